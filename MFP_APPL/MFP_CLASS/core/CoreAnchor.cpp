@@ -1,0 +1,1 @@
+// Placeholder until the core's first class lands.

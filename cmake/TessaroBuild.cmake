@@ -1,0 +1,65 @@
+# Shared build rules: the application folder layout, warnings, sanitizers, ccache,
+# and the helpers every library and test program uses.
+
+find_program(TESSARO_CCACHE ccache)
+if(TESSARO_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${TESSARO_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TESSARO_CCACHE})
+endif()
+
+# The build tree has the shape of the installed application folder, so the
+# program and its tests run from the build without installing.
+set(TESSARO_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Tessaro.app)
+set(TESSARO_SHARE_DIR ${TESSARO_BUNDLE_DIR}/share/Tessaro)
+set(TESSARO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${TESSARO_BUNDLE_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${TESSARO_BUNDLE_DIR}/lib)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+# Debug information is kept small: it dominates link time and ccache size.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
+if(TESSARO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set_property(GLOBAL PROPERTY TESSARO_LOGIC_TESTS "")
+
+# tessaro_library(<name> [SHARED|OBJECT] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A library's public headers live in its own folder; headers ending in _p.h stay private.
+function(tessaro_library name)
+    cmake_parse_arguments(ARG "OBJECT" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(ARG_OBJECT)
+        add_library(${name} OBJECT ${ARG_SOURCES})
+    else()
+        add_library(${name} SHARED ${ARG_SOURCES})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tessaro_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# One program per tests/ folder. LABELS: logic (no widgets; also run under the
+# sanitizers), widget, dbus (runs inside a private session bus), scanner.
+function(tessaro_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESSARO_TEST_BIN_DIR})
+    target_link_libraries(${name} PRIVATE TsrTestSupport ${ARG_LIBS})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS logic)
+    endif()
+    # Parameterised cases carry their names through the name generator, not
+    # through printed parameter bytes, which differ between builds.
+    gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+    if("logic" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${name})
+    endif()
+endfunction()

@@ -1,0 +1,64 @@
+#pragma once
+
+// File operations with the guarantees the application relies on: renames that
+// never replace, atomic replacement of small private files, checked reads of
+// files that come from outside, and advisory locks. Any thread.
+
+#include "MacTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace FileOps {
+
+// Moves `from` to `to` only when `to` does not exist (renameat2 with
+// RENAME_NOREPLACE). kDupFNErr when the name is taken; `from` then stays.
+StatusCode renameNoReplace(const QString& from, const QString& to);
+
+// Writes `data` to a new exclusively created file beside `path`, syncs it and
+// renames it over `path`. On failure the old file is untouched and no
+// temporary file is left.
+StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
+
+// Creates a new, empty, exclusively opened file named after `pattern` in
+// `folder` ("name.XXXXXX.ext" style: the X's are replaced). Gives its path.
+StatusCode createUniqueFile(const QString& folder, const QString& prefix, const QString& suffix,
+                            QString* path, mode_t mode = 0600);
+
+enum class Trust {
+    Any,            // any regular file we can read
+    OwnedPrivate,   // a regular file owned by us, not writable by group or others
+};
+
+// Reads a whole regular file without following a final symbolic link.
+// Refuses files larger than `maxBytes` (kParamErr) and, with
+// Trust::OwnedPrivate, files of other users or writable by others (kPermErr).
+StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust = Trust::Any);
+
+// True when `path` is `folder` or lies inside it, both compared as canonical
+// paths (links resolved); false when either does not exist.
+bool isInsideFolder(const QString& path, const QString& folder);
+
+// Bytes free for us on the volume that holds `path` (statvfs); -1 on failure.
+qint64 freeBytes(const QString& path);
+
+// An exclusive advisory lock (flock) on a lock file, held for the object's life.
+class FileLock {
+public:
+    enum class Wait { Block, DontBlock };
+    FileLock(const QString& path, Wait wait = Wait::Block);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool isLocked() const { return fd >= 0; }
+    int descriptor() const { return fd; }
+    void release();
+
+private:
+    int fd = -1;
+};
+
+} // namespace FileOps

@@ -1,0 +1,21 @@
+#pragma once
+
+// Processes of this application: pids, and "alive" meaning a running process
+// of our user and our executable. Any thread.
+
+#include <QList>
+#include <QString>
+
+namespace ProcessServices {
+
+qint64 currentPid();
+// The executable of this process (/proc/self/exe resolved).
+QString currentExecutable();
+// True when `pid` runs, belongs to our uid and runs the same executable file
+// as this process (compared by device and inode, so a rebuilt binary at the
+// same path does not count).
+bool isOurProcess(qint64 pid);
+// Other live processes of our executable and uid, this one excluded.
+QList<qint64> otherInstances();
+
+} // namespace ProcessServices

@@ -1,0 +1,59 @@
+#include "Workspace.h"
+
+#include "ProcessLauncher.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Workspace {
+
+namespace {
+bool callFileManager(const QString& method, const QStringList& paths)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusInterface fileManager(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                               QStringLiteral("org.freedesktop.FileManager1"), bus);
+    if (!fileManager.isValid())
+        return false;
+    QStringList urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path).toString());
+    const QDBusMessage reply = fileManager.call(method, urls, QString());
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+} // namespace
+
+bool openURL(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-open"), {url.toString()});
+}
+
+bool revealFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return false;
+    if (callFileManager(QStringLiteral("ShowItems"), paths))
+        return true;
+    return openURL(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+}
+
+bool revealFolder(const QString& folder)
+{
+    if (callFileManager(QStringLiteral("ShowFolders"), {folder}))
+        return true;
+    return openURL(QUrl::fromLocalFile(folder));
+}
+
+bool recycle(const QString& path)
+{
+    return QFile::moveToTrash(path);
+}
+
+} // namespace Workspace

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Sets up, builds, runs and tests Tessaro on Debian 12.
+#
+#   ./setup.sh run [args]   install what is missing, build, start Tessaro on the virtual scanner
+#   ./setup.sh test         install what is missing, build, run every test (also the sanitizer build)
+#   ./setup.sh build        install what is missing and build
+#   ./setup.sh deps         only install the Debian packages
+#
+# Packages are installed only when missing, as root or through sudo.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BUILD="${TESSARO_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${TESSARO_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+BUNDLE="$BUILD/Tessaro.app"
+
+PACKAGES=(
+    # build and test tools
+    cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+    dbus xvfb xauth
+    # Qt 6
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite fonts-dejavu-core
+    # scanner access
+    libsane-dev sane-utils
+    # image codecs, Exif, PDF, OCR
+    libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libpng-dev libexiv2-dev
+    libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
+    # benchmark peers
+    libvips-tools
+)
+
+log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+install_deps() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    log "installing ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then
+            sudo=(sudo)
+        else
+            echo "setup.sh: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() {   # folder, target, extra cmake arguments...
+    local folder=$1 target=$2
+    shift 2
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    if [ ! -f "$folder/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$folder" -G Ninja "$@"
+    fi
+    cmake --build "$folder" --target "$target" -j "$(jobs)"
+}
+
+build() {
+    log "building in $BUILD"
+    configure_and_build "$BUILD" all -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+scanner_environment() {
+    # The application never sets these itself: without them it sees the
+    # system's scanners through the system's SANE configuration.
+    export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
+    export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+}
+
+run() {
+    build
+    scanner_environment
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        log "no display: starting Tessaro under Xvfb"
+        exec xvfb-run -a -s "-screen 0 1440x900x24" "$BUNDLE/bin/Tessaro" "$@"
+    fi
+    exec "$BUNDLE/bin/Tessaro" "$@"
+}
+
+run_tests() {
+    build
+    local runtime
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$runtime"
+    # Every test runs inside a private session bus, never the developer's own.
+    log "running the tests"
+    dbus-run-session -- ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$(jobs)"
+    log "building the logic tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    configure_and_build "$ASAN_BUILD" logic_tests -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
+    log "running the logic tests under the sanitizers"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L logic --output-on-failure --timeout 600 -j "$(jobs)"
+    rm -rf "$runtime"
+}
+
+command=${1:-run}
+shift || true
+case "$command" in
+    deps) install_deps ;;
+    build) install_deps; build ;;
+    run) install_deps; run "$@" ;;
+    test) install_deps; run_tests ;;
+    *) echo "usage: $0 run [args] | test | build | deps" >&2; exit 2 ;;
+esac
