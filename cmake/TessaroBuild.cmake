@@ -63,3 +63,47 @@ function(tessaro_test name)
         set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${name})
     endif()
 endfunction()
+
+# tessaro_layer(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...] [TEST_LABELS ...])
+# A library made of every .cpp in the calling folder, and, when tests/ holds
+# sources, one test program <name>Tests made of them. Nothing is built while
+# the folder has no source yet.
+function(tessaro_layer name)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS;TEST_LABELS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    tessaro_library(${name} SOURCES ${sources} PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+    tessaro_test_folder(${name}Tests ${CMAKE_CURRENT_SOURCE_DIR}/tests LIBS ${name} ${ARG_TEST_LIBS})
+endfunction()
+
+# tessaro_test_folder(<program> <folder> LIBS ...)
+# <folder>/*.cpp            -> <program>        label logic (also run under the sanitizers)
+# <folder>/widget/*.cpp     -> <program>Widget  label widget
+# <folder>/dbus/*.cpp       -> <program>Dbus    label dbus
+# <folder>/scanner/*.cpp    -> <program>Scanner label scanner
+# Support files shared by a folder's programs go in <folder>/support/*.cpp.
+function(tessaro_test_folder program folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB support CONFIGURE_DEPENDS ${folder}/support/*.cpp)
+    foreach(kind IN ITEMS logic widget dbus scanner)
+        if(kind STREQUAL "logic")
+            set(sub "")
+            set(suffix "")
+        else()
+            set(sub "/${kind}")
+            string(SUBSTRING ${kind} 0 1 first)
+            string(TOUPPER ${first} first)
+            string(SUBSTRING ${kind} 1 -1 rest)
+            set(suffix "${first}${rest}")
+        endif()
+        file(GLOB sources CONFIGURE_DEPENDS ${folder}${sub}/*.cpp)
+        if(sources)
+            tessaro_test(${program}${suffix} SOURCES ${sources} ${support} LIBS ${ARG_LIBS} LABELS ${kind})
+            if(support)
+                target_include_directories(${program}${suffix} PRIVATE ${folder}/support)
+            endif()
+        endif()
+    endforeach()
+endfunction()
