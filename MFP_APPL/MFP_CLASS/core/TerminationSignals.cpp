@@ -1,7 +1,6 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -29,12 +28,22 @@ void install(void (*handler)(int))
 }
 } // namespace
 
-TerminationSignals::TerminationSignals()
+void TerminationSignals::catchEarly()
 {
+    if (gSignalPipe[0] >= 0)
+        return;
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         qWarning("no termination pipe: SIGTERM ends the process at once");
         return;
     }
+    install(onSignal);
+}
+
+TerminationSignals::TerminationSignals()
+{
+    catchEarly();
+    if (gSignalPipe[0] < 0)
+        return;
     notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {
         unsigned char byte = 0;
@@ -42,12 +51,11 @@ TerminationSignals::TerminationSignals()
         }
         QCoreApplication::quit();
     });
-    install(onSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    if (!notifier)
+    if (gSignalPipe[0] < 0)
         return;
     install(SIG_DFL);
     delete notifier;

@@ -34,6 +34,9 @@ LaunchArguments mfpLaunchArguments(const QStringList& processWords)
 
 int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
 {
+    // From the moment this instance records itself it must get to its
+    // terminate step, also when it is asked to end before the loop runs.
+    TerminationSignals::catchEarly();
     QStringList words;
     for (int i = 0; i < argc; ++i)
         words.append(QFile::decodeName(argv[i]));
