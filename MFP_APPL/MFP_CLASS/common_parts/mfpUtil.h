@@ -32,6 +32,10 @@ class QWidget;
 // therefore move their finished file with mfp_Util_MoveToFreeName, which never
 // replaces an existing file.
 
+// The stem of the n-th candidate: the base itself for 0, else base, "_" and
+// the counter in 4, 8 or 12 digits.
+QString mfp_Util_SeqFileStem(const QString& base, qint64 counter);
+
 // The free name as text (base and extension, or base, "_", counter and
 // extension); a null string when the folder cannot be searched.
 QString mfp_Util_NSGetDocumentFileNameForPCSave(const QUrl& folder, const QString& base, const QString& extension);

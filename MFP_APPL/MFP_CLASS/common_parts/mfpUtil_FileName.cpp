@@ -32,14 +32,6 @@ std::function<void(const QString&)>& beforeMoveHook()
     return hook;
 }
 
-QString candidateStem(const QString& base, qint64 counter)
-{
-    if (counter == 0)
-        return base;
-    const int width = counter <= 9'999 ? 4 : counter <= 99'999'999 ? 8 : 12;
-    return base + QLatin1Char('_') + QStringLiteral("%1").arg(counter, width, 10, QLatin1Char('0'));
-}
-
 // kNoErr with `taken` set; an error when the entry cannot be looked up.
 StatusCode entryExists(const QString& path, bool* taken)
 {
@@ -83,7 +75,7 @@ StatusCode firstFreeStem(const QString& folder, const QString& base, const QStri
     if (!S_ISDIR(info.st_mode))
         return kFnfErr;
     for (qint64 n = from; n <= kLastCounter; ++n) {
-        const QString candidate = candidateStem(base, n);
+        const QString candidate = mfp_Util_SeqFileStem(base, n);
         bool taken = false;
         const StatusCode status = isTaken(folder, candidate, extension, &taken);
         if (status != kNoErr) {
@@ -130,6 +122,14 @@ void splitScanFileName(const QString& name, QString* base, QString* extension)
     *base = stem.left(end);
 }
 } // namespace
+
+QString mfp_Util_SeqFileStem(const QString& base, qint64 counter)
+{
+    if (counter == 0)
+        return base;
+    const int width = counter <= 9'999 ? 4 : counter <= 99'999'999 ? 8 : 12;
+    return base + QLatin1Char('_') + QStringLiteral("%1").arg(counter, width, 10, QLatin1Char('0'));
+}
 
 QString mfp_Util_NSGetDocumentFileNameForPCSave(const QUrl& folder, const QString& base, const QString& extension)
 {
