@@ -11,9 +11,8 @@ MFPAlertPanel& MFPAlertPanel::sharedPanel()
 }
 
 bool MFPAlertPanel::runAlertWithMessage(const QString& message, const QString& explanation,
-                                        const QString& defaultButton, const QString& alternateButton,
-                                        const QString& otherButton, AlertType type, QWidget* relativeToWindow,
-                                        const QString& messageKey)
+    const QString& defaultButton, const QString& alternateButton, const QString& otherButton, AlertType type,
+    QWidget* relativeToWindow, const QString& messageKey)
 {
     // Compared unsigned, so negative types show nothing too.
     if (static_cast<std::uint16_t>(type) > 3)
@@ -24,7 +23,7 @@ bool MFPAlertPanel::runAlertWithMessage(const QString& message, const QString& e
     request.informativeText = explanation;
     request.alertType = type;
     request.parent = relativeToWindow;
-    for (const QString& title : {defaultButton, alternateButton, otherButton}) {
+    for (const QString& title : { defaultButton, alternateButton, otherButton }) {
         if (!title.isNull())
             request.buttons.append(title);
     }

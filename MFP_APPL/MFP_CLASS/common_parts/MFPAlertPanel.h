@@ -22,8 +22,8 @@ public:
     // button or when nothing was shown. `messageKey` names the message for
     // tests and logs.
     bool runAlertWithMessage(const QString& message, const QString& explanation, const QString& defaultButton,
-                             const QString& alternateButton, const QString& otherButton, AlertType type,
-                             QWidget* relativeToWindow, const QString& messageKey = QString());
+        const QString& alternateButton, const QString& otherButton, AlertType type, QWidget* relativeToWindow,
+        const QString& messageKey = QString());
 
 private:
     MFPAlertPanel() = default;

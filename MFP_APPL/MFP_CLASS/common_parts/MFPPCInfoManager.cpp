@@ -33,7 +33,7 @@ std::unique_ptr<MFPPCInfoManager>& sharedSlot()
 
 QVariantMap entry(const QString& name, const QVariant& count)
 {
-    return {{kIdKey, name}, {kCountKey, count}};
+    return { { kIdKey, name }, { kCountKey, count } };
 }
 
 QVariantList headerEntries()
@@ -141,7 +141,7 @@ void MFPPCInfoManager::cuntUpPCInfo(const QString& name, std::int32_t count)
         found = true;
         const QVariant old = map.value(kCountKey);
         if (!isCount(old))
-            return;   // "FirstTime" and "Version" hold texts, not counts
+            return; // "FirstTime" and "Version" hold texts, not counts
         map.insert(kCountKey, std::min(old.toLongLong() + count, kMaxCount));
         item = map;
         break;

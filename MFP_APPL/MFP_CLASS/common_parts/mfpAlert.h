@@ -17,28 +17,28 @@
 class QWidget;
 
 void mfp_Alert_StdOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
-                                 QWidget* firstWindow, QWidget* secondWindow);
-void mfp_Alert_StdOkAlert_NSStr(AlertType type, const QString& message, const QString& explanation,
-                                QWidget* firstWindow, QWidget* secondWindow);
+    QWidget* firstWindow, QWidget* secondWindow);
+void mfp_Alert_StdOkAlert_NSStr(
+    AlertType type, const QString& message, const QString& explanation, QWidget* firstWindow, QWidget* secondWindow);
 void mfp_Alert_AdjustMessageOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
-                                           QWidget* firstWindow, QWidget* secondWindow);
+    QWidget* firstWindow, QWidget* secondWindow);
 
 // OK (default) and Cancel; true for OK.
-bool mfp_Alert_StdOkCancelAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
-                                       QWidget* window);
+bool mfp_Alert_StdOkCancelAlert_ResStr(
+    AlertType type, const QString& messageKey, const QString& explanationKey, QWidget* window);
 // Two buttons with ready titles; true for the default one.
 bool mfp_Alert_CustomOkCabcelAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
-                                          const QString& defaultTitle, const QString& alternateTitle);
+    const QString& defaultTitle, const QString& alternateTitle);
 bool mfp_Alert_CustomOkCabcelAlert_NSStr(AlertType type, const QString& message, const QString& explanation,
-                                         const QString& defaultTitle, const QString& alternateTitle);
+    const QString& defaultTitle, const QString& alternateTitle);
 
 // Attached to `window`; a modal panel when there is none.
-void mfp_Alert_StdOkAlertSheet_ResStr(QWidget* window, AlertType type, const QString& messageKey,
-                                      const QString& explanationKey);
-void mfp_Exe_Alert_StdOkAlertSheet_NSStr(QWidget* window, AlertType type, const QString& message,
-                                         const QString& explanation);
-bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(QWidget* window, AlertType type, const QString& message,
-                                               const QString& explanation);
+void mfp_Alert_StdOkAlertSheet_ResStr(
+    QWidget* window, AlertType type, const QString& messageKey, const QString& explanationKey);
+void mfp_Exe_Alert_StdOkAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation);
+bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation);
 bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message, const QString& explanation);
 
 // The message of a status code from writing files; nothing for kNoErr.

@@ -60,8 +60,8 @@ StatusCode mfp_Util_GetDocumentFileNameForAESend4(Str255* name, const Str255& ex
 // `extension`. The move never replaces an entry: when another writer takes the
 // chosen name between the check and the move, the next counter is tried.
 // Gives the new path; on failure the file keeps its old name.
-StatusCode mfp_Util_MoveToFreeName(const QString& file, const QString& folder, const QString& base,
-                                   const QString& extension, QString* newPath);
+StatusCode mfp_Util_MoveToFreeName(
+    const QString& file, const QString& folder, const QString& base, const QString& extension, QString* newPath);
 // Test hook: called with each target path just before the move is tried.
 void mfp_Util_SetBeforeMoveHookForTest(std::function<void(const QString& target)> hook);
 
@@ -111,8 +111,8 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
 // together never lose each other's entry. Any thread.
 
 struct PID_INFO {
-    std::int32_t normalPid = 0;     // slot 0: the instance of launch mode 0 or 2
-    std::int32_t pushScanPid = 0;   // slot 1: the push-scan instance
+    std::int32_t normalPid = 0; // slot 0: the instance of launch mode 0 or 2
+    std::int32_t pushScanPid = 0; // slot 1: the push-scan instance
 };
 static_assert(sizeof(PID_INFO) == 8);
 static_assert(offsetof(PID_INFO, pushScanPid) == 4);

@@ -19,8 +19,13 @@ Q_LOGGING_CATEGORY(lcFileName, "tessaro.filename")
 namespace {
 
 const QString kTakenExtensions[] = {
-    QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"), QStringLiteral(".tiff"),
-    QStringLiteral(".pct"), QStringLiteral(".bmp"), QStringLiteral(".pdf"),
+    QStringLiteral(".jpg"),
+    QStringLiteral(".jpeg"),
+    QStringLiteral(".tif"),
+    QStringLiteral(".tiff"),
+    QStringLiteral(".pct"),
+    QStringLiteral(".bmp"),
+    QStringLiteral(".pdf"),
 };
 
 constexpr qint64 kLastCounter = 999'999'999'999;
@@ -35,7 +40,7 @@ std::function<void(const QString&)>& beforeMoveHook()
 // kNoErr with `taken` set; an error when the entry cannot be looked up.
 StatusCode entryExists(const QString& path, bool* taken)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
         *taken = true;
         return kNoErr;
@@ -60,13 +65,13 @@ StatusCode isTaken(const QString& folder, const QString& stem, const QString& ex
 }
 
 // The first free stem (base or base_counter) from counter `from` on.
-StatusCode firstFreeStem(const QString& folder, const QString& base, const QString& extension, qint64 from,
-                         QString* stem, qint64* counter)
+StatusCode firstFreeStem(
+    const QString& folder, const QString& base, const QString& extension, qint64 from, QString* stem, qint64* counter)
 {
     // A name with a "/" would reach into another folder.
     if (base.contains(QLatin1Char('/')) || extension.contains(QLatin1Char('/')))
         return kBadNameErr;
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
         const StatusCode status = lastErrnoStatus();
         qCWarning(lcFileName) << "cannot search" << folder << status;
@@ -194,8 +199,8 @@ StatusCode mfp_Util_GetDocumentFileNameForAESend4(Str255* name, const Str255& ex
     return mfp_Util_GetSeqFileName(gMFPGlobal.todaySaveDir.url, base, extension, name);
 }
 
-StatusCode mfp_Util_MoveToFreeName(const QString& file, const QString& folder, const QString& base,
-                                   const QString& extension, QString* newPath)
+StatusCode mfp_Util_MoveToFreeName(
+    const QString& file, const QString& folder, const QString& base, const QString& extension, QString* newPath)
 {
     qint64 from = 0;
     for (int attempt = 0; attempt < kMaxMoveTries; ++attempt) {

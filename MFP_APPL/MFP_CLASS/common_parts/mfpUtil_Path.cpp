@@ -64,7 +64,7 @@ std::filesystem::path resolved(const QString& path)
 
 bool mfp_Util_CheckFilePath(const QString& path, bool mustExist, QWidget* window)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (!mustExist)
             return true;

@@ -20,7 +20,7 @@ constexpr qint64 kMaxFileBytes = 4096;
 
 StatusCode readRecord(const QString& path, PID_INFO* info)
 {
-    *info = PID_INFO{};
+    *info = PID_INFO {};
     QByteArray data;
     const StatusCode status = FileOps::readFile(path, &data, kMaxFileBytes, FileOps::Trust::OwnedPrivate);
     if (status != kNoErr || data.size() < qsizetype(sizeof(PID_INFO)))
@@ -55,7 +55,7 @@ StatusCode mfp_Util_ReadPID_INFO(PID_INFO* info)
 {
     const QString path = mfp_Util_ProcessInfoPath();
     if (path.isEmpty()) {
-        *info = PID_INFO{};
+        *info = PID_INFO {};
         return kFnfErr;
     }
     return readRecord(path, info);

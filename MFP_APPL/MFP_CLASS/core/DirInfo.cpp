@@ -12,7 +12,7 @@ DirInfo DirInfo::forFolder(const QString& path)
         return info;
     info.pathNSStr = path;
     info.url = QUrl::fromLocalFile(path);
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
         info.ok = true;
         info.dirID = static_cast<qint64>(status.st_ino);

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QVariantList>
 
-MFPGlobalRecord gMFPGlobal{};
+MFPGlobalRecord gMFPGlobal {};
 
 namespace {
 // The folder records kept between runs, by field name.
@@ -13,11 +13,11 @@ struct PersistentFolder {
 };
 
 constexpr PersistentFolder kPersistentFolders[] = {
-    {"scanTempDir", &MFPGlobalRecord::scanTempDir},
-    {"sendTempDir", &MFPGlobalRecord::sendTempDir},
-    {"autoSaveDir", &MFPGlobalRecord::autoSaveDir},
-    {"picturesDir", &MFPGlobalRecord::picturesDir},
-    {"todaySaveDir", &MFPGlobalRecord::todaySaveDir},
+    { "scanTempDir", &MFPGlobalRecord::scanTempDir },
+    { "sendTempDir", &MFPGlobalRecord::sendTempDir },
+    { "autoSaveDir", &MFPGlobalRecord::autoSaveDir },
+    { "picturesDir", &MFPGlobalRecord::picturesDir },
+    { "todaySaveDir", &MFPGlobalRecord::todaySaveDir },
 };
 
 const QString kLastSaveDirs = QStringLiteral("lastSaveDirs");
@@ -45,7 +45,7 @@ void MFPGlobalRecord::applyPersistentFields(const QVariantMap& fields)
         if (it == fields.cend())
             continue;
         const QString path = it->typeId() == QMetaType::QString ? it->toString() : QString();
-        this->*folder.field = QDir::isAbsolutePath(path) ? DirInfo::forFolder(QDir::cleanPath(path)) : DirInfo{};
+        this->*folder.field = QDir::isAbsolutePath(path) ? DirInfo::forFolder(QDir::cleanPath(path)) : DirInfo {};
     }
     const auto saveDirs = fields.constFind(kLastSaveDirs);
     if (saveDirs != fields.cend() && saveDirs->typeId() == QMetaType::QVariantList) {

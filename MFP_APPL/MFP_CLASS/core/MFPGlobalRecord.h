@@ -59,18 +59,18 @@ struct PrinterPref;
 
 // How this process was started.
 enum class LaunchMode : std::int32_t {
-    Normal = 0,     // an ordinary launch
-    PushScan = 1,   // started for a device event; runs without a visible window
-    HandOver = 2,   // opened on a folder by a push-scan instance
+    Normal = 0, // an ordinary launch
+    PushScan = 1, // started for a device event; runs without a visible window
+    HandOver = 2, // opened on a folder by a push-scan instance
 };
 
 // The source panel shown.
 enum class MediaMode : std::int32_t {
-    None = 0,       // the main menu
-    Document = 1,   // platen, feeder or auto scan
+    None = 0, // the main menu
+    Document = 1, // platen, feeder or auto scan
     Film = 2,
     MemoryCard = 3,
-    Computer = 4,   // pictures on the computer
+    Computer = 4, // pictures on the computer
 };
 
 // A memory-card slot: the card's URL, its importer and its storage-cache entry.
@@ -83,16 +83,16 @@ struct CardSlot {
 struct MFPGlobalRecord {
     // Process identity.
     QString processName;
-    qint64 processSerialNumber = 0;   // the pid
-    std::int32_t parentPid = 0;       // pid of the push-scan instance that started us; -1 none
+    qint64 processSerialNumber = 0; // the pid
+    std::int32_t parentPid = 0; // pid of the push-scan instance that started us; -1 none
 
     MediaMode mediaMode = MediaMode::None;
-    std::int32_t adfMode = 0;         // the feeder sub-mode of the document panel
+    std::int32_t adfMode = 0; // the feeder sub-mode of the document panel
 
-    DirInfo workDir;                  // the importer's temporary folder
-    DirInfo lineCacheDir;             // "LINECACHE": row images of the picture grids
-    DirInfo scanTempDir;              // the scanner writes into its "SCN_MFP"
-    DirInfo sendTempDir;              // working copies handed to other applications
+    DirInfo workDir; // the importer's temporary folder
+    DirInfo lineCacheDir; // "LINECACHE": row images of the picture grids
+    DirInfo scanTempDir; // the scanner writes into its "SCN_MFP"
+    DirInfo sendTempDir; // working copies handed to other applications
 
     // The current printer.
     QString databaseName;
@@ -101,7 +101,7 @@ struct MFPGlobalRecord {
 
     // Services.
     ModelDescription* modelDescription = nullptr;
-    std::array<std::int32_t, 2> memCardProductIDs{};
+    std::array<std::int32_t, 2> memCardProductIDs {};
     std::int32_t numMemCards = 0;
     Startwick* coApplLauncher = nullptr;
     Handle<PrinterPref>* printerPrefs = nullptr;
@@ -126,7 +126,7 @@ struct MFPGlobalRecord {
     CIntakery* searchImporter = nullptr;
     qint64 searchEntry = 0;
     DirInfo todaySaveDir;
-    std::array<QString, 9> lastSaveDirs;   // the last folder of each save and mail dialog
+    std::array<QString, 9> lastSaveDirs; // the last folder of each save and mail dialog
 
     // Objects that register themselves.
     mfpAppDelegate* appDelegate = nullptr;
@@ -147,7 +147,7 @@ struct MFPGlobalRecord {
     mfpMailSendDlogDelegate* mailSendDlogDelegate = nullptr;
     mfpMailSendNonJPEGDlogDelegate* mailSendNonJPEGDlogDelegate = nullptr;
     mfpScanningDlogDelegate* scanningDlogDelegate = nullptr;
-    mfpCloseviewDelegate* closeviewDelegate = nullptr;   // set by the picture-view manager
+    mfpCloseviewDelegate* closeviewDelegate = nullptr; // set by the picture-view manager
     mfpSelectMailApplDlogDelegate* selectMailApplDlogDelegate = nullptr;
     mfpProgressSheetDelegate* progressSheetDelegate = nullptr;
     mfpMessageDlgDelegate* messageDlgDelegate = nullptr;
@@ -160,20 +160,20 @@ struct MFPGlobalRecord {
     mfpScanADFDuplexDlogDelegate* scanADFDuplexDlogDelegate = nullptr;
 
     // Launch fields.
-    QString scannerName;                  // "driver:" or "-d="; empty when none
+    QString scannerName; // "driver:" or "-d="; empty when none
     LaunchMode launchMode = LaunchMode::Normal;
-    std::int32_t pushScanColor = 0;       // 1 when launched with scantype 2
-    std::int32_t pushScanEvent = 0;       // push-scan event index 0-3
-    std::int32_t pushScanSheetType = 0;   // document kind, from "documenttype:"
-    QString handOverFolder;               // the folder of a hand-over launch
-    QUrl pushScanSettingsURL;             // the event file ("tsps:")
-    std::int32_t buttonTaskEvent = 0;     // scanner-button task event; 0 none
-    std::optional<std::int32_t> notShowOption;   // "-n=" bits: Main 1, Sub 2, SubButton 4, OneClickCheckBoxToScan 8
-    QString viewModeOption;               // "-o="; null when none
-    QString callingApplication;           // "-f="; null when none
+    std::int32_t pushScanColor = 0; // 1 when launched with scantype 2
+    std::int32_t pushScanEvent = 0; // push-scan event index 0-3
+    std::int32_t pushScanSheetType = 0; // document kind, from "documenttype:"
+    QString handOverFolder; // the folder of a hand-over launch
+    QUrl pushScanSettingsURL; // the event file ("tsps:")
+    std::int32_t buttonTaskEvent = 0; // scanner-button task event; 0 none
+    std::optional<std::int32_t> notShowOption; // "-n=" bits: Main 1, Sub 2, SubButton 4, OneClickCheckBoxToScan 8
+    QString viewModeOption; // "-o="; null when none
+    QString callingApplication; // "-f="; null when none
 
     // State.
-    bool simpleMode = false;              // the simplified main-menu window is the main window
+    bool simpleMode = false; // the simplified main-menu window is the main window
     qint64 thumbnailSizeLevel = 0;
     std::int32_t diskListKind = 0;
     bool mergeScanning = false;
@@ -181,7 +181,7 @@ struct MFPGlobalRecord {
     bool firstTime = false;
     bool immediateScan = false;
     std::int32_t pdfEditViewMode = 0;
-    bool closedByUser = false;            // the one-click settings of a launcher start were closed
+    bool closedByUser = false; // the one-click settings of a launcher start were closed
 
     // The fields kept between runs, by field name: the paths of the scan
     // temporary, send temporary, automatic-save, picture and today's save

@@ -63,7 +63,7 @@ struct Match {
 
 std::optional<Match> matchDevice(const QList<PushScanDevice>& devices, const QString& deviceName, bool network)
 {
-    Match match{kDefaultDataSourcePrefix + deviceName};
+    Match match { kDefaultDataSourcePrefix + deviceName };
     for (const PushScanDevice& device : devices) {
         if (device.network != network)
             continue;
@@ -129,7 +129,7 @@ bool readEventFile(const QString& path, const QList<PushScanDevice>& devices, Pu
         qCInfo(lcLaunch) << path << "carries no complete event data";
         return false;
     }
-    PushScanEventData block{};
+    PushScanEventData block {};
     std::copy_n(reinterpret_cast<const std::uint8_t*>(data.constData()), block.size(), block.begin());
 
     PushScanEvent found;
@@ -169,8 +169,8 @@ QList<PushScanDevice> pushScanDeviceList()
         if (!isString(platen))
             continue;
         const QVariant deviceName = device.value(QStringLiteral("DeviceName"));
-        devices.append({platen.toString(), isString(deviceName) ? deviceName.toString() : QString(),
-                        device.value(QStringLiteral("Network")).toBool()});
+        devices.append({ platen.toString(), isString(deviceName) ? deviceName.toString() : QString(),
+            device.value(QStringLiteral("Network")).toBool() });
     }
     return devices;
 }

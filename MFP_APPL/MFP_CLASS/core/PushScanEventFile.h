@@ -22,18 +22,18 @@
 using PushScanEventData = std::array<std::uint8_t, 31>;
 
 struct PushScanEvent {
-    QString path;              // the event file
-    QString dataSourceName;    // the scanner (data-source) name of the matched device
-    int scantype = 0;          // -1: only the block describes the event
+    QString path; // the event file
+    QString dataSourceName; // the scanner (data-source) name of the matched device
+    int scantype = 0; // -1: only the block describes the event
     int eventtype = 0;
     int documenttype = 0;
-    PushScanEventData block{}; // all zero for the button-only devices ("Dravello Kyto")
+    PushScanEventData block {}; // all zero for the button-only devices ("Dravello Kyto")
 };
 
 // One device the application knows, from the bundle's "Database" folder.
 struct PushScanDevice {
-    QString twainDSName;       // the "PLATEN" string: the SANE device name
-    QString deviceName;        // null when the file gives none
+    QString twainDSName; // the "PLATEN" string: the SANE device name
+    QString deviceName; // null when the file gives none
     bool network = false;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 // The handler may only write to a pipe; the event loop reads the other end.
-int gSignalPipe[2] = {-1, -1};
+int gSignalPipe[2] = { -1, -1 };
 
 void onSignal(int number)
 {
@@ -19,7 +19,7 @@ void onSignal(int number)
 
 void install(void (*handler)(int))
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = handler;
     ::sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -47,8 +47,7 @@ TerminationSignals::TerminationSignals()
     notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {
         unsigned char byte = 0;
-        while (::read(gSignalPipe[0], &byte, 1) > 0) {
-        }
+        while (::read(gSignalPipe[0], &byte, 1) > 0) { }
         QCoreApplication::quit();
     });
 }

@@ -3,6 +3,7 @@
 #include "MFPGlobalRecord.h"
 #include "ExPushScanSetting.h"
 #include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
 #include "mfpUtil.h"
 
 #include "ProcessServices.h"
@@ -34,10 +35,10 @@ struct NotShowItem {
 };
 
 constexpr NotShowItem kNotShowItems[] = {
-    {"Main", 1},
-    {"Sub", 2},
-    {"SubButton", 4},
-    {"OneClickCheckBoxToScan", 8},
+    { "Main", 1 },
+    { "Sub", 2 },
+    { "SubButton", 4 },
+    { "OneClickCheckBoxToScan", 8 },
 };
 
 // What the words said; each value is absent when its word was not given.
@@ -58,8 +59,7 @@ std::optional<int> digit(const QString& value)
     return value.at(0).unicode() - '0';
 }
 
-template <typename Number>
-std::optional<Number> number(const QString& value)
+template <typename Number> std::optional<Number> number(const QString& value)
 {
     bool ok = false;
     const qint64 parsed = value.toLongLong(&ok);
@@ -111,7 +111,7 @@ void takeWord(const QString& word, LaunchWords* parsed)
 // The document kind and event index of a push-scan launch.
 void mapPushScanKind(int documenttype, int eventtype)
 {
-    static constexpr std::int32_t kSheetTypes[] = {7, 0, 1, 5, 6, 2, 7};
+    static constexpr std::int32_t kSheetTypes[] = { 7, 0, 1, 5, 6, 2, 7 };
     if (documenttype < 0 || documenttype > 6)
         return;
     gMFPGlobal.pushScanSheetType = kSheetTypes[documenttype];
@@ -159,16 +159,6 @@ void decideLaunch(const LaunchWords& parsed, const PushScanEventData* eventData)
     }
 }
 
-void clearFolder(DirInfo* dir, bool path, bool date)
-{
-    dir->ok = false;
-    dir->url.clear();
-    if (path)
-        dir->pathNSStr.clear();
-    if (date)
-        dir->modDate.clear();
-}
-
 void resetStartState()
 {
     MFPGlobalRecord& g = gMFPGlobal;
@@ -178,16 +168,13 @@ void resetStartState()
     g.processSerialNumber = ProcessServices::currentPid();
     mfp_Util_OverwritePID_INFO(g.processSerialNumber);
 
-    clearFolder(&g.workDir, true, true);
-    clearFolder(&g.scanTempDir, true, true);
-    clearFolder(&g.autoSaveDir, true, true);
-    clearFolder(&g.picturesDir, true, true);
-    clearFolder(&g.todaySaveDir, true, true);
+    for (DirInfo* dir : { &g.workDir, &g.scanTempDir, &g.autoSaveDir, &g.picturesDir, &g.todaySaveDir })
+        dir->clear();
     g.recentDir.modDate.clear();
     g.printerPrefs = nullptr;
     g.numPrinterPrefs = 0;
     g.coApplLauncher = nullptr;
-    for (CardSlot* slot : {&g.cardSlot1, &g.cardSlot2}) {
+    for (CardSlot* slot : { &g.cardSlot1, &g.cardSlot2 }) {
         slot->importer = nullptr;
         slot->entry = -1;
     }
@@ -197,7 +184,7 @@ void resetStartState()
     g.picturesEntry = 0;
     g.recentImporter = nullptr;
     g.recentEntry = 0;
-    // The ninth, the folder of the driver-window save, is kept.
+    // Only the first eight belong to the start state.
     std::fill(g.lastSaveDirs.begin(), g.lastSaveDirs.end() - 1, QString());
     g.simpleMode = false;
     g.adfMode = 0;
@@ -217,8 +204,8 @@ void logLaunchState()
     qCDebug(lcLaunch).noquote() << QStringLiteral("launchMode=%1 scannerName=\"%2\" pushScanSheetType=%3 "
                                                   "pushScanEvent=%4 buttonTaskEvent=%5")
                                        .arg(QString::number(static_cast<int>(g.launchMode)), g.scannerName,
-                                            QString::number(g.pushScanSheetType), QString::number(g.pushScanEvent),
-                                            QString::number(g.buttonTaskEvent));
+                                           QString::number(g.pushScanSheetType), QString::number(g.pushScanEvent),
+                                           QString::number(g.buttonTaskEvent));
 }
 } // namespace
 
@@ -290,5 +277,5 @@ void analyzeLaunchOptionCallApp(const QString& value)
 {
     gMFPGlobal.callingApplication = value;
     if (value == QLatin1String("BRVX"))
-        MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("OpenFromBRVX"), 1);
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kOpenFromBRVX), 1);
 }

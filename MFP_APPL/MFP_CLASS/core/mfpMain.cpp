@@ -9,7 +9,7 @@
 
 LaunchArguments mfpLaunchArguments(const QStringList& processWords)
 {
-    LaunchArguments arguments{processWords, false, std::nullopt};
+    LaunchArguments arguments { processWords, false, std::nullopt };
     PushScanEvent event;
     if (!GetPushScanFile(&event))
         return arguments;
@@ -20,7 +20,7 @@ LaunchArguments mfpLaunchArguments(const QStringList& processWords)
     }
     const QString program = processWords.value(0);
     arguments.fromEvent = true;
-    arguments.words = QStringList{program, QStringLiteral("driver:") + event.dataSourceName};
+    arguments.words = QStringList { program, QStringLiteral("driver:") + event.dataSourceName };
     if (event.scantype == -1) {
         arguments.block = event.block;
         return arguments;
@@ -45,9 +45,8 @@ int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
     QApplication application(argc, argv);
     const TerminationSignals termination;
     const std::unique_ptr<ApplicationLifecycle> lifecycle = makeApplicationLifecycle();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&lifecycle] {
-        lifecycle->applicationWillTerminate();
-    });
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, [&lifecycle] { lifecycle->applicationWillTerminate(); });
     lifecycle->applicationDidFinishLaunching();
     return application.exec();
 }

@@ -10,9 +10,9 @@
 #include <optional>
 
 struct LaunchArguments {
-    QStringList words;                       // the program path first
-    bool fromEvent = false;                  // the words are those of a push-scan event
-    std::optional<PushScanEventData> block;  // handed on only when the block alone describes the event
+    QStringList words; // the program path first
+    bool fromEvent = false; // the words are those of a push-scan event
+    std::optional<PushScanEventData> block; // handed on only when the block alone describes the event
 };
 
 // The arguments the program runs with: those it was started with, or, when a

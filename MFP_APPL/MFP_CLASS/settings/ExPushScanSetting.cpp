@@ -23,9 +23,9 @@ std::int16_t fromTable(const std::array<std::int16_t, N>& table, int value, std:
     return index < N ? table[index] : otherwise;
 }
 
-constexpr std::array<std::int16_t, 4> kSheetTypes = {0, 1, 7, 2};
-constexpr std::array<std::int16_t, 12> kScanSizes = {9, 13, 16, 3, 5, 7, 14, 14, 17, 26, 1, 0};
-constexpr std::array<std::int16_t, 8> kResolutions = {75, 150, 300, 600, 1200, 2400, 4800, 400};
+constexpr std::array<std::int16_t, 4> kSheetTypes = { 0, 1, 7, 2 };
+constexpr std::array<std::int16_t, 12> kScanSizes = { 9, 13, 16, 3, 5, 7, 14, 14, 17, 26, 1, 0 };
+constexpr std::array<std::int16_t, 8> kResolutions = { 75, 150, 300, 600, 1200, 2400, 4800, 400 };
 } // namespace
 
 ExPushScanSetting* ExPushScanSetting::initPushScanSetting(std::span<const std::uint8_t> eventBytes)

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         mfp_Util_SetBeforeMoveHookForTest({});
-        gMFPGlobal = MFPGlobalRecord{};
+        gMFPGlobal = MFPGlobalRecord {};
         TempHome::TearDown();
     }
 
@@ -45,13 +45,13 @@ protected:
 
 struct FreeNameCase {
     const char* name;
-    std::vector<const char*> files;    // a name ending in "/" is a folder
+    std::vector<const char*> files; // a name ending in "/" is a folder
     const char* base;
     const char* extension;
     const char* expected;
 };
 
-class FreeNameRule : public FreeNameTest, public ::testing::WithParamInterface<FreeNameCase> {};
+class FreeNameRule : public FreeNameTest, public ::testing::WithParamInterface<FreeNameCase> { };
 
 TEST_P(FreeNameRule, FirstCandidateNoPictureOfThatNameHolds)
 {
@@ -63,23 +63,22 @@ TEST_P(FreeNameRule, FirstCandidateNoPictureOfThatNameHolds)
             touch(entry);
     }
     EXPECT_EQ(freeName(QString::fromUtf8(GetParam().base), QString::fromUtf8(GetParam().extension)).toStdString(),
-              GetParam().expected);
+        GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FreeNameRule,
-    ::testing::Values(
-        FreeNameCase{"emptyFolderKeepsTheBase", {}, "IMG", ".tif", "IMG.tif"},
-        FreeNameCase{"anotherPictureKindTakesTheName", {"IMG.jpg"}, "IMG", ".tif", "IMG_0001.tif"},
-        FreeNameCase{"counterStepsOverEveryTakenKind", {"Scan.pdf", "Scan_0001.jpg"}, "Scan", ".png", "Scan_0002.png"},
-        FreeNameCase{"folderCountsAsTaken", {"IMG.jpg", "IMG_0001.pdf/"}, "IMG", ".tif", "IMG_0002.tif"},
-        FreeNameCase{"jpegTakes", {"P.jpeg"}, "P", ".png", "P_0001.png"},
-        FreeNameCase{"tiffTakes", {"P.tiff"}, "P", ".png", "P_0001.png"},
-        FreeNameCase{"pictTakes", {"P.pct"}, "P", ".png", "P_0001.png"},
-        FreeNameCase{"bitmapTakes", {"P.bmp"}, "P", ".png", "P_0001.png"},
-        FreeNameCase{"wantedKindTakes", {"P.png"}, "P", ".png", "P_0001.png"},
-        FreeNameCase{"otherKindsDoNotTake", {"P.png", "P.txt", "P"}, "P", ".jpg", "P.jpg"},
-        FreeNameCase{"differentBaseDoesNotTake", {"IMGX.jpg"}, "IMG", ".jpg", "IMG.jpg"}),
+INSTANTIATE_TEST_SUITE_P(Names, FreeNameRule,
+    ::testing::Values(FreeNameCase { "emptyFolderKeepsTheBase", {}, "IMG", ".tif", "IMG.tif" },
+        FreeNameCase { "anotherPictureKindTakesTheName", { "IMG.jpg" }, "IMG", ".tif", "IMG_0001.tif" },
+        FreeNameCase {
+            "counterStepsOverEveryTakenKind", { "Scan.pdf", "Scan_0001.jpg" }, "Scan", ".png", "Scan_0002.png" },
+        FreeNameCase { "folderCountsAsTaken", { "IMG.jpg", "IMG_0001.pdf/" }, "IMG", ".tif", "IMG_0002.tif" },
+        FreeNameCase { "jpegTakes", { "P.jpeg" }, "P", ".png", "P_0001.png" },
+        FreeNameCase { "tiffTakes", { "P.tiff" }, "P", ".png", "P_0001.png" },
+        FreeNameCase { "pictTakes", { "P.pct" }, "P", ".png", "P_0001.png" },
+        FreeNameCase { "bitmapTakes", { "P.bmp" }, "P", ".png", "P_0001.png" },
+        FreeNameCase { "wantedKindTakes", { "P.png" }, "P", ".png", "P_0001.png" },
+        FreeNameCase { "otherKindsDoNotTake", { "P.png", "P.txt", "P" }, "P", ".jpg", "P.jpg" },
+        FreeNameCase { "differentBaseDoesNotTake", { "IMGX.jpg" }, "IMG", ".jpg", "IMG.jpg" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FreeNameCounter, WidthGrowsAtTenThousandAndAHundredMillion)
@@ -88,8 +87,9 @@ TEST(FreeNameCounter, WidthGrowsAtTenThousandAndAHundredMillion)
         qint64 counter;
         const char* stem;
     };
-    for (const Row row : {Row{0, "IMG"}, Row{1, "IMG_0001"}, Row{9'999, "IMG_9999"}, Row{10'000, "IMG_00010000"},
-                          Row{99'999'999, "IMG_99999999"}, Row{100'000'000, "IMG_000100000000"}})
+    for (const Row row :
+        { Row { 0, "IMG" }, Row { 1, "IMG_0001" }, Row { 9'999, "IMG_9999" }, Row { 10'000, "IMG_00010000" },
+            Row { 99'999'999, "IMG_99999999" }, Row { 100'000'000, "IMG_000100000000" } })
         EXPECT_EQ(mfp_Util_SeqFileStem(QStringLiteral("IMG"), row.counter).toStdString(), row.stem);
 }
 
@@ -110,11 +110,11 @@ TEST_F(FreeNameTest, DanglingLinkTakesItsName)
 TEST_F(FreeNameTest, FolderThatCannotBeSearchedIsAnErrorNotAllFree)
 {
     touch(QStringLiteral("plain-file"));
-    EXPECT_TRUE(mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder + QStringLiteral("/plain-file")),
-                                                        QStringLiteral("IMG"), QStringLiteral(".jpg"))
+    EXPECT_TRUE(mfp_Util_NSGetDocumentFileNameForPCSave(
+        QUrl::fromLocalFile(folder + QStringLiteral("/plain-file")), QStringLiteral("IMG"), QStringLiteral(".jpg"))
                     .isNull());
-    EXPECT_TRUE(mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder + QStringLiteral("/missing")),
-                                                        QStringLiteral("IMG"), QStringLiteral(".jpg"))
+    EXPECT_TRUE(mfp_Util_NSGetDocumentFileNameForPCSave(
+        QUrl::fromLocalFile(folder + QStringLiteral("/missing")), QStringLiteral("IMG"), QStringLiteral(".jpg"))
                     .isNull());
     if (::geteuid() != 0) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner);
@@ -173,12 +173,13 @@ TEST_F(FreeNameTest, CardFileNames)
     };
     const QString longBase(70, QLatin1Char('a'));
     const Row rows[] = {
-        {"freeNameIsKept", QStringLiteral("DSC_0001.JPG"), {}, QStringLiteral("DSC_0001.JPG")},
-        {"takenNameGetsACounter", QStringLiteral("DSC_0001.JPG"), {QStringLiteral("DSC_0001.pdf")},
-         QStringLiteral("DSC_0001_0001.JPG")},
-        {"longBaseIsCutTo64Units", longBase + QStringLiteral(".jpg"), {}, QString(64, QLatin1Char('a')) + QStringLiteral(".jpg")},
-        {"nameWithoutDotHasNoExtension", QStringLiteral("README"), {QStringLiteral("README.jpg")},
-         QStringLiteral("README_0001")},
+        { "freeNameIsKept", QStringLiteral("DSC_0001.JPG"), {}, QStringLiteral("DSC_0001.JPG") },
+        { "takenNameGetsACounter", QStringLiteral("DSC_0001.JPG"), { QStringLiteral("DSC_0001.pdf") },
+            QStringLiteral("DSC_0001_0001.JPG") },
+        { "longBaseIsCutTo64Units", longBase + QStringLiteral(".jpg"), {},
+            QString(64, QLatin1Char('a')) + QStringLiteral(".jpg") },
+        { "nameWithoutDotHasNoExtension", QStringLiteral("README"), { QStringLiteral("README.jpg") },
+            QStringLiteral("README_0001") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -203,7 +204,8 @@ TEST_F(FreeNameTest, MoveTakesTheFirstFreeName)
     const QString temporary = path(QStringLiteral("work/page.tmp"));
     writeTestFile(temporary, "new page");
     QString moved;
-    ASSERT_EQ(mfp_Util_MoveToFreeName(temporary, folder, QStringLiteral("IMG"), QStringLiteral(".jpg"), &moved), kNoErr);
+    ASSERT_EQ(
+        mfp_Util_MoveToFreeName(temporary, folder, QStringLiteral("IMG"), QStringLiteral(".jpg"), &moved), kNoErr);
     EXPECT_EQ(moved, folder + QStringLiteral("/IMG_0001.jpg"));
     EXPECT_FALSE(QFileInfo::exists(temporary));
     QFile result(moved);
@@ -222,9 +224,10 @@ TEST_F(FreeNameTest, NameTakenBetweenCheckAndMoveIsNeverOverwritten)
             writeTestFile(target, "other writer");
     });
     QString moved;
-    ASSERT_EQ(mfp_Util_MoveToFreeName(temporary, folder, QStringLiteral("IMG"), QStringLiteral(".jpg"), &moved), kNoErr);
+    ASSERT_EQ(
+        mfp_Util_MoveToFreeName(temporary, folder, QStringLiteral("IMG"), QStringLiteral(".jpg"), &moved), kNoErr);
     EXPECT_EQ(moved, folder + QStringLiteral("/IMG_0002.jpg"));
-    for (const QString& other : {QStringLiteral("/IMG.jpg"), QStringLiteral("/IMG_0001.jpg")}) {
+    for (const QString& other : { QStringLiteral("/IMG.jpg"), QStringLiteral("/IMG_0001.jpg") }) {
         QFile file(folder + other);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("other writer"));
@@ -235,20 +238,21 @@ TEST_F(FreeNameTest, TemporaryNameIsIdentitySecondsAndTicks)
 {
     ManualClock clock(QDateTime::fromSecsSinceEpoch(1'700'000'000));
     Clock::setCurrentForTest(&clock);
-    clock.advance(2'000);   // 120 ticks; the wall clock moves along
+    clock.advance(2'000); // 120 ticks; the wall clock moves along
     Str255 extension;
     ASSERT_TRUE(extension.assign(QStringLiteral(".tiff")));
     Str255 name;
     ASSERT_EQ(mfp_Util_MakeUniqueFileName(&name, 0xBEEF, extension), kNoErr);
     EXPECT_EQ(name.toString(),
-              QStringLiteral("beef") + QString::number(clock.now().toSecsSinceEpoch()) + QStringLiteral("120.tiff"));
+        QStringLiteral("beef") + QString::number(clock.now().toSecsSinceEpoch()) + QStringLiteral("120.tiff"));
 }
 
 TEST_F(FreeNameTest, RenameNeverReplacesAndRetriesOnceUnderAFreeName)
 {
     touch(QStringLiteral("scan.jpg"), "mine");
     touch(QStringLiteral("IMG_0003.jpg"), "someone else's");
-    const QString renamed = mfp_Util_RenameFile(folder + QStringLiteral("/scan.jpg"), folder + QStringLiteral("/IMG_0003.jpg"));
+    const QString renamed
+        = mfp_Util_RenameFile(folder + QStringLiteral("/scan.jpg"), folder + QStringLiteral("/IMG_0003.jpg"));
     EXPECT_EQ(renamed, folder + QStringLiteral("/IMG.jpg"));
     QFile other(folder + QStringLiteral("/IMG_0003.jpg"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));

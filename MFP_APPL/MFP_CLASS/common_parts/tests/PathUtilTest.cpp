@@ -13,7 +13,7 @@
 
 namespace {
 
-class PathUtilTest : public TempHome {};
+class PathUtilTest : public TempHome { };
 
 TEST_F(PathUtilTest, PathLengthLimitIsBelow824Bytes)
 {
@@ -32,8 +32,8 @@ TEST_F(PathUtilTest, ChildFolderComparesWholeResolvedComponents)
     QDir().mkpath(path(QStringLiteral("ab")));
     QDir().mkpath(path(QStringLiteral("outside")));
     ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("outside"))).constData(),
-                        QFile::encodeName(a + QStringLiteral("/link")).constData()),
-              0);
+                  QFile::encodeName(a + QStringLiteral("/link")).constData()),
+        0);
     struct Row {
         const char* name;
         QString child;
@@ -41,15 +41,15 @@ TEST_F(PathUtilTest, ChildFolderComparesWholeResolvedComponents)
         bool inside;
     };
     const Row rows[] = {
-        {"subFolder", a + QStringLiteral("/b"), a, true},
-        {"sameFolder", a, a, true},
-        {"folderWithTrailingSlash", a + QStringLiteral("/b"), a + QLatin1Char('/'), true},
-        {"notYetMadeInside", a + QStringLiteral("/b/new"), a, true},
-        {"sharedPrefixOnly", path(QStringLiteral("ab")), a, false},
-        {"dotDotLeaves", a + QStringLiteral("/../ab"), a, false},
-        {"linkLeaves", a + QStringLiteral("/link"), a, false},
-        {"parentIsNotInside", root(), a, false},
-        {"emptyPath", QString(), a, false},
+        { "subFolder", a + QStringLiteral("/b"), a, true },
+        { "sameFolder", a, a, true },
+        { "folderWithTrailingSlash", a + QStringLiteral("/b"), a + QLatin1Char('/'), true },
+        { "notYetMadeInside", a + QStringLiteral("/b/new"), a, true },
+        { "sharedPrefixOnly", path(QStringLiteral("ab")), a, false },
+        { "dotDotLeaves", a + QStringLiteral("/../ab"), a, false },
+        { "linkLeaves", a + QStringLiteral("/link"), a, false },
+        { "parentIsNotInside", root(), a, false },
+        { "emptyPath", QString(), a, false },
     };
     for (const Row& row : rows)
         EXPECT_EQ(mfp_Util_IsChildFolder(row.child, row.folder), row.inside) << row.name;
@@ -69,14 +69,14 @@ TEST_F(PathUtilTest, DestinationCheckWarnsOnce)
         QString path;
         bool mustExist;
         bool usable;
-        const char* alert;   // nullptr: none
+        const char* alert; // nullptr: none
     };
     const Row rows[] = {
-        {"writableFolder", writable, true, true, nullptr},
-        {"missingMayBeMade", path(QStringLiteral("missing")), false, true, nullptr},
-        {"missingMustExist", path(QStringLiteral("missing")), true, false, "IDS_ERROR9_MSG_10"},
-        {"fileIsNoFolder", file, false, false, "IDS_ERROR9_MSG_10"},
-        {"ownerWriteBitMissing", readOnly, true, false, "IDS_ERROR4_MSG_3"},
+        { "writableFolder", writable, true, true, nullptr },
+        { "missingMayBeMade", path(QStringLiteral("missing")), false, true, nullptr },
+        { "missingMustExist", path(QStringLiteral("missing")), true, false, "IDS_ERROR9_MSG_10" },
+        { "fileIsNoFolder", file, false, false, "IDS_ERROR9_MSG_10" },
+        { "ownerWriteBitMissing", readOnly, true, false, "IDS_ERROR4_MSG_3" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -19,12 +19,12 @@ class ProcessInfoTest : public TempHome {
 protected:
     void TearDown() override
     {
-        gMFPGlobal = MFPGlobalRecord{};
+        gMFPGlobal = MFPGlobalRecord {};
         TempHome::TearDown();
     }
     PID_INFO read()
     {
-        PID_INFO info{-1, -1};
+        PID_INFO info { -1, -1 };
         EXPECT_EQ(mfp_Util_ReadPID_INFO(&info), kNoErr);
         return info;
     }
@@ -37,14 +37,14 @@ TEST_F(ProcessInfoTest, FileLivesInTheRuntimeFolder)
 
 TEST_F(ProcessInfoTest, MissingOrShortFileReadsAsZeros)
 {
-    PID_INFO info{7, 7};
+    PID_INFO info { 7, 7 };
     EXPECT_EQ(mfp_Util_ReadPID_INFO(&info), kFnfErr);
     EXPECT_EQ(info.normalPid, 0);
     EXPECT_EQ(info.pushScanPid, 0);
 
     writeTestFile(mfp_Util_ProcessInfoPath(), QByteArray(4, '\x01'));
     QFile::setPermissions(mfp_Util_ProcessInfoPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    info = PID_INFO{7, 7};
+    info = PID_INFO { 7, 7 };
     EXPECT_EQ(mfp_Util_ReadPID_INFO(&info), kFnfErr);
     EXPECT_EQ(info.normalPid, 0);
     // A short file is no data: a writer starts from zeros.
@@ -77,7 +77,7 @@ TEST_F(ProcessInfoTest, FileIsEightPrivateBytesInMachineOrder)
     QFile file(mfp_Util_ProcessInfoPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray::fromHex("0403020100000000"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(file.fileName()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }

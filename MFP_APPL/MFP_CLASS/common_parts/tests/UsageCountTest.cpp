@@ -25,10 +25,13 @@ struct CapturedSurvey {
 
 class CapturingSurveySink final : public SurveySink {
 public:
-    explicit CapturingSurveySink(CapturedSurvey* into) : captured(into) {}
+    explicit CapturingSurveySink(CapturedSurvey* into)
+        : captured(into)
+    {
+    }
     int writeAppInfoWithContents(const QString& contents, const QString& name, int option) override
     {
-        *captured = {contents, name, option};
+        *captured = { contents, name, option };
         return 7;
     }
 
@@ -61,7 +64,7 @@ protected:
             return entries;
         for (const QVariant& item : value->toList()) {
             const QVariantMap map = item.toMap();
-            entries.append({map.value(QStringLiteral("ALMID")).toString(), map.value(QStringLiteral("ALMCount"))});
+            entries.append({ map.value(QStringLiteral("ALMID")).toString(), map.value(QStringLiteral("ALMCount")) });
         }
         return entries;
     }
@@ -80,10 +83,10 @@ protected:
     }
     static QVariantMap entry(const QString& name, const QVariant& value)
     {
-        return {{QStringLiteral("ALMID"), name}, {QStringLiteral("ALMCount"), value}};
+        return { { QStringLiteral("ALMID"), name }, { QStringLiteral("ALMCount"), value } };
     }
 
-    ManualClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 30))};
+    ManualClock clock { QDateTime(QDate(2024, 5, 1), QTime(9, 30)) };
 };
 
 TEST_F(UsageCountTest, FirstCountMakesAPrivateFileWithItsHeader)
@@ -97,14 +100,14 @@ TEST_F(UsageCountTest, FirstCountMakesAPrivateFileWithItsHeader)
     EXPECT_EQ(entries[1].second.toString(), QStringLiteral("4.0.9.0"));
     EXPECT_EQ(entries[2].first, QStringLiteral("ToolFlip"));
     EXPECT_EQ(entries[2].second.toLongLong(), 1);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(countFile()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(UsageCountTest, CountsStopAt65535)
 {
-    writeCounts({entry(QStringLiteral("ToolZoomin"), 65'530)});
+    writeCounts({ entry(QStringLiteral("ToolZoomin"), 65'530) });
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolZoomin"), 10);
     EXPECT_EQ(count(QStringLiteral("ToolZoomin")), 65'535);
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolZoomin"), 10);
@@ -113,7 +116,7 @@ TEST_F(UsageCountTest, CountsStopAt65535)
 
 TEST_F(UsageCountTest, NewNameIsAddedAtTheEnd)
 {
-    writeCounts({entry(QStringLiteral("SortByName"), 2), entry(QStringLiteral("SortByDate"), 3)});
+    writeCounts({ entry(QStringLiteral("SortByName"), 2), entry(QStringLiteral("SortByDate"), 3) });
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolCrop"), 4);
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("SortByName"), 1);
     const auto entries = stored();
@@ -160,13 +163,14 @@ TEST_F(UsageCountTest, TwoInstancesCountingTogetherLoseNothing)
 
 TEST_F(UsageCountTest, CountsAreHandedOverAsOneLineAtQuit)
 {
-    writeCounts({entry(QStringLiteral("FirstTime"), QStringLiteral("2024-05-01")),
-                 entry(QStringLiteral("Version"), QStringLiteral("2.3.0")), entry(QStringLiteral("ToolFlip"), 26)});
+    writeCounts({ entry(QStringLiteral("FirstTime"), QStringLiteral("2024-05-01")),
+        entry(QStringLiteral("Version"), QStringLiteral("2.3.0")), entry(QStringLiteral("ToolFlip"), 26) });
     CapturedSurvey survey;
     SurveySink::setSharedForTest(std::make_unique<CapturingSurveySink>(&survey));
     EXPECT_EQ(MFPPCInfoManager::endPCInfoProcess(), 7);
-    EXPECT_EQ(survey.contents.toStdString(), "<Application NAME=\"MacTessa\"><FirstTime>2024-05-01</FirstTime>"
-                                             "<Version>2.3.0</Version><ToolFlip>001A</ToolFlip></Application>");
+    EXPECT_EQ(survey.contents.toStdString(),
+        "<Application NAME=\"MacTessa\"><FirstTime>2024-05-01</FirstTime>"
+        "<Version>2.3.0</Version><ToolFlip>001A</ToolFlip></Application>");
     EXPECT_EQ(survey.name, QStringLiteral("Tessaro"));
     EXPECT_EQ(survey.option, 0);
 }

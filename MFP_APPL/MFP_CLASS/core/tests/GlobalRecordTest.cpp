@@ -9,7 +9,7 @@
 
 namespace {
 
-class GlobalRecordTest : public TempHome {};
+class GlobalRecordTest : public TempHome { };
 
 TEST_F(GlobalRecordTest, PersistentFieldsHoldFoldersOnly)
 {
@@ -23,8 +23,8 @@ TEST_F(GlobalRecordTest, PersistentFieldsHoldFoldersOnly)
     record.pushScanSettingsURL = QUrl::fromLocalFile(QStringLiteral("/run/TSPS.plist"));
 
     const QVariantMap fields = record.persistentFields();
-    EXPECT_EQ(fields.keys(), (QStringList{QStringLiteral("autoSaveDir"), QStringLiteral("lastSaveDirs"),
-                                          QStringLiteral("scanTempDir")}));
+    EXPECT_EQ(fields.keys(),
+        (QStringList { QStringLiteral("autoSaveDir"), QStringLiteral("lastSaveDirs"), QStringLiteral("scanTempDir") }));
     EXPECT_EQ(fields.value(QStringLiteral("autoSaveDir")).toString(), pictures());
     EXPECT_EQ(fields.value(QStringLiteral("lastSaveDirs")).toList().size(), 9);
 }
@@ -43,12 +43,12 @@ TEST_F(GlobalRecordTest, StoredFieldsComeBackThroughAPropertyList)
 
     MFPGlobalRecord record;
     record.launchMode = LaunchMode::HandOver;
-    record.picturesDir = DirInfo::forFolder(root());   // absent from the stored fields: kept
+    record.picturesDir = DirInfo::forFolder(root()); // absent from the stored fields: kept
     record.applyPersistentFields(read->toMap());
     EXPECT_TRUE(record.autoSaveDir.ok);
     EXPECT_EQ(record.autoSaveDir.pathNSStr, pictures());
     EXPECT_EQ(record.autoSaveDir.url, QUrl::fromLocalFile(pictures()));
-    EXPECT_FALSE(record.todaySaveDir.ok);               // stored, but no longer there
+    EXPECT_FALSE(record.todaySaveDir.ok); // stored, but no longer there
     EXPECT_EQ(record.todaySaveDir.pathNSStr, gone);
     EXPECT_EQ(record.picturesDir.pathNSStr, root());
     EXPECT_EQ(record.lastSaveDirs[8], pictures());
@@ -62,9 +62,8 @@ TEST_F(GlobalRecordTest, DamagedStoredValuesLeaveNoFolder)
     record.scanTempDir = DirInfo::forFolder(root());
     record.sendTempDir = DirInfo::forFolder(root());
     record.lastSaveDirs[1] = root();
-    record.applyPersistentFields({{QStringLiteral("scanTempDir"), QStringLiteral("relative/path")},
-                                  {QStringLiteral("sendTempDir"), 17},
-                                  {QStringLiteral("lastSaveDirs"), QStringLiteral("not a list")}});
+    record.applyPersistentFields({ { QStringLiteral("scanTempDir"), QStringLiteral("relative/path") },
+        { QStringLiteral("sendTempDir"), 17 }, { QStringLiteral("lastSaveDirs"), QStringLiteral("not a list") } });
     EXPECT_FALSE(record.scanTempDir.ok);
     EXPECT_TRUE(record.scanTempDir.pathNSStr.isEmpty());
     EXPECT_TRUE(record.sendTempDir.pathNSStr.isEmpty());

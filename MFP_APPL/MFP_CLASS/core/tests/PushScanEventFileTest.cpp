@@ -30,7 +30,7 @@ struct AgeCase {
     bool found;
 };
 
-class EventFileAge : public PushScanEventFileTest, public ::testing::WithParamInterface<AgeCase> {};
+class EventFileAge : public PushScanEventFileTest, public ::testing::WithParamInterface<AgeCase> { };
 
 TEST_P(EventFileAge, OnlyTheLastFiveSecondsCount)
 {
@@ -43,15 +43,15 @@ TEST_P(EventFileAge, OnlyTheLastFiveSecondsCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, EventFileAge,
-                         ::testing::Values(AgeCase{"thisSecond", 0, true}, AgeCase{"threeSecondsFourthTry", 3, true},
-                                           AgeCase{"fourSecondsLastTry", 4, true},
-                                           AgeCase{"fiveSecondsTooOld", 5, false}, AgeCase{"inTheFuture", -1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(AgeCase { "thisSecond", 0, true }, AgeCase { "threeSecondsFourthTry", 3, true },
+        AgeCase { "fourSecondsLastTry", 4, true }, AgeCase { "fiveSecondsTooOld", 5, false },
+        AgeCase { "inTheFuture", -1, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PushScanEventFileTest, NewestFileWins)
 {
     PushScanEventData older = plainPushScanBlock();
-    older[5] = 9;   // the block alone describes this one
+    older[5] = 9; // the block alone describes this one
     writeEvent(4, eventContents(older));
     const QString newer = writeEvent(1, eventContents(plainPushScanBlock()));
     PushScanEvent event;
@@ -64,7 +64,7 @@ struct ContentCase {
     std::function<void(QVariantMap&)> change;
 };
 
-class UnusableEvent : public PushScanEventFileTest, public ::testing::WithParamInterface<ContentCase> {};
+class UnusableEvent : public PushScanEventFileTest, public ::testing::WithParamInterface<ContentCase> { };
 
 TEST_P(UnusableEvent, IsIgnoredAndTheArgumentsStay)
 {
@@ -73,31 +73,31 @@ TEST_P(UnusableEvent, IsIgnoredAndTheArgumentsStay)
     writeEvent(1, contents);
     PushScanEvent event;
     EXPECT_FALSE(GetPushScanFile(&event));
-    const QStringList processWords{QStringLiteral("/opt/Tessaro.app/bin/Tessaro"), QStringLiteral("-o=MainScan")};
+    const QStringList processWords { QStringLiteral("/opt/Tessaro.app/bin/Tessaro"), QStringLiteral("-o=MainScan") };
     const LaunchArguments launch = mfpLaunchArguments(processWords);
     EXPECT_FALSE(launch.fromEvent);
     EXPECT_EQ(launch.words, processWords);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contents, UnusableEvent,
+INSTANTIATE_TEST_SUITE_P(Contents, UnusableEvent,
     ::testing::Values(
-        ContentCase{"otherFileID", [](QVariantMap& c) { c[QStringLiteral("FileID")] = QStringLiteral("Other"); }},
-        ContentCase{"noEventData", [](QVariantMap& c) { c.remove(QStringLiteral("EventData")); }},
-        ContentCase{"shortEventData",
-                    [](QVariantMap& c) { c[QStringLiteral("EventData")] = QByteArray(30, '\x01'); }},
-        ContentCase{"eventDataNotData", [](QVariantMap& c) { c[QStringLiteral("EventData")] = QStringLiteral("x"); }},
-        ContentCase{"noDeviceName", [](QVariantMap& c) { c.remove(QStringLiteral("DeviceName")); }},
-        ContentCase{"unknownDevice",
-                    [](QVariantMap& c) { c[QStringLiteral("DeviceName")] = QStringLiteral("Other MFP"); }},
-        ContentCase{"byteFourNotOne",
-                    [](QVariantMap& c) { c[QStringLiteral("EventData")] = QByteArray(31, '\0'); }}),
+        ContentCase { "otherFileID", [](QVariantMap& c) { c[QStringLiteral("FileID")] = QStringLiteral("Other"); } },
+        ContentCase { "noEventData", [](QVariantMap& c) { c.remove(QStringLiteral("EventData")); } },
+        ContentCase {
+            "shortEventData", [](QVariantMap& c) { c[QStringLiteral("EventData")] = QByteArray(30, '\x01'); } },
+        ContentCase {
+            "eventDataNotData", [](QVariantMap& c) { c[QStringLiteral("EventData")] = QStringLiteral("x"); } },
+        ContentCase { "noDeviceName", [](QVariantMap& c) { c.remove(QStringLiteral("DeviceName")); } },
+        ContentCase {
+            "unknownDevice", [](QVariantMap& c) { c[QStringLiteral("DeviceName")] = QStringLiteral("Other MFP"); } },
+        ContentCase {
+            "byteFourNotOne", [](QVariantMap& c) { c[QStringLiteral("EventData")] = QByteArray(31, '\0'); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PushScanEventFileTest, FileThatIsNotAPropertyListIsIgnored)
 {
     const QString file = writeEvent(1, eventContents(plainPushScanBlock()));
-    for (const QByteArray& data : {QByteArray("not a property list"), QByteArray("\xff\xfe<plist/>")}) {
+    for (const QByteArray& data : { QByteArray("not a property list"), QByteArray("\xff\xfe<plist/>") }) {
         writeTestFile(file, data);
         PushScanEvent event;
         EXPECT_FALSE(GetPushScanFile(&event)) << data.constData();
@@ -112,36 +112,36 @@ TEST_F(PushScanEventFileTest, FilesWeCannotTrustAreRefused)
         bool needsRoot = false;
     };
     const Row rows[] = {
-        {"groupWritable",
-         [](const QString& file) {
-             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
-         }},
-        {"othersWritable",
-         [](const QString& file) {
-             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
-         }},
-        {"symbolicLink",
-         [this](const QString& file) {
-             const QString real = path(QStringLiteral("elsewhere.plist"));
-             QFile::rename(file, real);
-             ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(file).constData()), 0);
-         }},
-        {"largerThan64KiB",
-         [](const QString& file) {
-             QFile out(file);
-             ASSERT_TRUE(out.open(QIODevice::ReadWrite));
-             QByteArray text = out.readAll();
-             text.replace("</plist>", QByteArray(64 * 1024, ' ') + "</plist>");
-             out.resize(0);
-             out.write(text);
-         }},
-        {"otherOwner",
-         [](const QString& file) { ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 12345, 12345), 0); },
-         true},
+        { "groupWritable",
+            [](const QString& file) {
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+            } },
+        { "othersWritable",
+            [](const QString& file) {
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+            } },
+        { "symbolicLink",
+            [this](const QString& file) {
+                const QString real = path(QStringLiteral("elsewhere.plist"));
+                QFile::rename(file, real);
+                ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(file).constData()), 0);
+            } },
+        { "largerThan64KiB",
+            [](const QString& file) {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+                QByteArray text = out.readAll();
+                text.replace("</plist>", QByteArray(64 * 1024, ' ') + "</plist>");
+                out.resize(0);
+                out.write(text);
+            } },
+        { "otherOwner",
+            [](const QString& file) { ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 12345, 12345), 0); },
+            true },
     };
     for (const Row& row : rows) {
         if (row.needsRoot && ::geteuid() != 0)
-            continue;   // only root can give a file away
+            continue; // only root can give a file away
         SCOPED_TRACE(row.name);
         const QString file = writeEvent(1, eventContents(plainPushScanBlock()));
         row.spoil(file);
@@ -153,10 +153,12 @@ TEST_F(PushScanEventFileTest, FilesWeCannotTrustAreRefused)
 
 TEST_F(PushScanEventFileTest, FirstDeviceFileInNameOrderWins)
 {
-    writeDevice(QStringLiteral("b-second.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("tessaro:second")},
-                                                   {QStringLiteral("DeviceName"), QStringLiteral("Twin MFP")}});
-    writeDevice(QStringLiteral("a-first.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("tessaro:first")},
-                                                  {QStringLiteral("DeviceName"), QStringLiteral("Twin MFP")}});
+    writeDevice(QStringLiteral("b-second.plist"),
+        { { QStringLiteral("PLATEN"), QStringLiteral("tessaro:second") },
+            { QStringLiteral("DeviceName"), QStringLiteral("Twin MFP") } });
+    writeDevice(QStringLiteral("a-first.plist"),
+        { { QStringLiteral("PLATEN"), QStringLiteral("tessaro:first") },
+            { QStringLiteral("DeviceName"), QStringLiteral("Twin MFP") } });
     QVariantMap contents = eventContents(plainPushScanBlock());
     contents[QStringLiteral("DeviceName")] = QStringLiteral("Twin MFP");
     writeEvent(0, contents);
@@ -173,9 +175,9 @@ TEST_F(PushScanEventFileTest, NetworkEventMatchesOnlyNetworkEntries)
     PushScanEvent event;
     EXPECT_FALSE(GetPushScanFile(&event));
 
-    writeDevice(QStringLiteral("z-net.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("tessaro:mfp-a4-net")},
-                                                {QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4")},
-                                                {QStringLiteral("Network"), true}});
+    writeDevice(QStringLiteral("z-net.plist"),
+        { { QStringLiteral("PLATEN"), QStringLiteral("tessaro:mfp-a4-net") },
+            { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") }, { QStringLiteral("Network"), true } });
     ASSERT_TRUE(GetPushScanFile(&event));
     EXPECT_EQ(event.dataSourceName, QStringLiteral("tessaro:mfp-a4-net"));
 
@@ -188,7 +190,7 @@ TEST_F(PushScanEventFileTest, NetworkEventMatchesOnlyNetworkEntries)
 
 TEST_F(PushScanEventFileTest, EntryWithoutDeviceNameMatchesTheDefaultSourceName)
 {
-    writeDevice(QStringLiteral("0-unnamed.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("Morix Plain MFP")}});
+    writeDevice(QStringLiteral("0-unnamed.plist"), { { QStringLiteral("PLATEN"), QStringLiteral("Morix Plain MFP") } });
     QVariantMap contents = eventContents(plainPushScanBlock());
     contents[QStringLiteral("DeviceName")] = QStringLiteral("Plain MFP");
     writeEvent(0, contents);
@@ -199,7 +201,8 @@ TEST_F(PushScanEventFileTest, EntryWithoutDeviceNameMatchesTheDefaultSourceName)
 
 TEST_F(PushScanEventFileTest, DeviceFilesWithoutAPlatenNameAreSkipped)
 {
-    writeDevice(QStringLiteral("0-broken.plist"), {{QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4")}});
+    writeDevice(
+        QStringLiteral("0-broken.plist"), { { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") } });
     writeTestFile(bundle() + QStringLiteral("/share/Tessaro/Database/1-garbage.plist"), "garbage");
     const QList<PushScanDevice> devices = pushScanDeviceList();
     ASSERT_EQ(devices.size(), 1);
@@ -214,11 +217,11 @@ struct BlockCase {
     int documenttype;
 };
 
-class EventBlock : public PushScanEventFileTest, public ::testing::WithParamInterface<BlockCase> {};
+class EventBlock : public PushScanEventFileTest, public ::testing::WithParamInterface<BlockCase> { };
 
 TEST_P(EventBlock, DecodesIntoLaunchCodes)
 {
-    PushScanEventData block{};
+    PushScanEventData block {};
     for (const auto& [index, value] : GetParam().bytes)
         block[std::size_t(index)] = value;
     writeEvent(0, eventContents(block));
@@ -230,18 +233,18 @@ TEST_P(EventBlock, DecodesIntoLaunchCodes)
     EXPECT_EQ(event.block, block);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, EventBlock,
-    ::testing::Values(BlockCase{"plainPushScan", {{4, 1}, {0, 0x35}, {1, 7}}, 1, 1, 6},
-                      BlockCase{"blockDescribesTheScan", {{4, 1}, {5, 2}, {11, 3}}, -1, -1, -1},
-                      BlockCase{"codesFromByteZeroAndOne", {{4, 1}, {0, 0x32}, {1, 4}, {30, 1}}, 2, 4, 3}),
+INSTANTIATE_TEST_SUITE_P(Blocks, EventBlock,
+    ::testing::Values(BlockCase { "plainPushScan", { { 4, 1 }, { 0, 0x35 }, { 1, 7 } }, 1, 1, 6 },
+        BlockCase { "blockDescribesTheScan", { { 4, 1 }, { 5, 2 }, { 11, 3 } }, -1, -1, -1 },
+        BlockCase { "codesFromByteZeroAndOne", { { 4, 1 }, { 0, 0x32 }, { 1, 4 }, { 30, 1 } }, 2, 4, 3 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PushScanEventFileTest, ButtonOnlyDeviceGivesATaskEventAndNoBlock)
 {
-    writeDevice(QStringLiteral("0-kyto.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("Dravello Kyto 2")},
-                                                 {QStringLiteral("DeviceName"), QStringLiteral("Kyto")}});
-    PushScanEventData block{};
+    writeDevice(QStringLiteral("0-kyto.plist"),
+        { { QStringLiteral("PLATEN"), QStringLiteral("Dravello Kyto 2") },
+            { QStringLiteral("DeviceName"), QStringLiteral("Kyto") } });
+    PushScanEventData block {};
     block[1] = 12;
     QVariantMap contents = eventContents(block);
     contents[QStringLiteral("DeviceName")] = QStringLiteral("Kyto");
@@ -251,18 +254,19 @@ TEST_F(PushScanEventFileTest, ButtonOnlyDeviceGivesATaskEventAndNoBlock)
     EXPECT_EQ(event.scantype, 0);
     EXPECT_EQ(event.eventtype, 12);
     EXPECT_EQ(event.documenttype, 0);
-    EXPECT_EQ(event.block, PushScanEventData{});
+    EXPECT_EQ(event.block, PushScanEventData {});
 }
 
 TEST_F(PushScanEventFileTest, EventBecomesLaunchWords)
 {
     const QString file = writeEvent(2, eventContents(plainPushScanBlock()));
-    const LaunchArguments launch = mfpLaunchArguments({QStringLiteral("/app/bin/Tessaro")});
+    const LaunchArguments launch = mfpLaunchArguments({ QStringLiteral("/app/bin/Tessaro") });
     EXPECT_TRUE(launch.fromEvent);
     EXPECT_FALSE(launch.block.has_value());
-    EXPECT_EQ(launch.words, (QStringList{QStringLiteral("/app/bin/Tessaro"), QStringLiteral("driver:tessaro:mfp-a4"),
-                                         QStringLiteral("scantype:1"), QStringLiteral("eventtype:1"),
-                                         QStringLiteral("documenttype:6"), QStringLiteral("tsps:") + file}));
+    EXPECT_EQ(launch.words,
+        (QStringList { QStringLiteral("/app/bin/Tessaro"), QStringLiteral("driver:tessaro:mfp-a4"),
+            QStringLiteral("scantype:1"), QStringLiteral("eventtype:1"), QStringLiteral("documenttype:6"),
+            QStringLiteral("tsps:") + file }));
 }
 
 TEST_F(PushScanEventFileTest, BlockAloneTravelsWithTheDriverWord)
@@ -271,8 +275,9 @@ TEST_F(PushScanEventFileTest, BlockAloneTravelsWithTheDriverWord)
     block[5] = 1;
     block[12] = 4;
     writeEvent(0, eventContents(block));
-    const LaunchArguments launch = mfpLaunchArguments({QStringLiteral("/app/bin/Tessaro")});
-    EXPECT_EQ(launch.words, (QStringList{QStringLiteral("/app/bin/Tessaro"), QStringLiteral("driver:tessaro:mfp-a4")}));
+    const LaunchArguments launch = mfpLaunchArguments({ QStringLiteral("/app/bin/Tessaro") });
+    EXPECT_EQ(
+        launch.words, (QStringList { QStringLiteral("/app/bin/Tessaro"), QStringLiteral("driver:tessaro:mfp-a4") }));
     ASSERT_TRUE(launch.block.has_value());
     EXPECT_EQ(*launch.block, block);
 }
@@ -281,7 +286,7 @@ TEST_F(PushScanEventFileTest, HandOverFolderWinsOverAnEventFile)
 {
     writeEvent(1, eventContents(plainPushScanBlock()));
     const QString folder = path(QStringLiteral("scans"));
-    const QStringList processWords{QStringLiteral("/app/bin/Tessaro"), QStringLiteral("tsrfolder:") + folder};
+    const QStringList processWords { QStringLiteral("/app/bin/Tessaro"), QStringLiteral("tsrfolder:") + folder };
     const LaunchArguments launch = mfpLaunchArguments(processWords);
     EXPECT_FALSE(launch.fromEvent);
     mfpAnalyzeArgument(launch.words, launch.block ? &*launch.block : nullptr);
@@ -289,7 +294,7 @@ TEST_F(PushScanEventFileTest, HandOverFolderWinsOverAnEventFile)
     EXPECT_EQ(gMFPGlobal.handOverFolder, folder);
 
     // "tsrfolder:" without a folder does not count.
-    EXPECT_TRUE(mfpLaunchArguments({QStringLiteral("/app/bin/Tessaro"), QStringLiteral("tsrfolder:")}).fromEvent);
+    EXPECT_TRUE(mfpLaunchArguments({ QStringLiteral("/app/bin/Tessaro"), QStringLiteral("tsrfolder:") }).fromEvent);
 }
 
 } // namespace

@@ -46,11 +46,11 @@ public:
 private:
     void record(const AlertRequest& request, bool asSheet)
     {
-        shown.push_back({request, asSheet, watched && watched->testAttribute(Qt::WA_TransparentForMouseEvents)});
+        shown.push_back({ request, asSheet, watched && watched->testAttribute(Qt::WA_TransparentForMouseEvents) });
     }
 };
 
-class AlertTest : public TempHome {};
+class AlertTest : public TempHome { };
 
 struct WriteErrorCase {
     const char* name;
@@ -59,7 +59,7 @@ struct WriteErrorCase {
     AlertType type;
 };
 
-class WriteErrorAlert : public AlertTest, public ::testing::WithParamInterface<WriteErrorCase> {};
+class WriteErrorAlert : public AlertTest, public ::testing::WithParamInterface<WriteErrorCase> { };
 
 TEST_P(WriteErrorAlert, StatusChoosesMessageAndKind)
 {
@@ -72,21 +72,20 @@ TEST_P(WriteErrorAlert, StatusChoosesMessageAndKind)
     EXPECT_EQ(alerts.beeps, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, WriteErrorAlert,
-    ::testing::Values(WriteErrorCase{"diskFull", -34, "IDS_ERROR4_MSG_7", 2},
-                      WriteErrorCase{"writeFailedFull", -1003, "IDS_ERROR4_MSG_7", 2},
-                      WriteErrorCase{"badName", -37, "IDS_ERROR4_MSG_11", 2},
-                      WriteErrorCase{"duplicateName", -48, "IDS_ERROR4_MSG_11", 2},
-                      WriteErrorCase{"outOfMemory", -108, "IDS_ERROR1_MSG_2", 2},
-                      WriteErrorCase{"memoryMinus41", -41, "IDS_ERROR1_MSG_2", 2},
-                      WriteErrorCase{"fileNotFound", -43, "IDS_ERROR8_MSG_1", 0},
-                      WriteErrorCase{"writeProtected", -44, "IDS_ERROR4_MSG_8", 2},
-                      WriteErrorCase{"volumeLocked", -46, "IDS_ERROR4_MSG_8", 2},
-                      WriteErrorCase{"openForWriting", -49, "IDS_ERROR4_MSG_3", 2},
-                      WriteErrorCase{"permissionDenied", -54, "IDS_ERROR4_MSG_3", 2},
-                      WriteErrorCase{"accessDenied", -5000, "IDS_ERROR4_MSG_3", 2},
-                      WriteErrorCase{"unlistedCode", -36, "IDS_ERROR1_MSG_4", 0}),
+INSTANTIATE_TEST_SUITE_P(Codes, WriteErrorAlert,
+    ::testing::Values(WriteErrorCase { "diskFull", -34, "IDS_ERROR4_MSG_7", 2 },
+        WriteErrorCase { "writeFailedFull", -1003, "IDS_ERROR4_MSG_7", 2 },
+        WriteErrorCase { "badName", -37, "IDS_ERROR4_MSG_11", 2 },
+        WriteErrorCase { "duplicateName", -48, "IDS_ERROR4_MSG_11", 2 },
+        WriteErrorCase { "outOfMemory", -108, "IDS_ERROR1_MSG_2", 2 },
+        WriteErrorCase { "memoryMinus41", -41, "IDS_ERROR1_MSG_2", 2 },
+        WriteErrorCase { "fileNotFound", -43, "IDS_ERROR8_MSG_1", 0 },
+        WriteErrorCase { "writeProtected", -44, "IDS_ERROR4_MSG_8", 2 },
+        WriteErrorCase { "volumeLocked", -46, "IDS_ERROR4_MSG_8", 2 },
+        WriteErrorCase { "openForWriting", -49, "IDS_ERROR4_MSG_3", 2 },
+        WriteErrorCase { "permissionDenied", -54, "IDS_ERROR4_MSG_3", 2 },
+        WriteErrorCase { "accessDenied", -5000, "IDS_ERROR4_MSG_3", 2 },
+        WriteErrorCase { "unlistedCode", -36, "IDS_ERROR1_MSG_4", 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AlertTest, WriteErrorWithoutRoomIsAnError)
@@ -122,25 +121,25 @@ TEST_F(AlertTest, ExplanationIsShownLiterally)
 TEST_F(AlertTest, ErrorTypeShowsTheMessageAlone)
 {
     ProbeAlerts& alerts = ProbeAlerts::install();
-    mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QStringLiteral("IDS_ERROR4_MSG_7"), nullptr,
-                                nullptr);
-    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR8_MSG_1"), QStringLiteral("IDS_ERROR4_MSG_7"), nullptr,
-                                nullptr);
+    mfp_Alert_StdOkAlert_ResStr(
+        0, QStringLiteral("IDS_ERROR8_MSG_1"), QStringLiteral("IDS_ERROR4_MSG_7"), nullptr, nullptr);
+    mfp_Alert_StdOkAlert_ResStr(
+        2, QStringLiteral("IDS_ERROR8_MSG_1"), QStringLiteral("IDS_ERROR4_MSG_7"), nullptr, nullptr);
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_TRUE(alerts.shown[0].request.informativeText.isEmpty());
     EXPECT_EQ(alerts.shown[1].request.informativeText, QStringLiteral("There is not enough free space on the disk."));
     EXPECT_EQ(alerts.shown[1].request.messageText, QStringLiteral("The file could not be found."));
-    EXPECT_EQ(alerts.shown[1].request.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(alerts.shown[1].request.buttons, QStringList { QStringLiteral("OK") });
 }
 
 TEST_F(AlertTest, UnknownTypeOnlyBeepsAndQuestionsAnswerNo)
 {
     ProbeAlerts& alerts = ProbeAlerts::install();
-    for (AlertType type : {AlertType(5), AlertType(-1)}) {
+    for (AlertType type : { AlertType(5), AlertType(-1) }) {
         mfp_Alert_StdOkAlert_ResStr(type, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
         EXPECT_FALSE(mfp_Alert_StdOkCancelAlert_ResStr(type, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr));
-        EXPECT_FALSE(mfp_Alert_CustomOkCabcelAlert_NSStr(type, QStringLiteral("m"), QString(), QStringLiteral("Scan"),
-                                                         QStringLiteral("Stop")));
+        EXPECT_FALSE(mfp_Alert_CustomOkCabcelAlert_NSStr(
+            type, QStringLiteral("m"), QString(), QStringLiteral("Scan"), QStringLiteral("Stop")));
     }
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_EQ(alerts.beeps, 6);
@@ -153,18 +152,18 @@ TEST_F(AlertTest, QuestionsAnswerYesOnlyForTheDefaultButton)
         int pressed;
         bool yes;
     };
-    for (const Row row : {Row{"ok", 0, true}, Row{"cancel", 1, false}}) {
+    for (const Row row : { Row { "ok", 0, true }, Row { "cancel", 1, false } }) {
         SCOPED_TRACE(row.name);
         ProbeAlerts& alerts = ProbeAlerts::install();
         alerts.answer = row.pressed;
-        EXPECT_EQ(mfp_Alert_StdOkCancelAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_11"), QString(), nullptr),
-                  row.yes);
+        EXPECT_EQ(
+            mfp_Alert_StdOkCancelAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_11"), QString(), nullptr), row.yes);
         EXPECT_EQ(mfp_Alert_CustomOkCabcelAlert_ResStr(1, QStringLiteral("IDS_ERROR4_MSG_11"), QString(),
-                                                       QStringLiteral("Replace"), QStringLiteral("Keep")),
-                  row.yes);
+                      QStringLiteral("Replace"), QStringLiteral("Keep")),
+            row.yes);
         ASSERT_EQ(alerts.shown.size(), 2u);
-        EXPECT_EQ(alerts.shown[0].request.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
-        EXPECT_EQ(alerts.shown[1].request.buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Keep")}));
+        EXPECT_EQ(alerts.shown[0].request.buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Cancel") }));
+        EXPECT_EQ(alerts.shown[1].request.buttons, (QStringList { QStringLiteral("Replace"), QStringLiteral("Keep") }));
     }
 }
 
@@ -172,7 +171,7 @@ TEST_F(AlertTest, WindowTakesNoClicksDuringTheAlertAndAcceptsThemAfter)
 {
     QWidget first;
     QWidget second;
-    second.setAttribute(Qt::WA_TransparentForMouseEvents);   // already ignoring before the alert
+    second.setAttribute(Qt::WA_TransparentForMouseEvents); // already ignoring before the alert
     ProbeAlerts& alerts = ProbeAlerts::install(&first);
     mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_3"), QString(), &first, &second);
     ASSERT_EQ(alerts.shown.size(), 1u);

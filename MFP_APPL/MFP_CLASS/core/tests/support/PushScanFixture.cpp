@@ -18,13 +18,13 @@ void PushScanFixture::SetUp()
     Bundle::setMainBundlePathForTest(bundle());
     QDir().mkpath(runtime() + QStringLiteral("/Tessaro"));
     QFile::setPermissions(runtime() + QStringLiteral("/Tessaro"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    gMFPGlobal = MFPGlobalRecord{};
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    gMFPGlobal = MFPGlobalRecord {};
 }
 
 void PushScanFixture::TearDown()
 {
-    gMFPGlobal = MFPGlobalRecord{};
+    gMFPGlobal = MFPGlobalRecord {};
     ExPushScanSetting::setSharedForTest(nullptr);
     MFPPCInfoManager::setSharedForTest(nullptr);
     Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
@@ -33,15 +33,16 @@ void PushScanFixture::TearDown()
 
 void PushScanFixture::writeDevice(const QString& fileName, const QVariantMap& device)
 {
-    const auto xml = PropertyList::toXml(QVariantMap{{QStringLiteral("Device"), device}});
+    const auto xml = PropertyList::toXml(QVariantMap { { QStringLiteral("Device"), device } });
     ASSERT_TRUE(xml.has_value());
     writeTestFile(bundle() + QStringLiteral("/share/Tessaro/Database/") + fileName, *xml);
 }
 
 void PushScanFixture::writeStandardDevice()
 {
-    writeDevice(QStringLiteral("mfp-a4.plist"), {{QStringLiteral("PLATEN"), QStringLiteral("tessaro:mfp-a4")},
-                                                 {QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4")}});
+    writeDevice(QStringLiteral("mfp-a4.plist"),
+        { { QStringLiteral("PLATEN"), QStringLiteral("tessaro:mfp-a4") },
+            { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") } });
 }
 
 QString PushScanFixture::writeEvent(int secondsAgo, const QVariantMap& contents)
@@ -57,14 +58,15 @@ QString PushScanFixture::writeEvent(int secondsAgo, const QVariantMap& contents)
 
 QVariantMap PushScanFixture::eventContents(const PushScanEventData& block)
 {
-    return {{QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan")},
-            {QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4")},
-            {QStringLiteral("EventData"), QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()))}};
+    return { { QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan") },
+        { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") },
+        { QStringLiteral("EventData"),
+            QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())) } };
 }
 
 PushScanEventData PushScanFixture::plainPushScanBlock()
 {
-    PushScanEventData block{};
+    PushScanEventData block {};
     block[4] = 1;
     return block;
 }

@@ -27,5 +27,5 @@ protected:
     // The block of a plain push scan: byte 4 = 1, the rest zero.
     static PushScanEventData plainPushScanBlock();
 
-    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(14, 30, 15))};
+    ManualClock clock { QDateTime(QDate(2026, 3, 2), QTime(14, 30, 15)) };
 };

@@ -18,19 +18,19 @@
 
 namespace {
 
-class LaunchProcessTest : public TempHome {};
+class LaunchProcessTest : public TempHome { };
 
 TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
 {
     const QString folder = runtime() + QStringLiteral("/Tessaro");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    PushScanEventData block{};
+    PushScanEventData block {};
     block[4] = 1;
     // The device file shipped for the virtual scanner names "Virtual MFP A4".
-    const QVariantMap event{{QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan")},
-                            {QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4")},
-                            {QStringLiteral("EventData"), QByteArray(reinterpret_cast<const char*>(block.data()), 31)}};
+    const QVariantMap event { { QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan") },
+        { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") },
+        { QStringLiteral("EventData"), QByteArray(reinterpret_cast<const char*>(block.data()), 31) } };
     const QString stamp = QDateTime::currentDateTime().addSecs(-3).toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString file = folder + QStringLiteral("/TSPS.") + stamp + QStringLiteral(".plist");
     ASSERT_TRUE(PropertyList::writeFile(file, event));
@@ -59,7 +59,7 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The terminate step ran: the instance took its entry out again.
-    PID_INFO info{-1, -1};
+    PID_INFO info { -1, -1 };
     mfp_Util_ReadPID_INFO(&info);
     EXPECT_EQ(info.pushScanPid, 0);
     EXPECT_EQ(info.normalPid, 0);
