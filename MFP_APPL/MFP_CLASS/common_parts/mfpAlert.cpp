@@ -1,0 +1,205 @@
+#include "mfpAlert.h"
+
+#include "MFPAlertPanel.h"
+#include "mfpUtil.h"
+
+#include "LocalizedString.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+struct Message {
+    QString key; // empty for a ready text
+    QString text;
+};
+
+Message fromKey(const QString& key)
+{
+    return { key, LocalizedString(key) };
+}
+
+Message fromText(const QString& text)
+{
+    return { QString(), text };
+}
+
+QString explanationFromKey(const QString& key)
+{
+    return key.isEmpty() ? QString() : LocalizedString(key);
+}
+
+QString okTitle()
+{
+    return LocalizedString(QStringLiteral("IDS_READ1_MSG_41"));
+}
+
+QString cancelTitle()
+{
+    return LocalizedString(QStringLiteral("IDS_READ1_MSG_42"));
+}
+
+bool run(const Message& message, const QString& explanation, const QString& defaultTitle, const QString& alternateTitle,
+    AlertType type, QWidget* window)
+{
+    return MFPAlertPanel::sharedPanel().runAlertWithMessage(
+        message.text, explanation, defaultTitle, alternateTitle, QString(), type, window, message.key);
+}
+
+// Windows named by an alert take no clicks while it is up. Afterwards they
+// accept clicks again, also one that ignored them before the alert.
+class MouseBlock {
+public:
+    MouseBlock(QWidget* first, QWidget* second)
+    {
+        // The second window counts only with a first one.
+        if (!first)
+            return;
+        windows = { first, second };
+        for (const auto& window : windows) {
+            if (window && !window->testAttribute(Qt::WA_TransparentForMouseEvents))
+                window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        }
+    }
+    ~MouseBlock()
+    {
+        for (const auto& window : windows) {
+            if (window && window->testAttribute(Qt::WA_TransparentForMouseEvents))
+                window->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
+    }
+    MouseBlock(const MouseBlock&) = delete;
+    MouseBlock& operator=(const MouseBlock&) = delete;
+
+private:
+    QList<QPointer<QWidget>> windows;
+};
+
+// The OK-only alert; an error (type 0) shows its message alone.
+void okAlert(AlertType type, const Message& message, const QString& explanation, QWidget* first, QWidget* second)
+{
+    const MouseBlock block(first, second);
+    AlertService::shared().beep();
+    run(message, type == 0 ? QString() : explanation, okTitle(), QString(), type, nullptr);
+}
+
+bool okCancelAlert(AlertType type, const Message& message, const QString& explanation, QWidget* window)
+{
+    const MouseBlock block(window, nullptr);
+    AlertService::shared().beep();
+    return run(message, explanation, okTitle(), cancelTitle(), type, nullptr);
+}
+
+bool customAlert(AlertType type, const Message& message, const QString& explanation, const QString& defaultTitle,
+    const QString& alternateTitle)
+{
+    AlertService::shared().beep();
+    return run(message, explanation, defaultTitle, alternateTitle, type, nullptr);
+}
+
+struct WriteErrorRow {
+    StatusCode status;
+    const char* messageKey;
+    AlertType type;
+};
+
+constexpr WriteErrorRow kWriteErrorRows[] = {
+    { -34, "IDS_ERROR4_MSG_7", 2 }, // disk full
+    { -1003, "IDS_ERROR4_MSG_7", 2 }, { -37, "IDS_ERROR4_MSG_11", 2 }, // bad file name
+    { -48, "IDS_ERROR4_MSG_11", 2 }, // duplicate file name
+    { -41, "IDS_ERROR1_MSG_2", 2 }, { -108, "IDS_ERROR1_MSG_2", 2 }, // out of memory
+    { -116, "IDS_ERROR1_MSG_2", 2 }, { -1002, "IDS_ERROR1_MSG_2", 2 }, { -43, "IDS_ERROR8_MSG_1", 0 }, // file not found
+    { -44, "IDS_ERROR4_MSG_8", 2 }, // volume write-protected
+    { -46, "IDS_ERROR4_MSG_8", 2 }, // volume locked
+    { -49, "IDS_ERROR4_MSG_3", 2 }, // file already open for writing
+    { -54, "IDS_ERROR4_MSG_3", 2 }, // permission denied
+    { -5000, "IDS_ERROR4_MSG_3", 2 }, // access denied
+};
+constexpr StatusCode kOutOfSpaceWhileWriting = -8966;
+const char* const kGenericWriteError = "IDS_ERROR1_MSG_4";
+
+} // namespace
+
+void mfp_Alert_StdOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    QWidget* firstWindow, QWidget* secondWindow)
+{
+    okAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), firstWindow, secondWindow);
+}
+
+void mfp_Alert_StdOkAlert_NSStr(
+    AlertType type, const QString& message, const QString& explanation, QWidget* firstWindow, QWidget* secondWindow)
+{
+    okAlert(type, fromText(message), explanation, firstWindow, secondWindow);
+}
+
+void mfp_Alert_AdjustMessageOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    QWidget* firstWindow, QWidget* secondWindow)
+{
+    okAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), firstWindow, secondWindow);
+}
+
+bool mfp_Alert_StdOkCancelAlert_ResStr(
+    AlertType type, const QString& messageKey, const QString& explanationKey, QWidget* window)
+{
+    return okCancelAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), window);
+}
+
+bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message, const QString& explanation)
+{
+    return okCancelAlert(type, fromText(message), explanation, nullptr);
+}
+
+bool mfp_Alert_CustomOkCabcelAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    const QString& defaultTitle, const QString& alternateTitle)
+{
+    return customAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), defaultTitle, alternateTitle);
+}
+
+bool mfp_Alert_CustomOkCabcelAlert_NSStr(AlertType type, const QString& message, const QString& explanation,
+    const QString& defaultTitle, const QString& alternateTitle)
+{
+    return customAlert(type, fromText(message), explanation, defaultTitle, alternateTitle);
+}
+
+void mfp_Alert_StdOkAlertSheet_ResStr(
+    QWidget* window, AlertType type, const QString& messageKey, const QString& explanationKey)
+{
+    AlertService::shared().beep();
+    run(fromKey(messageKey), explanationFromKey(explanationKey), okTitle(), QString(), type, window);
+}
+
+void mfp_Exe_Alert_StdOkAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation)
+{
+    AlertService::shared().beep();
+    run(fromText(message), explanation, okTitle(), QString(), type, window);
+}
+
+bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation)
+{
+    AlertService::shared().beep();
+    return run(fromText(message), explanation, okTitle(), cancelTitle(), type, window);
+}
+
+void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window)
+{
+    if (status == kNoErr)
+        return;
+    const char* messageKey = kGenericWriteError;
+    AlertType type = 0;
+    if (status == kOutOfSpaceWhileWriting) {
+        if (!mfp_Util_validateFreeBytesForMFP())
+            messageKey = "IDS_ERROR4_MSG_7";
+    } else {
+        for (const auto& row : kWriteErrorRows) {
+            if (row.status == status) {
+                messageKey = row.messageKey;
+                type = row.type;
+                break;
+            }
+        }
+    }
+    mfp_Alert_StdOkAlert_ResStr(type, QString::fromLatin1(messageKey), QString(), window, nullptr);
+}

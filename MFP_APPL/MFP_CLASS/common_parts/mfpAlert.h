@@ -1,0 +1,45 @@
+#pragma once
+
+// The alert family: every error, warning and confirmation the application
+// shows. Messages come as keys of the string table (_ResStr) or as ready
+// texts (_NSStr); explanations are always shown literally, never read as a
+// format. Every function beeps once before it shows anything. Types: 0 error
+// (the OK-only alerts then show the message alone), 1 and 3 information,
+// 2 warning; any other type only beeps, and the questions then answer false.
+// The windows given to the OK alerts take no mouse clicks while the alert is
+// up and accept them afterwards. Main thread only.
+
+#include "AlertService.h"
+#include "MacTypes.h"
+
+#include <QString>
+
+class QWidget;
+
+void mfp_Alert_StdOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    QWidget* firstWindow, QWidget* secondWindow);
+void mfp_Alert_StdOkAlert_NSStr(
+    AlertType type, const QString& message, const QString& explanation, QWidget* firstWindow, QWidget* secondWindow);
+void mfp_Alert_AdjustMessageOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    QWidget* firstWindow, QWidget* secondWindow);
+
+// OK (default) and Cancel; true for OK.
+bool mfp_Alert_StdOkCancelAlert_ResStr(
+    AlertType type, const QString& messageKey, const QString& explanationKey, QWidget* window);
+// Two buttons with ready titles; true for the default one.
+bool mfp_Alert_CustomOkCabcelAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
+    const QString& defaultTitle, const QString& alternateTitle);
+bool mfp_Alert_CustomOkCabcelAlert_NSStr(AlertType type, const QString& message, const QString& explanation,
+    const QString& defaultTitle, const QString& alternateTitle);
+
+// Attached to `window`; a modal panel when there is none.
+void mfp_Alert_StdOkAlertSheet_ResStr(
+    QWidget* window, AlertType type, const QString& messageKey, const QString& explanationKey);
+void mfp_Exe_Alert_StdOkAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation);
+bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(
+    QWidget* window, AlertType type, const QString& message, const QString& explanation);
+bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message, const QString& explanation);
+
+// The message of a status code from writing files; nothing for kNoErr.
+void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window);

@@ -1,0 +1,10 @@
+#include "ApplicationLifecycle.h"
+
+#include "PlaceholderMainWindow.h"
+
+ApplicationLifecycle::~ApplicationLifecycle() = default;
+
+std::unique_ptr<ApplicationLifecycle> makeApplicationLifecycle()
+{
+    return std::make_unique<PlaceholderMainWindow>();
+}

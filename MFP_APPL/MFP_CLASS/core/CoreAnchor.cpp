@@ -1,1 +1,0 @@
-// Placeholder until the core's first class lands.

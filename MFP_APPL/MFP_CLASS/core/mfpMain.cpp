@@ -1,0 +1,52 @@
+#include "mfpMain.h"
+
+#include "ApplicationLifecycle.h"
+#include "TerminationSignals.h"
+#include "mfpLaunchArgument.h"
+
+#include <QApplication>
+#include <QFile>
+
+LaunchArguments mfpLaunchArguments(const QStringList& processWords)
+{
+    LaunchArguments arguments { processWords, false, std::nullopt };
+    PushScanEvent event;
+    if (!GetPushScanFile(&event))
+        return arguments;
+    // A hand-over from a push-scan instance wins over an event file.
+    for (const QString& word : processWords) {
+        if (word.startsWith(QLatin1String("tsrfolder:")) && word.size() > qsizetype(sizeof("tsrfolder:") - 1))
+            return arguments;
+    }
+    const QString program = processWords.value(0);
+    arguments.fromEvent = true;
+    arguments.words = QStringList { program, QStringLiteral("driver:") + event.dataSourceName };
+    if (event.scantype == -1) {
+        arguments.block = event.block;
+        return arguments;
+    }
+    arguments.words << QStringLiteral("scantype:") + QString::number(event.scantype)
+                    << QStringLiteral("eventtype:") + QString::number(event.eventtype)
+                    << QStringLiteral("documenttype:") + QString::number(event.documenttype)
+                    << QStringLiteral("tsps:") + event.path;
+    return arguments;
+}
+
+int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
+{
+    // From the moment this instance records itself it must get to its
+    // terminate step, also when it is asked to end before the loop runs.
+    TerminationSignals::catchEarly();
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(QFile::decodeName(argv[i]));
+    mfpAnalyzeArgument(words, eventData);
+
+    QApplication application(argc, argv);
+    const TerminationSignals termination;
+    const std::unique_ptr<ApplicationLifecycle> lifecycle = makeApplicationLifecycle();
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, [&lifecycle] { lifecycle->applicationWillTerminate(); });
+    lifecycle->applicationDidFinishLaunching();
+    return application.exec();
+}

@@ -1,0 +1,68 @@
+// Starts the built program the way a device's software does after a button
+// press: an event file written a few seconds earlier, then the program. The
+// launch state is read from the program's own log, and SIGTERM must end it
+// cleanly.
+
+#include "PushScanFixture.h"
+#include "mfpUtil.h"
+
+#include "PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class LaunchProcessTest : public TempHome { };
+
+TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
+{
+    const QString folder = runtime() + QStringLiteral("/Tessaro");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PushScanEventData block {};
+    block[4] = 1;
+    // The device file shipped for the virtual scanner names "Virtual MFP A4".
+    const QVariantMap event { { QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan") },
+        { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") },
+        { QStringLiteral("EventData"), QByteArray(reinterpret_cast<const char*>(block.data()), 31) } };
+    const QString stamp = QDateTime::currentDateTime().addSecs(-3).toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString file = folder + QStringLiteral("/TSPS.") + stamp + QStringLiteral(".plist");
+    ASSERT_TRUE(PropertyList::writeFile(file, event));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaro.launch.debug=true"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setReadChannel(QProcess::StandardError);
+    program.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/Tessaro"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    QByteArray log;
+    while (!log.contains("launchMode=") || !log.endsWith('\n')) {
+        if (!program.waitForReadyRead(20'000))
+            break;
+        log += program.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20'000));
+    log += program.readAllStandardError();
+
+    EXPECT_TRUE(log.contains("launchMode=1 scannerName=\"tessaro:mfp-a4\" pushScanSheetType=7 pushScanEvent=0"))
+        << log.constData();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // The terminate step ran: the instance took its entry out again.
+    PID_INFO info { -1, -1 };
+    mfp_Util_ReadPID_INFO(&info);
+    EXPECT_EQ(info.pushScanPid, 0);
+    EXPECT_EQ(info.normalPid, 0);
+}
+
+} // namespace
