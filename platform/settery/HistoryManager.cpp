@@ -94,9 +94,9 @@ HistoryManager::~HistoryManager() = default;
 bool HistoryManager::loadHistory()
 {
     QVariant value;
-    const auto result = file->read(&value);
+    file->read(&value);
     container = cleanContainer(value.toMap());
-    return result != StoredPlist::ReadResult::Refused;
+    return !file->takeRefusal();
 }
 
 QStringList HistoryManager::typeOrder() const

@@ -43,7 +43,8 @@ public:
     HistoryManager(const HistoryManager&) = delete;
     HistoryManager& operator=(const HistoryManager&) = delete;
 
-    // False when the stored file was damaged and set aside (empty history).
+    // False when the stored file was found damaged and set aside since the
+    // last load (the history is then empty).
     bool loadHistory();
     QVariantMap historyContainer() const { return container; }
 

@@ -395,7 +395,7 @@ bool parseNetworkDrive(Checker& check, const QVariant& value, const QString& whe
             return false;
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-            return check.fail(entryAt, QStringLiteral("\"%1\" is not a URL with a scheme and a host").arg(text));
+            return check.fail(entryAt, QStringLiteral("is not a URL with a scheme and a host"));
         // Credentials come from the user or the keyring, never from a file.
         if (!url.userInfo().isEmpty())
             return check.fail(entryAt, QStringLiteral("the drive URL carries a user name or password"));

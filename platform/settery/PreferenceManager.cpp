@@ -120,9 +120,10 @@ bool PreferenceManager::createNewPrefFile()
 bool PreferenceManager::readPref(QVariantMap* globalFields)
 {
     QVariant value;
-    const auto result = file->read(&value);
+    file->read(&value);
     root = value.toMap();
-    if (result == StoredPlist::ReadResult::Refused)
+    // Damage found now or since the object was made (the first read).
+    if (file->takeRefusal())
         return false;
     const QVariantMap stored = root.value(kGlobalKey).toMap();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)

@@ -56,7 +56,8 @@ public:
 
     // Re-reads the file and puts every stored persistent field of the
     // application into `globalFields` (other entries stay). False when the
-    // stored file was damaged and set aside; the map is then unchanged.
+    // stored file was found damaged and set aside since the last readPref (or
+    // since the object was made); the map is then unchanged.
     bool readPref(QVariantMap* globalFields);
     // Stores the persistent fields, replacing those stored before. Their
     // "printerName" and "databaseName" strings also become lastSelectedPrinter

@@ -91,8 +91,10 @@ bool PrinterPrefsFile::read(QList<StoredPrinterRecord>* records, const PrinterRe
     records->clear();
     QVariant value;
     const auto result = file->read(&value);
+    if (file->takeRefusal())
+        return false;
     if (result != StoredPlist::ReadResult::Loaded)
-        return result == StoredPlist::ReadResult::Missing;
+        return true;
     const QVariantList entries = value.toMap().value(kPrintersKey).toList();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         StoredPrinterRecord record;

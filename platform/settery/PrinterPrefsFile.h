@@ -39,8 +39,8 @@ public:
     explicit PrinterPrefsFile(const QString& path);
     ~PrinterPrefsFile();
 
-    // False when the stored file was damaged and set aside; `records` is then
-    // empty. A missing file gives no records and true.
+    // False when the stored file was found damaged and set aside since the
+    // last read; `records` is then empty. A missing file gives no records and true.
     bool read(QList<StoredPrinterRecord>* records, const PrinterRecordValidator& validate);
     // Replaces the stored records. Refuses the whole list (false) when one
     // record breaks the layer's own checks.

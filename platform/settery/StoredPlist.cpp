@@ -55,6 +55,7 @@ StoredPlist::ReadResult StoredPlist::readUnlocked(QVariant* value)
     else
         reason = check ? check(*parsed) : QString();
     if (!reason.isEmpty()) {
+        refused = true;
         moveAside(reason);
         return ReadResult::Refused;
     }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class StoredPlist {
 public:
@@ -34,6 +35,9 @@ public:
     // write nothing. False when nothing was written.
     bool update(const std::function<bool(QVariant& value)>& change);
 
+    // True when a read since the last call found the file damaged.
+    bool takeRefusal() { return std::exchange(refused, false); }
+
 private:
     ReadResult readUnlocked(QVariant* value);
     void moveAside(const QString& reason);
@@ -42,4 +46,5 @@ private:
     QString filePath;
     ContentCheck check;
     bool blocked = false;
+    bool refused = false;
 };
