@@ -1,5 +1,6 @@
 #include "ModelFileReader_p.h"
 
+#include "PlistChecker_p.h"
 #include "PropertyList.h"
 
 #include <QDir>
@@ -13,249 +14,16 @@
 namespace {
 
 constexpr qint64 kFormatVersion = 1;
-constexpr int kMaxTextBytes = 255;
 constexpr int kMaxMailApplications = 16;
 constexpr double kMaxAreaMm = 10000;
 const QSet<qint64> kSFSLayouts = {2, 4, 5, 7};
-
-// Checks values one by one; the first failure is kept as the error, naming
-// the place it was found.
-class Checker {
-public:
-    QString error;
-
-    bool fail(const QString& where, const QString& what)
-    {
-        if (error.isEmpty())
-            error = where + QStringLiteral(": ") + what;
-        return false;
-    }
-
-    bool dict(const QVariant& value, const QString& where, QVariantMap* out)
-    {
-        if (value.typeId() != QMetaType::QVariantMap)
-            return fail(where, QStringLiteral("is not a dictionary"));
-        *out = value.toMap();
-        return true;
-    }
-
-    bool array(const QVariant& value, const QString& where, QVariantList* out)
-    {
-        if (value.typeId() != QMetaType::QVariantList)
-            return fail(where, QStringLiteral("is not an array"));
-        *out = value.toList();
-        return true;
-    }
-
-    bool onlyKeys(const QVariantMap& map, const QString& where, const QStringList& allowed)
-    {
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (!allowed.contains(it.key()))
-                return fail(where, QStringLiteral("unknown key \"%1\"").arg(it.key()));
-        }
-        return true;
-    }
-
-    bool required(const QVariantMap& map, const QString& where, const QString& key)
-    {
-        return map.contains(key) || fail(where, QStringLiteral("\"%1\" is missing").arg(key));
-    }
-
-    bool integer(const QVariant& value, const QString& where, qint64 min, qint64 max, qint64* out)
-    {
-        if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
-            return fail(where, QStringLiteral("is not an integer"));
-        const qint64 number = value.toLongLong();
-        if (number < min || number > max)
-            return fail(where, QStringLiteral("%1 is outside %2..%3").arg(number).arg(min).arg(max));
-        *out = number;
-        return true;
-    }
-
-    bool int32(const QVariant& value, const QString& where, qint64 min, qint64 max, std::int32_t* out)
-    {
-        qint64 number = 0;
-        if (!integer(value, where, min, max, &number))
-            return false;
-        *out = static_cast<std::int32_t>(number);
-        return true;
-    }
-
-    bool number(const QVariant& value, const QString& where, double min, double max, float* out)
-    {
-        if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int
-            && value.typeId() != QMetaType::Double)
-            return fail(where, QStringLiteral("is not a number"));
-        const double number = value.toDouble();
-        if (!(number >= min && number <= max))
-            return fail(where, QStringLiteral("%1 is outside %2..%3").arg(number).arg(min).arg(max));
-        *out = static_cast<float>(number);
-        return true;
-    }
-
-    bool boolean(const QVariant& value, const QString& where, bool* out)
-    {
-        if (value.typeId() != QMetaType::Bool)
-            return fail(where, QStringLiteral("is not a boolean"));
-        *out = value.toBool();
-        return true;
-    }
-
-    bool text(const QVariant& value, const QString& where, QString* out, bool mayBeEmpty = true)
-    {
-        if (value.typeId() != QMetaType::QString)
-            return fail(where, QStringLiteral("is not a string"));
-        const QString string = value.toString();
-        if (string.toUtf8().size() > kMaxTextBytes)
-            return fail(where, QStringLiteral("is longer than %1 bytes").arg(kMaxTextBytes));
-        if (!mayBeEmpty && string.isEmpty())
-            return fail(where, QStringLiteral("is empty"));
-        *out = string;
-        return true;
-    }
-
-    bool fourChar(const QVariant& value, const QString& where, FourCharCode* out, bool mayBeEmpty = false)
-    {
-        if (value.typeId() != QMetaType::QString)
-            return fail(where, QStringLiteral("is not a string"));
-        const QString string = value.toString();
-        if (mayBeEmpty && string.isEmpty()) {
-            *out = 0;
-            return true;
-        }
-        const QByteArray bytes = string.toUtf8();
-        if (bytes.size() != 4 || !fourccFromText(string, out))
-            return fail(where, QStringLiteral("\"%1\" is not a four-character code of 4 bytes").arg(string));
-        return true;
-    }
-
-    bool fourCharList(const QVariant& value, const QString& where, int maxCount, QList<FourCharCode>* out)
-    {
-        QVariantList list;
-        if (!array(value, where, &list))
-            return false;
-        if (list.size() > maxCount)
-            return fail(where, QStringLiteral("%1 entries, at most %2").arg(list.size()).arg(maxCount));
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            FourCharCode code = 0;
-            if (!fourChar(list[i], where + QStringLiteral("[%1]").arg(i), &code))
-                return false;
-            if (out->contains(code))
-                return fail(where, QStringLiteral("\"%1\" is listed twice").arg(fourccText(code)));
-            out->append(code);
-        }
-        return true;
-    }
-
-    // At most maxCount unique codes within the range of `caps`.
-    bool codeList(const QVariant& value, const QString& where, const ModelListCaps& caps, QList<std::int32_t>* out)
-    {
-        QVariantList list;
-        if (!array(value, where, &list))
-            return false;
-        if (list.size() > caps.maxCount)
-            return fail(where, QStringLiteral("%1 codes, at most %2").arg(list.size()).arg(caps.maxCount));
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const QString at = where + QStringLiteral("[%1]").arg(i);
-            qint64 code = 0;
-            const qint64 min = caps.deviceDecides ? -1 : caps.minCode;
-            if (!integer(list[i], at, min, caps.maxCode, &code))
-                return false;
-            if (caps.deviceDecides && code > -1 && code < caps.minCode)
-                return fail(at, QStringLiteral("%1 is neither -1 nor within %2..%3").arg(code).arg(caps.minCode).arg(caps.maxCode));
-            if (out->contains(static_cast<std::int32_t>(code)))
-                return fail(at, QStringLiteral("%1 is listed twice").arg(code));
-            out->append(static_cast<std::int32_t>(code));
-        }
-        return true;
-    }
-
-    // "Codes" as codeList, and a "Default" among them (none for an empty list).
-    bool codes(const QVariantMap& map, const QString& where, const ModelListCaps& caps, QList<std::int32_t>* out,
-               std::int32_t* defaultCode)
-    {
-        if (!required(map, where, QStringLiteral("Codes"))
-            || !codeList(map.value(QStringLiteral("Codes")), where + QStringLiteral("/Codes"), caps, out))
-            return false;
-        const bool hasDefault = map.contains(QStringLiteral("Default"));
-        if (out->isEmpty())
-            return !hasDefault || fail(where, QStringLiteral("a default is given for an empty list"));
-        qint64 fallback = 0;
-        if (!required(map, where, QStringLiteral("Default"))
-            || !integer(map.value(QStringLiteral("Default")), where + QStringLiteral("/Default"),
-                        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), &fallback))
-            return false;
-        if (!out->contains(static_cast<std::int32_t>(fallback)))
-            return fail(where, QStringLiteral("default %1 is not among its codes").arg(fallback));
-        *defaultCode = static_cast<std::int32_t>(fallback);
-        return true;
-    }
-
-    // "*" (anything), one integer or an array of integers within min..max.
-    bool matchIntegers(const QVariantMap& rule, const QString& key, const QString& where, qint64 min, qint64 max,
-                       QList<std::int32_t>* out)
-    {
-        const QVariant value = rule.value(key);
-        if (!value.isValid() || value == QVariant(QStringLiteral("*")))
-            return true;
-        const QString at = where + QLatin1Char('/') + key;
-        QVariantList list = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
-        if (list.isEmpty())
-            return fail(at, QStringLiteral("is an empty array"));
-        for (const QVariant& entry : list) {
-            std::int32_t number = 0;
-            if (!int32(entry, at, min, max, &number))
-                return false;
-            out->append(number);
-        }
-        return true;
-    }
-
-    bool matchSignatures(const QVariantMap& rule, const QString& where, QList<FourCharCode>* out)
-    {
-        const QVariant value = rule.value(QStringLiteral("Signature"));
-        if (!value.isValid() || value == QVariant(QStringLiteral("*")))
-            return true;
-        const QString at = where + QStringLiteral("/Signature");
-        QVariantList list = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
-        if (list.isEmpty())
-            return fail(at, QStringLiteral("is an empty array"));
-        for (const QVariant& entry : list) {
-            FourCharCode code = 0;
-            if (!fourChar(entry, at, &code))
-                return false;
-            out->append(code);
-        }
-        return true;
-    }
-
-    bool match(const QVariantMap& rule, const QString& where, bool sheetType, bool operation, bool highSpeed,
-               RuleMatch* out)
-    {
-        if (!matchIntegers(rule, QStringLiteral("Source"), where, 0, kScanTypes - 1, &out->sources)
-            || !matchSignatures(rule, where, &out->signatures)
-            || !matchIntegers(rule, QStringLiteral("OneClickKind"), where, -1, kOneClickKinds - 1, &out->oneClickKinds))
-            return false;
-        if (sheetType && !matchIntegers(rule, QStringLiteral("SheetType"), where, 0, 8, &out->sheetTypes))
-            return false;
-        if (operation && !matchIntegers(rule, QStringLiteral("Operation"), where, -1, kPushScanOperations - 1, &out->operations))
-            return false;
-        if (highSpeed && rule.contains(QStringLiteral("HighSpeed")) && rule.value(QStringLiteral("HighSpeed")) != QVariant(QStringLiteral("*"))) {
-            bool flag = false;
-            if (!boolean(rule.value(QStringLiteral("HighSpeed")), where + QStringLiteral("/HighSpeed"), &flag))
-                return false;
-            out->highSpeed = flag;
-        }
-        return true;
-    }
-};
 
 QString at(const QString& where, const QString& key)
 {
     return where.isEmpty() ? key : where + QLatin1Char('/') + key;
 }
 
-bool parseListRules(Checker& check, const QVariant& value, const QString& where, int listIndex, QList<ListRule>* rules)
+bool parseListRules(PlistChecker& check, const QVariant& value, const QString& where, int listIndex, QList<ListRule>* rules)
 {
     const ModelListCaps& caps = kModelListCaps[listIndex];
     const bool typeList = listIndex == static_cast<int>(ModelList::SheetTypes);
@@ -288,7 +56,7 @@ bool parseListRules(Checker& check, const QVariant& value, const QString& where,
     return true;
 }
 
-bool parseFlagRules(Checker& check, const QVariant& value, const QString& where, QList<FlagRule>* rules)
+bool parseFlagRules(PlistChecker& check, const QVariant& value, const QString& where, QList<FlagRule>* rules)
 {
     QVariantList list;
     if (!check.array(value, where, &list))
@@ -309,7 +77,7 @@ bool parseFlagRules(Checker& check, const QVariant& value, const QString& where,
     return true;
 }
 
-bool parseCodeChoice(Checker& check, const QVariant& value, const QString& where, CodeChoice* out)
+bool parseCodeChoice(PlistChecker& check, const QVariant& value, const QString& where, CodeChoice* out)
 {
     static constexpr ModelListCaps kOnOff{"", 2, 0, 1, false};
     QVariantMap map;
@@ -319,7 +87,7 @@ bool parseCodeChoice(Checker& check, const QVariant& value, const QString& where
     return check.codes(map, where, kOnOff, &out->codes, &out->defaultCode);
 }
 
-bool parseJob(Checker& check, const QVariant& value, const QString& where, bool oneClick, JobChoices* out)
+bool parseJob(PlistChecker& check, const QVariant& value, const QString& where, bool oneClick, JobChoices* out)
 {
     QVariantMap map;
     QStringList allowed = {QStringLiteral("SupportedFiles"), QStringLiteral("DefaultFile"), QStringLiteral("Applications")};
@@ -348,7 +116,7 @@ bool parseJob(Checker& check, const QVariant& value, const QString& where, bool 
 }
 
 // A dictionary keyed by the decimal numbers 0..count-1.
-bool numberedEntries(Checker& check, const QVariant& value, const QString& where, int count,
+bool numberedEntries(PlistChecker& check, const QVariant& value, const QString& where, int count,
                      const std::function<bool(int index, const QVariant& entry, const QString& entryAt)>& take)
 {
     QVariantMap map;
@@ -365,7 +133,7 @@ bool numberedEntries(Checker& check, const QVariant& value, const QString& where
     return true;
 }
 
-bool parseApplication(Checker& check, const QVariant& value, const QString& where, ModelApplication* out)
+bool parseApplication(PlistChecker& check, const QVariant& value, const QString& where, ModelApplication* out)
 {
     QVariantMap map;
     if (!check.dict(value, where, &map)
@@ -383,7 +151,7 @@ bool parseApplication(Checker& check, const QVariant& value, const QString& wher
     return true;
 }
 
-bool parseNetworkDrive(Checker& check, const QVariant& value, const QString& where, QStringList* out)
+bool parseNetworkDrive(PlistChecker& check, const QVariant& value, const QString& where, QStringList* out)
 {
     QVariantList list;
     if (!check.array(value, where, &list))
@@ -404,7 +172,7 @@ bool parseNetworkDrive(Checker& check, const QVariant& value, const QString& whe
     return true;
 }
 
-bool parseCustomArea(Checker& check, const QVariant& value, const QString& where, ModelData* model)
+bool parseCustomArea(PlistChecker& check, const QVariant& value, const QString& where, ModelData* model)
 {
     QVariantMap map;
     const QStringList keys = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Right"), QStringLiteral("Bottom"), QStringLiteral("Unit")};
@@ -427,7 +195,7 @@ bool parseCustomArea(Checker& check, const QVariant& value, const QString& where
     return true;
 }
 
-bool parseRelativePath(Checker& check, const QVariant& value, const QString& where, QString* out)
+bool parseRelativePath(PlistChecker& check, const QVariant& value, const QString& where, QString* out)
 {
     if (!check.text(value, where, out, false))
         return false;
@@ -436,7 +204,7 @@ bool parseRelativePath(Checker& check, const QVariant& value, const QString& whe
     return true;
 }
 
-bool parseModel(Checker& check, const QVariantMap& root, ModelData* model)
+bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
 {
     static const QStringList kTopKeys = {
         QStringLiteral("FormatVersion"), QStringLiteral("ModelName"), QStringLiteral("DeviceName"),
@@ -622,7 +390,7 @@ std::optional<ModelData> ModelFileReader::read(const QString& path, const QStrin
 
 std::optional<ModelData> ModelFileReader::fromValue(const QVariant& value, const QString& dbFileName, QString* error)
 {
-    Checker check;
+    PlistChecker check;
     ModelData model;
     model.dbFileName = dbFileName;
     QVariantMap root;
