@@ -43,6 +43,7 @@ struct ModelData;
 struct ModelQuery;
 struct PrinterListEntry;
 enum class ModelList;
+enum class ModelFlag;
 
 inline constexpr StatusCode kModelDatabaseErr = -2003;    // the printer list or a model file breaks a rule
 inline constexpr StatusCode kNoModelDatabaseErr = -2004;  // no database folder, or no printer to offer
@@ -201,6 +202,7 @@ private:
                    std::int32_t* defaultCode) const;
     int answerOnOff(ModelList list, const ModelQuery& query, std::span<std::int32_t> buffer,
                     std::uint8_t* defaultCode) const;
+    bool answerFlag(ModelFlag flag, const ModelQuery& query) const;
 
     SaneDeviceLister lister;
     QString folder;

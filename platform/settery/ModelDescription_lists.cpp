@@ -73,41 +73,33 @@ int ModelDescription::getTypeListForADFPushScan(std::int32_t operationType, Four
     return answerList(ModelList::SheetTypes, {1, scanInfoSig, -1, -1, false, operationType}, buffer, defaultType);
 }
 
-#define TSR_CODE_LIST(function, list)                                                                              \
+// Every option list takes the same arguments; only the list, the default's
+// type and the answering helper differ.
+#define TSR_OPTION_LIST(function, list, DefaultType, answer)                                                       \
     int ModelDescription::function(std::int32_t scanType, FourCharCode scanInfoSig, std::int32_t colorType,       \
-                                   std::span<std::int32_t> buffer, std::int32_t* defaultCode,                     \
+                                   std::span<std::int32_t> buffer, DefaultType* defaultCode,                      \
                                    std::int32_t oneClickKind, bool highSpeedTransfer) const                       \
     {                                                                                                              \
-        return answerList(list, {scanType, scanInfoSig, colorType, oneClickKind, highSpeedTransfer, -1}, buffer,  \
-                          defaultCode);                                                                            \
+        return answer(list, {scanType, scanInfoSig, colorType, oneClickKind, highSpeedTransfer, -1}, buffer,      \
+                      defaultCode);                                                                                \
     }
 
-#define TSR_ON_OFF_LIST(function, list)                                                                            \
-    int ModelDescription::function(std::int32_t scanType, FourCharCode scanInfoSig, std::int32_t colorType,       \
-                                   std::span<std::int32_t> buffer, std::uint8_t* defaultCode,                     \
-                                   std::int32_t oneClickKind, bool highSpeedTransfer) const                       \
-    {                                                                                                              \
-        return answerOnOff(list, {scanType, scanInfoSig, colorType, oneClickKind, highSpeedTransfer, -1}, buffer, \
-                           defaultCode);                                                                           \
-    }
+TSR_OPTION_LIST(getSizeList, ModelList::Sizes, std::int32_t, answerList)
+TSR_OPTION_LIST(getSizeList_ADFAuto, ModelList::SizesADFAuto, std::int32_t, answerList)
+TSR_OPTION_LIST(getSizeList_Merge, ModelList::SizesMerge, std::int32_t, answerList)
+TSR_OPTION_LIST(getResolusionList, ModelList::Resolutions, std::int32_t, answerList)
+TSR_OPTION_LIST(getColorModeList, ModelList::ColorModes, std::int32_t, answerList)
+TSR_OPTION_LIST(getRejectionList, ModelList::Rejection, std::int32_t, answerList)
+TSR_OPTION_LIST(getMoireList, ModelList::Moire, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getOutlineList, ModelList::Outline, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getPreviewList, ModelList::Preview, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getDirectionDetectionList, ModelList::DirectionDetection, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getTiltCorrectionList, ModelList::TiltCorrection, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getShadowList, ModelList::Shadow, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getPreventShowThroughList, ModelList::PreventShowThrough, std::uint8_t, answerOnOff)
+TSR_OPTION_LIST(getAutoColorCorrectList, ModelList::AutoColorCorrect, std::uint8_t, answerOnOff)
 
-TSR_CODE_LIST(getSizeList, ModelList::Sizes)
-TSR_CODE_LIST(getSizeList_ADFAuto, ModelList::SizesADFAuto)
-TSR_CODE_LIST(getSizeList_Merge, ModelList::SizesMerge)
-TSR_CODE_LIST(getResolusionList, ModelList::Resolutions)
-TSR_CODE_LIST(getColorModeList, ModelList::ColorModes)
-TSR_CODE_LIST(getRejectionList, ModelList::Rejection)
-TSR_ON_OFF_LIST(getMoireList, ModelList::Moire)
-TSR_ON_OFF_LIST(getOutlineList, ModelList::Outline)
-TSR_ON_OFF_LIST(getPreviewList, ModelList::Preview)
-TSR_ON_OFF_LIST(getDirectionDetectionList, ModelList::DirectionDetection)
-TSR_ON_OFF_LIST(getTiltCorrectionList, ModelList::TiltCorrection)
-TSR_ON_OFF_LIST(getShadowList, ModelList::Shadow)
-TSR_ON_OFF_LIST(getPreventShowThroughList, ModelList::PreventShowThrough)
-TSR_ON_OFF_LIST(getAutoColorCorrectList, ModelList::AutoColorCorrect)
-
-#undef TSR_CODE_LIST
-#undef TSR_ON_OFF_LIST
+#undef TSR_OPTION_LIST
 
 bool ModelDescription::queryAvaliableForScan(std::int32_t scanType) const
 {
@@ -115,28 +107,25 @@ bool ModelDescription::queryAvaliableForScan(std::int32_t scanType) const
         && !current->model->dataSources[static_cast<std::size_t>(scanType)].isEmpty();
 }
 
-bool ModelDescription::isADFAutoAvailable(std::int32_t scanType, FourCharCode scanInfoSig, std::int32_t oneClickKind) const
+bool ModelDescription::answerFlag(ModelFlag flag, const ModelQuery& query) const
 {
-    if (!queryAvaliableForScan(scanType))
+    if (!queryAvaliableForScan(query.scanType))
         return false;
-    const ModelQuery query{scanType, scanInfoSig, -1, oneClickKind, false, -1};
-    for (const FlagRule& rule : current->model->flags[static_cast<int>(ModelFlag::AutoDuplex)]) {
+    for (const FlagRule& rule : current->model->flags[static_cast<int>(flag)]) {
         if (rule.match.matches(query))
             return rule.available;
     }
     return false;
 }
 
+bool ModelDescription::isADFAutoAvailable(std::int32_t scanType, FourCharCode scanInfoSig, std::int32_t oneClickKind) const
+{
+    return answerFlag(ModelFlag::AutoDuplex, {scanType, scanInfoSig, -1, oneClickKind, false, -1});
+}
+
 bool ModelDescription::isMergeAvailable(std::int32_t scanType, FourCharCode scanInfoSig) const
 {
-    if (!queryAvaliableForScan(scanType))
-        return false;
-    const ModelQuery query{scanType, scanInfoSig, -1, -1, false, -1};
-    for (const FlagRule& rule : current->model->flags[static_cast<int>(ModelFlag::Merge)]) {
-        if (rule.match.matches(query))
-            return rule.available;
-    }
-    return false;
+    return answerFlag(ModelFlag::Merge, {scanType, scanInfoSig, -1, -1, false, -1});
 }
 
 bool ModelDescription::isFilmAdapterUnit() const

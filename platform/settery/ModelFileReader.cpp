@@ -311,10 +311,9 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
     }
     if (root.contains(QStringLiteral("MailApplications"))) {
         QVariantList mail;
-        if (!check.array(root.value(QStringLiteral("MailApplications")), QStringLiteral("MailApplications"), &mail))
+        if (!check.arrayOfAtMost(root.value(QStringLiteral("MailApplications")), QStringLiteral("MailApplications"),
+                                 kMaxMailApplications, QStringLiteral("entries"), &mail))
             return false;
-        if (mail.size() > kMaxMailApplications)
-            return check.fail(QStringLiteral("MailApplications"), QStringLiteral("%1 entries, at most %2").arg(mail.size()).arg(kMaxMailApplications));
         for (qsizetype i = 0; i < mail.size(); ++i) {
             ModelApplication application;
             if (!parseApplication(check, mail[i], QStringLiteral("MailApplications[%1]").arg(i), &application))
@@ -337,10 +336,9 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
         return false;
     if (root.contains(QStringLiteral("CardReaderIDs"))) {
         QVariantList ids;
-        if (!check.array(root.value(QStringLiteral("CardReaderIDs")), QStringLiteral("CardReaderIDs"), &ids))
+        if (!check.arrayOfAtMost(root.value(QStringLiteral("CardReaderIDs")), QStringLiteral("CardReaderIDs"),
+                                 kMaxCardReaders, QStringLiteral("readers"), &ids))
             return false;
-        if (ids.size() > kMaxCardReaders)
-            return check.fail(QStringLiteral("CardReaderIDs"), QStringLiteral("%1 readers, at most %2").arg(ids.size()).arg(kMaxCardReaders));
         for (qsizetype i = 0; i < ids.size(); ++i) {
             std::int32_t id = 0;
             if (!check.int32(ids[i], QStringLiteral("CardReaderIDs[%1]").arg(i), std::numeric_limits<std::int32_t>::min(),

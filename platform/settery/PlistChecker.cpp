@@ -31,6 +31,16 @@ bool PlistChecker::array(const QVariant& value, const QString& where, QVariantLi
     return true;
 }
 
+bool PlistChecker::arrayOfAtMost(const QVariant& value, const QString& where, int maxCount, const QString& noun,
+                                 QVariantList* out)
+{
+    if (!array(value, where, out))
+        return false;
+    if (out->size() > maxCount)
+        return fail(where, QStringLiteral("%1 %2, at most %3").arg(out->size()).arg(noun).arg(maxCount));
+    return true;
+}
+
 bool PlistChecker::onlyKeys(const QVariantMap& map, const QString& where, const QStringList& allowed)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -116,10 +126,8 @@ bool PlistChecker::fourChar(const QVariant& value, const QString& where, FourCha
 bool PlistChecker::fourCharList(const QVariant& value, const QString& where, int maxCount, QList<FourCharCode>* out)
 {
     QVariantList list;
-    if (!array(value, where, &list))
+    if (!arrayOfAtMost(value, where, maxCount, QStringLiteral("entries"), &list))
         return false;
-    if (list.size() > maxCount)
-        return fail(where, QStringLiteral("%1 entries, at most %2").arg(list.size()).arg(maxCount));
     for (qsizetype i = 0; i < list.size(); ++i) {
         FourCharCode code = 0;
         if (!fourChar(list[i], where + QStringLiteral("[%1]").arg(i), &code))
@@ -134,10 +142,8 @@ bool PlistChecker::fourCharList(const QVariant& value, const QString& where, int
 bool PlistChecker::codeList(const QVariant& value, const QString& where, const ModelListCaps& caps, QList<std::int32_t>* out)
 {
     QVariantList list;
-    if (!array(value, where, &list))
+    if (!arrayOfAtMost(value, where, caps.maxCount, QStringLiteral("codes"), &list))
         return false;
-    if (list.size() > caps.maxCount)
-        return fail(where, QStringLiteral("%1 codes, at most %2").arg(list.size()).arg(caps.maxCount));
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString at = where + QStringLiteral("[%1]").arg(i);
         qint64 code = 0;

@@ -23,6 +23,8 @@ public:
     bool fail(const QString& where, const QString& what);
     bool dict(const QVariant& value, const QString& where, QVariantMap* out);
     bool array(const QVariant& value, const QString& where, QVariantList* out);
+    // An array of at most maxCount entries ("<n> <noun>, at most <maxCount>").
+    bool arrayOfAtMost(const QVariant& value, const QString& where, int maxCount, const QString& noun, QVariantList* out);
     bool onlyKeys(const QVariantMap& map, const QString& where, const QStringList& allowed);
     bool required(const QVariantMap& map, const QString& where, const QString& key);
     bool integer(const QVariant& value, const QString& where, qint64 min, qint64 max, qint64* out);
