@@ -12,6 +12,7 @@
 #include "SetteryLog_p.h"
 #include "SizeCodeTable_p.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -68,11 +69,12 @@ StatusCode ModelDescription::setDatabaseFolder(const QString& path)
     offered.clear();
     current.reset();
     networkDriveIndex = 0;
-    folder = path;
+    databaseRead = false;
+    folder = QDir::cleanPath(path);
 
-    const QString listPath = path + QStringLiteral("/PrinterList.plist");
-    if (!QFileInfo(path).isDir() || !QFileInfo::exists(listPath))
-        return refuse(kNoModelDatabaseErr, QStringLiteral("no model database in %1").arg(path));
+    const QString listPath = folder + QStringLiteral("/PrinterList.plist");
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(listPath))
+        return refuse(kNoModelDatabaseErr, QStringLiteral("no model database in %1").arg(folder));
     QString error;
     const auto list = PrinterList::read(listPath, &error);
     if (!list)
@@ -81,7 +83,7 @@ StatusCode ModelDescription::setDatabaseFolder(const QString& path)
     for (const PrinterListEntry& entry : *list) {
         if (loaded.count(entry.dbFileName))
             continue;
-        auto model = ModelFileReader::read(path + QLatin1Char('/') + entry.dbFileName + QStringLiteral(".plist"),
+        auto model = ModelFileReader::read(folder + QLatin1Char('/') + entry.dbFileName + QStringLiteral(".plist"),
                                            entry.dbFileName, &error);
         if (!model)
             return refuse(kModelDatabaseErr, error);
@@ -89,7 +91,8 @@ StatusCode ModelDescription::setDatabaseFolder(const QString& path)
     }
     printerList.assign(list->cbegin(), list->cend());
     models = std::move(loaded);
-    sizeCodes = SizeCodeTable::read(path + QStringLiteral("/SizeCodes.plist"));
+    databaseRead = true;
+    sizeCodes = SizeCodeTable::read(folder + QStringLiteral("/SizeCodes.plist"));
     buildOfferedPrinters();
     if (offered.empty())
         return refuse(kNoModelDatabaseErr, QStringLiteral("no supported scanner is present"));
@@ -188,7 +191,7 @@ StatusCode ModelDescription::setDatabaseByPrinterName(const Str255& printerName,
 
 StatusCode ModelDescription::updateDBDescMACAddress()
 {
-    if (printerList.empty() && models.empty())
+    if (!databaseRead)
         return kNoModelDatabaseErr;
     buildOfferedPrinters();
     return kNoErr;

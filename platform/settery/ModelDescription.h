@@ -213,4 +213,5 @@ private:
     std::vector<Printer> offered;
     std::unique_ptr<Printer> current;
     int networkDriveIndex = 0;
+    bool databaseRead = false;   // the printer list and its models were read
 };

@@ -191,7 +191,7 @@ TEST_F(ShippedPrinters, AHelpFileIsNamedOnlyWhenItExists)
     const QString folder = path(QStringLiteral("share/models"));
     copyShippedModels(folder);
     present({QStringLiteral("tessaro:mfp-a4")});
-    ASSERT_EQ(model.setDatabaseFolder(folder), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(folder + QLatin1Char('/')), kNoErr);
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     QUrl help;
