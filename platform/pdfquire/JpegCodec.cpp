@@ -226,9 +226,7 @@ StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArra
     if (exifPayload.size() > 65533)
         return kParamErr;
     // Grey stays grey; a colour picture stays colour even when its pixels are grey.
-    const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
-        || (image.depth() <= 8 && image.isGrayscale());
-    const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage source = image.convertToFormat(isGreyPicture(image) ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (source.isNull())
         return kMemFullErr;
     EncodeJob job;
@@ -241,6 +239,12 @@ StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArra
         *out = QByteArray(reinterpret_cast<const char*>(job.buffer), static_cast<qsizetype>(job.size));
     std::free(job.buffer);
     return ok ? kNoErr : kIoErr;
+}
+
+bool isGreyPicture(const QImage& image)
+{
+    return image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
+        || image.depth() == 1 || (image.depth() <= 8 && image.isGrayscale());
 }
 
 double dpiFromDotsPerMetre(double dotsPerMetre)

@@ -39,6 +39,10 @@ QImage decode(const QByteArray& data, int scaleDenominator = 1);
 StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArray* out,
                   const QByteArray& exifPayload = QByteArray());
 
+// True for pictures stored as grey: grey formats, 1-bit pictures, and
+// palettes of greys.
+bool isGreyPicture(const QImage& image);
+
 // Dots per inch from a metric density, snapped to the whole dpi it stands for.
 double dpiFromDotsPerMetre(double dotsPerMetre);
 // The dots per inch an image carries (QImage keeps dots per metre).

@@ -36,16 +36,10 @@ bool isBilevel(const QImage& image)
     return TiffCodec::isBilevel(image);
 }
 
-bool isGrey(const QImage& image)
-{
-    return image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
-        || (image.depth() <= 8 && image.isGrayscale());
-}
-
 // Colour or grey rows without alpha: transparent parts become white paper.
 QImage opaque(const QImage& image)
 {
-    if (isGrey(image))
+    if (JpegCodec::isGreyPicture(image))
         return image.convertToFormat(QImage::Format_Grayscale8);
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB888);

@@ -291,8 +291,7 @@ StatusCode write(const QImage& image, const QString& path)
             return kIoErr;
         return TIFFWriteDirectory(tiff.get()) ? kNoErr : kIoErr;
     }
-    const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
-        || (image.depth() <= 8 && image.isGrayscale());
+    const bool grey = JpegCodec::isGreyPicture(image);
     const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (source.isNull())
         return kMemFullErr;
