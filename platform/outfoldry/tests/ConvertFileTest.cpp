@@ -1,5 +1,6 @@
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
+#include "MFPEXIFManager.h"
 #include "PdfBuilder.h"
 #include "PictTestDecoder.h"
 
@@ -99,6 +100,27 @@ TEST_F(ExportTest, UserDataGoesIntoLaterJpegAndTiffFilesWithTheTruePageSize)
     COutfoldry::SetUserData({});
     ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("plain.jpg"))), kNoErr);
     EXPECT_TRUE(exifOf(file(QStringLiteral("plain.jpg"))).isEmpty());
+}
+
+TEST_F(ExportTest, SavedJpegCarriesThePageSizeOfItsExifRecord)
+{
+    const QString source = writeQtPng(file(QStringLiteral("MFP-A4/IMG_0001.png")), markedPicture(620, 877, Qt::white, 75));
+    MFPEXIFManager record;
+    record.setModelName(QFileInfo(QFileInfo(source).absolutePath()).fileName());
+    record.setImageSize(QSizeF(620, 877));
+    record.setResolution(75, 75);
+    COutfoldry::SetUserData(record.createUserData());
+    ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("Scan.jpg"))), kNoErr);
+
+    const QMap<QString, QString> exif = exifOf(file(QStringLiteral("Scan.jpg")));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("MFP-A4"));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("620"));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Photo.PixelYDimension")), QStringLiteral("877"));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.XResolution")), QStringLiteral("75/1"));
+    MFPEXIFManager reader;
+    ASSERT_TRUE(reader.getExifInfoForPath(file(QStringLiteral("Scan.jpg"))));
+    EXPECT_EQ(reader.fileSource(), 2);
+    EXPECT_EQ(reader.imageSize(), QSizeF(620, 877));
 }
 
 TEST_F(ExportTest, JpegCompressionModeAppliesToLaterFiles)
