@@ -64,17 +64,30 @@ QString localPath(const QUrl& url)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QString* from, QString* to)
+{
+    *from = localPath(source);
+    *to = localPath(destination);
+    if (from->isEmpty() || to->isEmpty())
+        return kParamErr;
+    return QFileInfo(*from).isFile() ? kNoErr : kFnfErr;
+}
+
+StatusCode writeWholeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
+        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
+    return kNoErr;
+}
+
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode)
 {
     OutputFile output(destination);
     StatusCode status = output.open();
-    if (status != kNoErr)
-        return status;
-    QFile file(output.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
-    file.close();
-    return output.commit(mode);
+    if (status == kNoErr)
+        status = writeWholeFile(output.temporaryPath(), data);
+    return status == kNoErr ? output.commit(mode) : status;
 }
 
 StatusCode readFileBytes(const QString& path, QByteArray* data, qint64 maxBytes)
@@ -145,12 +158,10 @@ void COutfoldry::resetForTest()
 
 StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination)
 {
-    const QString from = localPath(source);
-    const QString to = localPath(destination);
-    if (from.isEmpty() || to.isEmpty())
-        return kParamErr;
-    if (!QFileInfo(from).isFile())
-        return kFnfErr;
+    QString from;
+    QString to;
+    if (const StatusCode status = sourceAndDestination(source, destination, &from, &to); status != kNoErr)
+        return status;
     const ExportSettings settings = ExportSettingsStore::current();
     if (isPdfName(to))
         return copyPdf(from, to, pdfOptionsFrom(settings));

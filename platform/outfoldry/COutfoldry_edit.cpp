@@ -33,16 +33,10 @@ bool turnJpegLosslessly(const QString& path, int turns)
     if (!JpegCodec::probe(data, &info)
         || !LosslessJpeg::transform(data, QRect(0, 0, info.width, info.height), false, false, turns, &turned))
         return false;
-    ExifBlock exif = ExifBlock::fromJpegBytes(turned);
-    if (!exif.isEmpty()) {
-        exif.resetOrientation();
-        const QSize size = turns % 2 ? QSize(info.height, info.width) : QSize(info.width, info.height);
-        const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
-        exif.setPictureFacts(size, turns % 2 ? dpi.transposed() : dpi);
-        if (exif.writeIntoJpeg(&turned) != kNoErr)
-            return false;
-    }
-    return writeFileBytes(path, turned, OutputFile::Commit::Replace) == kNoErr;
+    const QSize size = turns % 2 ? QSize(info.height, info.width) : QSize(info.width, info.height);
+    const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
+    return ExifBlock::updateTransformedJpeg(&turned, size, turns % 2 ? dpi.transposed() : dpi) == kNoErr
+        && writeFileBytes(path, turned, OutputFile::Commit::Replace) == kNoErr;
 }
 
 bool validFraction(double value)

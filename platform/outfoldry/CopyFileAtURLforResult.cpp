@@ -12,12 +12,10 @@
 
 StatusCode CopyFileAtURLforResult(const QUrl& source, const QUrl& destination, bool keepDate)
 {
-    const QString from = localPath(source);
-    const QString to = localPath(destination);
-    if (from.isEmpty() || to.isEmpty())
-        return kParamErr;
-    if (!QFileInfo(from).isFile())
-        return kFnfErr;
+    QString from;
+    QString to;
+    if (const StatusCode status = sourceAndDestination(source, destination, &from, &to); status != kNoErr)
+        return status;
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         return kDupFNErr;
     QFile in(from);

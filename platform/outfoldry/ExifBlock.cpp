@@ -168,3 +168,13 @@ StatusCode ExifBlock::writeIntoJpeg(QByteArray* jpeg) const
     }
     return kNoErr;
 }
+
+StatusCode ExifBlock::updateTransformedJpeg(QByteArray* jpeg, const QSize& pixels, const QSizeF& dpi)
+{
+    ExifBlock exif = fromJpegBytes(*jpeg);
+    if (exif.isEmpty())
+        return kNoErr;
+    exif.resetOrientation();
+    exif.setPictureFacts(pixels, dpi);
+    return exif.writeIntoJpeg(jpeg);
+}

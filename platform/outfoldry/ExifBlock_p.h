@@ -45,6 +45,10 @@ public:
     // Replaces the record inside JPEG data.
     StatusCode writeIntoJpeg(QByteArray* jpeg) const;
 
+    // For JPEG data whose pixels were turned or trimmed without decoding:
+    // its Exif, if any, gets the new size and an upright orientation.
+    static StatusCode updateTransformedJpeg(QByteArray* jpeg, const QSize& pixels, const QSizeF& dpi);
+
 private:
     struct Data;
     std::unique_ptr<Data> d;

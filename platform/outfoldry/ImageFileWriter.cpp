@@ -2,6 +2,7 @@
 
 #include "ExifBlock_p.h"
 #include "JpegCodec.h"
+#include "Outfoldry_p.h"
 #include "PictWriter.h"
 #include "TiffCodec.h"
 
@@ -28,12 +29,7 @@ StatusCode writeJpeg(const QImage& image, const QString& path, const ImageWriteO
     QByteArray data;
     const StatusCode status = JpegCodec::encode(image, options.jpegQuality, JpegCodec::imageDpi(image), &data,
                                                 exifFor(image, options).jpegSegment());
-    if (status != kNoErr)
-        return status;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
-    return kNoErr;
+    return status != kNoErr ? status : writeWholeFile(path, data);
 }
 
 StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteOptions& options)
@@ -47,7 +43,9 @@ StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteO
 
 StatusCode writePict(const QImage& image, const QString& path, const ImageWriteOptions&)
 {
-    return PictWriter::write(image, path);
+    QByteArray data;
+    const StatusCode status = PictWriter::encode(image, &data);
+    return status != kNoErr ? status : writeWholeFile(path, data);
 }
 
 StatusCode writePng(const QImage& image, const QString& path, const ImageWriteOptions&)

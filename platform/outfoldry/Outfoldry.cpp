@@ -57,15 +57,10 @@ bool exportJpegLosslessly(const QString& from, const QString& to, const QRectF& 
     QByteArray result;
     if (crop.isEmpty() || !LosslessJpeg::transform(data, crop, flipH, flipV, turns, &result))
         return false;
-    ExifBlock exif = ExifBlock::fromJpegBytes(result);
-    if (!exif.isEmpty()) {
-        exif.resetOrientation();
-        const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
-        const QSize size = turns % 2 ? crop.size().transposed() : crop.size();
-        exif.setPictureFacts(size, turns % 2 ? dpi.transposed() : dpi);
-        if (exif.writeIntoJpeg(&result) != kNoErr)
-            return false;
-    }
+    const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
+    const QSize size = turns % 2 ? crop.size().transposed() : crop.size();
+    if (ExifBlock::updateTransformedJpeg(&result, size, turns % 2 ? dpi.transposed() : dpi) != kNoErr)
+        return false;
     *status = writeFileBytes(to, result, OutputFile::Commit::Replace);
     return true;
 }
@@ -76,12 +71,12 @@ StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRect
                                                  std::int32_t rotateKind, bool reverseH, bool reverseV,
                                                  QUrl& outFileURL)
 {
-    const QString from = localPath(source);
-    const QString to = localPath(outFileURL);
-    if (from.isEmpty() || to.isEmpty() || (!wholePicture(inTrimRatioR) && !validTrim(inTrimRatioR)))
+    if (!wholePicture(inTrimRatioR) && !validTrim(inTrimRatioR))
         return kParamErr;
-    if (!QFileInfo(from).isFile())
-        return kFnfErr;
+    QString from;
+    QString to;
+    if (const StatusCode status = sourceAndDestination(source, outFileURL, &from, &to); status != kNoErr)
+        return status;
     const int turns = ((rotateKind % 4) + 4) % 4;
     StatusCode status = kNoErr;
     if (!bThumbnail && isJpegName(to) && ImageFileReader::kindOf(from) == ImageFileKind::Jpeg

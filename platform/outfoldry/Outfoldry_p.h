@@ -34,6 +34,13 @@ ImageWriteOptions writeOptionsFrom(const ExportSettings& settings);
 // Closes nothing: drops the open multi-page document, if any.
 void dropMultiPageDocument();
 
+// The local paths of a source that must be an existing file and of a
+// destination: kParamErr for URLs that are not file URLs, kFnfErr for a
+// missing source.
+StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QString* from, QString* to);
+
+// Writes `data` to `path` as it is (the caller's temporary file).
+StatusCode writeWholeFile(const QString& path, const QByteArray& data);
 // Writes `data` under a temporary name beside `destination`, then renames it.
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode);
 // Reads a whole file of at most `maxBytes`; kParamErr when larger.

@@ -2,7 +2,6 @@
 
 #include "JpegCodec.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -162,18 +161,6 @@ StatusCode encode(const QImage& image, QByteArray* out)
     const quint16 size = static_cast<quint16>((pict.bytes.size() - kPreambleBytes) & 0xFFFF);
     qToBigEndian(size, pict.bytes.data() + kPreambleBytes);
     *out = pict.bytes;
-    return kNoErr;
-}
-
-StatusCode write(const QImage& image, const QString& path)
-{
-    QByteArray data;
-    const StatusCode status = encode(image, &data);
-    if (status != kNoErr)
-        return status;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
     return kNoErr;
 }
 

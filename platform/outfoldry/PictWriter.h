@@ -17,7 +17,6 @@ namespace PictWriter {
 
 // kParamErr for an empty picture or one the format cannot hold.
 StatusCode encode(const QImage& image, QByteArray* out);
-StatusCode write(const QImage& image, const QString& path);
 
 // Standard PackBits: literal runs (count - 1), repeats (1 - count).
 QByteArray packBits(const uchar* data, int length);

@@ -1,18 +1,17 @@
 #include "OcrEngine.h"
 
 #include "JpegCodec.h"
+#include "LeptonicaPix_p.h"
 #include "PdfStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/renderer.h>
 
 #include <cmath>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcOcr, "tessaro.pdfquire.ocr")
 
@@ -40,30 +39,6 @@ constexpr RegionLanguage kRegionLanguages[] = {
 
 // Below this OSD confidence the page is left as it is.
 constexpr float kMinOrientationConfidence = 1.5f;
-
-struct PixDeleter {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixDeleter>;
-
-PixPtr toGreyPix(const QImage& image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    PixPtr pix(pixCreate(grey.width(), grey.height(), 8));
-    if (!pix)
-        return nullptr;
-    l_uint32* data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
-    for (int y = 0; y < grey.height(); ++y) {
-        l_uint32* line = data + y * wordsPerLine;
-        const uchar* source = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            SET_DATA_BYTE(line, x, source[x]);
-    }
-    const QSizeF dpi = JpegCodec::imageDpi(image);
-    pixSetResolution(pix.get(), static_cast<l_int32>(std::lround(dpi.width())), static_cast<l_int32>(std::lround(dpi.height())));
-    return pix;
-}
 
 bool initEngine(tesseract::TessBaseAPI& api, const QString& language)
 {
@@ -106,7 +81,7 @@ int uprightTurns(const QImage& image)
     if (!initEngine(api, QStringLiteral("osd")))
         return 0;
     api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    PixPtr pix = toGreyPix(image);
+    PixPtr pix = greyPix(image);
     if (!pix)
         return 0;
     api.SetImage(pix.get());
@@ -129,11 +104,12 @@ StatusCode writeTextLayer(const QImage& image, int regionCode, const QString& pd
         qCWarning(lcOcr) << "text recognition language not installed:" << language;
         return kPdfOcrErr;
     }
-    PixPtr pix = toGreyPix(image);
+    PixPtr pix = greyPix(image);
     if (!pix)
         return kMemFullErr;
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetInputImage(pix.get());
+    // The engine takes ownership of its input picture: hand it a reference.
+    api.SetInputImage(pixClone(pix.get()));
     api.SetImage(pix.get());
     api.SetSourceResolution(static_cast<int>(std::lround(JpegCodec::imageDpi(image).height())));
     // The renderer appends ".pdf" to the name it is given.

@@ -1,14 +1,12 @@
 #include "PageCorrection.h"
 
 #include "JpegCodec.h"
+#include "LeptonicaPix_p.h"
 
 #include <QPainter>
 #include <QTransform>
 
-#include <allheaders.h>
-
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -17,26 +15,10 @@ constexpr double kMinSkewDegrees = 0.1;
 // leptonica's ratio of best to mean score; lower values are noise.
 constexpr float kMinSkewConfidence = 2.5f;
 
-struct PixDeleter {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixDeleter>;
-
 PixPtr toBinaryPix(const QImage& image)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    PixPtr pix(pixCreate(grey.width(), grey.height(), 8));
-    if (!pix)
-        return nullptr;
-    l_uint32* data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
-    for (int y = 0; y < grey.height(); ++y) {
-        l_uint32* line = data + y * wordsPerLine;
-        const uchar* source = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            SET_DATA_BYTE(line, x, source[x]);
-    }
-    return PixPtr(pixConvertTo1(pix.get(), 128));
+    PixPtr grey = greyPix(image);
+    return grey ? PixPtr(pixConvertTo1(grey.get(), 128)) : nullptr;
 }
 
 bool isBilevel(const QImage& image)

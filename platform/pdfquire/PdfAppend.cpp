@@ -31,7 +31,9 @@ StatusCode appendPages(const QString& target, const QString& pagesPdf)
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pages).getAllPages())
             helper.addPage(page, false);
         // Never written over the file it reads: qpdf reads the target lazily.
-        QPDFWriter writer(document, QFile::encodeName(output.temporaryPath()).constData());
+        // The writer keeps the name's pointer until it writes.
+        const QByteArray nativePath = QFile::encodeName(output.temporaryPath());
+        QPDFWriter writer(document, nativePath.constData());
         writer.setCompressStreams(false);
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setMinimumPDFVersion(pages.getPDFVersion());

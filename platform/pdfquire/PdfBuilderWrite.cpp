@@ -158,7 +158,9 @@ StatusCode PdfBuilder::Private::writeTo(const QString& path)
             }
         }
 
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        // QPDFWriter keeps the name's pointer until it writes.
+        const QByteArray nativePath = QFile::encodeName(path);
+        QPDFWriter writer(pdf, nativePath.constData());
         // Streams go out exactly as made: JPEG data unchanged, and the first
         // content stream uncompressed so its creator mark can be read as is.
         writer.setCompressStreams(false);
