@@ -27,7 +27,7 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools
+    libvips-tools img2pdf
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

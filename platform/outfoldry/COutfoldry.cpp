@@ -1,0 +1,218 @@
+#include "COutfoldry.h"
+
+#include "CompressionTable.h"
+#include "Outfoldry_p.h"
+#include "ImageFileReader.h"
+#include "PageCorrection.h"
+#include "StatusCode.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+std::mutex settingsMutex;
+
+ExportSettings& settingsValue()
+{
+    static ExportSettings value;
+    return value;
+}
+
+bool isPdfName(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+StatusCode copyPdf(const QString& from, const QString& to, const PdfBuilder::Options& options)
+{
+    PdfBuilder builder(options);
+    const StatusCode status = builder.addFile(from);
+    return status != kNoErr ? status : builder.write(to, OutputFile::Commit::Replace);
+}
+
+} // namespace
+
+namespace ExportSettingsStore {
+
+ExportSettings current()
+{
+    std::scoped_lock lock(settingsMutex);
+    return settingsValue();
+}
+
+void change(const std::function<void(ExportSettings&)>& edit)
+{
+    std::scoped_lock lock(settingsMutex);
+    edit(settingsValue());
+}
+
+void reset()
+{
+    std::scoped_lock lock(settingsMutex);
+    settingsValue() = ExportSettings();
+}
+
+} // namespace ExportSettingsStore
+
+QString localPath(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QString* from, QString* to)
+{
+    *from = localPath(source);
+    *to = localPath(destination);
+    if (from->isEmpty() || to->isEmpty())
+        return kParamErr;
+    return QFileInfo(*from).isFile() ? kNoErr : kFnfErr;
+}
+
+StatusCode writeWholeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
+        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
+    return kNoErr;
+}
+
+StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode)
+{
+    OutputFile output(destination);
+    StatusCode status = output.open();
+    if (status == kNoErr)
+        status = writeWholeFile(output.temporaryPath(), data);
+    return status == kNoErr ? output.commit(mode) : status;
+}
+
+StatusCode readFileBytes(const QString& path, QByteArray* data, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? kIoErr : kFnfErr;
+    if (file.size() > maxBytes)
+        return kParamErr;
+    *data = file.readAll();
+    return kNoErr;
+}
+
+ImageWriteOptions writeOptionsFrom(const ExportSettings& settings)
+{
+    ImageWriteOptions options;
+    options.jpegQuality = CompressionTable::jpegQuality(settings.jpegMode);
+    options.userData = settings.userData;
+    options.pdf = pdfOptionsFrom(settings);
+    return options;
+}
+
+PdfBuilder::Options pdfOptionsFrom(const ExportSettings& settings)
+{
+    PdfBuilder::Options options;
+    options.images = CompressionTable::pdfImageHandling(settings.pdfMode);
+    options.correction = PageCorrection::correctionBits(settings.pdfExportOption);
+    options.creatorMarker = settings.creator;
+    options.thumbnails = settings.thumbnail;
+    return options;
+}
+
+void COutfoldry::SetJPEGCompressionMode(std::int32_t mode)
+{
+    ExportSettingsStore::change([mode](ExportSettings& settings) { settings.jpegMode = mode; });
+}
+
+void COutfoldry::SetPDFCompressionMode(std::int32_t mode)
+{
+    ExportSettingsStore::change([mode](ExportSettings& settings) { settings.pdfMode = mode; });
+}
+
+void COutfoldry::SetPDFExportOption(std::int32_t option)
+{
+    ExportSettingsStore::change([option](ExportSettings& settings) { settings.pdfExportOption = option; });
+}
+
+void COutfoldry::SetIsCreator(bool creator)
+{
+    ExportSettingsStore::change([creator](ExportSettings& settings) { settings.creator = creator; });
+}
+
+void COutfoldry::SetIsPDFThumbnail(bool thumbnail)
+{
+    ExportSettingsStore::change([thumbnail](ExportSettings& settings) { settings.thumbnail = thumbnail; });
+}
+
+void COutfoldry::SetUserData(const QVariantMap& userData)
+{
+    ExportSettingsStore::change([&userData](ExportSettings& settings) { settings.userData = userData; });
+}
+
+void COutfoldry::resetForTest()
+{
+    ExportSettingsStore::reset();
+    dropMultiPageDocument();
+}
+
+StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination)
+{
+    QString from;
+    QString to;
+    if (const StatusCode status = sourceAndDestination(source, destination, &from, &to); status != kNoErr)
+        return status;
+    const ExportSettings settings = ExportSettingsStore::current();
+    if (isPdfName(to))
+        return copyPdf(from, to, pdfOptionsFrom(settings));
+    if (!ImageFileWriter::supports(to))
+        return kParamErr;
+    StatusCode status = kNoErr;
+    const QImage image = ImageFileReader::read(from, &status);
+    if (image.isNull())
+        return status == kNoErr ? kIoErr : status;
+    return ImageFileWriter::write(image, to, writeOptionsFrom(settings));
+}
+
+StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds)
+{
+    const QString from = localPath(source);
+    const QString to = localPath(destination);
+    QSize box(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    if (from.isEmpty() || to.isEmpty() || box.isEmpty())
+        return kParamErr;
+    ImageFileInfo info;
+    if (!ImageFileReader::probe(from, &info))
+        return info.kind == ImageFileKind::Missing ? kFnfErr : kParamErr;
+    const ExportSettings settings = ExportSettingsStore::current();
+    if (info.kind == ImageFileKind::Pdf && isPdfName(to))
+        return copyPdf(from, to, pdfOptionsFrom(settings));
+    if (!ImageFileWriter::supports(to))
+        return kParamErr;
+    if ((info.pixelSize.height() > info.pixelSize.width()) != (box.height() > box.width()))
+        box.transpose();
+    StatusCode status = kNoErr;
+    const QImage image = ImageFileReader::read(from, &status, box);
+    if (image.isNull())
+        return status == kNoErr ? kIoErr : status;
+    return ImageFileWriter::write(image, to, writeOptionsFrom(settings));
+}
+
+StatusCode COutfoldry::SetFileDateAtURL(const QUrl& file, const QDateTime& date)
+{
+    const QString path = localPath(file);
+    if (path.isEmpty() || !date.isValid())
+        return kParamErr;
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(milliseconds / 1000);
+    times[0].tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+    if (times[0].tv_nsec < 0) {
+        times[0].tv_sec -= 1;
+        times[0].tv_nsec += 1000000000;
+    }
+    times[1] = times[0];
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        return lastErrnoStatus();
+    return kNoErr;
+}

@@ -1,0 +1,109 @@
+#include "ImageFileWriter.h"
+
+#include "ExifBlock_p.h"
+#include "JpegCodec.h"
+#include "Outfoldry_p.h"
+#include "PictWriter.h"
+#include "TiffCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+ExifBlock exifFor(const QImage& image, const ImageWriteOptions& options)
+{
+    ExifBlock exif = options.exifSource.isEmpty() ? ExifBlock() : ExifBlock::fromFile(options.exifSource);
+    exif.apply(options.userData);
+    if (options.customRendered)
+        exif.setCustomRendered();
+    if (!exif.isEmpty()) {
+        exif.setPictureFacts(image.size(), JpegCodec::imageDpi(image));
+        exif.resetOrientation();
+    }
+    return exif;
+}
+
+StatusCode writeJpeg(const QImage& image, const QString& path, const ImageWriteOptions& options)
+{
+    QByteArray data;
+    const StatusCode status = JpegCodec::encode(image, options.jpegQuality, JpegCodec::imageDpi(image), &data,
+                                                exifFor(image, options).jpegSegment());
+    return status != kNoErr ? status : writeWholeFile(path, data);
+}
+
+StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteOptions& options)
+{
+    const StatusCode status = TiffCodec::write(image, path);
+    if (status != kNoErr)
+        return status;
+    const ExifBlock exif = exifFor(image, options);
+    return exif.isEmpty() ? kNoErr : exif.writeInto(path);
+}
+
+StatusCode writePict(const QImage& image, const QString& path, const ImageWriteOptions&)
+{
+    QByteArray data;
+    const StatusCode status = PictWriter::encode(image, &data);
+    return status != kNoErr ? status : writeWholeFile(path, data);
+}
+
+StatusCode writePng(const QImage& image, const QString& path, const ImageWriteOptions&)
+{
+    // Qt writes the resolution as the pHYs chunk.
+    return image.save(path, "png") ? kNoErr : kIoErr;
+}
+
+StatusCode writePdf(const QImage& image, const QString& path, const ImageWriteOptions& options)
+{
+    PdfBuilder builder(options.pdf);
+    const StatusCode status = builder.addImage(image);
+    return status != kNoErr ? status : builder.write(path, OutputFile::Commit::Replace);
+}
+
+struct WriterRow {
+    const char* extension;
+    StatusCode (*write)(const QImage&, const QString&, const ImageWriteOptions&);
+};
+
+constexpr WriterRow kWriterRows[] = {
+    {"jpg", writeJpeg}, {"jpeg", writeJpeg}, {"tif", writeTiff}, {"tiff", writeTiff},
+    {"pct", writePict}, {"pict", writePict}, {"pdf", writePdf}, {"png", writePng},
+};
+
+const WriterRow* rowFor(const QString& destination)
+{
+    const QString extension = QFileInfo(destination).suffix().toLower();
+    for (const auto& row : kWriterRows) {
+        if (extension == QLatin1String(row.extension))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace ImageFileWriter {
+
+bool supports(const QString& destination)
+{
+    return rowFor(destination) != nullptr;
+}
+
+StatusCode write(const QImage& image, const QString& destination, const ImageWriteOptions& options,
+                 OutputFile::Commit mode)
+{
+    const WriterRow* row = rowFor(destination);
+    if (!row || image.isNull())
+        return kParamErr;
+    OutputFile output(destination);
+    StatusCode status = output.open();
+    if (status != kNoErr)
+        return status;
+    status = row->write(image, output.temporaryPath(), options);
+    if (status != kNoErr)
+        return status;
+    return output.commit(mode);
+}
+
+} // namespace ImageFileWriter

@@ -1,0 +1,107 @@
+#include "Outfoldry.h"
+
+#include "ExifBlock_p.h"
+#include "ImageFileReader.h"
+#include "JpegCodec.h"
+#include "LosslessJpeg_p.h"
+#include "Outfoldry_p.h"
+#include "PageCorrection.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kThumbnailSide = 240;
+constexpr qint64 kMaxJpegBytes = qint64(1) << 31;
+
+bool isJpegName(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+}
+
+bool wholePicture(const QRectF& trim)
+{
+    return trim == QRectF() || trim == QRectF(0, 0, 1, 1);
+}
+
+bool validTrim(const QRectF& trim)
+{
+    return std::isfinite(trim.x()) && std::isfinite(trim.y()) && std::isfinite(trim.width())
+        && std::isfinite(trim.height()) && trim.x() >= 0 && trim.y() >= 0 && trim.width() > 0 && trim.height() > 0
+        && trim.right() <= 1.0 + 1e-9 && trim.bottom() <= 1.0 + 1e-9;
+}
+
+QRect pixelsOf(const QRectF& trim, const QSize& size)
+{
+    if (wholePicture(trim))
+        return QRect(QPoint(0, 0), size);
+    const int left = static_cast<int>(std::lround(trim.x() * size.width()));
+    const int top = static_cast<int>(std::lround(trim.y() * size.height()));
+    const int right = static_cast<int>(std::lround(trim.right() * size.width()));
+    const int bottom = static_cast<int>(std::lround(trim.bottom() * size.height()));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(QRect(QPoint(0, 0), size));
+}
+
+// The lossless road: JPEG in, JPEG out, whole blocks. False to decode instead.
+bool exportJpegLosslessly(const QString& from, const QString& to, const QRectF& trim, int turns, bool flipH,
+                          bool flipV, StatusCode* status)
+{
+    QByteArray data;
+    JpegInfo info;
+    if (readFileBytes(from, &data, kMaxJpegBytes) != kNoErr || !JpegCodec::probe(data, &info))
+        return false;
+    const QRect crop = pixelsOf(trim, QSize(info.width, info.height));
+    QByteArray result;
+    if (crop.isEmpty() || !LosslessJpeg::transform(data, crop, flipH, flipV, turns, &result))
+        return false;
+    const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
+    const QSize size = turns % 2 ? crop.size().transposed() : crop.size();
+    if (ExifBlock::updateTransformedJpeg(&result, size, turns % 2 ? dpi.transposed() : dpi) != kNoErr)
+        return false;
+    *status = writeFileBytes(to, result, OutputFile::Commit::Replace);
+    return true;
+}
+
+} // namespace
+
+StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRectF& inTrimRatioR, bool bThumbnail,
+                                                 std::int32_t rotateKind, bool reverseH, bool reverseV,
+                                                 QUrl& outFileURL)
+{
+    if (!wholePicture(inTrimRatioR) && !validTrim(inTrimRatioR))
+        return kParamErr;
+    QString from;
+    QString to;
+    if (const StatusCode status = sourceAndDestination(source, outFileURL, &from, &to); status != kNoErr)
+        return status;
+    const int turns = ((rotateKind % 4) + 4) % 4;
+    StatusCode status = kNoErr;
+    if (!bThumbnail && isJpegName(to) && ImageFileReader::kindOf(from) == ImageFileKind::Jpeg
+        && exportJpegLosslessly(from, to, inTrimRatioR, turns, reverseH, reverseV, &status))
+        return status;
+
+    QImage image = ImageFileReader::read(from, &status);
+    if (image.isNull())
+        return status == kNoErr ? kIoErr : status;
+    const QSizeF dpi = JpegCodec::imageDpi(image);
+    const QRect crop = pixelsOf(inTrimRatioR, image.size());
+    if (crop.isEmpty())
+        return kParamErr;
+    image = image.copy(crop).mirrored(reverseH, reverseV);
+    JpegCodec::setImageDpi(image, dpi);
+    image = PageCorrection::turned(image, turns);
+    if (bThumbnail) {
+        const QSizeF turnedDpi = JpegCodec::imageDpi(image);
+        const QSize small = ImageFileReader::fittedSize(image.size(), QSize(kThumbnailSide, kThumbnailSide));
+        const double factor = double(small.width()) / image.width();
+        image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        JpegCodec::setImageDpi(image, turnedDpi * factor);
+    }
+    ImageWriteOptions options = writeOptionsFrom(ExportSettingsStore::current());
+    options.userData.clear();
+    options.exifSource = from;
+    return ImageFileWriter::write(image, to, options);
+}

@@ -1,0 +1,236 @@
+#include "COutfoldry.h"
+#include "ExportTestFiles.h"
+#include "JpegCodec.h"
+#include "OcrEngine.h"
+#include "Outfoldry.h"
+#include "PageCorrection.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+QImage decoded(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read().convertToFormat(QImage::Format_RGB888);
+}
+
+bool dark(QRgb pixel)
+{
+    return qGray(pixel) < 80;
+}
+
+// Where the black quarter of markedPicture ends up: the dark corner of the result.
+QString darkCorner(const QImage& image)
+{
+    const int w = image.width() - 1;
+    const int h = image.height() - 1;
+    QStringList corners;
+    if (dark(image.pixel(2, 2)))
+        corners << QStringLiteral("topLeft");
+    if (dark(image.pixel(w - 2, 2)))
+        corners << QStringLiteral("topRight");
+    if (dark(image.pixel(2, h - 2)))
+        corners << QStringLiteral("bottomLeft");
+    if (dark(image.pixel(w - 2, h - 2)))
+        corners << QStringLiteral("bottomRight");
+    return corners.join(QLatin1Char(','));
+}
+
+struct GeometryCase {
+    const char* name;
+    int turns;
+    bool flipHorizontal;
+    bool flipVertical;
+    QSize size;
+    const char* corner;
+};
+
+class RetouchGeometry : public ExportTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+// Mirrored first, then turned clockwise, for both the lossless JPEG road
+// (64 x 48 is whole 16-pixel blocks) and the decoding road (PNG).
+TEST_P(RetouchGeometry, PictureIsMirroredThenTurned)
+{
+    const GeometryCase& row = GetParam();
+    const QImage picture = markedPicture(64, 48, Qt::white, 100);
+    for (const QString& extension : {QStringLiteral("jpg"), QStringLiteral("png")}) {
+        const QString source = extension == QLatin1String("jpg") ? writeQtJpeg(file(QStringLiteral("in.jpg")), picture, 95)
+                                                                 : writeQtPng(file(QStringLiteral("in.png")), picture);
+        QUrl out = url(QStringLiteral("out.") + extension);
+        ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0, 0, 1, 1), false, row.turns,
+                                                        row.flipHorizontal, row.flipVertical, out),
+                  kNoErr);
+        const QImage result = decoded(out.toLocalFile());
+        EXPECT_EQ(result.size(), row.size) << extension.toStdString();
+        EXPECT_EQ(darkCorner(result), QLatin1String(row.corner)) << extension.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outfoldry, RetouchGeometry,
+    ::testing::Values(GeometryCase{"Unchanged", 0, false, false, QSize(64, 48), "topLeft"},
+                      GeometryCase{"QuarterTurn", 1, false, false, QSize(48, 64), "topRight"},
+                      GeometryCase{"HalfTurn", 2, false, false, QSize(64, 48), "bottomRight"},
+                      GeometryCase{"ThreeQuarterTurns", 3, false, false, QSize(48, 64), "bottomLeft"},
+                      GeometryCase{"MirroredAcross", 0, true, false, QSize(64, 48), "topRight"},
+                      GeometryCase{"MirroredUpDown", 0, false, true, QSize(64, 48), "bottomLeft"},
+                      GeometryCase{"MirroredThenTurned", 1, true, false, QSize(48, 64), "bottomRight"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, BlockAlignedTrimAndTurnsLoseNothing)
+{
+    // Four quarter turns of a block-aligned trim give back exactly the pixels
+    // of the trimmed original: any re-encoding on the way would change them.
+    // Grey, so no colour smoothing across block edges blurs the comparison.
+    QImage picture(128, 96, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.scanLine(y)[x] = static_cast<uchar>((x * 37 + y * 53) % 256);
+    const QString source = writeJpegWithExif(file(QStringLiteral("photo.jpg")), picture,
+                                             {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Tessaro")},
+                                              {QStringLiteral("Exif.Image.Orientation"), QStringLiteral("6")}});
+    const QImage original = decoded(source);
+    QUrl out = url(QStringLiteral("work/photo.jpg"));
+    QDir().mkpath(file(QStringLiteral("work")));
+    // Blocks of a grey JPEG are 8 x 8: x 32, y 16, 64 x 48.
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0.25, 1.0 / 6, 0.5, 0.5), false, 1,
+                                                    false, false, out),
+              kNoErr);
+    EXPECT_EQ(decoded(out.toLocalFile()).size(), QSize(48, 64));
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(out, QRectF(), false, 1, false, false, out), kNoErr);
+    EXPECT_EQ(decoded(out.toLocalFile()), original.copy(32, 16, 64, 48));
+
+    const QMap<QString, QString> exif = exifOf(out.toLocalFile());
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Tessaro"));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("64"));
+}
+
+TEST_F(ExportTest, UnalignedTrimIsDecodedAndStillKeepsTheExif)
+{
+    const QString source = writeJpegWithExif(file(QStringLiteral("photo.jpg")), markedPicture(200, 100, Qt::white, 100),
+                                             {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Tessaro")},
+                                              {QStringLiteral("Exif.Image.Orientation"), QStringLiteral("8")}});
+    QUrl out = url(QStringLiteral("trimmed.jpg"));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0.1, 0.1, 0.5, 0.5), false, 0,
+                                                    false, false, out),
+              kNoErr);
+    EXPECT_EQ(readJpegHeader(out.toLocalFile()).size, QSize(100, 50));
+    EXPECT_EQ(exifOf(out.toLocalFile()).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    EXPECT_EQ(exifOf(out.toLocalFile()).value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Tessaro"));
+
+    QUrl tiff = url(QStringLiteral("trimmed.tif"));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0, 0, 0.5, 1), false, 1, false,
+                                                    false, tiff),
+              kNoErr);
+    EXPECT_EQ(readTiffHeader(tiff.toLocalFile()).size, QSize(100, 100));
+    QUrl thumbnail = url(QStringLiteral("thumb.jpg"));
+    const QString big = writeQtJpeg(file(QStringLiteral("big.jpg")), markedPicture(1200, 600, Qt::white, 300));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(big), QRectF(), true, 0, false, false, thumbnail),
+              kNoErr);
+    EXPECT_EQ(readJpegHeader(thumbnail.toLocalFile()).size, QSize(240, 120));
+    EXPECT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0.5, 0, 0.7, 1), false, 0, false,
+                                                    false, out),
+              kParamErr)
+        << "a trim beyond the picture";
+}
+
+// A page of text lines at 200 dpi.
+QImage textPage()
+{
+    QImage page(1400, 700, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(44);
+    painter.setFont(font);
+    for (int line = 0; line < 6; ++line)
+        painter.drawText(50, 90 + 100 * line, QStringLiteral("Delivery note 0815 for the paper mill"));
+    painter.end();
+    JpegCodec::setImageDpi(page, QSizeF(200, 200));
+    return page;
+}
+
+TEST_F(ExportTest, ScannedPageIsCorrectedInPlace)
+{
+    const QString page = writeQtJpeg(file(QStringLiteral("IMG_0001.jpg")), textPage(), 92);
+    QUrl pageUrl = QUrl::fromLocalFile(page);
+    const QByteArray before = fileBytes(page);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(pageUrl, 0, 0), kNoErr);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(pageUrl, 0, PageCorrection::kCorrectSkew), kNoErr);
+    EXPECT_EQ(fileBytes(page), before) << "a straight page is left alone";
+
+    const QString tilted = writeQtPng(file(QStringLiteral("IMG_0002.png")), PageCorrection::deskewed(textPage(), 2.5));
+    QUrl tiltedUrl = QUrl::fromLocalFile(tilted);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(tiltedUrl, 0, PageCorrection::kCorrectSkew), kNoErr);
+    EXPECT_EQ(tiltedUrl, QUrl::fromLocalFile(tilted));
+    EXPECT_NEAR(PageCorrection::skewDegrees(QImage(tilted)), 0.0, 0.3);
+
+    if (!OcrEngine::hasLanguage(QStringLiteral("osd")))
+        GTEST_SKIP() << "tesseract's orientation data (tesseract-ocr-osd) is not installed";
+    const QString sideways = writeQtJpeg(file(QStringLiteral("IMG_0003.jpg")), PageCorrection::turned(textPage(), 1), 92);
+    QUrl sidewaysUrl = QUrl::fromLocalFile(sideways);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(sidewaysUrl, 0, PageCorrection::kCorrectOrientation), kNoErr);
+    EXPECT_EQ(readJpegHeader(sideways).size, QSize(1400, 700)) << "turned upright";
+    EXPECT_EQ(readJpegHeader(sideways).density, QSize(200, 200));
+}
+
+struct MergeCase {
+    const char* name;
+    double offset[2];
+    double trim[4];
+    bool part1Front;
+    QSize size;
+    int probeX;   // a column where the front part must show
+    QRgb probe;
+};
+
+class Merge : public ExportTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(Merge, PartsArePlacedByOffsetAndTrimmedIntoTheFirstFile)
+{
+    const MergeCase& row = GetParam();
+    QImage red(100, 80, QImage::Format_RGB888);
+    red.fill(Qt::red);
+    QImage blue(100, 80, QImage::Format_RGB888);
+    blue.fill(Qt::blue);
+    QUrl first = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part1.png")), red));
+    QUrl second = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part2.png")), blue));
+    COutfoldry::SetUserData({{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A3")}});
+    ASSERT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, row.part1Front, row.offset, row.trim), kNoErr);
+    const QImage merged = decoded(first.toLocalFile());
+    EXPECT_EQ(merged.size(), row.size);
+    EXPECT_EQ(merged.pixel(row.probeX, merged.height() / 2), row.probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    COutfoldry, Merge,
+    ::testing::Values(MergeCase{"SideBySide", {0, 0}, {0, 0, 1, 1}, true, QSize(200, 80), 150, qRgb(0, 0, 255)},
+                      MergeCase{"OverlapFirstInFront", {-0.5, 0}, {0, 0, 1, 1}, true, QSize(150, 80), 75, qRgb(255, 0, 0)},
+                      MergeCase{"OverlapSecondInFront", {-0.5, 0}, {0, 0, 1, 1}, false, QSize(150, 80), 75, qRgb(0, 0, 255)},
+                      MergeCase{"SecondHigher", {0, 0.25}, {0, 0, 1, 1}, true, QSize(200, 100), 150, qRgb(0, 0, 255)},
+                      MergeCase{"TrimmedToTheRightHalf", {0, 0}, {0, 0.5, 1, 1}, true, QSize(100, 80), 10, qRgb(0, 0, 255)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, MergeRefusesBadPlacementsAndLeavesTheParts)
+{
+    QUrl first = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part1.png")), markedPicture(40, 40, Qt::red)));
+    QUrl second = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part2.png")), markedPicture(40, 40, Qt::blue)));
+    const QByteArray before = fileBytes(first.toLocalFile());
+    const double offset[2] = {0, 0};
+    const double upsideDown[4] = {1, 0, 0, 1};
+    const double outside[4] = {0, 0, 1.5, 1};
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, upsideDown), kParamErr);
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, outside), kParamErr);
+    QUrl gone = url(QStringLiteral("gone.png"));
+    const double whole[4] = {0, 0, 1, 1};
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, gone, 0, 0, 1, offset, whole), kFnfErr);
+    EXPECT_EQ(fileBytes(first.toLocalFile()), before);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "JpegCodec.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>   // jpeglib.h needs FILE and size_t declared first
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcJpeg, "tessaro.pdfquire.jpeg")
+
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+constexpr qint64 kMaxJpegFileBytes = qint64(1) << 31;
+
+// libjpeg reports fatal errors through error_exit, which must not return. The
+// work below is done in small functions whose only state lives in the
+// caller's Job, so a longjmp out of the codec skips no destructor.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void onFatalError(j_common_ptr codec)
+{
+    char text[JMSG_LENGTH_MAX];
+    codec->err->format_message(codec, text);
+    qCDebug(lcJpeg) << "libjpeg:" << text;
+    std::longjmp(reinterpret_cast<ErrorManager*>(codec->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr codec)
+{
+    char text[JMSG_LENGTH_MAX];
+    codec->err->format_message(codec, text);
+    qCDebug(lcJpeg) << "libjpeg:" << text;
+}
+
+QSizeF densityDpi(const jpeg_decompress_struct& codec)
+{
+    if (!codec.saw_JFIF_marker || codec.X_density == 0 || codec.Y_density == 0)
+        return {};
+    if (codec.density_unit == 1)
+        return QSizeF(codec.X_density, codec.Y_density);
+    if (codec.density_unit == 2)
+        return QSizeF(codec.X_density * 2.54, codec.Y_density * 2.54);
+    return {};
+}
+
+struct DecodeJob {
+    const QByteArray* data = nullptr;
+    int scaleDenominator = 1;
+    bool headerOnly = false;
+    JpegInfo info;
+    QImage image;
+    std::vector<unsigned char> cmykRow;
+};
+
+void convertCmykRow(const unsigned char* cmyk, unsigned char* rgb, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        // Adobe writes inverted CMYK: the stored byte is 255 - ink.
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        rgb[0] = static_cast<unsigned char>(c * k / 255);
+        rgb[1] = static_cast<unsigned char>(m * k / 255);
+        rgb[2] = static_cast<unsigned char>(y * k / 255);
+    }
+}
+
+bool runDecode(DecodeJob* job)
+{
+    jpeg_decompress_struct codec;
+    ErrorManager errors;
+    codec.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onFatalError;
+    errors.pub.output_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(job->data->constData()),
+                 static_cast<unsigned long>(job->data->size()));
+    jpeg_read_header(&codec, TRUE);
+
+    job->info.width = static_cast<int>(codec.image_width);
+    job->info.height = static_cast<int>(codec.image_height);
+    job->info.components = codec.num_components;
+    job->info.adobeInverted = codec.saw_Adobe_marker && codec.num_components == 4;
+    job->info.embeddable = codec.data_precision == 8 && !codec.arith_code
+        && (codec.num_components == 1 || codec.num_components == 3 || codec.num_components == 4);
+    job->info.dpi = densityDpi(codec);
+    if (job->headerOnly) {
+        jpeg_destroy_decompress(&codec);
+        return true;
+    }
+
+    const bool cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
+    const bool grey = codec.num_components == 1;
+    codec.out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_RGB);
+    codec.scale_num = 1;
+    codec.scale_denom = static_cast<unsigned int>(job->scaleDenominator);
+    jpeg_start_decompress(&codec);
+
+    const int width = static_cast<int>(codec.output_width);
+    const int height = static_cast<int>(codec.output_height);
+    job->image = QImage(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (job->image.isNull()) {
+        jpeg_destroy_decompress(&codec);
+        return false;
+    }
+    if (cmyk)
+        job->cmykRow.resize(static_cast<size_t>(width) * 4);
+    while (codec.output_scanline < codec.output_height) {
+        unsigned char* target = job->image.scanLine(static_cast<int>(codec.output_scanline));
+        JSAMPROW row = cmyk ? job->cmykRow.data() : target;
+        jpeg_read_scanlines(&codec, &row, 1);
+        if (cmyk)
+            convertCmykRow(job->cmykRow.data(), target, width, job->info.adobeInverted);
+    }
+    jpeg_finish_decompress(&codec);
+    jpeg_destroy_decompress(&codec);
+    return true;
+}
+
+struct EncodeJob {
+    const QImage* image = nullptr;   // Grayscale8 or RGB888
+    int quality = 75;
+    QSizeF dpi;
+    const QByteArray* exif = nullptr;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+bool runEncode(EncodeJob* job)
+{
+    jpeg_compress_struct codec;
+    ErrorManager errors;
+    codec.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onFatalError;
+    errors.pub.output_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&codec);
+        return false;
+    }
+    jpeg_create_compress(&codec);
+    jpeg_mem_dest(&codec, &job->buffer, &job->size);
+    const bool grey = job->image->format() == QImage::Format_Grayscale8;
+    codec.image_width = static_cast<JDIMENSION>(job->image->width());
+    codec.image_height = static_cast<JDIMENSION>(job->image->height());
+    codec.input_components = grey ? 1 : 3;
+    codec.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, job->quality, TRUE);
+    if (!job->dpi.isEmpty()) {
+        // The TurboJPEG interface cannot state a density; the libjpeg one can.
+        codec.write_JFIF_header = TRUE;
+        codec.density_unit = 1;
+        codec.X_density = static_cast<UINT16>(std::lround(job->dpi.width()));
+        codec.Y_density = static_cast<UINT16>(std::lround(job->dpi.height()));
+    }
+    jpeg_start_compress(&codec, TRUE);
+    if (job->exif && !job->exif->isEmpty())
+        jpeg_write_marker(&codec, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(job->exif->constData()),
+                          static_cast<unsigned int>(job->exif->size()));
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(job->image->constScanLine(static_cast<int>(codec.next_scanline)));
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    return true;
+}
+
+} // namespace
+
+namespace JpegCodec {
+
+bool probe(const QByteArray& data, JpegInfo* info)
+{
+    DecodeJob job;
+    job.data = &data;
+    job.headerOnly = true;
+    if (!runDecode(&job))
+        return false;
+    *info = job.info;
+    return true;
+}
+
+bool probeFile(const QString& path, JpegInfo* info)
+{
+    // The header of a JPEG is at its start; 256 KiB covers large Exif blocks.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(256 * 1024);
+    return probe(head, info);
+}
+
+QImage decode(const QByteArray& data, int scaleDenominator)
+{
+    if (data.size() > kMaxJpegFileBytes)
+        return {};
+    DecodeJob job;
+    job.data = &data;
+    job.scaleDenominator = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
+    if (!runDecode(&job))
+        return {};
+    setImageDpi(job.image, job.info.dpi.isEmpty() ? QSizeF(72, 72) : job.info.dpi);
+    return job.image;
+}
+
+StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArray* out, const QByteArray& exifPayload)
+{
+    if (image.isNull())
+        return kParamErr;
+    if (exifPayload.size() > 65533)
+        return kParamErr;
+    // Grey stays grey; a colour picture stays colour even when its pixels are grey.
+    const QImage source = image.convertToFormat(isGreyPicture(image) ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (source.isNull())
+        return kMemFullErr;
+    EncodeJob job;
+    job.image = &source;
+    job.quality = std::clamp(quality, 1, 100);
+    job.dpi = dpi;
+    job.exif = &exifPayload;
+    const bool ok = runEncode(&job);
+    if (ok)
+        *out = QByteArray(reinterpret_cast<const char*>(job.buffer), static_cast<qsizetype>(job.size));
+    std::free(job.buffer);
+    return ok ? kNoErr : kIoErr;
+}
+
+bool isGreyPicture(const QImage& image)
+{
+    return image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
+        || image.depth() == 1 || (image.depth() <= 8 && image.isGrayscale());
+}
+
+double dpiFromDotsPerMetre(double dotsPerMetre)
+{
+    // Metric units hold whole dots per metre: 300 dpi is stored as 11811 and
+    // 72 dpi as 2835. Snap to the whole dpi such a value stands for.
+    const double dpi = dotsPerMetre * kMetresPerInch;
+    const double whole = std::round(dpi);
+    return std::abs(dpi - whole) < 0.02 ? whole : dpi;
+}
+
+QSizeF imageDpi(const QImage& image)
+{
+    return QSizeF(dpiFromDotsPerMetre(image.dotsPerMeterX()), dpiFromDotsPerMetre(image.dotsPerMeterY()));
+}
+
+void setImageDpi(QImage& image, const QSizeF& dpi)
+{
+    if (dpi.width() > 0)
+        image.setDotsPerMeterX(static_cast<int>(std::lround(dpi.width() / kMetresPerInch)));
+    if (dpi.height() > 0)
+        image.setDotsPerMeterY(static_cast<int>(std::lround(dpi.height() / kMetresPerInch)));
+}
+
+} // namespace JpegCodec

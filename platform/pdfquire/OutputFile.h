@@ -1,0 +1,44 @@
+#pragma once
+
+// A file being written under a temporary name in its destination folder.
+// open() creates the temporary file exclusively; the writer fills it by path;
+// commit() syncs it and renames it to the destination. Until then the
+// destination is untouched, and an uncommitted temporary file is removed when
+// the object goes away, so a failure never leaves a half-written file under
+// either name. Any thread; one object per write.
+
+#include "MacTypes.h"
+
+#include <QString>
+
+#include <functional>
+
+class OutputFile {
+public:
+    enum class Commit {
+        Replace,        // the destination is the caller's own name: rename over it
+        KeepExisting,   // the name must stay free: fail with kDupFNErr when it is taken
+    };
+
+    explicit OutputFile(QString destination);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    StatusCode open();
+    const QString& temporaryPath() const { return temporary; }
+    const QString& destination() const { return target; }
+
+    StatusCode commit(Commit mode);
+    void discard();
+
+    // Test seam: runs after the temporary file is complete and before the
+    // rename. A non-zero answer fails the commit as a write error would; the
+    // hook may also create the destination to stage a race.
+    using BeforeCommitHook = std::function<StatusCode(const QString& temporary, const QString& destination)>;
+    static void setBeforeCommitHookForTest(BeforeCommitHook hook);
+
+private:
+    QString target;
+    QString temporary;
+};

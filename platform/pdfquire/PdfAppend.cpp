@@ -1,0 +1,48 @@
+#include "PdfAppend.h"
+
+#include "OutputFile.h"
+#include "PdfStatus.h"
+#include "Qpdf_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPdfAppend, "tessaro.pdfquire.append")
+
+namespace PdfAppend {
+
+StatusCode appendPages(const QString& target, const QString& pagesPdf)
+{
+    if (!QFileInfo(target).isFile() || !QFileInfo(pagesPdf).isFile())
+        return kFnfErr;
+    OutputFile output(target);
+    StatusCode status = output.open();
+    if (status != kNoErr)
+        return status;
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processFile(QFile::encodeName(target).constData());
+        QPDF pages;
+        pages.setSuppressWarnings(true);
+        pages.processFile(QFile::encodeName(pagesPdf).constData());
+        QPDFPageDocumentHelper helper(document);
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pages).getAllPages())
+            helper.addPage(page, false);
+        // Never written over the file it reads: qpdf reads the target lazily.
+        // The writer keeps the name's pointer until it writes.
+        const QByteArray nativePath = QFile::encodeName(output.temporaryPath());
+        QPDFWriter writer(document, nativePath.constData());
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setMinimumPDFVersion(pages.getPDFVersion());
+        writer.write();
+    } catch (const std::exception& error) {
+        qCWarning(lcPdfAppend) << "pages not appended to" << target << error.what();
+        return kPdfCantWriteErr;
+    }
+    return output.commit(OutputFile::Commit::Replace);
+}
+
+} // namespace PdfAppend

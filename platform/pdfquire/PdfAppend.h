@@ -1,0 +1,18 @@
+#pragma once
+
+// Appends the pages of one PDF to another. The result is written as a
+// complete new file beside the target and renamed over it only when
+// complete: until then, and after any failure, the target is the file it
+// was. Any thread.
+
+#include "MacTypes.h"
+
+#include <QString>
+
+namespace PdfAppend {
+
+// kFnfErr when either file is missing, kPdfCantWriteErr when either cannot
+// be read or the result cannot be written, else a file error code.
+StatusCode appendPages(const QString& target, const QString& pagesPdf);
+
+} // namespace PdfAppend

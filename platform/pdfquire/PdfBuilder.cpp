@@ -1,0 +1,361 @@
+#include "PdfBuilder.h"
+
+#include "ImageFileReader.h"
+#include "JpegCodec.h"
+#include "OcrEngine.h"
+#include "PageCorrection.h"
+#include "PdfBuilder_p.h"
+#include "PdfStatus.h"
+#include "PlatformPaths.h"
+#include "PopplerPages_p.h"
+#include "StatusCode.h"
+#include "TiffCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPdfBuilder, "tessaro.pdfquire.builder")
+
+namespace {
+
+// Thumbnails as viewers have always drawn them: at most 106 pixels a side.
+constexpr int kThumbnailSide = 106;
+// Text recognition and text layers of PDF pages work on this rendering.
+constexpr double kOcrRenderDpi = 300;
+constexpr int kOcrRenderMaxSide = 10000;
+
+bool isBilevel(const QImage& image)
+{
+    return TiffCodec::isBilevel(image);
+}
+
+// Colour or grey rows without alpha: transparent parts become white paper.
+QImage opaque(const QImage& image)
+{
+    if (JpegCodec::isGreyPicture(image))
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB888);
+    QImage flat(image.size(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    JpegCodec::setImageDpi(flat, JpegCodec::imageDpi(image));
+    return flat;
+}
+
+QByteArray flateRows(const QImage& image)
+{
+    Pl_Buffer buffer("flate output");
+    Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
+    const size_t rowBytes = static_cast<size_t>(image.width()) * (image.format() == QImage::Format_Grayscale8 ? 1 : 3);
+    for (int y = 0; y < image.height(); ++y)
+        flate.write(image.constScanLine(y), rowBytes);
+    flate.finish();
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    buffer.getMallocBuffer(&data, &size);
+    QByteArray result(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    std::free(data);
+    return result;
+}
+
+StatusCode writeBytes(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
+    return kNoErr;
+}
+
+// Flate rows go straight to the spill file, so a page never sits in memory
+// twice.
+StatusCode writeFlateRows(const QImage& image, const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return lastErrnoStatus();
+    bool ok = true;
+    try {
+        Pl_StdioFile out("spill", file);
+        Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
+        const size_t rowBytes = static_cast<size_t>(image.width()) * (image.format() == QImage::Format_Grayscale8 ? 1 : 3);
+        for (int y = 0; y < image.height(); ++y)
+            flate.write(image.constScanLine(y), rowBytes);
+        flate.finish();
+    } catch (const std::exception& error) {
+        qCWarning(lcPdfBuilder) << "spill write failed:" << error.what();
+        ok = false;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? kNoErr : kIoErr;
+}
+
+int normalisedDegrees(int quarterTurns)
+{
+    return ((quarterTurns % 4) + 4) % 4 * 90;
+}
+
+} // namespace
+
+PdfBuilder::PdfBuilder(const Options& options) : d(std::make_unique<Private>())
+{
+    d->options = options;
+}
+
+PdfBuilder::~PdfBuilder() = default;
+
+int PdfBuilder::pageCount() const
+{
+    return static_cast<int>(d->pages.size());
+}
+
+bool PdfBuilder::onlyPictures() const
+{
+    return d->onlyPictures;
+}
+
+StatusCode PdfBuilder::addFile(const QString& path, int quarterTurnsClockwise, int pdfPage)
+{
+    switch (ImageFileReader::kindOf(path)) {
+    case ImageFileKind::Missing:
+        return kFnfErr;
+    case ImageFileKind::Pdf:
+        return d->addPdf(path, quarterTurnsClockwise, pdfPage);
+    case ImageFileKind::Jpeg:
+        return d->addPicture(path, true, quarterTurnsClockwise);
+    case ImageFileKind::Tiff:
+    case ImageFileKind::Png:
+    case ImageFileKind::OtherImage:
+        return d->addPicture(path, false, quarterTurnsClockwise);
+    case ImageFileKind::Pict:
+    case ImageFileKind::Unknown:
+        break;
+    }
+    return kParamErr;
+}
+
+StatusCode PdfBuilder::addImage(const QImage& image, int quarterTurnsClockwise)
+{
+    if (image.isNull())
+        return kParamErr;
+    return d->addPixels(image, false, quarterTurnsClockwise);
+}
+
+StatusCode PdfBuilder::write(const QString& destination, OutputFile::Commit mode)
+{
+    OutputFile output(destination);
+    StatusCode status = output.open();
+    if (status != kNoErr)
+        return status;
+    status = d->writeTo(output.temporaryPath());
+    if (status != kNoErr)
+        return status;
+    return output.commit(mode);
+}
+
+StatusCode PdfBuilder::Private::spillPath(const QString& suffix, QString* path)
+{
+    if (!spill) {
+        spill = std::make_unique<QTemporaryDir>(PlatformPaths::tempDir() + QStringLiteral("/pdf-XXXXXX"));
+        if (!spill->isValid()) {
+            spill.reset();
+            return kIoErr;
+        }
+    }
+    *path = spill->filePath(QString::number(++spillCount) + suffix);
+    return kNoErr;
+}
+
+StatusCode PdfBuilder::Private::stableSource(const QString& path, QString* stable)
+{
+    if (!options.snapshotSources) {
+        *stable = path;
+        return kNoErr;
+    }
+    const StatusCode status = spillPath(QLatin1Char('.') + QFileInfo(path).suffix(), stable);
+    if (status != kNoErr)
+        return status;
+    // Page files are replaced by renaming, never rewritten in place, so a
+    // second link keeps today's content; another volume needs a copy.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*stable).constData()) == 0)
+        return kNoErr;
+    return QFile::copy(path, *stable) ? kNoErr : kIoErr;
+}
+
+StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int quarterTurns)
+{
+    const int bits = options.correction;
+    JpegInfo jpeg;
+    bool passThrough = false;
+    if (isJpeg) {
+        if (!JpegCodec::probeFile(path, &jpeg))
+            return kIoErr;
+        passThrough = jpeg.embeddable && options.images == PdfImageHandling::KeepOriginal;
+    }
+    const bool needsPixels = !passThrough || bits != 0 || options.searchable;
+    QImage pixels;
+    if (needsPixels) {
+        StatusCode status = kNoErr;
+        pixels = ImageFileReader::read(path, &status);
+        if (pixels.isNull())
+            return status == kNoErr ? kIoErr : status;
+        if (bits & PageCorrection::kCorrectSkew) {
+            const double degrees = PageCorrection::skewDegrees(pixels);
+            if (degrees != 0) {
+                pixels = PageCorrection::deskewed(pixels, degrees);
+                passThrough = false;
+            }
+        }
+    }
+    int turns = quarterTurns;
+    if ((bits & PageCorrection::kCorrectOrientation) && !pixels.isNull())
+        turns += OcrEngine::uprightTurns(pixels);
+    if (!passThrough)
+        return addPixels(pixels, isJpeg, turns);
+
+    PdfPagePlan page;
+    const StatusCode status = stableSource(path, &page.dataPath);
+    if (status != kNoErr)
+        return status;
+    page.filter = "/DCTDecode";
+    page.width = jpeg.width;
+    page.height = jpeg.height;
+    page.components = jpeg.components;
+    page.invertedCmyk = jpeg.adobeInverted;
+    const QSizeF dpi = jpeg.dpi.isEmpty() ? QSizeF(72, 72) : jpeg.dpi;
+    page.points = QSizeF(jpeg.width * 72.0 / dpi.width(), jpeg.height * 72.0 / dpi.height());
+    if (pixels.isNull() && options.thumbnails)
+        pixels = ImageFileReader::read(path, nullptr, QSize(kThumbnailSide, kThumbnailSide));
+    return finishPage(std::move(page), pixels, turns);
+}
+
+StatusCode PdfBuilder::Private::addPixels(QImage pixels, bool fromJpeg, int quarterTurns)
+{
+    PdfPagePlan page;
+    const StatusCode status = encodePixels(pixels, fromJpeg, &page);
+    if (status != kNoErr)
+        return status;
+    return finishPage(std::move(page), pixels, quarterTurns);
+}
+
+StatusCode PdfBuilder::Private::encodePixels(const QImage& pixels, bool fromJpeg, PdfPagePlan* page)
+{
+    const QSizeF dpi = JpegCodec::imageDpi(pixels);
+    page->points = QSizeF(pixels.width() * 72.0 / dpi.width(), pixels.height() * 72.0 / dpi.height());
+    QString path;
+    StatusCode status = spillPath(QStringLiteral(".bin"), &path);
+    if (status != kNoErr)
+        return status;
+    page->dataPath = path;
+    if (isBilevel(pixels)) {
+        QByteArray group4;
+        status = TiffCodec::encodeGroup4(pixels, &group4);
+        if (status != kNoErr)
+            return status;
+        page->filter = "/CCITTFaxDecode";
+        page->width = pixels.width();
+        page->height = pixels.height();
+        page->components = 1;
+        page->bitsPerComponent = 1;
+        return writeBytes(path, group4);
+    }
+    QImage image = opaque(pixels);
+    if (image.isNull())
+        return kMemFullErr;
+    const bool reduce = options.images == PdfImageHandling::Reduce;
+    if (reduce && dpi.width() > kReducedPdfDpi) {
+        const double factor = kReducedPdfDpi / dpi.width();
+        image = image.scaled(std::max(1, int(std::lround(image.width() * factor))),
+                             std::max(1, int(std::lround(image.height() * factor))), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    page->width = image.width();
+    page->height = image.height();
+    page->components = image.format() == QImage::Format_Grayscale8 ? 1 : 3;
+    if (reduce || fromJpeg) {
+        QByteArray jpeg;
+        status = JpegCodec::encode(image, reduce ? kReducedPdfJpegQuality : kKeptPdfJpegQuality, {}, &jpeg);
+        if (status != kNoErr)
+            return status;
+        page->filter = "/DCTDecode";
+        return writeBytes(path, jpeg);
+    }
+    page->filter = "/FlateDecode";
+    return writeFlateRows(image, path);
+}
+
+StatusCode PdfBuilder::Private::finishPage(PdfPagePlan page, const QImage& pixels, int quarterTurns)
+{
+    page.rotate = normalisedDegrees(quarterTurns);
+    if (options.thumbnails && !pixels.isNull()) {
+        const QImage small = opaque(pixels.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                                                  Qt::SmoothTransformation))
+                                 .convertToFormat(QImage::Format_RGB888);
+        page.thumbnail = flateRows(small);
+        page.thumbnailSize = small.size();
+    }
+    if (options.searchable && !pixels.isNull()) {
+        StatusCode status = spillPath(QStringLiteral(".pdf"), &page.textLayerPath);
+        if (status == kNoErr)
+            status = OcrEngine::writeTextLayer(PageCorrection::turned(pixels, quarterTurns), options.ocrRegionCode,
+                                               page.textLayerPath);
+        if (status != kNoErr)
+            return status;
+    }
+    pages.push_back(std::move(page));
+    return kNoErr;
+}
+
+StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, int pdfPage)
+{
+    QString stable;
+    StatusCode status = stableSource(path, &stable);
+    if (status != kNoErr)
+        return status;
+    PdfSource source;
+    try {
+        source.document = std::make_unique<QPDF>();
+        source.document->setSuppressWarnings(true);
+        source.document->processFile(QFile::encodeName(stable).constData());
+        source.pages = QPDFPageDocumentHelper(*source.document).getAllPages();
+    } catch (const std::exception& error) {
+        qCWarning(lcPdfBuilder) << "cannot read PDF" << path << error.what();
+        return kPdfCantWriteErr;
+    }
+    const int count = static_cast<int>(source.pages.size());
+    if (pdfPage > count)
+        return kParamErr;
+    const int first = pdfPage > 0 ? pdfPage - 1 : 0;
+    const int last = pdfPage > 0 ? pdfPage - 1 : count - 1;
+    const int sourceIndex = static_cast<int>(sources.size());
+    sources.push_back(std::move(source));
+    onlyPictures = false;
+    for (int index = first; index <= last; ++index) {
+        PdfPagePlan page;
+        page.kind = PdfPagePlan::Kind::PdfPage;
+        page.sourceIndex = sourceIndex;
+        page.pageIndex = index;
+        QImage pixels;
+        if (options.searchable) {
+            const QSizeF points = PopplerPages::pageSize(stable, index);
+            const double longer = std::max(points.width(), points.height());
+            const double dpi = longer > 0 ? std::min(kOcrRenderDpi, 72.0 * kOcrRenderMaxSide / longer) : kOcrRenderDpi;
+            pixels = PopplerPages::render(stable, index, dpi);
+        } else if (options.thumbnails) {
+            pixels = PopplerPages::renderToFit(stable, index, kThumbnailSide);
+        }
+        // A rendered page is already shown with its own rotation; only the
+        // added turns apply to the text layer.
+        status = finishPage(std::move(page), pixels, quarterTurns);
+        if (status != kNoErr)
+            return status;
+    }
+    return kNoErr;
+}
