@@ -22,8 +22,8 @@
 namespace {
 
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t(1) << 30;
-// Rows decoded per call: bounds the raster buffer and the loss on damage.
-constexpr qint64 kChunkBytes = 16 << 20;
+// Largest raster buffer of one call while sampling down.
+constexpr qint64 kMaxChunkBytes = 64 << 20;
 
 int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
@@ -124,7 +124,15 @@ StatusCode TiffFormat::decode(const QString& path, const ImageFacts& facts, cons
     if (sample.isNull())
         return kMemFullErr;
     sample.fill(Qt::white);
-    const int chunkRows = int(std::clamp<qint64>(kChunkBytes / (qint64(width) * 4), 1, height));
+    // Whole strips (or tile rows) per call, so one damaged strip loses only
+    // its own rows; a huge strip is split when it goes to a buffer.
+    std::uint32_t stripRows = 0;
+    if (!TIFFGetField(tiff.get(), TIFFIsTiled(tiff.get()) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP, &stripRows)
+        || stripRows == 0)
+        stripRows = std::uint32_t(height);
+    int chunkRows = int(std::clamp<qint64>(stripRows, 1, height));
+    if (sampleSize != facts.size && qint64(chunkRows) * width * 4 > kMaxChunkBytes)
+        chunkRows = int(std::clamp<qint64>(kMaxChunkBytes / (qint64(width) * 4), 1, height));
     std::vector<std::uint32_t> raster;
     int row = 0;
     for (; row < height; row += chunkRows) {
