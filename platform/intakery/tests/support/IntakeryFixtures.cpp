@@ -338,7 +338,14 @@ QByteArray pictBytes(const QImage& source, const PictSpec& spec)
                 else if (packType == 2)
                     row.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
             }
-            if (packType == 4) {
+            if (packType == 4 && rowBytes < 8) {
+                // QuickDraw never packs rows narrower than 8 bytes: plain XRGB.
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    row.append(char(0)).append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
+                }
+                out.data.append(row);
+            } else if (packType == 4) {
                 for (int plane = 0; plane < 3; ++plane) {
                     for (int x = 0; x < width; ++x) {
                         const QRgb p = image.pixel(x, y);
