@@ -64,7 +64,8 @@ StatusCode CIntakery::GetTempFolderURL(QUrl* outURL, const Str255* subFolderName
     }
     if (create != 0 && !PlatformPaths::ensurePrivateDir(folder))
         return kAccessDeniedErr;
-    *outURL = QUrl::fromLocalFile(folder);
+    if (outURL)
+        *outURL = QUrl::fromLocalFile(folder);
     return kNoErr;
 }
 
@@ -74,8 +75,10 @@ StatusCode CIntakery::GetFileInfoFromURL(const QUrl& url, QRect* outBounds, qint
     const StatusCode status = factsOf(url, &facts);
     if (status != kNoErr)
         return status;
-    *outBounds = QRect(QPoint(0, 0), facts.size);
-    *outSize = QFileInfo(url.toLocalFile()).size();
+    if (outBounds)
+        *outBounds = QRect(QPoint(0, 0), facts.size);
+    if (outSize)
+        *outSize = QFileInfo(url.toLocalFile()).size();
     return kNoErr;
 }
 
@@ -87,14 +90,18 @@ StatusCode CIntakery::GetFileTypeFromURL(const QUrl& url, FourCharCode* outType)
         return status;
     if (!QFileInfo(path).isFile())
         return kFnfErr;
-    *outType = detectFileType(path);
-    return *outType != 0 ? kNoErr : kUnsupportedFileErr;
+    const FourCharCode type = detectFileType(path);
+    if (outType)
+        *outType = type;
+    return type != 0 ? kNoErr : kUnsupportedFileErr;
 }
 
 StatusCode CIntakery::GetFileTypeStatic(const Str255& fileName, FourCharCode* outType)
 {
-    *outType = fileTypeForName(fileName.toString());
-    return *outType != 0 ? kNoErr : kUnsupportedFileErr;
+    const FourCharCode type = fileTypeForName(fileName.toString());
+    if (outType)
+        *outType = type;
+    return type != 0 ? kNoErr : kUnsupportedFileErr;
 }
 
 StatusCode CIntakery::GetImageDepthFromURL(const QUrl& url, std::int32_t* outDepth)
@@ -105,7 +112,8 @@ StatusCode CIntakery::GetImageDepthFromURL(const QUrl& url, std::int32_t* outDep
         return status;
     if (facts.depth <= 0)
         return kUnsupportedFileErr;
-    *outDepth = facts.depth;
+    if (outDepth)
+        *outDepth = facts.depth;
     return kNoErr;
 }
 
@@ -115,8 +123,10 @@ StatusCode CIntakery::GetFileResolutionFromURL(const QUrl& url, double* outHoriz
     const StatusCode status = factsOf(url, &facts);
     if (status != kNoErr)
         return status;
-    *outHorizontal = facts.dpi.x();
-    *outVertical = facts.dpi.y();
+    if (outHorizontal)
+        *outHorizontal = facts.dpi.x();
+    if (outVertical)
+        *outVertical = facts.dpi.y();
     return kNoErr;
 }
 
@@ -129,7 +139,8 @@ StatusCode CIntakery::GetTrimmingRect(const QUrl& url, const QRectF& trimRect, Q
     const QRect trimmed = trimmedPixelRect(facts.size, trimRect);
     if (trimmed.isEmpty())
         return kParamErr;
-    *outBounds = trimmed;
+    if (outBounds)
+        *outBounds = trimmed;
     return kNoErr;
 }
 

@@ -6,7 +6,7 @@
 // File facts (static): any thread. Results are StatusCode, 0 on success;
 // kFnfErr for a missing file, kMemFullErr for a picture over the decoding
 // budget, kIoErr for damaged data, kParamErr for a file that is no picture
-// we read or a bad argument.
+// we read or a bad argument. Their out arguments may be null.
 //
 // Storage cache (an object): the picture files (JPEG, TIFF, PNG, BMP, PICT,
 // PDF, by content) of a folder, of a folder and its sub-folders, of a card,

@@ -1,10 +1,4 @@
-// JPEG: facts from our marker walker (size and precision from the frame
-// header, density from JFIF, else from Exif), decoding through Qt with DCT
-// scaling, and the Exif thumbnail as the quick thumbnail.
-//
-// Salvaged: a file cut inside its picture data gives its facts and the rows
-// decoded before the cut. Refused: a stream without SOI or without a frame
-// header in its head.
+// The JPEG row of the format table; ImageFormat_p.h states its policy.
 
 #include "ImageFormat_p.h"
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+// Poppler keeps process-wide state (its error hook, font and cache tables);
+// one lock serialises our documents, so any thread may ask for a page.
 std::mutex& popplerMutex()
 {
     static std::mutex* mutex = new std::mutex;
@@ -31,6 +33,23 @@ std::unique_ptr<Poppler::Document> openDocument(const QString& path)
     return document;
 }
 
+struct OpenPage {
+    std::unique_ptr<Poppler::Document> document;
+    std::unique_ptr<Poppler::Page> page;
+};
+
+// Call with the poppler lock held.
+StatusCode openPage(const QString& path, int page, OpenPage* open)
+{
+    open->document = openDocument(path);
+    if (!open->document)
+        return kDamagedFileErr;
+    if (page < 1 || page > open->document->numPages())
+        return kParamErr;
+    open->page = open->document->page(page - 1);
+    return open->page ? kNoErr : kDamagedFileErr;
+}
+
 // A full-size page (no box) when the caller gives no resolution.
 constexpr double kPageDpi = 150.0;
 
@@ -48,30 +67,22 @@ int pageCount(const QString& path)
 StatusCode pageSize(const QString& path, int page, QSizeF* points)
 {
     std::scoped_lock lock(popplerMutex());
-    const auto document = openDocument(path);
-    if (!document)
-        return kDamagedFileErr;
-    if (page < 1 || page > document->numPages())
-        return kParamErr;
-    const std::unique_ptr<Poppler::Page> pdfPage = document->page(page - 1);
-    if (!pdfPage)
-        return kDamagedFileErr;
-    *points = pdfPage->pageSizeF();
+    OpenPage open;
+    const StatusCode status = openPage(path, page, &open);
+    if (status != kNoErr)
+        return status;
+    *points = open.page->pageSizeF();
     return points->isEmpty() ? kDamagedFileErr : kNoErr;
 }
 
 StatusCode renderPage(const QString& path, int page, const QSize& box, double dpi, QImage* image)
 {
     std::scoped_lock lock(popplerMutex());
-    const auto document = openDocument(path);
-    if (!document)
-        return kDamagedFileErr;
-    if (page < 1 || page > document->numPages())
-        return kParamErr;
-    const std::unique_ptr<Poppler::Page> pdfPage = document->page(page - 1);
-    if (!pdfPage)
-        return kDamagedFileErr;
-    const QSizeF points = pdfPage->pageSizeF();
+    OpenPage open;
+    const StatusCode status = openPage(path, page, &open);
+    if (status != kNoErr)
+        return status;
+    const QSizeF points = open.page->pageSizeF();
     if (points.isEmpty())
         return kDamagedFileErr;
     double resolution = dpi > 0 ? dpi : kPageDpi;
@@ -79,9 +90,9 @@ StatusCode renderPage(const QString& path, int page, const QSize& box, double dp
         resolution = 72.0 * std::min(box.width() / points.width(), box.height() / points.height());
     const double maxResolution = 72.0 * std::sqrt(double(kMaxDecodePixels) / (points.width() * points.height()));
     resolution = std::min(resolution, maxResolution);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    QImage rendered = pdfPage->renderToImage(resolution, resolution);
+    open.document->setRenderHint(Poppler::Document::Antialiasing);
+    open.document->setRenderHint(Poppler::Document::TextAntialiasing);
+    QImage rendered = open.page->renderToImage(resolution, resolution);
     if (rendered.isNull()) {
         qCWarning(lcIntakery) << path << "page" << page << "cannot be rendered";
         return kDamagedFileErr;

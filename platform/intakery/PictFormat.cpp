@@ -1,5 +1,4 @@
-// PICT files through our reader (see PictReader_p.h for what it salvages
-// and refuses).
+// The PICT row of the format table over our reader.
 
 #include "ImageFormat_p.h"
 

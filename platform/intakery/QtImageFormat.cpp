@@ -1,9 +1,4 @@
-// PNG and BMP facts, and decoding through Qt's image readers (JPEG, PNG,
-// BMP). The PNG header is read through libpng (PNG 1.2: IHDR, then pHYs,
-// which must come before the image data).
-//
-// Salvaged: Qt's readers give the rows read before a cut, the rest filled.
-// Refused: a file whose header cannot be read.
+// The PNG and BMP rows of the format table, and decoding through Qt's readers.
 
 #include "ImageFormat_p.h"
 #include "IntakeryLog_p.h"

@@ -1,10 +1,4 @@
-// TIFF through libtiff (TIFF 6.0), first directory only.
-//
-// Salvaged: the rows of every strip or tile decoded before the first damaged
-// or missing one; the rest of the picture stays white. Refused: a file
-// libtiff cannot open, a kind TIFFRGBAImage cannot convert, and a picture
-// whose first rows already fail. libtiff's own allocation cap and our pixel
-// budget bound the memory a header can ask for.
+// The TIFF row of the format table; ImageFormat_p.h states its policy.
 
 #include "ImageFormat_p.h"
 #include "IntakeryLog_p.h"

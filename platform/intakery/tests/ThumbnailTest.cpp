@@ -209,8 +209,9 @@ TEST_F(ThumbnailPaths, TrimRectangleBecomesClippedPixelBounds)
     for (const auto& c : cases) {
         QRect bounds;
         EXPECT_EQ(CIntakery::GetTrimmingRect(urlOf(file), c.trim, &bounds), c.status);
-        if (c.status == kNoErr)
+        if (c.status == kNoErr) {
             EXPECT_EQ(bounds, c.bounds);
+        }
     }
 }
 
