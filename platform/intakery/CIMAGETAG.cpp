@@ -32,7 +32,7 @@ StatusCode CIMAGETAG::GetInfo(std::int32_t directory, std::uint16_t tag, IMAGETA
 
 void CIMAGETAG::ReleaseInfo(IMAGETAG_INFO* info) const
 {
-    *info = IMAGETAG_INFO{};
+    *info = IMAGETAG_INFO {};
 }
 
 void CIMAGETAG::CloseField()

@@ -32,8 +32,8 @@ struct IMAGETAG_INFO {
 
 class CIMAGETAG {
 public:
-    static constexpr std::int32_t kDirectoryImage = 0;   // IFD0
-    static constexpr std::int32_t kDirectoryExif = 1;    // the Exif IFD
+    static constexpr std::int32_t kDirectoryImage = 0; // IFD0
+    static constexpr std::int32_t kDirectoryExif = 1; // the Exif IFD
 
     CIMAGETAG();
     ~CIMAGETAG();

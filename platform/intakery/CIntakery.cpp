@@ -32,10 +32,10 @@ struct KindExtension {
 };
 
 constexpr KindExtension kKindExtensions[] = {
-    {kFileTypeJPEG, ".jpg"},
-    {kFileTypeTIFF, ".tif"},
-    {kFileTypePICT, ".pct"},
-    {kFileTypePDF, ".pdf"},
+    { kFileTypeJPEG, ".jpg" },
+    { kFileTypeTIFF, ".tif" },
+    { kFileTypePICT, ".pct" },
+    { kFileTypePDF, ".pdf" },
 };
 
 const char* extensionOfKind(FourCharCode type)

@@ -36,9 +36,9 @@
 class CIntakery {
 public:
     // Scopes of CardInit.
-    static constexpr std::int32_t kScopeFolder = 1;         // the folder's own files
-    static constexpr std::int32_t kScopeFolderTree = 4;     // the folder and its sub-folders
-    static constexpr std::int32_t kScopeCard = 256;         // the card volume of a reader, whole
+    static constexpr std::int32_t kScopeFolder = 1; // the folder's own files
+    static constexpr std::int32_t kScopeFolderTree = 4; // the folder and its sub-folders
+    static constexpr std::int32_t kScopeCard = 256; // the card volume of a reader, whole
 
     CIntakery();
     virtual ~CIntakery();
@@ -81,8 +81,8 @@ public:
     // whole. The six flag bytes are accepted as callers pass them and do
     // not change the result.
     StatusCode LoadPhotoURL(const QUrl& url, std::int16_t width, std::int16_t height, std::uint8_t flag1 = 0,
-                            std::uint8_t flag2 = 1, std::uint8_t flag3 = 1, std::uint8_t flag4 = 1,
-                            std::uint8_t flag5 = 1, std::uint8_t flag6 = 1);
+        std::uint8_t flag2 = 1, std::uint8_t flag3 = 1, std::uint8_t flag4 = 1, std::uint8_t flag5 = 1,
+        std::uint8_t flag6 = 1);
     // The picture of the last successful LoadPhotoURL.
     QImage image() const;
     // The whole Exif APP1 segment of a JPEG (0xFF 0xE1, big-endian length,
@@ -96,9 +96,9 @@ public:
     // with `scope`; without one, the mounted removable volume whose USB
     // reader has `productID` is read whole and its URL given in
     // `outVolumeURL`. The other values are accepted as callers pass them.
-    std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID,
-                          std::int32_t openFlag, std::int32_t scope, QUrl* outVolumeURL = nullptr,
-                          const QUrl* reservedURL = nullptr, std::int32_t networkFlag = 0);
+    std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID, std::int32_t openFlag,
+        std::int32_t scope, QUrl* outVolumeURL = nullptr, const QUrl* reservedURL = nullptr,
+        std::int32_t networkFlag = 0);
     // Fills the cache with the picture files of `paths` in their order;
     // returns the entry count.
     std::int32_t initFromPaths(const QStringList& paths);
@@ -107,8 +107,8 @@ public:
     std::int16_t pollCard() const;
     std::int32_t entryCount() const;
 
-    StatusCode GetFileURLAt(QUrl* outURL, std::int32_t entry, const void* reserved = nullptr,
-                            std::int32_t flag = 1) const;
+    StatusCode GetFileURLAt(
+        QUrl* outURL, std::int32_t entry, const void* reserved = nullptr, std::int32_t flag = 1) const;
     // kBadNameErr when the path's UTF-8 form and its terminating zero do not
     // fit `bufferSize` bytes.
     StatusCode GetFilePathAt(QString* outPath, std::int32_t bufferSize, std::int32_t entry) const;
@@ -135,7 +135,7 @@ private:
     void setEntries(std::vector<Entry> found, const QString& root);
 
     mutable std::mutex mutex;
-    mutable std::vector<Entry> entries;   // dates are filled in when first asked for
-    QString rootFolder;         // what pollCard watches; empty for a list of paths
+    mutable std::vector<Entry> entries; // dates are filled in when first asked for
+    QString rootFolder; // what pollCard watches; empty for a list of paths
     QImage photo;
 };

@@ -29,8 +29,7 @@ bool isPicture(const QString& path)
 
 // A folder's own picture files by name, then each sub-folder likewise.
 // Hidden entries and linked folders (which could loop) are skipped.
-template<typename Entries>
-void collect(const QString& folder, bool recursive, int depth, Entries* found)
+template <typename Entries> void collect(const QString& folder, bool recursive, int depth, Entries* found)
 {
     const QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
@@ -38,7 +37,7 @@ void collect(const QString& folder, bool recursive, int depth, Entries* found)
         if (found->size() >= kMaxEntries)
             return;
         if (isPicture(file.filePath()))
-            found->push_back({file.filePath()});
+            found->push_back({ file.filePath() });
     }
     if (!recursive || depth >= kMaxDepth)
         return;
@@ -66,7 +65,7 @@ void CIntakery::setEntries(std::vector<Entry> found, const QString& root)
 }
 
 std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32_t productID, std::int32_t,
-                                 std::int32_t scope, QUrl* outVolumeURL, const QUrl*, std::int32_t)
+    std::int32_t scope, QUrl* outVolumeURL, const QUrl*, std::int32_t)
 {
     QString root;
     if (folderURL.isEmpty()) {
@@ -94,7 +93,7 @@ std::int32_t CIntakery::initFromPaths(const QStringList& paths)
     std::vector<Entry> found;
     for (const QString& path : paths) {
         if (found.size() < kMaxEntries && QFileInfo(path).isFile() && isPicture(path))
-            found.push_back({path});
+            found.push_back({ path });
     }
     const auto count = std::int32_t(found.size());
     setEntries(std::move(found), QString());
@@ -211,7 +210,7 @@ std::int32_t CIntakery::AddFilePath(const QString& path)
     std::scoped_lock lock(mutex);
     if (entries.size() >= kMaxEntries)
         return 0;
-    entries.push_back({path});
+    entries.push_back({ path });
     return std::int32_t(entries.size());
 }
 
@@ -221,6 +220,6 @@ StatusCode CIntakery::SetFilePathAt(const QString& newPath, std::int32_t entry)
     const qsizetype index = indexOf(entry);
     if (index < 0)
         return kParamErr;
-    entries[index] = {newPath};
+    entries[index] = { newPath };
     return kNoErr;
 }

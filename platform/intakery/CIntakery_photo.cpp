@@ -14,8 +14,8 @@ constexpr qint64 kHeadBytes = 1 << 20;
 
 } // namespace
 
-StatusCode CIntakery::LoadPhotoURL(const QUrl& url, std::int16_t width, std::int16_t height, std::uint8_t,
-                                   std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)
+StatusCode CIntakery::LoadPhotoURL(const QUrl& url, std::int16_t width, std::int16_t height, std::uint8_t, std::uint8_t,
+    std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)
 {
     photo = QImage();
     if (!url.isLocalFile())

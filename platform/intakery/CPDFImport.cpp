@@ -17,8 +17,7 @@ namespace {
 // Enough for the marker and the white space a writer may put before it.
 constexpr std::size_t kKeptBytes = 256;
 
-struct EnoughData : std::exception {
-};
+struct EnoughData : std::exception { };
 
 // Keeps the first bytes of a decoded stream and stops the decoding there,
 // so a small stream that inflates to gigabytes costs nothing.
@@ -36,7 +35,7 @@ public:
         if (head.size() >= kKeptBytes)
             throw EnoughData();
     }
-    void finish() override {}
+    void finish() override { }
 
     std::string head;
 };

@@ -11,7 +11,7 @@ namespace {
 
 bool isRemovableMountPoint(const QString& root)
 {
-    for (const char* prefix : {"/media/", "/run/media/", "/mnt/"}) {
+    for (const char* prefix : { "/media/", "/run/media/", "/mnt/" }) {
         if (root.startsWith(QLatin1String(prefix)))
             return true;
     }
@@ -56,7 +56,7 @@ QString volumeForProduct(std::int32_t productID)
     QList<Mount> mounts;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
-            mounts.append({volume.rootPath(), QString::fromLocal8Bit(volume.device())});
+            mounts.append({ volume.rootPath(), QString::fromLocal8Bit(volume.device()) });
     }
     return findVolume(mounts, QStringLiteral("/sys"), productID);
 }

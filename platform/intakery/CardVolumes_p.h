@@ -13,8 +13,8 @@
 namespace CardVolumes {
 
 struct Mount {
-    QString rootPath;   // where it is mounted
-    QString device;     // "/dev/sdb1"
+    QString rootPath; // where it is mounted
+    QString device; // "/dev/sdb1"
 };
 
 // The root of the card volume of `productID`, or empty.

@@ -75,8 +75,8 @@ std::optional<ExifBlock> ExifBlock::fromTiffData(QByteArrayView tiff)
     muteExiv2();
     ExifBlock block;
     try {
-        Exiv2::ExifParser::decode(block.d->exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
-                                  static_cast<std::uint32_t>(tiff.size()));
+        Exiv2::ExifParser::decode(
+            block.d->exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()), static_cast<std::uint32_t>(tiff.size()));
     } catch (const std::exception& error) {
         qCDebug(lcIntakery) << "Exif data refused:" << error.what();
         return std::nullopt;
@@ -131,7 +131,7 @@ std::optional<ExifValue> ExifBlock::value(int directory, std::uint16_t tag) cons
 
 QDateTime ExifBlock::shootingDate() const
 {
-    for (const std::uint16_t tag : {kDateTimeOriginal, kDateTimeDigitized}) {
+    for (const std::uint16_t tag : { kDateTimeOriginal, kDateTimeDigitized }) {
         const auto text = value(1, tag);
         if (text && text->type == Exiv2::asciiString) {
             const QDateTime date = parseExifDateTime(text->bytes);
@@ -153,7 +153,8 @@ std::optional<QPointF> ExifBlock::resolution() const
     if (horizontal <= 0 || vertical <= 0)
         return std::nullopt;
     int unit = 2;
-    if (const auto unitValue = value(0, kResolutionUnit); unitValue && unitValue->type == 3 && unitValue->bytes.size() >= 2)
+    if (const auto unitValue = value(0, kResolutionUnit);
+        unitValue && unitValue->type == 3 && unitValue->bytes.size() >= 2)
         unit = static_cast<std::uint8_t>(unitValue->bytes[0]) | (static_cast<std::uint8_t>(unitValue->bytes[1]) << 8);
     if (unit == 3) {
         horizontal *= 2.54;

@@ -19,9 +19,9 @@
 #include <optional>
 
 struct ExifValue {
-    std::uint16_t type = 0;     // TIFF type number: 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, ...
-    qint64 count = 0;           // values; bytes for ASCII and UNDEFINED
-    QByteArray bytes;           // the values in host byte order
+    std::uint16_t type = 0; // TIFF type number: 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, ...
+    qint64 count = 0; // values; bytes for ASCII and UNDEFINED
+    QByteArray bytes; // the values in host byte order
 };
 
 class ExifBlock {

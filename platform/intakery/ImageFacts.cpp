@@ -14,18 +14,18 @@
 namespace {
 
 constexpr ImageFormat kImageFormats[] = {
-    {kFileTypeJPEG, "image/jpeg", "jpg jpeg jpe", JpegFormat::readFacts, JpegFormat::decode},
-    {kFileTypeTIFF, "image/tiff", "tif tiff", TiffFormat::readFacts, TiffFormat::decode},
-    {kFileTypePNG, "image/png", "png", PngFormat::readFacts,
-     [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
-         return decodeWithQt(path, "png", facts, request, image);
-     }},
-    {kFileTypeBMP, "image/bmp", "bmp", BmpFormat::readFacts,
-     [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
-         return decodeWithQt(path, "bmp", facts, request, image);
-     }},
-    {kFileTypePICT, "image/x-pict", "pct pict pic", PictFormat::readFacts, PictFormat::decode},
-    {kFileTypePDF, "application/pdf", "pdf", PdfFormat::readFacts, PdfFormat::decode},
+    { kFileTypeJPEG, "image/jpeg", "jpg jpeg jpe", JpegFormat::readFacts, JpegFormat::decode },
+    { kFileTypeTIFF, "image/tiff", "tif tiff", TiffFormat::readFacts, TiffFormat::decode },
+    { kFileTypePNG, "image/png", "png", PngFormat::readFacts,
+        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(path, "png", facts, request, image);
+        } },
+    { kFileTypeBMP, "image/bmp", "bmp", BmpFormat::readFacts,
+        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(path, "bmp", facts, request, image);
+        } },
+    { kFileTypePICT, "image/x-pict", "pct pict pic", PictFormat::readFacts, PictFormat::decode },
+    { kFileTypePDF, "application/pdf", "pdf", PdfFormat::readFacts, PdfFormat::decode },
 };
 
 // Version 2 pictures carry their version opcode right after the 512-byte
@@ -86,18 +86,18 @@ private:
 
 FactsCache& factsCache()
 {
-    static FactsCache* cache = new FactsCache;   // lives for the process; no static destructor
+    static FactsCache* cache = new FactsCache; // lives for the process; no static destructor
     return *cache;
 }
 
 bool statFile(const QString& path, CacheKey* key)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    *key = {path, static_cast<qint64>(info.st_size),
-            static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
-            static_cast<quint64>(info.st_ino)};
+    *key = { path, static_cast<qint64>(info.st_size),
+        static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+        static_cast<quint64>(info.st_ino) };
     return true;
 }
 
@@ -119,8 +119,7 @@ const ImageFormat* imageFormat(FourCharCode type)
 
 bool isDecodableSize(const QSize& size)
 {
-    return size.width() > 0 && size.height() > 0
-        && qint64(size.width()) * qint64(size.height()) <= kMaxDecodePixels;
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * qint64(size.height()) <= kMaxDecodePixels;
 }
 
 FourCharCode fileTypeForName(const QString& name)

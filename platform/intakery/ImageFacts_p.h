@@ -23,14 +23,14 @@ inline constexpr StatusCode kUnsupportedFileErr = kParamErr;
 
 struct ImageFacts {
     FourCharCode type = 0;
-    QSize size;                 // pixels; a PDF's first page in points
-    int depth = 0;              // bits per pixel over all samples; 0 when unknown
-    QPointF dpi{72.0, 72.0};    // 72 when the file states none
+    QSize size; // pixels; a PDF's first page in points
+    int depth = 0; // bits per pixel over all samples; 0 when unknown
+    QPointF dpi { 72.0, 72.0 }; // 72 when the file states none
 };
 
 struct DecodeRequest {
-    QSize box;                          // fit into this box keeping proportions; empty: full size
-    bool embeddedThumbnailAllowed = false;  // a JPEG may answer its Exif thumbnail
+    QSize box; // fit into this box keeping proportions; empty: full size
+    bool embeddedThumbnailAllowed = false; // a JPEG may answer its Exif thumbnail
 };
 
 // Within the budget and not empty.

@@ -9,8 +9,8 @@
 
 struct ImageFormat {
     FourCharCode type;
-    const char* mimeType;     // the shared-mime-info name content sniffing answers
-    const char* extensions;   // lower case, blank separated
+    const char* mimeType; // the shared-mime-info name content sniffing answers
+    const char* extensions; // lower case, blank separated
     StatusCode (*readFacts)(const QString& path, ImageFacts* facts);
     // `facts` come from readFacts and passed the budget check.
     StatusCode (*decode)(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
@@ -70,6 +70,6 @@ StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequ
 // when a box is given; a truncated file gives the rows read before the cut
 // (Qt fills the rest), a file Qt cannot start reading is refused.
 StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const ImageFacts& facts,
-                        const DecodeRequest& request, QImage* image);
+    const DecodeRequest& request, QImage* image);
 // The rule every decoder ends with: convert to a 32-bit format and fit the box.
 QImage finishDecodedImage(QImage image, const DecodeRequest& request);

@@ -9,9 +9,8 @@ QRect trimmedPixelRect(const QSize& size, const QRectF& trimRect)
 {
     if (trimRect == QRectF(0, 0, 0, 0))
         return QRect(QPoint(0, 0), size);
-    const auto edge = [](double fraction, int extent) {
-        return int(std::clamp(std::lround(fraction * extent), 0L, long(extent)));
-    };
+    const auto edge
+        = [](double fraction, int extent) { return int(std::clamp(std::lround(fraction * extent), 0L, long(extent))); };
     const int left = edge(trimRect.left(), size.width());
     const int right = edge(trimRect.left() + trimRect.width(), size.width());
     const int top = edge(trimRect.top(), size.height());
@@ -21,8 +20,8 @@ QRect trimmedPixelRect(const QSize& size, const QRectF& trimRect)
     return QRect(left, top, right - left, bottom - top);
 }
 
-QImage retouchedImage(const QImage& image, const QRect& trim, bool mirrorHorizontally, bool mirrorVertically,
-                      int quarterTurns)
+QImage retouchedImage(
+    const QImage& image, const QRect& trim, bool mirrorHorizontally, bool mirrorVertically, int quarterTurns)
 {
     QImage result = trim == image.rect() ? image : image.copy(trim);
     if (mirrorHorizontally || mirrorVertically)

@@ -15,5 +15,5 @@ QRect trimmedPixelRect(const QSize& size, const QRectF& trimRect);
 
 // `image` cut to `trim` (in its pixels), mirrored left-right and/or
 // top-bottom, then turned clockwise by `quarterTurns` (0..3).
-QImage retouchedImage(const QImage& image, const QRect& trim, bool mirrorHorizontally, bool mirrorVertically,
-                      int quarterTurns);
+QImage retouchedImage(
+    const QImage& image, const QRect& trim, bool mirrorHorizontally, bool mirrorVertically, int quarterTurns);

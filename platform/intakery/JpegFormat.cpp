@@ -70,8 +70,7 @@ StatusCode JpegFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode JpegFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request,
-                              QImage* image)
+StatusCode JpegFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
     if (request.embeddedThumbnailAllowed && !request.box.isEmpty()) {
         QByteArray head;
@@ -82,8 +81,7 @@ StatusCode JpegFormat::decode(const QString& path, const ImageFacts& facts, cons
             JpegHeader thumbnailHeader;
             QImage thumbnail;
             if (readJpegHeader(data, &thumbnailHeader) && isSmallThumbnail(thumbnailHeader.size)
-                && thumbnail.loadFromData(data, "jpeg")
-                && sameProportions(thumbnail.size(), facts.size)) {
+                && thumbnail.loadFromData(data, "jpeg") && sameProportions(thumbnail.size(), facts.size)) {
                 *image = finishDecodedImage(std::move(thumbnail), request);
                 return kNoErr;
             }

@@ -99,12 +99,12 @@ bool JpegMarkerWalker::next(JpegSegment* segment)
 
 bool readJpegHeader(QByteArrayView data, JpegHeader* header)
 {
-    *header = JpegHeader{};
+    *header = JpegHeader {};
     JpegMarkerWalker walker(data);
     if (!walker.isJpeg())
         return false;
-    static constexpr char kJfif[] = {'J', 'F', 'I', 'F', '\0'};
-    static constexpr char kExif[] = {'E', 'x', 'i', 'f', '\0', '\0'};
+    static constexpr char kJfif[] = { 'J', 'F', 'I', 'F', '\0' };
+    static constexpr char kExif[] = { 'E', 'x', 'i', 'f', '\0', '\0' };
     JpegSegment segment;
     while (walker.next(&segment)) {
         const QByteArrayView payload = segment.payload;
@@ -113,11 +113,11 @@ bool readJpegHeader(QByteArrayView data, JpegHeader* header)
             header->size = QSize(bigEndian16(payload, 3), bigEndian16(payload, 1));
             header->components = byteAt(payload, 5);
         } else if (segment.marker == kAPP0 && payload.size() >= 12 && payload.startsWith(QByteArrayView(kJfif, 5))
-                   && header->densityUnit == 0) {
+            && header->densityUnit == 0) {
             header->densityUnit = byteAt(payload, 7);
             header->density = QSize(bigEndian16(payload, 8), bigEndian16(payload, 10));
         } else if (segment.marker == kAPP1 && header->exifSegment.isNull() && payload.size() > 6
-                   && payload.startsWith(QByteArrayView(kExif, 6))) {
+            && payload.startsWith(QByteArrayView(kExif, 6))) {
             header->exifSegment = data.sliced(segment.offset, segment.size());
             header->exifTiff = payload.sliced(6);
         }

@@ -16,10 +16,10 @@
 #include <cstdint>
 
 struct JpegSegment {
-    std::uint8_t marker = 0;    // the byte after 0xFF
-    qsizetype offset = 0;       // of the 0xFF of the marker
-    QByteArrayView payload;     // bytes after the length field; empty for standalone markers
-    qsizetype size() const { return payload.isNull() ? 2 : payload.size() + 4; }   // marker, length and payload
+    std::uint8_t marker = 0; // the byte after 0xFF
+    qsizetype offset = 0; // of the 0xFF of the marker
+    QByteArrayView payload; // bytes after the length field; empty for standalone markers
+    qsizetype size() const { return payload.isNull() ? 2 : payload.size() + 4; } // marker, length and payload
 };
 
 class JpegMarkerWalker {
@@ -43,13 +43,13 @@ private:
 
 // What the header segments say.
 struct JpegHeader {
-    QSize size;                 // from the first start-of-frame; empty without one
-    int precision = 0;          // bits per sample
+    QSize size; // from the first start-of-frame; empty without one
+    int precision = 0; // bits per sample
     int components = 0;
-    int densityUnit = 0;        // JFIF: 0 aspect only, 1 dots per inch, 2 dots per cm
+    int densityUnit = 0; // JFIF: 0 aspect only, 1 dots per inch, 2 dots per cm
     QSize density;
     QByteArrayView exifSegment; // the whole first Exif APP1 segment (FF E1, length, "Exif\0\0", TIFF data)
-    QByteArrayView exifTiff;    // its TIFF-structured part
+    QByteArrayView exifTiff; // its TIFF-structured part
     bool truncated = false;
 };
 

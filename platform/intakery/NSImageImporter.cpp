@@ -40,8 +40,8 @@ StatusCode NSImageImporter::getNSImageThumbnailAt(const CIntakery* cache, std::i
     return thumbnailOf(cache, index, true, image);
 }
 
-StatusCode NSImageImporter::getNSImageThumbnailRequiredQualityAt(const CIntakery* cache, std::int32_t index,
-                                                                 QImage* image)
+StatusCode NSImageImporter::getNSImageThumbnailRequiredQualityAt(
+    const CIntakery* cache, std::int32_t index, QImage* image)
 {
     return thumbnailOf(cache, index, false, image);
 }
@@ -62,11 +62,11 @@ StatusCode NSImageImporter::getNSImagePhotoFromURL(const QUrl& url, QImage* imag
 {
     QString path;
     const StatusCode status = pathOf(url, &path);
-    return status != kNoErr ? status : decodeImage(path, DecodeRequest{}, image);
+    return status != kNoErr ? status : decodeImage(path, DecodeRequest {}, image);
 }
 
-StatusCode NSImageImporter::getNSImageFromPDFFromURL(const QUrl& url, QImage* outImage,
-                                                     std::int32_t targetPageNum, float limitSize)
+StatusCode NSImageImporter::getNSImageFromPDFFromURL(
+    const QUrl& url, QImage* outImage, std::int32_t targetPageNum, float limitSize)
 {
     QString path;
     const StatusCode status = pathOf(url, &path);
@@ -77,8 +77,7 @@ StatusCode NSImageImporter::getNSImageFromPDFFromURL(const QUrl& url, QImage* ou
 }
 
 StatusCode NSImageImporter::getRetouchedNSImage(const QUrl& url, const QRectF& inTrimRatioR, bool bThumbnail,
-                                                std::int32_t rotateKind, bool reverseH, bool reverseV,
-                                                QImage* outImage)
+    std::int32_t rotateKind, bool reverseH, bool reverseV, QImage* outImage)
 {
     QString path;
     StatusCode status = pathOf(url, &path);
@@ -96,7 +95,7 @@ StatusCode NSImageImporter::getRetouchedNSImage(const QUrl& url, const QRectF& i
         // Decode just large enough that the kept part still fills a thumbnail.
         const double scale = std::min(1.0, double(kThumbnailSize) / std::max(trim.width(), trim.height()));
         request.box = QSize(std::max(1, int(std::ceil(facts.size.width() * scale))),
-                            std::max(1, int(std::ceil(facts.size.height() * scale))));
+            std::max(1, int(std::ceil(facts.size.height() * scale))));
     }
     QImage picture;
     status = decodeImage(path, request, &picture);

@@ -27,21 +27,20 @@ public:
 
     // Thumbnail of entry `index` (from 1) of the storage cache `cache`.
     static StatusCode getNSImageThumbnailAt(const CIntakery* cache, std::int32_t index, QImage* image);
-    static StatusCode getNSImageThumbnailRequiredQualityAt(const CIntakery* cache, std::int32_t index,
-                                                           QImage* image);
+    static StatusCode getNSImageThumbnailRequiredQualityAt(const CIntakery* cache, std::int32_t index, QImage* image);
     static StatusCode getNSImageThumbnailFromURL(const QUrl& url, QImage* image);
     // The whole picture.
     static StatusCode getNSImagePhotoFromURL(const QUrl& url, QImage* image);
     // Page `targetPageNum` (from 1) of a PDF, its longer side `limitSize`
     // pixels; 0 or less renders the page at 150 dpi.
-    static StatusCode getNSImageFromPDFFromURL(const QUrl& url, QImage* outImage, std::int32_t targetPageNum,
-                                               float limitSize);
+    static StatusCode getNSImageFromPDFFromURL(
+        const QUrl& url, QImage* outImage, std::int32_t targetPageNum, float limitSize);
     // The `inTrimRatioR` part of the picture (fractions, origin top-left;
     // the all-zero rectangle is the whole picture), mirrored left-right by
     // `reverseH` and top-bottom by `reverseV`, then turned `rotateKind`
     // quarter turns clockwise; with `bThumbnail` fitted to a thumbnail.
     static StatusCode getRetouchedNSImage(const QUrl& url, const QRectF& inTrimRatioR, bool bThumbnail,
-                                          std::int32_t rotateKind, bool reverseH, bool reverseV, QImage* outImage);
+        std::int32_t rotateKind, bool reverseH, bool reverseV, QImage* outImage);
     // A copy whose longer side is at most `limitSize` (smooth scaling); the
     // image itself when it is smaller already or the limit is 0 or less.
     static QImage scaleDownImageWithQuality(const QImage& image, float limitSize);

@@ -19,9 +19,7 @@ std::mutex& popplerMutex()
     return *mutex;
 }
 
-void quietPoppler(const QString&, const QVariant&)
-{
-}
+void quietPoppler(const QString&, const QVariant&) { }
 
 std::unique_ptr<Poppler::Document> openDocument(const QString& path)
 {

@@ -126,22 +126,49 @@ bool skipOpcode(Cursor& c, std::uint16_t op)
     if ((op >= 0x0078 && op <= 0x007F) || (op >= 0x0088 && op <= 0x008F))
         return true;
     switch (op) {
-    case 0x0000: case 0x0017: case 0x0018: case 0x0019: case 0x001C: case 0x001E:
+    case 0x0000:
+    case 0x0017:
+    case 0x0018:
+    case 0x0019:
+    case 0x001C:
+    case 0x001E:
         return true;
     case 0x0004:
         return c.skip(1);
-    case 0x0003: case 0x0005: case 0x0008: case 0x000D: case 0x0011: case 0x0015: case 0x0016: case 0x0023:
+    case 0x0003:
+    case 0x0005:
+    case 0x0008:
+    case 0x000D:
+    case 0x0011:
+    case 0x0015:
+    case 0x0016:
+    case 0x0023:
     case 0x00A0:
         return c.skip(2);
-    case 0x0006: case 0x0007: case 0x000B: case 0x000C: case 0x000E: case 0x000F: case 0x0021:
+    case 0x0006:
+    case 0x0007:
+    case 0x000B:
+    case 0x000C:
+    case 0x000E:
+    case 0x000F:
+    case 0x0021:
         return c.skip(4);
-    case 0x001A: case 0x001B: case 0x001D: case 0x001F: case 0x0022:
+    case 0x001A:
+    case 0x001B:
+    case 0x001D:
+    case 0x001F:
+    case 0x0022:
         return c.skip(6);
-    case 0x0002: case 0x0009: case 0x000A: case 0x0010: case 0x0020:
+    case 0x0002:
+    case 0x0009:
+    case 0x000A:
+    case 0x0010:
+    case 0x0020:
         return c.skip(8);
     case 0x0028:
         return skipText(c, 4);
-    case 0x0029: case 0x002A:
+    case 0x0029:
+    case 0x002A:
         return skipText(c, 1);
     case 0x002B:
         return skipText(c, 2);
@@ -149,7 +176,7 @@ bool skipOpcode(Cursor& c, std::uint16_t op)
         c.skip(2);
         return c.skip(c.u16());
     default:
-        return false;   // pixel patterns and the pixel opcodes themselves
+        return false; // pixel patterns and the pixel opcodes themselves
     }
 }
 
@@ -170,16 +197,16 @@ struct PixMap {
     std::vector<QRgb> colors;
     QRect source;
     QRect destination;
-    bool packed = false;        // rows carry a byte count and PackBits data
-    bool planar = false;        // 32-bit rows packed by component
-    int unpackedBytes = 0;      // bytes of one row after unpacking
+    bool packed = false; // rows carry a byte count and PackBits data
+    bool planar = false; // 32-bit rows packed by component
+    int unpackedBytes = 0; // bytes of one row after unpacking
     int depth() const { return pixelSize == 32 ? cmpCount * cmpSize : pixelSize; }
 };
 
 bool readColorTable(Cursor& c, PixMap* map)
 {
-    c.skip(4);                          // ctSeed
-    const bool byPosition = c.u16() & 0x8000;   // ctFlags: a device table lists entries in order
+    c.skip(4); // ctSeed
+    const bool byPosition = c.u16() & 0x8000; // ctFlags: a device table lists entries in order
     const int count = c.u16() + 1;
     if (!c.ok() || count > 256)
         return false;
@@ -201,23 +228,23 @@ bool readPixMap(Cursor& c, std::uint16_t op, qint64 maxPixels, PixMap* map)
 {
     const bool direct = op == 0x009A || op == 0x009B;
     if (direct)
-        c.skip(4);                      // baseAddr
+        c.skip(4); // baseAddr
     const int rawRowBytes = c.u16();
     map->rowBytes = rawRowBytes & 0x3FFF;
     map->isPixMap = direct || (rawRowBytes & 0x8000);
     map->bounds = c.rect();
     if (map->isPixMap) {
-        c.skip(2);                      // pmVersion
+        c.skip(2); // pmVersion
         map->packType = c.u16();
-        c.skip(4);                      // packSize
+        c.skip(4); // packSize
         const double hRes = c.fixed();
         const double vRes = c.fixed();
         map->dpi = QPointF(hRes, vRes);
-        c.skip(2);                      // pixelType
+        c.skip(2); // pixelType
         map->pixelSize = c.u16();
         map->cmpCount = c.u16();
         map->cmpSize = c.u16();
-        c.skip(12);                     // planeBytes, pmTable, pmReserved
+        c.skip(12); // planeBytes, pmTable, pmReserved
     }
     if (!c.ok())
         return false;
@@ -229,14 +256,14 @@ bool readPixMap(Cursor& c, std::uint16_t op, qint64 maxPixels, PixMap* map)
             if (!readColorTable(c, map))
                 return false;
         } else {
-            map->colors = {qRgb(255, 255, 255), qRgb(0, 0, 0)};   // a bitmap: 1 is black
+            map->colors = { qRgb(255, 255, 255), qRgb(0, 0, 0) }; // a bitmap: 1 is black
         }
     }
     map->source = c.rect();
     map->destination = c.rect();
-    c.skip(2);                          // transfer mode
+    c.skip(2); // transfer mode
     if (op == 0x0091 || op == 0x0099 || op == 0x009B) {
-        if (!skipSized(c))              // mask region
+        if (!skipSized(c)) // mask region
             return false;
     }
     const int width = map->bounds.width();
@@ -323,7 +350,7 @@ void convertRow(const PixMap& map, const std::uint8_t* row, int width, QRgb* out
 {
     if (map.pixelSize == 32) {
         if (map.planar) {
-            const int first = map.cmpCount == 4 ? width : 0;   // alpha plane first, unused
+            const int first = map.cmpCount == 4 ? width : 0; // alpha plane first, unused
             for (int x = 0; x < width; ++x)
                 out[x] = qRgb(row[first + x], row[first + width + x], row[first + 2 * width + x]);
         } else if (map.unpackedBytes == width * 3 && map.packType == 2) {
@@ -366,8 +393,8 @@ public:
         const double sx = double(image.width()) / frame.width();
         const double sy = double(image.height()) / frame.height();
         const QRect& d = map.destination;
-        const QRectF target((d.left() - frame.left()) * sx, (d.top() - frame.top()) * sy, d.width() * sx,
-                            d.height() * sy);
+        const QRectF target(
+            (d.left() - frame.left()) * sx, (d.top() - frame.top()) * sy, d.width() * sx, d.height() * sy);
         if (source.isEmpty() || target.isEmpty())
             return;
         if (target == QRectF(image.rect()) && source == pixels.rect() && pixels.size() == image.size()) {
@@ -397,12 +424,12 @@ public:
     // drawing opcode.
     bool start(Cursor& c, PictHeader* header)
     {
-        c.skip(2);                      // picSize: the low 16 bits of the size only
+        c.skip(2); // picSize: the low 16 bits of the size only
         header->frame = c.rect();
         if (!c.ok() || header->frame.width() <= 0 || header->frame.height() <= 0)
             return false;
         if (c.u16() != kOpVersion || c.u16() != 0x02FF)
-            return false;               // version 1 pictures are not read
+            return false; // version 1 pictures are not read
         header->pixelSize = header->frame.size();
         haveDpi = false;
         c.alignWord();
@@ -545,7 +572,7 @@ PictReader::PictReader(QByteArrayView bytes, qint64 maxPixels)
 
 bool PictReader::readHeader(PictHeader* header)
 {
-    *header = PictHeader{};
+    *header = PictHeader {};
     return PictParser(data, maxPixels).readHeader(header);
 }
 

@@ -25,10 +25,10 @@
 #include <QRect>
 
 struct PictHeader {
-    QRect frame;                // picture frame, in the picture's coordinates
-    QSize pixelSize;            // source rectangle of the extended header, else the frame size
-    QPointF dpi{72.0, 72.0};    // extended header, else the first pixel map's, else 72
-    int depth = 0;              // of the first pixel map: 1, 2, 4, 8, 16, 24 or 32; 0 when none seen
+    QRect frame; // picture frame, in the picture's coordinates
+    QSize pixelSize; // source rectangle of the extended header, else the frame size
+    QPointF dpi { 72.0, 72.0 }; // extended header, else the first pixel map's, else 72
+    int depth = 0; // of the first pixel map: 1, 2, 4, 8, 16, 24 or 32; 0 when none seen
 };
 
 class PictReader {

@@ -27,9 +27,7 @@ void pngError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp)
-{
-}
+void pngWarning(png_structp, png_const_charp) { }
 
 // Plain C state only between setjmp and any longjmp.
 bool readPngHeader(std::FILE* file, PngHeader* header)
@@ -45,8 +43,7 @@ bool readPngHeader(std::FILE* file, PngHeader* header)
     png_init_io(png, file);
     png_read_info(png, info);
     int colorType = 0;
-    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &colorType, nullptr, nullptr,
-                 nullptr);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &colorType, nullptr, nullptr, nullptr);
     header->channels = png_get_channels(png, info);
     int unit = 0;
     png_uint_32 x = 0;
@@ -88,8 +85,7 @@ StatusCode PngFormat::readFacts(const QString& path, ImageFacts* facts)
     PngHeader header;
     const bool read = readPngHeader(file, &header);
     std::fclose(file);
-    if (!read || header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFF
-        || header.height > 0x7FFFFFFF)
+    if (!read || header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFF || header.height > 0x7FFFFFFF)
         return kDamagedFileErr;
     facts->size = QSize(int(header.width), int(header.height));
     facts->depth = header.bitDepth * header.channels;
@@ -110,7 +106,7 @@ StatusCode BmpFormat::readFacts(const QString& path, ImageFacts* facts)
 }
 
 StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const ImageFacts& facts,
-                        const DecodeRequest& request, QImage* image)
+    const DecodeRequest& request, QImage* image)
 {
     QImageReader reader(path, qtFormat);
     reader.setDecideFormatFromContent(false);
@@ -132,8 +128,7 @@ StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const I
 
 QImage finishDecodedImage(QImage image, const DecodeRequest& request)
 {
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32);
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const QSize target = fittedSize(image.size(), request.box);
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -21,7 +21,7 @@ constexpr qint64 kMaxChunkBytes = 64 << 20;
 
 int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
-    return 1;   // handled: nothing reaches the process-wide handlers
+    return 1; // handled: nothing reaches the process-wide handlers
 }
 
 struct TiffCloser {
@@ -42,8 +42,8 @@ TiffHandle openTiff(const QString& path)
 }
 
 // Nearest-neighbour rows and columns of one decoded chunk into `sample`.
-void sampleChunk(const std::vector<std::uint32_t>& raster, int width, int firstRow, int rows, int height,
-                 QImage* sample)
+void sampleChunk(
+    const std::vector<std::uint32_t>& raster, int width, int firstRow, int rows, int height, QImage* sample)
 {
     const int sampleWidth = sample->width();
     const int sampleHeight = sample->height();
@@ -80,16 +80,15 @@ StatusCode TiffFormat::readFacts(const QString& path, ImageFacts* facts)
     facts->depth = bitsPerSample * samplesPerPixel;
     float x = 0;
     float y = 0;
-    if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y)
-        && x > 0 && y > 0 && unit != RESUNIT_NONE) {
+    if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y) && x > 0
+        && y > 0 && unit != RESUNIT_NONE) {
         const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         facts->dpi = QPointF(x * perInch, y * perInch);
     }
     return kNoErr;
 }
 
-StatusCode TiffFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request,
-                              QImage* image)
+StatusCode TiffFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
     const TiffHandle tiff = openTiff(path);
     if (!tiff)

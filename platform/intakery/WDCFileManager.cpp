@@ -65,7 +65,7 @@ struct WDCFileManager::State {
     {
         std::scoped_lock lock(mutex);
         const quint64 ticket = nextTicket++;
-        pending.emplace(ticket, Pending{object, std::move(prepared)});
+        pending.emplace(ticket, Pending { object, std::move(prepared) });
         return ticket;
     }
     bool isPending(quint64 ticket)

@@ -9,8 +9,7 @@ namespace {
 
 bool inside(QByteArrayView data, QByteArrayView part)
 {
-    return part.isNull()
-        || (part.data() >= data.data() && part.data() + part.size() <= data.data() + data.size());
+    return part.isNull() || (part.data() >= data.data() && part.data() + part.size() <= data.data() + data.size());
 }
 
 } // namespace

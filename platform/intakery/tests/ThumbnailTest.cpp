@@ -25,6 +25,7 @@ struct ThumbnailCase {
     const char* fileName;
     void (*make)(const QString& path, const QImage& picture);
     QSize pictureSize;
+    QColor color = Qt::red;
 };
 
 class Thumbnails : public TempHome, public ::testing::WithParamInterface<ThumbnailCase> {};
@@ -40,7 +41,7 @@ TEST_P(Thumbnails, ShowThePictureFittedIntoTheThumbnailBox)
     const QSize expected = c.pictureSize.scaled(QSize(240, 240), Qt::KeepAspectRatio).boundedTo(c.pictureSize);
     EXPECT_NEAR(fromUrl.width(), expected.width(), 1);
     EXPECT_NEAR(fromUrl.height(), expected.height(), 1);
-    EXPECT_TRUE(nearColor(pixelAt(fromUrl, 0.5, 0.5), Qt::red)) << qPrintable(pixelAt(fromUrl, 0.5, 0.5).name());
+    EXPECT_TRUE(nearColor(pixelAt(fromUrl, 0.5, 0.5), c.color)) << qPrintable(pixelAt(fromUrl, 0.5, 0.5).name());
 
     CIntakery cache;
     ASSERT_EQ(cache.CardInit(urlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
@@ -49,7 +50,7 @@ TEST_P(Thumbnails, ShowThePictureFittedIntoTheThumbnailBox)
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &quick), kNoErr);
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailRequiredQualityAt(&cache, 1, &sharp), kNoErr);
     EXPECT_EQ(quick.size(), fromUrl.size());
-    EXPECT_TRUE(nearColor(pixelAt(sharp, 0.5, 0.5), Qt::red));
+    EXPECT_TRUE(nearColor(pixelAt(sharp, 0.5, 0.5), c.color));
 }
 
 INSTANTIATE_TEST_SUITE_P(Intakery, Thumbnails,
@@ -63,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Intakery, Thumbnails,
         ThumbnailCase{"tiffSampledWhileDecoding", "d.tif",
                       [](const QString& p, const QImage& i) { writeTiff(p, i, TiffKind::Rgb8, 72, 16); },
                       QSize(1000, 500)},
+        ThumbnailCase{"tiffBilevelG4",
+                      "g.tif", [](const QString& p, const QImage& i) { writeTiff(p, i, TiffKind::BilevelG4, 300, 64); },
+                      QSize(800, 400), Qt::black},
         ThumbnailCase{"pict", "e.pct", [](const QString& p, const QImage& i) { writeBytes(p, pictBytes(i)); },
                       QSize(480, 320)},
         ThumbnailCase{"pdfFirstPage", "f.pdf",
