@@ -18,11 +18,15 @@ StatusCode localPath(const QUrl& url, QString* path)
     return path->isEmpty() ? kParamErr : kNoErr;
 }
 
-StatusCode factsOf(const QUrl& url, ImageFacts* facts)
+// Reads the facts of the file at `url` and hands them to `answer`.
+template <typename Answer> StatusCode withFacts(const QUrl& url, Answer answer)
 {
     QString path;
-    const StatusCode status = localPath(url, &path);
-    return status != kNoErr ? status : readImageFacts(path, facts);
+    StatusCode status = localPath(url, &path);
+    ImageFacts facts;
+    if (status == kNoErr)
+        status = readImageFacts(path, &facts);
+    return status != kNoErr ? status : StatusCode(answer(facts));
 }
 
 // What a copy of each kind is named with.
@@ -71,15 +75,13 @@ StatusCode CIntakery::GetTempFolderURL(QUrl* outURL, const Str255* subFolderName
 
 StatusCode CIntakery::GetFileInfoFromURL(const QUrl& url, QRect* outBounds, qint64* outSize)
 {
-    ImageFacts facts;
-    const StatusCode status = factsOf(url, &facts);
-    if (status != kNoErr)
-        return status;
-    if (outBounds)
-        *outBounds = QRect(QPoint(0, 0), facts.size);
-    if (outSize)
-        *outSize = QFileInfo(url.toLocalFile()).size();
-    return kNoErr;
+    return withFacts(url, [&](const ImageFacts& facts) {
+        if (outBounds)
+            *outBounds = QRect(QPoint(0, 0), facts.size);
+        if (outSize)
+            *outSize = QFileInfo(url.toLocalFile()).size();
+        return kNoErr;
+    });
 }
 
 StatusCode CIntakery::GetFileTypeFromURL(const QUrl& url, FourCharCode* outType)
@@ -106,42 +108,36 @@ StatusCode CIntakery::GetFileTypeStatic(const Str255& fileName, FourCharCode* ou
 
 StatusCode CIntakery::GetImageDepthFromURL(const QUrl& url, std::int32_t* outDepth)
 {
-    ImageFacts facts;
-    const StatusCode status = factsOf(url, &facts);
-    if (status != kNoErr)
-        return status;
-    if (facts.depth <= 0)
-        return kUnsupportedFileErr;
-    if (outDepth)
-        *outDepth = facts.depth;
-    return kNoErr;
+    return withFacts(url, [&](const ImageFacts& facts) {
+        if (facts.depth <= 0)
+            return kUnsupportedFileErr;
+        if (outDepth)
+            *outDepth = facts.depth;
+        return kNoErr;
+    });
 }
 
 StatusCode CIntakery::GetFileResolutionFromURL(const QUrl& url, double* outHorizontal, double* outVertical)
 {
-    ImageFacts facts;
-    const StatusCode status = factsOf(url, &facts);
-    if (status != kNoErr)
-        return status;
-    if (outHorizontal)
-        *outHorizontal = facts.dpi.x();
-    if (outVertical)
-        *outVertical = facts.dpi.y();
-    return kNoErr;
+    return withFacts(url, [&](const ImageFacts& facts) {
+        if (outHorizontal)
+            *outHorizontal = facts.dpi.x();
+        if (outVertical)
+            *outVertical = facts.dpi.y();
+        return kNoErr;
+    });
 }
 
 StatusCode CIntakery::GetTrimmingRect(const QUrl& url, const QRectF& trimRect, QRect* outBounds)
 {
-    ImageFacts facts;
-    const StatusCode status = factsOf(url, &facts);
-    if (status != kNoErr)
-        return status;
-    const QRect trimmed = trimmedPixelRect(facts.size, trimRect);
-    if (trimmed.isEmpty())
-        return kParamErr;
-    if (outBounds)
-        *outBounds = trimmed;
-    return kNoErr;
+    return withFacts(url, [&](const ImageFacts& facts) {
+        const QRect trimmed = trimmedPixelRect(facts.size, trimRect);
+        if (trimmed.isEmpty())
+            return kParamErr;
+        if (outBounds)
+            *outBounds = trimmed;
+        return kNoErr;
+    });
 }
 
 QString CIntakery::GetMatchExtentionFromURL(const QUrl& url, const QList<FourCharCode>& types)
