@@ -1,0 +1,225 @@
+// The storage cache of CIntakery: entries of a folder, a card or a list.
+
+#include "CIntakery.h"
+
+#include "CardVolumes_p.h"
+#include "ExifReader_p.h"
+#include "ImageFacts_p.h"
+#include "IntakeryLog_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+// Deeper trees than a card's DCIM folders or the dated save folders are
+// not walked; nor are more files than an entry number can count.
+constexpr int kMaxDepth = 16;
+constexpr std::size_t kMaxEntries = std::numeric_limits<std::int32_t>::max();
+// Exif sits in the first segments of a JPEG and near the start of a TIFF.
+constexpr qint64 kDateHeadBytes = 128 << 10;
+
+bool isPicture(const QString& path)
+{
+    return detectFileType(path) != 0;
+}
+
+// A folder's own picture files by name, then each sub-folder likewise.
+// Hidden entries and linked folders (which could loop) are skipped.
+template <typename Entries> void collect(const QString& folder, bool recursive, int depth, Entries* found)
+{
+    const QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (found->size() >= kMaxEntries)
+            return;
+        if (isPicture(file.filePath()))
+            found->push_back({ file.filePath() });
+    }
+    if (!recursive || depth >= kMaxDepth)
+        return;
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& sub : folders) {
+        if (!sub.isSymLink())
+            collect(sub.filePath(), true, depth + 1, found);
+    }
+}
+
+} // namespace
+
+qsizetype CIntakery::indexOf(std::int32_t entry) const
+{
+    if (entry < 1 || std::size_t(entry) > entries.size())
+        return -1;
+    return entry - 1;
+}
+
+void CIntakery::setEntries(std::vector<Entry> found, const QString& root)
+{
+    std::scoped_lock lock(mutex);
+    entries = std::move(found);
+    rootFolder = root;
+}
+
+std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32_t productID, std::int32_t,
+    std::int32_t scope, QUrl* outVolumeURL, const QUrl*, std::int32_t)
+{
+    QString root;
+    if (folderURL.isEmpty()) {
+        root = CardVolumes::volumeForProduct(productID);
+        if (root.isEmpty()) {
+            setEntries({}, QString());
+            return -1;
+        }
+        if (outVolumeURL)
+            *outVolumeURL = QUrl::fromLocalFile(root);
+        scope = kScopeCard;
+    } else if (folderURL.isLocalFile()) {
+        root = folderURL.toLocalFile();
+    }
+    std::vector<Entry> found;
+    if (!root.isEmpty() && QFileInfo(root).isDir())
+        collect(root, scope != kScopeFolder, 0, &found);
+    const auto count = std::int32_t(found.size());
+    setEntries(std::move(found), root);
+    return count;
+}
+
+std::int32_t CIntakery::initFromPaths(const QStringList& paths)
+{
+    std::vector<Entry> found;
+    for (const QString& path : paths) {
+        if (found.size() < kMaxEntries && QFileInfo(path).isFile() && isPicture(path))
+            found.push_back({ path });
+    }
+    const auto count = std::int32_t(found.size());
+    setEntries(std::move(found), QString());
+    return count;
+}
+
+std::int16_t CIntakery::pollCard() const
+{
+    std::scoped_lock lock(mutex);
+    if (!rootFolder.isEmpty() && !QFileInfo(rootFolder).isDir())
+        return -1;
+    return std::int16_t(std::min<std::size_t>(entries.size(), std::numeric_limits<std::int16_t>::max()));
+}
+
+std::int32_t CIntakery::entryCount() const
+{
+    std::scoped_lock lock(mutex);
+    return std::int32_t(entries.size());
+}
+
+StatusCode CIntakery::GetFileURLAt(QUrl* outURL, std::int32_t entry, const void*, std::int32_t) const
+{
+    std::scoped_lock lock(mutex);
+    const qsizetype index = indexOf(entry);
+    if (index < 0)
+        return kParamErr;
+    *outURL = QUrl::fromLocalFile(entries[index].path);
+    return kNoErr;
+}
+
+StatusCode CIntakery::GetFilePathAt(QString* outPath, std::int32_t bufferSize, std::int32_t entry) const
+{
+    std::scoped_lock lock(mutex);
+    const qsizetype index = indexOf(entry);
+    if (index < 0)
+        return kParamErr;
+    const QString& path = entries[index].path;
+    if (QFile::encodeName(path).size() + 1 > bufferSize)
+        return kBadNameErr;
+    *outPath = path;
+    return kNoErr;
+}
+
+StatusCode CIntakery::GetFileNameAt(std::int32_t entry, Str255* outName) const
+{
+    std::scoped_lock lock(mutex);
+    const qsizetype index = indexOf(entry);
+    if (index < 0)
+        return kParamErr;
+    return outName->assign(QFileInfo(entries[index].path).fileName()) ? kNoErr : kBadNameErr;
+}
+
+StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) const
+{
+    QString path;
+    {
+        std::scoped_lock lock(mutex);
+        const qsizetype index = indexOf(entry);
+        if (index < 0)
+            return kParamErr;
+        if (entries[index].dateKnown) {
+            *outDate = entries[index].date;
+            return kNoErr;
+        }
+        path = entries[index].path;
+    }
+    // Read outside the lock: Exif parsing may take a while on a slow card.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return kFnfErr;
+    QDateTime date;
+    if (const auto exif = ExifBlock::fromFile(path, kDateHeadBytes))
+        date = exif->shootingDate();
+    if (!date.isValid())
+        date = info.lastModified();
+    const DateTimeRec record = dateTimeRecFromDateTime(date);
+    std::scoped_lock lock(mutex);
+    const qsizetype index = indexOf(entry);
+    if (index >= 0 && entries[index].path == path) {
+        entries[index].date = record;
+        entries[index].dateKnown = true;
+    }
+    *outDate = record;
+    return kNoErr;
+}
+
+StatusCode CIntakery::GetFileSizeAt(std::int32_t entry, qint64* outSize) const
+{
+    QUrl url;
+    const StatusCode status = GetFileURLAt(&url, entry);
+    if (status != kNoErr)
+        return status;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile())
+        return kFnfErr;
+    *outSize = info.size();
+    return kNoErr;
+}
+
+StatusCode CIntakery::GetImageBoundsAt(std::int32_t entry, QRect* outBounds) const
+{
+    QUrl url;
+    const StatusCode status = GetFileURLAt(&url, entry);
+    if (status != kNoErr)
+        return status;
+    qint64 size = 0;
+    return GetFileInfoFromURL(url, outBounds, &size);
+}
+
+std::int32_t CIntakery::AddFilePath(const QString& path)
+{
+    if (!QFileInfo(path).isFile() || !isPicture(path))
+        return 0;
+    std::scoped_lock lock(mutex);
+    if (entries.size() >= kMaxEntries)
+        return 0;
+    entries.push_back({ path });
+    return std::int32_t(entries.size());
+}
+
+StatusCode CIntakery::SetFilePathAt(const QString& newPath, std::int32_t entry)
+{
+    std::scoped_lock lock(mutex);
+    const qsizetype index = indexOf(entry);
+    if (index < 0)
+        return kParamErr;
+    entries[index] = { newPath };
+    return kNoErr;
+}

@@ -1,0 +1,44 @@
+// The picture and the Exif block of one file, for CIntakery.
+
+#include "CIntakery.h"
+
+#include "ImageFacts_p.h"
+#include "JpegMarkerWalker_p.h"
+
+#include <QFile>
+
+namespace {
+
+// Header segments sit before the picture data; 1 MiB holds them.
+constexpr qint64 kHeadBytes = 1 << 20;
+
+} // namespace
+
+StatusCode CIntakery::LoadPhotoURL(const QUrl& url, std::int16_t width, std::int16_t height, std::uint8_t, std::uint8_t,
+    std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)
+{
+    photo = QImage();
+    if (!url.isLocalFile())
+        return kParamErr;
+    DecodeRequest request;
+    if (width > 0 && height > 0)
+        request.box = QSize(width, height);
+    return decodeImage(url.toLocalFile(), request, &photo);
+}
+
+QImage CIntakery::image() const
+{
+    return photo;
+}
+
+QByteArray CIntakery::GetApp1Ptr(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(kHeadBytes);
+    JpegHeader header;
+    if (!readJpegHeader(head, &header) || header.exifSegment.isEmpty())
+        return {};
+    return header.exifSegment.toByteArray();
+}

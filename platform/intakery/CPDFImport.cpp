@@ -1,0 +1,85 @@
+#include "CPDFImport.h"
+
+#include "IntakeryLog_p.h"
+#include "PdfCreatorMarker.h"
+
+#include <QFile>
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <string>
+
+namespace {
+
+// Enough for the marker and the white space a writer may put before it.
+constexpr std::size_t kKeptBytes = 256;
+
+struct EnoughData : std::exception { };
+
+// Keeps the first bytes of a decoded stream and stops the decoding there,
+// so a small stream that inflates to gigabytes costs nothing.
+class HeadPipeline : public Pipeline {
+public:
+    HeadPipeline()
+        : Pipeline("content head", nullptr)
+    {
+    }
+
+    void write(unsigned char const* data, size_t length) override
+    {
+        const size_t room = kKeptBytes - head.size();
+        head.append(reinterpret_cast<const char*>(data), std::min(room, length));
+        if (head.size() >= kKeptBytes)
+            throw EnoughData();
+    }
+    void finish() override { }
+
+    std::string head;
+};
+
+std::string firstContentBytes(const QString& path)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(QFile::encodeName(path).constData());
+    if (pdf.isEncrypted())
+        return {};
+    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
+    if (pages.empty())
+        return {};
+    QPDFObjectHandle first = pages.front();
+    QPDFObjectHandle contents = first.getKey("/Contents");
+    if (contents.isArray())
+        contents = contents.getArrayNItems() > 0 ? contents.getArrayItem(0) : QPDFObjectHandle::newNull();
+    if (!contents.isStream())
+        return {};
+    HeadPipeline head;
+    try {
+        contents.pipeStreamData(&head, 0, qpdf_dl_generalized, true);
+    } catch (const EnoughData&) {
+    }
+    return head.head;
+}
+
+} // namespace
+
+bool CPDFImport::PDFQueryOriginalFromURL(const QUrl& url)
+{
+    return url.isLocalFile() && PDFQueryOriginalAtPath(url.toLocalFile());
+}
+
+bool CPDFImport::PDFQueryOriginalAtPath(const QString& path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return false;
+    try {
+        const std::string head = firstContentBytes(path);
+        return beginsWithPdfCreatorMarker(QByteArrayView(head.data(), qsizetype(head.size())));
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
+        return false;
+    }
+}

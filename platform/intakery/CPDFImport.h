@@ -1,0 +1,19 @@
+#pragma once
+
+// Whether a PDF is one of ours: written by our PDF writers, which begin the
+// first page's content stream with the marker comment of
+// PdfCreatorMarker.h. Pages can be appended to such a file, and its page
+// sizes are known to be within our limits. Any thread.
+//
+// Refused (answered NO): a file that is not a PDF, cannot be parsed even
+// with cross-reference recovery, is encrypted, or has no page. Only the
+// first bytes of the content stream are kept, however large it decodes.
+
+#include <QString>
+#include <QUrl>
+
+class CPDFImport {
+public:
+    static bool PDFQueryOriginalFromURL(const QUrl& url);
+    static bool PDFQueryOriginalAtPath(const QString& path);
+};

@@ -1,0 +1,206 @@
+#include "ExifReader_p.h"
+
+#include "IntakeryLog_p.h"
+#include "JpegMarkerWalker_p.h"
+
+#include <QFile>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr std::uint16_t kDateTimeOriginal = 0x9003;
+constexpr std::uint16_t kDateTimeDigitized = 0x9004;
+constexpr std::uint16_t kXResolution = 0x011A;
+constexpr std::uint16_t kYResolution = 0x011B;
+constexpr std::uint16_t kResolutionUnit = 0x0128;
+
+void muteExiv2()
+{
+    // exiv2 writes its warnings about damaged files to stderr; we report
+    // failures ourselves.
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+}
+
+const char* groupName(int directory)
+{
+    switch (directory) {
+    case 0:
+        return "Image";
+    case 1:
+        return "Photo";
+    default:
+        return nullptr;
+    }
+}
+
+bool isTiffHeader(QByteArrayView data)
+{
+    return data.size() >= 8
+        && (data.startsWith(QByteArrayView("II\x2A\x00", 4)) || data.startsWith(QByteArrayView("MM\x00\x2A", 4)));
+}
+
+double rationalValue(const ExifValue& value)
+{
+    if (value.type != 5 || value.bytes.size() < 8)
+        return 0;
+    std::uint32_t parts[2];
+    std::memcpy(parts, value.bytes.constData(), sizeof parts);
+    return parts[1] == 0 ? 0 : double(parts[0]) / double(parts[1]);
+}
+
+} // namespace
+
+struct ExifBlock::Data {
+    Exiv2::ExifData exif;
+};
+
+ExifBlock::ExifBlock()
+    : d(std::make_unique<Data>())
+{
+}
+
+ExifBlock::~ExifBlock() = default;
+ExifBlock::ExifBlock(ExifBlock&&) noexcept = default;
+ExifBlock& ExifBlock::operator=(ExifBlock&&) noexcept = default;
+
+std::optional<ExifBlock> ExifBlock::fromTiffData(QByteArrayView tiff)
+{
+    if (!isTiffHeader(tiff))
+        return std::nullopt;
+    muteExiv2();
+    ExifBlock block;
+    try {
+        Exiv2::ExifParser::decode(
+            block.d->exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()), static_cast<std::uint32_t>(tiff.size()));
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << "Exif data refused:" << error.what();
+        return std::nullopt;
+    }
+    if (block.d->exif.empty())
+        return std::nullopt;
+    return block;
+}
+
+std::optional<ExifBlock> ExifBlock::fromFileHead(QByteArrayView head)
+{
+    JpegHeader jpeg;
+    if (readJpegHeader(head, &jpeg))
+        return jpeg.exifTiff.isEmpty() ? std::nullopt : fromTiffData(jpeg.exifTiff);
+    return fromTiffData(head);
+}
+
+std::optional<ExifBlock> ExifBlock::fromFile(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return fromFileHead(file.read(maxBytes));
+}
+
+std::optional<ExifValue> ExifBlock::value(int directory, std::uint16_t tag) const
+{
+    const char* group = groupName(directory);
+    if (!group)
+        return std::nullopt;
+    try {
+        const auto it = d->exif.findKey(Exiv2::ExifKey(tag, group));
+        if (it == d->exif.end())
+            return std::nullopt;
+        ExifValue value;
+        value.type = static_cast<std::uint16_t>(it->typeId());
+        value.count = it->count();
+        const long size = it->size();
+        if (size > 0) {
+            value.bytes.resize(size);
+            // Host order: every target of ours is little-endian.
+            it->copy(reinterpret_cast<Exiv2::byte*>(value.bytes.data()), Exiv2::littleEndian);
+        }
+        if (value.type == Exiv2::asciiString || value.type == Exiv2::undefined)
+            value.count = value.bytes.size();
+        return value;
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << "Exif tag" << tag << "unreadable:" << error.what();
+        return std::nullopt;
+    }
+}
+
+QDateTime ExifBlock::shootingDate() const
+{
+    for (const std::uint16_t tag : { kDateTimeOriginal, kDateTimeDigitized }) {
+        const auto text = value(1, tag);
+        if (text && text->type == Exiv2::asciiString) {
+            const QDateTime date = parseExifDateTime(text->bytes);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return {};
+}
+
+std::optional<QPointF> ExifBlock::resolution() const
+{
+    const auto x = value(0, kXResolution);
+    const auto y = value(0, kYResolution);
+    if (!x || !y)
+        return std::nullopt;
+    double horizontal = rationalValue(*x);
+    double vertical = rationalValue(*y);
+    if (horizontal <= 0 || vertical <= 0)
+        return std::nullopt;
+    int unit = 2;
+    if (const auto unitValue = value(0, kResolutionUnit);
+        unitValue && unitValue->type == 3 && unitValue->bytes.size() >= 2)
+        unit = static_cast<std::uint8_t>(unitValue->bytes[0]) | (static_cast<std::uint8_t>(unitValue->bytes[1]) << 8);
+    if (unit == 3) {
+        horizontal *= 2.54;
+        vertical *= 2.54;
+    } else if (unit != 2) {
+        return std::nullopt;
+    }
+    return QPointF(horizontal, vertical);
+}
+
+QByteArray ExifBlock::thumbnail() const
+{
+    try {
+        const Exiv2::ExifThumbC thumb(d->exif);
+        if (std::string(thumb.mimeType()) != "image/jpeg")
+            return {};
+        const Exiv2::DataBuf buffer = thumb.copy();
+        if (buffer.size_ <= 0)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(buffer.pData_), buffer.size_);
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << "Exif thumbnail unreadable:" << error.what();
+        return {};
+    }
+}
+
+QDateTime parseExifDateTime(QByteArrayView text)
+{
+    // "YYYY:MM:DD HH:MM:SS", optionally followed by a terminating zero.
+    if (text.size() < 19)
+        return {};
+    static constexpr char kShape[] = "dddd:dd:dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i) {
+        const char c = text[i];
+        if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i])
+            return {};
+    }
+    auto number = [&](int at, int digits) {
+        int n = 0;
+        for (int i = 0; i < digits; ++i)
+            n = n * 10 + (text[at + i] - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}

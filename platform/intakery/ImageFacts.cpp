@@ -1,0 +1,197 @@
+#include "ImageFacts_p.h"
+
+#include "ImageFormat_p.h"
+#include "IntakeryLog_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr ImageFormat kImageFormats[] = {
+    { kFileTypeJPEG, "image/jpeg", "jpg jpeg jpe", JpegFormat::readFacts, JpegFormat::decode },
+    { kFileTypeTIFF, "image/tiff", "tif tiff", TiffFormat::readFacts, TiffFormat::decode },
+    { kFileTypePNG, "image/png", "png", PngFormat::readFacts,
+        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(path, "png", facts, request, image);
+        } },
+    { kFileTypeBMP, "image/bmp", "bmp", BmpFormat::readFacts,
+        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(path, "bmp", facts, request, image);
+        } },
+    { kFileTypePICT, "image/x-pict", "pct pict pic", PictFormat::readFacts, PictFormat::decode },
+    { kFileTypePDF, "application/pdf", "pdf", PdfFormat::readFacts, PdfFormat::decode },
+};
+
+// Version 2 pictures carry their version opcode right after the 512-byte
+// header and the frame (QuickDraw PICT, opcode 0x0011 with 0x02FF).
+bool looksLikePict(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(522))
+        return false;
+    return file.read(4) == QByteArray("\x00\x11\x02\xFF", 4);
+}
+
+struct CacheKey {
+    QString path;
+    qint64 size;
+    qint64 changeTime;
+    quint64 inode;
+    bool operator==(const CacheKey&) const = default;
+};
+
+size_t qHash(const CacheKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.path, key.size, key.changeTime, key.inode);
+}
+
+// Facts stay valid while the file keeps its size, change time and inode; a
+// scanned page written again under the same name is read afresh.
+class FactsCache {
+public:
+    static constexpr qsizetype kMaxEntries = 4096;
+
+    bool find(const CacheKey& key, ImageFacts* facts)
+    {
+        std::scoped_lock lock(mutex);
+        const auto it = entries.constFind(key);
+        if (it == entries.constEnd())
+            return false;
+        *facts = *it;
+        return true;
+    }
+    void insert(const CacheKey& key, const ImageFacts& facts)
+    {
+        std::scoped_lock lock(mutex);
+        if (entries.size() >= kMaxEntries)
+            entries.clear();
+        entries.insert(key, facts);
+    }
+    void clear()
+    {
+        std::scoped_lock lock(mutex);
+        entries.clear();
+    }
+
+private:
+    std::mutex mutex;
+    QHash<CacheKey, ImageFacts> entries;
+};
+
+FactsCache& factsCache()
+{
+    static FactsCache* cache = new FactsCache; // lives for the process; no static destructor
+    return *cache;
+}
+
+bool statFile(const QString& path, CacheKey* key)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *key = { path, static_cast<qint64>(info.st_size),
+        static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+        static_cast<quint64>(info.st_ino) };
+    return true;
+}
+
+} // namespace
+
+std::span<const ImageFormat> imageFormats()
+{
+    return kImageFormats;
+}
+
+const ImageFormat* imageFormat(FourCharCode type)
+{
+    for (const auto& row : kImageFormats) {
+        if (row.type == type)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool isDecodableSize(const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * qint64(size.height()) <= kMaxDecodePixels;
+}
+
+FourCharCode fileTypeForName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix.isEmpty())
+        return 0;
+    for (const auto& row : kImageFormats) {
+        if (QString::fromLatin1(row.extensions).split(QLatin1Char(' ')).contains(suffix))
+            return row.type;
+    }
+    return 0;
+}
+
+FourCharCode detectFileType(const QString& path)
+{
+    static const QMimeDatabase database;
+    const QMimeType byContent = database.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    for (const auto& row : kImageFormats) {
+        if (byContent.inherits(QString::fromLatin1(row.mimeType)))
+            return row.type;
+    }
+    // shared-mime-info knows only the extended version 2 header.
+    if (looksLikePict(path))
+        return kFileTypePICT;
+    return fileTypeForName(path);
+}
+
+StatusCode readImageFacts(const QString& path, ImageFacts* facts)
+{
+    CacheKey key;
+    if (!statFile(path, &key))
+        return kFnfErr;
+    if (factsCache().find(key, facts))
+        return kNoErr;
+    const ImageFormat* format = imageFormat(detectFileType(path));
+    if (!format)
+        return kUnsupportedFileErr;
+    ImageFacts read;
+    read.type = format->type;
+    const StatusCode status = format->readFacts(path, &read);
+    if (status != kNoErr)
+        return status;
+    factsCache().insert(key, read);
+    *facts = read;
+    return kNoErr;
+}
+
+void clearImageFactsCache()
+{
+    factsCache().clear();
+}
+
+StatusCode decodeImage(const QString& path, const DecodeRequest& request, QImage* image)
+{
+    ImageFacts facts;
+    const StatusCode status = readImageFacts(path, &facts);
+    if (status != kNoErr)
+        return status;
+    // A PDF page is rendered at a size we choose, so only raster sizes count.
+    if (facts.type != kFileTypePDF && !isDecodableSize(facts.size)) {
+        qCWarning(lcIntakery) << path << "declares" << facts.size << "pixels, over the decoding budget";
+        return kMemFullErr;
+    }
+    return imageFormat(facts.type)->decode(path, facts, request, image);
+}
+
+QSize fittedSize(const QSize& size, const QSize& box)
+{
+    if (size.isEmpty() || box.isEmpty())
+        return size;
+    if (size.width() <= box.width() && size.height() <= box.height())
+        return size;
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}

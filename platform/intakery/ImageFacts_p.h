@@ -1,0 +1,54 @@
+#pragma once
+
+// What the importer knows of a picture file from its header alone, and the
+// one entry to decoding it. Every reader below refuses a file whose header
+// declares more pixels than kMaxDecodePixels before it decodes anything
+// (kMemFullErr), so a hostile header cannot make us allocate gigabytes.
+// Any thread.
+
+#include "IntakeryFileTypes.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+// 2^28 pixels: 1 GiB as 32-bit pixels; an A3 page at 1,100 dpi still fits.
+inline constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
+
+// Damaged data that yields nothing usable.
+inline constexpr StatusCode kDamagedFileErr = kIoErr;
+// A known file kind we cannot read, or not a picture at all.
+inline constexpr StatusCode kUnsupportedFileErr = kParamErr;
+
+struct ImageFacts {
+    FourCharCode type = 0;
+    QSize size; // pixels; a PDF's first page in points
+    int depth = 0; // bits per pixel over all samples; 0 when unknown
+    QPointF dpi { 72.0, 72.0 }; // 72 when the file states none
+};
+
+struct DecodeRequest {
+    QSize box; // fit into this box keeping proportions; empty: full size
+    bool embeddedThumbnailAllowed = false; // a JPEG may answer its Exif thumbnail
+};
+
+// Within the budget and not empty.
+bool isDecodableSize(const QSize& size);
+
+// Type by content, then by name: 0 when neither names a picture kind we read.
+FourCharCode detectFileType(const QString& path);
+// Type by the name's extension alone.
+FourCharCode fileTypeForName(const QString& name);
+
+// Header facts, cached per file (path, size, change time, inode) until
+// clearImageFactsCache(). kFnfErr for a missing file.
+StatusCode readImageFacts(const QString& path, ImageFacts* facts);
+void clearImageFactsCache();
+
+// Decodes the picture (a PDF's first page). With a box the answer fits in it
+// and is never enlarged.
+StatusCode decodeImage(const QString& path, const DecodeRequest& request, QImage* image);
+
+// The largest size of `size`'s proportions inside `box`, never enlarged.
+QSize fittedSize(const QSize& size, const QSize& box);

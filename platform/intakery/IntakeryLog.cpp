@@ -1,0 +1,3 @@
+#include "IntakeryLog_p.h"
+
+Q_LOGGING_CATEGORY(lcIntakery, "tessaro.intakery")

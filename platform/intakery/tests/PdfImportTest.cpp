@@ -1,0 +1,63 @@
+#include "CPDFImport.h"
+#include "IntakeryFixtures.h"
+#include "PdfCreatorMarker.h"
+#include "TempHome.h"
+
+namespace {
+
+struct MarkerCase {
+    const char* name;
+    QByteArray (*bytes)();
+    bool ours;
+};
+
+class PdfOrigin : public TempHome, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(PdfOrigin, OursWhenTheFirstPageContentBeginsWithTheMarker)
+{
+    const MarkerCase& c = GetParam();
+    const QString file = path(QStringLiteral("pdf/") + QLatin1String(c.name) + QStringLiteral(".pdf"));
+    writeBytes(file, c.bytes());
+    EXPECT_EQ(CPDFImport::PDFQueryOriginalAtPath(file), c.ours);
+    EXPECT_EQ(CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(file)), c.ours);
+}
+
+QByteArray marked(const QByteArray& rest = fillContent(Qt::red))
+{
+    return QByteArray(kMORIX_PFINF_TYPE) + "\n" + rest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Intakery, PdfOrigin,
+    ::testing::Values(
+        MarkerCase{"marked", [] { return pdfBytes({{marked()}}); }, true},
+        MarkerCase{"markedAndCompressed", [] { return pdfBytes({{marked(), true}}); }, true},
+        MarkerCase{"markerAfterWhiteSpace", [] { return pdfBytes({{"\r\n  " + marked()}}); }, true},
+        MarkerCase{"markerAsTwoTokens",
+                   [] { return pdfBytes({{"% MORIX_PFINF_TYPE 1\n" + fillContent(Qt::red)}}); }, true},
+        MarkerCase{"markerInTheFirstStreamOfAnArray",
+                   [] { return pdfBytesWithContentArray({marked(""), fillContent(Qt::red)}); }, true},
+        MarkerCase{"unmarked", [] { return pdfBytes({{fillContent(Qt::red)}}); }, false},
+        MarkerCase{"otherComment", [] { return pdfBytes({{"%MORIX\n" + fillContent(Qt::red)}}); }, false},
+        MarkerCase{"markerAfterDrawing", [] { return pdfBytes({{fillContent(Qt::red) + marked("")}}); }, false},
+        MarkerCase{"markerOnlyOnPageTwo", [] { return pdfBytes({{fillContent(Qt::red)}, {marked()}}); }, false},
+        MarkerCase{"markerInALaterStreamOfTheArray",
+                   [] { return pdfBytesWithContentArray({fillContent(Qt::red), marked("")}); }, false},
+        MarkerCase{"notAPdf", [] { return QByteArray("%MORIX_PFINF_TYPE\nplain text"); }, false},
+        MarkerCase{"brokenCrossReferenceRecovered",
+                   [] {
+                       QByteArray b = pdfBytes({{marked()}});
+                       const qsizetype at = b.lastIndexOf("startxref\n") + 10;
+                       b.replace(at, b.indexOf('\n', at) - at, "17");   // points into the header
+                       return b;
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntakeryPdfOrigin, MissingFilesAreNotOurs)
+{
+    EXPECT_FALSE(CPDFImport::PDFQueryOriginalAtPath(QStringLiteral("/nonexistent/a.pdf")));
+    EXPECT_FALSE(CPDFImport::PDFQueryOriginalAtPath(QString()));
+    EXPECT_FALSE(CPDFImport::PDFQueryOriginalFromURL(QUrl(QStringLiteral("https://example.org/a.pdf"))));
+}
+
+} // namespace

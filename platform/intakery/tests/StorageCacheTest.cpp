@@ -1,0 +1,202 @@
+#include "CIntakery.h"
+#include "CardVolumes_p.h"
+#include "IntakeryFixtures.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QUrl urlOf(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+QStringList entryNames(const CIntakery& cache)
+{
+    QStringList names;
+    for (std::int32_t entry = 1; entry <= cache.entryCount(); ++entry) {
+        Str255 name;
+        EXPECT_EQ(cache.GetFileNameAt(entry, &name), kNoErr);
+        names.append(name.toString());
+    }
+    return names;
+}
+
+class StorageCache : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        folder = path(QStringLiteral("box/x")).section(QLatin1Char('/'), 0, -2);
+        const QImage red = solidImage(QSize(40, 30), Qt::red);
+        writeJpeg(folder + QStringLiteral("/b.jpg"), red, 72);
+        writePng(folder + QStringLiteral("/a.png"), solidImage(QSize(8, 6), Qt::blue), 72);
+        writeBytes(folder + QStringLiteral("/c.txt"), "not a picture");
+        writeBytes(folder + QStringLiteral("/e.pdf"), pdfBytes({{fillContent(Qt::red)}}));
+        writeJpeg(folder + QStringLiteral("/.hidden.jpg"), red, 72);
+        writeTiff(folder + QStringLiteral("/Save_20240301/d.tif"), red, TiffKind::Rgb8, 72);
+        writePng(folder + QStringLiteral("/Save_20240301/deeper/f.png"), red, 72);
+    }
+
+    QString folder;
+};
+
+TEST_F(StorageCache, ListsPicturesByNameFolderFirstAndCountsFromOne)
+{
+    CIntakery own;
+    EXPECT_EQ(own.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    EXPECT_EQ(entryNames(own), QStringList({"a.png", "b.jpg", "e.pdf"}));
+
+    CIntakery tree;
+    EXPECT_EQ(tree.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
+    EXPECT_EQ(entryNames(tree), QStringList({"a.png", "b.jpg", "e.pdf", "d.tif", "f.png"}));
+
+    QUrl url;
+    ASSERT_EQ(tree.GetFileURLAt(&url, 4, nullptr, 1), kNoErr);
+    EXPECT_EQ(url, urlOf(folder + QStringLiteral("/Save_20240301/d.tif")));
+    for (const std::int32_t outside : {0, -1, 6, 70000}) {
+        EXPECT_EQ(tree.GetFileURLAt(&url, outside), kParamErr) << outside;
+        QString path;
+        EXPECT_EQ(tree.GetFilePathAt(&path, 2048, outside), kParamErr) << outside;
+        Str255 name;
+        EXPECT_EQ(tree.GetFileNameAt(outside, &name), kParamErr) << outside;
+        DateTimeRec date;
+        EXPECT_EQ(tree.GetFileDateAt(outside, &date), kParamErr) << outside;
+    }
+
+    CIntakery missing;
+    EXPECT_EQ(missing.CardInit(urlOf(folder + QStringLiteral("/none")), 0, -1, 0, CIntakery::kScopeFolderTree), 0);
+}
+
+TEST_F(StorageCache, EntryFactsForTooltips)
+{
+    CIntakery cache;
+    ASSERT_EQ(cache.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    qint64 size = 0;
+    ASSERT_EQ(cache.GetFileSizeAt(2, &size), kNoErr);
+    EXPECT_EQ(size, QFileInfo(folder + QStringLiteral("/b.jpg")).size());
+    QRect bounds;
+    ASSERT_EQ(cache.GetImageBoundsAt(1, &bounds), kNoErr);
+    EXPECT_EQ(bounds, QRect(0, 0, 8, 6));
+
+    QString path;
+    ASSERT_EQ(cache.GetFilePathAt(&path, 2048, 1), kNoErr);
+    EXPECT_EQ(path, folder + QStringLiteral("/a.png"));
+    const int bytes = int(QFile::encodeName(path).size());
+    EXPECT_EQ(cache.GetFilePathAt(&path, bytes + 1, 1), kNoErr) << "the path and its terminating zero fit";
+    EXPECT_EQ(cache.GetFilePathAt(&path, bytes, 1), kBadNameErr);
+}
+
+TEST_F(StorageCache, DateIsTheExifShootingDateElseTheModificationDate)
+{
+    const QString dated = path(QStringLiteral("dates/1.jpg"));
+    ExifSpec exif;
+    exif.shootingDate = QDateTime(QDate(2023, 7, 9), QTime(14, 5, 6));
+    writeJpeg(dated, solidImage(QSize(8, 8), Qt::red), 72, &exif);
+    const QString plain = path(QStringLiteral("dates/2.png"));
+    writePng(plain, solidImage(QSize(8, 8), Qt::red), 72);
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)), QFileDevice::FileModificationTime));
+    file.close();
+
+    CIntakery cache;
+    ASSERT_EQ(cache.CardInit(urlOf(QFileInfo(dated).path()), 0, -1, 0, CIntakery::kScopeFolder), 2);
+    DateTimeRec date;
+    ASSERT_EQ(cache.GetFileDateAt(1, &date), kNoErr);
+    EXPECT_EQ((std::array<int, 7>{date.year, date.month, date.day, date.hour, date.minute, date.second,
+                                  date.dayOfWeek}),
+              (std::array<int, 7>{2023, 7, 9, 14, 5, 6, 1}))
+        << "9 July 2023 was a Sunday";
+    ASSERT_EQ(cache.GetFileDateAt(2, &date), kNoErr);
+    EXPECT_EQ((std::array<int, 7>{date.year, date.month, date.day, date.hour, date.minute, date.second,
+                                  date.dayOfWeek}),
+              (std::array<int, 7>{2020, 2, 29, 23, 59, 58, 7}));
+}
+
+TEST_F(StorageCache, AddedFilesAppendAndRenamedEntriesFollowTheirFile)
+{
+    CIntakery cache;
+    ASSERT_EQ(cache.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    const QString found = folder + QStringLiteral("/Save_20240301/d.tif");
+    EXPECT_EQ(cache.AddFilePath(found), 4);
+    EXPECT_EQ(cache.AddFilePath(found), 5) << "a search hit added twice gives two entries";
+    EXPECT_EQ(cache.AddFilePath(folder + QStringLiteral("/c.txt")), 0);
+    EXPECT_EQ(cache.AddFilePath(folder + QStringLiteral("/gone.jpg")), 0);
+    EXPECT_EQ(cache.entryCount(), 5);
+
+    const QString renamed = folder + QStringLiteral("/renamed.jpg");
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/b.jpg"), renamed));
+    ASSERT_EQ(cache.SetFilePathAt(renamed, 2), kNoErr);
+    QUrl url;
+    ASSERT_EQ(cache.GetFileURLAt(&url, 2), kNoErr);
+    EXPECT_EQ(url, urlOf(renamed));
+    Str255 name;
+    ASSERT_EQ(cache.GetFileNameAt(2, &name), kNoErr);
+    EXPECT_EQ(name.toString(), QStringLiteral("renamed.jpg"));
+    EXPECT_EQ(cache.SetFilePathAt(renamed, 6), kParamErr);
+}
+
+TEST_F(StorageCache, ListOfPathsKeepsItsOrderAndPollNoticesAVanishedFolder)
+{
+    CIntakery history;
+    const QStringList paths = {folder + QStringLiteral("/e.pdf"), folder + QStringLiteral("/c.txt"),
+                               folder + QStringLiteral("/a.png"), folder + QStringLiteral("/none.jpg")};
+    EXPECT_EQ(history.initFromPaths(paths), 2);
+    EXPECT_EQ(entryNames(history), QStringList({"e.pdf", "a.png"}));
+    EXPECT_EQ(history.pollCard(), 2);
+
+    CIntakery card;
+    ASSERT_EQ(card.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
+    EXPECT_EQ(card.pollCard(), 5);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(card.pollCard(), -1) << "the card was taken out";
+}
+
+TEST_F(StorageCache, CardOfAReaderWithoutAVolumeIsMinusOne)
+{
+    CIntakery card;
+    QUrl volume(QStringLiteral("file:///unchanged"));
+    EXPECT_EQ(card.CardInit(QUrl(), 1, 0x7FFF0001, 1, CIntakery::kScopeCard, &volume, nullptr, 0), -1);
+    EXPECT_EQ(volume, QUrl(QStringLiteral("file:///unchanged")));
+    EXPECT_EQ(card.entryCount(), 0);
+}
+
+// A sysfs tree like the kernel's: /sys/class/block/<name> links into the
+// device tree, below the USB device that carries idProduct.
+class CardVolumeLookup : public TempHome {
+protected:
+    void addBlockDevice(const QString& name, const QString& usbDevice, const char* product)
+    {
+        const QString deviceFolder = root() + QStringLiteral("/sys/devices/pci0000:00/") + usbDevice;
+        const QString blockFolder = deviceFolder + QStringLiteral("/1-1:1.0/host6/block/sdb/") + name;
+        ASSERT_TRUE(QDir().mkpath(blockFolder));
+        if (product)
+            writeBytes(deviceFolder + QStringLiteral("/idProduct"), QByteArray(product) + "\n");
+        QDir().mkpath(root() + QStringLiteral("/sys/class/block"));
+        ASSERT_TRUE(QFile::link(blockFolder, root() + QStringLiteral("/sys/class/block/") + name));
+    }
+};
+
+TEST_F(CardVolumeLookup, FindsTheRemovableVolumeBelowTheReadersUsbDevice)
+{
+    addBlockDevice(QStringLiteral("sdb1"), QStringLiteral("usb1/1-1"), "1a2b");
+    addBlockDevice(QStringLiteral("sdc1"), QStringLiteral("usb2/2-1"), "0c3d");
+    addBlockDevice(QStringLiteral("sdd1"), QStringLiteral("usb3/3-1"), nullptr);
+    const QString sys = root() + QStringLiteral("/sys");
+    const QList<CardVolumes::Mount> mounts = {
+        {QStringLiteral("/"), QStringLiteral("/dev/sda1")},
+        {QStringLiteral("/home/user/sdc"), QStringLiteral("/dev/sdc1")},   // not a removable mount point
+        {QStringLiteral("/media/user/CARD"), QStringLiteral("/dev/sdb1")},
+        {QStringLiteral("/run/media/user/OTHER"), QStringLiteral("/dev/sdd1")},
+    };
+    EXPECT_EQ(CardVolumes::findVolume(mounts, sys, 0x1a2b), QStringLiteral("/media/user/CARD"));
+    EXPECT_EQ(CardVolumes::findVolume(mounts, sys, 0x0c3d), QString()) << "mounted outside the removable places";
+    EXPECT_EQ(CardVolumes::findVolume(mounts, sys, 0x9999), QString());
+    EXPECT_EQ(CardVolumes::findVolume(mounts, sys, -1), QString());
+}
+
+} // namespace
