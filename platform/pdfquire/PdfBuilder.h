@@ -9,7 +9,7 @@
 // by one page however many pages there are.
 //
 // Options add the creator mark (the first content stream of page 1 begins
-// with kPdfCreatorMarker), a /Thumb picture per page, tilt and text-direction
+// with kMORIX_PFINF_TYPE), a /Thumb picture per page, tilt and text-direction
 // correction (text direction by the page's /Rotate, so JPEG data still goes
 // in unchanged) and a text layer (tesseract) laid under each page.
 //

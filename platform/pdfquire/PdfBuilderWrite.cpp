@@ -1,7 +1,7 @@
 // Writing the planned pages with qpdf (the document half of PdfBuilder).
 
 #include "PdfBuilder_p.h"
-#include "PdfMarker.h"
+#include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
 
 #include <QFile>
@@ -99,7 +99,7 @@ std::string textLayerUnderlay(QPDF& pdf, QPDFPageObjectHelper& page, QPDF& layer
 
 std::string markerLine(bool first, bool creator)
 {
-    return first && creator ? std::string(kPdfCreatorMarker) + "\n" : std::string();
+    return first && creator ? std::string(kMORIX_PFINF_TYPE) + "\n" : std::string();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
 #include "OutputFile.h"
-#include "PdfMarker.h"
+#include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
 
 #include <QDir>
@@ -44,17 +44,17 @@ TEST_F(PdfExport, OnePdfOfAllSourcesKeepsJpegDataAndFollowsTheSettings)
     const QString two = file(QStringLiteral("two.pdf"));
     EXPECT_EQ(widths(two), (std::vector<double>{100, 200}));
     EXPECT_EQ(pageImages(two, 1).at(0).rawStream, fileBytes(pages[1].toLocalFile()));
-    EXPECT_TRUE(firstContentStream(two).startsWith(kPdfCreatorMarker));
+    EXPECT_TRUE(firstContentStream(two).startsWith(kMORIX_PFINF_TYPE));
     EXPECT_FALSE(thumbnailSize(two, 0).isEmpty());
 
     // An OCR hand-over is neither marked nor given thumbnails, whatever is set.
     ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("ocr.pdf")), false, 0, 1), kNoErr);
-    EXPECT_FALSE(firstContentStream(file(QStringLiteral("ocr.pdf"))).startsWith(kPdfCreatorMarker));
+    EXPECT_FALSE(firstContentStream(file(QStringLiteral("ocr.pdf"))).startsWith(kMORIX_PFINF_TYPE));
     EXPECT_TRUE(thumbnailSize(file(QStringLiteral("ocr.pdf")), 0).isEmpty());
 
     COutfoldry::SetIsCreator(false);
     ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("plain.pdf")), false, 0, 0), kNoErr);
-    EXPECT_FALSE(firstContentStream(file(QStringLiteral("plain.pdf"))).startsWith(kPdfCreatorMarker));
+    EXPECT_FALSE(firstContentStream(file(QStringLiteral("plain.pdf"))).startsWith(kMORIX_PFINF_TYPE));
 
     EXPECT_EQ(COutfoldry::ExportToPDFNA(pages, 4, url(QStringLiteral("x.pdf")), false, 0, 0), kParamErr);
     EXPECT_EQ(COutfoldry::ExportToPDFNA({url(QStringLiteral("gone.jpg"))}, 1, url(QStringLiteral("x.pdf")), false, 0, 0),

@@ -1,5 +1,5 @@
 #include "PDFSheafUtility.h"
-#include "PdfMarker.h"
+#include "PdfCreatorMarker.h"
 #include "PdfTestFiles.h"
 #include "TempHome.h"
 
@@ -59,7 +59,7 @@ TEST_F(PDFSheafUtilityTest, EditorPagesKeepOrderAndTurnCounterClockwiseForPositi
     EXPECT_EQ(shown[2].rotation, 90);
     EXPECT_NEAR(shown[2].points.width(), 150, 0.1);
     EXPECT_EQ(shown[3].rotation, 180);
-    EXPECT_FALSE(firstContentStream(out).startsWith(kPdfCreatorMarker)) << "pages of other PDFs: not marked";
+    EXPECT_FALSE(firstContentStream(out).startsWith(kMORIX_PFINF_TYPE)) << "pages of other PDFs: not marked";
     EXPECT_TRUE(qpdfCheckPasses(out));
 }
 
@@ -68,7 +68,7 @@ TEST_F(PDFSheafUtilityTest, PicturesOnlyDocumentsAreMarkedAsOurs)
     const QString photo = writeQtJpeg(file(QStringLiteral("photo.jpg")), markedPicture(300, 200, Qt::red, 100));
     const QString out = file(QStringLiteral("ours.pdf"));
     ASSERT_EQ(PDFSheafUtility::SavePDF(out, {{photo, -1, 0}}, 0, 0, false, 0), 0);
-    EXPECT_TRUE(firstContentStream(out).startsWith(kPdfCreatorMarker));
+    EXPECT_TRUE(firstContentStream(out).startsWith(kMORIX_PFINF_TYPE));
 }
 
 TEST_F(PDFSheafUtilityTest, AnExistingFileIsNeverReplaced)

@@ -1,5 +1,5 @@
 #include "PdfBuilder.h"
-#include "PdfMarker.h"
+#include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
 #include "PdfTestFiles.h"
 #include "TempHome.h"
@@ -182,8 +182,8 @@ TEST_P(CreatorMarker, FirstContentStreamBeginsWithTheMarkOnlyWhenAsked)
     ASSERT_EQ(builder.addFile(png), kNoErr);
     const QString out = file(QStringLiteral("out.pdf"));
     ASSERT_EQ(builder.write(out, OutputFile::Commit::Replace), kNoErr);
-    EXPECT_EQ(firstContentStream(out).startsWith(kPdfCreatorMarker), row.creator);
-    EXPECT_EQ(fileBytes(out).contains(kPdfCreatorMarker), row.creator) << "the mark is stored readable";
+    EXPECT_EQ(firstContentStream(out).startsWith(kMORIX_PFINF_TYPE), row.creator);
+    EXPECT_EQ(fileBytes(out).contains(kMORIX_PFINF_TYPE), row.creator) << "the mark is stored readable";
     EXPECT_EQ(shownPages(out).size(), 2u);
 }
 
