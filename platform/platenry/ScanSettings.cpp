@@ -97,6 +97,8 @@ void applyMode(SaneDevice& device, int colorMode)
 
 void applyArea(SaneDevice& device, const ScanSettings& settings, const SizeCodeTable& sizes)
 {
+    if (settings.sizeCode < 0)
+        return;   // no size asked for yet: the device's own area
     const auto rangeX = device.numberRange(QStringLiteral("tl-x"));
     const auto rangeY = device.numberRange(QStringLiteral("tl-y"));
     const auto rangeRight = device.numberRange(QStringLiteral("br-x"));

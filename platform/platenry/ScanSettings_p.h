@@ -16,7 +16,7 @@ struct ScanSettings {
     QString deviceName;             // SANE device name
     int scanType = 0;               // ScanType
     int manuscriptType = 0;         // recorded
-    int sizeCode = -1;              // -1: none set, the whole area
+    int sizeCode = -1;              // -1: none set, the device's own area
     bool hasCustomRect = false;     // custom area in millimetres (size code 24)
     float customLeft = 0;
     float customTop = 0;
