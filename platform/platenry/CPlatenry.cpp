@@ -42,6 +42,9 @@ CPlatenry::CPlatenry() : impl(std::make_shared<Impl>()) {}
 
 CPlatenry::~CPlatenry()
 {
+    // A callback may delete the object while later events wait in the queue.
+    impl->ownerAlive = false;
+    impl->pending.clear();
     impl->closeDevice();
     delete impl->progressWindow.data();
 }

@@ -43,6 +43,7 @@ struct CPlatenry::Impl : std::enable_shared_from_this<CPlatenry::Impl> {
     };
     std::deque<PendingEvent> pending;
     bool delivering = false;
+    bool ownerAlive = true;         // false once the CPlatenry is gone: deliver nothing more
     int scanCallDepth = 0;          // inside Scan / ScanWithUI: hold deliveries
 
     int currentLightPath = 0;       // of the page being delivered

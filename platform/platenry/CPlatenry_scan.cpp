@@ -132,7 +132,7 @@ void CPlatenry::Impl::pump()
         return;
     const auto keepAlive = shared_from_this();
     delivering = true;
-    while (!pending.empty()) {
+    while (!pending.empty() && ownerAlive) {
         const PendingEvent item = pending.front();
         pending.pop_front();
         deliver(item);

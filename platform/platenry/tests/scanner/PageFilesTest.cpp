@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QUrl>
 
 #include <tiffio.h>
@@ -99,6 +100,56 @@ INSTANTIATE_TEST_SUITE_P(CPlatenry, PageFiles,
         PageFileCase{"blackAndWhiteAsGroup4Tiff", 2, 0, ".tif", 0, 236, 118},
         PageFileCase{"turnedColourPage", 0, 3, ".jpg", 3, 118, 236},
         PageFileCase{"turnedBlackAndWhitePage", 2, 1, ".tif", 0, 118, 236}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Mean darkness of a band of rows, 0 white .. 255 black.
+double darkness(const QImage& image, double fromFraction, double toFraction)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = static_cast<int>(image.height() * fromFraction); y < static_cast<int>(image.height() * toFraction); ++y) {
+        for (int x = 0; x < image.width(); ++x, ++count)
+            sum += 255 - qGray(image.pixel(x, y));
+    }
+    return count ? sum / count : 0;
+}
+
+struct RearCase {
+    const char* name;
+    int rearTurns;
+    bool titleAtTop;    // of the back side
+};
+
+class RearSide : public VirtualScannerTest, public ::testing::WithParamInterface<RearCase> {};
+
+TEST_P(RearSide, BackSidesAloneTakeTheRearTurns)
+{
+    CPlatenry scanner;
+    scanner.SetDriverName(str255("tessaro:mfp-a4"));
+    scanner.SetScanType(1);
+    scanner.SetDuplex(1);
+    scanner.SetRotateRearImage(GetParam().rearTurns);
+    scanner.SetResolution(75);
+    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+    ASSERT_EQ(scanner.OpenScanner(0), 0);
+    EventRecorder recorder;
+    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_EQ(recorder.pagePaths().size(), 6u);
+    // The sheet's title is printed at its top edge; the lower part of the
+    // feeder's length is empty.
+    const QImage front(recorder.pagePaths()[0]);
+    const QImage back(recorder.pagePaths()[1]);
+    ASSERT_FALSE(front.isNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_GT(darkness(front, 0, 0.15), darkness(front, 0.85, 1.0)) << "front sides are never turned";
+    EXPECT_EQ(darkness(back, 0, 0.15) > darkness(back, 0.85, 1.0), GetParam().titleAtTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(CPlatenry, RearSide,
+    ::testing::Values(
+        RearCase{"asFed", 0, true},
+        RearCase{"halfTurn", 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VirtualScannerTest, ClearingTemporaryPagesDeletesOnlyRegisteredPagesInTheWorkFolder)
