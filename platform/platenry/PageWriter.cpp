@@ -7,9 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csetjmp>
-#include <cstdio>   // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
+#include "JpegErrorJump_p.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -28,23 +27,12 @@ struct QualityRow {
 // (2 when the page itself is the file the user keeps).
 constexpr QualityRow kQualityRows[] = {{0, 90}, {1, 75}, {2, 90}};
 
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
 // Only plain data lives in this frame, so leaving it by longjmp is sound.
 bool compressJpeg(std::FILE* file, const RawPage& page, int quality)
 {
     jpeg_compress_struct info {};
-    JpegError error {};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = onJpegError;
+    JpegErrorJump error {};
+    info.err = jpegErrorJump(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         return false;

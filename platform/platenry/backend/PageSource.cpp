@@ -1,12 +1,11 @@
 #include "PageSource_p.h"
 
+#include "JpegErrorJump_p.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>   // jpeglib.h needs FILE and size_t first
 #include <filesystem>
-#include <jpeglib.h>
 #include <png.h>
 
 namespace {
@@ -212,24 +211,13 @@ bool decodePng(const std::string& path, std::vector<std::uint8_t>* pixels, int* 
     return true;
 }
 
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
 // Only plain data lives in this frame, so leaving it by longjmp is sound;
 // the pixel buffer is the caller's.
 bool decodeJpegFile(std::FILE* file, std::vector<std::uint8_t>* pixels, int* width, int* height)
 {
     jpeg_decompress_struct info {};
-    JpegError error {};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = onJpegError;
+    JpegErrorJump error {};
+    info.err = jpegErrorJump(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

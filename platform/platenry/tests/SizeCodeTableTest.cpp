@@ -80,43 +80,23 @@ TEST_P(DamagedTable, TableIsRefusedWhole)
     EXPECT_TRUE(error.contains(QLatin1String(GetParam().reason))) << error.toStdString();
 }
 
-QVariantMap& entry(QVariantList& entries, int index, QVariantMap& scratch)
+// A damage that sets one key of one entry.
+std::function<void(QVariantList&)> withField(int index, const char* key, const QVariant& value)
 {
-    scratch = entries[index].toMap();
-    return scratch;
+    return [=](QVariantList& entries) {
+        QVariantMap entry = entries[index].toMap();
+        entry.insert(QLatin1String(key), value);
+        entries[index] = entry;
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeCodeTable, DamagedTable,
     ::testing::Values(
         DamageCase{"missingCode", [](QVariantList& e) { e.removeAt(5); }, "25 codes"},
-        DamageCase{"codeTwice",
-                   [](QVariantList& e) {
-                       QVariantMap m;
-                       entry(e, 5, m).insert(QStringLiteral("Code"), qint64(4));
-                       e[5] = m;
-                   },
-                   "listed twice"},
-        DamageCase{"zeroWidth",
-                   [](QVariantList& e) {
-                       QVariantMap m;
-                       entry(e, 9, m).insert(QStringLiteral("Width"), 0.0);
-                       e[9] = m;
-                   },
-                   "code 9"},
-        DamageCase{"mergeOfAMergeSize",
-                   [](QVariantList& e) {
-                       QVariantMap m;
-                       entry(e, 21, m).insert(QStringLiteral("MergePart"), qint64(20));
-                       e[21] = m;
-                   },
-                   "MergePart"},
-        DamageCase{"unknownArea",
-                   [](QVariantList& e) {
-                       QVariantMap m;
-                       entry(e, 3, m).insert(QStringLiteral("Area"), QStringLiteral("round"));
-                       e[3] = m;
-                   },
-                   "unknown Area"}),
+        DamageCase{"codeTwice", withField(5, "Code", qint64(4)), "listed twice"},
+        DamageCase{"zeroWidth", withField(9, "Width", 0.0), "code 9"},
+        DamageCase{"mergeOfAMergeSize", withField(21, "MergePart", qint64(20)), "MergePart"},
+        DamageCase{"unknownArea", withField(3, "Area", QStringLiteral("round")), "unknown Area"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -189,10 +189,14 @@ TEST_P(Refusal, DamagedRecordIsRefusedWhole)
     EXPECT_TRUE(error.contains(QLatin1String(GetParam().reason))) << error.toStdString();
 }
 
-QVariantMap& objectsOf(QVariantMap& entry, QVariantMap& scratch)
+// An entry damage that adds or replaces one object.
+std::function<void(QVariantMap&)> withObject(const char* offset, const char* value)
 {
-    scratch = entry.value(QStringLiteral("Objects")).toMap();
-    return scratch;
+    return [=](QVariantMap& entry) {
+        QVariantMap objects = entry.value(QStringLiteral("Objects")).toMap();
+        objects.insert(QLatin1String(offset), QString::fromUtf8(value));
+        entry.insert(QStringLiteral("Objects"), objects);
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
@@ -235,20 +239,8 @@ INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
                         e.insert(QStringLiteral("Record"), bytes);
                     },
                     "oneClickPref[4].addSrcFileURL"},
-        RefusalCase{"objectAtNoSlot", nullptr,
-                    [](QVariantMap& e) {
-                        QVariantMap scratch;
-                        objectsOf(e, scratch).insert(QStringLiteral("777"), QStringLiteral("file:///tmp"));
-                        e.insert(QStringLiteral("Objects"), scratch);
-                    },
-                    "offset \"777\""},
-        RefusalCase{"objectNotAFileUrl", nullptr,
-                    [](QVariantMap& e) {
-                        QVariantMap scratch;
-                        objectsOf(e, scratch).insert(QStringLiteral("594520"), QStringLiteral("https://example.org/app"));
-                        e.insert(QStringLiteral("Objects"), scratch);
-                    },
-                    "launchAppURL"},
+        RefusalCase{"objectAtNoSlot", nullptr, withObject("777", "file:///tmp"), "offset \"777\""},
+        RefusalCase{"objectNotAFileUrl", nullptr, withObject("594520", "https://example.org/app"), "launchAppURL"},
         RefusalCase{"nameBesideRecordDiffers", nullptr,
                     [](QVariantMap& e) { e.insert(QStringLiteral("PrinterName"), QStringLiteral("Other")); }, "PrinterName"}),
     [](const auto& info) { return std::string(info.param.name); });

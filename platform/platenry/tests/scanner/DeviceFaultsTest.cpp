@@ -8,13 +8,6 @@
 
 namespace {
 
-Str255 str255(const char* text)
-{
-    Str255 s;
-    s.assign(QString::fromUtf8(text));
-    return s;
-}
-
 struct FaultCase {
     const char* name;
     const char* entry;          // control entry of the virtual device
@@ -32,20 +25,15 @@ TEST_P(DeviceFaults, FaultReachesTheCallerAsItsCode)
     const FaultCase& c = GetParam();
     setControl(QStringLiteral("mfp-a4"), QString::fromLatin1(c.entry), c.content);
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(1);
+    prepare(scanner, "tessaro:mfp-a4", 1);
     scanner.SetDuplex(1);
-    scanner.SetResolution(75);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
     ASSERT_EQ(scanner.OpenScanner(0), c.openCode);
     if (c.openCode != 0) {
         EXPECT_FALSE(scanner.IsScannerBusy()) << "a failed open holds nothing";
         return;
     }
     EventRecorder recorder;
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    recorder.scanReturned = true;
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     EXPECT_EQ(recorder.eventCodes(), c.events);
     EXPECT_EQ(recorder.events.back().detail, c.detail);
     int loaded = -1;
@@ -96,10 +84,7 @@ TEST_P(ScanSources, ScanTypeSelectsTheSource)
     if (c.controlEntry)
         setControl(QStringLiteral("mfp-a4"), QString::fromLatin1(c.controlEntry));
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(c.scanType);
-    scanner.SetResolution(75);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+    prepare(scanner, "tessaro:mfp-a4", c.scanType);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
     std::vector<std::pair<int, int>> seen;   // light path and source type during each page
@@ -112,8 +97,7 @@ TEST_P(ScanSources, ScanTypeSelectsTheSource)
         scanner.GetSourceType(&source);
         seen.emplace_back(light, source);
     };
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     EXPECT_EQ(recorder.events.back().event, 4);
     ASSERT_EQ(recorder.pagePaths().size(), c.pages);
     for (const auto& [light, source] : seen) {

@@ -17,13 +17,6 @@
 
 namespace {
 
-Str255 str255(const char* text)
-{
-    Str255 s;
-    s.assign(QString::fromUtf8(text));
-    return s;
-}
-
 // Run in a second process by the test below: reports what IsScannerBusy
 // says there about the device named in the environment.
 TEST(BusyProbe, DISABLED_ReportsWhetherTheScannerIsBusy)
@@ -66,10 +59,7 @@ protected:
 TEST_F(CrossProcess, SecondProcessSeesTheScannerBusyDuringAScan)
 {
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(1);
-    scanner.SetResolution(75);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+    prepare(scanner, "tessaro:mfp-a4", 1);
     EXPECT_EQ(busyInAnotherProcess(), 0);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
@@ -202,14 +192,10 @@ TEST_F(VirtualScannerTest, ButtonPressReadsPressedOnce)
 TEST_F(VirtualScannerTest, SaneTestDeviceFeederGivesItsTenPagesThenFinished)
 {
     CPlatenry scanner;
-    scanner.SetDriverName(str255("test:0"));
-    scanner.SetScanType(1);
-    scanner.SetResolution(75);   // a FIXED option on this device
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+    prepare(scanner, "test:0", 1);   // its resolution is a FIXED option
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     ASSERT_EQ(recorder.events.size(), 11u);
     EXPECT_EQ(recorder.events.back().event, 4);
     const JpegInfo info = readJpegInfo(recorder.pagePaths().front());

@@ -14,23 +14,13 @@
 
 namespace {
 
-Str255 str255(const char* text)
-{
-    Str255 s;
-    s.assign(QString::fromUtf8(text));
-    return s;
-}
-
 class DriverDialog : public VirtualScannerTest {
 protected:
     void SetUp() override
     {
         VirtualScannerTest::SetUp();
         scanner = std::make_unique<CPlatenry>();
-        scanner->SetDriverName(str255("tessaro:mfp-a4"));
-        scanner->SetScanType(0);
-        scanner->SetResolution(75);
-        scanner->SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+        prepare(*scanner, "tessaro:mfp-a4", 0);
         ASSERT_EQ(scanner->OpenScanner(0), 0);
     }
 
@@ -97,8 +87,7 @@ TEST_F(DriverDialog, ClosingTheDialogEndsAsCancelled)
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {5}));
     // The scanner is free for the next scan.
     EventRecorder next;
-    ASSERT_EQ(scanner->Scan(&EventRecorder::callback, &next), 0);
-    ASSERT_TRUE(waitUntil([&] { return next.ended(); }));
+    ASSERT_TRUE(scanToEnd(*scanner, next));
     EXPECT_EQ(next.eventCodes(), (std::vector<int> {3, 4}));
 }
 

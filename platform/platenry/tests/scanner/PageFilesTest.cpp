@@ -13,13 +13,6 @@
 
 namespace {
 
-Str255 str255(const char* text)
-{
-    Str255 s;
-    s.assign(QString::fromUtf8(text));
-    return s;
-}
-
 struct PageFileCase {
     const char* name;
     int colorMode;
@@ -36,18 +29,14 @@ TEST_P(PageFiles, PageIsWrittenInTheFormatOfItsModeWithItsResolution)
 {
     const PageFileCase& c = GetParam();
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(0);
+    prepare(scanner, "tessaro:mfp-a4", 0, 150);
     scanner.SetColorMode(c.colorMode);
-    scanner.SetResolution(150);
     scanner.SetSize(24, nullptr);
     scanner.SetCustomRect(20, 30, 60, 50);   // 40 x 20 mm: 236 x 118 pixels at 150 dpi
     scanner.SetOrientation(c.orientation);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     ASSERT_EQ(recorder.pagePaths().size(), 1u);
     const QString path = recorder.pagePaths().front();
     EXPECT_TRUE(path.endsWith(QLatin1String(c.suffix))) << path.toStdString();
@@ -125,16 +114,12 @@ class RearSide : public VirtualScannerTest, public ::testing::WithParamInterface
 TEST_P(RearSide, BackSidesAloneTakeTheRearTurns)
 {
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(1);
+    prepare(scanner, "tessaro:mfp-a4", 1);
     scanner.SetDuplex(1);
     scanner.SetRotateRearImage(GetParam().rearTurns);
-    scanner.SetResolution(75);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     ASSERT_EQ(recorder.pagePaths().size(), 6u);
     // The sheet's title is printed at its top edge; the lower part of the
     // feeder's length is empty.
@@ -155,14 +140,10 @@ INSTANTIATE_TEST_SUITE_P(CPlatenry, RearSide,
 TEST_F(VirtualScannerTest, ClearingTemporaryPagesDeletesOnlyRegisteredPagesInTheWorkFolder)
 {
     CPlatenry scanner;
-    scanner.SetDriverName(str255("tessaro:mfp-a4"));
-    scanner.SetScanType(1);
-    scanner.SetResolution(75);
-    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+    prepare(scanner, "tessaro:mfp-a4", 1);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     scanner.CloseScanner();
     const std::vector<QString> pages = recorder.pagePaths();
     ASSERT_GE(pages.size(), 3u);

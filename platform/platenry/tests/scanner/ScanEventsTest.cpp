@@ -19,32 +19,8 @@
 
 namespace {
 
-Str255 str255(const char* text)
-{
-    Str255 s;
-    s.assign(QString::fromUtf8(text));
-    return s;
-}
-
 class ScanEvents : public VirtualScannerTest {
 protected:
-    void prepare(CPlatenry& scanner, const char* device, int scanType)
-    {
-        scanner.SetDriverName(str255(device));
-        scanner.SetScanType(scanType);
-        scanner.SetResolution(75);
-        scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
-    }
-
-    // Starts a scan and waits for its end; false when it never ended.
-    bool scan(CPlatenry& scanner, EventRecorder& recorder)
-    {
-        EXPECT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
-        EXPECT_TRUE(recorder.events.empty()) << "an event was delivered from inside Scan";
-        recorder.scanReturned = true;
-        return waitUntil([&] { return recorder.ended(); });
-    }
-
     QStringList pageFiles() const
     {
         return QDir(pageFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -59,7 +35,7 @@ TEST_F(ScanEvents, DuplexFeederWithThreeSheetsGivesSixPagesThenFinished)
     scanner.SetDuplex(1);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_TRUE(scan(scanner, recorder));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
 
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 3, 3, 3, 3, 3, 4}));
     for (int i = 0; i < 6; ++i) {
@@ -91,7 +67,7 @@ TEST_F(ScanEvents, DuplexFeederWithThreeSheetsGivesSixPagesThenFinished)
     // Open again: the feeder is refilled and the names go on.
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder again;
-    ASSERT_TRUE(scan(scanner, again));
+    ASSERT_TRUE(scanToEnd(scanner, again));
     EXPECT_EQ(again.pagePaths().size(), 6u);
     EXPECT_EQ(QFileInfo(again.pagePaths().front()).fileName(), QStringLiteral("IMG_0008.jpg"));
     EXPECT_EQ(again.events.front().pageIndex, 0) << "page ids count from 0 in every scan";
@@ -113,7 +89,7 @@ TEST_F(ScanEvents, CallbackThatRunsAnEventLoopIsNotEnteredAgain)
         // other pages arrive; none may be delivered inside it.
         waitUntil([&] { return QDir(pageFolder()).entryList({QStringLiteral("IMG_*.jpg")}, QDir::Files).size() == 6; });
     };
-    ASSERT_TRUE(scan(scanner, recorder));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     EXPECT_TRUE(spun);
     EXPECT_FALSE(recorder.reentered);
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 3, 3, 3, 3, 3, 4}));
@@ -177,7 +153,7 @@ TEST_F(ScanEvents, CancelInTheProgressWindowEndsWithCancelled)
         window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         gate.release();
     };
-    ASSERT_TRUE(scan(scanner, recorder));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     EXPECT_TRUE(windowWasShown);
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 5}));
     EXPECT_FALSE(progressWindow()->isVisible()) << "the window closes with the scan";
@@ -192,7 +168,7 @@ TEST_F(ScanEvents, ThousandAndFirstPageEndsTheScanWithDetailFour)
     scanner.SetCustomRect(0, 0, 10, 10);   // tiny pages keep this quick
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
-    ASSERT_TRUE(scan(scanner, recorder));
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
     ASSERT_EQ(recorder.events.size(), 1001u);
     EXPECT_EQ(recorder.events[999].event, 3);
     EXPECT_EQ(recorder.events[999].pageIndex, 999);

@@ -1,5 +1,6 @@
 #include "VirtualScanner.h"
 
+#include "CPlatenry.h"
 #include "MainThread.h"
 #include "PlatenryTypes.h"
 
@@ -14,6 +15,13 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+
+Str255 str255(const char* text)
+{
+    Str255 s;
+    s.assign(QString::fromUtf8(text));
+    return s;
+}
 
 int EventRecorder::callback(int pageIndex, int event, void* param, void* context)
 {
@@ -109,6 +117,22 @@ void VirtualScannerTest::setControl(const QString& device, const QString& entry,
 QString VirtualScannerTest::pageFolder() const
 {
     return home() + QStringLiteral("/.cache/Tessaro/Temp/SCN_MFP");
+}
+
+void VirtualScannerTest::prepare(CPlatenry& scanner, const char* device, int scanType, int dpi) const
+{
+    scanner.SetDriverName(str255(device));
+    scanner.SetScanType(scanType);
+    scanner.SetResolution(dpi);
+    scanner.SetSavedFileInfo(str255("IMG"), QUrl::fromLocalFile(pageFolder()));
+}
+
+bool VirtualScannerTest::scanToEnd(CPlatenry& scanner, EventRecorder& recorder)
+{
+    EXPECT_EQ(scanner.Scan(&EventRecorder::callback, &recorder), 0);
+    EXPECT_TRUE(recorder.events.empty()) << "an event was delivered from inside Scan";
+    recorder.scanReturned = true;
+    return waitUntil([&] { return recorder.ended(); });
 }
 
 bool VirtualScannerTest::waitUntil(const std::function<bool()>& done)

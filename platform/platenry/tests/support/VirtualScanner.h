@@ -5,6 +5,7 @@
 // LD_LIBRARY_PATH, control entries for the virtual device, and a recorder
 // for the scan callback.
 
+#include "MacTypes.h"
 #include "TempHome.h"
 
 #include <QString>
@@ -39,6 +40,10 @@ private:
     int depth = 0;
 };
 
+class CPlatenry;
+
+Str255 str255(const char* text);
+
 class VirtualScannerTest : public TempHome {
 protected:
     void SetUp() override;
@@ -51,6 +56,11 @@ protected:
     // $XDG_RUNTIME_DIR/Tessaro/vdev/<device>/<entry>
     void setControl(const QString& device, const QString& entry, const QByteArray& content = {});
     QString pageFolder() const;
+
+    // Device, source, resolution and the page folder of the next scan.
+    void prepare(CPlatenry& scanner, const char* device, int scanType, int dpi = 75) const;
+    // Scan: checks that nothing arrives from inside Scan, waits for the end.
+    static bool scanToEnd(CPlatenry& scanner, EventRecorder& recorder);
 
     // Processes events until `done` or a generous limit (a hang fails the
     // test instead of blocking the run).
