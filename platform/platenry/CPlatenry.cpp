@@ -88,9 +88,14 @@ void CPlatenry::SetSavedFileInfo(const Str255& baseName, const QUrl& folder)
 
 int CPlatenry::OpenScanner(int highSpeed)
 {
-    if (impl->device)
-        return impl->isScanning() ? 2 : 0;
     const QString name = impl->settings.deviceName;
+    if (impl->device) {
+        if (impl->isScanning() || impl->driverDialog)
+            return 2;
+        if (impl->device->name() == name)
+            return 0;
+        impl->closeDevice();   // another device was chosen without closing the last one
+    }
     if (name.isEmpty() || !impl->runtime.isReady())
         return 1;
     const QString lockPath = DeviceLock::pathFor(name);

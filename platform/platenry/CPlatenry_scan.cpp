@@ -97,9 +97,12 @@ int CPlatenry::Impl::startScan(ScanCallbackProc callback, void* context, ScanWor
                 self->cancelScan();
         });
     }
+    if (!worker->start()) {
+        worker.reset();
+        return 2;
+    }
     progressWindow->reset();
     progressWindow->show();
-    worker->start();
     return 0;
 }
 

@@ -208,16 +208,26 @@ void ScanDriverDialog::startPreview()
     previewCancelled = false;
     device.setNumber(QStringLiteral("preview"), 1);
     QPointer<ScanDriverDialog> self(this);
-    previewThread = std::thread([self, device = &device, cancelled = &previewCancelled] {
-        RawPage page;
-        const SANE_Status status = ScanWorker::readPage(*device, *cancelled, &page);
+    auto run = [self, device = &device, cancelled = &previewCancelled] {
+        QImage image;
+        try {
+            RawPage page;
+            if (ScanWorker::readPage(*device, *cancelled, &page) == SANE_STATUS_GOOD)
+                image = toImage(page);
+        } catch (...) {
+            image = QImage();   // no preview rather than a crash
+        }
         device->cancel();
-        QImage image = status == SANE_STATUS_GOOD ? toImage(page) : QImage();
         MainThread::post([self, image] {
             if (self)
                 self->finishPreview(image);
         });
-    });
+    };
+    try {
+        previewThread = std::thread(run);
+    } catch (...) {
+        finishPreview(QImage());
+    }
 }
 
 void ScanDriverDialog::finishPreview(const QImage& image)

@@ -149,9 +149,15 @@ ScanWorker::~ScanWorker()
     join();
 }
 
-void ScanWorker::start()
+bool ScanWorker::start()
 {
-    thread = std::thread([this] { run(); });
+    try {
+        thread = std::thread([this] { run(); });
+    } catch (...) {
+        finished = true;
+        return false;
+    }
+    return true;
 }
 
 void ScanWorker::cancel()
@@ -177,44 +183,50 @@ void ScanWorker::emitEvent(ScanEvent event)
 
 void ScanWorker::run()
 {
+    // End events go out only after the device was left: a caller that
+    // closes the scanner on the end event then never meets the worker inside
+    // SANE.
+    std::vector<ScanEvent> ends;
+    try {
+        ends = scanPages();
+    } catch (...) {
+        // Out of memory for a page, or the like: the scan ends with an error.
+        ends = {ScanEvent {kScanEventError, -1, {}, kScanDetailDevice}};
+    }
+    device.cancel();   // ends the batch; every page was read to its end first
+    finished = true;
+    for (const ScanEvent& event : ends)
+        emitEvent(event);
+}
+
+std::vector<ScanEvent> ScanWorker::scanPages()
+{
     source = setup == Setup::ApplySettings ? ScanOptions::apply(device, settings, sizes) : ScanOptions::current(device);
-    const bool dpiKnown = device.numberValue(QStringLiteral("resolution")).has_value();
-    const double dpi = dpiKnown ? *device.numberValue(QStringLiteral("resolution")) : 72.0;
+    const double dpi = device.numberValue(QStringLiteral("resolution")).value_or(72.0);
     if (source.feeder) {
         const auto sensor = device.numberValue(QStringLiteral("page-loaded"));
         loaded = (sensor && *sensor == 0) ? 0 : 1;
     }
     PageWriter writer(settings.folder, settings.baseName, jpegQualityForCode(settings.jpegQuality));
-    int pageIndex = 0;
-    for (;;) {
-        if (cancelled.load()) {
-            emitEvent({kScanEventCancelled});
-            break;
-        }
+    for (int pageIndex = 0;; ++pageIndex) {
+        if (cancelled.load())
+            return {{kScanEventCancelled}};
         RawPage page;
         const SANE_Status status = readPage(device, cancelled, &page);
         if (status == SANE_STATUS_NO_DOCS) {
-            if (pageIndex == 0) {
-                loaded = 0;
-                emitEvent({kScanEventNoPaper});
-            }
-            emitEvent({kScanEventFinished});
-            break;
+            if (pageIndex > 0)
+                return {{kScanEventFinished}};
+            loaded = 0;
+            return {{kScanEventNoPaper}, {kScanEventFinished}};
         }
-        if (status == SANE_STATUS_CANCELLED || (status != SANE_STATUS_GOOD && cancelled.load())) {
-            emitEvent({kScanEventCancelled});
-            break;
-        }
+        if (status == SANE_STATUS_CANCELLED || (status != SANE_STATUS_GOOD && cancelled.load()))
+            return {{kScanEventCancelled}};
         if (status != SANE_STATUS_GOOD) {
             qCWarning(lcPlatenry) << "scan failed:" << sane_strstatus(status);
-            emitEvent({kScanEventError, -1, {}, saneStatusCodes(status).eventDetail});
-            break;
+            return {{kScanEventError, -1, {}, saneStatusCodes(status).eventDetail}};
         }
-        if (pageIndex == kMaxPages) {
-            // The callers keep one scan's pages in lists of this size.
-            emitEvent({kScanEventError, -1, {}, kScanDetailPageLimit});
-            break;
-        }
+        if (pageIndex == kMaxPages)   // the callers keep one scan's pages in lists of this size
+            return {{kScanEventError, -1, {}, kScanDetailPageLimit}};
         loaded = 1;
         page.dpi = dpi;
         const bool backSide = source.duplex && pageIndex % 2 == 1;
@@ -229,23 +241,15 @@ void ScanWorker::run()
         const QString path = writer.write(page, &writeStatus);
         if (path.isEmpty()) {
             qCWarning(lcPlatenry) << "cannot write page" << pageIndex << "into" << settings.folder << writeStatus;
-            emitEvent({kScanEventError, -1, {}, kScanDetailDevice});
-            break;
+            return {{kScanEventError, -1, {}, kScanDetailDevice}};
         }
         emitEvent({kScanEventPageWritten, pageIndex, path});
-        ++pageIndex;
         {
             std::scoped_lock lock(hookMutex);
             if (pageHook)
-                pageHook(pageIndex);
+                pageHook(pageIndex + 1);
         }
-        if (!source.feeder) {
-            emitEvent({kScanEventFinished});
-            break;
-        }
+        if (!source.feeder)
+            return {{kScanEventFinished}};
     }
-    // Ends the batch; every page was read to its end, which SANE's test
-    // device needs to cancel safely.
-    device.cancel();
-    finished = true;
 }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 class SaneDevice;
 class SizeCodeTable;
@@ -46,7 +47,8 @@ public:
     ScanWorker(const ScanWorker&) = delete;
     ScanWorker& operator=(const ScanWorker&) = delete;
 
-    void start();
+    // False when no thread could be started.
+    bool start();
     void cancel();
     void join();
     bool hasFinished() const { return finished.load(); }
@@ -64,6 +66,7 @@ public:
 
 private:
     void run();
+    std::vector<ScanEvent> scanPages();
     void emitEvent(ScanEvent event);
 
     SaneDevice& device;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -50,11 +51,12 @@ TEST_F(DriverDialog, ScansWithTheOptionsChosenInTheDialog)
     EXPECT_EQ(mode->currentText(), QStringLiteral("Color"));
     const int grey = mode->findText(QStringLiteral("Gray"));
     ASSERT_GE(grey, 0);
+    const QPointer<QComboBox> oldMode(mode);
     mode->setCurrentIndex(grey);
     emit mode->activated(grey);
     ASSERT_TRUE(waitUntil([&] {
         auto* rebuilt = window->findChild<QComboBox*>(QStringLiteral("mode"));
-        return rebuilt && rebuilt != mode && rebuilt->currentText() == QLatin1String("Gray");
+        return oldMode.isNull() && rebuilt && rebuilt->currentText() == QLatin1String("Gray");
     })) << "the form is rebuilt from the device";
     EXPECT_NE(window->findChild<QComboBox*>(QStringLiteral("source")), nullptr);
 
@@ -64,11 +66,11 @@ TEST_F(DriverDialog, ScansWithTheOptionsChosenInTheDialog)
         auto* area = window->findChild<QLabel*>(QStringLiteral("previewArea"));
         previewed = area && !area->pixmap().isNull();
         return previewed;
-    }));
+    })) << "the preview arrives";
     EXPECT_TRUE(recorder.events.empty()) << "a preview delivers no page";
 
     window->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); })) << "the scan ends";
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 4}));
     EXPECT_FALSE(recorder.deliveredBeforeReturn);
     const JpegInfo info = readJpegInfo(recorder.pagePaths().front());

@@ -7,6 +7,7 @@
 #include "VirtualScanner.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,41 @@ TEST_F(ScanEvents, CallbackThatRunsAnEventLoopIsNotEnteredAgain)
     EXPECT_TRUE(spun);
     EXPECT_FALSE(recorder.reentered);
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 3, 3, 3, 3, 3, 4}));
+}
+
+TEST_F(ScanEvents, CallbackMayCloseOrDeleteTheScanner)
+{
+    // Closing on the end event, as every caller does, then scanning again.
+    CPlatenry scanner;
+    prepare(scanner, "tessaro:mfp-a4", 0);
+    ASSERT_EQ(scanner.OpenScanner(0), 0);
+    EventRecorder recorder;
+    recorder.onEvent = [&](const RecordedEvent& e) {
+        if (e.event == 4) {
+            EXPECT_EQ(scanner.CloseScanner(), 0);
+        }
+    };
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
+    EXPECT_FALSE(scanner.IsScannerBusy());
+    ASSERT_EQ(scanner.OpenScanner(0), 0);
+    EventRecorder again;
+    ASSERT_TRUE(scanToEnd(scanner, again));
+    EXPECT_EQ(again.eventCodes(), (std::vector<int> {3, 4}));
+    scanner.CloseScanner();
+
+    // Deleting the object at the first page (the application quits): the
+    // scan stops and nothing more is delivered.
+    auto doomed = std::make_unique<CPlatenry>();
+    prepare(*doomed, "tessaro:mfp-a4", 1);
+    doomed->SetDuplex(1);
+    ASSERT_EQ(doomed->OpenScanner(0), 0);
+    EventRecorder cut;
+    cut.onEvent = [&](const RecordedEvent&) { doomed.reset(); };
+    ASSERT_EQ(doomed->Scan(&EventRecorder::callback, &cut), 0);
+    ASSERT_TRUE(waitUntil([&] { return !doomed; }));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(cut.eventCodes(), (std::vector<int> {3}));
 }
 
 // Holds the scan worker after a given page until the test lets it go.
