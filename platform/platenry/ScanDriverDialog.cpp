@@ -203,6 +203,8 @@ void ScanDriverDialog::startPreview()
     if (previewThread.joinable())
         previewThread.join();
     previewRunning = true;
+    // The device belongs to the preview thread until the preview arrives.
+    formHost->setEnabled(false);
     previewButton->setEnabled(false);
     scanButton->setEnabled(false);
     previewCancelled = false;
@@ -236,6 +238,7 @@ void ScanDriverDialog::finishPreview(const QImage& image)
         previewThread.join();
     previewRunning = false;
     device.setNumber(QStringLiteral("preview"), 0);
+    formHost->setEnabled(true);
     previewButton->setEnabled(true);
     scanButton->setEnabled(true);
     preview = image;
