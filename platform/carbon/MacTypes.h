@@ -69,3 +69,13 @@ struct Str255 {
     }
 };
 static_assert(sizeof(Str255) == 256);
+
+// The classic rectangle of four signed 16-bit edges, in the order the stored
+// records keep them: top, left, bottom, right.
+struct Rect {
+    std::int16_t top = 0;
+    std::int16_t left = 0;
+    std::int16_t bottom = 0;
+    std::int16_t right = 0;
+};
+static_assert(sizeof(Rect) == 8);

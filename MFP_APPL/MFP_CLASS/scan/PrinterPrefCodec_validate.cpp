@@ -1,0 +1,196 @@
+// Validation of stored scan records: what a record must satisfy before the
+// application may use it. The limits are the capacities of the callers'
+// buffers and the code tables the records share.
+
+#include "PrinterPrefCodec.h"
+
+#include "ScanCodes.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+
+namespace PrinterPrefCodec {
+
+namespace {
+
+// List capacities of the callers.
+constexpr std::int64_t kMaxSheetTypes = 12;
+constexpr std::int64_t kMaxSizes = 28;
+constexpr std::int64_t kMaxResolutions = 20;
+constexpr std::int64_t kMaxColorModes = 3;
+constexpr std::int64_t kMaxOnOffEntries = 2;
+constexpr std::int64_t kMaxResolution = 19200;
+
+class Checker {
+public:
+    QString error() const { return firstError; }
+
+    // Scoped path component ("oneClickPref[3].scanInfo.").
+    class Scope {
+    public:
+        Scope(Checker& checker, const QString& name) : checker(checker), outer(checker.path)
+        {
+            checker.path += name + QLatin1Char('.');
+        }
+        ~Scope() { checker.path = outer; }
+
+    private:
+        Checker& checker;
+        QString outer;
+    };
+
+    void require(bool ok, const char* field, const QString& why)
+    {
+        if (!ok && firstError.isEmpty())
+            firstError = path + QLatin1String(field) + QStringLiteral(": ") + why;
+    }
+    void range(std::int64_t value, std::int64_t low, std::int64_t high, const char* field)
+    {
+        if (value < low || value > high)
+            require(false, field, QStringLiteral("%1 outside %2..%3").arg(value).arg(low).arg(high));
+    }
+    // Counts: -1 never asked, 0 or less no choice; never more than the list holds.
+    void count(std::int64_t value, std::int64_t capacity, const char* field)
+    {
+        if (value > capacity)
+            require(false, field, QStringLiteral("count %1 above %2").arg(value).arg(capacity));
+    }
+    void flag(std::uint8_t value, const char* field) { range(value, 0, 1, field); }
+    void option(std::uint8_t value, const char* field) { range(value, 0, kOptionByteMask, field); }
+    void finite(float value, const char* field) { require(std::isfinite(value), field, QStringLiteral("not a number")); }
+    template <std::size_t N>
+    void terminated(const char (&text)[N], const char* field)
+    {
+        require(std::memchr(text, '\0', N) != nullptr, field, QStringLiteral("not terminated"));
+    }
+
+private:
+    QString path;
+    QString firstError;
+};
+
+void check(Checker& c, const ScanTypeInfo& t)
+{
+    c.flag(t.enable, "enable");
+    c.count(t.numSizes, kMaxSizes, "numSizes");
+    c.range(t.sheetSize, kFirstSizeCode, kLastSizeCode, "sheetSize");
+    c.range(t.customScanSize_filler, 0, 1, "customScanSize_filler");
+    c.finite(t.customScanSize_MiniWidth, "customScanSize_MiniWidth");
+    c.finite(t.customScanSize_MiniHeight, "customScanSize_MiniHeight");
+    c.finite(t.customScanSize_MaxWidth, "customScanSize_MaxWidth");
+    c.finite(t.customScanSize_MaxHeight, "customScanSize_MaxHeight");
+    c.count(t.numResolusions, kMaxResolutions, "numResolusions");
+    c.range(t.resolution, -1, kMaxResolution, "resolution");
+    c.count(t.numMoires, kMaxOnOffEntries, "numMoires");
+    c.option(t.moire, "moire");
+    c.count(t.numSharpness, kMaxOnOffEntries, "numSharpness");
+    c.option(t.sharpness, "sharpness");
+    c.count(t.numPreviews, kMaxOnOffEntries, "numPreviews");
+    c.flag(t.preview, "preview");
+    c.flag(t.nowADFAuto, "nowADFAuto");
+    c.count(t.numSizes_ADFAuto, kMaxSizes, "numSizes_ADFAuto");
+    c.range(t.sheetSize_ADFAuto, kFirstSizeCode, kLastSizeCode, "sheetSize_ADFAuto");
+    c.range(t.paperRejection, -1, 1, "paperRejection");
+    c.count(t.numRejections, kMaxOnOffEntries, "numRejections");
+    c.flag(t.duprexAutoScan, "duprexAutoScan");
+    c.flag(t.nowMerge, "nowMerge");
+    c.count(t.numSizes_Merge, kMaxSizes, "numSizes_Merge");
+    c.range(t.sheetSize_Merge, kFirstSizeCode, kLastSizeCode, "sheetSize_Merge");
+    c.count(t.numDirectionDetections, kMaxOnOffEntries, "numDirectionDetections");
+    c.option(t.directionDetection, "directionDetection");
+    c.count(t.numTiltCorrections, kMaxOnOffEntries, "numTiltCorrections");
+    c.option(t.tiltCorrection, "tiltCorrection");
+    c.range(t.feederDirection, 0, 1, "feederDirection");
+    c.range(t.bindDirection, 0, 1, "bindDirection");
+    c.count(t.numColors, kMaxColorModes, "numColors");
+    c.range(t.color, kColorModeColor, kColorModeLineart, "color");
+    c.count(t.numPrevents, kMaxOnOffEntries, "numPrevents");
+    c.option(t.prevent, "prevent");
+    c.count(t.numShadows, kMaxOnOffEntries, "numShadows");
+    c.option(t.shadow, "shadow");
+    c.range(t.copyZoom, 0, 10, "copyZoom");
+    c.flag(t.uiscan, "uiscan");
+    c.count(t.numAutoColorCorrect, kMaxOnOffEntries, "numAutoColorCorrect");
+    c.option(t.autoColorCorrect, "autoColorCorrect");
+    c.flag(t.useForADF, "useForADF");
+    c.flag(t.useForPlaten, "useForPlaten");
+}
+
+void check(Checker& c, const ScanPref& p)
+{
+    c.flag(p.enable, "enable");
+    c.count(p.numTypes, kMaxSheetTypes, "numTypes");
+    c.range(p.sheetType, 0, kNumSheetTypes - 1, "sheetType");
+    c.range(p.filmType, 0, 2, "filmType");
+    for (int i = 0; i < kNumSheetTypes; ++i) {
+        Checker::Scope scope(c, QStringLiteral("typeInfo[%1]").arg(i));
+        check(c, p.typeInfo[i]);
+    }
+}
+
+void check(Checker& c, const ScanActionInfo& a)
+{
+    c.flag(a.enable, "enable");
+    c.flag(a.autoSave, "autoSave");
+    c.flag(a.makeTodayDir, "makeTodayDir");
+    c.terminated(a.folderCStr, "folderCStr");
+    c.terminated(a.addSrcFileCStr, "addSrcFileCStr");
+    c.terminated(a.launchAppCStr, "launchAppCStr");
+    for (const FourCharCode code : a.supportFileTypes) {
+        if (code != 0 && !saveFileKindFromCode(code))
+            c.require(false, "supportFileTypes", QStringLiteral("unknown file kind '%1'").arg(fourccText(code)));
+    }
+    c.range(a.curSpportFileID, -1, kNumSupportFileTypes - 1, "curSpportFileID");
+    c.range(a.curSpportFileID_ADF, -1, kNumSupportFileTypes - 1, "curSpportFileID_ADF");
+    c.require(isSaveFileKind(a.curAutoSaveID_Pict), "curAutoSaveID_Pict", QStringLiteral("not a file kind"));
+    c.require(isSaveFileKind(a.curAutoSaveID_Text), "curAutoSaveID_Text", QStringLiteral("not a file kind"));
+    c.range(a.curApplicationID, -1, kNumActionApplications - 1, "curApplicationID");
+    c.flag(a.changeSendFileSize, "changeSendFileSize");
+    c.flag(a.pdfSearchable, "pdfSearchable");
+    c.flag(a.pdfSearchable_device, "pdfSearchable_device");
+    Checker::Scope scope(c, QStringLiteral("scanInfo"));
+    check(c, a.scanInfo);
+}
+
+void check(Checker& c, const PushScanPref& p)
+{
+    for (int t = 0; t < kNumPushScanTypes; ++t) {
+        c.flag(p.pushScanEnable[t], "pushScanEnable");
+        c.range(p.curPushScanOperationID[t], -1, kNumPushScanOperations - 1, "curPushScanOperationID");
+    }
+    for (int t = 0; t < kNumPushScanTypes; ++t) {
+        for (int o = 0; o < kNumPushScanOperations; ++o) {
+            Checker::Scope scope(c, QStringLiteral("pushScanInfo[%1][%2]").arg(t).arg(o));
+            check(c, p.pushScanInfo[t][o]);
+        }
+    }
+}
+
+} // namespace
+
+QString validate(const PrinterPref& pref)
+{
+    Checker c;
+    if (pref.signature != kS800)
+        c.require(false, "signature", QStringLiteral("'%1' instead of 'S800'").arg(fourccText(pref.signature)));
+    c.flag(pref.inUse, "inUse");
+    for (int s = 0; s < kNumScanSources; ++s) {
+        Checker::Scope scope(c, QStringLiteral("scanPref[%1]").arg(s));
+        check(c, pref.scanPref[s]);
+    }
+    {
+        Checker::Scope scope(c, QStringLiteral("pushScanPref"));
+        check(c, pref.pushScanPref);
+    }
+    for (int k = 0; k < kNumOneClickKinds; ++k) {
+        Checker::Scope scope(c, QStringLiteral("oneClickPref[%1]").arg(k));
+        check(c, pref.oneClickPref[k]);
+    }
+    c.flag(pref.isCombine, "isCombine");
+    c.flag(pref.curItem, "curItem");
+    return c.error();
+}
+
+} // namespace PrinterPrefCodec

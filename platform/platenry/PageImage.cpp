@@ -1,0 +1,127 @@
+#include "PageImage_p.h"
+
+#include <algorithm>
+
+namespace PageImage {
+
+namespace {
+// One byte per sample, for turning black-and-white pages like the others.
+RawPage unpacked(const RawPage& page)
+{
+    RawPage out = page;
+    out.bits = 8;
+    out.bytesPerLine = page.width;
+    out.data.assign(static_cast<std::size_t>(page.width) * page.height, 0);
+    for (int y = 0; y < page.height; ++y) {
+        const std::uint8_t* row = page.data.data() + static_cast<std::size_t>(y) * page.bytesPerLine;
+        for (int x = 0; x < page.width; ++x)
+            out.data[static_cast<std::size_t>(y) * page.width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    }
+    return out;
+}
+
+RawPage packed(const RawPage& page)
+{
+    RawPage out = page;
+    out.bits = 1;
+    out.bytesPerLine = (page.width + 7) / 8;
+    out.data.assign(static_cast<std::size_t>(out.bytesPerLine) * page.height, 0);
+    for (int y = 0; y < page.height; ++y) {
+        std::uint8_t* row = out.data.data() + static_cast<std::size_t>(y) * out.bytesPerLine;
+        for (int x = 0; x < page.width; ++x) {
+            if (page.data[static_cast<std::size_t>(y) * page.width + x])
+                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
+        }
+    }
+    return out;
+}
+
+// The 3 x 3 average of every sample, edges repeated.
+std::vector<std::uint8_t> boxBlurred(const RawPage& page)
+{
+    const int c = page.channels;
+    std::vector<std::uint8_t> out(page.data.size());
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            for (int k = 0; k < c; ++k) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int yy = std::clamp(y + dy, 0, page.height - 1);
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, page.width - 1);
+                        sum += page.data[static_cast<std::size_t>(yy) * page.bytesPerLine + xx * c + k];
+                    }
+                }
+                out[static_cast<std::size_t>(y) * page.bytesPerLine + x * c + k] = static_cast<std::uint8_t>((sum + 4) / 9);
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+RawPage rotated(const RawPage& page, int quarterTurns)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0 || !page.isValid())
+        return page;
+    if (page.isBilevel())
+        return packed(rotated(unpacked(page), turns));
+    const int c = page.channels;
+    RawPage out = page;
+    const bool swap = turns % 2 == 1;
+    out.width = swap ? page.height : page.width;
+    out.height = swap ? page.width : page.height;
+    out.bytesPerLine = out.width * c;
+    out.data.assign(static_cast<std::size_t>(out.bytesPerLine) * out.height, 0);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x;
+            int sy = y;
+            if (turns == 1) {          // clockwise: the left column becomes the top row
+                sx = y;
+                sy = page.height - 1 - x;
+            } else if (turns == 2) {
+                sx = page.width - 1 - x;
+                sy = page.height - 1 - y;
+            } else {
+                sx = page.width - 1 - y;
+                sy = x;
+            }
+            const std::uint8_t* from = page.data.data() + static_cast<std::size_t>(sy) * page.bytesPerLine + sx * c;
+            std::copy(from, from + c, out.data.data() + static_cast<std::size_t>(y) * out.bytesPerLine + x * c);
+        }
+    }
+    return out;
+}
+
+void descreen(RawPage& page)
+{
+    if (page.isBilevel() || !page.isValid())
+        return;
+    page.data = boxBlurred(page);
+}
+
+void sharpen(RawPage& page)
+{
+    if (page.isBilevel() || !page.isValid())
+        return;
+    const std::vector<std::uint8_t> blurred = boxBlurred(page);
+    for (std::size_t i = 0; i < page.data.size(); ++i) {
+        const int value = 2 * page.data[i] - blurred[i];
+        page.data[i] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    }
+}
+
+void removeBackground(RawPage& page)
+{
+    if (page.isBilevel() || !page.isValid())
+        return;
+    // Paper and faint show-through sit above this level; stretching the rest
+    // keeps the text's contrast.
+    constexpr int kPaperLevel = 224;
+    for (std::uint8_t& sample : page.data)
+        sample = static_cast<std::uint8_t>(std::min(255, sample * 255 / kPaperLevel));
+}
+
+} // namespace PageImage

@@ -1,0 +1,162 @@
+#include "PageWriter_p.h"
+
+#include "FileOps.h"
+#include "PlatenryLog_p.h"
+#include "StatusCode.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "JpegErrorJump_p.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+// Extensions under which a page number counts as taken.
+const char* const kTakenExtensions[] = {".jpg", ".jpeg", ".tif", ".tiff", ".pct", ".bmp", ".pdf"};
+
+struct QualityRow {
+    int code;
+    int quality;
+};
+// 0: pages of an ordinary scan; 1 and 2: the codes of high-speed transfer
+// (2 when the page itself is the file the user keeps).
+constexpr QualityRow kQualityRows[] = {{0, 90}, {1, 75}, {2, 90}};
+
+// Only plain data lives in this frame, so leaving it by longjmp is sound.
+bool compressJpeg(std::FILE* file, const RawPage& page, int quality)
+{
+    jpeg_compress_struct info {};
+    JpegErrorJump error {};
+    info.err = jpegErrorJump(error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(page.width);
+    info.image_height = static_cast<JDIMENSION>(page.height);
+    info.input_components = page.channels;
+    info.in_color_space = page.channels == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    // The TurboJPEG interface cannot write the density; the libjpeg one can.
+    const auto dpi = static_cast<UINT16>(std::clamp(page.dpi, 1.0, 65535.0) + 0.5);
+    info.density_unit = 1;
+    info.X_density = dpi;
+    info.Y_density = dpi;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(page.data.data() + static_cast<std::size_t>(info.next_scanline) * page.bytesPerLine);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+StatusCode writeJpeg(const RawPage& page, const QString& path, int quality)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return lastErrnoStatus();
+    const bool ok = compressJpeg(file, page, quality);
+    const bool flushed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    const StatusCode status = flushed ? kNoErr : lastErrnoStatus();
+    std::fclose(file);
+    if (!ok)
+        return kIoErr;
+    return status;
+}
+
+// TIFF 6.0 section 11 (CCITT T.6): one strip, white is zero.
+StatusCode writeG4Tiff(const RawPage& page, const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return kIoErr;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(page.height));
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(page.dpi));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(page.dpi));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    bool ok = true;
+    for (int y = 0; y < page.height && ok; ++y) {
+        auto* row = const_cast<std::uint8_t*>(page.data.data() + static_cast<std::size_t>(y) * page.bytesPerLine);
+        ok = TIFFWriteScanline(tiff, row, static_cast<uint32_t>(y), 0) == 1;
+    }
+    ok = TIFFWriteDirectory(tiff) == 1 && ok;
+    TIFFClose(tiff);
+    return ok ? kNoErr : kIoErr;
+}
+
+} // namespace
+
+int jpegQualityForCode(int code)
+{
+    for (const QualityRow& row : kQualityRows) {
+        if (row.code == code)
+            return row.quality;
+    }
+    return kQualityRows[0].quality;
+}
+
+PageWriter::PageWriter(QString folder, QString baseName, int jpegQuality)
+    : folder(std::move(folder)), baseName(std::move(baseName)), jpegQuality(jpegQuality)
+{
+}
+
+QString PageWriter::numberedName(const QString& baseName, qint64 number)
+{
+    const int digits = number > 99'999'999 ? 12 : number > 9'999 ? 8 : 4;
+    return baseName + QLatin1Char('_') + QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+}
+
+bool PageWriter::isTaken(const QString& stem) const
+{
+    for (const char* extension : kTakenExtensions) {
+        if (QFileInfo::exists(folder + QLatin1Char('/') + stem + QLatin1String(extension)))
+            return true;
+    }
+    return false;
+}
+
+QString PageWriter::write(const RawPage& page, StatusCode* status)
+{
+    const QString extension = page.isBilevel() ? QStringLiteral(".tif") : QStringLiteral(".jpg");
+    QString temporary;
+    *status = FileOps::createUniqueFile(folder, QStringLiteral(".page-"), extension, &temporary);
+    if (*status != kNoErr)
+        return {};
+    *status = page.isBilevel() ? writeG4Tiff(page, temporary) : writeJpeg(page, temporary, jpegQuality);
+    if (*status != kNoErr) {
+        QFile::remove(temporary);
+        return {};
+    }
+    for (;;) {
+        const QString stem = numberedName(baseName, nextNumber);
+        ++nextNumber;
+        if (isTaken(stem))
+            continue;
+        const QString path = folder + QLatin1Char('/') + stem + extension;
+        *status = FileOps::renameNoReplace(temporary, path);
+        if (*status == kNoErr)
+            return path;
+        if (*status != kDupFNErr)   // another writer took the name meanwhile: try the next
+            break;
+    }
+    qCWarning(lcPlatenry) << "cannot name page file in" << folder << *status;
+    QFile::remove(temporary);
+    return {};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// One scan on its own thread: sets the device up, runs sane_start and
+// sane_read page after page, turns and corrects each page, writes it as a
+// file and reports it. Events go to a sink that must not block (it posts them
+// to the main thread); the worker never waits for the main thread.
+//
+// Threads: constructed, started, joined and destroyed on the main thread;
+// cancel() may be called from any thread. The device belongs to the worker
+// from start() until the worker has finished.
+
+#include "PageImage_p.h"
+#include "ScanSettings_p.h"
+
+#include <sane/sane.h>
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class SaneDevice;
+class SizeCodeTable;
+
+struct ScanEvent {
+    int event = 0;              // ScanCallbackEvent
+    int pageIndex = -1;         // event 3: the page id, from 0
+    QString path;               // event 3: the page file
+    int detail = -1;            // event 6: the detail, -1 none
+    int lightPath = 0;          // the page's light path: 0 reflective, 1 film
+    int sourceType = 0;         // the ScanType the page came from
+};
+
+class ScanWorker {
+public:
+    using EventSink = std::function<void(const ScanEvent&)>;
+
+    enum class Setup { ApplySettings, KeepDeviceOptions };
+
+    // One scan holds at most this many pages; the next one ends the scan.
+    static constexpr int kMaxPages = 1000;
+
+    ScanWorker(SaneDevice& device, ScanSettings settings, const SizeCodeTable& sizes, Setup setup, EventSink sink);
+    ~ScanWorker();
+    ScanWorker(const ScanWorker&) = delete;
+    ScanWorker& operator=(const ScanWorker&) = delete;
+
+    // False when no thread could be started.
+    bool start();
+    void cancel();
+    void join();
+    bool hasFinished() const { return finished.load(); }
+
+    // After the end: 0 when the feeder had no paper at the start of the scan.
+    int feederLoaded() const { return loaded.load(); }
+
+    // Test hook: runs on the worker after each page was reported, with the
+    // number of pages so far; lets a test hold the scan at a known page.
+    static void setPageHookForTest(std::function<void(int)> hook);
+
+    // Reads one page (all frames of it) after sane_start. Shared with the
+    // driver dialog's preview.
+    static SANE_Status readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page);
+
+private:
+    void run();
+    std::vector<ScanEvent> scanPages();
+    void emitEvent(ScanEvent event);
+
+    SaneDevice& device;
+    ScanSettings settings;
+    const SizeCodeTable& sizes;
+    Setup setup;
+    EventSink sink;
+    ScanSource source;
+    std::thread thread;
+    std::atomic<bool> cancelled {false};
+    std::atomic<bool> finished {false};
+    std::atomic<int> loaded {1};
+};

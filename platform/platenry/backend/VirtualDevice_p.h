@@ -1,0 +1,86 @@
+#pragma once
+
+// One open virtual device: its SANE options, its feeder and film stacks and
+// the frames it produces. The stacks are filled when the device is opened.
+//
+// Threads: one thread at a time calls everything except cancel(), which may
+// come from any thread (the SANE standard allows it during a read).
+
+#include "BackendConfig_p.h"
+#include "ControlFolder_p.h"
+#include "PageSource_p.h"
+
+#include <sane/sane.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VirtualDevice {
+public:
+    explicit VirtualDevice(const DeviceConfig& config);
+
+    const SANE_Option_Descriptor* descriptor(SANE_Int index) const;
+    SANE_Status control(SANE_Int index, SANE_Action action, void* value, SANE_Int* info);
+    SANE_Status parameters(SANE_Parameters* params) const;
+    SANE_Status start();
+    SANE_Status read(SANE_Byte* data, SANE_Int maxLength, SANE_Int* length);
+    void cancel();
+
+private:
+    enum class Source { Flatbed, Feeder, FeederDuplex, Film };
+    enum class Mode { Color, Gray, Lineart };
+
+    void buildOptions();
+    void setSource(std::size_t index);
+    Source source() const { return sources[sourceIndex]; }
+    Mode mode() const { return static_cast<Mode>(modeIndex); }
+    double areaWidth(Source s) const;
+    double areaHeight(Source s) const;
+    int effectiveDpi() const;
+    SANE_Parameters frameParameters() const;
+    int sheetsInFeeder() const;
+    bool paperLoaded() const;
+    std::unique_ptr<PageSource> feederPage(int sheet, bool back) const;
+    void renderRow();
+
+    DeviceConfig config;
+    ControlFolder controls;
+    std::vector<SANE_Option_Descriptor> options;
+    std::vector<Source> sources;
+    std::vector<const char*> sourceNames;     // null-terminated string list
+    std::vector<const char*> modeNames;
+    std::vector<SANE_Word> resolutionList;    // count first
+    std::vector<std::string> buttonTitles;
+    SANE_Range xRange {};
+    SANE_Range yRange {};
+    SANE_Range brightnessRange {-100, 100, 1};
+    SANE_Range thresholdRange {0, 255, 1};
+
+    std::size_t sourceIndex = 0;
+    std::size_t modeIndex = 0;
+    SANE_Word resolution = 150;
+    SANE_Bool preview = SANE_FALSE;
+    SANE_Fixed tlX = 0, tlY = 0, brX = 0, brY = 0;
+    SANE_Word brightness = 0;
+    SANE_Word threshold = 128;
+
+    std::vector<std::string> feederImages;
+    std::vector<std::string> filmImages;
+    int nextSheet = 0;
+    int currentSheet = 0;
+    bool backPending = false;
+    int nextFrame = 0;
+
+    // The frame being read.
+    std::atomic<bool> cancelRequested {false};
+    bool scanning = false;
+    std::unique_ptr<PageSource> page;
+    double sheetWidth = 0, sheetHeight = 0;
+    SANE_Parameters frame {};
+    int row = 0;
+    std::vector<SANE_Byte> rowBytes;
+    std::size_t rowOffset = 0;
+    std::size_t delivered = 0;
+};

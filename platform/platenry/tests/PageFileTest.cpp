@@ -1,0 +1,125 @@
+// Page files without a scanner: quarter turns of the raw page and the free
+// names pages get in a folder that already holds files.
+
+#include "PageImage_p.h"
+#include "PageWriter_p.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A 3 x 2 grey page whose samples are 1..6 in reading order:
+//   1 2 3
+//   4 5 6
+RawPage numberedPage()
+{
+    RawPage page;
+    page.width = 3;
+    page.height = 2;
+    page.channels = 1;
+    page.bytesPerLine = 3;
+    page.data = {1, 2, 3, 4, 5, 6};
+    return page;
+}
+
+struct TurnCase {
+    const char* name;
+    int quarterTurns;
+    int width;
+    std::vector<std::uint8_t> samples;
+};
+
+class QuarterTurns : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(QuarterTurns, PageTurnsClockwise)
+{
+    const RawPage turned = PageImage::rotated(numberedPage(), GetParam().quarterTurns);
+    EXPECT_EQ(turned.width, GetParam().width);
+    EXPECT_EQ(turned.bytesPerLine, GetParam().width);
+    EXPECT_EQ(turned.data, GetParam().samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageImage, QuarterTurns,
+    ::testing::Values(
+        TurnCase{"none", 0, 3, {1, 2, 3, 4, 5, 6}},
+        TurnCase{"quarter", 1, 2, {4, 1, 5, 2, 6, 3}},
+        TurnCase{"half", 2, 3, {6, 5, 4, 3, 2, 1}},
+        TurnCase{"threeQuarters", 3, 2, {3, 6, 2, 5, 1, 4}},
+        TurnCase{"fiveIsOne", 5, 2, {4, 1, 5, 2, 6, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageImage, BlackAndWhitePageTurnsWithItsPadding)
+{
+    // 10 x 2 pixels, 2 bytes per line: only the first pixel of row 0 is black.
+    RawPage page;
+    page.width = 10;
+    page.height = 2;
+    page.bits = 1;
+    page.bytesPerLine = 2;
+    page.data = {0x80, 0x00, 0x00, 0x00};
+    const RawPage turned = PageImage::rotated(page, 1);
+    ASSERT_EQ(turned.width, 2);
+    ASSERT_EQ(turned.height, 10);
+    EXPECT_EQ(turned.bytesPerLine, 1);
+    ASSERT_EQ(turned.data.size(), 10u);
+    // Turned clockwise the top-left pixel becomes the top-right one.
+    EXPECT_EQ(turned.data[0], 0x40);
+    for (std::size_t i = 1; i < turned.data.size(); ++i)
+        EXPECT_EQ(turned.data[i], 0x00) << i;
+}
+
+class PageNames : public TempHome {};
+
+TEST_F(PageNames, NumberIsSkippedWhenAnyPictureOrPdfHoldsIt)
+{
+    const QString folder = root() + QStringLiteral("/pages");
+    QDir().mkpath(folder);
+    writeTestFile(folder + QStringLiteral("/IMG_0001.pdf"), "earlier");
+    writeTestFile(folder + QStringLiteral("/IMG_0002.TIF"), "other case: a different name");
+    writeTestFile(folder + QStringLiteral("/IMG_0003.jpeg"), "earlier");
+    PageWriter writer(folder, QStringLiteral("IMG"), 80);
+    RawPage page = numberedPage();
+    page.dpi = 300;
+    StatusCode status = kNoErr;
+    EXPECT_EQ(QFileInfo(writer.write(page, &status)).fileName(), QStringLiteral("IMG_0002.jpg"));
+    EXPECT_EQ(QFileInfo(writer.write(page, &status)).fileName(), QStringLiteral("IMG_0004.jpg"));
+    page.bits = 1;
+    page.data = {0xA0, 0x40};
+    page.bytesPerLine = 1;
+    EXPECT_EQ(QFileInfo(writer.write(page, &status)).fileName(), QStringLiteral("IMG_0005.tif"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 6) << "no temporary file left";
+}
+
+TEST_F(PageNames, WriteIntoAMissingFolderFailsWithACode)
+{
+    PageWriter writer(root() + QStringLiteral("/missing"), QStringLiteral("IMG"), 80);
+    StatusCode status = kNoErr;
+    EXPECT_TRUE(writer.write(numberedPage(), &status).isEmpty());
+    EXPECT_EQ(status, kFnfErr);
+}
+
+struct DigitsCase {
+    const char* name;
+    qint64 number;
+    const char* fileName;
+};
+
+class NumberWidth : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(NumberWidth, NumberGetsFourEightOrTwelveDigits)
+{
+    EXPECT_EQ(PageWriter::numberedName(QStringLiteral("IMG"), GetParam().number), QLatin1String(GetParam().fileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(PageWriter, NumberWidth,
+    ::testing::Values(
+        DigitsCase{"first", 1, "IMG_0001"},
+        DigitsCase{"lastOfFour", 9999, "IMG_9999"},
+        DigitsCase{"firstOfEight", 10000, "IMG_00010000"},
+        DigitsCase{"lastOfEight", 99999999, "IMG_99999999"},
+        DigitsCase{"firstOfTwelve", 100000000, "IMG_000100000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
