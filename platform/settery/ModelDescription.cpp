@@ -10,7 +10,7 @@
 #include "PrinterList_p.h"
 #include "PropertyList.h"
 #include "SetteryLog_p.h"
-#include "SizeCodeTable_p.h"
+#include "SizeCodeTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,7 +92,14 @@ StatusCode ModelDescription::setDatabaseFolder(const QString& path)
     printerList.assign(list->cbegin(), list->cend());
     models = std::move(loaded);
     databaseRead = true;
-    sizeCodes = SizeCodeTable::read(folder + QStringLiteral("/SizeCodes.plist"));
+    // A device without a model file is offered the paper sizes that fit it.
+    sizeCodes.clear();
+    if (const auto table = SizeCodeTable::load(folder + QStringLiteral("/SizeCodes.plist"))) {
+        for (const SizeCode& size : table->codes()) {
+            if (size.area == SizeCode::Area::Fixed)
+                sizeCodes.insert(size.code, QSizeF(size.widthMM, size.heightMM));
+        }
+    }
     buildOfferedPrinters();
     if (offered.empty())
         return refuse(kNoModelDatabaseErr, QStringLiteral("no supported scanner is present"));

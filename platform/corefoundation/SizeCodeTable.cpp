@@ -1,10 +1,12 @@
 #include "SizeCodeTable.h"
 
 #include "Bundle.h"
-#include "PlatenryLog_p.h"
 #include "PropertyList.h"
 
+#include <QLoggingCategory>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcSizeCodes, "tessaro.sizecodes")
 
 namespace {
 constexpr int kCodeCount = 26;
@@ -111,7 +113,7 @@ const SizeCodeTable& SizeCodeTable::shared()
         QString error;
         auto loaded = path.isEmpty() ? std::nullopt : load(path, &error);
         if (!loaded) {
-            qCWarning(lcPlatenry) << "size-code table unusable:" << (path.isEmpty() ? QStringLiteral("missing") : error);
+            qCWarning(lcSizeCodes) << "size-code table unusable:" << (path.isEmpty() ? QStringLiteral("missing") : error);
             return SizeCodeTable();
         }
         return *loaded;
