@@ -1,6 +1,3 @@
-#include <QFile>
-
-#include <algorithm>
 #include "ModelDescription.h"
 
 #include "ModelFolder.h"
