@@ -9,13 +9,14 @@
 #include "MFPPCInfoManager.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "ThumbnailReader.h"
 #include "Timer.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
 
-mfpPicView::mfpPicView(QWidget* parent) : PicView(parent)
+mfpPicView::mfpPicView(QWidget* parent) : PicView(parent), mReader(std::make_unique<ThumbnailReader>())
 {
     mContentViewSize = size();
     mExe_SetViewPartBaseSize();
@@ -53,14 +54,15 @@ mfpPicView::mfpPicView(QWidget* parent) : PicView(parent)
 
 mfpPicView::~mfpPicView()
 {
+    if (mRequestTimer)
+        mRequestTimer->cancel();
+    mReader->waitForDone();
     clearRows();
     releaseRoster();
 }
 
 void mfpPicView::releaseRoster()
 {
-    if (mOwnRoster && mRoster == mOwnRoster.get())
-        mRoster = nullptr;
     mOwnRoster.reset();
     mRoster = nullptr;
 }
@@ -93,6 +95,9 @@ void mfpPicView::mInitPicData_BOOK()
     scrollToPoint(0);
     refreshVisibleBounds();
     mContentViewSize = size();
+    mExe_SetViewPartBaseSize();
+    mNumOfListHori = std::clamp(std::int32_t(mGetWidthInPictArea() / float(mSELECTFRAME_BASE_WIDTH)), 1,
+        ViewKeepRow::kMaxColumns);
     mSplit1Size = QSizeF(mSELECTFRAME_BASE_WIDTH, mSELECTFRAME_BASE_HEIGHT);
     mMaxPicSize = QSizeF(mSELECTFRAME_BASE_PIC_WIDTH, mSELECTFRAME_BASE_PIC_HEIGHT);
 }
@@ -112,6 +117,8 @@ void mfpPicView::mInitPicData_FromCCacheDB(CIntakery* cacheObj, qint64 entry)
     if (bounded != mNumOfListHori || mNumOfListHori == 0)
         mNumOfListHori = bounded;
     clearRows();
+    // Reads still running use the cache being replaced.
+    mReader->waitForDone();
     mStorageCache = cacheObj;
     mNumOEntry = entry;
     mAnalyzePics_FromStrage();
@@ -158,6 +165,7 @@ void mfpPicView::mClearContent()
     }
     dropPendingThumbnailWork(false);
     mRemoveAllToolTips();
+    mReader->waitForDone();
     releaseRoster();
     const QRectF visible = visibleDocumentRect();
     resize(visible.size().toSize());

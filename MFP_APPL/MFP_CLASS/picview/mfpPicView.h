@@ -15,7 +15,11 @@
 #include "PicData.h"
 #include "PicView.h"
 
+#include <QDateTime>
 #include <QFont>
+#include <QHash>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QImage>
 #include <QSizeF>
 #include <QStringList>
@@ -143,6 +147,71 @@ public:
     // --- sorting ---------------------------------------------------------------
     virtual void mSort(std::int32_t sortKind, bool draw);
 
+    // --- drawing ---------------------------------------------------------------
+    // Draws the part `dirtyRect` (grid coordinates) of the grid.
+    void drawRect(QPainter& painter, const QRectF& dirtyRect);
+    virtual void mDraw_DISK(QPainter& painter, const QRectF& dirtyRect);
+    virtual void mDrawBars(QPainter& painter, const QRectF& rect);
+    void mDrawImages(QPainter& painter, bool* setThread, const QRectF& dirtyRect);
+    void mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirtyRect);
+    void mDrawSeparateLineFromPoint(QPainter& painter, const QPointF& from, const QPointF& to);
+    void mSetPDFIconIfNeed(QPainter& painter, const PicData& record, const QRectF& destRect);
+    // Fills a record's path, URL and name from the storage cache when missing.
+    void mResolvePathAndName(PicData& record);
+    // The text of a separator bar.
+    QString barText(const ViewKeepRow& row) const;
+    // The label under a picture, before fitting.
+    QString labelText(const PicData& record) const;
+    // Opens the in-place rename field over a label (the field itself is the
+    // rename feature's); by default nothing opens.
+    virtual void mStartNameChange(qint64 index, const QRectF& labelRect);
+
+    // --- thumbnail loading -----------------------------------------------------
+    // The idle tick: queues at most one thumbnail request, visible pictures first.
+    void mIdle();
+    void mSetCacheDrawThread(qint64 index);
+    void mSetThread(qint64 index);
+    // The request timer's tick: applies the oldest request when its thumbnail is read.
+    void drawTimer();
+    // True when the request is finished (applied, failed or dropped); false
+    // when it must wait for a later tick.
+    bool mCacheDrawThread(qint64 index, quint32 listAge);
+    void mSetCacheReadImage(ViewKeepRow* row, qint64 index, bool updateView, const QImage& image, bool picIsOrgSize);
+    void mSetAbortCacheReadThread(qint64 index);
+    void mChangeVisibleThreadTask(qint64 index);
+    void mOrganizeThread();
+    void mSetFlagIfReadPDF(qint64 index);
+    void mSetNetworkFlag(bool flag) { mIsNetwork = flag; }
+    // Requests waiting for the timer, oldest first.
+    QList<qint64> pendingThumbnailRequests() const { return mPicList; }
+    // Blocks until the background reads started so far have finished.
+    void waitForThumbnailReads();
+
+    // --- scanned pages -----------------------------------------------------------
+    void mSetDateArray(const QList<QDateTime>& dates) { _scannedDateArray = dates; }
+    void mAddScanningImage(const QImage& image, std::int32_t imageID);
+    void mAddScanningImage(const QImage& image, std::int32_t imageID, bool corrected);
+    void mResolveScanningImage(const QUrl& url, std::int32_t imageID);
+    void mSortScanningImage(const QImage& image, std::int32_t imageID, std::int32_t sortOffset);
+    void mDeleteScanningImages(std::int32_t keepCount);
+    void mRefreshScanningImages();
+
+    // --- selection, mouse and keys ---------------------------------------------
+    virtual void mouseDown(QMouseEvent* event);
+    void mouseDragged(QMouseEvent* event);
+    void mouseUp(QMouseEvent* event);
+    void mClearAllSelection();
+    bool performKeyEquivalent(QKeyEvent* event);
+    void keyDown(QKeyEvent* event);
+    virtual QMenu* menuForEvent(QMouseEvent* event);
+    // Starts dragging the selected pictures (the drag feature's); by default nothing.
+    virtual void dragItems(std::int32_t index, QMouseEvent* event, const QSizeF& imageSize);
+    virtual void controlTextDidEndEditing();
+    qint64 mGetLastClickedPicDataNum() const { return mClickedDataIndex; }
+    QRectF trackingRect() const { return _trackingRect; }
+    // The event that opened the context menu; a press with it is a menu press.
+    void setMenuEvent(const QMouseEvent* event) { _menuActRightMouseClickEvent = event; }
+
     // --- thumbnail loading state ---------------------------------------------
     quint32 mGetListAge() const { return mListAge; }
     qint64 mNumOfReadingThread() const;
@@ -171,6 +240,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The row image of a row: the cached copy, else its file, else none.
+    QImage rowImage(const ViewKeepRow& row);
+    // Draws `image` into `rect` (y-up coordinates of `target`, whose height is `targetHeight`).
+    void drawIntoRowImage(QImage& target, const QImage& image, const QRectF& rect);
+    // Makes the pressed record's click happen (the rest of a press).
+    void finishPress(QMouseEvent* event, qint64 index, std::int32_t kind);
     // Releases the list the grid made and forgets it.
     void releaseRoster();
     // Refreshes mVisibleBounds from the scroll view.
@@ -252,4 +333,15 @@ protected:
     QSizeF mLastSuperViewSize;
 
     bool _isChangedName = false;
+
+    // Thumbnails read in the background for the queued request; the grid
+    // still applies one at a time, on its timer, under the list age.
+    std::unique_ptr<ThumbnailReader> mReader;
+    std::unique_ptr<TimerHandle> mRequestTimer;
+    QHash<QString, std::int32_t> mPdfKindByPath;
+    // A press on a picture that becomes a drag when the mouse leaves the picture first.
+    std::unique_ptr<QMouseEvent> mPendingPress;
+    qint64 mPendingPressIndex = -1;
+    QRectF mPendingPressArea;
+    const QMouseEvent* _menuActRightMouseClickEvent = nullptr;
 };
