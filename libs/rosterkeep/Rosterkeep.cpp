@@ -326,28 +326,27 @@ PicData* Rosterkeep::recordAt(qint64 index)
     return const_cast<PicData*>(std::as_const(*this).recordAt(index));
 }
 
-qint64 Rosterkeep::numOfCheckedItems() const
+qint64 Rosterkeep::countWhere(bool (*test)(const PicData&)) const
 {
     qint64 count = 0;
     for (qint64 i = 0; i < numOfItems(); ++i)
-        count += recordAt(i)->checked ? 1 : 0;
+        count += test(*recordAt(i)) ? 1 : 0;
     return count;
+}
+
+qint64 Rosterkeep::numOfCheckedItems() const
+{
+    return countWhere([](const PicData& r) { return r.checked; });
 }
 
 qint64 Rosterkeep::numOfSelectedItems() const
 {
-    qint64 count = 0;
-    for (qint64 i = 0; i < numOfItems(); ++i)
-        count += recordAt(i)->selected && recordAt(i)->isValid() ? 1 : 0;
-    return count;
+    return countWhere([](const PicData& r) { return r.selected && r.isValid(); });
 }
 
 qint64 Rosterkeep::numOfCorrectedItem() const
 {
-    qint64 count = 0;
-    for (qint64 i = 0; i < numOfItems(); ++i)
-        count += recordAt(i)->checked && recordAt(i)->autoCorrected ? 1 : 0;
-    return count;
+    return countWhere([](const PicData& r) { return r.checked && r.autoCorrected; });
 }
 
 qint64 Rosterkeep::selectedTopItem() const

@@ -120,6 +120,7 @@ private:
     StatusCode append(std::vector<PicData> added);
     StatusCode install(std::vector<PicData> records);
     void renumber();
+    qint64 countWhere(bool (*test)(const PicData&)) const;
 
     Handle<PicData> mPicDataH;
     bool mHasBlock = false;

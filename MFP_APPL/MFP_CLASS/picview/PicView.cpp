@@ -71,11 +71,11 @@ QStringList PicView::mGetAllFiles(bool availableIfError) const
     return paths;
 }
 
-QStringList PicView::mGetSelectedPaths() const
+QStringList PicView::pathsWhere(bool (Rosterkeep::*mark)(qint64) const) const
 {
     QStringList paths;
     for (qint64 i = 0; i < mGetNumOfItem(); ++i) {
-        if (!mRoster->isItemSelectedAtIndex(i))
+        if (!(mRoster->*mark)(i))
             continue;
         const QString path = mRoster->path(i);
         if (!path.isEmpty())
@@ -84,17 +84,14 @@ QStringList PicView::mGetSelectedPaths() const
     return paths;
 }
 
+QStringList PicView::mGetSelectedPaths() const
+{
+    return pathsWhere(&Rosterkeep::isItemSelectedAtIndex);
+}
+
 QStringList PicView::mGetCheckedItemsList() const
 {
-    QStringList paths;
-    for (qint64 i = 0; i < mGetNumOfItem(); ++i) {
-        if (!mRoster->isItemCheckedAtIndex(i))
-            continue;
-        const QString path = mRoster->path(i);
-        if (!path.isEmpty())
-            paths.append(path);
-    }
-    return paths;
+    return pathsWhere(&Rosterkeep::isItemCheckedAtIndex);
 }
 
 qint64 PicView::mGetIndexAtPath(const QString& path) const

@@ -113,6 +113,9 @@ protected:
     std::int32_t mNumOfListHori = 1;
 
 private:
+    // Resolved paths of the records that `mark` answers for, in list order.
+    QStringList pathsWhere(bool (Rosterkeep::*mark)(qint64) const) const;
+
     struct ToolTipArea {
         QRectF rect;
         QString text;

@@ -26,6 +26,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -262,8 +263,13 @@ protected:
     void recomputeItemRects();
     // The record's name measured with the name font.
     QSizeF measureName(const QString& name) const;
-    // Row walk helpers: the grid y of each row's bottom edge, from the top.
+    // The height of a row: a separator bar or one item.
     qreal rowHeight(const ViewKeepRow& row) const;
+    // Walks the picture rows from the top: `visit` gets each placed record's
+    // index, the record and its item rectangle; returning true ends the walk.
+    void forEachPlacedItem(const std::function<bool(qint64, PicData&, const QRectF&)>& visit);
+    // Frame, scroll position (the top) and drawing after scanned pages changed.
+    void showScannedPages(float contentHeight);
 
     std::int32_t mMode = kModeNone;
     CIntakery* mStorageCache = nullptr;

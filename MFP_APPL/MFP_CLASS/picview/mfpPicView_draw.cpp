@@ -7,6 +7,7 @@
 #include "mfpPicView.h"
 
 #include "CIntakery.h"
+#include "GridGeometry_p.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "NSImageImporter.h"
@@ -25,22 +26,12 @@
 
 namespace {
 
-bool rectsMeet(const QRectF& a, const QRectF& b)
-{
-    return a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0 && a.left() < b.left() + b.width()
-        && b.left() < a.left() + a.width() && a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
-}
+using GridGeometry::cacheEntry;
+using GridGeometry::rectsMeet;
 
 bool isCardOrDisk(std::int32_t mode)
 {
     return mode == mfpPicView::kModeMemCard || mode == mfpPicView::kModeDisk;
-}
-
-std::int32_t cacheEntry(const PicData& record)
-{
-    return record.cacheIndex >= 1 && record.cacheIndex <= std::numeric_limits<std::int32_t>::max()
-        ? std::int32_t(record.cacheIndex)
-        : 0;
 }
 
 // Copies band `band` (view coordinates) of `image`, laid over `frame`, 1:1.
@@ -237,6 +228,9 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
 
         QImage line;
         bool rendered = false;
+        // A row that got only waiting icons is not written to its file: the
+        // thumbnail's arrival draws the row anew, waiting icons included.
+        bool renderedPicture = false;
         for (int column = 0; column < mNumOfListHori; ++column) {
             const qint64 index = row.itemIndex[std::size_t(column)];
             if (index < 0 || index >= qint64(records.size()))
@@ -344,6 +338,7 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             mGetPicDestRect(picture.size(), icon, cell, &target, nullptr);
             drawIntoRowImage(line, picture, target);
             rendered = true;
+            renderedPicture = renderedPicture || !icon || row.itemDrawn[std::size_t(column)] == 1;
         }
         if (line.isNull())
             continue;
@@ -354,8 +349,10 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
                 mCheckLineImageComplete(&row);
             else
                 row.rowImageReady = 1;
-            mDelete1LineImage(&row);
-            mSaveLineImage(line, &row);
+            if (renderedPicture) {
+                mDelete1LineImage(&row);
+                mSaveLineImage(line, &row);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "mfpPicView.h"
 
 #include "FileOps.h"
+#include "GridGeometry_p.h"
 #include "ImageFileWriter.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
@@ -49,17 +50,8 @@ float half(float v)
     return float(qint64(v) / 2);
 }
 
-// Point in rectangle as the design tests it: the far edges are outside.
-bool pointInRect(const QPointF& p, const QRectF& r)
-{
-    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height();
-}
-
-bool rectsIntersect(const QRectF& a, const QRectF& b)
-{
-    return a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0 && a.left() < b.left() + b.width()
-        && b.left() < a.left() + a.width() && a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
-}
+using GridGeometry::pointInRect;
+using GridGeometry::rectsMeet;
 
 } // namespace
 
@@ -217,62 +209,12 @@ qint64 mfpPicView::mGetClickInfo(const QMouseEvent* event, std::int32_t* clickKi
     return mGetClickInfo(event->position(), clickKindCode, clickItemRect);
 }
 
-qint64 mfpPicView::mGetClickInfo(const QPointF& location, std::int32_t* clickKindCode, QRectF* clickItemRect)
+void mfpPicView::forEachPlacedItem(const std::function<bool(qint64, PicData&, const QRectF&)>& visit)
 {
-    if (clickKindCode)
-        *clickKindCode = kClickNone;
-    if (clickItemRect)
-        *clickItemRect = QRectF();
     Handle<PicData>* block = mGetPicDataH(nullptr);
     Handle<ViewKeepRow>* rowBlock = rows();
     if (!block || !rowBlock)
-        return -1;
-    const QPointF point = gridPoint(location);
-    HandleLock<PicData> records(*block);
-    HandleLock<ViewKeepRow> lines(*rowBlock);
-    qreal y = height() - mSplit1Size.height();
-    for (ViewKeepRow& row : lines.records()) {
-        if (row.isSeparator) {
-            y -= _labelHeight;
-            continue;
-        }
-        for (int column = 0; column < mNumOfListHori; ++column) {
-            const qint64 index = row.itemIndex[std::size_t(column)];
-            if (index < 0 || index >= qint64(records.size()) || !records[std::size_t(index)].sizeKnown)
-                continue;
-            PicData& record = records[std::size_t(index)];
-            const QRectF item(column * mSplit1Size.width() + mGetOffsetXInPicArea(&row), y, mSplit1Size.width(),
-                mSplit1Size.height());
-            QRectF picture;
-            QRectF box;
-            mGetPicDestRect(record.pixelSize, false, item, &picture, &box);
-            std::int32_t kind = kClickNone;
-            if (pointInRect(point, box))
-                kind = kClickCheckBox;
-            else if (pointInRect(point, mGetNameRect(record, item)))
-                kind = kClickName;
-            else if (pointInRect(point, item))
-                kind = kClickItem;
-            if (kind != kClickNone) {
-                if (clickKindCode)
-                    *clickKindCode = kind;
-                if (clickItemRect)
-                    *clickItemRect = item;
-                return index;
-            }
-        }
-        y -= mSplit1Size.height();
-    }
-    return -1;
-}
-
-QList<qint64> mfpPicView::mGetObjectsInRect(const QRectF& rect)
-{
-    QList<qint64> found;
-    Handle<PicData>* block = mGetPicDataH(nullptr);
-    Handle<ViewKeepRow>* rowBlock = rows();
-    if (!block || !rowBlock)
-        return found;
+        return;
     HandleLock<PicData> records(*block);
     HandleLock<ViewKeepRow> lines(*rowBlock);
     qreal y = height() - mSplit1Size.height();
@@ -285,18 +227,60 @@ QList<qint64> mfpPicView::mGetObjectsInRect(const QRectF& rect)
             const qint64 index = row.itemIndex[std::size_t(column)];
             if (index < 0 || index >= qint64(records.size()))
                 continue;
-            const PicData& record = records[std::size_t(index)];
-            if (!record.sizeKnown || record.loadState != PicData::kLoaded || !record.isValid())
-                continue;
             const QRectF item(column * mSplit1Size.width() + mGetOffsetXInPicArea(&row), y, mSplit1Size.width(),
                 mSplit1Size.height());
-            QRectF picture;
-            mGetPicDestRect(record.pixelSize, false, item, &picture, nullptr);
-            if (rectsIntersect(picture, rect))
-                found.append(index);
+            if (visit(index, records[std::size_t(index)], item))
+                return;
         }
         y -= mSplit1Size.height();
     }
+}
+
+qint64 mfpPicView::mGetClickInfo(const QPointF& location, std::int32_t* clickKindCode, QRectF* clickItemRect)
+{
+    if (clickKindCode)
+        *clickKindCode = kClickNone;
+    if (clickItemRect)
+        *clickItemRect = QRectF();
+    const QPointF point = gridPoint(location);
+    qint64 hit = -1;
+    forEachPlacedItem([&](qint64 index, PicData& record, const QRectF& item) {
+        if (!record.sizeKnown)
+            return false;
+        QRectF picture;
+        QRectF box;
+        mGetPicDestRect(record.pixelSize, false, item, &picture, &box);
+        std::int32_t kind = kClickNone;
+        if (pointInRect(point, box))
+            kind = kClickCheckBox;
+        else if (pointInRect(point, mGetNameRect(record, item)))
+            kind = kClickName;
+        else if (pointInRect(point, item))
+            kind = kClickItem;
+        if (kind == kClickNone)
+            return false;
+        if (clickKindCode)
+            *clickKindCode = kind;
+        if (clickItemRect)
+            *clickItemRect = item;
+        hit = index;
+        return true;
+    });
+    return hit;
+}
+
+QList<qint64> mfpPicView::mGetObjectsInRect(const QRectF& rect)
+{
+    QList<qint64> found;
+    forEachPlacedItem([&](qint64 index, PicData& record, const QRectF& item) {
+        if (record.sizeKnown && record.loadState == PicData::kLoaded && record.isValid()) {
+            QRectF picture;
+            mGetPicDestRect(record.pixelSize, false, item, &picture, nullptr);
+            if (rectsMeet(picture, rect))
+                found.append(index);
+        }
+        return false;
+    });
     return found;
 }
 

@@ -8,6 +8,7 @@
 
 #include "mfpPicView.h"
 
+#include "GridGeometry_p.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 
@@ -32,10 +33,7 @@ std::uint32_t designModifiers(Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
-bool containsPoint(const QRectF& r, const QPointF& p)
-{
-    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height();
-}
+using GridGeometry::pointInRect;
 
 } // namespace
 
@@ -54,7 +52,7 @@ void mfpPicView::mouseDoubleClickEvent(QMouseEvent* event)
 void mfpPicView::mouseMoveEvent(QMouseEvent* event)
 {
     if (mPendingPress) {
-        if (!containsPoint(mPendingPressArea, gridPoint(event->position()))) {
+        if (!pointInRect(gridPoint(event->position()), mPendingPressArea)) {
             const qint64 index = mPendingPressIndex;
             mPendingPress.reset();
             Handle<PicData>* block = mGetPicDataH(nullptr);
@@ -94,7 +92,7 @@ void mfpPicView::mouseDown(QMouseEvent* event)
     const bool menuEvent = event == _menuActRightMouseClickEvent;
     Handle<PicData>* block = mGetPicDataH(nullptr);
     const QPointF location = gridPoint(event->position());
-    if (!block || !containsPoint(visibleDocumentRect(), location))
+    if (!block || !pointInRect(location, visibleDocumentRect()))
         return;
     mClickedDataIndex = -1;
     mClickeModifiers = 0;
@@ -113,7 +111,7 @@ void mfpPicView::mouseDown(QMouseEvent* event)
         return;
     const QRectF pictureArea(item.x() + mSELECTFRAME_BASE_PIC_H_OFFSET, item.y() + mSELECTFRAME_BASE_PIC_V_OFFSET,
         mMaxPicSize.width(), mMaxPicSize.height());
-    if (!menuEvent && kind == kClickItem && containsPoint(pictureArea, location)
+    if (!menuEvent && kind == kClickItem && pointInRect(location, pictureArea)
         && event->type() == QEvent::MouseButtonPress) {
         mPendingPress.reset(event->clone());
         mPendingPressIndex = index;
@@ -153,7 +151,7 @@ void mfpPicView::mouseDragged(QMouseEvent* event)
 {
     const QPointF location = gridPoint(event->position());
     if (_trackingStartPos.x() == -1) {
-        if (!containsPoint(visibleDocumentRect(), location))
+        if (!pointInRect(location, visibleDocumentRect()))
             return;
         mClearAllSelection();
         _trackingStartPos = location;

@@ -56,8 +56,13 @@ void mfpPicView::mAddScanningImage(const QImage& image, std::int32_t imageID, bo
         contentHeight = mMakePlainRows();
     }
 
+    showScannedPages(contentHeight);
+}
+
+void mfpPicView::showScannedPages(float contentHeight)
+{
     qreal scrollY;
-    if (count == 1) {
+    if (mGetNumOfItem() == 1) {
         const QRectF visible = visibleDocumentRect();
         resize(visible.size().toSize());
         mContentViewSize = size();
@@ -70,7 +75,7 @@ void mfpPicView::mAddScanningImage(const QImage& image, std::int32_t imageID, bo
     refreshVisibleBounds();
     recomputeItemRects();
     repaint();
-    neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+    PicViewNeighbours::current().mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
 }
 
 void mfpPicView::mResolveScanningImage(const QUrl& url, std::int32_t imageID)
@@ -160,20 +165,5 @@ void mfpPicView::mDeleteScanningImages(std::int32_t keepCount)
 void mfpPicView::mRefreshScanningImages()
 {
     clearRows();
-    const float contentHeight = mRoster ? mMakePlainRows() : 0;
-    qreal scrollY;
-    if (mGetNumOfItem() == 1) {
-        const QRectF visible = visibleDocumentRect();
-        resize(visible.size().toSize());
-        mContentViewSize = size();
-        scrollY = visible.height();
-    } else {
-        scrollY = mSetPicViewFrame(contentHeight, true).height();
-    }
-    mExe_SetViewPartBaseSize();
-    scrollToPoint(scrollY);
-    refreshVisibleBounds();
-    recomputeItemRects();
-    repaint();
-    PicViewNeighbours::current().mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+    showScannedPages(mRoster ? mMakePlainRows() : 0);
 }

@@ -8,6 +8,7 @@
 #include "mfpPicView.h"
 
 #include "CIntakery.h"
+#include "GridGeometry_p.h"
 #include "ImageFileWriter.h"
 #include "IntakeryFileTypes.h"
 #include "MFPGlobalRecord.h"
@@ -24,23 +25,13 @@
 
 namespace {
 
-bool rectsMeet(const QRectF& a, const QRectF& b)
-{
-    return a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0 && a.left() < b.left() + b.width()
-        && b.left() < a.left() + a.width() && a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
-}
+using GridGeometry::cacheEntry;
+using GridGeometry::rectsMeet;
 
 bool wantsRequiredQuality(const PicData& record)
 {
     return gMFPGlobal.thumbnailSizeLevel == 4 && (record.qualityFlags & PicData::kQualityWanted)
         && !(record.qualityFlags & PicData::kQualityRead);
-}
-
-std::int32_t cacheEntry(const PicData& record)
-{
-    return record.cacheIndex >= 1 && record.cacheIndex <= std::numeric_limits<std::int32_t>::max()
-        ? std::int32_t(record.cacheIndex)
-        : 0;
 }
 
 } // namespace

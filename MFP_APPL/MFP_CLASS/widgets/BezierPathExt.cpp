@@ -2,6 +2,20 @@
 
 #include <QPainter>
 
+namespace {
+
+// From the left side up through the two rounded corners of the maximum-y
+// edge down to (right, top - 2c).
+void topCorners(QPainterPath& path, float x, float right, float top, float c)
+{
+    path.lineTo(x, top - 2 * c);
+    path.cubicTo(x, top - c, x + c, top, x + 2 * c, top);
+    path.lineTo(right - 2 * c, top);
+    path.cubicTo(right - c, top, right, top - c, right, top - 2 * c);
+}
+
+} // namespace
+
 namespace BezierPathExt {
 
 QPainterPath roundRect(const QRectF& rect, float corner)
@@ -12,10 +26,7 @@ QPainterPath roundRect(const QRectF& rect, float corner)
     const float right = float(rect.x() + rect.width());
     const float top = float(rect.y() + rect.height());
     QPainterPath path(QPointF(x, y + 2 * c));
-    path.lineTo(x, top - 2 * c);
-    path.cubicTo(x, top - c, x + c, top, x + 2 * c, top);
-    path.lineTo(right - 2 * c, top);
-    path.cubicTo(right - c, top, right, top - c, right, top - 2 * c);
+    topCorners(path, x, right, top, c);
     path.lineTo(right, y + 2 * c);
     path.cubicTo(right, y + c, right - c, y, right - 2 * c, y);
     path.lineTo(x + 2 * c, y);
@@ -31,10 +42,7 @@ QPainterPath topTabFramePath(const QRectF& rect, float corner)
     const float right = float(rect.x() + rect.width());
     const float top = float(rect.y() + rect.height());
     QPainterPath path(QPointF(x, y));
-    path.lineTo(x, top - 2 * c);
-    path.cubicTo(x, top - c, x + c, top, x + 2 * c, top);
-    path.lineTo(right - 2 * c, top);
-    path.cubicTo(right - c, top, right, top - c, right, top - 2 * c);
+    topCorners(path, x, right, top, c);
     path.lineTo(right, y);
     return path;
 }

@@ -186,3 +186,16 @@ TEST_F(GridThumbnails, AFileGoneBeforeItsThumbnailTurnsIntoTheInvalidIcon)
     EXPECT_EQ(neighbours.removed, QStringList { gone });
     EXPECT_EQ(neighbours.reportedChecked, 0);
 }
+
+TEST_F(GridThumbnails, RowImagesLiveInTheLineCacheUntilTheLayoutChanges)
+{
+    for (int step = 0; step < 6; ++step)
+        tick();
+    scroll->grab();
+    const QDir lineCache(gMFPGlobal.lineCacheDir.pathNSStr);
+    const QStringList rowFiles = lineCache.entryList({ QStringLiteral("LI*.tiff") }, QDir::Files);
+    EXPECT_FALSE(rowFiles.isEmpty());
+    EXPECT_EQ(rowFiles.size(), lineCache.entryList(QDir::Files).size());
+    grid->mSizeSliderAct(3, false);
+    EXPECT_TRUE(lineCache.entryList(QDir::Files).isEmpty());
+}
