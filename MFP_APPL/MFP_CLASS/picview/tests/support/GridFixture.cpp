@@ -91,6 +91,18 @@ QStringList writePictures(const QString& folder, const QStringList& kinds, const
     return paths;
 }
 
+QStringList writeMixedPictures(const QString& folder, int count, QSize landscape, int portraitEvery, int portraitFirst)
+{
+    const QStringList kinds { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("pdf") };
+    QStringList names;
+    QList<QSize> sizes;
+    for (int i = 0; i < count; ++i) {
+        names.append(kinds[i % kinds.size()]);
+        sizes.append(i % portraitEvery == portraitFirst ? landscape.transposed() : landscape);
+    }
+    return writePictures(folder, names, sizes);
+}
+
 void GridFixture::SetUp()
 {
     TempHome::SetUp();

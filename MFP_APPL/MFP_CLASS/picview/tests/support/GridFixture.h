@@ -45,6 +45,10 @@ public:
 QStringList writePictures(const QString& folder, const QStringList& kinds, QSize size = QSize(40, 30));
 QStringList writePictures(const QString& folder, const QStringList& kinds, const QList<QSize>& sizes);
 
+// `count` pictures cycling through JPEG, PNG, TIFF and PDF; every
+// `portraitEvery`-th one (from `portraitFirst`) upright, the others landscape.
+QStringList writeMixedPictures(const QString& folder, int count, QSize landscape, int portraitEvery, int portraitFirst);
+
 class GridFixture : public TempHome {
 protected:
     void SetUp() override;

@@ -12,14 +12,7 @@ class GridFolder : public GridFixture {};
 
 TEST_F(GridFolder, EveryRecordIsFoundWhereItsClickLocationSays)
 {
-    const QStringList kinds { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("pdf") };
-    QStringList names;
-    QList<QSize> sizes;
-    for (int i = 0; i < 40; ++i) {
-        names.append(kinds[i % 4]);
-        sizes.append(i % 3 == 0 ? QSize(30, 40) : QSize(48, 32));
-    }
-    const QStringList files = writePictures(path(QStringLiteral("pics")), names, sizes);
+    const QStringList files = writeMixedPictures(path(QStringLiteral("pics")), 40, QSize(48, 32), 3, 0);
     makeGrid(QSize(500, 320), 1);
     fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
     ASSERT_EQ(grid->mGetNumOfItem(), 40);

@@ -35,14 +35,7 @@ protected:
     {
         GridFixture::SetUp();
         Clock::setCurrentForTest(&clock);
-        const QStringList kinds { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("pdf") };
-        QStringList names;
-        QList<QSize> sizes;
-        for (int i = 0; i < 40; ++i) {
-            names.append(kinds[i % 4]);
-            sizes.append(i % 5 == 2 ? QSize(180, 240) : QSize(320, 240));
-        }
-        writePictures(path(QStringLiteral("pics")), names, sizes);
+        writeMixedPictures(path(QStringLiteral("pics")), 40, QSize(320, 240), 5, 2);
         makeGrid(QSize(520, 300), 1);
         fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
         grid->mSort(mfpPicView::kSortNameAscending, false);
