@@ -103,6 +103,14 @@ qsizetype mfp_Util_GetNumBytesOfNSString(const QString& text);
 // manager). kNoErr, or kFnfErr when it does not exist or cannot be opened.
 StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
 
+// ---- Dates ---------------------------------------------------------------
+
+// A date label in the user's locale made of the parts given (decimal texts;
+// a null string for an absent part): year, month and day; year and month;
+// month and day; or the year alone. Empty for any other combination or
+// parts that do not make a date.
+QString mfp_Util_MakeDateString(const QString& year, const QString& month, const QString& day);
+
 // ---- Process-information file ------------------------------------------
 //
 // "process info" in the runtime folder: two process ids in machine byte

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the picture views ask of the browser window, the selected-image list,
+// the picture-view manager and the current source panel. Those live in other
+// parts of the application, which register one object here at start. Until
+// then every request does nothing and every question is answered "no", so a
+// picture view also works on its own (tests install a recording one).
+// Main thread only.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+class PicView;
+class mfpPicView;
+struct PicData;
+
+class PicViewNeighbours {
+public:
+    virtual ~PicViewNeighbours();
+
+    // The registered object, or an inert one.
+    static PicViewNeighbours& current();
+    // Registers `neighbours` (not owned); nullptr restores the inert one.
+    static void setCurrent(PicViewNeighbours* neighbours);
+
+    // The browser window: the selected-image list's entries and the
+    // in-place rename mode.
+    virtual void addImageToSelectedImageView(const PicData& record);
+    virtual void removeImageFromSelectedImageView(const QString& path);
+    virtual bool hasImageInSelectedImageView(const QString& path);
+    virtual void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
+    virtual bool isNameChangeMode();
+    virtual void setNameChangeMode(bool on);
+
+    // The selected-image list itself: its picture view, its multi-image mode,
+    // its frame and its highlighted entry.
+    virtual PicView* selectedImageListPicView();
+    virtual bool isSelectingMultiImage();
+    virtual void setSelectingMultiImage(bool on);
+    virtual void adjustFrame();
+    virtual void setHilitedIndex(qint64 index);
+
+    // The picture-view manager: the counts shown by the current panel, and
+    // the detail window on a record of `grid` (true when it opened).
+    virtual void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected);
+    virtual bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode);
+    // The detail window's view mode, set before it is opened from a double-click.
+    virtual void setDetailViewMode(std::int32_t mode);
+
+    // The current scan panel's trimming and colour-correction buttons, and
+    // whether the film panel is scanning.
+    virtual void setTrimmingButtonPushed(bool pushed);
+    virtual void setColorCorrectButtonPushed(bool pushed);
+    virtual bool mGetNowScanning();
+};

@@ -1,0 +1,353 @@
+#pragma once
+
+// The thumbnail grid of every source panel (document scan, film scan,
+// memory card, pictures on the computer), each inside its own
+// mfpPicScrollView. It fills its picture list from the storage cache of a
+// card or folder, from found files or from scanned pages, lays the list out
+// in rows of equal items (with separator bars by date, history or category),
+// draws them, loads thumbnails one at a time and handles the mouse and keys.
+//
+// The category view derives from it and overrides the virtual methods
+// below. Geometry is in grid coordinates: y grows upwards from the bottom of
+// the grid, row 0 at the top. Main thread only.
+
+#include "MacTypes.h"
+#include "PicData.h"
+#include "PicView.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QImage>
+#include <QSizeF>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CIntakery;
+class QAbstractScrollArea;
+class QMenu;
+class QMouseEvent;
+class QKeyEvent;
+class QPainter;
+class QLineEdit;
+class ThumbnailReader;
+class TimerHandle;
+
+// Three-way comparison of two records for the grid's sort: negative when
+// the first goes first.
+using PicDataCompare = std::int16_t (*)(const PicData* a, const PicData* b);
+std::int16_t mExe_QSort_CompareDateAscending(const PicData* a, const PicData* b);
+std::int16_t mExe_QSort_CompareDateDescending(const PicData* a, const PicData* b);
+std::int16_t mExe_QSort_CompareNameAscending(const PicData* a, const PicData* b);
+std::int16_t mExe_QSort_CompareNameDescending(const PicData* a, const PicData* b);
+// Heap sort of record addresses; equal records may change places.
+void mExe_QSort(PicData** records, qint64 count, PicDataCompare compare);
+// Compares two "y/M/d" date texts; newest first when `sortKind` is not 0.
+int DateCompare(const QString& a, const QString& b, std::int32_t sortKind);
+
+class mfpPicView : public PicView {
+    Q_OBJECT
+
+public:
+    // Grid modes, as the media modes of the panels.
+    enum Mode : std::int32_t { kModeNone = 0, kModeBook = 1, kModeFilm = 2, kModeMemCard = 3, kModeDisk = 4 };
+    // Sort kinds; the category view adds kSortByCategory.
+    enum SortKind : std::int32_t {
+        kSortDateAscending = 0,
+        kSortDateDescending = 1,
+        kSortNameAscending = 2,
+        kSortNameDescending = 3,
+        kSortByCategory = 4,
+    };
+    // Separate modes of the rows.
+    static constexpr std::int32_t kSeparateCategory = 7;
+    // Kinds of mGetClickInfo.
+    enum ClickKind : std::int32_t { kClickNone = 0, kClickItem = 1, kClickCheckBox = 2, kClickName = 3 };
+
+    explicit mfpPicView(QWidget* parent = nullptr);
+    ~mfpPicView() override;
+
+    // --- content -----------------------------------------------------------
+    void mInitPicData(std::int32_t mode, CIntakery* cacheObj, qint64 entry);
+    void mInitPicData_BOOK();
+    void mInitPicData_FILM();
+    void mInitPicData_FromCCacheDB(CIntakery* cacheObj, qint64 entry);
+    void mAnalyzePics_FromStrage();
+    void reLoadRoster();
+    void updatePicViewInfo();
+    void mClearContent();
+    // Adds found files (the computer panel); true when any was added.
+    bool mAddFiles(const QStringList& paths, std::int32_t sortKind);
+    void mSetLastSearchedFiles(std::int32_t sortKind);
+    void mResetSearchResult() { _lastSearchedFiles.clear(); }
+    void mSetHasSearchResultLabel(bool flag) { _hasSearchResultLabel = flag; }
+    void redraw();
+    CIntakery* mGetStorageCache() override { return mStorageCache; }
+    std::int32_t mode() const { return mMode; }
+    QStringList lastSearchedFiles() const { return _lastSearchedFiles; }
+
+    // --- layout --------------------------------------------------------------
+    void mExe_SetViewPartBaseSize();
+    QImage mExe_GetCurrentStdFrame() const;
+    QImage mExe_GetCurrentSelectBack() const;
+    QImage mExe_GetCurrentSelectFrame() const;
+    virtual float mGetWidthInPictArea();
+    virtual float mGetOffsetXInPicArea(const ViewKeepRow* row);
+    // Writes the item, picture and check-box rectangles of record `index`
+    // (each out address may be null); the picture is fitted unless `picIsOrgSize`.
+    void mGetItemRectInfo(qint64 index, const QSizeF* srcSize, bool picIsOrgSize, QRectF* resultRect,
+        QRectF* resultPicRect, QRectF* checkBoxRect);
+    void mGetPicDestRect(const QSizeF& srcSize, bool picIsOrgSize, const QRectF& destArea, QRectF* resultRect,
+        QRectF* checkBoxRect) const;
+    // The name label of `record` in item `itemRect`; measures the name first when needed.
+    QRectF mGetNameRect(PicData& record, const QRectF& itemRect);
+    // The record at `location` (widget coordinates): its index or -1, the
+    // kind of part hit and the item rectangle.
+    qint64 mGetClickInfo(const QPointF& location, std::int32_t* clickKindCode, QRectF* clickItemRect);
+    qint64 mGetClickInfo(const QMouseEvent* event, std::int32_t* clickKindCode, QRectF* clickItemRect);
+    QList<qint64> mGetObjectsInRect(const QRectF& rect);
+    QRectF mSetPicViewFrame(float contentHeight, bool needsToChangeWidth);
+    // Relayout after a thumbnail-size or view-size change; `sender` carries
+    // the new thumbnail size when there is one.
+    void mSizeSliderAct(std::optional<std::int32_t> sender, bool updateDatePop);
+    virtual void mSizeSliderAct(std::optional<std::int32_t> sender, bool updateDatePop, bool forJumpAction);
+    void mSizeSliderAct(std::optional<std::int32_t> sender, bool updateDatePop, bool forJumpAction,
+        bool forIDXCategoryAction);
+    void mUpdateIDXCategoryView();
+    // The view's size changed: relayout when the visible area did.
+    void mResizeImageNotified();
+    void mGet1LineSrcRect(QRectF* rect) const;
+    StatusCode mSaveLineImage(const QImage& image, ViewKeepRow* info);
+    void mCheckLineImageComplete(ViewKeepRow* info);
+
+    // --- rows and separators -------------------------------------------------
+    virtual float mMakeViewKeepHEntry(Handle<PicData>* picDataH, const QVariant& container);
+    bool mIsSeparator(quint64 date, quint64 testDT, std::int32_t category, std::int32_t testCategory) const;
+    void mChangeSeparateMode(std::int32_t mode);
+    void mSetEnabledLabel(bool flag) { mHasLabel = flag; }
+    std::unique_ptr<Handle<DateTimeRec>> mGetDateList(qint64* count);
+    QVariantList mGetHistoryList(qint64* count);
+    void mMakeDateArrayForTreeView(Handle<PicData>* picDataH);
+    QStringList mGetDateArrayForTreeView() const { return mDateArrayForTreeView; }
+    void mDateJump(qint64 separatorOrdinal);
+    void mJumpToItem(qint64 index);
+    void mJumpToSelectedItem();
+    std::int32_t mGetLastDateSortKind() const { return mLastDateSortKind; }
+    void mSetJumpToTopFlagForcibly(bool flag) { _jumpToTopFlagForcibly = flag; }
+    // Plain rows of `mNumOfListHori` columns for the whole list; the content height.
+    float mMakePlainRows();
+
+    // --- sorting ---------------------------------------------------------------
+    virtual void mSort(std::int32_t sortKind, bool draw);
+
+    // --- drawing ---------------------------------------------------------------
+    // Draws the part `dirtyRect` (grid coordinates) of the grid.
+    void drawRect(QPainter& painter, const QRectF& dirtyRect);
+    virtual void mDraw_DISK(QPainter& painter, const QRectF& dirtyRect);
+    virtual void mDrawBars(QPainter& painter, const QRectF& rect);
+    void mDrawImages(QPainter& painter, bool* setThread, const QRectF& dirtyRect);
+    void mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirtyRect);
+    void mDrawSeparateLineFromPoint(QPainter& painter, const QPointF& from, const QPointF& to);
+    void mSetPDFIconIfNeed(QPainter& painter, const PicData& record, const QRectF& destRect);
+    // Fills a record's path, URL and name from the storage cache when missing.
+    void mResolvePathAndName(PicData& record);
+    // The text of a separator bar.
+    QString barText(const ViewKeepRow& row) const;
+    // The label under a picture, before fitting.
+    QString labelText(const PicData& record) const;
+    // Opens the in-place rename field over a label (the field itself is the
+    // rename feature's); by default nothing opens.
+    virtual void mStartNameChange(qint64 index, const QRectF& labelRect);
+
+    // --- thumbnail loading -----------------------------------------------------
+    // The idle tick: queues at most one thumbnail request, visible pictures first.
+    void mIdle();
+    void mSetCacheDrawThread(qint64 index);
+    void mSetThread(qint64 index);
+    // The request timer's tick: applies the oldest request when its thumbnail is read.
+    void drawTimer();
+    // True when the request is finished (applied, failed or dropped); false
+    // when it must wait for a later tick.
+    bool mCacheDrawThread(qint64 index, quint32 listAge);
+    void mSetCacheReadImage(ViewKeepRow* row, qint64 index, bool updateView, const QImage& image, bool picIsOrgSize);
+    void mSetAbortCacheReadThread(qint64 index);
+    void mChangeVisibleThreadTask(qint64 index);
+    void mOrganizeThread();
+    void mSetFlagIfReadPDF(qint64 index);
+    void mSetNetworkFlag(bool flag) { mIsNetwork = flag; }
+    // Requests waiting for the timer, oldest first.
+    QList<qint64> pendingThumbnailRequests() const { return mPicList; }
+    // Blocks until the background reads started so far have finished.
+    void waitForThumbnailReads();
+
+    // --- scanned pages -----------------------------------------------------------
+    void mSetDateArray(const QList<QDateTime>& dates) { _scannedDateArray = dates; }
+    void mAddScanningImage(const QImage& image, std::int32_t imageID);
+    void mAddScanningImage(const QImage& image, std::int32_t imageID, bool corrected);
+    void mResolveScanningImage(const QUrl& url, std::int32_t imageID);
+    void mSortScanningImage(const QImage& image, std::int32_t imageID, std::int32_t sortOffset);
+    void mDeleteScanningImages(std::int32_t keepCount);
+    void mRefreshScanningImages();
+
+    // --- selection, mouse and keys ---------------------------------------------
+    virtual void mouseDown(QMouseEvent* event);
+    void mouseDragged(QMouseEvent* event);
+    void mouseUp(QMouseEvent* event);
+    void mClearAllSelection();
+    bool performKeyEquivalent(QKeyEvent* event);
+    void keyDown(QKeyEvent* event);
+    virtual QMenu* menuForEvent(QMouseEvent* event);
+    // Starts dragging the selected pictures (the drag feature's); by default nothing.
+    virtual void dragItems(std::int32_t index, QMouseEvent* event, const QSizeF& imageSize);
+    virtual void controlTextDidEndEditing();
+    qint64 mGetLastClickedPicDataNum() const { return mClickedDataIndex; }
+    QRectF trackingRect() const { return _trackingRect; }
+    // The event that opened the context menu; a press with it is a menu press.
+    void setMenuEvent(const QMouseEvent* event) { _menuActRightMouseClickEvent = event; }
+
+    // --- thumbnail loading state ---------------------------------------------
+    quint32 mGetListAge() const { return mListAge; }
+    qint64 mNumOfReadingThread() const;
+    void mRequireMoreQuality();
+    QRectF mGetVisibleBounds() const { return mVisibleBounds; }
+    QRectF mGetItemDestRect(qint64 index) const;
+
+    // --- hooks of the category view and of the later grid features ----------
+    virtual void mAddFilesToIDXCategoryContainer(const QStringList& paths);
+    virtual void mChangeImagesOfIDXCategory(const QStringList& paths, std::int32_t indexCode);
+    virtual void mSortHistoryContainer(std::vector<PicData*>& records, qint64 count, std::int32_t sortKind);
+    virtual void mSendSelectedItemInfoToTreeView(qint64 index);
+    virtual void mSetToolTipToData(PicData& record, qint64 index);
+
+    // The scroll view around the grid, when it is in one.
+    QAbstractScrollArea* enclosingScrollView() const;
+    // The visible part of the grid in grid coordinates (the whole grid
+    // without scroll view).
+    QRectF visibleDocumentRect() const;
+    // Scrolls so that grid point y lies at the bottom edge of the visible part.
+    void scrollToPoint(qreal y);
+    std::int32_t separateMode() const { return mSeparateMode; }
+    QSizeF itemSize() const { return mSplit1Size; }
+    QSizeF maxPicSize() const { return mMaxPicSize; }
+    QSizeF checkBoxSize() const { return mCheckBox_Size; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The row image of a row: the cached copy, else its file, else none.
+    QImage rowImage(const ViewKeepRow& row);
+    // Draws `image` into `rect` (y-up coordinates of `target`, whose height is `targetHeight`).
+    void drawIntoRowImage(QImage& target, const QImage& image, const QRectF& rect);
+    // Makes the pressed record's click happen (the rest of a press).
+    void finishPress(QMouseEvent* event, qint64 index, std::int32_t kind);
+    // Releases the list the grid made and forgets it.
+    void releaseRoster();
+    // Refreshes mVisibleBounds from the scroll view.
+    void refreshVisibleBounds();
+    // Drops pending thumbnail work of the old list or layout.
+    void dropPendingThumbnailWork(bool resetStates);
+    // Recomputes every record's item rectangle.
+    void recomputeItemRects();
+    // The record's name measured with the name font.
+    QSizeF measureName(const QString& name) const;
+    // The height of a row: a separator bar or one item.
+    qreal rowHeight(const ViewKeepRow& row) const;
+    // Walks the picture rows from the top: `visit` gets each placed record's
+    // index, the record and its item rectangle; returning true ends the walk.
+    void forEachPlacedItem(const std::function<bool(qint64, PicData&, const QRectF&)>& visit);
+    // Frame, scroll position (the top) and drawing after scanned pages changed.
+    void showScannedPages(float contentHeight);
+
+    std::int32_t mMode = kModeNone;
+    CIntakery* mStorageCache = nullptr;
+    qint64 mNumOEntry = 0;
+    std::unique_ptr<Rosterkeep> mOwnRoster;
+    QSizeF mContentViewSize;
+    QRectF mVisibleBounds;
+    QSizeF mSplit1Size;
+    QSizeF mMaxPicSize;
+    std::int32_t mSELECTFRAME_BASE_WIDTH = 0;
+    std::int32_t mSELECTFRAME_BASE_HEIGHT = 0;
+    std::int32_t mSELECTFRAME_BASE_PIC_V_OFFSET = 21;
+    std::int32_t mSELECTFRAME_BASE_PIC_H_OFFSET = 5;
+    std::int32_t mSELECTFRAME_BASE_CB_H_OFFSET = 5;
+    std::int32_t mSELECTFRAME_BASE_CB_V_OFFSET = 4;
+    std::int32_t mSELECTFRAME_BASE_CB_MERGIN = 4;
+    std::int32_t mSELECTFRAME_BASE_PIC_WIDTH = 0;
+    std::int32_t mSELECTFRAME_BASE_PIC_HEIGHT = 0;
+    std::int32_t _labelHeight = 22;
+    QFont mNameTitleFont;
+    QColor mNameTitleColor = Qt::black;
+
+    QImage mCheckBox_None, mCheckBox_None_Dimmed, mCheckBox_Selected, mCheckBox_Selected_Dimmed;
+    QImage mCheckBox_SF_None, mCheckBox_SF_None_Dimmed, mCheckBox_SF_Selected, mCheckBox_SF_Selected_Dimmed;
+    QSizeF mCheckBox_Size;
+    QImage mPDF0Icon, mPDF1Icon, mPDF2Icon, mPreparePicIcon, mInvalidPicIcon;
+    QImage mStdFrame8, mSelectBack8, mSelectFrame8, mStdFrame5, mSelectBack5, mSelectFrame5;
+    QImage mStdFrame4, mSelectBack4, mSelectFrame4, mStdFrame3, mSelectBack3, mSelectFrame3;
+    QImage mStdFrame2, mSelectBack2, mSelectFrame2;
+
+    // Mouse and key state.
+    std::uint32_t mClickeModifiers = 0;
+    qint64 mClickedDataIndex = -1;
+    QString mLastSelectedPath;
+    QRectF _trackingRect;
+    QPointF _trackingStartPos { -1, -1 };
+    bool _isBlockKeyEvent = false;
+
+    // Sort, search and scan state.
+    std::int32_t mCurrentSortKind = 0;
+    std::int32_t mLastDateSortKind = 0;
+    std::int32_t mCurrentHistorySortKind = -1;
+    QStringList _lastSearchedFiles;
+    bool _hasSearchResultLabel = false;
+    QList<QDateTime> _scannedDateArray;
+
+    // Separators, history and tree views.
+    std::int32_t mSeparateMode = 0;
+    bool mHasLabel = false;
+    QStringList mDateArrayForTreeView;
+    QVariant mHistoryContainer;
+    bool _jumpToTopFlagForcibly = false;
+    bool mIsNetwork = false;
+
+    // Thumbnail loading.
+    quint32 mListAge = 0;
+    bool mThreadCallBackBusy = false;
+    qint64 mThreadVisible = 0;
+    qint64 mThreadInvisible = 0;
+    QList<qint64> mPicList;
+    QList<quint32> mAgeList;
+    bool mPicThread = false;
+    bool mDrawingFlag = false;
+
+    // Relayout.
+    bool mSizeSliderActBusy = false;
+    QSizeF mLastSuperViewSize;
+
+    bool _isChangedName = false;
+
+    // Thumbnails read in the background for the queued request; the grid
+    // still applies one at a time, on its timer, under the list age.
+    std::unique_ptr<ThumbnailReader> mReader;
+    std::unique_ptr<TimerHandle> mRequestTimer;
+    QHash<QString, std::int32_t> mPdfKindByPath;
+    // A press on a picture that becomes a drag when the mouse leaves the picture first.
+    std::unique_ptr<QMouseEvent> mPendingPress;
+    qint64 mPendingPressIndex = -1;
+    QRectF mPendingPressArea;
+    const QMouseEvent* _menuActRightMouseClickEvent = nullptr;
+};

@@ -1,0 +1,177 @@
+// Sorting the grid by date or name: the comparisons, the heap sort over
+// record addresses and the rebuild of the list, rows and frame.
+
+#include "mfpPicView.h"
+
+#include "CIntakery.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "Rosterkeep.h"
+
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+// The plain string comparison, as -1, 0 or 1.
+std::int16_t compareNames(const PicData* a, const PicData* b)
+{
+    const int order = a->name.compare(b->name);
+    return std::int16_t(order < 0 ? -1 : (order > 0 ? 1 : 0));
+}
+
+} // namespace
+
+std::int16_t mExe_QSort_CompareDateAscending(const PicData* a, const PicData* b)
+{
+    if (a->date != b->date)
+        return a->date < b->date ? -1 : 1;
+    return compareNames(a, b);
+}
+
+std::int16_t mExe_QSort_CompareDateDescending(const PicData* a, const PicData* b)
+{
+    if (a->date != b->date)
+        return a->date > b->date ? -1 : 1;
+    return std::int16_t(-compareNames(a, b));
+}
+
+std::int16_t mExe_QSort_CompareNameAscending(const PicData* a, const PicData* b)
+{
+    return compareNames(a, b);
+}
+
+std::int16_t mExe_QSort_CompareNameDescending(const PicData* a, const PicData* b)
+{
+    return std::int16_t(-compareNames(a, b));
+}
+
+void mExe_QSort(PicData** records, qint64 count, PicDataCompare compare)
+{
+    if (!records || count < 2)
+        return;
+    // Classic heap sort over 1-based positions.
+    PicData** ra = records - 1;
+    qint64 l = (count >> 1) + 1;
+    qint64 ir = count;
+    for (;;) {
+        PicData* rra;
+        if (l > 1) {
+            rra = ra[--l];
+        } else {
+            rra = ra[ir];
+            ra[ir] = ra[1];
+            if (--ir == 1) {
+                ra[1] = rra;
+                break;
+            }
+        }
+        qint64 i = l;
+        qint64 j = l + l;
+        while (j <= ir) {
+            if (j < ir && compare(ra[j], ra[j + 1]) < 0)
+                ++j;
+            if (compare(rra, ra[j]) < 0) {
+                ra[i] = ra[j];
+                i = j;
+                j <<= 1;
+            } else {
+                j = ir + 1;
+            }
+        }
+        ra[i] = rra;
+    }
+}
+
+void mfpPicView::mSort(std::int32_t sortKind, bool draw)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return;
+    mCurrentSortKind = sortKind;
+    dropPendingThumbnailWork(true);
+    mFlushLineImage();
+    mRemoveAllToolTips();
+
+    const bool byDate = sortKind == kSortDateAscending || sortKind == kSortDateDescending;
+    const bool byName = sortKind == kSortNameAscending || sortKind == kSortNameDescending;
+    if (byDate || byName) {
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(byDate ? PCInfo::kSortByDate : PCInfo::kSortByName), 1);
+        std::vector<PicData> sorted;
+        {
+            HandleLock<PicData> lock(*block);
+            std::vector<PicData*> order;
+            order.reserve(lock.size());
+            const auto completeDate = [this](PicData& record) {
+                QDateTime date;
+                if (record.date == 0 && mGetDateAtPicData(&record, &date) == kNoErr && date.isValid())
+                    record.date = quint64(std::max<qint64>(date.toSecsSinceEpoch(), 0));
+            };
+            const auto completeName = [this](PicData& record) {
+                if (!record.name.isEmpty())
+                    return;
+                if (!record.path.isEmpty()) {
+                    record.name = QFileInfo(record.path).fileName();
+                } else if (mStorageCache && record.cacheIndex >= 1
+                    && record.cacheIndex <= std::numeric_limits<std::int32_t>::max()) {
+                    Str255 name;
+                    if (mStorageCache->GetFileNameAt(std::int32_t(record.cacheIndex), &name) == kNoErr)
+                        record.name = name.toString();
+                }
+                if (!record.name.isEmpty())
+                    record.nameSize = measureName(record.name);
+            };
+            for (PicData& record : lock.records()) {
+                record.toolTipTag = 0;
+                order.push_back(&record);
+                if (byDate) {
+                    completeDate(record);
+                    completeName(record);
+                } else {
+                    completeName(record);
+                    completeDate(record);
+                }
+            }
+            PicDataCompare compare = mExe_QSort_CompareDateAscending;
+            switch (sortKind) {
+            case kSortDateDescending:
+                compare = mExe_QSort_CompareDateDescending;
+                break;
+            case kSortNameAscending:
+                compare = mExe_QSort_CompareNameAscending;
+                break;
+            case kSortNameDescending:
+                compare = mExe_QSort_CompareNameDescending;
+                break;
+            default:
+                break;
+            }
+            if (byDate)
+                mLastDateSortKind = sortKind;
+            if (mHistoryContainer.isValid())
+                mSortHistoryContainer(order, qint64(order.size()), sortKind);
+            else
+                mExe_QSort(order.data(), qint64(order.size()), compare);
+            sorted.reserve(order.size());
+            for (PicData* record : order)
+                sorted.push_back(*record);
+        }
+        mRoster->changePicDataH(std::move(sorted));
+        block = mGetPicDataH(nullptr);
+    }
+
+    // A kind the grid does not order itself (the category view's) keeps the
+    // list as it is and lays it out in plain rows, rather than leaving the
+    // grid without rows.
+    clearRows();
+    const float contentHeight = byDate || (byName && _hasSearchResultLabel)
+        ? mMakeViewKeepHEntry(block, mHistoryContainer)
+        : mMakePlainRows();
+    const QRectF frame = mSetPicViewFrame(contentHeight, true);
+    scrollToPoint(frame.height());
+    refreshVisibleBounds();
+    recomputeItemRects();
+    if (draw)
+        repaint();
+}

@@ -1,0 +1,371 @@
+// Thumbnail loading of the card and folder grids: one request at a time,
+// visible pictures first, applied on the grid's 0.1 s timer under the list
+// age, so a thumbnail never lands on a record or row that has meanwhile come
+// to mean another picture. The read itself runs on a worker (ThumbnailReader);
+// a tick whose read has not finished leaves the request at the head of the
+// queue for the next tick instead of waiting.
+
+#include "mfpPicView.h"
+
+#include "CIntakery.h"
+#include "GridGeometry_p.h"
+#include "ImageFileWriter.h"
+#include "IntakeryFileTypes.h"
+#include "MFPGlobalRecord.h"
+#include "NSImageImporter.h"
+#include "PicViewNeighbours.h"
+#include "Rosterkeep.h"
+#include "ThumbnailReader.h"
+#include "Timer.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <limits>
+
+namespace {
+
+using GridGeometry::cacheEntry;
+using GridGeometry::rectsMeet;
+
+bool wantsRequiredQuality(const PicData& record)
+{
+    return gMFPGlobal.thumbnailSizeLevel == 4 && (record.qualityFlags & PicData::kQualityWanted)
+        && !(record.qualityFlags & PicData::kQualityRead);
+}
+
+} // namespace
+
+void mfpPicView::mIdle()
+{
+    const MediaMode media = gMFPGlobal.mediaMode;
+    if ((media != MediaMode::MemoryCard && media != MediaMode::Computer) || (mMode != kModeMemCard && mMode != kModeDisk)
+        || mNumOfReadingThread() != 0 || !isVisible())
+        return;
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || block->empty())
+        return;
+    const qint64 count = qint64(block->size());
+    bool queued = false;
+    for (qint64 i = 0; i < count && mThreadVisible + mThreadInvisible <= 0; ++i) {
+        PicData& record = block->lock()[std::size_t(i)];
+        block->unlock();
+        if (record.loadState == PicData::kNotRequested && rectsMeet(record.itemRect, mVisibleBounds)) {
+            record.loadState = PicData::kQueued;
+            mSetCacheDrawThread(i);
+            record.visibleRequest = 1;
+            ++mThreadVisible;
+            queued = true;
+        }
+    }
+    if (queued)
+        return;
+    for (qint64 i = 0; i < count; ++i) {
+        PicData& record = block->lock()[std::size_t(i)];
+        block->unlock();
+        if (record.loadState == PicData::kNotRequested) {
+            record.loadState = PicData::kQueued;
+            mSetCacheDrawThread(i);
+            record.visibleRequest = 0;
+            ++mThreadInvisible;
+            return;
+        }
+    }
+}
+
+void mfpPicView::mSetCacheDrawThread(qint64 index)
+{
+    mSetThread(index);
+}
+
+void mfpPicView::mSetThread(qint64 index)
+{
+    if (!mPicThread) {
+        mPicThread = true;
+        mDrawingFlag = false;
+        mRequestTimer = std::make_unique<TimerHandle>(
+            Timer::scheduled(TimerInterval::kThumbnailTick, true, this, [this] { drawTimer(); }));
+    }
+    mAgeList.append(mListAge);
+    mPicList.append(index);
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || index < 0 || index >= qint64(block->size()))
+        return;
+    PicData& record = block->lock()[std::size_t(index)];
+    block->unlock();
+    record.requestTicket = index + 1;
+    if (mStorageCache && cacheEntry(record) > 0)
+        mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, mListAge);
+}
+
+void mfpPicView::drawTimer()
+{
+    if (mDrawingFlag)
+        return;
+    mDrawingFlag = true;
+    if (!mPicList.isEmpty()) {
+        const qint64 index = mPicList.takeFirst();
+        const quint32 age = mAgeList.takeFirst();
+        const bool visible = rectsMeet(mGetItemDestRect(index), mVisibleBounds);
+        Handle<PicData>* block = mGetPicDataH(nullptr);
+        const bool visibleRequest = block && index >= 0 && index < qint64(block->size())
+            && block->values()[std::size_t(index)].visibleRequest != 0;
+        const auto clearTickets = [block, index] {
+            if (!block)
+                return;
+            HandleLock<PicData> lock(*block);
+            for (PicData& record : lock.records()) {
+                if (record.requestTicket == index + 1)
+                    record.requestTicket = 0;
+            }
+        };
+        if (age != mListAge) {
+            // The change that raised the age already returned the record and
+            // the counters; the same index may be queued again under the new
+            // age, so the stale request touches nothing.
+            mReader->discard(index, age);
+        } else if (visibleRequest && !visible) {
+            // Scrolled away while it waited: asked for again when needed.
+            mSetAbortCacheReadThread(index);
+            mReader->discard(index, age);
+            clearTickets();
+        } else {
+            if (!visibleRequest && visible)
+                mChangeVisibleThreadTask(index);
+            if (mCacheDrawThread(index, age)) {
+                clearTickets();
+            } else {
+                mPicList.prepend(index);
+                mAgeList.prepend(age);
+            }
+        }
+    }
+    mDrawingFlag = false;
+}
+
+bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || listAge != mListAge || index < 0 || index >= qint64(block->size()))
+        return true;
+    if (mThreadCallBackBusy)
+        return false;
+    PicData& record = block->lock()[std::size_t(index)];
+    block->unlock();
+
+    QImage image;
+    StatusCode status = kNoErr;
+    if (!mReader->take(index, listAge, &image, &status)) {
+        if (!mReader->isKnown(index, listAge) && mStorageCache && cacheEntry(record) > 0)
+            mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, listAge);
+        if (mStorageCache && cacheEntry(record) > 0)
+            return false;
+        status = kParamErr;
+    }
+    mThreadCallBackBusy = true;
+    if (mIsNetwork && record.toolTip.isNull())
+        mSetToolTipToData(record, index);
+    if (wantsRequiredQuality(record))
+        record.qualityFlags |= PicData::kQualityRead;
+
+    PicViewNeighbours& neighbours = PicViewNeighbours::current();
+    bool redraw = false;
+    const bool success = status == kNoErr && !image.isNull();
+    if (success) {
+        neighbours.updateImageInSelectedImageViewIfNeed(record.path, image);
+        if (neighbours.hasImageInSelectedImageView(record.path) && !record.checked) {
+            record.checked = true;
+            redraw = true;
+        }
+    } else {
+        QString path = record.path;
+        if (path.isEmpty() && mStorageCache) {
+            QUrl url;
+            if (mStorageCache->GetFileURLAt(&url, cacheEntry(record)) == kNoErr && QFileInfo::exists(url.toLocalFile()))
+                path = url.toLocalFile();
+        }
+        if (!path.isEmpty())
+            neighbours.removeImageFromSelectedImageView(path);
+        record.status = PicData::kStatusUnreadable;
+        redraw = redraw || record.checked;
+        record.checked = false;
+        neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+        image = mInvalidPicIcon;
+    }
+
+    Handle<ViewKeepRow>* rowBlock = rows();
+    const bool lockedHere = rowBlock && mViewKeepBusyP == nullptr;
+    if (lockedHere)
+        mViewKeepBusyP = rowBlock->lock().data();
+    bool placed = false;
+    if (rowBlock) {
+        for (std::size_t j = 0; j < rowBlock->size() && !placed; ++j) {
+            ViewKeepRow& row = mViewKeepBusyP[j];
+            for (int column = 0; column < mNumOfListHori && !row.isSeparator; ++column) {
+                if (row.itemIndex[std::size_t(column)] != index)
+                    continue;
+                mSetCacheReadImage(&row, index, record.visibleRequest != 0, image, !success);
+                mSetFlagIfReadPDF(index);
+                record.pixelSize = image.size();
+                record.sizeKnown = true;
+                record.thumbnail = success ? image : QImage();
+                record.loadState = PicData::kLoaded;
+                ++row.loadedCount;
+                row.itemDrawn[std::size_t(column)] = 1;
+                redraw = true;
+                placed = true;
+                break;
+            }
+            mCheckLineImageComplete(&row);
+        }
+    }
+    if (!placed && mSeparateMode == kSeparateCategory) {
+        mSetFlagIfReadPDF(index);
+        record.pixelSize = image.size();
+        record.sizeKnown = true;
+        record.thumbnail = success ? image : QImage();
+        record.loadState = PicData::kLoaded;
+    }
+    if (lockedHere) {
+        rowBlock->unlock();
+        mViewKeepBusyP = nullptr;
+    }
+    if (redraw)
+        update();
+    if (record.visibleRequest)
+        --mThreadVisible;
+    else
+        --mThreadInvisible;
+    mThreadCallBackBusy = false;
+    return true;
+}
+
+void mfpPicView::mSetCacheReadImage(
+    ViewKeepRow* row, qint64 index, bool, const QImage& image, bool picIsOrgSize)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!row || !block)
+        return;
+    QRectF source;
+    mGet1LineSrcRect(&source);
+    QImage line = rowImage(*row);
+    if (line.isNull()) {
+        line = QImage(source.size().toSize(), QImage::Format_RGB32);
+        line.fill(Qt::white);
+        for (int column = 0; column < mNumOfListHori; ++column) {
+            const qint64 other = row->itemIndex[std::size_t(column)];
+            if (other < 0 || other == index)
+                continue;
+            const QRectF cell(column * mSplit1Size.width(), 0, mSplit1Size.width(), mSplit1Size.height());
+            QRectF icon;
+            mGetPicDestRect(mPreparePicIcon.size(), true, cell, &icon, nullptr);
+            drawIntoRowImage(line, mPreparePicIcon, icon);
+        }
+    } else if (line.size() != source.size().toSize()) {
+        line = line.scaled(source.size().toSize());
+    }
+    QRectF item;
+    const QSizeF size = image.size();
+    mGetItemRectInfo(index, &size, picIsOrgSize, &item, nullptr, nullptr);
+    row->destRect = QRectF(0, item.y(), source.width(), source.height());
+    const QRectF cell(item.x() - mGetOffsetXInPicArea(row), 0, item.width(), item.height());
+    {
+        QPainter painter(&line);
+        painter.fillRect(QRectF(cell.x(), line.height() - cell.height(), cell.width(), cell.height()), Qt::white);
+    }
+    QRectF picture;
+    mGetPicDestRect(size, picIsOrgSize, cell, &picture, nullptr);
+    drawIntoRowImage(line, image, picture);
+    mDelete1LineImage(row);
+    mSaveLineImage(line, row);
+}
+
+void mfpPicView::drawIntoRowImage(QImage& target, const QImage& image, const QRectF& rect)
+{
+    // The cell was filled white first: icons keep their transparent edges over it.
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect.x(), target.height() - rect.y() - rect.height(), rect.width(), rect.height()), image);
+}
+
+void mfpPicView::mSetAbortCacheReadThread(qint64 index)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || index < 0 || index >= qint64(block->size()))
+        return;
+    PicData& record = block->lock()[std::size_t(index)];
+    block->unlock();
+    record.loadState = PicData::kNotRequested;
+    if (record.visibleRequest)
+        --mThreadVisible;
+    else
+        --mThreadInvisible;
+    record.visibleRequest = 0;
+    record.requestTicket = 0;
+}
+
+void mfpPicView::mChangeVisibleThreadTask(qint64 index)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || index < 0 || index >= qint64(block->size()))
+        return;
+    ++mThreadVisible;
+    --mThreadInvisible;
+    block->lock()[std::size_t(index)].visibleRequest = 1;
+    block->unlock();
+}
+
+void mfpPicView::mOrganizeThread()
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return;
+    HandleLock<PicData> lock(*block);
+    for (PicData& record : lock.records()) {
+        if (record.loadState != PicData::kWanted)
+            continue;
+        record.loadState = PicData::kNotRequested;
+        if (record.requestTicket != 0 && record.visibleRequest) {
+            // The outstanding request counts as a background one from now on.
+            record.visibleRequest = 0;
+            --mThreadVisible;
+            ++mThreadInvisible;
+        }
+    }
+}
+
+void mfpPicView::mSetFlagIfReadPDF(qint64 index)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || index < 0 || index >= qint64(block->size()))
+        return;
+    PicData& record = block->lock()[std::size_t(index)];
+    block->unlock();
+    QUrl url = record.url;
+    if (url.isEmpty() && mStorageCache)
+        mStorageCache->GetFileURLAt(&url, cacheEntry(record));
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return;
+    // The page count needs the whole PDF read: once per file is enough.
+    if (const auto known = mPdfKindByPath.constFind(path); known != mPdfKindByPath.constEnd()) {
+        if (*known != 0)
+            record.pdfKind = *known;
+        return;
+    }
+    FourCharCode type = 0;
+    std::int32_t kind = 0;
+    if (CIntakery::GetFileTypeFromURL(url, &type) == kNoErr && type == kFileTypePDF) {
+        const std::int32_t pages = NSImageImporter::getPDFNumOfPagesNA(path);
+        if (pages != -1)
+            kind = pages > 1 ? 2 : 1;
+    }
+    mPdfKindByPath.insert(path, kind);
+    if (kind != 0)
+        record.pdfKind = kind;
+}
+
+void mfpPicView::waitForThumbnailReads()
+{
+    mReader->waitForDone();
+}

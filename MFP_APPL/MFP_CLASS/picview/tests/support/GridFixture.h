@@ -1,0 +1,70 @@
+#pragma once
+
+// Test support for the picture views: a recording stand-in for the browser,
+// the selected-image list and the picture-view manager, picture folders
+// made on the fly, and a fixture with a grid in a shown scroll view whose
+// visible area has a chosen size.
+
+#include "PicViewNeighbours.h"
+#include "TempHome.h"
+#include "mfpPicScrollView.h"
+#include "mfpPicView.h"
+
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+#include "CIntakery.h"
+
+class RecordingNeighbours : public PicViewNeighbours {
+public:
+    void addImageToSelectedImageView(const PicData& record) override;
+    void removeImageFromSelectedImageView(const QString& path) override;
+    bool hasImageInSelectedImageView(const QString& path) override { return listed.contains(path); }
+    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image) override;
+    PicView* selectedImageListPicView() override { return listView; }
+    void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
+    bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
+    void setTrimmingButtonPushed(bool pushed) override { trimmingPushed = pushed; }
+    bool mGetNowScanning() override { return scanning; }
+
+    QStringList listed; // paths in the selected-image list
+    QStringList removed; // paths removed from it, in order
+    QStringList updatedImages;
+    qint64 reportedItems = -1;
+    qint64 reportedChecked = -1;
+    qint64 detailItem = -1;
+    int trimmingPushed = -1;
+    bool scanning = false;
+    PicView* listView = nullptr;
+};
+
+// Small pictures of the given kinds ("jpg", "png", "tif", "pdf") named
+// IMG_0001.<kind> ... in `folder`, in order; gives their paths.
+QStringList writePictures(const QString& folder, const QStringList& kinds, QSize size = QSize(40, 30));
+QStringList writePictures(const QString& folder, const QStringList& kinds, const QList<QSize>& sizes);
+
+// `count` pictures cycling through JPEG, PNG, TIFF and PDF; every
+// `portraitEvery`-th one (from `portraitFirst`) upright, the others landscape.
+QStringList writeMixedPictures(const QString& folder, int count, QSize landscape, int portraitEvery, int portraitFirst);
+
+class GridFixture : public TempHome {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A shown scroll view whose visible area is `visible`, holding a grid of that size.
+    void makeGrid(QSize visible, qint64 thumbnailSize);
+    // Fills the grid from a storage cache over `folder` in `mode` (3 card, 4 disk).
+    void fillFromFolder(const QString& folder, std::int32_t mode);
+    Handle<PicData>& records() { return *grid->mGetPicDataH(nullptr); }
+    PicData& record(qint64 index);
+    // Marks every record as loaded with its real pixel size from the cache.
+    void markLoaded();
+
+    RecordingNeighbours neighbours;
+    std::unique_ptr<mfpPicScrollView> scroll;
+    mfpPicView* grid = nullptr;
+    std::unique_ptr<CIntakery> cache;
+};

@@ -1,0 +1,194 @@
+// Thumbnail loading seen from outside: a grid over a folder of 40 pictures
+// first shows waiting icons, then, one timer tick at a time, thumbnails of
+// the visible pictures before the others; never more than one request is
+// outstanding, and a request made before a size change is not applied.
+// The rendered grid is written as a PNG beside the test output for a look.
+
+#include "GridFixture.h"
+
+#include "Clock.h"
+#include "MFPGlobalRecord.h"
+#include "Rosterkeep.h"
+
+#include <QDir>
+#include <QScrollBar>
+
+namespace {
+
+QString outputFolder()
+{
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool meets(const QRectF& a, const QRectF& b)
+{
+    return a.intersects(b) && a.width() > 0 && b.width() > 0;
+}
+
+} // namespace
+
+class GridThumbnails : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        Clock::setCurrentForTest(&clock);
+        writeMixedPictures(path(QStringLiteral("pics")), 40, QSize(320, 240), 5, 2);
+        makeGrid(QSize(520, 300), 1);
+        fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+        grid->mSort(mfpPicView::kSortNameAscending, false);
+    }
+
+    void TearDown() override
+    {
+        scroll.reset();
+        grid = nullptr;
+        Clock::setCurrentForTest(nullptr);
+        GridFixture::TearDown();
+    }
+
+    QList<qint64> loaded()
+    {
+        QList<qint64> result;
+        for (qint64 i = 0; i < grid->mGetNumOfItem(); ++i) {
+            if (record(i).loadState == PicData::kLoaded)
+                result.append(i);
+        }
+        return result;
+    }
+
+    QList<qint64> visibleRecords()
+    {
+        QList<qint64> result;
+        for (qint64 i = 0; i < grid->mGetNumOfItem(); ++i) {
+            if (meets(record(i).itemRect, grid->mGetVisibleBounds()))
+                result.append(i);
+        }
+        return result;
+    }
+
+    // One idle tick and one timer tick; the reads started meanwhile finish first.
+    void tick()
+    {
+        grid->mIdle();
+        EXPECT_LE(grid->mNumOfReadingThread(), 1);
+        EXPECT_LE(grid->pendingThumbnailRequests().size(), 1);
+        grid->waitForThumbnailReads();
+        clock.advance(100);
+        EXPECT_LE(grid->mNumOfReadingThread(), 1);
+    }
+
+    ManualClock clock;
+};
+
+TEST_F(GridThumbnails, WaitingIconsFirstThenVisiblePicturesThenTheRest)
+{
+    const QImage first = scroll->grab().toImage();
+    first.save(outputFolder() + QStringLiteral("/thumbnail-grid-waiting.png"));
+    const QList<qint64> visible = visibleRecords();
+    ASSERT_GE(visible.size(), 10);
+    ASSERT_LT(visible.size(), 40);
+    EXPECT_TRUE(loaded().isEmpty());
+    for (qint64 i : visible)
+        EXPECT_EQ(record(i).pixelSize, QSizeF(32, 32)) << "waiting icon drawn for " << i;
+
+    QList<qint64> order;
+    for (int step = 0; step < 200 && order.size() < 40; ++step) {
+        const QList<qint64> before = loaded();
+        tick();
+        for (qint64 i : loaded()) {
+            if (!before.contains(i))
+                order.append(i);
+        }
+        if (order.size() == visible.size())
+            scroll->grab().toImage().save(outputFolder() + QStringLiteral("/thumbnail-grid-visible-loaded.png"));
+    }
+    ASSERT_EQ(order.size(), 40);
+    EXPECT_EQ(order.mid(0, visible.size()), visible) << "visible pictures first, in list order";
+    QList<qint64> rest;
+    for (qint64 i = 0; i < 40; ++i) {
+        if (!visible.contains(i))
+            rest.append(i);
+    }
+    EXPECT_EQ(order.mid(visible.size()), rest) << "then the others from the top";
+    for (qint64 i = 0; i < 40; ++i) {
+        EXPECT_EQ(record(i).status, 0) << i;
+        EXPECT_FALSE(record(i).thumbnail.isNull()) << i;
+    }
+    EXPECT_EQ(record(3).pdfKind, 1) << "IMG_0004.pdf";
+
+    const QImage done = scroll->grab().toImage();
+    done.save(outputFolder() + QStringLiteral("/thumbnail-grid.png"));
+    // A loaded picture shows its own colours where the waiting icon was.
+    QRectF picture;
+    const QSizeF size = record(0).pixelSize;
+    grid->mGetItemRectInfo(0, &size, false, nullptr, &picture, nullptr);
+    const QPoint centre = grid->mapTo(scroll.get(), grid->viewRect(picture).center().toPoint());
+    EXPECT_NE(first.pixelColor(centre), done.pixelColor(centre));
+}
+
+TEST_F(GridThumbnails, ARequestMadeBeforeASizeChangeIsNotApplied)
+{
+    for (int step = 0; step < 3; ++step)
+        tick();
+    const QList<qint64> before = loaded();
+    ASSERT_EQ(before.size(), 3);
+    grid->mIdle();
+    ASSERT_EQ(grid->pendingThumbnailRequests().size(), 1);
+    const qint64 queued = grid->pendingThumbnailRequests().front();
+    grid->waitForThumbnailReads();
+    grid->mSizeSliderAct(2, false);
+    clock.advance(100);
+    EXPECT_EQ(loaded(), before) << "nothing applied in the tick after the size change";
+    EXPECT_EQ(record(queued).loadState, PicData::kNotRequested);
+    EXPECT_TRUE(record(queued).thumbnail.isNull());
+    EXPECT_TRUE(grid->pendingThumbnailRequests().isEmpty());
+    tick();
+    EXPECT_EQ(loaded().size(), 4) << "the next request is made and applied under the new age";
+}
+
+TEST_F(GridThumbnails, AVisibleRequestScrolledAwayIsDropped)
+{
+    grid->mIdle();
+    ASSERT_EQ(grid->pendingThumbnailRequests().size(), 1);
+    const qint64 queued = grid->pendingThumbnailRequests().front();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    scroll->grab();
+    ASSERT_FALSE(meets(record(queued).itemRect, grid->mGetVisibleBounds()));
+    grid->waitForThumbnailReads();
+    clock.advance(100);
+    EXPECT_EQ(record(queued).loadState, PicData::kNotRequested);
+    EXPECT_TRUE(loaded().isEmpty());
+    tick();
+    ASSERT_EQ(loaded().size(), 1);
+    EXPECT_TRUE(meets(record(loaded().front()).itemRect, grid->mGetVisibleBounds()));
+}
+
+TEST_F(GridThumbnails, AFileGoneBeforeItsThumbnailTurnsIntoTheInvalidIcon)
+{
+    const QString gone = grid->mGetRoster()->path(0);
+    neighbours.listed.append(gone);
+    record(0).checked = true;
+    ASSERT_TRUE(QFile::remove(gone));
+    tick();
+    EXPECT_EQ(record(0).status, PicData::kStatusUnreadable);
+    EXPECT_FALSE(record(0).checked);
+    EXPECT_EQ(record(0).loadState, PicData::kLoaded);
+    EXPECT_EQ(neighbours.removed, QStringList { gone });
+    EXPECT_EQ(neighbours.reportedChecked, 0);
+}
+
+TEST_F(GridThumbnails, RowImagesLiveInTheLineCacheUntilTheLayoutChanges)
+{
+    for (int step = 0; step < 6; ++step)
+        tick();
+    scroll->grab();
+    const QDir lineCache(gMFPGlobal.lineCacheDir.pathNSStr);
+    const QStringList rowFiles = lineCache.entryList({ QStringLiteral("LI*.tiff") }, QDir::Files);
+    EXPECT_FALSE(rowFiles.isEmpty());
+    EXPECT_EQ(rowFiles.size(), lineCache.entryList(QDir::Files).size());
+    grid->mSizeSliderAct(3, false);
+    EXPECT_TRUE(lineCache.entryList(QDir::Files).isEmpty());
+}

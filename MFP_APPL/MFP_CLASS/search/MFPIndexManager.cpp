@@ -1,0 +1,27 @@
+#include "MFPIndexManager.h"
+
+std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
+{
+    if (depth < 0 || depth > 3)
+        return -1;
+    if (code == -1)
+        return depth == 0 ? -1 : 0;
+    switch (depth) {
+    case 0:
+        return code / 1000000;
+    case 1:
+        return code / 10000 - 100 * (code / 1000000);
+    case 2:
+        return code / 100 - 100 * (code / 10000);
+    default:
+        return code % 100;
+    }
+}
+
+std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32_t second, std::int32_t third,
+    std::int32_t fourth)
+{
+    if (first == -1 || second == -1 || third == -1 || fourth == -1)
+        return -1;
+    return first * 1000000 + second * 10000 + third * 100 + fourth;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Images of the application's resources by the names the interface uses
+// ("CheckBox_None.tif", "picFrame_8"): a ".tif" or ".tiff" ending is
+// dropped and the PNG of that name is read from ":/images/". A missing
+// image is logged once and gives a null image. Any thread.
+
+#include <QImage>
+#include <QString>
+
+QImage imageNamed(const QString& name);
