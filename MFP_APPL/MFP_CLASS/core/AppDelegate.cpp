@@ -311,16 +311,20 @@ void AppDelegate::setViewModeOption(const QString& viewOption)
 
 bool AppDelegate::openValidSubWindow()
 {
-    const QVariant stored = AppDelegateBridge::sharedAppDelegateBridge().preferenceManager().prefObjectForKey(
-        QStringLiteral("BrowserViewMode"));
+    return showBrowser(savedBrowserViewMode());
+}
+
+std::int32_t AppDelegate::savedBrowserViewMode()
+{
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    const QVariant stored = bridge.preferenceManager().prefObjectForKey(QStringLiteral("BrowserViewMode"));
     bool isNumber = false;
     const int saved = stored.toInt(&isNumber);
     std::int32_t mode = stored.isValid() && isNumber ? saved : kAutoScanViewMode;
-    if (mode >= 0 && mode <= 2 && !AppDelegateBridge::sharedAppDelegateBridge().queryAvaliableForScan(mode))
+    // A scan source the printer lacks, and the memory card, open the auto scan.
+    if ((mode >= 0 && mode <= 2 && !bridge.queryAvaliableForScan(mode)) || mode == kMemoryCardViewMode)
         mode = kAutoScanViewMode;
-    if (mode == kMemoryCardViewMode)
-        mode = kAutoScanViewMode;
-    return showBrowser(mode);
+    return mode;
 }
 
 void AppDelegate::executeButtonAction(std::int32_t buttonId)

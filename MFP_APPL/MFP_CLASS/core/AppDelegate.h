@@ -75,6 +75,9 @@ public:
     void setViewModeOption(const QString& viewOption);
     // Opens the browser in the saved view mode; true when it opened.
     bool openValidSubWindow();
+    // The browser view mode openValidSubWindow opens: the saved one, made
+    // valid for the current printer.
+    static std::int32_t savedBrowserViewMode();
     void executeButtonAction(std::int32_t buttonId);
     void oneClickActionFromSFSButton(std::int32_t event);
     bool getOpenOneclickDialog() const { return _immediateScan; }

@@ -124,8 +124,10 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     trace(QStringLiteral("cursor"));
 
     QUrl work;
-    if (CIntakery::GetTempFolderURL(&work) == kNoErr)
+    if (CIntakery::GetTempFolderURL(&work) == kNoErr) {
         g.workDir = DirInfo::forFolder(work.toLocalFile());
+        mWorkRoot = g.workDir.pathNSStr;
+    }
     QUrl lineCache;
     const Str255 lineCacheName = str255(QStringLiteral("LINECACHE"));
     const StatusCode lineCacheStatus = CIntakery::GetTempFolderURL(&lineCache, &lineCacheName);

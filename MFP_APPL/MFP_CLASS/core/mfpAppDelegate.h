@@ -162,8 +162,9 @@ public:
     void mApplClose();
     bool applicationShouldTerminate();
     void applicationWillTerminate();
-    // Deletes the send-temporary and line-cache folders (only inside the
-    // work folder): their contents at start (false), the folders at quit.
+    // Deletes the send-temporary and line-cache folders, only inside the
+    // work folder made at start: their contents at start (false), the
+    // folders at quit.
     void mDeleteAllWkFiles(bool flag);
     // Remove a folder tree inside the work folder; links are not followed and
     // protected items are left in place. True when nothing was left.
@@ -242,6 +243,7 @@ private:
     bool mUsePrefPrinterName = false;
     bool mStartupEnded = false;
     QStringList mStartupTrace;
+    QString mWorkRoot;   // the work folder: nothing outside it is ever deleted
     std::function<bool()> mSingleInstanceCheck;
 
     Handle<PrinterPref> mPrinterPrefs;

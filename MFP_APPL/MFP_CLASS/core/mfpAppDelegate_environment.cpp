@@ -71,8 +71,11 @@ bool mfpAppDelegate::checkSingleInstance()
     qint64 owner = 0;
     const ApplicationBus::Claim claim = ApplicationBus::claimName(
         QLatin1String(pushScan ? ApplicationBus::kPushScanServiceName : ApplicationBus::kServiceName), &owner);
-    if (claim == ApplicationBus::Claim::Owned)
+    if (claim == ApplicationBus::Claim::Owned) {
+        qCInfo(lcCore) << "this instance owns"
+                       << (pushScan ? ApplicationBus::kPushScanServiceName : ApplicationBus::kServiceName);
         return true;
+    }
 
     if (claim == ApplicationBus::Claim::NoBus) {
         // Without a bus, the processes of our user and executable decide:

@@ -16,7 +16,6 @@
 
 #include "FileOps.h"
 #include "LocalizedString.h"
-#include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
@@ -183,13 +182,15 @@ void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)
 bool mfpAppDelegate::removeTree(const QString& path, bool whole)
 {
     QStringList skipped;
+    if (mWorkRoot.isEmpty())
+        return false;
     const StatusCode status = FileOps::removeTreeInside(
-        path, PlatformPaths::tempDir(), whole ? FileOps::RemoveTree::Whole : FileOps::RemoveTree::ContentsOnly,
+        path, mWorkRoot, whole ? FileOps::RemoveTree::Whole : FileOps::RemoveTree::ContentsOnly,
         &skipped);
     if (!skipped.isEmpty())
         qCWarning(lcCore) << "left in place, the system refused to remove them:" << skipped;
     else if (status == kPermErr)
-        qCWarning(lcCore) << "not deleted:" << path << "is no folder inside" << PlatformPaths::tempDir();
+        qCWarning(lcCore) << "not deleted:" << path << "is no folder inside" << mWorkRoot;
     return status == kNoErr || status == kFnfErr;
 }
 
