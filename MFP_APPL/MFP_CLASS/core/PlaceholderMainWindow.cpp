@@ -21,8 +21,10 @@ PlaceholderMainWindow::PlaceholderMainWindow()
         if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
             core->mApplClose();
     });
-    auto* label = new QLabel(LocalizedString(QStringLiteral("Tessaro")), this);
+    // The title names the printer in use; the stand-in shows it as its content.
+    auto* label = new QLabel(windowTitle(), this);
     label->setAlignment(Qt::AlignCenter);
+    connect(this, &QWidget::windowTitleChanged, label, &QLabel::setText);
     setCentralWidget(label);
     resize(640, 420);
 }

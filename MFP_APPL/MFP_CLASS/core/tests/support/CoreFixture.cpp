@@ -14,6 +14,7 @@
 #include "ShelfwrightWrapper.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -58,7 +59,12 @@ void CoreFixture::SetUp()
     setEnv("SANE_CONFIG_DIR", emptySaneFolder());
     Clock::setCurrentForTest(&clock);
     alerts = &ScriptedAlerts::install();
-    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    // The shipped model database, read where the sources keep it: a logic-test
+    // build does not copy the application's data folders.
+    const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
+    QDir().mkpath(bundle);
+    ASSERT_TRUE(QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
+    Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     setTerminateApplicationForTest([this] { ++terminations; });
     resetSharedObjects();
@@ -68,6 +74,7 @@ void CoreFixture::SetUp()
 
 void CoreFixture::TearDown()
 {
+    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
     core.reset();
     gMFPGlobal = MFPGlobalRecord {};
     resetSharedObjects();
