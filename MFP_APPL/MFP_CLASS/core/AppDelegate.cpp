@@ -125,7 +125,10 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::handleAEStartApplication(const QStringList& words)
 {
     if (words.isEmpty() || !mIsNeedAnalyze) {
-        applicationShouldHandleReopen(mainWindow() && mainWindow()->isVisible());
+        // A reopen, except that the launch that asked is itself the copy a
+        // reopen would start.
+        if (ProcessReopenEvent(CopyStart::Refused) == 0)
+            bringMainWindowToFront();
         return;
     }
     mIsNeedAnalyze = false;

@@ -57,7 +57,7 @@ public:
     // The words of a later launch. Only the first request after launch is
     // parsed; it fills the launch fields (the running services stay) and
     // the start options then act as at start. A request without words, or a
-    // later one, is a reopen.
+    // later one, is a reopen that starts no new copy.
     void handleAEStartApplication(const QStringList& words);
     void applicationDidFinishLaunching() override;
     bool applicationShouldTerminateAfterLastWindowClosed();

@@ -223,6 +223,9 @@ private:
     std::optional<std::size_t> findCurrentRecord();
     // Runs `change` on the record at `index` (the block is locked meanwhile).
     void changeRecord(std::size_t index, const std::function<void(PrinterPref&)>& change);
+    // Runs `use` on the in-use record of the printer named by a text; false
+    // when there is none (also for a name over 255 bytes).
+    bool withRecordNamed(const QString& printerName, const std::function<void(PrinterPref&)>& use);
     void syncPrinterPrefSlots();
     void readPrinterPrefs();
     void writePrinterPrefs();

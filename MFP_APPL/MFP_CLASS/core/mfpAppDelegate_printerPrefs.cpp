@@ -225,26 +225,28 @@ bool mfpAppDelegate::mSetCurrentOneClickPref(const OneClickRecords& records, con
     return index.has_value();
 }
 
-std::optional<QVariantMap> mfpAppDelegate::mGetSimpleOCRRegInfoByPrinterName(const QString& printerName)
+bool mfpAppDelegate::withRecordNamed(const QString& printerName, const std::function<void(PrinterPref&)>& use)
 {
     const auto name = str255(printerName);
     const auto index = name ? findRecord(*name, InUse::Required) : std::nullopt;
-    if (!index)
-        return std::nullopt;
+    if (index)
+        changeRecord(*index, use);
+    return index.has_value();
+}
+
+std::optional<QVariantMap> mfpAppDelegate::mGetSimpleOCRRegInfoByPrinterName(const QString& printerName)
+{
     QVariantMap info;
-    changeRecord(*index, [&](PrinterPref& record) {
-        info = {{kCurRegion, int(record.curRegion)}, {kIsCombine, record.isCombine != 0}, {kPrinterName, printerName}};
-    });
+    if (!withRecordNamed(printerName, [&](PrinterPref& record) {
+            info = {{kCurRegion, int(record.curRegion)}, {kIsCombine, record.isCombine != 0}, {kPrinterName, printerName}};
+        }))
+        return std::nullopt;
     return info;
 }
 
 void mfpAppDelegate::mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName)
 {
-    const auto name = str255(printerName);
-    const auto index = name ? findRecord(*name, InUse::Required) : std::nullopt;
-    if (!index)
-        return;
-    changeRecord(*index, [&](PrinterPref& record) {
+    withRecordNamed(printerName, [&](PrinterPref& record) {
         if (record.curRegion != static_cast<std::int16_t>(region))
             record.curRegion = static_cast<std::int16_t>(region);
         if ((record.isCombine != 0) != isCombine)
@@ -276,12 +278,9 @@ QVariantMap highSpeedInfo(const PrinterPref& record)
 
 std::optional<QVariantMap> mfpAppDelegate::mGetJHSTInfoByPrinterName(const QString& printerName)
 {
-    const auto name = str255(printerName);
-    const auto index = name ? findRecord(*name, InUse::Required) : std::nullopt;
-    if (!index)
-        return std::nullopt;
     QVariantMap info;
-    changeRecord(*index, [&](PrinterPref& record) { info = highSpeedInfo(record); });
+    if (!withRecordNamed(printerName, [&](PrinterPref& record) { info = highSpeedInfo(record); }))
+        return std::nullopt;
     return info;
 }
 
@@ -326,25 +325,18 @@ void mfpAppDelegate::mSetJHSTInfo(std::int32_t value, const QString& printerName
 
 std::optional<QVariantMap> mfpAppDelegate::mGetLinkButtonInfoByPrinterName(const QString& printerName)
 {
-    const auto name = str255(printerName);
-    const auto index = name ? findRecord(*name, InUse::Required) : std::nullopt;
-    if (!index)
-        return std::nullopt;
     QVariantMap info {{kPrinterName, printerName}};
-    changeRecord(*index, [&](PrinterPref& record) {
-        for (const LinkField& link : kLinkFields)
-            info.insert(QLatin1String(link.key), record.*link.field);
-    });
+    if (!withRecordNamed(printerName, [&](PrinterPref& record) {
+            for (const LinkField& link : kLinkFields)
+                info.insert(QLatin1String(link.key), record.*link.field);
+        }))
+        return std::nullopt;
     return info;
 }
 
 void mfpAppDelegate::mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName)
 {
-    const auto name = str255(printerName);
-    const auto index = name ? findRecord(*name, InUse::Required) : std::nullopt;
-    if (!index)
-        return;
-    changeRecord(*index, [&](PrinterPref& record) {
+    withRecordNamed(printerName, [&](PrinterPref& record) {
         for (const LinkField& link : kLinkFields) {
             const auto value = links.constFind(QLatin1String(link.key));
             if (value != links.cend())
