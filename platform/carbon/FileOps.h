@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -43,6 +44,22 @@ bool isInsideFolder(const QString& path, const QString& folder);
 
 // Bytes free for us on the volume that holds `path` (statvfs); -1 on failure.
 qint64 freeBytes(const QString& path);
+
+enum class RemoveTree {
+    Whole,          // the folder and everything in it
+    ContentsOnly,   // everything in the folder; the folder stays
+};
+
+// Removes the folder `path` (or only its contents), but only when it is a
+// real folder, not a symbolic link, lying inside `root` or being `root`
+// (canonical paths). Links inside are removed, never followed. No item's
+// flags or permissions are changed: an item the system refuses to remove
+// (immutable, append-only, permissions) stays, with the folders above it,
+// and is named in `skipped`. kNoErr when everything went; kPermErr when
+// `path` is outside `root` or a link; kFnfErr when it does not exist;
+// otherwise the status of the first refusal.
+StatusCode removeTreeInside(const QString& path, const QString& root, RemoveTree what,
+                            QStringList* skipped = nullptr);
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's life.
 class FileLock {

@@ -6,7 +6,7 @@
 // buttons, no push scans and no applications of its own.
 
 #include "ModelData_p.h"
-#include "SaneDeviceList.h"
+#include "SaneDeviceDescription.h"
 
 #include <QMap>
 #include <QSizeF>

@@ -23,7 +23,7 @@
 
 #include "MacTypes.h"
 #include "ModelApplication.h"
-#include "SaneDeviceList.h"
+#include "SaneDeviceDescription.h"
 
 #include <QList>
 #include <QMap>

@@ -1,10 +1,46 @@
 #include "ApplicationLifecycle.h"
 
-#include "PlaceholderMainWindow.h"
+#include "AppDelegate.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+ApplicationLifecycle* gRunning = nullptr;
+
+std::function<void()>& testAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
 
 ApplicationLifecycle::~ApplicationLifecycle() = default;
 
 std::unique_ptr<ApplicationLifecycle> makeApplicationLifecycle()
 {
-    return std::make_unique<PlaceholderMainWindow>();
+    return std::make_unique<AppDelegate>();
+}
+
+void setRunningLifecycle(ApplicationLifecycle* lifecycle)
+{
+    gRunning = lifecycle;
+}
+
+void terminateApplication()
+{
+    if (testAction()) {
+        testAction()();
+        return;
+    }
+    if (gRunning && !gRunning->applicationShouldTerminate())
+        return;
+    // Queued: before the loop runs, quit() would do nothing.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void setTerminateApplicationForTest(std::function<void()> action)
+{
+    testAction() = std::move(action);
 }

@@ -1,19 +1,26 @@
 #pragma once
 
-// The stand-in application until the core controller exists: one main window
-// titled with the application's name. At quit it does the two quit steps that
-// need nothing else: it clears this instance's process-information entry and
-// hands the usage counts over.
+// The main-menu window until the real one exists: a plain window titled
+// with the application's (and, once known, the printer's) name, with the
+// main menu's three menus and a Quit item. It remembers whether the user
+// closed it. Main thread only.
 
-#include "ApplicationLifecycle.h"
+#include "AppDelegateBridge.h"
 
 #include <QMainWindow>
 
-class PlaceholderMainWindow final : public ApplicationLifecycle {
+class PlaceholderMainWindow final : public QMainWindow {
 public:
-    void applicationDidFinishLaunching() override;
-    void applicationWillTerminate() override;
+    PlaceholderMainWindow();
+
+    MainMenuItems menuItems() const { return items; }
+    // True once the user closed the window.
+    bool isUserClose() const { return userClose; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMainWindow window;
+    MainMenuItems items;
+    bool userClose = false;
 };

@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 namespace {
 // The handler may only write to a pipe; the event loop reads the other end.
 int gSignalPipe[2] = { -1, -1 };
+bool gRequested = false;
 
 void onSignal(int number)
 {
@@ -39,6 +41,11 @@ void TerminationSignals::catchEarly()
     install(onSignal);
 }
 
+bool TerminationSignals::requested()
+{
+    return gRequested;
+}
+
 TerminationSignals::TerminationSignals()
 {
     catchEarly();
@@ -48,6 +55,12 @@ TerminationSignals::TerminationSignals()
     connect(notifier, &QSocketNotifier::activated, this, [] {
         unsigned char byte = 0;
         while (::read(gSignalPipe[0], &byte, 1) > 0) { }
+        gRequested = true;
+        // A modal panel of the start-up runs a loop of its own, in which
+        // quit() does nothing: it ends, so the start-up reaches the loop
+        // that the request ends.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
         QCoreApplication::quit();
     });
 }

@@ -14,6 +14,9 @@ class QSocketNotifier;
 class TerminationSignals final : public QObject {
 public:
     static void catchEarly();
+    // True once a signal was delivered; a request that came before the
+    // event loop ran is acted on when it starts.
+    static bool requested();
 
     TerminationSignals();
     ~TerminationSignals() override;

@@ -207,9 +207,8 @@ void logLaunchState()
                                            QString::number(g.pushScanSheetType), QString::number(g.pushScanEvent),
                                            QString::number(g.buttonTaskEvent));
 }
-} // namespace
 
-void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData)
+void takeLaunchWords(const QStringList& words, const PushScanEventData* eventData)
 {
     gMFPGlobal.scannerName.clear();
     if (words.isEmpty()) {
@@ -222,13 +221,25 @@ void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* event
             takeWord(word, &parsed);
         decideLaunch(parsed, eventData);
     }
+}
+} // namespace
+
+void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData)
+{
+    takeLaunchWords(words, eventData);
     resetStartState();
     logLaunchState();
 }
 
 void mfpAnalyzeArgumentC(const QStringList& words)
 {
-    mfpAnalyzeArgument(words, nullptr);
+    // Once the core controller exists the record holds its services, folders
+    // and printer records: words that arrive then change the launch fields only.
+    const bool running = gMFPGlobal.appDelegate != nullptr;
+    takeLaunchWords(words, nullptr);
+    if (!running)
+        resetStartState();
+    logLaunchState();
 }
 
 void analyzeLaunchOptions(const QString& word)

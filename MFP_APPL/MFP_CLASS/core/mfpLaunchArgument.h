@@ -24,6 +24,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
 // With `eventData` and a "driver:" name the launch is a push scan whose
 // settings are decoded from the block.
 void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData);
+// The same for the words of an open request. Once the core controller exists
+// (gMFPGlobal.appDelegate), only the launch fields change: the running
+// services, folders and printer records stay.
 void mfpAnalyzeArgumentC(const QStringList& words);
 
 // One word beginning with "-": "-d=", "-n=", "-o=" or "-f=" and a value.

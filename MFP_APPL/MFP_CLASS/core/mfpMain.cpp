@@ -45,8 +45,14 @@ int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
     QApplication application(argc, argv);
     const TerminationSignals termination;
     const std::unique_ptr<ApplicationLifecycle> lifecycle = makeApplicationLifecycle();
+    setRunningLifecycle(lifecycle.get());
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, [&lifecycle] { lifecycle->applicationWillTerminate(); });
+    lifecycle->applicationWillFinishLaunching();
     lifecycle->applicationDidFinishLaunching();
-    return application.exec();
+    if (TerminationSignals::requested())
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    const int status = application.exec();
+    setRunningLifecycle(nullptr);
+    return status;
 }

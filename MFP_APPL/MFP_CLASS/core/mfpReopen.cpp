@@ -22,7 +22,7 @@ namespace {
 constexpr qint64 kButtonTaskDelayMs = 100;
 } // namespace
 
-int ProcessReopenEvent()
+int ProcessReopenEvent(CopyStart copyStart)
 {
     PushScanEvent event;
     const bool found = GetPushScanFile(&event);
@@ -31,7 +31,7 @@ int ProcessReopenEvent()
         Timer::singleShot(kButtonTaskDelayMs, [eventType] { LaunchHooks::oneClickActionFromSFSButton(eventType); });
         return 0;
     }
-    if (CanLaunchProcess(!found) != 1)
+    if (CanLaunchProcess(!found) != 1 || copyStart == CopyStart::Refused)
         return 0;
     return ProcessLauncher::shared().startDetached(Bundle::mainBundle().executablePath(), {}) ? 1 : 0;
 }

@@ -7,9 +7,13 @@
 
 #include <QUrl>
 
+// Whether a reopen may start a new copy of the program. A request that a
+// just started copy handed over must not: that copy would hand over again.
+enum class CopyStart { Allowed, Refused };
+
 // 1 when a new copy of the program was started, else 0. With 0 the caller
 // does its ordinary reopen handling.
-int ProcessReopenEvent();
+int ProcessReopenEvent(CopyStart copyStart = CopyStart::Allowed);
 // 1 when a new copy may be started; 0 when an instance was brought to the
 // front instead. `noEventFile`: no push-scan event file was found.
 int CanLaunchProcess(bool noEventFile);

@@ -62,15 +62,6 @@ constexpr bool isSaveFileKind(std::int64_t value)
     return value >= -1 && value <= 7;
 }
 
-// The current source panel of the browser.
-enum class MediaMode : std::int32_t {
-    None = 0,
-    DocumentScan = 1,   // platen, feeder, auto scan
-    FilmScan = 2,
-    MemoryCard = 3,
-    Computer = 4,
-};
-
 // Scan size codes (sheetSize, sheetSize_ADFAuto, sheetSize_Merge): 0..25, the
 // table of sizes is resources/models/SizeCodes.plist.
 inline constexpr std::int64_t kFirstSizeCode = 0;

@@ -3,7 +3,7 @@
 // Builds model folders for the model-database tests: a valid minimal model
 // to vary, printer-list entries and SANE-device listers.
 
-#include "SaneDeviceList.h"
+#include "SaneDeviceDescription.h"
 
 #include <QString>
 #include <QVariantList>

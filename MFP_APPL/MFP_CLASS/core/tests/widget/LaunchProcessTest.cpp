@@ -3,6 +3,7 @@
 // launch state is read from the program's own log, and SIGTERM must end it
 // cleanly.
 
+#include "ProgramProcess.h"
 #include "PushScanFixture.h"
 #include "mfpUtil.h"
 
@@ -35,21 +36,13 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
     const QString file = folder + QStringLiteral("/TSPS.") + stamp + QStringLiteral(".plist");
     ASSERT_TRUE(PropertyList::writeFile(file, event));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaro.launch.debug=true"));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setReadChannel(QProcess::StandardError);
-    program.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/Tessaro"), {});
+    program.setProcessEnvironment(programEnvironment(QStringLiteral("tessaro.launch.debug=true")));
+    program.start(programPath(), {});
     ASSERT_TRUE(program.waitForStarted());
 
     QByteArray log;
-    while (!log.contains("launchMode=") || !log.endsWith('\n')) {
-        if (!program.waitForReadyRead(20'000))
-            break;
-        log += program.readAllStandardError();
-    }
+    waitForLog(program, &log, "launchMode=");
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20'000));
     log += program.readAllStandardError();

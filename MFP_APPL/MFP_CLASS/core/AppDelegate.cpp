@@ -1,0 +1,474 @@
+#include "AppDelegate.h"
+
+#include "AppDelegateBridge.h"
+#include "ApplicationBus.h"
+#include "CoreLog_p.h"
+#include "LaunchHooks.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "PlaceholderMainWindow.h"
+#include "mfpAppDelegate.h"
+#include "mfpLaunchArgument.h"
+#include "mfpPicViewManage.h"
+#include "mfpReopen.h"
+
+#include "PreferenceManager.h"
+#include "ProcessServices.h"
+
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QVariantList>
+
+namespace {
+
+AppDelegate* gShared = nullptr;
+
+// A pending task event runs a moment after launch, outside the start-up.
+constexpr qint64 kTaskEventDelayMs = 100;
+
+struct StartWord {
+    const char* word;
+    std::int32_t buttonId;
+};
+
+constexpr StartWord kStartWords[] = {
+    {"SubScanAuto", 16},       {"SubScanPlaten", 11},      {"SubScanADF", 15},        {"SubScanFilm", 12},
+    {"SubScanMemory", 13},     {"SubViewMyBox", 21},       {"SubViewFolder", 22},     {"SubViewSaved", 23},
+    {"MainOneClickAuto", 45},  {"MainOneClickSave", 31},   {"MainOneClickPDF", 32},   {"MainOneClickMail", 33},
+    {"MainOneClickOCR", 35},   {"MainOneClickCustom", 36}, {"MainOneClickFilm", 34},  {"MainOneClickCopy", 41},
+    {"MainOneClickPrint", 44}, {"MainOneClickScan", 42},
+};
+
+struct TabWord {
+    const char* word;
+    std::int32_t tab;
+};
+
+constexpr TabWord kTabWords[] = {
+    {"MainScan", kScanTab},
+    {"MainView", kBrowseTab},
+    {"MainOneClick", kOneClickTab},
+};
+
+struct ViewModeButton {
+    std::int32_t buttonId;
+    std::int32_t viewMode;
+};
+
+constexpr ViewModeButton kViewModeButtons[] = {
+    {11, 0}, {12, 2}, {13, 4}, {15, 1}, {16, 3}, {21, 5}, {22, 6}, {23, 7},
+};
+
+constexpr std::int32_t kDriverScanButton = 14;
+constexpr std::int32_t kUserButton = 37;
+constexpr std::int32_t kChosenFolderViewMode = 6;
+constexpr std::int32_t kAutoScanViewMode = 3;
+constexpr std::int32_t kMemoryCardViewMode = 4;
+
+bool isOneClickButton(std::int32_t buttonId)
+{
+    return (buttonId >= 31 && buttonId <= 36) || (buttonId >= 41 && buttonId <= 45);
+}
+
+} // namespace
+
+AppDelegate* AppDelegate::sharedAppDelegate()
+{
+    return gShared;
+}
+
+AppDelegate::AppDelegate()
+{
+    mfpAppDelegate::initialize();
+    mCore = std::make_unique<mfpAppDelegate>();
+    mPicViewManage = std::make_unique<mfpPicViewManage>();
+    gMFPGlobal.picViewManage = mPicViewManage.get();
+}
+
+AppDelegate::~AppDelegate()
+{
+    cancelPendingCalls();
+    LaunchHooks::setBringProcessToFront({});
+    LaunchHooks::setOneClickActionFromSFSButton({});
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    if (bridge.appDelegate() == this) {
+        bridge.setAppDelegate(nullptr);
+        bridge.setMainWindow(nullptr);
+        bridge.setMainMenuItems({});
+    }
+    if (gMFPGlobal.picViewManage == mPicViewManage.get())
+        gMFPGlobal.picViewManage = nullptr;
+    mCore.reset();
+    if (gShared == this)
+        gShared = nullptr;
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    mIsNeedAnalyze = true;
+    mBusService = new ApplicationBusService([this](const QStringList& words) { handleAEStartApplication(words); },
+                                            [this] { applicationShouldHandleReopen(mainWindow() && mainWindow()->isVisible()); },
+                                            this);
+    if (!mBusService->registerOn(QDBusConnection::sessionBus()))
+        qCWarning(lcCore) << "no session bus: later launches cannot reach this instance";
+    LaunchHooks::setBringProcessToFront([this](qint64 pid) { bringProcessToFront(pid); });
+    LaunchHooks::setOneClickActionFromSFSButton([this](int event) { oneClickActionFromSFSButton(event); });
+    // Closing the last window asks the core first, as every other quit does.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (applicationShouldTerminateAfterLastWindowClosed())
+            terminateApplication();
+    });
+}
+
+void AppDelegate::handleAEStartApplication(const QStringList& words)
+{
+    if (words.isEmpty() || !mIsNeedAnalyze) {
+        // A reopen, except that the launch that asked is itself the copy a
+        // reopen would start.
+        if (ProcessReopenEvent(CopyStart::Refused) == 0)
+            bringMainWindowToFront();
+        return;
+    }
+    mIsNeedAnalyze = false;
+    MFPGlobalRecord& g = gMFPGlobal;
+    const LaunchMode before = g.launchMode;
+    mfpAnalyzeArgumentC(words);
+    qCInfo(lcCore) << "launch words of a later launch taken:" << words.size() << "words";
+    // Push-scan words start an instance of their own; a running instance
+    // never becomes one.
+    if (g.launchMode == LaunchMode::PushScan && before != LaunchMode::PushScan) {
+        qCWarning(lcCore) << "push-scan launch words refused by the running instance";
+        g.launchMode = before;
+    }
+    if (!mLaunchFinished)
+        return;
+    firstWindow();
+    scheduleTaskEvent();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    initParams();
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed()
+{
+    return AppDelegateBridge::sharedAppDelegateBridge().applicationShouldTerminateAfterLastWindowClosed();
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    return AppDelegateBridge::sharedAppDelegateBridge().applicationShouldTerminate();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    cancelPendingCalls();
+    AppDelegateBridge::sharedAppDelegateBridge().applicationWillTerminate();
+    // A launch made from now on starts a new instance instead of handing
+    // its words to this one.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (mBusService && bus.isConnected()) {
+        bus.unregisterObject(QLatin1String(ApplicationBus::kObjectPath));
+        if (bus.interface()) {
+            bus.interface()->unregisterService(QLatin1String(ApplicationBus::kServiceName));
+            bus.interface()->unregisterService(QLatin1String(ApplicationBus::kPushScanServiceName));
+        }
+    }
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    AppDelegateBridge::sharedAppDelegateBridge().applicationDidBecomeActive();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    if (ProcessReopenEvent() != 0)
+        return false;
+    bringMainWindowToFront();
+    return true;
+}
+
+QWidget* AppDelegate::mainWindow() const
+{
+    return mMainWindow.get();
+}
+
+void AppDelegate::initParams()
+{
+    gShared = this;
+    MFPGlobalRecord& g = gMFPGlobal;
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    mMainWindow = std::make_unique<PlaceholderMainWindow>();
+    bridge.setAppDelegate(this);
+    bridge.setMainWindow(mMainWindow.get());
+    bridge.setMainMenuItems(mMainWindow->menuItems());
+
+    if (!bridge.applicationDidFinishLaunching())
+        return;
+    mLaunchFinished = true;
+
+    _immediateScan = g.immediateScan;
+    if (g.buttonTaskEvent != 0) {
+        selectMainMenuTab(kOneClickTab);
+    } else {
+        const std::int32_t saved = bridge.savedMainMenuNo();
+        selectMainMenuTab(saved == kBrowseTab || saved == kOneClickTab ? saved : kScanTab);
+    }
+    mMainWindow->setMouseTracking(true);
+
+    firstWindow();
+    scheduleTaskEvent();
+
+    MFPPCInfoManager::cuntUPPCInfo(
+        QLatin1String(bridge.isSFSPrinter() ? PCInfo::kSegSFS : PCInfo::kSegMFP), 1);
+    if (mMainWindow->isVisible())
+        MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kOpenNaviMode), 1);
+}
+
+void AppDelegate::firstWindow()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    if (g.notShowOption.has_value() || !g.viewModeOption.isEmpty()) {
+        setOptions(bridge.getHideWindowOption(), bridge.getLaunchModeOption());
+        return;
+    }
+    if (bridge.mDidLaunchByPushScanModule()) {
+        showBrowser(kChosenFolderViewMode);
+        return;
+    }
+    if (!g.openMainWindow && g.buttonTaskEvent == 0 && openValidSubWindow())
+        return;
+    bringMainWindowToFront();
+}
+
+void AppDelegate::scheduleTaskEvent()
+{
+    const std::int32_t event = gMFPGlobal.buttonTaskEvent;
+    if (event == 0)
+        return;
+    mPendingCalls.push_back(Timer::singleShot(kTaskEventDelayMs, this, [this, event] { oneClickActionFromSFSButton(event); }));
+}
+
+void AppDelegate::cancelPendingCalls()
+{
+    for (TimerHandle& call : mPendingCalls)
+        call.cancel();
+    mPendingCalls.clear();
+}
+
+void AppDelegate::bringMainWindowToFront()
+{
+    QWidget* window = mainWindow();
+    // A transparent window (a push-scan launch) is never mapped.
+    if (!window || window->windowOpacity() == 0.0)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::bringProcessToFront(qint64 pid)
+{
+    if (pid == ProcessServices::currentPid()) {
+        bringMainWindowToFront();
+        return;
+    }
+    if (!ApplicationBus::sendReopen(pid))
+        qCInfo(lcCore) << "process" << pid << "serves no instance of ours on the bus";
+}
+
+bool AppDelegate::showBrowser(std::int32_t viewMode)
+{
+    qCInfo(lcCore) << "the browser does not exist yet; view mode" << viewMode << "not shown";
+    return false;
+}
+
+void AppDelegate::setOptions(std::int32_t notShowBits, const QString& viewOption)
+{
+    if (tabForStartWord(viewOption))
+        AppDelegateBridge::sharedAppDelegateBridge().setMFPMode();
+    setNotShowOption(notShowBits);
+    setViewModeOption(viewOption);
+}
+
+void AppDelegate::setNotShowOption(std::int32_t notShowBits)
+{
+    // Bits 4 and 8 hide the browser's return button and the one-click
+    // dialog's scan check box, which do not exist yet.
+    if ((notShowBits & 1) == 0 && gMFPGlobal.openMainWindow)
+        bringMainWindowToFront();
+}
+
+void AppDelegate::setViewModeOption(const QString& viewOption)
+{
+    if (const auto tab = tabForStartWord(viewOption))
+        selectMainMenuTab(*tab);
+    else if (const auto buttonId = buttonIdForStartWord(viewOption))
+        executeButtonAction(*buttonId);
+}
+
+bool AppDelegate::openValidSubWindow()
+{
+    return showBrowser(savedBrowserViewMode());
+}
+
+std::int32_t AppDelegate::savedBrowserViewMode()
+{
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    const QVariant stored = bridge.preferenceManager().prefObjectForKey(QStringLiteral("BrowserViewMode"));
+    bool isNumber = false;
+    const int saved = stored.toInt(&isNumber);
+    std::int32_t mode = stored.isValid() && isNumber ? saved : kAutoScanViewMode;
+    // A scan source the printer lacks, and the memory card, open the auto scan.
+    if ((mode >= 0 && mode <= 2 && !bridge.queryAvaliableForScan(mode)) || mode == kMemoryCardViewMode)
+        mode = kAutoScanViewMode;
+    return mode;
+}
+
+void AppDelegate::executeButtonAction(std::int32_t buttonId)
+{
+    const ButtonAction action = buttonAction(buttonId);
+    switch (action.kind) {
+    case ButtonAction::Kind::ViewMode:
+        showBrowser(action.viewMode);
+        break;
+    case ButtonAction::Kind::DriverScan:
+        qCInfo(lcCore) << "scan through the driver's window is not available yet";
+        break;
+    case ButtonAction::Kind::OneClickDialog:
+        qCInfo(lcCore) << "the one-click settings dialog does not exist yet; button" << buttonId;
+        break;
+    case ButtonAction::Kind::ClearImmediateScan:
+        _immediateScan = false;
+        break;
+    case ButtonAction::Kind::None:
+        break;
+    }
+}
+
+void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
+{
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    const std::int32_t linkType = linkTypeForEvent(event);
+    const std::int32_t buttonType = linkButtonType(linkType);
+    qCInfo(lcCore) << "scanner-button event" << event << "link type" << linkType;
+    if (buttonType == -1) {
+        selectMainMenuTab(kOneClickTab);
+        bringMainWindowToFront();
+        bridge.resetSFSButtonTaskEvent();
+        cancelPendingCalls();
+        return;
+    }
+    bridge.setSFSButtonTaskEvent(event);
+    qCInfo(lcCore) << "the one-click settings dialog does not exist yet; button"
+                   << oneClickIdForButtonType(buttonType);
+    cancelPendingCalls();
+}
+
+std::int32_t AppDelegate::linkButtonType(std::int32_t) const
+{
+    // The main-menu window's scanner-button link buttons say which button
+    // type a link type has; that window does not have them yet.
+    return -1;
+}
+
+void AppDelegate::setOpenOneclickDialog(bool immediate)
+{
+    _immediateScan = immediate;
+    AppDelegateBridge::sharedAppDelegateBridge().setImmidiateScan(immediate);
+}
+
+std::int32_t AppDelegate::numOnclickMenuButtons() const
+{
+    const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
+    return static_cast<std::int32_t>(buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList().size());
+}
+
+QStringList AppDelegate::componentsSeparatedBySpaceString(const QString& text)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            // A blank that ends no word stands for an empty word.
+            words.append(word);
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+std::optional<std::int32_t> AppDelegate::buttonIdForStartWord(const QString& word)
+{
+    for (const StartWord& row : kStartWords) {
+        if (word == QLatin1String(row.word))
+            return row.buttonId;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> AppDelegate::tabForStartWord(const QString& word)
+{
+    for (const TabWord& row : kTabWords) {
+        if (word == QLatin1String(row.word))
+            return row.tab;
+    }
+    return std::nullopt;
+}
+
+ButtonAction AppDelegate::buttonAction(std::int32_t buttonId)
+{
+    for (const ViewModeButton& row : kViewModeButtons) {
+        if (row.buttonId == buttonId)
+            return {ButtonAction::Kind::ViewMode, row.viewMode};
+    }
+    if (buttonId == kDriverScanButton)
+        return {ButtonAction::Kind::DriverScan};
+    if (isOneClickButton(buttonId))
+        return {ButtonAction::Kind::OneClickDialog};
+    if (buttonId == kUserButton)
+        return {ButtonAction::Kind::ClearImmediateScan};
+    return {};
+}
+
+std::int32_t AppDelegate::linkTypeForEvent(std::int32_t event)
+{
+    switch (event) {
+    case 2:
+    case 16:
+        return 3;
+    case 3:
+        return 4;
+    case 4:
+    case 112:
+        return 2;
+    case 32:
+    case 48:
+    case 64:
+    case 80:
+    case 128:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+std::int32_t AppDelegate::oneClickIdForButtonType(std::int32_t buttonType)
+{
+    static constexpr std::int32_t kIds[] = {45, 31, 41, 44, 33, 35, 42, 32};
+    if (buttonType >= 1 && buttonType <= 8)
+        return kIds[buttonType - 1];
+    return 31;
+}

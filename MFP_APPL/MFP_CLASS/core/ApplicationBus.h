@@ -1,0 +1,82 @@
+#pragma once
+
+// The application on the user's session bus. The normal instance owns
+// org.tessaro.Tessaro4, a push-scan instance org.tessaro.Tessaro4.PushScan;
+// owning the name is what makes an instance the only one of its kind. Both
+// serve /org/tessaro/Tessaro4 with the interface
+// org.tessaro.Tessaro4.Application:
+//   Open(as words)  the launch words of a later launch, handed over instead
+//                   of starting a second instance (at most 512 bytes as one
+//                   text, blanks between the words);
+//   Reopen()        a reopen request: come to the front.
+//
+// Every incoming call is checked: the caller's uid must be ours and its pid
+// must run our executable; QtDBus accepts only the declared argument types,
+// and the words are length-capped. Anything else gets an error reply and a
+// log line. Main thread only.
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace ApplicationBus {
+
+inline constexpr char kServiceName[] = "org.tessaro.Tessaro4";
+inline constexpr char kPushScanServiceName[] = "org.tessaro.Tessaro4.PushScan";
+inline constexpr char kObjectPath[] = "/org/tessaro/Tessaro4";
+inline constexpr char kApplicationInterface[] = "org.tessaro.Tessaro4.Application";
+inline constexpr qsizetype kMaxOpenTextBytes = 512;
+
+enum class Claim {
+    Owned,   // this process owns the name now
+    Taken,   // another connection owns it
+    NoBus,   // no session bus
+};
+
+// Claims `name` without queueing. With Taken, *ownerPid is the owner's pid
+// (0 when the bus does not say).
+Claim claimName(const QString& name, qint64* ownerPid);
+// Hands the words to the owner of kServiceName; true when it accepted them.
+bool sendOpen(const QStringList& words);
+// Asks the instance with `pid` to come to the front, when it owns one of
+// our names; false otherwise.
+bool sendReopen(qint64 pid);
+// The size of the words as one UTF-8 text with blanks between them.
+qsizetype openTextBytes(const QStringList& words);
+
+} // namespace ApplicationBus
+
+// Whether a caller may use the service: empty when it may, else the reason.
+using PeerCheck = std::function<QString(uint uid, qint64 pid)>;
+// The caller runs as our user and runs our executable.
+QString ourPeerCheck(uint uid, qint64 pid);
+
+class ApplicationBusService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tessaro.Tessaro4.Application")
+
+public:
+    // The handlers run from the event loop after the call was answered.
+    ApplicationBusService(std::function<void(const QStringList& words)> open, std::function<void()> reopen,
+                          QObject* parent = nullptr);
+
+    // Serves the object on `connection`; false when the path is taken or
+    // there is no bus.
+    bool registerOn(QDBusConnection connection);
+    void setPeerCheckForTest(PeerCheck check) { peerCheck = std::move(check); }
+
+public slots:
+    void Open(const QStringList& words);
+    void Reopen();
+
+private:
+    bool acceptCaller(const char* method);
+    void refuse(const char* method, const QString& reason);
+
+    std::function<void(const QStringList&)> openHandler;
+    std::function<void()> reopenHandler;
+    PeerCheck peerCheck = ourPeerCheck;
+};

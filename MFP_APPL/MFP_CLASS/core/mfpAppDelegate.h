@@ -1,0 +1,265 @@
+#pragma once
+
+// The core controller: one object that creates, owns and ends the global
+// services (model database, scanner object, card-slot importers,
+// co-application launcher, send-to-application and push-scan controllers),
+// runs the environment checks, keeps the per-printer records and the saved
+// preferences, runs the idle timer and the quit sequence. The application
+// delegate forwards the application's life-cycle steps to it through the
+// bridge.
+//
+// Ownership: the controller owns every service it creates; the slots of
+// gMFPGlobal only point at them. Per-printer records are reached through the
+// accessors below, which copy whole records or sub-records in and out and
+// never hand out a location inside the block. Main thread only.
+//
+// Sources: mfpAppDelegate.cpp (object, start-up, services),
+// _environment.cpp (environment checks), _printerPrefs.cpp (per-printer
+// records), _defaults.cpp (default settings from the model database),
+// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders,
+// image limits, scanned files).
+
+#include "Handle.h"
+#include "MacTypes.h"
+#include "PrinterPref.h"
+#include "Timer.h"
+
+#include <QCursor>
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CIntakery;
+class CPlatenry;
+class ModelDescription;
+class PreferenceManager;
+class QApplication;
+class QMenu;
+class QMenuBar;
+class QWidget;
+class Startwick;
+class mfpLaunchAPPController;
+class mfpPushScanController;
+struct DirInfo;
+
+using OneClickRecords = std::array<ScanActionInfo, kNumOneClickKinds>;
+
+// Posted (no object) when the current printer's scan settings were adjusted.
+inline constexpr char kMFPScanInfoChangedNotification[] = "MFPScanInfoChangedNotification";
+
+class mfpAppDelegate final : public QObject {
+public:
+    static mfpAppDelegate* sharedDelegate();
+    // Run once before the first object: the model database learns the
+    // scanners present from the scanner layer.
+    static void initialize();
+
+    // The object as the main interface file made it: no services yet.
+    mfpAppDelegate();
+    ~mfpAppDelegate() override;
+
+    // ---- Start-up and services ------------------------------------------
+
+    // The start-up sequence; false when it ended the application.
+    bool applicationDidFinishLaunching();
+    // The step names of the last start-up, in the order they ran.
+    const QStringList& startupTrace() const { return mStartupTrace; }
+
+    bool mValidateEnvironment();
+    bool mApplInit_ModelDesc();
+    bool mApplInit_ScanObj();
+    bool mApplInit_CCacheDatabase();
+    bool mApplInit_CoApplicationSearch();
+    // Each accepts a service that was never made.
+    void mApplEnd_ModelDesc();
+    void mApplEnd_ScanObj();
+    void mApplEnd_CCacheDatabase();
+    void mApplEnd_CoApplicationSearch();
+    void mSetWindowTitle();
+    // Disables (false) or enables every item of the main menu's menus.
+    void mSetMainMenuEnable(bool enable);
+
+    PreferenceManager* mGetPrefManager() const { return mPrefManager; }
+    QApplication* mGetAppl() const { return mAppl; }
+    const QCursor& mGetCursorObj() const { return mCursor; }
+    void mSetSimpleWinFrame(const QSizeF& size) { mSimpleWinFrame = size; }
+    QSizeF simpleWinFrame() const { return mSimpleWinFrame; }
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    void applicationDidBecomeActive() { }
+    void mFooterButtonBusy(bool) { }
+
+    // The single-instance check of mValidateEnvironment may end the process;
+    // tests put their own answer in its place (true: this instance may run).
+    void setSingleInstanceCheckForTest(std::function<bool()> check) { mSingleInstanceCheck = std::move(check); }
+
+    // ---- Per-printer records --------------------------------------------
+    //
+    // The current printer is gMFPGlobal.printerName. A record is found by its
+    // printer (or data-source) name and the MAC address the model database
+    // gives for it, and, unless said otherwise, its in-use flag. Every
+    // getter copies out, every setter copies in; false when no record fits.
+
+    bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref);
+    bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
+    bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
+    bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
+    bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName);
+    // The whole record (in-use flag not tested).
+    bool mGetPrinterScanPref(const Str255& printerName, const Str255& dbFileName, PrinterPref* pref);
+    // Copies of the thirteen one-click records and the launch-application URL.
+    bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName);
+    bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL, const Str255& printerName);
+
+    // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
+    std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
+    std::int32_t mGetCurrentSimpleOCRRegion();
+    bool mGetCurrentSimpleOCRCombine();
+    // {"curItem", "numItems", "printerName"}.
+    std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName);
+    std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName);
+    bool mGetCurrentJHST();
+    // A changed value also adjusts the record's scan settings to it.
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName);
+    // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf", "printerName"}.
+    std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName);
+    void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
+
+    // Refreshes the printers and their records; true when the current
+    // printer can be used.
+    bool mCheckMACAddress();
+    // Adds a record for every available printer that has none.
+    bool mInitializePreferences();
+    std::size_t numPrinterPrefs() const { return mPrinterPrefs.size(); }
+
+    // ---- Default settings -------------------------------------------------
+
+    // Fills a new record whose printer name, database file name and MAC
+    // address are set; it stays not in use when the printer is unknown.
+    void mInitializeScanInfo(PrinterPref* record);
+    // Fills one settings block: signature, scan source, operation (-1 none),
+    // one-click kind (-1 none).
+    void mSetScanInfo(ScanPref* scanPref, FourCharCode scanInfoSig, std::int32_t scanType,
+                      std::int32_t operationType, std::int32_t oneClickKind = -1);
+    // Adjusts the record's scan settings to high-speed transfer.
+    void mValidateScanSettingsForJHST(PrinterPref* record);
+
+    // ---- Idle timer, media mode and quit ------------------------------------
+
+    void mApplTimerIdle();
+    bool mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMode);
+    bool mReturnMain();
+    bool mApplCanQuit();
+    void mApplClose();
+    bool applicationShouldTerminate();
+    void applicationWillTerminate();
+    // Deletes the send-temporary and line-cache folders, only inside the
+    // work folder made at start: their contents at start (false), the
+    // folders at quit.
+    void mDeleteAllWkFiles(bool flag);
+    // Remove a folder tree inside the work folder; links are not followed and
+    // protected items are left in place. True when nothing was left.
+    bool DeleteContainerForder(const QUrl& folder);
+    bool DeleteContainer(const QUrl& folder);
+    bool idleTimerRunning() const { return mTimer.isActive(); }
+    qint64 idleInterval() const { return mIdleIntervalMs; }
+
+    // ---- Save folders, image limits, scanned files --------------------------
+
+    // Makes sure the automatic-save folder exists (and today's folder in it
+    // when asked); shows the write-error alert and answers false on failure.
+    bool mResolveTessaroDir(bool makeTodayDir);
+    // `path` when something exists there, else the automatic-save folder;
+    // empty after a failure.
+    QString mResolveSaveDirPath(const QString& path);
+    StatusCode mCheckAutoSaveDir(bool makeTodayDir);
+    StatusCode mMakeDefaultAutoSaveDir();
+    StatusCode mMakeTodaySaveDir();
+    bool mPDFHighCompressionAvailable(const QUrl& file);
+    bool mCheckResolutionAvailable(const QUrl& file);
+    bool mCheckSizeAvailable(const QUrl& file);
+    // Lends the scanned pages to the core's list (at most 1,000; more are refused).
+    bool mSetScanedFilesBuffer(const QList<QUrl>& files);
+    void mClearScanedFilesBuffer() { mLSG_NumScanedFiles = 0; }
+    std::int32_t scanedFilesCount() const { return mLSG_NumScanedFiles; }
+
+    // ---- State shared with the driver-window scan -----------------------------
+
+    bool mNowScanning = false;
+    bool mScanningProgressSheetActive = false;
+    bool mScanningProgressSheetVisible = false;
+    std::int16_t mLSG_Status = kUserCanceledErr;
+
+private:
+    enum class InUse { Required, Ignored };
+
+    void trace(const QString& step) { mStartupTrace.append(step); }
+    // Asks the application to end and stops the start-up.
+    bool endApplication();
+    bool readPreferences();
+    void writePreferences();
+    void startIdleTimer(qint64 intervalMs);
+    void startPushScanLaunch();
+    void startNormalLaunch();
+    bool checkSingleInstance();
+    void placeMainWindow(QWidget* window);
+
+    // The MAC address the model database gives for a printer or data source
+    // (empty when it knows none).
+    Str255 macForPrinter(const Str255& printerName) const;
+    Str255 macForDataSource(const Str255& dsName) const;
+    std::optional<std::size_t> findRecord(const Str255& printerName, InUse inUse,
+                                          const Str255* dbFileName = nullptr);
+    std::optional<std::size_t> findRecordByDSName(const Str255& dsName);
+    std::optional<std::size_t> findCurrentRecord();
+    // Runs `change` on the record at `index` (the block is locked meanwhile).
+    void changeRecord(std::size_t index, const std::function<void(PrinterPref&)>& change);
+    // Runs `use` on the in-use record of the printer named by a text; false
+    // when there is none (also for a name over 255 bytes).
+    bool withRecordNamed(const QString& printerName, const std::function<void(PrinterPref&)>& use);
+    void syncPrinterPrefSlots();
+    void readPrinterPrefs();
+    void writePrinterPrefs();
+
+    void deleteWorkFolder(const DirInfo& folder, bool whole);
+    bool removeTree(const QString& path, bool whole);
+
+    QApplication* mAppl = nullptr;
+    PreferenceManager* mPrefManager = nullptr;
+    QMenuBar* mMainMenu = nullptr;
+    QMenu* mMainMenuItemMain = nullptr;
+    QMenu* mMainMenuItemWindow = nullptr;
+    QMenu* mMainMenuItemHelp = nullptr;
+    TimerHandle mTimer;
+    qint64 mIdleIntervalMs = 0;
+    QCursor mCursor;
+    QSizeF mSimpleWinFrame;
+    bool mUsePrefPrinterName = false;
+    bool mStartupEnded = false;
+    QStringList mStartupTrace;
+    QString mWorkRoot;   // the work folder: nothing outside it is ever deleted
+    std::function<bool()> mSingleInstanceCheck;
+
+    Handle<PrinterPref> mPrinterPrefs;
+    std::unique_ptr<ModelDescription> mModelDescription;
+    std::unique_ptr<CPlatenry> mScanner;
+    CPlatenry* mLimitsProbe = nullptr;   // reads custom-area limits while defaults are filled
+    std::unique_ptr<CIntakery> mCardImporter1;
+    std::unique_ptr<CIntakery> mCardImporter2;
+    std::unique_ptr<Startwick> mCoApplLauncher;
+    std::unique_ptr<mfpLaunchAPPController> mLaunchAppController;
+    std::unique_ptr<mfpPushScanController> mPushScanController;
+    TimerHandle mPushScanStart;
+
+    std::int32_t mLSG_NumScanedFiles = 0;
+    QList<QUrl> mLSG_ScanedFilesBuffer_URL;
+};

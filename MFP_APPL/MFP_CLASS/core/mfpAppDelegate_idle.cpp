@@ -1,0 +1,205 @@
+// The idle timer, the switch between source panels and the quit sequence.
+
+#include "mfpAppDelegate.h"
+
+#include "AppDelegateBridge.h"
+#include "ApplicationLifecycle.h"
+#include "CoreLog_p.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "PlaceholderMainWindow.h"
+#include "mfpAlert.h"
+#include "mfpPicViewManage.h"
+#include "mfpPushScanController.h"
+#include "mfpUtil.h"
+
+#include "FileOps.h"
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+#include "ProcessServices.h"
+#include "ShelfwrightWrapper.h"
+#include "mfpCloseviewDelegate.h"
+
+#include <QWidget>
+
+namespace {
+
+bool isPanelMode(std::int32_t mediaMode)
+{
+    return mediaMode >= 1 && mediaMode <= 4;
+}
+
+bool detailWindowVisible()
+{
+    const mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
+    return detail && detail->window() && detail->window()->isVisible();
+}
+
+// Another instance counts only when it is recorded and still runs our
+// program as our user: a recorded pid may be stale.
+bool otherLiveInstanceRecorded()
+{
+    PID_INFO info;
+    mfp_Util_ReadPID_INFO(&info);
+    const qint64 self = ProcessServices::currentPid();
+    for (const qint64 pid : {qint64(info.normalPid), qint64(info.pushScanPid)}) {
+        if (pid != 0 && pid != self && ProcessServices::isOurProcess(pid))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void mfpAppDelegate::mApplTimerIdle()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    if (g.picViewManage)
+        g.picViewManage->mIdle();
+    if (detailWindowVisible())
+        g.closeviewDelegate->idle();
+    if (g.launchMode == LaunchMode::PushScan && mPushScanController)
+        mPushScanController->mIdle();
+}
+
+bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMode)
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    mfpPicViewManage* manager = g.picViewManage;
+    if ((mediaMode == 1 || mediaMode == 2) && !mCheckMACAddress()) {
+        const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(1, QStringLiteral("IDS_ERROR22_MSG_1"), QString(),
+                                                                 LocalizedString(QStringLiteral("IDS_ERROR22_MSG_2")),
+                                                                 LocalizedString(QStringLiteral("IDS_ERROR22_MSG_3")));
+        if (choose)
+            qCInfo(lcCore) << "the scanner selector does not exist yet";
+        return false;
+    }
+    if (mediaMode != 0 && (!manager || !manager->mModeStart(mediaMode, adfMode)))
+        return false;
+    const std::int32_t current = static_cast<std::int32_t>(g.mediaMode);
+    if (mediaMode == current)
+        return true;
+    if (manager && isPanelMode(current))
+        manager->mHideEnd();
+    g.mediaMode = static_cast<MediaMode>(mediaMode);
+    g.adfMode = adfMode;
+    if (manager) {
+        manager->mChangeCurrentMode();
+        if (isPanelMode(mediaMode))
+            manager->mShowInit(adfMode);
+    }
+    return true;
+}
+
+bool mfpAppDelegate::mReturnMain()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (manager && !manager->mModeEnd(gMFPGlobal.adfMode))
+        return false;
+    return mChangeMediaMode(0, 0);
+}
+
+bool mfpAppDelegate::mApplCanQuit()
+{
+    return !gMFPGlobal.picViewManage || gMFPGlobal.picViewManage->mQuitEnd();
+}
+
+void mfpAppDelegate::mApplClose()
+{
+    if (mApplCanQuit())
+        terminateApplication();
+}
+
+bool mfpAppDelegate::applicationShouldTerminate()
+{
+    // Work under way keeps the application running: a scan through the
+    // driver's window, the detail window, a merge scan, or a panel that
+    // holds what it must not lose.
+    if (mNowScanning || detailWindowVisible() || gMFPGlobal.mergeScanning || !mApplCanQuit())
+        return false;
+    return true;
+}
+
+void mfpAppDelegate::applicationWillTerminate()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    auto* mainWindow = dynamic_cast<PlaceholderMainWindow*>(bridge.mainWindow());
+
+    if ((mainWindow && mainWindow->isUserClose()) || g.closedByUser)
+        MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kButtonClose), 1);
+    MFPPCInfoManager::endPCInfoProcess();
+
+    if (g.launchMode != LaunchMode::PushScan && mPrefManager) {
+        if (QWidget* window = bridge.mainWindow()) {
+            const QRect frame = window->geometry();
+            mPrefManager->setWinPos({static_cast<std::int16_t>(frame.top()), static_cast<std::int16_t>(frame.left()),
+                                     static_cast<std::int16_t>(frame.bottom() + 1),
+                                     static_cast<std::int16_t>(frame.right() + 1)});
+        }
+        bridge.setMainMenuNoToPref();
+    }
+
+    mTimer.cancel();
+    mPushScanStart.cancel();
+
+    ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
+
+    writePreferences();
+    mPrefManager = nullptr;
+
+    mApplEnd_CCacheDatabase();
+    mApplEnd_ScanObj();
+    mApplEnd_ModelDesc();
+    mApplEnd_CoApplicationSearch();
+
+    mfp_Util_OverwritePID_INFO(0);
+    if (!otherLiveInstanceRecorded() && g.workDir.ok) {
+        mDeleteAllWkFiles(true);
+        deleteWorkFolder(g.workDir, true);
+        DeleteContainerForder(g.workDir.url);
+    }
+
+    g.pushScanController = nullptr;
+    mPushScanController.reset();
+}
+
+void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    if (g.sendTempDir.ok)
+        deleteWorkFolder(g.sendTempDir, flag);
+    if (g.lineCacheDir.ok)
+        deleteWorkFolder(g.lineCacheDir, flag);
+}
+
+void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)
+{
+    removeTree(folder.pathNSStr, whole);
+}
+
+bool mfpAppDelegate::removeTree(const QString& path, bool whole)
+{
+    QStringList skipped;
+    if (mWorkRoot.isEmpty())
+        return false;
+    const StatusCode status = FileOps::removeTreeInside(
+        path, mWorkRoot, whole ? FileOps::RemoveTree::Whole : FileOps::RemoveTree::ContentsOnly,
+        &skipped);
+    if (!skipped.isEmpty())
+        qCWarning(lcCore) << "left in place, the system refused to remove them:" << skipped;
+    else if (status == kPermErr)
+        qCWarning(lcCore) << "not deleted:" << path << "is no folder inside" << mWorkRoot;
+    return status == kNoErr || status == kFnfErr;
+}
+
+bool mfpAppDelegate::DeleteContainerForder(const QUrl& folder)
+{
+    return folder.isLocalFile() && removeTree(folder.toLocalFile(), true);
+}
+
+bool mfpAppDelegate::DeleteContainer(const QUrl& folder)
+{
+    return DeleteContainerForder(folder);
+}

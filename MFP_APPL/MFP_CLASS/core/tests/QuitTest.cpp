@@ -1,0 +1,178 @@
+// The quit sequence: refused while work runs; the work folder is removed only
+// when no other live instance of ours is recorded, only inside itself,
+// without following links and without touching protected files.
+
+#include "CoreFixture.h"
+#include "mfpUtil.h"
+
+#include "PreferenceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A second live process of this program (a fork), until destroyed.
+class LiveTwin {
+public:
+    LiveTwin()
+    {
+        if (::pipe(pipeFds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            char byte = 0;
+            ::close(pipeFds[1]);
+            [[maybe_unused]] const ssize_t got = ::read(pipeFds[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(pipeFds[0]);
+    }
+    ~LiveTwin()
+    {
+        ::close(pipeFds[1]);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+    }
+    pid_t pid = -1;
+
+private:
+    int pipeFds[2] = {-1, -1};
+};
+
+// A pid beyond the kernel's limit: no process runs it.
+constexpr qint64 kNoProcess = 0x7FFFFFF0;
+
+class Quit : public CoreFixture {
+protected:
+    // Files a session leaves in the work folder.
+    void fillWorkFolder()
+    {
+        writeTestFile(workFolder() + QStringLiteral("/LINECACHE/LI0001.tiff"), "row");
+        writeTestFile(workFolder() + QStringLiteral("/SCN_MFP/IMG_0001.jpg"), "page");
+        writeTestFile(workFolder() + QStringLiteral("/SCN_MFP/deeper/.hidden"), "x");
+    }
+};
+
+enum class Other { None, Stale, Live };
+
+struct InstanceCase {
+    const char* name;
+    Other other;
+    bool workFolderKept;
+};
+
+class QuitWithInstances : public Quit, public ::testing::WithParamInterface<InstanceCase> { };
+
+TEST_P(QuitWithInstances, WorkFolderStaysOnlyForAnotherLiveInstance)
+{
+    start();
+    fillWorkFolder();
+    LiveTwin twin;
+    ASSERT_GT(twin.pid, 0);
+    const qint64 other = GetParam().other == Other::Live ? twin.pid : GetParam().other == Other::Stale ? kNoProcess : 0;
+    mfp_Util_OverwritePID_INFO(ProcessInfoSlot::PushScan, other);
+
+    quit();
+    EXPECT_EQ(QFileInfo::exists(workFolder()), GetParam().workFolderKept);
+    EXPECT_EQ(QFileInfo::exists(workFolder() + QStringLiteral("/SCN_MFP/IMG_0001.jpg")), GetParam().workFolderKept);
+    PID_INFO info;
+    mfp_Util_ReadPID_INFO(&info);
+    EXPECT_EQ(info.normalPid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
+    ::testing::Values(InstanceCase {"alone", Other::None, false},
+                      InstanceCase {"staleEntryOfAnEndedInstance", Other::Stale, false},
+                      InstanceCase {"anotherLiveInstance", Other::Live, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Quit, LinkInsideTheWorkFolderIsRemovedNotFollowed)
+{
+    start();
+    const QString outside = path(QStringLiteral("keep/photo.jpg"));
+    writeTestFile(outside, "mine");
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absolutePath(), workFolder() + QStringLiteral("/LINECACHE/link")));
+    ASSERT_TRUE(QFile::link(outside, workFolder() + QStringLiteral("/file-link")));
+    quit();
+    EXPECT_FALSE(QFileInfo::exists(workFolder()));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(Quit, ProtectedFileIsLeftWithItsFlag)
+{
+    start();
+    const QString locked = workFolder() + QStringLiteral("/SCN_MFP/locked.jpg");
+    writeTestFile(locked, "page");
+    const int fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system or user cannot set the immutable flag";
+    }
+    quit();
+    int after = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &after) == 0;
+    after &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &after);
+    ::close(fd);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(QFileInfo::exists(locked));
+    EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("/LINECACHE")));
+}
+
+TEST_F(Quit, StoredSendFolderOutsideTheWorkFolderIsNeverEmptied)
+{
+    // A preference file naming a folder of the user's as the send folder.
+    const QString precious = home() + QStringLiteral("/Documents");
+    writeTestFile(precious + QStringLiteral("/letter.txt"), "keep");
+    ASSERT_TRUE(PreferenceManager::sharedManager().writePref({{QStringLiteral("sendTempDir"), precious}}));
+    PreferenceManager::setSharedForTest(nullptr);
+
+    start();
+    ASSERT_EQ(gMFPGlobal.sendTempDir.pathNSStr, precious);
+    quit();
+    EXPECT_TRUE(QFileInfo::exists(precious + QStringLiteral("/letter.txt")));
+}
+
+struct RefusalCase {
+    const char* name;
+    bool scanning;
+    bool merging;
+    bool panelKeeps;
+    bool mayQuit;
+};
+
+class QuitRefusal : public CoreFixture, public ::testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(QuitRefusal, WorkUnderWayKeepsTheApplication)
+{
+    const RefusalCase& row = GetParam();
+    start();
+    core->mNowScanning = row.scanning;
+    gMFPGlobal.mergeScanning = row.merging;
+    manager.agreeToQuit = !row.panelKeeps;
+    EXPECT_EQ(core->applicationShouldTerminate(), row.mayQuit);
+    core->mApplClose();
+    EXPECT_EQ(terminations, row.panelKeeps ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, QuitRefusal,
+    ::testing::Values(RefusalCase {"nothingRuns", false, false, false, true},
+                      RefusalCase {"driverWindowScan", true, false, false, false},
+                      RefusalCase {"mergeScan", false, true, false, false},
+                      RefusalCase {"panelHoldsUnsavedScans", false, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

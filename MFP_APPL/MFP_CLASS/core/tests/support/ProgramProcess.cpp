@@ -1,0 +1,39 @@
+#include "ProgramProcess.h"
+
+namespace {
+constexpr int kWaitMs = 20'000;
+} // namespace
+
+QString programPath()
+{
+    return QStringLiteral(TESSARO_BUNDLE_DIR "/bin/Tessaro");
+}
+
+QProcessEnvironment programEnvironment(const QString& loggingRules)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("SANE_CONFIG_DIR"), QStringLiteral(TESSARO_BUNDLE_DIR "/share/Tessaro/sane"));
+    const QString libraries = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                       QStringLiteral(TESSARO_BUNDLE_DIR "/lib/sane")
+                           + (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
+    if (!loggingRules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+    return environment;
+}
+
+bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text)
+{
+    program.setReadChannel(QProcess::StandardError);
+    while (true) {
+        const qsizetype at = log->indexOf(text);
+        if (at >= 0 && log->indexOf('\n', at) >= 0)
+            return true;
+        if (program.state() == QProcess::NotRunning || !program.waitForReadyRead(kWaitMs)) {
+            *log += program.readAllStandardError();
+            return log->contains(text);
+        }
+        *log += program.readAllStandardError();
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The built program as a process of a test: it runs offscreen with the
+// test's private home and the application's own SANE configuration, so it
+// finds the virtual scanner, and its log is read from its standard error.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+QString programPath();
+// The test process's environment (its private home included) plus the
+// platform, the SANE configuration and `loggingRules`.
+QProcessEnvironment programEnvironment(const QString& loggingRules = {});
+
+// Reads the process's standard error into *log until it holds `text` in a
+// complete line, the process ends or 20 s pass; true when the text came.
+bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text);
