@@ -5,6 +5,7 @@
 #include "mfpPushScanController.h"
 
 #include "ShelfwrightWrapper.h"
+#include "mfpCloseviewDelegate.h"
 
 #include <QWidget>
 
@@ -88,6 +89,36 @@ TEST_F(Launch, NormalSetsUpThePanelsAndQuitStopsTheTimer)
     EXPECT_FALSE(core->idleTimerRunning());
     clock.advance(1000);
     EXPECT_EQ(manager.idles, 0);
+}
+
+// A detail window the test shows and hides, counting its idle steps.
+class ShownDetailWindow final : public mfpCloseviewDelegate {
+public:
+    QWidget* window() const override { return const_cast<QWidget*>(&mWindow); }
+    void idle() override { ++idles; }
+
+    QWidget mWindow;
+    int idles = 0;
+};
+
+TEST_F(Launch, DetailWindowTicksWhileShownAndHoldsTheQuit)
+{
+    QWidget mainWindow;
+    start(LaunchMode::Normal, &mainWindow);
+    ShownDetailWindow detail;
+    gMFPGlobal.closeviewDelegate = &detail;
+    clock.advance(100);
+    EXPECT_EQ(detail.idles, 0) << "hidden: no idle step";
+    EXPECT_TRUE(core->applicationShouldTerminate());
+
+    detail.mWindow.show();
+    clock.advance(100);
+    EXPECT_EQ(detail.idles, 1);
+    EXPECT_FALSE(core->applicationShouldTerminate());
+
+    detail.mWindow.hide();
+    EXPECT_TRUE(core->applicationShouldTerminate());
+    gMFPGlobal.closeviewDelegate = nullptr;
 }
 
 } // namespace

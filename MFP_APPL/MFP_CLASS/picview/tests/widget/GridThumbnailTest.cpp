@@ -11,6 +11,8 @@
 #include "Rosterkeep.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScrollBar>
 
 namespace {
@@ -27,18 +29,26 @@ bool meets(const QRectF& a, const QRectF& b)
     return a.intersects(b) && a.width() > 0 && b.width() > 0;
 }
 
+void writePdf(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.fillRect(QRect(0, 0, 2000, 1500), QColor::fromHsv(page * 90, 160, 200));
+    }
+}
+
 } // namespace
 
-class GridThumbnails : public GridFixture {
+// A grid whose timers run on a manual clock.
+class ClockedGrid : public GridFixture {
 protected:
     void SetUp() override
     {
         GridFixture::SetUp();
         Clock::setCurrentForTest(&clock);
-        writeMixedPictures(path(QStringLiteral("pics")), 40, QSize(320, 240), 5, 2);
-        makeGrid(QSize(520, 300), 1);
-        fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
-        grid->mSort(mfpPicView::kSortNameAscending, false);
     }
 
     void TearDown() override
@@ -47,6 +57,20 @@ protected:
         grid = nullptr;
         Clock::setCurrentForTest(nullptr);
         GridFixture::TearDown();
+    }
+
+    ManualClock clock;
+};
+
+class GridThumbnails : public ClockedGrid {
+protected:
+    void SetUp() override
+    {
+        ClockedGrid::SetUp();
+        writeMixedPictures(path(QStringLiteral("pics")), 40, QSize(320, 240), 5, 2);
+        makeGrid(QSize(520, 300), 1);
+        fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+        grid->mSort(mfpPicView::kSortNameAscending, false);
     }
 
     QList<qint64> loaded()
@@ -79,8 +103,6 @@ protected:
         clock.advance(100);
         EXPECT_LE(grid->mNumOfReadingThread(), 1);
     }
-
-    ManualClock clock;
 };
 
 TEST_F(GridThumbnails, WaitingIconsFirstThenVisiblePicturesThenTheRest)
@@ -191,4 +213,62 @@ TEST_F(GridThumbnails, RowImagesLiveInTheLineCacheUntilTheLayoutChanges)
     EXPECT_EQ(rowFiles.size(), lineCache.entryList(QDir::Files).size());
     grid->mSizeSliderAct(3, false);
     EXPECT_TRUE(lineCache.entryList(QDir::Files).isEmpty());
+}
+
+// Few pictures, all visible: the badge kind of PDFs and the sharper reading
+// at the largest thumbnail size.
+class GridThumbnailKinds : public ClockedGrid {
+protected:
+    void loadAll()
+    {
+        for (int step = 0; step < 20; ++step) {
+            grid->mIdle();
+            grid->waitForThumbnailReads();
+            clock.advance(100);
+        }
+        for (qint64 i = 0; i < grid->mGetNumOfItem(); ++i)
+            ASSERT_EQ(record(i).loadState, PicData::kLoaded) << i;
+    }
+};
+
+TEST_F(GridThumbnailKinds, PdfPageCountGivesTheBadgeKind)
+{
+    const QString folder = path(QStringLiteral("pdfs"));
+    QDir().mkpath(folder);
+    writePdf(folder + QStringLiteral("/a-one.pdf"), 1);
+    writePdf(folder + QStringLiteral("/b-three.pdf"), 3);
+    QFile damaged(folder + QStringLiteral("/c-damaged.pdf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("%PDF-1.4\nnot a document\n");
+    damaged.close();
+    makeGrid(QSize(520, 300), 1);
+    fillFromFolder(folder, mfpPicView::kModeDisk);
+    grid->mSort(mfpPicView::kSortNameAscending, false);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    loadAll();
+    EXPECT_EQ(record(0).pdfKind, 1);
+    EXPECT_EQ(record(1).pdfKind, 2);
+    EXPECT_EQ(record(1).status, 0);
+    EXPECT_EQ(record(2).pdfKind, 0) << "no page count, no badge";
+    EXPECT_EQ(record(2).status, PicData::kStatusUnreadable);
+}
+
+TEST_F(GridThumbnailKinds, TheLargestSizeReadsEachLoadedPictureSharperOnce)
+{
+    writePictures(path(QStringLiteral("pics")), { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("tif") },
+        QSize(640, 480));
+    makeGrid(QSize(800, 600), 1);
+    fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+    loadAll();
+    grid->mSizeSliderAct(4, false);
+    scroll->grab();
+    QList<qint64> firstRead;
+    for (qint64 i = 0; i < 3; ++i) {
+        EXPECT_EQ(record(i).qualityFlags, PicData::kQualityWanted | PicData::kQualityRead) << i;
+        ASSERT_FALSE(record(i).thumbnail.isNull()) << i;
+        firstRead.append(record(i).thumbnail.cacheKey());
+    }
+    scroll->grab();
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(record(i).thumbnail.cacheKey(), firstRead[i]) << "read again: " << i;
 }
