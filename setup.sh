@@ -20,6 +20,8 @@ PACKAGES=(
     dbus xvfb xauth
     # Qt 6
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite fonts-dejavu-core
+    # opening files and folders, default applications
+    xdg-utils
     # scanner access
     libsane-dev sane-utils
     # image codecs, Exif, PDF, OCR

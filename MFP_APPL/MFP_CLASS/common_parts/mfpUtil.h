@@ -102,6 +102,10 @@ qsizetype mfp_Util_GetNumBytesOfNSString(const QString& text);
 // Opens the file or folder in its application (a folder in the file
 // manager). kNoErr, or kFnfErr when it does not exist or cannot be opened.
 StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
+// The display name of the application that opens files with `extension`
+// ("pdf" or ".pdf") by default: the desktop entry xdg-mime names for the
+// extension's type. Null when there is none. Waits for xdg-mime.
+QString mfp_Util_GetAppNameByExtention(const QString& extension);
 
 // ---- Dates ---------------------------------------------------------------
 

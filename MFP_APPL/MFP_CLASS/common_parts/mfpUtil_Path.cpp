@@ -8,6 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <vector>
@@ -18,6 +22,8 @@
 namespace {
 constexpr qsizetype kMaxPathBytes = 824;
 constexpr qint64 kMinimumFreeBytes = 200LL * 1024 * 1024;
+constexpr int kDefaultAppQueryMs = 5000;
+constexpr qint64 kMaxDesktopEntryBytes = 256 * 1024;
 
 bool isMemberOfGroup(gid_t group)
 {
@@ -60,6 +66,41 @@ std::filesystem::path resolved(const QString& path)
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : canonical;
 }
+
+// The name a desktop entry shows in the user's language: Name[ll_CC],
+// Name[ll], then Name, all of the [Desktop Entry] group.
+QString desktopEntryName(const QString& path)
+{
+    // Entries are often links into other packages' folders: follow them.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(kMaxDesktopEntryBytes);
+    const QString locale = QLocale().name();
+    const QStringList wanted { QStringLiteral("Name[%1]").arg(locale),
+        QStringLiteral("Name[%1]").arg(locale.section(QLatin1Char('_'), 0, 0)), QStringLiteral("Name") };
+    QString names[3];
+    bool inEntry = false;
+    for (const QByteArray& rawLine : data.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inEntry || equals < 0)
+            continue;
+        const qsizetype at = wanted.indexOf(line.left(equals).trimmed());
+        if (at >= 0 && names[at].isNull())
+            names[at] = line.mid(equals + 1).trimmed();
+    }
+    for (const QString& name : names) {
+        if (!name.isEmpty())
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 bool mfp_Util_CheckFilePath(const QString& path, bool mustExist, QWidget* window)
@@ -136,4 +177,30 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return kFnfErr;
     return Workspace::openURL(QUrl::fromLocalFile(path)) ? kNoErr : kFnfErr;
+}
+
+QString mfp_Util_GetAppNameByExtention(const QString& extension)
+{
+    const QString bare = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (bare.isEmpty() || bare.contains(QLatin1Char('/')))
+        return {};
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + bare, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return {};
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), { QStringLiteral("query"), QStringLiteral("default"), type.name() });
+    if (!query.waitForFinished(kDefaultAppQueryMs)) {
+        query.kill();
+        query.waitForFinished();
+        return {};
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    // xdg-mime may list several entries; the first is the default.
+    const QString entry = QString::fromUtf8(query.readAllStandardOutput()).trimmed().section(QLatin1Char(';'), 0, 0);
+    if (!entry.endsWith(QLatin1String(".desktop")) || entry.contains(QLatin1Char('/')))
+        return {};
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
+    return path.isEmpty() ? QString() : desktopEntryName(path);
 }

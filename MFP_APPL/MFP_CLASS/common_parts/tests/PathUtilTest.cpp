@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,40 @@ TEST_F(PathUtilTest, DestinationCheckWarnsOnce)
         AlertService::setSharedForTest(nullptr);
     }
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(PathUtilTest, ApplicationForAnExtensionIsTheDefaultDesktopEntrysName)
+{
+    // Only our own folders decide, never the machine's desktop.
+    setEnv("XDG_CONFIG_DIRS", path(QStringLiteral("etc-xdg")));
+    setEnv("XDG_CURRENT_DESKTOP", QString());
+    writeTestFile(home() + QStringLiteral("/.config/mimeapps.list"),
+        "[Default Applications]\napplication/pdf=tessaro-viewer.desktop\nimage/tiff=tessaro-gone.desktop\n");
+    writeTestFile(home() + QStringLiteral("/.local/share/applications/tessaro-viewer.desktop"),
+        "[Desktop Action Print]\nName=Print Pages\n\n[Desktop Entry]\nType=Application\n"
+        "Name[de]=Seitenbetrachter\nName=Page Viewer\nExec=true %f\nMimeType=application/pdf;\n");
+    struct Row {
+        const char* name;
+        const char* extension;
+        QLocale locale;
+        QString application; // null: none
+    };
+    const Row rows[] = {
+        { "extensionWithoutDot", "pdf", QLocale::c(), QStringLiteral("Page Viewer") },
+        { "extensionWithDot", ".pdf", QLocale::c(), QStringLiteral("Page Viewer") },
+        { "nameInTheUsersLanguage", "pdf", QLocale(QLocale::German, QLocale::Germany),
+            QStringLiteral("Seitenbetrachter") },
+        { "defaultEntryThatIsNotInstalled", "tif", QLocale::c(), QString() },
+        { "extensionOfNoKnownType", "tessaro-none", QLocale::c(), QString() },
+        { "noExtension", "", QLocale::c(), QString() },
+    };
+    const QLocale saved;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QLocale::setDefault(row.locale);
+        EXPECT_EQ(mfp_Util_GetAppNameByExtention(QString::fromLatin1(row.extension)), row.application);
+    }
+    QLocale::setDefault(saved);
 }
 
 } // namespace
