@@ -83,6 +83,7 @@ protected:
         HistoryManager::setSharedForTest(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         gMFPGlobal.workDir.clear();
+        gMFPGlobal.cardSlot1.url.clear();
         COutfoldry::resetForTest();
         TempHome::TearDown();
     }
@@ -229,6 +230,76 @@ TEST_F(SaveJob, AMultiPagePdfOpensOnTheFirstTickAndClosesOnTheSixth)
     ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(pdf, &category);
     EXPECT_EQ(category, kIndexCodePDFDocument);
     EXPECT_TRUE(inHistory(pdf));
+}
+
+TEST_F(SaveJob, ARecordOfTheMultiPageBuilderCarriesAllItsPages)
+{
+    scanPages(3);
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t pages = 0;
+    std::int32_t made = 0;
+    QString folder;
+    auto block = job->mMakeSaveFileParamForMultiPDF(list.get(), false, 3, destination(), name, false, 0, &pages, &made,
+                                                    &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    job->mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1);
+    tick();
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_EQ(pageWidths(saved(QStringLiteral("Scan.pdf"))), (std::vector<double> {100, 200, 300}));
+    EXPECT_EQ(mfpProgressSheetDelegate::currentSheetDelegate()->currentValue(), 3);
+}
+
+TEST_F(SaveJob, EveryPdfOfAPicturePerFileJobIsFiledAsAPdfDocument)
+{
+    scanPages(2);
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(0).path, kPhotoCategory);
+    ASSERT_EQ(start(kSaveKindPDF), 2);
+    tick();
+    tick();
+    expectSaveCompleteAndPressOK();
+    tick();
+    for (const QString& file : {QStringLiteral("Scan.pdf"), QStringLiteral("Scan_0001.pdf")}) {
+        IndexCode category = kUnclassifiedIndex;
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(file), &category);
+        EXPECT_EQ(category, kIndexCodePDFDocument) << file.toStdString();
+        EXPECT_TRUE(inHistory(saved(file))) << file.toStdString();
+    }
+}
+
+TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
+{
+    gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+    gMFPGlobal.cardSlot1.url = QUrl::fromLocalFile(path(QStringLiteral("card/.")));
+    std::vector<PicData> records;
+    for (const QString& name : {QStringLiteral("DSC_0001.JPG"), QStringLiteral("DSC_0002.JPG"), QStringLiteral("DSC_0003.JPG")}) {
+        PicData record;
+        record.path = writeQtJpeg(path(QStringLiteral("card/DCIM/") + name), markedPicture(64, 48, Qt::red, 72));
+        record.name = name;
+        record.checked = true;
+        records.push_back(record);
+    }
+    std::int32_t error = 0;
+    list = std::make_unique<Rosterkeep>(0, &error, &view);
+    ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
+    writeTestFile(saved(QStringLiteral("DSC_0001.JPG")), "already here");
+
+    ASSERT_EQ(start(kSaveKindJPEG), 3);
+    tick();
+    EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001_0001.JPG"))), fileBytes(picture(0).path)) << "copied as it is";
+    EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001.JPG"))), QByteArray("already here"));
+    IndexCode category = kUnclassifiedIndex;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(QStringLiteral("DSC_0001_0001.JPG")),
+                                                                            &category),
+              kIndexNotIndexedErr);
+
+    gMFPGlobal.cardSlot1.url.clear(); // the card is taken out
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("DSC_0001.JPG"), QStringLiteral("DSC_0001_0001.JPG")}));
 }
 
 TEST_F(SaveJob, BreakOnTheThirdPageEndsTheJobAndRemovesThePartlyWrittenPdfLater)
