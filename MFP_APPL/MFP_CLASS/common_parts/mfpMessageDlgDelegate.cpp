@@ -45,6 +45,11 @@ void mfpMessageDlgDelegate::setSharedForTest(std::unique_ptr<mfpMessageDlgDelega
     gMFPGlobal.messageDlgDelegate = owned().get();
 }
 
+void mfpMessageDlgDelegate::releaseMessageDlg()
+{
+    owned().reset();
+}
+
 mfpMessageDlgDelegate::mfpMessageDlgDelegate()
     : mDialog(std::make_unique<QDialog>()), mSheetPanel(std::make_unique<QDialog>())
 {

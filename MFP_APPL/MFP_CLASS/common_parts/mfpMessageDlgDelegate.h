@@ -24,6 +24,8 @@ public:
     // The shared panel, made (and entered in gMFPGlobal) on first use.
     static mfpMessageDlgDelegate& sharedMessageDlg();
     static void setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel);
+    // Deletes the shared panel (the core's quit, while Qt still runs).
+    static void releaseMessageDlg();
 
     mfpMessageDlgDelegate();
     ~mfpMessageDlgDelegate();

@@ -59,6 +59,11 @@ void mfpProgressSheetDelegate::setSharedForTest(std::unique_ptr<mfpProgressSheet
     gMFPGlobal.progressSheetDelegate = current();
 }
 
+void mfpProgressSheetDelegate::releaseSheetDelegate()
+{
+    owned().reset();
+}
+
 mfpProgressSheetDelegate::mfpProgressSheetDelegate() : mDialog(std::make_unique<QDialog>())
 {
     mDialog->setObjectName(QStringLiteral("ProgressSheet"));

@@ -25,6 +25,8 @@ public:
     // The shared controller, made (and entered in gMFPGlobal) on first use.
     static mfpProgressSheetDelegate& sharedSheetDelegate();
     static void setSharedForTest(std::unique_ptr<mfpProgressSheetDelegate> delegate);
+    // Deletes the shared controller (the core's quit, while Qt still runs).
+    static void releaseSheetDelegate();
 
     mfpProgressSheetDelegate();
     ~mfpProgressSheetDelegate();

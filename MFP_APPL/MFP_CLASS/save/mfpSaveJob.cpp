@@ -155,6 +155,11 @@ void mfpSaveJob::setSharedForTest(std::unique_ptr<mfpSaveJob> job)
     shared() = std::move(job);
 }
 
+void mfpSaveJob::releaseSaveJob()
+{
+    shared().reset();
+}
+
 mfpSaveJob::mfpSaveJob() = default;
 
 mfpSaveJob::~mfpSaveJob()
@@ -302,11 +307,11 @@ void mfpSaveJob::mClearSaveActions(bool clearSaveCompleteDlg)
         mOpenSaveCompleteDlg = false;
 }
 
-void mfpSaveJob::mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
+bool mfpSaveJob::mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
                                const QString& destDirRef, std::int32_t numOfFiles)
 {
     if (!list || !block || block->empty() || entries < 1 || mHasJob())
-        return;
+        return false;
     const mfpSaveFileParam first = block->values().front();
     mSaveActionsPicView = list;
     mSaveActionsH = std::move(block);
@@ -319,6 +324,7 @@ void mfpSaveJob::mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFilePara
         mSaveFileKind = first.fileKind;
     }
     mSavingProgressSheet_Start(numOfFiles);
+    return true;
 }
 
 bool mfpSaveJob::mHasJob() const

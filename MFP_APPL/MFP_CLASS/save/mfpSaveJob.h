@@ -41,6 +41,8 @@ class mfpSaveJob {
 public:
     static mfpSaveJob& sharedSaveJob();
     static void setSharedForTest(std::unique_ptr<mfpSaveJob> job);
+    // Deletes the shared job (the core's quit); an unfinished job is dropped.
+    static void releaseSaveJob();
 
     mfpSaveJob();
     virtual ~mfpSaveJob();
@@ -76,8 +78,9 @@ public:
     // save (not mail) the save-complete dialog is offered at the end and the
     // kind is kept; a mail without a mail application shows the folder
     // instead. Opens the progress sheet for `numOfFiles` lines (the record
-    // count, or pages + 1 for a block of the multi-page builder).
-    void mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
+    // count, or pages + 1 for a block of the multi-page builder). False, and
+    // nothing queued, while another job runs or without records.
+    bool mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
                        const QString& destDirRef, std::int32_t numOfFiles);
     // For a kind-4 job: the existing PDF the new pages are added to.
     void mSetAddToPDFSource(const QString& path) { mAddToPDFSourcePath = path; }

@@ -125,8 +125,7 @@ protected:
                                                     sizeClass, mailAppl, order);
         if (!block)
             return 0;
-        job->mStartSaveJob(list.get(), std::move(block), made, folder, made);
-        return made;
+        return job->mStartSaveJob(list.get(), std::move(block), made, folder, made) ? made : -1;
     }
 
     void tick() { job->mSaveOrSendMailFiles(); }
@@ -466,6 +465,7 @@ TEST_F(SaveJob, NothingHappensWhileTheCallersDialogIsUp)
 {
     scanPages(1);
     ASSERT_EQ(start(kSaveKindPICT), 1);
+    EXPECT_EQ(start(kSaveKindJPEG), -1) << "one job at a time";
     job->mSetHasDialog(true);
     tick();
     EXPECT_TRUE(savedFiles().isEmpty());
