@@ -392,6 +392,20 @@ TEST_F(SaveJob, MailCopiesAreReducedAndHandedOverOneTickAfterTheLast)
               kIndexNoErr) << "mail files are not filed";
 }
 
+TEST_F(SaveJob, AMailedMultiPagePdfIsAttachedAloneWhenItIsClosed)
+{
+    scanPages(2);
+    ASSERT_EQ(start(kSaveKindMultiPDF, nullptr, true, 0), 2);
+    tick();
+    tick();
+    EXPECT_TRUE(launcher->launches.empty());
+    tick();
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].arguments, QStringList({QStringLiteral("--attach"), saved(QStringLiteral("Scan.pdf"))}));
+    EXPECT_EQ(pageWidths(saved(QStringLiteral("Scan.pdf"))), (std::vector<double> {100, 200}));
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+}
+
 TEST_F(SaveJob, AMailWithoutMailApplicationWritesTheFilesAndShowsTheFolder)
 {
     scanPages(1);
