@@ -1,5 +1,7 @@
 #include "MFPIndexManager.h"
 
+#include <QFileInfo>
+
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
 {
     if (depth < 0 || depth > 3)
@@ -24,4 +26,39 @@ std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32
     if (first == -1 || second == -1 || third == -1 || fourth == -1)
         return -1;
     return first * 1000000 + second * 10000 + third * 100 + fourth;
+}
+
+namespace {
+
+std::unique_ptr<MFPIndexManager>& shared()
+{
+    static std::unique_ptr<MFPIndexManager> manager;
+    return manager;
+}
+
+} // namespace
+
+MFPIndexManager& MFPIndexManager::sharedMFPIndexManager()
+{
+    if (!shared())
+        shared() = std::make_unique<MFPIndexManager>();
+    return *shared();
+}
+
+void MFPIndexManager::setSharedForTest(std::unique_ptr<MFPIndexManager> manager)
+{
+    shared() = std::move(manager);
+}
+
+bool MFPIndexManager::isPDF(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+std::int32_t MFPIndexManager::setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID)
+{
+    const std::int32_t result = ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(path, indexID);
+    if (result == kIndexNoErr && !mTemporaryScanImages.contains(path))
+        mTemporaryScanImages.append(path);
+    return result;
 }
