@@ -1,5 +1,21 @@
 #include "MFPIndexManager.h"
 
+#include "ShelfwrightWrapper.h"
+
+MFPIndexManager& MFPIndexManager::sharedMFPIndexManager()
+{
+    static MFPIndexManager manager;
+    return manager;
+}
+
+void MFPIndexManager::removeAllScanImageforShelfwright()
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& path : std::as_const(mScanImagePaths))
+        index.easyChangeImage(path, -1);
+    mScanImagePaths.clear();
+}
+
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
 {
     if (depth < 0 || depth > 3)
