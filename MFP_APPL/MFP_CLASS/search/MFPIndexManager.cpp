@@ -62,3 +62,11 @@ std::int32_t MFPIndexManager::setRetouchedImagePathToShelfwright(const QString& 
         mTemporaryScanImages.append(path);
     return result;
 }
+
+void MFPIndexManager::removeAllScanImageforShelfwright()
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& path : std::as_const(mTemporaryScanImages))
+        index.easyChangeImage(path, -1);
+    mTemporaryScanImages.clear();
+}

@@ -3,7 +3,9 @@
 // The category manager. So far only its index-code arithmetic: a category
 // code packs four levels, two decimal digits each below the first
 // (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
-// category". It also files pictures the application writes itself.
+// category". It also files pictures the application writes itself and
+// remembers them as temporary scan images until the scan is cleared.
+// Main thread only.
 
 #include "ShelfwrightWrapper.h"
 
@@ -28,6 +30,8 @@ public:
     // images, which are removed from the index with the scan.
     std::int32_t setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID);
     QStringList temporaryScanImages() const { return mTemporaryScanImages; }
+    // Takes every temporary scan image out of the index and forgets them all.
+    void removeAllScanImageforShelfwright();
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
     // depth 0 and 0 below; any other depth gives -1.
