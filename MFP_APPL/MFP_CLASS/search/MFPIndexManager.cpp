@@ -25,3 +25,32 @@ std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32
         return -1;
     return first * 1000000 + second * 10000 + third * 100 + fourth;
 }
+
+namespace {
+
+QStringList& scannedPaths()
+{
+    static QStringList paths;
+    return paths;
+}
+
+} // namespace
+
+std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path, std::int32_t, std::int32_t)
+{
+    if (path.isEmpty())
+        return 1;
+    if (!scannedPaths().contains(path))
+        scannedPaths().append(path);
+    return 0;
+}
+
+QStringList MFPIndexManager::scannedTemporaryPaths()
+{
+    return scannedPaths();
+}
+
+void MFPIndexManager::clearScannedTemporaryPaths()
+{
+    scannedPaths().clear();
+}

@@ -5,6 +5,9 @@
 // (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
 // category".
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
 
 class MFPIndexManager {
@@ -15,4 +18,12 @@ public:
     // -1 when any level is -1.
     static std::int32_t categoryIDFromNodes(std::int32_t first, std::int32_t second, std::int32_t third,
         std::int32_t fourth);
+
+    // Files a scanned page as a temporary entry of the index. Classifying by
+    // content is not available yet, so the page is only remembered among the
+    // scanned temporary pictures (cleared with the scan panel); answers 0.
+    static std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType,
+        std::int32_t fileSource);
+    static QStringList scannedTemporaryPaths();
+    static void clearScannedTemporaryPaths();
 };
