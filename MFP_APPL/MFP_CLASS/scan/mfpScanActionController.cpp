@@ -209,11 +209,23 @@ bool mfpScanActionController::mLaunchVexlorReal()
     const int result = withUI ? scanner()->ScanWithUI(ScanCallback, nullptr) : scanner()->Scan(ScanCallback, nullptr);
     if (result == 0)
         return true;
-    if (mScanADFContinue != 0 || (result == 6 && mLVX_NumScanedFiles > 0))
+    if (result == 6 && mLVX_NumScanedFiles > 0)
         return true;
     qCInfo(lcScanAction) << "the scan did not start:" << result;
     mNowScanning = false;
     closeScanner();
+    if (mScanADFContinue != 0) {
+        // A feeder pass whose scan never started gets no end event: it is
+        // ended here, and the pages of earlier passes go on to the action.
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+        if (mLVX_NumScanedFiles > 0) {
+            mAfterLaunchingVexlor(6, nullptr);
+            return true;
+        }
+        mCloseOneClick = false;
+        mSetEnableTerm();
+        return false;
+    }
     if (result == 516)
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR26_MSG1"), {}, nullptr, nullptr);
     mSetEnableTerm();
