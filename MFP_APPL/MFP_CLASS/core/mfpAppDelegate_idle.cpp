@@ -10,8 +10,11 @@
 #include "MFPPCInfoNames.h"
 #include "PlaceholderMainWindow.h"
 #include "mfpAlert.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
+#include "mfpProgressSheetDelegate.h"
 #include "mfpPushScanController.h"
+#include "mfpSaveJob.h"
 #include "mfpUtil.h"
 
 #include "FileOps.h"
@@ -143,6 +146,10 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mTimer.cancel();
     mPushScanStart.cancel();
+    // The save job and the shared panels hold windows: they go while Qt runs.
+    mfpSaveJob::releaseSaveJob();
+    mfpProgressSheetDelegate::releaseSheetDelegate();
+    mfpMessageDlgDelegate::releaseMessageDlg();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 

@@ -2,9 +2,8 @@
 
 #include "mfpUtil.h"
 
-#include "COutfoldry.h"
+#include "mfpSaveWriters.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 namespace {
@@ -15,11 +14,6 @@ std::unique_ptr<ScanActionSaveServices>& instance()
 {
     static std::unique_ptr<ScanActionSaveServices> services;
     return services;
-}
-
-StatusCode convert(const QString& source, const QString& destPath)
-{
-    return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destPath));
 }
 
 } // namespace
@@ -38,41 +32,32 @@ void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServ
 
 ScanActionSaveServices::~ScanActionSaveServices() = default;
 
-StatusCode ScanActionSaveServices::mExe_SaveJPEG(const QString& source, const QString& destPath)
+StatusCode ScanActionSaveServices::mExe_SaveJPEG(const QString& source, QString& destPath)
 {
-    return convert(source, destPath);
+    return mfpSaveWriters::mExe_SaveJPEG(source, destPath);
 }
 
-StatusCode ScanActionSaveServices::mExe_SaveTIFF(const QString& source, const QString& destPath)
+StatusCode ScanActionSaveServices::mExe_SaveTIFF(const QString& source, QString& destPath)
 {
-    return convert(source, destPath);
+    return mfpSaveWriters::mExe_SaveTIFF(source, destPath);
 }
 
-StatusCode ScanActionSaveServices::mExe_SavePICT(const QString& source, const QString& destPath)
+StatusCode ScanActionSaveServices::mExe_SavePICT(const QString& source, QString& destPath)
 {
-    return convert(source, destPath);
+    return mfpSaveWriters::mExe_SavePICT(source, destPath);
 }
 
-StatusCode ScanActionSaveServices::mExe_SavePDF(const QString& source, const QString& destPath, bool searchable,
+StatusCode ScanActionSaveServices::mExe_SavePDF(const QString& source, QString& destPath, bool searchable,
                                                 std::int32_t regCode)
 {
-    return COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(source)}, 1, QUrl::fromLocalFile(destPath), searchable,
-                                     regCode, 0);
+    return mfpSaveWriters::mExe_SavePDF(source, destPath, searchable, regCode);
 }
 
 StatusCode ScanActionSaveServices::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc,
-                                                     const QUrl& destURL, bool searchable, std::int32_t regCode,
+                                                     QUrl& destURL, bool searchable, std::int32_t regCode,
                                                      const QUrl& addFileURL)
 {
-    if (addFileURL.isEmpty())
-        return COutfoldry::ExportToPDFNA(sources, numOfSrc, destURL, searchable, regCode, 0);
-    // The pages go into a PDF of their own first; the target stays intact
-    // until the appended copy is complete.
-    StatusCode status = COutfoldry::ExportToPDFNA(sources, numOfSrc, destURL, searchable, regCode, 0);
-    if (status == kNoErr)
-        status = COutfoldry::AddToPDFNA(addFileURL, destURL);
-    QFile::remove(destURL.toLocalFile());
-    return status;
+    return mfpSaveWriters::mExe_SaveMultiPDF(sources, numOfSrc, destURL, searchable, regCode, addFileURL);
 }
 
 void ScanActionSaveServices::mSavingProgressSheet_Start(std::int64_t steps, const QString& dirPath,

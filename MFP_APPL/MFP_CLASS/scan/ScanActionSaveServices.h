@@ -3,9 +3,9 @@
 // What the save phase of a scan-action job needs from the saving side: the
 // file writers, the saving progress sheet, the history and the folder to
 // open afterwards. The engine reaches them only through this object, so the
-// picture-view manager's own operations can take its place; until they exist
-// the writers go straight to the export framework and the sheet, history and
-// folder calls only log. Main thread only.
+// picture-view manager's own operations can take its place. The writers are
+// the save job's; the sheet, history and folder calls go to the manager.
+// Main thread only.
 
 #include "MacTypes.h"
 
@@ -23,14 +23,13 @@ public:
 
     virtual ~ScanActionSaveServices();
 
-    // Writers: one file at `destPath` (a free name the caller chose).
-    virtual StatusCode mExe_SaveJPEG(const QString& source, const QString& destPath);
-    virtual StatusCode mExe_SaveTIFF(const QString& source, const QString& destPath);
-    virtual StatusCode mExe_SavePICT(const QString& source, const QString& destPath);
-    virtual StatusCode mExe_SavePDF(const QString& source, const QString& destPath, bool searchable,
-                                    std::int32_t regCode);
-    // All pages into one PDF at `destURL`, or added to `addFileURL` when it is set.
-    virtual StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, const QUrl& destURL,
+    // Writers: `destPath` is the wanted path in, the file written out.
+    virtual StatusCode mExe_SaveJPEG(const QString& source, QString& destPath);
+    virtual StatusCode mExe_SaveTIFF(const QString& source, QString& destPath);
+    virtual StatusCode mExe_SavePICT(const QString& source, QString& destPath);
+    virtual StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool searchable, std::int32_t regCode);
+    // All pages into one PDF at `destURL`, after the pages of `addFileURL` when it is set.
+    virtual StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
                                          bool searchable, std::int32_t regCode, const QUrl& addFileURL);
 
     // The saving progress sheet; FileEnd answers false once the user pressed Break.

@@ -224,7 +224,7 @@ void mfpScanActionController::mPerformScanXferFinish(const QUrl& page, std::int3
     const std::int32_t code = imageTypeCode(pref, type, index);
     if (mDocumentInfo[static_cast<std::size_t>(index)].CustomRendered != 0)
         mCorrectFileArray.append(path);
-    MFPIndexManager::setScanImagePathToShelfwright(path, code, docType == 0 ? 2 : 1);
+    MFPIndexManager::sharedMFPIndexManager().setScanImagePathToShelfwright(path, code, docType == 0 ? 2 : 1);
 
     if (mHighSpeedCrop && mFeederType == 1) {
         const int base = type.nowADFAuto && type.bindDirection == 0 && index % 2 == 1 ? 2 : 0;

@@ -7,6 +7,7 @@
 #include "ScanActionSaveServices.h"
 
 #include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "mfpAlert.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr int kPdfMaxSide = 10500;
 // Nor wider (after turning) than this into a PICT file.
 constexpr int kPictMaxSide = 4095;
-// The category PDFs are filed under.
-constexpr IndexCode kPdfCategory = 2040000;
 
 mfpAppDelegate* core()
 {
@@ -550,7 +549,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     const QString source = page.toLocalFile();
     const QString folder = mLVX_DestDirPathReal;
     const QString extension = extensionForKind(mLVX_fileKind);
-    QString destination;
+    QString destination;   // the wanted path; the writers give the one written
     if (!extension.isEmpty()) {
         const QString name =
             mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, extension);
@@ -609,7 +608,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         IndexCode category = kUnclassifiedIndex;
         ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
         if (mLVX_fileKind >= 2 && mLVX_fileKind <= 4)
-            category = kPdfCategory;
+            category = kIndexCodePDFDocument;
         else
             index.easySearchImage(source, &category);
         index.easyChangeImage(destination, category);
@@ -645,7 +644,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
         return;
     }
     mLVX_Status = kNoErr;
-    const QString destination = folder + QLatin1Char('/') + name;
+    QUrl destination = QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
     services.mSavingProgressSheet_FileStart(name, folderText(folder));
     mPCInfoSaveFileType();
 
@@ -654,14 +653,13 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
     if (mLVX_fileKind == 4)
         addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
     const StatusCode status = services.mExe_SaveMultiPDF(pages, static_cast<std::int32_t>(pages.size()),
-                                                         QUrl::fromLocalFile(destination), info.pdfSearchable,
-                                                         info.pdfRegCode, addFile);
+                                                         destination, info.pdfSearchable, info.pdfRegCode, addFile);
     mLVX_Status = status;
     if (status != kNoErr) {
         mfp_Alert_ForWriteFile(status, nullptr);
     } else {
-        const QString written = addFile.isEmpty() ? destination : addFile.toLocalFile();
-        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kPdfCategory);
+        const QString written = destination.toLocalFile();
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
         ++mLVX_SaveSuccessed;
         static constexpr std::int32_t kKeptKinds[] = {1, 2, 3, 4, 5, 7, 8, 10, 11};
         const bool keep = mCalledOneClick

@@ -1,5 +1,7 @@
 #include "MFPIndexManager.h"
 
+#include <QFileInfo>
+
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
 {
     if (depth < 0 || depth > 3)
@@ -28,29 +30,44 @@ std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32
 
 namespace {
 
-QStringList& scannedPaths()
+std::unique_ptr<MFPIndexManager>& shared()
 {
-    static QStringList paths;
-    return paths;
+    static std::unique_ptr<MFPIndexManager> manager;
+    return manager;
 }
 
 } // namespace
 
+MFPIndexManager& MFPIndexManager::sharedMFPIndexManager()
+{
+    if (!shared())
+        shared() = std::make_unique<MFPIndexManager>();
+    return *shared();
+}
+
+void MFPIndexManager::setSharedForTest(std::unique_ptr<MFPIndexManager> manager)
+{
+    shared() = std::move(manager);
+}
+
+bool MFPIndexManager::isPDF(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+std::int32_t MFPIndexManager::setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID)
+{
+    const std::int32_t result = ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(path, indexID);
+    if (result == kIndexNoErr && !mTemporaryScanImages.contains(path))
+        mTemporaryScanImages.append(path);
+    return result;
+}
+
 std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path, std::int32_t, std::int32_t)
 {
     if (path.isEmpty())
-        return 1;
-    if (!scannedPaths().contains(path))
-        scannedPaths().append(path);
-    return 0;
-}
-
-QStringList MFPIndexManager::scannedTemporaryPaths()
-{
-    return scannedPaths();
-}
-
-void MFPIndexManager::clearScannedTemporaryPaths()
-{
-    scannedPaths().clear();
+        return kIndexNoPathErr;
+    if (!mTemporaryScanImages.contains(path))
+        mTemporaryScanImages.append(path);
+    return kIndexNoErr;
 }

@@ -3,15 +3,36 @@
 // The category manager. So far only its index-code arithmetic: a category
 // code packs four levels, two decimal digits each below the first
 // (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
-// category".
+// category". It also files pictures the application writes itself.
+
+#include "ShelfwrightWrapper.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+
+// The category of PDF documents.
+inline constexpr IndexCode kIndexCodePDFDocument = 2040000;
 
 class MFPIndexManager {
 public:
+    static MFPIndexManager& sharedMFPIndexManager();
+    static void setSharedForTest(std::unique_ptr<MFPIndexManager> manager);
+
+    // True when the path's extension is "pdf" in any case.
+    static bool isPDF(const QString& path);
+    // Files a working copy (a retouched picture in the work folder) under
+    // `indexID`; on success the path is kept once among the temporary scan
+    // images, which are removed from the index with the scan.
+    std::int32_t setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID);
+    // Files a scanned page as a temporary entry. Classifying by content is
+    // not available yet, so the page is only kept among the temporary scan
+    // images (removed with the scan); 0, or 1 without a path.
+    std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
+    QStringList temporaryScanImages() const { return mTemporaryScanImages; }
+
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
     // depth 0 and 0 below; any other depth gives -1.
     static std::int32_t nodeIDAtDepth(std::int32_t code, std::int32_t depth);
@@ -19,11 +40,6 @@ public:
     static std::int32_t categoryIDFromNodes(std::int32_t first, std::int32_t second, std::int32_t third,
         std::int32_t fourth);
 
-    // Files a scanned page as a temporary entry of the index. Classifying by
-    // content is not available yet, so the page is only remembered among the
-    // scanned temporary pictures (cleared with the scan panel); answers 0.
-    static std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType,
-        std::int32_t fileSource);
-    static QStringList scannedTemporaryPaths();
-    static void clearScannedTemporaryPaths();
+private:
+    QStringList mTemporaryScanImages;
 };

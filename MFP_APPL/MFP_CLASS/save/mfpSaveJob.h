@@ -1,0 +1,186 @@
+#pragma once
+
+// The save job: every interactive save, save-as-PDF and mail task is carried
+// out as a block of mfpSaveFileParam records that the idle tick works through
+// one file per tick, showing the saving progress sheet, filing each new file
+// in the image index and the history, and ending one tick after the last
+// record (multi-page PDF closed, mail handed over, save-complete dialog or
+// folder shown).
+//
+// The picture-view manager owns the job's place in the application: its idle
+// tick calls mSaveOrSendMailFiles() once (nothing happens while a dialog of
+// the job's caller is up, mHasDialog). Callers build the records with one of
+// the builders and hand them over with mStartSaveJob (or the single setters
+// in the same order). The writers themselves are mfpSaveWriters.
+//
+// The operations that reach other windows (selected-image list, folder view,
+// mail application, grid redraw) are virtual so the picture-view manager can
+// route them to its panels; the defaults do what is possible without them.
+// Main thread only.
+
+#include "MFPGlobalRecord.h"
+#include "mfpSaveFileParam.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class Rosterkeep;
+class mfpProgressSheetDelegate;
+struct PicData;
+
+class mfpSaveJob {
+public:
+    static mfpSaveJob& sharedSaveJob();
+    static void setSharedForTest(std::unique_ptr<mfpSaveJob> job);
+    // Deletes the shared job (the core's quit); an unfinished job is dropped.
+    static void releaseSaveJob();
+
+    mfpSaveJob();
+    virtual ~mfpSaveJob();
+    mfpSaveJob(const mfpSaveJob&) = delete;
+    mfpSaveJob& operator=(const mfpSaveJob&) = delete;
+
+    // ---- Builders ---------------------------------------------------------
+    //
+    // pageOrder: the item ids in the order of the save-as-PDF dialog's
+    // preview, or nullptr to take the list's order. Both answer nullptr when
+    // nothing was built (after the folder alert when the folder is unusable).
+
+    // One record per checked, valid picture with a path, at most checkedEntry.
+    std::unique_ptr<mfpSaveFileParamH> mMakeSaveFileParamForFile(
+        Rosterkeep* list, bool forSendMail, std::int32_t checkedEntry, const QString& destDirPath,
+        const Str255& saveName, SaveFileKind fileKind, bool searchablePDF, std::int32_t pdfRegCode,
+        std::int32_t* numOfSaveTarget, QString* destDirRef, std::int32_t mailSendFileSizeChange,
+        std::int32_t mailSendFileSize, std::int32_t mailApplKind, const std::vector<qint64>* pageOrder);
+    // One record of kind 3 whose page list holds every checked, valid picture
+    // whose file exists. numOfPages gets the page count, numOfSaveTarget 1.
+    std::unique_ptr<mfpSaveFileParamH> mMakeSaveFileParamForMultiPDF(
+        Rosterkeep* list, bool forSendMail, std::int32_t checkedEntry, const QString& destDirPath,
+        const Str255& saveName, bool searchablePDF, std::int32_t pdfRegCode, std::int32_t* numOfPages,
+        std::int32_t* numOfSaveTarget, QString* destDirRef, std::int32_t mailSendFileSizeChange,
+        std::int32_t mailSendFileSize, std::int32_t mailApplKind, const std::vector<qint64>* pageOrder);
+
+    // ---- Starting a job ---------------------------------------------------
+
+    // Clears the previous job's end flags (and the save-complete flag when
+    // `clearSaveCompleteDlg`), as every caller does before its dialog.
+    void mClearSaveActions(bool clearSaveCompleteDlg);
+    // Queues the block: `list` is the picture list the records index. For a
+    // save (not mail) the save-complete dialog is offered at the end and the
+    // kind is kept; a mail without a mail application shows the folder
+    // instead. Opens the progress sheet for `numOfFiles` lines (the record
+    // count, or pages + 1 for a block of the multi-page builder). False, and
+    // nothing queued, while another job runs or without records.
+    bool mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
+                       const QString& destDirRef, std::int32_t numOfFiles);
+    // For a kind-4 job: the existing PDF the new pages are added to.
+    void mSetAddToPDFSource(const QString& path) { mAddToPDFSourcePath = path; }
+
+    // ---- The idle tick ----------------------------------------------------
+
+    // One step of the current job: one record, or the end of the job one tick
+    // after the last. Does nothing without a job, while a step runs or while
+    // mHasDialog is set.
+    void mSaveOrSendMailFiles();
+    bool mHasJob() const;
+
+    // ---- Per file ----------------------------------------------------------
+
+    // 0 written; kUserCanceledErr: the job must end; any other: file skipped.
+    StatusCode mSave1File(mfpSaveFileParam& param);
+    StatusCode mMailSend1File(mfpSaveFileParam& param, std::int32_t* addedFiles);
+    // Renders the trimmed, turned, flipped picture into the work folder under
+    // the source's name and files it under the source's category.
+    StatusCode mSaveMakeWorkingRetouchedFile(const QString& srcPath, QString* destPath, const QRectF& trimRatio,
+                                             bool thumbnail, std::int32_t rotateKind, bool reverseH, bool reverseV);
+
+    // ---- Progress sheet and save-complete dialog ---------------------------
+
+    void mSavingProgressSheet_Start(std::int32_t numOfFiles);
+    void mSavingProgressSheet_Start(std::int32_t numOfFiles, const QString& dirPath, const QString& fileName);
+    void mSavingProgressSheet_FileStart(const QString& fileName, const QString& destDir);
+    // Advances the bar; false once Break was pressed.
+    bool mSavingProgressSheet_FileEnd();
+    void mSavingProgressSheet_End();
+    bool mDisplayedProgressSheet() const { return mDisplayedProgress; }
+    mfpProgressSheetDelegate* mGetProgressSheetDelegate() const;
+
+    void mOpenSaveCompleteDialog(bool showDialog) { mOpenSaveCompleteDialog(showDialog, true); }
+    void mOpenSaveCompleteDialog(bool showDialog, bool openSubView);
+    void openFinder();
+
+    // ---- State shared with the one-click and push-scan saves ---------------
+
+    void mSetOpenDirAfterSaveAction(const QString& folder) { mOpenDirAfterSaveAction = folder; }
+    QString mOpenDirAfterSaveActionPath() const { return mOpenDirAfterSaveAction; }
+    void mSetSaveFileKind(SaveFileKind kind) { mSaveFileKind = kind; }
+    SaveFileKind mGetSaveFileKind() const { return mSaveFileKind; }
+    void mSetHasDialog(bool hasDialog) { mHasDialog = hasDialog; }
+    bool mGetHasDialog() const { return mHasDialog; }
+    void mSetFinishWhenOpenFinder(bool flag) { mFinishWhenOpenFinder = flag; }
+    void mSetOpenSaveCompleteDlg(bool flag) { mOpenSaveCompleteDlg = flag; }
+    QUrl mGetMultiPDFURL() const { return mMultiPDFURL; }
+
+    // Adds the path to the history by the mail and send flags and the media mode.
+    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode);
+
+    // The reduced mail copy's box for a size class: 2 1024 x 768, 1 800 x 600,
+    // anything else 640 x 480.
+    static QSize mailSizeBox(std::int32_t mailSendFileSize);
+
+protected:
+    // Hooks to the windows of the picture-view manager and the browser.
+    virtual MediaMode mediaMode() const { return gMFPGlobal.mediaMode; }
+    // False when the memory card of the panel shown is gone.
+    virtual bool mMemCardPresent() const;
+    // Hands the files to the mail application; 0 or an error.
+    virtual StatusCode mSendMailFiles(std::int32_t mailApplKind, const QList<QUrl>& files);
+    // Removes the saved picture from the selected-image list.
+    virtual void mRemoveImageFromSelectedImageView(const QString& path) { Q_UNUSED(path); }
+    virtual void mRedrawCurrentView() {}
+    // Shows the folder in the browser's folder view (the save-complete OK).
+    virtual void mChangeToFolderView(const QString& folder);
+    virtual void mRevealFolder(const QString& folder);
+    // Whether a memory-card PDF is saved as a searchable PDF, with its settings.
+    virtual bool mConvertCardPDF(std::int32_t* compression, std::int32_t* correction, bool* searchable,
+                                 std::int32_t* regCode) const;
+    // Whether the model knows a page-layout application for PDFs.
+    virtual bool mHasPDFLayoutApplication() const;
+    // The window the progress sheet and alerts belong to.
+    virtual QWidget* mParentWindow() const;
+
+private:
+    bool beginBuild(const Rosterkeep* list, std::int32_t checkedEntry, const QString& destDirPath, QString* folder,
+                    QString* destDirRef) const;
+    StatusCode endJob(StatusCode result);
+    QString freeName(const QString& folder, const Str255& base, const QString& extension) const;
+    bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
+    void fileSavedPicture(const QString& source, const QString& converted, const QString& written,
+                          SaveFileKind kind);
+    void countUsage(const mfpSaveFileParam& param);
+
+    // The current job.
+    std::unique_ptr<mfpSaveFileParamH> mSaveActionsH;
+    std::int32_t mSaveActionsEntry = 0;
+    Rosterkeep* mSaveActionsPicView = nullptr; // the list the records index (not owned)
+    bool mNowSavingFile = false;
+    QUrl mMultiPDFURL;
+    QString mOpenDirAfterSaveAction;
+    bool mFinishWhenOpenFinder = false;
+    bool mOpenSaveCompleteDlg = false;
+    SaveFileKind mSaveFileKind = kSaveKindJPEG;
+    bool mHasDialog = false;
+    std::optional<QStringList> _savePathList;
+    QString mAddToPDFSourcePath;
+    bool mDisplayedProgress = false;
+    QWidget* mProgressParent = nullptr;
+};

@@ -1,0 +1,238 @@
+#include "mfpSaveWriters.h"
+
+#include "CIntakery.h"
+#include "COutfoldry.h"
+#include "FileOps.h"
+#include "IntakeryFileTypes.h"
+#include "MFPEXIFManager.h"
+#include "StatusCode.h"
+#include "Timer.h"
+#include "mfpUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace {
+
+// Pages files of an append are kept this long before they are removed, so a
+// viewer that still reads them is not cut off.
+constexpr qint64 kDelayedDeleteMs = 10000;
+
+std::function<void(const QString&)>& beforeMoveHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// Every temporary name of this process is different: the identity counts up.
+std::atomic<quint64> nextIdentity {0x7e55a0};
+
+// Creates an empty file under a fresh temporary name in `folder`: the
+// writer's identity, the time and the tick count, and a random tag. The file
+// is made exclusively, so it can only be ours; the export then writes over it.
+StatusCode reserveTemporary(const QString& folder, const QString& extension, QString* path)
+{
+    Str255 name;
+    const StatusCode made = mfp_Util_MakeUniqueFileName(&name, nextIdentity++, Str255());
+    if (made != kNoErr)
+        return made;
+    return FileOps::createUniqueFile(folder, name.toString(), extension, path, 0644);
+}
+
+void removeFile(const QString& path)
+{
+    if (!path.isEmpty())
+        ::unlink(QFile::encodeName(path).constData());
+}
+
+void deleteLater(const QString& path)
+{
+    Timer::singleShot(kDelayedDeleteMs, [path] { removeFile(path); });
+}
+
+// Moves the finished temporary file to the wanted name, or to the next free
+// sequence name when the wanted one was taken meanwhile; never replaces.
+StatusCode moveToWanted(const QString& temporary, QString& destPath)
+{
+    if (beforeMoveHook())
+        beforeMoveHook()(temporary);
+    const QFileInfo wanted(destPath);
+    const QString extension = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
+    QString moved;
+    const StatusCode status =
+        mfp_Util_MoveToFreeName(temporary, wanted.absolutePath(), wanted.completeBaseName(), extension, &moved);
+    if (status != kNoErr)
+        return status;
+    destPath = moved;
+    return kNoErr;
+}
+
+// The checks every single-file writer starts with, then the reservation.
+StatusCode prepare(const QString& srcPath, const QString& destPath, const QString& extension, QString* temporary)
+{
+    if (srcPath.isEmpty() || !QFileInfo(srcPath).isFile())
+        return kFnfErr;
+    const QString folder = QFileInfo(destPath).absolutePath();
+    if (destPath.isEmpty() || !QFileInfo(folder).isDir())
+        return kBadNameErr;
+    return reserveTemporary(folder, extension, temporary);
+}
+
+// Writes with `write` into a reserved temporary file, then moves it.
+template <typename Write>
+StatusCode writeSingle(const QString& srcPath, QString& destPath, const QString& extension, Write write)
+{
+    QString temporary;
+    StatusCode status = prepare(srcPath, destPath, extension, &temporary);
+    if (status != kNoErr)
+        return status;
+    status = write(QUrl::fromLocalFile(temporary));
+    if (status == kNoErr)
+        status = moveToWanted(temporary, destPath);
+    if (status != kNoErr)
+        removeFile(temporary);
+    return status;
+}
+
+// False when the picture is known to be larger than the creator mark allows.
+bool fitsCreatorMark(const QUrl& source)
+{
+    QRect bounds;
+    qint64 size = 0;
+    if (CIntakery::GetFileInfoFromURL(source, &bounds, &size) != kNoErr)
+        return true;
+    return bounds.width() <= mfpSaveWriters::kCreatorMaxPixels && bounds.height() <= mfpSaveWriters::kCreatorMaxPixels;
+}
+
+// Puts the pages file's content after a copy of `existing`, as a new file at
+// `destination` (which must be free). On failure `destination` is free again.
+StatusCode appendAsNewFile(const QString& existing, const QString& pages, const QString& destination)
+{
+    StatusCode status = CopyFileAtURLforResult(QUrl::fromLocalFile(existing), QUrl::fromLocalFile(destination), false);
+    if (status != kNoErr)
+        return status == kDupFNErr ? kDupFNErr : kFnfErr;
+    status = COutfoldry::AddToPDFNA(QUrl::fromLocalFile(destination), QUrl::fromLocalFile(pages));
+    if (status != kNoErr)
+        removeFile(destination);
+    return status;
+}
+
+// Moves a finished PDF aside, builds "existing + its pages" under its name
+// and removes the moved pages later. On failure the PDF is put back.
+StatusCode appendKeepingName(const QString& finished, const QString& existing)
+{
+    QString pages;
+    const QString folder = QFileInfo(finished).absolutePath();
+    StatusCode status = reserveTemporary(folder, QStringLiteral(".pdf"), &pages);
+    if (status != kNoErr)
+        return status;
+    // The reservation is replaced by the finished PDF: rename() over our own file.
+    if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(pages).constData()) != 0) {
+        status = lastErrnoStatus();
+        removeFile(pages);
+        return status;
+    }
+    status = appendAsNewFile(existing, pages, finished);
+    if (status != kNoErr) {
+        // The new pages keep the finished PDF's name: nothing of the user's is lost.
+        if (FileOps::renameNoReplace(pages, finished) != kNoErr) {
+            QString kept = finished;
+            moveToWanted(pages, kept);
+        }
+        return status;
+    }
+    deleteLater(pages);
+    return kNoErr;
+}
+
+} // namespace
+
+void mfpSaveWriters::setBeforeMoveHookForTest(std::function<void(const QString&)> hook)
+{
+    beforeMoveHook() = std::move(hook);
+}
+
+StatusCode mfpSaveWriters::mExe_SaveJPEG(const QString& srcPath, QString& destPath)
+{
+    return writeSingle(srcPath, destPath, QStringLiteral(".jpg"), [&](const QUrl& temporary) {
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_SaveTIFF(const QString& srcPath, QString& destPath)
+{
+    return writeSingle(srcPath, destPath, QStringLiteral(".tif"), [&](const QUrl& temporary) {
+        COutfoldry::SetUserData(MFPEXIFManager().createUserData());
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_SavePICT(const QString& srcPath, QString& destPath)
+{
+    return writeSingle(srcPath, destPath, QStringLiteral(".pct"), [&](const QUrl& temporary) {
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode)
+{
+    return writeSingle(srcPath, destPath, QStringLiteral(".pdf"), [&](const QUrl& temporary) {
+        const QUrl source = QUrl::fromLocalFile(srcPath);
+        FourCharCode type = 0;
+        if (CIntakery::GetFileTypeFromURL(source, &type) == kNoErr && type == kFileTypePDF)
+            return COutfoldry::ConvertFileNA(source, temporary);
+        const bool creator = fitsCreatorMark(source);
+        COutfoldry::SetIsCreator(creator);
+        COutfoldry::SetIsPDFThumbnail(creator);
+        return COutfoldry::ExportToPDFNA({source}, 1, temporary, searchable, regCode, 0);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
+                                             bool searchable, std::int32_t regCode, const QUrl& addFileURL)
+{
+    if (numOfSrc < 1 || numOfSrc > sources.size())
+        return kParamErr;
+    const QString wanted = destURL.toLocalFile();
+    const QString folder = QFileInfo(wanted).absolutePath();
+    if (wanted.isEmpty() || !QFileInfo(folder).isDir())
+        return kBadNameErr;
+    QString temporary;
+    StatusCode status = reserveTemporary(folder, QStringLiteral(".pdf"), &temporary);
+    if (status != kNoErr)
+        return status;
+
+    bool creator = true;
+    for (std::int32_t index = 0; index < numOfSrc && creator; ++index)
+        creator = fitsCreatorMark(sources[index]);
+    COutfoldry::SetIsCreator(creator);
+    COutfoldry::SetIsPDFThumbnail(addFileURL.isEmpty() ? creator : false);
+    status = COutfoldry::ExportToPDFNA(sources, numOfSrc, QUrl::fromLocalFile(temporary), searchable, regCode, 0);
+    QString finished = wanted;
+    if (status == kNoErr)
+        status = moveToWanted(temporary, finished);
+    if (status != kNoErr) {
+        removeFile(temporary);
+        return status;
+    }
+    destURL = QUrl::fromLocalFile(finished);
+    if (addFileURL.isEmpty())
+        return kNoErr;
+    if (!QFileInfo(addFileURL.toLocalFile()).isFile())
+        return kFnfErr;
+    return appendKeepingName(finished, addFileURL.toLocalFile());
+}
+
+StatusCode mfpSaveWriters::mExe_SaveAddMultiPDF_AsURL(const QUrl& finishedPDF, const QString& sourcePDFPath)
+{
+    if (sourcePDFPath.isEmpty() || !QFileInfo(sourcePDFPath).isFile())
+        return kFnfErr;
+    const QString finished = finishedPDF.toLocalFile();
+    if (!QFileInfo(finished).isFile())
+        return kFnfErr;
+    return appendKeepingName(finished, sourcePDFPath);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The six file writers of saving: JPEG, TIFF, PICT, a PDF of one picture, a
+// PDF of several pictures (optionally appended to an existing PDF), and the
+// appending of a finished multi-page PDF to the PDF chosen for it.
+//
+// Every writer first writes under a temporary unique name in the destination
+// folder (an exclusively created file, so no other name is ever touched) and
+// then moves the finished file to the wanted name. The move never replaces an
+// existing file: when the wanted name was taken meanwhile the next free
+// sequence name is used, and destPath tells which. A failure leaves no
+// temporary file behind and the wanted name untouched. Existing PDFs that
+// pages are added to are never changed: the result is a new file.
+//
+// Results are 0 or a 16-bit status; the writers show no alert (their
+// callers do). Main thread (the export framework's multi-page document is
+// not used here, so any single thread is fine).
+
+#include "MacTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+class mfpSaveWriters {
+public:
+    // destPath: in, the wanted path (folder + free name); out, the file written.
+    // JPEG with the Exif data and quality the caller set on COutfoldry beforehand.
+    static StatusCode mExe_SaveJPEG(const QString& srcPath, QString& destPath);
+    // TIFF with the default Exif data of a fresh MFPEXIFManager.
+    static StatusCode mExe_SaveTIFF(const QString& srcPath, QString& destPath);
+    static StatusCode mExe_SavePICT(const QString& srcPath, QString& destPath);
+    // A one-page PDF, or the source PDF converted. Pictures larger than
+    // 9,600 pixels a side get neither the creator mark nor thumbnails.
+    static StatusCode mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode);
+
+    // One PDF of the first `numOfSrc` sources in order, at destURL (in/out).
+    // With addFileURL: the result is a new file at destURL holding the pages
+    // of addFileURL followed by the new ones; addFileURL is left as it is.
+    // When the append fails the new pages stay at destURL and the failure is
+    // returned.
+    static StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
+                                        bool searchable, std::int32_t regCode, const QUrl& addFileURL);
+
+    // Makes `finishedPDF` hold the pages of `sourcePDFPath` followed by its
+    // own, under its own name; sourcePDFPath is not changed. kFnfErr without
+    // a source; on any failure the finished PDF keeps its pages and name.
+    static StatusCode mExe_SaveAddMultiPDF_AsURL(const QUrl& finishedPDF, const QString& sourcePDFPath);
+
+    // The larger side beyond which a PDF page gets no creator mark.
+    static constexpr int kCreatorMaxPixels = 9600;
+
+    // Test seam: called after the temporary file is written, before the move.
+    static void setBeforeMoveHookForTest(std::function<void(const QString& temporary)> hook);
+};

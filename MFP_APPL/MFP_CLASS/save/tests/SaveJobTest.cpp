@@ -1,0 +1,494 @@
+#include "CIntakery.h"
+#include "COutfoldry.h"
+#include "Clock.h"
+#include "HistoryManager.h"
+#include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
+#include "PdfTestFiles.h"
+#include "RecordingProcessLauncher.h"
+#include "Rosterkeep.h"
+#include "RosterkeepParentView.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "ShelfwrightWrapper.h"
+#include "TempHome.h"
+#include "mfpMessageDlgDelegate.h"
+#include "mfpProgressSheetDelegate.h"
+#include "mfpSaveJob.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+class NoView final : public RosterkeepParentView {
+public:
+    CIntakery* mGetStorageCache() override { return nullptr; }
+    void removeToolTip(qint64) override {}
+};
+
+// The save job with the browser's windows replaced by notes.
+class NotedSaveJob final : public mfpSaveJob {
+public:
+    QStringList revealed;
+    QStringList folderViews;
+    QStringList removedFromSelection;
+
+protected:
+    void mRevealFolder(const QString& folder) override { revealed << folder; }
+    void mChangeToFolderView(const QString& folder) override { folderViews << folder; }
+    void mRemoveImageFromSelectedImageView(const QString& path) override { removedFromSelection << path; }
+    QWidget* mParentWindow() const override { return nullptr; }
+    bool mHasPDFLayoutApplication() const override { return false; }
+};
+
+constexpr IndexCode kPhotoCategory = 1010000;
+
+class SaveJob : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        COutfoldry::resetForTest();
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        launcher = &RecordingProcessLauncher::install();
+        ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
+        MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
+        HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
+        mfpProgressSheetDelegate::setSharedForTest(std::make_unique<mfpProgressSheetDelegate>());
+        mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
+        auto made = std::make_unique<NotedSaveJob>();
+        job = made.get();
+        mfpSaveJob::setSharedForTest(std::move(made));
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        QDir().mkpath(root() + QStringLiteral("/work"));
+        gMFPGlobal.workDir = DirInfo::forFolder(root() + QStringLiteral("/work"));
+        QDir().mkpath(destination());
+    }
+    void TearDown() override
+    {
+        mfpSaveJob::setSharedForTest(nullptr);
+        list.reset();
+        mfpProgressSheetDelegate::setSharedForTest(nullptr);
+        mfpMessageDlgDelegate::setSharedForTest(nullptr);
+        ShelfwrightWrapper::setSharedForTest(nullptr);
+        MFPIndexManager::setSharedForTest(nullptr);
+        HistoryManager::setSharedForTest(nullptr);
+        gMFPGlobal.mediaMode = MediaMode::None;
+        gMFPGlobal.workDir.clear();
+        gMFPGlobal.cardSlot1.url.clear();
+        COutfoldry::resetForTest();
+        TempHome::TearDown();
+    }
+
+    QString destination() const { return path(QStringLiteral("Saved")); }
+    QString saved(const QString& name) const { return destination() + QLatin1Char('/') + name; }
+    QStringList savedFiles() const { return QDir(destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // Scanned pages of widths 100, 200, ... (72 dpi), all checked and valid.
+    void scanPages(int count)
+    {
+        std::vector<PicData> records;
+        for (int index = 0; index < count; ++index) {
+            PicData record;
+            record.path = writeQtJpeg(path(QStringLiteral("scan/IMG_%1.jpg").arg(index)),
+                                      markedPicture(100 * (index + 1), 120, Qt::white, 72));
+            record.name = QFileInfo(record.path).fileName();
+            record.url = QUrl::fromLocalFile(record.path);
+            record.checked = true;
+            records.push_back(record);
+        }
+        std::int32_t error = 0;
+        list = std::make_unique<Rosterkeep>(0, &error, &view);
+        ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
+    }
+    PicData& picture(qint64 index) { return (*list->getPicDataH()).lock()[std::size_t(index)]; }
+
+    // Builds and starts a job over the list, as the save and mail tasks do.
+    std::int32_t start(SaveFileKind kind, const std::vector<qint64>* order = nullptr, bool mail = false,
+                       std::int32_t mailAppl = -1, std::int32_t sizeChange = 0, std::int32_t sizeClass = 0)
+    {
+        Str255 name;
+        name.assign(QStringLiteral("Scan"));
+        std::int32_t made = 0;
+        QString folder;
+        job->mClearSaveActions(true);
+        auto block = job->mMakeSaveFileParamForFile(list.get(), mail, std::int32_t(list->numOfCheckedItems()),
+                                                    destination(), name, kind, false, 0, &made, &folder, sizeChange,
+                                                    sizeClass, mailAppl, order);
+        if (!block)
+            return 0;
+        return job->mStartSaveJob(list.get(), std::move(block), made, folder, made) ? made : -1;
+    }
+
+    void tick() { job->mSaveOrSendMailFiles(); }
+
+    std::vector<double> pageWidths(const QString& pdf) const
+    {
+        std::vector<double> result;
+        for (const ShownPage& page : shownPages(pdf))
+            result.push_back(std::round(page.points.width()));
+        return result;
+    }
+
+    // Entries are keyed by their path somewhere below the type and date keys.
+    static bool inHistory(const QString& file, const QVariantMap& level = HistoryManager::historyManager().historyContainer())
+    {
+        for (auto it = level.begin(); it != level.end(); ++it) {
+            if (it.key() == file || (it.value().typeId() == QMetaType::QVariantMap && inHistory(file, it.value().toMap())))
+                return true;
+        }
+        return false;
+    }
+
+    // The save-complete message, answered with its OK button.
+    void expectSaveCompleteAndPressOK()
+    {
+        dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            return dialog.result();
+        });
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    RecordingProcessLauncher* launcher = nullptr;
+    NotedSaveJob* job = nullptr;
+    NoView view;
+    std::unique_ptr<Rosterkeep> list;
+};
+
+TEST_F(SaveJob, ThreeJpegsTakeThreeTicksAndTheSaveCompleteDialogComesOnTheFourth)
+{
+    scanPages(5);
+    picture(1).checked = false;
+    picture(3).status = PicData::kStatusGone;
+    picture(4).rotateKind = 1; // turned in the grid: saved as shown
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(4).path, kPhotoCategory);
+    ASSERT_EQ(start(kSaveKindJPEG), 3);
+    mfpProgressSheetDelegate& sheet = *mfpProgressSheetDelegate::currentSheetDelegate();
+    EXPECT_TRUE(sheet.mGetDialog()->isVisible());
+    EXPECT_EQ(sheet.maximumValue(), 2);
+
+    const QStringList names = {QStringLiteral("Scan.jpg"), QStringLiteral("Scan_0001.jpg"), QStringLiteral("Scan_0002.jpg")};
+    for (int file = 0; file < 3; ++file) {
+        tick();
+        EXPECT_EQ(savedFiles(), names.mid(0, file + 1)) << "tick " << file + 1;
+        EXPECT_EQ(sheet.subPrompt2(), names[file]);
+        EXPECT_TRUE(job->mHasJob());
+    }
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_FALSE(sheet.mGetDialog()->isVisible());
+    EXPECT_EQ(dialogs->seen.size(), 1);
+    EXPECT_EQ(job->folderViews, QStringList({destination()})) << "OK shows the folder";
+
+    // The turned picture was saved turned, through a working copy filed under its category.
+    QRect bounds;
+    qint64 bytes = 0;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(saved(names[2])), &bounds, &bytes), kNoErr);
+    EXPECT_EQ(bounds.size(), QSize(120, 500));
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/work/IMG_4.jpg")));
+    IndexCode category = kUnclassifiedIndex;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(names[2]), &category), kIndexNoErr);
+    EXPECT_EQ(category, kPhotoCategory);
+    EXPECT_TRUE(inHistory(saved(names[0])));
+    EXPECT_TRUE(picture(0).hidePageLabel);
+    EXPECT_FALSE(picture(0).checked) << "saved pictures leave the selection";
+    EXPECT_EQ(job->removedFromSelection, QStringList({picture(0).path, picture(2).path, picture(4).path}));
+    EXPECT_TRUE(picture(1).hidePageLabel == 0 && picture(3).hidePageLabel == 0);
+}
+
+TEST_F(SaveJob, AMultiPagePdfOpensOnTheFirstTickAndClosesOnTheSixth)
+{
+    scanPages(5);
+    const std::vector<qint64> dialogOrder = {4, 2, 0, 1, 3};
+    ASSERT_EQ(start(kSaveKindMultiPDF, &dialogOrder), 5);
+    tick();
+    const QString pdf = saved(QStringLiteral("Scan.pdf"));
+    EXPECT_EQ(job->mGetMultiPDFURL(), QUrl::fromLocalFile(pdf));
+    EXPECT_TRUE(QFile::exists(pdf)) << "the name is held from the first tick";
+    for (int page = 2; page <= 5; ++page)
+        tick();
+    EXPECT_TRUE(shownPages(pdf).empty()) << "still open after the fifth page";
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_EQ(pageWidths(pdf), (std::vector<double> {500, 300, 100, 200, 400})) << "in the dialog's order";
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.pdf")}));
+    IndexCode category = kUnclassifiedIndex;
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(pdf, &category);
+    EXPECT_EQ(category, kIndexCodePDFDocument);
+    EXPECT_TRUE(inHistory(pdf));
+}
+
+TEST_F(SaveJob, ARecordOfTheMultiPageBuilderCarriesAllItsPages)
+{
+    scanPages(3);
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t pages = 0;
+    std::int32_t made = 0;
+    QString folder;
+    auto block = job->mMakeSaveFileParamForMultiPDF(list.get(), false, 3, destination(), name, false, 0, &pages, &made,
+                                                    &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    job->mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1);
+    tick();
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_EQ(pageWidths(saved(QStringLiteral("Scan.pdf"))), (std::vector<double> {100, 200, 300}));
+    EXPECT_EQ(mfpProgressSheetDelegate::currentSheetDelegate()->currentValue(), 3);
+}
+
+TEST_F(SaveJob, EveryPdfOfAPicturePerFileJobIsFiledAsAPdfDocument)
+{
+    scanPages(2);
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(0).path, kPhotoCategory);
+    ASSERT_EQ(start(kSaveKindPDF), 2);
+    tick();
+    tick();
+    expectSaveCompleteAndPressOK();
+    tick();
+    for (const QString& file : {QStringLiteral("Scan.pdf"), QStringLiteral("Scan_0001.pdf")}) {
+        IndexCode category = kUnclassifiedIndex;
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(file), &category);
+        EXPECT_EQ(category, kIndexCodePDFDocument) << file.toStdString();
+        EXPECT_TRUE(inHistory(saved(file))) << file.toStdString();
+    }
+}
+
+TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
+{
+    gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+    gMFPGlobal.cardSlot1.url = QUrl::fromLocalFile(path(QStringLiteral("card/.")));
+    std::vector<PicData> records;
+    for (const QString& name : {QStringLiteral("DSC_0001.JPG"), QStringLiteral("DSC_0002.JPG"), QStringLiteral("DSC_0003.JPG")}) {
+        PicData record;
+        record.path = writeQtJpeg(path(QStringLiteral("card/DCIM/") + name), markedPicture(64, 48, Qt::red, 72));
+        record.name = name;
+        record.checked = true;
+        records.push_back(record);
+    }
+    std::int32_t error = 0;
+    list = std::make_unique<Rosterkeep>(0, &error, &view);
+    ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
+    writeTestFile(saved(QStringLiteral("DSC_0001.JPG")), "already here");
+
+    ASSERT_EQ(start(kSaveKindJPEG), 3);
+    tick();
+    EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001_0001.JPG"))), fileBytes(picture(0).path)) << "copied as it is";
+    EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001.JPG"))), QByteArray("already here"));
+    IndexCode category = kUnclassifiedIndex;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(QStringLiteral("DSC_0001_0001.JPG")),
+                                                                            &category),
+              kIndexNotIndexedErr);
+
+    gMFPGlobal.cardSlot1.url.clear(); // the card is taken out
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("DSC_0001.JPG"), QStringLiteral("DSC_0001_0001.JPG")}));
+}
+
+TEST_F(SaveJob, BreakOnTheThirdPageEndsTheJobAndRemovesThePartlyWrittenPdfLater)
+{
+    scanPages(5);
+    ASSERT_EQ(start(kSaveKindMultiPDF), 5);
+    tick();
+    tick();
+    mfpProgressSheetDelegate::currentSheetDelegate()->mAct_Break();
+    tick(); // the third page is still written; Break is seen at its end
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_FALSE(mfpProgressSheetDelegate::currentSheetDelegate()->mGetDialog()->isVisible());
+    EXPECT_TRUE(dialogs->seen.isEmpty()) << "no save-complete dialog";
+    EXPECT_TRUE(job->revealed.isEmpty());
+    tick(); // nothing left to do
+    clock.advance(10000);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(SaveJob, BreakBetweenSingleFilesKeepsTheFilesWrittenSoFar)
+{
+    scanPages(5);
+    ASSERT_EQ(start(kSaveKindTIFF), 5);
+    tick();
+    tick();
+    mfpProgressSheetDelegate::currentSheetDelegate()->mAct_Break();
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_EQ(savedFiles(),
+              QStringList({QStringLiteral("Scan.tif"), QStringLiteral("Scan_0001.tif"), QStringLiteral("Scan_0002.tif")}));
+    clock.advance(10000);
+    EXPECT_EQ(savedFiles().size(), 3);
+}
+
+TEST_F(SaveJob, PagesAddedToAnExistingPdfMakeANewFileAndLeaveTheOldOne)
+{
+    scanPages(2);
+    const QString existing = writeQtJpeg(path(QStringLiteral("old/page.jpg")), markedPicture(900, 120, Qt::white, 72));
+    QUrl existingPdf = QUrl::fromLocalFile(path(QStringLiteral("old/Existing.pdf")));
+    ASSERT_EQ(COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(existing), QUrl::fromLocalFile(existing),
+                                         QUrl::fromLocalFile(existing)},
+                                        3, existingPdf, false, 0, 0),
+              kNoErr);
+    const QByteArray before = fileBytes(existingPdf.toLocalFile());
+    job->mSetAddToPDFSource(existingPdf.toLocalFile());
+    ASSERT_EQ(start(kSaveKindAddPDF), 2);
+    tick();
+    tick();
+    EXPECT_EQ(fileBytes(existingPdf.toLocalFile()), before);
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_EQ(fileBytes(existingPdf.toLocalFile()), before) << "never changed";
+    EXPECT_EQ(pageWidths(saved(QStringLiteral("Scan.pdf"))), (std::vector<double> {900, 900, 900, 100, 200}));
+    clock.advance(10000);
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.pdf")}));
+}
+
+TEST_F(SaveJob, MailCopiesAreReducedAndHandedOverOneTickAfterTheLast)
+{
+    std::vector<PicData> records;
+    for (int index = 0; index < 2; ++index) {
+        PicData record;
+        record.path = writeQtJpeg(path(QStringLiteral("photos/P%1.jpg").arg(index)),
+                                  markedPicture(1600, 1200, Qt::green, 300));
+        record.checked = true;
+        records.push_back(record);
+    }
+    std::int32_t error = 0;
+    list = std::make_unique<Rosterkeep>(0, &error, &view);
+    ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
+
+    ASSERT_EQ(start(kSaveKindByType, nullptr, true, 0, 1, kMailSize800x600), 2);
+    tick();
+    tick();
+    EXPECT_TRUE(launcher->launches.empty());
+    tick();
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].arguments,
+              QStringList({QStringLiteral("--attach"), saved(QStringLiteral("Scan.jpg")), QStringLiteral("--attach"),
+                           saved(QStringLiteral("Scan_0001.jpg"))}));
+    QRect bounds;
+    qint64 bytes = 0;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(saved(QStringLiteral("Scan.jpg"))), &bounds, &bytes),
+              kNoErr);
+    EXPECT_LE(bounds.width(), 800);
+    EXPECT_LE(bounds.height(), 600);
+    EXPECT_TRUE(dialogs->seen.isEmpty()) << "mail shows no save-complete dialog";
+    EXPECT_TRUE(inHistory(saved(QStringLiteral("Scan.jpg"))));
+    IndexCode category = kUnclassifiedIndex;
+    EXPECT_NE(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(QStringLiteral("Scan.jpg")), &category),
+              kIndexNoErr) << "mail files are not filed";
+}
+
+TEST_F(SaveJob, AMailedMultiPagePdfIsAttachedAloneWhenItIsClosed)
+{
+    scanPages(2);
+    ASSERT_EQ(start(kSaveKindMultiPDF, nullptr, true, 0), 2);
+    tick();
+    tick();
+    EXPECT_TRUE(launcher->launches.empty());
+    tick();
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].arguments, QStringList({QStringLiteral("--attach"), saved(QStringLiteral("Scan.pdf"))}));
+    EXPECT_EQ(pageWidths(saved(QStringLiteral("Scan.pdf"))), (std::vector<double> {100, 200}));
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+}
+
+TEST_F(SaveJob, AMailWithoutMailApplicationWritesTheFilesAndShowsTheFolder)
+{
+    scanPages(1);
+    ASSERT_EQ(start(kSaveKindJPEG, nullptr, true, -1), 1);
+    tick();
+    tick();
+    EXPECT_TRUE(launcher->launches.empty());
+    EXPECT_EQ(job->revealed, QStringList({destination()}));
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.jpg")}));
+}
+
+TEST_F(SaveJob, BuildersKeepTheRootAsOneSlashAndRefuseAnUnusableFolder)
+{
+    scanPages(2);
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t made = 0;
+    QString folder;
+    auto block = job->mMakeSaveFileParamForFile(list.get(), false, 2, QStringLiteral("/"), name, kSaveKindPDF, true, 14,
+                                                &made, &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(block->values()[0].destDirPath, QStringLiteral("/"));
+    EXPECT_EQ(block->values()[1].picDataIndex, 1);
+    EXPECT_EQ(block->values()[1].isPDFKind, 1);
+    EXPECT_EQ(block->values()[1].pdfRegCode, 14);
+
+    // A dialog order naming more pictures than were counted stops at the block's end.
+    const std::vector<qint64> longOrder = {1, 0, 1, 0};
+    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, kSaveKindJPEG, false, 0, &made,
+                                           &folder, 0, 0, -1, &longOrder);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(made, 2);
+
+    std::int32_t pages = 0;
+    block = job->mMakeSaveFileParamForMultiPDF(list.get(), false, 2, destination(), name, false, 0, &pages, &made,
+                                               &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(block->values()[0].pageList.size(), 2u);
+
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, root() + QStringLiteral("/gone"), name, kSaveKindJPEG,
+                                           false, 0, &made, &folder, 0, 0, -1, nullptr);
+    EXPECT_FALSE(block);
+    EXPECT_EQ(made, 0);
+
+    for (qint64 index = 0; index < 2; ++index)
+        picture(index).checked = false;
+    EXPECT_FALSE(job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, kSaveKindJPEG, false, 0,
+                                                &made, &folder, 0, 0, -1, nullptr));
+}
+
+TEST_F(SaveJob, APictureWhoseTurnedCopyCannotBeMadeIsReportedNotSavedWithoutIt)
+{
+    scanPages(2);
+    picture(0).rotateKind = 2;
+    gMFPGlobal.workDir = DirInfo::forFolder(root() + QStringLiteral("/no-work-folder"));
+    ASSERT_EQ(start(kSaveKindJPEG), 2);
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    tick();
+    EXPECT_TRUE(savedFiles().isEmpty());
+    tick();
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.jpg")})) << "the job goes on with the next picture";
+    expectSaveCompleteAndPressOK();
+    tick();
+}
+
+TEST_F(SaveJob, NothingHappensWhileTheCallersDialogIsUp)
+{
+    scanPages(1);
+    ASSERT_EQ(start(kSaveKindPICT), 1);
+    EXPECT_EQ(start(kSaveKindJPEG), -1) << "one job at a time";
+    job->mSetHasDialog(true);
+    tick();
+    EXPECT_TRUE(savedFiles().isEmpty());
+    job->mSetHasDialog(false);
+    tick();
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.pct")}));
+    expectSaveCompleteAndPressOK();
+    tick();
+    EXPECT_EQ(mfpProgressSheetDelegate::currentSheetDelegate()->currentValue(), 0) << "a one-file bar has maximum 0";
+}
+
+} // namespace
