@@ -83,7 +83,7 @@ AppDelegate::AppDelegate()
     mfpAppDelegate::initialize();
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
-    gMFPGlobal.picViewManage = mPicViewManage.get();
+    mPicViewManage->awakeFromNib();
 }
 
 AppDelegate::~AppDelegate()

@@ -1,7 +1,8 @@
 #include "ScanActionSaveServices.h"
 
-#include "mfpUtil.h"
-
+#include "MFPGlobalRecord.h"
+#include "mfpPicViewManage.h"
+#include "mfpSaveJob.h"
 #include "mfpSaveWriters.h"
 
 #include <QLoggingCategory>
@@ -63,37 +64,45 @@ StatusCode ScanActionSaveServices::mExe_SaveMultiPDF(const QList<QUrl>& sources,
 void ScanActionSaveServices::mSavingProgressSheet_Start(std::int64_t steps, const QString& dirPath,
                                                         const QString& fileName)
 {
-    qCInfo(lcSaveServices) << "saving" << steps << "steps into" << dirPath << "as" << fileName;
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_Start(static_cast<std::int32_t>(steps), dirPath, fileName);
 }
 
 void ScanActionSaveServices::mSavingProgressSheet_FileStart(const QString& fileName, const QString& destDir)
 {
-    qCInfo(lcSaveServices) << "writing" << fileName << "in" << destDir;
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_FileStart(fileName, destDir);
 }
 
 bool ScanActionSaveServices::mSavingProgressSheet_FileEnd()
 {
-    return true;
+    return mfpSaveJob::sharedSaveJob().mSavingProgressSheet_FileEnd();
 }
 
-void ScanActionSaveServices::mSavingProgressSheet_End() { }
+void ScanActionSaveServices::mSavingProgressSheet_End()
+{
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_End();
+}
 
 void ScanActionSaveServices::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
                                               std::int32_t mediaMode)
 {
-    qCInfo(lcSaveServices) << "history:" << path << "mail" << forSendMail << "application" << forSendApp << "mode"
-                           << mediaMode;
+    if (gMFPGlobal.picViewManage)
+        gMFPGlobal.picViewManage->addItemToHistory(path, forSendMail, forSendApp, mediaMode);
+    else
+        qCInfo(lcSaveServices) << "no picture-view manager: not in the history:" << path;
 }
 
 void ScanActionSaveServices::mSetOpenDirAfterSaveAction(const QString& folder)
 {
     openDirAfterSave = folder;
+    mfpSaveJob::sharedSaveJob().mSetOpenDirAfterSaveAction(folder);
 }
 
-void ScanActionSaveServices::mSetSaveFileKind(std::int32_t) { }
+void ScanActionSaveServices::mSetSaveFileKind(std::int32_t kind)
+{
+    mfpSaveJob::sharedSaveJob().mSetSaveFileKind(static_cast<SaveFileKind>(kind));
+}
 
 void ScanActionSaveServices::openFinder()
 {
-    if (!openDirAfterSave.isEmpty())
-        mfp_Util_OpenSelectionByFinder_FSRef(openDirAfterSave);
+    mfpSaveJob::sharedSaveJob().openFinder();
 }

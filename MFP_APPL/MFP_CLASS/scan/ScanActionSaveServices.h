@@ -3,9 +3,9 @@
 // What the save phase of a scan-action job needs from the saving side: the
 // file writers, the saving progress sheet, the history and the folder to
 // open afterwards. The engine reaches them only through this object, so the
-// picture-view manager's own operations can take its place. The writers are
-// the save job's; the sheet, history and folder calls go to the manager.
-// Main thread only.
+// parts that own them can be replaced in tests: the writers, the progress
+// sheet and the folder shown afterwards are the save job's, the history the
+// picture-view manager's. Main thread only.
 
 #include "MacTypes.h"
 

@@ -1,69 +1,475 @@
 #include "mfpPicViewManage.h"
 
-#include "MFPGlobalRecord.h"
-
+#include "BrowserController.h"
+#include "CIntakery.h"
 #include "CPlatenry.h"
+#include "HistoryManager.h"
+#include "HistoryViewMgr.h"
+#include "ImageListAreaMgr.h"
+#include "IntakeryFileTypes.h"
+#include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
+#include "MFPIndexToolBar.h"
+#include "MendpixControler.h"
+#include "PicData.h"
+#include "mfpPicView.h"
+#include "NotificationCenter.h"
+#include "SaveAndMailQueue.h"
+#include "Timer.h"
+#include "mfpAlert.h"
+#include "mfpAppDelegate.h"
+#include "mfpCloseviewDelegate.h"
+#include "mfpPicViewControlScan.h"
+
+
+namespace {
+
+constexpr std::int32_t kAutoScanViewMode = 3;
+constexpr std::int32_t kScannerList = 0;
+constexpr qint64 kMoveToPlatenDelayMs = 100;
+constexpr qreal kToolBarHeight = 32;
+constexpr qreal kToolBarBand = 64;
+
+bool isPanelMode(std::int32_t mode)
+{
+    return mode >= 1 && mode <= 4;
+}
+
+std::int32_t presentMode()
+{
+    return static_cast<std::int32_t>(gMFPGlobal.mediaMode);
+}
+
+} // namespace
 
 mfpPicViewManage::mfpPicViewManage() = default;
 
-mfpPicViewManage::~mfpPicViewManage() = default;
-
-void mfpPicViewManage::mIdle() { }
-
-void mfpPicViewManage::mInitialySetUp() { }
-
-void mfpPicViewManage::mChangeCurrentMode() { }
-
-bool mfpPicViewManage::mModeStart(std::int32_t mediaMode, std::int32_t)
+mfpPicViewManage::~mfpPicViewManage()
 {
-    return mediaMode >= 1 && mediaMode <= 4;
+    NotificationCenter::defaultCenter().removeObserver(&mObserver);
+    if (gMFPGlobal.picViewManage == this)
+        gMFPGlobal.picViewManage = nullptr;
+    if (mOwnCloseviewDelegate && gMFPGlobal.closeviewDelegate == mOwnCloseviewDelegate.get())
+        gMFPGlobal.closeviewDelegate = nullptr;
+    // Views and the tool bar that are detached belong to the manager; attached
+    // ones to their parent.
+    for (Panel& panel : mPanels) {
+        if (panel.view && !panel.view->parentWidget())
+            delete panel.view.data();
+    }
+    if (mView_IndexToolBar && !mView_IndexToolBar->parentWidget())
+        delete mView_IndexToolBar.data();
 }
 
-void mfpPicViewManage::mHideEnd() { }
-
-void mfpPicViewManage::mShowInit(std::int32_t) { }
-
-bool mfpPicViewManage::mModeEnd(std::int32_t)
+void mfpPicViewManage::awakeFromNib()
 {
-    return true;
+    gMFPGlobal.picViewManage = this;
+    mView_Current_Controller = nullptr;
+    mDisplayedProgress = false;
+    _isModeChange = false;
+    if (!mView_IndexToolBar)
+        mView_IndexToolBar = new MFPIndexToolBar;
+    if (!gMFPGlobal.closeviewDelegate) {
+        mOwnCloseviewDelegate = std::make_unique<mfpCloseviewDelegate>();
+        gMFPGlobal.closeviewDelegate = mOwnCloseviewDelegate.get();
+    }
+    observeNotifications();
 }
 
-bool mfpPicViewManage::mQuitEnd()
+void mfpPicViewManage::observeNotifications()
 {
-    // No panel holds unsaved pictures yet; what the scanner wrote goes.
-    if (gMFPGlobal.scanner)
-        gMFPGlobal.scanner->ClearVXSTemproraryFolder();
-    return true;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(&mObserver);
+    using Handler = void (mfpPicViewManage::*)(const Notification&);
+    const auto observe = [&](const char* name, Handler handler) {
+        center.addObserver(&mObserver, QString::fromLatin1(name), nullptr,
+            [this, handler](const Notification& note) { (this->*handler)(note); });
+    };
+    if (gMFPGlobal.closeviewDelegate) {
+        observe("MFPDetailRetouchUpdate", &mfpPicViewManage::closeviewRetouchUpdate);
+        observe("MFPDetailPrev", &mfpPicViewManage::closeviewPrev);
+        observe("MFPDetailNext", &mfpPicViewManage::closeviewNext);
+        observe("MFPDetailSelect", &mfpPicViewManage::closeviewSelect);
+        observe("MFPDetailClose", &mfpPicViewManage::closeviewClose);
+        observe("MPFDetailInvalidImage", &mfpPicViewManage::closeviewInvalidImage);
+        observe("MFPDetailColorCorrect", &mfpPicViewManage::closeviewColorCorrect);
+        observe("MFPDetailPCInfo", &mfpPicViewManage::closeviewPCInfo);
+    }
+    observe("MFPMendpixClose", &mfpPicViewManage::closeviewClose);
+    observe("MFPChengeCategory", &mfpPicViewManage::chengeCategory);
+}
+
+void mfpPicViewManage::applicationDidFinishLaunching()
+{
+    for (Panel& panel : mPanels)
+        mHidePanel(panel.view, &panel.savedSuperview);
+}
+
+void mfpPicViewManage::mSetPanel(std::int32_t mediaMode, std::unique_ptr<mfpPicViewControl> controller,
+    QWidget* view)
+{
+    Panel* panel = panelForMode(mediaMode);
+    if (!panel)
+        return;
+    if (mView_Current_Controller == panel->controller.get())
+        mView_Current_Controller = nullptr;
+    panel->controller = std::move(controller);
+    panel->view = view;
+    panel->savedSuperview = nullptr;
+}
+
+mfpPicViewManage::Panel* mfpPicViewManage::panelForMode(std::int32_t mediaMode)
+{
+    return isPanelMode(mediaMode) ? &mPanels[std::size_t(mediaMode - 1)] : nullptr;
+}
+
+const mfpPicViewManage::Panel* mfpPicViewManage::panelForMode(std::int32_t mediaMode) const
+{
+    return isPanelMode(mediaMode) ? &mPanels[std::size_t(mediaMode - 1)] : nullptr;
+}
+
+mfpPicViewControl* mfpPicViewManage::controllerForMode(std::int32_t mediaMode) const
+{
+    const Panel* panel = panelForMode(mediaMode);
+    return panel ? panel->controller.get() : nullptr;
+}
+
+mfpPicViewControl* mfpPicViewManage::presentController() const
+{
+    return controllerForMode(presentMode());
+}
+
+void mfpPicViewManage::pollCardSlots()
+{
+    for (CardSlot* slot : {&gMFPGlobal.cardSlot1, &gMFPGlobal.cardSlot2}) {
+        if (slot->entry > 0 && slot->importer)
+            slot->entry = slot->importer->pollCard();
+    }
+}
+
+void mfpPicViewManage::mIdle()
+{
+    if (mHasDialog)
+        return;
+    pollCardSlots();
+    mSaveOrSendMailFiles();
+    if (mfpPicViewControl* controller = presentController())
+        controller->mIdle();
+}
+
+void mfpPicViewManage::mSaveOrSendMailFiles()
+{
+    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
+        queue->mSaveOrSendMailFiles();
+}
+
+void mfpPicViewManage::mInitialySetUp()
+{
+    mHasDialog = false;
+}
+
+bool mfpPicViewManage::mModeStart(std::int32_t mediaMode, std::int32_t adfMode)
+{
+    if (!isPanelMode(mediaMode))
+        return false;
+    _isModeChange = true;
+    mfpPicViewControl* controller = controllerForMode(mediaMode);
+    if (!controller)
+        return true;
+    return mediaMode == 1 ? controller->mModeStart(adfMode) : controller->mModeStart();
+}
+
+bool mfpPicViewManage::mModeEnd(std::int32_t adfMode)
+{
+    const std::int32_t mode = presentMode();
+    if (mode == 0)
+        return true;
+    mfpPicViewControl* controller = presentController();
+    if (!controller)
+        return isPanelMode(mode);
+    return mode == 1 ? controller->mModeEnd(adfMode) : controller->mModeEnd();
+}
+
+void mfpPicViewManage::mShowInit(std::int32_t adfMode)
+{
+    mfpPicViewControl* controller = presentController();
+    if (!controller)
+        return;
+    if (presentMode() == 1)
+        controller->mShowInit(adfMode);
+    else
+        controller->mShowInit();
+}
+
+void mfpPicViewManage::mHideEnd()
+{
+    if (mfpPicViewControl* controller = presentController())
+        controller->mHideEnd();
+}
+
+void mfpPicViewManage::mChangeCurrentMode()
+{
+    const std::int32_t mode = presentMode();
+    if (mode == 0) {
+        for (Panel& panel : mPanels)
+            mHidePanel(panel.view, &panel.savedSuperview);
+        return;
+    }
+    if (!isPanelMode(mode))
+        return;
+    Panel* shown = panelForMode(mode);
+    for (Panel& panel : mPanels) {
+        if (&panel != shown)
+            mHidePanel(panel.view, &panel.savedSuperview);
+    }
+    mShowPanel(shown->view, &shown->savedSuperview);
+    mView_Current_Controller = shown->controller.get();
+}
+
+void mfpPicViewManage::mHidePanel(QWidget* view, QPointer<QWidget>* superView)
+{
+    if (!view || *superView || !view->parentWidget())
+        return;
+    QWidget* parent = view->parentWidget();
+    parent->update();
+    *superView = parent;
+    view->hide();
+    view->setParent(nullptr);
+}
+
+void mfpPicViewManage::mShowPanel(QWidget* view, QPointer<QWidget>* superView)
+{
+    if (!view || !*superView)
+        return;
+    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    view->setParent(superView->data());
+    view->setGeometry(QRect(QPoint(0, 0), pane.size().toSize()));
+    view->show();
+    view->update();
+    *superView = nullptr;
 }
 
 mfpPicViewControl* mfpPicViewManage::mGetCurrentViewController() const
 {
-    return nullptr;
-}
-
-bool mfpPicViewManage::mGetProgressSheetDisplaying() const
-{
-    return false;
+    return mView_Current_Controller;
 }
 
 QWidget* mfpPicViewManage::mGetView_BOOK() const
 {
-    return nullptr;
+    return mPanels[0].view;
 }
 
 QWidget* mfpPicViewManage::mGetView_FILM() const
 {
-    return nullptr;
+    return mPanels[1].view;
 }
 
 QWidget* mfpPicViewManage::mGetView_MEMCARD() const
 {
-    return nullptr;
+    return mPanels[2].view;
 }
 
 QWidget* mfpPicViewManage::mGetView_DISK() const
 {
-    return nullptr;
+    return mPanels[3].view;
 }
 
-void mfpPicViewManage::mSetItemEntryNum(std::int32_t, std::int32_t) { }
+void mfpPicViewManage::mSetItemEntryNum(std::int32_t numEntries, std::int32_t numSelected)
+{
+    if (mfpPicViewControl* controller = presentController())
+        controller->mSetItemEntryNum(numEntries, numSelected);
+}
+
+bool mfpPicViewManage::mGetProgressSheetDisplaying() const
+{
+    return mDisplayedProgress;
+}
+
+bool mfpPicViewManage::mQuitEnd()
+{
+    auto* book = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(1));
+    if (book && book->mHasUnsavedImages()) {
+        if (!mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), QString(), nullptr)) {
+            Timer::singleShot(kMoveToPlatenDelayMs, &mObserver, [this] { mMoveToPlatenView(); });
+            return false;
+        }
+        ImageListAreaMgr& area = ImageListAreaMgr::sharedManager();
+        const std::int32_t savedMode = area.mode();
+        area.setMode(kScannerList);
+        if (book->mGetHasImage())
+            book->mQuitEnd();
+        auto* film = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(2));
+        if (film && film->mGetHasImage())
+            film->mQuitEnd();
+        area.setMode(savedMode);
+    }
+    if (gMFPGlobal.scanner)
+        gMFPGlobal.scanner->ClearVXSTemproraryFolder();
+    MFPIndexManager::sharedMFPIndexManager().removeAllScanImageforShelfwright();
+    return true;
+}
+
+void mfpPicViewManage::mMoveToPlatenView()
+{
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    browser.setViewMode(kAutoScanViewMode, true);
+    if (!browser.window() || !browser.window()->isVisible())
+        browser.showWindow();
+}
+
+void mfpPicViewManage::showIndexToolBar(QWidget* parentView)
+{
+    if (!mView_IndexToolBar)
+        return;
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    mView_IndexToolBar->showToolBar(parentView, controller ? controller->mGetCurrentContentView() : nullptr);
+    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    mView_IndexToolBar->setGeometry(QRectF(0, pane.height() - kToolBarBand, pane.width(), kToolBarHeight).toRect());
+    if (_isModeChange) {
+        mView_IndexToolBar->forcedCategoryOpen();
+        _isModeChange = false;
+    }
+}
+
+void mfpPicViewManage::hideIndexToolBar()
+{
+    if (mView_IndexToolBar)
+        mView_IndexToolBar->hideToolBar();
+}
+
+void mfpPicViewManage::setIndexToolBarScanMode(bool scanMode)
+{
+    if (mView_IndexToolBar)
+        mView_IndexToolBar->setScanMode(scanMode);
+}
+
+void mfpPicViewManage::setIndexToolBarEnabled(bool enabled)
+{
+    if (mView_IndexToolBar)
+        mView_IndexToolBar->setToolBarAddDeleteBtnEnabled(true, enabled, enabled);
+}
+
+bool mfpPicViewManage::isAllCategoryShow() const
+{
+    return mView_IndexToolBar && mView_IndexToolBar->isAllCategoryShow();
+}
+
+bool mfpPicViewManage::isAllCategoryOpen() const
+{
+    return mView_IndexToolBar && mView_IndexToolBar->isAllCategoryOpen();
+}
+
+void mfpPicViewManage::forcedCategoryOpen()
+{
+    if (mView_IndexToolBar)
+        mView_IndexToolBar->forcedCategoryOpen();
+}
+
+void mfpPicViewManage::mShowAndAdjustView(QWidget* scrollView)
+{
+    if (!scrollView)
+        return;
+    scrollView->show();
+    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    const bool barShown = mView_IndexToolBar && mView_IndexToolBar->isShow();
+    const qreal height = pane.height() - (barShown ? kToolBarBand : kToolBarHeight);
+    scrollView->setGeometry(QRectF(0, 0, pane.width(), std::max<qreal>(height, 0)).toRect());
+    if (mView_IndexToolBar)
+        mView_IndexToolBar->update();
+}
+
+QStringList mfpPicViewManage::recentViewFiles()
+{
+    mfpPicViewControl* disk = controllerForMode(4);
+    return disk ? disk->recentViewFiles() : QStringList();
+}
+
+QStringList mfpPicViewManage::currentViewFiles()
+{
+    mfpPicViewControl* disk = controllerForMode(4);
+    return disk ? disk->currentViewFiles() : QStringList();
+}
+
+void mfpPicViewManage::resetSearchResult()
+{
+    if (mfpPicViewControl* disk = controllerForMode(4))
+        disk->resetSearchResult();
+}
+
+void mfpPicViewManage::updateSelectedImagesAfterCopyFile(const QString& path)
+{
+    BrowserController::sharedBrowserController().removeImageFromSelectedImageView(path);
+}
+
+void mfpPicViewManage::changeDirNameFrom(const QString& oldFolder, const QString& newFolder)
+{
+    BrowserController::sharedBrowserController().updateSelectedImagePathFrom(oldFolder, newFolder);
+}
+
+void mfpPicViewManage::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
+    std::int32_t mediaMode)
+{
+    QString type;
+    QString source;
+    if (forSendMail) {
+        type = mailHistoryKey;
+    } else if (forSendApp) {
+        type = sendAppHistoryKey;
+    } else if (mediaMode == 1 || mediaMode == 2) {
+        type = readHistoryKey;
+        source = scanHistoryKey;
+    } else if (mediaMode == 3) {
+        type = readHistoryKey;
+        source = memcardHistoryKey;
+    }
+    HistoryViewMgr::addItem(path, type, source);
+}
+
+bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
+{
+    if (!record)
+        return false;
+    const QUrl url = record->url.isEmpty() ? QUrl::fromLocalFile(record->path) : record->url;
+    FourCharCode type = 0;
+    if (CIntakery::GetFileTypeFromURL(url, &type) == kNoErr && type == kFileTypePDF) {
+        mIsWrongFileType = true;
+        return false;
+    }
+    if (record->depth == 0) {
+        std::int32_t depth = 0;
+        record->depth = CIntakery::GetImageDepthFromURL(url, &depth) == kNoErr ? depth : -1;
+    }
+    if (record->depth == 1 || record->depth == -1) {
+        mIsWrongDepth = true;
+        return false;
+    }
+    return true;
+}
+
+void mfpPicViewManage::mAct_SaveStd(PicView* grid)
+{
+    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
+        queue->mAct_SaveStd(grid);
+}
+
+void mfpPicViewManage::mAct_SavePDF(PicView* grid)
+{
+    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
+        queue->mAct_SavePDF(grid);
+}
+
+// The task actions below come with the task subsystem; until then a task
+// button starts nothing.
+void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
+void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
+void mfpPicViewManage::mAct_Mail(PicView*) { }
+void mfpPicViewManage::mAct_EditRetouch(PicView*) { }
+void mfpPicViewManage::mAct_EditEdit(PicView*) { }
+void mfpPicViewManage::mAct_EditOCR(PicView*) { }
+void mfpPicViewManage::mAct_EditPDF(PicView*) { }
+void mfpPicViewManage::mAct_PrintAlbum(PicView*) { }
+
+void mfpPicViewManage::mAct_Mendpix(PicView*, bool taskBtn)
+{
+    MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
+}

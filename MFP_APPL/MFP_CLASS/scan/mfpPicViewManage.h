@@ -1,55 +1,182 @@
 #pragma once
 
-// The picture-view manager: one object, kept in gMFPGlobal.picViewManage, that
-// owns the four source panels (document scan, film, memory card, pictures on
-// the computer) and shows the one of the current media mode. The core starts
-// and ends panels through it, gives it every idle tick and asks it before a
-// quit.
+// The picture-view manager: the one object that owns the four source panels
+// of the browser's picture pane (document scan, film, memory card, pictures
+// on the computer) and switches between them. The core makes it, calls
+// awakeFromNib, and then reaches it through gMFPGlobal.picViewManage: the
+// core's media-mode switch starts, shows and ends panels through it, the
+// idle timer calls mIdle on every tick, and the quit sequence asks mQuitEnd.
 //
-// The panels come later. Until then the manager has none: every panel agrees
-// to start and to end, nothing is queued for the idle tick, and no progress
-// sheet is ever shown. Subclasses replace any of it. Main thread only.
+// Besides the panel life cycle the manager carries what all panels share:
+// the flag of an open task dialog (idle work waits while it is set), the
+// category tool bar, the detail window's notifications, the history entries
+// of every task, the image-fix availability and the entry points of the
+// task actions.
+//
+// A media mode whose panel is not installed behaves like a panel that
+// agrees to everything and shows nothing. Main thread only.
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
 #include <cstdint>
+#include <memory>
 
+class CIntakery;
+#include "MFPIndexToolBar.h"
+class PicView;
 class QWidget;
+class mfpCloseviewDelegate;
 class mfpPicViewControl;
+struct Notification;
+struct PicData;
 
 class mfpPicViewManage {
 public:
+    // The folder reference revealed after a save, copied in and out whole.
+    using DirReference = std::array<std::uint8_t, 80>;
+
     mfpPicViewManage();
     virtual ~mfpPicViewManage();
     mfpPicViewManage(const mfpPicViewManage&) = delete;
     mfpPicViewManage& operator=(const mfpPicViewManage&) = delete;
 
-    // One step of the queued work: card importers, one save or mail file,
-    // the idle step of the current panel.
+    // Registers the manager in gMFPGlobal, makes the detail-window controller
+    // when its slot is empty, and observes the notifications it handles.
+    void awakeFromNib();
+    // Detaches all four panel views, document, film, memory card, computer.
+    void applicationDidFinishLaunching();
+    // Installs the controller (owned) and the root view of media mode 1..4.
+    void mSetPanel(std::int32_t mediaMode, std::unique_ptr<mfpPicViewControl> controller, QWidget* view);
+
     virtual void mIdle();
-    // Sets the panels up once at start.
     virtual void mInitialySetUp();
-    // Shows the panel of gMFPGlobal.mediaMode.
+    // Shows the panel view of gMFPGlobal.mediaMode and hides the others.
     virtual void mChangeCurrentMode();
-    // Asks the panel of `mediaMode` (1..4) to start with the sub-mode; false
-    // when it refuses and for any other mode.
+    // Starts the panel of `mediaMode` (the document panel with the scan
+    // type); false when it refuses and for a mode outside 1..4.
     virtual bool mModeStart(std::int32_t mediaMode, std::int32_t adfMode);
-    // Hides the current panel.
     virtual void mHideEnd();
-    // Shows the new panel with the sub-mode.
     virtual void mShowInit(std::int32_t adfMode);
-    // Whether the current panel may be left.
+    // The current panel's end: true in mode 0; false keeps the mode.
     virtual bool mModeEnd(std::int32_t adfMode);
-    // Whether the application may quit; on true the scanner's temporary pages
-    // and the index's temporary scanned entries are cleared.
+    // Asks before pages scanned but never saved are lost; on true the
+    // scanner's temporary pages and the index's scanned entries are gone.
     virtual bool mQuitEnd();
-    // The panel controller of the current media mode; nullptr in mode 0.
+    // Switches the browser to the auto-scan view and shows it.
+    void mMoveToPlatenView();
+    // Attach and detach one panel view; `superView` holds the parent while
+    // the view is detached.
+    virtual void mShowPanel(QWidget* view, QPointer<QWidget>* superView);
+    virtual void mHidePanel(QWidget* view, QPointer<QWidget>* superView);
+
+    // The controller of the panel last shown; kept when mode 0 hides all.
     virtual mfpPicViewControl* mGetCurrentViewController() const;
-    // True while the manager's progress sheet is shown.
-    virtual bool mGetProgressSheetDisplaying() const;
-    // The picture views of the four panels; nullptr while they do not exist.
+    // The controller installed for `mediaMode`; nullptr for none.
+    mfpPicViewControl* controllerForMode(std::int32_t mediaMode) const;
     virtual QWidget* mGetView_BOOK() const;
     virtual QWidget* mGetView_FILM() const;
     virtual QWidget* mGetView_MEMCARD() const;
     virtual QWidget* mGetView_DISK() const;
-    // Passes the record counts to the panel of the current media mode.
     virtual void mSetItemEntryNum(std::int32_t numEntries, std::int32_t numSelected);
+
+    virtual bool mGetProgressSheetDisplaying() const;
+    // Written by the save pipeline while its progress sheet is shown.
+    void mSetProgressSheetDisplaying(bool shown) { mDisplayedProgress = shown; }
+    bool mGetHasDialog() const { return mHasDialog; }
+    void mSetHasDialog(bool flag) { mHasDialog = flag; }
+    void mSetModeChange(bool flag) { _isModeChange = flag; }
+    bool isModeChange() const { return _isModeChange; }
+    void mSetOpenDirAfterSaveAction(const DirReference& reference) { mOpenDirAfterSaveAction = reference; }
+    DirReference mGetOpenDirAfterSaveAction() const { return mOpenDirAfterSaveAction; }
+    void mSetSaveFileKind(std::int32_t kind) { mSaveFileKind = kind; }
+    std::int32_t saveFileKind() const { return mSaveFileKind; }
+
+    // The category tool bar above a panel's grid.
+    void showIndexToolBar(QWidget* parentView);
+    void hideIndexToolBar();
+    void setIndexToolBarScanMode(bool scanMode);
+    void setIndexToolBarEnabled(bool enabled);
+    bool isAllCategoryShow() const;
+    bool isAllCategoryOpen() const;
+    void forcedCategoryOpen();
+    // Shows a panel's scroll view under the tool bar, fitted to the pane.
+    void mShowAndAdjustView(QWidget* scrollView);
+    MFPIndexToolBar* indexToolBar() const { return mView_IndexToolBar; }
+
+    // The computer panel's lists, in any mode.
+    QStringList recentViewFiles();
+    QStringList currentViewFiles();
+    void resetSearchResult();
+
+    void updateSelectedImagesAfterCopyFile(const QString& path);
+    void changeDirNameFrom(const QString& oldFolder, const QString& newFolder);
+    // Files `path` in the history: mailed, handed to an application, or read
+    // from the scanner (media modes 1 and 2) or a card (mode 3).
+    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
+
+    // Whether the image fix can work on the picture: not a PDF, and neither
+    // 1-bit nor of unreadable depth. A depth not read yet is read and stored
+    // in the record.
+    bool isColorCorrectAvailableByPicData(PicData* record);
+    bool isWrongFileType() const { return mIsWrongFileType; }
+    bool isWrongDepth() const { return mIsWrongDepth; }
+    void clearColorCorrectCheck() { mIsWrongFileType = mIsWrongDepth = false; }
+
+    // One step of the save and mail queue.
+    void mSaveOrSendMailFiles();
+
+    // Task actions on the pictures of `grid`.
+    virtual void mAct_SaveStd(PicView* grid);
+    virtual void mAct_SavePDF(PicView* grid);
+    virtual void mAct_PrintYaki(PicView* grid, CIntakery* cacheObj);
+    virtual void mAct_PrintCDR(PicView* grid);
+    virtual void mAct_Mail(PicView* grid);
+    virtual void mAct_EditRetouch(PicView* grid);
+    virtual void mAct_EditEdit(PicView* grid);
+    virtual void mAct_EditOCR(PicView* grid);
+    virtual void mAct_EditPDF(PicView* grid);
+    virtual void mAct_PrintAlbum(PicView* grid);
+    virtual void mAct_Mendpix(PicView* grid, bool taskBtn);
+
+    // Handlers of the detail window's and the category notifications.
+    void closeviewPrev(const Notification& note);
+    void closeviewNext(const Notification& note);
+    void closeviewSelect(const Notification& note);
+    void closeviewRetouchUpdate(const Notification& note);
+    void closeviewInvalidImage(const Notification& note);
+    void closeviewColorCorrect(const Notification& note);
+    void closeviewPCInfo(const Notification& note);
+    void closeviewClose(const Notification& note);
+    void chengeCategory(const Notification& note);
+
+private:
+    struct Panel {
+        std::unique_ptr<mfpPicViewControl> controller;
+        QPointer<QWidget> view;
+        QPointer<QWidget> savedSuperview;
+    };
+    // The panel of media mode 1..4; nullptr for any other mode.
+    Panel* panelForMode(std::int32_t mediaMode);
+    const Panel* panelForMode(std::int32_t mediaMode) const;
+    mfpPicViewControl* presentController() const;
+    void pollCardSlots();
+    void observeNotifications();
+    void selectFromDetail(const Notification& note);
+
+    std::array<Panel, 4> mPanels; // document, film, memory card, computer
+    QPointer<MFPIndexToolBar> mView_IndexToolBar;
+    mfpPicViewControl* mView_Current_Controller = nullptr;
+    std::unique_ptr<mfpCloseviewDelegate> mOwnCloseviewDelegate;
+    QObject mObserver; // the notification and timer context
+    bool mHasDialog = false;
+    bool mDisplayedProgress = false;
+    bool mIsWrongFileType = false;
+    bool mIsWrongDepth = false;
+    bool _isModeChange = false;
+    DirReference mOpenDirAfterSaveAction {};
+    std::int32_t mSaveFileKind = 0;
 };

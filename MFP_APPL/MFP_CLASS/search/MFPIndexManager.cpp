@@ -71,3 +71,11 @@ std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path,
         mTemporaryScanImages.append(path);
     return kIndexNoErr;
 }
+
+void MFPIndexManager::removeAllScanImageforShelfwright()
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& path : std::as_const(mTemporaryScanImages))
+        index.easyChangeImage(path, -1);
+    mTemporaryScanImages.clear();
+}

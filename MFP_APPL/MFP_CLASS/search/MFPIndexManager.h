@@ -3,7 +3,8 @@
 // The category manager. So far only its index-code arithmetic: a category
 // code packs four levels, two decimal digits each below the first
 // (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
-// category". It also files pictures the application writes itself.
+// category". It also files pictures the application writes itself and keeps
+// the scanned pictures filed as temporary index entries. Main thread only.
 
 #include "ShelfwrightWrapper.h"
 
@@ -32,6 +33,10 @@ public:
     // images (removed with the scan); 0, or 1 without a path.
     std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
     QStringList temporaryScanImages() const { return mTemporaryScanImages; }
+    QStringList scanImagePaths() const { return mTemporaryScanImages; }
+    // Takes every remembered scanned picture out of the index and forgets
+    // them all.
+    void removeAllScanImageforShelfwright();
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
     // depth 0 and 0 below; any other depth gives -1.

@@ -1,0 +1,7 @@
+#include "ImageListAreaMgr.h"
+
+ImageListAreaMgr& ImageListAreaMgr::sharedManager()
+{
+    static ImageListAreaMgr manager;
+    return manager;
+}

@@ -1,0 +1,295 @@
+// The picture-view manager under the core: the order of a media-mode
+// change, the idle tick, and the quit check with scanned pages not saved.
+
+#include "CoreFixture.h"
+
+#include "BrowserController.h"
+#include "CIntakery.h"
+#include "CPlatenry.h"
+#include "Rosterkeep.h"
+#include "SaveAndMailQueue.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControlScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoggingPanel final : public mfpPicViewControlScan {
+public:
+    LoggingPanel(QString name, QStringList& log) : name(std::move(name)), log(log) { }
+
+    bool mModeStart(std::int32_t scanType) override { return note(QStringLiteral("mModeStart:%1").arg(scanType)); }
+    bool mModeStart() override { return note(QStringLiteral("mModeStart")); }
+    void mShowInit(std::int32_t scanType) override { note(QStringLiteral("mShowInit:%1").arg(scanType)); }
+    void mShowInit() override { note(QStringLiteral("mShowInit")); }
+    bool mModeEnd(std::int32_t scanType) override { return note(QStringLiteral("mModeEnd:%1").arg(scanType)); }
+    bool mModeEnd() override { return note(QStringLiteral("mModeEnd")); }
+    void mHideEnd() override { note(QStringLiteral("mHideEnd")); }
+    void mIdle() override { note(QStringLiteral("mIdle")); }
+    bool mQuitEnd() override { return note(QStringLiteral("mQuitEnd")); }
+
+    // One scanned page in the panel's grid, saved or not.
+    void holdPage(mfpPicView* grid, Rosterkeep* list, bool saved)
+    {
+        PicData page;
+        page.path = QStringLiteral("/nowhere/IMG_0001.jpg");
+        page.hidePageLabel = saved ? 1 : 0;
+        list->addData(page);
+        grid->mSetRoster(list);
+        mContentView = grid;
+        mHasImage = true;
+    }
+
+private:
+    bool note(const QString& call)
+    {
+        log << name + QLatin1Char('.') + call;
+        return true;
+    }
+
+    QString name;
+    QStringList& log;
+};
+
+// Logs which panel views are detached and attached, and when the core has
+// stored the new mode.
+class LoggingManager final : public mfpPicViewManage {
+public:
+    explicit LoggingManager(QStringList& log) : log(log) { }
+
+    void mChangeCurrentMode() override
+    {
+        log << QStringLiteral("store:%1").arg(static_cast<int>(gMFPGlobal.mediaMode));
+        mfpPicViewManage::mChangeCurrentMode();
+    }
+    void mHidePanel(QWidget* view, QPointer<QWidget>* superView) override
+    {
+        if (view && view->parentWidget())
+            log << QStringLiteral("hide:") + view->objectName();
+        mfpPicViewManage::mHidePanel(view, superView);
+    }
+    void mShowPanel(QWidget* view, QPointer<QWidget>* superView) override
+    {
+        if (view && *superView)
+            log << QStringLiteral("show:") + view->objectName();
+        mfpPicViewManage::mShowPanel(view, superView);
+    }
+
+private:
+    QStringList& log;
+};
+
+class RecordingQueue final : public SaveAndMailQueue {
+public:
+    explicit RecordingQueue(QStringList& log) : log(log) { }
+    void mSaveOrSendMailFiles() override { log << QStringLiteral("saveStep"); }
+    void mAct_SaveStd(PicView*) override { }
+    void mAct_SavePDF(PicView*) override { }
+
+private:
+    QStringList& log;
+};
+
+class RecordingBrowser final : public BrowserController {
+public:
+    void setViewMode(std::int32_t viewMode, bool forcibly) override
+    {
+        calls << QStringLiteral("setViewMode:%1:%2").arg(viewMode).arg(forcibly);
+    }
+    void showWindow() override { calls << QStringLiteral("showWindow"); }
+    QStringList calls;
+};
+
+// A started core whose picture-view manager is the real one, with the
+// document and film panels installed in a picture pane.
+class PanelManager : public CoreFixture {
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        start();
+        real = std::make_unique<LoggingManager>(log);
+        auto bookPanel = std::make_unique<LoggingPanel>(QStringLiteral("BOOK"), log);
+        auto filmPanel = std::make_unique<LoggingPanel>(QStringLiteral("FILM"), log);
+        book = bookPanel.get();
+        film = filmPanel.get();
+        bookView = new QWidget(&pane);
+        bookView->setObjectName(QStringLiteral("BOOK"));
+        filmView = new QWidget(&pane);
+        filmView->setObjectName(QStringLiteral("FILM"));
+        real->mSetPanel(1, std::move(bookPanel), bookView);
+        real->mSetPanel(2, std::move(filmPanel), filmView);
+        real->awakeFromNib();
+        real->applicationDidFinishLaunching();
+        auto browser = std::make_unique<RecordingBrowser>();
+        this->browser = browser.get();
+        BrowserController::setSharedForTest(std::move(browser));
+    }
+    void TearDown() override
+    {
+        SaveAndMailQueue::setCurrent(nullptr);
+        BrowserController::setSharedForTest(nullptr);
+        real.reset();
+        gMFPGlobal.picViewManage = &manager;
+        CoreFixture::TearDown();
+    }
+
+    QStringList log;
+    QWidget pane;
+    std::unique_ptr<LoggingManager> real;
+    LoggingPanel* book = nullptr;
+    LoggingPanel* film = nullptr;
+    QWidget* bookView = nullptr;
+    QWidget* filmView = nullptr;
+    RecordingBrowser* browser = nullptr;
+};
+
+TEST_F(PanelManager, ModeChangeStartsTheNewPanelBeforeTheOldOneGoes)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(2, 2));
+    EXPECT_EQ(filmView->parentWidget(), &pane);
+    log.clear();
+
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    EXPECT_EQ(log, QStringList({"BOOK.mModeStart:0", "FILM.mHideEnd", "store:1", "hide:FILM", "show:BOOK",
+                                "BOOK.mShowInit:0"}));
+    EXPECT_EQ(bookView->parentWidget(), &pane);
+    EXPECT_EQ(filmView->parentWidget(), nullptr);
+    EXPECT_EQ(real->mGetCurrentViewController(), book);
+}
+
+TEST_F(PanelManager, FeederToAutoScanOnlyRestartsTheDocumentPanel)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 1));
+    log.clear();
+
+    ASSERT_TRUE(core->mChangeMediaMode(1, 3));
+    EXPECT_EQ(log, QStringList({"BOOK.mModeStart:3"}));
+    EXPECT_EQ(bookView->parentWidget(), &pane);
+}
+
+TEST_F(PanelManager, MainMenuHidesEveryPanelButKeepsTheLastController)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(2, 2));
+    log.clear();
+
+    ASSERT_TRUE(core->mReturnMain());
+    EXPECT_EQ(log, QStringList({"FILM.mModeEnd", "FILM.mHideEnd", "store:0", "hide:FILM"}));
+    EXPECT_EQ(filmView->parentWidget(), nullptr);
+    EXPECT_EQ(real->mGetCurrentViewController(), film);
+    // Hiding a hidden view and a second switch to the main menu change nothing.
+    log.clear();
+    real->mChangeCurrentMode();
+    EXPECT_EQ(log, QStringList({"store:0"}));
+}
+
+TEST_F(PanelManager, IdleTickWaitsWhileATaskDialogIsOpen)
+{
+    RecordingQueue queue(log);
+    SaveAndMailQueue::setCurrent(&queue);
+    QDir(home()).mkpath(QStringLiteral("card1"));
+    QDir(home()).mkpath(QStringLiteral("card2"));
+    CIntakery card1;
+    CIntakery card2;
+    card1.CardInit(QUrl::fromLocalFile(home() + QStringLiteral("/card1")), 0, 0, 0, CIntakery::kScopeFolder);
+    card2.CardInit(QUrl::fromLocalFile(home() + QStringLiteral("/card2")), 0, 0, 0, CIntakery::kScopeFolder);
+    QDir(home() + QStringLiteral("/card2")).removeRecursively();
+    const CardSlot saved1 = gMFPGlobal.cardSlot1;
+    const CardSlot saved2 = gMFPGlobal.cardSlot2;
+    gMFPGlobal.cardSlot1.importer = &card1;
+    gMFPGlobal.cardSlot1.entry = 3;
+    gMFPGlobal.cardSlot2.importer = &card2;
+    gMFPGlobal.cardSlot2.entry = 3;
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    log.clear();
+
+    real->mSetHasDialog(true);
+    real->mIdle();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 3);
+    EXPECT_EQ(gMFPGlobal.cardSlot2.entry, 3);
+
+    real->mSetHasDialog(false);
+    real->mIdle();
+    EXPECT_EQ(log, QStringList({"saveStep", "BOOK.mIdle"}));
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 0);   // empty card
+    EXPECT_EQ(gMFPGlobal.cardSlot2.entry, -1);  // card gone
+    gMFPGlobal.cardSlot1 = saved1;
+    gMFPGlobal.cardSlot2 = saved2;
+}
+
+class QuitWithScannedPages : public PanelManager {
+protected:
+    void SetUp() override
+    {
+        PanelManager::SetUp();
+        ASSERT_TRUE(gMFPGlobal.scanner);
+        QDir().mkpath(workFolder());
+        for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg"}) {
+            const QString path = workFolder() + QLatin1Char('/') + QLatin1String(name);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("page");
+            file.close();
+            gMFPGlobal.scanner->AddVXSTemporaryFileAtPath(path);
+            pages << path;
+        }
+        ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+        log.clear();
+    }
+    void TearDown() override
+    {
+        grid.mSetRoster(nullptr);
+        PanelManager::TearDown();
+    }
+    bool anyPageLeft() const
+    {
+        return std::any_of(pages.begin(), pages.end(), [](const QString& path) { return QFile::exists(path); });
+    }
+
+    QStringList pages;
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list {0, &status, &grid};
+};
+
+TEST_F(QuitWithScannedPages, CancelKeepsTheApplicationAndItsPages)
+{
+    book->holdPage(&grid, &list, false);
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 1);
+
+    EXPECT_FALSE(real->mQuitEnd());
+    EXPECT_TRUE(anyPageLeft());
+    EXPECT_TRUE(browser->calls.isEmpty());
+    clock.advance(100);
+    EXPECT_EQ(browser->calls, QStringList({"setViewMode:3:1", "showWindow"}));
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(QuitWithScannedPages, OkEndsThePanelsAndDeletesEveryRegisteredPage)
+{
+    book->holdPage(&grid, &list, false);
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+
+    EXPECT_TRUE(real->mQuitEnd());
+    EXPECT_FALSE(anyPageLeft());
+    // The film panel holds no pages, so only the document panel ends.
+    EXPECT_EQ(log, QStringList({"BOOK.mQuitEnd"}));
+}
+
+TEST_F(QuitWithScannedPages, SavedPagesAreNotAskedForButStillCleared)
+{
+    book->holdPage(&grid, &list, true);
+
+    EXPECT_TRUE(real->mQuitEnd());
+    EXPECT_FALSE(anyPageLeft());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+} // namespace

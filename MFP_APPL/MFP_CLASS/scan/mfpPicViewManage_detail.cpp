@@ -1,0 +1,272 @@
+// The manager's handlers of the detail window's notifications and of the
+// category change. Each works on the current picture list and the grid that
+// shows it, and ignores a notification whose "ItemID" is not a number.
+
+#include "mfpPicViewManage.h"
+
+#include "BrowserController.h"
+#include "ImageListView.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "MendpixControler.h"
+#include "NotificationCenter.h"
+#include "OneClickWindow.h"
+#include "PicViewNeighbours.h"
+#include "Rosterkeep.h"
+#include "SearchViewMgr.h"
+#include "mfpAlert.h"
+#include "mfpAppDelegate.h"
+#include "mfpCloseviewDelegate.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControl.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+constexpr std::int32_t kFileNotFound = -43;
+
+std::optional<qint64> itemID(const Notification& note)
+{
+    const QVariant value = note.userInfo.value(QStringLiteral("ItemID"));
+    const int type = value.typeId();
+    const bool number = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+        || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Long
+        || type == QMetaType::ULong || type == QMetaType::Short || type == QMetaType::UShort;
+    if (!number)
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+bool fromSelectedList(const Notification& note)
+{
+    return note.userInfo.value(QStringLiteral("IsSltView")).toBool();
+}
+
+mfpPicView* gridOf(Rosterkeep* list)
+{
+    return list ? dynamic_cast<mfpPicView*>(list->parentView()) : nullptr;
+}
+
+void redraw(mfpPicView* grid)
+{
+    if (grid)
+        grid->update();
+}
+
+// The record at `index` of the current list, under the list's lock.
+template <typename Action>
+void withRecord(Rosterkeep* list, qint64 index, Action action)
+{
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block || index < 0)
+        return;
+    const HandleLock<PicData> lock(*block);
+    if (index < qint64(lock.size()))
+        action(lock.records(), lock[std::size_t(index)]);
+}
+
+} // namespace
+
+void mfpPicViewManage::selectFromDetail(const Notification& note)
+{
+    const std::optional<qint64> index = itemID(note);
+    if (!index)
+        return;
+    if (fromSelectedList(note)) {
+        ImageListView::sharedImageListView().setHilitedIndex(*index);
+        return;
+    }
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    withRecord(list, *index, [](std::span<PicData> records, PicData& record) {
+        for (PicData& other : records)
+            other.selected = false;
+        record.selected = true;
+    });
+    redraw(gridOf(list));
+}
+
+void mfpPicViewManage::closeviewPrev(const Notification& note)
+{
+    selectFromDetail(note);
+}
+
+void mfpPicViewManage::closeviewNext(const Notification& note)
+{
+    selectFromDetail(note);
+}
+
+void mfpPicViewManage::closeviewSelect(const Notification& note)
+{
+    const std::optional<qint64> index = itemID(note);
+    if (!index || fromSelectedList(note))
+        return;
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    std::optional<PicData> checked;
+    QString unchecked;
+    withRecord(list, *index, [&](std::span<PicData>, PicData& record) {
+        if (record.checked)
+            checked = record;
+        else
+            unchecked = record.path;
+    });
+    // The browser is told after the list is unlocked: it may read the list.
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    if (checked)
+        browser.addImageToSelectedImageView(*checked);
+    else if (!unchecked.isEmpty())
+        browser.removeImageFromSelectedImageView(unchecked);
+    redraw(gridOf(list));
+}
+
+void mfpPicViewManage::closeviewRetouchUpdate(const Notification& note)
+{
+    const std::optional<qint64> index = itemID(note);
+    if (!index || fromSelectedList(note))
+        return;
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    mfpPicView* grid = gridOf(list);
+    std::optional<PicData> updated;
+    withRecord(list, *index, [&](std::span<PicData>, PicData& record) {
+        const QUrl url = QUrl::fromLocalFile(record.path);
+        if (record.path.isEmpty() || !QFileInfo::exists(record.path) || !url.isValid())
+            return;
+        record.path = url.toLocalFile();
+        record.url = url;
+        record.loadState = PicData::kNotRequested;
+        record.thumbnail = QImage();
+        if (grid && record.toolTipTag != 0)
+            grid->removeToolTip(record.toolTipTag);
+        record.toolTipTag = 0;
+        record.toolTip = QString();
+        updated = record;
+    });
+    if (!updated)
+        return;
+    const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
+    if (mode == 1 || mode == 2) {
+        PicViewNeighbours::current().setTrimmingButtonPushed(!updated->trimRect.isNull()
+            && updated->trimRect != PicData::wholeRect());
+    }
+    PicViewNeighbours::current().setColorCorrectButtonPushed(false);
+    ImageListView::sharedImageListView().updatePicData(updated->path, *updated);
+    if (grid) {
+        grid->mFlushLineImage();
+        grid->update();
+    }
+}
+
+void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
+{
+    const std::optional<qint64> index = itemID(note);
+    if (!index)
+        return;
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    mfpPicView* grid = nullptr;
+    if (fromSelectedList(note)) {
+        ImageListView& selected = ImageListView::sharedImageListView();
+        selected.setHilitedIndex(*index);
+        const QString path = selected.selectedImagePath();
+        selected.removeSelectedImages();
+        Handle<PicData>* block = list && !path.isEmpty() ? list->getPicDataH() : nullptr;
+        if (block) {
+            const HandleLock<PicData> lock(*block);
+            for (PicData& record : lock.records()) {
+                if (record.path == path) {
+                    record.status = kFileNotFound;
+                    record.selected = false;
+                    record.checked = false;
+                }
+            }
+        }
+        grid = dynamic_cast<mfpPicView*>(selected.picView());
+    } else {
+        withRecord(list, *index, [](std::span<PicData>, PicData& record) {
+            record.status = kFileNotFound;
+            record.checked = false;
+        });
+        grid = gridOf(list);
+    }
+    if (grid) {
+        grid->mFlushLineImage();
+        grid->update();
+    }
+}
+
+void mfpPicViewManage::closeviewColorCorrect(const Notification&)
+{
+    if (MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
+        return;
+    if (PicView* selected = ImageListView::sharedImageListView().picView()) {
+        qint64 invalid = 0;
+        if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+            return;
+        }
+    }
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    mAct_Mendpix(controller ? controller->mGetCurrentContentView() : nullptr, false);
+}
+
+void mfpPicViewManage::closeviewPCInfo(const Notification& note)
+{
+    const QString name = note.userInfo.value(QStringLiteral("PCInfoKey")).toString();
+    if (!name.isEmpty())
+        MFPPCInfoManager::cuntUPPCInfo(name, 1);
+}
+
+void mfpPicViewManage::closeviewClose(const Notification&)
+{
+    if (OneClickWindow* oneClick = OneClickWindow::currentWindow())
+        oneClick->setAcceptsLeftMouseEvent(true);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    browser.setAcceptsLeftMouseEvent(true);
+    QWidget* window = browser.window();
+    if (gMFPGlobal.closeviewDelegate && window && window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (gMFPGlobal.appDelegate)
+        gMFPGlobal.appDelegate->mSetMainMenuEnable(true);
+}
+
+void mfpPicViewManage::chengeCategory(const Notification& note)
+{
+    SearchViewMgr::sharedSeachViewMgr().updateIndexPopup();
+    if (gMFPGlobal.mediaMode != MediaMode::Computer)
+        return;
+    const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
+    Rosterkeep* selected = ImageListView::sharedImageListView().rosterkeep();
+    if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
+        QStringList updatedPaths;
+        for (const QVariant& item : updateFiles) {
+            updatedPaths << item.toMap()
+                                .value(QStringLiteral("kFileNameOfIndexItem"))
+                                .toString()
+                                .normalized(QString::NormalizationForm_D);
+        }
+        mfpPicView* grid = gridOf(Rosterkeep::currentRosterkeep());
+        std::vector<std::pair<QString, PicData>> refreshed;
+        if (Handle<PicData>* block = selected->getPicDataH()) {
+            const HandleLock<PicData> lock(*block);
+            for (std::size_t index = 0; index < lock.size(); ++index) {
+                PicData& record = lock[index];
+                if (!updatedPaths.contains(record.path.normalized(QString::NormalizationForm_D)))
+                    continue;
+                record.toolTip = QString();
+                if (grid)
+                    grid->mSetToolTipToData(record, qint64(index));
+                refreshed.emplace_back(record.path, record);
+            }
+        }
+        for (const auto& [path, record] : refreshed)
+            BrowserController::sharedBrowserController().updateSelectedImageInfo(path, path, record);
+    }
+    if (mfpPicViewControl* disk = controllerForMode(4)) {
+        disk->mAct_FlushCache(false);
+        disk->selectCategoryTree();
+    }
+}

@@ -1,0 +1,7 @@
+#include "MFPExtendedPicView.h"
+
+void MFPExtendedPicView::mChangeSeparateMode(std::int32_t mode, bool isScanView)
+{
+    mIsScanView = isScanView;
+    mfpPicView::mChangeSeparateMode(mode);
+}

@@ -1,0 +1,7 @@
+#include "SearchViewMgr.h"
+
+SearchViewMgr& SearchViewMgr::sharedSeachViewMgr()
+{
+    static SearchViewMgr manager;
+    return manager;
+}
