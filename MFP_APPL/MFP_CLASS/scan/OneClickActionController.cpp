@@ -86,6 +86,10 @@ OneClickActionController* OneClickActionController::sharedOneClickActionControll
 
 void OneClickActionController::deallocObject()
 {
+    if (!sSharedObject())
+        return;
+    qCInfo(lcScanAction) << "one-click job ended:" << sSharedObject()->operationID() << "files written"
+                         << sSharedObject()->mGetSavedFileCount();
     sSharedObject().reset();
 }
 

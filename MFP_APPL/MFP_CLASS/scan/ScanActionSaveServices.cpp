@@ -106,3 +106,8 @@ void ScanActionSaveServices::openFinder()
 {
     mfpSaveJob::sharedSaveJob().openFinder();
 }
+
+void ScanActionSaveServices::mOpenSaveCompleteDialog()
+{
+    mfpSaveJob::sharedSaveJob().mOpenSaveCompleteDialog(true);
+}

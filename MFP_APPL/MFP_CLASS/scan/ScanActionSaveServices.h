@@ -43,6 +43,8 @@ public:
     virtual void mSetSaveFileKind(std::int32_t kind);
     // Reveals the folder recorded last.
     virtual void openFinder();
+    // Tells the user the files were saved, with the choice to see them.
+    virtual void mOpenSaveCompleteDialog();
 
 protected:
     QString openDirAfterSave;

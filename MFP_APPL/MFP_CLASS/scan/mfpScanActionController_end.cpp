@@ -8,6 +8,7 @@
 #include "AppDelegateBridge.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
 #include "CPlatenry.h"
@@ -143,10 +144,13 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
     }
 
     if (mCalledOneClick && mScanContinue != 0) {
-        const bool more = mfp_Alert_CustomOkCabcelAlert_ResStr(1, QStringLiteral("IDS_SERIES1_MSG_2"), {},
-                                                               LocalizedString(QStringLiteral("IDS_SERIES1_MSG_3")),
-                                                               LocalizedString(QStringLiteral("IDS_SERIES1_MSG_4")));
-        if (more && (typeInfo().nowMerge == 1 || mfpConfirmScanWithLowDiskSpace())) {
+        // OK asks about free space first, unless the scan is a merge.
+        mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
+        if (typeInfo().nowMerge != 1)
+            panel.setDiskSpaceCheck();
+        if (panel.mStart(nullptr, QStringLiteral("IDS_SERIES1_MSG_2"), QStringLiteral("IDS_SERIES1_MSG_3"),
+                         QStringLiteral("IDS_SERIES1_MSG_4"), nullptr, nullptr)
+            == 1) {
             if (typeInfo().nowMerge != 1)
                 mIsDiskSpaceCheckNon = true;
             mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });

@@ -8,6 +8,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "mfpAlert.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpAppDelegate.h"
 
 #include "COutfoldry.h"
@@ -17,6 +18,7 @@
 #include "Outfoldry.h"
 #include "RegionCode.h"
 
+#include <QDialog>
 #include <QRectF>
 #include <QThreadPool>
 
@@ -319,7 +321,14 @@ void mfpScanActionController::mSortScanningImage(const QUrl& page)
 
 void mfpScanActionController::mCorrectProgressSheetBegin()
 {
-    qCInfo(lcScanAction) << LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2"));
+    QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")));
+    if (sheet && !sheet->isVisible())
+        sheet->show();
 }
 
-void mfpScanActionController::mCorrectProgressSheetEnd() { }
+void mfpScanActionController::mCorrectProgressSheetEnd()
+{
+    QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(QString());
+    if (sheet)
+        sheet->hide();
+}

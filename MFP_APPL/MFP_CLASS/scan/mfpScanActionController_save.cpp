@@ -613,6 +613,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
             index.easySearchImage(source, &category);
         index.easyChangeImage(destination, category);
         ++mLVX_SaveSuccessed;
+        qCInfo(lcScanAction) << "page saved:" << destination;
         static constexpr std::int32_t kKeptKinds[] = {1, 3, 5, 7, 8, 10, 11};
         if (mActionType == ScanActionType::Mail
             || (mCalledOneClick && std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID)
@@ -661,6 +662,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
         const QString written = destination.toLocalFile();
         ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
         ++mLVX_SaveSuccessed;
+        qCInfo(lcScanAction) << "pages saved:" << written;
         static constexpr std::int32_t kKeptKinds[] = {1, 2, 3, 4, 5, 7, 8, 10, 11};
         const bool keep = mCalledOneClick
             ? std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID) != std::end(kKeptKinds)
@@ -710,6 +712,11 @@ void mfpScanActionController::mPCInfoSaveFileType()
 
 void mfpScanActionController::mLaunchFinder()
 {
+    if (mScanActionInfo.curApplicationID <= 0) {
+        ScanActionSaveServices::shared().mOpenSaveCompleteDialog();
+        return;
+    }
+    mCloseOneClick = false;
     ScanActionSaveServices::shared().openFinder();
 }
 

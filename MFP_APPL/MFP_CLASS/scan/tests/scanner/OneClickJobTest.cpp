@@ -10,6 +10,7 @@
 #include "MFPPCInfoManager.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
 #include "Bundle.h"
@@ -50,6 +51,8 @@ class RecordingSaveServices final : public ScanActionSaveServices {
 public:
     void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
     void openFinder() override { revealed << openDirAfterSave; }
+    void mOpenSaveCompleteDialog() override { completed << openDirAfterSave; }
+    QStringList completed;
     QStringList history;
     QStringList revealed;
 };
@@ -101,6 +104,7 @@ protected:
         ShelfwrightWrapper::setSharedForTest(nullptr);
         MFPPCInfoManager::setSharedForTest(nullptr);
         mfpScanADFDuplexDlogDelegate::setSharedForTest(nullptr);
+        mfpMessageDlgDelegate::setSharedForTest(nullptr);
     }
 
     void startCore()
@@ -189,6 +193,10 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
     });
 
     for (const QString expected : {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}) {
+        if (expected == QStringLiteral("IMG_0001.jpg")) {
+            // With an application chosen the folder is shown instead of the save-complete dialog.
+            setRecord(OneClickKind::Save, [](ScanActionInfo& info) { info.curApplicationID = 1; });
+        }
         ASSERT_TRUE(AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(31));
         ASSERT_NE(job(), nullptr);
         EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Mail))
@@ -205,7 +213,8 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
     }
     EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
     EXPECT_EQ(usageCount("FormatJPG"), 2) << "one count per job";
-    EXPECT_EQ(saved->revealed, (QStringList {savedFolder(), savedFolder()}));
+    EXPECT_EQ(saved->completed, QStringList {savedFolder()});
+    EXPECT_EQ(saved->revealed, QStringList {savedFolder()});
     EXPECT_EQ(saved->history.size(), 2);
 
     // The Exif of the file carries the scanned page's size.
@@ -287,7 +296,7 @@ TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
         info.scanInfo.typeInfo[6].nowADFAuto = 1;
     });
     // An auto-saved multi-page PDF offers to scan more; the user finishes.
-    alerts->expect(QStringLiteral("IDS_SERIES1_MSG_2"), 1);
+    dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Pdf));
     ASSERT_TRUE(waitForSavePhase());
     ASSERT_EQ(job()->getNumScanedFiles(), 6);
