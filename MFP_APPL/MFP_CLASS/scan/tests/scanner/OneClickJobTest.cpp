@@ -414,4 +414,32 @@ TEST_F(OneClickJob, BackSideScanThatCannotStartEndsTheJobAndKeepsTheFrontSides)
               fronts);
 }
 
+TEST_F(OneClickJob, FeederPagesCorrectedOnTheWorkerArriveInScanOrder)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        info.autoSave = 1;
+        info.makeTodayDir = 0;
+        setCurrentType(info, "JPEG");
+        info.scanInfo.sheetType = 6;
+        ScanTypeInfo& type = info.scanInfo.typeInfo[6];
+        type.resolution = 75;
+        type.nowADFAuto = 1;
+        type.tiltCorrection = kOptionChoiceBit;
+        type.directionDetection = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    // The end waits for the workers, looking again every 0.1 s.
+    ASSERT_TRUE(waitUntil([this] {
+        if (job() && job()->mGetSaveStatus() == kNoErr)
+            return true;
+        clock.advance(100);
+        return false;
+    }));
+    ASSERT_EQ(job()->getNumScanedFiles(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QFileInfo(job()->getImageURL(i).toLocalFile()).baseName(),
+                  QStringLiteral("IMG_%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+    EXPECT_GT(tickToEnd(), 0);
+}
+
 } // namespace
