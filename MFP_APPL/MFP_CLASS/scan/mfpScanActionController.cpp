@@ -104,8 +104,6 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     const QString folder = scanURL.toLocalFile();
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkpath(folder);
-    mDriverName = driverName;
-    mScanURL = scanURL;
     if (scanner()) {
         scanner()->SetDriverName(driverName);
         Str255 base;
@@ -200,7 +198,6 @@ bool mfpScanActionController::mLaunchVexlorReal()
 
     mNowScanning = true;
     mEndHandled = false;
-    mNoPaperSeen = false;
     // Merging two parts needs the merge window, which one-click jobs do not
     // have yet: the part size is scanned as one page.
     gMFPGlobal.mergeScanning = false;

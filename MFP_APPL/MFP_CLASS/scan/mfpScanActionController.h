@@ -222,11 +222,10 @@ private:
     void runAction();
 
     std::vector<std::unique_ptr<PendingPage>> mQueueOfInvocation;
-    Str255 mDriverName;
-    QUrl mScanURL;
     int mPendingCorrections = 0;
-    bool mEndHandled = false;        // the end of the current pass was handled
-    bool mNoPaperSeen = false;       // "no paper" arrived; the following finish is the same end
+    // The end of the current pass was handled: "no paper" is always followed
+    // by "finished", which is the same end.
+    bool mEndHandled = false;
     TimerHandle mRestart;
     TimerHandle mEndWait;
     std::shared_ptr<bool> mAlive;   // lets worker hand-backs see a destroyed engine
