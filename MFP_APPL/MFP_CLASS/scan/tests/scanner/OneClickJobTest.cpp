@@ -442,4 +442,33 @@ TEST_F(OneClickJob, FeederPagesCorrectedOnTheWorkerArriveInScanOrder)
     EXPECT_GT(tickToEnd(), 0);
 }
 
+TEST_F(OneClickJob, MailJpegIsReducedToItsSizeClassAndItsExifTellsTheReducedSize)
+{
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        info.autoSave = 1;
+        info.makeTodayDir = 0;
+        setCurrentType(info, "JPEG");
+        info.changeSendFileSize = 1;
+        info.sendMailFileSize = 1;   // 800 x 600
+        info.scanInfo.sheetType = 0;
+        info.scanInfo.typeInfo[0].resolution = 150;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    QRect scanned;
+    CIntakery::GetFileInfoFromURL(job()->getImageURL(0), &scanned, nullptr);
+    ASSERT_GT(scanned.height(), 800) << "an A4 page at 150 dpi is larger than the class";
+    EXPECT_GT(tickToEnd(), 0);
+
+    const QString file = pictures() + QStringLiteral("/Tessaro/IMG.jpg");
+    QRect bounds;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(file), &bounds, nullptr), kNoErr);
+    EXPECT_LE(std::max(bounds.width(), bounds.height()), 800);
+    EXPECT_LE(std::min(bounds.width(), bounds.height()), 600);
+    MFPEXIFManager exif;
+    ASSERT_TRUE(exif.getExifInfoForPath(file));
+    EXPECT_EQ(exif.imageSize(), QSizeF(bounds.width(), bounds.height()));
+    EXPECT_EQ(saved->history, QStringList {file});
+}
+
 } // namespace
