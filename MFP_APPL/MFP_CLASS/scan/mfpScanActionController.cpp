@@ -3,6 +3,8 @@
 #include "ScanActionLog_p.h"
 
 #include "AppDelegateBridge.h"
+#include "BrowserController.h"
+#include "OneClickWindow.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
@@ -198,6 +200,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
 
     mNowScanning = true;
     mEndHandled = false;
+    acceptLeftClicks(false);
     // Merging two parts needs the merge window, which one-click jobs do not
     // have yet: the part size is scanned as one page.
     gMFPGlobal.mergeScanning = false;
@@ -335,6 +338,15 @@ void mfpScanActionController::mSetScanType()
     if (row.autoMode >= 0)
         s.SetAutoMode(row.autoMode);
     s.SetDocumentType(row.documentType);
+}
+
+void mfpScanActionController::acceptLeftClicks(bool accept)
+{
+    // The windows the user could start another scan from take no clicks
+    // while a job scans.
+    BrowserController::sharedBrowserController().setAcceptsLeftMouseEvent(accept);
+    if (OneClickWindow* window = OneClickWindow::currentWindow())
+        window->setAcceptsLeftMouseEvent(accept);
 }
 
 void mfpScanActionController::closeScanner()

@@ -219,6 +219,7 @@ private:
     void afterCorrections(std::function<void()> end);
     void dispatchAction();
     void closeScanner();
+    static void acceptLeftClicks(bool accept);
     void runAction();
 
     std::vector<std::unique_ptr<PendingPage>> mQueueOfInvocation;

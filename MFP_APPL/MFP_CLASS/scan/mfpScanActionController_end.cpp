@@ -207,6 +207,7 @@ void mfpScanActionController::mSetEnableTerm()
             bridge.mainWindow()->close();
         bridge.resetSFSButtonTaskEvent();
     }
+    acceptLeftClicks(true);
     mRestart.cancel();
     mEnableTerm = true;
 }

@@ -7,6 +7,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
+#include "OneClickWindow.h"
 #include "MFPPCInfoManager.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
@@ -344,10 +345,13 @@ TEST_F(OneClickJob, EmptyFeederEndsTheJobOnceWithItsMessage)
         info.scanInfo.typeInfo[6].resolution = 75;
     });
     setControl(QStringLiteral("mfp-a4"), QStringLiteral("no-paper"));
+    OneClickWindow window;
     // "No paper" is followed by "finished": one message, one end.
     alerts->expect(QStringLiteral("IDS_ERROR2_MSG_4"));
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_FALSE(window.acceptsLeftMouseEvent()) << "no clicks while the job scans";
     ASSERT_TRUE(waitUntil([] { return job() && job()->mGetEnableTerm(); }));
+    EXPECT_TRUE(window.acceptsLeftMouseEvent());
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(alerts->shown.size(), 1u);
