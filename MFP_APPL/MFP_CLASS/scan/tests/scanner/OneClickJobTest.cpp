@@ -475,4 +475,38 @@ TEST_F(OneClickJob, MailJpegIsReducedToItsSizeClassAndItsExifTellsTheReducedSize
     EXPECT_EQ(saved->history, QStringList {file});
 }
 
+TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
+{
+    struct Case {
+        OneClickKind kind;
+        bool autoSave;
+        const char* type;
+        bool offered;
+    };
+    const Case cases[] = {
+        {OneClickKind::Custom, false, "JPEG", false},   // never for the custom and photo kinds
+        {OneClickKind::Save, false, "JPEG", true},     // without auto-save the user may go on
+        {OneClickKind::Pdf, true, "PDF ", false},      // auto-saved single PDFs end
+    };
+    int files = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        setRecord(c.kind, [&c](ScanActionInfo& info) {
+            info.autoSave = c.autoSave ? 1 : 0;
+            info.makeTodayDir = 0;
+            setCurrentType(info, c.type);
+            info.scanInfo.sheetType = 0;
+            info.scanInfo.typeInfo[0].resolution = 75;
+        });
+        if (c.offered)
+            dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
+        ASSERT_TRUE(OneClickActionController::oneClickAction(c.kind));
+        ASSERT_TRUE(waitForSavePhase());
+        EXPECT_GT(tickToEnd(), 0);
+        ++files;
+        // Without auto-save (there is no save dialog yet) the page goes to the save folder.
+        EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).size(), files);
+    }
+}
+
 } // namespace
