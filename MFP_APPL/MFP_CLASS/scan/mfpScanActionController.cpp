@@ -158,6 +158,11 @@ bool mfpScanActionController::failOpen(std::int32_t result)
     case 16:
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_5"), {}, nullptr, nullptr);
         break;
+    case 516:
+        // Our scanner layer finds a device without high-speed transfer when
+        // it opens, not when it starts: the same message as a refused start.
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR26_MSG1"), {}, nullptr, nullptr);
+        break;
     default:
         break;
     }

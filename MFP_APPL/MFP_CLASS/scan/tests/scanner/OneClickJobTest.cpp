@@ -509,4 +509,18 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
     }
 }
 
+TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
+{
+    core->mSetJHSTInfo(1, gMFPGlobal.printerName);
+    ASSERT_TRUE(core->mGetCurrentJHST()) << "the model offers it, the virtual device does not";
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        info.autoSave = 1;
+        setCurrentType(info, "JPEG");
+        info.scanInfo.sheetType = 6;
+    });
+    alerts->expect(QStringLiteral("IDS_ERROR26_MSG1"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_EQ(tickToEnd(), 2);
+}
+
 } // namespace
