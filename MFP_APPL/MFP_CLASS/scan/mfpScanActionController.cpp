@@ -5,6 +5,7 @@
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
 #include "OneClickWindow.h"
+#include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
@@ -179,9 +180,14 @@ bool mfpScanActionController::failOpen(std::int32_t result)
 
 bool mfpScanActionController::mLaunchVexlorReal()
 {
-    const ScanTypeInfo type = typeInfo();
+    const ExPushScanSetting* launch = launchSettings();
+    std::int64_t typeIndexNow = mScanActionInfo.scanInfo.sheetType;
+    if (!mCalledOneClick)
+        typeIndexNow = launch ? launch->getSheetType() : gMFPGlobal.pushScanSheetType;
+    const ScanTypeInfo type =
+        mScanActionInfo.scanInfo.typeInfo[typeIndexNow >= 0 && typeIndexNow < kNumSheetTypes ? typeIndexNow : 0];
 
-    if (!mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace()) {
+    if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace()) {
         mAfterLaunchingVexlor(257, nullptr);
         return false;
     }
@@ -201,7 +207,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return failOpen(opened);
     }
 
-    pushSettings(type);
+    pushSettings(type, launch);
 
     mNowScanning = true;
     mEndHandled = false;
@@ -237,34 +243,52 @@ bool mfpScanActionController::mLaunchVexlorReal()
     return false;
 }
 
-void mfpScanActionController::pushSettings(const ScanTypeInfo& type)
+const ExPushScanSetting* mfpScanActionController::launchSettings() const
+{
+    if (mCalledOneClick || gMFPGlobal.launchMode != LaunchMode::PushScan)
+        return nullptr;
+    return ExPushScanSetting::getSharedObject();
+}
+
+void mfpScanActionController::pushSettings(const ScanTypeInfo& type, const ExPushScanSetting* launch)
 {
     CPlatenry& s = *scanner();
     const ScanActionInfo& info = mScanActionInfo;
     const std::int64_t sheetType = info.scanInfo.sheetType;
+    // A simple model scans with the record's values even when the device sent its own.
+    const bool simple = gMFPGlobal.modelDescription && gMFPGlobal.modelDescription->isPushScanSimply();
+    const ExPushScanSetting* device = simple ? nullptr : launch;
 
     mSetScanType();
 
     if (mFeederType != 0 && type.nowADFAuto) {
         if (type.numSizes_ADFAuto >= 0)
-            s.SetSize(static_cast<int>(type.sheetSize_ADFAuto), nullptr);
+            s.SetSize(static_cast<int>(launch ? launch->getScanSize() : type.sheetSize_ADFAuto), nullptr);
     } else if (mFeederType == 0 && type.nowMerge) {
         s.SetSize(static_cast<int>(type.sheetSize_Merge), nullptr);
     } else if (type.numSizes >= 0) {
-        s.SetSize(static_cast<int>(type.sheetSize), nullptr);
+        s.SetSize(static_cast<int>(launch ? launch->getScanSize() : type.sheetSize), nullptr);
         const Rect& r = type.sheetSizeCustom;
         s.SetCustomRect(r.left / 10.0f, r.top / 10.0f, r.right / 10.0f, r.bottom / 10.0f);
     }
 
     if (mFeederType == 1 || mFeederType == 3) {
-        const bool duplex = mFeederType == 3 ? type.duprexAutoScan : type.nowADFAuto;
-        s.SetDuplex(duplex ? 1 : 0);
-        s.SetOrientation(type.feederDirection != 0 ? 3 : 0);
-        s.SetRotateRearImage(duplex && type.bindDirection == 0 ? 2 : 0);
+        const bool recordDuplex = mFeederType == 3 ? type.duprexAutoScan : type.nowADFAuto;
+        const bool deviceDuplex = launch && launch->getAutoDuplex() != -1;
+        s.SetDuplex(deviceDuplex ? static_cast<std::uint8_t>(launch->getAutoDuplex()) : (recordDuplex ? 1 : 0));
+        const std::int64_t direction = device ? device->getADFFeeder() : type.feederDirection;
+        s.SetOrientation(direction != 0 ? 3 : 0);
+        int rear = recordDuplex && type.bindDirection == 0 ? 2 : 0;
+        if (device)
+            rear = device->getAutoDuplex() != 0 && device->getADFBind() == 0 ? 2 : rear;
+        s.SetRotateRearImage(rear);
     }
-    s.SetADF_Rejection(type.numRejections > 0 ? static_cast<int>(type.paperRejection) : -1);
+    if (launch)
+        s.SetADF_Rejection(launch->getADFReject());
+    else
+        s.SetADF_Rejection(type.numRejections > 0 ? static_cast<int>(type.paperRejection) : -1);
 
-    std::int64_t dpi = type.resolution;
+    std::int64_t dpi = launch ? launch->getScanResolution() : type.resolution;
     if (mHighSpeedCrop && mFeederType != 2 && isHighSpeedResolution(dpi) && gMFPGlobal.modelDescription) {
         std::array<std::int32_t, 32> list {};
         std::int32_t highSpeedDefault = static_cast<std::int32_t>(dpi);
@@ -274,31 +298,45 @@ void mfpScanActionController::pushSettings(const ScanTypeInfo& type)
         dpi = highSpeedDefault;
     }
     s.SetResolution(dpi == 0 ? 300 : static_cast<int>(dpi));
-    s.SetMoire(type.moire);
-    s.SetOutline(type.sharpness);
+    s.SetMoire(device ? static_cast<std::uint8_t>(device->getScanMoire()) : type.moire);
+    s.SetOutline(device ? static_cast<std::uint8_t>(device->getScanSharpness()) : type.sharpness);
     s.SetPreview(type.preview);
     s.SetPullPush(mCalledOneClick ? 2 : 1);
     if (mCalledOneClick)
         s.SetColorMode(static_cast<int>(type.color));
     else
-        s.SetColorMode(gMFPGlobal.pushScanColor != 0 ? 1 : 0);
+        s.SetColorMode((launch ? launch->getColor() : gMFPGlobal.pushScanColor) != 0 ? 1 : 0);
     const bool film = mFeederType == 2;
     s.SetBrightness(sheetType == 8 || film ? 0 : static_cast<int>(type.brightness));
     s.SetThreshold(type.sheetSize == 0 || type.sheetSize == 1 || sheetType == 8 || film
                        ? 72
                        : static_cast<int>(type.threshold));
     s.SetCUBS(mHighSpeedCrop ? 0 : type.shadow);
-    s.SetRemoveBackGround(isOptionOn(type.prevent) ? 1 : 0);
-    if (mHighSpeedCrop) {
-        std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-        std::int32_t current = 1;
-        const bool offered = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles) > 0;
-        s.SetJpegQuality(info.autoSave && offered && current == 0 ? 2 : 1);
+    if (device) {
+        if (device->getScanPrevent() != -1)
+            s.SetRemoveBackGround(device->getScanPrevent());
+    } else {
+        s.SetRemoveBackGround(isOptionOn(type.prevent) ? 1 : 0);
     }
-    const std::int32_t autoSheet = mCalledOneClick ? typeIndex() : gMFPGlobal.pushScanSheetType;
+    if (mHighSpeedCrop) {
+        std::int32_t current = 1;
+        if (launch) {
+            current = launch->getSaveType();
+        } else {
+            std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+            if (mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles) == 0)
+                current = 1;
+        }
+        s.SetJpegQuality(info.autoSave && current == 0 ? 2 : 1);
+    }
+    const std::int64_t autoSheet = mCalledOneClick ? typeIndex() : gMFPGlobal.pushScanSheetType;
     if (autoSheet >= 0 && autoSheet < kNumSheetTypes)
         s.SetAutoImageProcess(info.scanInfo.typeInfo[autoSheet].autoColorCorrect);
-    if (gMFPGlobal.pushScanEvent == 1 && !mCalledOneClick) {
+    if (launch) {
+        gMFPGlobal.pushScanEvent = launch->getScanEvent();
+        if (launch->getSaveType() == 2 && launch->getScanType() == 0)
+            s.SetDeviceMode(1);
+    } else if (!mCalledOneClick && gMFPGlobal.pushScanEvent == 1) {
         const std::int16_t id = info.curSpportFileID;
         if (id >= 0 && id < kNumSupportFileTypes && info.supportFileTypes[id] == fourcc("PDFM"))
             s.SetDeviceMode(1);

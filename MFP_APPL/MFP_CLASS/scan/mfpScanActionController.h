@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+class ExPushScanSetting;
 class mfpScanActionController;
 
 // What the action of a job is (mActionType).
@@ -211,7 +212,10 @@ private:
         std::int32_t docType = 0;
     };
     bool failOpen(std::int32_t result);
-    void pushSettings(const ScanTypeInfo& type);
+    // The settings a device sent with its push-scan event; nullptr for
+    // one-click jobs and outside a push-scan launch.
+    const ExPushScanSetting* launchSettings() const;
+    void pushSettings(const ScanTypeInfo& type, const ExPushScanSetting* launch);
     std::int32_t imageTypeCode(const ScanActionInfo& pref, const ScanTypeInfo& type, std::int32_t index) const;
     void startCorrection(const QUrl& page, std::int32_t region, std::int32_t options, std::int32_t index);
     void processPendingPages();

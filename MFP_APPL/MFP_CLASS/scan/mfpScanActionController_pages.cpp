@@ -5,6 +5,7 @@
 
 #include "ScanActionLog_p.h"
 
+#include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "mfpAlert.h"
@@ -229,8 +230,14 @@ void mfpScanActionController::mPerformScanXferFinish(const QUrl& page, std::int3
     MFPIndexManager::sharedMFPIndexManager().setScanImagePathToShelfwright(path, code, docType == 0 ? 2 : 1);
 
     if (mHighSpeedCrop && mFeederType == 1) {
-        const int base = type.nowADFAuto && type.bindDirection == 0 && index % 2 == 1 ? 2 : 0;
-        int turn = type.feederDirection != 0 ? base + 3 : base;
+        const bool odd = index % 2 == 1;
+        int base = type.nowADFAuto && type.bindDirection == 0 && odd ? 2 : 0;
+        bool fedByLeftEdge = type.feederDirection != 0;
+        if (const ExPushScanSetting* launch = launchSettings()) {
+            base = launch->getAutoDuplex() != 0 && launch->getADFBind() == 0 && odd ? 2 : 0;
+            fedByLeftEdge = launch->getADFFeeder() != 0;
+        }
+        int turn = fedByLeftEdge ? base + 3 : base;
         if (turn >= 4)
             turn -= 4;
         if (turn != 0) {
