@@ -16,6 +16,7 @@
 #include "ModelDescription.h"
 
 #include <QDir>
+#include <QPrinterInfo>
 
 #include <span>
 
@@ -205,6 +206,15 @@ bool mfpScanActionController::mLaunchVexlorReal()
     if (opened != 0) {
         qCInfo(lcScanAction) << "the scanner did not open:" << opened;
         return failOpen(opened);
+    }
+
+    if (mCalledOneClick && mOperationID == static_cast<std::int32_t>(OneClickKind::Copy)
+        && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
+        mCloseOneClick = false;
+        closeScanner();
+        mSetEnableTerm();
+        return false;
     }
 
     pushSettings(type, launch);

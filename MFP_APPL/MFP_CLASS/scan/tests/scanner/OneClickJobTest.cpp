@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -521,6 +522,17 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
     alerts->expect(QStringLiteral("IDS_ERROR26_MSG1"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
     EXPECT_EQ(tickToEnd(), 2);
+}
+
+TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers";
+    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
+    EXPECT_EQ(tickToEnd(), 2);
+    EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
+                 && !QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
