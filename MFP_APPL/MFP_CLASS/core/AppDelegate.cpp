@@ -341,7 +341,10 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         qCInfo(lcCore) << "scan through the driver's window is not available yet";
         break;
     case ButtonAction::Kind::OneClickDialog:
-        qCInfo(lcCore) << "the one-click settings dialog does not exist yet; button" << buttonId;
+        // The one-click settings dialog does not exist yet: its scan button
+        // is pressed at once, which starts the job of the button.
+        qCInfo(lcCore) << "one-click button" << buttonId << "started:"
+                       << AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(buttonId);
         break;
     case ButtonAction::Kind::ClearImmediateScan:
         _immediateScan = false;

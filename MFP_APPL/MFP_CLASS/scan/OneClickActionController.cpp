@@ -1,10 +1,20 @@
 #include "OneClickActionController.h"
 
-#include <QLoggingCategory>
+#include "ScanActionLog_p.h"
+
+#include "MFPGlobalRecord.h"
+#include "mfpAlert.h"
+#include "mfpAppDelegate.h"
+
+#include "CIntakery.h"
+#include "ModelDescription.h"
+#include "ObjectTable.h"
+
+#include <QDir>
+
+#include <memory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOneClick, "tessaro.oneclick")
 
 std::function<bool(OneClickKind)>& jobStarter()
 {
@@ -12,24 +22,159 @@ std::function<bool(OneClickKind)>& jobStarter()
     return starter;
 }
 
-} // namespace
+std::unique_ptr<OneClickActionController>& sSharedObject()
+{
+    static std::unique_ptr<OneClickActionController> job;
+    return job;
+}
 
-OneClickActionController::~OneClickActionController() = default;
+constexpr qint64 kDeallocDelayMs = 100;
+
+struct KindRoute {
+    std::int32_t source;
+    ScanActionType action;
+};
+
+KindRoute routeForKind(OneClickKind kind)
+{
+    switch (kind) {
+    case OneClickKind::Film: return {2, ScanActionType::Save};
+    case OneClickKind::Mail: return {0, ScanActionType::Mail};
+    case OneClickKind::Copy: return {0, ScanActionType::Copy};
+    case OneClickKind::Print: return {0, ScanActionType::Print};
+    default: return {0, ScanActionType::Save};
+    }
+}
+
+// The scan temporary folder of the global context, made anew when it is gone.
+QString pageFolder()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    if (g.scanTempDir.pathNSStr.isEmpty() || !QDir(g.scanTempDir.pathNSStr).exists()) {
+        QUrl temp;
+        if (CIntakery::GetTempFolderURL(&temp, nullptr, 1) == kNoErr) {
+            g.scanTempDir = DirInfo::forFolder(temp.toLocalFile());
+            QDir().mkpath(g.scanTempDir.pathNSStr);
+        }
+    }
+    if (g.scanTempDir.pathNSStr.isEmpty())
+        return {};
+    return g.scanTempDir.pathNSStr + QStringLiteral("/OSCN_MFP");
+}
+
+} // namespace
 
 bool OneClickActionController::oneClickAction(OneClickKind kind)
 {
     if (jobStarter())
         return jobStarter()(kind);
-    qCInfo(lcOneClick) << "no one-click job can run yet; kind" << static_cast<int>(kind) << "not started";
-    return false;
+    if (sSharedObject()) {
+        qCInfo(lcScanAction) << "one-click job" << static_cast<int>(kind) << "refused: a job runs";
+        return false;
+    }
+    sSharedObject() = std::make_unique<OneClickActionController>();
+    OneClickActionController* job = sSharedObject().get();
+    bool result = false;
+    job->initWithAction(kind, &result);
+    return result;
 }
 
 OneClickActionController* OneClickActionController::sharedOneClickActionController()
 {
-    return nullptr;
+    return sSharedObject().get();
+}
+
+void OneClickActionController::deallocObject()
+{
+    if (!sSharedObject())
+        return;
+    qCInfo(lcScanAction) << "one-click job ended:" << sSharedObject()->operationID() << "files written"
+                         << sSharedObject()->mGetSavedFileCount();
+    sSharedObject().reset();
 }
 
 void OneClickActionController::setJobStarterForTest(std::function<bool(OneClickKind)> starter)
 {
     jobStarter() = std::move(starter);
+}
+
+OneClickActionController::OneClickActionController() = default;
+
+OneClickActionController::~OneClickActionController()
+{
+    _timer.cancel();
+    _dealloc.cancel();
+}
+
+void OneClickActionController::initWithAction(OneClickKind kind, bool* result)
+{
+    *result = false;
+    _timer = Timer::scheduled(TimerInterval::kSaveTick, true, [this] { idleWhileScanning(); });
+
+    // A job that cannot start ends at once, so later actions are not refused.
+    const auto refuse = [this](const char* why) {
+        qCInfo(lcScanAction) << "one-click job not started:" << why;
+        mCloseOneClick = false;
+        mSetEnableTerm();
+    };
+
+    mfpAppDelegate* core = mfpAppDelegate::sharedDelegate();
+    auto records = std::make_unique<OneClickRecords>();
+    QUrl launchAppURL;
+    Str255 printerName;
+    printerName.assign(gMFPGlobal.printerName);
+    if (!core || !core->mGetOneClickPref(records.get(), &launchAppURL, printerName)) {
+        // Without the printer's record there are no settings to scan with.
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_3"), {}, nullptr, nullptr);
+        refuse("no record for the printer");
+        return;
+    }
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= records->size()) {
+        refuse("no such kind");
+        return;
+    }
+    const ScanActionInfo& record = (*records)[index];
+    const KindRoute route = routeForKind(kind);
+
+    const QString folder = pageFolder();
+    if (folder.isEmpty()) {
+        refuse("no scan temporary folder");
+        return;
+    }
+    Str255 driverName;
+    if (!gMFPGlobal.modelDescription || gMFPGlobal.modelDescription->getTwainDSName(route.source, &driverName) != 0) {
+        refuse("the model has no such source");
+        return;
+    }
+
+    const std::int16_t current = record.curSpportFileID;
+    const FourCharCode currentType =
+        current >= 0 && current < kNumSupportFileTypes ? record.supportFileTypes[current] : 0;
+    if (kind == OneClickKind::Custom || kind == OneClickKind::Photo1 || kind == OneClickKind::Photo2)
+        mScanContinue = 0;
+    else
+        mScanContinue = !record.autoSave || currentType == fourcc("PDFM") || currentType == fourcc("PDFA") ? 1 : 0;
+
+    const QUrl appURL = ObjectTable::shared().value(record.launchAppURL).toUrl();
+    mOCLaunchAppURL = appURL.isLocalFile() && !appURL.toLocalFile().isEmpty() ? appURL : QUrl();
+    mHighSpeedCrop = false;
+    mCalledOneClick = true;
+    mOperationID = static_cast<std::int32_t>(kind);
+    _fileList.clear();
+
+    *result = mLaunchVexlor(&record.scanInfo, driverName, QUrl::fromLocalFile(folder), route.source, route.action,
+                            record);
+}
+
+void OneClickActionController::idleWhileScanning()
+{
+    mMonitorDuringSaving();
+    if (!mGetEnableTerm())
+        return;
+    mOCLaunchAppURL.clear();
+    mCalledOneClick = false;
+    _timer.cancel();
+    if (!_dealloc.isActive())
+        _dealloc = Timer::singleShot(kDeallocDelayMs, [] { deallocObject(); });
 }

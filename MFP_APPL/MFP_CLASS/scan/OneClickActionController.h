@@ -1,23 +1,48 @@
 #pragma once
 
-// The one-click job engine: one job at a time, started by kind. The job
-// controllers come later; until then no job starts and every request answers
-// false. Main thread only.
+// A one-click job: scans with the settings stored for one of the thirteen
+// one-click kinds of the current printer and then saves, mails, prints,
+// copies or hands the result on, without the browser's panels. At most one
+// job runs; it is kept in a class-level slot and driven by its own 0.5 s
+// timer, and destroyed 0.1 s after its end flag is seen. Main thread only.
+
+#include "mfpScanActionController.h"
 
 #include "ScanCodes.h"
+#include "Timer.h"
+
+#include <QList>
 
 #include <functional>
 
-class OneClickActionController {
+class OneClickActionController : public mfpScanActionController {
 public:
     // Starts the job of `kind`; false at once while a job runs, and false
-    // when it did not start.
+    // when its scan did not start.
     static bool oneClickAction(OneClickKind kind);
-    // The controller of the running job; nullptr when none runs.
+    // The running job; nullptr when none runs.
     static OneClickActionController* sharedOneClickActionController();
+    // Destroys the running job.
+    static void deallocObject();
 
-    // Tests see which jobs are asked for and answer for them.
+    // Tests of the callers see which jobs are asked for and answer for them.
     static void setJobStarterForTest(std::function<bool(OneClickKind kind)> starter);
 
-    virtual ~OneClickActionController();
+    OneClickActionController();
+    ~OneClickActionController() override;
+
+    // Sets the job up and starts its scan; *result tells whether it started.
+    void initWithAction(OneClickKind kind, bool* result);
+    // The job's tick: one save step, then the end when the end flag is set.
+    void idleWhileScanning();
+    // The page order chosen in the save preview (page positions), or empty.
+    void setFileList(const QList<std::int32_t>& fileList) { _fileList = fileList; }
+
+protected:
+    QList<std::int32_t> savingOrder() const override { return _fileList; }
+
+private:
+    TimerHandle _timer;
+    TimerHandle _dealloc;
+    QList<std::int32_t> _fileList;
 };

@@ -63,6 +63,15 @@ std::int32_t MFPIndexManager::setRetouchedImagePathToShelfwright(const QString& 
     return result;
 }
 
+std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path, std::int32_t, std::int32_t)
+{
+    if (path.isEmpty())
+        return kIndexNoPathErr;
+    if (!mTemporaryScanImages.contains(path))
+        mTemporaryScanImages.append(path);
+    return kIndexNoErr;
+}
+
 void MFPIndexManager::removeAllScanImageforShelfwright()
 {
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();

@@ -3,9 +3,8 @@
 // The category manager. So far only its index-code arithmetic: a category
 // code packs four levels, two decimal digits each below the first
 // (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
-// category". It also files pictures the application writes itself and
-// remembers them as temporary scan images until the scan is cleared.
-// Main thread only.
+// category". It also files pictures the application writes itself and keeps
+// the scanned pictures filed as temporary index entries. Main thread only.
 
 #include "ShelfwrightWrapper.h"
 
@@ -29,8 +28,13 @@ public:
     // `indexID`; on success the path is kept once among the temporary scan
     // images, which are removed from the index with the scan.
     std::int32_t setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID);
+    // Files a scanned page as a temporary entry. Classifying by content is
+    // not available yet, so the page is only kept among the temporary scan
+    // images (removed with the scan); 0, or 1 without a path.
+    std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
     QStringList temporaryScanImages() const { return mTemporaryScanImages; }
-    // Takes every temporary scan image out of the index and forgets them all.
+    // Takes every remembered scanned picture out of the index and forgets
+    // them all.
     void removeAllScanImageforShelfwright();
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at

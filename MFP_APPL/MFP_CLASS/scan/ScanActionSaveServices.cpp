@@ -1,0 +1,113 @@
+#include "ScanActionSaveServices.h"
+
+#include "MFPGlobalRecord.h"
+#include "mfpPicViewManage.h"
+#include "mfpSaveJob.h"
+#include "mfpSaveWriters.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSaveServices, "tessaro.scanaction.save")
+
+std::unique_ptr<ScanActionSaveServices>& instance()
+{
+    static std::unique_ptr<ScanActionSaveServices> services;
+    return services;
+}
+
+} // namespace
+
+ScanActionSaveServices& ScanActionSaveServices::shared()
+{
+    if (!instance())
+        instance() = std::make_unique<ScanActionSaveServices>();
+    return *instance();
+}
+
+void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServices> services)
+{
+    instance() = std::move(services);
+}
+
+ScanActionSaveServices::~ScanActionSaveServices() = default;
+
+StatusCode ScanActionSaveServices::mExe_SaveJPEG(const QString& source, QString& destPath)
+{
+    return mfpSaveWriters::mExe_SaveJPEG(source, destPath);
+}
+
+StatusCode ScanActionSaveServices::mExe_SaveTIFF(const QString& source, QString& destPath)
+{
+    return mfpSaveWriters::mExe_SaveTIFF(source, destPath);
+}
+
+StatusCode ScanActionSaveServices::mExe_SavePICT(const QString& source, QString& destPath)
+{
+    return mfpSaveWriters::mExe_SavePICT(source, destPath);
+}
+
+StatusCode ScanActionSaveServices::mExe_SavePDF(const QString& source, QString& destPath, bool searchable,
+                                                std::int32_t regCode)
+{
+    return mfpSaveWriters::mExe_SavePDF(source, destPath, searchable, regCode);
+}
+
+StatusCode ScanActionSaveServices::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc,
+                                                     QUrl& destURL, bool searchable, std::int32_t regCode,
+                                                     const QUrl& addFileURL)
+{
+    return mfpSaveWriters::mExe_SaveMultiPDF(sources, numOfSrc, destURL, searchable, regCode, addFileURL);
+}
+
+void ScanActionSaveServices::mSavingProgressSheet_Start(std::int64_t steps, const QString& dirPath,
+                                                        const QString& fileName)
+{
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_Start(static_cast<std::int32_t>(steps), dirPath, fileName);
+}
+
+void ScanActionSaveServices::mSavingProgressSheet_FileStart(const QString& fileName, const QString& destDir)
+{
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_FileStart(fileName, destDir);
+}
+
+bool ScanActionSaveServices::mSavingProgressSheet_FileEnd()
+{
+    return mfpSaveJob::sharedSaveJob().mSavingProgressSheet_FileEnd();
+}
+
+void ScanActionSaveServices::mSavingProgressSheet_End()
+{
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_End();
+}
+
+void ScanActionSaveServices::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
+                                              std::int32_t mediaMode)
+{
+    if (gMFPGlobal.picViewManage)
+        gMFPGlobal.picViewManage->addItemToHistory(path, forSendMail, forSendApp, mediaMode);
+    else
+        qCInfo(lcSaveServices) << "no picture-view manager: not in the history:" << path;
+}
+
+void ScanActionSaveServices::mSetOpenDirAfterSaveAction(const QString& folder)
+{
+    openDirAfterSave = folder;
+    mfpSaveJob::sharedSaveJob().mSetOpenDirAfterSaveAction(folder);
+}
+
+void ScanActionSaveServices::mSetSaveFileKind(std::int32_t kind)
+{
+    mfpSaveJob::sharedSaveJob().mSetSaveFileKind(static_cast<SaveFileKind>(kind));
+}
+
+void ScanActionSaveServices::openFinder()
+{
+    mfpSaveJob::sharedSaveJob().openFinder();
+}
+
+void ScanActionSaveServices::mOpenSaveCompleteDialog()
+{
+    mfpSaveJob::sharedSaveJob().mOpenSaveCompleteDialog(true);
+}

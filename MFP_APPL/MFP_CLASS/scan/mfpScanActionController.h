@@ -1,0 +1,237 @@
+#pragma once
+
+// The scan-action engine: carries one unattended scan job from the scanner to
+// its result. It is given one ScanActionInfo record, a page folder and a
+// driver name; it pushes the record's settings into the scanner, scans
+// through ScanCallback, collects the pages (at most 1,000) and, when the
+// scan ends, runs the record's action (save, mail, hand to an application,
+// print, copy). One engine runs at a time: gMFPScanAction names it.
+//
+// A job never ends by returning from a call: mSetEnableTerm sets the end
+// flag and the owner's tick destroys the engine.
+//
+// Sources: mfpScanActionController.cpp (start and settings push), _pages.cpp
+// (the callback, page processing, the page list), _end.cpp (end of scanning),
+// _save.cpp (save preparation and save steps). Main thread only, except the
+// feeder-page correction, which runs on one worker thread and hands each page
+// back to the main thread in arrival order.
+
+#include "ScanActionInfo.h"
+#include "ScanCodes.h"
+
+#include "MFPEXIFManager.h"
+
+#include "MacTypes.h"
+#include "PlatenryTypes.h"
+#include "Timer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ExPushScanSetting;
+class mfpScanActionController;
+
+// What the action of a job is (mActionType).
+enum class ScanActionType : std::int32_t { Save = 0, Mail = 1, LaunchApp = 2, Print = 3, Copy = 4 };
+
+inline constexpr int kMaxScanActionPages = 1000;
+
+// The engine of the running job; nullptr when none runs.
+extern mfpScanActionController* gMFPScanAction;
+
+// The scanner's callback of every engine scan; reaches the engine through
+// gMFPScanAction. Always answers 0.
+int ScanCallback(int pageIndex, int event, void* param, void* context);
+
+class mfpScanActionController {
+public:
+    mfpScanActionController();
+    virtual ~mfpScanActionController();
+    mfpScanActionController(const mfpScanActionController&) = delete;
+    mfpScanActionController& operator=(const mfpScanActionController&) = delete;
+
+    // ---- Start ------------------------------------------------------------
+
+    // The first argument is not read: the engine works on its copy of the
+    // record. True when the scan started.
+    bool mLaunchVexlor(const ScanPref* scanInfo, const Str255& driverName, const QUrl& scanURL,
+                       std::int32_t feederType, ScanActionType actionType, const ScanActionInfo& scanActionInfo);
+    // The second half of the start, run again for every continued pass.
+    bool mLaunchVexlorReal();
+    void mLaunchVexlorRealFormAfterLaunchingVexlor();
+
+    virtual void mDetectFeederType();
+    virtual void mSetScanType();
+
+    // ---- Accessors ----------------------------------------------------------
+
+    ScanActionInfo* mGetScanActionInfo() { return &mScanActionInfo; }
+    std::int32_t getNumScanedFiles() const { return mLVX_NumScanedFiles; }
+    QUrl getImageURL(std::int32_t position) const;
+    bool mGetCalledOneClick() const { return mCalledOneClick; }
+    bool mGetHighSpeedCrop() const { return mHighSpeedCrop; }
+    std::uint8_t mGetFeederType() const { return static_cast<std::uint8_t>(mFeederType); }
+    bool mGetEnableTerm() const { return mEnableTerm; }
+    bool mIsCalledThread() const { return mPendingCorrections > 0; }
+    bool mIsCalledOneclickPDF() const;
+    bool mIsNowScanning() const { return mNowScanning; }
+    std::int16_t mGetSaveStatus() const { return mLVX_Status; }
+    std::int32_t mGetSavedFileCount() const { return mLVX_SaveSuccessed; }
+    QString mGetDestDirPath() const { return mLVX_DestDirPathReal; }
+    const QList<QUrl>& mGetFileArray() const { return mFileArray; }
+
+    // ---- Callback and pages ------------------------------------------------
+
+    void mScanCallback(int pageIndex, int event, void* param);
+    TSR_DOCUMENT_INFO setDetectedInfo(std::int32_t pageIndex);
+    bool mCheckValidScanSize(const QUrl& page);
+    bool mCheckValidScanedFiles();
+    // Processes one page with the copies of the record and its type record
+    // taken when it arrived.
+    void mPerformScanXferFinish(const QUrl& page, std::int32_t index, const ScanActionInfo& pref,
+                                const ScanTypeInfo& typeInfo, std::int32_t docType);
+    void mSetScannedImage(const QUrl& page, std::int32_t index);
+    void mSortScanningImage(const QUrl& page);
+    void mCorrectProgressSheetBegin();
+    void mCorrectProgressSheetEnd();
+
+    // ---- End of scanning ------------------------------------------------------
+
+    void mAfterLaunchingVexlor(std::int32_t code, const std::int32_t* param);
+    virtual bool mScanADFContinueDialog();
+    virtual bool mScanADFResultNotMachPagesDialog();
+    void mSetEnableTerm();
+
+    // ---- Save and mail preparation, save steps --------------------------------
+
+    virtual void mAct_SaveFiles();
+    virtual void mAct_Mail();
+    std::int32_t mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind,
+                                  std::int32_t numScanedFiles);
+    bool getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);
+    void setStandardExifInfo(std::int32_t position);
+    bool mIsSaveFilePDFOnly();
+
+    virtual void mMonitorDuringSaving();
+    void mLaunchVexlorSaveOther(const QUrl& page);
+    void mLaunchVexlorSaveMultiPDF();
+    void mLaunchVexlorSaveMultiPDFWithFileList(const QList<QUrl>& pages);
+    void mPCInfoSaveFileType();
+
+    // ---- Follow-ups ----------------------------------------------------------
+
+    virtual void mLaunchFinder();
+    virtual void mOCLaunchAppli();
+    virtual void mLaunchMailSoft();
+    virtual void mLaunchApplication();
+    virtual void mAct_LaunchApp();
+    virtual void mAct_PrintOut();
+    virtual void mAct_CopyText();
+
+    // The job's id for logs and tests: the one-click kind or push event.
+    std::int32_t operationID() const { return mOperationID; }
+
+protected:
+    // One-click identity, set by the owner before the start.
+    bool mCalledOneClick = false;
+    std::int32_t mOperationID = 0;
+    QUrl mOCLaunchAppURL;
+    std::int32_t mScanContinue = 0;
+    bool mCloseOneClick = false;
+
+    // Save preparation shared by the engine's and the one-click versions.
+    struct SavePlan {
+        QString baseName;
+        std::int32_t fileKind = 0;
+        QString folder;
+    };
+    // The common first steps; false when no save phase can follow.
+    void prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail, bool oneClickSave);
+    bool prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder);
+    void setCompression(std::int32_t curKind, bool highCompression, bool detail);
+    // Starts the save phase; false when the folder could not be made.
+    bool startSavePhase(const SavePlan& plan, bool highCompression, bool detail);
+    void endWithoutSavePhase();
+    // The one-click save phase writes in the order the user chose.
+    virtual QList<std::int32_t> savingOrder() const { return {}; }
+    void addToHistory(const QString& path);
+    bool isMailJob() const;
+
+    std::int32_t typeIndex() const;
+    const ScanTypeInfo& typeInfo() const;
+
+    bool mEnableTerm = false;
+    bool mNowScanning = false;
+    std::int16_t mLVX_Status = kUserCanceledErr;
+    std::int32_t mLVX_SaveTarget = 0;
+    std::int32_t mLVX_SaveRemain = 0;
+    std::int32_t mLVX_SaveSuccessed = 0;
+    std::int32_t mLVX_NumScanedFiles = 0;
+    std::vector<QUrl> mLVX_ScanedFilesBuffer_URL;
+    QString mLVX_DestDirPathRealInfo;
+    std::int32_t mLVX_fileKind = 0;
+    QString mLVX_SigName;
+    QString mLVX_DestDirFSRef;   // the dated sub-folder when one was made
+    QString mLVX_DestDirPathReal;
+    QList<QUrl> mFileArray;
+    ScanActionType mActionType = ScanActionType::Save;
+    ScanActionInfo mScanActionInfo {};
+    std::int32_t mFeederType = 0;
+    std::int32_t mScanADFContinue = 0;
+    bool mHighSpeedCrop = false;
+    std::int32_t mSortOffset = 0;
+    std::int32_t mADFFrontSideScannedFiles = 0;
+    std::int32_t mADFBackSideScannedFiles = 0;
+    bool _detailAvailable = false;
+    std::int32_t _scanningType = -1;
+    std::vector<std::int32_t> _detectedType;
+    std::vector<TSR_DOCUMENT_INFO> _documentInfo;
+    std::vector<std::int32_t> mDetectedType;
+    std::vector<TSR_DOCUMENT_INFO> mDocumentInfo;
+    bool mIsDiskSpaceCheckNon = false;
+    QStringList mCorrectFileArray;
+    bool mHasInvalidImage = false;
+    // The Exif records of the pages of the save phase, by page position.
+    std::vector<MFPEXIFManager> mExifList;
+    std::int32_t mCurrentExif = -1;
+
+private:
+    struct PendingPage {
+        QUrl page;
+        std::int32_t index = 0;
+        ScanActionInfo pref {};
+        ScanTypeInfo typeInfo {};
+        std::int32_t docType = 0;
+    };
+    bool failOpen(std::int32_t result);
+    // The settings a device sent with its push-scan event; nullptr for
+    // one-click jobs and outside a push-scan launch.
+    const ExPushScanSetting* launchSettings() const;
+    void pushSettings(const ScanTypeInfo& type, const ExPushScanSetting* launch);
+    std::int32_t imageTypeCode(const ScanActionInfo& pref, const ScanTypeInfo& type, std::int32_t index) const;
+    void startCorrection(const QUrl& page, std::int32_t region, std::int32_t options, std::int32_t index);
+    void processPendingPages();
+    // Runs `end` once no correction is outstanding (re-checked every 0.1 s).
+    void afterCorrections(std::function<void()> end);
+    void dispatchAction();
+    void closeScanner();
+    static void acceptLeftClicks(bool accept);
+    void runAction();
+
+    std::vector<std::unique_ptr<PendingPage>> mQueueOfInvocation;
+    int mPendingCorrections = 0;
+    // The end of the current pass was handled: "no paper" is always followed
+    // by "finished", which is the same end.
+    bool mEndHandled = false;
+    TimerHandle mRestart;
+    TimerHandle mEndWait;
+    std::shared_ptr<bool> mAlive;   // lets worker hand-backs see a destroyed engine
+};

@@ -1,0 +1,213 @@
+// The end of an engine scan: what the user is told, the feeder passes, the
+// offer to scan more, the action on the collected pages, and the end of the job.
+
+#include "mfpScanActionController.h"
+
+#include "ScanActionLog_p.h"
+
+#include "AppDelegateBridge.h"
+#include "MFPGlobalRecord.h"
+#include "mfpAlert.h"
+#include "mfpMessageDlgDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+
+#include "CPlatenry.h"
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+
+namespace {
+
+CPlatenry* scanner()
+{
+    return gMFPGlobal.scanner;
+}
+
+// Follow-up scans start again half a second after the offer was answered.
+constexpr qint64 kRestartDelayMs = 500;
+
+} // namespace
+
+void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std::int32_t* param)
+{
+    mNowScanning = false;
+    std::int32_t b = code;
+    bool noPaper = false;
+    bool errorEnd = false;
+
+    if (code == 0) {
+        b = 0;
+    } else {
+        if (mFeederType == 1 || mFeederType == 3) {
+            int loaded = 1;
+            if (scanner())
+                scanner()->getFeederLoadedResult(&loaded);
+            if (code == 7 || loaded == 0) {
+                noPaper = true;
+            } else if (code == 2 || code == 3) {
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+            } else if (code == 6) {
+                errorEnd = true;
+            }
+        } else {
+            if (code == 2 || code == 3)
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+            else if (code == 6)
+                errorEnd = true;
+            else if (code == 7)
+                noPaper = true;
+        }
+    }
+    bool finished = code == 0;
+    if (noPaper) {
+        if (mScanADFContinue == 6) {
+            mScanADFContinue = 5;
+            code = 7;
+            b = 0;
+            finished = true;
+        } else {
+            b = 7;
+        }
+    }
+    if (errorEnd) {
+        const std::int32_t detail = param ? *param : -1;
+        auto alert = [](const char* key) {
+            mfp_Alert_StdOkAlert_ResStr(0, QLatin1String(key), {}, nullptr, nullptr);
+        };
+        b = 6;
+        switch (detail) {
+        case 4: b = 0; break;
+        case 7: alert("IDS_ERROR12_MSG_4"); break;
+        case 8:
+            if (mHighSpeedCrop)
+                alert("IDS_ERROR2_MSG_3");
+            break;
+        case 16: alert("IDS_ERROR12_MSG_5"); break;
+        case 17: alert("IDS_ERROR12_MSG_7"); break;
+        default: break;
+        }
+        if (b == 0)
+            finished = true;
+    }
+
+    if (!(finished && b == 0 && mLVX_NumScanedFiles > 0)) {
+        if (mLVX_NumScanedFiles == 0 && !gMFPGlobal.mergeScanning) {
+            mCloseOneClick = false;
+            closeScanner();
+            mSetEnableTerm();
+            return;
+        }
+        if (b == 6 || (b == 5 && !mIsCalledOneclickPDF()))
+            mScanContinue = 0;
+        if (noPaper || b == 6) {
+            mScanContinue = 0;
+            mScanADFContinue = 0;
+            b = 0;
+        }
+    }
+
+    if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
+        int light = 0;
+        if (scanner())
+            scanner()->GetLightPath(&light);
+        _scanningType = light;
+    }
+    closeScanner();
+
+    if (mScanADFContinue == 5 && (code == 0 || code == 7)) {
+        if (mScanADFContinueDialog()) {
+            mScanADFContinue = 6;
+            mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });
+            return;
+        }
+    }
+
+    if (mScanADFContinue == 6) {
+        if (b != 5 && mADFFrontSideScannedFiles != mADFBackSideScannedFiles
+            && !mScanADFResultNotMachPagesDialog()) {
+            mLVX_NumScanedFiles = std::max(0, mLVX_NumScanedFiles - mADFFrontSideScannedFiles
+                                                  - mADFBackSideScannedFiles);
+            if (mLVX_NumScanedFiles == 0) {
+                mCloseOneClick = false;
+                mSetEnableTerm();
+                return;
+            }
+            mScanContinue = 0;
+        }
+        if (mScanContinue != 0) {
+            mScanADFContinue = 5;
+            mSortOffset = 0;
+            mADFFrontSideScannedFiles = 0;
+            mADFBackSideScannedFiles = 0;
+        } else {
+            mScanADFContinue = 0;
+        }
+    }
+
+    if (mCalledOneClick && mScanContinue != 0) {
+        // OK asks about free space first, unless the scan is a merge.
+        mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
+        if (typeInfo().nowMerge != 1)
+            panel.setDiskSpaceCheck();
+        if (panel.mStart(nullptr, QStringLiteral("IDS_SERIES1_MSG_2"), QStringLiteral("IDS_SERIES1_MSG_3"),
+                         QStringLiteral("IDS_SERIES1_MSG_4"), nullptr, nullptr)
+            == 1) {
+            if (typeInfo().nowMerge != 1)
+                mIsDiskSpaceCheckNon = true;
+            mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });
+            return;
+        }
+    }
+    dispatchAction();
+}
+
+void mfpScanActionController::dispatchAction()
+{
+    if (mLVX_NumScanedFiles < 1)
+        return;
+    switch (mActionType) {
+    case ScanActionType::Save: mAct_SaveFiles(); break;
+    case ScanActionType::Mail: mAct_Mail(); break;
+    case ScanActionType::LaunchApp: mAct_LaunchApp(); break;
+    case ScanActionType::Print:
+        mScanActionInfo.autoSave = 0;
+        mAct_PrintOut();
+        break;
+    case ScanActionType::Copy: mAct_CopyText(); break;
+    }
+}
+
+bool mfpScanActionController::mScanADFContinueDialog()
+{
+    const ScanTypeInfo& type = typeInfo();
+    const bool turned = mfpScanADFDuplexDlogDelegate::shared().mStartDlogR(
+                            static_cast<std::int32_t>(type.feederDirection),
+                            static_cast<std::int32_t>(type.bindDirection))
+        == 1;
+    if (turned)
+        mIsDiskSpaceCheckNon = true;
+    else
+        mScanContinue = 0;
+    return turned;
+}
+
+bool mfpScanActionController::mScanADFResultNotMachPagesDialog()
+{
+    return mfp_Alert_CustomOkCabcelAlert_ResStr(2, QStringLiteral("IDS_ERROR17_MSG_1"), {},
+                                                LocalizedString(QStringLiteral("IDS_ERROR17_MSG_2")),
+                                                LocalizedString(QStringLiteral("IDS_ERROR17_MSG_3")));
+}
+
+void mfpScanActionController::mSetEnableTerm()
+{
+    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
+    const std::int32_t event = bridge.pushScanSFSButtonTaskEvent();
+    if (event != 0) {
+        const QVariant close = bridge.preferenceManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
+        if (close.toInt() != 0 && bridge.mainWindow())
+            bridge.mainWindow()->close();
+        bridge.resetSFSButtonTaskEvent();
+    }
+    acceptLeftClicks(true);
+    mRestart.cancel();
+    mEnableTerm = true;
+}

@@ -1,0 +1,761 @@
+// Save and mail preparation of an engine job, and its save steps: one file
+// (or one multi-page PDF) per tick of the job's owner.
+
+#include "mfpScanActionController.h"
+
+#include "ScanActionLog_p.h"
+#include "ScanActionSaveServices.h"
+
+#include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "mfpAlert.h"
+#include "mfpAppDelegate.h"
+#include "mfpUtil.h"
+
+#include "COutfoldry.h"
+#include "CIntakery.h"
+#include "Clock.h"
+#include "LocalizedString.h"
+#include "ObjectTable.h"
+#include "ShelfwrightWrapper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+// Pictures wider or higher than this cannot go into a PDF.
+constexpr int kPdfMaxSide = 10500;
+// Nor wider (after turning) than this into a PICT file.
+constexpr int kPictMaxSide = 4095;
+
+mfpAppDelegate* core()
+{
+    return mfpAppDelegate::sharedDelegate();
+}
+
+QString slotPath(ObjectSlot slot, const char* fallback)
+{
+    const QUrl url = ObjectTable::shared().value(slot).toUrl();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return QFile::decodeName(QByteArray(fallback, static_cast<qsizetype>(::strnlen(fallback, kActionPathBytes))));
+}
+
+void setFolder(ScanActionInfo& info, const QString& path)
+{
+    info.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(path));
+    std::memset(info.folderCStr, 0, sizeof(info.folderCStr));
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() < qsizetype(sizeof(info.folderCStr)))
+        std::memcpy(info.folderCStr, native.constData(), static_cast<std::size_t>(native.size()));
+}
+
+bool isFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+std::optional<std::int32_t> kindForCode(FourCharCode code)
+{
+    const auto kind = saveFileKindFromCode(code);
+    if (!kind)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*kind);
+}
+
+QString extensionForKind(std::int32_t kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral(".jpg");
+    case 1: return QStringLiteral(".tif");
+    case 2: return QStringLiteral(".pdf");
+    case 7: return QStringLiteral(".pct");
+    default: return {};
+    }
+}
+
+QString folderText(const QString& folder)
+{
+    QString text = folder + QLatin1Char('/');
+    if (text == QLatin1String("//"))
+        text = QStringLiteral("/");
+    return text;
+}
+
+OutfoldryRect mailBounds(std::int16_t sizeCode)
+{
+    OutfoldryRect r;
+    r.right = sizeCode == 2 ? 1024 : sizeCode == 1 ? 800 : 640;
+    r.bottom = sizeCode == 2 ? 768 : sizeCode == 1 ? 600 : 480;
+    return r;
+}
+
+} // namespace
+
+// ---- Offered kinds and limits ------------------------------------------------
+
+std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds,
+                                                       std::int32_t* curFileKind, std::int32_t numScanedFiles)
+{
+    const ScanTypeInfo& type = typeInfo();
+    bool customRendered = false;
+    bool oneBitPage = false;
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
+        if (_documentInfo[static_cast<std::size_t>(i)].CustomRendered != 0)
+            customRendered = true;
+        if (type.uiscan) {
+            std::int32_t depth = 0;
+            if (CIntakery::GetImageDepthFromURL(getImageURL(i), &depth) == kNoErr && depth == 1)
+                oneBitPage = true;
+        }
+    }
+    const bool blackAndWhite = type.color == 2 || (type.uiscan && oneBitPage);
+    const std::int32_t docType = gMFPGlobal.pushScanSheetType;
+    const bool pushFeeder = !mCalledOneClick && (docType == 5 || docType == 6);
+    const std::int16_t curIndex = pushFeeder ? mScanActionInfo.curSpportFileID_ADF : mScanActionInfo.curSpportFileID;
+    const FourCharCode curCode =
+        curIndex >= 0 && curIndex < kNumSupportFileTypes ? mScanActionInfo.supportFileTypes[curIndex] : 0;
+
+    std::int32_t count = 0;
+    for (FourCharCode code : mScanActionInfo.supportFileTypes) {
+        std::optional<std::int32_t> offered;
+        if (code == fourcc("JPEG")) {
+            if (customRendered || !blackAndWhite)
+                offered = 0;
+        } else if (code == fourcc("PDF ")) {
+            offered = 2;
+        } else if (code == fourcc("PDFA")) {
+            offered = 4;
+        } else if (code == fourcc("PDFM")) {
+            if ((!mCalledOneClick && curCode == fourcc("PDFM")) || pushFeeder
+                || (mCalledOneClick && numScanedFiles >= 2))
+                offered = 3;
+        } else if (code == fourcc("PICT")) {
+            if (!customRendered)
+                offered = 7;
+        } else if (code == fourcc("TIFF")) {
+            if (!customRendered)
+                offered = 1;
+        }
+        if (offered)
+            (*kinds)[static_cast<std::size_t>(count++)] = *offered;
+    }
+    if (curCode == fourcc("PDFM")) {
+        *curFileKind = mCalledOneClick && !pushFeeder && numScanedFiles < 2 ? 2 : 3;
+    } else if (const auto kind = kindForCode(curCode)) {
+        *curFileKind = *kind;
+    }
+    return count;
+}
+
+bool mfpScanActionController::getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
+                                           const QList<int>* rotate)
+{
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
+        const QUrl page = getImageURL(i);
+        QRect bounds;
+        CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
+        if (fileKind >= 2 && fileKind <= 4) {
+            if (bounds.width() > kPdfMaxSide || bounds.height() > kPdfMaxSide)
+                return false;
+            if (pdfHighCompression && *pdfHighCompression == 1 && core() && !core()->mPDFHighCompressionAvailable(page))
+                *pdfHighCompression = 0;
+        } else if (fileKind == 7) {
+            const int turns = rotate && i < rotate->size() ? rotate->at(i) : 0;
+            const int side = turns % 2 != 0 ? bounds.height() : bounds.width();
+            if (side > kPictMaxSide)
+                return false;
+        }
+    }
+    return true;
+}
+
+void mfpScanActionController::setStandardExifInfo(std::int32_t position)
+{
+    const QUrl page = getImageURL(position);
+    const QString path = page.toLocalFile();
+    std::int32_t depth = 0;
+    const bool grey = CIntakery::GetImageDepthFromURL(page, &depth) == kNoErr && depth == 40;
+    const std::int64_t sheet = mScanActionInfo.scanInfo.sheetType;
+    const bool film = mCalledOneClick ? (sheet >= 2 && sheet <= 4) : gMFPGlobal.pushScanSheetType == 2;
+    const bool corrected = mCorrectFileArray.removeOne(path);
+
+    MFPEXIFManager exif;
+    exif.setModelName(gMFPGlobal.modelName);
+    exif.setAppName(QStringLiteral("Tessaro"));
+    exif.setScanDate(Clock::current().now());
+    QRect bounds;
+    if (CIntakery::GetFileInfoFromURL(page, &bounds, nullptr) == kNoErr)
+        exif.setImageSize(QSizeF(bounds.width(), bounds.height()));
+    double dpiX = 0;
+    double dpiY = 0;
+    if (CIntakery::GetFileResolutionFromURL(page, &dpiX, &dpiY) == kNoErr)
+        exif.setResolution(static_cast<std::int32_t>(dpiX), static_cast<std::int32_t>(dpiY));
+    exif.setIsGrayColor(grey);
+    exif.setPenetration(film);
+    exif.setCustomRend(corrected);
+    mExifList.push_back(exif);
+}
+
+bool mfpScanActionController::mIsSaveFilePDFOnly()
+{
+    if (mScanActionInfo.autoSave)
+        return true;
+    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+    std::int32_t current = 0;
+    const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (kinds[static_cast<std::size_t>(i)] < 2 || kinds[static_cast<std::size_t>(i)] > 4)
+            return false;
+    }
+    return true;
+}
+
+// ---- Preparation ----------------------------------------------------------------
+
+void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail,
+                                            bool oneClickSave)
+{
+    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+    *curKind = 0;
+    mGetSupportFiles(&kinds, curKind, mLVX_NumScanedFiles);
+
+    mExifList.clear();
+    mCurrentExif = -1;
+    *highCompression = true;
+    *detail = true;
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
+        const QUrl page = getImageURL(i);
+        if (*highCompression && core())
+            *highCompression = core()->mPDFHighCompressionAvailable(page);
+        if (*detail && core())
+            *detail = core()->mCheckResolutionAvailable(page);
+        if (typeInfo().color == 2)
+            *highCompression = false;
+        setStandardExifInfo(i);
+    }
+
+    if (oneClickSave) {
+        for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
+            if (_documentInfo[static_cast<std::size_t>(i)].CustomRendered == 0)
+                continue;
+            const ScanActionInfo& info = mScanActionInfo;
+            const auto notJpegOrPdf = [](std::int16_t kind) { return kind != 0 && kind != 2; };
+            const bool noAutoSave = *curKind == 1 || *curKind == 7
+                || (*curKind == 5 && (notJpegOrPdf(info.curAutoSaveID_Pict) || notJpegOrPdf(info.curAutoSaveID_Text)));
+            const bool caution = noAutoSave || !info.autoSave;
+            if (noAutoSave)
+                mScanActionInfo.autoSave = 0;
+            if (caution && !mIsCalledOneclickPDF())
+                qCInfo(lcScanAction) << "device-corrected pages: TIFF and PICT are not offered";
+            break;
+        }
+    }
+    mLVX_DestDirPathReal.clear();
+    mLVX_DestDirFSRef.clear();
+    mLVX_DestDirPathRealInfo.clear();
+}
+
+bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder)
+{
+    ScanActionInfo& info = mScanActionInfo;
+    if (!mail && mCalledOneClick && curKind == 4) {
+        *folder = QFileInfo(slotPath(info.addSrcFileURL, info.addSrcFileCStr)).absolutePath();
+        info.makeTodayDir = 0;
+    } else {
+        *folder = slotPath(info.folderURL, info.folderCStr);
+    }
+    if (isFolder(*folder))
+        return true;
+    if (core() && core()->mResolveTessaroDir(false)) {
+        *folder = gMFPGlobal.autoSaveDir.pathNSStr;
+        setFolder(info, *folder);
+        return true;
+    }
+    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_10"), {}, nullptr, nullptr);
+    return false;
+}
+
+void mfpScanActionController::setCompression(std::int32_t curKind, bool highCompression, bool detail)
+{
+    const ScanActionInfo& info = mScanActionInfo;
+    if (curKind == 0) {
+        COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality);
+        return;
+    }
+    COutfoldry::SetPDFCompressionMode(highCompression ? info.pdfQuality : 0);
+    _detailAvailable = detail;
+    COutfoldry::SetPDFExportOption(detail ? info.pdfCorrection : 0);
+}
+
+bool mfpScanActionController::isMailJob() const
+{
+    return mActionType == ScanActionType::Mail || (mCalledOneClick && mOperationID == 2)
+        || (!mCalledOneClick && gMFPGlobal.pushScanEvent == 2);
+}
+
+void mfpScanActionController::endWithoutSavePhase()
+{
+    if (mCalledOneClick && mOperationID == 9)
+        return;
+    mLVX_Status = kUserCanceledErr;
+    mSetEnableTerm();
+}
+
+void mfpScanActionController::mAct_SaveFiles()
+{
+    std::int32_t c = 0;
+    bool highCompression = true;
+    bool detail = true;
+    prepareCommon(&c, &highCompression, &detail, mCalledOneClick);
+
+    SavePlan plan;
+    ScanActionInfo& info = mScanActionInfo;
+    if (info.autoSave) {
+        plan.baseName = info.fileName.toString();
+        std::uint8_t high = info.pdfQuality == 1 ? 1 : 0;
+        if (!getLimitSize(c, &high)) {
+            if (!mCalledOneClick || c == 7) {
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), {}, nullptr, nullptr);
+            } else {
+                AlertRequest request;
+                request.messageKey = QStringLiteral("IDS_TESRX_MSG_105");
+                request.messageText = LocalizedString(request.messageKey).arg(QStringLiteral("10500"));
+                request.alertType = 2;
+                AlertService::shared().beep();
+                AlertService::shared().runAlert(request);
+            }
+            mCloseOneClick = false;
+            endWithoutSavePhase();
+            return;
+        }
+        if (info.pdfQuality == 1 && high == 0)
+            info.pdfQuality = 0;
+        if (!prepareAutoSaveFolder(c, false, &plan.folder)) {
+            endWithoutSavePhase();
+            return;
+        }
+    } else {
+        // The save dialog of a job is not there yet: the pages are saved as
+        // the dialog would first offer them, under "IMG" in the save folder.
+        plan.baseName = LocalizedString(QStringLiteral("IMG"));
+        if (!core() || !core()->mResolveTessaroDir(false)) {
+            mCloseOneClick = false;
+            endWithoutSavePhase();
+            return;
+        }
+        plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
+        qCInfo(lcScanAction) << "no save dialog: saving into" << plan.folder;
+    }
+    plan.fileKind = c;
+    setCompression(c, highCompression, detail);
+    if (!startSavePhase(plan, highCompression, detail))
+        endWithoutSavePhase();
+}
+
+void mfpScanActionController::mAct_Mail()
+{
+    std::int32_t c = 0;
+    bool highCompression = true;
+    bool detail = true;
+    prepareCommon(&c, &highCompression, &detail, false);
+
+    SavePlan plan;
+    ScanActionInfo& info = mScanActionInfo;
+    bool ready = true;
+    if (info.autoSave) {
+        plan.baseName = info.fileName.toString();
+        if (mCalledOneClick && !getLimitSize(c, nullptr)) {
+            AlertRequest request;
+            request.messageKey = QStringLiteral("IDS_TESRX_MSG_105");
+            request.messageText = LocalizedString(request.messageKey).arg(QStringLiteral("10500"));
+            request.alertType = 2;
+            AlertService::shared().runAlert(request);
+            mCloseOneClick = false;
+            ready = false;
+        }
+        ready = ready && prepareAutoSaveFolder(c, true, &plan.folder);
+    } else {
+        plan.baseName = LocalizedString(QStringLiteral("IMG"));
+        ready = core() && core()->mResolveTessaroDir(false);
+        plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
+        qCInfo(lcScanAction) << "no mail dialog: preparing the files in" << plan.folder;
+    }
+    plan.fileKind = c;
+    if (ready) {
+        setCompression(c, highCompression, detail);
+        ready = startSavePhase(plan, highCompression, detail);
+    }
+    if (mCalledOneClick && info.curApplicationID == -1)
+        mCloseOneClick = false;
+    if (!ready)
+        endWithoutSavePhase();
+}
+
+bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highCompression, bool detail)
+{
+    mLVX_SigName = plan.baseName;
+    mLVX_fileKind = plan.fileKind;
+    const ScanActionInfo& info = mScanActionInfo;
+
+    if (!isMailJob() && mLVX_fileKind == 5) {
+        if (_detectedType[0] == 1) {
+            mLVX_fileKind = info.curAutoSaveID_Text;
+            if (mLVX_fileKind == 2 && mLVX_NumScanedFiles >= 2)
+                mLVX_fileKind = 3;
+        } else {
+            mLVX_fileKind = info.curAutoSaveID_Pict;
+        }
+        setCompression(mLVX_fileKind == 0 ? 0 : 2, highCompression, detail);
+    }
+
+    QString destination = plan.folder;
+    StatusCode status = kNoErr;
+    if (info.makeTodayDir) {
+        const QString name =
+            LocalizedString(QStringLiteral("Save_")) + Clock::current().now().toString(QStringLiteral("yyyyMMdd"));
+        destination = plan.folder + QLatin1Char('/') + name;
+        if (!QDir().mkpath(destination))
+            status = QFileInfo(plan.folder).isWritable() ? kIoErr : kAccessDeniedErr;
+        mLVX_DestDirFSRef = destination;
+    }
+    if (status == kNoErr && !isFolder(destination))
+        status = kFnfErr;
+    if (status != kNoErr) {
+        mfp_Alert_StdOkAlert_ResStr(2, status == kAccessDeniedErr ? QStringLiteral("IDS_ERROR4_MSG_8")
+                                                       : QStringLiteral("IDS_ERROR1_MSG_4"),
+                                    {}, nullptr, nullptr);
+        return false;
+    }
+    mLVX_DestDirPathReal = destination;
+    mLVX_DestDirPathRealInfo = QFileInfo(destination).absoluteFilePath();
+
+    mLVX_SaveTarget = 0;
+    mLVX_Status = kNoErr;
+    mLVX_SaveRemain = mLVX_fileKind == 3 || mLVX_fileKind == 4 ? 1 : mLVX_NumScanedFiles;
+    ScanActionSaveServices::shared().mSavingProgressSheet_Start(mLVX_SaveRemain, mLVX_DestDirPathReal, mLVX_SigName);
+    return true;
+}
+
+// ---- Save steps ----------------------------------------------------------------
+
+void mfpScanActionController::mMonitorDuringSaving()
+{
+    if (mLVX_NumScanedFiles <= 0 || mLVX_Status != kNoErr || mLVX_SaveTarget >= mLVX_SaveRemain)
+        return;
+    ScanActionSaveServices& services = ScanActionSaveServices::shared();
+    const QList<std::int32_t> order = savingOrder();
+    const bool ordered = mCalledOneClick && !mScanActionInfo.autoSave && !order.isEmpty();
+
+    if (mLVX_fileKind == 3 || mLVX_fileKind == 4) {
+        if (!ordered) {
+            mLaunchVexlorSaveMultiPDF();
+        } else {
+            QList<QUrl> pages;
+            for (std::int32_t i = 0; i < mLVX_NumScanedFiles && i < order.size(); ++i)
+                pages.append(getImageURL(order[i]));
+            mLaunchVexlorSaveMultiPDFWithFileList(pages);
+        }
+    } else {
+        std::int32_t page = mLVX_SaveTarget;
+        if (ordered && mLVX_SaveTarget < order.size())
+            page = order[mLVX_SaveTarget];
+        mCurrentExif = page;
+        mLaunchVexlorSaveOther(getImageURL(page));
+    }
+    ++mLVX_SaveTarget;
+    if (mLVX_Status == kNoErr && mLVX_SaveTarget < mLVX_SaveRemain)
+        return;
+
+    services.mSavingProgressSheet_End();
+    const bool written = mLVX_SaveSuccessed > 0;
+    if (written) {
+        services.mSetOpenDirAfterSaveAction(mScanActionInfo.makeTodayDir ? mLVX_DestDirFSRef : mLVX_DestDirPathReal);
+        services.mSetSaveFileKind(mLVX_fileKind);
+    }
+    if (!mCalledOneClick) {
+        if (written && gMFPGlobal.pushScanEvent == 2)
+            mLaunchMailSoft();
+        mSetEnableTerm();
+        return;
+    }
+    if (mLVX_Status == kUserCanceledErr) {
+        if (mOperationID != 9) {
+            mCloseOneClick = false;
+            mSetEnableTerm();
+        }
+        return;
+    }
+    bool endHere = true;
+    if (written) {
+        const bool hasApp = !mOCLaunchAppURL.isEmpty();
+        switch (mOperationID) {
+        case 0: case 4: case 12: mLaunchFinder(); break;
+        case 1: case 5: case 7: case 10: case 11:
+            if (hasApp)
+                mOCLaunchAppli();
+            else
+                mLaunchFinder();
+            break;
+        case 2: mLaunchMailSoft(); break;
+        case 3: {
+            if (hasApp) {
+                mOCLaunchAppli();
+            } else {
+                mLaunchApplication();
+                const std::int16_t id = mScanActionInfo.curApplicationID;
+                if (id >= 0 && id < kNumActionApplications && mScanActionInfo.applicationList[id] == fourcc("TEXT"))
+                    endHere = false;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    if (mOperationID == 9)
+        endHere = false;
+    if (endHere)
+        mSetEnableTerm();
+}
+
+void mfpScanActionController::addToHistory(const QString& path)
+{
+    bool mail = false;
+    bool app = false;
+    std::int32_t mode = 1;
+    if (mCalledOneClick) {
+        switch (mOperationID) {
+        case 2: mail = true; break;
+        case 4: mode = 2; break;
+        case 1: case 3: case 5: case 7: case 8: case 10: case 11: app = true; break;
+        default: break;
+        }
+    } else {
+        mail = mActionType == ScanActionType::Mail;
+        app = mActionType == ScanActionType::LaunchApp;
+    }
+    ScanActionSaveServices::shared().addItemToHistory(path, mail, app, mode);
+}
+
+void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
+{
+    ScanActionSaveServices& services = ScanActionSaveServices::shared();
+    const QString source = page.toLocalFile();
+    const QString folder = mLVX_DestDirPathReal;
+    const QString extension = extensionForKind(mLVX_fileKind);
+    QString destination;   // the wanted path; the writers give the one written
+    if (!extension.isEmpty()) {
+        const QString name =
+            mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, extension);
+        if (!name.isNull())
+            destination = folder + QLatin1Char('/') + name;
+    }
+    if (destination.isEmpty()) {
+        mLVX_Status = kFnfErr;
+        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        return;
+    }
+    mLVX_Status = kNoErr;
+    services.mSavingProgressSheet_FileStart(QFileInfo(destination).fileName(), folderText(folder));
+    if (mLVX_SaveTarget == 0)
+        mPCInfoSaveFileType();
+
+    StatusCode status = kNoErr;
+    const ScanActionInfo& info = mScanActionInfo;
+    switch (mLVX_fileKind) {
+    case 0: {
+        bool resized = false;
+        if (isMailJob() && info.changeSendFileSize) {
+            status = COutfoldry::ResizeFileNA(page, page, mailBounds(info.sendMailFileSize));
+            resized = status == kNoErr;
+        }
+        if (status != kNoErr)
+            break;
+        MFPEXIFManager* exif = mCurrentExif >= 0 && mCurrentExif < static_cast<std::int32_t>(mExifList.size())
+            ? &mExifList[static_cast<std::size_t>(mCurrentExif)]
+            : nullptr;
+        if (exif) {
+            if (resized) {
+                QRect bounds;
+                CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
+                exif->setImageSize(QSizeF(bounds.width(), bounds.height()));
+            }
+            COutfoldry::SetUserData(exif->createUserData());
+        } else {
+            COutfoldry::SetUserData({});
+        }
+        status = services.mExe_SaveJPEG(source, destination);
+        COutfoldry::SetUserData({});
+        mCurrentExif = -1;
+        break;
+    }
+    case 1: status = services.mExe_SaveTIFF(source, destination); break;
+    case 2: status = services.mExe_SavePDF(source, destination, _detailAvailable && info.pdfSearchable, info.pdfRegCode);
+        break;
+    case 7: status = services.mExe_SavePICT(source, destination); break;
+    default: break;
+    }
+    if (status != kNoErr) {
+        mLVX_Status = status;
+        mfp_Alert_ForWriteFile(status, nullptr);
+    } else {
+        IndexCode category = kUnclassifiedIndex;
+        ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+        if (mLVX_fileKind >= 2 && mLVX_fileKind <= 4)
+            category = kIndexCodePDFDocument;
+        else
+            index.easySearchImage(source, &category);
+        index.easyChangeImage(destination, category);
+        ++mLVX_SaveSuccessed;
+        qCInfo(lcScanAction) << "page saved:" << destination;
+        static constexpr std::int32_t kKeptKinds[] = {1, 3, 5, 7, 8, 10, 11};
+        if (mActionType == ScanActionType::Mail
+            || (mCalledOneClick && std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID)
+                    != std::end(kKeptKinds)))
+            mFileArray.append(QUrl::fromLocalFile(destination));
+        addToHistory(destination);
+    }
+    if (!services.mSavingProgressSheet_FileEnd())
+        mLVX_Status = kUserCanceledErr;
+}
+
+void mfpScanActionController::mLaunchVexlorSaveMultiPDF()
+{
+    QList<QUrl> pages;
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i)
+        pages.append(getImageURL(i));
+    mLaunchVexlorSaveMultiPDFWithFileList(pages);
+}
+
+void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<QUrl>& pages)
+{
+    ScanActionSaveServices& services = ScanActionSaveServices::shared();
+    const QString folder = mLVX_DestDirPathReal;
+    const QString name =
+        mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, QStringLiteral(".pdf"));
+    if (name.isNull()) {
+        mLVX_Status = kFnfErr;
+        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        return;
+    }
+    mLVX_Status = kNoErr;
+    QUrl destination = QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
+    services.mSavingProgressSheet_FileStart(name, folderText(folder));
+    mPCInfoSaveFileType();
+
+    const ScanActionInfo& info = mScanActionInfo;
+    QUrl addFile;
+    if (mLVX_fileKind == 4)
+        addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
+    const StatusCode status = services.mExe_SaveMultiPDF(pages, static_cast<std::int32_t>(pages.size()),
+                                                         destination, info.pdfSearchable, info.pdfRegCode, addFile);
+    mLVX_Status = status;
+    if (status != kNoErr) {
+        mfp_Alert_ForWriteFile(status, nullptr);
+    } else {
+        const QString written = destination.toLocalFile();
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
+        ++mLVX_SaveSuccessed;
+        qCInfo(lcScanAction) << "pages saved:" << written;
+        static constexpr std::int32_t kKeptKinds[] = {1, 2, 3, 4, 5, 7, 8, 10, 11};
+        const bool keep = mCalledOneClick
+            ? std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID) != std::end(kKeptKinds)
+            : gMFPGlobal.pushScanEvent == 2;
+        if (keep)
+            mFileArray.append(QUrl::fromLocalFile(written));
+        addToHistory(written);
+    }
+    if (!services.mSavingProgressSheet_FileEnd())
+        mLVX_Status = kUserCanceledErr;
+}
+
+void mfpScanActionController::mPCInfoSaveFileType()
+{
+    struct Counter {
+        FourCharCode code;
+        std::int32_t kind;
+        const char* name;
+    };
+    static const Counter kCounters[] = {
+        {fourcc("JPEG"), 0, PCInfo::kFormatJPG},      {fourcc("TIFF"), 1, PCInfo::kFormatTIF},
+        {fourcc("PDF "), 2, PCInfo::kFormatPDF},      {fourcc("PDFM"), 3, PCInfo::kFormatPDFMulti},
+        {fourcc("PDFA"), 4, PCInfo::kFormatPDFAdd},   {fourcc("AUTO"), 5, PCInfo::kFormatAuto},
+        {fourcc("PICT"), 7, PCInfo::kFormatPICT},
+    };
+    const ScanActionInfo& info = mScanActionInfo;
+    for (const Counter& counter : kCounters) {
+        bool match = false;
+        if (info.autoSave) {
+            const std::int16_t id = info.curSpportFileID;
+            match = id >= 0 && id < kNumSupportFileTypes && info.supportFileTypes[id] == counter.code;
+        } else {
+            match = mLVX_fileKind == counter.kind;
+        }
+        if (match) {
+            MFPPCInfoManager::cuntUPPCInfo(QLatin1String(counter.name), 1);
+            return;
+        }
+    }
+}
+
+// ---- Follow-ups ------------------------------------------------------------------
+//
+// The hand-overs to other applications, printing and copying come with the
+// send-to-application controller and the print manager; until then they
+// reveal the saved folder or only log.
+
+void mfpScanActionController::mLaunchFinder()
+{
+    if (mScanActionInfo.curApplicationID <= 0) {
+        ScanActionSaveServices::shared().mOpenSaveCompleteDialog();
+        return;
+    }
+    mCloseOneClick = false;
+    ScanActionSaveServices::shared().openFinder();
+}
+
+void mfpScanActionController::mOCLaunchAppli()
+{
+    qCInfo(lcScanAction) << "handing" << mFileArray.size() << "files to" << mOCLaunchAppURL.toLocalFile()
+                         << "is not available yet";
+    mLaunchFinder();
+}
+
+void mfpScanActionController::mLaunchMailSoft()
+{
+    qCInfo(lcScanAction) << "the mail hand-over is not available yet;" << mFileArray.size() << "files prepared";
+    mFileArray.clear();
+    mLaunchFinder();
+}
+
+void mfpScanActionController::mLaunchApplication()
+{
+    qCInfo(lcScanAction) << "the co-application hand-over is not available yet";
+    mLaunchFinder();
+}
+
+void mfpScanActionController::mAct_LaunchApp()
+{
+    qCInfo(lcScanAction) << "handing pages to an application is not available yet";
+    mSetEnableTerm();
+}
+
+void mfpScanActionController::mAct_PrintOut()
+{
+    qCInfo(lcScanAction) << "printing scanned pages is not available yet";
+    mCloseOneClick = false;
+    mSetEnableTerm();
+}
+
+void mfpScanActionController::mAct_CopyText()
+{
+    qCInfo(lcScanAction) << "copying scanned pages is not available yet";
+    mCloseOneClick = false;
+    mSetEnableTerm();
+}

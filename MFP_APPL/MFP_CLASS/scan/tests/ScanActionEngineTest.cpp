@@ -1,0 +1,145 @@
+// The scan-action engine's rules that need no scanner: offered file kinds,
+// size limits, the page list with back sides, and a one-click start that
+// finds no printer record.
+
+#include "OneClickActionController.h"
+#include "mfpScanActionController.h"
+
+#include "MFPGlobalRecord.h"
+
+#include "Clock.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Engine final : public mfpScanActionController {
+public:
+    explicit Engine(bool oneClick = true) { mCalledOneClick = oneClick; }
+
+    ScanActionInfo& record() { return mScanActionInfo; }
+    void setPass(std::int32_t pass) { mScanADFContinue = pass; }
+    void addPage(const QString& path, std::int32_t customRendered = 0)
+    {
+        const std::int32_t index = getNumScanedFiles();
+        mDocumentInfo[static_cast<std::size_t>(index)].CustomRendered = customRendered;
+        mSetScannedImage(QUrl::fromLocalFile(path), index);
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (std::int32_t i = 0; i < getNumScanedFiles(); ++i)
+            list << QFileInfo(getImageURL(i).toLocalFile()).fileName();
+        return list;
+    }
+};
+
+struct KindsCase {
+    const char* name;
+    std::vector<const char*> types;   // supportFileTypes, the first one current
+    int pages;
+    bool customRendered;
+    std::int64_t color;
+    std::vector<std::int32_t> offered;
+    std::int32_t current;
+};
+
+TEST(ScanActionKinds, OfferedKindsAndCurrentKindFollowThePagesAndTheRecord)
+{
+    const KindsCase cases[] = {
+        {"jpegAndTiffForColourPages", {"JPEG", "TIFF", "PDF "}, 1, false, 0, {0, 1, 2}, 0},
+        {"multiPagePdfOnlyFromTwoPages", {"PDFM", "PDF "}, 1, false, 0, {2}, 2},
+        {"multiPagePdfWithTwoPages", {"PDFM", "PDF "}, 2, false, 0, {3, 2}, 3},
+        {"deviceCorrectedPagesDropTiffAndPict", {"TIFF", "PICT", "JPEG", "PDFA"}, 1, true, 0, {0, 4}, 1},
+        {"blackAndWhiteDropsJpeg", {"JPEG", "PDF "}, 1, false, 2, {2}, 0},
+        {"blackAndWhiteDeviceCorrectedKeepsJpeg", {"JPEG", "PDF "}, 1, true, 2, {0, 2}, 0},
+        {"automaticKind", {"AUTO", "JPEG"}, 1, false, 0, {0}, 5},
+    };
+    for (const KindsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        for (std::size_t i = 0; i < c.types.size(); ++i)
+            engine.record().supportFileTypes[i] = fourcc(c.types[i]);
+        engine.record().curSpportFileID = 0;
+        engine.record().scanInfo.typeInfo[0].color = c.color;
+        for (int page = 0; page < c.pages; ++page)
+            engine.addPage(QStringLiteral("/nowhere/IMG_%1.jpg").arg(page), c.customRendered ? 1 : 0);
+        std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+        std::int32_t current = -1;
+        const std::int32_t count = engine.mGetSupportFiles(&kinds, &current, c.pages);
+        EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + count), c.offered);
+        EXPECT_EQ(current, c.current);
+    }
+}
+
+class ScanActionPages : public TempHome { };
+
+TEST_F(ScanActionPages, PictLimitIsCheckedOnTheTurnedWidth)
+{
+    const QString wide = path(QStringLiteral("wide.png"));
+    QImage(4096, 8, QImage::Format_RGB32).save(wide);
+    const QString fits = path(QStringLiteral("fits.png"));
+    QImage(4095, 8, QImage::Format_RGB32).save(fits);
+
+    Engine engine;
+    engine.addPage(fits);
+    EXPECT_TRUE(engine.getLimitSize(7, nullptr));
+    engine.addPage(wide);
+    EXPECT_FALSE(engine.getLimitSize(7, nullptr));
+    const QList<int> turned {0, 1};
+    EXPECT_TRUE(engine.getLimitSize(7, nullptr, &turned)) << "a quarter turn checks the height";
+    EXPECT_TRUE(engine.getLimitSize(2, nullptr)) << "a PDF takes up to 10,500 pixels";
+}
+
+TEST(ScanActionBackSides, EachBackSideFollowsItsFrontAndExtraBacksAreAppended)
+{
+    Engine engine;
+    engine.setPass(5);
+    for (const char* front : {"F1", "F2", "F3"})
+        engine.addPage(QString::fromLatin1(front));
+    engine.setPass(6);
+    // The turned stack gives its last sheet first.
+    for (const char* back : {"B3", "B2", "B1", "B0"})
+        engine.addPage(QString::fromLatin1(back));
+    EXPECT_EQ(engine.names(), (QStringList {QStringLiteral("F1"), QStringLiteral("B1"), QStringLiteral("F2"),
+                                            QStringLiteral("B2"), QStringLiteral("F3"), QStringLiteral("B3"),
+                                            QStringLiteral("B0")}));
+}
+
+TEST(ScanActionBackSides, ThePageListHoldsAtMostAThousandPages)
+{
+    Engine engine;
+    for (int page = 0; page < kMaxScanActionPages + 5; ++page)
+        engine.mSetScannedImage(QUrl::fromLocalFile(QStringLiteral("/p/%1").arg(page)), page % kMaxScanActionPages);
+    EXPECT_EQ(engine.getNumScanedFiles(), kMaxScanActionPages);
+}
+
+TEST(OneClickStart, WithoutAPrinterRecordTheJobIsRefusedAndTheNextOneMayStart)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    ScriptedAlerts& alerts = ScriptedAlerts::install();
+    gMFPGlobal = MFPGlobalRecord {};
+    alerts.expect(QStringLiteral("IDS_ERROR12_MSG_3"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_NE(OneClickActionController::sharedOneClickActionController(), nullptr);
+    EXPECT_TRUE(OneClickActionController::sharedOneClickActionController()->mGetEnableTerm());
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "refused while it ends";
+
+    clock.advance(500);   // the tick sees the end
+    EXPECT_NE(OneClickActionController::sharedOneClickActionController(), nullptr);
+    clock.advance(100);   // and the job goes 0.1 s later
+    EXPECT_EQ(OneClickActionController::sharedOneClickActionController(), nullptr);
+    alerts.expect(QStringLiteral("IDS_ERROR12_MSG_3"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    OneClickActionController::deallocObject();
+    AlertService::setSharedForTest(nullptr);
+    Clock::setCurrentForTest(nullptr);
+}
+
+} // namespace

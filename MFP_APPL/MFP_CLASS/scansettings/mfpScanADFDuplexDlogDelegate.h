@@ -1,0 +1,61 @@
+#pragma once
+
+// The manual-duplex guide: after the front sides of a double-sided feeder
+// scan on a device without automatic duplex it shows in three pictures how
+// to turn the stack over and put it back, and asks whether to go on.
+// Registered in gMFPGlobal when made. Main thread only.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+struct DuplexGuideContent {
+    QStringList pictures;   // steps 1 to 3
+    QString step2Key;
+    QString step3Key;
+};
+DuplexGuideContent duplexGuideContent(std::int64_t feederDirection, std::int64_t bindDirection);
+
+// True when the start volume has 850 MiB free or more, or when the user,
+// asked, chooses to scan anyway.
+bool mfpConfirmScanWithLowDiskSpace();
+
+class mfpScanADFDuplexDlogDelegate final : public QDialog {
+public:
+    static mfpScanADFDuplexDlogDelegate& shared();
+    static void setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog);
+    // Free bytes of the start volume; tests give their own figure.
+    static void setFreeBytesForTest(std::function<qint64()> freeBytes);
+
+    explicit mfpScanADFDuplexDlogDelegate(QWidget* parent = nullptr);
+    ~mfpScanADFDuplexDlogDelegate() override;
+
+    // 1 to go on with the back sides, 0 to stop.
+    int mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection);
+    // Asks about free space below 850 MiB first; only its default button goes on.
+    void ok();
+    void cancel();
+
+    QStringList shownPictures() const { return mShown; }
+    QString step2Text() const;
+    QString step3Text() const;
+
+private:
+    QLabel* mGuideText_Main = nullptr;
+    QLabel* mGuideText_Step1 = nullptr;
+    QLabel* mGuideText_Step2 = nullptr;
+    QLabel* mGuideText_Step3 = nullptr;
+    QLabel* mGuideImageView_Step1 = nullptr;
+    QLabel* mGuideImageView_Step2 = nullptr;
+    QLabel* mGuideImageView_Step3 = nullptr;
+    QPushButton* mOK = nullptr;
+    QPushButton* mCancel = nullptr;
+    QStringList mShown;
+};

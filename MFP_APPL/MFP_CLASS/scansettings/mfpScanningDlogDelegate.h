@@ -1,0 +1,30 @@
+#pragma once
+
+// The scanning panel: a message panel that the core and the source panels
+// show as a sheet on the browser window while a scan is prepared. Callers set
+// the text, begin the panel as a sheet with mAct_End as its end, and end it
+// when the scan starts or fails. Registered in gMFPGlobal when made.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+
+class mfpScanningDlogDelegate final : public QDialog {
+public:
+    static mfpScanningDlogDelegate& shared();
+    static void setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog);
+
+    explicit mfpScanningDlogDelegate(QWidget* parent = nullptr);
+    ~mfpScanningDlogDelegate() override;
+
+    void mInit(const QString& message);
+    QDialog* mGetDialog() { return this; }
+    void mAct_End();
+    QString message() const;
+
+private:
+    QLabel* mMessage = nullptr;
+};
