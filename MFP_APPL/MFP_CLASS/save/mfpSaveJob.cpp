@@ -1,10 +1,10 @@
 #include "mfpSaveJob.h"
 
 #include "AppDelegateBridge.h"
+#include "BrowserController.h"
 #include "CIntakery.h"
 #include "COutfoldry.h"
 #include "Clock.h"
-#include "HistoryManager.h"
 #include "IntakeryFileTypes.h"
 #include "MFPEXIFManager.h"
 #include "MFPIndexManager.h"
@@ -21,6 +21,9 @@
 #include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControl.h"
+#include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
 #include "mfpSaveWriters.h"
 #include "mfpUtil.h"
@@ -765,15 +768,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
 
 void mfpSaveJob::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode)
 {
-    HistoryManager& history = HistoryManager::historyManager();
-    if (forSendMail)
-        history.addItem(path, mailHistoryKey, QString());
-    else if (forSendApp)
-        history.addItem(path, sendAppHistoryKey, QString());
-    else if (mediaMode == MediaMode::Document || mediaMode == MediaMode::Film)
-        history.addItem(path, readHistoryKey, scanHistoryKey);
-    else if (mediaMode == MediaMode::MemoryCard)
-        history.addItem(path, readHistoryKey, memcardHistoryKey);
+    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
 }
 
 // ---- Progress sheet and save-complete dialog ------------------------------------
@@ -872,6 +867,18 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
     for (const QUrl& file : files)
         arguments << QStringLiteral("--attach") << file.toLocalFile();
     return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), arguments) ? kNoErr : kFnfErr;
+}
+
+void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
+{
+    BrowserController::sharedBrowserController().removeImageFromSelectedImageView(path);
+}
+
+void mfpSaveJob::mRedrawCurrentView()
+{
+    mfpPicViewControl* panel = gMFPGlobal.picViewManage ? gMFPGlobal.picViewManage->mGetCurrentViewController() : nullptr;
+    if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
+        grid->update();
 }
 
 void mfpSaveJob::mChangeToFolderView(const QString& folder)

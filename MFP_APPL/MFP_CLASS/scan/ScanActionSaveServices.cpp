@@ -1,15 +1,10 @@
 #include "ScanActionSaveServices.h"
 
-#include "MFPGlobalRecord.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveJob.h"
 #include "mfpSaveWriters.h"
 
-#include <QLoggingCategory>
-
 namespace {
-
-Q_LOGGING_CATEGORY(lcSaveServices, "tessaro.scanaction.save")
 
 std::unique_ptr<ScanActionSaveServices>& instance()
 {
@@ -85,10 +80,7 @@ void ScanActionSaveServices::mSavingProgressSheet_End()
 void ScanActionSaveServices::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
                                               std::int32_t mediaMode)
 {
-    if (gMFPGlobal.picViewManage)
-        gMFPGlobal.picViewManage->addItemToHistory(path, forSendMail, forSendApp, mediaMode);
-    else
-        qCInfo(lcSaveServices) << "no picture-view manager: not in the history:" << path;
+    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
 }
 
 void ScanActionSaveServices::mSetOpenDirAfterSaveAction(const QString& folder)
