@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -139,4 +140,25 @@ QDialog* mfpMessageDlgDelegate::sheetPanel(const QString& text)
     if (!text.isNull())
         mSheetText->setText(text);
     return mSheetPanel.get();
+}
+
+void mfpMessageDlgDelegate::beginSheetPanel(const QString& text, QWidget* parent)
+{
+    QDialog* sheet = sheetPanel(text);
+    if (sheet->isVisible())
+        return;
+    // The window owns nothing of the panel: it is only the panel's transient
+    // parent, which window modality blocks.
+    QWindow* over = parent ? parent->window()->windowHandle() : nullptr;
+    sheet->setWindowModality(over ? Qt::WindowModal : Qt::NonModal);
+    sheet->winId();
+    sheet->windowHandle()->setTransientParent(over);
+    sheet->show();
+}
+
+void mfpMessageDlgDelegate::endSheetPanel()
+{
+    mSheetPanel->hide();
+    if (mSheetPanel->windowHandle())
+        mSheetPanel->windowHandle()->setTransientParent(nullptr);
 }

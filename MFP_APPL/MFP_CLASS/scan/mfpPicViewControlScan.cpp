@@ -1,11 +1,14 @@
 #include "mfpPicViewControlScan.h"
 
+#include "BrowserController.h"
 #include "CPlatenry.h"
+#include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "mfpAppDelegate.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
@@ -260,4 +263,17 @@ void mfpPicViewControlScan::mReleaseRoster()
             panel->mContentView->mSetRoster(nullptr);
     }
     sharedRosterSlot().reset();
+}
+
+void mfpPicViewControlScan::mCorrectProgressSheetBegin()
+{
+    // A merge scan shows it over the merge window once that window exists;
+    // until then over the browser.
+    mfpMessageDlgDelegate::sharedMessageDlg().beginSheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")),
+                                                             BrowserController::sharedBrowserController().window());
+}
+
+void mfpPicViewControlScan::mCorrectProgressSheetEnd()
+{
+    mfpMessageDlgDelegate::sharedMessageDlg().endSheetPanel();
 }
