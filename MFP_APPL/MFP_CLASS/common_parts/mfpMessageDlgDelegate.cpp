@@ -4,6 +4,7 @@
 #include "LocalizedString.h"
 #include "MFPAlertPanel.h"
 #include "MFPGlobalRecord.h"
+#include "SharedSlot.h"
 #include "mfpUtil.h"
 
 #include <QDialog>
@@ -15,11 +16,7 @@
 
 namespace {
 
-std::unique_ptr<mfpMessageDlgDelegate>& owned()
-{
-    static std::unique_ptr<mfpMessageDlgDelegate> panel;
-    return panel;
-}
+constinit SharedSlot<mfpMessageDlgDelegate> sharedSlot;
 
 QString text(const QString& key)
 {
@@ -35,20 +32,19 @@ constexpr int kButtonMinWidth = 80;
 mfpMessageDlgDelegate& mfpMessageDlgDelegate::sharedMessageDlg()
 {
     if (!gMFPGlobal.messageDlgDelegate)
-        owned() = std::make_unique<mfpMessageDlgDelegate>();
+        sharedSlot.set(std::make_unique<mfpMessageDlgDelegate>());
     return *gMFPGlobal.messageDlgDelegate;
 }
 
 void mfpMessageDlgDelegate::setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel)
 {
-    owned().reset();
-    owned() = std::move(panel);
-    gMFPGlobal.messageDlgDelegate = owned().get();
+    sharedSlot.reset();
+    gMFPGlobal.messageDlgDelegate = sharedSlot.set(std::move(panel));
 }
 
 void mfpMessageDlgDelegate::releaseMessageDlg()
 {
-    owned().reset();
+    sharedSlot.reset();
 }
 
 mfpMessageDlgDelegate::mfpMessageDlgDelegate()

@@ -1,29 +1,24 @@
 #include "ScanActionSaveServices.h"
 
+#include "SharedSlot.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveJob.h"
 #include "mfpSaveWriters.h"
 
 namespace {
 
-std::unique_ptr<ScanActionSaveServices>& instance()
-{
-    static std::unique_ptr<ScanActionSaveServices> services;
-    return services;
-}
+constinit SharedSlot<ScanActionSaveServices> sharedSlot;
 
 } // namespace
 
 ScanActionSaveServices& ScanActionSaveServices::shared()
 {
-    if (!instance())
-        instance() = std::make_unique<ScanActionSaveServices>();
-    return *instance();
+    return sharedSlot.get();
 }
 
 void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServices> services)
 {
-    instance() = std::move(services);
+    sharedSlot.set(std::move(services));
 }
 
 ScanActionSaveServices::~ScanActionSaveServices() = default;
