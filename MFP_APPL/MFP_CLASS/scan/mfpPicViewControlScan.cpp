@@ -7,6 +7,7 @@
 #include "MFPGlobalRecord.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
+#include "SharedSlot.h"
 #include "mfpAppDelegate.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
@@ -29,11 +30,8 @@ std::vector<mfpPicViewControlScan*>& controllers()
     return list;
 }
 
-std::unique_ptr<Rosterkeep>& sharedRosterSlot()
-{
-    static std::unique_ptr<Rosterkeep> roster;
-    return roster;
-}
+// The picture list the scanning panels share.
+constinit SharedSlot<Rosterkeep> sharedRosterSlot;
 
 } // namespace
 
@@ -238,8 +236,8 @@ void mfpPicViewControlScan::mInitPicData(std::int32_t mode, CIntakery* cacheObj,
     mReleaseRoster();
     std::int32_t status = 0;
     // The list's creation status is not consulted: an empty list is still a list.
-    sharedRosterSlot() = std::make_unique<Rosterkeep>(0, &status, sender ? sender->mContentView : nullptr);
-    Rosterkeep* roster = sharedRosterSlot().get();
+    Rosterkeep* roster
+        = sharedRosterSlot.set(std::make_unique<Rosterkeep>(0, &status, sender ? sender->mContentView : nullptr));
     for (mfpPicViewControlScan* panel : controllers()) {
         if (!panel->mContentView)
             continue;
@@ -250,19 +248,19 @@ void mfpPicViewControlScan::mInitPicData(std::int32_t mode, CIntakery* cacheObj,
 
 Rosterkeep* mfpPicViewControlScan::sharedRoster()
 {
-    return sharedRosterSlot().get();
+    return sharedRosterSlot.peek();
 }
 
 void mfpPicViewControlScan::mReleaseRoster()
 {
-    if (!sharedRosterSlot())
+    if (!sharedRosterSlot.peek())
         return;
     // The grids let go first, so none holds the list while it is destroyed.
     for (mfpPicViewControlScan* panel : controllers()) {
         if (panel->mContentView)
             panel->mContentView->mSetRoster(nullptr);
     }
-    sharedRosterSlot().reset();
+    sharedRosterSlot.reset();
 }
 
 void mfpPicViewControlScan::mCorrectProgressSheetBegin()
