@@ -1,25 +1,21 @@
 #include "ShelfwrightWrapper.h"
 
+#include "SharedSlot.h"
+
 namespace {
 
-std::unique_ptr<ShelfwrightWrapper>& shared()
-{
-    static std::unique_ptr<ShelfwrightWrapper> wrapper;
-    return wrapper;
-}
+constinit SharedSlot<ShelfwrightWrapper> sharedSlot;
 
 } // namespace
 
 ShelfwrightWrapper& ShelfwrightWrapper::sharedShelfwrightWrapper()
 {
-    if (!shared())
-        shared() = std::make_unique<ShelfwrightWrapper>();
-    return *shared();
+    return sharedSlot.get();
 }
 
 void ShelfwrightWrapper::setSharedForTest(std::unique_ptr<ShelfwrightWrapper> wrapper)
 {
-    shared() = std::move(wrapper);
+    sharedSlot.set(std::move(wrapper));
 }
 
 ShelfwrightWrapper::ShelfwrightWrapper() = default;
@@ -33,8 +29,8 @@ void ShelfwrightWrapper::setPushScanMode(bool pushScan)
 
 void ShelfwrightWrapper::releaseShelfwright()
 {
-    if (shared().get() == this)
-        shared().reset();
+    if (sharedSlot.peek() == this)
+        sharedSlot.reset();
 }
 
 std::int32_t ShelfwrightWrapper::easySearchImage(const QString& path, IndexCode* index) const

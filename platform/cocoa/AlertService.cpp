@@ -1,15 +1,13 @@
 #include "AlertService.h"
 
+#include "SharedSlot.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-std::unique_ptr<AlertService>& sharedSlot()
-{
-    static std::unique_ptr<AlertService> service;
-    return service;
-}
+constinit SharedSlot<AlertService> sharedSlot;
 
 QMessageBox* makeBox(const AlertRequest& request, QList<QAbstractButton*>* buttons)
 {
@@ -38,15 +36,12 @@ AlertService::~AlertService() = default;
 
 AlertService& AlertService::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<MessageBoxAlertService>();
-    return *slot;
+    return sharedSlot.get<MessageBoxAlertService>();
 }
 
 void AlertService::setSharedForTest(std::unique_ptr<AlertService> service)
 {
-    sharedSlot() = std::move(service);
+    sharedSlot.set(std::move(service));
 }
 
 int MessageBoxAlertService::runAlert(const AlertRequest& request)

@@ -1,16 +1,14 @@
 #include "DialogService.h"
 
+#include "SharedSlot.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
 namespace {
-std::unique_ptr<DialogService>& sharedSlot()
-{
-    static std::unique_ptr<DialogService> service;
-    return service;
-}
+constinit SharedSlot<DialogService> sharedSlot;
 
 QFileDialog::Options chooserOptions()
 {
@@ -22,15 +20,12 @@ DialogService::~DialogService() = default;
 
 DialogService& DialogService::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<QtDialogService>();
-    return *slot;
+    return sharedSlot.get<QtDialogService>();
 }
 
 void DialogService::setSharedForTest(std::unique_ptr<DialogService> service)
 {
-    sharedSlot() = std::move(service);
+    sharedSlot.set(std::move(service));
 }
 
 int QtDialogService::runModal(QDialog& dialog)

@@ -1,31 +1,26 @@
 #include "ProcessLauncher.h"
 
+#include "SharedSlot.h"
+
 #include <QLoggingCategory>
 #include <QProcess>
 
 Q_LOGGING_CATEGORY(lcLauncher, "tessaro.launcher")
 
 namespace {
-std::unique_ptr<ProcessLauncher>& sharedSlot()
-{
-    static std::unique_ptr<ProcessLauncher> launcher;
-    return launcher;
-}
+constinit SharedSlot<ProcessLauncher> sharedSlot;
 } // namespace
 
 ProcessLauncher::~ProcessLauncher() = default;
 
 ProcessLauncher& ProcessLauncher::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<DetachedProcessLauncher>();
-    return *slot;
+    return sharedSlot.get<DetachedProcessLauncher>();
 }
 
 void ProcessLauncher::setSharedForTest(std::unique_ptr<ProcessLauncher> launcher)
 {
-    sharedSlot() = std::move(launcher);
+    sharedSlot.set(std::move(launcher));
 }
 
 bool DetachedProcessLauncher::startDetached(const QString& program, const QStringList& arguments, qint64* pid)

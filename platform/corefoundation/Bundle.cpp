@@ -1,6 +1,7 @@
 #include "Bundle.h"
 
 #include "PropertyList.h"
+#include "SharedSlot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,30 +12,25 @@
 Q_LOGGING_CATEGORY(lcBundle, "tessaro.bundle")
 
 namespace {
-std::unique_ptr<Bundle>& mainBundleSlot()
-{
-    static std::unique_ptr<Bundle> bundle;
-    return bundle;
-}
+constinit SharedSlot<Bundle> mainBundleSlot;
 } // namespace
 
 Bundle::Bundle(QString bundlePath) : path(std::move(bundlePath)) {}
 
 const Bundle& Bundle::mainBundle()
 {
-    auto& slot = mainBundleSlot();
-    if (!slot) {
+    if (!mainBundleSlot.peek()) {
         const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         QDir folder = QFileInfo(executable).dir();   // .../Tessaro.app/bin
         folder.cdUp();
-        slot = std::make_unique<Bundle>(folder.absolutePath());
+        mainBundleSlot.set(std::make_unique<Bundle>(folder.absolutePath()));
     }
-    return *slot;
+    return *mainBundleSlot.peek();
 }
 
 void Bundle::setMainBundlePathForTest(const QString& bundlePath)
 {
-    mainBundleSlot() = std::make_unique<Bundle>(QDir(bundlePath).absolutePath());
+    mainBundleSlot.set(std::make_unique<Bundle>(QDir(bundlePath).absolutePath()));
 }
 
 QString Bundle::executablePath() const

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "PlatformPaths.h"
 #include "SetteryLog_p.h"
+#include "SharedSlot.h"
 #include "StoredPlist_p.h"
 
 #include <QDate>
@@ -63,25 +64,18 @@ QVariantMap cleanContainer(const QVariantMap& stored)
     return clean;
 }
 
-std::unique_ptr<HistoryManager>& sharedInstance()
-{
-    static std::unique_ptr<HistoryManager> instance;
-    return instance;
-}
+constinit SharedSlot<HistoryManager> sharedSlot;
 
 } // namespace
 
 HistoryManager& HistoryManager::historyManager()
 {
-    auto& instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<HistoryManager>();
-    return *instance;
+    return sharedSlot.get();
 }
 
 void HistoryManager::setSharedForTest(std::unique_ptr<HistoryManager> manager)
 {
-    sharedInstance() = std::move(manager);
+    sharedSlot.set(std::move(manager));
 }
 
 HistoryManager::HistoryManager()

@@ -3,6 +3,7 @@
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 #include "SetteryLog_p.h"
+#include "SharedSlot.h"
 #include "StoredPlist_p.h"
 
 #include <algorithm>
@@ -53,30 +54,23 @@ bool fitsShort(const QVariant& value)
         && value.toLongLong() <= std::numeric_limits<std::int16_t>::max();
 }
 
-std::unique_ptr<PreferenceManager>& sharedInstance()
-{
-    static std::unique_ptr<PreferenceManager> instance;
-    return instance;
-}
+constinit SharedSlot<PreferenceManager> sharedSlot;
 
 } // namespace
 
 PreferenceManager& PreferenceManager::sharedManager()
 {
-    auto& instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<PreferenceManager>();
-    return *instance;
+    return sharedSlot.get();
 }
 
 PreferenceManager* PreferenceManager::sharedManagerWithoutInit()
 {
-    return sharedInstance().get();
+    return sharedSlot.peek();
 }
 
 void PreferenceManager::setSharedForTest(std::unique_ptr<PreferenceManager> manager)
 {
-    sharedInstance() = std::move(manager);
+    sharedSlot.set(std::move(manager));
 }
 
 PreferenceManager::PreferenceManager()

@@ -1,26 +1,20 @@
 #include "BrowserController.h"
 
 #include "ImageListAreaMgr.h"
+#include "SharedSlot.h"
 
 namespace {
-std::unique_ptr<BrowserController>& sharedSlot()
-{
-    static std::unique_ptr<BrowserController> slot;
-    return slot;
-}
+constinit SharedSlot<BrowserController> sharedSlot;
 } // namespace
 
 BrowserController& BrowserController::sharedBrowserController()
 {
-    std::unique_ptr<BrowserController>& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<BrowserController>();
-    return *slot;
+    return sharedSlot.get();
 }
 
 void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> controller)
 {
-    sharedSlot() = std::move(controller);
+    sharedSlot.set(std::move(controller));
 }
 
 BrowserController::~BrowserController() = default;

@@ -1,5 +1,6 @@
 #include "MFPPCInfoManager.h"
 
+#include "SharedSlot.h"
 #include "SurveySink.h"
 
 #include "Bundle.h"
@@ -25,11 +26,7 @@ const QString kVersion = QStringLiteral("Version");
 const QString kRootElement = QStringLiteral("Application");
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
-std::unique_ptr<MFPPCInfoManager>& sharedSlot()
-{
-    static std::unique_ptr<MFPPCInfoManager> manager;
-    return manager;
-}
+constinit SharedSlot<MFPPCInfoManager> sharedSlot;
 
 QVariantMap entry(const QString& name, const QVariant& count)
 {
@@ -73,15 +70,12 @@ bool isCount(const QVariant& value)
 
 MFPPCInfoManager& MFPPCInfoManager::sharedMFPPCInfoManager()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<MFPPCInfoManager>();
-    return *slot;
+    return sharedSlot.get();
 }
 
 void MFPPCInfoManager::setSharedForTest(std::unique_ptr<MFPPCInfoManager> manager)
 {
-    sharedSlot() = std::move(manager);
+    sharedSlot.set(std::move(manager));
 }
 
 void MFPPCInfoManager::cuntUPPCInfo(const QString& name, std::int32_t count)

@@ -1,24 +1,19 @@
 #include "SurveySink.h"
 
+#include "SharedSlot.h"
+
 namespace {
-std::unique_ptr<SurveySink>& sharedSlot()
-{
-    static std::unique_ptr<SurveySink> sink;
-    return sink;
-}
+constinit SharedSlot<SurveySink> sharedSlot;
 } // namespace
 
 SurveySink::~SurveySink() = default;
 
 SurveySink& SurveySink::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<NullSurveySink>();
-    return *slot;
+    return sharedSlot.get<NullSurveySink>();
 }
 
 void SurveySink::setSharedForTest(std::unique_ptr<SurveySink> sink)
 {
-    sharedSlot() = std::move(sink);
+    sharedSlot.set(std::move(sink));
 }

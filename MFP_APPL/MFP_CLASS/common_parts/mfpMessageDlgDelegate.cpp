@@ -4,6 +4,7 @@
 #include "LocalizedString.h"
 #include "MFPAlertPanel.h"
 #include "MFPGlobalRecord.h"
+#include "SharedSlot.h"
 #include "mfpUtil.h"
 
 #include <QDialog>
@@ -11,14 +12,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
-std::unique_ptr<mfpMessageDlgDelegate>& owned()
-{
-    static std::unique_ptr<mfpMessageDlgDelegate> panel;
-    return panel;
-}
+constinit SharedSlot<mfpMessageDlgDelegate> sharedSlot;
 
 QString text(const QString& key)
 {
@@ -34,20 +32,19 @@ constexpr int kButtonMinWidth = 80;
 mfpMessageDlgDelegate& mfpMessageDlgDelegate::sharedMessageDlg()
 {
     if (!gMFPGlobal.messageDlgDelegate)
-        owned() = std::make_unique<mfpMessageDlgDelegate>();
+        sharedSlot.set(std::make_unique<mfpMessageDlgDelegate>());
     return *gMFPGlobal.messageDlgDelegate;
 }
 
 void mfpMessageDlgDelegate::setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel)
 {
-    owned().reset();
-    owned() = std::move(panel);
-    gMFPGlobal.messageDlgDelegate = owned().get();
+    sharedSlot.reset();
+    gMFPGlobal.messageDlgDelegate = sharedSlot.set(std::move(panel));
 }
 
 void mfpMessageDlgDelegate::releaseMessageDlg()
 {
-    owned().reset();
+    sharedSlot.reset();
 }
 
 mfpMessageDlgDelegate::mfpMessageDlgDelegate()
@@ -139,4 +136,25 @@ QDialog* mfpMessageDlgDelegate::sheetPanel(const QString& text)
     if (!text.isNull())
         mSheetText->setText(text);
     return mSheetPanel.get();
+}
+
+void mfpMessageDlgDelegate::beginSheetPanel(const QString& text, QWidget* parent)
+{
+    QDialog* sheet = sheetPanel(text);
+    if (sheet->isVisible())
+        return;
+    // The window owns nothing of the panel: it is only the panel's transient
+    // parent, which window modality blocks.
+    QWindow* over = parent ? parent->window()->windowHandle() : nullptr;
+    sheet->setWindowModality(over ? Qt::WindowModal : Qt::NonModal);
+    sheet->winId();
+    sheet->windowHandle()->setTransientParent(over);
+    sheet->show();
+}
+
+void mfpMessageDlgDelegate::endSheetPanel()
+{
+    mSheetPanel->hide();
+    if (mSheetPanel->windowHandle())
+        mSheetPanel->windowHandle()->setTransientParent(nullptr);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QDialog;
+class QWidget;
 class QLabel;
 class QPushButton;
 
@@ -43,6 +44,11 @@ public:
     void setDiskSpaceCheck() { mIsDiskSpaceCheck = true; }
     // Sets the one-line panel's text (a null text keeps the old one) and gives the panel.
     QDialog* sheetPanel(const QString& text);
+    // Shows the one-line panel with `text` as a sheet over `parent`'s window
+    // (that window takes no input meanwhile), unless it is up already.
+    void beginSheetPanel(const QString& text, QWidget* parent);
+    // Takes the sheet down again.
+    void endSheetPanel();
 
     QDialog* dialog() const { return mDialog.get(); }
 

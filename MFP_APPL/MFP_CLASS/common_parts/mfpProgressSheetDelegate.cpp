@@ -2,6 +2,7 @@
 
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
+#include "SharedSlot.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -21,11 +22,7 @@ mfpProgressSheetDelegate*& current()
     return delegate;
 }
 
-std::unique_ptr<mfpProgressSheetDelegate>& owned()
-{
-    static std::unique_ptr<mfpProgressSheetDelegate> delegate;
-    return delegate;
-}
+constinit SharedSlot<mfpProgressSheetDelegate> sharedSlot;
 
 // The bar works in whole steps; values beyond int are scaled down.
 constexpr double kBarRange = 1000000.0;
@@ -47,21 +44,20 @@ mfpProgressSheetDelegate* mfpProgressSheetDelegate::currentSheetDelegate()
 mfpProgressSheetDelegate& mfpProgressSheetDelegate::sharedSheetDelegate()
 {
     if (!current())
-        owned() = std::make_unique<mfpProgressSheetDelegate>();
+        sharedSlot.set(std::make_unique<mfpProgressSheetDelegate>());
     return *current();
 }
 
 void mfpProgressSheetDelegate::setSharedForTest(std::unique_ptr<mfpProgressSheetDelegate> delegate)
 {
-    owned().reset();
-    owned() = std::move(delegate);
-    current() = owned().get();
+    sharedSlot.reset();
+    current() = sharedSlot.set(std::move(delegate));
     gMFPGlobal.progressSheetDelegate = current();
 }
 
 void mfpProgressSheetDelegate::releaseSheetDelegate()
 {
-    owned().reset();
+    sharedSlot.reset();
 }
 
 mfpProgressSheetDelegate::mfpProgressSheetDelegate() : mDialog(std::make_unique<QDialog>())

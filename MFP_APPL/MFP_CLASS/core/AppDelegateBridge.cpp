@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "MFPGlobalRecord.h"
 #include "OneClickActionController.h"
+#include "SharedSlot.h"
 #include "mfpAppDelegate.h"
 
 #include "ModelDescription.h"
@@ -12,11 +13,7 @@
 
 namespace {
 
-std::unique_ptr<AppDelegateBridge>& shared()
-{
-    static std::unique_ptr<AppDelegateBridge> bridge;
-    return bridge;
-}
+constinit SharedSlot<AppDelegateBridge> sharedSlot;
 
 // Button ids of the main-menu window.
 enum ButtonId : std::int32_t {
@@ -66,17 +63,14 @@ ModelDescription* database()
 
 AppDelegateBridge& AppDelegateBridge::sharedAppDelegateBridge()
 {
-    if (!shared()) {
-        shared() = std::make_unique<AppDelegateBridge>();
-        gMFPGlobal.bridge = shared().get();
-    }
-    return *shared();
+    if (!sharedSlot.peek())
+        gMFPGlobal.bridge = &sharedSlot.get();
+    return sharedSlot.get();
 }
 
 void AppDelegateBridge::setSharedForTest(std::unique_ptr<AppDelegateBridge> bridge)
 {
-    shared() = std::move(bridge);
-    gMFPGlobal.bridge = shared().get();
+    gMFPGlobal.bridge = sharedSlot.set(std::move(bridge));
 }
 
 AppDelegateBridge::AppDelegateBridge() = default;

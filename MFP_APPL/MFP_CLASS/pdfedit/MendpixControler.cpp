@@ -1,24 +1,19 @@
 #include "MendpixControler.h"
 
+#include "SharedSlot.h"
+
 namespace {
-std::unique_ptr<MendpixControler>& sharedSlot()
-{
-    static std::unique_ptr<MendpixControler> slot;
-    return slot;
-}
+constinit SharedSlot<MendpixControler> sharedSlot;
 } // namespace
 
 MendpixControler& MendpixControler::sharedMendpixControler()
 {
-    std::unique_ptr<MendpixControler>& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<MendpixControler>();
-    return *slot;
+    return sharedSlot.get();
 }
 
 void MendpixControler::setSharedForTest(std::unique_ptr<MendpixControler> controller)
 {
-    sharedSlot() = std::move(controller);
+    sharedSlot.set(std::move(controller));
 }
 
 MendpixControler::~MendpixControler() = default;

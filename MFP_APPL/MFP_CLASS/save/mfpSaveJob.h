@@ -8,15 +8,16 @@
 // folder shown).
 //
 // The picture-view manager owns the job's place in the application: its idle
-// tick calls mSaveOrSendMailFiles() once (nothing happens while a dialog of
-// the job's caller is up, mHasDialog). Callers build the records with one of
-// the builders and hand them over with mStartSaveJob (or the single setters
-// in the same order). The writers themselves are mfpSaveWriters.
+// tick calls mSaveOrSendMailFiles() once (nothing happens while a task dialog
+// is up: mHasDialog, the flag the manager's mGetHasDialog and mSetHasDialog
+// share). Callers build the records with one of the builders and hand them
+// over with mStartSaveJob (or the single setters in the same order). The
+// writers themselves are mfpSaveWriters.
 //
 // The operations that reach other windows (selected-image list, folder view,
-// mail application, grid redraw) are virtual so the picture-view manager can
-// route them to its panels; the defaults do what is possible without them.
-// Main thread only.
+// mail application, grid redraw) are virtual so tests can watch them; the
+// defaults reach the browser and the manager's current panel, or do what is
+// possible without the windows that do not exist yet. Main thread only.
 
 #include "MFPGlobalRecord.h"
 #include "mfpSaveFileParam.h"
@@ -90,7 +91,7 @@ public:
     // One step of the current job: one record, or the end of the job one tick
     // after the last. Does nothing without a job, while a step runs or while
     // mHasDialog is set.
-    void mSaveOrSendMailFiles();
+    virtual void mSaveOrSendMailFiles();
     bool mHasJob() const;
 
     // ---- Per file ----------------------------------------------------------
@@ -130,7 +131,7 @@ public:
     void mSetOpenSaveCompleteDlg(bool flag) { mOpenSaveCompleteDlg = flag; }
     QUrl mGetMultiPDFURL() const { return mMultiPDFURL; }
 
-    // Adds the path to the history by the mail and send flags and the media mode.
+    // Adds the path to the history as the picture-view manager files it.
     void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode);
 
     // The reduced mail copy's box for a size class: 2 1024 x 768, 1 800 x 600,
@@ -145,8 +146,9 @@ protected:
     // Hands the files to the mail application; 0 or an error.
     virtual StatusCode mSendMailFiles(std::int32_t mailApplKind, const QList<QUrl>& files);
     // Removes the saved picture from the selected-image list.
-    virtual void mRemoveImageFromSelectedImageView(const QString& path) { Q_UNUSED(path); }
-    virtual void mRedrawCurrentView() {}
+    virtual void mRemoveImageFromSelectedImageView(const QString& path);
+    // Redraws the grid of the manager's current panel.
+    virtual void mRedrawCurrentView();
     // Shows the folder in the browser's folder view (the save-complete OK).
     virtual void mChangeToFolderView(const QString& folder);
     virtual void mRevealFolder(const QString& folder);

@@ -1,6 +1,7 @@
 #include "OneClickActionController.h"
 
 #include "ScanActionLog_p.h"
+#include "SharedSlot.h"
 
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
@@ -22,11 +23,7 @@ std::function<bool(OneClickKind)>& jobStarter()
     return starter;
 }
 
-std::unique_ptr<OneClickActionController>& sSharedObject()
-{
-    static std::unique_ptr<OneClickActionController> job;
-    return job;
-}
+constinit SharedSlot<OneClickActionController> sharedSlot;
 
 constexpr qint64 kDeallocDelayMs = 100;
 
@@ -68,12 +65,11 @@ bool OneClickActionController::oneClickAction(OneClickKind kind)
 {
     if (jobStarter())
         return jobStarter()(kind);
-    if (sSharedObject()) {
+    if (sharedSlot.peek()) {
         qCInfo(lcScanAction) << "one-click job" << static_cast<int>(kind) << "refused: a job runs";
         return false;
     }
-    sSharedObject() = std::make_unique<OneClickActionController>();
-    OneClickActionController* job = sSharedObject().get();
+    OneClickActionController* job = &sharedSlot.get();
     bool result = false;
     job->initWithAction(kind, &result);
     return result;
@@ -81,16 +77,17 @@ bool OneClickActionController::oneClickAction(OneClickKind kind)
 
 OneClickActionController* OneClickActionController::sharedOneClickActionController()
 {
-    return sSharedObject().get();
+    return sharedSlot.peek();
 }
 
 void OneClickActionController::deallocObject()
 {
-    if (!sSharedObject())
+    OneClickActionController* job = sharedSlot.peek();
+    if (!job)
         return;
-    qCInfo(lcScanAction) << "one-click job ended:" << sSharedObject()->operationID() << "files written"
-                         << sSharedObject()->mGetSavedFileCount();
-    sSharedObject().reset();
+    qCInfo(lcScanAction) << "one-click job ended:" << job->operationID() << "files written"
+                         << job->mGetSavedFileCount();
+    sharedSlot.reset();
 }
 
 void OneClickActionController::setJobStarterForTest(std::function<bool(OneClickKind)> starter)

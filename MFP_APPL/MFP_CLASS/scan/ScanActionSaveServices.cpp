@@ -1,34 +1,24 @@
 #include "ScanActionSaveServices.h"
 
-#include "MFPGlobalRecord.h"
+#include "SharedSlot.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveJob.h"
 #include "mfpSaveWriters.h"
 
-#include <QLoggingCategory>
-
 namespace {
 
-Q_LOGGING_CATEGORY(lcSaveServices, "tessaro.scanaction.save")
-
-std::unique_ptr<ScanActionSaveServices>& instance()
-{
-    static std::unique_ptr<ScanActionSaveServices> services;
-    return services;
-}
+constinit SharedSlot<ScanActionSaveServices> sharedSlot;
 
 } // namespace
 
 ScanActionSaveServices& ScanActionSaveServices::shared()
 {
-    if (!instance())
-        instance() = std::make_unique<ScanActionSaveServices>();
-    return *instance();
+    return sharedSlot.get();
 }
 
 void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServices> services)
 {
-    instance() = std::move(services);
+    sharedSlot.set(std::move(services));
 }
 
 ScanActionSaveServices::~ScanActionSaveServices() = default;
@@ -85,10 +75,7 @@ void ScanActionSaveServices::mSavingProgressSheet_End()
 void ScanActionSaveServices::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
                                               std::int32_t mediaMode)
 {
-    if (gMFPGlobal.picViewManage)
-        gMFPGlobal.picViewManage->addItemToHistory(path, forSendMail, forSendApp, mediaMode);
-    else
-        qCInfo(lcSaveServices) << "no picture-view manager: not in the history:" << path;
+    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
 }
 
 void ScanActionSaveServices::mSetOpenDirAfterSaveAction(const QString& folder)

@@ -1,11 +1,15 @@
 #include "mfpPicViewControlScan.h"
 
+#include "BrowserController.h"
 #include "CPlatenry.h"
+#include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
+#include "SharedSlot.h"
 #include "mfpAppDelegate.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
@@ -26,11 +30,8 @@ std::vector<mfpPicViewControlScan*>& controllers()
     return list;
 }
 
-std::unique_ptr<Rosterkeep>& sharedRosterSlot()
-{
-    static std::unique_ptr<Rosterkeep> roster;
-    return roster;
-}
+// The picture list the scanning panels share.
+constinit SharedSlot<Rosterkeep> sharedRosterSlot;
 
 } // namespace
 
@@ -235,8 +236,8 @@ void mfpPicViewControlScan::mInitPicData(std::int32_t mode, CIntakery* cacheObj,
     mReleaseRoster();
     std::int32_t status = 0;
     // The list's creation status is not consulted: an empty list is still a list.
-    sharedRosterSlot() = std::make_unique<Rosterkeep>(0, &status, sender ? sender->mContentView : nullptr);
-    Rosterkeep* roster = sharedRosterSlot().get();
+    Rosterkeep* roster
+        = sharedRosterSlot.set(std::make_unique<Rosterkeep>(0, &status, sender ? sender->mContentView : nullptr));
     for (mfpPicViewControlScan* panel : controllers()) {
         if (!panel->mContentView)
             continue;
@@ -247,17 +248,30 @@ void mfpPicViewControlScan::mInitPicData(std::int32_t mode, CIntakery* cacheObj,
 
 Rosterkeep* mfpPicViewControlScan::sharedRoster()
 {
-    return sharedRosterSlot().get();
+    return sharedRosterSlot.peek();
 }
 
 void mfpPicViewControlScan::mReleaseRoster()
 {
-    if (!sharedRosterSlot())
+    if (!sharedRosterSlot.peek())
         return;
     // The grids let go first, so none holds the list while it is destroyed.
     for (mfpPicViewControlScan* panel : controllers()) {
         if (panel->mContentView)
             panel->mContentView->mSetRoster(nullptr);
     }
-    sharedRosterSlot().reset();
+    sharedRosterSlot.reset();
+}
+
+void mfpPicViewControlScan::mCorrectProgressSheetBegin()
+{
+    // A merge scan shows it over the merge window once that window exists;
+    // until then over the browser.
+    mfpMessageDlgDelegate::sharedMessageDlg().beginSheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")),
+                                                             BrowserController::sharedBrowserController().window());
+}
+
+void mfpPicViewControlScan::mCorrectProgressSheetEnd()
+{
+    mfpMessageDlgDelegate::sharedMessageDlg().endSheetPanel();
 }

@@ -63,6 +63,10 @@ public:
     const TSR_DOCUMENT_INFO& documentInfo(std::int32_t pageID) const;
     bool mIsDiskSpaceCheckNon() const { return mIsDiskSpaceCheckNonFlag != 0; }
     void mSetDiskSpaceCheckNon(bool flag) { mIsDiskSpaceCheckNonFlag = flag ? 1 : 0; }
+    // The correction sheet (the message panel's one-line sheet) over the
+    // browser window while scanned pages are corrected.
+    void mCorrectProgressSheetBegin();
+    void mCorrectProgressSheetEnd();
     // The sort pop-up's action; `sender` must be an mfpPopUpButton.
     void mAct_Sort(QObject* sender, std::int32_t mode);
 

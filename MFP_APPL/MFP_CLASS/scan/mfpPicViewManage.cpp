@@ -14,12 +14,12 @@
 #include "PicData.h"
 #include "mfpPicView.h"
 #include "NotificationCenter.h"
-#include "SaveAndMailQueue.h"
 #include "Timer.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpSaveJob.h"
 
 
 namespace {
@@ -65,7 +65,6 @@ void mfpPicViewManage::awakeFromNib()
 {
     gMFPGlobal.picViewManage = this;
     mView_Current_Controller = nullptr;
-    mDisplayedProgress = false;
     _isModeChange = false;
     if (!mView_IndexToolBar)
         mView_IndexToolBar = new MFPIndexToolBar;
@@ -149,7 +148,7 @@ void mfpPicViewManage::pollCardSlots()
 
 void mfpPicViewManage::mIdle()
 {
-    if (mHasDialog)
+    if (mGetHasDialog())
         return;
     pollCardSlots();
     mSaveOrSendMailFiles();
@@ -159,13 +158,12 @@ void mfpPicViewManage::mIdle()
 
 void mfpPicViewManage::mSaveOrSendMailFiles()
 {
-    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
-        queue->mSaveOrSendMailFiles();
+    mfpSaveJob::sharedSaveJob().mSaveOrSendMailFiles();
 }
 
 void mfpPicViewManage::mInitialySetUp()
 {
-    mHasDialog = false;
+    mSetHasDialog(false);
 }
 
 bool mfpPicViewManage::mModeStart(std::int32_t mediaMode, std::int32_t adfMode)
@@ -282,7 +280,37 @@ void mfpPicViewManage::mSetItemEntryNum(std::int32_t numEntries, std::int32_t nu
 
 bool mfpPicViewManage::mGetProgressSheetDisplaying() const
 {
-    return mDisplayedProgress;
+    return mfpSaveJob::sharedSaveJob().mDisplayedProgressSheet();
+}
+
+bool mfpPicViewManage::mGetHasDialog() const
+{
+    return mfpSaveJob::sharedSaveJob().mGetHasDialog();
+}
+
+void mfpPicViewManage::mSetHasDialog(bool flag)
+{
+    mfpSaveJob::sharedSaveJob().mSetHasDialog(flag);
+}
+
+void mfpPicViewManage::mSetOpenDirAfterSaveAction(const QString& folder)
+{
+    mfpSaveJob::sharedSaveJob().mSetOpenDirAfterSaveAction(folder);
+}
+
+QString mfpPicViewManage::mGetOpenDirAfterSaveAction() const
+{
+    return mfpSaveJob::sharedSaveJob().mOpenDirAfterSaveActionPath();
+}
+
+void mfpPicViewManage::mSetSaveFileKind(std::int32_t kind)
+{
+    mfpSaveJob::sharedSaveJob().mSetSaveFileKind(kind);
+}
+
+std::int32_t mfpPicViewManage::saveFileKind() const
+{
+    return mfpSaveJob::sharedSaveJob().mGetSaveFileKind();
 }
 
 bool mfpPicViewManage::mQuitEnd()
@@ -446,20 +474,10 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
     return true;
 }
 
-void mfpPicViewManage::mAct_SaveStd(PicView* grid)
-{
-    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
-        queue->mAct_SaveStd(grid);
-}
-
-void mfpPicViewManage::mAct_SavePDF(PicView* grid)
-{
-    if (SaveAndMailQueue* queue = SaveAndMailQueue::current())
-        queue->mAct_SavePDF(grid);
-}
-
-// The task actions below come with the task subsystem; until then a task
-// button starts nothing.
+// The task actions below (the save actions with their save dialogs) come
+// with the task subsystem; until then a task button starts nothing.
+void mfpPicViewManage::mAct_SaveStd(PicView*) { }
+void mfpPicViewManage::mAct_SavePDF(PicView*) { }
 void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
 void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
 void mfpPicViewManage::mAct_Mail(PicView*) { }

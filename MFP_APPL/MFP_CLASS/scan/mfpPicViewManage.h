@@ -36,9 +36,6 @@ struct PicData;
 
 class mfpPicViewManage {
 public:
-    // The folder reference revealed after a save, copied in and out whole.
-    using DirReference = std::array<std::uint8_t, 80>;
-
     mfpPicViewManage();
     virtual ~mfpPicViewManage();
     mfpPicViewManage(const mfpPicViewManage&) = delete;
@@ -83,17 +80,18 @@ public:
     virtual QWidget* mGetView_DISK() const;
     virtual void mSetItemEntryNum(std::int32_t numEntries, std::int32_t numSelected);
 
+    // The save job's progress sheet is up.
     virtual bool mGetProgressSheetDisplaying() const;
-    // Written by the save pipeline while its progress sheet is shown.
-    void mSetProgressSheetDisplaying(bool shown) { mDisplayedProgress = shown; }
-    bool mGetHasDialog() const { return mHasDialog; }
-    void mSetHasDialog(bool flag) { mHasDialog = flag; }
+    // A task dialog is open; the save job shares the flag, so its steps wait too.
+    bool mGetHasDialog() const;
+    void mSetHasDialog(bool flag);
     void mSetModeChange(bool flag) { _isModeChange = flag; }
     bool isModeChange() const { return _isModeChange; }
-    void mSetOpenDirAfterSaveAction(const DirReference& reference) { mOpenDirAfterSaveAction = reference; }
-    DirReference mGetOpenDirAfterSaveAction() const { return mOpenDirAfterSaveAction; }
-    void mSetSaveFileKind(std::int32_t kind) { mSaveFileKind = kind; }
-    std::int32_t saveFileKind() const { return mSaveFileKind; }
+    // The save job's folder to show and kind of the last save.
+    void mSetOpenDirAfterSaveAction(const QString& folder);
+    QString mGetOpenDirAfterSaveAction() const;
+    void mSetSaveFileKind(std::int32_t kind);
+    std::int32_t saveFileKind() const;
 
     // The category tool bar above a panel's grid.
     void showIndexToolBar(QWidget* parentView);
@@ -116,7 +114,7 @@ public:
     void changeDirNameFrom(const QString& oldFolder, const QString& newFolder);
     // Files `path` in the history: mailed, handed to an application, or read
     // from the scanner (media modes 1 and 2) or a card (mode 3).
-    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
+    static void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
 
     // Whether the image fix can work on the picture: not a PDF, and neither
     // 1-bit nor of unreadable depth. A depth not read yet is read and stored
@@ -126,7 +124,7 @@ public:
     bool isWrongDepth() const { return mIsWrongDepth; }
     void clearColorCorrectCheck() { mIsWrongFileType = mIsWrongDepth = false; }
 
-    // One step of the save and mail queue.
+    // One step of the save job: at most one file.
     void mSaveOrSendMailFiles();
 
     // Task actions on the pictures of `grid`.
@@ -172,11 +170,7 @@ private:
     mfpPicViewControl* mView_Current_Controller = nullptr;
     std::unique_ptr<mfpCloseviewDelegate> mOwnCloseviewDelegate;
     QObject mObserver; // the notification and timer context
-    bool mHasDialog = false;
-    bool mDisplayedProgress = false;
     bool mIsWrongFileType = false;
     bool mIsWrongDepth = false;
     bool _isModeChange = false;
-    DirReference mOpenDirAfterSaveAction {};
-    std::int32_t mSaveFileKind = 0;
 };

@@ -328,14 +328,11 @@ void mfpScanActionController::mSortScanningImage(const QUrl& page)
 
 void mfpScanActionController::mCorrectProgressSheetBegin()
 {
-    QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")));
-    if (sheet && !sheet->isVisible())
-        sheet->show();
+    mfpMessageDlgDelegate::sharedMessageDlg().beginSheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")),
+                                                             nullptr);
 }
 
 void mfpScanActionController::mCorrectProgressSheetEnd()
 {
-    QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(QString());
-    if (sheet)
-        sheet->hide();
+    mfpMessageDlgDelegate::sharedMessageDlg().endSheetPanel();
 }

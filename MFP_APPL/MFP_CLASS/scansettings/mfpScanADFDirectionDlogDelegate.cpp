@@ -2,6 +2,7 @@
 
 #include "MFPGlobalRecord.h"
 #include "ScanSheetButtons_p.h"
+#include "SharedSlot.h"
 
 #include "DialogService.h"
 #include "ImageNamed.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-std::unique_ptr<mfpScanADFDirectionDlogDelegate>& instance()
-{
-    static std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog;
-    return dialog;
-}
+constinit SharedSlot<mfpScanADFDirectionDlogDelegate> sharedSlot;
 
 void showPicture(QLabel* view, const QString& name)
 {
@@ -62,17 +59,14 @@ bool feederBindingPictures(std::int32_t feederRow, bool bindingEnabled, QString*
 
 mfpScanADFDirectionDlogDelegate& mfpScanADFDirectionDlogDelegate::shared()
 {
-    if (!instance()) {
-        instance() = std::make_unique<mfpScanADFDirectionDlogDelegate>();
-        gMFPGlobal.scanADFDirectionDlogDelegate = instance().get();
-    }
-    return *instance();
+    if (!sharedSlot.peek())
+        gMFPGlobal.scanADFDirectionDlogDelegate = &sharedSlot.get();
+    return sharedSlot.get();
 }
 
 void mfpScanADFDirectionDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog)
 {
-    instance() = std::move(dialog);
-    gMFPGlobal.scanADFDirectionDlogDelegate = instance().get();
+    gMFPGlobal.scanADFDirectionDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
 mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "MFPGlobalRecord.h"
 #include "ScanSheetButtons_p.h"
+#include "SharedSlot.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
@@ -20,11 +21,7 @@ namespace {
 
 constexpr qint64 kLowDiskSpaceBytes = 891289599;
 
-std::unique_ptr<mfpScanADFDuplexDlogDelegate>& instance()
-{
-    static std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog;
-    return dialog;
-}
+constinit SharedSlot<mfpScanADFDuplexDlogDelegate> sharedSlot;
 
 std::function<qint64()>& freeBytesSource()
 {
@@ -66,17 +63,14 @@ bool mfpConfirmScanWithLowDiskSpace()
 
 mfpScanADFDuplexDlogDelegate& mfpScanADFDuplexDlogDelegate::shared()
 {
-    if (!instance()) {
-        instance() = std::make_unique<mfpScanADFDuplexDlogDelegate>();
-        gMFPGlobal.scanADFDuplexDlogDelegate = instance().get();
-    }
-    return *instance();
+    if (!sharedSlot.peek())
+        gMFPGlobal.scanADFDuplexDlogDelegate = &sharedSlot.get();
+    return sharedSlot.get();
 }
 
 void mfpScanADFDuplexDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog)
 {
-    instance() = std::move(dialog);
-    gMFPGlobal.scanADFDuplexDlogDelegate = instance().get();
+    gMFPGlobal.scanADFDuplexDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanADFDuplexDlogDelegate::setFreeBytesForTest(std::function<qint64()> source)

@@ -1,33 +1,27 @@
 #include "mfpScanningDlogDelegate.h"
 
 #include "MFPGlobalRecord.h"
+#include "SharedSlot.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-std::unique_ptr<mfpScanningDlogDelegate>& instance()
-{
-    static std::unique_ptr<mfpScanningDlogDelegate> dialog;
-    return dialog;
-}
+constinit SharedSlot<mfpScanningDlogDelegate> sharedSlot;
 
 } // namespace
 
 mfpScanningDlogDelegate& mfpScanningDlogDelegate::shared()
 {
-    if (!instance()) {
-        instance() = std::make_unique<mfpScanningDlogDelegate>();
-        gMFPGlobal.scanningDlogDelegate = instance().get();
-    }
-    return *instance();
+    if (!sharedSlot.peek())
+        gMFPGlobal.scanningDlogDelegate = &sharedSlot.get();
+    return sharedSlot.get();
 }
 
 void mfpScanningDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog)
 {
-    instance() = std::move(dialog);
-    gMFPGlobal.scanningDlogDelegate = instance().get();
+    gMFPGlobal.scanningDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
 mfpScanningDlogDelegate::mfpScanningDlogDelegate(QWidget* parent)

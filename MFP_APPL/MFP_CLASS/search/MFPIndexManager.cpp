@@ -1,5 +1,7 @@
 #include "MFPIndexManager.h"
 
+#include "SharedSlot.h"
+
 #include <QFileInfo>
 
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
@@ -30,24 +32,18 @@ std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32
 
 namespace {
 
-std::unique_ptr<MFPIndexManager>& shared()
-{
-    static std::unique_ptr<MFPIndexManager> manager;
-    return manager;
-}
+constinit SharedSlot<MFPIndexManager> sharedSlot;
 
 } // namespace
 
 MFPIndexManager& MFPIndexManager::sharedMFPIndexManager()
 {
-    if (!shared())
-        shared() = std::make_unique<MFPIndexManager>();
-    return *shared();
+    return sharedSlot.get();
 }
 
 void MFPIndexManager::setSharedForTest(std::unique_ptr<MFPIndexManager> manager)
 {
-    shared() = std::move(manager);
+    sharedSlot.set(std::move(manager));
 }
 
 bool MFPIndexManager::isPDF(const QString& path)

@@ -1,13 +1,11 @@
 #include "ExPushScanSetting.h"
 
+#include "SharedSlot.h"
+
 #include <array>
 
 namespace {
-std::unique_ptr<ExPushScanSetting>& sharedSlot()
-{
-    static std::unique_ptr<ExPushScanSetting> setting;
-    return setting;
-}
+constinit SharedSlot<ExPushScanSetting> sharedSlot;
 
 // The on/off bytes of the device: 1 off, 2 on.
 std::int16_t onOff(int value)
@@ -32,9 +30,7 @@ ExPushScanSetting* ExPushScanSetting::initPushScanSetting(std::span<const std::u
 {
     if (eventBytes.size() < kMinimumBytes)
         return nullptr;
-    auto setting = std::make_unique<ExPushScanSetting>();
-    ExPushScanSetting* decoded = setting.get();
-    sharedSlot() = std::move(setting);
+    ExPushScanSetting* decoded = sharedSlot.set(std::make_unique<ExPushScanSetting>());
     decoded->setScanEvent(eventBytes[5]);
     decoded->setSheetType(eventBytes[6]);
     decoded->setColor(eventBytes[7]);
@@ -54,12 +50,12 @@ ExPushScanSetting* ExPushScanSetting::initPushScanSetting(std::span<const std::u
 
 ExPushScanSetting* ExPushScanSetting::getSharedObject()
 {
-    return sharedSlot().get();
+    return sharedSlot.peek();
 }
 
 void ExPushScanSetting::setSharedForTest(std::unique_ptr<ExPushScanSetting> setting)
 {
-    sharedSlot() = std::move(setting);
+    sharedSlot.set(std::move(setting));
 }
 
 void ExPushScanSetting::setScanEvent(int value)

@@ -98,6 +98,10 @@ TEST_F(PathUtilTest, ApplicationForAnExtensionIsTheDefaultDesktopEntrysName)
 {
     // Only our own folders decide, never the machine's desktop.
     setEnv("XDG_CONFIG_DIRS", path(QStringLiteral("etc-xdg")));
+    // The system's types, but none of its installed applications.
+    QDir().mkpath(path(QStringLiteral("usr-share")));
+    QFile::link(QStringLiteral("/usr/share/mime"), path(QStringLiteral("usr-share/mime")));
+    setEnv("XDG_DATA_DIRS", path(QStringLiteral("usr-share")));
     setEnv("XDG_CURRENT_DESKTOP", QString());
     writeTestFile(home() + QStringLiteral("/.config/mimeapps.list"),
         "[Default Applications]\napplication/pdf=tessaro-viewer.desktop\nimage/tiff=tessaro-gone.desktop\n");

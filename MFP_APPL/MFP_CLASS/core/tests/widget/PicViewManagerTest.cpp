@@ -7,12 +7,14 @@
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "Rosterkeep.h"
-#include "SaveAndMailQueue.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpSaveJob.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,12 +87,18 @@ private:
     QStringList& log;
 };
 
-class RecordingQueue final : public SaveAndMailQueue {
+// The real save job, noting each step the manager's tick asks of it.
+class RecordingSaveJob final : public mfpSaveJob {
 public:
-    explicit RecordingQueue(QStringList& log) : log(log) { }
-    void mSaveOrSendMailFiles() override { log << QStringLiteral("saveStep"); }
-    void mAct_SaveStd(PicView*) override { }
-    void mAct_SavePDF(PicView*) override { }
+    explicit RecordingSaveJob(QStringList& log) : log(log) { }
+    void mSaveOrSendMailFiles() override
+    {
+        log << QStringLiteral("saveStep");
+        mfpSaveJob::mSaveOrSendMailFiles();
+    }
+
+protected:
+    QWidget* mParentWindow() const override { return nullptr; }
 
 private:
     QStringList& log;
@@ -130,10 +138,13 @@ protected:
         auto browser = std::make_unique<RecordingBrowser>();
         this->browser = browser.get();
         BrowserController::setSharedForTest(std::move(browser));
+        auto job = std::make_unique<RecordingSaveJob>(log);
+        saveJob = job.get();
+        mfpSaveJob::setSharedForTest(std::move(job));
     }
     void TearDown() override
     {
-        SaveAndMailQueue::setCurrent(nullptr);
+        mfpSaveJob::setSharedForTest(nullptr);
         BrowserController::setSharedForTest(nullptr);
         real.reset();
         gMFPGlobal.picViewManage = &manager;
@@ -148,6 +159,7 @@ protected:
     QWidget* bookView = nullptr;
     QWidget* filmView = nullptr;
     RecordingBrowser* browser = nullptr;
+    RecordingSaveJob* saveJob = nullptr;
 };
 
 TEST_F(PanelManager, ModeChangeStartsTheNewPanelBeforeTheOldOneGoes)
@@ -191,8 +203,6 @@ TEST_F(PanelManager, MainMenuHidesEveryPanelButKeepsTheLastController)
 
 TEST_F(PanelManager, IdleTickWaitsWhileATaskDialogIsOpen)
 {
-    RecordingQueue queue(log);
-    SaveAndMailQueue::setCurrent(&queue);
     QDir(home()).mkpath(QStringLiteral("card1"));
     QDir(home()).mkpath(QStringLiteral("card2"));
     CIntakery card1;
@@ -210,6 +220,7 @@ TEST_F(PanelManager, IdleTickWaitsWhileATaskDialogIsOpen)
     log.clear();
 
     real->mSetHasDialog(true);
+    EXPECT_TRUE(saveJob->mGetHasDialog());  // one flag: the save job waits too
     real->mIdle();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 3);
@@ -222,6 +233,52 @@ TEST_F(PanelManager, IdleTickWaitsWhileATaskDialogIsOpen)
     EXPECT_EQ(gMFPGlobal.cardSlot2.entry, -1);  // card gone
     gMFPGlobal.cardSlot1 = saved1;
     gMFPGlobal.cardSlot2 = saved2;
+}
+
+// The tick drives the real save job: one file per tick with the progress
+// sheet up, and the end of the job one tick after the last file.
+TEST_F(PanelManager, IdleTickWritesTheSaveJobOneFilePerTick)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    QDir(home()).mkpath(QStringLiteral("scan"));
+    QDir(home()).mkpath(QStringLiteral("Saved"));
+    std::vector<PicData> pages;
+    for (int index = 0; index < 2; ++index) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PicData page;
+        page.path = home() + QStringLiteral("/scan/IMG_%1.jpg").arg(index);
+        ASSERT_TRUE(image.save(page.path, "JPEG"));
+        page.name = QFileInfo(page.path).fileName();
+        page.url = QUrl::fromLocalFile(page.path);
+        page.checked = true;
+        pages.push_back(page);
+    }
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list(0, &status, &grid);
+    ASSERT_EQ(list.changePicDataH(std::move(pages)), kNoErr);
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t made = 0;
+    QString folder;
+    auto block = saveJob->mMakeSaveFileParamForFile(&list, false, 2, home() + QStringLiteral("/Saved"), name,
+                                                    kSaveKindJPEG, false, 0, &made, &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(saveJob->mStartSaveJob(&list, std::move(block), made, folder, made));
+    saveJob->mSetOpenSaveCompleteDlg(false);
+    EXPECT_TRUE(real->mGetProgressSheetDisplaying());
+    const auto savedFiles = [&] { return QDir(home() + QStringLiteral("/Saved")).entryList(QDir::Files).size(); };
+    log.clear();
+
+    real->mIdle();
+    EXPECT_EQ(savedFiles(), 1);
+    real->mIdle();
+    EXPECT_EQ(savedFiles(), 2);
+    EXPECT_TRUE(real->mGetProgressSheetDisplaying());
+    real->mIdle();
+    EXPECT_FALSE(real->mGetProgressSheetDisplaying());
+    EXPECT_FALSE(saveJob->mHasJob());
+    EXPECT_EQ(log, QStringList({"saveStep", "BOOK.mIdle", "saveStep", "BOOK.mIdle", "saveStep", "BOOK.mIdle"}));
 }
 
 class QuitWithScannedPages : public PanelManager {

@@ -2,6 +2,7 @@
 // list, the scanning panels' shared picture list, the sort pop-up with the
 // category tool bar, and the manager's image-fix check and history entries.
 
+#include "BrowserController.h"
 #include "HistoryManager.h"
 #include "ImageListView.h"
 #include "MFPExtendedPicView.h"
@@ -11,13 +12,17 @@
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
+#include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +267,39 @@ TEST_F(PanelBase, ColorCorrectButtonFollowsTheFirstSelectedPicture)
     book.mUpdateColorCorrectButton(&button, &listGrid);
     EXPECT_TRUE(button.isEnabled());
     EXPECT_FALSE(button.mGetButtonTogglePushed());
+}
+
+class BrowserWithWindow final : public BrowserController {
+public:
+    QWidget* window() override { return &browserWindow; }
+    QWidget browserWindow;
+};
+
+// While pages are corrected the browser window takes no input under the
+// message panel's sheet; a second begin leaves the one sheet as it is.
+TEST_F(PanelBase, CorrectionSheetBlocksTheBrowserUntilItEnds)
+{
+    auto made = std::make_unique<BrowserWithWindow>();
+    QWidget& browser = made->browserWindow;
+    BrowserController::setSharedForTest(std::move(made));
+    mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
+    browser.show();
+    ScanPanel panel(&bookGrid, &parentView);
+    QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(QString());
+
+    panel.mCorrectProgressSheetBegin();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), browser.windowHandle());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(sheet->findChild<QLabel*>()->text().isEmpty());
+    panel.mCorrectProgressSheetBegin();
+    EXPECT_TRUE(sheet->isVisible());
+
+    panel.mCorrectProgressSheetEnd();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), nullptr);
+    mfpMessageDlgDelegate::setSharedForTest(nullptr);
+    BrowserController::setSharedForTest(nullptr);
 }
 
 TEST_F(PanelBase, HistoryEntriesAreFiledByTaskAndSource)

@@ -1,0 +1,351 @@
+#include "mfpSaveJob.h"
+
+#include "mfpSaveJob_p.h"
+
+#include "CIntakery.h"
+#include "COutfoldry.h"
+#include "Clock.h"
+#include "IntakeryFileTypes.h"
+#include "MFPEXIFManager.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "Outfoldry.h"
+#include "PDFSheafUtility.h"
+#include "Rosterkeep.h"
+#include "ShelfwrightWrapper.h"
+#include "mfpAlert.h"
+#include "mfpPicViewManage.h"
+#include "mfpSaveWriters.h"
+#include "mfpUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using SaveJobPrivate::folderPath;
+using SaveJobPrivate::pictureAt;
+
+namespace {
+
+const char* usageKey(SaveFileKind kind)
+{
+    switch (kind) {
+    case kSaveKindJPEG:
+        return PCInfo::kFormatJPG;
+    case kSaveKindTIFF:
+        return PCInfo::kFormatTIF;
+    case kSaveKindPDF:
+        return PCInfo::kFormatPDF;
+    case kSaveKindMultiPDF:
+        return PCInfo::kFormatPDFMulti;
+    case kSaveKindAddPDF:
+        return PCInfo::kFormatPDFAdd;
+    case kSaveKindAuto:
+        return PCInfo::kFormatAuto;
+    case kSaveKindPICT:
+        return PCInfo::kFormatPICT;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QSize mfpSaveJob::mailSizeBox(std::int32_t mailSendFileSize)
+{
+    switch (mailSendFileSize) {
+    case kMailSize1024x768:
+        return QSize(1024, 768);
+    case kMailSize800x600:
+        return QSize(800, 600);
+    default:
+        return QSize(640, 480);
+    }
+}
+
+// ---- Per file -----------------------------------------------------------------
+
+QString mfpSaveJob::freeName(const QString& folder, const Str255& base, const QString& extension) const
+{
+    return mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), base.toString(), extension);
+}
+
+StatusCode mfpSaveJob::mSaveMakeWorkingRetouchedFile(const QString& srcPath, QString* destPath,
+                                                     const QRectF& trimRatio, bool thumbnail, std::int32_t rotateKind,
+                                                     bool reverseH, bool reverseV)
+{
+    const QString workFolder = gMFPGlobal.workDir.pathNSStr;
+    if (workFolder.isEmpty() || !QFileInfo(workFolder).isDir())
+        return kFnfErr;
+    QUrl out = QUrl::fromLocalFile(QDir(workFolder).filePath(QFileInfo(srcPath).fileName()));
+    if (out.toLocalFile() == QFileInfo(srcPath).absoluteFilePath())
+        return kDupFNErr; // never render over the picture itself
+    const StatusCode status = Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(srcPath), trimRatio, thumbnail,
+                                                                   rotateKind, reverseH, reverseV, out);
+    if (status != kNoErr)
+        return status;
+    *destPath = out.toLocalFile();
+    IndexCode category = kUnclassifiedIndex;
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(srcPath, &category);
+    MFPIndexManager::sharedMFPIndexManager().setRetouchedImagePathToShelfwright(*destPath, category);
+    return kNoErr;
+}
+
+// The file to write for a picture: its working copy when it is retouched.
+// False (after the alert) when the copy cannot be made: the picture would
+// otherwise be saved without the trim or turn the user sees.
+bool mfpSaveJob::workingCopyFor(const PicData& picture, const QString& source, QString* file)
+{
+    *file = source;
+    if (!Rosterkeep::isRetouchImage(0, std::span<const PicData>(&picture, 1), Rosterkeep::kRetouchAny))
+        return true;
+    const QRectF trim = picture.isTrimmed() ? picture.trimRect : PicData::wholeRect();
+    QString copy;
+    const StatusCode status = mSaveMakeWorkingRetouchedFile(source, &copy, trim, false, picture.rotateKind,
+                                                            picture.flipHorizontal != 0, picture.flipVertical != 0);
+    if (status != kNoErr) {
+        mfp_Alert_ForWriteFile(status, mParentWindow());
+        return false;
+    }
+    *file = copy;
+    return true;
+}
+
+void mfpSaveJob::countUsage(const mfpSaveFileParam& param)
+{
+    if (param.picDataIndex != 0 || mediaMode() == MediaMode::MemoryCard)
+        return;
+    if (const char* key = usageKey(param.fileKind))
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(key), 1);
+}
+
+void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converted, const QString& written,
+                                  SaveFileKind kind)
+{
+    if (Rosterkeep* list = Rosterkeep::currentRosterkeep()) {
+        for (qint64 index = 0; index < list->numOfItems(); ++index) {
+            PicData* picture = pictureAt(list, index);
+            if (!picture || picture->path != source)
+                continue;
+            picture->hidePageLabel = 1;
+            if (!_savePathList)
+                _savePathList.emplace();
+            _savePathList->append(source);
+            break;
+        }
+        mRedrawCurrentView();
+    }
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    if (mediaMode() == MediaMode::MemoryCard) {
+        index.easyChangeImage(written, kUnclassifiedIndex);
+    } else {
+        IndexCode category = kUnclassifiedIndex;
+        index.easySearchImage(converted, &category);
+        index.easyChangeImage(written, isPDFSaveKind(kind) ? kIndexCodePDFDocument : category);
+    }
+    if (!isMultiPDFSaveKind(kind))
+        addItemToHistory(written, false, false, mediaMode());
+}
+
+StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
+{
+    PicData picture;
+    if (!mSaveActionsPicView || !pictureAt(mSaveActionsPicView, param.picDataIndex))
+        return kParamErr;
+    picture = *pictureAt(mSaveActionsPicView, param.picDataIndex);
+    const QString source = picture.path;
+    const QString folder = folderPath(param.destDirPath);
+    const MediaMode mode = mediaMode();
+    countUsage(param);
+
+    QString shownName;
+    QString written;
+    QString converted = source;
+    StatusCode status = kNoErr;
+    // Ends the progress line; a Break seen there ends the job.
+    const auto lineEnd = [this](StatusCode result) {
+        const bool goOn = mSavingProgressSheet_FileEnd();
+        return goOn ? result : kUserCanceledErr;
+    };
+    const auto failed = [&](StatusCode error) {
+        mfp_Alert_ForWriteFile(error, mParentWindow());
+        mSavingProgressSheet_FileEnd();
+        return kUserCanceledErr;
+    };
+
+    if (param.isPDFKind && isMultiPDFSaveKind(param.fileKind)) {
+        if (mMultiPDFURL.isEmpty()) {
+            mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
+            mSavingProgressSheet_FileEnd();
+            return kUserCanceledErr;
+        }
+        shownName = QFileInfo(mMultiPDFURL.toLocalFile()).fileName();
+        written = mMultiPDFURL.toLocalFile();
+        // A record of the multi-page builder carries all its pages.
+        std::vector<mfpSavePageEntry> pages = param.pageList;
+        if (pages.empty())
+            pages.push_back({param.picDataIndex, QUrl::fromLocalFile(source)});
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            const PicData* pagePicture = pictureAt(mSaveActionsPicView, pages[page].picDataIndex);
+            const QString pageSource = pages[page].fileURL.toLocalFile();
+            mSavingProgressSheet_FileStart(shownName, folder);
+            QString file = pageSource;
+            if (pagePicture && !workingCopyFor(*pagePicture, pageSource, &file))
+                return lineEnd(kFnfErr);
+            status = COutfoldry::ExportToMultiPDFBodyNA(QUrl::fromLocalFile(file));
+            if (status != kNoErr)
+                return failed(status);
+            fileSavedPicture(pageSource, file, written, param.fileKind);
+            if (page + 1 < pages.size() && !mSavingProgressSheet_FileEnd())
+                return kUserCanceledErr;
+        }
+        return lineEnd(kNoErr);
+    }
+
+    if (param.isPDFKind) {
+        shownName = freeName(folder, param.saveName, QStringLiteral(".pdf"));
+        if (shownName.isEmpty())
+            return failed(kBadNameErr);
+        mSavingProgressSheet_FileStart(shownName, folder);
+        if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted))
+            return lineEnd(kFnfErr);
+        written = QDir(folder).filePath(shownName);
+        status = mfpSaveWriters::mExe_SavePDF(converted, written, param.searchablePDF, param.pdfRegCode);
+    } else if (mode == MediaMode::Document || mode == MediaMode::Film) {
+        const QString extension = param.fileKind == kSaveKindPICT ? QStringLiteral(".pct")
+            : param.fileKind == kSaveKindTIFF                     ? QStringLiteral(".tif")
+                                                                  : QStringLiteral(".jpg");
+        shownName = freeName(folder, param.saveName, extension);
+        if (shownName.isEmpty())
+            return failed(kBadNameErr);
+        mSavingProgressSheet_FileStart(shownName, folder);
+        if (!workingCopyFor(picture, source, &converted))
+            return lineEnd(kFnfErr);
+        written = QDir(folder).filePath(shownName);
+        switch (param.fileKind) {
+        case kSaveKindPICT:
+            status = mfpSaveWriters::mExe_SavePICT(converted, written);
+            break;
+        case kSaveKindTIFF:
+            status = mfpSaveWriters::mExe_SaveTIFF(converted, written);
+            break;
+        case kSaveKindJPEG: {
+            MFPEXIFManager exif;
+            exif.setModelName(QFileInfo(QFileInfo(converted).absolutePath()).fileName());
+            QRect bounds;
+            qint64 bytes = 0;
+            if (CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(converted), &bounds, &bytes) == kNoErr)
+                exif.setImageSize(bounds.size());
+            exif.setScanDate(Clock::current().now());
+            exif.setCustomRend(picture.autoCorrected);
+            COutfoldry::SetUserData(exif.createUserData());
+            status = mfpSaveWriters::mExe_SaveJPEG(converted, written);
+            break;
+        }
+        default:
+            return failed(kBadNameErr);
+        }
+    } else if (mode == MediaMode::MemoryCard) {
+        QString name;
+        status = mfp_Util_GetSeqFileNameForMemCard(folder, param.srcFileRef, &name);
+        if (status != kNoErr)
+            return failed(status);
+        param.memCardFileName = name;
+        shownName = name;
+        mSavingProgressSheet_FileStart(shownName, folder);
+        written = QDir(folder).filePath(name);
+        std::int32_t compression = 0;
+        std::int32_t correction = 0;
+        bool searchable = false;
+        std::int32_t regCode = 0;
+        if (MFPIndexManager::isPDF(source) && mConvertCardPDF(&compression, &correction, &searchable, &regCode)) {
+            status = StatusCode(PDFSheafUtility::SavePDFtoSearchablePDF(written, source, compression, correction,
+                                                                        searchable, regCode));
+        } else {
+            status = CopyFileAtURLforResult(QUrl::fromLocalFile(param.srcFileRef), QUrl::fromLocalFile(written), true);
+        }
+    } else {
+        return kBadNameErr;
+    }
+
+    if (status != kNoErr)
+        return failed(status);
+    fileSavedPicture(source, converted, written, param.fileKind);
+    return lineEnd(kNoErr);
+}
+
+StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* addedFiles)
+{
+    if (param.fileKind == kSaveKindMultiPDF)
+        return mSave1File(param);
+    if (!mSaveActionsPicView || !pictureAt(mSaveActionsPicView, param.picDataIndex))
+        return kParamErr;
+    PicData& pictureRef = *pictureAt(mSaveActionsPicView, param.picDataIndex);
+    const PicData picture = pictureRef;
+    const QString source = picture.path;
+    const QString folder = folderPath(param.destDirPath);
+    if (!QFileInfo(source).isFile()) {
+        mfp_Alert_ForWriteFile(kFnfErr, mParentWindow());
+        return kUserCanceledErr;
+    }
+    SaveFileKind kind = param.fileKind;
+    if (kind != kSaveKindJPEG && kind != kSaveKindPDF) {
+        FourCharCode type = 0;
+        CIntakery::GetFileTypeFromURL(QUrl::fromLocalFile(source), &type);
+        kind = type == kFileTypePDF || MFPIndexManager::isPDF(source) ? kSaveKindPDF : kSaveKindJPEG;
+    }
+    const QString extension = kind == kSaveKindPDF ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
+    const QString shownName = freeName(folder, param.saveName, extension);
+    if (shownName.isEmpty()) {
+        mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
+        return kUserCanceledErr;
+    }
+    mSavingProgressSheet_FileStart(shownName, folder);
+
+    QString file;
+    if (!workingCopyFor(picture, source, &file)) {
+        param.forSendMail = 0;
+        return mSavingProgressSheet_FileEnd() ? kFnfErr : kUserCanceledErr;
+    }
+    // Only 1 asks for a reduced copy (PDF mails may carry -1: nothing to reduce).
+    if (param.mailSendFileSizeChange > 0) {
+        const QString workFolder = gMFPGlobal.workDir.pathNSStr;
+        const QString reduced = QDir(workFolder).filePath(QStringLiteral("MAIL_WK") + extension);
+        const QSize box = mailSizeBox(param.mailSendFileSize);
+        OutfoldryRect bounds;
+        bounds.bottom = std::int16_t(box.height());
+        bounds.right = std::int16_t(box.width());
+        const StatusCode status = workFolder.isEmpty()
+            ? kFnfErr
+            : COutfoldry::ResizeFileNA(QUrl::fromLocalFile(file), QUrl::fromLocalFile(reduced), bounds);
+        if (status != kNoErr) {
+            // Left out of the mail, and the user is told; the picture itself is fine.
+            mfp_Alert_ForWriteFile(status, mParentWindow());
+            pictureRef.checked = false;
+            param.forSendMail = 0;
+            return mSavingProgressSheet_FileEnd() ? status : kUserCanceledErr;
+        }
+        file = reduced;
+    }
+
+    QString written = QDir(folder).filePath(shownName);
+    const StatusCode status = kind == kSaveKindPDF
+        ? mfpSaveWriters::mExe_SavePDF(file, written, param.searchablePDF, param.pdfRegCode)
+        : mfpSaveWriters::mExe_SaveJPEG(file, written);
+    if (status != kNoErr) {
+        mfp_Alert_ForWriteFile(status, mParentWindow());
+        mSavingProgressSheet_FileEnd();
+        return kUserCanceledErr;
+    }
+    if (param.mailApplKind != -1)
+        param.mailFileURL = QUrl::fromLocalFile(written);
+    else if (addedFiles)
+        ++*addedFiles;
+    addItemToHistory(written, true, false, mediaMode());
+    return mSavingProgressSheet_FileEnd() ? kNoErr : kUserCanceledErr;
+}
+
+void mfpSaveJob::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode)
+{
+    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where a class keeps its shared instance, the object behind `sharedXxx()`
+// and `setSharedForTest()`. Each class has one slot, a constinit object in
+// its own source file, so the slot needs no start-up code and lives in the
+// library of its class. The core's quit sequence empties the slots it owns;
+// the slot itself only frees what is left when the process ends.
+
+#include <memory>
+#include <utility>
+
+template <typename T>
+class SharedSlot {
+public:
+    constexpr SharedSlot() = default;
+    SharedSlot(const SharedSlot&) = delete;
+    SharedSlot& operator=(const SharedSlot&) = delete;
+
+    // The object, made as a `Made` on first use.
+    template <typename Made = T>
+    T& get()
+    {
+        if (!mObject)
+            mObject = std::make_unique<Made>();
+        return *mObject;
+    }
+    // The object, or nullptr while there is none.
+    T* peek() const { return mObject.get(); }
+    // Puts `object` in (nullptr empties the slot); the old object is deleted
+    // once the new one is in. Gives the new object.
+    T* set(std::unique_ptr<T> object)
+    {
+        mObject = std::move(object);
+        return mObject.get();
+    }
+    void reset() { mObject.reset(); }
+
+private:
+    std::unique_ptr<T> mObject;
+};
