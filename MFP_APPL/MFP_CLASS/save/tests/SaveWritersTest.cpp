@@ -144,8 +144,9 @@ TEST_F(SaveWriters, FailuresLeaveNoTemporaryFileAndTheNameUntouched)
             QString destination = row.destination;
             const StatusCode status = write(row.source, destination);
             EXPECT_NE(status, kNoErr) << row.what;
-            if (row.expected != kParamErr)
+            if (row.expected != kParamErr) {
                 EXPECT_EQ(status, row.expected) << row.what;
+            }
             EXPECT_EQ(destination, row.destination) << row.what;
         }
         QString destination = row.destination;

@@ -49,6 +49,18 @@ void setCurrentType(ScanActionInfo& info, const char* code)
     info.curSpportFileID = 0;
 }
 
+enum class Folder { Plain, Today };
+
+// A record that saves without asking, as `type`, from `sheetType` at 75 dpi.
+void autoSaving(ScanActionInfo& info, const char* type, std::int64_t sheetType, Folder folder)
+{
+    info.autoSave = 1;
+    info.makeTodayDir = folder == Folder::Today ? 1 : 0;
+    setCurrentType(info, type);
+    info.scanInfo.sheetType = sheetType;
+    info.scanInfo.typeInfo[sheetType].resolution = 75;
+}
+
 class RecordingSaveServices final : public ScanActionSaveServices {
 public:
     void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
@@ -187,14 +199,10 @@ protected:
 TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 1;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 0;
-        info.scanInfo.typeInfo[0].resolution = 75;
+        autoSaving(info, "JPEG", 0, Folder::Today);
     });
 
-    for (const QString expected : {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}) {
+    for (const QString& expected : {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}) {
         if (expected == QStringLiteral("IMG_0001.jpg")) {
             // With an application chosen the folder is shown instead of the save-complete dialog.
             setRecord(OneClickKind::Save, [](ScanActionInfo& info) { info.curApplicationID = 1; });
@@ -233,11 +241,7 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
 TEST_F(OneClickJob, FeederPagesAreWrittenOneFilePerTick)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 0;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 6;
-        info.scanInfo.typeInfo[6].resolution = 75;
+        autoSaving(info, "JPEG", 6, Folder::Plain);
         info.scanInfo.typeInfo[6].nowADFAuto = 0;
     });
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
@@ -290,11 +294,7 @@ std::vector<int> pdfPageOrder(const QString& pdf, const std::vector<QString>& so
 TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
 {
     setRecord(OneClickKind::Pdf, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 1;
-        setCurrentType(info, "PDFM");
-        info.scanInfo.sheetType = 6;
-        info.scanInfo.typeInfo[6].resolution = 75;
+        autoSaving(info, "PDFM", 6, Folder::Today);
         info.scanInfo.typeInfo[6].nowADFAuto = 1;
     });
     // An auto-saved multi-page PDF offers to scan more; the user finishes.
@@ -320,11 +320,7 @@ TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
 TEST_F(OneClickJob, JamEndsTheJobWithItsMessageAndSavesThePagesAlreadyScanned)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 1;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 6;
-        info.scanInfo.typeInfo[6].resolution = 75;
+        autoSaving(info, "JPEG", 6, Folder::Today);
         info.scanInfo.typeInfo[6].nowADFAuto = 1;
     });
     setControl(QStringLiteral("mfp-a4"), QStringLiteral("jam"), "2\n");
@@ -340,10 +336,7 @@ TEST_F(OneClickJob, JamEndsTheJobWithItsMessageAndSavesThePagesAlreadyScanned)
 TEST_F(OneClickJob, EmptyFeederEndsTheJobOnceWithItsMessage)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 6;
-        info.scanInfo.typeInfo[6].resolution = 75;
+        autoSaving(info, "JPEG", 6, Folder::Plain);
     });
     setControl(QStringLiteral("mfp-a4"), QStringLiteral("no-paper"));
     OneClickWindow window;
@@ -362,11 +355,7 @@ TEST_F(OneClickJob, EmptyFeederEndsTheJobOnceWithItsMessage)
 
 void manualDuplexRecord(ScanActionInfo& info)
 {
-    info.autoSave = 1;
-    info.makeTodayDir = 0;
-    setCurrentType(info, "JPEG");
-    info.scanInfo.sheetType = 7;
-    info.scanInfo.typeInfo[7].resolution = 75;
+    autoSaving(info, "JPEG", 7, Folder::Plain);
     info.scanInfo.typeInfo[7].nowADFAuto = 0;
     info.scanInfo.typeInfo[7].uiscan = 0;
 }
@@ -422,12 +411,8 @@ TEST_F(OneClickJob, BackSideScanThatCannotStartEndsTheJobAndKeepsTheFrontSides)
 TEST_F(OneClickJob, FeederPagesCorrectedOnTheWorkerArriveInScanOrder)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 0;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 6;
+        autoSaving(info, "JPEG", 6, Folder::Plain);
         ScanTypeInfo& type = info.scanInfo.typeInfo[6];
-        type.resolution = 75;
         type.nowADFAuto = 1;
         type.tiltCorrection = kOptionChoiceBit;
         type.directionDetection = 0;
@@ -450,12 +435,9 @@ TEST_F(OneClickJob, FeederPagesCorrectedOnTheWorkerArriveInScanOrder)
 TEST_F(OneClickJob, MailJpegIsReducedToItsSizeClassAndItsExifTellsTheReducedSize)
 {
     setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        info.makeTodayDir = 0;
-        setCurrentType(info, "JPEG");
+        autoSaving(info, "JPEG", 0, Folder::Plain);
         info.changeSendFileSize = 1;
         info.sendMailFileSize = 1;   // 800 x 600
-        info.scanInfo.sheetType = 0;
         info.scanInfo.typeInfo[0].resolution = 150;
     });
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
@@ -493,11 +475,8 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         setRecord(c.kind, [&c](ScanActionInfo& info) {
+            autoSaving(info, c.type, 0, Folder::Plain);
             info.autoSave = c.autoSave ? 1 : 0;
-            info.makeTodayDir = 0;
-            setCurrentType(info, c.type);
-            info.scanInfo.sheetType = 0;
-            info.scanInfo.typeInfo[0].resolution = 75;
         });
         if (c.offered)
             dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
@@ -515,9 +494,7 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
     core->mSetJHSTInfo(1, gMFPGlobal.printerName);
     ASSERT_TRUE(core->mGetCurrentJHST()) << "the model offers it, the virtual device does not";
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
-        info.autoSave = 1;
-        setCurrentType(info, "JPEG");
-        info.scanInfo.sheetType = 6;
+        autoSaving(info, "JPEG", 6, Folder::Plain);
     });
     alerts->expect(QStringLiteral("IDS_ERROR26_MSG1"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));

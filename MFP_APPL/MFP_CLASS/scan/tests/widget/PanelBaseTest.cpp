@@ -248,8 +248,9 @@ TEST_F(PanelBase, ImageFixNeedsAPictureOfMoreThanOneBit)
         EXPECT_EQ(manager.isColorCorrectAvailableByPicData(&record), row.available);
         EXPECT_EQ(manager.isWrongFileType(), row.wrongType);
         EXPECT_EQ(manager.isWrongDepth(), row.wrongDepth);
-        if (!row.wrongType && row.storedDepth != 32)
+        if (!row.wrongType && row.storedDepth != 32) {
             EXPECT_EQ(record.depth, row.storedDepth);
+        }
     }
 }
 
