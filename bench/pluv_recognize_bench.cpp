@@ -1,4 +1,4 @@
-// Recognising one A4 page at 75 dpi (620 x 877): the whole
+// Recognising one A4 text page at 75 dpi (620 x 877): the whole
 // DocumentTypeRecognize call of libPLUV.so (parameter data, working storage,
 // statistics, decision) against OpenCV counting what the statistics count:
 // calcHist over the samples of the analysed area and over the absolute
@@ -8,6 +8,9 @@
 // runs interleave, and the medians and their ratio are reported.
 
 #include "PLUV.h"
+#include "PluvSamples.h"
+
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,31 +28,7 @@
 
 namespace {
 
-constexpr int kWidth = 620;
-constexpr int kHeight = 877;
 constexpr int kMargin = 14;   // 5 mm at 75 dpi, as the index leaves it
-
-std::uint32_t hash(std::uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7feb352dU;
-    v ^= v >> 15;
-    v *= 0x846ca68bU;
-    v ^= v >> 16;
-    return v;
-}
-
-// Lines of text-like marks on tinted paper with a photograph block.
-int sampleAt(int x, int y, int c)
-{
-    const int noise = int(hash(std::uint32_t(y * kWidth + x) * 3u + std::uint32_t(c)) % 7) - 3;
-    if (x > 80 && x < 340 && y > 560 && y < 780)
-        return 90 + (x * 37 / 260 + y * 23 / 220 + c * 30) % 120 + noise;
-    const int line = y / 14;
-    const bool ink = y % 14 >= 4 && y % 14 < 10 && x > 60 && x < 560 && y > 60 && y < 540
-        && hash(std::uint32_t(line * 131 + x / 8)) % 5 != 0 && x % 3 != 0;
-    return (ink ? 30 : 242 - 3 * c) + noise;
-}
 
 struct Page {
     tagPLUV_IMAGE_INFO info {};
@@ -56,8 +36,13 @@ struct Page {
     cv::Mat mat;   // the same pixels, CV_8UC1/3 or CV_16UC1/3
 };
 
+// A rendered text page (A4 at 75 dpi, tinted paper and noise) in the
+// requested layout; 16-bit samples get noise in their low byte.
 Page makePage(int colors, int bits)
 {
+    const QImage rendered = PluvSamples::renderedTextPage(7).convertToFormat(
+        colors == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const int width = rendered.width(), height = rendered.height();
     Page page;
     tagPLUV_IMAGE_INFO& info = page.info;
     info.Device = 0x1080;
@@ -65,28 +50,26 @@ Page makePage(int colors, int bits)
     info.BitsPerColor = std::uint16_t(bits);
     info.ByteOrder = 1;
     info.ColorOrder = 1;
-    info.Width = kWidth;
-    info.RowBytes = std::uint32_t((kWidth * colors * bits / 8 + 3) / 4 * 4);
-    info.Height = kHeight;
+    info.Width = std::uint32_t(width);
+    info.RowBytes = std::uint32_t((width * colors * bits / 8 + 3) / 4 * 4);
+    info.Height = std::uint32_t(height);
     info.ResolutionX = info.ResolutionY = 75;
     info.AreaLeft = info.AreaTop = kMargin;
-    info.AreaWidth = kWidth - 2 * kMargin;
-    info.AreaHeight = kHeight - 2 * kMargin;
+    info.AreaWidth = std::uint32_t(width - 2 * kMargin);
+    info.AreaHeight = std::uint32_t(height - 2 * kMargin);
     info.GammaInputBits = info.GammaOutputBits = 16;
-    page.bytes.assign(std::size_t(info.RowBytes) * kHeight, 0);
+    page.bytes.assign(std::size_t(info.RowBytes) * std::size_t(height), 0);
     const int type = CV_MAKETYPE(bits == 8 ? CV_8U : CV_16U, colors);
-    page.mat = cv::Mat(kHeight, kWidth, type, page.bytes.data(), info.RowBytes);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            for (int c = 0; c < colors; ++c) {
-                const int v = std::clamp(sampleAt(x, y, c), 0, 255);
-                const std::size_t at = std::size_t(y) * info.RowBytes + std::size_t(x * colors + c) * (bits / 8);
-                if (bits == 8) {
-                    page.bytes[at] = std::uint8_t(v);
-                } else {
-                    const std::uint16_t wide = std::uint16_t(v << 8 | (hash(std::uint32_t(at)) & 0xFF));
-                    std::memcpy(&page.bytes[at], &wide, 2);   // low byte first: byte order 1
-                }
+    page.mat = cv::Mat(height, width, type, page.bytes.data(), info.RowBytes);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rendered.constScanLine(y);
+        for (int i = 0; i < width * colors; ++i) {
+            const std::size_t at = std::size_t(y) * info.RowBytes + std::size_t(i) * std::size_t(bits / 8);
+            if (bits == 8) {
+                page.bytes[at] = row[i];
+            } else {
+                const auto wide = std::uint16_t(row[i] << 8 | (PluvSamples::mix(std::uint32_t(at)) & 0xFF));
+                std::memcpy(&page.bytes[at], &wide, 2);   // low byte first: byte order 1
             }
         }
     }
@@ -170,8 +153,8 @@ void BM_RecognizeA4Page(benchmark::State& state)
     state.counters["pluv_ms"] = oursMs;
     state.counters["opencv_ms"] = peerMs;
     state.counters["ratio"] = oursMs / peerMs;
-    std::printf("%s %2d-bit page 620x877: PLUV %.3f ms, OpenCV calcHist+absdiff %.3f ms, ratio PLUV/OpenCV %.2f (type 0x%04X, medians of %zu interleaved runs)\n",
-        colors == 1 ? "grey  " : "colour", bits, oursMs, peerMs, oursMs / peerMs, type, ours.size());
+    std::printf("%s %2d-bit page %ux%u: PLUV %.3f ms, OpenCV calcHist+absdiff %.3f ms, ratio PLUV/OpenCV %.2f (type 0x%04X, medians of %zu interleaved runs)\n",
+        colors == 1 ? "grey  " : "colour", bits, page.info.Width, page.info.Height, oursMs, peerMs, oursMs / peerMs, type, ours.size());
 }
 
 BENCHMARK(BM_RecognizeA4Page)
@@ -185,6 +168,8 @@ BENCHMARK(BM_RecognizeA4Page)
 
 int main(int argc, char** argv)
 {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);   // fonts for the rendered page
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

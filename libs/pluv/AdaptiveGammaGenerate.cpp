@@ -26,11 +26,6 @@ std::uint16_t RequestedGammaColors = 0;
 
 constexpr double kLogOfRootTwo = 0.1505149978319906;
 
-bool isNotJudged(std::uint8_t code)
-{
-    return code == kPluvBadWidth || code == kPluvBadHeight || code == kPluvBadAreaWidth || code == kPluvBadAreaHeight;
-}
-
 std::array<std::uint32_t, 21> settingsAt(std::uint32_t first)
 {
     std::array<std::uint32_t, 21> settings {};
@@ -65,20 +60,13 @@ struct Generation {
         for (int t = 1; t < colors; ++t)
             std::memcpy(tables[t].bytes, tables[0].bytes, std::size_t(tables[0].size) * tables[0].unit);
     }
-    double largestBase(std::int64_t index) const
+    // The largest (or smallest) of the base tables' values at an index.
+    double baseValue(std::int64_t index, bool largest) const
     {
         const std::size_t i = std::size_t(std::clamp<std::int64_t>(index, 0, 65535));
-        double value = 0;
-        for (int t = 0; t < colors; ++t)
-            value = std::max(value, double(base[t][i]));
-        return value;
-    }
-    double smallestBase(std::int64_t index) const
-    {
-        const std::size_t i = std::size_t(std::clamp<std::int64_t>(index, 0, 65535));
-        double value = 65535;
-        for (int t = 0; t < colors; ++t)
-            value = std::min(value, double(base[t][i]));
+        double value = base[0][i];
+        for (int t = 1; t < colors; ++t)
+            value = largest ? std::max(value, double(base[t][i])) : std::min(value, double(base[t][i]));
         return value;
     }
 };
@@ -231,7 +219,7 @@ void thruVer10(const Generation& g, std::uint8_t baseClass)
 {
     for (int t = 0; t < g.colors; ++t) {
         if (baseClass == 0x11 || baseClass == 0x22)
-            AdaptiveGammaThruCalulateType2(g.largestBase(65407), g.smallestBase(0), g.base[t], g.tables[t]);
+            AdaptiveGammaThruCalulateType2(g.baseValue(65407, true), g.baseValue(0, false), g.base[t], g.tables[t]);
         else
             AdaptiveGammaThruCalulateType1(g.tables[t]);
     }
@@ -259,8 +247,8 @@ std::uint16_t buildCurves(const Generation& g, std::uint16_t type)
                 RecordGammaWord(p, 0x07C), 0, RecordGammaWord(p, 0x080), RecordGammaWord(p, 0x084), p.Ratio[6]);
             for (int t = 0; t < g.colors; ++t) {
                 if (throughBase)
-                    AdaptiveGammaPhotoCalulateType2(g.largestBase(std::int64_t(r.highlight) * 256 + 127),
-                        g.smallestBase(std::int64_t(r.shadow) * 256 - 127), g.base[t], g.tables[t], r.exponent);
+                    AdaptiveGammaPhotoCalulateType2(g.baseValue(std::int64_t(r.highlight) * 256 + 127, true),
+                        g.baseValue(std::int64_t(r.shadow) * 256 - 127, false), g.base[t], g.tables[t], r.exponent);
                 else
                     AdaptiveGammaPhotoCalulateType1(r.highlight * 256.0, r.shadow * 256.0, g.tables[t], r.exponent);
             }
@@ -339,14 +327,12 @@ std::uint8_t generate(const std::uint8_t* modeByte, const char* model, const tag
             return kPluvNoRange;
         if (!PluvObtainWorkStorage())
             return kPluvNoStorage;
-        std::uint16_t colors = 0;
-        recognition = pixels ? AdaptiveImageOptimize_DocType(&mode, imageInfo, pixels, &type, &colors)
-                             : (PluvCheckImage(mode, info) ? PluvCheckImage(mode, info) : kPluvAreaOutside);
+        recognition = PluvRecognitionStage(&mode, info, pixels, &type);
         if (recognition == 0) {
             mayGenerate = true;
             if (undecidedByRequest)
                 type = 0xF000;
-        } else if (isNotJudged(recognition)) {
+        } else if (PluvIsNotJudged(recognition)) {
             recognition = 0;
             type = 0;
         }

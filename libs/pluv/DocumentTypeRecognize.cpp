@@ -7,12 +7,6 @@
 
 namespace {
 
-// Sizes outside the accepted limits are not judged: the page gets type 0.
-bool isNotJudged(std::uint8_t code)
-{
-    return code == kPluvBadWidth || code == kPluvBadHeight || code == kPluvBadAreaWidth || code == kPluvBadAreaHeight;
-}
-
 std::uint8_t recognize(std::uint8_t mode, const char* model, const tagPLUV_IMAGE_INFO* imageInfo, const void* pixels,
     std::uint16_t* documentType, std::uint32_t parameterSize, const void* parameterData)
 {
@@ -36,20 +30,11 @@ std::uint8_t recognize(std::uint8_t mode, const char* model, const tagPLUV_IMAGE
     if (!PluvObtainWorkStorage())
         return kPluvNoStorage;
 
-    std::uint8_t code = 0;
     std::uint16_t type = 0;
-    std::uint16_t colors = 0;
-    if (!pixels) {
-        // Checked after the description, so a bad description is still named.
-        code = PluvCheckImage(mode, *imageInfo);
-        if (code == 0)
-            code = kPluvAreaOutside;
-    } else {
-        code = AdaptiveImageOptimize_DocType(&mode, imageInfo, pixels, &type, &colors);
-    }
+    std::uint8_t code = PluvRecognitionStage(&mode, *imageInfo, pixels, &type);
     if (code == 0) {
         *documentType = type;
-    } else if (isNotJudged(code)) {
+    } else if (PluvIsNotJudged(code)) {
         *documentType = 0;
         code = 0;
     }

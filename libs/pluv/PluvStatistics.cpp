@@ -323,6 +323,22 @@ std::uint8_t PluvSecondBaseIndexForType(std::uint16_t type)
     }
 }
 
+std::uint8_t PluvRecognitionStage(std::uint8_t* mode, const tagPLUV_IMAGE_INFO& info, const void* pixels,
+    std::uint16_t* type)
+{
+    if (pixels) {
+        std::uint16_t colors = 0;
+        return AdaptiveImageOptimize_DocType(mode, &info, pixels, type, &colors);
+    }
+    const std::uint8_t check = PluvCheckImage(*mode, info);
+    return check != 0 ? check : kPluvAreaOutside;
+}
+
+bool PluvIsNotJudged(std::uint8_t code)
+{
+    return code == kPluvBadWidth || code == kPluvBadHeight || code == kPluvBadAreaWidth || code == kPluvBadAreaHeight;
+}
+
 std::uint8_t AdaptiveImageOptimize_DocType(const std::uint8_t* mode, const tagPLUV_IMAGE_INFO* imageInfo,
     const void* pixels, std::uint16_t* type, std::uint16_t* colors)
 {

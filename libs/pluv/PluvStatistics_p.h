@@ -42,6 +42,14 @@ std::uint8_t PluvCheckImage(std::uint8_t mode, const tagPLUV_IMAGE_INFO& info);
 std::uint8_t AdaptiveImageOptimize_DocType(const std::uint8_t* mode, const tagPLUV_IMAGE_INFO* imageInfo,
     const void* pixels, std::uint16_t* type, std::uint16_t* colors);
 
+// Runs the stage on pixels that may be missing (then the description is
+// still checked, and a valid one gives 33: there is no area to analyse).
+std::uint8_t PluvRecognitionStage(std::uint8_t* mode, const tagPLUV_IMAGE_INFO& info, const void* pixels,
+    std::uint16_t* type);
+// Sizes outside the accepted limits are not judged: the page gets type 0 and
+// the call succeeds.
+bool PluvIsNotJudged(std::uint8_t code);
+
 // Counts the heaps of a checked image (the routine chosen by colours, depth
 // and byte order) and fills the sample counts and the expanded heaps.
 void PluvCountHeaps(const tagPLUV_IMAGE_INFO& info, const void* pixels);

@@ -20,22 +20,10 @@ constexpr int kA4Width = 620;    // 210 mm at 75 dpi
 constexpr int kA4Height = 877;   // 297 mm
 constexpr int kPrintLongSide = 443;   // a 10 x 15 cm print
 
-// Portable deterministic noise: the standard distributions differ between
-// library versions, a hash does not.
-std::uint32_t hash(std::uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7feb352dU;
-    v ^= v >> 15;
-    v *= 0x846ca68bU;
-    v ^= v >> 16;
-    return v;
-}
-
 class Draws {
 public:
-    explicit Draws(std::uint32_t seed) : state(hash(seed * 2654435761U + 1)) {}
-    std::uint32_t next() { return state = hash(state + 0x9E3779B9U); }
+    explicit Draws(std::uint32_t seed) : state(mix(seed * 2654435761U + 1)) {}
+    std::uint32_t next() { return state = mix(state + 0x9E3779B9U); }
     int between(int low, int high) { return low + static_cast<int>(next() % std::uint32_t(high - low + 1)); }
 
 private:
@@ -74,7 +62,7 @@ QImage scanLook(const QImage& page, std::uint32_t seed, int noise)
         std::uint8_t* row = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
             for (int c = 0; c < 3; ++c) {
-                const std::uint32_t h = hash(seed ^ (std::uint32_t(y) * 4099u + std::uint32_t(x) * 3u + std::uint32_t(c)));
+                const std::uint32_t h = mix(seed ^ (std::uint32_t(y) * 4099u + std::uint32_t(x) * 3u + std::uint32_t(c)));
                 const int n = static_cast<int>(h % std::uint32_t(2 * noise + 1)) - noise;
                 const int v = row[3 * x + c] * (255 - tint[c]) / 255 + n;
                 row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
@@ -151,6 +139,16 @@ constexpr int kCalibrationPages[2] = {1, 12};
 constexpr int kHeldOutPages[2] = {101, 108};
 
 } // namespace
+
+std::uint32_t mix(std::uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    v ^= v >> 16;
+    return v;
+}
 
 QString photoFolder()
 {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace PluvSamples {
@@ -38,6 +39,10 @@ QImage renderedTextPage(int seed);
 QImage photographPage(const QImage& photo);
 
 QString photoFolder();
+
+// Portable deterministic noise: the standard distributions differ between
+// library versions, a hash of the position does not.
+std::uint32_t mix(std::uint32_t value);
 
 // A picture described as the index's scene detection describes its 75-dpi
 // copy: device 0x1080, 5-mm margins, ByteOrder and ColorOrder 1, gamma bits

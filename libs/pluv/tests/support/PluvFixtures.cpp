@@ -1,5 +1,7 @@
 #include "PluvFixtures.h"
 
+#include "PluvSamples.h"
+
 #include <cmath>
 
 PluvParam::Record testRecord()
@@ -57,17 +59,6 @@ TestImage testImage(std::uint32_t width, std::uint32_t height, std::uint16_t col
 
 namespace {
 
-// Small deterministic noise.
-std::uint32_t hash(std::uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7feb352dU;
-    v ^= v >> 15;
-    v *= 0x846ca68bU;
-    v ^= v >> 16;
-    return v;
-}
-
 void setPixel(TestImage& image, std::uint32_t x, std::uint32_t y, int r, int g, int b)
 {
     std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * image.info.RowBytes + x * image.info.Colors;
@@ -89,8 +80,8 @@ TestImage textPage(std::uint16_t colors)
         for (std::uint32_t x = 0; x < 300; ++x) {
             const std::uint32_t line = y / 12;
             const bool inLine = y % 12 >= 3 && y % 12 < 9 && x >= 20 && x < 280 && line >= 2 && line < 31;
-            const bool inWord = hash(line * 977 + x / 9) % 5 != 0 && x % 3 != 0;
-            const int noise = static_cast<int>(hash(y * 300 + x) % 5) - 2;
+            const bool inWord = PluvSamples::mix(line * 977 + x / 9) % 5 != 0 && x % 3 != 0;
+            const int noise = static_cast<int>(PluvSamples::mix(y * 300 + x) % 5) - 2;
             const int v = inLine && inWord ? 30 + noise : 245 + noise;
             setPixel(image, x, y, v, v, v - 4);
         }
@@ -105,7 +96,7 @@ TestImage smoothPicture(std::uint16_t colors)
         for (std::uint32_t x = 0; x < 300; ++x) {
             const double u = x / 300.0, v = y / 400.0;
             const double wave = 60 * std::sin(u * 5.0 + v * 3.0) + 40 * std::cos(v * 7.0);
-            const int noise = static_cast<int>(hash(y * 300 + x) % 7) - 3;
+            const int noise = static_cast<int>(PluvSamples::mix(y * 300 + x) % 7) - 3;
             setPixel(image, x, y, int(120 + wave + 50 * u) + noise, int(110 + wave * 0.8) + noise,
                 int(100 + 60 * v) + noise);
         }
