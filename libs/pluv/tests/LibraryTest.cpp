@@ -30,9 +30,11 @@ TEST(PluvLibrary, NeedsOnlyTheRuntime)
         needed.insert(it.next().captured(1));
     const QSet<QString> runtime {QStringLiteral("libstdc++.so.6"), QStringLiteral("libm.so.6"),
         QStringLiteral("libgcc_s.so.1"), QStringLiteral("libc.so.6")};
+    // Sanitizer builds add their own runtime.
+    const QRegularExpression sanitizer(QStringLiteral("^lib(asan|ubsan|tsan)\\.so"));
     EXPECT_FALSE(needed.isEmpty());
     for (const QString& library : needed)
-        EXPECT_TRUE(runtime.contains(library)) << library.toStdString();
+        EXPECT_TRUE(runtime.contains(library) || sanitizer.match(library).hasMatch()) << library.toStdString();
 }
 
 TEST(PluvLibrary, ExportsTheEntryPointsUnderTheirPlainNames)
