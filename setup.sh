@@ -29,7 +29,10 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools img2pdf
+    libvips-tools img2pdf libopencv-dev
+    # photographs and typeset PDF pages for the document-type recognition's
+    # calibration and held-out tests
+    python3-skimage libtasn1-doc shared-mime-info
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
