@@ -173,6 +173,7 @@ bool verified(Direction direction, CIBSampleScale scale, int level, double at)
 
 struct OwnedEncodeTable {
     std::vector<double> thresholds;
+    std::vector<std::uint16_t> bucketLevels;
     EncodeTable view;
 };
 
@@ -188,7 +189,25 @@ OwnedEncodeTable makeEncodeTable(Direction direction, CIBSampleScale scale)
         if (!verified(direction, scale, level, at) || (level > 1 && at < table.thresholds[level - 2]))
             valid = false;
     }
-    table.view = EncodeTable{table.thresholds.data(), limit, valid};
+    // Every threshold lies in (0, 1). Buckets cover [lowest, 1): a power of
+    // two at or below the first threshold up to 1, each bucket a run of
+    // doubles sharing their exponent and leading mantissa bits, few enough
+    // that a bucket holds only a few thresholds.
+    const int mantissaBits = scale == CIBSampleScale::Bits8 ? 6 : 12;
+    const int keyShift = 52 - mantissaBits;
+    const double lowest = std::exp2(std::floor(std::log2(table.thresholds.front())));
+    const std::uint64_t firstKey = bitsOf(lowest) >> keyShift;
+    const std::uint64_t endKey = bitsOf(1.0) >> keyShift;
+    table.bucketLevels.resize(static_cast<std::size_t>(endKey - firstKey));
+    std::size_t below = 0;
+    for (std::uint64_t key = firstKey; key < endKey; ++key) {
+        const double start = fromBits(key << keyShift);
+        while (below < table.thresholds.size() && table.thresholds[below] <= start)
+            ++below;
+        table.bucketLevels[key - firstKey] = static_cast<std::uint16_t>(below);
+    }
+    table.view = EncodeTable{table.thresholds.data(), limit, valid, table.bucketLevels.data(), lowest, firstKey,
+                             keyShift};
     return table;
 }
 

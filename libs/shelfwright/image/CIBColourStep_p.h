@@ -2,7 +2,8 @@
 
 #include "CIBImage.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstdint>
 
 // The one colour-space step of the image library, between sRGB and Adobe RGB,
 // applied per pixel by every copy and resize whose two images differ in
@@ -56,10 +57,29 @@ int scaleLimit(CIBSampleScale scale);
 
 // The thresholds t[0..count-1] of one re-encoding into one scale: the
 // quantised result is the number of thresholds not above the mixed value.
+// A bucket index over the leading bits of the double narrows the search to a
+// few thresholds: the level of each bucket's smallest value, from which the
+// count goes on.
 struct EncodeTable {
     const double* thresholds = nullptr;
     int count = 0;
     bool valid = false;
+    const std::uint16_t* bucketLevels = nullptr;
+    double lowest = 0.0;          // below it the level is 0; a power of two
+    std::uint64_t firstKey = 0;   // bucket key of lowest
+    int keyShift = 0;             // 52 - mantissa bits of a bucket key
+
+    int level(double mixed) const
+    {
+        if (!(mixed >= lowest))
+            return 0;
+        if (mixed >= 1.0)
+            return count;
+        int at = bucketLevels[(std::bit_cast<std::uint64_t>(mixed) >> keyShift) - firstKey];
+        while (at < count && thresholds[at] <= mixed)
+            ++at;
+        return at;
+    }
 };
 const EncodeTable& encodeTable(Direction direction, CIBSampleScale scale);
 // Linearised values of every sample of a source scale (256 or 65,536).
@@ -92,8 +112,7 @@ private:
     int quantised(double mixed) const
     {
         if (encode.valid)
-            return static_cast<int>(std::upper_bound(encode.thresholds, encode.thresholds + encode.count, mixed)
-                                    - encode.thresholds);
+            return encode.level(mixed);
         return quantise(direction == Direction::SrgbToAdobe ? adobeEncode(mixed) : srgbEncode(mixed), destination);
     }
 

@@ -61,8 +61,8 @@ public:
     using CIBImageBase::GetImagePtr;
     virtual void* GetImagePtr() { return buffer; }
 
-    // Gives the image an owned buffer of width x height pixels (the old owned
-    // buffer is freed even when the size is unchanged), or accepts a borrowed
+    // Gives the image an owned, filled buffer of width x height pixels (the
+    // old pixels are gone even when the size is unchanged), or accepts a borrowed
     // buffer of exactly that size. Kind 9 for a negative side or more than
     // 2,147,483,647 bytes, kind 3 for a borrowed buffer of another size (both
     // with nothing changed), kind 2 when the allocation fails (the image is
@@ -75,10 +75,19 @@ public:
                 return;
             throw CIBException(CIBException::kArgument);
         }
-        Delete();
         const std::int64_t newRowBytes = CIBImageStorage::createdRowBytes(kGeometry, newWidth);
         const auto bytes = static_cast<std::size_t>(newRowBytes * newHeight);
-        void* block = IBAlloc(bytes);
+        void* block = nullptr;
+        if (buffer && bytes == static_cast<std::size_t>(GetImageBufSize())) {
+            // An owned block of the same size is refilled rather than freed
+            // and allocated again: the old pixels are gone all the same.
+            block = buffer;
+            buffer = nullptr;
+            ResetStatus();
+        } else {
+            Delete();
+            block = IBAlloc(bytes);
+        }
         CIBImageStorage::fillCreated(kGeometry, block, bytes);
         width = newWidth;
         height = newHeight;
