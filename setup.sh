@@ -29,7 +29,7 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools img2pdf
+    libvips-tools img2pdf libopencv-dev liblcms2-dev
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -4,6 +4,7 @@
 #include "IBMemory.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // A 3-D colour lookup table of N x N x N grid points, three output values
 // each, interpolated tetrahedrally. The grid points of an axis stand for
@@ -42,7 +43,10 @@ public:
     {
         Delete();
         try {
-            table = static_cast<T*>(IBAlloc(sizeof(T) * kValueCount));
+            // One value more than the grid holds: interpolation reads the
+            // three values of a corner as four, the last one unused.
+            table = static_cast<T*>(IBAlloc(sizeof(T) * (kValueCount + 1)));
+            table[kValueCount] = 0;
             fractions = static_cast<int*>(IBAlloc(sizeof(int) * (kLastIndex + 1)));
             cells = static_cast<int*>(IBAlloc(sizeof(int) * (kLastIndex + 1)));
         } catch (const CIBException&) {
@@ -54,18 +58,28 @@ public:
             vertexOffsets[corner] = offsets[corner];
         farOffset = 3 * N * N + 3 * N + 3;
 
-        constexpr int cellWidth = Step * (1 << Shift);
-        constexpr int lastCellStart = (N - 2) * cellWidth;
-        constexpr int lastCellWidth = kLastIndex - lastCellStart;
-        for (int index = 0; index < lastCellStart; ++index) {
-            cells[index] = index / cellWidth;
-            fractions[index] = index % cellWidth * 1024 / cellWidth;
-        }
-        for (int index = lastCellStart; index <= kLastIndex; ++index) {
-            cells[index] = N - 2;
-            fractions[index] = (index - lastCellStart) * 1024 / lastCellWidth;
+        for (int index = 0; index <= kLastIndex; ++index) {
+            const std::uint32_t entry = indexEntry(index);
+            cells[index] = static_cast<int>(entry >> 16);
+            fractions[index] = static_cast<int>(entry & 0xFFFFu);
         }
         setUp = 1;
+    }
+
+    // The cell (0..N - 2) and the position inside it (0..1024) of an input
+    // index, as cell << 16 | fraction: full cells of `Step` values, then the
+    // narrower last cell up to max, whose last index is the last grid point
+    // itself. Written without branches, so applying a table can compute it
+    // in place more cheaply than it reads the index tables.
+    static std::uint32_t indexEntry(int index)
+    {
+        constexpr std::uint32_t cellWidth = Step * (1u << Shift);
+        constexpr std::uint32_t lastCellStart = (N - 2) * cellWidth;
+        constexpr std::uint32_t lastCellWidth = kLastIndex - lastCellStart;
+        const auto u = static_cast<std::uint32_t>(index);
+        const std::uint32_t full = u / cellWidth << 16 | u % cellWidth * 1024u / cellWidth;
+        const std::uint32_t last = (N - 2u) << 16 | (u - lastCellStart) * 1024u / lastCellWidth;
+        return u < lastCellStart ? full : last;
     }
 
     // Frees the three blocks.

@@ -67,34 +67,12 @@ public:
     // 2,147,483,647 bytes, kind 3 for a borrowed buffer of another size (both
     // with nothing changed), kind 2 when the allocation fails (the image is
     // then empty).
-    void Create(int newWidth, int newHeight)
-    {
-        CIBImageStorage::checkCreateSize(kGeometry, newWidth, newHeight);
-        if (buffer && ownerFlag != 1) {
-            if (newWidth == width && newHeight == height)
-                return;
-            throw CIBException(CIBException::kArgument);
-        }
-        const std::int64_t newRowBytes = CIBImageStorage::createdRowBytes(kGeometry, newWidth);
-        const auto bytes = static_cast<std::size_t>(newRowBytes * newHeight);
-        void* block = nullptr;
-        if (buffer && bytes == static_cast<std::size_t>(GetImageBufSize())) {
-            // An owned block of the same size is refilled rather than freed
-            // and allocated again: the old pixels are gone all the same.
-            block = buffer;
-            buffer = nullptr;
-            ResetStatus();
-        } else {
-            Delete();
-            block = IBAlloc(bytes);
-        }
-        CIBImageStorage::fillCreated(kGeometry, block, bytes);
-        width = newWidth;
-        height = newHeight;
-        rowBytes = static_cast<int>(newRowBytes);
-        buffer = block;
-        ownerFlag = 1;
-    }
+    void Create(int newWidth, int newHeight) { createBuffer(newWidth, newHeight, true); }
+
+    // Create for a pixel walk that writes every colour sample of the new
+    // picture before anything can fail: a buffer it allocates or reuses is
+    // filled only where the walk writes nothing (fourth bytes, row padding).
+    void CreateToOverwrite(int newWidth, int newHeight) { createBuffer(newWidth, newHeight, false); }
 
     // Frees an owned buffer (a borrowed one is left alone) and empties the
     // image; colour format and colour space stay.
@@ -161,6 +139,36 @@ public:
     }
 
 private:
+    void createBuffer(int newWidth, int newHeight, bool fillAll)
+    {
+        CIBImageStorage::checkCreateSize(kGeometry, newWidth, newHeight);
+        if (buffer && ownerFlag != 1) {
+            if (newWidth == width && newHeight == height)
+                return;
+            throw CIBException(CIBException::kArgument);
+        }
+        const std::int64_t newRowBytes = CIBImageStorage::createdRowBytes(kGeometry, newWidth);
+        const auto bytes = static_cast<std::size_t>(newRowBytes * newHeight);
+        void* block = nullptr;
+        if (buffer && bytes == static_cast<std::size_t>(GetImageBufSize())) {
+            // An owned block of the same size is refilled rather than freed
+            // and allocated again: the old pixels are gone all the same.
+            block = buffer;
+            buffer = nullptr;
+            ResetStatus();
+        } else {
+            Delete();
+            block = IBAlloc(bytes);
+        }
+        if (fillAll || kFillerIndex >= 0 || newRowBytes != static_cast<std::int64_t>(newWidth) * kPixelBytes)
+            CIBImageStorage::fillCreated(kGeometry, block, bytes);
+        width = newWidth;
+        height = newHeight;
+        rowBytes = static_cast<int>(newRowBytes);
+        buffer = block;
+        ownerFlag = 1;
+    }
+
     static constexpr CIBImageStorage::Geometry kGeometry{kPixelBytes, RowAlign, kFillerIndex};
 
     T* cursor = nullptr;

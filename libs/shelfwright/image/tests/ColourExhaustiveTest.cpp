@@ -7,16 +7,20 @@
 // pixel walks are the ones every caller runs. This file is compiled
 // optimised and without floating-point contraction in every build.
 
+#include "CIB3DRGB.h"
+#include "CIB3DexsRGB.h"
 #include "CIBColourStep_p.h"
 #include "CIBImageRAW8_0.h"
 #include "CIBImageRAW8_8.h"
 #include "CIBImageY8.h"
 #include "CIBImageYCC24.h"
 #include "CIBImagesRAW8_0.h"
+#include "CIBLutApply_p.h"
 #include "ImagePixels.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -261,5 +265,116 @@ TEST(YccExhaustive, YccToRgbForEveryTriple)
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+// The interpolation as its table of six cases states it.
+template <class Table>
+std::array<int, 3> plainInterpolation(const Table& table, const int index[3])
+{
+    const int n = Table::kPoints;
+    const int* cells = table.GetCellTable();
+    const int* fractions = table.GetFractionTable();
+    const int fR = fractions[index[0]], fG = fractions[index[1]], fB = fractions[index[2]];
+    const int v0 = ((cells[index[0]] * n + cells[index[1]]) * n + cells[index[2]]) * 3;
+    const int offB = 3, offRB = 3 * n * n + 3, offR = 3 * n * n, offGB = 3 * n + 3, offG = 3 * n;
+    const int offRG = 3 * n * n + 3 * n, offFar = 3 * n * n + 3 * n + 3;
+    int v1, v2, w0, w1, w2, w3;
+    if (fR < fG && fG < fB) {
+        v1 = offB; v2 = offGB; w0 = 1024 - fB; w1 = fB - fG; w2 = fG - fR; w3 = fR;
+    } else if (fR < fG && fG >= fB && fB >= fR) {
+        v1 = offG; v2 = offGB; w0 = 1024 - fG; w1 = fG - fB; w2 = fB - fR; w3 = fR;
+    } else if (fR < fG && fB < fR) {
+        v1 = offG; v2 = offRG; w0 = 1024 - fG; w1 = fG - fR; w2 = fR - fB; w3 = fB;
+    } else if (fG < fB && fB < fR) {
+        v1 = offR; v2 = offRB; w0 = 1024 - fR; w1 = fR - fB; w2 = fB - fG; w3 = fG;
+    } else if (fG < fB && fB >= fR) {
+        v1 = offB; v2 = offRB; w0 = 1024 - fB; w1 = fB - fR; w2 = fR - fG; w3 = fG;
+    } else {
+        v1 = offR; v2 = offRG; w0 = 1024 - fR; w1 = fR - fG; w2 = fG - fB; w3 = fB;
+    }
+    const auto* t = table.GetTable();
+    std::array<int, 3> sums;
+    for (int c = 0; c < 3; ++c)
+        sums[c] = w0 * t[v0 + c] + w1 * t[v0 + v1 + c] + w2 * t[v0 + v2 + c] + w3 * t[v0 + offFar + c];
+    return sums;
+}
+
+struct LutCase {
+    const char* name;
+    bool seventeen;
+    bool vectorKernels;   // false: the plain path, on the first quarter of the triples
+};
+
+class LutExhaustive : public ::testing::TestWithParam<LutCase> {};
+
+// A working image of every 8-bit triple in the upper bytes; the lower bytes
+// are equal in the three channels on even rows (fractions tie) and differ
+// on odd rows. The table's values are pseudo-random.
+TEST_P(LutExhaustive, EqualsTheSixCasesForEveryTriple)
+{
+    CIB3DRGB table17;
+    CIBImageRAW8_8 image(CIBImageBase::kSpaceSRGB);
+    CIB3DexsRGB& table33 = image.GetExtendedTable();
+    table17.SetUpLUT();
+    std::uint32_t seed = 99;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < CIB3DRGB::kValueCount; ++i)
+        table17.GetTable()[i] = static_cast<unsigned short>(next() % 65281);
+    for (int i = 0; i < CIB3DexsRGB::kValueCount; ++i)
+        table33.GetTable()[i] = static_cast<short>(static_cast<int>(next() % 32705) - 8192);
+
+    const int rows = GetParam().vectorKernels ? 4096 : 1024;
+    const int pixels = 4096 * rows;
+    image.Create(4096, rows);
+    auto* in = static_cast<std::uint16_t*>(image.GetImagePtr());
+    for (int index = 0; index < pixels; ++index, in += 3) {
+        const int row = index >> 12;
+        const unsigned low = next() >> 24;
+        const unsigned lows[3] = {low, row % 2 ? next() >> 24 : low, row % 2 ? next() >> 24 : low};
+        const unsigned highs[3] = {static_cast<unsigned>(index >> 16), static_cast<unsigned>(index >> 8) & 255u,
+                                   static_cast<unsigned>(index) & 255u};
+        for (int c = 0; c < 3; ++c) {
+            const unsigned value = highs[c] << 8 | lows[c];
+            in[c] = static_cast<std::uint16_t>(value > 65280 ? 65280 : value);
+        }
+    }
+    CIBImageRAW8_8 result(CIBImageBase::kSpaceSRGB);
+    result.Create(4096, rows);
+    CIBLutApply::useVectorKernelsForTest(GetParam().vectorKernels);
+    if (GetParam().seventeen)
+        image.Apply3DLUT(&result, &table17);
+    else
+        image.Apply3DLUT(&result, &table33);
+    CIBLutApply::useVectorKernelsForTest(true);
+
+    const auto* source = static_cast<const std::uint16_t*>(image.GetImagePtr());
+    const auto* out = static_cast<const std::uint16_t*>(result.GetImagePtr());
+    std::int64_t mismatches = 0;
+    for (int index = 0; index < pixels; ++index, source += 3, out += 3) {
+        std::array<int, 3> expected;
+        if (GetParam().seventeen) {
+            const int indexes[3] = {source[0], source[1], source[2]};
+            expected = plainInterpolation(table17, indexes);
+            for (int& value : expected)
+                value >>= 10;
+        } else {
+            const int indexes[3] = {source[0] / 4 + 8192, source[1] / 4 + 8192, source[2] / 4 + 8192};
+            expected = plainInterpolation(table33, indexes);
+            for (int& value : expected)
+                value = static_cast<int>((static_cast<std::uint32_t>(value) >> 8) & 0xFFFCu);
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (out[c] != expected[c] && ++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << index << " channel " << c << ": " << out[c] << " instead of "
+                              << expected[c];
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, LutExhaustive,
+    ::testing::Values(LutCase{"seventeenPoints", true, true}, LutCase{"thirtyThreePoints", false, true},
+                      LutCase{"seventeenPointsPlainPath", true, false},
+                      LutCase{"thirtyThreePointsPlainPath", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
