@@ -94,8 +94,9 @@ void sweep(const std::function<void(S&, D&)>& operation)
         }
     }
     for (std::size_t i = 0; i < caller.bytes.size(); ++i) {
-        if (!written[i])
+        if (!written[i]) {
             ASSERT_EQ(caller.bytes[i], kSentinel) << "byte " << i << " of a row of " << rowBytes;
+        }
     }
 }
 

@@ -24,7 +24,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,14 +74,19 @@ int toWorkingImage(double v)
 enum class Way { ToAdobe, ToSrgb };
 
 struct StepCase {
-    const char* name;
+    std::string name;
     Way way;
-    int firstRed;   // a quarter of the reds per case: 64 x 256 x 256 triples
+    int firstRed;   // an eighth of the reds per case: 32 x 256 x 256 triples
 };
+
+void PrintTo(const StepCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ColourStepExhaustive : public ::testing::TestWithParam<StepCase> {};
 
-constexpr int kReds = 64;
+constexpr int kReds = 32;
 constexpr int kWidth = 4096;
 constexpr int kHeight = kReds * 65536 / kWidth;
 
@@ -139,10 +146,11 @@ TEST_P(ColourStepExhaustive, EqualsTheFormulaForEveryTriple)
                 }
                 for (int c = 0; c < 3; ++c) {
                     if (outEight[c] != expected8[c] || outWorking[c] != expected16[c]) {
-                        if (++mismatches <= 5)
+                        if (++mismatches <= 5) {
                             ADD_FAILURE() << "(" << red << ", " << green << ", " << blue << ") channel " << c
                                           << ": " << int(outEight[c]) << "/" << outWorking[c] << " instead of "
                                           << expected8[c] << "/" << expected16[c];
+                        }
                     }
                 }
             }
@@ -151,17 +159,21 @@ TEST_P(ColourStepExhaustive, EqualsTheFormulaForEveryTriple)
     EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Image, ColourStepExhaustive,
-    ::testing::Values(
-        StepCase{"toAdobeReds0to63", Way::ToAdobe, 0},
-        StepCase{"toAdobeReds64to127", Way::ToAdobe, 64},
-        StepCase{"toAdobeReds128to191", Way::ToAdobe, 128},
-        StepCase{"toAdobeReds192to255", Way::ToAdobe, 192},
-        StepCase{"toSrgbReds0to63", Way::ToSrgb, 0},
-        StepCase{"toSrgbReds64to127", Way::ToSrgb, 64},
-        StepCase{"toSrgbReds128to191", Way::ToSrgb, 128},
-        StepCase{"toSrgbReds192to255", Way::ToSrgb, 192}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<StepCase> stepCases()
+{
+    std::vector<StepCase> cases;
+    for (const Way way : {Way::ToAdobe, Way::ToSrgb}) {
+        for (int firstRed = 0; firstRed < 256; firstRed += kReds) {
+            cases.push_back({std::string(way == Way::ToAdobe ? "toAdobe" : "toSrgb") + "Reds"
+                                 + std::to_string(firstRed) + "to" + std::to_string(firstRed + kReds - 1),
+                             way, firstRed});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, ColourStepExhaustive, ::testing::ValuesIn(stepCases()),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ColourStepStages, LinearisationOfEverySixteenBitSample)
 {
@@ -208,12 +220,18 @@ int lumaOf(int red, int green, int blue)
     return (313524 * red + 615514 * green + 119538 * blue) >> 20;
 }
 
-TEST(YccExhaustive, RgbToYccAndGreyForEveryTriple)
+// Each case takes half of the triples: the first samples 0..127 or 128..255.
+class YccExhaustive : public ::testing::TestWithParam<int> {};
+
+constexpr int kHalf = 1 << 23;
+
+TEST_P(YccExhaustive, RgbToYccAndGreyForEveryTriple)
 {
+    const int first = GetParam() * kHalf;
     CIBImagesRAW8_0 source;
-    source.Create(4096, 4096);
+    source.Create(4096, 2048);
     auto* in = static_cast<std::uint8_t*>(source.GetImagePtr());
-    for (int index = 0; index < (1 << 24); ++index, in += 3) {
+    for (int index = first; index < first + kHalf; ++index, in += 3) {
         in[0] = static_cast<std::uint8_t>(index >> 16);
         in[1] = static_cast<std::uint8_t>(index >> 8);
         in[2] = static_cast<std::uint8_t>(index);
@@ -225,25 +243,27 @@ TEST(YccExhaustive, RgbToYccAndGreyForEveryTriple)
     const auto* outYcc = static_cast<const std::uint8_t*>(ycc.GetImagePtr());
     const auto* outGrey = static_cast<const std::uint8_t*>(grey.GetImagePtr());
     std::int64_t mismatches = 0;
-    for (int index = 0; index < (1 << 24); ++index, outYcc += 3, ++outGrey) {
+    for (int index = first; index < first + kHalf; ++index, outYcc += 3, ++outGrey) {
         const int red = index >> 16, green = (index >> 8) & 255, blue = index & 255;
         const int luma = lumaOf(red, green, blue);
         const int cb = (((blue << 19) - 176895 * red - 347393 * green) >> 20) + 128;
         const int cr = (((red << 19) - 439039 * green - 85249 * blue) >> 20) + 128;
         if (outYcc[0] != luma || outYcc[1] != cb || outYcc[2] != cr || *outGrey != luma) {
-            if (++mismatches <= 5)
+            if (++mismatches <= 5) {
                 ADD_FAILURE() << "(" << red << ", " << green << ", " << blue << ")";
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(YccExhaustive, YccToRgbForEveryTriple)
+TEST_P(YccExhaustive, YccToRgbForEveryTriple)
 {
+    const int first = GetParam() * kHalf;
     CIBImageYCC24 source;
-    source.Create(4096, 4096);
+    source.Create(4096, 2048);
     auto* in = static_cast<std::uint8_t*>(source.GetImagePtr());
-    for (int index = 0; index < (1 << 24); ++index, in += 3) {
+    for (int index = first; index < first + kHalf; ++index, in += 3) {
         in[0] = static_cast<std::uint8_t>(index >> 16);
         in[1] = static_cast<std::uint8_t>(index >> 8);
         in[2] = static_cast<std::uint8_t>(index);
@@ -253,18 +273,22 @@ TEST(YccExhaustive, YccToRgbForEveryTriple)
     const auto limited = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     const auto* out = static_cast<const std::uint8_t*>(rgb.GetImagePtr());
     std::int64_t mismatches = 0;
-    for (int index = 0; index < (1 << 24); ++index, out += 3) {
+    for (int index = first; index < first + kHalf; ++index, out += 3) {
         const int luma = (index >> 16) << 20, cb = ((index >> 8) & 255) - 128, cr = (index & 255) - 128;
         const int red = limited((luma + 1470104 * cr) >> 20);
         const int green = limited((luma - 748830 * cr - 360857 * cb) >> 20);
         const int blue = limited((luma + 1858077 * cb) >> 20);
         if (out[0] != red || out[1] != green || out[2] != blue) {
-            if (++mismatches <= 5)
+            if (++mismatches <= 5) {
                 ADD_FAILURE() << "YCbCr (" << (index >> 16) << ", " << (cb + 128) << ", " << (cr + 128) << ")";
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Image, YccExhaustive, ::testing::Values(0, 1),
+    [](const auto& info) { return info.param == 0 ? std::string("lowerHalf") : std::string("upperHalf"); });
 
 // The interpolation as its table of six cases states it.
 template <class Table>
@@ -301,7 +325,8 @@ std::array<int, 3> plainInterpolation(const Table& table, const int index[3])
 struct LutCase {
     const char* name;
     bool seventeen;
-    bool vectorKernels;   // false: the plain path, on the first quarter of the triples
+    bool vectorKernels;   // the vector kernels, or the plain path
+    int firstRow;         // 1024 rows of 4096 triples per case
 };
 
 class LutExhaustive : public ::testing::TestWithParam<LutCase> {};
@@ -322,11 +347,12 @@ TEST_P(LutExhaustive, EqualsTheSixCasesForEveryTriple)
     for (int i = 0; i < CIB3DexsRGB::kValueCount; ++i)
         table33.GetTable()[i] = static_cast<short>(static_cast<int>(next() % 32705) - 8192);
 
-    const int rows = GetParam().vectorKernels ? 4096 : 1024;
+    constexpr int rows = 1024;
+    const int first = GetParam().firstRow * 4096;
     const int pixels = 4096 * rows;
     image.Create(4096, rows);
     auto* in = static_cast<std::uint16_t*>(image.GetImagePtr());
-    for (int index = 0; index < pixels; ++index, in += 3) {
+    for (int index = first; index < first + pixels; ++index, in += 3) {
         const int row = index >> 12;
         const unsigned low = next() >> 24;
         const unsigned lows[3] = {low, row % 2 ? next() >> 24 : low, row % 2 ? next() >> 24 : low};
@@ -349,7 +375,7 @@ TEST_P(LutExhaustive, EqualsTheSixCasesForEveryTriple)
     const auto* source = static_cast<const std::uint16_t*>(image.GetImagePtr());
     const auto* out = static_cast<const std::uint16_t*>(result.GetImagePtr());
     std::int64_t mismatches = 0;
-    for (int index = 0; index < pixels; ++index, source += 3, out += 3) {
+    for (int index = first; index < first + pixels; ++index, source += 3, out += 3) {
         std::array<int, 3> expected;
         if (GetParam().seventeen) {
             const int indexes[3] = {source[0], source[1], source[2]};
@@ -363,18 +389,26 @@ TEST_P(LutExhaustive, EqualsTheSixCasesForEveryTriple)
                 value = static_cast<int>((static_cast<std::uint32_t>(value) >> 8) & 0xFFFCu);
         }
         for (int c = 0; c < 3; ++c) {
-            if (out[c] != expected[c] && ++mismatches <= 5)
+            if (out[c] != expected[c] && ++mismatches <= 5) {
                 ADD_FAILURE() << "pixel " << index << " channel " << c << ": " << out[c] << " instead of "
                               << expected[c];
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Image, LutExhaustive,
-    ::testing::Values(LutCase{"seventeenPoints", true, true}, LutCase{"thirtyThreePoints", false, true},
-                      LutCase{"seventeenPointsPlainPath", true, false},
-                      LutCase{"thirtyThreePointsPlainPath", false, false}),
+    ::testing::Values(LutCase{"seventeenPointsFirstQuarter", true, true, 0},
+                      LutCase{"seventeenPointsSecondQuarter", true, true, 1024},
+                      LutCase{"seventeenPointsThirdQuarter", true, true, 2048},
+                      LutCase{"seventeenPointsLastQuarter", true, true, 3072},
+                      LutCase{"thirtyThreePointsFirstQuarter", false, true, 0},
+                      LutCase{"thirtyThreePointsSecondQuarter", false, true, 1024},
+                      LutCase{"thirtyThreePointsThirdQuarter", false, true, 2048},
+                      LutCase{"thirtyThreePointsLastQuarter", false, true, 3072},
+                      LutCase{"seventeenPointsPlainPath", true, false, 0},
+                      LutCase{"thirtyThreePointsPlainPath", false, false, 3072}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
