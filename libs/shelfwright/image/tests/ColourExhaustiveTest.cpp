@@ -225,17 +225,25 @@ class YccExhaustive : public ::testing::TestWithParam<int> {};
 
 constexpr int kHalf = 1 << 23;
 
-TEST_P(YccExhaustive, RgbToYccAndGreyForEveryTriple)
+// Half of the 8-bit triples in order from index first, as 4096 x 2048
+// pixels of three bytes.
+template <class Image>
+void fillWithTriples(Image& image, int first)
 {
-    const int first = GetParam() * kHalf;
-    CIBImagesRAW8_0 source;
-    source.Create(4096, 2048);
-    auto* in = static_cast<std::uint8_t*>(source.GetImagePtr());
+    image.Create(4096, 2048);
+    auto* in = static_cast<std::uint8_t*>(image.GetImagePtr());
     for (int index = first; index < first + kHalf; ++index, in += 3) {
         in[0] = static_cast<std::uint8_t>(index >> 16);
         in[1] = static_cast<std::uint8_t>(index >> 8);
         in[2] = static_cast<std::uint8_t>(index);
     }
+}
+
+TEST_P(YccExhaustive, RgbToYccAndGreyForEveryTriple)
+{
+    const int first = GetParam() * kHalf;
+    CIBImagesRAW8_0 source;
+    fillWithTriples(source, first);
     CIBImageYCC24 ycc;
     source.CopyTo(&ycc);
     CIBImageY8 grey;
@@ -261,13 +269,7 @@ TEST_P(YccExhaustive, YccToRgbForEveryTriple)
 {
     const int first = GetParam() * kHalf;
     CIBImageYCC24 source;
-    source.Create(4096, 2048);
-    auto* in = static_cast<std::uint8_t*>(source.GetImagePtr());
-    for (int index = first; index < first + kHalf; ++index, in += 3) {
-        in[0] = static_cast<std::uint8_t>(index >> 16);
-        in[1] = static_cast<std::uint8_t>(index >> 8);
-        in[2] = static_cast<std::uint8_t>(index);
-    }
+    fillWithTriples(source, first);
     CIBImagesRAW8_0 rgb;
     source.CopyTo(&rgb);
     const auto limited = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
