@@ -29,7 +29,7 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools img2pdf libopencv-dev
+    libvips-tools img2pdf libopencv-dev liblcms2-dev
     # photographs and typeset PDF pages for the document-type recognition's
     # calibration and held-out tests
     python3-skimage libtasn1-doc shared-mime-info
