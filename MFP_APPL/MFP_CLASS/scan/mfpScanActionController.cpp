@@ -2,13 +2,12 @@
 
 #include "ScanActionLog_p.h"
 
-#include "AppDelegateBridge.h"
-#include "BrowserController.h"
+#include "CoreAccess.h"
+#include "PanelNeighbours.h"
 #include "OneClickWindow.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
 #include "CPlatenry.h"
@@ -31,10 +30,6 @@ CPlatenry* scanner()
     return gMFPGlobal.scanner;
 }
 
-mfpAppDelegate* core()
-{
-    return mfpAppDelegate::sharedDelegate();
-}
 
 bool isHighSpeedResolution(std::int64_t dpi)
 {
@@ -196,7 +191,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
     mDetectFeederType();
 
     const bool driverWindow = type.uiscan && !mIsCalledOneclickPDF();
-    mHighSpeedCrop = core() && core()->mGetCurrentJHST() && !driverWindow && mFeederType != 2 && mFeederType != 3;
+    mHighSpeedCrop = CoreAccess::current().mGetCurrentJHST() && !driverWindow && mFeederType != 2 && mFeederType != 3;
 
     if (!scanner()) {
         qCWarning(lcScanAction) << "no scanner object: the job cannot scan";
@@ -397,7 +392,7 @@ void mfpScanActionController::acceptLeftClicks(bool accept)
 {
     // The windows the user could start another scan from take no clicks
     // while a job scans.
-    BrowserController::sharedBrowserController().setAcceptsLeftMouseEvent(accept);
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
     if (OneClickWindow* window = OneClickWindow::currentWindow())
         window->setAcceptsLeftMouseEvent(accept);
 }

@@ -5,7 +5,7 @@
 
 #include "ScanActionLog_p.h"
 
-#include "AppDelegateBridge.h"
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -199,13 +199,12 @@ bool mfpScanActionController::mScanADFResultNotMachPagesDialog()
 
 void mfpScanActionController::mSetEnableTerm()
 {
-    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
-    const std::int32_t event = bridge.pushScanSFSButtonTaskEvent();
-    if (event != 0) {
-        const QVariant close = bridge.preferenceManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
-        if (close.toInt() != 0 && bridge.mainWindow())
-            bridge.mainWindow()->close();
-        bridge.resetSFSButtonTaskEvent();
+    if (gMFPGlobal.buttonTaskEvent != 0) {
+        const QVariant close = PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
+        QWidget* window = CoreAccess::current().mainWindow();
+        if (close.toInt() != 0 && window)
+            window->close();
+        gMFPGlobal.buttonTaskEvent = 0;
     }
     acceptLeftClicks(true);
     mRestart.cancel();

@@ -10,7 +10,7 @@
 #include "MFPIndexManager.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
-#include "mfpAppDelegate.h"
+#include "OutputLimits.h"
 
 #include "COutfoldry.h"
 #include "CPlatenry.h"
@@ -166,8 +166,7 @@ TSR_DOCUMENT_INFO mfpScanActionController::setDetectedInfo(std::int32_t pageInde
 
 bool mfpScanActionController::mCheckValidScanSize(const QUrl& page)
 {
-    mfpAppDelegate* core = mfpAppDelegate::sharedDelegate();
-    if (core && !core->mCheckSizeAvailable(page))
+    if (!OutputLimits::sizeAvailable(page))
         mHasInvalidImage = true;
     return true;
 }

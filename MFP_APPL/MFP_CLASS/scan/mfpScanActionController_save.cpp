@@ -11,7 +11,8 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
+#include "OutputLimits.h"
+#include "SaveFolders.h"
 #include "mfpUtil.h"
 
 #include "COutfoldry.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr int kPdfMaxSide = 10500;
 // Nor wider (after turning) than this into a PICT file.
 constexpr int kPictMaxSide = 4095;
-
-mfpAppDelegate* core()
-{
-    return mfpAppDelegate::sharedDelegate();
-}
 
 QString slotPath(ObjectSlot slot, const char* fallback)
 {
@@ -164,7 +160,7 @@ bool mfpScanActionController::getLimitSize(std::int32_t fileKind, std::uint8_t* 
         if (fileKind >= 2 && fileKind <= 4) {
             if (bounds.width() > kPdfMaxSide || bounds.height() > kPdfMaxSide)
                 return false;
-            if (pdfHighCompression && *pdfHighCompression == 1 && core() && !core()->mPDFHighCompressionAvailable(page))
+            if (pdfHighCompression && *pdfHighCompression == 1 && !OutputLimits::pdfHighCompressionAvailable(page))
                 *pdfHighCompression = 0;
         } else if (fileKind == 7) {
             const int turns = rotate && i < rotate->size() ? rotate->at(i) : 0;
@@ -232,10 +228,10 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
     *detail = true;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
-        if (*highCompression && core())
-            *highCompression = core()->mPDFHighCompressionAvailable(page);
-        if (*detail && core())
-            *detail = core()->mCheckResolutionAvailable(page);
+        if (*highCompression)
+            *highCompression = OutputLimits::pdfHighCompressionAvailable(page);
+        if (*detail)
+            *detail = OutputLimits::resolutionAvailable(page);
         if (typeInfo().color == 2)
             *highCompression = false;
         setStandardExifInfo(i);
@@ -273,7 +269,7 @@ bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool m
     }
     if (isFolder(*folder))
         return true;
-    if (core() && core()->mResolveTessaroDir(false)) {
+    if (SaveFolders::resolveTessaroDir(false)) {
         *folder = gMFPGlobal.autoSaveDir.pathNSStr;
         setFolder(info, *folder);
         return true;
@@ -345,7 +341,7 @@ void mfpScanActionController::mAct_SaveFiles()
         // The save dialog of a job is not there yet: the pages are saved as
         // the dialog would first offer them, under "IMG" in the save folder.
         plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        if (!core() || !core()->mResolveTessaroDir(false)) {
+        if (!SaveFolders::resolveTessaroDir(false)) {
             mCloseOneClick = false;
             endWithoutSavePhase();
             return;
@@ -383,7 +379,7 @@ void mfpScanActionController::mAct_Mail()
         ready = ready && prepareAutoSaveFolder(c, true, &plan.folder);
     } else {
         plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        ready = core() && core()->mResolveTessaroDir(false);
+        ready = SaveFolders::resolveTessaroDir(false);
         plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
         qCInfo(lcScanAction) << "no mail dialog: preparing the files in" << plan.folder;
     }
