@@ -1,10 +1,14 @@
 #pragma once
 
-// The limits a picture must keep to be saved in some forms: its pixel size and
-// its resolution, read from the file. Any thread (the reads are the
-// importer's class-level ones).
+// The limits of what the application writes: the pixel size and resolution a
+// picture must keep to be saved in some forms, read from the file, and the
+// free space a scan and the start-up want, read on the volume that receives
+// the data. Any thread, except the test hook.
 
+#include <QString>
 #include <QUrl>
+
+#include <functional>
 
 namespace OutputLimits {
 
@@ -23,5 +27,22 @@ bool pdfHighCompressionAvailable(const QUrl& file);
 bool resolutionAvailable(const QUrl& file);
 // False when a side is over kMaxSide.
 bool sizeAvailable(const QUrl& file);
+
+// Free bytes a scan wants on the volume of its page folder; with less the
+// user is asked first.
+inline constexpr qint64 kScanFreeBytes = 850LL * 1024 * 1024;
+// Free bytes the application needs on the volume of its work folder to start.
+inline constexpr qint64 kStartFreeBytes = 200LL * 1024 * 1024;
+
+// Free bytes of the volume that holds `folder`; a folder not made yet counts
+// by the nearest folder above it that exists. 0 when unknown.
+qint64 freeBytes(const QString& folder);
+// True when the volume of `folder` has kScanFreeBytes free or more.
+bool scanSpaceAvailable(const QString& folder);
+// True when the volume of `folder` has kStartFreeBytes free or more.
+bool startSpaceAvailable(const QString& folder);
+// Tests give their own figures by folder; an empty function restores the
+// real reading.
+void setFreeBytesForTest(std::function<qint64(const QString& folder)> freeBytes);
 
 } // namespace OutputLimits

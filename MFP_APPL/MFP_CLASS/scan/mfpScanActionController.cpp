@@ -101,6 +101,7 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     mIsDiskSpaceCheckNon = false;
 
     const QString folder = scanURL.toLocalFile();
+    mPageFolder = folder;
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkpath(folder);
     if (scanner()) {
@@ -183,7 +184,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
     const ScanTypeInfo type =
         mScanActionInfo.scanInfo.typeInfo[typeIndexNow >= 0 && typeIndexNow < kNumSheetTypes ? typeIndexNow : 0];
 
-    if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace()) {
+    if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace(mPageFolder)) {
         mAfterLaunchingVexlor(257, nullptr);
         return false;
     }

@@ -182,6 +182,7 @@ protected:
     QString mLVX_DestDirFSRef;   // the dated sub-folder when one was made
     QString mLVX_DestDirPathReal;
     QList<QUrl> mFileArray;
+    QString mPageFolder;   // where the scanner writes the pages
     ScanActionType mActionType = ScanActionType::Save;
     ScanActionInfo mScanActionInfo {};
     std::int32_t mFeederType = 0;

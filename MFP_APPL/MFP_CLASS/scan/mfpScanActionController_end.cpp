@@ -147,7 +147,7 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
         // OK asks about free space first, unless the scan is a merge.
         mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
         if (typeInfo().nowMerge != 1)
-            panel.setDiskSpaceCheck();
+            panel.setDiskSpaceCheck(mPageFolder);
         if (panel.mStart(nullptr, QStringLiteral("IDS_SERIES1_MSG_2"), QStringLiteral("IDS_SERIES1_MSG_3"),
                          QStringLiteral("IDS_SERIES1_MSG_4"), nullptr, nullptr)
             == 1) {
@@ -181,7 +181,7 @@ bool mfpScanActionController::mScanADFContinueDialog()
     const ScanTypeInfo& type = typeInfo();
     const bool turned = mfpScanADFDuplexDlogDelegate::shared().mStartDlogR(
                             static_cast<std::int32_t>(type.feederDirection),
-                            static_cast<std::int32_t>(type.bindDirection))
+                            static_cast<std::int32_t>(type.bindDirection), mPageFolder)
         == 1;
     if (turned)
         mIsDiskSpaceCheckNon = true;
