@@ -44,6 +44,25 @@ bool resolutionAllowed(const QUrl& file)
 
 namespace OutputLimits {
 
+StatusCode pixelSize(const QUrl& file, QSize* size)
+{
+    QRect bounds;
+    const StatusCode status = CIntakery::GetFileInfoFromURL(file, &bounds, nullptr);
+    if (status == kNoErr)
+        *size = bounds.size();
+    return status;
+}
+
+Fit pixelSizeFit(const QUrl& file, int maxWidth, int maxHeight, bool turned)
+{
+    QSize size;
+    if (pixelSize(file, &size) != kNoErr)
+        return Fit::Unreadable;
+    if (turned)
+        size.transpose();
+    return size.width() <= maxWidth && size.height() <= maxHeight ? Fit::Within : Fit::Beyond;
+}
+
 bool pdfHighCompressionAvailable(const QUrl& file)
 {
     std::int32_t depth = 0;
@@ -51,10 +70,7 @@ bool pdfHighCompressionAvailable(const QUrl& file)
         return false;
     if (!resolutionAllowed(file))
         return false;
-    QRect bounds;
-    if (CIntakery::GetFileInfoFromURL(file, &bounds, nullptr) != kNoErr)
-        return true;
-    return bounds.width() <= kHighCompressionMaxSide && bounds.height() <= kHighCompressionMaxSide;
+    return pixelSizeFit(file, kHighCompressionMaxSide, kHighCompressionMaxSide) == Fit::Within;
 }
 
 bool resolutionAvailable(const QUrl& file)
@@ -64,9 +80,7 @@ bool resolutionAvailable(const QUrl& file)
 
 bool sizeAvailable(const QUrl& file)
 {
-    QRect bounds;
-    CIntakery::GetFileInfoFromURL(file, &bounds, nullptr);
-    return bounds.width() <= kMaxSide && bounds.height() <= kMaxSide;
+    return pixelSizeFit(file, kMaxSide, kMaxSide) == Fit::Within;
 }
 
 qint64 freeBytes(const QString& folder)

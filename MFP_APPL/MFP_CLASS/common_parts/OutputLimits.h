@@ -5,6 +5,9 @@
 // free space a scan and the start-up want, read on the volume that receives
 // the data. Any thread, except the test hook.
 
+#include "MacTypes.h"
+
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -15,17 +18,30 @@ namespace OutputLimits {
 // Resolution a detailed PDF and its text recognition accept, in dpi.
 inline constexpr double kMinimumResolution = 75;
 inline constexpr double kMaximumResolution = 600;
-// Pixels on a side a highly compressed PDF accepts.
-inline constexpr int kHighCompressionMaxSide = 10'500;
+// Pixels on a side a PDF page and a highly compressed PDF accept.
+inline constexpr int kPdfMaxSide = 10'500;
+inline constexpr int kHighCompressionMaxSide = kPdfMaxSide;
+// Pixels across a PICT file accepts.
+inline constexpr int kPictMaxWidth = 4'095;
 // Pixels on a side a scanned page may have.
 inline constexpr int kMaxSide = 10'000;
 
-// False for a 1-bit picture, a resolution outside the range above or a side
-// over kHighCompressionMaxSide.
+// What a picture's facts say about a limit. A picture whose facts cannot be
+// read keeps no limit: its callers report it, they never take it for 0 x 0.
+enum class Fit { Within, Beyond, Unreadable };
+
+// The pixel size against a width and a height limit; `turned` when the
+// picture is saved a quarter turn round.
+Fit pixelSizeFit(const QUrl& file, int maxWidth, int maxHeight, bool turned = false);
+// The pixel size, kNoErr; the importer's failure otherwise.
+StatusCode pixelSize(const QUrl& file, QSize* size);
+
+// False for a 1-bit picture, a resolution outside the range above, a side
+// over kHighCompressionMaxSide, and a picture whose size cannot be read.
 bool pdfHighCompressionAvailable(const QUrl& file);
 // False when the resolution lies outside the range above.
 bool resolutionAvailable(const QUrl& file);
-// False when a side is over kMaxSide.
+// False when a side is over kMaxSide or the size cannot be read.
 bool sizeAvailable(const QUrl& file);
 
 // Free bytes a scan wants on the volume of its page folder; with less the

@@ -98,6 +98,7 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     mScanADFContinue = 0;
     mSortOffset = 0;
     mHasInvalidImage = false;
+    mUnreadablePage.clear();
     mIsDiskSpaceCheckNon = false;
 
     const QString folder = scanURL.toLocalFile();

@@ -92,7 +92,11 @@ public:
 
     void mScanCallback(int pageIndex, int event, void* param);
     TSR_DOCUMENT_INFO setDetectedInfo(std::int32_t pageIndex);
+    // False when this page made the scan invalid: too large, or its size
+    // cannot be read.
     bool mCheckValidScanSize(const QUrl& page);
+    // True when no page made the scan invalid; else the alert, and the pages
+    // are not used.
     bool mCheckValidScanedFiles();
     // Processes one page with the copies of the record and its type record
     // taken when it arrived.
@@ -116,6 +120,8 @@ public:
     virtual void mAct_Mail();
     std::int32_t mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind,
                                   std::int32_t numScanedFiles);
+    // False when a page is beyond the limits of the file kind, or its size
+    // cannot be read.
     bool getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);
     void setStandardExifInfo(std::int32_t position);
     bool mIsSaveFilePDFOnly();
@@ -153,8 +159,9 @@ protected:
         std::int32_t fileKind = 0;
         QString folder;
     };
-    // The common first steps; false when no save phase can follow.
-    void prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail, bool oneClickSave);
+    // The common first steps; false, after the alert, when a page cannot be
+    // read: no save phase follows.
+    bool prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail, bool oneClickSave);
     bool prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder);
     void setCompression(std::int32_t curKind, bool highCompression, bool detail);
     // Starts the save phase; false when the folder could not be made.
@@ -200,6 +207,7 @@ protected:
     bool mIsDiskSpaceCheckNon = false;
     QStringList mCorrectFileArray;
     bool mHasInvalidImage = false;
+    QUrl mUnreadablePage;   // the first page of the scan whose size cannot be read
     // The Exif records of the pages of the save phase, by page position.
     std::vector<MFPEXIFManager> mExifList;
     std::int32_t mCurrentExif = -1;

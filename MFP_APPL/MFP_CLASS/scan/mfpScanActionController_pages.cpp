@@ -20,6 +20,7 @@
 #include "RegionCode.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QRectF>
 #include <QThreadPool>
 
@@ -166,15 +167,26 @@ TSR_DOCUMENT_INFO mfpScanActionController::setDetectedInfo(std::int32_t pageInde
 
 bool mfpScanActionController::mCheckValidScanSize(const QUrl& page)
 {
-    if (!OutputLimits::sizeAvailable(page))
-        mHasInvalidImage = true;
-    return true;
+    const OutputLimits::Fit fit = OutputLimits::pixelSizeFit(page, OutputLimits::kMaxSide, OutputLimits::kMaxSide);
+    if (fit == OutputLimits::Fit::Within)
+        return true;
+    if (fit == OutputLimits::Fit::Unreadable && mUnreadablePage.isEmpty())
+        mUnreadablePage = page;
+    mHasInvalidImage = true;
+    return false;
 }
 
 bool mfpScanActionController::mCheckValidScanedFiles()
 {
     if (!mHasInvalidImage)
         return true;
+    if (!mUnreadablePage.isEmpty()) {
+        const QString key = QStringLiteral("IDS_SCAN_UNREADABLE");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(QFileInfo(mUnreadablePage.toLocalFile()).fileName()),
+                                    nullptr);
+        mLVX_NumScanedFiles = 0;
+        return false;
+    }
     const QString limit = QStringLiteral("10001");
     AlertRequest request;
     request.messageKey = QStringLiteral("IDS_TESRX_MSG_109");

@@ -26,14 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstring>
 
 namespace {
-
-// Pictures wider or higher than this cannot go into a PDF.
-constexpr int kPdfMaxSide = 10500;
-// Nor wider (after turning) than this into a PICT file.
-constexpr int kPictMaxSide = 4095;
 
 QString slotPath(ObjectSlot slot, const char* fallback)
 {
@@ -153,19 +149,17 @@ std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, 
 bool mfpScanActionController::getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
                                            const QList<int>* rotate)
 {
+    using OutputLimits::Fit;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
-        QRect bounds;
-        CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
         if (fileKind >= 2 && fileKind <= 4) {
-            if (bounds.width() > kPdfMaxSide || bounds.height() > kPdfMaxSide)
+            if (OutputLimits::pixelSizeFit(page, OutputLimits::kPdfMaxSide, OutputLimits::kPdfMaxSide) != Fit::Within)
                 return false;
             if (pdfHighCompression && *pdfHighCompression == 1 && !OutputLimits::pdfHighCompressionAvailable(page))
                 *pdfHighCompression = 0;
         } else if (fileKind == 7) {
-            const int turns = rotate && i < rotate->size() ? rotate->at(i) : 0;
-            const int side = turns % 2 != 0 ? bounds.height() : bounds.width();
-            if (side > kPictMaxSide)
+            const bool turned = rotate && i < rotate->size() && rotate->at(i) % 2 != 0;
+            if (OutputLimits::pixelSizeFit(page, OutputLimits::kPictMaxWidth, INT_MAX, turned) != Fit::Within)
                 return false;
         }
     }
@@ -215,7 +209,7 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
 
 // ---- Preparation ----------------------------------------------------------------
 
-void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail,
+bool mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail,
                                             bool oneClickSave)
 {
     std::array<std::int32_t, kNumSupportFileTypes> kinds {};
@@ -228,6 +222,16 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
     *detail = true;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
+        QSize size;
+        if (OutputLimits::pixelSize(page, &size) != kNoErr) {
+            // No file is made of pages that cannot be read, nor an Exif
+            // record that would claim a size of 0 x 0.
+            const QString key = QStringLiteral("IDS_PICTURE_UNREADABLE");
+            mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(QFileInfo(page.toLocalFile()).fileName()),
+                                        nullptr);
+            mExifList.clear();
+            return false;
+        }
         if (*highCompression)
             *highCompression = OutputLimits::pdfHighCompressionAvailable(page);
         if (*detail)
@@ -256,6 +260,7 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
     mLVX_DestDirPathReal.clear();
     mLVX_DestDirFSRef.clear();
     mLVX_DestDirPathRealInfo.clear();
+    return true;
 }
 
 bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder)
@@ -309,7 +314,11 @@ void mfpScanActionController::mAct_SaveFiles()
     std::int32_t c = 0;
     bool highCompression = true;
     bool detail = true;
-    prepareCommon(&c, &highCompression, &detail, mCalledOneClick);
+    if (!prepareCommon(&c, &highCompression, &detail, mCalledOneClick)) {
+        mCloseOneClick = false;
+        endWithoutSavePhase();
+        return;
+    }
 
     SavePlan plan;
     ScanActionInfo& info = mScanActionInfo;
@@ -360,7 +369,11 @@ void mfpScanActionController::mAct_Mail()
     std::int32_t c = 0;
     bool highCompression = true;
     bool detail = true;
-    prepareCommon(&c, &highCompression, &detail, false);
+    if (!prepareCommon(&c, &highCompression, &detail, false)) {
+        mCloseOneClick = false;
+        endWithoutSavePhase();
+        return;
+    }
 
     SavePlan plan;
     ScanActionInfo& info = mScanActionInfo;
@@ -577,11 +590,11 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
             ? &mExifList[static_cast<std::size_t>(mCurrentExif)]
             : nullptr;
         if (exif) {
-            if (resized) {
-                QRect bounds;
-                CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
-                exif->setImageSize(QSizeF(bounds.width(), bounds.height()));
-            }
+            QSize reduced;
+            if (resized && (status = OutputLimits::pixelSize(page, &reduced)) != kNoErr)
+                break;
+            if (resized)
+                exif->setImageSize(QSizeF(reduced));
             COutfoldry::SetUserData(exif->createUserData());
         } else {
             COutfoldry::SetUserData({});

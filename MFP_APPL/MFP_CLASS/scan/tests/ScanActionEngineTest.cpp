@@ -8,6 +8,7 @@
 #include "MFPGlobalRecord.h"
 
 #include "Clock.h"
+#include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 
@@ -23,6 +24,7 @@ public:
     explicit Engine(bool oneClick = true) { mCalledOneClick = oneClick; }
 
     ScanActionInfo& record() { return mScanActionInfo; }
+    void setAction(ScanActionType action) { mActionType = action; }
     void setPass(std::int32_t pass) { mScanADFContinue = pass; }
     void addPage(const QString& path, std::int32_t customRendered = 0)
     {
@@ -94,6 +96,87 @@ TEST_F(ScanActionPages, PictLimitIsCheckedOnTheTurnedWidth)
     const QList<int> turned {0, 1};
     EXPECT_TRUE(engine.getLimitSize(7, nullptr, &turned)) << "a quarter turn checks the height";
     EXPECT_TRUE(engine.getLimitSize(2, nullptr)) << "a PDF takes up to 10,500 pixels";
+}
+
+// A page the importer cannot read is within no limit: the scan's pages are
+// not used, and a save or mail reports the page before anything is written.
+class UnreadablePage : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        alerts = &ScriptedAlerts::install();
+        auto services = std::make_unique<WriteNotes>();
+        writes = services.get();
+        ScanActionSaveServices::setSharedForTest(std::move(services));
+        page = path(QStringLiteral("OSCN_MFP/IMG_0001.jpg"));
+        writeTestFile(page, "the scanner stopped before the first byte of a JPEG");
+        readable = path(QStringLiteral("OSCN_MFP/IMG_0002.png"));
+        QImage(40, 30, QImage::Format_RGB32).save(readable);
+    }
+    void TearDown() override
+    {
+        ScanActionSaveServices::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    class WriteNotes final : public ScanActionSaveServices {
+    public:
+        StatusCode mExe_SaveJPEG(const QString& source, QString&) override
+        {
+            written << source;
+            return kNoErr;
+        }
+        void mSavingProgressSheet_Start(std::int64_t, const QString&, const QString&) override { }
+        void mSavingProgressSheet_FileStart(const QString&, const QString&) override { }
+        bool mSavingProgressSheet_FileEnd() override { return true; }
+        void mSavingProgressSheet_End() override { }
+        void addItemToHistory(const QString&, bool, bool, std::int32_t) override { }
+        QStringList written;
+    };
+
+    ScriptedAlerts* alerts = nullptr;
+    WriteNotes* writes = nullptr;
+    QString page;
+    QString readable;
+};
+
+TEST_F(UnreadablePage, KeepsNoSizeLimit)
+{
+    Engine engine;
+    engine.addPage(page);
+    for (const std::int32_t kind : {2, 3, 4, 7})
+        EXPECT_FALSE(engine.getLimitSize(kind, nullptr)) << "kind " << kind;
+
+    EXPECT_TRUE(engine.mCheckValidScanSize(QUrl::fromLocalFile(readable)));
+    EXPECT_FALSE(engine.mCheckValidScanSize(QUrl::fromLocalFile(page)));
+    alerts->expect(QStringLiteral("IDS_SCAN_UNREADABLE"));
+    EXPECT_FALSE(engine.mCheckValidScanedFiles());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("IMG_0001.jpg")));
+    EXPECT_EQ(engine.getNumScanedFiles(), 0) << "the pages of the scan are not used";
+}
+
+TEST_F(UnreadablePage, IsReportedBeforeAMailCopyIsMade)
+{
+    Engine engine;
+    engine.setAction(ScanActionType::Mail);
+    ScanActionInfo& record = engine.record();
+    record.autoSave = 1;
+    record.supportFileTypes[0] = fourcc("JPEG");
+    record.curSpportFileID = 0;
+    record.changeSendFileSize = 1;
+    record.fileName.assign(QStringLiteral("Mail"));
+    engine.addPage(readable);
+    engine.addPage(page);
+    alerts->expect(QStringLiteral("IDS_PICTURE_UNREADABLE"));
+    engine.mAct_Mail();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("IMG_0001.jpg")));
+    for (int tick = 0; tick < 3; ++tick)
+        engine.mMonitorDuringSaving();
+    EXPECT_TRUE(writes->written.isEmpty());
+    EXPECT_TRUE(engine.mGetEnableTerm());
 }
 
 TEST(ScanActionBackSides, EachBackSideFollowsItsFrontAndExtraBacksAreAppended)
