@@ -77,7 +77,29 @@ QUrl mfpScanActionController::getImageURL(std::int32_t position) const
 
 bool mfpScanActionController::mIsCalledOneclickPDF() const
 {
-    return mCalledOneClick && (mOperationID == 1 || mOperationID == 10 || mOperationID == 11);
+    return isOneClickJob({OneClickKind::Pdf, OneClickKind::PdfMono, OneClickKind::PdfCustom});
+}
+
+bool mfpScanActionController::isOneClickJob(std::initializer_list<OneClickKind> kinds) const
+{
+    if (!mCalledOneClick)
+        return false;
+    for (const OneClickKind kind : kinds) {
+        if (mOperationID == static_cast<std::int32_t>(kind))
+            return true;
+    }
+    return false;
+}
+
+bool mfpScanActionController::handsFilesToApplication() const
+{
+    return isOneClickJob({OneClickKind::Pdf, OneClickKind::Ocr, OneClickKind::Custom, OneClickKind::Photo1,
+                          OneClickKind::Photo2, OneClickKind::PdfMono, OneClickKind::PdfCustom});
+}
+
+bool mfpScanActionController::keepsSavedFiles() const
+{
+    return isMailJob() || handsFilesToApplication();
 }
 
 bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& driverName, const QUrl& scanURL,
@@ -116,7 +138,7 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     if (mCalledOneClick) {
         const ScanTypeInfo& type = typeInfo();
         if (mScanActionInfo.scanInfo.sheetType == 7 && !type.uiscan && !type.nowADFAuto)
-            mScanADFContinue = 5;
+            mScanADFContinue = kFrontSidesPass;
     } else {
         mScanActionInfo.scanInfo.sheetType = gMFPGlobal.pushScanSheetType;
     }
@@ -134,7 +156,7 @@ bool mfpScanActionController::failOpen(std::int32_t result)
     case 1:
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_3"), {}, nullptr, nullptr);
         if (mLVX_NumScanedFiles > 0) {
-            mAfterLaunchingVexlor(6, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
         } else {
             mCloseOneClick = false;
             mSetEnableTerm();
@@ -146,8 +168,8 @@ bool mfpScanActionController::failOpen(std::int32_t result)
         break;
     case 4:
         if (mLVX_NumScanedFiles > 0) {
-            const std::int32_t detail = 4;
-            mAfterLaunchingVexlor(6, &detail);
+            const std::int32_t detail = kScanDetailPageLimit;
+            mAfterLaunchingVexlor(ScanEnd::Failed, &detail);
             return false;
         }
         break;
@@ -167,7 +189,7 @@ bool mfpScanActionController::failOpen(std::int32_t result)
     }
     // Pages of an earlier pass are kept and go on to the action.
     if (mLVX_NumScanedFiles > 0) {
-        mAfterLaunchingVexlor(6, nullptr);
+        mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
         return false;
     }
     mCloseOneClick = false;
@@ -186,7 +208,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         mScanActionInfo.scanInfo.typeInfo[typeIndexNow >= 0 && typeIndexNow < kNumSheetTypes ? typeIndexNow : 0];
 
     if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace(mPageFolder)) {
-        mAfterLaunchingVexlor(257, nullptr);
+        mAfterLaunchingVexlor(ScanEnd::LowSpaceRefused, nullptr);
         return false;
     }
     mIsDiskSpaceCheckNon = false;
@@ -205,7 +227,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return failOpen(opened);
     }
 
-    if (mCalledOneClick && mOperationID == static_cast<std::int32_t>(OneClickKind::Copy)
+    if (isOneClickJob({OneClickKind::Copy})
         && QPrinterInfo::availablePrinterNames().isEmpty()) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
         mCloseOneClick = false;
@@ -237,7 +259,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         // ended here, and the pages of earlier passes go on to the action.
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
         if (mLVX_NumScanedFiles > 0) {
-            mAfterLaunchingVexlor(6, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
             return true;
         }
         mCloseOneClick = false;

@@ -394,14 +394,10 @@ TEST_F(OneClickJob, BackSideScanThatCannotStartEndsTheJobAndKeepsTheFrontSides)
     const int fronts = job()->getNumScanedFiles();
     ASSERT_GT(fronts, 0);
 
-    // A file stands where the page folder was: the back-side scan cannot start.
-    const QString folder = QFileInfo(job()->getImageURL(0).toLocalFile()).absolutePath();
-    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
-    writeTestFile(folder, "not a folder");
+    // The device is busy when the back sides are to be scanned.
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("busy"));
     alerts->expect(QStringLiteral("IDS_ERROR12_MSG_2"));
     tick();
-    ASSERT_TRUE(QFile::remove(folder));
-    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
     ASSERT_NE(job(), nullptr);
     EXPECT_FALSE(job()->mIsNowScanning());
     EXPECT_EQ(job()->mGetSaveStatus(), kNoErr) << "the front sides go on to be saved";
