@@ -21,6 +21,7 @@
 #include "LocalizedString.h"
 #include "ObjectTable.h"
 #include "ShelfwrightWrapper.h"
+#include "mfpFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -439,9 +440,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     QString destination = plan.folder;
     StatusCode status = kNoErr;
     if (info.makeTodayDir) {
-        const QString name =
-            LocalizedString(QStringLiteral("Save_")) + Clock::current().now().toString(QStringLiteral("yyyyMMdd"));
-        destination = plan.folder + QLatin1Char('/') + name;
+        destination = mfp_File_MakePathTodaySubDir(0, plan.folder);
         if (!QDir().mkpath(destination))
             status = QFileInfo(plan.folder).isWritable() ? kIoErr : kAccessDeniedErr;
         mLVX_DestDirFSRef = destination;
