@@ -2,6 +2,8 @@
 
 #include "SaveSheet_p.h"
 
+#include "DialogButtonRow.h"
+
 #include "MFPGlobalRecord.h"
 #include "OcrLanguageList.h"
 #include "mfpAlert.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,8 +48,9 @@ MFPLanguageSelectDlog::MFPLanguageSelectDlog()
     oCombineChk = new QCheckBox(LocalizedString(QStringLiteral("IDS_OCR2_MSG_1")), this);
     oCombineChk->setToolTip(LocalizedString(QStringLiteral("IDS_OCR2_MSG_2")));
     layout->addWidget(oCombineChk);
-    SaveSheet::addOkCancelRow(this, layout, QStringLiteral("IDS_COMMON_OK"), QStringLiteral("IDS_COMMON_CANCEL"),
-                              [this] { ok(); }, [this] { cancel(); }, &oOkButon, &oCancelButton);
+    addDialogButtonRow(this, layout, LocalizedString(QStringLiteral("IDS_COMMON_OK")),
+                       LocalizedString(QStringLiteral("IDS_COMMON_CANCEL")),
+                       [this] { ok(); }, [this] { cancel(); }, &oOkButon, &oCancelButton);
     connect(oCombineChk, &QCheckBox::clicked, this, [this] { mCombineChk(); });
     gMFPGlobal.languageSelectDlog = this;
 }

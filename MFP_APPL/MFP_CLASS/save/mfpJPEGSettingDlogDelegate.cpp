@@ -2,6 +2,8 @@
 
 #include "SaveSheet_p.h"
 
+#include "DialogButtonRow.h"
+
 #include "MFPGlobalRecord.h"
 
 #include "LocalizedString.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,8 +45,9 @@ mfpJPEGSettingDlogDelegate::mfpJPEGSettingDlogDelegate()
     row->addWidget(mQualityPop_Title);
     row->addWidget(mQualityPop, 1);
     layout->addLayout(row);
-    SaveSheet::addOkCancelRow(this, layout, QStringLiteral("IDS_JPEG1_MSG_6"), QStringLiteral("IDS_JPEG1_MSG_7"),
-                              [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
+    addDialogButtonRow(this, layout, LocalizedString(QStringLiteral("IDS_JPEG1_MSG_6")),
+                       LocalizedString(QStringLiteral("IDS_JPEG1_MSG_7")),
+                       [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
     gMFPGlobal.jpegSettingDlogDelegate = this;
 }
 

@@ -2,6 +2,8 @@
 
 #include "SaveSheet_p.h"
 
+#include "DialogButtonRow.h"
+
 #include "MFPGlobalRecord.h"
 #include "OcrLanguageList.h"
 
@@ -16,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -100,8 +103,9 @@ mfpPDFSettingDlogDelegate::mfpPDFSettingDlogDelegate()
     lower->addWidget(mCompressTypeHigh);
     layout->addWidget(mLowerView);
 
-    SaveSheet::addOkCancelRow(this, layout, QStringLiteral("IDS_PDF1_MSG_12"), QStringLiteral("IDS_PDF1_MSG_13"),
-                              [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
+    addDialogButtonRow(this, layout, LocalizedString(QStringLiteral("IDS_PDF1_MSG_12")),
+                       LocalizedString(QStringLiteral("IDS_PDF1_MSG_13")),
+                       [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
     connect(mCreateSearchablePDF_CB, &QCheckBox::clicked, this, [this] { mAct_SearchablePDF(); });
 
     mLanguagePop->addItems([] {

@@ -15,8 +15,11 @@
 #include "ScriptedDialogs.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTest>
 
 void SaveDialogFixture::SetUp()
 {
@@ -139,4 +142,35 @@ QList<std::int32_t> SaveDialogFixture::order() const
     for (const auto& element : preview().dataArray())
         items << element.itemID;
     return items;
+}
+
+mfpSavePDFImageMatrix& SaveDialogFixture::strip() const
+{
+    return *preview().previewImageMatrix();
+}
+
+bool SaveDialogFixture::near(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 60 && std::abs(qGreen(pixel) - colour.green()) < 60
+        && std::abs(qBlue(pixel) - colour.blue()) < 60;
+}
+
+void SaveDialogFixture::pressThumbnail(int column)
+{
+    QTest::mouseClick(&strip(), Qt::LeftButton, Qt::NoModifier, QPoint(column * 88 + 40, 60));
+}
+
+bool SaveDialogFixture::dropOnStrip(const QMimeData& data, int left)
+{
+    // The dragged image is as wide as the thumbnail; the pointer is at its centre.
+    const int pointer = left + strip().cellAtColumn(strip().selectedColumn())->image().width() / 2;
+    QDragEnterEvent enter(QPoint(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(QPoint(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip(), &move);
+    QDropEvent drop(QPointF(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip(), &drop);
+    return drop.isAccepted();
 }

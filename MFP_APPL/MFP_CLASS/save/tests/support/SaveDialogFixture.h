@@ -17,9 +17,11 @@
 
 #include <memory>
 
+class QMimeData;
 class ScriptedAlerts;
 class ScriptedDialogs;
 class mfpSavePDFDlog;
+class mfpSavePDFImageMatrix;
 class mfpSavePDFPreviewController;
 
 class SaveDialogFixture : public TempHome {
@@ -42,7 +44,15 @@ protected:
     // Ticks the loader until no cell of either strip waits or loads.
     void loadVisibleThumbnails();
     mfpSavePDFPreviewController& preview() const;
+    mfpSavePDFImageMatrix& strip() const;
     QList<std::int32_t> order() const;
+
+    // A pixel of a written or scaled picture: near its colour, not equal.
+    static bool near(QRgb pixel, const QColor& colour);
+    void pressThumbnail(int column);
+    // A drag of `data` over the strip, the dragged image's left edge at
+    // `left`, dropped there; true when the strip took the drop.
+    bool dropOnStrip(const QMimeData& data, int left);
 
     QString destination() const { return path(QStringLiteral("Saved")); }
 

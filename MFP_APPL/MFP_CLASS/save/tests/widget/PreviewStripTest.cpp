@@ -40,12 +40,6 @@ namespace {
 
 using States = std::map<std::int32_t, int>;
 
-bool near(QRgb pixel, const QColor& colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) < 60 && std::abs(qGreen(pixel) - colour.green()) < 60
-        && std::abs(qBlue(pixel) - colour.blue()) < 60;
-}
-
 // How many cells of the matrix are in each loading state.
 States statesOf(const ThumbnailMatrix& matrix)
 {
@@ -67,29 +61,7 @@ std::vector<int> columnsIn(const ThumbnailMatrix& matrix, std::int32_t state)
 
 class PreviewStrip : public SaveDialogFixture {
 protected:
-    mfpSavePDFImageMatrix& strip() const { return *preview().previewImageMatrix(); }
     QStringList labels() const { return preview().previewTextMatrix()->labels(); }
-
-    // A drag of `data` over the strip with the dragged image's left edge at
-    // `left`, dropped there; true when the strip took the drop.
-    bool dropAt(const QMimeData& data, int left)
-    {
-        // The dragged image is as wide as the thumbnail; the pointer is at its centre.
-        const int pointer = left + strip().cellAtColumn(strip().selectedColumn())->image().width() / 2;
-        QDragEnterEvent enter(QPoint(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDragMoveEvent move(QPoint(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &move);
-        QDropEvent drop(QPointF(pointer, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &drop);
-        return drop.isAccepted();
-    }
-    void press(int column)
-    {
-        QTest::mouseClick(&strip(), Qt::LeftButton, Qt::NoModifier, QPoint(column * 88 + 40, 60));
-    }
 };
 
 TEST_F(PreviewStrip, OfAHundredPicturesOnlyTheSixVisibleLoadOnePerTick)
@@ -168,12 +140,12 @@ TEST_P(PreviewDrop, PictureGoesWhereItsImageIsDroppedAndLabelsStay)
     showStrip();
     loadVisibleThumbnails();
     const QStringList before = labels();
-    press(c.dragged);
+    pressThumbnail(c.dragged);
     ASSERT_EQ(strip().selectedColumn(), c.dragged);
     std::unique_ptr<QMimeData> data = strip().beginDrag();
     ASSERT_TRUE(data);
     EXPECT_TRUE(strip().isDragging());
-    dropAt(*data, c.left);
+    dropOnStrip(*data, c.left);
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(labels(), before) << "labels belong to places";
     EXPECT_FALSE(strip().isDragging());
@@ -194,7 +166,7 @@ TEST_F(PreviewStrip, OnlyItsOwnDragsAreTaken)
     initDialog();
     showStrip();
     loadVisibleThumbnails();
-    press(0);
+    pressThumbnail(0);
     std::unique_ptr<QMimeData> own = strip().beginDrag();
     ASSERT_TRUE(own);
     const QByteArray content = own->data(QString::fromLatin1(kMFPThumbnailDragPboard));
@@ -221,12 +193,12 @@ TEST_F(PreviewStrip, OnlyItsOwnDragsAreTaken)
     for (const Row& row : foreign) {
         QMimeData data;
         row.make(data);
-        EXPECT_FALSE(dropAt(data, 250)) << row.name;
+        EXPECT_FALSE(dropOnStrip(data, 250)) << row.name;
         EXPECT_EQ(order(), (QList<std::int32_t>{0, 1, 2})) << row.name;
     }
     // Our own content once the drag has ended does nothing either.
     strip().setDragging(false);
-    EXPECT_FALSE(dropAt(*own, 250));
+    EXPECT_FALSE(dropOnStrip(*own, 250));
     EXPECT_EQ(order(), (QList<std::int32_t>{0, 1, 2}));
 }
 
@@ -242,7 +214,7 @@ TEST_F(PreviewStrip, InvalidThumbnailIsNeitherSelectedNorDraggedAndTellsWhenZoom
     EXPECT_EQ(broken->loadingState(), kThumbnailDone);
     broken->setSelected(true);
     EXPECT_FALSE(broken->isSelected());
-    press(1);
+    pressThumbnail(1);
     EXPECT_TRUE(strip().cellAtColumn(0)->isSelected()) << "selecting it is refused";
     EXPECT_EQ(strip().beginDrag(), nullptr);
     alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));

@@ -52,12 +52,6 @@ protected:
     bool mHasPDFLayoutApplication() const override { return false; }
 };
 
-bool near(QRgb pixel, const QColor& colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) < 60 && std::abs(qGreen(pixel) - colour.green()) < 60
-        && std::abs(qBlue(pixel) - colour.blue()) < 60;
-}
-
 class SaveAsPdfDialog : public SaveDialogFixture {
 protected:
     void SetUp() override
@@ -81,7 +75,6 @@ protected:
         SaveDialogFixture::TearDown();
     }
 
-    mfpSavePDFImageMatrix& strip() const { return *preview().previewImageMatrix(); }
     QComboBox& kinds() const { return *dialog->fileTypePopUp(); }
     QLineEdit& name() const { return *dialog->filenameTextField(); }
 
@@ -95,16 +88,10 @@ protected:
     // Drags the thumbnail in `from` so that its image's left edge is at `left`.
     void drag(int from, int left)
     {
-        QTest::mouseClick(&strip(), Qt::LeftButton, Qt::NoModifier, QPoint(from * 88 + 40, 60));
+        pressThumbnail(from);
         std::unique_ptr<QMimeData> data = strip().beginDrag();
         ASSERT_TRUE(data);
-        const QPoint pointer(left + strip().cellAtColumn(from)->image().width() / 2, 50);
-        QDragEnterEvent enter(pointer, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &enter);
-        QDragMoveEvent move(pointer, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &move);
-        QDropEvent drop(pointer, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&strip(), &drop);
+        dropOnStrip(*data, left);
     }
 
     // Runs the dialog; `inside` acts while it is up and presses OK or Cancel.
