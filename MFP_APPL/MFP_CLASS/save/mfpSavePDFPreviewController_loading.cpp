@@ -296,8 +296,10 @@ QImage mfpSavePDFPreviewController::getPDFThumbnail(const QString& path, std::in
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         return {};
+    // The page is rendered no larger than the scale-down limit: a whole page
+    // at full size would be drawn only to be shrunk again.
     QImage image;
-    if (NSImageImporter::getNSImageFromPDFFromURL(QUrl::fromLocalFile(path), &image, page, -1) != kNoErr
+    if (NSImageImporter::getNSImageFromPDFFromURL(QUrl::fromLocalFile(path), &image, page, kPageScaleDown) != kNoErr
         || image.isNull())
         return {};
     image = NSImageImporter::scaleDownImageWithQuality(image, kPageScaleDown);
