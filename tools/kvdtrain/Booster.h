@@ -1,0 +1,33 @@
+#pragma once
+
+// Boosting of one channel: int8 lookup-table weak learners on LBP bins, then
+// on rectangle comparisons, with rejection thresholds after each check point
+// and hard negatives mined with the cascade trained so far.
+
+#include "ModelFile.h"
+#include "Samples.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kvdtrain {
+
+struct TrainingPlan {
+    int positives = 4000;
+    int negatives = 8000;
+    int rectCandidates = 1200;
+    int rectChunk = 40;
+    long long miningAttempts = 3000000;
+    double chunkKeep = 0.997;       // share of positives each chunk keeps
+    double finalKeep = 0.98;        // share kept at the first false-alarm threshold
+};
+
+// Runs `body(i)` for i in [0, count) on `threads` threads; every index writes
+// only its own results, so the outcome does not depend on the thread count.
+void parallelFor(int threads, int count, const std::function<void(int)>& body);
+
+TrainedChannel trainChannel(const Data& data, int index, std::uint64_t seed, int threads, const TrainingPlan& plan,
+    const std::function<void(const std::string&)>& log);
+
+} // namespace kvdtrain
