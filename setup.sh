@@ -30,6 +30,9 @@ PACKAGES=(
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
     libvips-tools img2pdf
+    # face detector: test photos and LFW faces, the OpenCV cascades the
+    # trainer learns beside and the benchmark measures against
+    python3-skimage opencv-data libopencv-dev
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -24,24 +24,37 @@ bool isLbpCheck(int k)
     return k == 4 || k == 6 || k >= 9;
 }
 
+int lbpBin(const FeatureView& v, const FD_LbpFeature& f)
+{
+    return f.radiusIndex == 0 ? v.bins1[f.y * v.stride1 + f.x] : v.bins2[f.y * v.stride2 + f.x];
+}
+
 int lbpBin(const Sample& s, const FD_LbpFeature& f)
 {
     return f.radiusIndex == 0 ? s.bins1[std::size_t(f.y * 18 + f.x)] : s.bins2[std::size_t(f.y * 16 + f.x)];
 }
 
-std::uint32_t rectSum(const Sample& s, int x, int y, int w, int h)
+std::uint32_t rectSum(const std::uint32_t* I, int stride, int x, int y, int w, int h)
 {
-    const auto& I = s.integral;
-    return I[std::size_t((y + h) * 21 + x + w)] + I[std::size_t(y * 21 + x)] - I[std::size_t(y * 21 + x + w)]
-        - I[std::size_t((y + h) * 21 + x)];
+    return I[(y + h) * stride + x + w] + I[y * stride + x] - I[y * stride + x + w] - I[(y + h) * stride + x];
+}
+
+int rectIndex(const std::uint32_t* I, int stride, const FD_RectFeature& f)
+{
+    std::uint32_t r[6];
+    for (int i = 0; i < 6; ++i)
+        r[i] = rectSum(I, stride, f.x[i], f.y[i], f.size[i < 3 ? 0 : 2], f.size[i < 3 ? 1 : 3]);
+    return (r[1] > r[0]) + 2 * (r[2] > r[0]) + 4 * (r[4] > r[3]) + 8 * (r[5] > r[3]);
+}
+
+int rectIndex(const FeatureView& v, const FD_RectFeature& f)
+{
+    return rectIndex(v.integral, v.strideI, f);
 }
 
 int rectIndex(const Sample& s, const FD_RectFeature& f)
 {
-    std::uint32_t r[6];
-    for (int i = 0; i < 6; ++i)
-        r[i] = rectSum(s, f.x[i], f.y[i], f.size[i < 3 ? 0 : 2], f.size[i < 3 ? 1 : 3]);
-    return (r[1] > r[0]) + 2 * (r[2] > r[0]) + 4 * (r[4] > r[3]) + 8 * (r[5] > r[3]);
+    return rectIndex(s.integral.data(), 21, f);
 }
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b)
@@ -62,7 +75,7 @@ struct Cascade {
     std::vector<bool> rectCheck;
 
     // Whether the sample passes every set threshold; its final sum in `sum`.
-    bool run(const Sample& s, int& sum) const
+    bool run(const FeatureView& s, int& sum) const
     {
         sum = 0;
         for (std::size_t k = 0; k < lbp.size(); ++k) {
@@ -82,6 +95,7 @@ struct Cascade {
 struct Pool {
     std::vector<Sample> samples;
     std::vector<int> sums;
+    std::vector<std::uint64_t> origins;     // negatives: layer, y and x of the window
     std::vector<std::vector<int>> partial;  // per sample, sums after each feature of the open chunk
 };
 
@@ -199,8 +213,17 @@ public:
 
         trainChunk(true, layout.lbpCount, 0);
         int chunk = 1;
-        for (int done = 0; done < layout.rectCount; done += plan.rectChunk, ++chunk)
+        for (int done = 0; done < layout.rectCount && !exhausted; done += plan.rectChunk, ++chunk)
             trainChunk(false, std::min(plan.rectChunk, layout.rectCount - done), chunk);
+        // Once no window of the photos passes, further features could only be
+        // fitted to windows already rejected: the rest is padding that never
+        // rejects, up to the fixed count.
+        while (int(cascade.rect.size()) < layout.rectCount) {
+            FD_RectFeature pad{{1, 1, 1, 1}, {}, {}, {}, -32768};
+            cascade.rect.push_back(pad);
+            cascade.rectThreshold.push_back(-32768);
+            cascade.rectCheck.push_back(false);
+        }
         return finish();
     }
 
@@ -213,37 +236,63 @@ private:
         log(line);
     }
 
+    // Every minable window of every layer that the cascade so far accepts is
+    // a candidate; a seeded share of them becomes the negative pool. When the
+    // photos run out of such windows, the hardest of the last pool stay.
     void refillNegatives(int chunk)
     {
-        const std::size_t want = std::size_t(plan.negatives);
-        long long attempts = 0;
-        int batch = 0;
-        while (neg.samples.size() < want && attempts < plan.miningAttempts) {
-            std::vector<std::vector<std::pair<Sample, int>>> found(kMiningWave);
-            parallelFor(threads, kMiningWave, [&](int b) {
-                std::mt19937_64 rng(mix(mix(seed, std::uint64_t(index) * 1000 + std::uint64_t(chunk)),
-                    std::uint64_t(batch + b)));
-                Window window{};
-                for (int a = 0; a < kMiningBatch; ++a) {
-                    if (!data.randomNegative(rng, window))
-                        continue;
-                    const Sample sample = makeSample(window);
+        const auto& layers = data.layers();
+        std::vector<std::vector<std::pair<std::uint64_t, int>>> found(layers.size());
+        parallelFor(threads, int(layers.size()), [&](int l) {
+            const Layer& layer = layers[std::size_t(l)];
+            const int positionsX = layer.width - kWin + 1;
+            const int positionsY = layer.height - kWin + 1;
+            for (int y = 0; y < positionsY; ++y)
+                for (int x = 0; x < positionsX; ++x) {
                     int sum = 0;
-                    if (cascade.run(sample, sum))
-                        found[std::size_t(b)].push_back({sample, sum});
+                    if (layer.minable[std::size_t(y) * positionsX + x] && cascade.run(layer.viewAt(x, y), sum))
+                        found[std::size_t(l)].push_back({(std::uint64_t(l) << 32) | (std::uint64_t(y) << 16) | std::uint64_t(x), sum});
                 }
-            });
-            for (auto& list : found)
-                for (auto& [sample, sum] : list)
-                    if (neg.samples.size() < want) {
-                        neg.samples.push_back(sample);
-                        neg.sums.push_back(sum);
-                    }
-            batch += kMiningWave;
-            attempts += (long long)kMiningWave * kMiningBatch;
+        });
+        std::vector<std::pair<std::uint64_t, int>> all;
+        for (auto& list : found)
+            all.insert(all.end(), list.begin(), list.end());
+        const std::size_t passing = all.size();
+        std::mt19937_64 rng(mix(mix(seed, std::uint64_t(index) * 1000 + std::uint64_t(chunk)), 99));
+        if (all.size() > std::size_t(plan.negatives)) {
+            for (std::size_t i = 0; i < std::size_t(plan.negatives); ++i)
+                std::swap(all[i], all[i + std::size_t(rng() % (all.size() - i))]);
+            all.resize(std::size_t(plan.negatives));
+            std::sort(all.begin(), all.end());
         }
-        char line[160];
-        std::snprintf(line, sizeof line, "channel %d mined after %lld attempts: %zu negatives", index, attempts,
+        Pool fresh;
+        for (const auto& [origin, sum] : all) {
+            const Layer& layer = layers[std::size_t(origin >> 32)];
+            fresh.samples.push_back(makeSample(layer.windowAt(int(origin & 0xffff), int((origin >> 16) & 0xffff))));
+            fresh.sums.push_back(sum);
+            fresh.origins.push_back(origin);
+        }
+        const std::size_t floor = std::size_t(plan.negatives / 4);
+        if (fresh.samples.size() < floor && !neg.samples.empty()) {
+            std::vector<std::size_t> order(neg.samples.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return neg.sums[a] > neg.sums[b]; });
+            for (std::size_t i : order) {
+                if (fresh.samples.size() >= floor)
+                    break;
+                if (std::binary_search(all.begin(), all.end(), std::pair{neg.origins[i], std::numeric_limits<int>::min()},
+                        [](const auto& a, const auto& b) { return a.first < b.first; }))
+                    continue;
+                fresh.samples.push_back(neg.samples[i]);
+                fresh.sums.push_back(neg.sums[i]);
+                fresh.origins.push_back(neg.origins[i]);
+            }
+        }
+        exhausted = passing == 0;
+        neg = std::move(fresh);
+        char line[200];
+        std::snprintf(line, sizeof line, "channel %d mined: %zu windows pass, %zu negatives", index, passing,
             neg.samples.size());
         log(line);
     }
@@ -332,10 +381,19 @@ private:
     {
         const int end = quantileKeeping(pos.sums, plan.chunkKeep);
         std::vector<int> thresholds(std::size_t(count), std::numeric_limits<int>::max());
+        std::vector<std::vector<int>> kept(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < pos.samples.size(); ++i)
             if (pos.sums[i] >= end)
-                for (int k = 0; k < count; ++k)
+                for (int k = 0; k < count; ++k) {
                     thresholds[std::size_t(k)] = std::min(thresholds[std::size_t(k)], pos.partial[i][std::size_t(k)]);
+                    kept[std::size_t(k)].push_back(pos.partial[i][std::size_t(k)]);
+                }
+        // Faces the trainer never saw score lower than its own: leave them room
+        // below the weakest kept training face.
+        for (int k = 0; k < count; ++k) {
+            const int median = quantileKeeping(kept[std::size_t(k)], 0.5);
+            thresholds[std::size_t(k)] -= int(std::lround(plan.margin * (median - thresholds[std::size_t(k)])));
+        }
         const int first = int(lbpKind ? cascade.lbp.size() : cascade.rect.size()) - count;
         for (int k = 0; k < count; ++k) {
             const int feature = first + k;
@@ -358,10 +416,11 @@ private:
             }
             return true;
         };
-        for (Pool* pool : {&pos, &neg}) {
+        // Negatives are renewed from the photos after each chunk.
+        for (Pool* pool : {&pos}) {
             Pool kept;
             for (std::size_t i = 0; i < pool->samples.size(); ++i)
-                if (passes(pool->partial[i])) {
+                if (pool == &pos && passes(pool->partial[i])) {
                     kept.samples.push_back(pool->samples[i]);
                     kept.sums.push_back(pool->sums[i]);
                 }
@@ -402,7 +461,7 @@ private:
         }
         for (std::size_t k = 0; k < cascade.rect.size(); ++k) {
             FD_RectFeature f = cascade.rect[k];
-            f.threshold = toI16(cascade.rectThreshold[k] + cumulative);
+            f.threshold = cascade.rectCheck[k] ? toI16(cascade.rectThreshold[k] + cumulative) : std::int16_t(-32768);
             out.rect.push_back(f);
         }
         for (int k = 0; k < 11; ++k)
@@ -444,6 +503,7 @@ private:
     std::function<void(const std::string&)> log;
     ChannelLayout layout;
     Cascade cascade;
+    bool exhausted = false;
     Pool pos;
     Pool neg;
 };

@@ -14,13 +14,15 @@
 namespace kvdtrain {
 
 struct TrainingPlan {
-    int positives = 4000;
-    int negatives = 8000;
-    int rectCandidates = 1200;
+    int positives = 3000;
+    int negatives = 5000;
+    int rectCandidates = 600;
     int rectChunk = 40;
-    long long miningAttempts = 3000000;
-    double chunkKeep = 0.997;       // share of positives each chunk keeps
-    double finalKeep = 0.98;        // share kept at the first false-alarm threshold
+    double chunkKeep = 0.999;       // share of positives each chunk keeps
+    double finalKeep = 0.99;        // share kept at the first false-alarm threshold
+    double margin = 0.0;            // check points sit this share of the way from the
+                                    // weakest kept positive's sum below it, towards 0
+                                    // of the spread to the median
 };
 
 // Runs `body(i)` for i in [0, count) on `threads` threads; every index writes

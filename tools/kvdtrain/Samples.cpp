@@ -15,20 +15,19 @@ namespace {
 const char* const kNegativeFiles[] = {"brick.png", "grass.png", "gravel.png", "coins.png", "moon.png",
     "text.png", "hubble_deep_field.jpg", "ihc.png", "microaneurysms.png", "retina.jpg", "rocket.jpg",
     "motorcycle_right.png", "clock_motion.png", "color.png", "logo.png", "cell.png", "horse.png", "phantom.png",
-    "chessboard_GRAY.png", "immunohistochemistry.png"};
+    "chessboard_GRAY.png"};
+
+// Face-free photos of mate-backgrounds.
+const char* const kWallpapers[] = {"/usr/share/backgrounds/mate/nature/Aqua.jpg",
+    "/usr/share/backgrounds/mate/nature/Blinds.jpg", "/usr/share/backgrounds/mate/nature/Dune.jpg",
+    "/usr/share/backgrounds/mate/nature/FreshFlower.jpg", "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg", "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+    "/usr/share/backgrounds/mate/nature/RainDrops.jpg", "/usr/share/backgrounds/mate/nature/Storm.jpg",
+    "/usr/share/backgrounds/mate/nature/TwoWings.jpg", "/usr/share/backgrounds/mate/nature/Wood.jpg",
+    "/usr/share/backgrounds/mate/nature/YellowFlower.jpg", "/usr/share/backgrounds/mate/abstract/Elephants.jpg",
+    "/usr/share/backgrounds/mate/desktop/GreenTraditional.jpg"};
 
 constexpr double kPyramidStep = 1.2598;
-
-GreyImage fromMat(const cv::Mat& grey)
-{
-    GreyImage image;
-    image.width = grey.cols;
-    image.height = grey.rows;
-    image.pixels.resize(std::size_t(grey.cols) * grey.rows);
-    for (int y = 0; y < grey.rows; ++y)
-        std::copy_n(grey.ptr<std::uint8_t>(y), grey.cols, image.pixels.begin() + std::ptrdiff_t(y) * grey.cols);
-    return image;
-}
 
 // Pages of text in several sizes and faces: scans are mostly documents.
 cv::Mat renderPage(int index)
@@ -74,27 +73,81 @@ std::vector<heldout::Box> teacherFaces(const cv::Mat& grey, cv::CascadeClassifie
     return boxes;
 }
 
-NegativeSource makeSource(const std::string& name, const cv::Mat& grey, cv::CascadeClassifier& frontal,
+bool overlapsAny(const std::vector<heldout::Box>& faces, int x, int y, double scale)
+{
+    for (const heldout::Box& f : faces) {
+        const double fx = f.x * scale;
+        const double fy = f.y * scale;
+        if (x < fx + f.width * scale && fx < x + kWin && y < fy + f.height * scale && fy < y + kWin)
+            return true;
+    }
+    return false;
+}
+
+Layer makeLayer(const cv::Mat& grey, const std::vector<heldout::Box>& faces, double scale)
+{
+    Layer layer;
+    layer.width = grey.cols;
+    layer.height = grey.rows;
+    const int stride = grey.cols + 1;
+    layer.pixels.resize(std::size_t(grey.cols) * grey.rows);
+    for (int y = 0; y < grey.rows; ++y)
+        std::copy_n(grey.ptr<std::uint8_t>(y), grey.cols, layer.pixels.begin() + std::ptrdiff_t(y) * grey.cols);
+    FDImage src{};
+    fdImageInitHeader(&src, grey.rows, grey.cols, FD_IMAGE_TYPE_UCHAR, layer.pixels.data(), grey.cols);
+    const std::size_t cells = std::size_t(stride) * (grey.rows + 1);
+    for (auto [radius, bins] : {std::pair{1, &layer.bins1}, std::pair{2, &layer.bins2}}) {
+        bins->assign(cells, 0);
+        FDImage dst{};
+        fdImageInitHeader(&dst, grey.rows + 1, stride, FD_IMAGE_TYPE_UCHAR, bins->data(), stride);
+        fdImageLBP(&src, &dst, radius);
+        for (std::uint8_t& code : *bins)
+            code = g_uniformLbpTable0[code];
+    }
+    layer.integral.assign(cells, 0);
+    FDImage integral{};
+    fdImageInitHeader(&integral, grey.rows + 1, stride, FD_IMAGE_TYPE_INT, layer.integral.data(), stride * 4);
+    fdImageIntegral(&src, &integral);
+    std::vector<std::uint32_t> edges(cells, 0);
+    FDImage edgeSums{};
+    fdImageInitHeader(&edgeSums, grey.rows + 1, stride, FD_IMAGE_TYPE_INT, edges.data(), stride * 4);
+    fdImageEdgeIntegral(&src, &edgeSums);
+    const int positionsX = grey.cols - kWin + 1;
+    const int positionsY = grey.rows - kWin + 1;
+    layer.minable.assign(std::size_t(std::max(0, positionsX)) * std::max(0, positionsY), 0);
+    for (int y = 0; y < positionsY; ++y)
+        for (int x = 0; x < positionsX; ++x) {
+            const std::uint32_t* e = edges.data() + std::ptrdiff_t(y) * stride + x;
+            const int a = stride + 1;
+            const int b = 19 * stride + 1;
+            const int count = int(e[a] - e[a + 18] - e[b] + e[b + 18]);
+            layer.minable[std::size_t(y) * positionsX + x] = count >= 60 && !overlapsAny(faces, x, y, scale);
+        }
+    return layer;
+}
+
+// The pyramid of a photo, and of its mirror image, limited to a long side of
+// 640 like the working images the detector scans.
+void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
     cv::CascadeClassifier& profile)
 {
-    NegativeSource source;
-    source.name = name;
-    const std::vector<heldout::Box> faces = teacherFaces(grey, frontal, profile);
-    double scale = 1.0;
-    // A little larger than the photo too: small photos give large windows.
-    cv::Mat level;
-    cv::resize(grey, level, {}, 1.5, 1.5, cv::INTER_LINEAR);
-    scale = 1.5;
-    while (level.cols >= kWin && level.rows >= kWin) {
-        source.layers.push_back(fromMat(level));
-        std::vector<heldout::Box> scaled;
-        for (const heldout::Box& b : faces)
-            scaled.push_back({int(b.x * scale), int(b.y * scale), int(b.width * scale), int(b.height * scale)});
-        source.teacherFaces.push_back(scaled);
-        scale /= kPyramidStep;
-        cv::resize(grey, level, {int(grey.cols * scale), int(grey.rows * scale)}, 0, 0, cv::INTER_AREA);
+    cv::Mat grey = photo;
+    const int longSide = std::max(photo.cols, photo.rows);
+    if (longSide > 640)
+        cv::resize(photo, grey, {}, 640.0 / longSide, 640.0 / longSide, cv::INTER_AREA);
+    for (int mirror = 0; mirror < 2; ++mirror) {
+        cv::Mat base = grey;
+        if (mirror)
+            cv::flip(grey, base, 1);
+        const std::vector<heldout::Box> faces = teacherFaces(base, frontal, profile);
+        double scale = 1.0;
+        cv::Mat level = base;
+        while (level.cols >= kWin && level.rows >= kWin) {
+            layers.push_back(makeLayer(level, faces, scale));
+            scale /= kPyramidStep;
+            cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+        }
     }
-    return source;
 }
 
 double bilinear(const std::array<float, 625>& crop, double x, double y)
@@ -198,14 +251,20 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         error = "cannot read the teacher cascades under " + cascadeFolder + " (opencv-data)";
         return false;
     }
-    for (const char* file : kNegativeFiles) {
-        const cv::Mat grey = cv::imread(imageFolder + "/" + file, cv::IMREAD_GRAYSCALE);
+    std::vector<std::string> files;
+    for (const char* file : kNegativeFiles)
+        files.push_back(imageFolder + "/" + file);
+    for (const char* file : kWallpapers)
+        files.push_back(file);
+    for (const std::string& file : files) {
+        const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
         if (grey.empty())
             continue;
-        sources.push_back(makeSource(file, grey, frontal, profile));
+        addLayers(negativeLayers, grey, frontal, profile);
+        ++sourceNames;
     }
-    for (int page = 0; page < 6; ++page)
-        sources.push_back(makeSource("page-" + std::to_string(page), renderPage(page), frontal, profile));
+    for (int page = 0; page < 6; ++page, ++sourceNames)
+        addLayers(negativeLayers, renderPage(page), frontal, profile);
     // The subset's own non-face crops, tiled into one picture.
     cv::Mat tiles(250, 250, CV_8UC1);
     for (int i = 0; i < 100; ++i) {
@@ -214,9 +273,10 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
             for (int x = 0; x < 25; ++x)
                 tiles.at<std::uint8_t>((i / 10) * 25 + y, (i % 10) * 25 + x) = std::uint8_t(std::lround(crop[y * 25 + x] * 255));
     }
-    sources.push_back(makeSource("lfw-nonfaces", tiles, frontal, profile));
-    if (sources.size() < 10) {
-        error = "too few negative photos under " + imageFolder;
+    addLayers(negativeLayers, tiles, frontal, profile);
+    ++sourceNames;
+    if (sourceNames < 20) {
+        error = "too few negative photos under " + imageFolder + " and /usr/share/backgrounds/mate";
         return false;
     }
     return true;
@@ -294,28 +354,23 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
     return out;
 }
 
-bool Data::randomNegative(std::mt19937_64& rng, Window& window) const
+FeatureView viewOf(const Sample& sample)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const NegativeSource& source = sources[std::size_t(rng() % sources.size())];
-        const std::size_t layerIndex = std::size_t(rng() % source.layers.size());
-        const GreyImage& layer = source.layers[layerIndex];
-        const int x = int(rng() % std::uint64_t(layer.width - kWin + 1));
-        const int y = int(rng() % std::uint64_t(layer.height - kWin + 1));
-        const bool mirror = rng() % 2;
-        bool nearFace = false;
-        for (const heldout::Box& face : source.teacherFaces[layerIndex])
-            nearFace = nearFace || (x < face.x + face.width && face.x < x + kWin && y < face.y + face.height && face.y < y + kWin);
-        if (nearFace)
-            continue;
-        for (int v = 0; v < kWin; ++v)
-            for (int u = 0; u < kWin; ++u)
-                window[std::size_t(v * kWin + u)]
-                    = layer.pixels[std::size_t(y + v) * std::size_t(layer.width) + std::size_t(x + (mirror ? kWin - 1 - u : u))];
-        if (passesEdgeTest(window))
-            return true;
-    }
-    return false;
+    return {sample.bins1.data(), 18, sample.bins2.data(), 16, sample.integral.data(), 21};
+}
+
+FeatureView Layer::viewAt(int x, int y) const
+{
+    const std::ptrdiff_t at = std::ptrdiff_t(y) * (width + 1) + x;
+    return {bins1.data() + at, width + 1, bins2.data() + at, width + 1, integral.data() + at, width + 1};
+}
+
+Window Layer::windowAt(int x, int y) const
+{
+    Window window{};
+    for (int v = 0; v < kWin; ++v)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(y + v) * width + x, kWin, window.begin() + v * kWin);
+    return window;
 }
 
 } // namespace kvdtrain

@@ -33,18 +33,34 @@ Sample makeSample(const Window& window);
 // Whether the detector would score this window at all (edge test).
 bool passesEdgeTest(const Window& window);
 
-struct GreyImage {
+// Where a window's features are read: a training sample, or a window of a
+// layer whose feature images were computed once for the whole layer.
+struct FeatureView {
+    const std::uint8_t* bins1;
+    int stride1;
+    const std::uint8_t* bins2;
+    int stride2;
+    const std::uint32_t* integral;
+    int strideI;
+};
+
+FeatureView viewOf(const Sample& sample);
+
+// One pyramid layer of a face-free photo with its feature images (one more
+// than the layer in each direction, as the detector makes them) and the
+// window positions worth mining: those passing the edge test and clear of
+// every face the teacher cascades saw.
+struct Layer {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
-};
+    std::vector<std::uint8_t> bins1;
+    std::vector<std::uint8_t> bins2;
+    std::vector<std::uint32_t> integral;
+    std::vector<std::uint8_t> minable;      // per window position, (width - 19) x (height - 19)
 
-// A face-free source: its pyramid and the boxes (per layer) where the
-// teacher cascades saw a face, which mining avoids.
-struct NegativeSource {
-    std::string name;
-    std::vector<GreyImage> layers;
-    std::vector<std::vector<heldout::Box>> teacherFaces;
+    FeatureView viewAt(int x, int y) const;
+    Window windowAt(int x, int y) const;
 };
 
 class Data {
@@ -55,15 +71,15 @@ public:
 
     std::vector<Window> positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const;
 
-    // One random face-free window that passes the edge test.
-    bool randomNegative(std::mt19937_64& rng, Window& window) const;
+    const std::vector<Layer>& layers() const { return negativeLayers; }
 
-    int sourceCount() const { return int(sources.size()); }
+    int sourceCount() const { return sourceNames; }
     int trainingFaceCount() const { return int(faces.size()); }
 
 private:
     std::vector<std::array<float, 625>> faces;  // training LFW crops, 0..1
-    std::vector<NegativeSource> sources;
+    std::vector<Layer> negativeLayers;
+    int sourceNames = 0;
 };
 
 } // namespace kvdtrain

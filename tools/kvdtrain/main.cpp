@@ -33,6 +33,7 @@ struct Arguments {
     bool seedGiven = false;
     int threads = 1;
     bool quick = false;
+    double margin = -1;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -59,6 +60,8 @@ bool parse(int argc, char** argv, Arguments& a)
             a.threads = std::max(1, std::atoi(value().c_str()));
         else if (key == "--quick")
             a.quick = true;
+        else if (key == "--margin")
+            a.margin = std::atof(value().c_str());
         else
             return false;
     }
@@ -112,10 +115,11 @@ int main(int argc, char** argv)
     kvdtrain::TrainingPlan plan;
     if (args.quick) {
         plan.positives = 1500;
-        plan.negatives = 3000;
-        plan.rectCandidates = 200;
-        plan.miningAttempts = 400000;
+        plan.negatives = 2000;
+        plan.rectCandidates = 150;
     }
+    if (args.margin >= 0)
+        plan.margin = args.margin;
     kvdtrain::Model model;
     model.seed = args.seed;
     for (int index = 0; index < 15; ++index) {

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Header: width, height (u16 each), row padding (u8), bottomUp,
     // bytesPerPixel, r, g, b indexes (u8 each), then the option fields
-    // faceType .. edgeLevel (one byte each), then two resize limits (u16).
-    constexpr std::size_t kHeader = 4 + 6 + 7 + 4 + 1;
+    // faceType .. edgeLevel (one byte each) after a flags byte, two resize
+    // limits (u16) and a byte whose low bit shortens rowBytes by one.
+    constexpr std::size_t kHeader = 4 + 6 + 8 + 4 + 1;
     if (size < kHeader)
         return 0;
     auto u16 = [&](std::size_t at) { return std::uint16_t(data[at] | data[at + 1] << 8); };
@@ -33,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     option.minFaceWidth = 15 + data[14] % 40;
     option.falseAlarmLevel = data[15] % 13;
     option.wsLevel = data[16] % 4;
-    option.edgeLevel = data[16 + 1] % 12;
+    option.edgeLevel = data[17] % 12;
     option.resizeLongSide = 10 + u16(18) % 400;
     option.resizeShortSide = 10 + u16(20) % 400;
     option.threads = data[10] >> 1 & 3;
     const std::uint32_t rowBytes = std::uint32_t(image.width) * (image.bytesPerPixel ? image.bytesPerPixel : 1) + padding;
-    image.rowBytes = rowBytes - (data[21] & 1);
+    image.rowBytes = rowBytes - (data[22] & 1);
     const std::size_t needed = std::size_t(rowBytes) * image.height;
     std::vector<std::uint8_t> pixels(needed);
     const std::size_t available = size - kHeader;

@@ -8,7 +8,7 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // A refused huge allocation must come back as null, not end the test.
 extern "C" const char* __asan_default_options()
 {
