@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,11 +166,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
+            ran.insert(run.run_name.function_name);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[run.run_name.function_name] = run.GetAdjustedRealTime() / double(inputs().size());
+        }
     }
     std::map<std::string, double> medians;   // milliseconds per scene
+    std::set<std::string> ran;
 };
 
 } // namespace
@@ -195,6 +199,8 @@ int main(int argc, char** argv)
         "FP / image");
     const double peer = reporter.medians[entries()[2].name];
     for (const Entry& entry : entries()) {
+        if (!reporter.ran.count(entry.name))
+            continue;
         heldout::Tally tally;
         for (const Input& input : inputs())
             heldout::judge(input.scene.faces, entry.detect(input.bgr), tally);

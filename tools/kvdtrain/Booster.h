@@ -14,13 +14,13 @@
 namespace kvdtrain {
 
 struct TrainingPlan {
-    int positives = 3000;
-    int negatives = 5000;
-    int rectCandidates = 600;
+    int positives = 2500;
+    int negatives = 4000;
+    int rectCandidates = 400;
     int rectChunk = 40;
     double chunkKeep = 0.999;       // share of positives each chunk keeps
     double finalKeep = 0.99;        // share kept at the first false-alarm threshold
-    double margin = 0.0;            // check points sit this share of the way from the
+    double margin = 0.6;            // check points sit this share of the way from the
                                     // weakest kept positive's sum below it, towards 0
                                     // of the spread to the median
 };

@@ -233,6 +233,8 @@ bool passesEdgeTest(const Window& window)
 
 bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder, std::string& error)
 {
+    // The teacher's findings must not depend on how many threads OpenCV takes.
+    cv::setNumThreads(1);
     heldout::LfwSubset lfw;
     if (!heldout::readLfwSubset(imageFolder + "/lfw_subset.npy", lfw) || lfw.count < 200) {
         error = "cannot read " + imageFolder + "/lfw_subset.npy (python3-skimage)";

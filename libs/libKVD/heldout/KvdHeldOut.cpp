@@ -100,8 +100,11 @@ bool isHeldOutFace(int index)
 const std::vector<LabelledPhoto>& labelledPhotos()
 {
     static const std::vector<LabelledPhoto> photos = {
-        {"astronaut.png", {{176, 64, 84, 84}}},
-        {"camera.png", {{206, 62, 56, 56}}},
+        // Boxes in the frontal template's convention: eyes a quarter down,
+        // a quarter in from either side (the cameraman, in profile facing
+        // right, by his eye and mouth).
+        {"astronaut.png", {{180, 80, 88, 88}}},
+        {"camera.png", {{185, 129, 72, 72}}},
     };
     return photos;
 }

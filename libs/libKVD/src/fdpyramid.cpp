@@ -4,7 +4,6 @@
 #include "fd_p.h"
 
 #include <cstring>
-#include <vector>
 
 #define FD_SOURCE_UNIT "fdpyramid"
 
@@ -44,6 +43,15 @@ struct ColumnEntry {
     long long weight;
 };
 
+// A zero-filled work buffer from the detector's allocator, freed on every way out.
+template <typename T>
+struct Buffer {
+    T* data = nullptr;
+    int allocate(std::size_t count) { return fdMalloc(reinterpret_cast<void**>(&data), sizeof(T) * count); }
+    ~Buffer() { fdFree(reinterpret_cast<void**>(&data)); }
+    T& operator[](std::size_t i) { return data[i]; }
+};
+
 // Area averaging from sw x sh grey rows (fetched by `row`) into dst.
 template <typename RowFn>
 int resizeArea(int sw, int sh, RowFn&& row, FDImage* dst)
@@ -63,29 +71,36 @@ int resizeArea(int sw, int sh, RowFn&& row, FDImage* dst)
     else
         norm = ((long long)dh * (((long long)dw * 4096) / sw)) / sh;
 
-    std::vector<ColumnEntry> table;
-    table.reserve(std::size_t(sw) + std::size_t(2 * dw));
+    Buffer<ColumnEntry> table;
+    Buffer<long long> cur;
+    Buffer<long long> carry;
+    Buffer<std::uint8_t> source;
+    if (table.allocate(std::size_t(sw) + 2 * std::size_t(dw)) != 0 || cur.allocate(std::size_t(dw)) != 0
+        || carry.allocate(std::size_t(dw)) != 0 || source.allocate(std::size_t(sw) + 1) != 0) {
+        FD_REPORT(FD_ERR_MEMORY, kFdInner);
+        return FD_ERR_MEMORY;
+    }
+    std::size_t entries = 0;
     for (int i = 0; i < dw; ++i) {
         const long long g = xs * i;
         const long long c = (g + 4095) / 4096;
         const long long e = (g + xs) / 4096;
         if (g < c * 4096)
-            table.push_back({int(c - 1), i, ((c * 4096 - g) * norm) >> 12});
+            table[entries++] = {int(c - 1), i, ((c * 4096 - g) * norm) >> 12};
         for (long long k = c; k < e; ++k)
-            table.push_back({int(k), i, norm});
+            table[entries++] = {int(k), i, norm};
         if ((g + xs) % 4096 > 4)
-            table.push_back({int(e), i, (norm * ((g + xs) % 4096)) >> 12});
+            table[entries++] = {int(e), i, (norm * ((g + xs) % 4096)) >> 12};
     }
 
-    std::vector<long long> cur(std::size_t(dw), 0);
-    std::vector<long long> carry(std::size_t(dw), 0);
-    std::vector<std::uint8_t> source(std::size_t(sw) + 1, 0);
     int k = 0;
     for (int l = 0; l < sh && k < dh; ++l) {
-        row(l, source.data());
-        for (const ColumnEntry& entry : table)
+        row(l, source.data);
+        for (std::size_t t = 0; t < entries; ++t) {
+            const ColumnEntry& entry = table[t];
             if (entry.source < sw)
                 cur[std::size_t(entry.destination)] += source[std::size_t(entry.source)] * entry.weight;
+        }
         if ((long long)(l + 1) * 4096 < (long long)(k + 1) * ys) {
             for (int d = 0; d < dw; ++d) {
                 carry[std::size_t(d)] += cur[std::size_t(d)];
