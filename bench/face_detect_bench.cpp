@@ -61,24 +61,14 @@ std::vector<heldout::Box> ours(const cv::Mat& bgr, int faceType, int omniDirecti
     image.rIndex = 2;
     image.gIndex = 1;
     image.bIndex = 0;
-    FD_OPTION option{};
-    FdInitOption(&option);
-    option.resizeShortSide = 416;
-    option.resizeLongSide = 555;
+    FD_OPTION option = heldout::sceneDetectionOption(bgr.cols, bgr.rows);
     option.faceType = faceType;
     option.omniDirection = omniDirection;
-    option.wsLevel = 1;
-    option.edgeLevel = 0;
     FD_DETECTRESULT* result = nullptr;
     std::vector<heldout::Box> boxes;
     if (FdFaceDetection(&image, &option, &result) > 0) {
-        for (int i = 0; i < result->count; ++i) {
-            const FD_POS* p = result->faces[i].faceBox;
-            const int side = int(std::lround(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y))) + 1;
-            const int cx = (p[0].x + p[2].x) / 2;
-            const int cy = (p[0].y + p[2].y) / 2;
-            boxes.push_back({cx - side / 2, cy - side / 2, side, side});
-        }
+        for (int i = 0; i < result->count; ++i)
+            boxes.push_back(heldout::boxOfFace(result->faces[i]));
     }
     FdFreeDetectResult(&result);
     return boxes;

@@ -14,9 +14,9 @@
 namespace kvdtrain {
 
 struct TrainingPlan {
-    int positives = 2500;
-    int negatives = 4000;
-    int rectCandidates = 400;
+    int positives = 1500;
+    int negatives = 2000;
+    int rectCandidates = 150;
     int rectChunk = 40;
     double chunkKeep = 0.999;       // share of positives each chunk keeps
     double finalKeep = 0.99;        // share kept at the first false-alarm threshold

@@ -114,9 +114,10 @@ int main(int argc, char** argv)
 
     kvdtrain::TrainingPlan plan;
     if (args.quick) {
-        plan.positives = 1500;
-        plan.negatives = 2000;
-        plan.rectCandidates = 150;
+        // A small run to try the tool, not to ship.
+        plan.positives = 500;
+        plan.negatives = 800;
+        plan.rectCandidates = 40;
     }
     if (args.margin >= 0)
         plan.margin = args.margin;

@@ -188,6 +188,30 @@ std::vector<Scene> makeScenes(const LfwSubset& lfw, const std::vector<Picture>& 
     return scenes;
 }
 
+FD_OPTION sceneDetectionOption(int width, int height)
+{
+    FD_OPTION option{};
+    FdInitOption(&option);
+    const int shortSide = std::min(width, height);
+    const int longSide = std::max(width, height);
+    option.resizeShortSide = 416;
+    option.resizeLongSide = int(std::lround(416.0 * longSide / shortSide));
+    option.faceType = 31;
+    option.omniDirection = 1;
+    option.wsLevel = 1;
+    option.edgeLevel = 0;
+    return option;
+}
+
+Box boxOfFace(const FD_FACEINFO& face)
+{
+    const FD_POS* p = face.faceBox;
+    const int side = int(std::lround(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y))) + 1;
+    const int cx = (p[0].x + p[2].x) / 2;
+    const int cy = (p[0].y + p[2].y) / 2;
+    return {cx - side / 2, cy - side / 2, side, side};
+}
+
 void judge(const std::vector<Box>& truth, const std::vector<Box>& detections, Tally& tally)
 {
     std::vector<bool> taken(truth.size(), false);

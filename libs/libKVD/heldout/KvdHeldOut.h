@@ -7,6 +7,8 @@
 // judge detections with one hit rule. Standard library only; the callers
 // decode the package images.
 
+#include "libKVD.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,5 +89,13 @@ struct Tally {
     double falsePositivesPerImage() const { return images ? double(falsePositives) / images : 0.0; }
 };
 void judge(const std::vector<Box>& truth, const std::vector<Box>& detections, Tally& tally);
+
+// The options the scene detection passes for a picture of this size: short
+// side limited to 416, all views in four orientations, the fast search.
+FD_OPTION sceneDetectionOption(int width, int height);
+
+// A detected face as the hit rule sees it: a square of the face's side about
+// its centre, whatever its tilt.
+Box boxOfFace(const FD_FACEINFO& face);
 
 } // namespace kvd::heldout

@@ -233,29 +233,37 @@ void fdNormalizeFaceArray(FDArray* faces, const FDImage* work, const FD_IMAGEINF
     }
 }
 
-int fdDetectFace(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces)
+int ifdDetectPipeline(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces, int extended)
 {
     FD_Classifier* cf = nullptr;
     FD_HidClassifier* hid = nullptr;
     FDImage* work = nullptr;
     FDImagePyramid* pyramid = nullptr;
+    FD_SEARCHAREAS* areas = nullptr;
     int result = fdClassifierCreate(&cf, option->faceType, option->falseAlarmLevel, option->omniDirection,
         option->wsLevel, option->edgeLevel);
     if (result == 0)
         result = fdHidClassifierCreate(&hid, cf);
     if (result == 0)
         result = fdGetInternalImage(&work, image, option);
+    if (result == 0 && extended) {
+        ifdPreProcess(work, option);
+        result = fdSearchAreaCreateFrom(&areas, option);
+        if (result == 0)
+            fdSearchAreaNormalize(areas, work, image);
+    }
     if (result == 0) {
         const int minW = fdMax(option->minFaceWidth, fdGetPatternWidth());
         const int minH = fdGetPatternHeight() * minW / fdGetPatternWidth();
         result = fdImagePyramidCreate(&pyramid, work, option->scaleFactor ? 4871 : 5160, fdSize(minW, minH));
     }
     if (result == 0)
-        result = fdDetectMultiScale(pyramid, nullptr, hid, faces);
+        result = fdDetectMultiScale(pyramid, areas, hid, faces);
     if (result == 0)
         result = fdGroupFace(faces);
     if (result == 0)
         fdNormalizeFaceArray(faces, work, image);
+    fdSearchAreaRelease(&areas);
     fdImagePyramidRelease(&pyramid);
     fdImageRelease(&work);
     fdHidClassifierRelease(&hid);
@@ -263,6 +271,11 @@ int fdDetectFace(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* fa
     if (result != 0)
         FD_REPORT(result, kFdInner);
     return result;
+}
+
+int fdDetectFace(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces)
+{
+    return ifdDetectPipeline(image, option, faces, 0);
 }
 
 } // extern "C"

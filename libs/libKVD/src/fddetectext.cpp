@@ -38,6 +38,16 @@ void applyTable(FDImage* image, const std::uint8_t* table)
 
 extern "C" {
 
+void ifdPreProcess(FDImage* work, const FD_OPTION* option)
+{
+    if ((option->preProcessType != 1 && option->preProcessType != 2) || option->preProcessDenominator <= 0
+        || option->preProcessNumerator <= 0)
+        return;
+    std::uint8_t table[256];
+    buildToneTable(option->preProcessType, float(option->preProcessNumerator) / float(option->preProcessDenominator), table);
+    applyTable(work, table);
+}
+
 int fdDetectFaceExt(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces)
 {
     return fdGuarded(FD_ERR_INTERNAL, [&]() -> int {
@@ -45,43 +55,7 @@ int fdDetectFaceExt(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray*
             FD_REPORT(FD_ERR_ARGUMENT, "invalid argument.");
             return FD_ERR_ARGUMENT;
         }
-        FD_Classifier* cf = nullptr;
-        FD_HidClassifier* hid = nullptr;
-        FDImage* work = nullptr;
-        FDImagePyramid* pyramid = nullptr;
-        FD_SEARCHAREAS* areas = nullptr;
-        int result = fdClassifierCreate(&cf, option->faceType, option->falseAlarmLevel, option->omniDirection,
-            option->wsLevel, option->edgeLevel);
-        if (result == 0)
-            result = fdHidClassifierCreate(&hid, cf);
-        if (result == 0)
-            result = fdGetInternalImage(&work, image, option);
-        if (result == 0 && (option->preProcessType == 1 || option->preProcessType == 2)
-            && option->preProcessDenominator > 0 && option->preProcessNumerator > 0) {
-            std::uint8_t table[256];
-            buildToneTable(option->preProcessType,
-                float(option->preProcessNumerator) / float(option->preProcessDenominator), table);
-            applyTable(work, table);
-        }
-        if (result == 0)
-            result = fdSearchAreaCreateFrom(&areas, option);
-        if (result == 0) {
-            fdSearchAreaNormalize(areas, work, image);
-            const int minW = fdMax(option->minFaceWidth, fdGetPatternWidth());
-            const int minH = fdGetPatternHeight() * minW / fdGetPatternWidth();
-            result = fdImagePyramidCreate(&pyramid, work, option->scaleFactor ? 4871 : 5160, fdSize(minW, minH));
-        }
-        if (result == 0)
-            result = fdDetectMultiScale(pyramid, areas, hid, faces);
-        if (result == 0)
-            result = fdGroupFace(faces);
-        if (result == 0)
-            fdNormalizeFaceArray(faces, work, image);
-        fdSearchAreaRelease(&areas);
-        fdImagePyramidRelease(&pyramid);
-        fdImageRelease(&work);
-        fdHidClassifierRelease(&hid);
-        fdClassifierRelease(&cf);
+        const int result = ifdDetectPipeline(image, option, faces, 1);
         if (result != 0)
             FD_REPORT(result, kFdInner);
         return result;

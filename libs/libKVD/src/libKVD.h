@@ -348,6 +348,9 @@ int ifdSetupUprightChannels(FD_Classifier* cf, int faceType);
 
 // Window search (fddetect)
 int fdDetectFace(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces);
+// The pipeline of both entries; `extended` adds tone pre-processing and search areas.
+int ifdDetectPipeline(const FD_IMAGEINFO* image, const FD_OPTION* option, FDArray* faces, int extended);
+void ifdPreProcess(FDImage* work, const FD_OPTION* option);
 int fdDetectMultiScale(const FDImagePyramid* pyramid, const FD_SEARCHAREAS* areas, FD_HidClassifier* hid,
     FDArray* faces);
 void fdNormalizeFaceArray(FDArray* faces, const FDImage* work, const FD_IMAGEINFO* image);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,16 +60,7 @@ Result detectLikeSceneDetection(const heldout::Picture& picture, int* count)
     image.rIndex = 2;
     image.gIndex = 1;
     image.bIndex = 0;
-    FD_OPTION option{};
-    FdInitOption(&option);
-    const int shortSide = std::min(picture.width, picture.height);
-    const int longSide = std::max(picture.width, picture.height);
-    option.resizeShortSide = 416;
-    option.resizeLongSide = int(std::lround(416.0 * longSide / shortSide));
-    option.faceType = 31;
-    option.omniDirection = 1;
-    option.wsLevel = 1;
-    option.edgeLevel = 0;
+    const FD_OPTION option = heldout::sceneDetectionOption(picture.width, picture.height);
     FD_DETECTRESULT* raw = nullptr;
     *count = FdFaceDetection(&image, &option, &raw);
     return Result(raw);
@@ -77,19 +69,8 @@ Result detectLikeSceneDetection(const heldout::Picture& picture, int* count)
 std::vector<heldout::Box> boxesOf(const FD_DETECTRESULT* result)
 {
     std::vector<heldout::Box> boxes;
-    for (int i = 0; result && i < result->count; ++i) {
-        const FD_POS* p = result->faces[i].faceBox;
-        int left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
-        for (int k = 1; k < 4; ++k) {
-            left = std::min(left, p[k].x);
-            right = std::max(right, p[k].x);
-            top = std::min(top, p[k].y);
-            bottom = std::max(bottom, p[k].y);
-        }
-        // Side of the face, not of its turned bounding box.
-        const int side = int(std::lround(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y))) + 1;
-        boxes.push_back({(left + right) / 2 - side / 2, (top + bottom) / 2 - side / 2, side, side});
-    }
+    for (int i = 0; result && i < result->count; ++i)
+        boxes.push_back(heldout::boxOfFace(result->faces[i]));
     return boxes;
 }
 
@@ -167,6 +148,24 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     heldout::Tally tally;
     heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), tally);
     EXPECT_EQ(tally.hits, 1) << "the astronaut's face";
+}
+
+TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    FD_IMAGEINFO image{picture.rgb.data(), std::uint16_t(picture.width), std::uint16_t(picture.height),
+        std::uint32_t(picture.width * 3), 0, 0, 3, 0, 1, 2, {}};
+    FD_OPTION defaults{};
+    FdInitOption(&defaults);
+    FD_DETECTRESULT* withNull = nullptr;
+    FD_DETECTRESULT* withDefaults = nullptr;
+    const int a = FdFaceDetection(&image, nullptr, &withNull);
+    const int b = FdFaceDetection(&image, &defaults, &withDefaults);
+    ASSERT_GE(a, 0);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(withNull, withDefaults, offsetof(FD_DETECTRESULT, faces) + sizeof(FD_FACEINFO) * std::size_t(a + 1)), 0);
+    FdFreeDetectResult(&withNull);
+    FdFreeDetectResult(&withDefaults);
 }
 
 } // namespace
