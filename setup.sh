@@ -30,9 +30,10 @@ PACKAGES=(
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
     libvips-tools img2pdf
-    # face detector: test photos and LFW faces, the OpenCV cascades the
-    # trainer learns beside and the benchmark measures against
-    python3-skimage opencv-data libopencv-dev
+    # face detector: test photos and LFW faces, more face-free photos for its
+    # trainer, the OpenCV cascades the trainer learns beside and the benchmark
+    # measures against
+    python3-skimage opencv-data libopencv-dev mate-backgrounds
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

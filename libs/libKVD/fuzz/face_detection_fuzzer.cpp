@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     option.threads = data[10] >> 1 & 3;
     const std::uint32_t rowBytes = std::uint32_t(image.width) * (image.bytesPerPixel ? image.bytesPerPixel : 1) + padding;
     image.rowBytes = rowBytes - (data[22] & 1);
-    const std::size_t needed = std::size_t(rowBytes) * image.height;
+    // Exactly rowBytes x height bytes, so any read past the picture is caught.
+    const std::size_t needed = std::size_t(image.rowBytes) * image.height;
     std::vector<std::uint8_t> pixels(needed);
     const std::size_t available = size - kHeader;
     for (std::size_t i = 0; i < needed && available; ++i)
