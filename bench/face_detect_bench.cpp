@@ -43,6 +43,13 @@ std::vector<Input>& inputs()
     return all;
 }
 
+// The labelled photos, judged for quality only.
+std::vector<Input>& photos()
+{
+    static std::vector<Input> all;
+    return all;
+}
+
 using Detector = std::function<std::vector<heldout::Box>(const cv::Mat& bgr)>;
 
 struct Entry {
@@ -132,6 +139,15 @@ bool loadInputs()
         p.rgb.assign(rgb.data, rgb.data + rgb.total() * 3);
         backgrounds.push_back(std::move(p));
     }
+    for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos()) {
+        Input input;
+        input.bgr = cv::imread(kImages + "/" + photo.file, cv::IMREAD_COLOR);
+        if (input.bgr.empty())
+            return false;
+        input.scene.name = photo.file;
+        input.scene.faces = photo.faces;
+        photos().push_back(std::move(input));
+    }
     for (heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50)) {
         cv::Mat rgb(scene.picture.height, scene.picture.width, CV_8UC3, scene.picture.rgb.data());
         cv::Mat bgr;
@@ -150,7 +166,8 @@ void detectAll(benchmark::State& state, std::size_t entry)
     state.counters["scenes"] = double(inputs().size());
 }
 
-// Keeps each run's median time per scene.
+// Keeps each run's median CPU time per scene: both sides run on one thread,
+// and CPU time stays fair on a machine other work shares.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -159,7 +176,7 @@ public:
         for (const Run& run : runs) {
             ran.insert(run.run_name.function_name);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime() / double(inputs().size());
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime() / double(inputs().size());
         }
     }
     std::map<std::string, double> medians;   // milliseconds per scene
@@ -185,8 +202,8 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-46s %12s %9s %8s %10s\n", "detector (one thread, 50 scenes 555 x 416)", "ms / scene", "vs LBP", "recall",
-        "FP / image");
+    std::printf("\n%-46s %12s %9s %8s %10s %14s\n", "detector (one thread, 50 scenes 555 x 416)", "ms / scene", "vs LBP",
+        "recall", "FP / image", "photos: hits FP");
     const double peer = reporter.medians[entries()[2].name];
     for (const Entry& entry : entries()) {
         if (!reporter.ran.count(entry.name))
@@ -194,11 +211,15 @@ int main(int argc, char** argv)
         heldout::Tally tally;
         for (const Input& input : inputs())
             heldout::judge(input.scene.faces, entry.detect(input.bgr), tally);
+        heldout::Tally photoTally;
+        for (const Input& input : photos())
+            heldout::judge(input.scene.faces, entry.detect(input.bgr), photoTally);
         const double ms = reporter.medians[entry.name];
-        std::printf("%-46s %12.2f %8.2fx %7.1f%% %10.2f\n", entry.name.c_str(), ms, peer > 0 ? ms / peer : 0.0,
-            100.0 * tally.recall(), tally.falsePositivesPerImage());
+        std::printf("%-46s %12.2f %8.2fx %7.1f%% %10.2f %8d of %d %3d\n", entry.name.c_str(), ms,
+            peer > 0 ? ms / peer : 0.0, 100.0 * tally.recall(), tally.falsePositivesPerImage(), photoTally.hits,
+            photoTally.faces, photoTally.falsePositives);
     }
-    std::printf("(ratio: median time against OpenCV LBP frontal improved; below 1 is faster; %d faces)\n",
+    std::printf("(median CPU time of 5 interleaved runs against OpenCV LBP frontal improved; below 1 is faster; %d faces)\n",
         [] { int n = 0; for (const Input& i : inputs()) n += int(i.scene.faces.size()); return n; }());
     return 0;
 }
