@@ -29,10 +29,11 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools img2pdf libopencv-dev liblcms2-dev
+    libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
     # photographs and typeset PDF pages for the document-type recognition's
-    # calibration and held-out tests
-    python3-skimage libtasn1-doc shared-mime-info
+    # calibration and held-out tests, LFW faces and face-free photos for the
+    # face detector's tests and trainer (which learns beside OpenCV's cascades)
+    python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
