@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -102,39 +103,76 @@ StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t m
     return status == kNoErr ? kIoErr : status;
 }
 
+InputFile::InputFile(const QString& path, Links links) : filePath(path)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    int opened;
+    do {
+        opened = ::open(native(path).constData(), flags);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
+        openStatus = lastErrnoStatus();
+        return;
+    }
+    if (::fstat(opened, &fileInfo) != 0) {
+        openStatus = lastErrnoStatus();
+        ::close(opened);
+        return;
+    }
+    if (!S_ISREG(fileInfo.st_mode)) {
+        openStatus = kParamErr;
+        ::close(opened);
+        return;
+    }
+    // Reads of a regular file never wait anyway; clear the flag so nothing
+    // downstream sees EAGAIN semantics.
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    fd = opened;
+    openStatus = kNoErr;
+}
+
+InputFile::~InputFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QString InputFile::descriptorPath() const
+{
+    return fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
+}
+
+QByteArray InputFile::read(qint64 maxBytes, qint64 offset) const
+{
+    if (fd < 0 || maxBytes <= 0 || offset < 0 || offset >= size())
+        return {};
+    QByteArray data;
+    data.resize(static_cast<qsizetype>(std::min(maxBytes, size() - offset)));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t got = ::pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    return data;
+}
+
 StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return lastErrnoStatus();
-    struct stat info {};
-    StatusCode status = kNoErr;
-    if (::fstat(fd, &info) != 0) {
-        status = lastErrnoStatus();
-    } else if (!S_ISREG(info.st_mode)) {
-        status = kParamErr;
-    } else if (trust == Trust::OwnedPrivate && (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0)) {
-        status = kPermErr;
-    } else if (info.st_size > maxBytes) {
-        status = kParamErr;
-    }
-    if (status == kNoErr) {
-        QByteArray data;
-        data.resize(static_cast<qsizetype>(info.st_size));
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t got = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        data.truncate(done);
-        *out = data;
-    }
-    ::close(fd);
-    return status;
+    const InputFile file(path, InputFile::Links::Refuse);
+    if (!file.isOpen())
+        return file.status();
+    const struct stat& info = file.info();
+    if (trust == Trust::OwnedPrivate && (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0))
+        return kPermErr;
+    if (file.size() > maxBytes)
+        return kParamErr;
+    *out = file.read(maxBytes);
+    return kNoErr;
 }
 
 bool isInsideFolder(const QString& path, const QString& folder)

@@ -1,6 +1,8 @@
 #include "JpegCodec.h"
 
-#include <QFile>
+#include "DecodeBudget.h"
+#include "FileOps.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 constexpr qint64 kMaxJpegFileBytes = qint64(1) << 31;
+// What libjpeg may take for itself beyond the picture: a progressive file
+// keeps every coefficient of the whole picture until its last scan.
+constexpr long kMaxCodecMemory = 1L << 30;
 
 // libjpeg reports fatal errors through error_exit, which must not return. The
 // work below is done in small functions whose only state lives in the
@@ -60,6 +65,7 @@ struct DecodeJob {
     JpegInfo info;
     QImage image;
     std::vector<unsigned char> cmykRow;
+    bool overBudget = false;
 };
 
 void convertCmykRow(const unsigned char* cmyk, unsigned char* rgb, int width, bool inverted)
@@ -88,6 +94,7 @@ bool runDecode(DecodeJob* job)
         return false;
     }
     jpeg_create_decompress(&codec);
+    codec.mem->max_memory_to_use = kMaxCodecMemory;
     jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(job->data->constData()),
                  static_cast<unsigned long>(job->data->size()));
     jpeg_read_header(&codec, TRUE);
@@ -102,6 +109,13 @@ bool runDecode(DecodeJob* job)
     if (job->headerOnly) {
         jpeg_destroy_decompress(&codec);
         return true;
+    }
+    if (!isDecodableSize(codec.image_width, codec.image_height)) {
+        qCWarning(lcJpeg) << "JPEG of" << codec.image_width << "x" << codec.image_height
+                          << "pixels refused: over the decoding budget of" << kMaxDecodePixels << "pixels";
+        job->overBudget = true;
+        jpeg_destroy_decompress(&codec);
+        return false;
     }
 
     const bool cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
@@ -199,23 +213,29 @@ bool probe(const QByteArray& data, JpegInfo* info)
 bool probeFile(const QString& path, JpegInfo* info)
 {
     // The header of a JPEG is at its start; 256 KiB covers large Exif blocks.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
         return false;
     const QByteArray head = file.read(256 * 1024);
     return probe(head, info);
 }
 
-QImage decode(const QByteArray& data, int scaleDenominator)
+QImage decode(const QByteArray& data, int scaleDenominator, StatusCode* status)
 {
+    StatusCode ignored = kNoErr;
+    StatusCode& result = status ? *status : ignored;
+    result = kMemFullErr;
     if (data.size() > kMaxJpegFileBytes)
         return {};
     DecodeJob job;
     job.data = &data;
     job.scaleDenominator = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
-    if (!runDecode(&job))
+    if (!runDecode(&job)) {
+        result = job.overBudget ? kMemFullErr : kIoErr;
         return {};
+    }
     setImageDpi(job.image, job.info.dpi.isEmpty() ? QSizeF(72, 72) : job.info.dpi);
+    result = kNoErr;
     return job.image;
 }
 

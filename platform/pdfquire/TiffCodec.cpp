@@ -1,5 +1,7 @@
 #include "TiffCodec.h"
 
+#include "DecodeBudget.h"
+#include "FileOps.h"
 #include "JpegCodec.h"
 
 #include <QFile>
@@ -38,6 +40,15 @@ TiffPtr openFile(const QString& path, const char* mode)
     TiffPtr tiff(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options));
     TIFFOpenOptionsFree(options);
     return tiff;
+}
+
+// A file from outside: only a regular file is handed to libtiff. `status`
+// gets kFnfErr, or kParamErr for what is not a regular file.
+TiffPtr openSource(const QString& path, StatusCode* status)
+{
+    const FileOps::InputFile file(path);
+    *status = file.status();
+    return file.isOpen() ? openFile(file.descriptorPath(), "r") : nullptr;
 }
 
 // A growable in-memory file for libtiff, used to get raw Group 4 data.
@@ -222,7 +233,8 @@ bool isBilevel(const QImage& image)
 
 bool probe(const QString& path, Info* info)
 {
-    TiffPtr tiff = openFile(path, "r");
+    StatusCode opened = kNoErr;
+    TiffPtr tiff = openSource(path, &opened);
     if (!tiff)
         return false;
     uint32_t width = 0, height = 0;
@@ -245,9 +257,10 @@ QImage read(const QString& path, StatusCode* status)
             *status = code;
         return QImage();
     };
-    TiffPtr tiff = openFile(path, "r");
+    StatusCode opened = kNoErr;
+    TiffPtr tiff = openSource(path, &opened);
     if (!tiff)
-        return fail(QFile::exists(path) ? kIoErr : kFnfErr);
+        return fail(opened != kNoErr ? opened : kIoErr);
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -255,9 +268,13 @@ QImage read(const QString& path, StatusCode* status)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    if (width == 0 || height == 0 || width > 65535 || height > 65535
-        || qint64(width) * qint64(height) > kMaxTiffPixels)
+    if (width == 0 || height == 0)
         return fail(kParamErr);
+    if (!isDecodableSize(width, height)) {
+        qCWarning(lcTiff) << path << "of" << width << "x" << height
+                          << "pixels refused: over the decoding budget of" << kMaxDecodePixels << "pixels";
+        return fail(kMemFullErr);
+    }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     const bool plainMono = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
