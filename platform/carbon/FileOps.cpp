@@ -1,14 +1,18 @@
 #include "FileOps.h"
 
+#include "ProcessServices.h"
 #include "StatusCode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -85,15 +89,103 @@ StatusCode createUniqueFile(const QString& folder, const QString& prefix, const 
     return kDupFNErr;
 }
 
+namespace {
+const QString kTemporaryPrefix = QStringLiteral(".tsr-");
+
+// The writer part of our temporary names: this process, for good.
+QString writerTag()
+{
+    static const QString tag = [] {
+        const qint64 pid = ProcessServices::currentPid();
+        return QStringLiteral("%1-%2-").arg(pid).arg(ProcessServices::startTime(pid));
+    }();
+    return tag;
+}
+
+// Opens a new temporary exclusively; the caller closes the descriptor.
+int openTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode)
+{
+    removeStaleTemporaries(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + kTemporaryPrefix + writerTag() + randomTag() + suffix;
+        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            *path = candidate;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The writer a name of ours carries; false for any other name.
+bool writerOfTemporary(const QString& name, qint64* pid, qint64* started)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.tsr-(\\d+)-(-?\\d+)-[A-Za-z0-9]{8}(\\..*)?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    bool pidOk = false;
+    bool startOk = false;
+    *pid = match.captured(1).toLongLong(&pidOk);
+    *started = match.captured(2).toLongLong(&startOk);
+    return pidOk && startOk;
+}
+} // namespace
+
+StatusCode createTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode)
+{
+    const int fd = openTemporary(folder, suffix, path, mode);
+    if (fd < 0)
+        return lastErrnoStatus();
+    ::close(fd);
+    return kNoErr;
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    const int dir = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, ".tsr-", 5) != 0)
+            continue;
+        qint64 pid = 0;
+        qint64 started = 0;
+        if (!writerOfTemporary(QFile::decodeName(entry->d_name), &pid, &started))
+            continue;
+        // Without a start time (no /proc when it was written) only the pid
+        // can tell, as for our other instances.
+        const bool writerRuns = started >= 0 ? ProcessServices::startTime(pid) == started
+                                             : ProcessServices::isOurProcess(pid);
+        if (writerRuns)
+            continue;
+        struct stat info {};
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dir, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
+
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode)
 {
     const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + randomTag();
-    const int fd = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    QString temporary;
+    const int fd = openTemporary(info.absolutePath(), QLatin1Char('.') + info.fileName(), &temporary, mode);
     if (fd < 0)
         return lastErrnoStatus();
-    ::fchmod(fd, mode);   // the umask may have narrowed or widened nothing; make it exact
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    // The umask may have narrowed the mode; make it exact.
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(native(temporary).constData(), native(path).constData()) == 0)

@@ -24,6 +24,19 @@ StatusCode renameNoReplace(const QString& from, const QString& to);
 // temporary file is left.
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
 
+// Temporary files of our writers, in the destination's folder (a user's
+// folder too): ".tsr-<pid>-<start>-<tag><suffix>", hidden by the leading dot,
+// and naming the writing process (its pid and start time), so that a file
+// left behind by a writer that was killed is known for stale. Creating one
+// first removes the stale ones in that folder (removeStaleTemporaries). The
+// new file is empty and made exclusively, never through a link.
+StatusCode createTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode = 0600);
+
+// Removes from `folder` the temporary files of ours whose writer no longer
+// runs: regular files owned by us and named by createTemporary. Links and
+// everything else stay. Gives how many were removed.
+int removeStaleTemporaries(const QString& folder);
+
 // Creates a new, empty, exclusively opened file named after `pattern` in
 // `folder` ("name.XXXXXX.ext" style: the X's are replaced). Gives its path.
 StatusCode createUniqueFile(const QString& folder, const QString& prefix, const QString& suffix,

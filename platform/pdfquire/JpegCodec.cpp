@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcJpeg, "tessaro.pdfquire.jpeg")
@@ -30,6 +31,10 @@ constexpr long kMaxCodecMemory = 1L << 30;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // The scan ran out of data: the file ends, or a marker cuts the scan
+    // where no restart marker lets the decoder pick up again. libjpeg warns,
+    // then invents the rest.
+    bool dataEnded = false;
 };
 
 void onFatalError(j_common_ptr codec)
@@ -45,6 +50,21 @@ void onMessage(j_common_ptr codec)
     char text[JMSG_LENGTH_MAX];
     codec->err->format_message(codec, text);
     qCDebug(lcJpeg) << "libjpeg:" << text;
+}
+
+// Every warning is seen here, not only the first one as libjpeg's own
+// emit_message passes on.
+void onEmit(j_common_ptr codec, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    auto* errors = reinterpret_cast<ErrorManager*>(codec->err);
+    const bool restartable = !codec->is_decompressor
+        || reinterpret_cast<j_decompress_ptr>(codec)->restart_interval != 0;
+    if (errors->pub.msg_code == JWRN_JPEG_EOF || (errors->pub.msg_code == JWRN_HIT_MARKER && !restartable))
+        errors->dataEnded = true;
+    if (errors->pub.num_warnings++ == 0)
+        onMessage(codec);
 }
 
 QSizeF densityDpi(const jpeg_decompress_struct& codec)
@@ -89,6 +109,7 @@ bool runDecode(DecodeJob* job)
     codec.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onFatalError;
     errors.pub.output_message = onMessage;
+    errors.pub.emit_message = onEmit;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&codec);
         return false;
@@ -134,12 +155,26 @@ bool runDecode(DecodeJob* job)
     }
     if (cmyk)
         job->cmykRow.resize(static_cast<size_t>(width) * 4);
-    while (codec.output_scanline < codec.output_height) {
+    // Rows past the end of a truncated scan hold nothing of the picture, yet
+    // libjpeg would compute every one of them: a few hundred bytes claiming
+    // a picture at the budget's size took seconds. They are left mid-grey.
+    // A progressive file has read all its data before the first row: what
+    // its early scans hold still makes a whole, coarser picture.
+    const bool endedBeforeRows = errors.dataEnded;
+    while (codec.output_scanline < codec.output_height && (endedBeforeRows || !errors.dataEnded)) {
         unsigned char* target = job->image.scanLine(static_cast<int>(codec.output_scanline));
         JSAMPROW row = cmyk ? job->cmykRow.data() : target;
         jpeg_read_scanlines(&codec, &row, 1);
         if (cmyk)
             convertCmykRow(job->cmykRow.data(), target, width, job->info.adobeInverted);
+    }
+    if (codec.output_scanline < codec.output_height) {
+        const int firstMissing = static_cast<int>(codec.output_scanline);
+        for (int y = firstMissing; y < height; ++y)
+            std::memset(job->image.scanLine(y), 0x80, static_cast<size_t>(job->image.bytesPerLine()));
+        jpeg_abort_decompress(&codec);
+        jpeg_destroy_decompress(&codec);
+        return true;
     }
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
@@ -162,6 +197,7 @@ bool runEncode(EncodeJob* job)
     codec.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onFatalError;
     errors.pub.output_message = onMessage;
+    errors.pub.emit_message = onEmit;
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&codec);
         return false;

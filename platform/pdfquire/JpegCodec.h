@@ -5,8 +5,8 @@
 // the JFIF header and an optional Exif segment. Any thread.
 //
 // Damaged input: a file whose header does not parse is refused; a truncated
-// scan decodes as far as the data goes (libjpeg fills the rest) and is
-// accepted, as viewers show such files.
+// scan decodes as far as the data goes (the rows after it are mid-grey) and
+// is accepted, as viewers show such files.
 
 #include "MacTypes.h"
 

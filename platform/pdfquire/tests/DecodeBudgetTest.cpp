@@ -88,4 +88,36 @@ TEST_F(DecodeBudget, SourcesOverTheBudgetAreRefusedAsOutOfMemory)
     }
 }
 
+// A scan cut short: the rows decoded before the cut keep the picture, the
+// rows after it are mid-grey and are not computed from invented data (a few
+// hundred bytes claiming 10512 x 9428 pixels took seconds that way).
+TEST_F(DecodeBudget, RowsAfterACutScanAreGrey)
+{
+    // Noise, so that the scan data outweighs the header and a cut in its
+    // middle leaves whole rows on both sides.
+    QImage picture(64, 64, QImage::Format_RGB888);
+    quint32 seed = 7;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
+        }
+    }
+    QByteArray jpeg;
+    ASSERT_EQ(JpegCodec::encode(picture, 90, {}, &jpeg), kNoErr);
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const QByteArray cut = jpeg.left(scan + (jpeg.size() - scan) / 2);
+    StatusCode status = kIoErr;
+    const QImage image = JpegCodec::decode(cut, 1, &status);
+    ASSERT_EQ(status, kNoErr);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    int pictureInFirstRow = 0;
+    for (int x = 0; x < 64; ++x)
+        pictureInFirstRow += image.pixel(x, 0) != qRgb(0x80, 0x80, 0x80);
+    EXPECT_GT(pictureInFirstRow, 48) << "rows before the cut keep the picture";
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(image.pixel(x, 63), qRgb(0x80, 0x80, 0x80)) << x;
+}
+
 } // namespace
