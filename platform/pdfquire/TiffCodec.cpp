@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -200,23 +202,40 @@ QImage readGrey(TIFF* tiff, int width, int height, uint16_t photometric)
     return image;
 }
 
+// Rows of at most this much raster per call: the picture is never held
+// twice, and a file whose data fails early costs no more than its first rows
+// (a 291-byte file claiming 65,000 x 3,000 pixels took minutes before).
+constexpr qint64 kMaxChunkBytes = 64 << 20;
+
 QImage readAnyAsRgb(TIFF* tiff, int width, int height)
 {
-    std::vector<uint32_t> raster;
-    raster.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    if (!TIFFReadRGBAImageOriented(tiff, static_cast<uint32_t>(width), static_cast<uint32_t>(height), raster.data(),
-                                   ORIENTATION_TOPLEFT, 0))
+    char message[1024] = {};
+    TIFFRGBAImage rgba {};
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 1, message)) {
+        qCDebug(lcTiff) << message;
         return {};
+    }
+    const auto end = qScopeGuard([&] { TIFFRGBAImageEnd(&rgba); });
+    rgba.req_orientation = ORIENTATION_TOPLEFT;
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
         return {};
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        const uint32_t* source = raster.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uchar>(TIFFGetR(source[x]));
-            row[3 * x + 1] = static_cast<uchar>(TIFFGetG(source[x]));
-            row[3 * x + 2] = static_cast<uchar>(TIFFGetB(source[x]));
+    const int chunkRows = static_cast<int>(std::clamp<qint64>(kMaxChunkBytes / (qint64(width) * 4), 1, height));
+    std::vector<uint32_t> raster(static_cast<size_t>(width) * static_cast<size_t>(chunkRows));
+    for (int first = 0; first < height; first += chunkRows) {
+        const int rows = std::min(chunkRows, height - first);
+        rgba.row_offset = first;
+        rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&rgba, raster.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(rows)))
+            return {};
+        for (int y = 0; y < rows; ++y) {
+            uchar* row = image.scanLine(first + y);
+            const uint32_t* source = raster.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<uchar>(TIFFGetR(source[x]));
+                row[3 * x + 1] = static_cast<uchar>(TIFFGetG(source[x]));
+                row[3 * x + 2] = static_cast<uchar>(TIFFGetB(source[x]));
+            }
         }
     }
     return image;
