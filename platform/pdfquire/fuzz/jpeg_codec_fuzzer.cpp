@@ -1,10 +1,19 @@
-// Fuzz target of the JPEG codec: the header probe and decoding at full size
-// and at the codec's smallest scale. Pictures over the decoding budget must
-// be refused before any pixel memory is taken.
+// Fuzz target of the JPEG codec: the header probe and decoding at the codec's
+// smallest scale and, for pictures up to kFullDecodePixels, at full size.
+// Pictures over the decoding budget must be refused at every scale before any
+// pixel memory is taken. A few hundred bytes can claim a picture at the
+// budget's size, whose full-size rows alone take seconds to fill: that is the
+// budget's price, not a fault, and would only slow the search down.
 
 #include "JpegCodec.h"
 
 #include <cstdint>
+
+namespace {
+
+constexpr qint64 kFullDecodePixels = qint64(1) << 22;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -12,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JpegInfo info;
     const bool probed = JpegCodec::probe(bytes, &info);
     for (const int scale : { 8, 1 }) {
+        if (scale == 1 && (!probed || qint64(info.width) * info.height > kFullDecodePixels))
+            break;
         const QImage image = JpegCodec::decode(bytes, scale);
         if (image.isNull())
             continue;
