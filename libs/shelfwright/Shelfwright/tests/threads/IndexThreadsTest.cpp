@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -82,6 +83,39 @@ TEST_F(IndexThreads, OperationsAndWalksFromTwoThreads)
         EXPECT_NE(std::find(codes.begin(), codes.end(), row.index), codes.end()) << row.path;
         EXPECT_EQ(indexOf(row.path), row.index);
     }
+}
+
+TEST_F(IndexThreads, SetUpAndTearDownWaitForRunningCalls)
+{
+    // One thread sets the index up and tears it down again and again; the
+    // other keeps calling into it. Each call finds a whole index or none (1),
+    // and a walk that outlives its index ends.
+    std::atomic<bool> stop {false};
+    std::thread lifecycle([&] {
+        for (int round = 0; round < 200; ++round) {
+            IDXInitialize();
+            if (round % 2)
+                IDXUninitialize();
+        }
+        stop = true;
+    });
+    std::set<IDXRESULT> answers;
+    while (!stop) {
+        answers.insert(addImage("/l/p.jpg", 1090000));
+        answers.insert(changeImage("/l/p.jpg", 2040000));
+        Item item;
+        item.operation(kIDXOperationFill).want(kIDXValidName);
+        IDXRESULT result = 0;
+        SearchHandle walk = IDXFindFirstImage(item.get(), &result);
+        while (result == kIDXNoErr) {
+            item.takeName();
+            result = IDXFindNextImage(walk, item.get());
+        }
+        IDXCloseFind(walk);
+    }
+    lifecycle.join();
+    for (IDXRESULT answer : answers)
+        EXPECT_TRUE(answer == kIDXNoErr || answer == kIDXFailed || answer == kIDXImageExists) << answer;
 }
 
 TEST_F(IndexThreads, TwoLoadsAtOnceBothArrive)
