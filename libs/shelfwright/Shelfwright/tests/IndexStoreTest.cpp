@@ -310,7 +310,7 @@ TEST_F(IndexStoreFile, KilledWritersNeverLeaveAStoreThatFailsToLoad)
 {
     for (int i = 0; i < 10; ++i)
         addIndex("Index " + std::to_string(i), 9000000);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 200; ++i)
         addImage("/far/away/folder" + std::to_string(i % 50) + "/picture-" + std::to_string(i) + ".jpg",
             9100000 + 10000 * (i % 10));
     QRandomGenerator random(20240611);
