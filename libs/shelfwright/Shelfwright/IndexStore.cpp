@@ -48,10 +48,9 @@ bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribu
 
 std::optional<QVariantMap> ParseStore(const QByteArray& bytes)
 {
-    QByteArray xml = bytes;
-    if (xml.endsWith('\0'))
-        xml.chop(1);
-    const std::optional<QVariant> value = PropertyList::fromXml(xml);
+    // The NUL after the XML is cut off without copying the file.
+    const qsizetype size = bytes.endsWith('\0') ? bytes.size() - 1 : bytes.size();
+    const std::optional<QVariant> value = PropertyList::fromXml(QByteArray::fromRawData(bytes.constData(), size));
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value->toMap();
