@@ -44,6 +44,12 @@ bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribu
         && buffer.StoreBuffer(",") && buffer.StoreBuffer(last.Text()) && buffer.StoreBuffer("\n");
 }
 
+// The version line of a new text, and the path of the roots to walk from.
+bool startText(CIDXBuffer& buffer, CIDXString& root)
+{
+    return buffer.StoreBuffer(kVersion2) && buffer.StoreBuffer("\n") && root.CopyString(".") >= 0;
+}
+
 } // namespace
 
 std::optional<QVariantMap> ParseStore(const QByteArray& bytes)
@@ -189,13 +195,11 @@ IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, Presenc
 
 IDXRESULT GetIndexBuffer(CIndexData& data, CIDXBuffer& buffer)
 {
-    if (!buffer.StoreBuffer(kVersion2) || !buffer.StoreBuffer("\n"))
+    CIDXString root;
+    if (!startText(buffer, root))
         return kIDXNoMemory;
     const CriticalSection region(data.Region());
     IDXSearch walk;
-    CIDXString root;
-    if (root.CopyString(".") < 0)
-        return kIDXNoMemory;
     data.GetFirstCell(&walk, CIndexData::kIndexTree, root, 1);
     for (const CIDXCell* cell = data.GetNextCell(&walk, 1); cell; cell = data.GetNextCell(&walk, 1)) {
         // Presets and the roots (attribute exactly 7) are made at set-up.
@@ -209,13 +213,11 @@ IDXRESULT GetIndexBuffer(CIndexData& data, CIDXBuffer& buffer)
 
 IDXRESULT GetImageBuffer(CIndexData& data, CIDXBuffer& buffer)
 {
-    if (!buffer.StoreBuffer(kVersion2) || !buffer.StoreBuffer("\n"))
+    CIDXString root;
+    if (!startText(buffer, root))
         return kIDXNoMemory;
     const CriticalSection region(data.Region());
     IDXSearch walk;
-    CIDXString root;
-    if (root.CopyString(".") < 0)
-        return kIDXNoMemory;
     for (const CIDXNode* node = data.GetFirstNode(&walk, root, nullptr, 1); node; node = data.GetNextNode(&walk, 1)) {
         if (!storeLine(buffer, node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute,
                        node->info->path))
