@@ -158,6 +158,6 @@ void ImageCustomButtonCell::drawWithFrame(QPainter& painter, const QRectF& frame
 
     const QString title = mControlView ? mControlView->text() : QString();
     if (!title.isEmpty())
-        StringExt::drawLineIn(painter, title, titleRect(frame), titleFont(frame), mTitleColor);
+        StringExt::drawLineIn(painter, title, titleRect(frame), titleFont(frame), mTitleColor, Qt::AlignHCenter);
     painter.restore();
 }

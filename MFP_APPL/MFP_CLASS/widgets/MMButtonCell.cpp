@@ -227,7 +227,9 @@ void MMButtonCell::drawInterior2WithFrame(QPainter& painter, const QRectF& frame
     const qreal band = titleBandHeight(_isOneLineText, textHeight);
     const QRectF titleArea = moveRectTop(area, float(area.height() - band));
     const bool large = mControlView && mControlView->width() >= 100;
-    StringExt::drawLineIn(painter, title, titleArea, large ? appropriateFont(true) : ownFont, textColor());
+    // Button titles are centred.
+    StringExt::drawLineIn(painter, title, titleArea, large ? appropriateFont(true) : ownFont, textColor(),
+        Qt::AlignHCenter);
 
     if (_animator && _animator->isAnimating()) {
         _animator->draw(painter);
