@@ -66,7 +66,9 @@ void BGView::paintEvent(QPaintEvent*)
         painter.drawImage(QPointF(0, height() - _image.height()), _image);
         painter.restore();
     }
-    QColor current = painter.pen().color();
+    // The colour current before the first colour entry: the fill's, or the
+    // painter's own.
+    QColor current = _bFill ? _backgroundColor : painter.pen().color();
     for (const FillObject& object : _fillObjects) {
         if (object.color)
             current = *object.color;

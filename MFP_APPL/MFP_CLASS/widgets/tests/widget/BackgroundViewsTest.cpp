@@ -68,6 +68,17 @@ TEST_F(Backgrounds, ThePictureAndTheRectanglesKeepUpwardGeometry)
     EXPECT_EQ(canvas.pixelColor(12, 2), QColor(Qt::blue));
 }
 
+TEST_F(Backgrounds, RectanglesBeforeAnyColourTakeTheColourOfTheFill)
+{
+    BGView view;
+    view.resize(20, 20);
+    view.setFill(true);
+    view.setBackgroundColor(Qt::yellow);
+    view.setImage(solidImage({20, 20}, Qt::white));
+    view.setFillObject(QList<FillObject> {{std::nullopt, QRectF(0, 0, 5, 5)}});
+    EXPECT_EQ(rendered(view).pixelColor(2, 17), QColor(Qt::yellow));
+}
+
 TEST_F(Backgrounds, TilesClimbFromTheBottomAndAMissingTileKeepsTheLastOne)
 {
     BGView view;
