@@ -531,30 +531,14 @@ QCheckBox* AppDelegate::startUpCheckBox() const
 
 AnimButton* AppDelegate::tabButton(std::int32_t tab) const
 {
-    switch (tab) {
-    case kScanTab:
-        return oScanBtn;
-    case kBrowseTab:
-        return oBrowseBtn;
-    case kOneClickTab:
-        return oOneClickBtn;
-    default:
-        return nullptr;
-    }
+    const std::array<AnimButton*, 3> buttons {oScanBtn, oBrowseBtn, oOneClickBtn};
+    return tab >= 0 && tab < 3 ? buttons[std::size_t(tab)] : nullptr;
 }
 
 QLabel* AppDelegate::tabButtonTitle(std::int32_t tab) const
 {
-    switch (tab) {
-    case kScanTab:
-        return oScanBtnTitle;
-    case kBrowseTab:
-        return oBrowseBtnTitle;
-    case kOneClickTab:
-        return oOneClickBtnTitle;
-    default:
-        return nullptr;
-    }
+    const std::array<QLabel*, 3> titles {oScanBtnTitle, oBrowseBtnTitle, oOneClickBtnTitle};
+    return tab >= 0 && tab < 3 ? titles[std::size_t(tab)] : nullptr;
 }
 
 std::int32_t AppDelegate::currentTabNo() const

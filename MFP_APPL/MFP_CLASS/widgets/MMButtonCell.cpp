@@ -179,10 +179,8 @@ void MMButtonCell::mouseEntered()
     requestUpdate();
 }
 
-void MMButtonCell::mouseExited()
+void MMButtonCell::endHover()
 {
-    if (!mControlView || !mControlView->isEnabled())
-        return;
     _mouseIsInside = false;
     if (_animator) {
         _animator->stop();
@@ -191,15 +189,16 @@ void MMButtonCell::mouseExited()
     requestUpdate();
 }
 
+void MMButtonCell::mouseExited()
+{
+    if (mControlView && mControlView->isEnabled())
+        endHover();
+}
+
 void MMButtonCell::beginTracking()
 {
     _mouseClicked = true;
-    _mouseIsInside = false;
-    if (_animator) {
-        _animator->stop();
-        _animator->erase();
-    }
-    requestUpdate();
+    endHover();
 }
 
 void MMButtonCell::endTracking()

@@ -71,6 +71,8 @@ private:
     void drawInteriorWithFrame(QPainter& painter, const QRectF& frame);
     void drawInterior2WithFrame(QPainter& painter, const QRectF& frame);
     bool isHighlighted() const;
+    // The pointer's leaving or a press: the hover state and animation end.
+    void endHover();
 
     MMButton* mControlView;
     QString mImageName;
