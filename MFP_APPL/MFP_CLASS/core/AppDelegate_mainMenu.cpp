@@ -274,7 +274,9 @@ void AppDelegate::loadMainMenuWindow()
     items.window = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_WINDOW")));
     items.help = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_HELP")));
     QAction* quit = items.main->addAction(LocalizedString(QStringLiteral("IDS_MENU_QUIT")));
-    quit->setShortcut(QKeySequence::Quit);
+    // Platforms without a quit key of their own (the generic one) get Ctrl+Q.
+    const QKeySequence quitKey(QKeySequence::Quit);
+    quit->setShortcut(quitKey.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quitKey);
     connect(quit, &QAction::triggered, this, [] {
         if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
             core->mApplClose();

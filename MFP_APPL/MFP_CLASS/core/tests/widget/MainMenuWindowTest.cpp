@@ -197,6 +197,11 @@ TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     EXPECT_NE(box->isChecked(), before) << "a click still works";
     EXPECT_EQ(gMFPGlobal.openMainWindow, box->isChecked());
+
+    // The main menu's shortcuts are no key presses of the window.
+    ASSERT_EQ(terminations, 0);
+    QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 1) << "Quit still ends the application";
 }
 
 TEST_F(MainMenu, BlockedClicksPressNothingAndOnlyActivateTheApplication)
