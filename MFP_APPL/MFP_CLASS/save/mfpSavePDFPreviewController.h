@@ -198,6 +198,7 @@ protected:
 private:
     using RequestKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
     void scheduleRequest(ThumbnailMatrix* matrix, int column, bool addStrip);
+    void cancelRequests(ThumbnailMatrix* matrix, std::map<RequestKey, TimerHandle>& requests);
     void markVisibleCells(ThumbnailMatrix* matrix);
     void showNormalHeader(bool normal);
     void showAddMatrices(bool show);

@@ -100,36 +100,33 @@ void mfpSavePDFPreviewController::startAddThumbnailLoading()
     _addImageMatrix->update();
 }
 
-void mfpSavePDFPreviewController::stopPreviewThumbnailLoading()
+// Every waiting or loading cell of the strip goes idle and its delayed load is
+// cancelled; the in-flight count stays until the strip is built again.
+void mfpSavePDFPreviewController::cancelRequests(ThumbnailMatrix* matrix, std::map<RequestKey, TimerHandle>& requests)
 {
-    _isPreviewThumbnailLoadCanceling = true;
-    for (int column = 0; column < _previewImageMatrix->numberOfColumns(); ++column) {
-        mfpSavePDFThumbnailCell* cell = _previewImageMatrix->cellAtColumn(column);
+    for (int column = 0; column < matrix->numberOfColumns(); ++column) {
+        mfpSavePDFThumbnailCell* cell = matrix->cellAtColumn(column);
         if (cell->loadingState() != kThumbnailWaiting && cell->loadingState() != kThumbnailLoading)
             continue;
-        const auto found = _previewRequests.find({cell->item(), cell->page(), column});
-        if (found != _previewRequests.end()) {
+        const auto found = requests.find({cell->item(), cell->page(), column});
+        if (found != requests.end()) {
             found->second.cancel();
-            _previewRequests.erase(found);
+            requests.erase(found);
         }
         cell->setLoadingState(kThumbnailIdle);
     }
 }
 
+void mfpSavePDFPreviewController::stopPreviewThumbnailLoading()
+{
+    _isPreviewThumbnailLoadCanceling = true;
+    cancelRequests(_previewImageMatrix, _previewRequests);
+}
+
 void mfpSavePDFPreviewController::stopAddThumbnailLoading()
 {
     _isAddThumbnailLoadCanceling = true;
-    for (int column = 0; column < _addImageMatrix->numberOfColumns(); ++column) {
-        mfpSavePDFThumbnailCell* cell = _addImageMatrix->cellAtColumn(column);
-        if (cell->loadingState() != kThumbnailWaiting && cell->loadingState() != kThumbnailLoading)
-            continue;
-        const auto found = _addRequests.find({cell->item(), cell->page(), column});
-        if (found != _addRequests.end()) {
-            found->second.cancel();
-            _addRequests.erase(found);
-        }
-        cell->setLoadingState(kThumbnailIdle);
-    }
+    cancelRequests(_addImageMatrix, _addRequests);
     _isAddThumbnailLoadCanceling = false;
 }
 
