@@ -3,6 +3,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
+#include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "SaneDeviceListerAdapter.h"
 #include "mfpAlert.h"
@@ -69,6 +70,7 @@ mfpAppDelegate::mfpAppDelegate()
     mAppl = qobject_cast<QApplication*>(QCoreApplication::instance());
     gMFPGlobal.appDelegate = this;
     gShared = this;
+    registerScanDialogNeighbours(this);
 }
 
 mfpAppDelegate::~mfpAppDelegate()
@@ -92,6 +94,7 @@ mfpAppDelegate::~mfpAppDelegate()
         gMFPGlobal.appDelegate = nullptr;
     if (gShared == this)
         gShared = nullptr;
+    unregisterScanDialogNeighbours(this);
 }
 
 bool mfpAppDelegate::endApplication()
