@@ -50,6 +50,8 @@ void ScanSettingsDialogBase::makeCommonControls()
     mMiddleView = new QWidget(this);
     mLowerView = new QWidget(this);
     mTitleImageView = new QLabel(mUpperView);
+    // The panels have no title picture of their own; the view keeps its place in the order.
+    mTitleImageView->hide();
     mHeadInfo = new QLabel(LocalizedString(QStringLiteral("IDS_READ1_MSG_43")), mUpperView);
     mHeadInfo->setWordWrap(true);
 
