@@ -21,7 +21,7 @@ void MFP_PictCheck::resetDefaultResolution(PictCheckDialog& dialog)
     }
     const std::int32_t size = dialog.getSheetSizeForResetRes();
     const bool merge = size >= 20 && size <= 23;
-    const bool legalAlongTheFeeder = size == kLegalSize && dialog.getFeederTypeForResetRes() == 1
-        && dialog.getDetectFlagForResetRes() == 0;
+    const bool legalAlongTheFeeder
+        = size == kLegalSize && dialog.getFeederTypeForResetRes() == 1 && dialog.getDetectFlagForResetRes() == 0;
     dialog.selectNewResolution(merge || legalAlongTheFeeder);
 }

@@ -3,6 +3,7 @@
 #include "LocalizedString.h"
 #include "RegionCode.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,19 +15,35 @@ struct SizeTitle {
 };
 
 constexpr SizeTitle kSizeTitles[] = {
-    {0, "IDS_READ1_MSG_26"},   {1, "IDS_READ1_MSG_25"},   {2, "IDS_READ1_MSG_9"},    {3, "IDS_READ1_MSG_10"},
-    {4, "IDS_READ1_MSG_11"},   {5, "IDS_READ1_MSG_14"},   {6, "IDS_READ1_MSG_15"},   {7, "IDS_READ1_MSG_12"},
-    {8, "IDS_READ1_MSG_13"},   {9, "IDS_READ1_MSG_16"},   {10, "IDS_READ1_MSG_17"},  {11, "IDS_READ1_MSG_18"},
-    {12, "IDS_READ1_MSG_19"},  {13, "IDS_READ1_MSG_20"},  {14, "IDS_READ1_MSG_21"},  {15, "IDS_READ1_MSG_22"},
-    {16, "IDS_READ1_MSG_23"},  {19, "IDS_READ1_MSG_24"},  {20, "IDS_READ1_MSG_272"}, {21, "IDS_READ1_MSG_271"},
-    {22, "IDS_READ1_MSG_274"}, {23, "IDS_READ1_MSG_273"},
+    { 0, "IDS_READ1_MSG_26" },
+    { 1, "IDS_READ1_MSG_25" },
+    { 2, "IDS_READ1_MSG_9" },
+    { 3, "IDS_READ1_MSG_10" },
+    { 4, "IDS_READ1_MSG_11" },
+    { 5, "IDS_READ1_MSG_14" },
+    { 6, "IDS_READ1_MSG_15" },
+    { 7, "IDS_READ1_MSG_12" },
+    { 8, "IDS_READ1_MSG_13" },
+    { 9, "IDS_READ1_MSG_16" },
+    { 10, "IDS_READ1_MSG_17" },
+    { 11, "IDS_READ1_MSG_18" },
+    { 12, "IDS_READ1_MSG_19" },
+    { 13, "IDS_READ1_MSG_20" },
+    { 14, "IDS_READ1_MSG_21" },
+    { 15, "IDS_READ1_MSG_22" },
+    { 16, "IDS_READ1_MSG_23" },
+    { 19, "IDS_READ1_MSG_24" },
+    { 20, "IDS_READ1_MSG_272" },
+    { 21, "IDS_READ1_MSG_271" },
+    { 22, "IDS_READ1_MSG_274" },
+    { 23, "IDS_READ1_MSG_273" },
 };
 
 constexpr std::int64_t kCustomSize = 24;
 constexpr std::int32_t kInches = 1;
 
 // Region of each language position, and the regions that share a position.
-constexpr std::array<std::int16_t, 10> kRegionOfIndex = {0, 1, 4, 3, 8, 10, 5, 88, 49, 52};
+constexpr std::array<std::int16_t, 10> kRegionOfIndex = { 0, 1, 4, 3, 8, 10, 5, 88, 49, 52 };
 
 struct RegionIndex {
     std::int64_t region;
@@ -34,8 +51,24 @@ struct RegionIndex {
 };
 
 constexpr RegionIndex kIndexOfRegion[] = {
-    {1, 1},  {11, 1}, {18, 1}, {91, 1}, {98, 1}, {4, 2},  {3, 3},  {19, 3},  {8, 4},  {73, 4},
-    {86, 4}, {10, 5}, {71, 5}, {5, 6},  {26, 6}, {88, 7}, {49, 8}, {52, 9},
+    { 1, 1 },
+    { 11, 1 },
+    { 18, 1 },
+    { 91, 1 },
+    { 98, 1 },
+    { 4, 2 },
+    { 3, 3 },
+    { 19, 3 },
+    { 8, 4 },
+    { 73, 4 },
+    { 86, 4 },
+    { 10, 5 },
+    { 71, 5 },
+    { 5, 6 },
+    { 26, 6 },
+    { 88, 7 },
+    { 49, 8 },
+    { 52, 9 },
 };
 
 // The region whose language list has only two entries.
@@ -43,11 +76,8 @@ constexpr std::int16_t kTwoLanguageRegion = 14;
 
 constexpr int kMaxLinePixels = 4096;
 
-// Sizes 0..19 that a PICT line holds at 600 dpi and more.
-constexpr std::array<bool, 20> kAllowedFrom600 = {
-    false, false, true, true, true, true, false, true, true, false,
-    true,  false, false, false, true, true, false, true, true, false,
-};
+// The sizes a PICT line holds at 600 dpi and more: at most 173 mm wide.
+constexpr std::int64_t kAllowedFrom600[] = { 2, 3, 4, 5, 7, 8, 10, 14, 15, 17, 18 };
 
 // Length in inches of the side scanned as the line with feeder direction 1.
 struct LineLength {
@@ -55,10 +85,10 @@ struct LineLength {
     double inches;
 };
 
-constexpr LineLength kFeederLineLengths[] = {{9, 11.65}, {10, 8.26}, {12, 10.12}, {13, 11.0}, {16, 14.0}};
+constexpr LineLength kFeederLineLengths[] = { { 9, 11.65 }, { 10, 8.26 }, { 12, 10.12 }, { 13, 11.0 }, { 16, 14.0 } };
 
 // The sizes the 600-dpi table refuses; text-direction detection cannot save them.
-constexpr std::int64_t kRefusedFrom600[] = {0, 1, 6, 9, 11, 12, 13, 16, 19};
+constexpr std::int64_t kRefusedFrom600[] = { 0, 1, 6, 9, 11, 12, 13, 16, 19 };
 
 bool isMerge(std::int64_t code)
 {
@@ -67,7 +97,7 @@ bool isMerge(std::int64_t code)
 
 bool allowedAt600(std::int64_t code)
 {
-    return code >= 0 && code < static_cast<std::int64_t>(kAllowedFrom600.size()) && kAllowedFrom600[code];
+    return std::find(std::begin(kAllowedFrom600), std::end(kAllowedFrom600), code) != std::end(kAllowedFrom600);
 }
 
 } // namespace
@@ -83,7 +113,8 @@ QString mfp_Util_FloatValue2StringForScanSize(std::int32_t kind, double value)
     const double fraction = value - static_cast<double>(whole);
     const QString integerPart = QString::number(whole) + QLatin1Char('.');
     if (kind == kInches)
-        return integerPart + QStringLiteral("%1").arg(static_cast<std::int64_t>(fraction * 100), 2, 10, QLatin1Char('0'));
+        return integerPart
+            + QStringLiteral("%1").arg(static_cast<std::int64_t>(fraction * 100), 2, 10, QLatin1Char('0'));
     return integerPart + QString::number(static_cast<std::int64_t>(fraction * 10));
 }
 
@@ -100,20 +131,17 @@ QString mfp_Util_MakeScanSizeTitle(std::int64_t sizeCode, const Rect& customRect
 
 QString mfp_Util_MakeCustomScanSizeTitle(const Rect& customRect, std::int32_t unit)
 {
-    QString width;
-    QString height;
-    QString unitText;
-    if (unit == kInches) {
-        width = mfp_Util_FloatValue2StringForScanSize(kInches, mFToI(customRect.right / 2.54) / 100.0 + 0.001);
-        height = mfp_Util_FloatValue2StringForScanSize(kInches, mFToI(customRect.bottom / 2.54) / 100.0 + 0.001);
-        unitText = LocalizedString(QStringLiteral("IDS_SIZE1_MSG_6"));
-    } else {
-        width = mfp_Util_FloatValue2StringForScanSize(0, customRect.right / 10.0 + 0.01);
-        height = mfp_Util_FloatValue2StringForScanSize(0, customRect.bottom / 10.0 + 0.01);
-        unitText = LocalizedString(QStringLiteral("IDS_SIZE1_MSG_5"));
-    }
+    const bool inches = unit == kInches;
+    // Inches keep two decimals, millimetres one; the addend keeps the cut digits.
+    const auto text = [inches](std::int16_t tenths) {
+        const double value = inches ? mFToI(tenths / 2.54) / 100.0 + 0.001 : tenths / 10.0 + 0.01;
+        return mfp_Util_FloatValue2StringForScanSize(inches ? kInches : 0, value);
+    };
+    const QString unitText
+        = LocalizedString(inches ? QStringLiteral("IDS_SIZE1_MSG_6") : QStringLiteral("IDS_SIZE1_MSG_5"));
     return LocalizedString(QStringLiteral("IDS_READ1_MSG_27"))
-        + LocalizedString(QStringLiteral("IDS_READ1_MSG_44")).arg(width, height, unitText);
+        + LocalizedString(QStringLiteral("IDS_READ1_MSG_44"))
+              .arg(text(customRect.right), text(customRect.bottom), unitText);
 }
 
 QString mfp_Util_MakeResolutionTitle(std::int64_t dpi)
@@ -177,8 +205,8 @@ bool mfp_Util_AvailableToSelectPictWithSize(std::int64_t sizeCode, std::int64_t 
     return allowedAt600(sizeCode);
 }
 
-bool mfp_Util_AvailableToSelectPictWithFeederAndDetect(std::int64_t sizeCode, std::int64_t dpi,
-                                                       std::int64_t feederDirection, std::uint8_t directionDetection)
+bool mfp_Util_AvailableToSelectPictWithFeederAndDetect(
+    std::int64_t sizeCode, std::int64_t dpi, std::int64_t feederDirection, std::uint8_t directionDetection)
 {
     if (mfp_Util_AvailableToSelectPictWithSize(sizeCode, dpi, feederDirection))
         return true;

@@ -58,8 +58,8 @@ bool mfp_Util_IsContainsItemInBuffer(std::int64_t value, const std::int32_t* buf
 
 bool mfp_Util_AvailableToSelectPictWithScan(std::int64_t sizeCode, std::int64_t dpi);
 bool mfp_Util_AvailableToSelectPictWithSize(std::int64_t sizeCode, std::int64_t dpi, std::int64_t feederDirection);
-bool mfp_Util_AvailableToSelectPictWithFeederAndDetect(std::int64_t sizeCode, std::int64_t dpi,
-                                                       std::int64_t feederDirection, std::uint8_t directionDetection);
+bool mfp_Util_AvailableToSelectPictWithFeederAndDetect(
+    std::int64_t sizeCode, std::int64_t dpi, std::int64_t feederDirection, std::uint8_t directionDetection);
 // The line of a custom area is its height with feeder direction 1, else its
 // width, counted in whole inches (rounded up).
 bool mfp_Util_AvailableToSelectPictWithCustomSize(Rect customRect, std::int64_t dpi, std::int64_t feederDirection);

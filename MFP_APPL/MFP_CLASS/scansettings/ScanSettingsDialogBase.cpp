@@ -1,15 +1,20 @@
 #include "ScanSettingsDialogBase.h"
 
 #include "MFPGlobalRecord.h"
+#include "ScanCodes.h"
+#include "ScanDialogNeighbours.h"
 #include "mfpAlert.h"
 #include "mfpScanUtil.h"
 
 #include "CPlatenry.h"
+#include "DialogService.h"
+#include "FixedRecord.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
 #include "RegionCode.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,10 +22,18 @@
 namespace {
 
 // The language items for a system of region 14, and for every other system.
-constexpr const char* kTwoLanguageKeys[] = {"IDS_READ1_MSG_383", "IDS_READ1_MSG_384"};
+constexpr const char* kTwoLanguageKeys[] = { "IDS_READ1_MSG_383", "IDS_READ1_MSG_384" };
 constexpr const char* kLanguageKeys[] = {
-    "IDS_READ1_MSG_384", "IDS_READ1_MSG_385", "IDS_READ1_MSG_386", "IDS_READ1_MSG_387", "IDS_READ1_MSG_388",
-    "IDS_READ1_MSG_389", "IDS_READ1_MSG_390", "IDS_READ1_MSG_391", "IDS_READ1_MSG_392", "IDS_READ1_MSG_400",
+    "IDS_READ1_MSG_384",
+    "IDS_READ1_MSG_385",
+    "IDS_READ1_MSG_386",
+    "IDS_READ1_MSG_387",
+    "IDS_READ1_MSG_388",
+    "IDS_READ1_MSG_389",
+    "IDS_READ1_MSG_390",
+    "IDS_READ1_MSG_391",
+    "IDS_READ1_MSG_392",
+    "IDS_READ1_MSG_400",
 };
 constexpr std::int16_t kTwoLanguageRegion = 14;
 
@@ -94,11 +107,38 @@ void ScanSettingsDialogBase::makeCommonControls()
     lower->addWidget(mCancel);
     lower->addWidget(mOK);
 
-    for (QCheckBox* box : {mMoareCB, mSharpnessCB, mRemoveShadowCB, mPreventShowThroughCB, mAutoColorCorrectCB})
+    for (QCheckBox* box : { mMoareCB, mSharpnessCB, mRemoveShadowCB, mPreventShowThroughCB, mAutoColorCorrectCB })
         connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxAct(box); });
     connect(mTiltCorrectCB, &QCheckBox::clicked, this, [this] { mAct_TiltCorrect(Sender::Control); });
     connect(mDirectionDetectCB, &QCheckBox::clicked, this, [this] { mAct_DirectionDetect(Sender::Control); });
     connect(mScanRezPop, &QComboBox::activated, this, [this](int item) { mAct_ResPop(item); });
+    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
+    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(mReverseSetting, &QPushButton::clicked, this, [this] { mAct_ResetSetting(); });
+    connect(mScanSheetKindPop, &QComboBox::activated, this, [this](int item) { mAct_TypePop(item); });
+    connect(mScanSizePop, &QComboBox::activated, this, [this](int item) { mAct_SizePop(item); });
+}
+
+QGridLayout* ScanSettingsDialogBase::layOutUpperView(int resolutionRow)
+{
+    auto* upper = new QVBoxLayout(mUpperView);
+    upper->addWidget(mTitleImageView);
+    upper->addWidget(mHeadInfo);
+    auto* grid = new QGridLayout;
+    grid->addWidget(mScanSheetKindPop_Title, 0, 0);
+    grid->addWidget(mScanSheetKindPop, 0, 1);
+    grid->addWidget(mScanSizePop_Title, 1, 0);
+    grid->addWidget(mScanSizePop, 1, 1);
+    grid->addWidget(mScanRezPop_Title, resolutionRow, 0);
+    grid->addWidget(mScanRezPop, resolutionRow, 1);
+    upper->addLayout(grid);
+    return grid;
+}
+
+std::array<QWidget*, 7> ScanSettingsDialogBase::optionBoxes() const
+{
+    return { mMoareCB, mSharpnessCB, mPreviewScanCB, mTiltCorrectCB, mPreventShowThroughCB, mRemoveShadowCB,
+        mAutoColorCorrectCB };
 }
 
 void ScanSettingsDialogBase::finishLayout(QVBoxLayout* content)
@@ -149,25 +189,123 @@ CPlatenry* ScanSettingsDialogBase::scanner() const
 }
 
 int ScanSettingsDialogBase::askList(IntList list, FourCharCode signature, std::int64_t sheetType,
-                                    std::span<std::int32_t> buffer, std::int32_t* defaultValue,
-                                    std::int32_t oneClickKind, bool highSpeed) const
+    std::span<std::int32_t> buffer, std::int32_t* defaultValue, std::int32_t oneClickKind, bool highSpeed) const
 {
     ModelDescription* database = model();
     if (!database)
         return -1;
-    return (database->*list)(mMode, signature, static_cast<std::int32_t>(sheetType), buffer, defaultValue,
-                             oneClickKind, highSpeed);
+    return (database->*list)(
+        mMode, signature, static_cast<std::int32_t>(sheetType), buffer, defaultValue, oneClickKind, highSpeed);
 }
 
 int ScanSettingsDialogBase::askOnOff(OnOffList list, FourCharCode signature, std::int64_t sheetType,
-                                     std::uint8_t* defaultValue, std::int32_t oneClickKind, bool highSpeed) const
+    std::uint8_t* defaultValue, std::int32_t oneClickKind, bool highSpeed) const
 {
     ModelDescription* database = model();
     if (!database)
         return -1;
     std::array<std::int32_t, 2> codes {};
-    return (database->*list)(mMode, signature, static_cast<std::int32_t>(sheetType), codes, defaultValue,
-                             oneClickKind, highSpeed);
+    return (database->*list)(
+        mMode, signature, static_cast<std::int32_t>(sheetType), codes, defaultValue, oneClickKind, highSpeed);
+}
+
+std::span<const std::int32_t> ScanSettingsDialogBase::firstOf(std::span<const std::int32_t> buffer, int count)
+{
+    return buffer.first(static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(buffer.size()))));
+}
+
+bool ScanSettingsDialogBase::listed(std::int64_t value, std::span<const std::int32_t> list)
+{
+    return mfp_Util_IsContainsItemInBuffer(value, list.data(), static_cast<std::int64_t>(list.size()));
+}
+
+int ScanSettingsDialogBase::askOption(OnOffList list, FourCharCode signature, std::int64_t sheetType,
+    std::int32_t oneClickKind, bool update, std::int64_t* count, std::uint8_t* byte, std::uint8_t* standard) const
+{
+    std::uint8_t value = 0;
+    const int n = askOnOff(list, signature, sheetType, &value, oneClickKind);
+    *count = n;
+    *standard = value;
+    if (update && n > 0)
+        *byte = value;
+    return n;
+}
+
+void ScanSettingsDialogBase::resetCustomArea(ScanTypeInfo& block) const
+{
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    std::uint8_t unit = 0;
+    if (!model() || !model()->getCustomSize(&left, &top, &right, &bottom, &unit))
+        return;
+    const auto tenths = [](float millimetres) { return static_cast<std::int16_t>(millimetres * 10); };
+    block.sheetSizeCustom = Rect { tenths(top), tenths(left), tenths(bottom), tenths(right) };
+    block.customScanSize_filler = unit;
+}
+
+int ScanSettingsDialogBase::runAndWriteBack(ScanPref* scanPref)
+{
+    int result = 0;
+    setResult(0);
+    if (DialogService::shared().runModal(*this) == 1 && !sameRecord(mScanPrefNew, *scanPref)) {
+        *scanPref = mScanPrefNew;
+        if (mScanInfoSig == kMSIT)
+            ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, mScanPrefNew);
+        result = 1;
+    }
+    hide();
+    return result;
+}
+
+void ScanSettingsDialogBase::resetListedTypes(
+    std::span<const std::int32_t> types, std::int32_t defaultType, const std::function<void(std::int64_t)>& reset)
+{
+    for (const std::int32_t type : types) {
+        if (type != defaultType)
+            reset(type);
+    }
+    for (int item = 0; item < mScanSheetKindPop->count(); ++item) {
+        if (mKindPopIndex2ScanType[item] == defaultType)
+            mScanSheetKindPop->setCurrentIndex(item);
+    }
+    reset(defaultType);
+}
+
+void ScanSettingsDialogBase::finishTypeChange(std::int64_t sheetType)
+{
+    if (!mCheckScanImageSizeForCorrection(currentBlock().sheetSizeCustom))
+        selectNewResolution(false);
+    pushSourceAndType(sheetType);
+}
+
+bool ScanSettingsDialogBase::acceptSizeItem(int item, std::int32_t* code)
+{
+    if (item < 0 || item >= mScanSizePop->count() || item >= static_cast<int>(mSizePopIndex2ScanSize.size()))
+        return false;
+    *code = mSizePopIndex2ScanSize[item];
+    if (mPictLimit && !pictAllows(*code, currentBlock().resolution)) {
+        pictAlert();
+        mScanSizePop->setCurrentIndex(mScanSizePopCurrent);
+        return false;
+    }
+    return true;
+}
+
+void ScanSettingsDialogBase::pushResolutionAndImageOptions(const ScanTypeInfo& block)
+{
+    CPlatenry* device = scanner();
+    if (!device)
+        return;
+    if (block.numResolusions >= 0)
+        device->SetResolution(static_cast<int>(block.resolution));
+    if (block.numMoires >= 0)
+        device->SetMoire(block.moire);
+    if (block.numSharpness >= 0)
+        device->SetOutline(block.sharpness);
+    if (block.numPreviews >= 0)
+        device->SetPreview(block.preview);
 }
 
 void ScanSettingsDialogBase::pushSourceAndType(std::int64_t sheetType)
@@ -185,13 +323,20 @@ void ScanSettingsDialogBase::pushSourceAndType(std::int64_t sheetType)
 QCheckBox* ScanSettingsDialogBase::boxOf(DetailOption which) const
 {
     switch (which) {
-    case DetailOption::ColorCorrect: return mAutoColorCorrectCB;
-    case DetailOption::Moire: return mMoareCB;
-    case DetailOption::Sharpness: return mSharpnessCB;
-    case DetailOption::Prevent: return mPreventShowThroughCB;
-    case DetailOption::Shadow: return mRemoveShadowCB;
-    case DetailOption::Tilt: return mTiltCorrectCB;
-    case DetailOption::Direction: return mDirectionDetectCB;
+    case DetailOption::ColorCorrect:
+        return mAutoColorCorrectCB;
+    case DetailOption::Moire:
+        return mMoareCB;
+    case DetailOption::Sharpness:
+        return mSharpnessCB;
+    case DetailOption::Prevent:
+        return mPreventShowThroughCB;
+    case DetailOption::Shadow:
+        return mRemoveShadowCB;
+    case DetailOption::Tilt:
+        return mTiltCorrectCB;
+    case DetailOption::Direction:
+        return mDirectionDetectCB;
     }
     return nullptr;
 }
@@ -257,8 +402,7 @@ bool ScanSettingsDialogBase::mCheckScanImageSizeForCorrection(const Rect& custom
     const ScanTypeInfo& block = currentBlock();
     float bytes = 0;
     const int status = device->GetScanImageFileSize(static_cast<int>(mScanPrefNew.sheetType),
-                                                    static_cast<int>(currentSizeCode()),
-                                                    static_cast<int>(block.resolution), &customRect, &bytes, -1);
+        static_cast<int>(currentSizeCode()), static_cast<int>(block.resolution), &customRect, &bytes, -1);
     if (status != 0 || bytes <= kLargeScanBytes)
         return true;
     return mfp_Alert_StdOkCancelAlert_ResStr(2, QStringLiteral("IDS_ERROR20_MSG_1"), QString(), this);
@@ -297,8 +441,8 @@ void ScanSettingsDialogBase::mAct_DirectionDetect(Sender sender)
         if (on && !mTiltCorrectCB->isChecked() && !mCheckScanImageSizeForCorrection(block.sheetSizeCustom)) {
             mDirectionDetectCB->setChecked(false);
         } else {
-            block.directionDetection =
-                static_cast<std::uint8_t>((block.directionDetection & kOptionForcedOffBit) | (on ? 1 : 0));
+            block.directionDetection
+                = static_cast<std::uint8_t>((block.directionDetection & kOptionForcedOffBit) | (on ? 1 : 0));
             afterDirectionClick();
         }
     }
@@ -415,14 +559,14 @@ bool ScanSettingsDialogBase::runCustomSizeSheet(int item)
     const ScanTypeInfo& block = currentBlock();
     const Rect area = block.sheetSizeCustom;
     if (sheet.mStartDlogR(this, block.customScanSize_filler, &area, block.customScanSize_MaxWidth,
-                          block.customScanSize_MaxHeight, block.customScanSize_MiniWidth,
-                          block.customScanSize_MiniHeight)
+            block.customScanSize_MaxHeight, block.customScanSize_MiniWidth, block.customScanSize_MiniHeight)
         != 1)
         return false;
     ScanTypeInfo& shown = currentBlock();
     sheet.mGetScanSize(&shown.sheetSizeCustom);
     shown.customScanSize_filler = sheet.mGetScanSizeIsInch() ? 1 : 0;
-    mScanSizePop->setItemText(item, mfp_Util_MakeCustomScanSizeTitle(shown.sheetSizeCustom, shown.customScanSize_filler));
+    mScanSizePop->setItemText(
+        item, mfp_Util_MakeCustomScanSizeTitle(shown.sheetSizeCustom, shown.customScanSize_filler));
     return true;
 }
 

@@ -26,6 +26,7 @@
 class CPlatenry;
 class ModelDescription;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -62,6 +63,12 @@ public:
     bool mCheckScanImageSizeForCorrection(const Rect& customRect) override;
 
     // ---- Actions of the controls both dialogs have ---------------------------
+    virtual void ok() = 0;
+    virtual void cancel() = 0;
+    void reject() override { cancel(); }
+    virtual void mAct_ResetSetting() = 0;
+    virtual void mAct_TypePop(int item) = 0;
+    virtual void mAct_SizePop(int item) = 0;
     // Descreening, sharpening, gutter shadow, show-through, colour correction.
     void checkBoxAct(QCheckBox* box);
     virtual void mAct_TiltCorrect(Sender sender);
@@ -77,10 +84,10 @@ public:
     void selectNewResolution(bool preferLarge) override;
 
     // ---- State -------------------------------------------------------------------
-    ScanPref mScanPrefNew {};          // the working copy the controls edit
-    ScanPref mScanPrefOld {};          // the copy taken at the start of a run
+    ScanPref mScanPrefNew {}; // the working copy the controls edit
+    ScanPref mScanPrefOld {}; // the copy taken at the start of a run
     FourCharCode mScanInfoSig = 0;
-    std::int32_t mMode = 0;            // ScanType of the record
+    std::int32_t mMode = 0; // ScanType of the record
     bool mHasImage = false;
     bool mHiSpeedNetwork = false;
     bool mPictLimit = false;
@@ -93,7 +100,7 @@ public:
     std::int32_t mScanTypeStd = -1;
     std::int32_t mScanSizeStd = -1;
     std::int32_t mScanRezStd = -1;
-    std::int32_t mScanRezStd_Large = -1;  // item of 150 dpi
+    std::int32_t mScanRezStd_Large = -1; // item of 150 dpi
     // The model's default of each option, written with its list.
     std::uint8_t mScanMoireStd = 0;
     std::uint8_t mScanSharpnessStd = 0;
@@ -133,16 +140,21 @@ public:
     QLabel* mTitleImageView = nullptr;
 
 protected:
-    using IntList = int (ModelDescription::*)(std::int32_t, FourCharCode, std::int32_t, std::span<std::int32_t>,
-                                              std::int32_t*, std::int32_t, bool) const;
-    using OnOffList = int (ModelDescription::*)(std::int32_t, FourCharCode, std::int32_t, std::span<std::int32_t>,
-                                                std::uint8_t*, std::int32_t, bool) const;
+    using IntList = int (ModelDescription::*)(
+        std::int32_t, FourCharCode, std::int32_t, std::span<std::int32_t>, std::int32_t*, std::int32_t, bool) const;
+    using OnOffList = int (ModelDescription::*)(
+        std::int32_t, FourCharCode, std::int32_t, std::span<std::int32_t>, std::uint8_t*, std::int32_t, bool) const;
 
     explicit ScanSettingsDialogBase(QWidget* parent);
 
     // Makes the controls both dialogs have, with their texts; the dialog
     // places them. The panel keeps the size of its content.
     void makeCommonControls();
+    // The heading and the three pop-ups in a new layout of the upper view;
+    // the resolution takes row `resolutionRow`, rows between are the dialog's.
+    QGridLayout* layOutUpperView(int resolutionRow);
+    // The image-option boxes in the order the panels list them.
+    std::array<QWidget*, 7> optionBoxes() const;
     // Puts the finished content in place and measures the text-direction area.
     void finishLayout(QVBoxLayout* content);
 
@@ -164,12 +176,41 @@ protected:
     ModelDescription* model() const;
     CPlatenry* scanner() const;
     int askList(IntList list, FourCharCode signature, std::int64_t sheetType, std::span<std::int32_t> buffer,
-                std::int32_t* defaultValue, std::int32_t oneClickKind, bool highSpeed) const;
+        std::int32_t* defaultValue, std::int32_t oneClickKind, bool highSpeed) const;
     int askOnOff(OnOffList list, FourCharCode signature, std::int64_t sheetType, std::uint8_t* defaultValue,
-                 std::int32_t oneClickKind, bool highSpeed = false) const;
+        std::int32_t oneClickKind, bool highSpeed = false) const;
+    // The first `count` entries of a list buffer (none for a negative count),
+    // and whether a value is among them.
+    static std::span<const std::int32_t> firstOf(std::span<const std::int32_t> buffer, int count);
+    static bool listed(std::int64_t value, std::span<const std::int32_t> list);
+    // Asks an on/off list: stores its count, remembers the model's default in
+    // `standard` and, with `update`, makes the default the option's byte.
+    int askOption(OnOffList list, FourCharCode signature, std::int64_t sheetType, std::int32_t oneClickKind,
+        bool update, std::int64_t* count, std::uint8_t* byte, std::uint8_t* standard) const;
+    // The model's default custom area (tenths of a millimetre) and its unit.
+    void resetCustomArea(ScanTypeInfo& block) const;
+
+    // Runs the panel on the working copy; on OK with a change the caller's
+    // record takes the copy, which is stored for the printer for 'MSIT'.
+    // 1 when the record was written back.
+    int runAndWriteBack(ScanPref* scanPref);
+    // Fills every listed type other than the default with its defaults, then
+    // selects the default type and fills it last, so that it is shown.
+    void resetListedTypes(
+        std::span<const std::int32_t> types, std::int32_t defaultType, const std::function<void(std::int64_t)>& reset);
+    // The end of a sheet-type change: a declined large-file question brings
+    // the default resolution, then the scanner object learns the new type.
+    void finishTypeChange(std::int64_t sheetType);
+    // The range and PICT checks of a chosen size item; false when the choice
+    // is refused (the previous item is selected again).
+    bool acceptSizeItem(int item, std::int32_t* code);
+
     // SetDriverName with the source's data-source name, SetScanType with
     // mMode and SetManuscriptType with the sheet type.
     void pushSourceAndType(std::int64_t sheetType);
+    // The resolution and the descreening, sharpening and preview choices,
+    // each only when its list applies.
+    void pushResolutionAndImageOptions(const ScanTypeInfo& block);
 
     QCheckBox* boxOf(DetailOption which) const;
     void checkOption(DetailOption which, const DetailOverrides& overrides);
@@ -178,7 +219,7 @@ protected:
     // Fills a pop-up from its items and the index map.
     template <std::size_t N>
     void fillPop(QComboBox* pop, const PopItems& items, std::array<std::int32_t, N>& map,
-                 const std::function<QString(std::int32_t)>& title);
+        const std::function<QString(std::int32_t)>& title);
     void fillResolutionPop(const PopItems& items);
     // The one item that stands for the first listed value in automatic modes.
     void fillAutomaticItem(QComboBox* pop);
@@ -203,7 +244,7 @@ protected:
 
 template <std::size_t N>
 void ScanSettingsDialogBase::fillPop(QComboBox* pop, const PopItems& items, std::array<std::int32_t, N>& map,
-                                     const std::function<QString(std::int32_t)>& title)
+    const std::function<QString(std::int32_t)>& title)
 {
     map.fill(0);
     const QSignalBlocker blocker(pop);

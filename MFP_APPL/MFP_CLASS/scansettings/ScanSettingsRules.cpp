@@ -19,13 +19,20 @@ bool isMergeSize(std::int64_t size)
 std::int64_t countOf(DetailOption which, const ScanTypeInfo& block)
 {
     switch (which) {
-    case DetailOption::ColorCorrect: return block.numAutoColorCorrect;
-    case DetailOption::Moire: return block.numMoires;
-    case DetailOption::Sharpness: return block.numSharpness;
-    case DetailOption::Prevent: return block.numPrevents;
-    case DetailOption::Shadow: return block.numShadows;
-    case DetailOption::Tilt: return block.numTiltCorrections;
-    case DetailOption::Direction: return block.numDirectionDetections;
+    case DetailOption::ColorCorrect:
+        return block.numAutoColorCorrect;
+    case DetailOption::Moire:
+        return block.numMoires;
+    case DetailOption::Sharpness:
+        return block.numSharpness;
+    case DetailOption::Prevent:
+        return block.numPrevents;
+    case DetailOption::Shadow:
+        return block.numShadows;
+    case DetailOption::Tilt:
+        return block.numTiltCorrections;
+    case DetailOption::Direction:
+        return block.numDirectionDetections;
     }
     return -1;
 }
@@ -35,19 +42,26 @@ std::int64_t countOf(DetailOption which, const ScanTypeInfo& block)
 std::uint8_t& detailByte(ScanTypeInfo& block, DetailOption which)
 {
     switch (which) {
-    case DetailOption::ColorCorrect: return block.autoColorCorrect;
-    case DetailOption::Moire: return block.moire;
-    case DetailOption::Sharpness: return block.sharpness;
-    case DetailOption::Prevent: return block.prevent;
-    case DetailOption::Shadow: return block.shadow;
-    case DetailOption::Tilt: return block.tiltCorrection;
-    case DetailOption::Direction: return block.directionDetection;
+    case DetailOption::ColorCorrect:
+        return block.autoColorCorrect;
+    case DetailOption::Moire:
+        return block.moire;
+    case DetailOption::Sharpness:
+        return block.sharpness;
+    case DetailOption::Prevent:
+        return block.prevent;
+    case DetailOption::Shadow:
+        return block.shadow;
+    case DetailOption::Tilt:
+        return block.tiltCorrection;
+    case DetailOption::Direction:
+        return block.directionDetection;
     }
     return block.moire;
 }
 
-bool isDetailOptionForbidden(DetailOption which, const ScanTypeInfo& block, const DetailContext& context,
-                             const DetailOverrides& overrides)
+bool isDetailOptionForbidden(
+    DetailOption which, const ScanTypeInfo& block, const DetailContext& context, const DetailOverrides& overrides)
 {
     // One value or none is no choice.
     if (countOf(which, block) < 2)
@@ -70,20 +84,20 @@ bool isDetailOptionForbidden(DetailOption which, const ScanTypeInfo& block, cons
     return false;
 }
 
-DetailBox checkDetailOption(DetailOption which, ScanTypeInfo& block, const DetailContext& context,
-                            const DetailOverrides& overrides)
+DetailBox checkDetailOption(
+    DetailOption which, ScanTypeInfo& block, const DetailContext& context, const DetailOverrides& overrides)
 {
     std::uint8_t& byte = detailByte(block, which);
     if (isDetailOptionForbidden(which, block, context, overrides)) {
         byte = optionForcedOff(byte, true);
-        return {false, false};
+        return { false, false };
     }
     const std::uint8_t value = overrides.of(which).value_or(byte);
     if (value & kOptionChoiceBit) {
         byte = kOptionChoiceBit;
-        return {true, true};
+        return { true, true };
     }
-    return {true, std::nullopt};
+    return { true, std::nullopt };
 }
 
 std::array<DetailBox, kDetailOptions.size()> checkDetailParams(ScanTypeInfo& block, const DetailContext& context)
@@ -101,8 +115,8 @@ bool isDoubleSidedFeederType(bool pushScanSetting, std::int64_t sheetType, std::
     return sheetType == 6 || (sheetType == 7 && duprexAutoScanOfType7 == 1);
 }
 
-PopItems makeResolutionItems(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard,
-                             bool highSpeed)
+PopItems makeResolutionItems(
+    std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard, bool highSpeed)
 {
     PopItems items;
     for (const std::int32_t dpi : list) {
@@ -121,7 +135,7 @@ PopItems makeResolutionItems(std::span<const std::int32_t> list, std::int64_t cu
 }
 
 PopItems makeSizeItems(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard,
-                       const std::function<bool(std::int32_t)>& offered)
+    const std::function<bool(std::int32_t)>& offered)
 {
     PopItems items;
     for (const std::int32_t code : list) {

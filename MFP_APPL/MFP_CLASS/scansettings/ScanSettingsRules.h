@@ -17,8 +17,13 @@
 // The image options, in the order the dialogs check them.
 enum class DetailOption { ColorCorrect, Moire, Sharpness, Prevent, Shadow, Tilt, Direction };
 inline constexpr std::array<DetailOption, 7> kDetailOptions = {
-    DetailOption::ColorCorrect, DetailOption::Moire, DetailOption::Sharpness, DetailOption::Prevent,
-    DetailOption::Shadow,       DetailOption::Tilt,  DetailOption::Direction,
+    DetailOption::ColorCorrect,
+    DetailOption::Moire,
+    DetailOption::Sharpness,
+    DetailOption::Prevent,
+    DetailOption::Shadow,
+    DetailOption::Tilt,
+    DetailOption::Direction,
 };
 
 // Values a check takes instead of the record's: an option's byte, and the
@@ -32,27 +37,27 @@ struct DetailOverrides {
 
 struct DetailContext {
     std::int64_t sheetType = 0;
-    bool highSpeed = false;        // high-speed transfer is on
-    bool highSpeedExempt = false;  // this type keeps colour correction under high-speed transfer
+    bool highSpeed = false; // high-speed transfer is on
+    bool highSpeedExempt = false; // this type keeps colour correction under high-speed transfer
 };
 
 // What a check decided for its check box.
 struct DetailBox {
     bool enabled = false;
-    std::optional<bool> checked;   // nullopt: the box keeps its state
+    std::optional<bool> checked; // nullopt: the box keeps its state
 };
 
 std::uint8_t& detailByte(ScanTypeInfo& block, DetailOption which);
 
 // True when the option is forced off for the block.
-bool isDetailOptionForbidden(DetailOption which, const ScanTypeInfo& block, const DetailContext& context,
-                             const DetailOverrides& overrides = {});
+bool isDetailOptionForbidden(
+    DetailOption which, const ScanTypeInfo& block, const DetailContext& context, const DetailOverrides& overrides = {});
 
 // Applies one check to the block: a forbidden option gets bit 1 (its box is
 // cleared and disabled); an allowed one whose value has bit 0 becomes exactly
 // 1 (its box is checked); an allowed one without bit 0 keeps its byte.
-DetailBox checkDetailOption(DetailOption which, ScanTypeInfo& block, const DetailContext& context,
-                            const DetailOverrides& overrides = {});
+DetailBox checkDetailOption(
+    DetailOption which, ScanTypeInfo& block, const DetailContext& context, const DetailOverrides& overrides = {});
 
 // Every check in order, on the record alone; the boxes in kDetailOptions order.
 std::array<DetailBox, kDetailOptions.size()> checkDetailParams(ScanTypeInfo& block, const DetailContext& context);
@@ -73,8 +78,8 @@ struct PopItems {
 
 // One item per listed resolution, leaving out 100, 200 and 400 dpi under
 // high-speed transfer.
-PopItems makeResolutionItems(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard,
-                             bool highSpeed);
+PopItems makeResolutionItems(
+    std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard, bool highSpeed);
 // One item per listed size code that `offered` accepts, in list order.
 PopItems makeSizeItems(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard,
-                       const std::function<bool(std::int32_t)>& offered);
+    const std::function<bool(std::int32_t)>& offered);

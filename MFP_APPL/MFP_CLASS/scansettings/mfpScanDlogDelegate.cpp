@@ -8,7 +8,6 @@
 
 #include "AlertService.h"
 #include "CPlatenry.h"
-#include "DialogService.h"
 #include "FixedRecord.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
@@ -67,23 +66,11 @@ mfpScanDlogDelegate::mfpScanDlogDelegate(QWidget* parent)
     mMergePop = new QComboBox(mUpperView);
     mMergePop->setToolTip(LocalizedString(QStringLiteral("IDS_READ2_MSG_2")));
 
-    auto* upper = new QVBoxLayout(mUpperView);
-    upper->addWidget(mTitleImageView);
-    upper->addWidget(mHeadInfo);
-    auto* grid = new QGridLayout;
-    grid->addWidget(mScanSheetKindPop_Title, 0, 0);
-    grid->addWidget(mScanSheetKindPop, 0, 1);
-    grid->addWidget(mScanSizePop_Title, 1, 0);
-    grid->addWidget(mScanSizePop, 1, 1);
+    QGridLayout* grid = layOutUpperView(3);
     grid->addWidget(mMergeCB, 2, 0, Qt::AlignRight);
     grid->addWidget(mMergePop, 2, 1);
-    grid->addWidget(mScanRezPop_Title, 3, 0);
-    grid->addWidget(mScanRezPop, 3, 1);
-    upper->addLayout(grid);
-    for (QWidget* box : {static_cast<QWidget*>(mMoareCB), static_cast<QWidget*>(mSharpnessCB),
-                         static_cast<QWidget*>(mPreviewScanCB), static_cast<QWidget*>(mTiltCorrectCB),
-                         static_cast<QWidget*>(mPreventShowThroughCB), static_cast<QWidget*>(mRemoveShadowCB),
-                         static_cast<QWidget*>(mAutoColorCorrectCB)})
+    auto* upper = static_cast<QVBoxLayout*>(mUpperView->layout());
+    for (QWidget* box : optionBoxes())
         upper->addWidget(box);
 
     auto* content = new QVBoxLayout(this);
@@ -92,11 +79,6 @@ mfpScanDlogDelegate::mfpScanDlogDelegate(QWidget* parent)
     content->addWidget(mLowerView);
     finishLayout(content);
 
-    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(mReverseSetting, &QPushButton::clicked, this, [this] { mAct_ResetSetting(); });
-    connect(mScanSheetKindPop, &QComboBox::activated, this, [this](int item) { mAct_TypePop(item); });
-    connect(mScanSizePop, &QComboBox::activated, this, [this](int item) { mAct_SizePop(item); });
     connect(mMergePop, &QComboBox::activated, this, [this](int item) { mAct_MergePop(item); });
     connect(mMergeCB, &QCheckBox::clicked, this, [this] { mAct_Merge(); });
 }
@@ -107,8 +89,8 @@ mfpScanDlogDelegate::~mfpScanDlogDelegate()
         gMFPGlobal.scanDlogDelegate = nullptr;
 }
 
-int mfpScanDlogDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage,
-                                std::int32_t oneClickKind)
+int mfpScanDlogDelegate::mStart(
+    std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t oneClickKind)
 {
     return run(scanType, scanPref, scanInfoSig, hasImage, oneClickKind);
 }
@@ -118,8 +100,8 @@ int mfpScanDlogDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, FourC
     return mStart(scanType, scanPref, scanInfoSig, hasImage, -1);
 }
 
-int mfpScanDlogDelegate::mStartForPushScan(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig,
-                                           bool checkMultiCrop)
+int mfpScanDlogDelegate::mStartForPushScan(
+    std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool checkMultiCrop)
 {
     mCheckMultiCrop = checkMultiCrop;
     const int result = mStart(scanType, scanPref, scanInfoSig, false, -1);
@@ -128,8 +110,8 @@ int mfpScanDlogDelegate::mStartForPushScan(std::int32_t scanType, ScanPref* scan
     return result;
 }
 
-int mfpScanDlogDelegate::run(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage,
-                             std::int32_t oneClickKind)
+int mfpScanDlogDelegate::run(
+    std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t oneClickKind)
 {
     if (!scanPref)
         return 0;
@@ -144,15 +126,7 @@ int mfpScanDlogDelegate::run(std::int32_t scanType, ScanPref* scanPref, FourChar
     mResetBySheetType(mScanPrefNew.sheetType, false, mOneClickKind);
     mScanResPopCurrent = mScanRezPop->currentIndex();
 
-    int result = 0;
-    setResult(0);
-    if (DialogService::shared().runModal(*this) == 1 && !sameRecord(mScanPrefNew, *scanPref)) {
-        *scanPref = mScanPrefNew;
-        if (mScanInfoSig == kMSIT)
-            ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, mScanPrefNew);
-        result = 1;
-    }
-    hide();
+    const int result = runAndWriteBack(scanPref);
     endRun();
     return result;
 }
@@ -227,10 +201,9 @@ bool mfpScanDlogDelegate::multiCropUnchanged() const
     const int rezItem = mScanRezPop->currentIndex();
     const std::int64_t resolution = rezItem >= 0 ? mRezPopIndex2ScanRez[rezItem] : now.resolution;
     const bool sameCustom = now.sheetSize != kCustomSizeCode || sameRecord(now.sheetSizeCustom, old.sheetSizeCustom);
-    return selectedType() == mScanPrefOld.sheetType && selectedSize() == old.sheetSize
-        && resolution == old.resolution && merge == old.sheetSize_Merge && sameCustom
-        && (mMoareCB->isChecked() ? 1 : 0) == old.moire && (mSharpnessCB->isChecked() ? 1 : 0) == old.sharpness
-        && selectedRegionCode() == old.regCode;
+    return selectedType() == mScanPrefOld.sheetType && selectedSize() == old.sheetSize && resolution == old.resolution
+        && merge == old.sheetSize_Merge && sameCustom && (mMoareCB->isChecked() ? 1 : 0) == old.moire
+        && (mSharpnessCB->isChecked() ? 1 : 0) == old.sharpness && selectedRegionCode() == old.regCode;
 }
 
 bool mfpScanDlogDelegate::confirmMultiCrop()
@@ -247,7 +220,7 @@ bool mfpScanDlogDelegate::confirmMultiCrop()
     const QString name = applicationName(kPhotoEditorCreator);
     const QString message = LocalizedString(QStringLiteral("IDS_ERROR12_MSG_8")).arg(name, name);
     return mfpMessageDlgDelegate::sharedMessageDlg().mStart(nullptr, message, QStringLiteral("IDS_READ1_MSG_41"),
-                                                            QStringLiteral("IDS_READ1_MSG_42"), nullptr, nullptr)
+               QStringLiteral("IDS_READ1_MSG_42"), nullptr, nullptr)
         != 0;
 }
 
@@ -278,16 +251,9 @@ void mfpScanDlogDelegate::ModifyScanObjData()
     const ScanTypeInfo& block = currentBlock();
     pushSourceAndType(mScanPrefNew.sheetType);
     if (block.numSizes >= 0)
-        device->SetSize(static_cast<int>(block.sheetSize),
-                        block.sheetSize == kCustomSizeCode ? &block.sheetSizeCustom : nullptr);
-    if (block.numResolusions >= 0)
-        device->SetResolution(static_cast<int>(block.resolution));
-    if (block.numMoires >= 0)
-        device->SetMoire(block.moire);
-    if (block.numSharpness >= 0)
-        device->SetOutline(block.sharpness);
-    if (block.numPreviews >= 0)
-        device->SetPreview(block.preview);
+        device->SetSize(
+            static_cast<int>(block.sheetSize), block.sheetSize == kCustomSizeCode ? &block.sheetSizeCustom : nullptr);
+    pushResolutionAndImageOptions(block);
     if (block.numShadows >= 0)
         device->SetCUBS(block.shadow);
     device->SetRemoveBackGround(isOptionOn(block.prevent) ? 1 : 0);
@@ -312,23 +278,16 @@ void mfpScanDlogDelegate::mAct_ResetSetting()
         mResetBySheetType(mScanPrefNew.sheetType, true, mOneClickKind);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        if (types[i] != defaultType)
-            mResetBySheetType(types[i], true, mOneClickKind);
-    }
-    for (int item = 0; item < mScanSheetKindPop->count(); ++item) {
-        if (mKindPopIndex2ScanType[item] == defaultType)
-            mScanSheetKindPop->setCurrentIndex(item);
-    }
-    mResetBySheetType(defaultType, true, mOneClickKind);
+    resetListedTypes(firstOf(types, count), defaultType,
+        [this](std::int64_t type) { mResetBySheetType(type, true, mOneClickKind); });
 }
 
 DetailContext mfpScanDlogDelegate::detailContext() const
 {
     const std::int64_t type = mScanPrefNew.sheetType;
-    const bool exempt = (mMode == static_cast<std::int32_t>(ScanType::Auto) && type == 0)
-        || (isPushScanMode() && type == 7);
-    return {type, highSpeedFlag(), exempt};
+    const bool exempt
+        = (mMode == static_cast<std::int32_t>(ScanType::Auto) && type == 0) || (isPushScanMode() && type == 7);
+    return { type, highSpeedFlag(), exempt };
 }
 
 bool mfpScanDlogDelegate::highSpeedFlag() const

@@ -28,8 +28,8 @@ public:
 
     // Runs the dialog modally on `scanPref`; 1 when the record was changed
     // and written back, else 0. Kinds outside 0..12 run as no one-click kind.
-    virtual int mStart(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage,
-                       std::int32_t oneClickKind);
+    virtual int mStart(
+        std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t oneClickKind);
     int mStart(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage);
     // A run on a push-scan record that confirms choosing the whole-area size.
     int mStartForPushScan(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool checkMultiCrop);
@@ -48,19 +48,18 @@ public:
     virtual void setAutoMode(bool flag);
 
     // ---- Actions ------------------------------------------------------------
-    virtual void ok();
-    virtual void cancel();
-    void reject() override { cancel(); }
-    virtual void mAct_ResetSetting();
-    virtual void mAct_TypePop(int item);
-    virtual void mAct_SizePop(int item);
+    void ok() override;
+    void cancel() override;
+    void mAct_ResetSetting() override;
+    void mAct_TypePop(int item) override;
+    void mAct_SizePop(int item) override;
     virtual void mAct_MergePop(int item);
     void mAct_Merge() { checkDetailParams(); }
 
     // ---- State of a run -------------------------------------------------------
     std::int32_t mOneClickKind = -1;
     bool mCalledOneClick = false;
-    std::int32_t mPushscanMode = -1;      // -1 normal; else a push-scan record (1 also drops size 0)
+    std::int32_t mPushscanMode = -1; // -1 normal; else a push-scan record (1 also drops size 0)
     bool mCheckMultiCrop = false;
     bool mNotPhotoType = false;
     std::array<std::int32_t, 31> mSizePopIndex2ScanSize_Merge {};
@@ -94,7 +93,7 @@ protected:
     void restoreOldChoices();
     bool multiCropUnchanged() const;
     bool confirmMultiCrop();
-    int run(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage,
-            std::int32_t oneClickKind);
+    int run(
+        std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t oneClickKind);
     void endRun();
 };

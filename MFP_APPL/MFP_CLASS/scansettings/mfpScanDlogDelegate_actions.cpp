@@ -28,22 +28,15 @@ void mfpScanDlogDelegate::mAct_TypePop(int item)
     leaving.preview = mPreviewScanCB->isChecked() ? 1 : 0;
 
     mResetBySheetType(type, false, mCalledOneClick ? mOneClickKind : -1);
-    if (!mCheckScanImageSizeForCorrection(currentBlock().sheetSizeCustom))
-        selectNewResolution(false);
-    pushSourceAndType(type);
+    finishTypeChange(type);
 }
 
 void mfpScanDlogDelegate::mAct_SizePop(int item)
 {
-    if (item < 0 || item >= mScanSizePop->count())
+    std::int32_t code = 0;
+    if (!acceptSizeItem(item, &code))
         return;
-    const std::int32_t code = mSizePopIndex2ScanSize[item];
     ScanTypeInfo& block = currentBlock();
-    if (mPictLimit && !pictAllows(code, block.resolution)) {
-        pictAlert();
-        mScanSizePop->setCurrentIndex(mScanSizePopCurrent);
-        return;
-    }
     const std::int64_t previousSize = block.sheetSize;
     if (code != kCustomSizeCode) {
         const std::uint8_t previousMerge = block.nowMerge;

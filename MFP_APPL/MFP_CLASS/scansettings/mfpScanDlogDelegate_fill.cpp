@@ -21,13 +21,20 @@ struct KeyOfCode {
 };
 
 constexpr KeyOfCode kPlatenTypeTitles[] = {
-    {0, "IDS_READ1_MSG_5"}, {1, "IDS_READ1_MSG_3"}, {2, "IDS_READ1_MSG_6"},
-    {3, "IDS_READ1_MSG_4"}, {4, "IDS_READ1_MSG_70"}, {5, "IDS_READ1_MSG_7"},
+    { 0, "IDS_READ1_MSG_5" },
+    { 1, "IDS_READ1_MSG_3" },
+    { 2, "IDS_READ1_MSG_6" },
+    { 3, "IDS_READ1_MSG_4" },
+    { 4, "IDS_READ1_MSG_70" },
+    { 5, "IDS_READ1_MSG_7" },
 };
 
 // The part sizes of a two-part merge, titled as the merged size.
 constexpr KeyOfCode kMergePartTitles[] = {
-    {9, "IDS_READ1_MSG_271"}, {12, "IDS_READ1_MSG_272"}, {13, "IDS_READ1_MSG_274"}, {19, "IDS_READ1_MSG_273"},
+    { 9, "IDS_READ1_MSG_271" },
+    { 12, "IDS_READ1_MSG_272" },
+    { 13, "IDS_READ1_MSG_274" },
+    { 19, "IDS_READ1_MSG_273" },
 };
 
 constexpr std::int32_t kAutomaticSize = 25;
@@ -39,21 +46,6 @@ const char* keyOf(std::span<const KeyOfCode> table, std::int32_t code)
             return row.key;
     }
     return nullptr;
-}
-
-bool listed(std::int64_t value, std::span<const std::int32_t> list)
-{
-    return mfp_Util_IsContainsItemInBuffer(value, list.data(), static_cast<std::int64_t>(list.size()));
-}
-
-std::span<const std::int32_t> firstOf(std::span<const std::int32_t> buffer, int count)
-{
-    return buffer.first(static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(buffer.size()))));
-}
-
-std::int16_t tenths(float millimetres)
-{
-    return static_cast<std::int16_t>(millimetres * 10);
 }
 
 } // namespace
@@ -70,23 +62,14 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
     // Sizes, the custom area and the part sizes of a merge.
     std::array<std::int32_t, 28> sizes {};
     std::int32_t defaultSize = static_cast<std::int32_t>(t.sheetSize);
-    const int numSizes = askList(&ModelDescription::getSizeList, mScanInfoSig, type, sizes, &defaultSize,
-                                 oneClickKind, false);
+    const int numSizes
+        = askList(&ModelDescription::getSizeList, mScanInfoSig, type, sizes, &defaultSize, oneClickKind, false);
     t.numSizes = numSizes;
     const auto sizeList = firstOf(sizes, numSizes);
     if (update || !listed(t.sheetSize, sizeList))
         t.sheetSize = defaultSize;
-    if (update && model()) {
-        float left = 0;
-        float top = 0;
-        float right = 0;
-        float bottom = 0;
-        std::uint8_t unit = 0;
-        if (model()->getCustomSize(&left, &top, &right, &bottom, &unit)) {
-            t.sheetSizeCustom = Rect {tenths(top), tenths(left), tenths(bottom), tenths(right)};
-            t.customScanSize_filler = unit;
-        }
-    }
+    if (update)
+        resetCustomArea(t);
     if (numSizes >= 0) {
         mMakeSizePop(sizeList, t.sheetSize, defaultSize);
         mScanSizePop->setEnabled(true);
@@ -97,13 +80,14 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
     // The titles of the custom item come from the block being shown.
     for (int item = 0; item < mScanSizePop->count(); ++item) {
         if (mSizePopIndex2ScanSize[item] == kCustomSizeCode && mMode != static_cast<std::int32_t>(ScanType::Auto))
-            mScanSizePop->setItemText(item, mfp_Util_MakeCustomScanSizeTitle(t.sheetSizeCustom, t.customScanSize_filler));
+            mScanSizePop->setItemText(
+                item, mfp_Util_MakeCustomScanSizeTitle(t.sheetSizeCustom, t.customScanSize_filler));
     }
 
     std::array<std::int32_t, 28> merges {};
     std::int32_t defaultMerge = static_cast<std::int32_t>(t.sheetSize_Merge);
-    const int numMerges = askList(&ModelDescription::getSizeList_Merge, mScanInfoSig, type, merges, &defaultMerge,
-                                  oneClickKind, false);
+    const int numMerges
+        = askList(&ModelDescription::getSizeList_Merge, mScanInfoSig, type, merges, &defaultMerge, oneClickKind, false);
     t.numSizes_Merge = numMerges;
     const auto mergeList = firstOf(merges, numMerges);
     if (update || !listed(t.sheetSize_Merge, mergeList))
@@ -126,7 +110,7 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
     std::array<std::int32_t, 20> resolutions {};
     std::int32_t defaultResolution = static_cast<std::int32_t>(t.resolution);
     const int numResolutions = askList(&ModelDescription::getResolusionList, listSignature, type, resolutions,
-                                       &defaultResolution, oneClickKind, highSpeed);
+        &defaultResolution, oneClickKind, highSpeed);
     t.numResolusions = numResolutions;
     if (update && numResolutions > 0)
         t.resolution = defaultResolution;
@@ -139,25 +123,16 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
     }
 
     // The on/off options: the list's count, with `update` the model's default.
-    auto option = [&](OnOffList list, FourCharCode signature, std::int64_t* count, std::uint8_t* byte,
-                      std::uint8_t* standard) {
-        std::uint8_t value = 0;
-        const int n = askOnOff(list, signature, type, &value, oneClickKind);
-        *count = n;
-        *standard = value;
-        if (update && n > 0)
-            *byte = value;
-        return n;
-    };
-    const int numMoires = option(&ModelDescription::getMoireList, mScanInfoSig, &t.numMoires, &t.moire, &mScanMoireStd);
+    const int numMoires = askOption(&ModelDescription::getMoireList, mScanInfoSig, type, oneClickKind, update,
+        &t.numMoires, &t.moire, &mScanMoireStd);
     showOptionBox(mMoareCB, numMoires >= 0, numMoires == 1, isOptionOn(t.moire));
-    const int numSharpness = option(&ModelDescription::getOutlineList, listSignature, &t.numSharpness, &t.sharpness,
-                                    &mScanSharpnessStd);
+    const int numSharpness = askOption(&ModelDescription::getOutlineList, listSignature, type, oneClickKind, update,
+        &t.numSharpness, &t.sharpness, &mScanSharpnessStd);
     showOptionBox(mSharpnessCB, numSharpness >= 0, numSharpness == 1,
-                  numSharpness == 1 ? mScanSharpnessStd == 1 : isOptionOn(t.sharpness));
+        numSharpness == 1 ? mScanSharpnessStd == 1 : isOptionOn(t.sharpness));
 
-    const int numPreviews = option(&ModelDescription::getPreviewList, mScanInfoSig, &t.numPreviews, &t.preview,
-                                   &mScanPreviewStd);
+    const int numPreviews = askOption(&ModelDescription::getPreviewList, mScanInfoSig, type, oneClickKind, update,
+        &t.numPreviews, &t.preview, &mScanPreviewStd);
     if (numPreviews <= 0) {
         mHideObject(mPreviewScanCB);
         showOptionBox(mPreviewScanCB, false, false, false);
@@ -166,14 +141,14 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
         showOptionBox(mPreviewScanCB, true, numPreviews == 1, t.preview != 0);
     }
 
-    const int numDirections = option(&ModelDescription::getDirectionDetectionList, mScanInfoSig,
-                                     &t.numDirectionDetections, &t.directionDetection, &mScanDirectionDetectionStd);
-    showOptionBox(mDirectionDetectCB, numDirections >= 0 && !t.nowMerge, numDirections == 1,
-                  isOptionOn(t.directionDetection));
+    const int numDirections = askOption(&ModelDescription::getDirectionDetectionList, mScanInfoSig, type, oneClickKind,
+        update, &t.numDirectionDetections, &t.directionDetection, &mScanDirectionDetectionStd);
+    showOptionBox(
+        mDirectionDetectCB, numDirections >= 0 && !t.nowMerge, numDirections == 1, isOptionOn(t.directionDetection));
     mAct_DirectionDetect(Sender::Dialog);
     mShowDirectionDetectionView(numDirections > 0);
-    const int numTilts = option(&ModelDescription::getTiltCorrectionList, mScanInfoSig, &t.numTiltCorrections,
-                                &t.tiltCorrection, &mScanTiltCorrectionStd);
+    const int numTilts = askOption(&ModelDescription::getTiltCorrectionList, mScanInfoSig, type, oneClickKind, update,
+        &t.numTiltCorrections, &t.tiltCorrection, &mScanTiltCorrectionStd);
     showOptionBox(mTiltCorrectCB, numTilts >= 0 && !t.nowMerge, numTilts == 1, isOptionOn(t.tiltCorrection));
 
     // High-speed transfer offers no gutter-shadow correction of its own.
@@ -184,17 +159,18 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
         if (update)
             t.shadow = 0;
     } else {
-        numShadows = option(&ModelDescription::getShadowList, listSignature, &t.numShadows, &t.shadow, &mScanShadowStd);
+        numShadows = askOption(&ModelDescription::getShadowList, listSignature, type, oneClickKind, update,
+            &t.numShadows, &t.shadow, &mScanShadowStd);
     }
     const bool shadowPossible = numShadows > 0 && !t.nowMerge && t.sheetSize != 0 && t.sheetSize != 1;
-    showOptionBox(mRemoveShadowCB, shadowPossible, numShadows == 1,
-                  numShadows == 1 ? mScanShadowStd == 1 : isOptionOn(t.shadow));
+    showOptionBox(
+        mRemoveShadowCB, shadowPossible, numShadows == 1, numShadows == 1 ? mScanShadowStd == 1 : isOptionOn(t.shadow));
 
-    const int numPrevents = option(&ModelDescription::getPreventShowThroughList, mScanInfoSig, &t.numPrevents,
-                                   &t.prevent, &mScanPreventShowStd);
+    const int numPrevents = askOption(&ModelDescription::getPreventShowThroughList, mScanInfoSig, type, oneClickKind,
+        update, &t.numPrevents, &t.prevent, &mScanPreventShowStd);
     showOptionBox(mPreventShowThroughCB, numPrevents > 0, numPrevents == 1, isOptionOn(t.prevent));
-    const int numColors = option(&ModelDescription::getAutoColorCorrectList, mScanInfoSig, &t.numAutoColorCorrect,
-                                 &t.autoColorCorrect, &mAutoColorCorrectStd);
+    const int numColors = askOption(&ModelDescription::getAutoColorCorrectList, mScanInfoSig, type, oneClickKind,
+        update, &t.numAutoColorCorrect, &t.autoColorCorrect, &mAutoColorCorrectStd);
     if (numColors <= 0) {
         showOptionBox(mAutoColorCorrectCB, false, false, false);
         mHideObject(mAutoColorCorrectCB);
@@ -239,9 +215,9 @@ void mfpScanDlogDelegate::mMakeTypePop(std::int32_t oneClickKind)
     ModelDescription* database = model();
     std::array<std::int32_t, 12> types {};
     std::int32_t defaultType = 0;
-    const int count = database ? database->getTypeList(mMode, mScanInfoSig, types, &defaultType, oneClickKind,
-                                                       highSpeedFlag())
-                               : -1;
+    const int count = database
+        ? database->getTypeList(mMode, mScanInfoSig, types, &defaultType, oneClickKind, highSpeedFlag())
+        : -1;
     if (count <= 0) {
         mScanSheetKindPop->setEnabled(false);
         return;
@@ -283,8 +259,7 @@ void mfpScanDlogDelegate::mMakeTypePop(std::int32_t oneClickKind)
     mScanSheetKindPop->setEnabled(true);
 }
 
-void mfpScanDlogDelegate::mMakeSizePop(std::span<const std::int32_t> list, std::int64_t current,
-                                       std::int32_t standard)
+void mfpScanDlogDelegate::mMakeSizePop(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard)
 {
     if (mMode == static_cast<std::int32_t>(ScanType::Auto)) {
         mSizePopIndex2ScanSize.fill(0);
@@ -310,19 +285,18 @@ void mfpScanDlogDelegate::mMakeSizePop(std::span<const std::int32_t> list, std::
     mScanSizeStd = items.standard;
 }
 
-void mfpScanDlogDelegate::mMakeSizePop_Merge(std::span<const std::int32_t> list, std::int64_t current,
-                                             std::int32_t standard)
+void mfpScanDlogDelegate::mMakeSizePop_Merge(
+    std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard)
 {
     auto offered = [](std::int32_t code) { return keyOf(kMergePartTitles, code) != nullptr; };
     const PopItems items = makeSizeItems(list, current, standard, offered);
     fillPop(mMergePop, items, mSizePopIndex2ScanSize_Merge,
-            [](std::int32_t code) { return LocalizedString(QLatin1String(keyOf(kMergePartTitles, code))); });
+        [](std::int32_t code) { return LocalizedString(QLatin1String(keyOf(kMergePartTitles, code))); });
     mScanSizePopCurrent_Merge = mMergePop->currentIndex();
     mScanSizeStd_Merge = items.standard;
 }
 
-void mfpScanDlogDelegate::mMakeRezPop(std::span<const std::int32_t> list, std::int64_t current,
-                                      std::int32_t standard)
+void mfpScanDlogDelegate::mMakeRezPop(std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard)
 {
     mScanRezStd_Large = -1;
     if (mMode == static_cast<std::int32_t>(ScanType::Auto)) {
@@ -345,8 +319,9 @@ void mfpScanDlogDelegate::setAutoMode(bool flag)
     mScanSizePop_Title->setEnabled(flag);
     mScanRezPop_Title->setEnabled(flag);
     const ScanTypeInfo& t = mScanPrefNew.typeInfo[validSheetType(mScanPrefNew.sheetType)];
-    const std::pair<QComboBox*, QLabel*> pops[] = {{mScanSizePop, mScanSizePop_Title}, {mScanRezPop, mScanRezPop_Title}};
-    const std::int64_t counts[] = {t.numSizes, t.numResolusions};
+    const std::pair<QComboBox*, QLabel*> pops[]
+        = { { mScanSizePop, mScanSizePop_Title }, { mScanRezPop, mScanRezPop_Title } };
+    const std::int64_t counts[] = { t.numSizes, t.numResolusions };
     for (int i = 0; i < 2; ++i) {
         auto [pop, title] = pops[i];
         if (counts[i] == 1) {

@@ -7,8 +7,6 @@
 #include "SharedSlot.h"
 
 #include "CPlatenry.h"
-#include "DialogService.h"
-#include "FixedRecord.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
 
@@ -28,15 +26,19 @@ constexpr int kDuplexRowHeight = 47;
 struct TypeTitle {
     std::int32_t sheetType;
     const char* normal;
-    const char* pushScan;   // nullptr: not offered for push-scan settings
+    const char* pushScan; // nullptr: not offered for push-scan settings
 };
 
 constexpr TypeTitle kTypeTitles[] = {
-    {0, "IDS_READ1_MSG_71", "IDS_PREFERNCE_MSG_22"}, {1, "IDS_READ1_MSG_3", "IDS_PREFERNCE_MSG_17"},
-    {2, "IDS_READ1_MSG_73", nullptr},                {3, "IDS_READ1_MSG_4", nullptr},
-    {4, "IDS_READ1_MSG_70", nullptr},                {5, "IDS_READ1_MSG_75", "IDS_PREFERNCE_MSG_19"},
-    {6, "IDS_READ1_MSG_72", "IDS_PREFERNCE_MSG_20"}, {7, "IDS_READ1_MSG_74", "IDS_ONECLICK_MSG_69"},
-    {8, "IDS_READ1_MSG_76", nullptr},
+    { 0, "IDS_READ1_MSG_71", "IDS_PREFERNCE_MSG_22" },
+    { 1, "IDS_READ1_MSG_3", "IDS_PREFERNCE_MSG_17" },
+    { 2, "IDS_READ1_MSG_73", nullptr },
+    { 3, "IDS_READ1_MSG_4", nullptr },
+    { 4, "IDS_READ1_MSG_70", nullptr },
+    { 5, "IDS_READ1_MSG_75", "IDS_PREFERNCE_MSG_19" },
+    { 6, "IDS_READ1_MSG_72", "IDS_PREFERNCE_MSG_20" },
+    { 7, "IDS_READ1_MSG_74", "IDS_ONECLICK_MSG_69" },
+    { 8, "IDS_READ1_MSG_76", nullptr },
 };
 
 } // namespace
@@ -61,17 +63,7 @@ mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)
     mFeeder_LeftImage = imageNamed(QStringLiteral("ADF_FEEDER_LEFT.tif"));
     mFeeder_UpperImage = imageNamed(QStringLiteral("ADF_FEEDER_UPPER.tif"));
 
-    auto* upper = new QVBoxLayout(mUpperView);
-    upper->addWidget(mTitleImageView);
-    upper->addWidget(mHeadInfo);
-    auto* grid = new QGridLayout;
-    grid->addWidget(mScanSheetKindPop_Title, 0, 0);
-    grid->addWidget(mScanSheetKindPop, 0, 1);
-    grid->addWidget(mScanSizePop_Title, 1, 0);
-    grid->addWidget(mScanSizePop, 1, 1);
-    grid->addWidget(mScanRezPop_Title, 2, 0);
-    grid->addWidget(mScanRezPop, 2, 1);
-    upper->addLayout(grid);
+    layOutUpperView(2);
 
     mWhiteBackView = new QWidget(this);
     mWhiteBackView->setAutoFillBackground(true);
@@ -79,10 +71,7 @@ mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     mWhiteBackView->setPalette(white);
     auto* options = new QVBoxLayout(mWhiteBackView);
-    for (QWidget* box : {static_cast<QWidget*>(mMoareCB), static_cast<QWidget*>(mSharpnessCB),
-                         static_cast<QWidget*>(mPreviewScanCB), static_cast<QWidget*>(mTiltCorrectCB),
-                         static_cast<QWidget*>(mPreventShowThroughCB), static_cast<QWidget*>(mRemoveShadowCB),
-                         static_cast<QWidget*>(mAutoColorCorrectCB)}) {
+    for (QWidget* box : optionBoxes()) {
         box->setParent(mWhiteBackView);
         options->addWidget(box);
     }
@@ -120,11 +109,6 @@ mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)
     // The gutter-shadow box shows only when a sheet type offers it.
     mHideObject(mRemoveShadowCB);
 
-    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(mReverseSetting, &QPushButton::clicked, this, [this] { mAct_ResetSetting(); });
-    connect(mScanSheetKindPop, &QComboBox::activated, this, [this](int item) { mAct_TypePop(item); });
-    connect(mScanSizePop, &QComboBox::activated, this, [this](int item) { mAct_SizePop(item); });
     connect(mAutoDuplexCB, &QCheckBox::clicked, this, [this] { mAct_AutoDuplex(); });
     connect(mDuprexWhenAutoDetectCB, &QCheckBox::clicked, this, [this] { mAct_DuprexWhenAuto(); });
     connect(mDirectionSettingButton, &QPushButton::clicked, this, [this] { mAct_DirectionSetting(); });
@@ -137,8 +121,8 @@ mfpScanDlog_ADFDelegate::~mfpScanDlog_ADFDelegate()
         gMFPGlobal.scanDlog_ADFDelegate = nullptr;
 }
 
-int mfpScanDlog_ADFDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig,
-                                    bool hasImage, std::int32_t operationID)
+int mfpScanDlog_ADFDelegate::mStart(
+    std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t operationID)
 {
     if (!scanPref)
         return 0;
@@ -154,7 +138,8 @@ int mfpScanDlog_ADFDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, F
 
     std::array<std::int32_t, 12> types {};
     std::int32_t defaultType = 0;
-    const int count = model() ? model()->getTypeList(mMode, mScanInfoSig, types, &defaultType, -1, mHiSpeedNetwork) : -1;
+    const int count
+        = model() ? model()->getTypeList(mMode, mScanInfoSig, types, &defaultType, -1, mHiSpeedNetwork) : -1;
     mScanSheetKindPop->clear();
     mKindPopIndex2ScanType.fill(0);
     if (count <= 0)
@@ -188,15 +173,7 @@ int mfpScanDlog_ADFDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, F
     mScanResPopCurrent = mScanRezPop->currentIndex();
     mScanSheetKindPop->setToolTip(LocalizedString(QStringLiteral("IDS_READ2_MSG_1")));
 
-    int result = 0;
-    setResult(0);
-    if (DialogService::shared().runModal(*this) == 1 && !sameRecord(mScanPrefNew, *scanPref)) {
-        *scanPref = mScanPrefNew;
-        if (mScanInfoSig == kMSIT)
-            ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, mScanPrefNew);
-        result = 1;
-    }
-    hide();
+    const int result = runAndWriteBack(scanPref);
     mPictLimit = false;
     mHiSpeedNetwork = false;
     return result;
@@ -256,19 +233,12 @@ void mfpScanDlog_ADFDelegate::ModifyScanObjData()
     if (block.nowADFAuto && block.numSizes_ADFAuto >= 0)
         device->SetSize(static_cast<int>(block.sheetSize_ADFAuto), nullptr);
     else if (!block.nowADFAuto && block.numSizes >= 0)
-        device->SetSize(static_cast<int>(block.sheetSize),
-                        block.sheetSize == kCustomSizeCode ? &block.sheetSizeCustom : nullptr);
+        device->SetSize(
+            static_cast<int>(block.sheetSize), block.sheetSize == kCustomSizeCode ? &block.sheetSizeCustom : nullptr);
     device->SetDuplex(block.nowADFAuto);
     device->SetOrientation(block.feederDirection != 0 ? 3 : 0);
     device->SetRotateRearImage(block.nowADFAuto && block.bindDirection == 0 ? 2 : 0);
-    if (block.numResolusions >= 0)
-        device->SetResolution(static_cast<int>(block.resolution));
-    if (block.numMoires >= 0)
-        device->SetMoire(block.moire);
-    if (block.numSharpness >= 0)
-        device->SetOutline(block.sharpness);
-    if (block.numPreviews >= 0)
-        device->SetPreview(block.preview);
+    pushResolutionAndImageOptions(block);
     if (block.numPrevents >= 0) {
         device->SetCustomGamma(1);
         device->SetPLUV(block.prevent != 0 ? 2 : 4);
@@ -291,15 +261,7 @@ void mfpScanDlog_ADFDelegate::mAct_ResetSetting()
         mResetBySheetType(mScanPrefNew.sheetType, true);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        if (types[i] != defaultType)
-            mResetBySheetType(types[i], true);
-    }
-    for (int item = 0; item < mScanSheetKindPop->count(); ++item) {
-        if (mKindPopIndex2ScanType[item] == defaultType)
-            mScanSheetKindPop->setCurrentIndex(item);
-    }
-    mResetBySheetType(defaultType, true);
+    resetListedTypes(firstOf(types, count), defaultType, [this](std::int64_t type) { mResetBySheetType(type, true); });
 }
 
 void mfpScanDlog_ADFDelegate::mSetAutoDuplexMode(bool show)
@@ -329,7 +291,8 @@ void mfpScanDlog_ADFDelegate::setAutoMode(bool flag)
     }
     const ScanTypeInfo& block = currentBlock();
     const std::int64_t sizeCount = block.nowADFAuto ? block.numSizes_ADFAuto : block.numSizes;
-    const std::pair<QComboBox*, std::int64_t> pops[] = {{mScanSizePop, sizeCount}, {mScanRezPop, block.numResolusions}};
+    const std::pair<QComboBox*, std::int64_t> pops[]
+        = { { mScanSizePop, sizeCount }, { mScanRezPop, block.numResolusions } };
     for (const auto& [pop, count] : pops)
         pop->setEnabled(flag && count != 1 && pop->count() > 0);
     mScanSizePop_Title->setEnabled(flag);
@@ -339,7 +302,7 @@ void mfpScanDlog_ADFDelegate::setAutoMode(bool flag)
 DetailContext mfpScanDlog_ADFDelegate::detailContext() const
 {
     const std::int64_t type = mScanPrefNew.sheetType;
-    return {type, mHiSpeedNetwork, mIsADFPushScanSetting && type == 7};
+    return { type, mHiSpeedNetwork, mIsADFPushScanSetting && type == 7 };
 }
 
 std::int64_t mfpScanDlog_ADFDelegate::currentSizeCode() const

@@ -31,8 +31,8 @@ public:
 
     // Runs the dialog modally on `scanPref`; 1 when the record was changed
     // and written back, else 0. `operationID` -1: the panel's own settings.
-    virtual int mStart(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage,
-                       std::int32_t operationID);
+    virtual int mStart(
+        std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig, bool hasImage, std::int32_t operationID);
     // Brings a record into line with the current model without showing the dialog.
     void updateParam(std::int32_t scanType, ScanPref* scanPref, FourCharCode scanInfoSig);
 
@@ -47,12 +47,11 @@ public:
     virtual void resetPushScanParamWithUpdate(bool) { }
 
     // ---- Actions ------------------------------------------------------------
-    virtual void ok();
-    virtual void cancel();
-    void reject() override { cancel(); }
-    virtual void mAct_ResetSetting();
-    virtual void mAct_TypePop(int item);
-    virtual void mAct_SizePop(int item);
+    void ok() override;
+    void cancel() override;
+    void mAct_ResetSetting() override;
+    void mAct_TypePop(int item) override;
+    void mAct_SizePop(int item) override;
     virtual void mAct_AutoDuplex();
     virtual void mAct_DuprexWhenAuto();
     virtual void mAct_DirectionSetting();
@@ -73,7 +72,7 @@ public:
     QCheckBox* mDuprexWhenAutoDetectCB = nullptr;
     QLabel* mDirectionImageView = nullptr;
     QWidget* mWhiteBackView = nullptr;
-    QWidget* mDuplexRow = nullptr;          // the 47-point row of the duplex controls
+    QWidget* mDuplexRow = nullptr; // the 47-point row of the duplex controls
 
 protected:
     DetailContext detailContext() const override;

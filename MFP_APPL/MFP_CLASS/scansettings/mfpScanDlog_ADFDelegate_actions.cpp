@@ -31,22 +31,15 @@ void mfpScanDlog_ADFDelegate::mAct_TypePop(int item)
         return;
     mSaveCurrentSettingToPref(mScanPrefNew.sheetType);
     mResetBySheetType(type, false);
-    if (!mCheckScanImageSizeForCorrection(currentBlock().sheetSizeCustom))
-        selectNewResolution(false);
-    pushSourceAndType(type);
+    finishTypeChange(type);
 }
 
 void mfpScanDlog_ADFDelegate::mAct_SizePop(int item)
 {
-    if (item < 0 || item >= mScanSizePop->count())
+    std::int32_t code = 0;
+    if (!acceptSizeItem(item, &code))
         return;
-    const std::int32_t code = mSizePopIndex2ScanSize[item];
     ScanTypeInfo& block = currentBlock();
-    if (mPictLimit && !pictAllows(code, block.resolution)) {
-        pictAlert();
-        mScanSizePop->setCurrentIndex(mScanSizePopCurrent);
-        return;
-    }
     if (code != kCustomSizeCode) {
         std::int64_t& size = block.nowADFAuto ? block.sheetSize_ADFAuto : block.sheetSize;
         const std::int64_t previous = size;
@@ -98,7 +91,7 @@ void mfpScanDlog_ADFDelegate::mAct_DirectionSetting()
                                               : isDoubleSided(type);
     mfpScanADFDirectionDlogDelegate& sheet = mfpScanADFDirectionDlogDelegate::shared();
     if (sheet.mStartDlogR(this, duplex, static_cast<std::int32_t>(block.feederDirection),
-                          static_cast<std::int32_t>(block.bindDirection))
+            static_cast<std::int32_t>(block.bindDirection))
         != 1)
         return;
     ScanTypeInfo& shown = currentBlock();
@@ -123,8 +116,8 @@ void mfpScanDlog_ADFDelegate::checkPictAfterDirectionChange(std::uint8_t directi
     if (!mPictLimit)
         return;
     const ScanTypeInfo& block = currentBlock();
-    if (mfp_Util_AvailableToSelectPictWithFeederAndDetect(currentSizeCode(), block.resolution, block.feederDirection,
-                                                          directionDetection))
+    if (mfp_Util_AvailableToSelectPictWithFeederAndDetect(
+            currentSizeCode(), block.resolution, block.feederDirection, directionDetection))
         return;
     mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), this, nullptr);
     MFP_PictCheck::resetDefaultResolution(*this);
@@ -134,13 +127,13 @@ void mfpScanDlog_ADFDelegate::showDirectionPicture()
 {
     const bool left = currentBlock().feederDirection != 0;
     mDirectionImageView->setPixmap(QPixmap::fromImage(left ? mFeeder_LeftImage : mFeeder_UpperImage));
-    mDirectionImageView->setObjectName(left ? QStringLiteral("ADF_FEEDER_LEFT.tif")
-                                            : QStringLiteral("ADF_FEEDER_UPPER.tif"));
+    mDirectionImageView->setObjectName(
+        left ? QStringLiteral("ADF_FEEDER_LEFT.tif") : QStringLiteral("ADF_FEEDER_UPPER.tif"));
 }
 
 bool mfpScanDlog_ADFDelegate::pictAllows(std::int64_t sizeCode, std::int64_t dpi) const
 {
     const ScanTypeInfo& block = currentBlock();
-    return mfp_Util_AvailableToSelectPictWithFeederAndDetect(sizeCode, dpi, block.feederDirection,
-                                                             block.directionDetection);
+    return mfp_Util_AvailableToSelectPictWithFeederAndDetect(
+        sizeCode, dpi, block.feederDirection, block.directionDetection);
 }

@@ -16,21 +16,6 @@
 
 namespace {
 
-bool listed(std::int64_t value, std::span<const std::int32_t> list)
-{
-    return mfp_Util_IsContainsItemInBuffer(value, list.data(), static_cast<std::int64_t>(list.size()));
-}
-
-std::span<const std::int32_t> firstOf(std::span<const std::int32_t> buffer, int count)
-{
-    return buffer.first(static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(buffer.size()))));
-}
-
-std::int16_t tenths(float millimetres)
-{
-    return static_cast<std::int16_t>(millimetres * 10);
-}
-
 } // namespace
 
 void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool update)
@@ -43,20 +28,19 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
 
     if (update)
         t.duprexAutoScan = 0;
-    const bool doubleSided =
-        isDoubleSidedFeederType(mIsADFPushScanSetting, type, local.typeInfo[7].duprexAutoScan);
+    const bool doubleSided = isDoubleSidedFeederType(mIsADFPushScanSetting, type, local.typeInfo[7].duprexAutoScan);
     if (update)
         t.nowADFAuto = doubleSided && autoDuplex ? 1 : 0;
 
     // Wording of colour correction.
     const bool pushType7 = mIsADFPushScanSetting && type == 7;
     const bool photo = type == 1 || type == 3;
-    mAutoColorCorrectCB->setText(LocalizedString(
-        pushType7 ? QStringLiteral("IDS_ONECLICK_MSG_72")
-                  : (photo ? QStringLiteral("IDS_READ1_MSG_51") : QStringLiteral("IDS_READ1_MSG_50"))));
-    mAutoColorCorrectCB->setToolTip(LocalizedString(
-        pushType7 ? QStringLiteral("IDS_TESRX_MSG_123")
-                  : (photo ? QStringLiteral("IDS_READ1_MSG_53") : QStringLiteral("IDS_READ1_MSG_52"))));
+    mAutoColorCorrectCB->setText(
+        LocalizedString(pushType7 ? QStringLiteral("IDS_ONECLICK_MSG_72")
+                                  : (photo ? QStringLiteral("IDS_READ1_MSG_51") : QStringLiteral("IDS_READ1_MSG_50"))));
+    mAutoColorCorrectCB->setToolTip(
+        LocalizedString(pushType7 ? QStringLiteral("IDS_TESRX_MSG_123")
+                                  : (photo ? QStringLiteral("IDS_READ1_MSG_53") : QStringLiteral("IDS_READ1_MSG_52"))));
 
     // The duplex row.
     mDuprexWhenAutoDetectCB->setChecked(autoDuplex && t.duprexAutoScan != 0);
@@ -72,8 +56,8 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
         t.bindDirection = 0;
         std::array<std::int32_t, 2> rejections {};
         std::int32_t defaultRejection = 0;
-        const int numRejections = askList(&ModelDescription::getRejectionList, mScanInfoSig, type, rejections,
-                                          &defaultRejection, -1, false);
+        const int numRejections = askList(
+            &ModelDescription::getRejectionList, mScanInfoSig, type, rejections, &defaultRejection, -1, false);
         if (numRejections > 0) {
             mScanRejectionStd = defaultRejection;
             t.paperRejection = defaultRejection;
@@ -85,8 +69,8 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
     if (autoDuplex) {
         std::array<std::int32_t, 28> sizes {};
         std::int32_t defaultSize = static_cast<std::int32_t>(t.sheetSize_ADFAuto);
-        const int count = askList(&ModelDescription::getSizeList_ADFAuto, mScanInfoSig, type, sizes, &defaultSize, -1,
-                                  false);
+        const int count
+            = askList(&ModelDescription::getSizeList_ADFAuto, mScanInfoSig, type, sizes, &defaultSize, -1, false);
         t.numSizes_ADFAuto = count;
         if (update || !listed(t.sheetSize_ADFAuto, firstOf(sizes, count)))
             t.sheetSize_ADFAuto = defaultSize;
@@ -97,17 +81,8 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
     t.numSizes = numSizes;
     if (update || !listed(t.sheetSize, firstOf(sizes, numSizes)))
         t.sheetSize = defaultSize;
-    if (update && model()) {
-        float left = 0;
-        float top = 0;
-        float right = 0;
-        float bottom = 0;
-        std::uint8_t unit = 0;
-        if (model()->getCustomSize(&left, &top, &right, &bottom, &unit)) {
-            t.customScanSize_filler = unit;
-            t.sheetSizeCustom = Rect {tenths(top), tenths(left), tenths(bottom), tenths(right)};
-        }
-    }
+    if (update)
+        resetCustomArea(t);
 
     // The pop-up builders and the option checks read the working copy.
     mScanPrefNew = local;
@@ -119,7 +94,7 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
     std::array<std::int32_t, 20> resolutions {};
     std::int32_t defaultResolution = static_cast<std::int32_t>(w.resolution);
     const int numResolutions = askList(&ModelDescription::getResolusionList, listSignature, type, resolutions,
-                                       &defaultResolution, -1, mHiSpeedNetwork);
+        &defaultResolution, -1, mHiSpeedNetwork);
     w.numResolusions = numResolutions;
     if (update && numResolutions > 0)
         w.resolution = defaultResolution;
@@ -131,52 +106,43 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
         mScanRezPop->setEnabled(false);
     }
 
-    auto option = [&](OnOffList list, FourCharCode signature, std::int64_t* count, std::uint8_t* byte,
-                      std::uint8_t* standard) {
-        std::uint8_t value = 0;
-        const int n = askOnOff(list, signature, type, &value, -1);
-        *count = n;
-        *standard = value;
-        if (update && n > 0)
-            *byte = value;
-        return n;
-    };
-    const int numMoires = option(&ModelDescription::getMoireList, mScanInfoSig, &w.numMoires, &w.moire, &mScanMoireStd);
+    const int numMoires = askOption(
+        &ModelDescription::getMoireList, mScanInfoSig, type, -1, update, &w.numMoires, &w.moire, &mScanMoireStd);
     showOptionBox(mMoareCB, numMoires > 0, numMoires == 1, isOptionOn(w.moire));
-    const int numSharpness = option(&ModelDescription::getOutlineList, listSignature, &w.numSharpness, &w.sharpness,
-                                    &mScanSharpnessStd);
+    const int numSharpness = askOption(&ModelDescription::getOutlineList, listSignature, type, -1, update,
+        &w.numSharpness, &w.sharpness, &mScanSharpnessStd);
     showOptionBox(mSharpnessCB, numSharpness > 0, numSharpness == 1,
-                  numSharpness == 1 ? mScanSharpnessStd == 1 : isOptionOn(w.sharpness));
-    const int numPreviews = option(&ModelDescription::getPreviewList, mScanInfoSig, &w.numPreviews, &w.preview,
-                                   &mScanPreviewStd);
+        numSharpness == 1 ? mScanSharpnessStd == 1 : isOptionOn(w.sharpness));
+    const int numPreviews = askOption(&ModelDescription::getPreviewList, mScanInfoSig, type, -1, update, &w.numPreviews,
+        &w.preview, &mScanPreviewStd);
     showOptionBox(mPreviewScanCB, numPreviews > 0, numPreviews == 1, isOptionOn(w.preview));
     numPreviews > 0 ? mShowObject(mPreviewScanCB) : mHideObject(mPreviewScanCB);
 
-    const int numDirections = option(&ModelDescription::getDirectionDetectionList, mScanInfoSig,
-                                     &w.numDirectionDetections, &w.directionDetection, &mScanDirectionDetectionStd);
+    const int numDirections = askOption(&ModelDescription::getDirectionDetectionList, mScanInfoSig, type, -1, update,
+        &w.numDirectionDetections, &w.directionDetection, &mScanDirectionDetectionStd);
     showOptionBox(mDirectionDetectCB, numDirections > 0, numDirections == 1, isOptionOn(w.directionDetection));
     mAct_DirectionDetect(Sender::Dialog);
     mShowDirectionDetectionView(numDirections > 0);
-    const int numTilts = option(&ModelDescription::getTiltCorrectionList, mScanInfoSig, &w.numTiltCorrections,
-                                &w.tiltCorrection, &mScanTiltCorrectionStd);
+    const int numTilts = askOption(&ModelDescription::getTiltCorrectionList, mScanInfoSig, type, -1, update,
+        &w.numTiltCorrections, &w.tiltCorrection, &mScanTiltCorrectionStd);
     showOptionBox(mTiltCorrectCB, numTilts > 0, numTilts == 1, isOptionOn(w.tiltCorrection));
 
     // Gutter shadow is asked only for a size that has a gutter.
     if (w.sheetSize > 1) {
-        const int numShadows = option(&ModelDescription::getShadowList, listSignature, &w.numShadows, &w.shadow,
-                                      &mScanShadowStd);
+        const int numShadows = askOption(&ModelDescription::getShadowList, listSignature, type, -1, update,
+            &w.numShadows, &w.shadow, &mScanShadowStd);
         showOptionBox(mRemoveShadowCB, numShadows > 0, numShadows == 1,
-                      numShadows == 1 ? mScanShadowStd == 1 : isOptionOn(w.shadow));
+            numShadows == 1 ? mScanShadowStd == 1 : isOptionOn(w.shadow));
         numShadows > 0 ? mShowObject(mRemoveShadowCB) : mHideObject(mRemoveShadowCB);
     } else {
         showOptionBox(mRemoveShadowCB, false, false, false);
     }
 
-    const int numPrevents = option(&ModelDescription::getPreventShowThroughList, mScanInfoSig, &w.numPrevents,
-                                   &w.prevent, &mScanPreventShowStd);
+    const int numPrevents = askOption(&ModelDescription::getPreventShowThroughList, mScanInfoSig, type, -1, update,
+        &w.numPrevents, &w.prevent, &mScanPreventShowStd);
     showOptionBox(mPreventShowThroughCB, numPrevents > 0, numPrevents == 1, isOptionOn(w.prevent));
-    const int numColors = option(&ModelDescription::getAutoColorCorrectList, mScanInfoSig, &w.numAutoColorCorrect,
-                                 &w.autoColorCorrect, &mAutoColorCorrectStd);
+    const int numColors = askOption(&ModelDescription::getAutoColorCorrectList, mScanInfoSig, type, -1, update,
+        &w.numAutoColorCorrect, &w.autoColorCorrect, &mAutoColorCorrectStd);
     showOptionBox(mAutoColorCorrectCB, numColors > 0, numColors == 1, isOptionOn(w.autoColorCorrect));
     numColors > 0 ? mShowObject(mAutoColorCorrectCB) : mHideObject(mAutoColorCorrectCB);
 
@@ -195,10 +161,9 @@ void mfpScanDlog_ADFDelegate::rebuildSizePop(std::int64_t sheetType)
     const bool both = block.nowADFAuto != 0;
     std::array<std::int32_t, 28> sizes {};
     std::int32_t defaultSize = static_cast<std::int32_t>(both ? block.sheetSize_ADFAuto : block.sheetSize);
-    const int count = both ? askList(&ModelDescription::getSizeList_ADFAuto, mScanInfoSig, sheetType, sizes,
-                                     &defaultSize, -1, false)
-                           : askList(&ModelDescription::getSizeList, mScanInfoSig, sheetType, sizes, &defaultSize,
-                                     -1, false);
+    const int count = both
+        ? askList(&ModelDescription::getSizeList_ADFAuto, mScanInfoSig, sheetType, sizes, &defaultSize, -1, false)
+        : askList(&ModelDescription::getSizeList, mScanInfoSig, sheetType, sizes, &defaultSize, -1, false);
     (both ? block.numSizes_ADFAuto : block.numSizes) = count;
     if (count > 0) {
         mMakeSizePop(firstOf(sizes, count), both ? block.sheetSize_ADFAuto : block.sheetSize, defaultSize);
@@ -209,8 +174,8 @@ void mfpScanDlog_ADFDelegate::rebuildSizePop(std::int64_t sheetType)
     }
 }
 
-void mfpScanDlog_ADFDelegate::mMakeSizePop(std::span<const std::int32_t> list, std::int64_t current,
-                                           std::int32_t standard)
+void mfpScanDlog_ADFDelegate::mMakeSizePop(
+    std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard)
 {
     const ScanTypeInfo& block = currentBlock();
     if (mIsADFPushScanSetting && selectedType() == 7) {
@@ -227,14 +192,15 @@ void mfpScanDlog_ADFDelegate::mMakeSizePop(std::span<const std::int32_t> list, s
         return checkMerge(code) ? QString()
                                 : mfp_Util_MakeScanSizeTitle(code, block.sheetSizeCustom, block.customScanSize_filler);
     };
-    const PopItems items = makeSizeItems(list, current, standard, [&](std::int32_t code) { return !title(code).isNull(); });
+    const PopItems items
+        = makeSizeItems(list, current, standard, [&](std::int32_t code) { return !title(code).isNull(); });
     fillPop(mScanSizePop, items, mSizePopIndex2ScanSize, title);
     mScanSizePopCurrent = mScanSizePop->currentIndex();
     mScanSizeStd = items.standard;
 }
 
-void mfpScanDlog_ADFDelegate::mMakeRezPop(std::span<const std::int32_t> list, std::int64_t current,
-                                          std::int32_t standard)
+void mfpScanDlog_ADFDelegate::mMakeRezPop(
+    std::span<const std::int32_t> list, std::int64_t current, std::int32_t standard)
 {
     mScanRezStd_Large = -1;
     if (mIsADFPushScanSetting && selectedType() == 7) {

@@ -90,12 +90,13 @@ mfpScanSizeDlogDelegate::mfpScanSizeDlogDelegate(QWidget* parent)
     grid->addWidget(mTaniPop_Title, 2, 0);
     grid->addWidget(mTaniPop, 2, 1);
     layout->addLayout(grid);
-    addOkCancelRow(this, layout, QStringLiteral("IDS_SIZE1_MSG_7"), QStringLiteral("IDS_SIZE1_MSG_8"), [this] { ok(); },
-                   [this] { cancel(); }, &mOK, &mCancel);
+    addOkCancelRow(
+        this, layout, QStringLiteral("IDS_SIZE1_MSG_7"), QStringLiteral("IDS_SIZE1_MSG_8"), [this] { ok(); },
+        [this] { cancel(); }, &mOK, &mCancel);
 
     mScanTaniPopValue = QLocale().measurementSystem() == QLocale::MetricSystem ? kMillimetres : kInches;
     mTaniPop->setCurrentIndex(mScanTaniPopValue);
-    for (QLineEdit* field : {mWidthTE, mHeightTE})
+    for (QLineEdit* field : { mWidthTE, mHeightTE })
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
     connect(mTaniPop, &QComboBox::activated, this, [this](int item) { mAct_TanniPop(item); });
 }
@@ -106,8 +107,8 @@ mfpScanSizeDlogDelegate::~mfpScanSizeDlogDelegate()
         gMFPGlobal.scanSizeDlogDelegate = nullptr;
 }
 
-int mfpScanSizeDlogDelegate::mStartDlogR(QWidget* parent, std::int32_t unitBase, const Rect* initRect, float, float,
-                                         float, float)
+int mfpScanSizeDlogDelegate::mStartDlogR(
+    QWidget* parent, std::int32_t unitBase, const Rect* initRect, float, float, float, float)
 {
     if (CPlatenry* scanner = gMFPGlobal.scanner) {
         scanner->GetCustomMaxMinimum(gMFPGlobal.adfMode, &mMiniWidthMM, &mMiniHeightMM, &mMaxWidthMM, &mMaxHeightMM);
@@ -118,7 +119,7 @@ int mfpScanSizeDlogDelegate::mStartDlogR(QWidget* parent, std::int32_t unitBase,
     }
     mScanTaniPopValue = unitBase == kInches ? kInches : kMillimetres;
     const Rect area = initRect ? *initRect : mResultR;
-    for (auto [field, tenths] : {std::pair {mHeightTE, area.bottom}, std::pair {mWidthTE, area.right}}) {
+    for (auto [field, tenths] : { std::pair { mHeightTE, area.bottom }, std::pair { mWidthTE, area.right } }) {
         if (mScanTaniPopValue == kInches)
             mSetTextValue(field, mFToI(tenths / 10.0 / kMillimetresPerInch * 100) / 100.0 + 0.001);
         else
@@ -147,7 +148,7 @@ void mfpScanSizeDlogDelegate::ok()
     double width = 0;
     if (!mResolvDialogValue(mScanTaniPopValue, &height, &width))
         return;
-    mResultR = Rect {0, 0, cutToTenths(height), cutToTenths(width)};
+    mResultR = Rect { 0, 0, cutToTenths(height), cutToTenths(width) };
     if (mParentDelegate && !mParentDelegate->mCheckScanImageSizeForCorrection(mResultR))
         return;
     done(1);
@@ -178,7 +179,7 @@ void mfpScanSizeDlogDelegate::mAct_TanniPop(int item)
             mLastSizeMM.first = width;
         if (mFToI(mLastSizeMM.second * 10) != mFToI(height * 10))
             mLastSizeMM.second = height;
-        mLastSizeInch = {mLastSizeMM.first / kMillimetresPerInch, mLastSizeMM.second / kMillimetresPerInch};
+        mLastSizeInch = { mLastSizeMM.first / kMillimetresPerInch, mLastSizeMM.second / kMillimetresPerInch };
         mSetTextValue(mWidthTE, mFToI(mLastSizeInch.first * 100) / 100.0 + 0.001);
         mSetTextValue(mHeightTE, mFToI(mLastSizeInch.second * 100) / 100.0 + 0.001);
     } else {
@@ -218,7 +219,8 @@ bool mfpScanSizeDlogDelegate::checkField(Dimension dimension, std::int32_t unit,
         if (mFToI(kept * 100) == mFToI(value * 100))
             value = kept;
     }
-    const bool inRange = readable && value * 10 >= limits.mini - kLimitTolerance && value * 10 <= limits.max + kLimitTolerance;
+    const bool inRange
+        = readable && value * 10 >= limits.mini - kLimitTolerance && value * 10 <= limits.max + kLimitTolerance;
     if (inRange) {
         if (unit == kInches) {
             (dimension == Dimension::Width ? mLastSizeInch.first : mLastSizeInch.second) = value;
@@ -275,19 +277,21 @@ bool mfpScanSizeDlogDelegate::mExe_CheckNumValue(const QString& text)
 
 void mfpScanSizeDlogDelegate::mSetTextBoxToolTip()
 {
-    const QString key = mScanTaniPopValue == kInches ? QStringLiteral("IDS_SIZE1_MSG_12") : QStringLiteral("IDS_SIZE1_MSG_11");
-    for (const Dimension dimension : {Dimension::Width, Dimension::Height}) {
+    const QString key
+        = mScanTaniPopValue == kInches ? QStringLiteral("IDS_SIZE1_MSG_12") : QStringLiteral("IDS_SIZE1_MSG_11");
+    for (const Dimension dimension : { Dimension::Width, Dimension::Height }) {
         const Limits limits = limitsOf(dimension, mScanTaniPopValue);
         QLabel* hint = dimension == Dimension::Width ? mWidthMiniMax : mHeightMiniMax;
-        hint->setText(LocalizedString(key).arg(limitText(mScanTaniPopValue, limits.mini),
-                                               limitText(mScanTaniPopValue, limits.max)));
+        hint->setText(LocalizedString(key).arg(
+            limitText(mScanTaniPopValue, limits.mini), limitText(mScanTaniPopValue, limits.max)));
     }
 }
 
 mfpScanSizeDlogDelegate::Limits mfpScanSizeDlogDelegate::limitsOf(Dimension dimension, std::int32_t unit) const
 {
     if (unit == kInches)
-        return dimension == Dimension::Width ? Limits {mMiniWidthInch, mMaxWidthInch}
-                                             : Limits {mMiniHeightInch, mMaxHeightInch};
-    return dimension == Dimension::Width ? Limits {mMiniWidthMM, mMaxWidthMM} : Limits {mMiniHeightMM, mMaxHeightMM};
+        return dimension == Dimension::Width ? Limits { mMiniWidthInch, mMaxWidthInch }
+                                             : Limits { mMiniHeightInch, mMaxHeightInch };
+    return dimension == Dimension::Width ? Limits { mMiniWidthMM, mMaxWidthMM }
+                                         : Limits { mMiniHeightMM, mMaxHeightMM };
 }

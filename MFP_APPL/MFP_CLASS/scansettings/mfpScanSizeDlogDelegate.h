@@ -46,7 +46,7 @@ public:
     // given; 1 for OK, 0 for Cancel. The four limits given are not used: the
     // scanner object's limits hold.
     int mStartDlogR(QWidget* parent, std::int32_t unitBase, const Rect* initRect, float maxWidth, float maxHeight,
-                    float miniWidth, float miniHeight);
+        float miniWidth, float miniHeight);
     void mGetScanSize(Rect* rect) const;
     bool mGetScanSizeIsInch() const { return mScanTaniPopValue == 1; }
 
@@ -105,9 +105,9 @@ private:
     float mMiniHeightInch = 0;
     float mMaxWidthInch = 0;
     float mMaxHeightInch = 0;
-    Rect mResultR {0, 0, 2970, 2100};
-    std::pair<double, double> mLastSizeMM {0, 0};     // width, height
-    std::pair<double, double> mLastSizeInch {0, 0};
+    Rect mResultR { 0, 0, 2970, 2100 };
+    std::pair<double, double> mLastSizeMM { 0, 0 }; // width, height
+    std::pair<double, double> mLastSizeInch { 0, 0 };
     QString mWidthtLastText;
     QString mHeightLastText;
     bool mKeyScriptChanged = false;

@@ -37,7 +37,7 @@ MFPRejectionSetting::MFPRejectionSetting(QWidget* parent)
     oSettingBox = new QGroupBox(LocalizedString(QStringLiteral("IDS_REJECTION_MSG_3")), this);
     auto* rows = new QVBoxLayout(oSettingBox);
     oRejectionMatrix = new QButtonGroup(this);
-    const QString rowKeys[] = {QStringLiteral("IDS_REJECTION_MSG_4"), QStringLiteral("IDS_REJECTION_MSG_5")};
+    const QString rowKeys[] = { QStringLiteral("IDS_REJECTION_MSG_4"), QStringLiteral("IDS_REJECTION_MSG_5") };
     for (int row = 0; row < 2; ++row) {
         auto* button = new QRadioButton(LocalizedString(rowKeys[row]), oSettingBox);
         oRejectionMatrix->addButton(button, row);

@@ -29,8 +29,14 @@ TEST(ScanSizeText, DecimalsAreCutNotRounded)
         const char* text;
     };
     const Case cases[] = {
-        {1, 8.501, "8.50"},    {1, 11.001, "11.00"}, {1, 0.051, "0.05"}, {1, 1.999, "1.99"},
-        {0, 215.91, "215.9"},  {0, 279.41, "279.4"}, {0, 12.39, "12.3"}, {0, 0.01, "0.0"},
+        { 1, 8.501, "8.50" },
+        { 1, 11.001, "11.00" },
+        { 1, 0.051, "0.05" },
+        { 1, 1.999, "1.99" },
+        { 0, 215.91, "215.9" },
+        { 0, 279.41, "279.4" },
+        { 0, 12.39, "12.3" },
+        { 0, 0.01, "0.0" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(mfp_Util_FloatValue2StringForScanSize(c.kind, c.value), QLatin1String(c.text)) << c.value;
@@ -50,11 +56,13 @@ TEST(ScanSizeText, CustomTitleInInchesAndMillimetres)
     const QString prefix = LocalizedString(QStringLiteral("IDS_READ1_MSG_27"));
     const QString format = LocalizedString(QStringLiteral("IDS_READ1_MSG_44"));
     EXPECT_EQ(mfp_Util_MakeCustomScanSizeTitle(letter, 1),
-              prefix + format.arg(QStringLiteral("8.50"), QStringLiteral("11.00"),
-                                  LocalizedString(QStringLiteral("IDS_SIZE1_MSG_6"))));
+        prefix
+            + format.arg(
+                QStringLiteral("8.50"), QStringLiteral("11.00"), LocalizedString(QStringLiteral("IDS_SIZE1_MSG_6"))));
     EXPECT_EQ(mfp_Util_MakeCustomScanSizeTitle(letter, 0),
-              prefix + format.arg(QStringLiteral("215.9"), QStringLiteral("279.4"),
-                                  LocalizedString(QStringLiteral("IDS_SIZE1_MSG_5"))));
+        prefix
+            + format.arg(
+                QStringLiteral("215.9"), QStringLiteral("279.4"), LocalizedString(QStringLiteral("IDS_SIZE1_MSG_5"))));
 }
 
 TEST(ScanSizeText, TitlesExistForListedCodesOnly)
@@ -63,7 +71,7 @@ TEST(ScanSizeText, TitlesExistForListedCodesOnly)
     EXPECT_EQ(mfp_Util_MakeScanSizeTitle(9, custom, 0), LocalizedString(QStringLiteral("IDS_READ1_MSG_16")));
     EXPECT_EQ(mfp_Util_MakeScanSizeTitle(21, custom, 0), LocalizedString(QStringLiteral("IDS_READ1_MSG_271")));
     EXPECT_EQ(mfp_Util_MakeScanSizeTitle(24, custom, 0), mfp_Util_MakeCustomScanSizeTitle(custom, 0));
-    for (const std::int64_t code : {17, 18, 25, 26, -1})
+    for (const std::int64_t code : { 17, 18, 25, 26, -1 })
         EXPECT_TRUE(mfp_Util_MakeScanSizeTitle(code, custom, 0).isNull()) << code;
     EXPECT_EQ(mfp_Util_MakeResolutionTitle(150), LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(150));
 }
@@ -77,12 +85,31 @@ TEST_F(LanguagePosition, RelatedRegionsShareAPositionAndPositionsMapBack)
 {
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     const std::pair<std::int64_t, std::int32_t> regionToIndex[] = {
-        {0, 0}, {1, 1},  {11, 1}, {18, 1}, {91, 1}, {98, 1}, {4, 2},  {3, 3},  {19, 3},  {8, 4},  {73, 4},
-        {86, 4}, {10, 5}, {71, 5}, {5, 6},  {26, 6}, {88, 7}, {49, 8}, {52, 9}, {14, 0}, {200, 0},
+        { 0, 0 },
+        { 1, 1 },
+        { 11, 1 },
+        { 18, 1 },
+        { 91, 1 },
+        { 98, 1 },
+        { 4, 2 },
+        { 3, 3 },
+        { 19, 3 },
+        { 8, 4 },
+        { 73, 4 },
+        { 86, 4 },
+        { 10, 5 },
+        { 71, 5 },
+        { 5, 6 },
+        { 26, 6 },
+        { 88, 7 },
+        { 49, 8 },
+        { 52, 9 },
+        { 14, 0 },
+        { 200, 0 },
     };
     for (const auto& [region, index] : regionToIndex)
         EXPECT_EQ(mfp_Util_GetRegCodeIndexFromRegionCode(region), index) << region;
-    const std::int32_t regionOfIndex[] = {0, 1, 4, 3, 8, 10, 5, 88, 49, 52};
+    const std::int32_t regionOfIndex[] = { 0, 1, 4, 3, 8, 10, 5, 88, 49, 52 };
     for (std::int32_t index = 0; index < 10; ++index)
         EXPECT_EQ(mfp_Util_GetRegionCodeFromRegCodeIndex(index), regionOfIndex[index]) << index;
     EXPECT_EQ(mfp_Util_GetRegionCodeFromRegCodeIndex(10), 0);
@@ -100,7 +127,7 @@ TEST_F(LanguagePosition, ASystemOfRegion14HasTwoPositions)
 
 TEST(ScanCodeBuffer, FindsOnlyWithinTheCount)
 {
-    const std::int32_t codes[] = {9, 10, 12};
+    const std::int32_t codes[] = { 9, 10, 12 };
     EXPECT_TRUE(mfp_Util_IsContainsItemInBuffer(10, codes, 3));
     EXPECT_FALSE(mfp_Util_IsContainsItemInBuffer(12, codes, 2));
     EXPECT_FALSE(mfp_Util_IsContainsItemInBuffer(9, nullptr, 3));
@@ -109,13 +136,13 @@ TEST(ScanCodeBuffer, FindsOnlyWithinTheCount)
 
 TEST(PictLimit, From600DpiOnlyTheNarrowSizesRemainAndMergeSizesGoFrom300)
 {
-    const std::set<std::int64_t> narrow = {2, 3, 4, 5, 7, 8, 10, 14, 15, 17, 18};
+    const std::set<std::int64_t> narrow = { 2, 3, 4, 5, 7, 8, 10, 14, 15, 17, 18 };
     for (std::int64_t code = 0; code <= 25; ++code) {
         const bool merge = code >= 20 && code <= 23;
         EXPECT_TRUE(mfp_Util_AvailableToSelectPictWithScan(code, 299)) << code;
         EXPECT_EQ(mfp_Util_AvailableToSelectPictWithScan(code, 300), !merge) << code;
         EXPECT_EQ(mfp_Util_AvailableToSelectPictWithScan(code, 599), !merge) << code;
-        for (const std::int64_t dpi : {600, 1200}) {
+        for (const std::int64_t dpi : { 600, 1200 }) {
             const bool expected = code > 19 ? !merge : narrow.count(code) == 1;
             EXPECT_EQ(mfp_Util_AvailableToSelectPictWithScan(code, dpi), expected) << code << " at " << dpi;
             EXPECT_EQ(mfp_Util_AvailableToSelectPictWithSize(code, dpi, 0), expected) << code << " at " << dpi;
@@ -135,17 +162,17 @@ TEST(PictLimit, FeederDirectionAndTextDirection)
         bool withDetect;
     };
     const Case cases[] = {
-        {"MergeAt300", 22, 300, 1, 1, false, false},
-        {"A4LengthOverTheLine", 9, 400, 1, 0, false, false},
-        {"A4LengthTurnedByDetection", 9, 400, 1, 1, false, true},
-        {"DetectionForcedOffIsNotOn", 9, 400, 1, 3, false, false},
-        {"A4At600StaysRefused", 9, 600, 1, 1, false, false},
-        {"A5At600TurnedByDetection", 10, 600, 1, 1, false, true},
-        {"A5LengthFits", 10, 490, 1, 0, true, true},
-        {"LegalAt292", 16, 292, 1, 0, true, true},
-        {"LegalAt293", 16, 293, 1, 0, false, false},
-        {"WholeAreaAlongTheFeederIgnoresThe600Table", 0, 1200, 1, 0, true, true},
-        {"WholeAreaAcrossAt600", 0, 600, 0, 1, false, false},
+        { "MergeAt300", 22, 300, 1, 1, false, false },
+        { "A4LengthOverTheLine", 9, 400, 1, 0, false, false },
+        { "A4LengthTurnedByDetection", 9, 400, 1, 1, false, true },
+        { "DetectionForcedOffIsNotOn", 9, 400, 1, 3, false, false },
+        { "A4At600StaysRefused", 9, 600, 1, 1, false, false },
+        { "A5At600TurnedByDetection", 10, 600, 1, 1, false, true },
+        { "A5LengthFits", 10, 490, 1, 0, true, true },
+        { "LegalAt292", 16, 292, 1, 0, true, true },
+        { "LegalAt293", 16, 293, 1, 0, false, false },
+        { "WholeAreaAlongTheFeederIgnoresThe600Table", 0, 1200, 1, 0, true, true },
+        { "WholeAreaAcrossAt600", 0, 600, 0, 1, false, false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mfp_Util_AvailableToSelectPictWithSize(c.size, c.dpi, c.feeder), c.withSize) << c.name;
@@ -194,14 +221,14 @@ TEST(PictLimit, NewResolutionPrefers150DpiForMergeAndLegalAlongTheFeeder)
         bool preferLarge;
     };
     const Case cases[] = {
-        {"Merge", 0, 21, 0, 0, false, true},
-        {"LegalAlongTheFeeder", 0, 16, 1, 0, false, true},
-        {"LegalTurnedByDetection", 0, 16, 1, 1, false, false},
-        {"LegalAcross", 0, 16, 0, 0, false, false},
-        {"A4", 0, 9, 1, 0, false, false},
-        {"FilmTypeOfAPanel", 2, 21, 0, 0, false, false},
-        {"FilmTypeOfAnAction", 4, 21, 0, 0, true, false},
-        {"Type4OfAPanelIsNoFilm", 4, 21, 0, 0, false, true},
+        { "Merge", 0, 21, 0, 0, false, true },
+        { "LegalAlongTheFeeder", 0, 16, 1, 0, false, true },
+        { "LegalTurnedByDetection", 0, 16, 1, 1, false, false },
+        { "LegalAcross", 0, 16, 0, 0, false, false },
+        { "A4", 0, 9, 1, 0, false, false },
+        { "FilmTypeOfAPanel", 2, 21, 0, 0, false, false },
+        { "FilmTypeOfAnAction", 4, 21, 0, 0, true, false },
+        { "Type4OfAPanelIsNoFilm", 4, 21, 0, 0, false, true },
     };
     for (const Case& c : cases) {
         RecordingDialog dialog;

@@ -12,15 +12,15 @@ ScanTypeInfo choosableBlock(std::int64_t size = 9)
 {
     ScanTypeInfo block {};
     block.sheetSize = size;
-    for (std::int64_t* count : {&block.numAutoColorCorrect, &block.numMoires, &block.numSharpness, &block.numPrevents,
-                                &block.numShadows, &block.numTiltCorrections, &block.numDirectionDetections})
+    for (std::int64_t* count : { &block.numAutoColorCorrect, &block.numMoires, &block.numSharpness, &block.numPrevents,
+             &block.numShadows, &block.numTiltCorrections, &block.numDirectionDetections })
         *count = 2;
     return block;
 }
 
 DetailContext context(std::int64_t sheetType, bool highSpeed = false, bool exempt = false)
 {
-    return {sheetType, highSpeed, exempt};
+    return { sheetType, highSpeed, exempt };
 }
 
 TEST(DetailRules, ColourCorrectionTurnsSharpeningAndShowThroughOffForItsTypes)
@@ -55,13 +55,13 @@ TEST(DetailRules, OptionsComeBackOnlyAsFarAsTheirChoiceSays)
 {
     ScanTypeInfo block = choosableBlock();
     block.autoColorCorrect = 1;
-    block.sharpness = 1;   // chosen before colour correction took over
-    block.prevent = 0;     // never chosen
+    block.sharpness = 1; // chosen before colour correction took over
+    block.prevent = 0; // never chosen
     checkDetailParams(block, context(6));
     ASSERT_EQ(block.sharpness, 3);
     ASSERT_EQ(block.prevent, 2);
 
-    block.autoColorCorrect = 0;   // the box clicked off
+    block.autoColorCorrect = 0; // the box clicked off
     const auto boxes = checkDetailParams(block, context(6));
     EXPECT_EQ(block.sharpness, 1);
     EXPECT_EQ(boxes[2].checked, std::optional<bool>(true));
@@ -78,8 +78,16 @@ TEST(DetailRules, SizesDecideGutterShadowSkewAndTextDirection)
         bool skewAndDirectionOff;
     };
     const Case cases[] = {
-        {0, true, false},  {1, true, false},  {20, true, true}, {21, true, true},  {22, true, true},
-        {23, true, true},  {2, false, false}, {9, false, false}, {19, false, false}, {24, false, false},
+        { 0, true, false },
+        { 1, true, false },
+        { 20, true, true },
+        { 21, true, true },
+        { 22, true, true },
+        { 23, true, true },
+        { 2, false, false },
+        { 9, false, false },
+        { 19, false, false },
+        { 24, false, false },
     };
     for (const Case& c : cases) {
         ScanTypeInfo block = choosableBlock(c.size);
@@ -95,19 +103,33 @@ TEST(DetailRules, SizesDecideGutterShadowSkewAndTextDirection)
 
 TEST(DetailRules, AnOptionWithOneValueOrNoneIsForcedOff)
 {
-    for (const std::int64_t count : {1, 0, -1}) {
+    for (const std::int64_t count : { 1, 0, -1 }) {
         for (const DetailOption option : kDetailOptions) {
             ScanTypeInfo block = choosableBlock();
             std::uint8_t& byte = detailByte(block, option);
             byte = 1;
             switch (option) {
-            case DetailOption::ColorCorrect: block.numAutoColorCorrect = count; break;
-            case DetailOption::Moire: block.numMoires = count; break;
-            case DetailOption::Sharpness: block.numSharpness = count; break;
-            case DetailOption::Prevent: block.numPrevents = count; break;
-            case DetailOption::Shadow: block.numShadows = count; break;
-            case DetailOption::Tilt: block.numTiltCorrections = count; break;
-            case DetailOption::Direction: block.numDirectionDetections = count; break;
+            case DetailOption::ColorCorrect:
+                block.numAutoColorCorrect = count;
+                break;
+            case DetailOption::Moire:
+                block.numMoires = count;
+                break;
+            case DetailOption::Sharpness:
+                block.numSharpness = count;
+                break;
+            case DetailOption::Prevent:
+                block.numPrevents = count;
+                break;
+            case DetailOption::Shadow:
+                block.numShadows = count;
+                break;
+            case DetailOption::Tilt:
+                block.numTiltCorrections = count;
+                break;
+            case DetailOption::Direction:
+                block.numDirectionDetections = count;
+                break;
             }
             const DetailBox box = checkDetailOption(option, block, context(1));
             EXPECT_FALSE(box.enabled) << "count " << count << ", option " << int(option);
@@ -127,11 +149,11 @@ TEST(DetailRules, ColourCorrectionUnderHighSpeedAndMerge)
         bool forcedOff;
     };
     const Case cases[] = {
-        {"Normal", false, false, 0, false},
-        {"HighSpeed", true, false, 0, true},
-        {"HighSpeedButExemptType", true, true, 0, false},
-        {"MergeEvenWhenExempt", true, true, 1, true},
-        {"Merge", false, false, 1, true},
+        { "Normal", false, false, 0, false },
+        { "HighSpeed", true, false, 0, true },
+        { "HighSpeedButExemptType", true, true, 0, false },
+        { "MergeEvenWhenExempt", true, true, 1, true },
+        { "Merge", false, false, 1, true },
     };
     for (const Case& c : cases) {
         ScanTypeInfo block = choosableBlock();
@@ -168,28 +190,28 @@ TEST(FeederDuplexRule, TypesScannedOnBothSides)
 
 TEST(PopItems, HighSpeedLeavesOut100200And400AndKeepsThe150DpiItem)
 {
-    const std::int32_t list[] = {75, 100, 150, 200, 300, 400, 600};
+    const std::int32_t list[] = { 75, 100, 150, 200, 300, 400, 600 };
     const PopItems all = makeResolutionItems(list, 200, 300, false);
-    EXPECT_EQ(all.values, (std::vector<std::int32_t> {75, 100, 150, 200, 300, 400, 600}));
+    EXPECT_EQ(all.values, (std::vector<std::int32_t> { 75, 100, 150, 200, 300, 400, 600 }));
     EXPECT_EQ(all.current, 3);
     EXPECT_EQ(all.standard, 4);
     EXPECT_EQ(all.large, 2);
 
     const PopItems fast = makeResolutionItems(list, 200, 300, true);
-    EXPECT_EQ(fast.values, (std::vector<std::int32_t> {75, 150, 300, 600}));
+    EXPECT_EQ(fast.values, (std::vector<std::int32_t> { 75, 150, 300, 600 }));
     EXPECT_EQ(fast.current, -1) << "200 dpi is not offered";
     EXPECT_EQ(fast.standard, 2);
     EXPECT_EQ(fast.large, 1);
 
-    const std::int32_t without150[] = {300, 600};
+    const std::int32_t without150[] = { 300, 600 };
     EXPECT_EQ(makeResolutionItems(without150, 300, 300, true).large, -1);
 }
 
 TEST(PopItems, SizesKeepListOrderAndLeaveOutRefusedCodes)
 {
-    const std::int32_t list[] = {24, 9, 17, 0, 10};
+    const std::int32_t list[] = { 24, 9, 17, 0, 10 };
     const PopItems items = makeSizeItems(list, 10, 9, [](std::int32_t code) { return code != 17 && code != 0; });
-    EXPECT_EQ(items.values, (std::vector<std::int32_t> {24, 9, 10}));
+    EXPECT_EQ(items.values, (std::vector<std::int32_t> { 24, 9, 10 }));
     EXPECT_EQ(items.current, 2);
     EXPECT_EQ(items.standard, 1);
 }

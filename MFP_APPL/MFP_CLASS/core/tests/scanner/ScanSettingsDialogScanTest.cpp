@@ -39,8 +39,7 @@ namespace {
 constexpr std::int32_t kPlaten = 0;
 constexpr std::int32_t kFeeder = 1;
 
-template <std::size_t N>
-bool choose(QComboBox* pop, const std::array<std::int32_t, N>& map, std::int32_t value)
+template <std::size_t N> bool choose(QComboBox* pop, const std::array<std::int32_t, N>& map, std::int32_t value)
 {
     for (int item = 0; item < pop->count(); ++item) {
         if (map[item] == value) {
@@ -71,7 +70,7 @@ protected:
             QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
         Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
         RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
-        setTerminateApplicationForTest([] { });
+        setTerminateApplicationForTest([] {});
         resetShared();
         mfpAppDelegate::initialize();
         gMFPGlobal = MFPGlobalRecord {};

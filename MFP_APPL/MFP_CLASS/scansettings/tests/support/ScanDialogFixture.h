@@ -27,7 +27,7 @@ class RecordingNeighbours final : public ScanDialogNeighbours {
 public:
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override
     {
-        stored.push_back({source, scanPref});
+        stored.push_back({ source, scanPref });
         return true;
     }
     bool mGetCurrentJHST() override { return highSpeed; }
@@ -61,8 +61,7 @@ protected:
 
 // Selects the item whose mapped value is `value`, as the user would; false
 // when the pop-up has none.
-template <std::size_t N>
-bool choose(QComboBox* pop, const std::array<std::int32_t, N>& map, std::int32_t value)
+template <std::size_t N> bool choose(QComboBox* pop, const std::array<std::int32_t, N>& map, std::int32_t value)
 {
     for (int item = 0; item < pop->count() && item < static_cast<int>(N); ++item) {
         if (map[item] == value) {
@@ -85,8 +84,7 @@ std::vector<std::int32_t> itemValues(const QComboBox* pop, const std::array<std:
 
 // A record of `scanType` with every listed sheet type at the model's
 // defaults, made through the dialog's own defaults button.
-template <typename Dialog>
-ScanPref defaultRecord(Dialog& dialog, std::int32_t scanType, FourCharCode signature)
+template <typename Dialog> ScanPref defaultRecord(Dialog& dialog, std::int32_t scanType, FourCharCode signature)
 {
     dialog.mMode = scanType;
     dialog.mScanInfoSig = signature;

@@ -31,7 +31,7 @@ public:
 
 Rect area(std::int16_t width, std::int16_t height)
 {
-    return Rect {0, 0, height, width};
+    return Rect { 0, 0, height, width };
 }
 
 bool sameArea(const Rect& a, const Rect& b)
@@ -81,7 +81,7 @@ TEST_F(CustomSizeSheet, ValuesStayExactAcrossAChangeOfUnit)
         EXPECT_EQ(sheet.mHeightTE->text(), QStringLiteral("11.69"));
         EXPECT_EQ(sheet.mWidthTE->text(), QStringLiteral("8.27"));
         EXPECT_EQ(sheet.mWidthMiniMax->text(),
-                  LocalizedString(QStringLiteral("IDS_SIZE1_MSG_12")).arg(QStringLiteral("0.39"), QStringLiteral("8.50")));
+            LocalizedString(QStringLiteral("IDS_SIZE1_MSG_12")).arg(QStringLiteral("0.39"), QStringLiteral("8.50")));
         chooseUnit(0);
         EXPECT_EQ(sheet.mHeightTE->text(), QStringLiteral("297.0"));
         EXPECT_EQ(sheet.mWidthTE->text(), QStringLiteral("210.0"));
@@ -104,7 +104,7 @@ TEST_F(CustomSizeSheet, InchesComeBackInTenthsOfAMillimetre)
     EXPECT_EQ(answer, 1);
     Rect result;
     sheet.mGetScanSize(&result);
-    EXPECT_TRUE(sameArea(result, Rect {0, 0, 2794, 2159}));
+    EXPECT_TRUE(sameArea(result, Rect { 0, 0, 2794, 2159 }));
     EXPECT_TRUE(sheet.mGetScanSizeIsInch());
 }
 
@@ -117,11 +117,11 @@ TEST_F(CustomSizeSheet, TheFilterTakesFiveCharactersOfDigitsAndOnePoint)
             int beeps;
         };
         const Case cases[] = {
-            {"210.55", "210.5", 1},
-            {"1a", "1", 1},
-            {"1.2.", "1.2", 1},
-            {"", "", 0},
-            {"12.34", "12.34", 0},
+            { "210.55", "210.5", 1 },
+            { "1a", "1", 1 },
+            { "1.2.", "1.2", 1 },
+            { "", "", 0 },
+            { "12.34", "12.34", 0 },
         };
         for (const Case& c : cases) {
             const int before = alerts->beeps;
@@ -150,7 +150,7 @@ TEST_F(CustomSizeSheet, AnEmptyFieldAtOkTakesTheSmallestLimitWithOneAlert)
     EXPECT_EQ(answer, 1);
     ASSERT_EQ(alerts->shown.size(), 1U);
     EXPECT_EQ(alerts->shown.front().messageText,
-              LocalizedString(QStringLiteral("IDS_ERROR8_MSG_4")).arg(QStringLiteral("10.0"), QStringLiteral("215.9")));
+        LocalizedString(QStringLiteral("IDS_ERROR8_MSG_4")).arg(QStringLiteral("10.0"), QStringLiteral("215.9")));
     Rect result;
     sheet.mGetScanSize(&result);
     EXPECT_EQ(result.right, 100);
@@ -176,7 +176,7 @@ TEST_F(CustomSizeSheet, LimitsAreIncludedAndAValueBeyondTakesTheNearerOne)
 TEST_F(CustomSizeSheet, ADeclinedLargeFileQuestionKeepsTheSheetOpen)
 {
     sheet.setParentView(&checker);
-    checker.answers = {false, true};
+    checker.answers = { false, true };
     const int answer = run(0, area(2100, 2970), [&] {
         typeInto(sheet.mWidthTE, QStringLiteral("200"));
         sheet.ok();

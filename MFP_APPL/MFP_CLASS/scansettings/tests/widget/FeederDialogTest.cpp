@@ -103,7 +103,8 @@ TEST_F(FeederDialog, WithAutomaticDuplexOkStoresTheDuplexSizeAndLeavesTheOther)
         EXPECT_TRUE(dialog->mAutoDuplexCB->isEnabled());
         EXPECT_TRUE(dialog->mRejectionSettingButton->isEnabled());
         // The duplex list is 9, 10 and 25; the feeder titles no 25.
-        EXPECT_EQ(itemValues(dialog->mScanSizePop, dialog->mSizePopIndex2ScanSize), (std::vector<std::int32_t> {9, 10}));
+        EXPECT_EQ(
+            itemValues(dialog->mScanSizePop, dialog->mSizePopIndex2ScanSize), (std::vector<std::int32_t> { 9, 10 }));
         ASSERT_TRUE(chooseSize(9));
         dialog->ok();
     });
@@ -122,10 +123,11 @@ TEST_F(FeederDialog, TurningAutomaticDuplexOffSwitchesToTheSingleSidedSizes)
         dialog->mAutoDuplexCB->click();
         EXPECT_EQ(shown().nowADFAuto, 0);
         EXPECT_EQ(itemValues(dialog->mScanSizePop, dialog->mSizePopIndex2ScanSize),
-                  (std::vector<std::int32_t> {9, 10, 13, 24}));
+            (std::vector<std::int32_t> { 9, 10, 13, 24 }));
         EXPECT_FALSE(dialog->mRejectionSettingButton->isEnabled());
         dialog->mAutoDuplexCB->click();
-        EXPECT_EQ(itemValues(dialog->mScanSizePop, dialog->mSizePopIndex2ScanSize), (std::vector<std::int32_t> {9, 10}));
+        EXPECT_EQ(
+            itemValues(dialog->mScanSizePop, dialog->mSizePopIndex2ScanSize), (std::vector<std::int32_t> { 9, 10 }));
         dialog->cancel();
     });
 }
@@ -155,34 +157,40 @@ TEST_F(FeederDialog, OkWithoutAChangeWritesNothingEvenAfterThePopUpsWereTouched)
 TEST_F(FeederDialog, APushScanSettingOfType7ShowsOneTypeAndAutomaticSizeAndResolution)
 {
     ScanPref record = feederDefaults(7);
-    run(&record, kPMIT, [&] {
-        EXPECT_EQ(dialog->mScanSheetKindPop->count(), 1);
-        EXPECT_EQ(dialog->mScanSheetKindPop->currentText(), LocalizedString(QStringLiteral("IDS_ONECLICK_MSG_69")));
-        for (QComboBox* pop : {dialog->mScanSizePop, dialog->mScanRezPop}) {
-            ASSERT_EQ(pop->count(), 1);
-            EXPECT_EQ(pop->itemText(0), LocalizedString(QStringLiteral("IDS_KEEP1_MSG_23")));
-            EXPECT_FALSE(pop->isEnabled());
-        }
-        EXPECT_FALSE(dialog->mScanSizePop_Title->isEnabled());
-        EXPECT_FALSE(dialog->mScanRezPop_Title->isEnabled());
-        EXPECT_TRUE(dialog->mAutoDuplexCB->isHidden());
-        EXPECT_FALSE(dialog->mDuprexWhenAutoDetectCB->isHidden());
-        EXPECT_EQ(dialog->mAutoColorCorrectCB->text(), LocalizedString(QStringLiteral("IDS_ONECLICK_MSG_72")));
-        dialog->cancel();
-    }, 0);
+    run(
+        &record, kPMIT,
+        [&] {
+            EXPECT_EQ(dialog->mScanSheetKindPop->count(), 1);
+            EXPECT_EQ(dialog->mScanSheetKindPop->currentText(), LocalizedString(QStringLiteral("IDS_ONECLICK_MSG_69")));
+            for (QComboBox* pop : { dialog->mScanSizePop, dialog->mScanRezPop }) {
+                ASSERT_EQ(pop->count(), 1);
+                EXPECT_EQ(pop->itemText(0), LocalizedString(QStringLiteral("IDS_KEEP1_MSG_23")));
+                EXPECT_FALSE(pop->isEnabled());
+            }
+            EXPECT_FALSE(dialog->mScanSizePop_Title->isEnabled());
+            EXPECT_FALSE(dialog->mScanRezPop_Title->isEnabled());
+            EXPECT_TRUE(dialog->mAutoDuplexCB->isHidden());
+            EXPECT_FALSE(dialog->mDuprexWhenAutoDetectCB->isHidden());
+            EXPECT_EQ(dialog->mAutoColorCorrectCB->text(), LocalizedString(QStringLiteral("IDS_ONECLICK_MSG_72")));
+            dialog->cancel();
+        },
+        0);
 }
 
 TEST_F(FeederDialog, APushScanSettingCannotLeaveAutomaticDuplex)
 {
     ScanPref record = feederDefaults(6);
     alerts->expect(QStringLiteral("IDS_ERROR21_MSG_1"));
-    run(&record, kPMIT, [&] {
-        ASSERT_TRUE(dialog->mAutoDuplexCB->isChecked());
-        dialog->mAutoDuplexCB->click();
-        EXPECT_TRUE(dialog->mAutoDuplexCB->isChecked());
-        EXPECT_EQ(shown().nowADFAuto, 1);
-        dialog->cancel();
-    }, 0);
+    run(
+        &record, kPMIT,
+        [&] {
+            ASSERT_TRUE(dialog->mAutoDuplexCB->isChecked());
+            dialog->mAutoDuplexCB->click();
+            EXPECT_TRUE(dialog->mAutoDuplexCB->isChecked());
+            EXPECT_EQ(shown().nowADFAuto, 1);
+            dialog->cancel();
+        },
+        0);
     EXPECT_EQ(alerts->shown.front().alertType, 1);
 }
 
@@ -245,7 +253,7 @@ TEST_F(FeederDialog, UnderHighSpeedTransferNo100200Or400DpiIsOffered)
     const int answer = run(&record, kMSIT, [&] {
         EXPECT_TRUE(dialog->mHiSpeedNetwork);
         EXPECT_EQ(itemValues(dialog->mScanRezPop, dialog->mRezPopIndex2ScanRez),
-                  (std::vector<std::int32_t> {75, 150, 300, 600}));
+            (std::vector<std::int32_t> { 75, 150, 300, 600 }));
         EXPECT_EQ(dialog->mScanRezStd_Big, 1);
         EXPECT_EQ(dialog->mScanRezStd, 2);
         EXPECT_FALSE(dialog->mAutoColorCorrectCB->isEnabled()) << "colour correction is off under high speed";

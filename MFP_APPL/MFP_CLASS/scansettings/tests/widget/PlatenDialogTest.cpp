@@ -43,7 +43,7 @@ protected:
 
     // Runs the dialog on `record`; `work` plays the user and ends the run.
     int run(std::int32_t scanType, ScanPref* record, FourCharCode signature, const std::function<void()>& work,
-            std::int32_t oneClickKind = -1)
+        std::int32_t oneClickKind = -1)
     {
         dialogs->expectDialog(QStringLiteral("mfpScanDlogDelegate"), [&](QDialog&) {
             work();
@@ -87,7 +87,7 @@ TEST_F(PlatenDialog, AChangeIsWrittenBackAndStoredForTheMainPanelOnly)
         FourCharCode signature;
         bool stored;
     };
-    for (const Case c : {Case {kMSIT, true}, Case {kOSIT, false}, Case {kPMIT, false}}) {
+    for (const Case c : { Case { kMSIT, true }, Case { kOSIT, false }, Case { kPMIT, false } }) {
         neighbours.stored.clear();
         ScanPref record = platenDefaults();
         const int answer = run(kPlaten, &record, c.signature, [&] {
@@ -125,25 +125,29 @@ TEST_F(PlatenDialog, CancelKeepsTheCallersRecord)
 {
     ScanPref record = platenDefaults();
     const ScanPref before = record;
-    EXPECT_EQ(run(kPlaten, &record, kMSIT, [&] {
-                  ASSERT_TRUE(chooseSize(10));
-                  dialog->cancel();
-              }),
-              0);
+    EXPECT_EQ(run(kPlaten, &record, kMSIT,
+                  [&] {
+                      ASSERT_TRUE(chooseSize(10));
+                      dialog->cancel();
+                  }),
+        0);
     EXPECT_TRUE(sameRecord(record, before));
     EXPECT_TRUE(neighbours.stored.empty());
 }
 
 TEST_F(PlatenDialog, OnlyKinds0To12RunAsOneClickDialogs)
 {
-    const std::pair<std::int32_t, bool> kinds[] = {{-1, false}, {13, false}, {0, true}, {12, true}};
+    const std::pair<std::int32_t, bool> kinds[] = { { -1, false }, { 13, false }, { 0, true }, { 12, true } };
     for (const auto& [kind, oneClick] : kinds) {
         ScanPref record = platenDefaults();
-        run(kPlaten, &record, kOSIT, [&, kind = kind, oneClick = oneClick] {
-            EXPECT_EQ(dialog->mCalledOneClick, oneClick) << kind;
-            EXPECT_EQ(dialog->mOneClickKind, oneClick ? kind : -1) << kind;
-            dialog->cancel();
-        }, kind);
+        run(
+            kPlaten, &record, kOSIT,
+            [&, kind = kind, oneClick = oneClick] {
+                EXPECT_EQ(dialog->mCalledOneClick, oneClick) << kind;
+                EXPECT_EQ(dialog->mOneClickKind, oneClick ? kind : -1) << kind;
+                dialog->cancel();
+            },
+            kind);
         EXPECT_FALSE(dialog->mCalledOneClick) << "cleared by the end of the run";
     }
 }
@@ -157,7 +161,7 @@ TEST_F(PlatenDialog, AMergeSizeTurnsMergeOnAndSkewTextDirectionAndColourOff)
         ASSERT_TRUE(chooseSize(21));
         EXPECT_EQ(shown().nowMerge, 1);
         EXPECT_TRUE(dialog->mMergeCB->isChecked());
-        for (QCheckBox* box : {dialog->mTiltCorrectCB, dialog->mDirectionDetectCB, dialog->mAutoColorCorrectCB}) {
+        for (QCheckBox* box : { dialog->mTiltCorrectCB, dialog->mDirectionDetectCB, dialog->mAutoColorCorrectCB }) {
             EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
             EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
         }
@@ -193,7 +197,8 @@ TEST_F(PlatenDialog, HighSpeedPushScanOffersNo100200Or400Dpi)
     dialog->mSetPushscanMode(0);
     dialog->mSetHiSpeed(true);
     const int answer = run(kPlaten, &record, kPCIT, [&] {
-        EXPECT_EQ(itemValues(dialog->mScanRezPop, dialog->mRezPopIndex2ScanRez), (std::vector<std::int32_t> {150, 300}));
+        EXPECT_EQ(
+            itemValues(dialog->mScanRezPop, dialog->mRezPopIndex2ScanRez), (std::vector<std::int32_t> { 150, 300 }));
         EXPECT_EQ(dialog->mScanRezStd, 1);
         EXPECT_EQ(dialog->mScanRezStd_Large, 0);
         EXPECT_EQ(dialog->mScanRezPop->currentText(), LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(300));
@@ -209,9 +214,9 @@ TEST_F(PlatenDialog, HighSpeedPushScanOffersNo100200Or400Dpi)
 TEST_F(PlatenDialog, AutoScanShowsOneItemThatStandsForTheFirstListedValue)
 {
     ScanPref record = defaultRecord(*dialog, kAutoScan, kMSIT);
-    EXPECT_EQ(neighbours.cautionFlags, std::vector<std::int32_t> {8});
+    EXPECT_EQ(neighbours.cautionFlags, std::vector<std::int32_t> { 8 });
     run(kAutoScan, &record, kMSIT, [&] {
-        for (QComboBox* pop : {dialog->mScanSizePop, dialog->mScanRezPop}) {
+        for (QComboBox* pop : { dialog->mScanSizePop, dialog->mScanRezPop }) {
             ASSERT_EQ(pop->count(), 1);
             EXPECT_EQ(pop->itemText(0), LocalizedString(QStringLiteral("IDS_KEEP1_MSG_23")));
             EXPECT_FALSE(pop->isEnabled());
@@ -231,7 +236,7 @@ TEST_F(PlatenDialog, TheTextDirectionAreaFollowsTheTypesList)
         ASSERT_FALSE(dialog->mMiddleView->isHidden());
         ASSERT_GT(dialog->mShrinkOffset, 0);
         const int withArea = dialog->height();
-        ASSERT_TRUE(chooseType(1));   // photographs have no text direction
+        ASSERT_TRUE(chooseType(1)); // photographs have no text direction
         EXPECT_TRUE(dialog->mMiddleView->isHidden());
         EXPECT_EQ(dialog->height(), withArea - static_cast<int>(dialog->mShrinkOffset));
         ASSERT_TRUE(chooseType(0));
@@ -252,9 +257,9 @@ TEST_F(PlatenDialog, TheLanguagePopUpFollowsTheSystemRegion)
         std::int64_t storedRegion;
     };
     const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), 86, 10, 4, 2, 4},
-        {QLocale(QLocale::French, QLocale::Canada), 200, 10, 0, 9, 52},
-        {QLocale(QLocale::Japanese, QLocale::Japan), 14, 2, 0, 1, 0},
+        { QLocale(QLocale::English, QLocale::UnitedStates), 86, 10, 4, 2, 4 },
+        { QLocale(QLocale::French, QLocale::Canada), 200, 10, 0, 9, 52 },
+        { QLocale(QLocale::Japanese, QLocale::Japan), 14, 2, 0, 1, 0 },
     };
     for (const Case& c : cases) {
         RegionCode::setLocaleForTest(c.system);
@@ -279,12 +284,12 @@ TEST_F(PlatenDialog, ThePictLimitRefusesSizesAndResolutionsAndKeepsThePreviousIt
     dialog->mSetPictLimit(true);
     alerts->expect(QStringLiteral("IDS_ERROR13_MSG_2")).expect(QStringLiteral("IDS_ERROR13_MSG_2"));
     run(kPlaten, &record, kMSIT, [&] {
-        ASSERT_TRUE(chooseResolution(600));   // A4 is too wide for a PICT line at 600 dpi
+        ASSERT_TRUE(chooseResolution(600)); // A4 is too wide for a PICT line at 600 dpi
         EXPECT_EQ(dialog->mScanRezPop->currentText(), LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(300));
         ASSERT_TRUE(chooseSize(2));
         ASSERT_TRUE(chooseResolution(600));
         EXPECT_EQ(shown().resolution, 600);
-        ASSERT_TRUE(chooseSize(21));   // merge sizes are refused from 300 dpi
+        ASSERT_TRUE(chooseSize(21)); // merge sizes are refused from 300 dpi
         EXPECT_EQ(dialog->mSizePopIndex2ScanSize[dialog->mScanSizePop->currentIndex()], 2);
         dialog->ok();
     });
@@ -294,11 +299,11 @@ TEST_F(PlatenDialog, ThePictLimitRefusesSizesAndResolutionsAndKeepsThePreviousIt
 
 TEST_F(PlatenDialog, SkewCorrectionOfALargeScanAsksFirst)
 {
-    for (const auto& [answer, on] : {std::pair {0, true}, std::pair {1, false}}) {
+    for (const auto& [answer, on] : { std::pair { 0, true }, std::pair { 1, false } }) {
         ScanPref record = platenDefaults();
         alerts->expect(QStringLiteral("IDS_ERROR20_MSG_1"), answer);
         run(kPlaten, &record, kMSIT, [&, on = on] {
-            ASSERT_TRUE(chooseResolution(600));   // A4 in colour at 600 dpi is about 104 MB
+            ASSERT_TRUE(chooseResolution(600)); // A4 in colour at 600 dpi is about 104 MB
             dialog->mTiltCorrectCB->click();
             EXPECT_EQ(dialog->mTiltCorrectCB->isChecked(), on);
             EXPECT_EQ(shown().tiltCorrection, on ? 1 : 0);
@@ -345,7 +350,7 @@ TEST_F(PlatenDialog, TheMultiCropQuestionForTheWholeAreaSize)
     ScanPref record = platenDefaults();
     const ScanPref before = record;
     dialogs->expectDialog(QStringLiteral("mfpScanDlogDelegate"), [&](QDialog&) {
-        dialog->ok();   // nothing changed: closes with 0 at once
+        dialog->ok(); // nothing changed: closes with 0 at once
         return dialog->result();
     });
     EXPECT_EQ(dialog->mStartForPushScan(kPlaten, &record, kPCIT, true), 0);
@@ -393,7 +398,7 @@ TEST_F(PlatenDialog, DefaultsResetEveryTypeAndEndOnTheDefaultType)
 TEST_F(PlatenDialog, UpdateParamBringsARecordInLineWithTheModel)
 {
     ScanPref record = platenDefaults();
-    record.typeInfo[0].sheetSize = 13;   // not listed for this model's platen
+    record.typeInfo[0].sheetSize = 13; // not listed for this model's platen
     record.typeInfo[0].numSizes = 28;
     dialog->updateParam(kPlaten, &record, kMSIT);
     EXPECT_EQ(record.typeInfo[0].sheetSize, 9);

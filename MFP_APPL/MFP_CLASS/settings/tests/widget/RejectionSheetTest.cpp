@@ -46,7 +46,7 @@ TEST_F(RejectionSheet, CancelKeepsTheSettingWhateverRowWasPicked)
 
 TEST_F(RejectionSheet, OkWritesTheRowShown)
 {
-    for (const std::int64_t start : {0, 1}) {
+    for (const std::int64_t start : { 0, 1 }) {
         std::int64_t setting = start;
         open(&setting, [](MFPRejectionSetting& shown) { shown.ok(); });
         EXPECT_EQ(setting, start);
