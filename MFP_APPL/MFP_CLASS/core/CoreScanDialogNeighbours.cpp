@@ -3,6 +3,9 @@
 #include "MFPRejectionSetting.h"
 #include "ScanDialogNeighbours.h"
 #include "mfpAppDelegate.h"
+#include "mfpScanDlogDelegate.h"
+#include "mfpScanDlog_ADFDelegate.h"
+#include "mfpScanSizeDlogDelegate.h"
 
 namespace {
 
@@ -38,4 +41,12 @@ void unregisterScanDialogNeighbours(mfpAppDelegate* core)
     neighbours.core = nullptr;
     if (&ScanDialogNeighbours::current() == &neighbours)
         ScanDialogNeighbours::setCurrent(nullptr);
+}
+
+void releaseScanSettingsDialogs()
+{
+    mfpScanSizeDlogDelegate::releaseShared();
+    mfpScanDlogDelegate::releaseShared();
+    mfpScanDlog_ADFDelegate::releaseShared();
+    MFPRejectionSetting::releaseShared();
 }

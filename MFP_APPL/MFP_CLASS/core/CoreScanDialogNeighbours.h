@@ -11,3 +11,6 @@ class mfpAppDelegate;
 void registerScanDialogNeighbours(mfpAppDelegate* core);
 // Takes the answers back, when `core` is the one registered.
 void unregisterScanDialogNeighbours(mfpAppDelegate* core);
+// Deletes the shared scan-settings dialogs and sheets: they hold windows, so
+// they go in the quit sequence, while Qt still runs.
+void releaseScanSettingsDialogs();

@@ -56,6 +56,11 @@ void mfpScanDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanDlogDelegate> 
     gMFPGlobal.scanDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
+void mfpScanDlogDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanDlogDelegate::mfpScanDlogDelegate(QWidget* parent)
     : ScanSettingsDialogBase(parent)
 {

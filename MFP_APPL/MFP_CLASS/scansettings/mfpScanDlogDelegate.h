@@ -22,6 +22,8 @@ class mfpScanDlogDelegate : public ScanSettingsDialogBase {
 public:
     static mfpScanDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanDlogDelegate> dialog);
+    // Deletes the shared object (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanDlogDelegate() override;

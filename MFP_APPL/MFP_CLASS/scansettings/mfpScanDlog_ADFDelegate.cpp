@@ -55,6 +55,11 @@ void mfpScanDlog_ADFDelegate::setSharedForTest(std::unique_ptr<mfpScanDlog_ADFDe
     gMFPGlobal.scanDlog_ADFDelegate = sharedSlot.set(std::move(dialog));
 }
 
+void mfpScanDlog_ADFDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)
     : ScanSettingsDialogBase(parent)
 {

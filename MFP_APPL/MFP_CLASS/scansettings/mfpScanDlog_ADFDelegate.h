@@ -25,6 +25,8 @@ class mfpScanDlog_ADFDelegate : public ScanSettingsDialogBase {
 public:
     static mfpScanDlog_ADFDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanDlog_ADFDelegate> dialog);
+    // Deletes the shared object (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanDlog_ADFDelegate(QWidget* parent = nullptr);
     ~mfpScanDlog_ADFDelegate() override;

@@ -64,6 +64,11 @@ void mfpScanSizeDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanSizeDlogDe
     gMFPGlobal.scanSizeDlogDelegate = sharedSlot.set(std::move(sheet));
 }
 
+void mfpScanSizeDlogDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanSizeDlogDelegate::mfpScanSizeDlogDelegate(QWidget* parent)
     : QDialog(parent)
 {

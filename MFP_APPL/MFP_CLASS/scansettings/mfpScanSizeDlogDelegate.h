@@ -36,6 +36,8 @@ class mfpScanSizeDlogDelegate final : public QDialog {
 public:
     static mfpScanSizeDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanSizeDlogDelegate> sheet);
+    // Deletes the shared object (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanSizeDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanSizeDlogDelegate() override;

@@ -29,6 +29,11 @@ void MFPRejectionSetting::setSharedForTest(std::unique_ptr<MFPRejectionSetting> 
     sharedSlot.set(std::move(sheet));
 }
 
+void MFPRejectionSetting::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 MFPRejectionSetting::MFPRejectionSetting(QWidget* parent)
     : QDialog(parent)
 {

@@ -19,6 +19,8 @@ class MFPRejectionSetting final : public QDialog {
 public:
     static MFPRejectionSetting& sharedDialog();
     static void setSharedForTest(std::unique_ptr<MFPRejectionSetting> sheet);
+    // Deletes the shared object (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit MFPRejectionSetting(QWidget* parent = nullptr);
     ~MFPRejectionSetting() override;
