@@ -15,7 +15,6 @@ public:
     {
         return core && core->mSetCurrentScanPref(source, scanPref);
     }
-    bool mGetCurrentJHST() override { return core && core->mGetCurrentJHST(); }
     void openRejectionSheet(std::int64_t* setting, QWidget* parent) override
     {
         MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);

@@ -29,11 +29,6 @@ bool ScanDialogNeighbours::mSetCurrentScanPref(std::int32_t, const ScanPref&)
     return false;
 }
 
-bool ScanDialogNeighbours::mGetCurrentJHST()
-{
-    return false;
-}
-
 void ScanDialogNeighbours::resetCautionDialogOpenFlag(std::int32_t) { }
 
 QWidget* ScanDialogNeighbours::applPrefDialog()

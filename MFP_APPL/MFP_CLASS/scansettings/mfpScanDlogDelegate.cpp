@@ -1,5 +1,6 @@
 #include "mfpScanDlogDelegate.h"
 
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "ScanDialogNeighbours.h"
@@ -297,7 +298,7 @@ DetailContext mfpScanDlogDelegate::detailContext() const
 
 bool mfpScanDlogDelegate::highSpeedFlag() const
 {
-    return isPushScanMode() ? mHiSpeedNetwork : ScanDialogNeighbours::current().mGetCurrentJHST();
+    return isPushScanMode() ? mHiSpeedNetwork : CoreAccess::current().mGetCurrentJHST();
 }
 
 QWidget* mfpScanDlogDelegate::pictAlertSecondWindow() const

@@ -1,6 +1,7 @@
 #include "mfpScanDlog_ADFDelegate.h"
 
 #include "ImageNamed.h"
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "ScanDialogNeighbours.h"
@@ -139,7 +140,7 @@ int mfpScanDlog_ADFDelegate::mStart(
     mScanPrefOld = *scanPref;
     mIsADFPushScanSetting = operationID >= 0;
     if (!mIsADFPushScanSetting)
-        mHiSpeedNetwork = ScanDialogNeighbours::current().mGetCurrentJHST();
+        mHiSpeedNetwork = CoreAccess::current().mGetCurrentJHST();
 
     std::array<std::int32_t, 12> types {};
     std::int32_t defaultType = 0;

@@ -35,7 +35,7 @@ TEST_F(ScanDialogsAtQuit, GoWithTheQuitSequence)
     EXPECT_EQ(gMFPGlobal.scanDlogDelegate, nullptr);
     EXPECT_EQ(gMFPGlobal.scanDlog_ADFDelegate, nullptr);
     EXPECT_EQ(gMFPGlobal.scanSizeDlogDelegate, nullptr);
-    EXPECT_FALSE(ScanDialogNeighbours::current().mGetCurrentJHST());
+    EXPECT_FALSE(ScanDialogNeighbours::current().mSetCurrentScanPref(0, ScanPref {}));
     EXPECT_EQ(&ScanDialogNeighbours::current(), inert) << "the inert answers are back";
 }
 

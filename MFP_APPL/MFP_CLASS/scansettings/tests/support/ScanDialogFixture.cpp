@@ -108,6 +108,7 @@ void ScanDialogTest::SetUp()
     alerts = &ScriptedAlerts::install();
     dialogs = &ScriptedDialogs::install();
     ScanDialogNeighbours::setCurrent(&neighbours);
+    CoreAccess::setCurrent(&core);
 
     const QString folder = path(QStringLiteral("models"));
     QDir().mkpath(folder);
@@ -142,6 +143,7 @@ void ScanDialogTest::TearDown()
     scanner.reset();
     database.reset();
     ScanDialogNeighbours::setCurrent(nullptr);
+    CoreAccess::setCurrent(nullptr);
     RegionCode::setLocaleForTest(std::nullopt);
     AlertService::setSharedForTest(nullptr);
     DialogService::setSharedForTest(nullptr);

@@ -6,6 +6,7 @@
 // device (its custom-area limits are the layer's fallback, 10 x 10 to
 // 215.9 x 297 mm) and a recording object in place of the core.
 
+#include "CoreAccess.h"
 #include "ScanDialogNeighbours.h"
 #include "ScanPref.h"
 
@@ -30,7 +31,6 @@ public:
         stored.push_back({ source, scanPref });
         return true;
     }
-    bool mGetCurrentJHST() override { return highSpeed; }
     void resetCautionDialogOpenFlag(std::int32_t flag) override { cautionFlags.push_back(flag); }
     void openRejectionSheet(std::int64_t* setting, QWidget*) override { rejectionSettings.push_back(setting); }
 
@@ -41,6 +41,12 @@ public:
     std::vector<Stored> stored;
     std::vector<std::int32_t> cautionFlags;
     std::vector<std::int64_t*> rejectionSettings;
+};
+
+// The core's answer about high-speed transfer.
+class HighSpeedCore final : public CoreAccess {
+public:
+    bool mGetCurrentJHST() override { return highSpeed; }
     bool highSpeed = false;
 };
 
@@ -55,6 +61,7 @@ protected:
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     RecordingNeighbours neighbours;
+    HighSpeedCore core;
     std::unique_ptr<ModelDescription> database;
     std::unique_ptr<CPlatenry> scanner;
 };

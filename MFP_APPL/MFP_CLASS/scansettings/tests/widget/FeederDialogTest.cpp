@@ -248,7 +248,7 @@ TEST_F(FeederDialog, TheSheetsWorkOnTheTypeShown)
 
 TEST_F(FeederDialog, UnderHighSpeedTransferNo100200Or400DpiIsOffered)
 {
-    neighbours.highSpeed = true;
+    core.highSpeed = true;
     ScanPref record = feederDefaults(0);
     const int answer = run(&record, kMSIT, [&] {
         EXPECT_TRUE(dialog->mHiSpeedNetwork);
