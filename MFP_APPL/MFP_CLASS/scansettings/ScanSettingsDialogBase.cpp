@@ -71,6 +71,8 @@ void ScanSettingsDialogBase::makeCommonControls()
     auto pop = [this](QComboBox** control, QLabel** title, const char* titleKey, const char* toolTipKey) {
         *title = new QLabel(LocalizedString(QLatin1String(titleKey)), mUpperView);
         *control = new QComboBox(mUpperView);
+        // The items change with every run and sheet type; the longest must show whole.
+        (*control)->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         (*control)->setToolTip(LocalizedString(QLatin1String(toolTipKey)));
     };
     pop(&mScanSheetKindPop, &mScanSheetKindPop_Title, "IDS_READ1_MSG_2", "IDS_READ2_MSG_1");
