@@ -2,33 +2,18 @@
 // OK stores for the printer and pushes into the scanner object is what the
 // next scan uses.
 
-#include "AppDelegateBridge.h"
-#include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
-#include "MFPPCInfoManager.h"
 #include "ScanCodes.h"
-#include "mfpAppDelegate.h"
-#include "mfpPicViewManage.h"
+#include "StartedCoreFixture.h"
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 
-#include "Bundle.h"
 #include "CPlatenry.h"
-#include "Clock.h"
 #include "FixedRecord.h"
-#include "HistoryManager.h"
-#include "PreferenceManager.h"
-#include "ProcessServices.h"
-#include "RegionCode.h"
-#include "ScriptedAlerts.h"
-#include "ScriptedDialogs.h"
-#include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -56,32 +41,12 @@ int pixels(double millimetres, int dpi)
     return static_cast<int>(std::lround(millimetres / 25.4 * dpi));
 }
 
-class ScanSettingsDialogScan : public VirtualScannerTest {
+class ScanSettingsDialogScan : public StartedCoreTest {
 protected:
     void SetUp() override
     {
-        VirtualScannerTest::SetUp();
-        Clock::setCurrentForTest(&clock);
-        alerts = &ScriptedAlerts::install();
-        dialogs = &ScriptedDialogs::install();
-        const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
-        QDir().mkpath(bundle);
-        ASSERT_TRUE(
-            QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
-        Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
-        RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
-        setTerminateApplicationForTest([] {});
-        resetShared();
-        mfpAppDelegate::initialize();
-        gMFPGlobal = MFPGlobalRecord {};
-        gMFPGlobal.launchMode = LaunchMode::Normal;
-        gMFPGlobal.parentPid = -1;
-        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-        gMFPGlobal.picViewManage = &manager;
-        core = std::make_unique<mfpAppDelegate>();
-        core->setSingleInstanceCheckForTest([] { return true; });
-        ASSERT_TRUE(core->applicationDidFinishLaunching());
-        ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+        StartedCoreTest::SetUp();
+        startCore();
         ASSERT_NE(gMFPGlobal.scanner, nullptr);
     }
 
@@ -89,25 +54,7 @@ protected:
     {
         mfpScanDlogDelegate::setSharedForTest(nullptr);
         mfpScanDlog_ADFDelegate::setSharedForTest(nullptr);
-        core.reset();
-        gMFPGlobal = MFPGlobalRecord {};
-        resetShared();
-        Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
-        setTerminateApplicationForTest({});
-        RegionCode::setLocaleForTest(std::nullopt);
-        Clock::setCurrentForTest(nullptr);
-        AlertService::setSharedForTest(nullptr);
-        DialogService::setSharedForTest(nullptr);
-        VirtualScannerTest::TearDown();
-    }
-
-    static void resetShared()
-    {
-        AppDelegateBridge::setSharedForTest(nullptr);
-        PreferenceManager::setSharedForTest(nullptr);
-        HistoryManager::setSharedForTest(nullptr);
-        ShelfwrightWrapper::setSharedForTest(nullptr);
-        MFPPCInfoManager::setSharedForTest(nullptr);
+        StartedCoreTest::TearDown();
     }
 
     std::unique_ptr<PrinterPref> storedRecord()
@@ -134,11 +81,6 @@ protected:
         return recorder.pagePaths();
     }
 
-    ManualClock clock;
-    ScriptedAlerts* alerts = nullptr;
-    ScriptedDialogs* dialogs = nullptr;
-    mfpPicViewManage manager;
-    std::unique_ptr<mfpAppDelegate> core;
 };
 
 TEST_F(ScanSettingsDialogScan, PlatenA5At150DpiIsStoredAndScanned)
