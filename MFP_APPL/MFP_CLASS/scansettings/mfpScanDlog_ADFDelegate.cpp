@@ -1,7 +1,7 @@
 #include "mfpScanDlog_ADFDelegate.h"
 
-#include "ImageNamed.h"
 #include "CoreAccess.h"
+#include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "ScanDialogNeighbours.h"
