@@ -65,7 +65,7 @@ QStringList itemKeys()
     return keys;
 }
 
-std::int32_t positionOfRegionCode(std::int32_t regionCode)
+std::int32_t positionOfRegionCode(std::int64_t regionCode)
 {
     if (ownRegion())
         return regionCode == kOwnListRegion ? 0 : 1;
@@ -90,7 +90,7 @@ std::int32_t regionCodeAtPosition(std::int32_t position, std::int32_t unchanged)
 
 } // namespace OcrLanguageList
 
-std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int32_t regionCode)
+std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int64_t regionCode)
 {
     return OcrLanguageList::positionOfRegionCode(regionCode);
 }

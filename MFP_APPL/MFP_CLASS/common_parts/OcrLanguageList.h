@@ -21,7 +21,7 @@ std::int16_t systemRegionCode();
 // The text keys of the items, in list order, for the system's region.
 QStringList itemKeys();
 // The position a region code preselects.
-std::int32_t positionOfRegionCode(std::int32_t regionCode);
+std::int32_t positionOfRegionCode(std::int64_t regionCode);
 // The region code of a list position; `unchanged` for a position outside the
 // two-item list of region 14, and 0 outside the long list.
 std::int32_t regionCodeAtPosition(std::int32_t position, std::int32_t unchanged);

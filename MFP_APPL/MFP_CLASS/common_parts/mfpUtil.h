@@ -112,7 +112,7 @@ QString mfp_Util_GetAppNameByExtention(const QString& extension);
 
 // The position of a region code in the OCR language list, and the region
 // code of a position (0 outside the list); OcrLanguageList holds the table.
-std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int32_t regionCode);
+std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int64_t regionCode);
 std::int32_t mfp_Util_GetRegionCodeFromRegCodeIndex(std::int32_t position);
 
 // ---- Dates ---------------------------------------------------------------

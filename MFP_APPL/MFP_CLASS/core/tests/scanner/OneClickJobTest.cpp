@@ -21,6 +21,7 @@
 
 #include "MFPEXIFManager.h"
 #include "ObjectTable.h"
+#include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
