@@ -2,6 +2,7 @@
 
 #include "AppDelegateBridge.h"
 #include "ApplicationBus.h"
+#include "BrowserPanelNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "MFPGlobalRecord.h"
@@ -81,6 +82,8 @@ AppDelegate* AppDelegate::sharedAppDelegate()
 AppDelegate::AppDelegate()
 {
     mfpAppDelegate::initialize();
+    // The browser answers the panels below it from the start.
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
@@ -100,6 +103,8 @@ AppDelegate::~AppDelegate()
     if (gMFPGlobal.picViewManage == mPicViewManage.get())
         gMFPGlobal.picViewManage = nullptr;
     mCore.reset();
+    if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
+        PanelNeighbours::setCurrent(nullptr);
     if (gShared == this)
         gShared = nullptr;
 }

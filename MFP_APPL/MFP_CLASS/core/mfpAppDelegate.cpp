@@ -69,6 +69,7 @@ mfpAppDelegate::mfpAppDelegate()
     mAppl = qobject_cast<QApplication*>(QCoreApplication::instance());
     gMFPGlobal.appDelegate = this;
     gShared = this;
+    CoreAccess::setCurrent(this);
 }
 
 mfpAppDelegate::~mfpAppDelegate()
@@ -92,6 +93,8 @@ mfpAppDelegate::~mfpAppDelegate()
         gMFPGlobal.appDelegate = nullptr;
     if (gShared == this)
         gShared = nullptr;
+    if (&CoreAccess::current() == this)
+        CoreAccess::setCurrent(nullptr);
 }
 
 bool mfpAppDelegate::endApplication()
@@ -437,6 +440,11 @@ void mfpAppDelegate::mSetWindowTitle()
     const QString title = QStringLiteral("%1   - %2 -").arg(titleText(), device);
     if (QWidget* window = AppDelegateBridge::sharedAppDelegateBridge().mainWindow())
         window->setWindowTitle(title);
+}
+
+QWidget* mfpAppDelegate::mainWindow()
+{
+    return AppDelegateBridge::sharedAppDelegateBridge().mainWindow();
 }
 
 void mfpAppDelegate::mSetMainMenuEnable(bool enable)

@@ -1,7 +1,5 @@
 #include "ApplicationLifecycle.h"
 
-#include "AppDelegate.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -17,11 +15,6 @@ std::function<void()>& testAction()
 } // namespace
 
 ApplicationLifecycle::~ApplicationLifecycle() = default;
-
-std::unique_ptr<ApplicationLifecycle> makeApplicationLifecycle()
-{
-    return std::make_unique<AppDelegate>();
-}
 
 void setRunningLifecycle(ApplicationLifecycle* lifecycle)
 {

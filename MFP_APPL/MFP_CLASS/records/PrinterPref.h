@@ -11,12 +11,16 @@
 #include "ScanActionInfo.h"
 #include "ScanPref.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 inline constexpr int kNumScanSources = 4;      // indexed by ScanType
 inline constexpr int kNumOneClickKinds = 13;   // indexed by OneClickKind
+
+// Copies of a printer's thirteen one-click records, by OneClickKind.
+using OneClickRecords = std::array<ScanActionInfo, kNumOneClickKinds>;
 
 struct PrinterPref {
     FourCharCode signature;                 // 'S800'

@@ -8,6 +8,7 @@
 #include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
 #include "OneClickWindow.h"
+#include "OutputLimits.h"
 #include "MFPPCInfoManager.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -209,6 +211,7 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
         }
         ASSERT_TRUE(AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(31));
         ASSERT_NE(job(), nullptr);
+        alerts->expect(QStringLiteral("IDS_ONECLICK_BUSY"));
         EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Mail))
             << "a second one-click action while a job runs is refused";
         ASSERT_TRUE(waitForSavePhase());
@@ -392,14 +395,10 @@ TEST_F(OneClickJob, BackSideScanThatCannotStartEndsTheJobAndKeepsTheFrontSides)
     const int fronts = job()->getNumScanedFiles();
     ASSERT_GT(fronts, 0);
 
-    // A file stands where the page folder was: the back-side scan cannot start.
-    const QString folder = QFileInfo(job()->getImageURL(0).toLocalFile()).absolutePath();
-    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
-    writeTestFile(folder, "not a folder");
+    // The device is busy when the back sides are to be scanned.
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("busy"));
     alerts->expect(QStringLiteral("IDS_ERROR12_MSG_2"));
     tick();
-    ASSERT_TRUE(QFile::remove(folder));
-    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
     ASSERT_NE(job(), nullptr);
     EXPECT_FALSE(job()->mIsNowScanning());
     EXPECT_EQ(job()->mGetSaveStatus(), kNoErr) << "the front sides go on to be saved";
@@ -489,6 +488,30 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
     }
 }
 
+// The OCR hand-over does not exist yet: an OCR job ends after its save like
+// any other, and the next job may start. A job asked for while one runs is
+// refused with a message.
+TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
+{
+    setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
+        autoSaving(info, "TIFF", 0, Folder::Plain);
+        info.applicationList[0] = fourcc("TEXT");
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Ocr));
+    alerts->expect(QStringLiteral("IDS_ONECLICK_BUSY"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0) << "the job ends after its save";
+    EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.tif")}, QDir::Files).size(), 1);
+
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
+    EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+}
+
 TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 {
     core->mSetJHSTInfo(1, gMFPGlobal.printerName);
@@ -513,3 +536,58 @@ TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 }
 
 } // namespace
+
+// Every question about free space is asked of the volume the pages go to,
+// which need not be the one the system starts from.
+TEST_F(OneClickJob, FreeSpaceIsMeasuredWhereThePagesGo)
+{
+    struct Case {
+        const char* where;
+        std::function<void(ScanActionInfo&)> record;
+        QString dialog;   // the dialog whose OK asks; empty: only the start asks
+        bool shownAgain;  // the dialog comes back after the pass its OK started
+    };
+    const Case cases[] = {
+        {"before the scan", [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); }, {}, false},
+        {"scan-more panel", [](ScanActionInfo& info) {
+             autoSaving(info, "JPEG", 0, Folder::Plain);
+             info.autoSave = 0;
+         }, QStringLiteral("MessagePanel"), true},
+        {"manual duplex guide", manualDuplexRecord, QStringLiteral("mfpScanADFDuplexDlogDelegate"), false},
+    };
+    QStringList asked;
+    OutputLimits::setFreeBytesForTest([&asked](const QString& folder) {
+        asked << folder;
+        return qint64(4) << 30;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        asked.clear();
+        setRecord(OneClickKind::Save, c.record);
+        if (!c.dialog.isEmpty()) {
+            // OK once (the scan goes on), then the other button.
+            dialogs->expectDialog(c.dialog, [&asked](QDialog& dialog) {
+                const qsizetype before = asked.size();
+                if (auto* guide = dynamic_cast<mfpScanADFDuplexDlogDelegate*>(&dialog))
+                    guide->ok();
+                else
+                    dialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+                EXPECT_EQ(asked.size(), before + 1) << "OK asks about free space";
+                return dialog.result();
+            });
+            if (c.shownAgain)
+                dialogs->expectDialog(c.dialog, [](QDialog&) { return 0; });
+        }
+        ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+        const QString pageFolder = gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/OSCN_MFP");
+        for (int ticks = 0; ticks < 40 && job(); ++ticks) {
+            ASSERT_TRUE(waitUntil([] { return !job() || !job()->mIsNowScanning(); }));
+            tick();
+        }
+        EXPECT_EQ(job(), nullptr);
+        ASSERT_FALSE(asked.isEmpty());
+        for (const QString& folder : std::as_const(asked))
+            EXPECT_EQ(folder.toStdString(), pageFolder.toStdString());
+    }
+    OutputLimits::setFreeBytesForTest({});
+}

@@ -2,9 +2,9 @@
 
 // What runs the application once the event loop exists: the finish-launching
 // step after QApplication is made, the should-terminate question and the
-// terminate step, which does all the quit work before exec() returns.
-// makeApplicationLifecycle() is the one place that chooses the object: the
-// application delegate. Main thread only.
+// terminate step, which does all the quit work before exec() returns. The
+// core implements it (the application delegate) and registers the running
+// one, so every area may ask the application to end. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -21,8 +21,6 @@ public:
     // Runs once, when the event loop is about to end (quit or SIGTERM).
     virtual void applicationWillTerminate() = 0;
 };
-
-std::unique_ptr<ApplicationLifecycle> makeApplicationLifecycle();
 
 // The running lifecycle (set by the program's entry while the loop runs).
 void setRunningLifecycle(ApplicationLifecycle* lifecycle);
