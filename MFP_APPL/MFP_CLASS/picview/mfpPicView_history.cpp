@@ -73,7 +73,7 @@ QDateTime parseHistoryDate(const QString& text)
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() < 2)
         return {};
-    const QDate day = QDate::fromString(parts[0], QStringLiteral("y-M-d"));
+    const QDate day = QDate::fromString(parts[0], QStringLiteral("yyyy-M-d"));
     const QTime time = QTime::fromString(parts[1], QStringLiteral("H:m:s"));
     if (!day.isValid() || !time.isValid())
         return {};
