@@ -80,6 +80,13 @@ TEST_P(GridToolTipOfFile, ShowsWhatTheFileKindHas)
     EXPECT_TRUE(tip.contains(line("IDS_SCAN2_MSG_9", QString()).section(QLatin1Char('%'), 0, 0)));
     EXPECT_EQ(tip.contains(line("IDS_TESRX_MSG_108")), row.showsDepth) << tip.toStdString();
     EXPECT_TRUE(tip.endsWith(line("IDS_CATEGORY_MSG_46") + QLatin1Char(' ') + line("IDS_CATEGORY_MSG_4")));
+
+    // The selected-image list's builder reads the file itself and has no depth line.
+    PicData listed = record(0);
+    grid->mGetToolTip(listed);
+    EXPECT_EQ(listed.toolTip.contains(line("IDS_SCAN2_MSG_8", QStringLiteral("4"), QStringLiteral("3"))), row.showsPixels)
+        << listed.toolTip.toStdString();
+    EXPECT_FALSE(listed.toolTip.contains(line("IDS_TESRX_MSG_108")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Picview, GridToolTipOfFile,
