@@ -361,6 +361,10 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
 {
     PicViewNeighbours& neighbours = PicViewNeighbours::current();
     AlertService& alerts = AlertService::shared();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        alerts.beep();
+        return false;
+    }
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     MFPCopyAlertPanelController& panel = MFPCopyAlertPanelController::sharedSharedCopyAlertPanelController();
     panel.resetAll(paths.size() > 1);
