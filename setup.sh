@@ -23,6 +23,10 @@ PACKAGES=(
     # build and test tools
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     dbus xvfb xauth
+    # screenshots of the running program under Xvfb (/usr/bin/import)
+    imagemagick
+    # drawing the artwork generators' pictures (resources/images)
+    python3-pil
     # Qt 6
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite fonts-dejavu-core
     # opening files and folders, default applications
