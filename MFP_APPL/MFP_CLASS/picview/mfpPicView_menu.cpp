@@ -330,7 +330,10 @@ void mfpPicView::performPasteAction()
     const QString folder = gMFPGlobal.picturesDir.pathNSStr;
     const QStringList paths = filesInClipboard();
     bool changed = false;
-    if (!paths.isEmpty()) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // An empty folder path joined with a name is a file in the root folder.
+        AlertService::shared().beep();
+    } else if (!paths.isEmpty()) {
         changed = mCopyFilesToFolder(paths, folder, CopyFailureReport::EachFile);
     } else if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasImage()) {
         // A picture from an application that offers no file becomes a new file.

@@ -180,6 +180,38 @@ INSTANTIATE_TEST_SUITE_P(Picview, GridPastePathLength,
     ::testing::Values(LengthCase{"reaches824", 800, 24, false}, LengthCase{"below824", 800, 23, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With no picture folder chosen the destination path is empty; joined with
+// a file name it would name a file in the root folder.
+class GridPasteWithoutFolder : public GridClipboard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GridPasteWithoutFolder, PastesNothing)
+{
+    makeGrid(QSize(200, 100), 1);
+    gMFPGlobal.picturesDir = DirInfo {};
+    const QString unique = QFileInfo(root()).fileName();
+    const QString source = path(QStringLiteral("in/") + unique + QStringLiteral(".jpg"));
+    writeTestFile(source, "x");
+    if (QLatin1String(GetParam()) == QLatin1String("file")) {
+        otherApplicationCopies({ source });
+    } else {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+    }
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(QDir::Files);
+    grid->performPasteAction();
+    const QStringList rootAfter = QDir(QStringLiteral("/")).entryList(QDir::Files);
+    for (const QString& added : rootAfter) {
+        if (!rootBefore.contains(added))
+            QFile::remove(QStringLiteral("/") + added);
+    }
+    EXPECT_EQ(rootAfter, rootBefore);
+    EXPECT_EQ(alerts->beeps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picview, GridPasteWithoutFolder, ::testing::Values("file", "picture"),
+    [](const auto& info) { return std::string(info.param); });
+
 TEST_F(GridClipboard, APictureFromAnApplicationWithoutFilesPastesAsANewFile)
 {
     showFolder(0);
