@@ -5,6 +5,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
+#include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
@@ -150,6 +151,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    releaseScanSettingsDialogs();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 
