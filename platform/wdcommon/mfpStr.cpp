@@ -33,3 +33,8 @@ QString mfp_Str_DataSizeStr(qint64 bytes, int decimals)
     }
     return QStringLiteral("%1 %2").arg(QString::number(value, 'f', decimals), QLatin1String(kUnits[unit]));
 }
+
+QString mfp_Str_NSStrEllipsedPath(qreal width, const QString& path, const QFont& font)
+{
+    return QFontMetricsF(font).elidedText(path, Qt::ElideMiddle, width);
+}
