@@ -5,8 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Workspace {
 
@@ -53,7 +55,26 @@ bool revealFolder(const QString& folder)
 
 bool recycle(const QString& path)
 {
-    return QFile::moveToTrash(path);
+    // Without the user's data folder the trash would be set up in the
+    // current folder, where no one looks for it: make the folder first, and
+    // take back a file that went anywhere but an absolute trash.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        return false;
+    if (!QFileInfo(dataHome).isDir()) {
+        if (!QDir().mkpath(dataHome))
+            return false;
+        QFile::setPermissions(dataHome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return false;
+    if (QDir::isAbsolutePath(inTrash))
+        return true;
+    QFile::rename(inTrash, path);
+    const QFileInfo placed(inTrash);
+    QFile::remove(placed.absolutePath() + QStringLiteral("/../info/") + placed.fileName() + QStringLiteral(".trashinfo"));
+    return false;
 }
 
 } // namespace Workspace

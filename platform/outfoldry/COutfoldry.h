@@ -106,3 +106,6 @@ public:
 // when the name is taken while copying); keeps the modification time when
 // `keepDate` is set.
 StatusCode CopyFileAtURLforResult(const QUrl& source, const QUrl& destination, bool keepDate);
+// The same, but a file at `destination` is replaced, and only once the copy
+// is complete: when the copy fails the old file stays as it was.
+StatusCode CopyFileAtURLReplacing(const QUrl& source, const QUrl& destination, bool keepDate);

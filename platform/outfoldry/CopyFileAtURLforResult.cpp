@@ -10,13 +10,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-StatusCode CopyFileAtURLforResult(const QUrl& source, const QUrl& destination, bool keepDate)
+namespace {
+
+// The copy is written under a temporary name beside the destination and
+// renamed only when complete, so a failed copy never leaves a partial file
+// and never touches a file already at the destination.
+StatusCode copyFile(const QUrl& source, const QUrl& destination, bool keepDate, OutputFile::Commit mode)
 {
     QString from;
     QString to;
     if (const StatusCode status = sourceAndDestination(source, destination, &from, &to); status != kNoErr)
         return status;
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+    if (mode == OutputFile::Commit::KeepExisting && (QFileInfo::exists(to) || QFileInfo(to).isSymLink()))
         return kDupFNErr;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -45,5 +50,17 @@ StatusCode CopyFileAtURLforResult(const QUrl& source, const QUrl& destination, b
         if (::utimensat(AT_FDCWD, QFile::encodeName(output.temporaryPath()).constData(), times, 0) != 0)
             return lastErrnoStatus();
     }
-    return output.commit(OutputFile::Commit::KeepExisting);
+    return output.commit(mode);
+}
+
+} // namespace
+
+StatusCode CopyFileAtURLforResult(const QUrl& source, const QUrl& destination, bool keepDate)
+{
+    return copyFile(source, destination, keepDate, OutputFile::Commit::KeepExisting);
+}
+
+StatusCode CopyFileAtURLReplacing(const QUrl& source, const QUrl& destination, bool keepDate)
+{
+    return copyFile(source, destination, keepDate, OutputFile::Commit::Replace);
 }

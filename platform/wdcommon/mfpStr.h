@@ -1,7 +1,7 @@
 #pragma once
 
 // Text helpers of the common utilities: the short date text of a date
-// record and text fitted to a width. Main thread (fonts).
+// record, file sizes and text fitted to a width. Main thread (fonts).
 
 #include "DateTimeRec.h"
 #include "MacTypes.h"
@@ -11,6 +11,9 @@
 
 // "yyyy/MM/dd", which reads back with "%Y/%m/%d".
 void mfp_Str_DateTimeRecToShortStr(const DateTimeRec& date, Str255* text);
+// A file size as a short text: whole bytes below 1 KB ("512 B"), else KB, MB
+// or GB (powers of 1,024) with `decimals` decimals ("1.50 MB").
+QString mfp_Str_DataSizeStr(qint64 bytes, int decimals);
 // `text` when it fits `width` in `font`, else its beginning and an ellipsis.
 QString mfp_Str_NSStrEllipsed(qreal width, const QString& text, const QFont& font);
 // `path` when it fits `width` in `font`, else its beginning and end around an

@@ -50,10 +50,13 @@ mfpPicView::mfpPicView(QWidget* parent) : PicView(parent), mReader(std::make_uni
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+    mMakeMenu();
 }
 
 mfpPicView::~mfpPicView()
 {
+    delete _nameChangeField.data();
     if (mRequestTimer)
         mRequestTimer->cancel();
     mReader->waitForDone();
@@ -221,15 +224,6 @@ void mfpPicView::redraw()
 
 void mfpPicView::mAddFilesToIDXCategoryContainer(const QStringList&) { }
 void mfpPicView::mChangeImagesOfIDXCategory(const QStringList&, std::int32_t) { }
-void mfpPicView::mSendSelectedItemInfoToTreeView(qint64) { }
-void mfpPicView::mSetToolTipToData(PicData&, qint64) { }
-
-void mfpPicView::mSortHistoryContainer(std::vector<PicData*>& records, qint64 count, std::int32_t sortKind)
-{
-    // Without the history facts the pictures keep the date order.
-    mExe_QSort(records.data(), count,
-        sortKind == kSortDateDescending ? mExe_QSort_CompareDateDescending : mExe_QSort_CompareDateAscending);
-}
 
 QAbstractScrollArea* mfpPicView::enclosingScrollView() const
 {

@@ -11,7 +11,9 @@
 // below. Geometry is in grid coordinates: y grows upwards from the bottom of
 // the grid, row 0 at the top. Main thread only.
 
+#include "MFPNameChangeField.h"
 #include "MacTypes.h"
+#include "Pasteboard.h"
 #include "PicData.h"
 #include "PicView.h"
 
@@ -19,6 +21,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QImage>
 #include <QSizeF>
@@ -33,7 +36,14 @@
 
 class CIntakery;
 class QAbstractScrollArea;
+class QAction;
+class QContextMenuEvent;
+class QDrag;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QKeyEvent;
 class QPainter;
@@ -163,8 +173,8 @@ public:
     QString barText(const ViewKeepRow& row) const;
     // The label under a picture, before fitting.
     QString labelText(const PicData& record) const;
-    // Opens the in-place rename field over a label (the field itself is the
-    // rename feature's); by default nothing opens.
+    // Opens the in-place rename field over the label of record `index`
+    // (grid coordinates), unless one is open.
     virtual void mStartNameChange(qint64 index, const QRectF& labelRect);
 
     // --- thumbnail loading -----------------------------------------------------
@@ -204,10 +214,8 @@ public:
     void mClearAllSelection();
     bool performKeyEquivalent(QKeyEvent* event);
     void keyDown(QKeyEvent* event);
-    virtual QMenu* menuForEvent(QMouseEvent* event);
-    // Starts dragging the selected pictures (the drag feature's); by default nothing.
+    // Drags the selected pictures, pressed record `index` giving the picture.
     virtual void dragItems(std::int32_t index, QMouseEvent* event, const QSizeF& imageSize);
-    virtual void controlTextDidEndEditing();
     qint64 mGetLastClickedPicDataNum() const { return mClickedDataIndex; }
     QRectF trackingRect() const { return _trackingRect; }
     // The event that opened the context menu; a press with it is a menu press.
@@ -220,12 +228,107 @@ public:
     QRectF mGetVisibleBounds() const { return mVisibleBounds; }
     QRectF mGetItemDestRect(qint64 index) const;
 
-    // --- hooks of the category view and of the later grid features ----------
-    virtual void mAddFilesToIDXCategoryContainer(const QStringList& paths);
-    virtual void mChangeImagesOfIDXCategory(const QStringList& paths, std::int32_t indexCode);
+    // --- context menu and clipboard (mfpPicView_menu.cpp) --------------------
+    // Tags of the menu's items.
+    enum MenuTag : int {
+        kMenuZoom = 11,
+        kMenuCheck = 21,
+        kMenuUncheck = 22,
+        kMenuCheckAll = 23,
+        kMenuUncheckAll = 24,
+        kMenuCopy = 32,
+        kMenuPaste = 33,
+        kMenuTrash = 41,
+        kMenuRefresh = 51,
+        kMenuRename = 61,
+        kMenuCategory = 81,
+    };
+    // The grid's menu prepared for a right-click at the event: the selection
+    // follows the click, the items are enabled by the targets. Null without menu.
+    virtual QMenu* menuForEvent(QMouseEvent* event);
+    QMenu* menu() const { return mMenu; }
+    // Replaces the menu (not owned; null leaves the grid without one); its
+    // items run menuButtonAction by their tags.
+    void setMenu(QMenu* menu);
+    void updateMenuItem(QAction* item, bool hasItems, qint64 numTargets, qint64 numSelectedItems);
+    virtual void menuButtonAction(QAction* item);
+    // The paths of the selected records when the menu opened.
+    QStringList menuTargetPaths() const { return _menuActTargetPaths; }
+    // The files on the system clipboard; empty when it holds none.
+    static QStringList filesInClipboard();
+    void performCopyAction(const QStringList& paths);
+    // Copies the clipboard's files into the chosen picture folder.
+    void performPasteAction();
+    void performTrashAction(const QStringList& paths);
+    void performSelectAction(const QStringList& paths);
+    void performUnselectAction(const QStringList& paths);
+    void performNameChangeAction(const QStringList& paths);
+    // How failed copies of a batch are told: one message each (paste), or
+    // one message naming them all (files dropped on the grid).
+    enum class CopyFailureReport { EachFile, Summary };
+    // Copies `paths` into `folder`: a file of the folder itself is
+    // duplicated under a free name; a name already there is replaced only
+    // when the user says so, and only once the copy is complete. True when
+    // a file was copied.
+    bool mCopyFilesToFolder(const QStringList& paths, const QString& folder, CopyFailureReport report);
+
+    // --- drag and drop (mfpPicView_drag.cpp) ------------------------------------
+    // What the drag running now offers; the lists and trees of the
+    // application read it during the drop.
+    struct DraggingInfo {
+        QImage image;
+        QMimeData* pasteboard = nullptr; // owned by the drag
+        QStringList declareType;
+        QList<Pasteboard::ImageFileItem> objInfo;
+    };
+    const DraggingInfo* draggingInfo() const { return _draggingInfo.get(); }
+    // The drag image: the picture scaled into `size`, a count badge for two or more.
+    QImage mMakeDragImage(const QImage& picture, const QSizeF& size, qint64 count) const;
+    // The selected records as drag data: our picture payload and their files.
+    std::unique_ptr<QMimeData> mMakeDragData(QList<Pasteboard::ImageFileItem>* items);
+    // Drops the dragged pictures into the selected-image list, when `source`
+    // is this grid; asked by that list at the end of a drag over it.
+    bool draggedImagesToSelectedImageView(QObject* source);
+    // Test seam: runs the drag instead of QDrag::exec.
+    static void setDragRunnerForTest(std::function<void(QDrag&)> runner);
+
+    // --- end of in-place renaming (mfpPicView_rename.cpp) -----------------
+    MFPNameChangeField* nameChangeField() const { return _nameChangeField; }
+    bool isChangedName() const { return _isChangedName; }
+    virtual void controlTextDidEndEditing(MFPNameChangeTextField* field);
+
+    // --- tool tips (mfpPicView_tooltip.cpp) ------------------------------------
+    virtual void mSetToolTipToData(PicData& record, qint64 index);
+    // The tool tip of a record taken into the selected-image list.
+    void mGetToolTip(PicData& record);
+
+    // --- rotate, flip and trim (mfpPicView_retouch.cpp) ----------------------------
+    void mImageRotate_90Plus();
+    void mImageRotate_90Minus();
+    // Mirrors left-right as the page is shown.
+    void mImageHoriInvert();
+    // On: the detail window trims the page; off: the whole page again.
+    bool mImageTrimming(bool on);
+    void mSetTrimmingButtonToggle(bool flag);
+    void mSetColorCorrectButtonToggle(bool flag);
+
+    // --- history and the navigation trees (mfpPicView_history.cpp) -------------
+    // The history list the disk panel filled the grid from: each record
+    // learns its history kind and date, in list order.
+    void mSetHistoryContainer(const QVariant& container, std::int32_t sortKind);
+    void mGetHistoryInfoFromContainer(qint64 index, Handle<PicData>& records, const QVariantList& container);
+    // Date strings and paths of the date entries, in pairs.
+    static QStringList mGetFilePathsFromContainer(const QVariantList& dateEntries);
     virtual void mSortHistoryContainer(std::vector<PicData*>& records, qint64 count, std::int32_t sortKind);
     virtual void mSendSelectedItemInfoToTreeView(qint64 index);
-    virtual void mSetToolTipToData(PicData& record, qint64 index);
+    // The tree row of the selected record `index`; none when there is nothing to show.
+    std::optional<QVariantMap> mGetSelectedItemInfo(qint64 index);
+    // Selects the first valid record; false when there is none.
+    bool mSelectFirstItem(qint64* index);
+
+    // --- hooks of the category view ------------------------------------------------
+    virtual void mAddFilesToIDXCategoryContainer(const QStringList& paths);
+    virtual void mChangeImagesOfIDXCategory(const QStringList& paths, std::int32_t indexCode);
 
     // The scroll view around the grid, when it is in one.
     QAbstractScrollArea* enclosingScrollView() const;
@@ -247,6 +350,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The row image of a row: the cached copy, else its file, else none.
     QImage rowImage(const ViewKeepRow& row);
     // Draws `image` into `rect` (y-up coordinates of `target`, whose height is `targetHeight`).
@@ -270,6 +377,13 @@ protected:
     void forEachPlacedItem(const std::function<bool(qint64, PicData&, const QRectF&)>& visit);
     // Frame, scroll position (the top) and drawing after scanned pages changed.
     void showScannedPages(float contentHeight);
+    // The grid's own context menu, with every item.
+    void mMakeMenu();
+    // The record's tool-tip area and text go, so both are built again.
+    void forgetToolTip(PicData& record);
+    // Turns or mirrors every selected page whose file exists.
+    enum class Retouch { TurnRight, TurnLeft, Mirror };
+    void mRetouchSelected(Retouch kind);
 
     std::int32_t mMode = kModeNone;
     CIntakery* mStorageCache = nullptr;
@@ -339,6 +453,15 @@ protected:
     QSizeF mLastSuperViewSize;
 
     bool _isChangedName = false;
+    QPointer<MFPNameChangeField> _nameChangeField;
+
+    // Context menu.
+    QMenu* mMenu = nullptr;
+    QStringList _menuActTargetPaths;
+    std::unique_ptr<QMouseEvent> mMenuEvent;
+
+    // The drag running now.
+    std::unique_ptr<DraggingInfo> _draggingInfo;
 
     // Thumbnails read in the background for the queued request; the grid
     // still applies one at a time, on its timer, under the list age.

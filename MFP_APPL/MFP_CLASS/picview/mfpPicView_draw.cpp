@@ -499,5 +499,3 @@ void mfpPicView::mResolvePathAndName(PicData& record)
             record.nameSize = measureName(record.name);
     }
 }
-
-void mfpPicView::mStartNameChange(qint64, const QRectF&) { }

@@ -327,12 +327,3 @@ void mfpPicView::keyDown(QKeyEvent* event)
     QWidget::keyPressEvent(event);
     _isBlockKeyEvent = false;
 }
-
-QMenu* mfpPicView::menuForEvent(QMouseEvent*)
-{
-    return nullptr;
-}
-
-void mfpPicView::dragItems(std::int32_t, QMouseEvent*, const QSizeF&) { }
-
-void mfpPicView::controlTextDidEndEditing() { }

@@ -521,17 +521,14 @@ void mfpScanActionController::mMonitorDuringSaving()
                 mLaunchFinder();
             break;
         case OneClickKind::Mail: mLaunchMailSoft(); break;
-        case OneClickKind::Ocr: {
-            if (hasApp) {
+        case OneClickKind::Ocr:
+            // The OCR hand-over, which would end the job itself, does not
+            // exist yet: the job ends here like any other.
+            if (hasApp)
                 mOCLaunchAppli();
-            } else {
+            else
                 mLaunchApplication();
-                const std::int16_t id = mScanActionInfo.curApplicationID;
-                if (id >= 0 && id < kNumActionApplications && mScanActionInfo.applicationList[id] == fourcc("TEXT"))
-                    endHere = false;
-            }
             break;
-        }
         default: break;
         }
     }

@@ -54,4 +54,21 @@ TEST_F(ExportTest, ACopyWhoseNameIsTakenMeanwhileLeavesTheOtherFileAndNoTemporar
     EXPECT_EQ(entries(file(QStringLiteral("out"))), QStringList({QStringLiteral("scan.tif")}));
 }
 
+TEST_F(ExportTest, ACopyOverAFileReplacesItOnlyWhenComplete)
+{
+    const QString source = file(QStringLiteral("in/scan.tif"));
+    writeTestFile(source, "new scan");
+    const QString target = file(QStringLiteral("out/scan.tif"));
+    writeTestFile(target, "the old file");
+
+    OutputFile::setBeforeCommitHookForTest([](const QString&, const QString&) { return kDskFulErr; });
+    EXPECT_EQ(CopyFileAtURLReplacing(QUrl::fromLocalFile(source), QUrl::fromLocalFile(target), true), kDskFulErr);
+    EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
+    EXPECT_EQ(entries(file(QStringLiteral("out"))), QStringList({QStringLiteral("scan.tif")})) << "no temporary left";
+
+    OutputFile::setBeforeCommitHookForTest({});
+    EXPECT_EQ(CopyFileAtURLReplacing(QUrl::fromLocalFile(source), QUrl::fromLocalFile(target), true), kNoErr);
+    EXPECT_EQ(fileBytes(target), QByteArray("new scan"));
+}
+
 } // namespace

@@ -24,3 +24,12 @@ TEST(WDCommonStrings, EllipsisOnlyWhenTheTextIsTooWide)
     EXPECT_TRUE(fitted.startsWith(QStringLiteral("IMG")));
     EXPECT_LE(QFontMetricsF(font).horizontalAdvance(fitted), 60);
 }
+
+TEST(WDCommonStrings, DataSizeInTheLargestUnitBelow1024WithTwoDecimals)
+{
+    EXPECT_EQ(mfp_Str_DataSizeStr(0, 2), QStringLiteral("0 B"));
+    EXPECT_EQ(mfp_Str_DataSizeStr(1023, 2), QStringLiteral("1023 B"));
+    EXPECT_EQ(mfp_Str_DataSizeStr(1024, 2), QStringLiteral("1.00 KB"));
+    EXPECT_EQ(mfp_Str_DataSizeStr(1572864, 2), QStringLiteral("1.50 MB"));
+    EXPECT_EQ(mfp_Str_DataSizeStr(qint64(5) << 40, 2), QStringLiteral("5120.00 GB"));
+}

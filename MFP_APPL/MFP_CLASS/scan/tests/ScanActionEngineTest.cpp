@@ -298,6 +298,7 @@ TEST(OneClickStart, WithoutAPrinterRecordTheJobIsRefusedAndTheNextOneMayStart)
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
     ASSERT_NE(OneClickActionController::sharedOneClickActionController(), nullptr);
     EXPECT_TRUE(OneClickActionController::sharedOneClickActionController()->mGetEnableTerm());
+    alerts.expect(QStringLiteral("IDS_ONECLICK_BUSY"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "refused while it ends";
 
     clock.advance(500);   // the tick sees the end

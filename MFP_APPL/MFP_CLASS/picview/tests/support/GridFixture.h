@@ -28,6 +28,27 @@ public:
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
     void setTrimmingButtonPushed(bool pushed) override { trimmingPushed = pushed; }
     bool mGetNowScanning() override { return scanning; }
+    bool isNameChangeMode() override { return nameChangeMode; }
+    void setNameChangeMode(bool on) override { nameChangeMode = on; }
+    void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData&) override
+    {
+        renamedInList.append({ path, dstPath });
+    }
+    std::int32_t browserViewMode() override { return viewMode; }
+    std::int32_t diskViewMode() override { return diskMode; }
+    void renameHistoryName(const QString& oldPath, const QString& newPath) override
+    {
+        renamedInHistory.append({ oldPath, newPath });
+    }
+    void updatePicData(const QString& path, const PicData&) override { updatedRecords.append(path); }
+    PanelKind currentPanelKind() override { return panel; }
+    bool isSearchResultViewController() override { return searchResults; }
+    void mAct_Zoom(mfpPicView*) override { actions.append(QStringLiteral("zoom")); }
+    void mAct_AllSelect(mfpPicView*) override { actions.append(QStringLiteral("checkAll")); }
+    void mAct_AllUnselect(mfpPicView*) override { actions.append(QStringLiteral("uncheckAll")); }
+    void mAct_FlushCache(mfpPicView*) override { actions.append(QStringLiteral("refresh")); }
+    void updateSelectedImagesAfterCopyFile(const QString& path) override { copiedTo.append(path); }
+    void selectThumbnailItem(PanelKind kind, const QVariantMap& info) override { treeRows.append({ kind, info }); }
 
     QStringList listed; // paths in the selected-image list
     QStringList removed; // paths removed from it, in order
@@ -38,6 +59,17 @@ public:
     int trimmingPushed = -1;
     bool scanning = false;
     PicView* listView = nullptr;
+    bool nameChangeMode = false;
+    QList<std::pair<QString, QString>> renamedInList;
+    QList<std::pair<QString, QString>> renamedInHistory;
+    std::int32_t viewMode = 6;
+    std::int32_t diskMode = 6;
+    QStringList updatedRecords;
+    PanelKind panel = PanelKind::Disk;
+    bool searchResults = false;
+    QStringList actions; // the panel actions asked for, in order
+    QStringList copiedTo;
+    QList<std::pair<PanelKind, QVariantMap>> treeRows;
 };
 
 // Small pictures of the given kinds ("jpg", "png", "tif", "pdf") named
