@@ -449,9 +449,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     if (status == kNoErr && !isFolder(destination))
         status = kFnfErr;
     if (status != kNoErr) {
-        mfp_Alert_StdOkAlert_ResStr(2, status == kAccessDeniedErr ? QStringLiteral("IDS_ERROR4_MSG_8")
-                                                       : QStringLiteral("IDS_ERROR1_MSG_4"),
-                                    {}, nullptr, nullptr);
+        mfp_Alert_ForWriteFile(status, nullptr, plan.folder);
         return false;
     }
     mLVX_DestDirPathReal = destination;
@@ -489,6 +487,11 @@ void mfpScanActionController::mMonitorDuringSaving()
             page = order[mLVX_SaveTarget];
         mCurrentExif = page;
         mLaunchVexlorSaveOther(getImageURL(page));
+    }
+    if (mRetrySaveStep) {
+        // The same step runs again on the next tick.
+        mRetrySaveStep = false;
+        return;
     }
     ++mLVX_SaveTarget;
     if (mLVX_Status == kNoErr && mLVX_SaveTarget < mLVX_SaveRemain)
@@ -579,8 +582,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
             destination = folder + QLatin1Char('/') + name;
     }
     if (destination.isEmpty()) {
-        mLVX_Status = kFnfErr;
-        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        writeFailed(kFnfErr);
         return;
     }
     mLVX_Status = kNoErr;
@@ -624,8 +626,9 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     default: break;
     }
     if (status != kNoErr) {
-        mLVX_Status = status;
-        mfp_Alert_ForWriteFile(status, nullptr);
+        writeFailed(status);
+        if (mRetrySaveStep)
+            return;
     } else {
         IndexCode category = kUnclassifiedIndex;
         ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
@@ -644,6 +647,21 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         mLVX_Status = kUserCanceledErr;
 }
 
+void mfpScanActionController::writeFailed(StatusCode status)
+{
+    mLVX_Status = status;
+    if (!mCalledOneClick) {
+        mfp_Alert_ForWriteFile(status, nullptr, mLVX_DestDirPathReal);
+        return;
+    }
+    // The pages of a one-click job are nowhere else: the user frees space or
+    // fixes the folder and tries again, or lets them go.
+    if (mfp_Alert_ForWriteFileRetry(status, mLVX_DestDirPathReal)) {
+        mLVX_Status = kNoErr;
+        mRetrySaveStep = true;
+    }
+}
+
 void mfpScanActionController::mLaunchVexlorSaveMultiPDF()
 {
     QList<QUrl> pages;
@@ -659,8 +677,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
     const QString name =
         mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, QStringLiteral(".pdf"));
     if (name.isNull()) {
-        mLVX_Status = kFnfErr;
-        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        writeFailed(kFnfErr);
         return;
     }
     mLVX_Status = kNoErr;
@@ -676,7 +693,9 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
                                                          destination, info.pdfSearchable, info.pdfRegCode, addFile);
     mLVX_Status = status;
     if (status != kNoErr) {
-        mfp_Alert_ForWriteFile(status, nullptr);
+        writeFailed(status);
+        if (mRetrySaveStep)
+            return;
     } else {
         const QString written = destination.toLocalFile();
         ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
