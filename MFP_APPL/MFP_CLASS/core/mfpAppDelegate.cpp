@@ -155,6 +155,10 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     if (g.scanTempDir.url.isEmpty() && !work.isEmpty())
         g.scanTempDir = DirInfo::forFolder(work.toLocalFile());
     trace(QStringLiteral("scanTempDir"));
+    // Pages of a run that was killed are old work files too; a push-scan
+    // launch, or another instance that may still scan into them, keeps them.
+    if (g.launchMode != LaunchMode::PushScan && !otherLiveInstanceRecorded())
+        deleteOldPageFolders();
 
     HistoryManager::historyManager().loadHistory();
     trace(QStringLiteral("loadHistory"));

@@ -233,6 +233,11 @@ private:
     void writePrinterPrefs();
 
     void deleteWorkFolder(const DirInfo& folder, bool whole);
+    // Removes the page folders a run that ended without its quit sequence
+    // left in the scan temporary folder.
+    void deleteOldPageFolders();
+    // Another live instance of ours is recorded in the process information.
+    static bool otherLiveInstanceRecorded();
     bool removeTree(const QString& path, bool whole);
 
     QApplication* mAppl = nullptr;

@@ -24,6 +24,8 @@
 #include "ShelfwrightWrapper.h"
 #include "mfpCloseviewDelegate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -39,9 +41,11 @@ bool detailWindowVisible()
     return detail && detail->window() && detail->window()->isVisible();
 }
 
+} // namespace
+
 // Another instance counts only when it is recorded and still runs our
 // program as our user: a recorded pid may be stale.
-bool otherLiveInstanceRecorded()
+bool mfpAppDelegate::otherLiveInstanceRecorded()
 {
     PID_INFO info;
     mfp_Util_ReadPID_INFO(&info);
@@ -52,8 +56,6 @@ bool otherLiveInstanceRecorded()
     }
     return false;
 }
-
-} // namespace
 
 void mfpAppDelegate::mApplTimerIdle()
 {
@@ -179,6 +181,21 @@ void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
         deleteWorkFolder(g.sendTempDir, flag);
     if (g.lineCacheDir.ok)
         deleteWorkFolder(g.lineCacheDir, flag);
+}
+
+void mfpAppDelegate::deleteOldPageFolders()
+{
+    const QString folder = gMFPGlobal.scanTempDir.pathNSStr;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // The page folders of panel scans, one-click jobs and push scans.
+    const QStringList pageFolders = QDir(folder).entryList(
+        {QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")},
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : pageFolders) {
+        qCInfo(lcCore) << "removing pages an earlier run left in" << name;
+        removeTree(folder + QLatin1Char('/') + name, true);
+    }
 }
 
 void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)

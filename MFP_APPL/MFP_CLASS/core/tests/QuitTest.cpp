@@ -97,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
                       InstanceCase {"anotherLiveInstance", Other::Live, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run that was killed leaves the pages it scanned in the work folder; the
+// next start cleans them out with the other old work files, unless another
+// instance that may still use them runs, or this is a push-scan launch.
+struct LeftPagesCase {
+    const char* name;
+    LaunchMode mode;
+    Other other;
+    bool pagesKept;
+};
+
+class PagesLeftByAKilledRun : public Quit, public ::testing::WithParamInterface<LeftPagesCase> { };
+
+TEST_P(PagesLeftByAKilledRun, AreCleanedAtTheNextStart)
+{
+    const QStringList pages = {QStringLiteral("/SCN_MFP/IMG_0001.jpg"), QStringLiteral("/OSCN_MFP/IMG_0002.jpg"),
+                               QStringLiteral("/PSCN_MFP TSPS.20240101120000/IMG_0003.jpg")};
+    for (const QString& page : pages)
+        writeTestFile(workFolder() + page, "page");
+    LiveTwin twin;
+    ASSERT_GT(twin.pid, 0);
+    if (GetParam().other == Other::Live)
+        mfp_Util_OverwritePID_INFO(ProcessInfoSlot::PushScan, twin.pid);
+    start(GetParam().mode);
+    for (const QString& page : pages)
+        EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().pagesKept) << page.toStdString();
+    EXPECT_TRUE(QFileInfo(workFolder()).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
+    ::testing::Values(LeftPagesCase {"normalStart", LaunchMode::Normal, Other::None, false},
+                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, true},
+                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Quit, LinkInsideTheWorkFolderIsRemovedNotFollowed)
 {
     start();
