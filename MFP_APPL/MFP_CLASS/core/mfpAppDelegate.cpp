@@ -151,6 +151,8 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
         return endApplication();
     readPreferences();
     trace(QStringLiteral("readPreferences"));
+    for (const QString& gone : g.dropMissingFolders())
+        qCInfo(lcCore) << "stored folder" << gone << "no longer exists: the default is used";
 
     if (g.scanTempDir.url.isEmpty() && !work.isEmpty())
         g.scanTempDir = DirInfo::forFolder(work.toLocalFile());
@@ -361,6 +363,9 @@ bool mfpAppDelegate::mApplInit_ModelDesc()
                 g.numMemCards = database.getMemCardProductIDList(&g.memCardProductIDs);
                 usable = true;
             }
+        } else {
+            // The database opened but names no printer to use.
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), QString(), nullptr, nullptr);
         }
     }
     mSetWindowTitle();
@@ -372,11 +377,13 @@ bool mfpAppDelegate::mApplInit_ScanObj()
     MFPGlobalRecord& g = gMFPGlobal;
     mScanner = std::make_unique<CPlatenry>();
     g.scanner = mScanner.get();
-    if (!g.scanTempDir.ok)
-        return false;
     const QString folder = QStringLiteral("%1/%2").arg(g.scanTempDir.pathNSStr, QStringLiteral("SCN_MFP"));
-    if (!PlatformPaths::ensurePrivateDir(folder))
+    if (!g.scanTempDir.ok || !PlatformPaths::ensurePrivateDir(folder)) {
+        // Without a folder for the scanned pages nothing can be scanned.
+        const QString key = QStringLiteral("IDS_START_NO_PAGE_FOLDER");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(titleText(), folder), nullptr);
         return false;
+    }
     mScanner->SetSavedFileInfo(str255(QStringLiteral("IMG")), QUrl::fromLocalFile(folder));
     return true;
 }

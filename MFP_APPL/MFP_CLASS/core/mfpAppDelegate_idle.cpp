@@ -193,8 +193,10 @@ void mfpAppDelegate::deleteOldPageFolders()
         {QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")},
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& name : pageFolders) {
-        qCInfo(lcCore) << "removing pages an earlier run left in" << name;
-        removeTree(folder + QLatin1Char('/') + name, true);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QDir(path).isEmpty())
+            qCInfo(lcCore) << "removing pages an earlier run left in" << name;
+        removeTree(path, true);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Handle.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -191,8 +192,12 @@ struct MFPGlobalRecord {
     // Takes back what persistentFields() gave. A field absent from `fields`
     // stays as it is; a folder whose stored value is not an absolute path
     // becomes "no folder"; a stored folder that no longer exists is kept with
-    // `ok` false, so the core makes it anew.
+    // `ok` false.
     void applyPersistentFields(const QVariantMap& fields);
+    // Every kept folder that no longer exists (preferences of another home,
+    // a folder removed meanwhile) becomes "no folder", so its user falls back
+    // to the default; the paths dropped, for the log.
+    QStringList dropMissingFolders();
 };
 
 extern MFPGlobalRecord gMFPGlobal;
