@@ -15,6 +15,9 @@
 #include "mfpProgressSheetDelegate.h"
 #include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
+#include "mfpScanADFDirectionDlogDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpScanningDlogDelegate.h"
 #include "mfpUtil.h"
 
 #include "FileOps.h"
@@ -22,6 +25,7 @@
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
+#include "WDCFileManager.h"
 #include "mfpCloseviewDelegate.h"
 
 #include <QDir>
@@ -148,10 +152,15 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mTimer.cancel();
     mPushScanStart.cancel();
-    // The save job and the shared panels hold windows: they go while Qt runs.
+    // Every shared object that holds a window, and the file manager whose
+    // replies come on the main thread, goes while Qt runs.
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    mfpScanADFDuplexDlogDelegate::releaseShared();
+    mfpScanADFDirectionDlogDelegate::releaseShared();
+    mfpScanningDlogDelegate::releaseShared();
+    WDCFileManager::releaseDefaultManager();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 

@@ -5,7 +5,16 @@
 #include "CoreFixture.h"
 #include "mfpUtil.h"
 
+#include "mfpScanADFDirectionDlogDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpScanningDlogDelegate.h"
+
 #include "PreferenceManager.h"
+#include "WDCFileManager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +139,38 @@ INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
                       LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, true},
                       LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing that holds a window, or answers on the main thread, outlives the
+// quit sequence: the application object goes right after it.
+TEST_F(Quit, SharedDialogsAndTheFileManagerGoWithTheQuitSequence)
+{
+    start();
+    mfpScanADFDuplexDlogDelegate::shared();
+    mfpScanADFDirectionDlogDelegate::shared();
+    mfpScanningDlogDelegate::shared();
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage(40, 30, QImage::Format_RGB32).save(picture);
+    int replies = 0;
+    WDCFileManager::defaultManager().requireData(this, [&replies](const QVariantMap&) { ++replies; }, picture);
+
+    quit();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QStringList left;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        for (const char* name : {"mfpScanADFDuplexDlogDelegate", "mfpScanADFDirectionDlogDelegate",
+                                 "mfpScanningDlogDelegate"}) {
+            if (window->objectName() == QLatin1String(name))
+                left << window->objectName();
+        }
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    for (const auto* slot : {static_cast<const void*>(gMFPGlobal.scanADFDuplexDlogDelegate),
+                             static_cast<const void*>(gMFPGlobal.scanADFDirectionDlogDelegate),
+                             static_cast<const void*>(gMFPGlobal.scanningDlogDelegate)})
+        EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(replies, 0) << "a read still running at quit is dropped";
+}
 
 TEST_F(Quit, LinkInsideTheWorkFolderIsRemovedNotFollowed)
 {
