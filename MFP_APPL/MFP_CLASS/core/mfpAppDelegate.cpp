@@ -397,6 +397,12 @@ bool mfpAppDelegate::mApplInit_CCacheDatabase()
     mCardImporter2 = std::make_unique<CIntakery>();
     g.cardSlot1.importer = mCardImporter1.get();
     g.cardSlot2.importer = mCardImporter2.get();
+    // The importers of the disk panel's My Box and pictures views; the panel
+    // fills them, the core ends them.
+    mAutoSaveImporter = std::make_unique<CIntakery>();
+    mPicturesImporter = std::make_unique<CIntakery>();
+    g.autoSaveImporter = mAutoSaveImporter.get();
+    g.picturesImporter = mPicturesImporter.get();
     return true;
 }
 
@@ -410,11 +416,11 @@ bool mfpAppDelegate::mApplInit_CoApplicationSearch()
 void mfpAppDelegate::mApplEnd_CCacheDatabase()
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    // The folder importers belong to the disk panel, which made them.
-    for (CIntakery** importer : {&g.autoSaveImporter, &g.picturesImporter}) {
-        delete *importer;
-        *importer = nullptr;
-    }
+    // The slots only point at importers; the core ends the ones it made.
+    g.autoSaveImporter = nullptr;
+    g.picturesImporter = nullptr;
+    mAutoSaveImporter.reset();
+    mPicturesImporter.reset();
     g.autoSaveEntry = 0;
     g.picturesEntry = 0;
     for (CardSlot* slot : {&g.cardSlot1, &g.cardSlot2}) {

@@ -9,10 +9,12 @@
 // bridge. It is the CoreAccess of the areas below it from the moment it is
 // made.
 //
-// Ownership: the controller owns every service it creates; the slots of
-// gMFPGlobal only point at them. Per-printer records are reached through the
-// accessors below, which copy whole records or sub-records in and out and
-// never hand out a location inside the block. Main thread only.
+// Ownership: the controller owns every service it creates (the model
+// database, the scanner object, the card and folder importers, the
+// launchers and controllers); the slots of gMFPGlobal only point at them.
+// Per-printer records are reached through the accessors below, which copy
+// whole records or sub-records in and out and never hand out a location
+// inside the block. Main thread only.
 //
 // Sources: mfpAppDelegate.cpp (object, start-up, services),
 // _environment.cpp (environment checks), _printerPrefs.cpp (per-printer
@@ -262,6 +264,8 @@ private:
     CPlatenry* mLimitsProbe = nullptr;   // reads custom-area limits while defaults are filled
     std::unique_ptr<CIntakery> mCardImporter1;
     std::unique_ptr<CIntakery> mCardImporter2;
+    std::unique_ptr<CIntakery> mAutoSaveImporter;
+    std::unique_ptr<CIntakery> mPicturesImporter;
     std::unique_ptr<Startwick> mCoApplLauncher;
     std::unique_ptr<mfpLaunchAPPController> mLaunchAppController;
     std::unique_ptr<mfpPushScanController> mPushScanController;

@@ -7,6 +7,8 @@
 //
 // Main thread only. The record owns nothing: every object slot is a
 // non-owning pointer, set by the object's owner and cleared by it at quit.
+// The core owns the services and the card and folder importers; each dialog
+// controller and manager owns itself through its class's shared slot.
 // Nothing depends on the record's bytes; the configuration framework keeps
 // the persistent fields through persistentFields() / applyPersistentFields().
 

@@ -9,6 +9,7 @@
 #include "mfpScanADFDuplexDlogDelegate.h"
 #include "mfpScanningDlogDelegate.h"
 
+#include "CIntakery.h"
 #include "PreferenceManager.h"
 #include "WDCFileManager.h"
 
@@ -170,6 +171,26 @@ TEST_F(Quit, SharedDialogsAndTheFileManagerGoWithTheQuitSequence)
                              static_cast<const void*>(gMFPGlobal.scanningDlogDelegate)})
         EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(replies, 0) << "a read still running at quit is dropped";
+}
+
+// The global record owns nothing: the core made the card and folder
+// importers and ends them, and an importer someone else put in a slot is
+// only let go of.
+TEST_F(Quit, TheCoreEndsTheImportersItMadeAndNoOther)
+{
+    start();
+    for (CIntakery* importer : {gMFPGlobal.cardSlot1.importer, gMFPGlobal.cardSlot2.importer,
+                                gMFPGlobal.autoSaveImporter, gMFPGlobal.picturesImporter})
+        EXPECT_NE(importer, nullptr);
+    auto someoneElses = std::make_unique<CIntakery>();
+    gMFPGlobal.picturesImporter = someoneElses.get();
+    quit();
+    for (CIntakery* importer : {gMFPGlobal.cardSlot1.importer, gMFPGlobal.cardSlot2.importer,
+                                gMFPGlobal.autoSaveImporter, gMFPGlobal.picturesImporter})
+        EXPECT_EQ(importer, nullptr);
+    // Still alive, and ended here by its owner.
+    EXPECT_EQ(someoneElses->CardInit(QUrl::fromLocalFile(home()), 0, 0, 0, CIntakery::kScopeFolder) >= 0, true);
+    someoneElses.reset();
 }
 
 TEST_F(Quit, LinkInsideTheWorkFolderIsRemovedNotFollowed)
