@@ -19,8 +19,8 @@
 // Sources: mfpAppDelegate.cpp (object, start-up, services),
 // _environment.cpp (environment checks), _printerPrefs.cpp (per-printer
 // records), _defaults.cpp (default settings from the model database),
-// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders,
-// image limits, scanned files).
+// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders and
+// image limits by their core names, scanned files).
 
 #include "CoreAccess.h"
 #include "Handle.h"
@@ -178,6 +178,10 @@ public:
     qint64 idleInterval() const { return mIdleIntervalMs; }
 
     // ---- Save folders, image limits, scanned files --------------------------
+    //
+    // The save folders and the limits are SaveFolders and OutputLimits
+    // (common_parts), where the areas below the core reach them; these are
+    // the core's names for them.
 
     // Makes sure the automatic-save folder exists (and today's folder in it
     // when asked); shows the write-error alert and answers false on failure.
