@@ -211,7 +211,7 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
     std::int32_t current = 0;
     const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (kinds[static_cast<std::size_t>(i)] < 2 || kinds[static_cast<std::size_t>(i)] > 4)
+        if (!isPdfKind(static_cast<SaveFileKind>(kinds[static_cast<std::size_t>(i)])))
             return false;
     }
     return true;
