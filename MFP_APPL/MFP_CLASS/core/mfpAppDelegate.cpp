@@ -7,6 +7,7 @@
 #include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
 #include "mfpAlert.h"
+#include "mfpApplPrefDelegate.h"
 #include "mfpLaunchAPPController.h"
 #include "mfpPicViewManage.h"
 #include "mfpPushScanController.h"
@@ -84,6 +85,8 @@ mfpAppDelegate::~mfpAppDelegate()
     mApplEnd_CoApplicationSearch();
     if (gMFPGlobal.launchAppController == mLaunchAppController.get())
         gMFPGlobal.launchAppController = nullptr;
+    if (mApplPrefDelegate && gMFPGlobal.applPrefDelegate == mApplPrefDelegate.get())
+        gMFPGlobal.applPrefDelegate = nullptr;
     if (gMFPGlobal.pushScanController == mPushScanController.get())
         gMFPGlobal.pushScanController = nullptr;
     if (gMFPGlobal.printerPrefs == &mPrinterPrefs) {
@@ -188,6 +191,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
         startPushScanLaunch();
     else
         startNormalLaunch();
+    mCheckScanGuidance();
 
     writePreferences();
     trace(QStringLiteral("writePreferences"));
@@ -242,13 +246,9 @@ void mfpAppDelegate::startNormalLaunch()
     trace(QStringLiteral("picViewSetUp"));
     const WinPos position = mPrefManager->winPos();
     if (position.top != 0 || position.left != 0 || position.bottom != 0 || position.right != 0) {
-        QRect frame(QPoint(position.left, position.top), QPoint(position.right - 1, position.bottom - 1));
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen && !screen->availableGeometry().contains(frame)) {
-            const QRect area = screen->availableGeometry();
-            frame.moveTopLeft(QPoint(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),
-                                     std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height()))));
-        }
+        QRect frame = mConvertWinPosRect2AsScreenRelativeNSRect(position);
+        if (!mCheckMainWinFrameInScreen(frame))
+            frame = mAdjustMainWinFrameInScreen(frame);
         window->move(frame.topLeft());
     } else {
         placeMainWindow(window);

@@ -3,9 +3,18 @@
 
 #include "mfpAppDelegate.h"
 
+#include "AppDelegateBridge.h"
 #include "CoreLog_p.h"
+#include "MFPGlobalRecord.h"
 #include "OutputLimits.h"
 #include "SaveFolders.h"
+#include "mfpAlert.h"
+#include "mfpApplPrefDelegate.h"
+#include "mfpPicViewManage.h"
+
+#include "DialogService.h"
+
+#include <QDialog>
 
 namespace {
 
@@ -36,6 +45,48 @@ StatusCode mfpAppDelegate::mMakeDefaultAutoSaveDir()
 StatusCode mfpAppDelegate::mMakeTodaySaveDir()
 {
     return SaveFolders::makeTodaySaveDir();
+}
+
+StatusCode mfpAppDelegate::mSetPicFolder(const QString& path)
+{
+    return SaveFolders::setPicFolder(path);
+}
+
+bool mfpAppDelegate::mSelectFirstSplPicDir()
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    FileChooserRequest request;
+    request.startFolder = g.picturesDir.ok && !g.picturesDir.pathNSStr.isEmpty() ? g.picturesDir.pathNSStr
+                                                                                 : g.autoSaveDir.pathNSStr;
+    request.parent = mainWindow();
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    return !chosen.isEmpty() && mSetPicFolder(chosen) == kNoErr;
+}
+
+bool mfpAppDelegate::mApplPrefDlog()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    mCheckMACAddress();
+    if (g.picViewManage && g.picViewManage->mGetProgressSheetDisplaying()) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QString(), nullptr, nullptr);
+        return false;
+    }
+    if (!g.applPrefDelegate) {
+        mApplPrefDelegate = std::make_unique<mfpApplPrefDelegate>();
+        g.applPrefDelegate = mApplPrefDelegate.get();
+    }
+    mfpApplPrefDelegate* pref = g.applPrefDelegate;
+    if (!pref->mInitDialog(g.autoSaveDir.pathNSStr) || !pref->mGetDialog())
+        return false;
+    QDialog* dialog = pref->mGetDialog();
+    const int answer = DialogService::shared().runModal(*dialog);
+    dialog->hide();
+    if (answer != QDialog::Accepted)
+        return false;
+    if (mfpApplPrefDelegate::changePrinter == 1)
+        AppDelegateBridge::sharedAppDelegateBridge().updateMainWindowTabView();
+    SaveFolders::adoptAutoSaveDir(pref->mGetSelectedDir());
+    return true;
 }
 
 bool mfpAppDelegate::mPDFHighCompressionAvailable(const QUrl& file)

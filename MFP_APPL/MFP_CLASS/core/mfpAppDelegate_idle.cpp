@@ -9,6 +9,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
@@ -141,12 +142,10 @@ void mfpAppDelegate::applicationWillTerminate()
     MFPPCInfoManager::endPCInfoProcess();
 
     if (g.launchMode != LaunchMode::PushScan && mPrefManager) {
-        if (QWidget* window = bridge.mainWindow()) {
-            const QRect frame = window->geometry();
-            mPrefManager->setWinPos({static_cast<std::int16_t>(frame.top()), static_cast<std::int16_t>(frame.left()),
-                                     static_cast<std::int16_t>(frame.bottom() + 1),
-                                     static_cast<std::int16_t>(frame.right() + 1)});
-        }
+        if (bridge.mainWindow())
+            mPrefManager->setWinPos(mGetWinPosAsScreenRelativeRect());
+        if (auto* simplified = qobject_cast<MFPSimplifiedMainWindow*>(MFPMainWindow::simplifiedWindow()))
+            simplified->saveWindowPosition();
         bridge.setMainMenuNoToPref();
     }
 
