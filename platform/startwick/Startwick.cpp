@@ -1,6 +1,10 @@
 #include "Startwick.h"
 
 #include "ModelDescription.h"
+#include "ProcessLauncher.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 Startwick::Startwick() = default;
 
@@ -10,4 +14,16 @@ bool Startwick::initializeAppInfo(ModelDescription* database)
 {
     modelDescription = database;
     return modelDescription != nullptr;
+}
+
+int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName)
+{
+    const QFileInfo file(manual);
+    if (manual.isEmpty() || !file.isFile())
+        return -43;
+    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (!anchorName.isEmpty())
+        url.setFragment(anchorName);
+    const QString viewer = appPath.isEmpty() ? QStringLiteral("xdg-open") : appPath;
+    return ProcessLauncher::shared().startDetached(viewer, {url.toString(QUrl::FullyEncoded)}) ? 0 : -1;
 }

@@ -2,8 +2,10 @@
 
 // The co-application launcher: which applications the current model works
 // with, and starting them. The core makes one object at start, once the
-// model database is open, and deletes it at quit. For now it only takes
-// note of the model database; launching comes later. Main thread only.
+// model database is open, and deletes it at quit. So far it opens the
+// electronic manual; the other applications come later. Main thread only.
+
+#include <QString>
 
 class ModelDescription;
 
@@ -17,6 +19,13 @@ public:
     // Reads what the model database says about the applications of the
     // current printer. False without a model database.
     bool initializeAppInfo(ModelDescription* modelDescription);
+
+    // Opens the manual file `manual` at `anchorName` (none when empty) with
+    // the viewer `appPath` (a program started with the file URL as its one
+    // argument, never through a shell; "xdg-open" when empty). 0 when the
+    // viewer started; -43 when the manual is no file, -1 when the viewer
+    // could not start.
+    int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName);
 
 private:
     ModelDescription* modelDescription = nullptr;

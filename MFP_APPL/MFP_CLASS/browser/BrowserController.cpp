@@ -32,6 +32,11 @@ QRectF BrowserController::thumbnailAreaFrame()
 
 void BrowserController::setViewMode(std::int32_t, bool) { }
 
+std::int32_t BrowserController::viewMode()
+{
+    return 0;
+}
+
 void BrowserController::showWindow() { }
 
 void BrowserController::setAcceptsLeftMouseEvent(bool accepts)

@@ -29,6 +29,9 @@ public:
     // The frame of the central picture pane; empty without the pane.
     virtual QRectF thumbnailAreaFrame();
     virtual void setViewMode(std::int32_t viewMode, bool forcibly);
+    // The view mode shown (0 platen, 1 feeder, 2 film, 3 auto scan, 4 card,
+    // others); 0 while there is no window.
+    virtual std::int32_t viewMode();
     virtual void showWindow();
     // Blocks (false) or allows clicks in the browser window and the current
     // main-menu window.

@@ -98,4 +98,26 @@ StatusCode makeTodaySaveDir()
     return makeFolder(mfp_File_MakePathTodaySubDir(0, g.autoSaveDir.pathNSStr), &g.todaySaveDir);
 }
 
+StatusCode setPicFolder(const QString& path)
+{
+    const DirInfo info = DirInfo::forFolder(path);
+    if (!info.ok)
+        return kFnfErr;
+    gMFPGlobal.picturesDir = info;
+    return kNoErr;
+}
+
+bool adoptAutoSaveDir(const QString& chosen)
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    if (chosen.isEmpty() || chosen == g.autoSaveDir.pathNSStr)
+        return false;
+    const DirInfo info = DirInfo::forFolder(chosen);
+    if (!info.ok)
+        return false;
+    g.autoSaveDir = info;
+    g.todaySaveDir.ok = false;
+    return true;
+}
+
 } // namespace SaveFolders

@@ -23,5 +23,12 @@ StatusCode checkAutoSaveDir(bool makeTodayDir);
 // "Tessaro" in the pictures folder, which also becomes every last save folder.
 StatusCode makeDefaultAutoSaveDir();
 StatusCode makeTodaySaveDir();
+// Makes `path` the pictures folder; kFnfErr and no change when it is no folder.
+StatusCode setPicFolder(const QString& path);
+// Takes the folder the preferences dialog left as the automatic-save folder.
+// Paths compare exactly: on Linux a name in other letter case is another
+// folder. Today's folder is made anew in it at its next use. False when
+// nothing changed (the same folder, or one that is no folder).
+bool adoptAutoSaveDir(const QString& chosen);
 
 } // namespace SaveFolders

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppDelegateBridge.h"
+#include "MFPSimplifiedMainWindow.h"
 #include "ApplicationBus.h"
 #include "BrowserPanelNeighbours.h"
 #include "CoreLog_p.h"
@@ -93,6 +94,7 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate()
 {
     cancelPendingCalls();
+    MFPSimplifiedMainWindow::releaseSharedWindow();
     if (&WidgetNeighbours::current() == this)
         WidgetNeighbours::setCurrent(nullptr);
     LaunchHooks::setBringProcessToFront({});
@@ -219,6 +221,7 @@ void AppDelegate::initParams()
     mLaunchFinished = true;
 
     buildMainMenuWindow();
+    MFPSimplifiedMainWindow::sharedSimplifiedWindow()->loadWindowPosition();
     _immediateScan = g.immediateScan;
     if (g.buttonTaskEvent != 0) {
         selectMainMenuTab(kOneClickTab);

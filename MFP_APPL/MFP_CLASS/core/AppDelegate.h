@@ -139,6 +139,7 @@ public:
     void selectMainMenuTab(std::int32_t tab);
     void changeTab(AnimButton* sender);
     void helpButton();
+    QWidget* helpButtonWidget() const;
 
     void setupLinkButtns();
     // Link button 1 to 8; nullptr for any other number.

@@ -109,6 +109,33 @@ void AppDelegateBridge::applicationDidBecomeActive()
         core()->applicationDidBecomeActive();
 }
 
+void AppDelegateBridge::helpAction()
+{
+    if (core())
+        core()->mOpenGuidance();
+}
+
+void AppDelegateBridge::preferenceAction()
+{
+    if (core())
+        core()->mApplPrefDlog();
+}
+
+QWidget* AppDelegateBridge::helpButton() const
+{
+    return _appDelegate ? _appDelegate->helpButtonWidget() : nullptr;
+}
+
+bool AppDelegateBridge::mCheckMainWinFrameInScreen(const QRect& frame) const
+{
+    return core() && core()->mCheckMainWinFrameInScreen(frame);
+}
+
+QRect AppDelegateBridge::mAdjustMainWinFrameInScreen(const QRect& frame, bool sizeCheck) const
+{
+    return core() ? core()->mAdjustMainWinFrameInScreen(frame, sizeCheck) : frame;
+}
+
 QVariantMap AppDelegateBridge::availableMainWindowButtons() const
 {
     QVariantList sources;

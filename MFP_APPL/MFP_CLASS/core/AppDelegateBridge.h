@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 
@@ -62,6 +63,14 @@ public:
     bool applicationShouldTerminate();
     void applicationWillTerminate();
     void applicationDidBecomeActive();
+    // The help and preference buttons of every main-menu window.
+    void helpAction();
+    void preferenceAction();
+    // The main-menu window's help button; none before the window is made.
+    QWidget* helpButton() const;
+    // Screen checks of the core, for windows that restore their position.
+    bool mCheckMainWinFrameInScreen(const QRect& frame) const;
+    QRect mAdjustMainWinFrameInScreen(const QRect& frame, bool sizeCheck) const;
 
     // The buttons the current printer offers: source ids under
     // kReadTabButtonsKey, one-click ids under kOneClickTabButtonsKey, and

@@ -18,6 +18,7 @@
 #include "DissolveTabView.h"
 #include "ImageCustomButton.h"
 #include "ImageNamed.h"
+#include "MFPSimplifiedMainWindow.h"
 #include "MMButton.h"
 #include "StringExt.h"
 
@@ -264,7 +265,7 @@ void AppDelegate::loadMainMenuWindow()
     for (ImageCustomButton* button : {oMainSetupBtn.data(), oMainHelpBtn.data(), oChangeModeBtn.data()})
         button->setFillBGEnable(false);
     connect(oMainSetupBtn, &QAbstractButton::clicked, this,
-        [] { qCInfo(lcCore) << "the preferences dialog does not exist yet"; });
+        [] { AppDelegateBridge::sharedAppDelegateBridge().preferenceAction(); });
     connect(oMainHelpBtn, &QAbstractButton::clicked, this, [this] { helpButton(); });
     connect(oChangeModeBtn, &QAbstractButton::clicked, this, [this] { changeModeAction(); });
 
@@ -281,6 +282,8 @@ void AppDelegate::loadMainMenuWindow()
         if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
             core->mApplClose();
     });
+    QAction* manual = items.help->addAction(LocalizedString(QStringLiteral("IDS_MENU_HELP_MANUAL")));
+    connect(manual, &QAction::triggered, this, [] { AppDelegateBridge::sharedAppDelegateBridge().helpAction(); });
     AppDelegateBridge::sharedAppDelegateBridge().setMainMenuItems(items);
     oWindow->setWindowTitle(LocalizedString(QStringLiteral("IDS_TITLE_MSG")));
     oWindow->adjustSize();
@@ -468,7 +471,9 @@ void AppDelegate::updateTabView()
     if (!oWindow)
         return;
     setupButtons();
-    qCInfo(lcCore) << "the browser does not exist yet; only the main menu was rebuilt";
+    if (auto* simplified = qobject_cast<MFPSimplifiedMainWindow*>(MFPMainWindow::simplifiedWindow()))
+        simplified->setupButtons();
+    qCInfo(lcCore) << "the browser does not exist yet; only the main-menu windows were rebuilt";
 }
 
 // ---- Titles -----------------------------------------------------------------
@@ -570,7 +575,12 @@ void AppDelegate::changeTab(AnimButton* sender)
 
 void AppDelegate::helpButton()
 {
-    qCInfo(lcCore) << "help does not exist yet; tab" << currentTabNo();
+    AppDelegateBridge::sharedAppDelegateBridge().helpAction();
+}
+
+QWidget* AppDelegate::helpButtonWidget() const
+{
+    return oMainHelpBtn;
 }
 
 MMButton* AppDelegate::buttonWithId(std::int32_t tab, std::int32_t buttonId) const

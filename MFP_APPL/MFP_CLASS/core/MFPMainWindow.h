@@ -53,6 +53,9 @@ public:
     // True once the user tried to close the window.
     bool isUserClose() const { return mIsUserClose; }
 
+    // The window's help button; none in the base window.
+    virtual QWidget* helpButton() const { return nullptr; }
+
     // Whether an event of `type` for this window gets through the filter now.
     bool passesEvent(QEvent::Type type) const;
 

@@ -8,6 +8,7 @@
 #include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
 #include "mfpAlert.h"
+#include "mfpApplPrefDelegate.h"
 #include "mfpLaunchAPPController.h"
 #include "mfpPicViewManage.h"
 #include "mfpPushScanController.h"
@@ -86,6 +87,8 @@ mfpAppDelegate::~mfpAppDelegate()
     mApplEnd_CoApplicationSearch();
     if (gMFPGlobal.launchAppController == mLaunchAppController.get())
         gMFPGlobal.launchAppController = nullptr;
+    if (mApplPrefDelegate && gMFPGlobal.applPrefDelegate == mApplPrefDelegate.get())
+        gMFPGlobal.applPrefDelegate = nullptr;
     if (gMFPGlobal.pushScanController == mPushScanController.get())
         gMFPGlobal.pushScanController = nullptr;
     if (gMFPGlobal.printerPrefs == &mPrinterPrefs) {
@@ -155,10 +158,16 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
         return endApplication();
     readPreferences();
     trace(QStringLiteral("readPreferences"));
+    for (const QString& gone : g.dropMissingFolders())
+        qCInfo(lcCore) << "stored folder" << gone << "no longer exists: the default is used";
 
     if (g.scanTempDir.url.isEmpty() && !work.isEmpty())
         g.scanTempDir = DirInfo::forFolder(work.toLocalFile());
     trace(QStringLiteral("scanTempDir"));
+    // Pages of a run that was killed are old work files too; a push-scan
+    // launch, or another instance that may still scan into them, keeps them.
+    if (g.launchMode != LaunchMode::PushScan && !otherLiveInstanceRecorded())
+        deleteOldPageFolders();
 
     HistoryManager::historyManager().loadHistory();
     trace(QStringLiteral("loadHistory"));
@@ -185,6 +194,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
         startPushScanLaunch();
     else
         startNormalLaunch();
+    mCheckScanGuidance();
 
     writePreferences();
     trace(QStringLiteral("writePreferences"));
@@ -239,13 +249,9 @@ void mfpAppDelegate::startNormalLaunch()
     trace(QStringLiteral("picViewSetUp"));
     const WinPos position = mPrefManager->winPos();
     if (position.top != 0 || position.left != 0 || position.bottom != 0 || position.right != 0) {
-        QRect frame(QPoint(position.left, position.top), QPoint(position.right - 1, position.bottom - 1));
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen && !screen->availableGeometry().contains(frame)) {
-            const QRect area = screen->availableGeometry();
-            frame.moveTopLeft(QPoint(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),
-                                     std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height()))));
-        }
+        QRect frame = mConvertWinPosRect2AsScreenRelativeNSRect(position);
+        if (!mCheckMainWinFrameInScreen(frame))
+            frame = mAdjustMainWinFrameInScreen(frame);
         window->move(frame.topLeft());
     } else {
         placeMainWindow(window);
@@ -361,6 +367,9 @@ bool mfpAppDelegate::mApplInit_ModelDesc()
                 g.numMemCards = database.getMemCardProductIDList(&g.memCardProductIDs);
                 usable = true;
             }
+        } else {
+            // The database opened but names no printer to use.
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), QString(), nullptr, nullptr);
         }
     }
     mSetWindowTitle();
@@ -372,11 +381,13 @@ bool mfpAppDelegate::mApplInit_ScanObj()
     MFPGlobalRecord& g = gMFPGlobal;
     mScanner = std::make_unique<CPlatenry>();
     g.scanner = mScanner.get();
-    if (!g.scanTempDir.ok)
-        return false;
     const QString folder = QStringLiteral("%1/%2").arg(g.scanTempDir.pathNSStr, QStringLiteral("SCN_MFP"));
-    if (!PlatformPaths::ensurePrivateDir(folder))
+    if (!g.scanTempDir.ok || !PlatformPaths::ensurePrivateDir(folder)) {
+        // Without a folder for the scanned pages nothing can be scanned.
+        const QString key = QStringLiteral("IDS_START_NO_PAGE_FOLDER");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(titleText(), folder), nullptr);
         return false;
+    }
     mScanner->SetSavedFileInfo(str255(QStringLiteral("IMG")), QUrl::fromLocalFile(folder));
     return true;
 }
@@ -390,6 +401,12 @@ bool mfpAppDelegate::mApplInit_CCacheDatabase()
     mCardImporter2 = std::make_unique<CIntakery>();
     g.cardSlot1.importer = mCardImporter1.get();
     g.cardSlot2.importer = mCardImporter2.get();
+    // The importers of the disk panel's My Box and pictures views; the panel
+    // fills them, the core ends them.
+    mAutoSaveImporter = std::make_unique<CIntakery>();
+    mPicturesImporter = std::make_unique<CIntakery>();
+    g.autoSaveImporter = mAutoSaveImporter.get();
+    g.picturesImporter = mPicturesImporter.get();
     return true;
 }
 
@@ -403,11 +420,11 @@ bool mfpAppDelegate::mApplInit_CoApplicationSearch()
 void mfpAppDelegate::mApplEnd_CCacheDatabase()
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    // The folder importers belong to the disk panel, which made them.
-    for (CIntakery** importer : {&g.autoSaveImporter, &g.picturesImporter}) {
-        delete *importer;
-        *importer = nullptr;
-    }
+    // The slots only point at importers; the core ends the ones it made.
+    g.autoSaveImporter = nullptr;
+    g.picturesImporter = nullptr;
+    mAutoSaveImporter.reset();
+    mPicturesImporter.reset();
     g.autoSaveEntry = 0;
     g.picturesEntry = 0;
     for (CardSlot* slot : {&g.cardSlot1, &g.cardSlot2}) {

@@ -9,26 +9,30 @@
 // bridge. It is the CoreAccess of the areas below it from the moment it is
 // made.
 //
-// Ownership: the controller owns every service it creates; the slots of
-// gMFPGlobal only point at them. Per-printer records are reached through the
-// accessors below, which copy whole records or sub-records in and out and
-// never hand out a location inside the block. Main thread only.
+// Ownership: the controller owns every service it creates (the model
+// database, the scanner object, the card and folder importers, the
+// launchers and controllers); the slots of gMFPGlobal only point at them.
+// Per-printer records are reached through the accessors below, which copy
+// whole records or sub-records in and out and never hand out a location
+// inside the block. Main thread only.
 //
 // Sources: mfpAppDelegate.cpp (object, start-up, services),
 // _environment.cpp (environment checks), _printerPrefs.cpp (per-printer
 // records), _defaults.cpp (default settings from the model database),
-// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders,
-// image limits, scanned files).
+// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders and
+// image limits by their core names, scanned files).
 
 #include "CoreAccess.h"
 #include "Handle.h"
 #include "MacTypes.h"
+#include "PreferenceManager.h"
 #include "PrinterPref.h"
 #include "Timer.h"
 
 #include <QCursor>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSizeF>
 #include <QStringList>
 #include <QUrl>
@@ -49,12 +53,32 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 class Startwick;
+class mfpApplPrefDelegate;
 class mfpLaunchAPPController;
 class mfpPushScanController;
 struct DirInfo;
 
 // Posted (no object) when the current printer's scan settings were adjusted.
 inline constexpr char kMFPScanInfoChangedNotification[] = "MFPScanInfoChangedNotification";
+
+// What the pages of a scan through the driver's window may be saved as.
+// Kinds are the save job's file-kind numbers (mfpSaveFileParam.h).
+struct DriverScanOffer {
+    QList<std::int32_t> kinds;
+    bool pdfHighCompression = true;
+};
+
+// What is in front when the user asks for help.
+struct HelpScreen {
+    bool fromAutoSaveCaution = false;   // asked from the automatic-save caution
+    bool browserIsKey = false;
+    std::int32_t browserViewMode = 0;
+    bool simplifiedWindowVisible = false;
+    std::int32_t mainMenuNo = 0;        // the main-menu window's tab
+};
+
+// The manual's page key for the screen in front; empty when none fits.
+QString helpPageKey(const HelpScreen& screen);
 
 class mfpAppDelegate final : public QObject, public CoreAccess {
 public:
@@ -178,6 +202,10 @@ public:
     qint64 idleInterval() const { return mIdleIntervalMs; }
 
     // ---- Save folders, image limits, scanned files --------------------------
+    //
+    // The save folders and the limits are SaveFolders and OutputLimits
+    // (common_parts), where the areas below the core reach them; these are
+    // the core's names for them.
 
     // Makes sure the automatic-save folder exists (and today's folder in it
     // when asked); shows the write-error alert and answers false on failure.
@@ -188,6 +216,15 @@ public:
     StatusCode mCheckAutoSaveDir(bool makeTodayDir);
     StatusCode mMakeDefaultAutoSaveDir();
     StatusCode mMakeTodaySaveDir();
+    // Makes `path` the pictures folder; no change when it is no folder.
+    StatusCode mSetPicFolder(const QString& path);
+    // The user chooses the pictures folder; true when one was set.
+    bool mSelectFirstSplPicDir();
+    // Runs the preferences dialog (not while a progress sheet is up); on OK
+    // takes its automatic-save folder and, when the user chose another
+    // printer, rebuilds the main-menu windows. True when the dialog ended
+    // with OK.
+    bool mApplPrefDlog();
     bool mPDFHighCompressionAvailable(const QUrl& file);
     bool mCheckResolutionAvailable(const QUrl& file);
     bool mCheckSizeAvailable(const QUrl& file);
@@ -195,6 +232,38 @@ public:
     bool mSetScanedFilesBuffer(const QList<QUrl>& files);
     void mClearScanedFilesBuffer() { mLSG_NumScanedFiles = 0; }
     std::int32_t scanedFilesCount() const { return mLSG_NumScanedFiles; }
+
+    // ---- Window position, menus, help ---------------------------------------
+    //
+    // Frames are in global coordinates; the main screen is the primary one.
+
+    // The bridge's main window in stored form (all 0 without a window).
+    WinPos mGetWinPosAsScreenRelativeRect();
+    QRect mConvertWinPosRect2AsScreenRelativeNSRect(const WinPos& stored);
+    // The main window's size at the main screen's top-left corner.
+    QRect mGetDefaultAdvanceWinPos();
+    bool mCheckMainWinFrameInScreen(const QRect& frame);
+    QRect mAdjustMainWinFrameInScreen(const QRect& frame, bool sizeCheck = false);
+    // Switches the main menu after half a second, then checks help again.
+    void mSetMainMenuEnableAtLater(bool enable);
+    void mSetMenuEnable(QMenu* menu, bool enable);
+    // Enables help when the model database names a help file; true then.
+    bool mCheckScanGuidance();
+    void mSetHelpStuffEnabled(bool enable);
+    bool helpEnabled() const { return mHelpEnabled; }
+    // Opens the manual at the page of the screen in front; on failure says
+    // so and disables help until the next check.
+    bool mOpenGuidance(bool fromAutoSaveCaution = false);
+
+    // ---- Scan through the driver's window -------------------------------------
+
+    // The kinds the listed pages may be saved as: no JPEG for bilevel pages,
+    // no PDF when a page is wider than 5,104 pixels, one multi-page PDF only
+    // for more than one page.
+    DriverScanOffer mDriverScanOffer() const;
+    // False, after saying why, when a listed page is too wide for `kind`;
+    // asked by the save dialog before it accepts.
+    bool mLaunchVexlorCheckImage(std::int32_t kind, QWidget* dialog);
 
     // ---- State shared with the driver-window scan -----------------------------
 
@@ -216,6 +285,7 @@ private:
     void startNormalLaunch();
     bool checkSingleInstance();
     void placeMainWindow(QWidget* window);
+    HelpScreen screenInFront(bool fromAutoSaveCaution);
 
     // The MAC address the model database gives for a printer or data source
     // (empty when it knows none).
@@ -235,6 +305,11 @@ private:
     void writePrinterPrefs();
 
     void deleteWorkFolder(const DirInfo& folder, bool whole);
+    // Removes the page folders a run that ended without its quit sequence
+    // left in the scan temporary folder.
+    void deleteOldPageFolders();
+    // Another live instance of ours is recorded in the process information.
+    static bool otherLiveInstanceRecorded();
     bool removeTree(const QString& path, bool whole);
 
     QApplication* mAppl = nullptr;
@@ -259,10 +334,15 @@ private:
     CPlatenry* mLimitsProbe = nullptr;   // reads custom-area limits while defaults are filled
     std::unique_ptr<CIntakery> mCardImporter1;
     std::unique_ptr<CIntakery> mCardImporter2;
+    std::unique_ptr<CIntakery> mAutoSaveImporter;
+    std::unique_ptr<CIntakery> mPicturesImporter;
     std::unique_ptr<Startwick> mCoApplLauncher;
     std::unique_ptr<mfpLaunchAPPController> mLaunchAppController;
+    std::unique_ptr<mfpApplPrefDelegate> mApplPrefDelegate;   // when no other was entered
     std::unique_ptr<mfpPushScanController> mPushScanController;
     TimerHandle mPushScanStart;
+    TimerHandle mMenuEnableLater;
+    bool mHelpEnabled = false;
 
     std::int32_t mLSG_NumScanedFiles = 0;
     QList<QUrl> mLSG_ScanedFilesBuffer_URL;

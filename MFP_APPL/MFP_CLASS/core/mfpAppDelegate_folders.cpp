@@ -1,20 +1,26 @@
-// The save folders the jobs start from, the limits a picture must keep to be
-// saved in some forms, and the list of scanned pages lent to the core.
+// The core's names for the save folders and the output limits, and the list
+// of scanned pages lent to the core.
 
 #include "mfpAppDelegate.h"
 
+#include "AppDelegateBridge.h"
 #include "CoreLog_p.h"
+#include "MFPGlobalRecord.h"
 #include "OutputLimits.h"
 #include "SaveFolders.h"
+#include "mfpAlert.h"
+#include "mfpApplPrefDelegate.h"
+#include "mfpPicViewManage.h"
+
+#include "DialogService.h"
+
+#include <QDialog>
 
 namespace {
 
 constexpr qsizetype kMaxScanedFiles = 1'000;
 
 } // namespace
-
-// The save folders and the output limits live below the core, where the
-// panels and the scan engine reach them; these are the core's names for them.
 
 bool mfpAppDelegate::mResolveTessaroDir(bool makeTodayDir)
 {
@@ -39,6 +45,48 @@ StatusCode mfpAppDelegate::mMakeDefaultAutoSaveDir()
 StatusCode mfpAppDelegate::mMakeTodaySaveDir()
 {
     return SaveFolders::makeTodaySaveDir();
+}
+
+StatusCode mfpAppDelegate::mSetPicFolder(const QString& path)
+{
+    return SaveFolders::setPicFolder(path);
+}
+
+bool mfpAppDelegate::mSelectFirstSplPicDir()
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    FileChooserRequest request;
+    request.startFolder = g.picturesDir.ok && !g.picturesDir.pathNSStr.isEmpty() ? g.picturesDir.pathNSStr
+                                                                                 : g.autoSaveDir.pathNSStr;
+    request.parent = mainWindow();
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    return !chosen.isEmpty() && mSetPicFolder(chosen) == kNoErr;
+}
+
+bool mfpAppDelegate::mApplPrefDlog()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    mCheckMACAddress();
+    if (g.picViewManage && g.picViewManage->mGetProgressSheetDisplaying()) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QString(), nullptr, nullptr);
+        return false;
+    }
+    if (!g.applPrefDelegate) {
+        mApplPrefDelegate = std::make_unique<mfpApplPrefDelegate>();
+        g.applPrefDelegate = mApplPrefDelegate.get();
+    }
+    mfpApplPrefDelegate* pref = g.applPrefDelegate;
+    if (!pref->mInitDialog(g.autoSaveDir.pathNSStr) || !pref->mGetDialog())
+        return false;
+    QDialog* dialog = pref->mGetDialog();
+    const int answer = DialogService::shared().runModal(*dialog);
+    dialog->hide();
+    if (answer != QDialog::Accepted)
+        return false;
+    if (mfpApplPrefDelegate::changePrinter == 1)
+        AppDelegateBridge::sharedAppDelegateBridge().updateMainWindowTabView();
+    SaveFolders::adoptAutoSaveDir(pref->mGetSelectedDir());
+    return true;
 }
 
 bool mfpAppDelegate::mPDFHighCompressionAvailable(const QUrl& file)

@@ -10,12 +10,16 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
 #include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
+#include "mfpScanADFDirectionDlogDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpScanningDlogDelegate.h"
 #include "mfpUtil.h"
 
 #include "FileOps.h"
@@ -23,8 +27,11 @@
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
+#include "WDCFileManager.h"
 #include "mfpCloseviewDelegate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -40,9 +47,11 @@ bool detailWindowVisible()
     return detail && detail->window() && detail->window()->isVisible();
 }
 
+} // namespace
+
 // Another instance counts only when it is recorded and still runs our
 // program as our user: a recorded pid may be stale.
-bool otherLiveInstanceRecorded()
+bool mfpAppDelegate::otherLiveInstanceRecorded()
 {
     PID_INFO info;
     mfp_Util_ReadPID_INFO(&info);
@@ -53,8 +62,6 @@ bool otherLiveInstanceRecorded()
     }
     return false;
 }
-
-} // namespace
 
 void mfpAppDelegate::mApplTimerIdle()
 {
@@ -136,21 +143,24 @@ void mfpAppDelegate::applicationWillTerminate()
     MFPPCInfoManager::endPCInfoProcess();
 
     if (g.launchMode != LaunchMode::PushScan && mPrefManager) {
-        if (QWidget* window = bridge.mainWindow()) {
-            const QRect frame = window->geometry();
-            mPrefManager->setWinPos({static_cast<std::int16_t>(frame.top()), static_cast<std::int16_t>(frame.left()),
-                                     static_cast<std::int16_t>(frame.bottom() + 1),
-                                     static_cast<std::int16_t>(frame.right() + 1)});
-        }
+        if (bridge.mainWindow())
+            mPrefManager->setWinPos(mGetWinPosAsScreenRelativeRect());
+        if (auto* simplified = qobject_cast<MFPSimplifiedMainWindow*>(MFPMainWindow::simplifiedWindow()))
+            simplified->saveWindowPosition();
         bridge.setMainMenuNoToPref();
     }
 
     mTimer.cancel();
     mPushScanStart.cancel();
-    // The save job and the shared panels hold windows: they go while Qt runs.
+    // Every shared object that holds a window, and the file manager whose
+    // replies come on the main thread, goes while Qt runs.
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    mfpScanADFDuplexDlogDelegate::releaseShared();
+    mfpScanADFDirectionDlogDelegate::releaseShared();
+    mfpScanningDlogDelegate::releaseShared();
+    WDCFileManager::releaseDefaultManager();
     releaseScanSettingsDialogs();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
@@ -181,6 +191,23 @@ void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
         deleteWorkFolder(g.sendTempDir, flag);
     if (g.lineCacheDir.ok)
         deleteWorkFolder(g.lineCacheDir, flag);
+}
+
+void mfpAppDelegate::deleteOldPageFolders()
+{
+    const QString folder = gMFPGlobal.scanTempDir.pathNSStr;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // The page folders of panel scans, one-click jobs and push scans.
+    const QStringList pageFolders = QDir(folder).entryList(
+        {QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")},
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : pageFolders) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QDir(path).isEmpty())
+            qCInfo(lcCore) << "removing pages an earlier run left in" << name;
+        removeTree(path, true);
+    }
 }
 
 void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)

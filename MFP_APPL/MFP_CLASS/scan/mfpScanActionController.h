@@ -193,6 +193,8 @@ protected:
     // The one-click save phase writes in the order the user chose.
     virtual QList<std::int32_t> savingOrder() const { return {}; }
     void addToHistory(const QString& path);
+    // Reports a failed step with its folder; a one-click job may try it again.
+    void writeFailed(StatusCode status);
     bool isMailJob() const;
 
     std::int32_t typeIndex() const;
@@ -231,6 +233,7 @@ protected:
     QStringList mCorrectFileArray;
     bool mHasInvalidImage = false;
     QUrl mUnreadablePage;   // the first page of the scan whose size cannot be read
+    bool mRetrySaveStep = false;   // the user chose to try the failed step again
 
 private:
     struct PendingPage {

@@ -1,6 +1,7 @@
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
 #include "OutputFile.h"
+#include "Outfoldry_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,18 @@ TEST_F(ExportTest, ACopyOverAFileReplacesItOnlyWhenComplete)
     OutputFile::setBeforeCommitHookForTest({});
     EXPECT_EQ(CopyFileAtURLReplacing(QUrl::fromLocalFile(source), QUrl::fromLocalFile(target), true), kNoErr);
     EXPECT_EQ(fileBytes(target), QByteArray("new scan"));
+}
+
+} // namespace
+
+namespace {
+
+// A write that fails tells why: a full disk is not a plain write error.
+TEST_F(ExportTest, AFullDiskIsToldAsSuch)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(writeWholeFile(QStringLiteral("/dev/full"), QByteArray(64 << 10, 'p')), kDskFulErr);
 }
 
 } // namespace

@@ -3,13 +3,97 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
 class OutputLimitsTest : public TempHome { };
+
+std::uint32_t crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
+}
+
+// The header of a PNG file of any pixel size: the limits read the header
+// alone, so a picture of 10,500 pixels a side costs a few bytes here.
+void writePngHeader(const QString& file, QSize pixels, int bitDepth, int colourType, double dpiX, double dpiY)
+{
+    QByteArray header = bigEndian(std::uint32_t(pixels.width())) + bigEndian(std::uint32_t(pixels.height()));
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, '\0');
+    QByteArray physical = bigEndian(std::uint32_t(std::lround(dpiX / 0.0254)))
+        + bigEndian(std::uint32_t(std::lround(dpiY / 0.0254)));
+    physical += char(1);   // per metre
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    out.write(pngChunk("IHDR", header));
+    out.write(pngChunk("pHYs", physical));
+    out.write(pngChunk("IDAT", QByteArray::fromHex("789c030000000001")));
+    out.write(pngChunk("IEND", QByteArray()));
+}
+
+// The limits of high PDF compression and of the resolution checks, by the
+// size, depth and resolution a file states.
+TEST_F(OutputLimitsTest, HighCompressionAndResolutionFollowTheFileFacts)
+{
+    struct Row {
+        const char* name;
+        QSize pixels;
+        int bitDepth;
+        int colourType;   // 0 grey, 2 colour
+        double dpiX;
+        double dpiY;
+        bool highCompression;
+        bool resolution;
+    };
+    const Row rows[] = {
+        {"largestSquare", {10'500, 10'500}, 8, 2, 300, 300, true, true},
+        {"onePixelTooWide", {10'501, 10'500}, 8, 2, 300, 300, false, true},
+        {"onePixelTooHigh", {100, 10'501}, 8, 0, 300, 300, false, true},
+        {"screenResolution", {100, 100}, 8, 2, 72, 72, false, false},
+        {"lowestResolution", {100, 100}, 8, 2, 75, 75, true, true},
+        {"oneSideLowEnough", {100, 100}, 8, 0, 72, 75, true, true},
+        {"smallerSideIs600", {100, 100}, 8, 2, 600, 1200, true, true},
+        {"bothSidesOver600", {100, 100}, 8, 2, 1200, 1200, false, false},
+        {"bilevel", {100, 100}, 1, 0, 300, 300, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = path(QStringLiteral("%1.png").arg(QLatin1String(row.name)));
+        writePngHeader(file, row.pixels, row.bitDepth, row.colourType, row.dpiX, row.dpiY);
+        const QUrl url = QUrl::fromLocalFile(file);
+        EXPECT_EQ(OutputLimits::pdfHighCompressionAvailable(url), row.highCompression);
+        EXPECT_EQ(OutputLimits::resolutionAvailable(url), row.resolution);
+    }
+}
 
 // A picture whose facts cannot be read is within no limit; the caller says so.
 TEST_F(OutputLimitsTest, PictureLimitsHoldOnlyForPicturesThatCanBeRead)

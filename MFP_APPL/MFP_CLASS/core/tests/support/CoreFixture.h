@@ -33,12 +33,14 @@ public:
     void mShowInit(std::int32_t adfMode) override { calls << QStringLiteral("mShowInit:%1").arg(adfMode); }
     bool mModeEnd(std::int32_t) override { return agreeToEnd; }
     bool mQuitEnd() override { return agreeToQuit; }
+    bool mGetProgressSheetDisplaying() const override { return progressSheetShown; }
 
     QStringList calls;
     int idles = 0;
     bool agreeToStart = true;
     bool agreeToEnd = true;
     bool agreeToQuit = true;
+    bool progressSheetShown = false;
 };
 
 class CoreFixture : public TempHome {
