@@ -25,3 +25,4 @@ std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByDSName(const Str255&) { ret
 bool CoreAccess::mGetCurrentJHST() { return false; }
 void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
+void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }

@@ -37,4 +37,6 @@ public:
     virtual void mSetMainMenuEnable(bool enable);
     // The main window; nullptr while there is none.
     virtual QWidget* mainWindow();
+    // Blocks (false) or allows the pointer and keys in the current main-menu window.
+    virtual void setMainMenuAcceptsLeftMouseEvent(bool accepts);
 };

@@ -4,6 +4,7 @@
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
+#include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
 #include "mfpAlert.h"
 #include "mfpLaunchAPPController.h"
@@ -461,7 +462,15 @@ void mfpAppDelegate::mSetWindowTitle()
 
 QWidget* mfpAppDelegate::mainWindow()
 {
+    if (QWidget* active = MFPMainWindow::currentActiveWindow())
+        return active;
     return AppDelegateBridge::sharedAppDelegateBridge().mainWindow();
+}
+
+void mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent(bool accepts)
+{
+    if (MFPMainWindow* window = MFPMainWindow::currentMainWindow())
+        window->setAcceptsLeftMouseEvent(accepts);
 }
 
 void mfpAppDelegate::mSetMainMenuEnable(bool enable)

@@ -89,8 +89,10 @@ public:
     void mSetWindowTitle();
     // Disables (false) or enables every item of the main menu's menus.
     void mSetMainMenuEnable(bool enable) override;
-    // The main-menu window the bridge holds.
+    // The window sheets and alerts attach to: the browser while it is shown,
+    // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;
+    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
 
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }

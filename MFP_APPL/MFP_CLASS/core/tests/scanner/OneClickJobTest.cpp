@@ -4,9 +4,12 @@
 #include "OneClickActionController.h"
 #include "ScanActionSaveServices.h"
 
+#include "AppDelegate.h"
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
+#include "MFPMainWindow.h"
+#include "MMButton.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
 #include "MFPPCInfoManager.h"
@@ -37,6 +40,7 @@
 #include <QImage>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -533,6 +537,44 @@ TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
     EXPECT_EQ(tickToEnd(), 2);
     EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
                  && !QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)
+{
+    // The main-menu window brings its own core, in place of the fixture's.
+    core.reset();
+    gMFPGlobal = MFPGlobalRecord {};
+    gMFPGlobal.launchMode = LaunchMode::Normal;
+    gMFPGlobal.parentPid = -1;
+    gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
+    AppDelegate app;
+    app.core().setSingleInstanceCheckForTest([] { return true; });
+    app.initParams();
+    ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+    app.selectMainMenuTab(kOneClickTab);
+    MFPMainWindow* window = app.mainMenuWindow();
+    window->show();
+    QApplication::setActiveWindow(window);
+    clock.advance(1000);
+
+    MMButton* save = app.buttonWithId(kOneClickTab, 31);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isVisibleTo(window));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_NE(job(), nullptr) << "the click started the job";
+    EXPECT_FALSE(window->isAcceptsLeftMouseEvent()) << "the window refuses clicks while the job scans";
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_TRUE(window->isAcceptsLeftMouseEvent());
+    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("IMG.jpg")});
+
+    // The start option of the same button runs the same job: the next name.
+    app.setViewModeOption(QStringLiteral("MainOneClickSave"));
+    ASSERT_NE(job(), nullptr);
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
+    EXPECT_EQ(usageCount("FormatJPG"), 2);
 }
 
 } // namespace
