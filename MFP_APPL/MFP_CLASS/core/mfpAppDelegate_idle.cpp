@@ -5,6 +5,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
+#include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
@@ -160,6 +161,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
+    releaseScanSettingsDialogs();
     WDCFileManager::releaseDefaultManager();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
