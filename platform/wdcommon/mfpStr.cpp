@@ -16,3 +16,8 @@ QString mfp_Str_NSStrEllipsed(qreal width, const QString& text, const QFont& fon
 {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
+
+QString mfp_Str_NSStrEllipsedPath(qreal width, const QString& path, const QFont& font)
+{
+    return QFontMetricsF(font).elidedText(path, Qt::ElideMiddle, width);
+}

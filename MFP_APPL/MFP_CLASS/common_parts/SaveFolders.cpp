@@ -3,10 +3,10 @@
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
 
-#include "Clock.h"
 #include "LocalizedString.h"
 #include "PlatformPaths.h"
 #include "StatusCode.h"
+#include "mfpFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,9 +95,7 @@ StatusCode makeTodaySaveDir()
 {
     MFPGlobalRecord& g = gMFPGlobal;
     // Today's folder lies in the automatic-save folder, which is made sure of first.
-    const QString name = LocalizedString(QStringLiteral("Save_"))
-        + Clock::current().now().toString(QStringLiteral("yyyyMMdd"));
-    return makeFolder(g.autoSaveDir.pathNSStr + QLatin1Char('/') + name, &g.todaySaveDir);
+    return makeFolder(mfp_File_MakePathTodaySubDir(0, g.autoSaveDir.pathNSStr), &g.todaySaveDir);
 }
 
 } // namespace SaveFolders

@@ -186,6 +186,12 @@ bool mfp_Alert_StdOkCancelAlert_ResStr(
     return okCancelAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), window);
 }
 
+bool mfp_Alert_StdOkCancelAlert_Filled(
+    AlertType type, const QString& messageKey, const QString& filledText, QWidget* window)
+{
+    return okCancelAlert(type, { messageKey, filledText }, QString(), window);
+}
+
 bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message, const QString& explanation)
 {
     return okCancelAlert(type, fromText(message), explanation, nullptr);

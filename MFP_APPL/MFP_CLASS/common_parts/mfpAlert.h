@@ -28,6 +28,9 @@ void mfp_Alert_StdOkAlert_Filled(AlertType type, const QString& messageKey, cons
 // OK (default) and Cancel; true for OK.
 bool mfp_Alert_StdOkCancelAlert_ResStr(
     AlertType type, const QString& messageKey, const QString& explanationKey, QWidget* window);
+// The OK and Cancel alert of `messageKey` whose text the caller filled in.
+bool mfp_Alert_StdOkCancelAlert_Filled(AlertType type, const QString& messageKey, const QString& filledText,
+    QWidget* window);
 // Two buttons with ready titles; true for the default one.
 bool mfp_Alert_CustomOkCabcelAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
     const QString& defaultTitle, const QString& alternateTitle);

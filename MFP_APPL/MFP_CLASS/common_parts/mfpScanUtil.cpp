@@ -1,10 +1,8 @@
 #include "mfpScanUtil.h"
 
 #include "LocalizedString.h"
-#include "RegionCode.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -41,38 +39,6 @@ constexpr SizeTitle kSizeTitles[] = {
 
 constexpr std::int64_t kCustomSize = 24;
 constexpr std::int32_t kInches = 1;
-
-// Region of each language position, and the regions that share a position.
-constexpr std::array<std::int16_t, 10> kRegionOfIndex = { 0, 1, 4, 3, 8, 10, 5, 88, 49, 52 };
-
-struct RegionIndex {
-    std::int64_t region;
-    std::int32_t index;
-};
-
-constexpr RegionIndex kIndexOfRegion[] = {
-    { 1, 1 },
-    { 11, 1 },
-    { 18, 1 },
-    { 91, 1 },
-    { 98, 1 },
-    { 4, 2 },
-    { 3, 3 },
-    { 19, 3 },
-    { 8, 4 },
-    { 73, 4 },
-    { 86, 4 },
-    { 10, 5 },
-    { 71, 5 },
-    { 5, 6 },
-    { 26, 6 },
-    { 88, 7 },
-    { 49, 8 },
-    { 52, 9 },
-};
-
-// The region whose language list has only two entries.
-constexpr std::int16_t kTwoLanguageRegion = 14;
 
 constexpr int kMaxLinePixels = 4096;
 
@@ -147,26 +113,6 @@ QString mfp_Util_MakeCustomScanSizeTitle(const Rect& customRect, std::int32_t un
 QString mfp_Util_MakeResolutionTitle(std::int64_t dpi)
 {
     return LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(dpi);
-}
-
-std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int64_t regionCode)
-{
-    if (RegionCode::current() == kTwoLanguageRegion)
-        return regionCode == kTwoLanguageRegion ? 0 : 1;
-    for (const RegionIndex& row : kIndexOfRegion) {
-        if (row.region == regionCode)
-            return row.index;
-    }
-    return 0;
-}
-
-std::int32_t mfp_Util_GetRegionCodeFromRegCodeIndex(std::int32_t index)
-{
-    if (RegionCode::current() == kTwoLanguageRegion)
-        return index == 0 ? kTwoLanguageRegion : 0;
-    if (index < 0 || index >= static_cast<std::int32_t>(kRegionOfIndex.size()))
-        return 0;
-    return kRegionOfIndex[index];
 }
 
 bool mfp_Util_IsContainsItemInBuffer(std::int64_t value, const std::int32_t* buffer, std::int64_t count)

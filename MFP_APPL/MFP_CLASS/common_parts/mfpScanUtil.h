@@ -33,16 +33,6 @@ QString mfp_Util_MakeScanSizeTitle(std::int64_t sizeCode, const Rect& customRect
 QString mfp_Util_MakeCustomScanSizeTitle(const Rect& customRect, std::int32_t unit);
 QString mfp_Util_MakeResolutionTitle(std::int64_t dpi);
 
-// ---- Text-direction languages ---------------------------------------------
-//
-// Positions 0..9 of the language list stand for the regions 0, 1, 4, 3, 8,
-// 10, 5, 88, 49, 52; related regions share a position. On a system whose own
-// region is 14 the list has two entries: 0 for region 14, 1 for any other
-// (back to region 0).
-
-std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int64_t regionCode);
-std::int32_t mfp_Util_GetRegionCodeFromRegCodeIndex(std::int32_t index);
-
 // True when one of the first `count` entries of `buffer` is `value`; false
 // for a missing buffer.
 bool mfp_Util_IsContainsItemInBuffer(std::int64_t value, const std::int32_t* buffer, std::int64_t count);

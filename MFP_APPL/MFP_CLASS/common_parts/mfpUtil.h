@@ -108,6 +108,13 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
 // extension's type. Null when there is none. Waits for xdg-mime.
 QString mfp_Util_GetAppNameByExtention(const QString& extension);
 
+// ---- OCR languages --------------------------------------------------------
+
+// The position of a region code in the OCR language list, and the region
+// code of a position (0 outside the list); OcrLanguageList holds the table.
+std::int32_t mfp_Util_GetRegCodeIndexFromRegionCode(std::int64_t regionCode);
+std::int32_t mfp_Util_GetRegionCodeFromRegCodeIndex(std::int32_t position);
+
 // ---- Dates ---------------------------------------------------------------
 
 // A date label in the user's locale made of the parts given (decimal texts;

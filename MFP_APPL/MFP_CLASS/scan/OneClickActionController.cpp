@@ -96,12 +96,21 @@ void OneClickActionController::setJobStarterForTest(std::function<bool(OneClickK
     jobStarter() = std::move(starter);
 }
 
-OneClickActionController::OneClickActionController() = default;
+OneClickActionController::OneClickActionController()
+{
+    OneClickJobAccess::setRunning(this);
+}
 
 OneClickActionController::~OneClickActionController()
 {
     _timer.cancel();
     _dealloc.cancel();
+}
+
+bool OneClickActionController::fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
+                                            const QList<int>* rotate)
+{
+    return isSaveFileKind(fileKind) && getLimitSize(static_cast<SaveFileKind>(fileKind), pdfHighCompression, rotate);
 }
 
 void OneClickActionController::initWithAction(OneClickKind kind, bool* result)

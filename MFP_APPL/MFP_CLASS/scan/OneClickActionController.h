@@ -8,6 +8,7 @@
 
 #include "mfpScanActionController.h"
 
+#include "OneClickJobAccess.h"
 #include "ScanCodes.h"
 #include "Timer.h"
 
@@ -15,7 +16,9 @@
 
 #include <functional>
 
-class OneClickActionController : public mfpScanActionController {
+// While it exists the job answers the save-files preview's questions
+// (OneClickJobAccess) about its pages.
+class OneClickActionController : public mfpScanActionController, public OneClickJobAccess {
 public:
     // Starts the job of `kind`; false when its scan did not start, and false
     // at once, after a message, while a job runs.
@@ -37,6 +40,10 @@ public:
     void idleWhileScanning();
     // The page order chosen in the save preview (page positions), or empty.
     void setFileList(const QList<std::int32_t>& fileList) { _fileList = fileList; }
+
+    std::int32_t scannedFileCount() const override { return getNumScanedFiles(); }
+    QUrl scannedFileURL(std::int32_t position) const override { return getImageURL(position); }
+    bool fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate) override;
 
 protected:
     QList<std::int32_t> savingOrder() const override { return _fileList; }

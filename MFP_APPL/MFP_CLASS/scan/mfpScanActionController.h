@@ -19,8 +19,6 @@
 #include "ScanActionInfo.h"
 #include "ScanCodes.h"
 
-#include "MFPEXIFManager.h"
-
 #include "MacTypes.h"
 #include "PlatenryTypes.h"
 #include "Timer.h"
@@ -235,9 +233,6 @@ protected:
     QStringList mCorrectFileArray;
     bool mHasInvalidImage = false;
     QUrl mUnreadablePage;   // the first page of the scan whose size cannot be read
-    // The Exif records of the pages of the save phase, by page position.
-    std::vector<MFPEXIFManager> mExifList;
-    std::int32_t mCurrentExif = -1;
     bool mRetrySaveStep = false;   // the user chose to try the failed step again
 
 private:

@@ -7,6 +7,7 @@
 #include "ScanActionSaveServices.h"
 
 #include "MFPGlobalRecord.h"
+#include "MFPExifListManager.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
@@ -21,6 +22,7 @@
 #include "LocalizedString.h"
 #include "ObjectTable.h"
 #include "ShelfwrightWrapper.h"
+#include "mfpFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,21 +188,12 @@ void mfpScanActionController::setStandardExifInfo(std::int32_t position)
     const bool film = mCalledOneClick ? (sheet >= 2 && sheet <= 4) : gMFPGlobal.pushScanSheetType == 2;
     const bool corrected = mCorrectFileArray.removeOne(path);
 
-    MFPEXIFManager exif;
-    exif.setModelName(gMFPGlobal.modelName);
-    exif.setAppName(QStringLiteral("Tessaro"));
-    exif.setScanDate(Clock::current().now());
-    QRect bounds;
-    if (CIntakery::GetFileInfoFromURL(page, &bounds, nullptr) == kNoErr)
-        exif.setImageSize(QSizeF(bounds.width(), bounds.height()));
-    double dpiX = 0;
-    double dpiY = 0;
-    if (CIntakery::GetFileResolutionFromURL(page, &dpiX, &dpiY) == kNoErr)
-        exif.setResolution(static_cast<std::int32_t>(dpiX), static_cast<std::int32_t>(dpiY));
-    exif.setIsGrayColor(grey);
-    exif.setPenetration(film);
-    exif.setCustomRend(corrected);
-    mExifList.push_back(exif);
+    MFPExifListManager& list = MFPExifListManager::sharedMFPExifListManager();
+    list.addExifDataAtPath(path, grey, film, corrected);
+    // The pages lie in our work folder, whose name is no model: the record
+    // names the printer's model instead.
+    if (MFPEXIFManager* exif = list.exifDataAtItemID(list.exifDataNum() - 1))
+        exif->setModelName(gMFPGlobal.modelName);
 }
 
 bool mfpScanActionController::mIsSaveFilePDFOnly()
@@ -227,8 +220,7 @@ bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCom
     mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     *curKind = static_cast<SaveFileKind>(current);
 
-    mExifList.clear();
-    mCurrentExif = -1;
+    MFPExifListManager::sharedMFPExifListManager().removeAllData();
     *highCompression = true;
     *detail = true;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
@@ -240,7 +232,7 @@ bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCom
             const QString key = QStringLiteral("IDS_PICTURE_UNREADABLE");
             mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(QFileInfo(page.toLocalFile()).fileName()),
                                         nullptr);
-            mExifList.clear();
+            MFPExifListManager::sharedMFPExifListManager().removeAllData();
             return false;
         }
         if (*highCompression)
@@ -439,9 +431,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     QString destination = plan.folder;
     StatusCode status = kNoErr;
     if (info.makeTodayDir) {
-        const QString name =
-            LocalizedString(QStringLiteral("Save_")) + Clock::current().now().toString(QStringLiteral("yyyyMMdd"));
-        destination = plan.folder + QLatin1Char('/') + name;
+        destination = mfp_File_MakePathTodaySubDir(0, plan.folder);
         if (!QDir().mkpath(destination))
             status = QFileInfo(plan.folder).isWritable() ? kIoErr : kAccessDeniedErr;
         mLVX_DestDirFSRef = destination;
@@ -485,7 +475,7 @@ void mfpScanActionController::mMonitorDuringSaving()
         std::int32_t page = mLVX_SaveTarget;
         if (ordered && mLVX_SaveTarget < order.size())
             page = order[mLVX_SaveTarget];
-        mCurrentExif = page;
+        MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(page);
         mLaunchVexlorSaveOther(getImageURL(page));
     }
     if (mRetrySaveStep) {
@@ -601,9 +591,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         }
         if (status != kNoErr)
             break;
-        MFPEXIFManager* exif = mCurrentExif >= 0 && mCurrentExif < static_cast<std::int32_t>(mExifList.size())
-            ? &mExifList[static_cast<std::size_t>(mCurrentExif)]
-            : nullptr;
+        MFPEXIFManager* exif = MFPExifListManager::sharedMFPExifListManager().currentExifData();
         if (exif) {
             QSize reduced;
             if (resized && (status = OutputLimits::pixelSize(page, &reduced)) != kNoErr)
@@ -616,7 +604,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         }
         status = services.mExe_SaveJPEG(source, destination);
         COutfoldry::SetUserData({});
-        mCurrentExif = -1;
+        MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(-1);
         break;
     }
     case SaveFileKind::Tiff: status = services.mExe_SaveTIFF(source, destination); break;

@@ -5,6 +5,7 @@
 #include "ScanDialogNeighbours.h"
 #include "mfpAlert.h"
 #include "mfpScanUtil.h"
+#include "mfpUtil.h"
 
 #include "CPlatenry.h"
 #include "DialogService.h"

@@ -2,12 +2,12 @@
 
 #include "SharedSlot.h"
 
+#include "DialogButtonRow.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -49,16 +49,9 @@ MFPRejectionSetting::MFPRejectionSetting(QWidget* parent)
         rows->addWidget(button);
     }
     layout->addWidget(oSettingBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    oCancelButton = new QPushButton(LocalizedString(QStringLiteral("IDS_REJECTION_MSG_7")), this);
-    oOkButton = new QPushButton(LocalizedString(QStringLiteral("IDS_REJECTION_MSG_6")), this);
-    oOkButton->setDefault(true);
-    buttons->addWidget(oCancelButton);
-    buttons->addWidget(oOkButton);
-    layout->addLayout(buttons);
-    connect(oOkButton, &QPushButton::clicked, this, [this] { ok(); });
-    connect(oCancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    addDialogButtonRow(this, layout, LocalizedString(QStringLiteral("IDS_REJECTION_MSG_6")),
+                       LocalizedString(QStringLiteral("IDS_REJECTION_MSG_7")), [this] { ok(); }, [this] { cancel(); },
+                       &oOkButton, &oCancelButton);
 }
 
 MFPRejectionSetting::~MFPRejectionSetting() = default;

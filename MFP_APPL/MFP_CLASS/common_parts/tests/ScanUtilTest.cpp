@@ -3,6 +3,7 @@
 
 #include "MFP_PictCheck.h"
 #include "mfpScanUtil.h"
+#include "mfpUtil.h"
 
 #include "LocalizedString.h"
 #include "RegionCode.h"

@@ -1,6 +1,8 @@
 // One-click jobs from the virtual scanner to files: the job's 0.5 s ticks run
 // on a manual clock, the scanner's events arrive through the event loop.
 
+#include "ExifSettingDlogController.h"
+#include "MFPExifListManager.h"
 #include "OneClickActionController.h"
 #include "ScanActionSaveServices.h"
 #include "StartedCoreFixture.h"
@@ -19,11 +21,20 @@
 
 #include "MFPEXIFManager.h"
 #include "ObjectTable.h"
+#include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
 
 #include "CIntakery.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <exiv2/exiv2.hpp>
+
+#include <map>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,6 +197,100 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
     EXPECT_EQ(exif.imageSize(), QSizeF(bounds.width(), bounds.height()));
     EXPECT_GT(bounds.width(), 600) << "an A4 page at 75 dpi";
     EXPECT_EQ(exif.modelName(), QStringLiteral("Virtual MFP A4"));
+}
+
+// The Exif of a written JPEG as exiv2 reads it: key to text.
+std::map<std::string, std::string> exifOf(const QString& file)
+{
+    std::map<std::string, std::string> tags;
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
+    image->readMetadata();
+    for (const Exiv2::Exifdatum& datum : image->exifData())
+        tags[datum.key()] = datum.toString();
+    return tags;
+}
+
+TEST_F(OneClickJob, ExifDialogEditsTheFeederPagesBeforeTheyAreWritten)
+{
+    // A stack of three sheets in the feeder.
+    const QString stack = path(QStringLiteral("stack"));
+    QDir().mkpath(stack);
+    for (int page = 1; page <= 3; ++page)
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_SOURCE_DIR "/resources/sane/pages/feeder/page-%1.png").arg(page),
+                                stack + QStringLiteral("/page-%1.png").arg(page)));
+    setEnv("TESSARO_FEEDER_STACK", stack);
+    core.reset();
+    startCore();
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Plain);
+        info.scanInfo.typeInfo[6].nowADFAuto = 0;
+    });
+    // The values remembered from an earlier job.
+    QVariantList used(MFPEXIFManager::kExifItemCount, false);
+    for (const int tag : {MFPEXIFManager::kTitleTag, MFPEXIFManager::kArtistTag, MFPEXIFManager::kShutterSpeedTag,
+                          MFPEXIFManager::kFlashTag})
+        used[tag] = true;
+    ASSERT_TRUE(PreferenceManager::sharedManager().setPrefObject(
+        QVariantMap{{QStringLiteral("Title"), QStringLiteral("Remembered")},
+                    {QStringLiteral("Artist"), QStringLiteral("Keeper")},
+                    {QStringLiteral("ShutterSpeed"), 5},
+                    {QStringLiteral("Flash"), true},
+                    {QStringLiteral("UseItem"), used}},
+        QStringLiteral("ExifSetting")));
+
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_EQ(job()->getNumScanedFiles(), 3);
+    ASSERT_EQ(MFPExifListManager::sharedMFPExifListManager().exifDataNum(), 3) << "one record per scanned page";
+
+    // Before the first tick the user edits the pages' Exif.
+    dialogs->expectDialog(QStringLiteral("ExifSettingDlogController"), [](QDialog& shown) {
+        auto& exif = static_cast<ExifSettingDlogController&>(shown);
+        const auto box = [&shown](const char* name) { return shown.findChild<QCheckBox*>(QString::fromLatin1(name)); };
+        box("oImageTitleChk")->click();
+        auto* title = shown.findChild<QLineEdit*>(QStringLiteral("oImageTitleField"));
+        title->setText(QStringLiteral("Phare de l'Île, été"));
+        title->setFocus();
+        box("oFlashChk")->click();   // on
+        box("oFlashChk")->click();   // and off again
+        exif.mAct_FileSelectPop(1);
+        box("oTakeOverSettingChk")->click();
+        exif.mAct_FileSelectPop(0);
+        exif.mAct_OK();
+        return shown.result();
+    });
+    ExifSettingDlogController::sharedExifSettingDlogController().open(
+        {QStringLiteral("IMG"), QStringLiteral("IMG_0001"), QStringLiteral("IMG_0002")}, 0);
+
+    EXPECT_GT(tickToEnd(), 3);
+    const QString folder = pictures() + QStringLiteral("/Tessaro/");
+    const auto first = exifOf(folder + QStringLiteral("IMG.jpg"));
+    const auto second = exifOf(folder + QStringLiteral("IMG_0001.jpg"));
+    const auto third = exifOf(folder + QStringLiteral("IMG_0002.jpg"));
+    const std::string title = "Exif.Image.ImageDescription";
+    EXPECT_EQ(first.count(title) ? first.at(title) : "", "Phare de l'le, t") << "printable ASCII only";
+    for (const char* absent : {"Exif.Photo.Flash", "Exif.Image.Artist", "Exif.Photo.ExposureTime"})
+        EXPECT_EQ(first.count(absent), 0u) << absent;
+    EXPECT_EQ(second.count(title) ? second.at(title) : "", "Remembered");
+    EXPECT_EQ(second.count("Exif.Image.Artist") ? second.at("Exif.Image.Artist") : "", "Keeper");
+    EXPECT_EQ(second.count("Exif.Photo.ExposureTime") ? second.at("Exif.Photo.ExposureTime") : "", "1/125");
+    EXPECT_EQ(second.count("Exif.Photo.Flash") ? second.at("Exif.Photo.Flash") : "", "1");
+    for (const char* absent : {"Exif.Image.ImageDescription", "Exif.Photo.Flash", "Exif.Image.Artist"})
+        EXPECT_EQ(third.count(absent), 0u) << absent;
+    EXPECT_EQ(third.count("Exif.Photo.PixelXDimension"), 1u) << "the facts of the scan are always written";
+
+    // What OK remembers is what the first file showed.
+    const QVariantMap remembered =
+        PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("ExifSetting")).toMap();
+    EXPECT_EQ(remembered.value(QStringLiteral("Title")).toString(), QStringLiteral("Phare de l'le, t"));
+    const QVariantList nowUsed = remembered.value(QStringLiteral("UseItem")).toList();
+    ASSERT_EQ(nowUsed.size(), MFPEXIFManager::kExifItemCount);
+    EXPECT_TRUE(nowUsed[MFPEXIFManager::kTitleTag].toBool());
+    EXPECT_FALSE(nowUsed[MFPEXIFManager::kFlashTag].toBool());
+    EXPECT_FALSE(nowUsed[MFPEXIFManager::kArtistTag].toBool());
+    EXPECT_EQ(MFPExifListManager::sharedMFPExifListManager().currentExifData(), nullptr)
+        << "no record stays current after the writes";
+    ExifSettingDlogController::setSharedForTest(nullptr);
 }
 
 TEST_F(OneClickJob, FeederPagesAreWrittenOneFilePerTick)

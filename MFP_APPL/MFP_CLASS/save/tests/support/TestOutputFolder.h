@@ -1,0 +1,13 @@
+#pragma once
+
+// Pictures the widget tests write for a person to look at: build/test-output.
+
+#include <QDir>
+#include <QString>
+
+inline QString testOutputPath(const QString& name)
+{
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
