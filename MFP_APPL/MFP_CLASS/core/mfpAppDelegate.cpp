@@ -160,6 +160,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     trace(QStringLiteral("readPreferences"));
     for (const QString& gone : g.dropMissingFolders())
         qCInfo(lcCore) << "stored folder" << gone << "no longer exists: the default is used";
+    removeStaleSaveTemporaries();
 
     if (g.scanTempDir.url.isEmpty() && !work.isEmpty())
         g.scanTempDir = DirInfo::forFolder(work.toLocalFile());

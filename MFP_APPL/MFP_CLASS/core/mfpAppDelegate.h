@@ -308,6 +308,10 @@ private:
     // Removes the page folders a run that ended without its quit sequence
     // left in the scan temporary folder.
     void deleteOldPageFolders();
+    // Removes the temporaries a killed save left in the stored save folders:
+    // the automatic-save, today's and pictures folders, the last save folders
+    // and every printer's one-click and push-scan folders.
+    void removeStaleSaveTemporaries();
     // Another live instance of ours is recorded in the process information.
     static bool otherLiveInstanceRecorded();
     bool removeTree(const QString& path, bool whole);

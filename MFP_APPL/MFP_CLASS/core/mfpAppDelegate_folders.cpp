@@ -1,5 +1,5 @@
-// The core's names for the save folders and the output limits, and the list
-// of scanned pages lent to the core.
+// The core's names for the save folders and the output limits, the clean-up
+// of the save folders at start, and the list of scanned pages lent to the core.
 
 #include "mfpAppDelegate.h"
 
@@ -16,9 +16,33 @@
 
 #include <QDialog>
 
+#include "FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kMaxScanedFiles = 1'000;
+
+QString storedPath(const char (&path)[kActionPathBytes])
+{
+    return QFile::decodeName(QByteArray(path, static_cast<qsizetype>(::strnlen(path, kActionPathBytes))));
+}
+
+// The folders an action saves into: its destination and the folder of the
+// PDF its pages are added to.
+void addActionFolders(const ScanActionInfo& info, QSet<QString>* folders)
+{
+    folders->insert(storedPath(info.folderCStr));
+    const QString added = storedPath(info.addSrcFileCStr);
+    if (!added.isEmpty())
+        folders->insert(QFileInfo(added).absolutePath());
+}
 
 } // namespace
 
@@ -87,6 +111,30 @@ bool mfpAppDelegate::mApplPrefDlog()
         AppDelegateBridge::sharedAppDelegateBridge().updateMainWindowTabView();
     SaveFolders::adoptAutoSaveDir(pref->mGetSelectedDir());
     return true;
+}
+
+void mfpAppDelegate::removeStaleSaveTemporaries()
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    QSet<QString> folders {g.autoSaveDir.pathNSStr, g.todaySaveDir.pathNSStr, g.picturesDir.pathNSStr};
+    for (const QString& folder : g.lastSaveDirs)
+        folders.insert(folder);
+    {
+        const HandleLock<PrinterPref> records(mPrinterPrefs);
+        for (const PrinterPref& record : records.records()) {
+            for (const ScanActionInfo& action : record.oneClickPref)
+                addActionFolders(action, &folders);
+            for (const auto& operations : record.pushScanPref.pushScanInfo)
+                for (const ScanActionInfo& action : operations)
+                    addActionFolders(action, &folders);
+        }
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        if (const int removed = FileOps::removeStaleTemporaries(folder))
+            qCInfo(lcCore) << "removed" << removed << "temporaries a killed save left in" << folder;
+    }
 }
 
 bool mfpAppDelegate::mPDFHighCompressionAvailable(const QUrl& file)

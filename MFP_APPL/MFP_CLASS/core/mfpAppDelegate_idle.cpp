@@ -160,8 +160,8 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
-    WDCFileManager::releaseDefaultManager();
     releaseScanSettingsDialogs();
+    WDCFileManager::releaseDefaultManager();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -28,19 +27,13 @@ std::function<void(const QString&)>& beforeMoveHook()
     return hook;
 }
 
-// Every temporary name of this process is different: the identity counts up.
-std::atomic<quint64> nextIdentity {0x7e55a0};
-
-// Creates an empty file under a fresh temporary name in `folder`: the
-// writer's identity, the time and the tick count, and a random tag. The file
+// Creates an empty temporary file of ours in `folder`: hidden, and named
+// after this process, so that one a killed save leaves behind is known for
+// stale and removed by the next save into that folder, or at start. The file
 // is made exclusively, so it can only be ours; the export then writes over it.
 StatusCode reserveTemporary(const QString& folder, const QString& extension, QString* path)
 {
-    Str255 name;
-    const StatusCode made = mfp_Util_MakeUniqueFileName(&name, nextIdentity++, Str255());
-    if (made != kNoErr)
-        return made;
-    return FileOps::createUniqueFile(folder, name.toString(), extension, path, 0644);
+    return FileOps::createTemporary(folder, extension, path, 0644);
 }
 
 void removeFile(const QString& path)

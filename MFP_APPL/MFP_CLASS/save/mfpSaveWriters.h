@@ -4,9 +4,11 @@
 // PDF of several pictures (optionally appended to an existing PDF), and the
 // appending of a finished multi-page PDF to the PDF chosen for it.
 //
-// Every writer first writes under a temporary unique name in the destination
-// folder (an exclusively created file, so no other name is ever touched) and
-// then moves the finished file to the wanted name. The move never replaces an
+// Every writer first writes under a temporary name in the destination folder
+// (an exclusively created file, so no other name is ever touched) and then
+// moves the finished file to the wanted name. The temporary is hidden and
+// names this process (FileOps::createTemporary), so one that a killed save
+// leaves behind is removed by the next save into that folder. The move never replaces an
 // existing file: when the wanted name was taken meanwhile the next free
 // sequence name is used, and destPath tells which. A failure leaves no
 // temporary file behind and the wanted name untouched. Existing PDFs that

@@ -1,5 +1,6 @@
 #include "CIntakery.h"
 #include "COutfoldry.h"
+#include "OutputFile.h"
 #include "PdfCreatorMarker.h"
 #include "PdfTestFiles.h"
 #include "TempHome.h"
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 
 #include <cmath>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +238,50 @@ TEST_F(SaveWriters, AFailedAppendKeepsTheNewPagesAndReportsIt)
     EXPECT_NE(mfpSaveWriters::mExe_SaveAddMultiPDF_AsURL(destination, out(QStringLiteral("damaged.pdf"))), kNoErr);
     EXPECT_EQ(widths(destination.toLocalFile()), (std::vector<double> {100, 200}));
     EXPECT_EQ(entries(), QStringList({QStringLiteral("Added.pdf"), QStringLiteral("damaged.pdf")}));
+}
+
+// kill -9 in the middle of a multi-page PDF save: what stays in the user's
+// folder is hidden and named after the killed writer, and the next save into
+// that folder removes it. The save runs in a new process of this program
+// (a fork of a process with running threads can hang in the export), which
+// takes this test's folders from the environment.
+TEST_F(SaveWriters, AKilledMultiPagePdfSaveLeavesOnlyHiddenTemporariesThatTheNextSaveRemoves)
+{
+    const char* const kShared = "TESSARO_TEST_KILLED_SAVE_ROOT";
+    if (!qEnvironmentVariableIsSet(kShared)) {
+        pages(3, QStringLiteral("p"));
+        setEnv(kShared, root());
+    }
+    const QString shared = qEnvironmentVariable(kShared);
+    QList<QUrl> sources;
+    for (int index = 0; index < 3; ++index)
+        sources.append(QUrl::fromLocalFile(shared + QStringLiteral("/pages/p%1.jpg").arg(index)));
+    const QString wanted = shared + QStringLiteral("/out/Scan.pdf");
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (root() != shared)
+                QDir(root()).removeRecursively();   // the new process's own folders
+            OutputFile::setBeforeCommitHookForTest([](const QString&, const QString&) {
+                ::kill(::getpid(), SIGKILL);
+                return kNoErr;
+            });
+            QUrl destination = QUrl::fromLocalFile(wanted);
+            mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl());
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    const QStringList left = entries();
+    EXPECT_FALSE(left.isEmpty());
+    const QString ours = QStringLiteral(".tsr-%1-").arg(::getpid());
+    for (const QString& name : left)
+        EXPECT_TRUE(name.startsWith(QStringLiteral(".tsr-")) && !name.startsWith(ours)) << qPrintable(name);
+
+    QUrl destination = QUrl::fromLocalFile(wanted);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl()), kNoErr);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("Scan.pdf")}));
 }
 
 } // namespace
