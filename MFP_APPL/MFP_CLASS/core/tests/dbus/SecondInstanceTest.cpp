@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
 
 class SecondInstance : public TempHome { };
@@ -43,7 +41,7 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     mfp_Util_ReadPID_INFO(&info);
     EXPECT_EQ(info.normalPid, first.processId());
 
-    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    first.terminate();
     ASSERT_TRUE(first.waitForFinished(20'000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
 
 class LaunchProcessTest : public TempHome { };
@@ -43,7 +41,7 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
 
     QByteArray log;
     waitForLog(program, &log, "launchMode=");
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    program.terminate();
     ASSERT_TRUE(program.waitForFinished(20'000));
     log += program.readAllStandardError();
 
