@@ -58,7 +58,16 @@ function(tessaro_test name)
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
+    # The labels are set once the tests are known: the properties given to
+    # gtest_discover_tests pass through several list expansions, and a list
+    # of labels would reach CTest as separate words.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+        "if(DEFINED ${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
     if("logic" IN_LIST ARG_LABELS)
         set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${name})
     endif()
