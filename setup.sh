@@ -5,6 +5,10 @@
 #   ./setup.sh test         install what is missing, build, run every test (also under the sanitizers)
 #   ./setup.sh build        install what is missing and build
 #   ./setup.sh deps         only install the Debian packages
+#   ./setup.sh fuzz [target [seconds]]
+#                           build a fuzz target with clang, libFuzzer, ASan and
+#                           UBSan in build-fuzz/ and run it on a copy of its
+#                           corpus (default 600 s); without a target, list them
 #
 # Packages are installed only when missing, as root or through sudo.
 set -euo pipefail
@@ -13,12 +17,17 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD="${TESSARO_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${TESSARO_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 TSAN_BUILD="${TESSARO_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+FUZZ_BUILD="${TESSARO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 BUNDLE="$BUILD/Tessaro.app"
 
 PACKAGES=(
     # build and test tools
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     dbus xvfb xauth
+    # screenshots of the running program under Xvfb (/usr/bin/import)
+    imagemagick
+    # drawing the artwork generators' pictures (resources/images)
+    python3-pil
     # Qt 6
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite fonts-dejavu-core
     # opening files and folders, default applications
@@ -30,8 +39,14 @@ PACKAGES=(
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
     # benchmark peers
-    libvips-tools img2pdf
+    libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
+    # photographs and typeset PDF pages for the document-type recognition's
+    # calibration and held-out tests, LFW faces and face-free photos for the
+    # face detector's tests and trainer (which learns beside OpenCV's cascades)
+    python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
 )
+# Only for fuzzing by hand: clang and its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
@@ -122,6 +137,36 @@ run_tests() {
     rm -rf "$runtime"
 }
 
+fuzz() {   # [target [seconds]]
+    local target=${1:-} seconds=${2:-600}
+    log "configuring the fuzz build in $FUZZ_BUILD"
+    if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
+        CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DTESSARO_FUZZ=ON -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
+    fi
+    local listed="$FUZZ_BUILD/fuzz/$target.corpus"
+    if [ -z "$target" ] || [ ! -f "$listed" ]; then
+        [ -n "$target" ] && echo "setup.sh: no fuzz target named $target" >&2
+        echo "fuzz targets:" >&2
+        for file in "$FUZZ_BUILD"/fuzz/*.corpus; do
+            basename "$file" .corpus >&2
+        done
+        exit 2
+    fi
+    configure_and_build "$FUZZ_BUILD" "$target"
+    # The run adds what it finds to a copy, never to the corpus in the tree:
+    # inputs worth keeping are copied back by hand, named for what they show.
+    local work="$FUZZ_BUILD/fuzz/$target"
+    mkdir -p "$work/corpus" "$work/findings"
+    cp -n "$(cat "$listed")"/* "$work/corpus/"
+    log "fuzzing $target for $seconds s; findings go to $work/findings"
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+    QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 \
+        "$FUZZ_BUILD/tests/bin/$target" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus"
+}
+
 command=${1:-run}
 shift || true
 case "$command" in
@@ -129,5 +174,6 @@ case "$command" in
     build) install_deps; build ;;
     run) install_deps; run "$@" ;;
     test) install_deps; run_tests ;;
-    *) echo "usage: $0 run [args] | test | build | deps" >&2; exit 2 ;;
+    fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}"); install_deps; fuzz "$@" ;;
+    *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
 esac

@@ -41,6 +41,16 @@ set_property(GLOBAL PROPERTY TESSARO_LOGIC_TESTS "")
 set_property(GLOBAL PROPERTY TESSARO_TEST_PROGRAMS "")
 set_property(GLOBAL PROPERTY TESSARO_THREADS_TESTS "")
 
+# tessaro_qpdf_sources(<source>...)
+# qpdf 11.3's headers do not compile as C++20 under clang (JSON.hh keeps a
+# vector of its own, still incomplete, class); there the sources that include
+# them are compiled as C++17. Call it in the folder that builds them.
+function(tessaro_qpdf_sources)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -std=c++17)
+    endif()
+endfunction()
+
 # tessaro_library(<name> [SHARED|OBJECT] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library's public headers live in its own folder; headers ending in _p.h stay private.
 function(tessaro_library name)
@@ -171,7 +181,10 @@ function(tessaro_fuzz_target parser)
         target_link_libraries(${target} PRIVATE Qt6::Core)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESSARO_TEST_BIN_DIR})
+    # Where `setup.sh fuzz` finds the target's seed corpus.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${target}.corpus "${ARG_CORPUS}\n")
     add_test(NAME ${ARG_PREFIX}.FuzzCorpus.${parser} COMMAND ${target} ${ARG_CORPUS})
     set_tests_properties(${ARG_PREFIX}.FuzzCorpus.${parser} PROPERTIES LABELS "fuzz-corpus;logic" TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${target})

@@ -1,10 +1,79 @@
+// The wrapper's life cycle, its store and its modes; the operations are in
+// ShelfwrightWrapper_items.cpp.
+
 #include "ShelfwrightWrapper.h"
 
+#include "IndexBus.h"
+
+#include "Bundle.h"
+#include "FileOps.h"
+#include "LocalizedString.h"
+#include "PlatformPaths.h"
 #include "SharedSlot.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <array>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcIndexWrapper, "tessaro.index.wrapper")
 
 namespace {
 
 constinit SharedSlot<ShelfwrightWrapper> sharedSlot;
+
+// The wrapper that owns the process-wide index library.
+ShelfwrightWrapper* libraryOwner = nullptr;
+
+struct PresetName {
+    IndexCode code;
+    const char* key;
+};
+
+// In the order of the library's preset table.
+constexpr std::array<PresetName, 10> kPresetNames = {{
+    {1000000, "IDS_CATEGORY_MSG_1"},
+    {2000000, "IDS_CATEGORY_MSG_2"},
+    {9000000, "IDS_CATEGORY_MSG_3"},
+    {1010000, "IDS_CATEGORY_MSG_5"},
+    {1090000, "IDS_CATEGORY_MSG_6"},
+    {2010000, "IDS_CATEGORY_MSG_7"},
+    {2020000, "IDS_CATEGORY_MSG_8"},
+    {2030000, "IDS_CATEGORY_MSG_9"},
+    {2040000, "IDS_CATEGORY_MSG_10"},
+    {2090000, "IDS_CATEGORY_MSG_11"},
+}};
+
+constexpr const char* kLegacyStores[] = {"TESRX31", "TESRX30", "TESRX21", "TESRX20"};
+
+// The reverse-domain prefix of the application's names.
+constexpr char kMakerPrefix[] = "org.tessaro";
+
+struct OwnedString {
+    explicit OwnedString(const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        ref = IDXStringCreate(bytes.constData(), std::size_t(bytes.size()));
+    }
+    ~OwnedString() { IDXStringRelease(ref); }
+    OwnedString(const OwnedString&) = delete;
+    OwnedString& operator=(const OwnedString&) = delete;
+    IDXStringRef ref = nullptr;
+};
+
+IDXRESULT withName(IDXRESULT (*function)(IDXSTR), const QString& name)
+{
+    OwnedString text(name);
+    IDXStringRef slot = text.ref;
+    return function(&slot);
+}
+
+QString storePath()
+{
+    return ShelfwrightWrapper::indexFileFolder() + QLatin1Char('/') + ShelfwrightWrapper::indexFileName();
+}
 
 } // namespace
 
@@ -18,55 +87,190 @@ void ShelfwrightWrapper::setSharedForTest(std::unique_ptr<ShelfwrightWrapper> wr
     sharedSlot.set(std::move(wrapper));
 }
 
-ShelfwrightWrapper::ShelfwrightWrapper() = default;
-
-ShelfwrightWrapper::~ShelfwrightWrapper() = default;
-
-void ShelfwrightWrapper::setPushScanMode(bool pushScan)
+ShelfwrightWrapper::ShelfwrightWrapper()
 {
-    mPushScanMode = pushScan;
+    setUp();
+}
+
+ShelfwrightWrapper::~ShelfwrightWrapper()
+{
+    release();
+}
+
+QString ShelfwrightWrapper::indexFileFolder()
+{
+    // Only a folder of our own holds the store.
+    const QString folder = PlatformPaths::configDir();
+    return PlatformPaths::ensurePrivateDir(folder) ? folder : QString();
+}
+
+QString ShelfwrightWrapper::indexFileName()
+{
+    QString identifier = Bundle::mainBundle().bundleIdentifier();
+    identifier.chop(1);
+    return identifier + QStringLiteral(".index.plist");
+}
+
+QStringList ShelfwrightWrapper::transferIndexFileLists()
+{
+    QStringList names;
+    for (const char* version : kLegacyStores)
+        names.append(QStringLiteral("%1.legacy.%2.index.plist").arg(QLatin1String(kMakerPrefix), QLatin1String(version)));
+    return names;
+}
+
+void ShelfwrightWrapper::setUp()
+{
+    if (libraryOwner)
+        libraryOwner->release();
+    libraryOwner = this;
+    ownsLibrary = true;
+
+    _loadErr = IDXInitialize();
+    // Without the detection parameters the index itself is complete: only
+    // classifying by content has to wait.
+    if (_loadErr != kIDXNoErr && _loadErr != kIDXNoParameters) {
+        qCWarning(lcIndexWrapper) << "the index cannot be set up:" << _loadErr;
+        return;
+    }
+    _isPushScanMode = false;
+    _isSetUpedNotification = false;
+    _isTmpReg = false;
+    const QString folder = indexFileFolder();
+    _loadErr = folder.isEmpty() ? kIDXFailed : withName(IDXSetFilePath, folder);
+    hasFolder = _loadErr == kIDXNoErr;
+    setPresetIndexName();
+    _loadErr = loadIDXFile();
+}
+
+void ShelfwrightWrapper::release()
+{
+    if (!ownsLibrary)
+        return;
+    endNotification();
+    if (hasFolder)
+        writeIDXFile();
+    IDXUninitialize();
+    ownsLibrary = false;
+    hasFolder = false;
+    if (libraryOwner == this)
+        libraryOwner = nullptr;
 }
 
 void ShelfwrightWrapper::releaseShelfwright()
 {
     if (sharedSlot.peek() == this)
         sharedSlot.reset();
-}
-
-std::int32_t ShelfwrightWrapper::easySearchImage(const QString& path, IndexCode* index) const
-{
-    if (path.isEmpty())
-        return kIndexNoPathErr;
-    const auto found = filings.find(path);
-    if (found == filings.end())
-        return kIndexNotIndexedErr;
-    if (index)
-        *index = found->second;
-    return kIndexNoErr;
-}
-
-std::int32_t ShelfwrightWrapper::easyChangeImage(const QString& path, IndexCode index)
-{
-    if (path.isEmpty())
-        return kIndexNoPathErr;
-    if (index == kUnclassifiedIndex)
-        filings.erase(path);
     else
-        filings[path] = index;
-    return kIndexNoErr;
+        release();
 }
 
-QString ShelfwrightWrapper::categoryIndexName(IndexCode) const
+void ShelfwrightWrapper::setPresetIndexName()
 {
-    return {};
+    std::vector<std::unique_ptr<OwnedString>> names;
+    std::array<IDXStringRef, kPresetNames.size()> refs {};
+    std::array<IDXSTR, kPresetNames.size()> nameSlots {};
+    std::array<std::int32_t, kPresetNames.size()> codes {};
+    for (std::size_t i = 0; i < kPresetNames.size(); ++i) {
+        const QString key = QLatin1String(kPresetNames[i].key);
+        names.push_back(std::make_unique<OwnedString>(HasLocalizedString(key) ? LocalizedString(key) : QString()));
+        refs[i] = names.back()->ref;
+        nameSlots[i] = &refs[i];
+        codes[i] = kPresetNames[i].code;
+    }
+    if (const IDXRESULT result = IDXSetPresetIndexName(nameSlots.data(), codes.data(), std::int32_t(codes.size())))
+        qCWarning(lcIndexWrapper) << "preset names not all given:" << result;
 }
 
-std::int32_t ShelfwrightWrapper::easySearchIndex(IndexCode, QString*) const
+std::int32_t ShelfwrightWrapper::loadIDXFile()
 {
-    return kIndexNotIndexedErr;
+    if (_loadErr != kIDXNoErr)
+        return _loadErr;
+    const QString folder = indexFileFolder();
+    const QString name = indexFileName();
+    if (QFileInfo::exists(storePath())) {
+        IDXRESULT result = withName(IDXLoadIndexFile, name);
+        if (result == kIDXNoErr)
+            result = withName(IDXLoadImageFile, name);
+        if (result != kIDXNoErr) {
+            // Writing the partly loaded index would replace what the store
+            // still holds: the store goes aside, untouched, first.
+            const QString store = storePath();
+            bool putAside = false;
+            for (int attempt = 0; attempt < 100 && !putAside; ++attempt) {
+                const QString aside = store + QStringLiteral(".bad") + (attempt ? QStringLiteral(".%1").arg(attempt) : QString());
+                putAside = FileOps::renameNoReplace(store, aside) == kNoErr;
+                if (putAside)
+                    qCWarning(lcIndexWrapper) << "the index store cannot be loaded (" << result << "); kept as" << aside;
+            }
+            if (!putAside) {
+                qCWarning(lcIndexWrapper) << "the index store cannot be loaded (" << result
+                                          << ") nor put aside; it will not be written";
+                storeBlocked = true;
+            }
+        }
+        return result;
+    }
+    for (const QString& legacy : transferIndexFileLists()) {
+        const QString path = folder + QLatin1Char('/') + legacy;
+        if (!QFileInfo::exists(path))
+            continue;
+        if (const IDXRESULT result = withName(IDXImportIndexFile, path))
+            return result;
+        if (const IDXRESULT result = withName(IDXImportImageFile, path))
+            return result;
+        qCInfo(lcIndexWrapper) << "imported the index store" << path;
+        break;
+    }
+    // No store yet (3); it is first written at release.
+    return withName(IDXLoadIndexFile, name);
 }
 
-std::int32_t ShelfwrightWrapper::getAllIndex(QVariantList* items, std::int32_t) const
+std::int32_t ShelfwrightWrapper::writeIDXFile()
 {
-    return items ? kIndexNoErr : kIndexNoPathErr;
+    if (!ownsLibrary || !hasFolder || storeBlocked)
+        return kIDXFailed;
+    const QString name = indexFileName();
+    const IDXRESULT categories = withName(IDXWriteIndexFile, name);
+    const IDXRESULT pictures = withName(IDXWriteImageFile, name);
+    return categories != kIDXNoErr ? categories : pictures;
+}
+
+void ShelfwrightWrapper::setPushScanMode(bool pushScan)
+{
+    _isPushScanMode = pushScan;
+    if (!pushScan)
+        setUpNotification();
+}
+
+void ShelfwrightWrapper::setTempRegMode(bool temporary)
+{
+    _isTmpReg = temporary;
+}
+
+void ShelfwrightWrapper::setUpNotification()
+{
+    if (_isSetUpedNotification)
+        return;
+    auto listener = std::make_unique<IndexBusObserver>(
+        [this](const QVariantMap& item) { changeImageForNotification(item); },
+        [](std::int32_t code) { return !getIndexName(code).isNull(); });
+    if (!listener->listenOn(QDBusConnection::sessionBus())) {
+        qCWarning(lcIndexWrapper) << "no session bus: filings of a push-scan instance are not heard";
+        return;
+    }
+    observer = std::move(listener);
+    _isSetUpedNotification = true;
+}
+
+void ShelfwrightWrapper::endNotification()
+{
+    observer.reset();
+    _isSetUpedNotification = false;
+}
+
+std::int32_t ShelfwrightWrapper::changeImageForNotification(const QVariantMap& userInfo)
+{
+    QVariantMap item = userInfo;
+    return changeImage(item);
 }

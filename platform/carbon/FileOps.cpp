@@ -1,13 +1,18 @@
 #include "FileOps.h"
 
+#include "ProcessServices.h"
 #include "StatusCode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -84,15 +89,103 @@ StatusCode createUniqueFile(const QString& folder, const QString& prefix, const 
     return kDupFNErr;
 }
 
+namespace {
+const QString kTemporaryPrefix = QStringLiteral(".tsr-");
+
+// The writer part of our temporary names: this process, for good.
+QString writerTag()
+{
+    static const QString tag = [] {
+        const qint64 pid = ProcessServices::currentPid();
+        return QStringLiteral("%1-%2-").arg(pid).arg(ProcessServices::startTime(pid));
+    }();
+    return tag;
+}
+
+// Opens a new temporary exclusively; the caller closes the descriptor.
+int openTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode)
+{
+    removeStaleTemporaries(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + kTemporaryPrefix + writerTag() + randomTag() + suffix;
+        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            *path = candidate;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The writer a name of ours carries; false for any other name.
+bool writerOfTemporary(const QString& name, qint64* pid, qint64* started)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.tsr-(\\d+)-(-?\\d+)-[A-Za-z0-9]{8}(\\..*)?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    bool pidOk = false;
+    bool startOk = false;
+    *pid = match.captured(1).toLongLong(&pidOk);
+    *started = match.captured(2).toLongLong(&startOk);
+    return pidOk && startOk;
+}
+} // namespace
+
+StatusCode createTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode)
+{
+    const int fd = openTemporary(folder, suffix, path, mode);
+    if (fd < 0)
+        return lastErrnoStatus();
+    ::close(fd);
+    return kNoErr;
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    const int dir = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, ".tsr-", 5) != 0)
+            continue;
+        qint64 pid = 0;
+        qint64 started = 0;
+        if (!writerOfTemporary(QFile::decodeName(entry->d_name), &pid, &started))
+            continue;
+        // Without a start time (no /proc when it was written) only the pid
+        // can tell, as for our other instances.
+        const bool writerRuns = started >= 0 ? ProcessServices::startTime(pid) == started
+                                             : ProcessServices::isOurProcess(pid);
+        if (writerRuns)
+            continue;
+        struct stat info {};
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dir, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
+
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode)
 {
     const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + randomTag();
-    const int fd = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    QString temporary;
+    const int fd = openTemporary(info.absolutePath(), QLatin1Char('.') + info.fileName(), &temporary, mode);
     if (fd < 0)
         return lastErrnoStatus();
-    ::fchmod(fd, mode);   // the umask may have narrowed or widened nothing; make it exact
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    // The umask may have narrowed the mode; make it exact.
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(native(temporary).constData(), native(path).constData()) == 0)
@@ -102,39 +195,76 @@ StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t m
     return status == kNoErr ? kIoErr : status;
 }
 
+InputFile::InputFile(const QString& path, Links links) : filePath(path)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    int opened;
+    do {
+        opened = ::open(native(path).constData(), flags);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
+        openStatus = lastErrnoStatus();
+        return;
+    }
+    if (::fstat(opened, &fileInfo) != 0) {
+        openStatus = lastErrnoStatus();
+        ::close(opened);
+        return;
+    }
+    if (!S_ISREG(fileInfo.st_mode)) {
+        openStatus = kParamErr;
+        ::close(opened);
+        return;
+    }
+    // Reads of a regular file never wait anyway; clear the flag so nothing
+    // downstream sees EAGAIN semantics.
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    fd = opened;
+    openStatus = kNoErr;
+}
+
+InputFile::~InputFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QString InputFile::descriptorPath() const
+{
+    return fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
+}
+
+QByteArray InputFile::read(qint64 maxBytes, qint64 offset) const
+{
+    if (fd < 0 || maxBytes <= 0 || offset < 0 || offset >= size())
+        return {};
+    QByteArray data;
+    data.resize(static_cast<qsizetype>(std::min(maxBytes, size() - offset)));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t got = ::pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    return data;
+}
+
 StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return lastErrnoStatus();
-    struct stat info {};
-    StatusCode status = kNoErr;
-    if (::fstat(fd, &info) != 0) {
-        status = lastErrnoStatus();
-    } else if (!S_ISREG(info.st_mode)) {
-        status = kParamErr;
-    } else if (trust == Trust::OwnedPrivate && (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0)) {
-        status = kPermErr;
-    } else if (info.st_size > maxBytes) {
-        status = kParamErr;
-    }
-    if (status == kNoErr) {
-        QByteArray data;
-        data.resize(static_cast<qsizetype>(info.st_size));
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t got = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        data.truncate(done);
-        *out = data;
-    }
-    ::close(fd);
-    return status;
+    const InputFile file(path, InputFile::Links::Refuse);
+    if (!file.isOpen())
+        return file.status();
+    const struct stat& info = file.info();
+    if (trust == Trust::OwnedPrivate && (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0))
+        return kPermErr;
+    if (file.size() > maxBytes)
+        return kParamErr;
+    *out = file.read(maxBytes);
+    return kNoErr;
 }
 
 bool isInsideFolder(const QString& path, const QString& folder)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace FileOps {
@@ -23,17 +24,70 @@ StatusCode renameNoReplace(const QString& from, const QString& to);
 // temporary file is left.
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
 
+// Temporary files of our writers, in the destination's folder (a user's
+// folder too): ".tsr-<pid>-<start>-<tag><suffix>", hidden by the leading dot,
+// and naming the writing process (its pid and start time), so that a file
+// left behind by a writer that was killed is known for stale. Creating one
+// first removes the stale ones in that folder (removeStaleTemporaries). The
+// new file is empty and made exclusively, never through a link.
+StatusCode createTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode = 0600);
+
+// Removes from `folder` the temporary files of ours whose writer no longer
+// runs: regular files owned by us and named by createTemporary. Links and
+// everything else stay. Gives how many were removed.
+int removeStaleTemporaries(const QString& folder);
+
 // Creates a new, empty, exclusively opened file named after `pattern` in
 // `folder` ("name.XXXXXX.ext" style: the X's are replaced). Gives its path.
 StatusCode createUniqueFile(const QString& folder, const QString& prefix, const QString& suffix,
                             QString* path, mode_t mode = 0600);
+
+// A file handed to us from outside (a picture, a document, a stored
+// setting), opened for reading. Opening never blocks (O_NONBLOCK: a FIFO
+// without a writer cannot hold us), and anything but a regular file (FIFO,
+// device, socket, folder) is refused by fstat on the opened descriptor, so a
+// link to /dev/zero cannot make a reader read for ever. Libraries that open
+// files only by name get descriptorPath(), which opens this same file again
+// even when the name is replaced meanwhile. Any thread; one object per reader.
+class InputFile {
+public:
+    enum class Links {
+        Follow,   // a picture may be a link to one
+        Refuse,   // our own files: a final symbolic link is refused (ELOOP)
+    };
+
+    explicit InputFile(const QString& path, Links links = Links::Follow);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // kNoErr; kFnfErr for a missing file; kParamErr for one that is not a
+    // regular file; otherwise the code of the open's errno.
+    StatusCode status() const { return openStatus; }
+    bool isOpen() const { return fd >= 0; }
+    const QString& path() const { return filePath; }
+    int descriptor() const { return fd; }
+    // The fstat of the opened file.
+    const struct stat& info() const { return fileInfo; }
+    qint64 size() const { return static_cast<qint64>(fileInfo.st_size); }
+    // "/proc/self/fd/<n>": this same file, for libraries that take a name.
+    QString descriptorPath() const;
+    // At most `maxBytes` from `offset`; the descriptor's offset does not move.
+    QByteArray read(qint64 maxBytes, qint64 offset = 0) const;
+
+private:
+    QString filePath;
+    int fd = -1;
+    StatusCode openStatus = kFnfErr;
+    struct stat fileInfo {};
+};
 
 enum class Trust {
     Any,            // any regular file we can read
     OwnedPrivate,   // a regular file owned by us, not writable by group or others
 };
 
-// Reads a whole regular file without following a final symbolic link.
+// Reads a whole regular file (InputFile) without following a final symbolic link.
 // Refuses files larger than `maxBytes` (kParamErr) and, with
 // Trust::OwnedPrivate, files of other users or writable by others (kPermErr).
 StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust = Trust::Any);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +116,21 @@ bool PlatformPaths::ensurePrivateDir(const QString& path)
         qCWarning(lcPaths) << path << "is not a folder of ours";
         return false;
     }
-    if ((info.st_mode & 077) != 0)
-        ::chmod(native.constData(), 0700);
-    return true;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    // Narrowed through a descriptor of the folder itself, checked again: the
+    // name may have been replaced since lstat, and a link must not lead the
+    // change to another folder.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        qCWarning(lcPaths) << "cannot open" << path << ::strerror(errno);
+        return false;
+    }
+    bool narrowed = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (narrowed && ::fchmod(fd, 0700) != 0) {
+        qCWarning(lcPaths) << "cannot make" << path << "private:" << ::strerror(errno);
+        narrowed = false;
+    }
+    ::close(fd);
+    return narrowed;
 }

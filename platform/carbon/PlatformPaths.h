@@ -20,7 +20,8 @@ public:
     static QString picturesDir(); // the XDG pictures folder, default ~/Pictures (not created)
 
     // Creates `path` and missing parents with mode 0700 and checks that the
-    // last component is a real folder owned by us. False, with a logged reason,
-    // otherwise.
+    // last component is a real folder owned by us, narrowing a wider mode to
+    // 0700. False, with a logged reason, otherwise, also when the mode cannot
+    // be narrowed.
     static bool ensurePrivateDir(const QString& path);
 };

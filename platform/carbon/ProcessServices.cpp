@@ -44,6 +44,28 @@ bool isOurProcess(qint64 pid)
     return sameFile(procDir + "/exe", "/proc/self/exe");
 }
 
+qint64 startTime(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = file.read(4096);
+    // The command name in field 2 is in parentheses and may hold blanks and
+    // parentheses itself: count fields from the last ')'.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    constexpr int kStartTimeAfterName = 22 - 3; // fields 3, 4, ... follow the name
+    if (fields.size() <= kStartTimeAfterName)
+        return -1;
+    bool ok = false;
+    const qint64 ticks = fields[kStartTimeAfterName].toLongLong(&ok);
+    return ok ? ticks : -1;
+}
+
 QList<qint64> otherInstances()
 {
     QList<qint64> found;

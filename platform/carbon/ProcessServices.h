@@ -18,4 +18,9 @@ bool isOurProcess(qint64 pid);
 // Other live processes of our executable and uid, this one excluded.
 QList<qint64> otherInstances();
 
+// When `pid` started, in clock ticks since boot (/proc/<pid>/stat, field
+// 22); -1 when no such process runs. With the pid it names one process for
+// good: a pid used again belongs to a process that started later.
+qint64 startTime(qint64 pid);
+
 } // namespace ProcessServices

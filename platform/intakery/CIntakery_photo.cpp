@@ -5,7 +5,7 @@
 #include "ImageFacts_p.h"
 #include "JpegMarkerWalker_p.h"
 
-#include <QFile>
+#include "FileOps.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ QImage CIntakery::image() const
 
 QByteArray CIntakery::GetApp1Ptr(const QUrl& url)
 {
-    QFile file(url.toLocalFile());
-    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly))
+    if (!url.isLocalFile())
+        return {};
+    const FileOps::InputFile file(url.toLocalFile());
+    if (!file.isOpen())
         return {};
     const QByteArray head = file.read(kHeadBytes);
     JpegHeader header;

@@ -1,5 +1,6 @@
 #include "CPDFImport.h"
 
+#include "FileOps.h"
 #include "IntakeryLog_p.h"
 #include "PdfCreatorMarker.h"
 
@@ -40,11 +41,11 @@ public:
     std::string head;
 };
 
-std::string firstContentBytes(const QString& path)
+std::string firstContentBytes(const FileOps::InputFile& file)
 {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processFile(QFile::encodeName(path).constData());
+    pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
     if (pdf.isEncrypted())
         return {};
     const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
@@ -73,10 +74,13 @@ bool CPDFImport::PDFQueryOriginalFromURL(const QUrl& url)
 
 bool CPDFImport::PDFQueryOriginalAtPath(const QString& path)
 {
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty())
+        return false;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
         return false;
     try {
-        const std::string head = firstContentBytes(path);
+        const std::string head = firstContentBytes(file);
         return beginsWithPdfCreatorMarker(QByteArrayView(head.data(), qsizetype(head.size())));
     } catch (const std::exception& error) {
         qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();

@@ -1,9 +1,8 @@
 #include "ExifReader_p.h"
 
+#include "FileOps.h"
 #include "IntakeryLog_p.h"
 #include "JpegMarkerWalker_p.h"
-
-#include <QFile>
 
 #include <exiv2/exiv2.hpp>
 
@@ -96,8 +95,8 @@ std::optional<ExifBlock> ExifBlock::fromFileHead(QByteArrayView head)
 
 std::optional<ExifBlock> ExifBlock::fromFile(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
     return fromFileHead(file.read(maxBytes));
 }

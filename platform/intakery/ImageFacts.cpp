@@ -9,7 +9,6 @@
 #include <QMimeDatabase>
 
 #include <mutex>
-#include <sys/stat.h>
 
 namespace {
 
@@ -17,12 +16,12 @@ constexpr ImageFormat kImageFormats[] = {
     { kFileTypeJPEG, "image/jpeg", "jpg jpeg jpe", JpegFormat::readFacts, JpegFormat::decode },
     { kFileTypeTIFF, "image/tiff", "tif tiff", TiffFormat::readFacts, TiffFormat::decode },
     { kFileTypePNG, "image/png", "png", PngFormat::readFacts,
-        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
-            return decodeWithQt(path, "png", facts, request, image);
+        [](const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(file, "png", facts, request, image);
         } },
     { kFileTypeBMP, "image/bmp", "bmp", BmpFormat::readFacts,
-        [](const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
-            return decodeWithQt(path, "bmp", facts, request, image);
+        [](const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image) {
+            return decodeWithQt(file, "bmp", facts, request, image);
         } },
     { kFileTypePICT, "image/x-pict", "pct pict pic", PictFormat::readFacts, PictFormat::decode },
     { kFileTypePDF, "application/pdf", "pdf", PdfFormat::readFacts, PdfFormat::decode },
@@ -30,13 +29,13 @@ constexpr ImageFormat kImageFormats[] = {
 
 // Version 2 pictures carry their version opcode right after the 512-byte
 // header and the frame (QuickDraw PICT, opcode 0x0011 with 0x02FF).
-bool looksLikePict(const QString& path)
+bool looksLikePict(const InputFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(522))
-        return false;
-    return file.read(4) == QByteArray("\x00\x11\x02\xFF", 4);
+    return file.read(4, 522) == QByteArray("\x00\x11\x02\xFF", 4);
 }
+
+// What content sniffing looks at: shared-mime-info's magic lies in the first 16 KiB.
+constexpr qint64 kSniffBytes = 16 * 1024;
 
 struct CacheKey {
     QString path;
@@ -90,15 +89,58 @@ FactsCache& factsCache()
     return *cache;
 }
 
-bool statFile(const QString& path, CacheKey* key)
+CacheKey cacheKey(const InputFile& file)
 {
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    *key = { path, static_cast<qint64>(info.st_size),
+    const struct stat& info = file.info();
+    return { file.path(), static_cast<qint64>(info.st_size),
         static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
         static_cast<quint64>(info.st_ino) };
-    return true;
+}
+
+FourCharCode detectOpenedFileType(const InputFile& file)
+{
+    static const QMimeDatabase database;
+    const QByteArray head = file.read(kSniffBytes);
+    if (!head.isEmpty()) {
+        const QMimeType byContent = database.mimeTypeForData(head);
+        for (const auto& row : kImageFormats) {
+            if (byContent.inherits(QString::fromLatin1(row.mimeType)))
+                return row.type;
+        }
+    }
+    // shared-mime-info knows only the extended version 2 header.
+    if (looksLikePict(file))
+        return kFileTypePICT;
+    return fileTypeForName(file.path());
+}
+
+StatusCode readOpenedFacts(const InputFile& file, ImageFacts* facts)
+{
+    const CacheKey key = cacheKey(file);
+    if (factsCache().find(key, facts))
+        return kNoErr;
+    const ImageFormat* format = imageFormat(detectOpenedFileType(file));
+    if (!format)
+        return kUnsupportedFileErr;
+    ImageFacts read;
+    read.type = format->type;
+    const StatusCode status = format->readFacts(file, &read);
+    if (status != kNoErr)
+        return status;
+    if (read.depth > kMaxPixelDepth) {
+        qCWarning(lcIntakery) << file.path() << "declares" << read.depth << "bits per pixel";
+        return kUnsupportedFileErr;
+    }
+    factsCache().insert(key, read);
+    *facts = read;
+    return kNoErr;
+}
+
+// Pictures are opened following links (a picture may be a link to one), and
+// whatever is not a regular file counts as missing.
+StatusCode openPicture(const InputFile& file)
+{
+    return file.status() == kParamErr ? kFnfErr : file.status();
 }
 
 } // namespace
@@ -117,11 +159,6 @@ const ImageFormat* imageFormat(FourCharCode type)
     return nullptr;
 }
 
-bool isDecodableSize(const QSize& size)
-{
-    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * qint64(size.height()) <= kMaxDecodePixels;
-}
-
 FourCharCode fileTypeForName(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -136,36 +173,15 @@ FourCharCode fileTypeForName(const QString& name)
 
 FourCharCode detectFileType(const QString& path)
 {
-    static const QMimeDatabase database;
-    const QMimeType byContent = database.mimeTypeForFile(path, QMimeDatabase::MatchContent);
-    for (const auto& row : kImageFormats) {
-        if (byContent.inherits(QString::fromLatin1(row.mimeType)))
-            return row.type;
-    }
-    // shared-mime-info knows only the extended version 2 header.
-    if (looksLikePict(path))
-        return kFileTypePICT;
-    return fileTypeForName(path);
+    const InputFile file(path);
+    return file.isOpen() ? detectOpenedFileType(file) : 0;
 }
 
 StatusCode readImageFacts(const QString& path, ImageFacts* facts)
 {
-    CacheKey key;
-    if (!statFile(path, &key))
-        return kFnfErr;
-    if (factsCache().find(key, facts))
-        return kNoErr;
-    const ImageFormat* format = imageFormat(detectFileType(path));
-    if (!format)
-        return kUnsupportedFileErr;
-    ImageFacts read;
-    read.type = format->type;
-    const StatusCode status = format->readFacts(path, &read);
-    if (status != kNoErr)
-        return status;
-    factsCache().insert(key, read);
-    *facts = read;
-    return kNoErr;
+    const InputFile file(path);
+    const StatusCode status = openPicture(file);
+    return status != kNoErr ? status : readOpenedFacts(file, facts);
 }
 
 void clearImageFactsCache()
@@ -175,8 +191,11 @@ void clearImageFactsCache()
 
 StatusCode decodeImage(const QString& path, const DecodeRequest& request, QImage* image)
 {
+    const InputFile file(path);
+    StatusCode status = openPicture(file);
     ImageFacts facts;
-    const StatusCode status = readImageFacts(path, &facts);
+    if (status == kNoErr)
+        status = readOpenedFacts(file, &facts);
     if (status != kNoErr)
         return status;
     // A PDF page is rendered at a size we choose, so only raster sizes count.
@@ -184,7 +203,7 @@ StatusCode decodeImage(const QString& path, const DecodeRequest& request, QImage
         qCWarning(lcIntakery) << path << "declares" << facts.size << "pixels, over the decoding budget";
         return kMemFullErr;
     }
-    return imageFormat(facts.type)->decode(path, facts, request, image);
+    return imageFormat(facts.type)->decode(file, facts, request, image);
 }
 
 QSize fittedSize(const QSize& size, const QSize& box)

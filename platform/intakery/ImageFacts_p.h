@@ -3,18 +3,16 @@
 // What the importer knows of a picture file from its header alone, and the
 // one entry to decoding it. Every reader below refuses a file whose header
 // declares more pixels than kMaxDecodePixels before it decodes anything
-// (kMemFullErr), so a hostile header cannot make us allocate gigabytes.
-// Any thread.
+// (kMemFullErr), so a hostile header cannot make us allocate gigabytes, and
+// refuses what is not a regular file (FileOps::InputFile). Any thread.
 
+#include "DecodeBudget.h"
 #include "IntakeryFileTypes.h"
 
 #include <QImage>
 #include <QPointF>
 #include <QSize>
 #include <QString>
-
-// 2^28 pixels: 1 GiB as 32-bit pixels; an A3 page at 1,100 dpi still fits.
-inline constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
 
 // Damaged data that yields nothing usable.
 inline constexpr StatusCode kDamagedFileErr = kIoErr;
@@ -33,16 +31,14 @@ struct DecodeRequest {
     bool embeddedThumbnailAllowed = false; // a JPEG may answer its Exif thumbnail
 };
 
-// Within the budget and not empty.
-bool isDecodableSize(const QSize& size);
-
 // Type by content, then by name: 0 when neither names a picture kind we read.
 FourCharCode detectFileType(const QString& path);
 // Type by the name's extension alone.
 FourCharCode fileTypeForName(const QString& name);
 
 // Header facts, cached per file (path, size, change time, inode) until
-// clearImageFactsCache(). kFnfErr for a missing file.
+// clearImageFactsCache(). kFnfErr for a missing file or one that is not a
+// regular file; kUnsupportedFileErr for a depth over kMaxPixelDepth.
 StatusCode readImageFacts(const QString& path, ImageFacts* facts);
 void clearImageFactsCache();
 

@@ -3,17 +3,21 @@
 // The picture kinds the importer reads, one row each; a kind's functions
 // live in its own file (JpegFormat.cpp, TiffFormat.cpp, ...).
 
+#include "FileOps.h"
 #include "ImageFacts_p.h"
 
 #include <span>
+
+using FileOps::InputFile;
 
 struct ImageFormat {
     FourCharCode type;
     const char* mimeType; // the shared-mime-info name content sniffing answers
     const char* extensions; // lower case, blank separated
-    StatusCode (*readFacts)(const QString& path, ImageFacts* facts);
+    // Both read the file through `file`, a regular file opened by the caller.
+    StatusCode (*readFacts)(const InputFile& file, ImageFacts* facts);
     // `facts` come from readFacts and passed the budget check.
-    StatusCode (*decode)(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
+    StatusCode (*decode)(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
 };
 
 std::span<const ImageFormat> imageFormats();
@@ -26,8 +30,8 @@ const ImageFormat* imageFormat(FourCharCode type);
 // decoded before the cut (the rest grey). Refused: a stream without SOI or
 // without a frame header in its first 16 MiB.
 namespace JpegFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
-StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
+StatusCode decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
 }
 
 // TIFF through libtiff (TIFF 6.0), first directory only; every photometric
@@ -38,38 +42,38 @@ StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequ
 // strip already fails. libtiff's allocation cap and the pixel budget bound
 // what a header can make us allocate.
 namespace TiffFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
-StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
+StatusCode decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
 }
 
 // PNG facts through libpng (PNG 1.2: IHDR, then pHYs, which comes before the
 // image data); refused when the header does not pass libpng's checks.
 namespace PngFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
 }
 
 // BMP facts through Qt's reader; a BMP states no resolution we use (72).
 namespace BmpFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
 }
 
 // PICT through our reader; PictReader_p.h states what it salvages and refuses.
 namespace PictFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
-StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
+StatusCode decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
 }
 
 // PDF through poppler (PdfPages_p.h): facts of the first page in points,
 // decoding renders the first page.
 namespace PdfFormat {
-StatusCode readFacts(const QString& path, ImageFacts* facts);
-StatusCode decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
+StatusCode readFacts(const InputFile& file, ImageFacts* facts);
+StatusCode decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image);
 }
 
 // Decoding through Qt's own readers (JPEG, PNG, BMP): DCT-scaled for JPEG
 // when a box is given; a truncated file gives the rows read before the cut
 // (Qt fills the rest), a file Qt cannot start reading is refused.
-StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const ImageFacts& facts,
+StatusCode decodeWithQt(const InputFile& file, const QByteArray& qtFormat, const ImageFacts& facts,
     const DecodeRequest& request, QImage* image);
 // The rule every decoder ends with: convert to a 32-bit format and fit the box.
 QImage finishDecodedImage(QImage image, const DecodeRequest& request);

@@ -6,8 +6,6 @@
 #include "IntakeryLog_p.h"
 #include "JpegMarkerWalker_p.h"
 
-#include <QFile>
-
 #include <cmath>
 
 namespace {
@@ -17,16 +15,13 @@ namespace {
 constexpr qint64 kFirstHeadBytes = 1 << 20;
 constexpr qint64 kMaxHeadBytes = 16 << 20;
 
-bool readHead(const QString& path, QByteArray* head, JpegHeader* header)
+bool readHead(const InputFile& file, QByteArray* head, JpegHeader* header)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     *head = file.read(kFirstHeadBytes);
     if (!readJpegHeader(*head, header))
         return false;
     if (header->size.isEmpty() && header->truncated && file.size() > head->size()) {
-        head->append(file.read(kMaxHeadBytes - head->size()));
+        head->append(file.read(kMaxHeadBytes - head->size(), head->size()));
         readJpegHeader(*head, header);
     }
     return true;
@@ -49,11 +44,11 @@ bool isSmallThumbnail(const QSize& size)
 
 } // namespace
 
-StatusCode JpegFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode JpegFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
     QByteArray head;
     JpegHeader header;
-    if (!readHead(path, &head, &header) || header.size.isEmpty())
+    if (!readHead(file, &head, &header) || header.size.isEmpty())
         return kDamagedFileErr;
     facts->size = header.size;
     facts->depth = header.precision * header.components;
@@ -70,12 +65,12 @@ StatusCode JpegFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode JpegFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+StatusCode JpegFormat::decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
     if (request.embeddedThumbnailAllowed && !request.box.isEmpty()) {
         QByteArray head;
         JpegHeader header;
-        if (readHead(path, &head, &header) && !header.exifTiff.isEmpty()) {
+        if (readHead(file, &head, &header) && !header.exifTiff.isEmpty()) {
             const auto exif = ExifBlock::fromTiffData(header.exifTiff);
             const QByteArray data = exif ? exif->thumbnail() : QByteArray();
             JpegHeader thumbnailHeader;
@@ -87,5 +82,5 @@ StatusCode JpegFormat::decode(const QString& path, const ImageFacts& facts, cons
             }
         }
     }
-    return decodeWithQt(path, "jpeg", facts, request, image);
+    return decodeWithQt(file, "jpeg", facts, request, image);
 }

@@ -25,7 +25,10 @@ std::unique_ptr<Poppler::Document> openDocument(const QString& path)
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(quietPoppler, QVariant()); });
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return nullptr;
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.descriptorPath());
     if (!document || document->isLocked())
         return nullptr;
     return document;
@@ -101,20 +104,20 @@ StatusCode renderPage(const QString& path, int page, const QSize& box, double dp
 
 } // namespace PdfPages
 
-StatusCode PdfFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode PdfFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
     QSizeF points;
-    const StatusCode status = PdfPages::pageSize(path, 1, &points);
+    const StatusCode status = PdfPages::pageSize(file.descriptorPath(), 1, &points);
     if (status != kNoErr)
         return status == kParamErr ? kDamagedFileErr : status;
     facts->size = points.toSize();
     return kNoErr;
 }
 
-StatusCode PdfFormat::decode(const QString& path, const ImageFacts&, const DecodeRequest& request, QImage* image)
+StatusCode PdfFormat::decode(const InputFile& file, const ImageFacts&, const DecodeRequest& request, QImage* image)
 {
     QImage page;
-    const StatusCode status = PdfPages::renderPage(path, 1, request.box, 0, &page);
+    const StatusCode status = PdfPages::renderPage(file.descriptorPath(), 1, request.box, 0, &page);
     if (status != kNoErr)
         return status;
     *image = finishDecodedImage(std::move(page), request);

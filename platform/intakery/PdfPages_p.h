@@ -3,8 +3,8 @@
 // Pages of a PDF file through poppler. Poppler runs under one process-wide
 // lock, so these may be called from any thread.
 //
-// Refused: a file poppler cannot open, an encrypted file we have no password
-// for, a page number outside the document.
+// Refused: what is not a regular file, a file poppler cannot open, an
+// encrypted file we have no password for, a page number outside the document.
 
 #include "MacTypes.h"
 

@@ -5,8 +5,6 @@
 #include "IntakeryLog_p.h"
 #include "PictReader_p.h"
 
-#include <QFile>
-
 namespace {
 
 // The header, the frame and the first pixel map's header.
@@ -16,11 +14,8 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 } // namespace
 
-StatusCode PictFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode PictFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kFnfErr;
     const QByteArray head = file.read(kHeadBytes);
     PictHeader header;
     if (!PictReader(head).readHeader(&header))
@@ -31,14 +26,12 @@ StatusCode PictFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode PictFormat::decode(const QString& path, const ImageFacts&, const DecodeRequest& request, QImage* image)
+StatusCode PictFormat::decode(const InputFile& file, const ImageFacts&, const DecodeRequest& request, QImage* image)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kFnfErr;
+    const QString& path = file.path();
     if (file.size() > kMaxFileBytes)
         return kMemFullErr;
-    const QByteArray data = file.readAll();
+    const QByteArray data = file.read(kMaxFileBytes);
     QImage picture;
     bool damaged = false;
     if (!PictReader(data).read(&picture, &damaged)) {

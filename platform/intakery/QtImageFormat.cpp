@@ -77,14 +77,14 @@ int depthOfFormat(QImage::Format format)
 
 } // namespace
 
-StatusCode PngFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode PngFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    std::FILE* stream = std::fopen(QFile::encodeName(file.descriptorPath()).constData(), "rb");
+    if (!stream)
         return kFnfErr;
     PngHeader header;
-    const bool read = readPngHeader(file, &header);
-    std::fclose(file);
+    const bool read = readPngHeader(stream, &header);
+    std::fclose(stream);
     if (!read || header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFF || header.height > 0x7FFFFFFF)
         return kDamagedFileErr;
     facts->size = QSize(int(header.width), int(header.height));
@@ -94,9 +94,9 @@ StatusCode PngFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode BmpFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode BmpFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
-    QImageReader reader(path, "bmp");
+    QImageReader reader(file.descriptorPath(), "bmp");
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return kDamagedFileErr;
@@ -105,10 +105,10 @@ StatusCode BmpFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const ImageFacts& facts,
+StatusCode decodeWithQt(const InputFile& file, const QByteArray& qtFormat, const ImageFacts& facts,
     const DecodeRequest& request, QImage* image)
 {
-    QImageReader reader(path, qtFormat);
+    QImageReader reader(file.descriptorPath(), qtFormat);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(int(kMaxDecodePixels * 4 / (1024 * 1024)));
@@ -119,7 +119,7 @@ StatusCode decodeWithQt(const QString& path, const QByteArray& qtFormat, const I
     }
     QImage read = reader.read();
     if (read.isNull()) {
-        qCWarning(lcIntakery) << path << "unreadable:" << reader.errorString();
+        qCWarning(lcIntakery) << file.path() << "unreadable:" << reader.errorString();
         return kDamagedFileErr;
     }
     *image = finishDecodedImage(std::move(read), request);

@@ -29,14 +29,14 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffHandle openTiff(const QString& path)
+TiffHandle openTiff(const InputFile& file)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     // "m": read, never map, so a file cut while we read cannot fault us.
-    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(file.descriptorPath()).constData(), "rm", options);
     TIFFOpenOptionsFree(options);
     return TiffHandle(tiff);
 }
@@ -60,9 +60,9 @@ void sampleChunk(
 
 } // namespace
 
-StatusCode TiffFormat::readFacts(const QString& path, ImageFacts* facts)
+StatusCode TiffFormat::readFacts(const InputFile& file, ImageFacts* facts)
 {
-    const TiffHandle tiff = openTiff(path);
+    const TiffHandle tiff = openTiff(file);
     if (!tiff)
         return kDamagedFileErr;
     std::uint32_t width = 0;
@@ -77,7 +77,8 @@ StatusCode TiffFormat::readFacts(const QString& path, ImageFacts* facts)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
     facts->size = QSize(int(width), int(height));
-    facts->depth = bitsPerSample * samplesPerPixel;
+    // Up to 65,535 samples of 65,535 bits each: far past what an int holds.
+    facts->depth = int(std::min<qint64>(qint64(bitsPerSample) * samplesPerPixel, kMaxPixelDepth + 1));
     float x = 0;
     float y = 0;
     if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y) && x > 0
@@ -88,9 +89,10 @@ StatusCode TiffFormat::readFacts(const QString& path, ImageFacts* facts)
     return kNoErr;
 }
 
-StatusCode TiffFormat::decode(const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+StatusCode TiffFormat::decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
-    const TiffHandle tiff = openTiff(path);
+    const QString& path = file.path();
+    const TiffHandle tiff = openTiff(file);
     if (!tiff)
         return kDamagedFileErr;
     char message[1024] = {};

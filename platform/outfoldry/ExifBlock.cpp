@@ -1,5 +1,7 @@
 #include "ExifBlock_p.h"
 
+#include "FileOps.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -51,8 +53,11 @@ ExifBlock& ExifBlock::operator=(ExifBlock&&) noexcept = default;
 ExifBlock ExifBlock::fromFile(const QString& path)
 {
     ExifBlock block;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return block;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(file.descriptorPath()).toStdString());
         image->readMetadata();
         block.d->exif = image->exifData();
     } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "ImageFileReader.h"
 
+#include "DecodeBudget.h"
+#include "FileOps.h"
 #include "JpegCodec.h"
 #include "PopplerPages_p.h"
 #include "TiffCodec.h"
@@ -21,8 +23,7 @@ constexpr qint64 kMaxSourceFileBytes = qint64(1) << 31;
 
 QByteArray head(const QString& path, qint64 bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+    return FileOps::InputFile(path).read(bytes);
 }
 
 // The physical size a PNG states in its pHYs chunk; empty when it has none.
@@ -73,12 +74,12 @@ QImage scaledToFit(const QImage& image, const QSize& box)
 
 QImage readJpeg(const QString& path, const QSize& box, StatusCode* status)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSourceFileBytes) {
-        *status = file.exists() ? kIoErr : kFnfErr;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen() || file.size() > kMaxSourceFileBytes) {
+        *status = file.status() == kFnfErr ? kFnfErr : kIoErr;
         return {};
     }
-    const QByteArray data = file.readAll();
+    const QByteArray data = file.read(kMaxSourceFileBytes);
     int denominator = 1;
     JpegInfo info;
     if (!box.isEmpty() && JpegCodec::probe(data, &info)) {
@@ -87,11 +88,9 @@ QImage readJpeg(const QString& path, const QSize& box, StatusCode* status)
                && info.height / (denominator * 2) >= target.height())
             denominator *= 2;
     }
-    QImage image = JpegCodec::decode(data, denominator);
-    if (image.isNull()) {
-        *status = kIoErr;
+    QImage image = JpegCodec::decode(data, denominator, status);
+    if (image.isNull())
         return {};
-    }
     if (denominator > 1) {
         const QSizeF dpi = JpegCodec::imageDpi(image);
         JpegCodec::setImageDpi(image, QSizeF(dpi.width() / denominator, dpi.height() / denominator));
@@ -101,7 +100,9 @@ QImage readJpeg(const QString& path, const QSize& box, StatusCode* status)
 
 QImage readWithQt(const QString& path, const QSize& box, StatusCode* status)
 {
-    QImageReader reader(path);
+    const FileOps::InputFile file(path);
+    QImageReader reader(file.descriptorPath());
+    reader.setAllocationLimit(int(kMaxDecodePixels * 4 / (1024 * 1024)));
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull()) {
@@ -141,7 +142,8 @@ ImageFileKind kindOf(const QString& path)
     // PICT: a 512-byte preamble, the size and frame, then the version opcode.
     if (bytes.size() >= 526 && bytes.mid(522, 4) == QByteArray("\x00\x11\x02\xFF", 4))
         return ImageFileKind::Pict;
-    if (!QImageReader::imageFormat(path).isEmpty())
+    const FileOps::InputFile file(path);
+    if (file.isOpen() && !QImageReader::imageFormat(file.descriptorPath()).isEmpty())
         return ImageFileKind::OtherImage;
     return ImageFileKind::Unknown;
 }
@@ -176,7 +178,8 @@ bool probe(const QString& path, ImageFileInfo* info)
     }
     case ImageFileKind::Png:
     case ImageFileKind::OtherImage: {
-        QImageReader reader(path);
+        const FileOps::InputFile file(path);
+        QImageReader reader(file.descriptorPath());
         info->pixelSize = reader.size();
         info->dpi = QSizeF(72, 72);
         if (info->kind == ImageFileKind::Png)

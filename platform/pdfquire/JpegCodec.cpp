@@ -1,6 +1,8 @@
 #include "JpegCodec.h"
 
-#include <QFile>
+#include "DecodeBudget.h"
+#include "FileOps.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcJpeg, "tessaro.pdfquire.jpeg")
@@ -18,6 +21,9 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 constexpr qint64 kMaxJpegFileBytes = qint64(1) << 31;
+// What libjpeg may take for itself beyond the picture: a progressive file
+// keeps every coefficient of the whole picture until its last scan.
+constexpr long kMaxCodecMemory = 1L << 30;
 
 // libjpeg reports fatal errors through error_exit, which must not return. The
 // work below is done in small functions whose only state lives in the
@@ -25,6 +31,10 @@ constexpr qint64 kMaxJpegFileBytes = qint64(1) << 31;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // The scan ran out of data: the file ends, or a marker cuts the scan
+    // where no restart marker lets the decoder pick up again. libjpeg warns,
+    // then invents the rest.
+    bool dataEnded = false;
 };
 
 void onFatalError(j_common_ptr codec)
@@ -40,6 +50,21 @@ void onMessage(j_common_ptr codec)
     char text[JMSG_LENGTH_MAX];
     codec->err->format_message(codec, text);
     qCDebug(lcJpeg) << "libjpeg:" << text;
+}
+
+// Every warning is seen here, not only the first one as libjpeg's own
+// emit_message passes on.
+void onEmit(j_common_ptr codec, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    auto* errors = reinterpret_cast<ErrorManager*>(codec->err);
+    const bool restartable = !codec->is_decompressor
+        || reinterpret_cast<j_decompress_ptr>(codec)->restart_interval != 0;
+    if (errors->pub.msg_code == JWRN_JPEG_EOF || (errors->pub.msg_code == JWRN_HIT_MARKER && !restartable))
+        errors->dataEnded = true;
+    if (errors->pub.num_warnings++ == 0)
+        onMessage(codec);
 }
 
 QSizeF densityDpi(const jpeg_decompress_struct& codec)
@@ -60,6 +85,7 @@ struct DecodeJob {
     JpegInfo info;
     QImage image;
     std::vector<unsigned char> cmykRow;
+    bool overBudget = false;
 };
 
 void convertCmykRow(const unsigned char* cmyk, unsigned char* rgb, int width, bool inverted)
@@ -83,11 +109,13 @@ bool runDecode(DecodeJob* job)
     codec.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onFatalError;
     errors.pub.output_message = onMessage;
+    errors.pub.emit_message = onEmit;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&codec);
         return false;
     }
     jpeg_create_decompress(&codec);
+    codec.mem->max_memory_to_use = kMaxCodecMemory;
     jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(job->data->constData()),
                  static_cast<unsigned long>(job->data->size()));
     jpeg_read_header(&codec, TRUE);
@@ -102,6 +130,13 @@ bool runDecode(DecodeJob* job)
     if (job->headerOnly) {
         jpeg_destroy_decompress(&codec);
         return true;
+    }
+    if (!isDecodableSize(codec.image_width, codec.image_height)) {
+        qCWarning(lcJpeg) << "JPEG of" << codec.image_width << "x" << codec.image_height
+                          << "pixels refused: over the decoding budget of" << kMaxDecodePixels << "pixels";
+        job->overBudget = true;
+        jpeg_destroy_decompress(&codec);
+        return false;
     }
 
     const bool cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
@@ -120,12 +155,26 @@ bool runDecode(DecodeJob* job)
     }
     if (cmyk)
         job->cmykRow.resize(static_cast<size_t>(width) * 4);
-    while (codec.output_scanline < codec.output_height) {
+    // Rows past the end of a truncated scan hold nothing of the picture, yet
+    // libjpeg would compute every one of them: a few hundred bytes claiming
+    // a picture at the budget's size took seconds. They are left mid-grey.
+    // A progressive file has read all its data before the first row: what
+    // its early scans hold still makes a whole, coarser picture.
+    const bool endedBeforeRows = errors.dataEnded;
+    while (codec.output_scanline < codec.output_height && (endedBeforeRows || !errors.dataEnded)) {
         unsigned char* target = job->image.scanLine(static_cast<int>(codec.output_scanline));
         JSAMPROW row = cmyk ? job->cmykRow.data() : target;
         jpeg_read_scanlines(&codec, &row, 1);
         if (cmyk)
             convertCmykRow(job->cmykRow.data(), target, width, job->info.adobeInverted);
+    }
+    if (codec.output_scanline < codec.output_height) {
+        const int firstMissing = static_cast<int>(codec.output_scanline);
+        for (int y = firstMissing; y < height; ++y)
+            std::memset(job->image.scanLine(y), 0x80, static_cast<size_t>(job->image.bytesPerLine()));
+        jpeg_abort_decompress(&codec);
+        jpeg_destroy_decompress(&codec);
+        return true;
     }
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
@@ -148,6 +197,7 @@ bool runEncode(EncodeJob* job)
     codec.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onFatalError;
     errors.pub.output_message = onMessage;
+    errors.pub.emit_message = onEmit;
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&codec);
         return false;
@@ -199,23 +249,29 @@ bool probe(const QByteArray& data, JpegInfo* info)
 bool probeFile(const QString& path, JpegInfo* info)
 {
     // The header of a JPEG is at its start; 256 KiB covers large Exif blocks.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
         return false;
     const QByteArray head = file.read(256 * 1024);
     return probe(head, info);
 }
 
-QImage decode(const QByteArray& data, int scaleDenominator)
+QImage decode(const QByteArray& data, int scaleDenominator, StatusCode* status)
 {
+    StatusCode ignored = kNoErr;
+    StatusCode& result = status ? *status : ignored;
+    result = kMemFullErr;
     if (data.size() > kMaxJpegFileBytes)
         return {};
     DecodeJob job;
     job.data = &data;
     job.scaleDenominator = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
-    if (!runDecode(&job))
+    if (!runDecode(&job)) {
+        result = job.overBudget ? kMemFullErr : kIoErr;
         return {};
+    }
     setImageDpi(job.image, job.info.dpi.isEmpty() ? QSizeF(72, 72) : job.info.dpi);
+    result = kNoErr;
     return job.image;
 }
 

@@ -5,8 +5,8 @@
 // the JFIF header and an optional Exif segment. Any thread.
 //
 // Damaged input: a file whose header does not parse is refused; a truncated
-// scan decodes as far as the data goes (libjpeg fills the rest) and is
-// accepted, as viewers show such files.
+// scan decodes as far as the data goes (the rows after it are mid-grey) and
+// is accepted, as viewers show such files.
 
 #include "MacTypes.h"
 
@@ -30,8 +30,11 @@ bool probeFile(const QString& path, JpegInfo* info);
 
 // Decodes to Grayscale8 or RGB888 (CMYK converted), its resolution set from
 // the JFIF density, or 72 dpi when the file states none (the resolution is
-// not scaled with the picture). scaleDenominator is 1, 2, 4 or 8.
-QImage decode(const QByteArray& data, int scaleDenominator = 1);
+// not scaled with the picture). scaleDenominator is 1, 2, 4 or 8. A picture
+// whose header declares more than kMaxDecodePixels is refused (null, with a
+// log line) before any pixel memory is taken, whatever the scale. `status`
+// gets kNoErr, kMemFullErr for such a picture, or kIoErr for damaged data.
+QImage decode(const QByteArray& data, int scaleDenominator = 1, StatusCode* status = nullptr);
 
 // Encodes Grayscale8 as grey and anything else as colour. `dpi` goes into the
 // JFIF header (none when empty); `exifPayload`, when given, is written as an

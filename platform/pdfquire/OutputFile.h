@@ -1,11 +1,15 @@
 #pragma once
 
 // A file being written under a temporary name in its destination folder.
-// open() creates the temporary file exclusively; the writer fills it by path;
-// commit() syncs it and renames it to the destination. Until then the
-// destination is untouched, and an uncommitted temporary file is removed when
-// the object goes away, so a failure never leaves a half-written file under
-// either name. Any thread; one object per write.
+// open() creates the temporary file exclusively (FileOps::createTemporary: a
+// hidden name of ours, which also removes the stale temporaries a killed
+// save left in that folder); the writer fills it by path; commit() syncs it
+// and renames it to the destination. Until then the destination is
+// untouched, and an uncommitted temporary file is removed when the object
+// goes away, so a failure never leaves a half-written file under either
+// name. When the destination is replaced, its permissions are set on the new
+// file through the file's own descriptor; a failure to do so fails the
+// commit. Any thread; one object per write.
 
 #include "MacTypes.h"
 
@@ -32,8 +36,8 @@ public:
     StatusCode commit(Commit mode);
     void discard();
 
-    // Test seam: runs after the temporary file is complete and before the
-    // rename. A non-zero answer fails the commit as a write error would; the
+    // Test seam: runs after the temporary file is complete and before it is
+    // synced and renamed. A non-zero answer fails the commit as a write error would; the
     // hook may also create the destination to stage a race.
     using BeforeCommitHook = std::function<StatusCode(const QString& temporary, const QString& destination)>;
     static void setBeforeCommitHookForTest(BeforeCommitHook hook);

@@ -1,5 +1,6 @@
 #include "PdfAppend.h"
 
+#include "FileOps.h"
 #include "OutputFile.h"
 #include "PdfStatus.h"
 #include "Qpdf_p.h"
@@ -20,13 +21,17 @@ StatusCode appendPages(const QString& target, const QString& pagesPdf)
     StatusCode status = output.open();
     if (status != kNoErr)
         return status;
+    const FileOps::InputFile targetFile(target);
+    const FileOps::InputFile pagesFile(pagesPdf);
+    if (!targetFile.isOpen() || !pagesFile.isOpen())
+        return targetFile.isOpen() ? pagesFile.status() : targetFile.status();
     try {
         QPDF document;
         document.setSuppressWarnings(true);
-        document.processFile(QFile::encodeName(target).constData());
+        document.processFile(QFile::encodeName(targetFile.descriptorPath()).constData());
         QPDF pages;
         pages.setSuppressWarnings(true);
-        pages.processFile(QFile::encodeName(pagesPdf).constData());
+        pages.processFile(QFile::encodeName(pagesFile.descriptorPath()).constData());
         QPDFPageDocumentHelper helper(document);
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pages).getAllPages())
             helper.addPage(page, false);

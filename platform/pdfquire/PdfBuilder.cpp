@@ -1,5 +1,6 @@
 #include "PdfBuilder.h"
 
+#include "FileOps.h"
 #include "ImageFileReader.h"
 #include "JpegCodec.h"
 #include "OcrEngine.h"
@@ -321,9 +322,14 @@ StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, in
         return status;
     PdfSource source;
     try {
+        // qpdf reads the source lazily while writing, through its own
+        // descriptor of the file checked here.
+        const FileOps::InputFile file(stable);
+        if (!file.isOpen())
+            return file.status();
         source.document = std::make_unique<QPDF>();
         source.document->setSuppressWarnings(true);
-        source.document->processFile(QFile::encodeName(stable).constData());
+        source.document->processFile(QFile::encodeName(file.descriptorPath()).constData());
         source.pages = QPDFPageDocumentHelper(*source.document).getAllPages();
     } catch (const std::exception& error) {
         qCWarning(lcPdfBuilder) << "cannot read PDF" << path << error.what();

@@ -1,5 +1,6 @@
 #include "PopplerPages_p.h"
 
+#include "FileOps.h"
 #include "JpegCodec.h"
 
 #include <poppler-qt6.h>
@@ -11,7 +12,10 @@ namespace {
 
 std::unique_ptr<Poppler::Document> openDocument(const QString& path)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return nullptr;
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.descriptorPath());
     if (!document || document->isLocked())
         return nullptr;
     document->setRenderHint(Poppler::Document::Antialiasing, true);

@@ -1,10 +1,14 @@
 #include "TiffCodec.h"
 
+#include "DecodeBudget.h"
+#include "FileOps.h"
 #include "JpegCodec.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -38,6 +42,15 @@ TiffPtr openFile(const QString& path, const char* mode)
     TiffPtr tiff(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options));
     TIFFOpenOptionsFree(options);
     return tiff;
+}
+
+// A file from outside: only a regular file is handed to libtiff. `status`
+// gets kFnfErr, or kParamErr for what is not a regular file.
+TiffPtr openSource(const QString& path, StatusCode* status)
+{
+    const FileOps::InputFile file(path);
+    *status = file.status();
+    return file.isOpen() ? openFile(file.descriptorPath(), "r") : nullptr;
 }
 
 // A growable in-memory file for libtiff, used to get raw Group 4 data.
@@ -189,23 +202,40 @@ QImage readGrey(TIFF* tiff, int width, int height, uint16_t photometric)
     return image;
 }
 
+// Rows of at most this much raster per call: the picture is never held
+// twice, and a file whose data fails early costs no more than its first rows
+// (a 291-byte file claiming 65,000 x 3,000 pixels took minutes before).
+constexpr qint64 kMaxChunkBytes = 64 << 20;
+
 QImage readAnyAsRgb(TIFF* tiff, int width, int height)
 {
-    std::vector<uint32_t> raster;
-    raster.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    if (!TIFFReadRGBAImageOriented(tiff, static_cast<uint32_t>(width), static_cast<uint32_t>(height), raster.data(),
-                                   ORIENTATION_TOPLEFT, 0))
+    char message[1024] = {};
+    TIFFRGBAImage rgba {};
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 1, message)) {
+        qCDebug(lcTiff) << message;
         return {};
+    }
+    const auto end = qScopeGuard([&] { TIFFRGBAImageEnd(&rgba); });
+    rgba.req_orientation = ORIENTATION_TOPLEFT;
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
         return {};
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        const uint32_t* source = raster.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uchar>(TIFFGetR(source[x]));
-            row[3 * x + 1] = static_cast<uchar>(TIFFGetG(source[x]));
-            row[3 * x + 2] = static_cast<uchar>(TIFFGetB(source[x]));
+    const int chunkRows = static_cast<int>(std::clamp<qint64>(kMaxChunkBytes / (qint64(width) * 4), 1, height));
+    std::vector<uint32_t> raster(static_cast<size_t>(width) * static_cast<size_t>(chunkRows));
+    for (int first = 0; first < height; first += chunkRows) {
+        const int rows = std::min(chunkRows, height - first);
+        rgba.row_offset = first;
+        rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&rgba, raster.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(rows)))
+            return {};
+        for (int y = 0; y < rows; ++y) {
+            uchar* row = image.scanLine(first + y);
+            const uint32_t* source = raster.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<uchar>(TIFFGetR(source[x]));
+                row[3 * x + 1] = static_cast<uchar>(TIFFGetG(source[x]));
+                row[3 * x + 2] = static_cast<uchar>(TIFFGetB(source[x]));
+            }
         }
     }
     return image;
@@ -222,7 +252,8 @@ bool isBilevel(const QImage& image)
 
 bool probe(const QString& path, Info* info)
 {
-    TiffPtr tiff = openFile(path, "r");
+    StatusCode opened = kNoErr;
+    TiffPtr tiff = openSource(path, &opened);
     if (!tiff)
         return false;
     uint32_t width = 0, height = 0;
@@ -245,9 +276,10 @@ QImage read(const QString& path, StatusCode* status)
             *status = code;
         return QImage();
     };
-    TiffPtr tiff = openFile(path, "r");
+    StatusCode opened = kNoErr;
+    TiffPtr tiff = openSource(path, &opened);
     if (!tiff)
-        return fail(QFile::exists(path) ? kIoErr : kFnfErr);
+        return fail(opened != kNoErr ? opened : kIoErr);
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -255,9 +287,13 @@ QImage read(const QString& path, StatusCode* status)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    if (width == 0 || height == 0 || width > 65535 || height > 65535
-        || qint64(width) * qint64(height) > kMaxTiffPixels)
+    if (width == 0 || height == 0)
         return fail(kParamErr);
+    if (!isDecodableSize(width, height)) {
+        qCWarning(lcTiff) << path << "of" << width << "x" << height
+                          << "pixels refused: over the decoding budget of" << kMaxDecodePixels << "pixels";
+        return fail(kMemFullErr);
+    }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     const bool plainMono = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;

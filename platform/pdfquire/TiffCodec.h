@@ -5,9 +5,9 @@
 // grey, CCITT Group 4 for 1-bit pictures), and raw Group 4 data for a PDF
 // image stream. Any thread.
 //
-// Damaged input: a file libtiff cannot open or whose first page does not
-// decode is refused as a whole; pictures over kMaxTiffPixels are refused
-// before decoding.
+// Damaged input: what is not a regular file, a file libtiff cannot open or
+// whose first page does not decode is refused as a whole; pictures over
+// kMaxDecodePixels (DecodeBudget.h) are refused before decoding (kMemFullErr).
 
 #include "MacTypes.h"
 
@@ -15,8 +15,6 @@
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
-
-inline constexpr qint64 kMaxTiffPixels = qint64(16384) * 16384;
 
 namespace TiffCodec {
 

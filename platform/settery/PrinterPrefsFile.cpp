@@ -4,6 +4,8 @@
 #include "SetteryLog_p.h"
 #include "StoredPlist_p.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kFormatVersion = 1;
@@ -26,6 +28,15 @@ QString checkRoot(const QVariant& value)
         return QStringLiteral("missing or unknown FormatVersion");
     if (root.value(kPrintersKey).typeId() != QMetaType::QVariantList)
         return QStringLiteral("\"Printers\" is not an array");
+    // The model database's printer list has the same two top keys: a list
+    // none of whose entries carries record bytes is a file of another kind,
+    // not one whose records are all damaged.
+    const QVariantList entries = root.value(kPrintersKey).toList();
+    const bool anyRecord = std::any_of(entries.cbegin(), entries.cend(), [](const QVariant& entry) {
+        return entry.toMap().value(kRecordKey).typeId() == QMetaType::QByteArray;
+    });
+    if (!entries.isEmpty() && !anyRecord)
+        return QStringLiteral("no entry holds a printer record: a property list of another kind");
     return {};
 }
 

@@ -9,8 +9,10 @@
 // The layer does not know the record's layout. On load it checks what it can
 // (names at most 255 bytes, a non-empty record, every slot offset a whole
 // 8-byte slot inside it) and then asks the caller's validator; a record that
-// fails either is dropped whole and logged. A file that cannot be read is
-// kept as "PrinterPrefs.plist.bad" and never overwritten (StoredPlist).
+// fails either is dropped whole and logged. A file that cannot be read, or
+// that is a property list of another kind (printers of which not one carries
+// record bytes), is kept as "PrinterPrefs.plist.bad" and never overwritten
+// (StoredPlist).
 // Main thread only.
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 #include "MFPEXIFManager.h"
 
 #include "Bundle.h"
+#include "FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,8 +198,11 @@ QVariantMap MFPEXIFManager::createUserData() const
 bool MFPEXIFManager::getExifInfoForPath(const QString& path)
 {
     prepareExiv2();
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return false;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(file.descriptorPath()).toStdString());
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         if (exif.empty())

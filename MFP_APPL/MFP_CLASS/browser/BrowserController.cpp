@@ -1,5 +1,6 @@
 #include "BrowserController.h"
 
+#include "CoreAccess.h"
 #include "ImageListAreaMgr.h"
 #include "SharedSlot.h"
 
@@ -33,7 +34,11 @@ void BrowserController::setViewMode(std::int32_t, bool) { }
 
 void BrowserController::showWindow() { }
 
-void BrowserController::setAcceptsLeftMouseEvent(bool) { }
+void BrowserController::setAcceptsLeftMouseEvent(bool accepts)
+{
+    // Long work blocks the main-menu window with the browser.
+    CoreAccess::current().setMainMenuAcceptsLeftMouseEvent(accepts);
+}
 
 void BrowserController::addImageToSelectedImageView(const PicData&) { }
 

@@ -30,6 +30,8 @@ public:
     virtual QRectF thumbnailAreaFrame();
     virtual void setViewMode(std::int32_t viewMode, bool forcibly);
     virtual void showWindow();
+    // Blocks (false) or allows clicks in the browser window and the current
+    // main-menu window.
     virtual void setAcceptsLeftMouseEvent(bool accepts);
 
     virtual void addImageToSelectedImageView(const PicData& record);

@@ -139,6 +139,11 @@ void mfp_Alert_AdjustMessageOkAlert_ResStr(AlertType type, const QString& messag
     okAlert(type, fromKey(messageKey), explanationFromKey(explanationKey), firstWindow, secondWindow);
 }
 
+void mfp_Alert_StdOkAlert_Filled(AlertType type, const QString& messageKey, const QString& filledText, QWidget* window)
+{
+    okAlert(type, { messageKey, filledText }, QString(), window, nullptr);
+}
+
 bool mfp_Alert_StdOkCancelAlert_ResStr(
     AlertType type, const QString& messageKey, const QString& explanationKey, QWidget* window)
 {

@@ -22,6 +22,8 @@ void mfp_Alert_StdOkAlert_NSStr(
     AlertType type, const QString& message, const QString& explanation, QWidget* firstWindow, QWidget* secondWindow);
 void mfp_Alert_AdjustMessageOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
     QWidget* firstWindow, QWidget* secondWindow);
+// The OK alert of `messageKey` whose text the caller filled in.
+void mfp_Alert_StdOkAlert_Filled(AlertType type, const QString& messageKey, const QString& filledText, QWidget* window);
 
 // OK (default) and Cancel; true for OK.
 bool mfp_Alert_StdOkCancelAlert_ResStr(

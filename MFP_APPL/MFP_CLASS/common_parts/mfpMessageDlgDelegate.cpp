@@ -4,6 +4,7 @@
 #include "LocalizedString.h"
 #include "MFPAlertPanel.h"
 #include "MFPGlobalRecord.h"
+#include "OutputLimits.h"
 #include "SharedSlot.h"
 #include "mfpUtil.h"
 
@@ -111,7 +112,7 @@ void mfpMessageDlgDelegate::ok()
 {
     if (mOkFunc && !mOkFunc(this))
         return;
-    if (mIsDiskSpaceCheck && mfp_Util_GetDiskFreeBytes(QStringLiteral("/")) < kFreeSpaceLimit) {
+    if (!mDiskSpaceCheckFolder.isNull() && !OutputLimits::scanSpaceAvailable(mDiskSpaceCheckFolder)) {
         const bool goOn = MFPAlertPanel::sharedPanel().runAlertWithMessage(
             LocalizedString(QStringLiteral("IDS_TESRX_MSG_133")), QString(),
             LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")), LocalizedString(QStringLiteral("IDS_TESRX_MSG_18")),
@@ -119,7 +120,7 @@ void mfpMessageDlgDelegate::ok()
         if (!goOn)
             return;
     }
-    mIsDiskSpaceCheck = false;
+    mDiskSpaceCheckFolder = QString();
     mDialog->done(QDialog::Accepted);
 }
 
@@ -127,7 +128,7 @@ void mfpMessageDlgDelegate::cancel()
 {
     if (mCancelFunc && !mCancelFunc(this))
         return;
-    mIsDiskSpaceCheck = false;
+    mDiskSpaceCheckFolder = QString();
     mDialog->done(QDialog::Rejected);
 }
 

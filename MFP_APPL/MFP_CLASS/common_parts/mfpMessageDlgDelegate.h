@@ -3,7 +3,8 @@
 // The shared message panel: a message with up to two buttons, OK and Cancel,
 // run modally. Each button may carry a callback that runs before the panel
 // closes and may keep it open by answering false. An armed free-space check
-// asks for confirmation on OK when the start volume is short of space. A
+// asks for confirmation on OK when the volume of the folder a scan writes
+// into is short of space (OutputLimits). A
 // second, one-line panel is shown by callers as a sheet while a step runs.
 // Main thread only.
 
@@ -40,8 +41,8 @@ public:
                mfpMessageDlgFunc okFunc, mfpMessageDlgFunc cancelFunc);
     void ok();
     void cancel();
-    // Arms the free-space confirmation for the next OK.
-    void setDiskSpaceCheck() { mIsDiskSpaceCheck = true; }
+    // Arms the free-space confirmation of `folder`'s volume for the next OK.
+    void setDiskSpaceCheck(const QString& folder) { mDiskSpaceCheckFolder = folder; }
     // Sets the one-line panel's text (a null text keeps the old one) and gives the panel.
     QDialog* sheetPanel(const QString& text);
     // Shows the one-line panel with `text` as a sheet over `parent`'s window
@@ -52,9 +53,6 @@ public:
 
     QDialog* dialog() const { return mDialog.get(); }
 
-    // Below this many free bytes on "/" an OK asks first (850 MiB).
-    static constexpr qint64 kFreeSpaceLimit = 891289600;
-
 private:
     std::unique_ptr<QDialog> mDialog;
     QPushButton* mOK = nullptr;
@@ -64,5 +62,5 @@ private:
     mfpMessageDlgFunc mCancelFunc = nullptr;
     std::unique_ptr<QDialog> mSheetPanel;
     QLabel* mSheetText = nullptr;
-    bool mIsDiskSpaceCheck = false;
+    QString mDiskSpaceCheckFolder;   // null: no check armed
 };

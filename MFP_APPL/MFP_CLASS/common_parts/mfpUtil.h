@@ -91,8 +91,9 @@ bool mfp_Util_CheckFilePath(const QString& path, bool mustExist, QWidget* window
 bool mfp_Util_IsChildFolder(const QString& path, const QString& folder);
 // True when `path` is null or its file-system form is shorter than 824 bytes.
 bool mfp_Util_ValidateFilePathLen(const QString& path);
-// True when the volume of `folder` has at least 200 MiB free; false when the
-// figure cannot be read. Without a folder: the work folder's volume.
+// True when the volume of `folder` has the free space the start wants
+// (OutputLimits); false when the figure cannot be read. Without a folder: the
+// work folder's volume.
 bool mfp_Util_validateFreeBytesForMFP();
 bool mfp_Util_validateFreeBytesForMFP(const QString& folder);
 // Free bytes of the volume that holds `path`; 0 when unknown.

@@ -1,5 +1,6 @@
 #include "mfpUtil.h"
 
+#include "OutputLimits.h"
 #include "mfpAlert.h"
 
 #include "FileOps.h"
@@ -21,7 +22,6 @@
 
 namespace {
 constexpr qsizetype kMaxPathBytes = 824;
-constexpr qint64 kMinimumFreeBytes = 200LL * 1024 * 1024;
 constexpr int kDefaultAppQueryMs = 5000;
 constexpr qint64 kMaxDesktopEntryBytes = 256 * 1024;
 
@@ -158,13 +158,12 @@ bool mfp_Util_validateFreeBytesForMFP()
 
 bool mfp_Util_validateFreeBytesForMFP(const QString& folder)
 {
-    return FileOps::freeBytes(folder) >= kMinimumFreeBytes;
+    return OutputLimits::startSpaceAvailable(folder);
 }
 
 qint64 mfp_Util_GetDiskFreeBytes(const QString& path)
 {
-    const qint64 bytes = FileOps::freeBytes(path);
-    return bytes < 0 ? 0 : bytes;
+    return OutputLimits::freeBytes(path);
 }
 
 qsizetype mfp_Util_GetNumBytesOfNSString(const QString& text)

@@ -2,12 +2,13 @@
 
 #include "AppDelegateBridge.h"
 #include "ApplicationBus.h"
+#include "BrowserPanelNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
-#include "PlaceholderMainWindow.h"
+#include "MFPMainWindow.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewManage.h"
@@ -81,14 +82,19 @@ AppDelegate* AppDelegate::sharedAppDelegate()
 AppDelegate::AppDelegate()
 {
     mfpAppDelegate::initialize();
+    // The browser answers the panels below it from the start.
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
+    WidgetNeighbours::setCurrent(this);
 }
 
 AppDelegate::~AppDelegate()
 {
     cancelPendingCalls();
+    if (&WidgetNeighbours::current() == this)
+        WidgetNeighbours::setCurrent(nullptr);
     LaunchHooks::setBringProcessToFront({});
     LaunchHooks::setOneClickActionFromSFSButton({});
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
@@ -100,6 +106,8 @@ AppDelegate::~AppDelegate()
     if (gMFPGlobal.picViewManage == mPicViewManage.get())
         gMFPGlobal.picViewManage = nullptr;
     mCore.reset();
+    if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
+        PanelNeighbours::setCurrent(nullptr);
     if (gShared == this)
         gShared = nullptr;
 }
@@ -194,7 +202,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool)
 
 QWidget* AppDelegate::mainWindow() const
 {
-    return mMainWindow.get();
+    return oWindow.get();
 }
 
 void AppDelegate::initParams()
@@ -202,15 +210,15 @@ void AppDelegate::initParams()
     gShared = this;
     MFPGlobalRecord& g = gMFPGlobal;
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
-    mMainWindow = std::make_unique<PlaceholderMainWindow>();
+    loadMainMenuWindow();
     bridge.setAppDelegate(this);
-    bridge.setMainWindow(mMainWindow.get());
-    bridge.setMainMenuItems(mMainWindow->menuItems());
+    bridge.setMainWindow(oWindow.get());
 
     if (!bridge.applicationDidFinishLaunching())
         return;
     mLaunchFinished = true;
 
+    buildMainMenuWindow();
     _immediateScan = g.immediateScan;
     if (g.buttonTaskEvent != 0) {
         selectMainMenuTab(kOneClickTab);
@@ -218,14 +226,13 @@ void AppDelegate::initParams()
         const std::int32_t saved = bridge.savedMainMenuNo();
         selectMainMenuTab(saved == kBrowseTab || saved == kOneClickTab ? saved : kScanTab);
     }
-    mMainWindow->setMouseTracking(true);
 
     firstWindow();
     scheduleTaskEvent();
 
     MFPPCInfoManager::cuntUPPCInfo(
         QLatin1String(bridge.isSFSPrinter() ? PCInfo::kSegSFS : PCInfo::kSegMFP), 1);
-    if (mMainWindow->isVisible())
+    if (oWindow->isVisible())
         MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kOpenNaviMode), 1);
 }
 
@@ -371,13 +378,6 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
     qCInfo(lcCore) << "the one-click settings dialog does not exist yet; button"
                    << oneClickIdForButtonType(buttonType);
     cancelPendingCalls();
-}
-
-std::int32_t AppDelegate::linkButtonType(std::int32_t) const
-{
-    // The main-menu window's scanner-button link buttons say which button
-    // type a link type has; that window does not have them yet.
-    return -1;
 }
 
 void AppDelegate::setOpenOneclickDialog(bool immediate)

@@ -4,6 +4,7 @@
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
+#include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
 #include "mfpAlert.h"
 #include "mfpLaunchAPPController.h"
@@ -69,6 +70,7 @@ mfpAppDelegate::mfpAppDelegate()
     mAppl = qobject_cast<QApplication*>(QCoreApplication::instance());
     gMFPGlobal.appDelegate = this;
     gShared = this;
+    CoreAccess::setCurrent(this);
 }
 
 mfpAppDelegate::~mfpAppDelegate()
@@ -92,6 +94,8 @@ mfpAppDelegate::~mfpAppDelegate()
         gMFPGlobal.appDelegate = nullptr;
     if (gShared == this)
         gShared = nullptr;
+    if (&CoreAccess::current() == this)
+        CoreAccess::setCurrent(nullptr);
 }
 
 bool mfpAppDelegate::endApplication()
@@ -437,6 +441,19 @@ void mfpAppDelegate::mSetWindowTitle()
     const QString title = QStringLiteral("%1   - %2 -").arg(titleText(), device);
     if (QWidget* window = AppDelegateBridge::sharedAppDelegateBridge().mainWindow())
         window->setWindowTitle(title);
+}
+
+QWidget* mfpAppDelegate::mainWindow()
+{
+    if (QWidget* active = MFPMainWindow::currentActiveWindow())
+        return active;
+    return AppDelegateBridge::sharedAppDelegateBridge().mainWindow();
+}
+
+void mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent(bool accepts)
+{
+    if (MFPMainWindow* window = MFPMainWindow::currentMainWindow())
+        window->setAcceptsLeftMouseEvent(accepts);
 }
 
 void mfpAppDelegate::mSetMainMenuEnable(bool enable)

@@ -6,7 +6,8 @@
 // runs the environment checks, keeps the per-printer records and the saved
 // preferences, runs the idle timer and the quit sequence. The application
 // delegate forwards the application's life-cycle steps to it through the
-// bridge.
+// bridge. It is the CoreAccess of the areas below it from the moment it is
+// made.
 //
 // Ownership: the controller owns every service it creates; the slots of
 // gMFPGlobal only point at them. Per-printer records are reached through the
@@ -19,6 +20,7 @@
 // _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders,
 // image limits, scanned files).
 
+#include "CoreAccess.h"
 #include "Handle.h"
 #include "MacTypes.h"
 #include "PrinterPref.h"
@@ -51,12 +53,10 @@ class mfpLaunchAPPController;
 class mfpPushScanController;
 struct DirInfo;
 
-using OneClickRecords = std::array<ScanActionInfo, kNumOneClickKinds>;
-
 // Posted (no object) when the current printer's scan settings were adjusted.
 inline constexpr char kMFPScanInfoChangedNotification[] = "MFPScanInfoChangedNotification";
 
-class mfpAppDelegate final : public QObject {
+class mfpAppDelegate final : public QObject, public CoreAccess {
 public:
     static mfpAppDelegate* sharedDelegate();
     // Run once before the first object: the model database learns the
@@ -86,7 +86,11 @@ public:
     void mApplEnd_CoApplicationSearch();
     void mSetWindowTitle();
     // Disables (false) or enables every item of the main menu's menus.
-    void mSetMainMenuEnable(bool enable);
+    void mSetMainMenuEnable(bool enable) override;
+    // The window sheets and alerts attach to: the browser while it is shown,
+    // else the current main-menu window, else the window the bridge holds.
+    QWidget* mainWindow() override;
+    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
 
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }
@@ -112,11 +116,11 @@ public:
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
     bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
     bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
-    bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName);
+    bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName) override;
     // The whole record (in-use flag not tested).
     bool mGetPrinterScanPref(const Str255& printerName, const Str255& dbFileName, PrinterPref* pref);
     // Copies of the thirteen one-click records and the launch-application URL.
-    bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName);
+    bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName) override;
     bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL, const Str255& printerName);
 
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
@@ -126,8 +130,8 @@ public:
     bool mGetCurrentSimpleOCRCombine();
     // {"curItem", "numItems", "printerName"}.
     std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName);
-    std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName);
-    bool mGetCurrentJHST();
+    std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName) override;
+    bool mGetCurrentJHST() override;
     // A changed value also adjusts the record's scan settings to it.
     void mSetJHSTInfo(std::int32_t value, const QString& printerName);
     // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf", "printerName"}.

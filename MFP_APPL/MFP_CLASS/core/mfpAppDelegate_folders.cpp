@@ -4,144 +4,56 @@
 #include "mfpAppDelegate.h"
 
 #include "CoreLog_p.h"
-#include "MFPGlobalRecord.h"
-#include "mfpAlert.h"
-
-#include "CIntakery.h"
-#include "Clock.h"
-#include "LocalizedString.h"
-#include "PlatformPaths.h"
-#include "StatusCode.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
+#include "OutputLimits.h"
+#include "SaveFolders.h"
 
 namespace {
 
-constexpr double kMinimumResolution = 75;
-constexpr double kMaximumResolution = 600;
-constexpr int kHighCompressionMaxSide = 10'500;
-constexpr int kMaxSide = 10'000;
 constexpr qsizetype kMaxScanedFiles = 1'000;
-
-bool isFolder(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-// Makes the folder when missing (with the user's umask: the user saves
-// there); the status of the failure otherwise.
-StatusCode makeFolder(const QString& path, DirInfo* info)
-{
-    if (!isFolder(path) && ::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
-        return lastErrnoStatus();
-    *info = DirInfo::forFolder(path);
-    return info->ok ? kNoErr : kFnfErr;
-}
-
-StatusCode lookUpPictures(DirInfo* pictures)
-{
-    const QString path = PlatformPaths::picturesDir();
-    if (!QDir().mkpath(path))
-        return kAccessDeniedErr;
-    *pictures = DirInfo::forFolder(path);
-    return pictures->ok ? kNoErr : kFnfErr;
-}
-
-// False when the resolution reads and lies outside what the output allows.
-bool resolutionAllowed(const QUrl& file)
-{
-    double horizontal = 0;
-    double vertical = 0;
-    if (CIntakery::GetFileResolutionFromURL(file, &horizontal, &vertical) != kNoErr)
-        return true;
-    return std::max(horizontal, vertical) >= kMinimumResolution && std::min(horizontal, vertical) <= kMaximumResolution;
-}
 
 } // namespace
 
+// The save folders and the output limits live below the core, where the
+// panels and the scan engine reach them; these are the core's names for them.
+
 bool mfpAppDelegate::mResolveTessaroDir(bool makeTodayDir)
 {
-    const StatusCode status = mCheckAutoSaveDir(makeTodayDir);
-    if (status == kNoErr)
-        return true;
-    mfp_Alert_ForWriteFile(status, nullptr);
-    return false;
+    return SaveFolders::resolveTessaroDir(makeTodayDir);
 }
 
 QString mfpAppDelegate::mResolveSaveDirPath(const QString& path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        return path;
-    return mResolveTessaroDir(false) ? gMFPGlobal.autoSaveDir.pathNSStr : QString();
+    return SaveFolders::resolveSaveDirPath(path);
 }
 
 StatusCode mfpAppDelegate::mCheckAutoSaveDir(bool makeTodayDir)
 {
-    MFPGlobalRecord& g = gMFPGlobal;
-    StatusCode result = kNoErr;
-    if (g.autoSaveDir.ok) {
-        result = isFolder(g.autoSaveDir.pathNSStr) ? kNoErr : mMakeDefaultAutoSaveDir();
-        if (!g.picturesDir.ok || !isFolder(g.picturesDir.pathNSStr))
-            result = lookUpPictures(&g.picturesDir);
-    } else {
-        result = mMakeDefaultAutoSaveDir();
-    }
-    if (makeTodayDir && result == kNoErr)
-        result = mMakeTodaySaveDir();
-    return result;
+    return SaveFolders::checkAutoSaveDir(makeTodayDir);
 }
 
 StatusCode mfpAppDelegate::mMakeDefaultAutoSaveDir()
 {
-    MFPGlobalRecord& g = gMFPGlobal;
-    StatusCode status = lookUpPictures(&g.picturesDir);
-    if (status != kNoErr)
-        return status;
-    const QString path = g.picturesDir.pathNSStr + QLatin1Char('/') + LocalizedString(QStringLiteral("Tessaro"));
-    status = makeFolder(path, &g.autoSaveDir);
-    if (status != kNoErr)
-        return status;
-    g.lastSaveDirs.fill(g.autoSaveDir.pathNSStr);
-    return kNoErr;
+    return SaveFolders::makeDefaultAutoSaveDir();
 }
 
 StatusCode mfpAppDelegate::mMakeTodaySaveDir()
 {
-    MFPGlobalRecord& g = gMFPGlobal;
-    // Today's folder lies in the automatic-save folder, which is made sure of first.
-    const QString name = LocalizedString(QStringLiteral("Save_"))
-        + Clock::current().now().toString(QStringLiteral("yyyyMMdd"));
-    return makeFolder(g.autoSaveDir.pathNSStr + QLatin1Char('/') + name, &g.todaySaveDir);
+    return SaveFolders::makeTodaySaveDir();
 }
 
 bool mfpAppDelegate::mPDFHighCompressionAvailable(const QUrl& file)
 {
-    std::int32_t depth = 0;
-    if (CIntakery::GetImageDepthFromURL(file, &depth) == kNoErr && depth == 1)
-        return false;
-    if (!resolutionAllowed(file))
-        return false;
-    QRect bounds;
-    if (CIntakery::GetFileInfoFromURL(file, &bounds, nullptr) != kNoErr)
-        return true;
-    return bounds.width() <= kHighCompressionMaxSide && bounds.height() <= kHighCompressionMaxSide;
+    return OutputLimits::pdfHighCompressionAvailable(file);
 }
 
 bool mfpAppDelegate::mCheckResolutionAvailable(const QUrl& file)
 {
-    return resolutionAllowed(file);
+    return OutputLimits::resolutionAvailable(file);
 }
 
 bool mfpAppDelegate::mCheckSizeAvailable(const QUrl& file)
 {
-    QRect bounds;
-    CIntakery::GetFileInfoFromURL(file, &bounds, nullptr);
-    return bounds.width() <= kMaxSide && bounds.height() <= kMaxSide;
+    return OutputLimits::sizeAvailable(file);
 }
 
 bool mfpAppDelegate::mSetScanedFilesBuffer(const QList<QUrl>& files)

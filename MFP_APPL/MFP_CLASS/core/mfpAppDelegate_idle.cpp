@@ -8,7 +8,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
-#include "PlaceholderMainWindow.h"
+#include "MFPMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
@@ -128,7 +128,7 @@ void mfpAppDelegate::applicationWillTerminate()
 {
     MFPGlobalRecord& g = gMFPGlobal;
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
-    auto* mainWindow = dynamic_cast<PlaceholderMainWindow*>(bridge.mainWindow());
+    auto* mainWindow = dynamic_cast<MFPMainWindow*>(bridge.mainWindow());
 
     if ((mainWindow && mainWindow->isUserClose()) || g.closedByUser)
         MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kButtonClose), 1);

@@ -1,6 +1,6 @@
 #include "mfpMain.h"
 
-#include "ApplicationLifecycle.h"
+#include "AppDelegate.h"
 #include "TerminationSignals.h"
 #include "mfpLaunchArgument.h"
 
@@ -44,7 +44,7 @@ int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
 
     QApplication application(argc, argv);
     const TerminationSignals termination;
-    const std::unique_ptr<ApplicationLifecycle> lifecycle = makeApplicationLifecycle();
+    const std::unique_ptr<ApplicationLifecycle> lifecycle = std::make_unique<AppDelegate>();
     setRunningLifecycle(lifecycle.get());
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, [&lifecycle] { lifecycle->applicationWillTerminate(); });

@@ -2,20 +2,17 @@
 
 #include "mfpSaveJob_p.h"
 
-#include "AppDelegateBridge.h"
-#include "BrowserController.h"
 #include "COutfoldry.h"
+#include "CoreAccess.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
 #include "ProcessLauncher.h"
 #include "Rosterkeep.h"
+#include "SaveJobNeighbours.h"
 #include "SharedSlot.h"
 #include "Timer.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
-#include "mfpPicView.h"
-#include "mfpPicViewControl.h"
-#include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
 #include "mfpSaveWriters.h"
 #include "mfpUtil.h"
@@ -371,14 +368,12 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
 {
-    BrowserController::sharedBrowserController().removeImageFromSelectedImageView(path);
+    SaveJobNeighbours::current().removeImageFromSelectedImageView(path);
 }
 
 void mfpSaveJob::mRedrawCurrentView()
 {
-    mfpPicViewControl* panel = gMFPGlobal.picViewManage ? gMFPGlobal.picViewManage->mGetCurrentViewController() : nullptr;
-    if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
-        grid->update();
+    SaveJobNeighbours::current().redrawCurrentView();
 }
 
 void mfpSaveJob::mChangeToFolderView(const QString& folder)
@@ -409,7 +404,7 @@ bool mfpSaveJob::mHasPDFLayoutApplication() const
 
 QWidget* mfpSaveJob::mParentWindow() const
 {
-    if (gMFPGlobal.bridge && gMFPGlobal.bridge->mainWindow())
-        return gMFPGlobal.bridge->mainWindow();
+    if (QWidget* window = CoreAccess::current().mainWindow())
+        return window;
     return QApplication::activeWindow();
 }

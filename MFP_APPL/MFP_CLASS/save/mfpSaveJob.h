@@ -16,8 +16,9 @@
 //
 // The operations that reach other windows (selected-image list, folder view,
 // mail application, grid redraw) are virtual so tests can watch them; the
-// defaults reach the browser and the manager's current panel, or do what is
-// possible without the windows that do not exist yet. Main thread only.
+// defaults reach the browser and the manager's current panel through
+// SaveJobNeighbours, or do what is possible without the windows that do not
+// exist yet. Main thread only.
 
 #include "MFPGlobalRecord.h"
 #include "mfpSaveFileParam.h"

@@ -7,15 +7,15 @@
 #include "Clock.h"
 #include "IntakeryFileTypes.h"
 #include "MFPEXIFManager.h"
-#include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "Outfoldry.h"
 #include "PDFSheafUtility.h"
 #include "Rosterkeep.h"
+#include "SaveJobNeighbours.h"
+#include "MFPIndexManager.h"
 #include "ShelfwrightWrapper.h"
 #include "mfpAlert.h"
-#include "mfpPicViewManage.h"
 #include "mfpSaveWriters.h"
 #include "mfpUtil.h"
 
@@ -347,5 +347,5 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
 
 void mfpSaveJob::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode)
 {
-    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
+    SaveJobNeighbours::current().addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
 }

@@ -5,7 +5,7 @@
 
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
+#include "CoreAccess.h"
 
 #include "CIntakery.h"
 #include "ModelDescription.h"
@@ -115,12 +115,11 @@ void OneClickActionController::initWithAction(OneClickKind kind, bool* result)
         mSetEnableTerm();
     };
 
-    mfpAppDelegate* core = mfpAppDelegate::sharedDelegate();
     auto records = std::make_unique<OneClickRecords>();
     QUrl launchAppURL;
     Str255 printerName;
     printerName.assign(gMFPGlobal.printerName);
-    if (!core || !core->mGetOneClickPref(records.get(), &launchAppURL, printerName)) {
+    if (!CoreAccess::current().mGetOneClickPref(records.get(), &launchAppURL, printerName)) {
         // Without the printer's record there are no settings to scan with.
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_3"), {}, nullptr, nullptr);
         refuse("no record for the printer");

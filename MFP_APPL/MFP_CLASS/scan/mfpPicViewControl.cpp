@@ -1,6 +1,6 @@
 #include "mfpPicViewControl.h"
 
-#include "ImageListView.h"
+#include "PanelNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "Rosterkeep.h"
 #include "mfpAlert.h"
@@ -78,13 +78,13 @@ void mfpPicViewControl::mRunTask(const std::function<void(mfpPicViewManage&, Pic
     mfpPicViewManage* manager = gMFPGlobal.picViewManage;
     if (!manager)
         return;
-    PicView* listGrid = ImageListView::sharedImageListView().picView();
+    PicView* listGrid = PanelNeighbours::current().selectedImageListPicView();
     if (!listCurrent) {
         action(*manager, listGrid);
         return;
     }
     Rosterkeep* previous = Rosterkeep::currentRosterkeep();
-    Rosterkeep::setCurrentRosterkeep(ImageListView::sharedImageListView().rosterkeep());
+    Rosterkeep::setCurrentRosterkeep(PanelNeighbours::current().selectedImageList());
     action(*manager, listGrid);
     Rosterkeep::setCurrentRosterkeep(previous);
 }

@@ -1,14 +1,13 @@
 #include "mfpPicViewControlScan.h"
 
-#include "BrowserController.h"
 #include "CPlatenry.h"
 #include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "SharedSlot.h"
-#include "mfpAppDelegate.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -108,8 +107,7 @@ void mfpPicViewControlScan::mAct_Sort(QObject* sender, std::int32_t)
     if (!popUp)
         return;
     const std::int32_t tag = popUp->tagOfSelectedItem();
-    if (gMFPGlobal.appDelegate && gMFPGlobal.appDelegate->mGetPrefManager())
-        gMFPGlobal.appDelegate->mGetPrefManager()->setSortKind_Scan(std::int16_t(tag));
+    PreferenceManager::sharedManager().setSortKind_Scan(std::int16_t(tag));
     mfpPicViewManage* manager = gMFPGlobal.picViewManage;
     mfpPicView* grid = mGetCurrentContentView();
     auto* extended = dynamic_cast<MFPExtendedPicView*>(grid);
@@ -268,7 +266,7 @@ void mfpPicViewControlScan::mCorrectProgressSheetBegin()
     // A merge scan shows it over the merge window once that window exists;
     // until then over the browser.
     mfpMessageDlgDelegate::sharedMessageDlg().beginSheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")),
-                                                             BrowserController::sharedBrowserController().window());
+                                                             PanelNeighbours::current().browserWindow());
 }
 
 void mfpPicViewControlScan::mCorrectProgressSheetEnd()

@@ -1,22 +1,20 @@
 #include "mfpPicViewManage.h"
 
-#include "BrowserController.h"
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "HistoryManager.h"
-#include "HistoryViewMgr.h"
-#include "ImageListAreaMgr.h"
 #include "IntakeryFileTypes.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPIndexToolBar.h"
 #include "MendpixControler.h"
+#include "PanelNeighbours.h"
+#include "SaveJobNeighbours.h"
 #include "PicData.h"
 #include "mfpPicView.h"
 #include "NotificationCenter.h"
 #include "Timer.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
@@ -42,13 +40,40 @@ std::int32_t presentMode()
 
 } // namespace
 
-mfpPicViewManage::mfpPicViewManage() = default;
+// What the save job asks of the manager: the history, the current grid and
+// the selected-image list.
+class mfpPicViewManage::SaveNeighbours final : public SaveJobNeighbours {
+public:
+    explicit SaveNeighbours(mfpPicViewManage& manager) : manager(manager) { }
+
+    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode) override
+    {
+        mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
+    }
+    void redrawCurrentView() override
+    {
+        mfpPicViewControl* panel = manager.mGetCurrentViewController();
+        if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
+            grid->update();
+    }
+    void removeImageFromSelectedImageView(const QString& path) override
+    {
+        PanelNeighbours::current().removeImageFromSelectedImageView(path);
+    }
+
+private:
+    mfpPicViewManage& manager;
+};
+
+mfpPicViewManage::mfpPicViewManage() : mSaveNeighbours(std::make_unique<SaveNeighbours>(*this)) { }
 
 mfpPicViewManage::~mfpPicViewManage()
 {
     NotificationCenter::defaultCenter().removeObserver(&mObserver);
     if (gMFPGlobal.picViewManage == this)
         gMFPGlobal.picViewManage = nullptr;
+    if (&SaveJobNeighbours::current() == mSaveNeighbours.get())
+        SaveJobNeighbours::setCurrent(nullptr);
     if (mOwnCloseviewDelegate && gMFPGlobal.closeviewDelegate == mOwnCloseviewDelegate.get())
         gMFPGlobal.closeviewDelegate = nullptr;
     // Views and the tool bar that are detached belong to the manager; attached
@@ -64,6 +89,7 @@ mfpPicViewManage::~mfpPicViewManage()
 void mfpPicViewManage::awakeFromNib()
 {
     gMFPGlobal.picViewManage = this;
+    SaveJobNeighbours::setCurrent(mSaveNeighbours.get());
     mView_Current_Controller = nullptr;
     _isModeChange = false;
     if (!mView_IndexToolBar)
@@ -239,7 +265,7 @@ void mfpPicViewManage::mShowPanel(QWidget* view, QPointer<QWidget>* superView)
 {
     if (!view || !*superView)
         return;
-    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
     view->setParent(superView->data());
     view->setGeometry(QRect(QPoint(0, 0), pane.size().toSize()));
     view->show();
@@ -321,15 +347,15 @@ bool mfpPicViewManage::mQuitEnd()
             Timer::singleShot(kMoveToPlatenDelayMs, &mObserver, [this] { mMoveToPlatenView(); });
             return false;
         }
-        ImageListAreaMgr& area = ImageListAreaMgr::sharedManager();
-        const std::int32_t savedMode = area.mode();
-        area.setMode(kScannerList);
+        PanelNeighbours& browser = PanelNeighbours::current();
+        const std::int32_t savedMode = browser.imageListMode();
+        browser.setImageListMode(kScannerList);
         if (book->mGetHasImage())
             book->mQuitEnd();
         auto* film = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(2));
         if (film && film->mGetHasImage())
             film->mQuitEnd();
-        area.setMode(savedMode);
+        browser.setImageListMode(savedMode);
     }
     if (gMFPGlobal.scanner)
         gMFPGlobal.scanner->ClearVXSTemproraryFolder();
@@ -339,9 +365,9 @@ bool mfpPicViewManage::mQuitEnd()
 
 void mfpPicViewManage::mMoveToPlatenView()
 {
-    BrowserController& browser = BrowserController::sharedBrowserController();
+    PanelNeighbours& browser = PanelNeighbours::current();
     browser.setViewMode(kAutoScanViewMode, true);
-    if (!browser.window() || !browser.window()->isVisible())
+    if (!browser.browserWindow() || !browser.browserWindow()->isVisible())
         browser.showWindow();
 }
 
@@ -351,7 +377,7 @@ void mfpPicViewManage::showIndexToolBar(QWidget* parentView)
         return;
     mfpPicViewControl* controller = mGetCurrentViewController();
     mView_IndexToolBar->showToolBar(parentView, controller ? controller->mGetCurrentContentView() : nullptr);
-    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
     mView_IndexToolBar->setGeometry(QRectF(0, pane.height() - kToolBarBand, pane.width(), kToolBarHeight).toRect());
     if (_isModeChange) {
         mView_IndexToolBar->forcedCategoryOpen();
@@ -398,7 +424,7 @@ void mfpPicViewManage::mShowAndAdjustView(QWidget* scrollView)
     if (!scrollView)
         return;
     scrollView->show();
-    const QRectF pane = BrowserController::sharedBrowserController().thumbnailAreaFrame();
+    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
     const bool barShown = mView_IndexToolBar && mView_IndexToolBar->isShow();
     const qreal height = pane.height() - (barShown ? kToolBarBand : kToolBarHeight);
     scrollView->setGeometry(QRectF(0, 0, pane.width(), std::max<qreal>(height, 0)).toRect());
@@ -426,12 +452,12 @@ void mfpPicViewManage::resetSearchResult()
 
 void mfpPicViewManage::updateSelectedImagesAfterCopyFile(const QString& path)
 {
-    BrowserController::sharedBrowserController().removeImageFromSelectedImageView(path);
+    PanelNeighbours::current().removeImageFromSelectedImageView(path);
 }
 
 void mfpPicViewManage::changeDirNameFrom(const QString& oldFolder, const QString& newFolder)
 {
-    BrowserController::sharedBrowserController().updateSelectedImagePathFrom(oldFolder, newFolder);
+    PanelNeighbours::current().updateSelectedImagePathFrom(oldFolder, newFolder);
 }
 
 void mfpPicViewManage::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
@@ -450,7 +476,7 @@ void mfpPicViewManage::addItemToHistory(const QString& path, bool forSendMail, b
         type = readHistoryKey;
         source = memcardHistoryKey;
     }
-    HistoryViewMgr::addItem(path, type, source);
+    HistoryManager::historyManager().addItem(path, type, source);
 }
 
 bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)

@@ -25,8 +25,9 @@
 #include <cstdint>
 #include <memory>
 
-class CIntakery;
 #include "MFPIndexToolBar.h"
+
+class CIntakery;
 class PicView;
 class QWidget;
 class mfpCloseviewDelegate;
@@ -41,8 +42,9 @@ public:
     mfpPicViewManage(const mfpPicViewManage&) = delete;
     mfpPicViewManage& operator=(const mfpPicViewManage&) = delete;
 
-    // Registers the manager in gMFPGlobal, makes the detail-window controller
-    // when its slot is empty, and observes the notifications it handles.
+    // Registers the manager in gMFPGlobal and as the save job's neighbour,
+    // makes the detail-window controller when its slot is empty, and
+    // observes the notifications it handles.
     void awakeFromNib();
     // Detaches all four panel views, document, film, memory card, computer.
     void applicationDidFinishLaunching();
@@ -152,6 +154,7 @@ public:
     void chengeCategory(const Notification& note);
 
 private:
+    class SaveNeighbours;
     struct Panel {
         std::unique_ptr<mfpPicViewControl> controller;
         QPointer<QWidget> view;
@@ -169,6 +172,7 @@ private:
     QPointer<MFPIndexToolBar> mView_IndexToolBar;
     mfpPicViewControl* mView_Current_Controller = nullptr;
     std::unique_ptr<mfpCloseviewDelegate> mOwnCloseviewDelegate;
+    std::unique_ptr<SaveNeighbours> mSaveNeighbours;
     QObject mObserver; // the notification and timer context
     bool mIsWrongFileType = false;
     bool mIsWrongDepth = false;

@@ -4,8 +4,6 @@
 
 #include "mfpPicViewManage.h"
 
-#include "BrowserController.h"
-#include "ImageListView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
@@ -15,7 +13,8 @@
 #include "Rosterkeep.h"
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
+#include "CoreAccess.h"
+#include "PanelNeighbours.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl.h"
@@ -77,7 +76,7 @@ void mfpPicViewManage::selectFromDetail(const Notification& note)
     if (!index)
         return;
     if (fromSelectedList(note)) {
-        ImageListView::sharedImageListView().setHilitedIndex(*index);
+        PanelNeighbours::current().setHilitedIndex(*index);
         return;
     }
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
@@ -114,7 +113,7 @@ void mfpPicViewManage::closeviewSelect(const Notification& note)
             unchecked = record.path;
     });
     // The browser is told after the list is unlocked: it may read the list.
-    BrowserController& browser = BrowserController::sharedBrowserController();
+    PanelNeighbours& browser = PanelNeighbours::current();
     if (checked)
         browser.addImageToSelectedImageView(*checked);
     else if (!unchecked.isEmpty())
@@ -152,7 +151,7 @@ void mfpPicViewManage::closeviewRetouchUpdate(const Notification& note)
             && updated->trimRect != PicData::wholeRect());
     }
     PicViewNeighbours::current().setColorCorrectButtonPushed(false);
-    ImageListView::sharedImageListView().updatePicData(updated->path, *updated);
+    PanelNeighbours::current().updateSelectedImagePicData(updated->path, *updated);
     if (grid) {
         grid->mFlushLineImage();
         grid->update();
@@ -167,7 +166,7 @@ void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     mfpPicView* grid = nullptr;
     if (fromSelectedList(note)) {
-        ImageListView& selected = ImageListView::sharedImageListView();
+        PanelNeighbours& selected = PanelNeighbours::current();
         selected.setHilitedIndex(*index);
         const QString path = selected.selectedImagePath();
         selected.removeSelectedImages();
@@ -182,7 +181,7 @@ void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
                 }
             }
         }
-        grid = dynamic_cast<mfpPicView*>(selected.picView());
+        grid = dynamic_cast<mfpPicView*>(selected.selectedImageListPicView());
     } else {
         withRecord(list, *index, [](std::span<PicData>, PicData& record) {
             record.status = kFileNotFound;
@@ -200,7 +199,7 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
 {
     if (MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
         return;
-    if (PicView* selected = ImageListView::sharedImageListView().picView()) {
+    if (PicView* selected = PanelNeighbours::current().selectedImageListPicView()) {
         qint64 invalid = 0;
         if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
@@ -222,15 +221,14 @@ void mfpPicViewManage::closeviewClose(const Notification&)
 {
     if (OneClickWindow* oneClick = OneClickWindow::currentWindow())
         oneClick->setAcceptsLeftMouseEvent(true);
-    BrowserController& browser = BrowserController::sharedBrowserController();
+    PanelNeighbours& browser = PanelNeighbours::current();
     browser.setAcceptsLeftMouseEvent(true);
-    QWidget* window = browser.window();
+    QWidget* window = browser.browserWindow();
     if (gMFPGlobal.closeviewDelegate && window && window->isVisible()) {
         window->raise();
         window->activateWindow();
     }
-    if (gMFPGlobal.appDelegate)
-        gMFPGlobal.appDelegate->mSetMainMenuEnable(true);
+    CoreAccess::current().mSetMainMenuEnable(true);
 }
 
 void mfpPicViewManage::chengeCategory(const Notification& note)
@@ -239,7 +237,7 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
     if (gMFPGlobal.mediaMode != MediaMode::Computer)
         return;
     const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
-    Rosterkeep* selected = ImageListView::sharedImageListView().rosterkeep();
+    Rosterkeep* selected = PanelNeighbours::current().selectedImageList();
     if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
         QStringList updatedPaths;
         for (const QVariant& item : updateFiles) {
@@ -263,7 +261,7 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
             }
         }
         for (const auto& [path, record] : refreshed)
-            BrowserController::sharedBrowserController().updateSelectedImageInfo(path, path, record);
+            PanelNeighbours::current().updateSelectedImageInfo(path, path, record);
     }
     if (mfpPicViewControl* disk = controllerForMode(4)) {
         disk->mAct_FlushCache(false);

@@ -2,7 +2,7 @@
 
 #include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
-#include "mfpAppDelegate.h"
+#include "CoreAccess.h"
 
 #include <QLoggingCategory>
 
@@ -10,7 +10,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcPushScan, "tessaro.pushscan")
 } // namespace
 
-mfpPushScanController::mfpPushScanController(mfpAppDelegate* core, QApplication* application)
+mfpPushScanController::mfpPushScanController(CoreAccess* core, QApplication* application)
     : core(core), application(application), settings(std::make_unique<PushScanPref>())
 {
     Str255 dsName;
@@ -23,7 +23,7 @@ mfpPushScanController::mfpPushScanController(mfpAppDelegate* core, QApplication*
 
 mfpPushScanController::~mfpPushScanController() = default;
 
-std::unique_ptr<mfpPushScanController> mfpPushScanController::mInitWithObject(mfpAppDelegate* core,
+std::unique_ptr<mfpPushScanController> mfpPushScanController::mInitWithObject(CoreAccess* core,
                                                                               QApplication* application)
 {
     return std::unique_ptr<mfpPushScanController>(new mfpPushScanController(core, application));

@@ -13,11 +13,11 @@
 #include <memory>
 
 class QApplication;
-class mfpAppDelegate;
+class CoreAccess;
 
 class mfpPushScanController {
 public:
-    static std::unique_ptr<mfpPushScanController> mInitWithObject(mfpAppDelegate* core, QApplication* application);
+    static std::unique_ptr<mfpPushScanController> mInitWithObject(CoreAccess* core, QApplication* application);
 
     virtual ~mfpPushScanController();
 
@@ -31,10 +31,10 @@ public:
     bool started() const { return jobStarted; }
 
 protected:
-    mfpPushScanController(mfpAppDelegate* core, QApplication* application);
+    mfpPushScanController(CoreAccess* core, QApplication* application);
 
 private:
-    mfpAppDelegate* core;
+    CoreAccess* core;
     QApplication* application;
     std::unique_ptr<PushScanPref> settings;
     bool settingsFound = false;

@@ -2,13 +2,12 @@
 
 #include "ScanActionLog_p.h"
 
-#include "AppDelegateBridge.h"
-#include "BrowserController.h"
+#include "CoreAccess.h"
+#include "PanelNeighbours.h"
 #include "OneClickWindow.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
 #include "CPlatenry.h"
@@ -31,10 +30,6 @@ CPlatenry* scanner()
     return gMFPGlobal.scanner;
 }
 
-mfpAppDelegate* core()
-{
-    return mfpAppDelegate::sharedDelegate();
-}
 
 bool isHighSpeedResolution(std::int64_t dpi)
 {
@@ -82,7 +77,29 @@ QUrl mfpScanActionController::getImageURL(std::int32_t position) const
 
 bool mfpScanActionController::mIsCalledOneclickPDF() const
 {
-    return mCalledOneClick && (mOperationID == 1 || mOperationID == 10 || mOperationID == 11);
+    return isOneClickJob({OneClickKind::Pdf, OneClickKind::PdfMono, OneClickKind::PdfCustom});
+}
+
+bool mfpScanActionController::isOneClickJob(std::initializer_list<OneClickKind> kinds) const
+{
+    if (!mCalledOneClick)
+        return false;
+    for (const OneClickKind kind : kinds) {
+        if (mOperationID == static_cast<std::int32_t>(kind))
+            return true;
+    }
+    return false;
+}
+
+bool mfpScanActionController::handsFilesToApplication() const
+{
+    return isOneClickJob({OneClickKind::Pdf, OneClickKind::Ocr, OneClickKind::Custom, OneClickKind::Photo1,
+                          OneClickKind::Photo2, OneClickKind::PdfMono, OneClickKind::PdfCustom});
+}
+
+bool mfpScanActionController::keepsSavedFiles() const
+{
+    return isMailJob() || handsFilesToApplication();
 }
 
 bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& driverName, const QUrl& scanURL,
@@ -103,9 +120,11 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     mScanADFContinue = 0;
     mSortOffset = 0;
     mHasInvalidImage = false;
+    mUnreadablePage.clear();
     mIsDiskSpaceCheckNon = false;
 
     const QString folder = scanURL.toLocalFile();
+    mPageFolder = folder;
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkpath(folder);
     if (scanner()) {
@@ -119,7 +138,7 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     if (mCalledOneClick) {
         const ScanTypeInfo& type = typeInfo();
         if (mScanActionInfo.scanInfo.sheetType == 7 && !type.uiscan && !type.nowADFAuto)
-            mScanADFContinue = 5;
+            mScanADFContinue = kFrontSidesPass;
     } else {
         mScanActionInfo.scanInfo.sheetType = gMFPGlobal.pushScanSheetType;
     }
@@ -137,7 +156,7 @@ bool mfpScanActionController::failOpen(std::int32_t result)
     case 1:
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_3"), {}, nullptr, nullptr);
         if (mLVX_NumScanedFiles > 0) {
-            mAfterLaunchingVexlor(6, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
         } else {
             mCloseOneClick = false;
             mSetEnableTerm();
@@ -149,8 +168,8 @@ bool mfpScanActionController::failOpen(std::int32_t result)
         break;
     case 4:
         if (mLVX_NumScanedFiles > 0) {
-            const std::int32_t detail = 4;
-            mAfterLaunchingVexlor(6, &detail);
+            const std::int32_t detail = kScanDetailPageLimit;
+            mAfterLaunchingVexlor(ScanEnd::Failed, &detail);
             return false;
         }
         break;
@@ -170,7 +189,7 @@ bool mfpScanActionController::failOpen(std::int32_t result)
     }
     // Pages of an earlier pass are kept and go on to the action.
     if (mLVX_NumScanedFiles > 0) {
-        mAfterLaunchingVexlor(6, nullptr);
+        mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
         return false;
     }
     mCloseOneClick = false;
@@ -188,15 +207,15 @@ bool mfpScanActionController::mLaunchVexlorReal()
     const ScanTypeInfo type =
         mScanActionInfo.scanInfo.typeInfo[typeIndexNow >= 0 && typeIndexNow < kNumSheetTypes ? typeIndexNow : 0];
 
-    if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace()) {
-        mAfterLaunchingVexlor(257, nullptr);
+    if (!launch && !mIsDiskSpaceCheckNon && type.nowMerge != 1 && !mfpConfirmScanWithLowDiskSpace(mPageFolder)) {
+        mAfterLaunchingVexlor(ScanEnd::LowSpaceRefused, nullptr);
         return false;
     }
     mIsDiskSpaceCheckNon = false;
     mDetectFeederType();
 
     const bool driverWindow = type.uiscan && !mIsCalledOneclickPDF();
-    mHighSpeedCrop = core() && core()->mGetCurrentJHST() && !driverWindow && mFeederType != 2 && mFeederType != 3;
+    mHighSpeedCrop = CoreAccess::current().mGetCurrentJHST() && !driverWindow && mFeederType != 2 && mFeederType != 3;
 
     if (!scanner()) {
         qCWarning(lcScanAction) << "no scanner object: the job cannot scan";
@@ -208,7 +227,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return failOpen(opened);
     }
 
-    if (mCalledOneClick && mOperationID == static_cast<std::int32_t>(OneClickKind::Copy)
+    if (isOneClickJob({OneClickKind::Copy})
         && QPrinterInfo::availablePrinterNames().isEmpty()) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
         mCloseOneClick = false;
@@ -240,7 +259,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         // ended here, and the pages of earlier passes go on to the action.
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
         if (mLVX_NumScanedFiles > 0) {
-            mAfterLaunchingVexlor(6, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Failed, nullptr);
             return true;
         }
         mCloseOneClick = false;
@@ -397,7 +416,7 @@ void mfpScanActionController::acceptLeftClicks(bool accept)
 {
     // The windows the user could start another scan from take no clicks
     // while a job scans.
-    BrowserController::sharedBrowserController().setAcceptsLeftMouseEvent(accept);
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
     if (OneClickWindow* window = OneClickWindow::currentWindow())
         window->setAcceptsLeftMouseEvent(accept);
 }

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,22 @@ class mfpScanActionController;
 
 // What the action of a job is (mActionType).
 enum class ScanActionType : std::int32_t { Save = 0, Mail = 1, LaunchApp = 2, Print = 3, Copy = 4 };
+
+// How a pass of the scanner ended: the code the end of scanning is given.
+enum class ScanEnd : std::int32_t {
+    Finished = 0,
+    Busy = 2,                  // the scanner is used by another process
+    AccessDenied = 3,
+    Cancelled = kScanEventCancelled,
+    Failed = kScanEventError,  // with a ScanErrorDetail, or none
+    NoPaper = kScanEventNoPaper,
+    LowSpaceRefused = 257,     // the user chose not to scan with little free space
+};
+
+// The passes of a manual-duplex feeder scan (mScanADFContinue); 0 for any
+// other scan.
+inline constexpr std::int32_t kFrontSidesPass = 5;
+inline constexpr std::int32_t kBackSidesPass = 6;
 
 inline constexpr int kMaxScanActionPages = 1000;
 
@@ -92,7 +109,11 @@ public:
 
     void mScanCallback(int pageIndex, int event, void* param);
     TSR_DOCUMENT_INFO setDetectedInfo(std::int32_t pageIndex);
+    // False when this page made the scan invalid: too large, or its size
+    // cannot be read.
     bool mCheckValidScanSize(const QUrl& page);
+    // True when no page made the scan invalid; else the alert, and the pages
+    // are not used.
     bool mCheckValidScanedFiles();
     // Processes one page with the copies of the record and its type record
     // taken when it arrived.
@@ -105,7 +126,7 @@ public:
 
     // ---- End of scanning ------------------------------------------------------
 
-    void mAfterLaunchingVexlor(std::int32_t code, const std::int32_t* param);
+    void mAfterLaunchingVexlor(ScanEnd code, const std::int32_t* param);
     virtual bool mScanADFContinueDialog();
     virtual bool mScanADFResultNotMachPagesDialog();
     void mSetEnableTerm();
@@ -116,7 +137,9 @@ public:
     virtual void mAct_Mail();
     std::int32_t mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind,
                                   std::int32_t numScanedFiles);
-    bool getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);
+    // False when a page is beyond the limits of the file kind, or its size
+    // cannot be read.
+    bool getLimitSize(SaveFileKind fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);
     void setStandardExifInfo(std::int32_t position);
     bool mIsSaveFilePDFOnly();
 
@@ -138,6 +161,12 @@ public:
 
     // The job's id for logs and tests: the one-click kind or push event.
     std::int32_t operationID() const { return mOperationID; }
+    // A one-click job of one of `kinds`.
+    bool isOneClickJob(std::initializer_list<OneClickKind> kinds) const;
+    // A one-click job whose files go to an application afterwards.
+    bool handsFilesToApplication() const;
+    // The written files are kept for the follow-up: mail and application jobs.
+    bool keepsSavedFiles() const;
 
 protected:
     // One-click identity, set by the owner before the start.
@@ -150,13 +179,16 @@ protected:
     // Save preparation shared by the engine's and the one-click versions.
     struct SavePlan {
         QString baseName;
-        std::int32_t fileKind = 0;
+        SaveFileKind fileKind = SaveFileKind::Jpeg;
         QString folder;
     };
-    // The common first steps; false when no save phase can follow.
-    void prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail, bool oneClickSave);
-    bool prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder);
-    void setCompression(std::int32_t curKind, bool highCompression, bool detail);
+    // The common first steps; false, after the alert, when a page cannot be
+    // read: no save phase follows.
+    bool prepareCommon(SaveFileKind* curKind, bool* highCompression, bool* detail, bool oneClickSave);
+    bool prepareAutoSaveFolder(SaveFileKind curKind, bool mail, QString* folder);
+    void setCompression(SaveFileKind curKind, bool highCompression, bool detail);
+    // The alert of a page too large for a PDF (a one-click job's own text).
+    void alertTooLargeForPdf();
     // Starts the save phase; false when the folder could not be made.
     bool startSavePhase(const SavePlan& plan, bool highCompression, bool detail);
     void endWithoutSavePhase();
@@ -177,11 +209,12 @@ protected:
     std::int32_t mLVX_NumScanedFiles = 0;
     std::vector<QUrl> mLVX_ScanedFilesBuffer_URL;
     QString mLVX_DestDirPathRealInfo;
-    std::int32_t mLVX_fileKind = 0;
+    SaveFileKind mLVX_fileKind = SaveFileKind::Jpeg;
     QString mLVX_SigName;
     QString mLVX_DestDirFSRef;   // the dated sub-folder when one was made
     QString mLVX_DestDirPathReal;
     QList<QUrl> mFileArray;
+    QString mPageFolder;   // where the scanner writes the pages
     ScanActionType mActionType = ScanActionType::Save;
     ScanActionInfo mScanActionInfo {};
     std::int32_t mFeederType = 0;
@@ -199,6 +232,7 @@ protected:
     bool mIsDiskSpaceCheckNon = false;
     QStringList mCorrectFileArray;
     bool mHasInvalidImage = false;
+    QUrl mUnreadablePage;   // the first page of the scan whose size cannot be read
     // The Exif records of the pages of the save phase, by page position.
     std::vector<MFPEXIFManager> mExifList;
     std::int32_t mCurrentExif = -1;

@@ -5,7 +5,7 @@
 
 #include "ScanActionLog_p.h"
 
-#include "AppDelegateBridge.h"
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -27,45 +27,36 @@ constexpr qint64 kRestartDelayMs = 500;
 
 } // namespace
 
-void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std::int32_t* param)
+void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int32_t* param)
 {
     mNowScanning = false;
-    std::int32_t b = code;
+    // How the pages of this pass are taken: like `code`, but a missing sheet
+    // ending a back-side pass and a page limit count as a finished scan.
+    ScanEnd taken = code;
     bool noPaper = false;
     bool errorEnd = false;
 
-    if (code == 0) {
-        b = 0;
-    } else {
-        if (mFeederType == 1 || mFeederType == 3) {
-            int loaded = 1;
-            if (scanner())
-                scanner()->getFeederLoadedResult(&loaded);
-            if (code == 7 || loaded == 0) {
-                noPaper = true;
-            } else if (code == 2 || code == 3) {
-                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
-            } else if (code == 6) {
-                errorEnd = true;
-            }
-        } else {
-            if (code == 2 || code == 3)
-                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
-            else if (code == 6)
-                errorEnd = true;
-            else if (code == 7)
-                noPaper = true;
-        }
+    if (code != ScanEnd::Finished) {
+        const bool notReady = code == ScanEnd::Busy || code == ScanEnd::AccessDenied;
+        int loaded = 1;
+        if ((mFeederType == 1 || mFeederType == 3) && scanner())
+            scanner()->getFeederLoadedResult(&loaded);
+        if (code == ScanEnd::NoPaper || ((mFeederType == 1 || mFeederType == 3) && loaded == 0))
+            noPaper = true;
+        else if (notReady)
+            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+        else if (code == ScanEnd::Failed)
+            errorEnd = true;
     }
-    bool finished = code == 0;
+    bool finished = code == ScanEnd::Finished;
     if (noPaper) {
-        if (mScanADFContinue == 6) {
-            mScanADFContinue = 5;
-            code = 7;
-            b = 0;
+        if (mScanADFContinue == kBackSidesPass) {
+            mScanADFContinue = kFrontSidesPass;
+            code = ScanEnd::NoPaper;
+            taken = ScanEnd::Finished;
             finished = true;
         } else {
-            b = 7;
+            taken = ScanEnd::NoPaper;
         }
     }
     if (errorEnd) {
@@ -73,35 +64,35 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
         auto alert = [](const char* key) {
             mfp_Alert_StdOkAlert_ResStr(0, QLatin1String(key), {}, nullptr, nullptr);
         };
-        b = 6;
+        taken = ScanEnd::Failed;
         switch (detail) {
-        case 4: b = 0; break;
-        case 7: alert("IDS_ERROR12_MSG_4"); break;
-        case 8:
+        case kScanDetailPageLimit: taken = ScanEnd::Finished; break;
+        case kScanDetailCoverOpen: alert("IDS_ERROR12_MSG_4"); break;
+        case kScanDetailHighSpeed:
             if (mHighSpeedCrop)
                 alert("IDS_ERROR2_MSG_3");
             break;
-        case 16: alert("IDS_ERROR12_MSG_5"); break;
-        case 17: alert("IDS_ERROR12_MSG_7"); break;
+        case kScanDetailJammed: alert("IDS_ERROR12_MSG_5"); break;
+        case kScanDetailDevice: alert("IDS_ERROR12_MSG_7"); break;
         default: break;
         }
-        if (b == 0)
+        if (taken == ScanEnd::Finished)
             finished = true;
     }
 
-    if (!(finished && b == 0 && mLVX_NumScanedFiles > 0)) {
+    if (!(finished && taken == ScanEnd::Finished && mLVX_NumScanedFiles > 0)) {
         if (mLVX_NumScanedFiles == 0 && !gMFPGlobal.mergeScanning) {
             mCloseOneClick = false;
             closeScanner();
             mSetEnableTerm();
             return;
         }
-        if (b == 6 || (b == 5 && !mIsCalledOneclickPDF()))
+        if (taken == ScanEnd::Failed || (taken == ScanEnd::Cancelled && !mIsCalledOneclickPDF()))
             mScanContinue = 0;
-        if (noPaper || b == 6) {
+        if (noPaper || taken == ScanEnd::Failed) {
             mScanContinue = 0;
             mScanADFContinue = 0;
-            b = 0;
+            taken = ScanEnd::Finished;
         }
     }
 
@@ -113,16 +104,16 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
     }
     closeScanner();
 
-    if (mScanADFContinue == 5 && (code == 0 || code == 7)) {
+    if (mScanADFContinue == kFrontSidesPass && (code == ScanEnd::Finished || code == ScanEnd::NoPaper)) {
         if (mScanADFContinueDialog()) {
-            mScanADFContinue = 6;
+            mScanADFContinue = kBackSidesPass;
             mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });
             return;
         }
     }
 
-    if (mScanADFContinue == 6) {
-        if (b != 5 && mADFFrontSideScannedFiles != mADFBackSideScannedFiles
+    if (mScanADFContinue == kBackSidesPass) {
+        if (taken != ScanEnd::Cancelled && mADFFrontSideScannedFiles != mADFBackSideScannedFiles
             && !mScanADFResultNotMachPagesDialog()) {
             mLVX_NumScanedFiles = std::max(0, mLVX_NumScanedFiles - mADFFrontSideScannedFiles
                                                   - mADFBackSideScannedFiles);
@@ -134,7 +125,7 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
             mScanContinue = 0;
         }
         if (mScanContinue != 0) {
-            mScanADFContinue = 5;
+            mScanADFContinue = kFrontSidesPass;
             mSortOffset = 0;
             mADFFrontSideScannedFiles = 0;
             mADFBackSideScannedFiles = 0;
@@ -147,7 +138,7 @@ void mfpScanActionController::mAfterLaunchingVexlor(std::int32_t code, const std
         // OK asks about free space first, unless the scan is a merge.
         mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
         if (typeInfo().nowMerge != 1)
-            panel.setDiskSpaceCheck();
+            panel.setDiskSpaceCheck(mPageFolder);
         if (panel.mStart(nullptr, QStringLiteral("IDS_SERIES1_MSG_2"), QStringLiteral("IDS_SERIES1_MSG_3"),
                          QStringLiteral("IDS_SERIES1_MSG_4"), nullptr, nullptr)
             == 1) {
@@ -181,7 +172,7 @@ bool mfpScanActionController::mScanADFContinueDialog()
     const ScanTypeInfo& type = typeInfo();
     const bool turned = mfpScanADFDuplexDlogDelegate::shared().mStartDlogR(
                             static_cast<std::int32_t>(type.feederDirection),
-                            static_cast<std::int32_t>(type.bindDirection))
+                            static_cast<std::int32_t>(type.bindDirection), mPageFolder)
         == 1;
     if (turned)
         mIsDiskSpaceCheckNon = true;
@@ -199,13 +190,12 @@ bool mfpScanActionController::mScanADFResultNotMachPagesDialog()
 
 void mfpScanActionController::mSetEnableTerm()
 {
-    AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
-    const std::int32_t event = bridge.pushScanSFSButtonTaskEvent();
-    if (event != 0) {
-        const QVariant close = bridge.preferenceManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
-        if (close.toInt() != 0 && bridge.mainWindow())
-            bridge.mainWindow()->close();
-        bridge.resetSFSButtonTaskEvent();
+    if (gMFPGlobal.buttonTaskEvent != 0) {
+        const QVariant close = PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
+        QWidget* window = CoreAccess::current().mainWindow();
+        if (close.toInt() != 0 && window)
+            window->close();
+        gMFPGlobal.buttonTaskEvent = 0;
     }
     acceptLeftClicks(true);
     mRestart.cancel();

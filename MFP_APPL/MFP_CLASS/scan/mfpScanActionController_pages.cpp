@@ -10,7 +10,7 @@
 #include "MFPIndexManager.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
-#include "mfpAppDelegate.h"
+#include "OutputLimits.h"
 
 #include "COutfoldry.h"
 #include "CPlatenry.h"
@@ -21,6 +21,7 @@
 #include "RegionCode.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QRectF>
 #include <QThreadPool>
 
@@ -102,13 +103,13 @@ void mfpScanActionController::mScanCallback(int pageIndex, int event, void* para
     case kScanEventFinished:
         afterCorrections([this] {
             mCorrectProgressSheetEnd();
-            mAfterLaunchingVexlor(0, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Finished, nullptr);
         });
         break;
     case kScanEventCancelled:
         afterCorrections([this] {
             mCorrectProgressSheetEnd();
-            mAfterLaunchingVexlor(5, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Cancelled, nullptr);
         });
         break;
     case kScanEventError: {
@@ -117,14 +118,14 @@ void mfpScanActionController::mScanCallback(int pageIndex, int event, void* para
         const std::int32_t value = hasDetail ? *detail : 0;
         afterCorrections([this, hasDetail, value] {
             mCorrectProgressSheetEnd();
-            mAfterLaunchingVexlor(6, hasDetail ? &value : nullptr);
+            mAfterLaunchingVexlor(ScanEnd::Failed, hasDetail ? &value : nullptr);
         });
         break;
     }
     case kScanEventNoPaper:
         afterCorrections([this] {
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR2_MSG_4"), {}, nullptr, nullptr);
-            mAfterLaunchingVexlor(7, nullptr);
+            mAfterLaunchingVexlor(ScanEnd::NoPaper, nullptr);
         });
         break;
     default:
@@ -167,16 +168,26 @@ TSR_DOCUMENT_INFO mfpScanActionController::setDetectedInfo(std::int32_t pageInde
 
 bool mfpScanActionController::mCheckValidScanSize(const QUrl& page)
 {
-    mfpAppDelegate* core = mfpAppDelegate::sharedDelegate();
-    if (core && !core->mCheckSizeAvailable(page))
-        mHasInvalidImage = true;
-    return true;
+    const OutputLimits::Fit fit = OutputLimits::pixelSizeFit(page, OutputLimits::kMaxSide, OutputLimits::kMaxSide);
+    if (fit == OutputLimits::Fit::Within)
+        return true;
+    if (fit == OutputLimits::Fit::Unreadable && mUnreadablePage.isEmpty())
+        mUnreadablePage = page;
+    mHasInvalidImage = true;
+    return false;
 }
 
 bool mfpScanActionController::mCheckValidScanedFiles()
 {
     if (!mHasInvalidImage)
         return true;
+    if (!mUnreadablePage.isEmpty()) {
+        const QString key = QStringLiteral("IDS_SCAN_UNREADABLE");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(QFileInfo(mUnreadablePage.toLocalFile()).fileName()),
+                                    nullptr);
+        mLVX_NumScanedFiles = 0;
+        return false;
+    }
     const QString limit = QStringLiteral("10001");
     AlertRequest request;
     request.messageKey = QStringLiteral("IDS_TESRX_MSG_109");
@@ -299,7 +310,7 @@ void mfpScanActionController::mSetScannedImage(const QUrl& page, std::int32_t in
         return;
     }
     bool inserted = false;
-    if (mScanADFContinue == 6) {
+    if (mScanADFContinue == kBackSidesPass) {
         mSortOffset = mSortOffset != 0 ? mSortOffset - 1 : mLVX_NumScanedFiles;
         if (mADFBackSideScannedFiles < mADFFrontSideScannedFiles) {
             mSortScanningImage(page);
@@ -311,9 +322,9 @@ void mfpScanActionController::mSetScannedImage(const QUrl& page, std::int32_t in
     _detectedType[static_cast<std::size_t>(mLVX_NumScanedFiles)] = mDetectedType[static_cast<std::size_t>(index)];
     _documentInfo[static_cast<std::size_t>(mLVX_NumScanedFiles)] = mDocumentInfo[static_cast<std::size_t>(index)];
     ++mLVX_NumScanedFiles;
-    if (mScanADFContinue == 5)
+    if (mScanADFContinue == kFrontSidesPass)
         ++mADFFrontSideScannedFiles;
-    else if (mScanADFContinue == 6)
+    else if (mScanADFContinue == kBackSidesPass)
         ++mADFBackSideScannedFiles;
 }
 

@@ -11,7 +11,8 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "mfpAlert.h"
-#include "mfpAppDelegate.h"
+#include "OutputLimits.h"
+#include "SaveFolders.h"
 #include "mfpUtil.h"
 
 #include "COutfoldry.h"
@@ -25,19 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstring>
 
 namespace {
-
-// Pictures wider or higher than this cannot go into a PDF.
-constexpr int kPdfMaxSide = 10500;
-// Nor wider (after turning) than this into a PICT file.
-constexpr int kPictMaxSide = 4095;
-
-mfpAppDelegate* core()
-{
-    return mfpAppDelegate::sharedDelegate();
-}
 
 QString slotPath(ObjectSlot slot, const char* fallback)
 {
@@ -61,21 +53,30 @@ bool isFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-std::optional<std::int32_t> kindForCode(FourCharCode code)
+// The number a file kind has in the offered-kind list.
+constexpr std::int32_t number(SaveFileKind kind)
 {
-    const auto kind = saveFileKindFromCode(code);
-    if (!kind)
-        return std::nullopt;
-    return static_cast<std::int32_t>(*kind);
+    return static_cast<std::int32_t>(kind);
 }
 
-QString extensionForKind(std::int32_t kind)
+bool isPdfKind(SaveFileKind kind)
+{
+    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
+}
+
+// One PDF of all pages, new or added to an existing one.
+bool isAllPagesKind(SaveFileKind kind)
+{
+    return kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
+}
+
+QString extensionForKind(SaveFileKind kind)
 {
     switch (kind) {
-    case 0: return QStringLiteral(".jpg");
-    case 1: return QStringLiteral(".tif");
-    case 2: return QStringLiteral(".pdf");
-    case 7: return QStringLiteral(".pct");
+    case SaveFileKind::Jpeg: return QStringLiteral(".jpg");
+    case SaveFileKind::Tiff: return QStringLiteral(".tif");
+    case SaveFileKind::Pdf: return QStringLiteral(".pdf");
+    case SaveFileKind::Pict: return QStringLiteral(".pct");
     default: return {};
     }
 }
@@ -127,49 +128,48 @@ std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, 
         std::optional<std::int32_t> offered;
         if (code == fourcc("JPEG")) {
             if (customRendered || !blackAndWhite)
-                offered = 0;
+                offered = number(SaveFileKind::Jpeg);
         } else if (code == fourcc("PDF ")) {
-            offered = 2;
+            offered = number(SaveFileKind::Pdf);
         } else if (code == fourcc("PDFA")) {
-            offered = 4;
+            offered = number(SaveFileKind::AddPdf);
         } else if (code == fourcc("PDFM")) {
             if ((!mCalledOneClick && curCode == fourcc("PDFM")) || pushFeeder
                 || (mCalledOneClick && numScanedFiles >= 2))
-                offered = 3;
+                offered = number(SaveFileKind::MultiPdf);
         } else if (code == fourcc("PICT")) {
             if (!customRendered)
-                offered = 7;
+                offered = number(SaveFileKind::Pict);
         } else if (code == fourcc("TIFF")) {
             if (!customRendered)
-                offered = 1;
+                offered = number(SaveFileKind::Tiff);
         }
         if (offered)
             (*kinds)[static_cast<std::size_t>(count++)] = *offered;
     }
     if (curCode == fourcc("PDFM")) {
-        *curFileKind = mCalledOneClick && !pushFeeder && numScanedFiles < 2 ? 2 : 3;
-    } else if (const auto kind = kindForCode(curCode)) {
-        *curFileKind = *kind;
+        *curFileKind = number(mCalledOneClick && !pushFeeder && numScanedFiles < 2 ? SaveFileKind::Pdf
+                                                                                   : SaveFileKind::MultiPdf);
+    } else if (const auto kind = saveFileKindFromCode(curCode)) {
+        *curFileKind = number(*kind);
     }
     return count;
 }
 
-bool mfpScanActionController::getLimitSize(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
+bool mfpScanActionController::getLimitSize(SaveFileKind fileKind, std::uint8_t* pdfHighCompression,
                                            const QList<int>* rotate)
 {
+    using OutputLimits::Fit;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
-        QRect bounds;
-        CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
-        if (fileKind >= 2 && fileKind <= 4) {
-            if (bounds.width() > kPdfMaxSide || bounds.height() > kPdfMaxSide)
+        if (isPdfKind(fileKind)) {
+            if (OutputLimits::pixelSizeFit(page, OutputLimits::kPdfMaxSide, OutputLimits::kPdfMaxSide) != Fit::Within)
                 return false;
-            if (pdfHighCompression && *pdfHighCompression == 1 && core() && !core()->mPDFHighCompressionAvailable(page))
+            if (pdfHighCompression && *pdfHighCompression == 1 && !OutputLimits::pdfHighCompressionAvailable(page))
                 *pdfHighCompression = 0;
-        } else if (fileKind == 7) {
-            const int turns = rotate && i < rotate->size() ? rotate->at(i) : 0;
-            const int side = turns % 2 != 0 ? bounds.height() : bounds.width();
-            if (side > kPictMaxSide)
+        } else if (fileKind == SaveFileKind::Pict) {
+            const bool turned = rotate && i < rotate->size() && rotate->at(i) % 2 != 0;
+            if (OutputLimits::pixelSizeFit(page, OutputLimits::kPictMaxWidth, INT_MAX, turned) != Fit::Within)
                 return false;
         }
     }
@@ -219,12 +219,13 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
 
 // ---- Preparation ----------------------------------------------------------------
 
-void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCompression, bool* detail,
+bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCompression, bool* detail,
                                             bool oneClickSave)
 {
     std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-    *curKind = 0;
-    mGetSupportFiles(&kinds, curKind, mLVX_NumScanedFiles);
+    std::int32_t current = number(SaveFileKind::Jpeg);
+    mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
+    *curKind = static_cast<SaveFileKind>(current);
 
     mExifList.clear();
     mCurrentExif = -1;
@@ -232,10 +233,20 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
     *detail = true;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
-        if (*highCompression && core())
-            *highCompression = core()->mPDFHighCompressionAvailable(page);
-        if (*detail && core())
-            *detail = core()->mCheckResolutionAvailable(page);
+        QSize size;
+        if (OutputLimits::pixelSize(page, &size) != kNoErr) {
+            // No file is made of pages that cannot be read, nor an Exif
+            // record that would claim a size of 0 x 0.
+            const QString key = QStringLiteral("IDS_PICTURE_UNREADABLE");
+            mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(QFileInfo(page.toLocalFile()).fileName()),
+                                        nullptr);
+            mExifList.clear();
+            return false;
+        }
+        if (*highCompression)
+            *highCompression = OutputLimits::pdfHighCompressionAvailable(page);
+        if (*detail)
+            *detail = OutputLimits::resolutionAvailable(page);
         if (typeInfo().color == 2)
             *highCompression = false;
         setStandardExifInfo(i);
@@ -246,9 +257,12 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
             if (_documentInfo[static_cast<std::size_t>(i)].CustomRendered == 0)
                 continue;
             const ScanActionInfo& info = mScanActionInfo;
-            const auto notJpegOrPdf = [](std::int16_t kind) { return kind != 0 && kind != 2; };
-            const bool noAutoSave = *curKind == 1 || *curKind == 7
-                || (*curKind == 5 && (notJpegOrPdf(info.curAutoSaveID_Pict) || notJpegOrPdf(info.curAutoSaveID_Text)));
+            const auto notJpegOrPdf = [](std::int16_t kind) {
+                return kind != number(SaveFileKind::Jpeg) && kind != number(SaveFileKind::Pdf);
+            };
+            const bool noAutoSave = *curKind == SaveFileKind::Tiff || *curKind == SaveFileKind::Pict
+                || (*curKind == SaveFileKind::Auto
+                    && (notJpegOrPdf(info.curAutoSaveID_Pict) || notJpegOrPdf(info.curAutoSaveID_Text)));
             const bool caution = noAutoSave || !info.autoSave;
             if (noAutoSave)
                 mScanActionInfo.autoSave = 0;
@@ -260,12 +274,13 @@ void mfpScanActionController::prepareCommon(std::int32_t* curKind, bool* highCom
     mLVX_DestDirPathReal.clear();
     mLVX_DestDirFSRef.clear();
     mLVX_DestDirPathRealInfo.clear();
+    return true;
 }
 
-bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool mail, QString* folder)
+bool mfpScanActionController::prepareAutoSaveFolder(SaveFileKind curKind, bool mail, QString* folder)
 {
     ScanActionInfo& info = mScanActionInfo;
-    if (!mail && mCalledOneClick && curKind == 4) {
+    if (!mail && mCalledOneClick && curKind == SaveFileKind::AddPdf) {
         *folder = QFileInfo(slotPath(info.addSrcFileURL, info.addSrcFileCStr)).absolutePath();
         info.makeTodayDir = 0;
     } else {
@@ -273,7 +288,7 @@ bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool m
     }
     if (isFolder(*folder))
         return true;
-    if (core() && core()->mResolveTessaroDir(false)) {
+    if (SaveFolders::resolveTessaroDir(false)) {
         *folder = gMFPGlobal.autoSaveDir.pathNSStr;
         setFolder(info, *folder);
         return true;
@@ -282,10 +297,10 @@ bool mfpScanActionController::prepareAutoSaveFolder(std::int32_t curKind, bool m
     return false;
 }
 
-void mfpScanActionController::setCompression(std::int32_t curKind, bool highCompression, bool detail)
+void mfpScanActionController::setCompression(SaveFileKind curKind, bool highCompression, bool detail)
 {
     const ScanActionInfo& info = mScanActionInfo;
-    if (curKind == 0) {
+    if (curKind == SaveFileKind::Jpeg) {
         COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality);
         return;
     }
@@ -296,13 +311,13 @@ void mfpScanActionController::setCompression(std::int32_t curKind, bool highComp
 
 bool mfpScanActionController::isMailJob() const
 {
-    return mActionType == ScanActionType::Mail || (mCalledOneClick && mOperationID == 2)
+    return mActionType == ScanActionType::Mail || isOneClickJob({OneClickKind::Mail})
         || (!mCalledOneClick && gMFPGlobal.pushScanEvent == 2);
 }
 
 void mfpScanActionController::endWithoutSavePhase()
 {
-    if (mCalledOneClick && mOperationID == 9)
+    if (isOneClickJob({OneClickKind::Print}))
         return;
     mLVX_Status = kUserCanceledErr;
     mSetEnableTerm();
@@ -310,10 +325,14 @@ void mfpScanActionController::endWithoutSavePhase()
 
 void mfpScanActionController::mAct_SaveFiles()
 {
-    std::int32_t c = 0;
+    SaveFileKind c = SaveFileKind::Jpeg;
     bool highCompression = true;
     bool detail = true;
-    prepareCommon(&c, &highCompression, &detail, mCalledOneClick);
+    if (!prepareCommon(&c, &highCompression, &detail, mCalledOneClick)) {
+        mCloseOneClick = false;
+        endWithoutSavePhase();
+        return;
+    }
 
     SavePlan plan;
     ScanActionInfo& info = mScanActionInfo;
@@ -321,16 +340,10 @@ void mfpScanActionController::mAct_SaveFiles()
         plan.baseName = info.fileName.toString();
         std::uint8_t high = info.pdfQuality == 1 ? 1 : 0;
         if (!getLimitSize(c, &high)) {
-            if (!mCalledOneClick || c == 7) {
+            if (!mCalledOneClick || c == SaveFileKind::Pict)
                 mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), {}, nullptr, nullptr);
-            } else {
-                AlertRequest request;
-                request.messageKey = QStringLiteral("IDS_TESRX_MSG_105");
-                request.messageText = LocalizedString(request.messageKey).arg(QStringLiteral("10500"));
-                request.alertType = 2;
-                AlertService::shared().beep();
-                AlertService::shared().runAlert(request);
-            }
+            else
+                alertTooLargeForPdf();
             mCloseOneClick = false;
             endWithoutSavePhase();
             return;
@@ -345,7 +358,7 @@ void mfpScanActionController::mAct_SaveFiles()
         // The save dialog of a job is not there yet: the pages are saved as
         // the dialog would first offer them, under "IMG" in the save folder.
         plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        if (!core() || !core()->mResolveTessaroDir(false)) {
+        if (!SaveFolders::resolveTessaroDir(false)) {
             mCloseOneClick = false;
             endWithoutSavePhase();
             return;
@@ -361,10 +374,14 @@ void mfpScanActionController::mAct_SaveFiles()
 
 void mfpScanActionController::mAct_Mail()
 {
-    std::int32_t c = 0;
+    SaveFileKind c = SaveFileKind::Jpeg;
     bool highCompression = true;
     bool detail = true;
-    prepareCommon(&c, &highCompression, &detail, false);
+    if (!prepareCommon(&c, &highCompression, &detail, false)) {
+        mCloseOneClick = false;
+        endWithoutSavePhase();
+        return;
+    }
 
     SavePlan plan;
     ScanActionInfo& info = mScanActionInfo;
@@ -372,18 +389,14 @@ void mfpScanActionController::mAct_Mail()
     if (info.autoSave) {
         plan.baseName = info.fileName.toString();
         if (mCalledOneClick && !getLimitSize(c, nullptr)) {
-            AlertRequest request;
-            request.messageKey = QStringLiteral("IDS_TESRX_MSG_105");
-            request.messageText = LocalizedString(request.messageKey).arg(QStringLiteral("10500"));
-            request.alertType = 2;
-            AlertService::shared().runAlert(request);
+            alertTooLargeForPdf();
             mCloseOneClick = false;
             ready = false;
         }
         ready = ready && prepareAutoSaveFolder(c, true, &plan.folder);
     } else {
         plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        ready = core() && core()->mResolveTessaroDir(false);
+        ready = SaveFolders::resolveTessaroDir(false);
         plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
         qCInfo(lcScanAction) << "no mail dialog: preparing the files in" << plan.folder;
     }
@@ -398,21 +411,29 @@ void mfpScanActionController::mAct_Mail()
         endWithoutSavePhase();
 }
 
+void mfpScanActionController::alertTooLargeForPdf()
+{
+    const QString key = QStringLiteral("IDS_TESRX_MSG_105");
+    mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(OutputLimits::kPdfMaxSide), nullptr);
+}
+
 bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highCompression, bool detail)
 {
     mLVX_SigName = plan.baseName;
     mLVX_fileKind = plan.fileKind;
     const ScanActionInfo& info = mScanActionInfo;
 
-    if (!isMailJob() && mLVX_fileKind == 5) {
+    if (!isMailJob() && mLVX_fileKind == SaveFileKind::Auto) {
+        // A document page goes to its text kind, a photograph to its picture kind.
         if (_detectedType[0] == 1) {
-            mLVX_fileKind = info.curAutoSaveID_Text;
-            if (mLVX_fileKind == 2 && mLVX_NumScanedFiles >= 2)
-                mLVX_fileKind = 3;
+            mLVX_fileKind = static_cast<SaveFileKind>(info.curAutoSaveID_Text);
+            if (mLVX_fileKind == SaveFileKind::Pdf && mLVX_NumScanedFiles >= 2)
+                mLVX_fileKind = SaveFileKind::MultiPdf;
         } else {
-            mLVX_fileKind = info.curAutoSaveID_Pict;
+            mLVX_fileKind = static_cast<SaveFileKind>(info.curAutoSaveID_Pict);
         }
-        setCompression(mLVX_fileKind == 0 ? 0 : 2, highCompression, detail);
+        setCompression(mLVX_fileKind == SaveFileKind::Jpeg ? SaveFileKind::Jpeg : SaveFileKind::Pdf, highCompression,
+                       detail);
     }
 
     QString destination = plan.folder;
@@ -438,7 +459,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
 
     mLVX_SaveTarget = 0;
     mLVX_Status = kNoErr;
-    mLVX_SaveRemain = mLVX_fileKind == 3 || mLVX_fileKind == 4 ? 1 : mLVX_NumScanedFiles;
+    mLVX_SaveRemain = isAllPagesKind(mLVX_fileKind) ? 1 : mLVX_NumScanedFiles;
     ScanActionSaveServices::shared().mSavingProgressSheet_Start(mLVX_SaveRemain, mLVX_DestDirPathReal, mLVX_SigName);
     return true;
 }
@@ -453,7 +474,7 @@ void mfpScanActionController::mMonitorDuringSaving()
     const QList<std::int32_t> order = savingOrder();
     const bool ordered = mCalledOneClick && !mScanActionInfo.autoSave && !order.isEmpty();
 
-    if (mLVX_fileKind == 3 || mLVX_fileKind == 4) {
+    if (isAllPagesKind(mLVX_fileKind)) {
         if (!ordered) {
             mLaunchVexlorSaveMultiPDF();
         } else {
@@ -477,7 +498,7 @@ void mfpScanActionController::mMonitorDuringSaving()
     const bool written = mLVX_SaveSuccessed > 0;
     if (written) {
         services.mSetOpenDirAfterSaveAction(mScanActionInfo.makeTodayDir ? mLVX_DestDirFSRef : mLVX_DestDirPathReal);
-        services.mSetSaveFileKind(mLVX_fileKind);
+        services.mSetSaveFileKind(number(mLVX_fileKind));
     }
     if (!mCalledOneClick) {
         if (written && gMFPGlobal.pushScanEvent == 2)
@@ -486,7 +507,7 @@ void mfpScanActionController::mMonitorDuringSaving()
         return;
     }
     if (mLVX_Status == kUserCanceledErr) {
-        if (mOperationID != 9) {
+        if (!isOneClickJob({OneClickKind::Print})) {
             mCloseOneClick = false;
             mSetEnableTerm();
         }
@@ -495,16 +516,22 @@ void mfpScanActionController::mMonitorDuringSaving()
     bool endHere = true;
     if (written) {
         const bool hasApp = !mOCLaunchAppURL.isEmpty();
-        switch (mOperationID) {
-        case 0: case 4: case 12: mLaunchFinder(); break;
-        case 1: case 5: case 7: case 10: case 11:
+        switch (static_cast<OneClickKind>(mOperationID)) {
+        case OneClickKind::Save:
+        case OneClickKind::Film:
+        case OneClickKind::FullAuto: mLaunchFinder(); break;
+        case OneClickKind::Pdf:
+        case OneClickKind::Custom:
+        case OneClickKind::Photo1:
+        case OneClickKind::PdfMono:
+        case OneClickKind::PdfCustom:
             if (hasApp)
                 mOCLaunchAppli();
             else
                 mLaunchFinder();
             break;
-        case 2: mLaunchMailSoft(); break;
-        case 3: {
+        case OneClickKind::Mail: mLaunchMailSoft(); break;
+        case OneClickKind::Ocr: {
             if (hasApp) {
                 mOCLaunchAppli();
             } else {
@@ -518,7 +545,7 @@ void mfpScanActionController::mMonitorDuringSaving()
         default: break;
         }
     }
-    if (mOperationID == 9)
+    if (isOneClickJob({OneClickKind::Print}))
         endHere = false;
     if (endHere)
         mSetEnableTerm();
@@ -530,12 +557,10 @@ void mfpScanActionController::addToHistory(const QString& path)
     bool app = false;
     std::int32_t mode = 1;
     if (mCalledOneClick) {
-        switch (mOperationID) {
-        case 2: mail = true; break;
-        case 4: mode = 2; break;
-        case 1: case 3: case 5: case 7: case 8: case 10: case 11: app = true; break;
-        default: break;
-        }
+        mail = isOneClickJob({OneClickKind::Mail});
+        app = handsFilesToApplication();
+        if (isOneClickJob({OneClickKind::Film}))
+            mode = 2;
     } else {
         mail = mActionType == ScanActionType::Mail;
         app = mActionType == ScanActionType::LaunchApp;
@@ -569,7 +594,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     StatusCode status = kNoErr;
     const ScanActionInfo& info = mScanActionInfo;
     switch (mLVX_fileKind) {
-    case 0: {
+    case SaveFileKind::Jpeg: {
         bool resized = false;
         if (isMailJob() && info.changeSendFileSize) {
             status = COutfoldry::ResizeFileNA(page, page, mailBounds(info.sendMailFileSize));
@@ -581,11 +606,11 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
             ? &mExifList[static_cast<std::size_t>(mCurrentExif)]
             : nullptr;
         if (exif) {
-            if (resized) {
-                QRect bounds;
-                CIntakery::GetFileInfoFromURL(page, &bounds, nullptr);
-                exif->setImageSize(QSizeF(bounds.width(), bounds.height()));
-            }
+            QSize reduced;
+            if (resized && (status = OutputLimits::pixelSize(page, &reduced)) != kNoErr)
+                break;
+            if (resized)
+                exif->setImageSize(QSizeF(reduced));
             COutfoldry::SetUserData(exif->createUserData());
         } else {
             COutfoldry::SetUserData({});
@@ -595,10 +620,10 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         mCurrentExif = -1;
         break;
     }
-    case 1: status = services.mExe_SaveTIFF(source, destination); break;
-    case 2: status = services.mExe_SavePDF(source, destination, _detailAvailable && info.pdfSearchable, info.pdfRegCode);
+    case SaveFileKind::Tiff: status = services.mExe_SaveTIFF(source, destination); break;
+    case SaveFileKind::Pdf: status = services.mExe_SavePDF(source, destination, _detailAvailable && info.pdfSearchable, info.pdfRegCode);
         break;
-    case 7: status = services.mExe_SavePICT(source, destination); break;
+    case SaveFileKind::Pict: status = services.mExe_SavePICT(source, destination); break;
     default: break;
     }
     if (status != kNoErr) {
@@ -607,17 +632,14 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     } else {
         IndexCode category = kUnclassifiedIndex;
         ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-        if (mLVX_fileKind >= 2 && mLVX_fileKind <= 4)
+        if (isPdfKind(mLVX_fileKind))
             category = kIndexCodePDFDocument;
         else
             index.easySearchImage(source, &category);
         index.easyChangeImage(destination, category);
         ++mLVX_SaveSuccessed;
         qCInfo(lcScanAction) << "page saved:" << destination;
-        static constexpr std::int32_t kKeptKinds[] = {1, 3, 5, 7, 8, 10, 11};
-        if (mActionType == ScanActionType::Mail
-            || (mCalledOneClick && std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID)
-                    != std::end(kKeptKinds)))
+        if (keepsSavedFiles())
             mFileArray.append(QUrl::fromLocalFile(destination));
         addToHistory(destination);
     }
@@ -651,7 +673,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
 
     const ScanActionInfo& info = mScanActionInfo;
     QUrl addFile;
-    if (mLVX_fileKind == 4)
+    if (mLVX_fileKind == SaveFileKind::AddPdf)
         addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
     const StatusCode status = services.mExe_SaveMultiPDF(pages, static_cast<std::int32_t>(pages.size()),
                                                          destination, info.pdfSearchable, info.pdfRegCode, addFile);
@@ -663,11 +685,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
         ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
         ++mLVX_SaveSuccessed;
         qCInfo(lcScanAction) << "pages saved:" << written;
-        static constexpr std::int32_t kKeptKinds[] = {1, 2, 3, 4, 5, 7, 8, 10, 11};
-        const bool keep = mCalledOneClick
-            ? std::find(std::begin(kKeptKinds), std::end(kKeptKinds), mOperationID) != std::end(kKeptKinds)
-            : gMFPGlobal.pushScanEvent == 2;
-        if (keep)
+        if (keepsSavedFiles())
             mFileArray.append(QUrl::fromLocalFile(written));
         addToHistory(written);
     }
@@ -678,22 +696,21 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
 void mfpScanActionController::mPCInfoSaveFileType()
 {
     struct Counter {
-        FourCharCode code;
-        std::int32_t kind;
+        SaveFileKind kind;
         const char* name;
     };
-    static const Counter kCounters[] = {
-        {fourcc("JPEG"), 0, PCInfo::kFormatJPG},      {fourcc("TIFF"), 1, PCInfo::kFormatTIF},
-        {fourcc("PDF "), 2, PCInfo::kFormatPDF},      {fourcc("PDFM"), 3, PCInfo::kFormatPDFMulti},
-        {fourcc("PDFA"), 4, PCInfo::kFormatPDFAdd},   {fourcc("AUTO"), 5, PCInfo::kFormatAuto},
-        {fourcc("PICT"), 7, PCInfo::kFormatPICT},
+    static constexpr Counter kCounters[] = {
+        {SaveFileKind::Jpeg, PCInfo::kFormatJPG},         {SaveFileKind::Tiff, PCInfo::kFormatTIF},
+        {SaveFileKind::Pdf, PCInfo::kFormatPDF},          {SaveFileKind::MultiPdf, PCInfo::kFormatPDFMulti},
+        {SaveFileKind::AddPdf, PCInfo::kFormatPDFAdd},    {SaveFileKind::Auto, PCInfo::kFormatAuto},
+        {SaveFileKind::Pict, PCInfo::kFormatPICT},
     };
     const ScanActionInfo& info = mScanActionInfo;
     for (const Counter& counter : kCounters) {
         bool match = false;
         if (info.autoSave) {
             const std::int16_t id = info.curSpportFileID;
-            match = id >= 0 && id < kNumSupportFileTypes && info.supportFileTypes[id] == counter.code;
+            match = id >= 0 && id < kNumSupportFileTypes && info.supportFileTypes[id] == saveFileKindCode(counter.kind);
         } else {
             match = mLVX_fileKind == counter.kind;
         }

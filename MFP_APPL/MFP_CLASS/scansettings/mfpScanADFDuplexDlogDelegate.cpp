@@ -1,10 +1,10 @@
 #include "mfpScanADFDuplexDlogDelegate.h"
 
 #include "MFPGlobalRecord.h"
+#include "OutputLimits.h"
 #include "ScanSheetButtons_p.h"
 #include "SharedSlot.h"
 #include "mfpAlert.h"
-#include "mfpUtil.h"
 
 #include "DialogService.h"
 #include "ImageNamed.h"
@@ -19,22 +19,7 @@
 
 namespace {
 
-constexpr qint64 kLowDiskSpaceBytes = 891289599;
-
 constinit SharedSlot<mfpScanADFDuplexDlogDelegate> sharedSlot;
-
-std::function<qint64()>& freeBytesSource()
-{
-    static std::function<qint64()> source;
-    return source;
-}
-
-qint64 freeBytes()
-{
-    if (freeBytesSource())
-        return freeBytesSource()();
-    return mfp_Util_GetDiskFreeBytes(QStringLiteral("/"));
-}
 
 } // namespace
 
@@ -53,9 +38,9 @@ DuplexGuideContent duplexGuideContent(std::int64_t feederDirection, std::int64_t
     return content;
 }
 
-bool mfpConfirmScanWithLowDiskSpace()
+bool mfpConfirmScanWithLowDiskSpace(const QString& pageFolder)
 {
-    return freeBytes() > kLowDiskSpaceBytes
+    return OutputLimits::scanSpaceAvailable(pageFolder)
         || mfp_Alert_CustomOkCabcelAlert_ResStr(2, QStringLiteral("IDS_TESRX_MSG_133"), {},
                                                 LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")),
                                                 LocalizedString(QStringLiteral("IDS_TESRX_MSG_18")));
@@ -71,11 +56,6 @@ mfpScanADFDuplexDlogDelegate& mfpScanADFDuplexDlogDelegate::shared()
 void mfpScanADFDuplexDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog)
 {
     gMFPGlobal.scanADFDuplexDlogDelegate = sharedSlot.set(std::move(dialog));
-}
-
-void mfpScanADFDuplexDlogDelegate::setFreeBytesForTest(std::function<qint64()> source)
-{
-    freeBytesSource() = std::move(source);
 }
 
 mfpScanADFDuplexDlogDelegate::mfpScanADFDuplexDlogDelegate(QWidget* parent)
@@ -115,8 +95,10 @@ mfpScanADFDuplexDlogDelegate::~mfpScanADFDuplexDlogDelegate()
         gMFPGlobal.scanADFDuplexDlogDelegate = nullptr;
 }
 
-int mfpScanADFDuplexDlogDelegate::mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection)
+int mfpScanADFDuplexDlogDelegate::mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection,
+                                              const QString& pageFolder)
 {
+    mPageFolder = pageFolder;
     const DuplexGuideContent content = duplexGuideContent(feederDirection, bindDirection);
     mShown = content.pictures;
     QLabel* pictures[] = {mGuideImageView_Step1, mGuideImageView_Step2, mGuideImageView_Step3};
@@ -131,7 +113,7 @@ int mfpScanADFDuplexDlogDelegate::mStartDlogR(std::int64_t feederDirection, std:
 
 void mfpScanADFDuplexDlogDelegate::ok()
 {
-    if (mfpConfirmScanWithLowDiskSpace())
+    if (mfpConfirmScanWithLowDiskSpace(mPageFolder))
         done(1);
 }
 

@@ -23,23 +23,22 @@ struct DuplexGuideContent {
 };
 DuplexGuideContent duplexGuideContent(std::int64_t feederDirection, std::int64_t bindDirection);
 
-// True when the start volume has 850 MiB free or more, or when the user,
-// asked, chooses to scan anyway.
-bool mfpConfirmScanWithLowDiskSpace();
+// True when the volume of the folder the pages go to has the free space a
+// scan wants (OutputLimits), or when the user, asked, chooses to scan anyway.
+bool mfpConfirmScanWithLowDiskSpace(const QString& pageFolder);
 
 class mfpScanADFDuplexDlogDelegate final : public QDialog {
 public:
     static mfpScanADFDuplexDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog);
-    // Free bytes of the start volume; tests give their own figure.
-    static void setFreeBytesForTest(std::function<qint64()> freeBytes);
 
     explicit mfpScanADFDuplexDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanADFDuplexDlogDelegate() override;
 
-    // 1 to go on with the back sides, 0 to stop.
-    int mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection);
-    // Asks about free space below 850 MiB first; only its default button goes on.
+    // 1 to go on with the back sides (written into `pageFolder`), 0 to stop.
+    int mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection, const QString& pageFolder);
+    // Asks about low free space in the page folder's volume first; only its
+    // default button goes on.
     void ok();
     void cancel();
 
@@ -58,4 +57,5 @@ private:
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;
     QStringList mShown;
+    QString mPageFolder;
 };

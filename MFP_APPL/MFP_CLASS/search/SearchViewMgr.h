@@ -1,7 +1,8 @@
 #pragma once
 
-// The search panel's controller. So far only the category pop-up's rebuild,
-// counted until the panel exists. Main thread only.
+// The search panel's controller. So far only the category pop-up's rebuild
+// and the panel's preparation, counted until the panel exists. Main thread
+// only.
 
 class SearchViewMgr {
 public:
@@ -11,7 +12,11 @@ public:
     // still exists.
     void updateIndexPopup() { ++mPopupBuilds; }
     int popupBuilds() const { return mPopupBuilds; }
+    // Prepares the panel before its pane is shown.
+    void setupSearchView() { ++mSetUps; }
+    int setUps() const { return mSetUps; }
 
 private:
     int mPopupBuilds = 0;
+    int mSetUps = 0;
 };

@@ -39,6 +39,18 @@ void drawTileInRect(QPainter& painter, const QImage& image, const QRectF& rect)
     } while (y < rect.height());
 }
 
+void drawTileUpwardInRect(QPainter& painter, const QImage& image, const QRectF& rect)
+{
+    const int step = std::max(image.height(), 1);
+    const qreal bottom = rect.y() + rect.height();
+    qreal up = 0;
+    do {
+        drawWith(painter, QRectF(QPointF(rect.x(), bottom - up - image.height()), image.size()), image, image.rect(),
+            QPainter::CompositionMode_SourceOver, 1);
+        up += step;
+    } while (up < rect.height());
+}
+
 void drawInCenter(QPainter& painter, const QImage& image, const QRectF& rect, QPainter::CompositionMode operation)
 {
     const qreal x = std::trunc(rect.x() + (rect.width() - image.width()) * 0.5);

@@ -19,6 +19,9 @@ void drawInRect(QPainter& painter, const QImage& image, const QRectF& rect);
 // One column of tiles from the rectangle's origin down while the next tile
 // starts above the rectangle's height; at least one tile.
 void drawTileInRect(QPainter& painter, const QImage& image, const QRectF& rect);
+// The same column for a view of upward geometry: from the rectangle's bottom
+// edge up, each tile upright.
+void drawTileUpwardInRect(QPainter& painter, const QImage& image, const QRectF& rect);
 // At its own size, centred (truncated) in the rectangle.
 void drawInCenter(QPainter& painter, const QImage& image, const QRectF& rect, QPainter::CompositionMode operation);
 // Into the truncated rectangle.

@@ -20,19 +20,46 @@ QString resourceName(QString name)
     return name;
 }
 
+std::mutex mutex;
+QHash<QString, QImage> loaded;
+QHash<QString, QImage> standIns;
+
+} // namespace
+
+void setImageNamedForTest(const QString& name, const QImage& image)
+{
+    std::scoped_lock lock(mutex);
+    if (image.isNull())
+        standIns.remove(resourceName(name));
+    else
+        standIns.insert(resourceName(name), image);
+}
+
+namespace {
+
+QImage lookUp(const QString& name, bool logMissing)
+{
+    const QString key = resourceName(name);
+    std::scoped_lock lock(mutex);
+    if (auto it = standIns.constFind(key); it != standIns.constEnd())
+        return *it;
+    if (auto it = loaded.constFind(key); it != loaded.constEnd())
+        return *it;
+    QImage image(QStringLiteral(":/images/%1.png").arg(key));
+    if (image.isNull() && logMissing)
+        qCWarning(lcImages) << "no image named" << name;
+    loaded.insert(key, image);
+    return image;
+}
+
 } // namespace
 
 QImage imageNamed(const QString& name)
 {
-    static std::mutex mutex;
-    static QHash<QString, QImage> loaded;
-    const QString key = resourceName(name);
-    std::scoped_lock lock(mutex);
-    if (auto it = loaded.constFind(key); it != loaded.constEnd())
-        return *it;
-    QImage image(QStringLiteral(":/images/%1.png").arg(key));
-    if (image.isNull())
-        qCWarning(lcImages) << "no image named" << name;
-    loaded.insert(key, image);
-    return image;
+    return lookUp(name, true);
+}
+
+QImage optionalImageNamed(const QString& name)
+{
+    return lookUp(name, false);
 }

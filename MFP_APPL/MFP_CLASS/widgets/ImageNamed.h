@@ -9,3 +9,10 @@
 #include <QString>
 
 QImage imageNamed(const QString& name);
+// The same for an image that may be missing by design (a state variant, a
+// hover strip): a missing one is not logged.
+QImage optionalImageNamed(const QString& name);
+
+// Tests: the image `name` stands for from now on; a null image takes the
+// stand-in away again.
+void setImageNamedForTest(const QString& name, const QImage& image);

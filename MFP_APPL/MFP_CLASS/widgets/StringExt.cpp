@@ -6,7 +6,8 @@
 
 namespace StringExt {
 
-void drawLineIn(QPainter& painter, const QString& text, const QRectF& rect, const QFont& font, const QColor& color)
+void drawLineIn(QPainter& painter, const QString& text, const QRectF& rect, const QFont& font, const QColor& color,
+    Qt::Alignment horizontal)
 {
     const qreal textHeight = QFontMetricsF(font).height();
     const float offset = float((rect.height() - textHeight) * 0.5);
@@ -14,7 +15,7 @@ void drawLineIn(QPainter& painter, const QString& text, const QRectF& rect, cons
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(rect.x(), rect.y() + offset, rect.width(), textHeight),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        int(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine, text);
     painter.restore();
 }
 

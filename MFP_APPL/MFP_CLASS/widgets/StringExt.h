@@ -20,9 +20,11 @@ struct AttributedString {
 
 namespace StringExt {
 
-// Draws `text` in one line, centred vertically in `rect`; the text may
-// reach beyond a rectangle lower than the font.
-void drawLineIn(QPainter& painter, const QString& text, const QRectF& rect, const QFont& font, const QColor& color);
+// Draws `text` in one line, centred vertically in `rect` and aligned
+// horizontally as `horizontal` says; the text may reach beyond a rectangle
+// lower than the font.
+void drawLineIn(QPainter& painter, const QString& text, const QRectF& rect, const QFont& font, const QColor& color,
+    Qt::Alignment horizontal = Qt::AlignLeft);
 void drawLineIn(QPainter& painter, const AttributedString& text, const QRectF& rect);
 // The largest size, stepping down 0.1 from `fontSize`, at which `text` in
 // the application font (bold with `isBold`) is narrower than `width`;

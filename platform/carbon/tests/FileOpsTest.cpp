@@ -1,8 +1,11 @@
 #include "FileOps.h"
+#include "ProcessServices.h"
 #include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -105,6 +108,129 @@ TEST_F(FileOpsTest, UniqueFilesAreCreatedExclusively)
     EXPECT_NE(a, b);
     EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));
     EXPECT_TRUE(a.endsWith(QStringLiteral(".jpg")));
+}
+
+// ------------------------------------------------------------ input files
+
+struct InputCase {
+    const char* name;
+    QString (*make)(const QString& folder);   // gives the path to open
+    FileOps::InputFile::Links links;
+    StatusCode status;
+};
+
+class InputFiles : public TempHome, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputFiles, OnlyRegularFilesOpenAndNothingBlocks)
+{
+    const InputCase& c = GetParam();
+    const QString folder = path(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    const FileOps::InputFile file(c.make(folder), c.links);
+    EXPECT_EQ(file.status(), c.status);
+    EXPECT_EQ(file.isOpen(), c.status == kNoErr);
+    if (c.status == kNoErr) {
+        EXPECT_EQ(file.read(100), QByteArray("picture"));
+        EXPECT_EQ(file.read(3, 2), QByteArray("ctu"));
+        QFile again(file.descriptorPath());
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), QByteArray("picture"));
+    }
+}
+
+QString regularFile(const QString& folder)
+{
+    writeTestFile(folder + QStringLiteral("/a.jpg"), "picture");
+    return folder + QStringLiteral("/a.jpg");
+}
+
+QString linkToRegularFile(const QString& folder)
+{
+    QFile::link(regularFile(folder), folder + QStringLiteral("/link.jpg"));
+    return folder + QStringLiteral("/link.jpg");
+}
+
+QString fifo(const QString& folder)
+{
+    ::mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo.jpg")).constData(), 0600);
+    return folder + QStringLiteral("/fifo.jpg");
+}
+
+QString linkToDevZero(const QString& folder)
+{
+    QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.jpg"));
+    return folder + QStringLiteral("/zero.jpg");
+}
+
+INSTANTIATE_TEST_SUITE_P(Carbon, InputFiles,
+    ::testing::Values(
+        InputCase{"regularFile", regularFile, FileOps::InputFile::Links::Follow, kNoErr},
+        InputCase{"linkFollowedForPictures", linkToRegularFile, FileOps::InputFile::Links::Follow, kNoErr},
+        InputCase{"linkRefusedForOurFiles", linkToRegularFile, FileOps::InputFile::Links::Refuse, kIoErr},
+        InputCase{"fifoWithoutWriter", fifo, FileOps::InputFile::Links::Follow, kParamErr},
+        InputCase{"linkToDevZero", linkToDevZero, FileOps::InputFile::Links::Follow, kParamErr},
+        InputCase{"folder", [](const QString& folder) { return folder; }, FileOps::InputFile::Links::Follow, kParamErr},
+        InputCase{"missing", [](const QString& folder) { return folder + QStringLiteral("/none.jpg"); },
+                  FileOps::InputFile::Links::Follow, kFnfErr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------- our temporaries
+
+// A pid no process has any more: that of a child that has ended.
+qint64 endedPid()
+{
+    QProcess child;
+    child.start(QStringLiteral("/bin/true"), {});
+    EXPECT_TRUE(child.waitForFinished());
+    return child.processId() > 0 ? child.processId() : 999999;
+}
+
+TEST_F(FileOpsTest, TemporariesAreHiddenAndNameTheirWriter)
+{
+    const QString folder = path(QStringLiteral("t"));
+    QDir().mkpath(folder);
+    QString temporary;
+    ASSERT_EQ(FileOps::createTemporary(folder, QStringLiteral(".pdf"), &temporary), kNoErr);
+    const QString name = QFileInfo(temporary).fileName();
+    const qint64 pid = ProcessServices::currentPid();
+    EXPECT_TRUE(name.startsWith(QStringLiteral(".tsr-%1-%2-").arg(pid).arg(ProcessServices::startTime(pid))))
+        << qPrintable(name);
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(FileOps::removeStaleTemporaries(folder), 0) << "its writer runs";
+    EXPECT_TRUE(QFile::exists(temporary));
+}
+
+TEST_F(FileOpsTest, OnlyStaleTemporariesOfOursAreRemoved)
+{
+    const QString folder = path(QStringLiteral("s"));
+    QDir().mkpath(folder);
+    const qint64 self = ProcessServices::currentPid();
+    const qint64 started = ProcessServices::startTime(self);
+    const QString ended = QString::number(endedPid());
+    const QStringList stale {
+        QStringLiteral(".tsr-%1-4242-AbCdEfGh.pdf").arg(ended),                // its writer ended
+        QStringLiteral(".tsr-%1-%2-AbCdEfGh.jpg").arg(self).arg(started + 1),  // the pid was used again
+        QStringLiteral(".tsr-%1-4242-AbCdEfGh.Preferences.plist").arg(ended),
+    };
+    const QStringList kept {
+        QStringLiteral(".tsr-%1-%2-AbCdEfGh.pdf").arg(self).arg(started),      // written now
+        QStringLiteral(".tsr-AbCdEfGh.pdf"),                                   // not a name of ours
+        QStringLiteral("Scan_0001.pdf"),
+    };
+    for (const QString& name : stale + kept)
+        writeTestFile(folder + QLatin1Char('/') + name, "");
+    // Links and folders with our names are never removed.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/Scan_0001.pdf"),
+                            folder + QStringLiteral("/.tsr-%1-4242-LinkLink.pdf").arg(ended)));
+    QDir().mkpath(folder + QStringLiteral("/.tsr-%1-4242-FolderAb.pdf").arg(ended));
+
+    EXPECT_EQ(FileOps::removeStaleTemporaries(folder), stale.size());
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(folder + QLatin1Char('/') + name)) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << qPrintable(name);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.tsr-%1-4242-LinkLink.pdf").arg(ended)).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.tsr-%1-4242-FolderAb.pdf").arg(ended)).isDir());
 }
 
 } // namespace

@@ -49,4 +49,19 @@ TEST_F(PlatformPathsTest, AFileInPlaceOfTheFolderIsRefused)
     EXPECT_FALSE(PlatformPaths::ensurePrivateDir(home() + QStringLiteral("/.cache/Tessaro")));
 }
 
+TEST_F(PlatformPathsTest, AFolderOpenToOthersIsNarrowedOrRefused)
+{
+    const QString open = path(QStringLiteral("shared"));
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+    ASSERT_TRUE(PlatformPaths::ensurePrivateDir(open));
+    struct stat info {};
+    ::stat(QFile::encodeName(open).constData(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Our own process's task folder is ours and mode 0555, and the kernel
+    // refuses to change its mode: it must not be reported private.
+    EXPECT_FALSE(PlatformPaths::ensurePrivateDir(QStringLiteral("/proc/self/task")));
+}
+
 } // namespace

@@ -138,6 +138,35 @@ INSTANTIATE_TEST_SUITE_P(Intakery, FileFacts,
                   72, kFileTypeBMP}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A one-pixel TIFF that states 65,535 samples of 8 bits per pixel (TIFF 6.0
+// section 8: one BitsPerSample value stands for every sample), 524,280 bits
+// per pixel that no reader converts: the depth query refuses it instead of
+// answering that number.
+class ImpossibleDepth : public TempHome {};
+
+TEST_F(ImpossibleDepth, IsRefusedByTheDepthQuery)
+{
+    static constexpr char kTiff[] =
+        "II*\0\x08\0\0\0"                      // header, first directory at 8
+        "\x07\0"                                  // 7 entries
+        "\x00\x01\x03\0\x01\0\0\0\x01\0\0\0"   // ImageWidth 1
+        "\x01\x01\x03\0\x01\0\0\0\x01\0\0\0"   // ImageLength 1
+        "\x02\x01\x03\0\x01\0\0\0\x08\0\0\0"   // BitsPerSample 8
+        "\x06\x01\x03\0\x01\0\0\0\x01\0\0\0"   // PhotometricInterpretation 1
+        "\x11\x01\x04\0\x01\0\0\0\x62\0\0\0"   // StripOffsets 98
+        "\x15\x01\x03\0\x01\0\0\0\xFF\xFF\0\0" // SamplesPerPixel 65535
+        "\x17\x01\x04\0\x01\0\0\0\x01\0\0\0"   // StripByteCounts 1
+        "\0\0\0\0"                              // no next directory
+        "\x80";                                  // the one stored byte
+    static_assert(sizeof(kTiff) - 1 == 99);
+    const QString file = path(QStringLiteral("pics/samples.tif"));
+    writeBytes(file, QByteArray(kTiff, sizeof(kTiff) - 1));
+    std::int32_t depth = 0;
+    EXPECT_NE(CIntakery::GetImageDepthFromURL(urlOf(file), &depth), kNoErr);
+    EXPECT_EQ(depth, 0);
+    EXPECT_FALSE(ImageExt::imageDepthAtPath(file, &depth));
+}
+
 // ------------------------------------------------------------ type by content
 
 struct TypeCase {

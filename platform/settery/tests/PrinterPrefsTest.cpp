@@ -127,6 +127,46 @@ TEST_F(PrinterPrefsTest, AnUnreadableFileIsKeptAsBadAndNeverOverwritten)
     EXPECT_EQ(read[0].printerName, QStringLiteral("New"));
 }
 
+// The model database's printer list has "FormatVersion" 1 and "Printers" as
+// the record file has: put in its place, it is not taken for a file whose
+// records were all dropped and then overwritten.
+struct OtherKindCase {
+    const char* name;
+    QVariantList printers;
+};
+
+class PropertyListOfAnotherKind : public PrinterPrefsTest, public ::testing::WithParamInterface<OtherKindCase> {};
+
+TEST_P(PropertyListOfAnotherKind, IsRefusedAndKeptAside)
+{
+    writeStored(GetParam().printers);
+    QFile stored(file());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray original = stored.readAll();
+    stored.close();
+
+    QList<StoredPrinterRecord> read{StoredPrinterRecord{}};
+    EXPECT_FALSE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    QFile bad(file() + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settery, PropertyListOfAnotherKind,
+    ::testing::Values(
+        OtherKindCase{"modelDatabasePrinterList",
+                      {QVariantMap{{QStringLiteral("PrinterName"), QStringLiteral("Tessaro Virtual MFP A4")},
+                                   {QStringLiteral("ModelNameForPopupMenu"), QStringLiteral("Virtual MFP A4")},
+                                   {QStringLiteral("DBFileName"), QStringLiteral("TessaroMFPA4")},
+                                   {QStringLiteral("IsNetwork"), false},
+                                   {QStringLiteral("MACAddress"), QString()},
+                                   {QStringLiteral("SaneDevice"), QStringLiteral("tessaro:mfp-a4")}}}},
+        OtherKindCase{"printersAsNames", {QStringLiteral("Tessaro Virtual MFP A4"), QStringLiteral("Other")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PrinterPrefsTest, NoFileMeansNoRecords)
 {
     QList<StoredPrinterRecord> read{StoredPrinterRecord{}};

@@ -1,13 +1,13 @@
 #include "CIntakery.h"
 #include "COutfoldry.h"
 #include "Clock.h"
-#include "HistoryManager.h"
-#include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
+#include "MFPGlobalRecord.h"
 #include "PdfTestFiles.h"
 #include "RecordingProcessLauncher.h"
 #include "Rosterkeep.h"
 #include "RosterkeepParentView.h"
+#include "SaveJobNeighbours.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
@@ -47,6 +47,14 @@ protected:
     bool mHasPDFLayoutApplication() const override { return false; }
 };
 
+// The picture-view manager's side of a save: the files it was asked to put
+// in the history.
+class HistoryNotes final : public SaveJobNeighbours {
+public:
+    void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
+    QStringList history;
+};
+
 constexpr IndexCode kPhotoCategory = 1010000;
 
 class SaveJob : public TempHome {
@@ -61,7 +69,7 @@ protected:
         launcher = &RecordingProcessLauncher::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-        HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
+        SaveJobNeighbours::setCurrent(&notes);
         mfpProgressSheetDelegate::setSharedForTest(std::make_unique<mfpProgressSheetDelegate>());
         mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
         auto made = std::make_unique<NotedSaveJob>();
@@ -80,7 +88,7 @@ protected:
         mfpMessageDlgDelegate::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         MFPIndexManager::setSharedForTest(nullptr);
-        HistoryManager::setSharedForTest(nullptr);
+        SaveJobNeighbours::setCurrent(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         gMFPGlobal.workDir.clear();
         gMFPGlobal.cardSlot1.url.clear();
@@ -138,15 +146,7 @@ protected:
         return result;
     }
 
-    // Entries are keyed by their path somewhere below the type and date keys.
-    static bool inHistory(const QString& file, const QVariantMap& level = HistoryManager::historyManager().historyContainer())
-    {
-        for (auto it = level.begin(); it != level.end(); ++it) {
-            if (it.key() == file || (it.value().typeId() == QMetaType::QVariantMap && inHistory(file, it.value().toMap())))
-                return true;
-        }
-        return false;
-    }
+    bool inHistory(const QString& file) const { return notes.history.contains(file); }
 
     // The save-complete message, answered with its OK button.
     void expectSaveCompleteAndPressOK()
@@ -158,6 +158,7 @@ protected:
     }
 
     ManualClock clock;
+    HistoryNotes notes;
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     RecordingProcessLauncher* launcher = nullptr;

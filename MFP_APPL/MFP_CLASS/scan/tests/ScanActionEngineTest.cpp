@@ -8,9 +8,11 @@
 #include "MFPGlobalRecord.h"
 
 #include "Clock.h"
+#include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -23,6 +25,16 @@ public:
     explicit Engine(bool oneClick = true) { mCalledOneClick = oneClick; }
 
     ScanActionInfo& record() { return mScanActionInfo; }
+    void setAction(ScanActionType action) { mActionType = action; }
+    void setOneClickKind(OneClickKind kind) { mOperationID = static_cast<std::int32_t>(kind); }
+    // The save phase as its preparation leaves it: into `folder`, as `kind`.
+    void startSaving(const QString& folder, SaveFileKind kind)
+    {
+        mLVX_DestDirPathReal = folder;
+        mLVX_SigName = QStringLiteral("IMG");
+        mLVX_fileKind = kind;
+        mLVX_Status = kNoErr;
+    }
     void setPass(std::int32_t pass) { mScanADFContinue = pass; }
     void addPage(const QString& path, std::int32_t customRendered = 0)
     {
@@ -88,12 +100,169 @@ TEST_F(ScanActionPages, PictLimitIsCheckedOnTheTurnedWidth)
 
     Engine engine;
     engine.addPage(fits);
-    EXPECT_TRUE(engine.getLimitSize(7, nullptr));
+    EXPECT_TRUE(engine.getLimitSize(SaveFileKind::Pict, nullptr));
     engine.addPage(wide);
-    EXPECT_FALSE(engine.getLimitSize(7, nullptr));
+    EXPECT_FALSE(engine.getLimitSize(SaveFileKind::Pict, nullptr));
     const QList<int> turned {0, 1};
-    EXPECT_TRUE(engine.getLimitSize(7, nullptr, &turned)) << "a quarter turn checks the height";
-    EXPECT_TRUE(engine.getLimitSize(2, nullptr)) << "a PDF takes up to 10,500 pixels";
+    EXPECT_TRUE(engine.getLimitSize(SaveFileKind::Pict, nullptr, &turned)) << "a quarter turn checks the height";
+    EXPECT_TRUE(engine.getLimitSize(SaveFileKind::Pdf, nullptr)) << "a PDF takes up to 10,500 pixels";
+}
+
+// The save phase of a job on a readable page and on one the importer cannot
+// read, with the writers replaced by notes.
+class EngineSavePhase : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        alerts = &ScriptedAlerts::install();
+        auto services = std::make_unique<WriteNotes>();
+        writes = services.get();
+        ScanActionSaveServices::setSharedForTest(std::move(services));
+        page = path(QStringLiteral("OSCN_MFP/IMG_0001.jpg"));
+        writeTestFile(page, "the scanner stopped before the first byte of a JPEG");
+        readable = path(QStringLiteral("OSCN_MFP/IMG_0002.png"));
+        QImage(40, 30, QImage::Format_RGB32).save(readable);
+    }
+    void TearDown() override
+    {
+        ScanActionSaveServices::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    class WriteNotes final : public ScanActionSaveServices {
+    public:
+        StatusCode mExe_SaveJPEG(const QString& source, QString&) override
+        {
+            written << source;
+            return kNoErr;
+        }
+        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl&, bool, std::int32_t,
+                                     const QUrl&) override
+        {
+            for (const QUrl& source : sources)
+                written << source.toLocalFile();
+            return kNoErr;
+        }
+        void mSavingProgressSheet_Start(std::int64_t, const QString&, const QString&) override { }
+        void mSavingProgressSheet_FileStart(const QString&, const QString&) override { }
+        bool mSavingProgressSheet_FileEnd() override { return true; }
+        void mSavingProgressSheet_End() override { }
+        void addItemToHistory(const QString&, bool, bool, std::int32_t) override { }
+        QStringList written;
+    };
+
+    ScriptedAlerts* alerts = nullptr;
+    WriteNotes* writes = nullptr;
+    QString page;
+    QString readable;
+};
+
+// A page the importer cannot read is within no limit: the scan's pages are
+// not used, and a save or mail reports the page before anything is written.
+TEST_F(EngineSavePhase, UnreadablePageKeepsNoSizeLimit)
+{
+    Engine engine;
+    engine.addPage(page);
+    for (const SaveFileKind kind : {SaveFileKind::Pdf, SaveFileKind::MultiPdf, SaveFileKind::AddPdf, SaveFileKind::Pict})
+        EXPECT_FALSE(engine.getLimitSize(kind, nullptr)) << "kind " << int(kind);
+
+    EXPECT_TRUE(engine.mCheckValidScanSize(QUrl::fromLocalFile(readable)));
+    EXPECT_FALSE(engine.mCheckValidScanSize(QUrl::fromLocalFile(page)));
+    alerts->expect(QStringLiteral("IDS_SCAN_UNREADABLE"));
+    EXPECT_FALSE(engine.mCheckValidScanedFiles());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("IMG_0001.jpg")));
+    EXPECT_EQ(engine.getNumScanedFiles(), 0) << "the pages of the scan are not used";
+}
+
+TEST_F(EngineSavePhase, UnreadablePageIsReportedBeforeAMailCopyIsMade)
+{
+    Engine engine;
+    engine.setAction(ScanActionType::Mail);
+    ScanActionInfo& record = engine.record();
+    record.autoSave = 1;
+    record.supportFileTypes[0] = fourcc("JPEG");
+    record.curSpportFileID = 0;
+    record.changeSendFileSize = 1;
+    record.fileName.assign(QStringLiteral("Mail"));
+    engine.addPage(readable);
+    engine.addPage(page);
+    alerts->expect(QStringLiteral("IDS_PICTURE_UNREADABLE"));
+    engine.mAct_Mail();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("IMG_0001.jpg")));
+    for (int tick = 0; tick < 3; ++tick)
+        engine.mMonitorDuringSaving();
+    EXPECT_TRUE(writes->written.isEmpty());
+    EXPECT_TRUE(engine.mGetEnableTerm());
+}
+
+// The written file is kept for the follow-up only by jobs that hand their
+// files on (mail, an application); one rule for single files and for
+// multi-page PDFs.
+TEST_F(EngineSavePhase, SavedFilesAreKeptForTheFollowUpByOneRule)
+{
+    struct Row {
+        OneClickKind kind;
+        ScanActionType action;
+        bool kept;
+    };
+    const Row rows[] = {
+        {OneClickKind::Save, ScanActionType::Save, false},    {OneClickKind::Pdf, ScanActionType::Save, true},
+        {OneClickKind::Mail, ScanActionType::Mail, true},     {OneClickKind::Ocr, ScanActionType::Save, true},
+        {OneClickKind::Film, ScanActionType::Save, false},    {OneClickKind::Custom, ScanActionType::Save, true},
+        {OneClickKind::Photo1, ScanActionType::Save, true},   {OneClickKind::Photo2, ScanActionType::Save, true},
+        {OneClickKind::Print, ScanActionType::Print, false},  {OneClickKind::PdfMono, ScanActionType::Save, true},
+        {OneClickKind::PdfCustom, ScanActionType::Save, true}, {OneClickKind::FullAuto, ScanActionType::Save, false},
+    };
+    const QString folder = path(QStringLiteral("Saved"));
+    QDir().mkpath(folder);
+    for (const Row& row : rows) {
+        for (const SaveFileKind fileKind : {SaveFileKind::Jpeg, SaveFileKind::MultiPdf}) {
+            SCOPED_TRACE(QStringLiteral("kind %1, file kind %2").arg(int(row.kind)).arg(int(fileKind)).toStdString());
+            Engine engine;
+            engine.setOneClickKind(row.kind);
+            engine.setAction(row.action);
+            engine.addPage(readable);
+            engine.startSaving(folder, fileKind);
+            if (fileKind == SaveFileKind::Jpeg)
+                engine.mLaunchVexlorSaveOther(QUrl::fromLocalFile(readable));
+            else
+                engine.mLaunchVexlorSaveMultiPDF();
+            ASSERT_EQ(engine.mGetSavedFileCount(), 1);
+            EXPECT_EQ(engine.mGetFileArray().size(), row.kept ? 1 : 0);
+        }
+    }
+}
+
+// The alert about a picture too large for a PDF comes with the beep of every
+// alert, for a save and for a mail alike.
+TEST_F(EngineSavePhase, PictureTooLargeForAPdfIsOneAlertWithItsBeep)
+{
+    const QString huge = path(QStringLiteral("OSCN_MFP/IMG_0003.png"));
+    QImage(10'501, 1, QImage::Format_RGB32).save(huge);
+    for (const ScanActionType action : {ScanActionType::Save, ScanActionType::Mail}) {
+        SCOPED_TRACE(int(action));
+        Engine engine;
+        engine.setOneClickKind(action == ScanActionType::Mail ? OneClickKind::Mail : OneClickKind::Pdf);
+        engine.setAction(action);
+        ScanActionInfo& record = engine.record();
+        record.autoSave = 1;
+        record.supportFileTypes[0] = fourcc("PDF ");
+        record.curSpportFileID = 0;
+        engine.addPage(huge);
+        alerts->beeps = 0;
+        alerts->expect(QStringLiteral("IDS_TESRX_MSG_105"));
+        if (action == ScanActionType::Mail)
+            engine.mAct_Mail();
+        else
+            engine.mAct_SaveFiles();
+        ASSERT_FALSE(alerts->shown.empty());
+        EXPECT_TRUE(alerts->shown.back().messageText.contains(QStringLiteral("10500")));
+        EXPECT_EQ(alerts->beeps, 1);
+        EXPECT_TRUE(engine.mGetEnableTerm());
+    }
 }
 
 TEST(ScanActionBackSides, EachBackSideFollowsItsFrontAndExtraBacksAreAppended)

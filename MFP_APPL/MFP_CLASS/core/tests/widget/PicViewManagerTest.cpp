@@ -4,6 +4,7 @@
 #include "CoreFixture.h"
 
 #include "BrowserController.h"
+#include "BrowserPanelNeighbours.h"
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "Rosterkeep.h"
@@ -138,6 +139,7 @@ protected:
         auto browser = std::make_unique<RecordingBrowser>();
         this->browser = browser.get();
         BrowserController::setSharedForTest(std::move(browser));
+        PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
         auto job = std::make_unique<RecordingSaveJob>(log);
         saveJob = job.get();
         mfpSaveJob::setSharedForTest(std::move(job));
@@ -145,6 +147,7 @@ protected:
     void TearDown() override
     {
         mfpSaveJob::setSharedForTest(nullptr);
+        PanelNeighbours::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         real.reset();
         gMFPGlobal.picViewManage = &manager;

@@ -1,9 +1,8 @@
 // What the manager does with the detail window's notifications, and the
 // panels' small views that hide and come back.
 
-#include "BrowserController.h"
-#include "ImageListView.h"
 #include "NotificationCenter.h"
+#include "PanelNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "SearchViewMgr.h"
@@ -19,7 +18,7 @@
 
 namespace {
 
-class RecordingBrowser final : public BrowserController {
+class RecordingBrowser final : public PanelNeighbours {
 public:
     void addImageToSelectedImageView(const PicData& record) override { calls << QStringLiteral("add:") + record.path; }
     void removeImageFromSelectedImageView(const QString& path) override { calls << QStringLiteral("remove:") + path; }
@@ -33,9 +32,7 @@ protected:
         TempHome::SetUp();
         ScriptedAlerts::install();
         manager.awakeFromNib();
-        auto recording = std::make_unique<RecordingBrowser>();
-        browser = recording.get();
-        BrowserController::setSharedForTest(std::move(recording));
+        PanelNeighbours::setCurrent(&browser);
         for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) {
             PicData record;
             record.path = QLatin1String(name);
@@ -48,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        BrowserController::setSharedForTest(nullptr);
+        PanelNeighbours::setCurrent(nullptr);
         grid.mSetRoster(nullptr);
         TempHome::TearDown();
     }
@@ -59,7 +56,7 @@ protected:
     PicData& record(std::size_t index) { return list.getPicDataP()[index]; }
 
     mfpPicViewManage manager;
-    RecordingBrowser* browser = nullptr;
+    RecordingBrowser browser;
     mfpPicView grid;
     std::int32_t status = 0;
     Rosterkeep list {0, &status, &grid};
@@ -87,7 +84,7 @@ TEST_F(DetailNotifications, ItemsThatAreNoNumberOrOutsideTheListAreIgnored)
         EXPECT_TRUE(record(index).selected);
         EXPECT_EQ(record(index).status, 0);
     }
-    EXPECT_TRUE(browser->calls.isEmpty());
+    EXPECT_TRUE(browser.calls.isEmpty());
 }
 
 TEST_F(DetailNotifications, AVanishedPictureIsMarkedAndUnchecked)
@@ -105,7 +102,7 @@ TEST_F(DetailNotifications, CheckingInTheDetailWindowFillsTheSelectedImageList)
     post("MFPDetailSelect", {{"ItemID", 1}});
     // An item of the selected-image list itself changes nothing.
     post("MFPDetailSelect", {{"ItemID", 2}, {"IsSltView", true}});
-    EXPECT_EQ(browser->calls, QStringList({"add:/a.jpg", "remove:/b.jpg"}));
+    EXPECT_EQ(browser.calls, QStringList({"add:/a.jpg", "remove:/b.jpg"}));
 }
 
 TEST_F(DetailNotifications, ACategoryChangeRebuildsTheSearchPopUp)

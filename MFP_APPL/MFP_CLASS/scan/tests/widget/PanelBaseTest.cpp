@@ -2,12 +2,11 @@
 // list, the scanning panels' shared picture list, the sort pop-up with the
 // category tool bar, and the manager's image-fix check and history entries.
 
-#include "BrowserController.h"
 #include "HistoryManager.h"
-#include "ImageListView.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
+#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
@@ -64,6 +63,21 @@ private:
     PicView* list;
 };
 
+// The browser as the panels see it: its selected-image list, and a window
+// once a test gives it one.
+class BrowserNeighbours final : public PanelNeighbours {
+public:
+    explicit BrowserNeighbours(PicView* list) : list(list) { }
+    QWidget* browserWindow() override { return window; }
+    PicView* selectedImageListPicView() override { return list; }
+    Rosterkeep* selectedImageList() override { return list->mGetRoster(); }
+
+    QWidget* window = nullptr;
+
+private:
+    PicView* list;
+};
+
 class ScanPanel final : public mfpPicViewControlScan {
 public:
     ScanPanel(mfpPicView* grid, QWidget* parentView)
@@ -90,13 +104,13 @@ protected:
         record.checked = true;
         selectedList.addData(record);
         listGrid.mSetRoster(&selectedList);
-        ImageListView::sharedImageListView().setPicView(&listGrid);
+        PanelNeighbours::setCurrent(&browser);
         PicViewNeighbours::setCurrent(&neighbours);
     }
     void TearDown() override
     {
         PicViewNeighbours::setCurrent(nullptr);
-        ImageListView::sharedImageListView().setPicView(nullptr);
+        PanelNeighbours::setCurrent(nullptr);
         listGrid.mSetRoster(nullptr);
         TempHome::TearDown();
     }
@@ -108,6 +122,7 @@ protected:
     std::int32_t status = 0;
     Rosterkeep selectedList {0, &status, &listGrid};
     SelectedListNeighbours neighbours {&listGrid};
+    BrowserNeighbours browser {&listGrid};
     QWidget parentView;
     MFPExtendedPicView bookGrid {&parentView};
     MFPExtendedPicView filmGrid {&parentView};
@@ -270,27 +285,20 @@ TEST_F(PanelBase, ColorCorrectButtonFollowsTheFirstSelectedPicture)
     EXPECT_FALSE(button.mGetButtonTogglePushed());
 }
 
-class BrowserWithWindow final : public BrowserController {
-public:
-    QWidget* window() override { return &browserWindow; }
-    QWidget browserWindow;
-};
-
 // While pages are corrected the browser window takes no input under the
 // message panel's sheet; a second begin leaves the one sheet as it is.
 TEST_F(PanelBase, CorrectionSheetBlocksTheBrowserUntilItEnds)
 {
-    auto made = std::make_unique<BrowserWithWindow>();
-    QWidget& browser = made->browserWindow;
-    BrowserController::setSharedForTest(std::move(made));
+    QWidget window;
+    browser.window = &window;
     mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
-    browser.show();
+    window.show();
     ScanPanel panel(&bookGrid, &parentView);
     QDialog* sheet = mfpMessageDlgDelegate::sharedMessageDlg().sheetPanel(QString());
 
     panel.mCorrectProgressSheetBegin();
     ASSERT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->windowHandle()->transientParent(), browser.windowHandle());
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), window.windowHandle());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(sheet->findChild<QLabel*>()->text().isEmpty());
     panel.mCorrectProgressSheetBegin();
@@ -300,7 +308,7 @@ TEST_F(PanelBase, CorrectionSheetBlocksTheBrowserUntilItEnds)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->windowHandle()->transientParent(), nullptr);
     mfpMessageDlgDelegate::setSharedForTest(nullptr);
-    BrowserController::setSharedForTest(nullptr);
+    browser.window = nullptr;
 }
 
 TEST_F(PanelBase, HistoryEntriesAreFiledByTaskAndSource)

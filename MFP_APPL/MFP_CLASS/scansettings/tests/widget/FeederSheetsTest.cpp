@@ -2,6 +2,7 @@
 // question, the scanning panel and the guide view.
 
 #include "mfpScanADFDirectionDlogDelegate.h"
+#include "OutputLimits.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 #include "mfpScanGuideView.h"
 #include "mfpScanningDlogDelegate.h"
@@ -93,25 +94,32 @@ TEST(DuplexGuide, PicturesAndTextsFollowFeederDirectionAndBindingEdge)
     }
 }
 
-TEST(DuplexGuide, OkAsksAboutLowFreeSpaceAndTheOtherButtonKeepsTheGuideOpen)
+TEST(DuplexGuide, OkAsksAboutLowFreeSpaceInThePageFolderAndTheOtherButtonKeepsTheGuideOpen)
 {
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     ScriptedAlerts& alerts = ScriptedAlerts::install();
     mfpScanADFDuplexDlogDelegate guide;
+    const QString pages = QStringLiteral("/media/scans/OSCN_MFP");
+    qint64 free = qint64(850) * 1024 * 1024;
+    QStringList asked;
+    OutputLimits::setFreeBytesForTest([&](const QString& folder) {
+        asked << folder;
+        return free;
+    });
 
-    // Plenty of space: OK ends the guide at once.
-    mfpScanADFDuplexDlogDelegate::setFreeBytesForTest([] { return qint64(900) * 1024 * 1024; });
+    // 850 MiB in the page folder's volume: OK ends the guide at once.
     dialogs.expectDialog(QStringLiteral("mfpScanADFDuplexDlogDelegate"), [&](QDialog&) {
         EXPECT_EQ(guide.shownPictures().front(), QStringLiteral("Land_LSStapling_Top1.tif"));
         EXPECT_EQ(guide.step3Text(), LocalizedString(QStringLiteral("IDS_DUPLEX1_MSG_60")));
         guide.ok();
         return guide.result();
     });
-    EXPECT_EQ(guide.mStartDlogR(1, 0), 1);
+    EXPECT_EQ(guide.mStartDlogR(1, 0, pages), 1);
     EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(asked, QStringList {pages});
 
-    // Below 850 MiB: the other button leaves the guide up, a second OK asks again.
-    mfpScanADFDuplexDlogDelegate::setFreeBytesForTest([] { return qint64(891289599); });
+    // A byte less: the other button leaves the guide up, a second OK asks again.
+    free -= 1;
     alerts.expect(QStringLiteral("IDS_TESRX_MSG_133"), 1).expect(QStringLiteral("IDS_TESRX_MSG_133"), 0);
     dialogs.expectDialog(QStringLiteral("mfpScanADFDuplexDlogDelegate"), [&](QDialog&) {
         guide.setResult(-1);
@@ -120,14 +128,14 @@ TEST(DuplexGuide, OkAsksAboutLowFreeSpaceAndTheOtherButtonKeepsTheGuideOpen)
         guide.ok();
         return guide.result();
     });
-    EXPECT_EQ(guide.mStartDlogR(0, 0), 1);
+    EXPECT_EQ(guide.mStartDlogR(0, 0, pages), 1);
 
     dialogs.expectDialog(QStringLiteral("mfpScanADFDuplexDlogDelegate"), [&](QDialog&) {
         guide.cancel();
         return guide.result();
     });
-    EXPECT_EQ(guide.mStartDlogR(0, 0), 0);
-    mfpScanADFDuplexDlogDelegate::setFreeBytesForTest({});
+    EXPECT_EQ(guide.mStartDlogR(0, 0, pages), 0);
+    OutputLimits::setFreeBytesForTest({});
     AlertService::setSharedForTest(nullptr);
     DialogService::setSharedForTest(nullptr);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// The browser's answer to the panels below it: every request goes at call
+// time to the browser controller (so one a test installed is reached too),
+// the selected-image list and the selected-image area. The core registers the
+// one object with PanelNeighbours at start. Main thread only.
+
+#include "PanelNeighbours.h"
+
+class BrowserPanelNeighbours final : public PanelNeighbours {
+public:
+    static BrowserPanelNeighbours& sharedNeighbours();
+
+    QWidget* browserWindow() override;
+    QRectF thumbnailAreaFrame() override;
+    void setViewMode(std::int32_t viewMode, bool forcibly) override;
+    void showWindow() override;
+    void setAcceptsLeftMouseEvent(bool accepts) override;
+
+    void addImageToSelectedImageView(const PicData& record) override;
+    void removeImageFromSelectedImageView(const QString& path) override;
+    void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record) override;
+    void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder) override;
+
+    PicView* selectedImageListPicView() override;
+    Rosterkeep* selectedImageList() override;
+    void setHilitedIndex(qint64 index) override;
+    QString selectedImagePath() override;
+    void removeSelectedImages() override;
+    void updateSelectedImagePicData(const QString& path, const PicData& record) override;
+    std::int32_t imageListMode() override;
+    void setImageListMode(std::int32_t mode) override;
+};

@@ -1,0 +1,28 @@
+#include "CoreAccess.h"
+
+namespace {
+
+CoreAccess* gRegistered = nullptr;
+
+} // namespace
+
+CoreAccess::~CoreAccess() = default;
+
+CoreAccess& CoreAccess::current()
+{
+    static CoreAccess inert;
+    return gRegistered ? *gRegistered : inert;
+}
+
+void CoreAccess::setCurrent(CoreAccess* core)
+{
+    gRegistered = core;
+}
+
+bool CoreAccess::mGetOneClickPref(OneClickRecords*, QUrl*, const Str255&) { return false; }
+bool CoreAccess::mGetPushScanPrefByDSName(PushScanPref*, const Str255&) { return false; }
+std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByDSName(const Str255&) { return std::nullopt; }
+bool CoreAccess::mGetCurrentJHST() { return false; }
+void CoreAccess::mSetMainMenuEnable(bool) { }
+QWidget* CoreAccess::mainWindow() { return nullptr; }
+void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }

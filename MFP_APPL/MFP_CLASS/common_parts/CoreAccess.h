@@ -1,0 +1,42 @@
+#pragma once
+
+// What the areas below the core ask of it: copies of the current printer's
+// records, the main menu and the main window. The core sits at the top of
+// the stack, so these calls cannot name it; it registers itself here when it
+// is made. Until then every question is answered "no" and every request does
+// nothing, so the lower areas also work on their own (tests install their
+// own object). Main thread only.
+
+#include "MacTypes.h"
+#include "PrinterPref.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
+
+class QWidget;
+
+class CoreAccess {
+public:
+    virtual ~CoreAccess();
+
+    // The registered object, or an inert one.
+    static CoreAccess& current();
+    // Registers `core` (not owned); nullptr restores the inert one.
+    static void setCurrent(CoreAccess* core);
+
+    // Per-printer records, copied out; false (nullopt) when no record fits.
+    virtual bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName);
+    virtual bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName);
+    virtual std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName);
+    // High-speed transfer is on for the current printer.
+    virtual bool mGetCurrentJHST();
+
+    // Disables (false) or enables every item of the main menu's menus.
+    virtual void mSetMainMenuEnable(bool enable);
+    // The main window; nullptr while there is none.
+    virtual QWidget* mainWindow();
+    // Blocks (false) or allows the pointer and keys in the current main-menu window.
+    virtual void setMainMenuAcceptsLeftMouseEvent(bool accepts);
+};

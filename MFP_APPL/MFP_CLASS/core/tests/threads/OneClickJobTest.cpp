@@ -1,0 +1,610 @@
+// One-click jobs from the virtual scanner to files: the job's 0.5 s ticks run
+// on a manual clock, the scanner's events arrive through the event loop.
+
+#include "OneClickActionController.h"
+#include "ScanActionSaveServices.h"
+
+#include "AppDelegate.h"
+#include "AppDelegateBridge.h"
+#include "ApplicationLifecycle.h"
+#include "MFPGlobalRecord.h"
+#include "MFPMainWindow.h"
+#include "MMButton.h"
+#include "OneClickWindow.h"
+#include "OutputLimits.h"
+#include "MFPPCInfoManager.h"
+#include "mfpAppDelegate.h"
+#include "mfpPicViewManage.h"
+#include "mfpMessageDlgDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+
+#include "Bundle.h"
+#include "Clock.h"
+#include "HistoryManager.h"
+#include "MFPEXIFManager.h"
+#include "ObjectTable.h"
+#include "PreferenceManager.h"
+#include "ProcessServices.h"
+#include "RegionCode.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "ShelfwrightWrapper.h"
+#include "VirtualScanner.h"
+
+#include "CIntakery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void setCurrentType(ScanActionInfo& info, const char* code)
+{
+    info.supportFileTypes[0] = fourcc(code);
+    info.curSpportFileID = 0;
+}
+
+enum class Folder { Plain, Today };
+
+// A record that saves without asking, as `type`, from `sheetType` at 75 dpi.
+void autoSaving(ScanActionInfo& info, const char* type, std::int64_t sheetType, Folder folder)
+{
+    info.autoSave = 1;
+    info.makeTodayDir = folder == Folder::Today ? 1 : 0;
+    setCurrentType(info, type);
+    info.scanInfo.sheetType = sheetType;
+    info.scanInfo.typeInfo[sheetType].resolution = 75;
+}
+
+class RecordingSaveServices final : public ScanActionSaveServices {
+public:
+    void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
+    void openFinder() override { revealed << openDirAfterSave; }
+    void mOpenSaveCompleteDialog() override { completed << openDirAfterSave; }
+    QStringList completed;
+    QStringList history;
+    QStringList revealed;
+};
+
+class OneClickJob : public VirtualScannerTest {
+protected:
+    void SetUp() override
+    {
+        VirtualScannerTest::SetUp();
+        Clock::setCurrentForTest(&clock);
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
+        QDir().mkpath(bundle);
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
+        Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
+        RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
+        setTerminateApplicationForTest([] { });
+        resetShared();
+        auto services = std::make_unique<RecordingSaveServices>();
+        saved = services.get();
+        ScanActionSaveServices::setSharedForTest(std::move(services));
+        mfpAppDelegate::initialize();
+        startCore();
+    }
+
+    void TearDown() override
+    {
+        OneClickActionController::deallocObject();
+        core.reset();
+        gMFPGlobal = MFPGlobalRecord {};
+        resetShared();
+        ScanActionSaveServices::setSharedForTest(nullptr);
+        Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+        setTerminateApplicationForTest({});
+        RegionCode::setLocaleForTest(std::nullopt);
+        Clock::setCurrentForTest(nullptr);
+        AlertService::setSharedForTest(nullptr);
+        DialogService::setSharedForTest(nullptr);
+        VirtualScannerTest::TearDown();
+    }
+
+    static void resetShared()
+    {
+        AppDelegateBridge::setSharedForTest(nullptr);
+        PreferenceManager::setSharedForTest(nullptr);
+        HistoryManager::setSharedForTest(nullptr);
+        ShelfwrightWrapper::setSharedForTest(nullptr);
+        MFPPCInfoManager::setSharedForTest(nullptr);
+        mfpScanADFDuplexDlogDelegate::setSharedForTest(nullptr);
+        mfpMessageDlgDelegate::setSharedForTest(nullptr);
+    }
+
+    void startCore()
+    {
+        gMFPGlobal = MFPGlobalRecord {};
+        gMFPGlobal.launchMode = LaunchMode::Normal;
+        gMFPGlobal.parentPid = -1;
+        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
+        gMFPGlobal.picViewManage = &manager;
+        core = std::make_unique<mfpAppDelegate>();
+        core->setSingleInstanceCheckForTest([] { return true; });
+        ASSERT_TRUE(core->applicationDidFinishLaunching());
+        ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+    }
+
+    // Changes the current printer's record of `kind` and stores it.
+    void setRecord(OneClickKind kind, const std::function<void(ScanActionInfo&)>& change)
+    {
+        auto records = std::make_unique<OneClickRecords>();
+        QUrl app;
+        Str255 printer;
+        printer.assign(gMFPGlobal.printerName);
+        ASSERT_TRUE(core->mGetOneClickPref(records.get(), &app, printer));
+        change((*records)[static_cast<std::size_t>(kind)]);
+        ASSERT_TRUE(core->mSetCurrentOneClickPref(*records, app, printer));
+    }
+
+    static OneClickActionController* job() { return OneClickActionController::sharedOneClickActionController(); }
+
+    // Until the job has its pages and its save phase is ready (or it ended).
+    static bool waitForSavePhase()
+    {
+        return waitUntil([] { return !job() || job()->mGetSaveStatus() == kNoErr || job()->mGetEnableTerm(); });
+    }
+
+    // One tick of the job's timer.
+    void tick() { clock.advance(500); }
+
+    // Ticks until the job is gone; how many ticks that took (at most 20).
+    int tickToEnd()
+    {
+        for (int ticks = 1; ticks <= 20; ++ticks) {
+            tick();
+            if (!job())
+                return ticks;
+        }
+        return -1;
+    }
+
+    QString savedFolder() const
+    {
+        return pictures() + QStringLiteral("/Tessaro/Save_20260115");
+    }
+
+    QStringList savedFiles() const
+    {
+        return QDir(savedFolder()).entryList(QDir::Files, QDir::Name);
+    }
+
+    static qint64 usageCount(const char* name)
+    {
+        for (const QVariant& entry : MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList()) {
+            const QVariantMap map = entry.toMap();
+            if (map.value(QStringLiteral("ALMID")).toString() == QLatin1String(name))
+                return map.value(QStringLiteral("ALMCount")).toLongLong();
+        }
+        return 0;
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    RecordingSaveServices* saved = nullptr;
+    mfpPicViewManage manager;
+    std::unique_ptr<mfpAppDelegate> core;
+};
+
+TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Today);
+    });
+
+    for (const QString& expected : {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}) {
+        if (expected == QStringLiteral("IMG_0001.jpg")) {
+            // With an application chosen the folder is shown instead of the save-complete dialog.
+            setRecord(OneClickKind::Save, [](ScanActionInfo& info) { info.curApplicationID = 1; });
+        }
+        ASSERT_TRUE(AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(31));
+        ASSERT_NE(job(), nullptr);
+        EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Mail))
+            << "a second one-click action while a job runs is refused";
+        ASSERT_TRUE(waitForSavePhase());
+        ASSERT_NE(job(), nullptr);
+        EXPECT_EQ(job()->getNumScanedFiles(), 1);
+        EXPECT_FALSE(QFile::exists(savedFolder() + QLatin1Char('/') + expected)) << "nothing is written before a tick";
+
+        tick();
+        EXPECT_TRUE(QFile::exists(savedFolder() + QLatin1Char('/') + expected)) << savedFiles().join(u' ').toStdString();
+        EXPECT_NE(job(), nullptr) << "the end is seen on the next tick";
+        EXPECT_GT(tickToEnd(), 0);
+    }
+    EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
+    EXPECT_EQ(usageCount("FormatJPG"), 2) << "one count per job";
+    EXPECT_EQ(saved->completed, QStringList {savedFolder()});
+    EXPECT_EQ(saved->revealed, QStringList {savedFolder()});
+    EXPECT_EQ(saved->history.size(), 2);
+
+    // The Exif of the file carries the scanned page's size.
+    const QString file = savedFolder() + QStringLiteral("/IMG.jpg");
+    QRect bounds;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(file), &bounds, nullptr), kNoErr);
+    MFPEXIFManager exif;
+    ASSERT_TRUE(exif.getExifInfoForPath(file));
+    EXPECT_EQ(exif.imageSize(), QSizeF(bounds.width(), bounds.height()));
+    EXPECT_GT(bounds.width(), 600) << "an A4 page at 75 dpi";
+    EXPECT_EQ(exif.modelName(), QStringLiteral("Virtual MFP A4"));
+}
+
+TEST_F(OneClickJob, FeederPagesAreWrittenOneFilePerTick)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Plain);
+        info.scanInfo.typeInfo[6].nowADFAuto = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_TRUE(waitForSavePhase());
+    // Without duplex every page of the virtual stack is a sheet of its own.
+    ASSERT_EQ(job()->getNumScanedFiles(), 6);
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+    const auto jpegs = [&] { return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(); };
+    for (int ticks = 1; ticks <= 6; ++ticks) {
+        tick();
+        EXPECT_EQ(jpegs(), ticks);
+    }
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(usageCount("FormatJPG"), 1);
+}
+
+// The best-matching source page for each page of the PDF, by a small rendering.
+std::vector<int> pdfPageOrder(const QString& pdf, const std::vector<QString>& sources)
+{
+    const auto small = [](const QImage& image) {
+        return image.convertToFormat(QImage::Format_Grayscale8).scaled(24, 34, Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation);
+    };
+    std::vector<QImage> references;
+    for (const QString& source : sources)
+        references.push_back(small(QImage(source)));
+    std::vector<int> order;
+    const auto document = Poppler::Document::load(pdf);
+    if (!document)
+        return order;
+    for (int i = 0; i < document->numPages(); ++i) {
+        const QImage page = small(document->page(i)->renderToImage(20, 20));
+        int best = -1;
+        qint64 bestDistance = std::numeric_limits<qint64>::max();
+        for (std::size_t r = 0; r < references.size(); ++r) {
+            qint64 distance = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    distance += std::abs(qGray(page.pixel(x, y)) - qGray(references[r].pixel(x, y)));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = static_cast<int>(r);
+            }
+        }
+        order.push_back(best);
+    }
+    return order;
+}
+
+TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
+{
+    setRecord(OneClickKind::Pdf, [](ScanActionInfo& info) {
+        autoSaving(info, "PDFM", 6, Folder::Today);
+        info.scanInfo.typeInfo[6].nowADFAuto = 1;
+    });
+    // An auto-saved multi-page PDF offers to scan more; the user finishes.
+    dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Pdf));
+    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_EQ(job()->getNumScanedFiles(), 6);
+    std::vector<QString> pages;
+    for (int i = 0; i < 6; ++i)
+        pages.push_back(job()->getImageURL(i).toLocalFile());
+
+    tick();
+    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("IMG.pdf")}) << "all pages in one step";
+    EXPECT_EQ(pdfPageOrder(savedFolder() + QStringLiteral("/IMG.pdf"), pages),
+              (std::vector<int> {0, 1, 2, 3, 4, 5}));
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(usageCount("FormatPDFMulti"), 1);
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(savedFolder() + QStringLiteral("/IMG.pdf"),
+                                                                             nullptr) == 0,
+              true);
+}
+
+TEST_F(OneClickJob, JamEndsTheJobWithItsMessageAndSavesThePagesAlreadyScanned)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Today);
+        info.scanInfo.typeInfo[6].nowADFAuto = 1;
+    });
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("jam"), "2\n");
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_5"));
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_NE(job(), nullptr);
+    EXPECT_EQ(job()->getNumScanedFiles(), 2) << "the sheet before the jam, both sides";
+    EXPECT_EQ(tickToEnd(), 3) << "two files, then the job is gone 0.1 s after the end was seen";
+    EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
+}
+
+TEST_F(OneClickJob, EmptyFeederEndsTheJobOnceWithItsMessage)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Plain);
+    });
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("no-paper"));
+    OneClickWindow window;
+    // "No paper" is followed by "finished": one message, one end.
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_4"));
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_FALSE(window.acceptsLeftMouseEvent()) << "no clicks while the job scans";
+    ASSERT_TRUE(waitUntil([] { return job() && job()->mGetEnableTerm(); }));
+    EXPECT_TRUE(window.acceptsLeftMouseEvent());
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(job()->getNumScanedFiles(), 0);
+    EXPECT_EQ(tickToEnd(), 2) << "the end is seen on the first tick, the job goes 0.1 s later";
+}
+
+void manualDuplexRecord(ScanActionInfo& info)
+{
+    autoSaving(info, "JPEG", 7, Folder::Plain);
+    info.scanInfo.typeInfo[7].nowADFAuto = 0;
+    info.scanInfo.typeInfo[7].uiscan = 0;
+}
+
+TEST_F(OneClickJob, ManualDuplexPutsEachBackSideAfterItsFrontSide)
+{
+    setRecord(OneClickKind::Save, manualDuplexRecord);
+    dialogs->expectDialog(QStringLiteral("mfpScanADFDuplexDlogDelegate"), [](QDialog&) { return 1; });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_TRUE(waitUntil([this] { return !dialogs->seen.isEmpty(); }));
+    const int fronts = job()->getNumScanedFiles();
+    ASSERT_GT(fronts, 1);
+
+    tick();   // the back sides are scanned half a second after the guide
+    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_EQ(job()->getNumScanedFiles(), 2 * fronts);
+    // Back sides arrive last sheet first: the first goes after the last front side.
+    for (int sheet = 0; sheet < fronts; ++sheet) {
+        const auto number = [](const QUrl& page) { return QFileInfo(page.toLocalFile()).baseName(); };
+        EXPECT_EQ(number(job()->getImageURL(2 * sheet)),
+                  QStringLiteral("IMG_%1").arg(sheet + 1, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(number(job()->getImageURL(2 * sheet + 1)),
+                  QStringLiteral("IMG_%1").arg(2 * fronts - sheet, 4, 10, QLatin1Char('0')));
+    }
+    EXPECT_GT(tickToEnd(), 0);
+}
+
+TEST_F(OneClickJob, BackSideScanThatCannotStartEndsTheJobAndKeepsTheFrontSides)
+{
+    setRecord(OneClickKind::Save, manualDuplexRecord);
+    dialogs->expectDialog(QStringLiteral("mfpScanADFDuplexDlogDelegate"), [](QDialog&) { return 1; });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    ASSERT_TRUE(waitUntil([this] { return !dialogs->seen.isEmpty(); }));
+    const int fronts = job()->getNumScanedFiles();
+    ASSERT_GT(fronts, 0);
+
+    // The device is busy when the back sides are to be scanned.
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("busy"));
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_2"));
+    tick();
+    ASSERT_NE(job(), nullptr);
+    EXPECT_FALSE(job()->mIsNowScanning());
+    EXPECT_EQ(job()->mGetSaveStatus(), kNoErr) << "the front sides go on to be saved";
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(),
+              fronts);
+}
+
+TEST_F(OneClickJob, FeederPagesCorrectedOnTheWorkerArriveInScanOrder)
+{
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Plain);
+        ScanTypeInfo& type = info.scanInfo.typeInfo[6];
+        type.nowADFAuto = 1;
+        type.tiltCorrection = kOptionChoiceBit;
+        type.directionDetection = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    // The end waits for the workers, looking again every 0.1 s.
+    ASSERT_TRUE(waitUntil([this] {
+        if (job() && job()->mGetSaveStatus() == kNoErr)
+            return true;
+        clock.advance(100);
+        return false;
+    }));
+    ASSERT_EQ(job()->getNumScanedFiles(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QFileInfo(job()->getImageURL(i).toLocalFile()).baseName(),
+                  QStringLiteral("IMG_%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+    EXPECT_GT(tickToEnd(), 0);
+}
+
+TEST_F(OneClickJob, MailJpegIsReducedToItsSizeClassAndItsExifTellsTheReducedSize)
+{
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.changeSendFileSize = 1;
+        info.sendMailFileSize = 1;   // 800 x 600
+        info.scanInfo.typeInfo[0].resolution = 150;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    QRect scanned;
+    CIntakery::GetFileInfoFromURL(job()->getImageURL(0), &scanned, nullptr);
+    ASSERT_GT(scanned.height(), 800) << "an A4 page at 150 dpi is larger than the class";
+    EXPECT_GT(tickToEnd(), 0);
+
+    const QString file = pictures() + QStringLiteral("/Tessaro/IMG.jpg");
+    QRect bounds;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(file), &bounds, nullptr), kNoErr);
+    EXPECT_LE(std::max(bounds.width(), bounds.height()), 800);
+    EXPECT_LE(std::min(bounds.width(), bounds.height()), 600);
+    MFPEXIFManager exif;
+    ASSERT_TRUE(exif.getExifInfoForPath(file));
+    EXPECT_EQ(exif.imageSize(), QSizeF(bounds.width(), bounds.height()));
+    EXPECT_EQ(saved->history, QStringList {file});
+}
+
+TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
+{
+    struct Case {
+        OneClickKind kind;
+        bool autoSave;
+        const char* type;
+        bool offered;
+    };
+    const Case cases[] = {
+        {OneClickKind::Custom, false, "JPEG", false},   // never for the custom and photo kinds
+        {OneClickKind::Save, false, "JPEG", true},     // without auto-save the user may go on
+        {OneClickKind::Pdf, true, "PDF ", false},      // auto-saved single PDFs end
+    };
+    int files = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        setRecord(c.kind, [&c](ScanActionInfo& info) {
+            autoSaving(info, c.type, 0, Folder::Plain);
+            info.autoSave = c.autoSave ? 1 : 0;
+        });
+        if (c.offered)
+            dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
+        ASSERT_TRUE(OneClickActionController::oneClickAction(c.kind));
+        ASSERT_TRUE(waitForSavePhase());
+        EXPECT_GT(tickToEnd(), 0);
+        ++files;
+        // Without auto-save (there is no save dialog yet) the page goes to the save folder.
+        EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).size(), files);
+    }
+}
+
+TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
+{
+    core->mSetJHSTInfo(1, gMFPGlobal.printerName);
+    ASSERT_TRUE(core->mGetCurrentJHST()) << "the model offers it, the virtual device does not";
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 6, Folder::Plain);
+    });
+    alerts->expect(QStringLiteral("IDS_ERROR26_MSG1"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_EQ(tickToEnd(), 2);
+}
+
+TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers";
+    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
+    EXPECT_EQ(tickToEnd(), 2);
+    EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
+                 && !QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)
+{
+    // The main-menu window brings its own core, in place of the fixture's.
+    core.reset();
+    gMFPGlobal = MFPGlobalRecord {};
+    gMFPGlobal.launchMode = LaunchMode::Normal;
+    gMFPGlobal.parentPid = -1;
+    gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
+    AppDelegate app;
+    app.core().setSingleInstanceCheckForTest([] { return true; });
+    app.initParams();
+    ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+    app.selectMainMenuTab(kOneClickTab);
+    MFPMainWindow* window = app.mainMenuWindow();
+    window->show();
+    QApplication::setActiveWindow(window);
+    clock.advance(1000);
+
+    MMButton* save = app.buttonWithId(kOneClickTab, 31);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isVisibleTo(window));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_NE(job(), nullptr) << "the click started the job";
+    EXPECT_FALSE(window->isAcceptsLeftMouseEvent()) << "the window refuses clicks while the job scans";
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_TRUE(window->isAcceptsLeftMouseEvent());
+    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("IMG.jpg")});
+
+    // The start option of the same button runs the same job: the next name.
+    app.setViewModeOption(QStringLiteral("MainOneClickSave"));
+    ASSERT_NE(job(), nullptr);
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
+    EXPECT_EQ(usageCount("FormatJPG"), 2);
+}
+
+} // namespace
+
+// Every question about free space is asked of the volume the pages go to,
+// which need not be the one the system starts from.
+TEST_F(OneClickJob, FreeSpaceIsMeasuredWhereThePagesGo)
+{
+    struct Case {
+        const char* where;
+        std::function<void(ScanActionInfo&)> record;
+        QString dialog;   // the dialog whose OK asks; empty: only the start asks
+        bool shownAgain;  // the dialog comes back after the pass its OK started
+    };
+    const Case cases[] = {
+        {"before the scan", [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); }, {}, false},
+        {"scan-more panel", [](ScanActionInfo& info) {
+             autoSaving(info, "JPEG", 0, Folder::Plain);
+             info.autoSave = 0;
+         }, QStringLiteral("MessagePanel"), true},
+        {"manual duplex guide", manualDuplexRecord, QStringLiteral("mfpScanADFDuplexDlogDelegate"), false},
+    };
+    QStringList asked;
+    OutputLimits::setFreeBytesForTest([&asked](const QString& folder) {
+        asked << folder;
+        return qint64(4) << 30;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        asked.clear();
+        setRecord(OneClickKind::Save, c.record);
+        if (!c.dialog.isEmpty()) {
+            // OK once (the scan goes on), then the other button.
+            dialogs->expectDialog(c.dialog, [&asked](QDialog& dialog) {
+                const qsizetype before = asked.size();
+                if (auto* guide = dynamic_cast<mfpScanADFDuplexDlogDelegate*>(&dialog))
+                    guide->ok();
+                else
+                    dialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+                EXPECT_EQ(asked.size(), before + 1) << "OK asks about free space";
+                return dialog.result();
+            });
+            if (c.shownAgain)
+                dialogs->expectDialog(c.dialog, [](QDialog&) { return 0; });
+        }
+        ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+        const QString pageFolder = gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/OSCN_MFP");
+        for (int ticks = 0; ticks < 40 && job(); ++ticks) {
+            ASSERT_TRUE(waitUntil([] { return !job() || !job()->mIsNowScanning(); }));
+            tick();
+        }
+        EXPECT_EQ(job(), nullptr);
+        ASSERT_FALSE(asked.isEmpty());
+        for (const QString& folder : std::as_const(asked))
+            EXPECT_EQ(folder.toStdString(), pageFolder.toStdString());
+    }
+    OutputLimits::setFreeBytesForTest({});
+}

@@ -1,0 +1,38 @@
+#include "PanelNeighbours.h"
+
+namespace {
+
+PanelNeighbours* gRegistered = nullptr;
+
+} // namespace
+
+PanelNeighbours::~PanelNeighbours() = default;
+
+PanelNeighbours& PanelNeighbours::current()
+{
+    static PanelNeighbours inert;
+    return gRegistered ? *gRegistered : inert;
+}
+
+void PanelNeighbours::setCurrent(PanelNeighbours* neighbours)
+{
+    gRegistered = neighbours;
+}
+
+QWidget* PanelNeighbours::browserWindow() { return nullptr; }
+QRectF PanelNeighbours::thumbnailAreaFrame() { return {}; }
+void PanelNeighbours::setViewMode(std::int32_t, bool) { }
+void PanelNeighbours::showWindow() { }
+void PanelNeighbours::setAcceptsLeftMouseEvent(bool) { }
+void PanelNeighbours::addImageToSelectedImageView(const PicData&) { }
+void PanelNeighbours::removeImageFromSelectedImageView(const QString&) { }
+void PanelNeighbours::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
+void PanelNeighbours::updateSelectedImagePathFrom(const QString&, const QString&) { }
+PicView* PanelNeighbours::selectedImageListPicView() { return nullptr; }
+Rosterkeep* PanelNeighbours::selectedImageList() { return nullptr; }
+void PanelNeighbours::setHilitedIndex(qint64) { }
+QString PanelNeighbours::selectedImagePath() { return {}; }
+void PanelNeighbours::removeSelectedImages() { }
+void PanelNeighbours::updateSelectedImagePicData(const QString&, const PicData&) { }
+std::int32_t PanelNeighbours::imageListMode() { return 0; }
+void PanelNeighbours::setImageListMode(std::int32_t) { }

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the source panels, the picture-view manager and the scan engine ask of
+// the browser window above them: its picture pane, its view mode, whether it
+// takes clicks, and its selected-image list (entries, highlighted item, which
+// of its three lists is current). The browser registers one object here at
+// start. Until then there is no window, the pane has no size, the list is
+// empty and every request does nothing, so the panels also work on their own
+// (tests install a recording one). Main thread only.
+
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+
+class PicView;
+class QWidget;
+class Rosterkeep;
+struct PicData;
+
+class PanelNeighbours {
+public:
+    virtual ~PanelNeighbours();
+
+    // The registered object, or an inert one.
+    static PanelNeighbours& current();
+    // Registers `neighbours` (not owned); nullptr restores the inert one.
+    static void setCurrent(PanelNeighbours* neighbours);
+
+    // The browser window; nullptr while there is none.
+    virtual QWidget* browserWindow();
+    // The frame of the central picture pane; empty without the pane.
+    virtual QRectF thumbnailAreaFrame();
+    virtual void setViewMode(std::int32_t viewMode, bool forcibly);
+    virtual void showWindow();
+    virtual void setAcceptsLeftMouseEvent(bool accepts);
+
+    // Entries of the selected-image list.
+    virtual void addImageToSelectedImageView(const PicData& record);
+    virtual void removeImageFromSelectedImageView(const QString& path);
+    virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
+    virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
+
+    // The selected-image list itself: its view and picture list, its
+    // highlighted item, and which list is current (0 scanner, 1 memory
+    // card, 2 computer).
+    virtual PicView* selectedImageListPicView();
+    virtual Rosterkeep* selectedImageList();
+    virtual void setHilitedIndex(qint64 index);
+    // The highlighted item's path; null when none is highlighted.
+    virtual QString selectedImagePath();
+    virtual void removeSelectedImages();
+    // Overwrites the record listed under `path` with a copy of `record`.
+    virtual void updateSelectedImagePicData(const QString& path, const PicData& record);
+    virtual std::int32_t imageListMode();
+    virtual void setImageListMode(std::int32_t mode);
+};

@@ -1,0 +1,5 @@
+#include "MFPModeTabView.h"
+
+MFPModeTabView::MFPModeTabView(QWidget* parent) : FramedTabView(parent) { }
+
+void MFPModeTabView::paintEvent(QPaintEvent*) { }

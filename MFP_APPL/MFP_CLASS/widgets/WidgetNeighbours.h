@@ -1,0 +1,26 @@
+#pragma once
+
+// What the widget kit asks of the areas above it: how many one-click
+// buttons the main-menu window shows (the main-menu buttons choose their
+// title font by it) and the preparation of the search panel (a framed tab
+// view selecting its search pane). The application delegate registers one
+// object here at start. Until then the questions are answered with zero and
+// the requests do nothing, so the kit also works on its own (tests install
+// a recording one). Main thread only.
+
+#include <cstdint>
+
+class WidgetNeighbours {
+public:
+    virtual ~WidgetNeighbours();
+
+    // The registered object, or an inert one.
+    static WidgetNeighbours& current();
+    // Registers `neighbours` (not owned); nullptr restores the inert one.
+    static void setCurrent(WidgetNeighbours* neighbours);
+
+    // The number of one-click buttons of the main-menu window.
+    virtual std::int32_t numOnclickMenuButtons() const;
+    // Prepares the search panel before its pane is shown.
+    virtual void setupSearchView();
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// Names of the widget kit's notifications on the default centre.
+
+// An animator ended on its own or jumped to its last frame; object: the
+// Animator.
+inline constexpr const char* kdAnimationFinished = "dAnimationFinished";
+// A framed tab view was told to select a pane by index; userInfo
+// kEasySearchEnabledKey: 1 when the easy-search field may be used, 0 when
+// the search pane is selected.
+inline constexpr const char* kMFPEasySearchEnabledNotification = "MFPEasySearchEnabledNotification";
+inline constexpr const char* kEasySearchEnabledKey = "enabled";

@@ -1,0 +1,171 @@
+// Quality of the shipped channels on faces and photos training never saw,
+// at the settings the scene detection uses; writes the astronaut photo with
+// its detected face, eyes and mouth for a person to look at.
+
+#include "KvdHeldOut.h"
+#include "libKVD.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+namespace heldout = kvd::heldout;
+
+const QString kImageFolder = QStringLiteral(KVD_SKIMAGE_DATA);
+
+heldout::Picture decode(const QString& file)
+{
+    const QImage image = QImage(kImageFolder + QLatin1Char('/') + file).convertToFormat(QImage::Format_RGB888);
+    heldout::Picture picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.rgb.resize(std::size_t(image.width()) * image.height() * 3);
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), image.width() * 3, picture.rgb.begin() + std::ptrdiff_t(y) * image.width() * 3);
+    return picture;
+}
+
+struct ResultDeleter {
+    void operator()(FD_DETECTRESULT* result) const { FdFreeDetectResult(&result); }
+};
+using Result = std::unique_ptr<FD_DETECTRESULT, ResultDeleter>;
+
+// As the scene detection calls the detector: a bottom-up 24-bit blue-green-red
+// picture, the short side limited to 416, all views in four orientations.
+Result detectLikeSceneDetection(const heldout::Picture& picture, int* count)
+{
+    std::vector<std::uint8_t> bgr(std::size_t(picture.width) * picture.height * 3);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                bgr[(std::size_t(picture.height - 1 - y) * picture.width + x) * 3 + c]
+                    = picture.rgb[(std::size_t(y) * picture.width + x) * 3 + 2 - c];
+    FD_IMAGEINFO image{};
+    image.pixels = bgr.data();
+    image.width = std::uint16_t(picture.width);
+    image.height = std::uint16_t(picture.height);
+    image.rowBytes = std::uint32_t(picture.width * 3);
+    image.bottomUp = 1;
+    image.bytesPerPixel = 3;
+    image.rIndex = 2;
+    image.gIndex = 1;
+    image.bIndex = 0;
+    const FD_OPTION option = heldout::sceneDetectionOption(picture.width, picture.height);
+    FD_DETECTRESULT* raw = nullptr;
+    *count = FdFaceDetection(&image, &option, &raw);
+    return Result(raw);
+}
+
+std::vector<heldout::Box> boxesOf(const FD_DETECTRESULT* result)
+{
+    std::vector<heldout::Box> boxes;
+    for (int i = 0; result && i < result->count; ++i)
+        boxes.push_back(heldout::boxOfFace(result->faces[i]));
+    return boxes;
+}
+
+QPolygon polygonOf(const FD_POS* points)
+{
+    QPolygon polygon;
+    for (int k = 0; k < 4; ++k)
+        polygon << QPoint(points[k].x, points[k].y);
+    return polygon;
+}
+
+TEST(HeldOutFaces, SceneDetectionSettingsFindHeldOutFaces)
+{
+    heldout::LfwSubset lfw;
+    ASSERT_TRUE(heldout::readLfwSubset((kImageFolder + QStringLiteral("/lfw_subset.npy")).toStdString(), lfw))
+        << "python3-skimage provides the LFW subset";
+    std::vector<heldout::Picture> backgrounds;
+    for (const std::string& file : heldout::backgroundFiles()) {
+        backgrounds.push_back(decode(QString::fromStdString(file)));
+        ASSERT_GT(backgrounds.back().width, 0) << file;
+    }
+    heldout::Tally scenes;
+    for (const heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50)) {
+        int count = 0;
+        const Result result = detectLikeSceneDetection(scene.picture, &count);
+        ASSERT_GE(count, 0) << scene.name;
+        heldout::judge(scene.faces, boxesOf(result.get()), scenes);
+    }
+    heldout::Tally photos;
+    for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos()) {
+        int count = 0;
+        const Result result = detectLikeSceneDetection(decode(QString::fromLatin1(photo.file)), &count);
+        ASSERT_GE(count, 0) << photo.file;
+        heldout::judge(photo.faces, boxesOf(result.get()), photos);
+    }
+    std::printf("held-out scenes: %d of %d faces, %.2f false positives per image; photos: %d of %d faces, %d false positives\n",
+        scenes.hits, scenes.faces, scenes.falsePositivesPerImage(), photos.hits, photos.faces, photos.falsePositives);
+    RecordProperty("sceneRecall", std::to_string(scenes.recall()));
+    RecordProperty("sceneFalsePositivesPerImage", std::to_string(scenes.falsePositivesPerImage()));
+    EXPECT_GE(scenes.recall(), KVD_MIN_SCENE_RECALL);
+    EXPECT_LE(scenes.falsePositivesPerImage(), KVD_MAX_SCENE_FALSE_POSITIVES);
+    EXPECT_GE(photos.hits, KVD_MIN_PHOTO_HITS);
+}
+
+TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    ASSERT_GT(picture.width, 0);
+    int count = 0;
+    const Result result = detectLikeSceneDetection(picture, &count);
+    ASSERT_GE(count, 0);
+
+    QImage out(picture.rgb.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888);
+    out = out.copy();
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < count; ++i) {
+        const FD_FACEINFO& face = result->faces[i];
+        painter.setPen(QPen(Qt::yellow, 2));
+        painter.drawPolygon(polygonOf(face.face));
+        painter.setPen(QPen(Qt::cyan, 2));
+        painter.drawPolygon(polygonOf(face.eyeLeft));
+        painter.drawPolygon(polygonOf(face.eyeRight));
+        painter.setPen(QPen(Qt::magenta, 2));
+        painter.drawPolygon(polygonOf(face.mouth));
+        painter.setPen(Qt::yellow);
+        painter.drawText(face.face[0].x, face.face[0].y - 4,
+            QStringLiteral("channel %1, %2 deg, score %3").arg(face.channel).arg(face.angle).arg(face.score));
+    }
+    painter.end();
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(out.save(folder + QStringLiteral("/faces-astronaut.png")));
+
+    heldout::Tally tally;
+    heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), tally);
+    EXPECT_EQ(tally.hits, 1) << "the astronaut's face";
+}
+
+TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    FD_IMAGEINFO image{picture.rgb.data(), std::uint16_t(picture.width), std::uint16_t(picture.height),
+        std::uint32_t(picture.width * 3), 0, 0, 3, 0, 1, 2, {}};
+    FD_OPTION defaults{};
+    FdInitOption(&defaults);
+    FD_DETECTRESULT* withNull = nullptr;
+    FD_DETECTRESULT* withDefaults = nullptr;
+    const int a = FdFaceDetection(&image, nullptr, &withNull);
+    const int b = FdFaceDetection(&image, &defaults, &withDefaults);
+    ASSERT_GE(a, 0);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(withNull, withDefaults, offsetof(FD_DETECTRESULT, faces) + sizeof(FD_FACEINFO) * std::size_t(a + 1)), 0);
+    FdFreeDetectResult(&withNull);
+    FdFreeDetectResult(&withDefaults);
+}
+
+} // namespace

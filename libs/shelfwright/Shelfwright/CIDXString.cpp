@@ -1,0 +1,367 @@
+#include "CIDXString_p.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+char emptyText[1] = {0};
+
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+// Leading decimal digits of [begin, end), 0 when there are none; saturates
+// instead of overflowing, since the text may come from an index file.
+std::int64_t leadingNumber(const char* begin, const char* end)
+{
+    std::int64_t value = 0;
+    for (const char* p = begin; p < end && *p >= '0' && *p <= '9'; ++p)
+        value = std::min(value * 10 + (*p - '0'), kIntMax);
+    return value;
+}
+
+} // namespace
+
+CIDXString::CIDXString(std::int32_t size)
+{
+    AllocBuffer(size);
+    if (text)
+        text[0] = 0;
+}
+
+CIDXString::~CIDXString()
+{
+    std::free(text);
+}
+
+char* CIDXString::AllocBuffer(std::int32_t size)
+{
+    if (size <= 0) {
+        ClearString();
+        return nullptr;
+    }
+    if (capacity > size)
+        return text;
+    char* grown = static_cast<char*>(std::realloc(text, static_cast<std::size_t>(size)));
+    if (!grown)
+        return nullptr;
+    text = grown;
+    text[size - 1] = 0;
+    capacity = size;
+    return text;
+}
+
+std::int32_t CIDXString::FreeBuffer()
+{
+    ClearString();
+    return 0;
+}
+
+void CIDXString::ClearString()
+{
+    std::free(text);
+    text = nullptr;
+    capacity = 0;
+    length = 0;
+}
+
+const char* CIDXString::operator[](std::int32_t i) const
+{
+    if (!text)
+        return emptyText;
+    return (i >= 0 && i < length) ? text + i : text + length;
+}
+
+char* CIDXString::operator[](std::int32_t i)
+{
+    if (!text)
+        return emptyText;
+    return (i >= 0 && i < length) ? text + i : text + length;
+}
+
+bool CIDXString::operator==(const char* other) const
+{
+    return std::strcmp(Text(), other ? other : "") == 0;
+}
+
+bool CIDXString::operator==(const CIDXString& other) const
+{
+    return std::strcmp(Text(), other.Text()) == 0;
+}
+
+std::int32_t CIDXString::CopyString(const char* source, std::int32_t n)
+{
+    if (!source)
+        return 0;
+    const std::size_t available = std::strlen(source);
+    if (n < 0 || static_cast<std::size_t>(n) > available) {
+        if (available > static_cast<std::size_t>(kIntMax - 1))
+            return -1;
+        n = static_cast<std::int32_t>(available);
+    }
+    // The source may lie in our own block: keep it readable until copied.
+    if (text && source >= text && source < text + capacity) {
+        std::memmove(text, source, static_cast<std::size_t>(n));
+        text[n] = 0;
+        length = n;
+        return n;
+    }
+    if (!AllocBuffer(n + 1))
+        return -1;
+    std::memcpy(text, source, static_cast<std::size_t>(n));
+    text[n] = 0;
+    length = n;
+    return n;
+}
+
+std::int32_t CIDXString::CopyString(const IDXStringRef* slot)
+{
+    const auto fail = [this] {
+        length = 0;
+        if (text)
+            text[0] = 0;
+        return 0;
+    };
+    if (!slot || !*slot)
+        return fail();
+    const std::size_t size = IDXStringGetLength(*slot);
+    if (size > static_cast<std::size_t>(kIntMax - 1))
+        return fail();
+    const auto n = static_cast<std::int32_t>(size);
+    if (!AllocBuffer(n + 1))
+        return fail();
+    std::memcpy(text, IDXStringGetUTF8(*slot), size);
+    text[n] = 0;
+    length = n;
+    return n;
+}
+
+std::int32_t CIDXString::GetStringRef(IDXStringRef* slot) const
+{
+    if (!slot)
+        return -1;
+    *slot = IDXStringCreate(Text(), static_cast<std::size_t>(length));
+    return *slot ? length : -1;
+}
+
+std::int32_t CIDXString::CatString(const char* more)
+{
+    if (!more)
+        return length;
+    const std::size_t add = std::strlen(more);
+    if (add > static_cast<std::size_t>(kIntMax - 1 - length))
+        return -1;
+    const auto total = static_cast<std::int32_t>(length + add);
+    if (!AllocBuffer(total + 1))
+        return -1;
+    std::memcpy(text + length, more, add);
+    text[total] = 0;
+    length = total;
+    return length;
+}
+
+std::int32_t CIDXString::TrimMid(std::int32_t first, std::int32_t last)
+{
+    if (!text)
+        return length;
+    if (first < 0 || last < 0 || first >= length || last >= length || first > last)
+        return 0;
+    std::memmove(text + first, text + last + 1, static_cast<std::size_t>(length - last));
+    length -= last - first + 1;
+    return length;
+}
+
+std::int32_t CIDXString::TrimRight(char c)
+{
+    if (text && length > 0 && text[length - 1] == c)
+        text[--length] = 0;
+    return length;
+}
+
+std::int32_t CIDXString::Count(char c) const
+{
+    if (!text)
+        return 0;
+    return static_cast<std::int32_t>(std::count(text, text + length, c));
+}
+
+std::int32_t CIDXString::CompareString(const char* other, std::int32_t n) const
+{
+    const char* mine = Text();
+    const char* theirs = other ? other : "";
+    const std::size_t longer = std::max(std::strlen(mine), std::strlen(theirs));
+    if (n > 0 && longer < static_cast<std::size_t>(n))
+        return -1;
+    return std::strncmp(mine, theirs, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+std::int32_t CIDXString::CompareString(const CIDXString& other, std::int32_t n) const
+{
+    return CompareString(other.Text(), n);
+}
+
+std::int32_t CIDXString::Search(char c, std::int32_t from) const
+{
+    if (!text)
+        return length;
+    if (from == -1)
+        from = 0;
+    else if (from < 0)
+        return from;
+    for (std::int32_t i = from; i < length; ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return length;
+}
+
+std::int32_t CIDXString::SearchReverse(char c, std::int32_t from) const
+{
+    if (!text)
+        return length;
+    if (from == -1)
+        from = length - 1;
+    else if (from >= length)
+        return from;
+    for (std::int32_t i = from; i >= 0; --i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+std::int32_t CIDXString::Search(const char* pattern) const
+{
+    if (!text || !pattern)
+        return -1;
+    const char* found = std::strstr(text, pattern);
+    return found ? static_cast<std::int32_t>(found - text) : -1;
+}
+
+std::int32_t CIDXString::Replace(char c, char d, std::int32_t from)
+{
+    const std::int32_t at = Search(c, from);
+    if (at < 0 || at >= length)
+        return -1;
+    text[at] = d;
+    return at;
+}
+
+std::int32_t CIDXString::ReplaceReverse(char c, char d, std::int32_t from)
+{
+    const std::int32_t at = SearchReverse(c, from);
+    if (!text || at < 0 || at >= length)
+        return -1;
+    text[at] = d;
+    return at;
+}
+
+std::int32_t CIDXString::Replace(const char* over, std::int32_t at)
+{
+    if (!over || at < 0 || at > length)
+        return -1;
+    const std::size_t add = std::strlen(over);
+    if (add > static_cast<std::size_t>(kIntMax - 1 - at))
+        return -1;
+    const auto end = static_cast<std::int32_t>(at + add);
+    if (end >= length || !text) {
+        if (!AllocBuffer(end + 1))
+            return -1;
+        text[end] = 0;
+    }
+    std::memcpy(text + at, over, add);
+    if (end > length)
+        text[end] = 0;
+    length = static_cast<std::int32_t>(std::strlen(text));
+    return length;
+}
+
+std::int32_t CIDXString::GetHashKey() const
+{
+    return GetHashKey(text);
+}
+
+std::int32_t CIDXString::GetHashKey(const char* text)
+{
+    if (!text)
+        return 0;
+    std::uint32_t h = 0;
+    for (const char* p = text; *p; ++p)
+        h = h * 137u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+    return static_cast<std::int32_t>(h % static_cast<std::uint32_t>(kHashBuckets));
+}
+
+std::int32_t CIDXString::SetIntValue(std::int32_t value, std::int32_t width, char sep)
+{
+    if (width < 1 || width > 8)
+        return -1;
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%d", value);
+    if (n <= 0)
+        return -1;
+    const int lead = (n % width) ? (n % width) : width;
+    char path[48];
+    int used = 0;
+    for (int i = 0; i < lead; ++i)
+        path[used++] = digits[i];
+    for (int start = lead; start < n; start += width) {
+        int group = 0;
+        for (int i = start; i < start + width; ++i)
+            group = group * 10 + (digits[i] - '0');
+        if (group == 0)
+            break;
+        used += std::snprintf(path + used, sizeof path - static_cast<std::size_t>(used), "%c%d", sep, group);
+    }
+    path[used] = 0;
+    return CopyString(path, used);
+}
+
+std::int32_t CIDXString::GetIntValue(std::int32_t levels, std::int32_t width, char sep) const
+{
+    if (length < 1 || !text)
+        return -1;
+    std::int64_t multiplier = 1;
+    for (std::int32_t i = 0; i < std::clamp(width, 0, 9); ++i)
+        multiplier *= 10;
+    std::int64_t value = 0;
+    std::int32_t groups = 0;
+    const char* groupStart = text;
+    const char* end = text + length;
+    const auto take = [&](const char* groupEnd) {
+        value = std::min(value * multiplier + leadingNumber(groupStart, groupEnd), kIntMax);
+        ++groups;
+    };
+    for (const char* p = text; p < end; ++p) {
+        if (*p == sep) {
+            take(p);
+            groupStart = p + 1;
+        }
+    }
+    take(end);
+    for (; groups < levels; ++groups)
+        value = std::min(value * multiplier, kIntMax);
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t CIDXString::GetLastIntTag(char sep) const
+{
+    if (!text || length < 1)
+        return 0;
+    const std::int32_t at = SearchReverse(sep, -1);
+    if (at <= 0)
+        return 0;
+    return static_cast<std::int32_t>(leadingNumber(text + at + 1, text + length));
+}
+
+std::int32_t CIDXString::StringLower()
+{
+    if (!text || length <= 0)
+        return 0;
+    for (std::int32_t i = 0; i < length && text[i]; ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z')
+            text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    }
+    return length;
+}

@@ -1,0 +1,536 @@
+#include "CIndexData_p.h"
+
+#include <cstring>
+#include <new>
+
+CIDXCell::~CIDXCell()
+{
+    delete info;
+}
+
+CIDXNode::~CIDXNode()
+{
+    delete info;
+}
+
+namespace {
+
+bool isOverride(std::uint8_t state)
+{
+    return (state & 3) != 0;
+}
+
+// "." is the path of both roots.
+bool isRootPath(const CIDXString& path)
+{
+    return path == ".";
+}
+
+} // namespace
+
+CIndexData::CIndexData()
+{
+    InitializeCriticalSectionAPI(&region);
+}
+
+CIndexData::~CIndexData()
+{
+    DeleteCriticalSectionAPI(&region);
+    Uninitialize();
+    for (IDXSearch* walk = openWalks; walk; walk = walk->nextOpen) {
+        walk->owner = nullptr;
+        walk->ended = true;
+    }
+    openWalks = nullptr;
+}
+
+std::int32_t CIndexData::Initialize()
+{
+    Uninitialize();
+    CIDXString dot;
+    if (dot.CopyString(".") < 0)
+        return kNoMemory;
+    for (std::int32_t tree : {kIndexTree, kFolderTree}) {
+        roots[tree] = CreateCell(tree, nullptr, ".", 1, dot, 7);
+        if (!roots[tree])
+            return kNoMemory;
+    }
+    return kDone;
+}
+
+std::int32_t CIndexData::Uninitialize()
+{
+    DeleteAllNodes();
+    DeleteAllCells(kIndexTree);
+    DeleteAllCells(kFolderTree);
+    roots[0] = roots[1] = nullptr;
+    for (IDXSearch* walk = openWalks; walk; walk = walk->nextOpen)
+        walk->ended = true;
+    return kDone;
+}
+
+void CIndexData::DeleteAllNodes()
+{
+    for (auto& bucket : nodeBuckets) {
+        for (CIDXNode* node = bucket.first; node;) {
+            CIDXNode* next = node->nextHash;
+            delete node;
+            node = next;
+        }
+        bucket = {};
+    }
+}
+
+void CIndexData::DeleteAllCells(std::int32_t tree)
+{
+    for (auto& bucket : cellBuckets[tree]) {
+        for (CIDXCell* cell = bucket.first; cell;) {
+            CIDXCell* next = cell->nextHash;
+            DeleteCellWithSkips(cell);
+            cell = next;
+        }
+        bucket = {};
+    }
+}
+
+void CIndexData::DeleteCellWithSkips(CIDXCell* cell)
+{
+    for (CIDXSkipNode* skip = cell->firstSkip; skip;) {
+        CIDXSkipNode* next = skip->next;
+        delete skip;
+        skip = next;
+    }
+    delete cell;
+}
+
+CIDXCell* CIndexData::FindInTable(std::int32_t tree, const char* path) const
+{
+    for (CIDXCell* cell = cellBuckets[tree][CIDXString::GetHashKey(path)].first; cell; cell = cell->nextHash) {
+        if (cell->info->path == path)
+            return cell;
+    }
+    return nullptr;
+}
+
+CIDXCell* CIndexData::SearchCell(std::int32_t tree, const CIDXString& path) const
+{
+    if (path.Length() == 0)
+        return roots[tree];
+    return FindInTable(tree, path.Text());
+}
+
+bool CIndexData::IsValidKey(std::int32_t tree, const CIDXString& path) const
+{
+    const std::int32_t n = path.Length();
+    if (n == 0)
+        return tree == kFolderTree;
+    const char* text = path.Text();
+    if (tree == kIndexTree && text[0] == '/')
+        return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (text[i] == '/' && (i + 1 == n || text[i + 1] == '/'))
+            return false;
+    }
+    return true;
+}
+
+void CIndexData::HashCell(std::int32_t tree, CIDXCell* cell)
+{
+    auto& bucket = cellBuckets[tree][cell->info->path.GetHashKey()];
+    cell->prevHash = bucket.last;
+    cell->nextHash = nullptr;
+    (bucket.last ? bucket.last->nextHash : bucket.first) = cell;
+    bucket.last = cell;
+}
+
+void CIndexData::ReleaseHashCell(std::int32_t tree, CIDXCell* cell)
+{
+    auto& bucket = cellBuckets[tree][cell->info->path.GetHashKey()];
+    (cell->prevHash ? cell->prevHash->nextHash : bucket.first) = cell->nextHash;
+    (cell->nextHash ? cell->nextHash->prevHash : bucket.last) = cell->prevHash;
+    cell->prevHash = cell->nextHash = nullptr;
+}
+
+void CIndexData::HashNode(CIDXNode* node)
+{
+    auto& bucket = nodeBuckets[node->info->path.GetHashKey()];
+    node->prevHash = bucket.last;
+    node->nextHash = nullptr;
+    (bucket.last ? bucket.last->nextHash : bucket.first) = node;
+    bucket.last = node;
+}
+
+void CIndexData::ReleaseHashNode(CIDXNode* node)
+{
+    auto& bucket = nodeBuckets[node->info->path.GetHashKey()];
+    (node->prevHash ? node->prevHash->nextHash : bucket.first) = node->nextHash;
+    (node->nextHash ? node->nextHash->prevHash : bucket.last) = node->prevHash;
+    node->prevHash = node->nextHash = nullptr;
+}
+
+CIDXCell* CIndexData::CreateCell(std::int32_t tree, CIDXCell* parent, const char* path, std::int32_t pathLength,
+                                 const CIDXString& name, std::uint8_t attribute)
+{
+    auto* cell = new (std::nothrow) CIDXCell;
+    if (!cell)
+        return nullptr;
+    cell->info = new (std::nothrow) CIDXCellInfo;
+    if (!cell->info || cell->info->path.CopyString(path, pathLength) < 0
+        || cell->info->name.CopyString(name.Text()) < 0) {
+        delete cell;
+        return nullptr;
+    }
+    cell->info->attribute = attribute;
+    HashCell(tree, cell);
+    if (parent) {
+        cell->parent = parent;
+        cell->prevSibling = parent->lastChild;
+        (parent->lastChild ? parent->lastChild->nextSibling : parent->firstChild) = cell;
+        parent->lastChild = cell;
+    }
+    return cell;
+}
+
+std::int32_t CIndexData::AddCell(std::int32_t tree, const CIDXString& path, const CIDXString& name,
+                                 std::uint8_t attribute)
+{
+    if (SearchCell(tree, path))
+        return kCellExists;
+    if (!IsValidKey(tree, path))
+        return kBadPath;
+    const char* text = path.Text();
+    const std::int32_t n = path.Length();
+
+    // The anchor: the longest prefix (text before a "/") that has a cell. An
+    // empty prefix is looked up as such, not taken as the root.
+    CIDXCell* anchor = roots[tree];
+    std::int32_t anchorEnd = -1;
+    CIDXString prefix;
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        if (text[i] != '/')
+            continue;
+        if (prefix.CopyString(text, i) < 0)
+            return kNoMemory;
+        if (CIDXCell* found = FindInTable(tree, prefix.Text())) {
+            anchor = found;
+            anchorEnd = i;
+            break;
+        }
+    }
+
+    // Make the missing cells downwards, each with the given name and
+    // attribute; when one cannot be made, the ones made here go again,
+    // deepest first.
+    CIDXCell* parent = anchor;
+    for (std::int32_t end = anchorEnd + 1; end <= n; ++end) {
+        if (end < n && text[end] != '/')
+            continue;
+        CIDXCell* cell = CreateCell(tree, parent, text, end, name, attribute);
+        if (!cell) {
+            while (parent != anchor) {
+                CIDXCell* above = parent->parent;
+                ReleaseCell(parent);
+                ReleaseHashCell(tree, parent);
+                DeleteCellWithSkips(parent);
+                parent = above;
+            }
+            return kNoMemory;
+        }
+        parent = cell;
+    }
+    return kDone;
+}
+
+CIDXCell* CIndexData::ReleaseCell(CIDXCell* cell)
+{
+    if (CIDXCell* parent = cell->parent) {
+        (cell->prevSibling ? cell->prevSibling->nextSibling : parent->firstChild) = cell->nextSibling;
+        (cell->nextSibling ? cell->nextSibling->prevSibling : parent->lastChild) = cell->prevSibling;
+    }
+    cell->parent = cell->prevSibling = cell->nextSibling = nullptr;
+    return cell;
+}
+
+std::int32_t CIndexData::RemoveCell(std::int32_t tree, const CIDXString& path, std::uint8_t state)
+{
+    CIDXCell* cell = SearchCell(tree, path);
+    if (!cell)
+        return kNoCell;
+    return RemoveCellSub(tree, cell, state);
+}
+
+std::int32_t CIndexData::RemoveCellSub(std::int32_t tree, CIDXCell* cell, std::uint8_t state)
+{
+    if (cell->firstChild)
+        return kHasChildren;
+    if (cell == roots[tree])
+        return kBadPath;
+    if (!isOverride(state) && (cell->info->attribute & 2))
+        return kRemoveProtected;
+    while (cell->firstNode) {
+        const std::int32_t result = RemoveNodeSub(cell->firstNode, state);
+        if (result != kDone)
+            return result;
+    }
+    ForgetCell(cell);
+    ReleaseCell(cell);
+    ReleaseHashCell(tree, cell);
+    DeleteCellWithSkips(cell);
+    return kDone;
+}
+
+std::int32_t CIndexData::RenameCell(std::int32_t tree, const CIDXString& path, const CIDXString& name,
+                                    std::uint8_t state)
+{
+    CIDXCell* cell = SearchCell(tree, path);
+    if (!cell)
+        return kNoCell;
+    if (!isOverride(state) && (cell->info->attribute & 4))
+        return kRenameProtected;
+    return cell->info->name.CopyString(name.Text()) < 0 ? kNoMemory : kDone;
+}
+
+std::int32_t CIndexData::ChangeAttributeCell(std::int32_t tree, const CIDXString& path, std::uint8_t attribute)
+{
+    CIDXCell* cell = SearchCell(tree, path);
+    if (!cell)
+        return kNoCell;
+    cell->info->attribute = attribute;
+    return kDone;
+}
+
+CIDXNode* CIndexData::SearchNode(const CIDXString& imagePath) const
+{
+    for (CIDXNode* node = nodeBuckets[imagePath.GetHashKey()].first; node; node = node->nextHash) {
+        if (node->info->path == imagePath)
+            return node;
+    }
+    return nullptr;
+}
+
+std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& indexPath,
+                                 const CIDXString& folderPath, std::uint8_t attribute)
+{
+    if (SearchNode(imagePath))
+        return kImageExists;
+    // No picture hangs in the index root, which the empty path would also name.
+    if (isRootPath(indexPath) || indexPath.Length() == 0)
+        return kBadPath;
+    if (!SearchCell(kIndexTree, indexPath))
+        return kNoCell;
+    if (!IsValidKey(kFolderTree, folderPath))
+        return kBadPath;
+    const CIDXString noName;
+    const std::int32_t result = AddCell(kFolderTree, folderPath, noName, 0);
+    if (result != kDone && result != kCellExists)
+        return result;
+    return CreateNode(imagePath, indexPath, folderPath, attribute) ? kDone : kNoMemory;
+}
+
+CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& indexPath,
+                                 const CIDXString& folderPath, std::uint8_t attribute)
+{
+    auto* node = new (std::nothrow) CIDXNode;
+    if (!node)
+        return nullptr;
+    node->info = new (std::nothrow) CIDXNodeInfo;
+    if (!node->info || node->info->path.CopyString(imagePath.Text()) < 0) {
+        delete node;
+        return nullptr;
+    }
+    node->info->attribute = attribute;
+    if (!LinkNodes(kIndexTree, indexPath, node, 0)) {
+        delete node;
+        return nullptr;
+    }
+    if (!LinkNodes(kFolderTree, folderPath, node, 1)) {
+        ReleaseNode(kIndexTree, node);
+        delete node;
+        return nullptr;
+    }
+    HashNode(node);
+    return node;
+}
+
+void CIndexData::LinkNodesSub(std::int32_t tree, CIDXNode* before, CIDXNode* after, CIDXNode* node, CIDXCell* cell)
+{
+    node->prev[tree] = before;
+    node->next[tree] = after;
+    (before ? before->next[tree] : cell->firstNode) = node;
+    (after ? after->prev[tree] : cell->lastNode) = node;
+}
+
+CIDXNode* CIndexData::LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode)
+{
+    CIDXCell* cell = SearchCell(tree, cellPath);
+    if (!cell)
+        return nullptr;
+    node->cell[tree] = cell;
+    if (!cell->firstNode) {
+        if (mode == 1) {
+            auto* skip = new (std::nothrow) CIDXSkipNode;
+            if (!skip) {
+                node->cell[tree] = nullptr;
+                return nullptr;
+            }
+            skip->node = node;
+            cell->firstSkip = skip;
+        }
+        LinkNodesSub(tree, nullptr, nullptr, node, cell);
+        return node;
+    }
+    if (mode == 1) {
+        if (!InsertNode(tree, cell, node)) {
+            node->cell[tree] = nullptr;
+            return nullptr;
+        }
+        return node;
+    }
+    LinkNodesSub(tree, cell->lastNode, nullptr, node, cell);
+    return node;
+}
+
+CIDXNode* CIndexData::InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* node)
+{
+    CIDXCell* index = node->cell[kIndexTree];
+    CIDXSkipNode* before = nullptr;
+    CIDXSkipNode* stop = folder->firstSkip;
+    while (stop && CompareCell(kIndexTree, stop->node->cell[kIndexTree], index) <= 0) {
+        before = stop;
+        stop = stop->next;
+    }
+    CIDXNode* stopNode = stop ? stop->node : nullptr;
+    CIDXNode* previous = stopNode ? stopNode->prev[tree] : folder->lastNode;
+    if (before && before->node->cell[kIndexTree] == index) {
+        LinkNodesSub(tree, previous, stopNode, node, folder);
+        return node;
+    }
+    auto* skip = new (std::nothrow) CIDXSkipNode;
+    if (!skip)
+        return nullptr;
+    skip->node = node;
+    skip->next = stop;
+    (before ? before->next : folder->firstSkip) = skip;
+    LinkNodesSub(tree, previous, stopNode, node, folder);
+    return node;
+}
+
+std::int32_t CIndexData::RemoveNode(const CIDXString& imagePath, std::uint8_t state)
+{
+    CIDXNode* node = SearchNode(imagePath);
+    if (!node)
+        return kNoImage;
+    return RemoveNodeSub(node, state);
+}
+
+std::int32_t CIndexData::RemoveNodeSub(CIDXNode* node, std::uint8_t state)
+{
+    if (!isOverride(state) && (node->info->attribute & 2))
+        return kRemoveProtected;
+    ReleaseNode(kIndexTree, node);
+    ReleaseNode(kFolderTree, node);
+    ReleaseHashNode(node);
+    ForgetNode(node);
+    delete node;
+    return kDone;
+}
+
+CIDXNode* CIndexData::ReleaseNode(std::int32_t tree, CIDXNode* node)
+{
+    if (tree == kIndexTree) {
+        // The folder's skip entry of the group this entry begins moves to the
+        // next entry of the group, or goes with the group.
+        if (CIDXCell* folder = node->cell[kFolderTree]) {
+            CIDXSkipNode* before = nullptr;
+            CIDXSkipNode* skip = folder->firstSkip;
+            while (skip && skip->node != node) {
+                before = skip;
+                skip = skip->next;
+            }
+            if (skip) {
+                CIDXNode* next = node->next[kFolderTree];
+                if (next && next->cell[kIndexTree] == node->cell[kIndexTree]) {
+                    skip->node = next;
+                } else {
+                    (before ? before->next : folder->firstSkip) = skip->next;
+                    delete skip;
+                }
+            }
+        }
+    }
+    if (CIDXCell* cell = node->cell[tree]) {
+        (node->prev[tree] ? node->prev[tree]->next[tree] : cell->firstNode) = node->next[tree];
+        (node->next[tree] ? node->next[tree]->prev[tree] : cell->lastNode) = node->prev[tree];
+    }
+    return node;
+}
+
+std::int32_t CIndexData::MoveNode(std::int32_t tree, const CIDXString& imagePath, const CIDXString& target,
+                                  std::uint8_t state)
+{
+    CIDXNode* node = SearchNode(imagePath);
+    if (!node)
+        return kNoImage;
+    if (isRootPath(target) || target.Length() == 0)
+        return kBadPath;
+    CIDXCell* cell = SearchCell(tree, target);
+    if (!cell)
+        return kNoCell;
+    if (cell == node->cell[tree])
+        return kDone;
+    if (!isOverride(state) && (node->info->attribute & 1))
+        return kMoveProtected;
+    const std::uint8_t attribute = node->info->attribute;
+    CIDXString path;
+    CIDXString other;
+    if (path.CopyString(imagePath.Text()) < 0 || other.CopyString(node->cell[1 - tree]->info->path.Text()) < 0)
+        return kNoMemory;
+    RemoveNodeSub(node, 3);
+    return tree == kIndexTree ? AddNode(path, target, other, attribute) : AddNode(path, other, target, attribute);
+}
+
+std::int32_t CIndexData::ChangeAttributeNode(const CIDXString& imagePath, std::uint8_t attribute)
+{
+    CIDXNode* node = SearchNode(imagePath);
+    if (!node)
+        return kNoImage;
+    node->info->attribute = attribute;
+    return kDone;
+}
+
+void CIndexData::OpenWalk(IDXSearch* handle)
+{
+    handle->owner = this;
+    handle->prevOpen = nullptr;
+    handle->nextOpen = openWalks;
+    if (openWalks)
+        openWalks->prevOpen = handle;
+    openWalks = handle;
+}
+
+void CIndexData::CloseWalk(IDXSearch* handle)
+{
+    if (handle->owner != this)
+        return;
+    (handle->prevOpen ? handle->prevOpen->nextOpen : openWalks) = handle->nextOpen;
+    if (handle->nextOpen)
+        handle->nextOpen->prevOpen = handle->prevOpen;
+    handle->owner = nullptr;
+    handle->prevOpen = handle->nextOpen = nullptr;
+}
+
+void CIndexData::ForgetCell(const CIDXCell* cell)
+{
+    for (IDXSearch* walk = openWalks; walk; walk = walk->nextOpen) {
+        if (walk->startCell == cell || walk->currentCell == cell || walk->conditionCell == cell)
+            walk->ended = true;
+    }
+}
+
+void CIndexData::ForgetNode(const CIDXNode* node)
+{
+    for (IDXSearch* walk = openWalks; walk; walk = walk->nextOpen) {
+        if (walk->currentNode == node)
+            walk->ended = true;
+    }
+}

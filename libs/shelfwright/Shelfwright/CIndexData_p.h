@@ -1,0 +1,205 @@
+#pragma once
+
+// The in-memory image index: two trees of cells and the registered pictures
+// hanging in both. Tree 0 holds the indexes (categories) under their index
+// paths ("1", "1/9", "9/10"); tree 1 holds the folders of the pictures under
+// their folder paths ("/home/me/Pictures"). Every picture entry belongs to
+// one index cell and one folder cell. Three hash tables of 1,987 buckets find
+// a picture or a cell by its path; inside a folder cell the pictures stand
+// grouped by index, groups in the index tree's walk order, with one skip
+// entry per group.
+//
+// The database takes no lock itself: the interface holds its critical region
+// around every call, so one thread at a time works on it. It owns every
+// cell, entry and skip entry. Allocation failures are reported (nullptr or
+// code 1), never thrown.
+
+#include "CIDXString_p.h"
+#include "PortingLayer_p.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CIDXNode;
+class CIDXSkipNode;
+
+class CIDXCellInfo {
+public:
+    virtual ~CIDXCellInfo() = default;
+    CIDXString path;
+    CIDXString name;
+    std::uint8_t attribute = 0;
+};
+
+class CIDXCell {
+public:
+    virtual ~CIDXCell();
+    CIDXCellInfo* info = nullptr;
+    CIDXNode* firstNode = nullptr;
+    CIDXNode* lastNode = nullptr;
+    CIDXCell* parent = nullptr;
+    CIDXCell* firstChild = nullptr;
+    CIDXCell* lastChild = nullptr;
+    CIDXCell* prevSibling = nullptr;
+    CIDXCell* nextSibling = nullptr;
+    CIDXCell* prevHash = nullptr;
+    CIDXCell* nextHash = nullptr;
+    CIDXSkipNode* firstSkip = nullptr;   // folder cells only
+};
+
+class CIDXNodeInfo {
+public:
+    virtual ~CIDXNodeInfo() = default;
+    CIDXString path;
+    std::uint8_t attribute = 0;
+};
+
+class CIDXNode {
+public:
+    virtual ~CIDXNode();
+    CIDXNodeInfo* info = nullptr;
+    CIDXNode* prev[2] = {nullptr, nullptr};   // by tree: index cell's list, folder cell's list
+    CIDXNode* next[2] = {nullptr, nullptr};
+    CIDXNode* prevHash = nullptr;
+    CIDXNode* nextHash = nullptr;
+    CIDXCell* cell[2] = {nullptr, nullptr};   // its index cell and its folder cell
+};
+
+class CIDXSkipNode {
+public:
+    virtual ~CIDXSkipNode() = default;
+    CIDXNode* node = nullptr;       // the first entry of a group
+    CIDXSkipNode* next = nullptr;
+};
+
+class CIndexData;
+
+// The state of one walk. Walks the interface hands out are registered with
+// the database, which marks them ended when the cell or entry they stand on
+// is removed; the next step then answers the end.
+struct IDXSearch {
+    std::int32_t tree = 0;
+    std::int32_t conditionTree = 0;
+    CIDXCell* startCell = nullptr;
+    CIDXCell* currentCell = nullptr;
+    CIDXCell* conditionCell = nullptr;
+    CIDXNode* currentNode = nullptr;
+    std::int32_t skipVolumes = 0;
+
+    CIndexData* owner = nullptr;
+    IDXSearch* prevOpen = nullptr;
+    IDXSearch* nextOpen = nullptr;
+    bool ended = false;
+};
+
+class CIndexData {
+public:
+    // Internal result codes; the interface converts them (ConvertErrorCode).
+    enum : std::int32_t {
+        kDone = 0,
+        kNoMemory = 1,
+        kImageExists = 2,
+        kNoImage = 3,
+        kCellExists = 4,
+        kNoCell = 5,
+        kHasChildren = 6,
+        kBadPath = 8,
+        kMoveProtected = 17,
+        kRemoveProtected = 18,
+        kRenameProtected = 19,
+    };
+    static constexpr std::int32_t kIndexTree = 0;
+    static constexpr std::int32_t kFolderTree = 1;
+
+    CIndexData();
+    ~CIndexData();
+    CIndexData(const CIndexData&) = delete;
+    CIndexData& operator=(const CIndexData&) = delete;
+
+    std::int32_t Initialize();
+    std::int32_t Uninitialize();
+
+    CriticalRegionID* Region() { return &region; }
+    CIDXCell* Root(std::int32_t tree) const { return roots[tree]; }
+    // Folders below which a walk from "/" does not go.
+    void SetRemovableRoots(std::vector<std::string> roots) { removableRoots = std::move(roots); }
+    const std::vector<std::string>& RemovableRoots() const { return removableRoots; }
+
+    // Cells.
+    CIDXCell* SearchCell(std::int32_t tree, const CIDXString& path) const;
+    bool IsValidKey(std::int32_t tree, const CIDXString& path) const;
+    CIDXCell* CreateCell(std::int32_t tree, CIDXCell* parent, const char* path, std::int32_t pathLength,
+                         const CIDXString& name, std::uint8_t attribute);
+    std::int32_t AddCell(std::int32_t tree, const CIDXString& path, const CIDXString& name, std::uint8_t attribute);
+    std::int32_t RemoveCell(std::int32_t tree, const CIDXString& path, std::uint8_t state);
+    std::int32_t RemoveCellSub(std::int32_t tree, CIDXCell* cell, std::uint8_t state);
+    std::int32_t RenameCell(std::int32_t tree, const CIDXString& path, const CIDXString& name, std::uint8_t state);
+    std::int32_t ChangeAttributeCell(std::int32_t tree, const CIDXString& path, std::uint8_t attribute);
+    CIDXCell* ReleaseCell(CIDXCell* cell);
+
+    // Picture entries.
+    CIDXNode* SearchNode(const CIDXString& imagePath) const;
+    std::int32_t AddNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
+                         std::uint8_t attribute);
+    CIDXNode* CreateNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
+                         std::uint8_t attribute);
+    CIDXNode* LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode);
+    CIDXNode* InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* node);
+    void LinkNodesSub(std::int32_t tree, CIDXNode* before, CIDXNode* after, CIDXNode* node, CIDXCell* cell);
+    std::int32_t RemoveNode(const CIDXString& imagePath, std::uint8_t state);
+    std::int32_t RemoveNodeSub(CIDXNode* node, std::uint8_t state);
+    CIDXNode* ReleaseNode(std::int32_t tree, CIDXNode* node);
+    std::int32_t MoveNode(std::int32_t tree, const CIDXString& imagePath, const CIDXString& target,
+                          std::uint8_t state);
+    std::int32_t ChangeAttributeNode(const CIDXString& imagePath, std::uint8_t attribute);
+
+    // -1 when a comes before b in the index tree's walk order, 1 after, 0 same.
+    std::int32_t CompareCell(std::int32_t tree, CIDXCell* a, CIDXCell* b) const;
+    // True when `ancestor` is `cell` or lies above it.
+    static bool IsParent(const CIDXCell* ancestor, const CIDXCell* cell);
+
+    // Walks. `start` loses one trailing "/".
+    CIDXCell* GetFirstCell(IDXSearch* handle, std::int32_t tree, CIDXString& start, std::int32_t deep);
+    CIDXCell* GetNextCell(IDXSearch* handle, std::int32_t deep);
+    CIDXCell* GetNextCellSub(IDXSearch* handle, std::int32_t deep);
+    // folderPath nullptr: no folder condition.
+    CIDXNode* GetFirstNode(IDXSearch* handle, CIDXString& indexPath, CIDXString* folderPath, std::int32_t deep);
+    CIDXNode* GetNextNode(IDXSearch* handle, std::int32_t deep);
+    CIDXNode* GetNextNodeSub(IDXSearch* handle, std::int32_t deep);
+    CIDXNode* SearchSkipNode(std::int32_t tree, CIDXCell* cell, CIDXCell* condition) const;
+
+    // Walks the interface hands out.
+    void OpenWalk(IDXSearch* handle);
+    void CloseWalk(IDXSearch* handle);
+
+    // The first entry of an image bucket.
+    CIDXNode* FirstNodeInBucket(std::int32_t bucket) const { return nodeBuckets[bucket].first; }
+
+private:
+    template <typename T>
+    struct Bucket {
+        T* first = nullptr;
+        T* last = nullptr;
+    };
+
+    CIDXCell* FindInTable(std::int32_t tree, const char* path) const;
+    void HashCell(std::int32_t tree, CIDXCell* cell);
+    void ReleaseHashCell(std::int32_t tree, CIDXCell* cell);
+    void HashNode(CIDXNode* node);
+    void ReleaseHashNode(CIDXNode* node);
+    void DeleteCellWithSkips(CIDXCell* cell);
+    void IsolateNode(CIDXNode* node);
+    bool IsBelowRemovableRoot(const CIDXCell* cell) const;
+    void ForgetCell(const CIDXCell* cell);
+    void ForgetNode(const CIDXNode* node);
+    void DeleteAllNodes();
+    void DeleteAllCells(std::int32_t tree);
+
+    CIDXCell* roots[2] = {nullptr, nullptr};
+    Bucket<CIDXNode> nodeBuckets[CIDXString::kHashBuckets];
+    Bucket<CIDXCell> cellBuckets[2][CIDXString::kHashBuckets];
+    CriticalRegionID region = nullptr;
+    std::vector<std::string> removableRoots;
+    IDXSearch* openWalks = nullptr;
+};

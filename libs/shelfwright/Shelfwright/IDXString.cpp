@@ -1,0 +1,102 @@
+// The string reference of the interface: one heap block holding the length
+// and the NUL-terminated UTF-8 text. Strings the library hands out are freed
+// by the caller through IDXStringRelease, so the library's allocator frees
+// what it allocated.
+
+#include "Shelfwright.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+struct IDXString {
+    size_t length;
+    char text[1];
+};
+
+namespace {
+
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing
+// above U+10FFFF, and no NUL, which a C text could not carry.
+bool isPlainUtf8(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        unsigned int low = 0x80;
+        unsigned int high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= extra)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+IDXStringRef IDXStringCreate(const char* bytes, size_t length)
+{
+    if (!bytes && length > 0)
+        return nullptr;
+    if (length > (static_cast<size_t>(1) << 30))
+        return nullptr;
+    if (length > 0 && !isPlainUtf8(reinterpret_cast<const unsigned char*>(bytes), length))
+        return nullptr;
+    auto* string = static_cast<IDXString*>(std::malloc(offsetof(IDXString, text) + length + 1));
+    if (!string)
+        return nullptr;
+    string->length = length;
+    if (length > 0)
+        std::memcpy(string->text, bytes, length);
+    string->text[length] = 0;
+    return string;
+}
+
+const char* IDXStringGetUTF8(IDXStringRef string)
+{
+    return string ? string->text : "";
+}
+
+size_t IDXStringGetLength(IDXStringRef string)
+{
+    return string ? string->length : 0;
+}
+
+void IDXStringRelease(IDXStringRef string)
+{
+    std::free(const_cast<IDXString*>(string));
+}
+
+} // extern "C"

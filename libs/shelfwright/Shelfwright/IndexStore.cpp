@@ -1,0 +1,343 @@
+#include "IndexStore_p.h"
+
+#include "CIndexData_p.h"
+#include "IndexCode_p.h"
+#include "ShelfwrightInterface_p.h"
+
+#include "FileOps.h"
+#include "PropertyList.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace IndexStore {
+
+namespace {
+
+QString fromNative(const char* path)
+{
+    return QFile::decodeName(QByteArray(path));
+}
+
+std::uint8_t parseAttribute(const char* text)
+{
+    // strtol saturates where atoi would overflow; the byte is the low 8 bits.
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFFu);
+}
+
+// The three fields of the next line, or false at the end of the text.
+bool nextEntry(CIDXBuffer& buffer, char*& first, char*& second, char*& last)
+{
+    first = buffer.GetToken(",");
+    second = first ? buffer.GetToken(",") : nullptr;
+    last = second ? buffer.GetToken("\n") : nullptr;
+    return last != nullptr;
+}
+
+bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
+{
+    return buffer.StoreBuffer(first.Text()) && buffer.StoreBuffer(",") && buffer.StoreBuffer(attribute)
+        && buffer.StoreBuffer(",") && buffer.StoreBuffer(last.Text()) && buffer.StoreBuffer("\n");
+}
+
+// The version line of a new text, and the path of the roots to walk from.
+bool startText(CIDXBuffer& buffer, CIDXString& root)
+{
+    return buffer.StoreBuffer(kVersion2) && buffer.StoreBuffer("\n") && root.CopyString(".") >= 0;
+}
+
+} // namespace
+
+std::optional<QVariantMap> ParseStore(const QByteArray& bytes)
+{
+    // The NUL after the XML is cut off without copying the file.
+    const qsizetype size = bytes.endsWith('\0') ? bytes.size() - 1 : bytes.size();
+    const std::optional<QVariant> value = PropertyList::fromXml(QByteArray::fromRawData(bytes.constData(), size));
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value->toMap();
+}
+
+QString LockFilePath(const QString& storePath)
+{
+    return storePath + QStringLiteral(".lock");
+}
+
+IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
+{
+    if (!IsFileExistAPI(QFile::encodeName(path).constData()))
+        return kIDXUnreadable;
+    QByteArray bytes;
+    if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
+        return kIDXUnreadable;
+    const std::optional<QVariantMap> store = ParseStore(bytes);
+    if (!store)
+        return kIDXUnreadable;
+    const QVariant value = store->value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QByteArray)
+        return kIDXUnreadable;
+    const QByteArray data = value.toByteArray();
+    if (data.isEmpty() || !buffer.MakeBuffer(static_cast<std::uint64_t>(data.size())))
+        return kIDXNoMemory;
+    std::memcpy(buffer.Data(), data.constData(), static_cast<std::size_t>(data.size()));
+    return kIDXNoErr;
+}
+
+IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& buffer)
+{
+    if (!buffer.Data() || buffer.Used() == 0)
+        return kIDXFailed;
+    // Both instances read, change and replace the same file: one at a time.
+    const FileOps::FileLock lock(LockFilePath(path));
+    if (!lock.isLocked()) {
+        qCWarning(lcIndex) << "cannot lock the index store" << path;
+        return kIDXFailed;
+    }
+    QVariantMap store;
+    if (IsFileExistAPI(QFile::encodeName(path).constData())) {
+        QByteArray bytes;
+        std::optional<QVariantMap> existing;
+        if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) == 0)
+            existing = ParseStore(bytes);
+        if (!existing) {
+            qCWarning(lcIndex) << "the index store" << path << "cannot be read; it is left as it is";
+            return kIDXFailed;
+        }
+        store = *existing;
+    }
+    // The text and its terminating NUL.
+    store.insert(QLatin1String(key), QByteArray(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
+    QString error;
+    std::optional<QByteArray> xml = PropertyList::toXml(store, &error);
+    if (!xml) {
+        qCWarning(lcIndex) << "the index store cannot be serialised:" << error;
+        return kIDXFailed;
+    }
+    // A store the reader would refuse is not written.
+    if (xml->size() > PropertyList::kMaxFileBytes) {
+        qCWarning(lcIndex) << "the index store would exceed" << PropertyList::kMaxFileBytes << "bytes; not written";
+        return kIDXFailed;
+    }
+    xml->append('\0');
+    if (FileOps::writeAtomically(path, *xml, 0600) != 0) {
+        qCWarning(lcIndex) << "the index store" << path << "cannot be written";
+        return kIDXFailed;
+    }
+    return kIDXNoErr;
+}
+
+std::int32_t ReadFileVersion(const CIDXBuffer& buffer)
+{
+    constexpr std::size_t kTagBytes = sizeof kVersion2 - 1;
+    if (!buffer.Data() || buffer.Used() < kTagBytes)
+        return -1;
+    if (std::memcmp(buffer.Data(), kVersion1, kTagBytes) == 0)
+        return 0;
+    if (std::memcmp(buffer.Data(), kVersion2, kTagBytes) == 0)
+        return 1;
+    return -1;
+}
+
+IDXRESULT InterpretIndexBufferVer1(CIndexData& data, CIDXBuffer& buffer)
+{
+    if (!buffer.Data() || !buffer.StartToken("\n"))
+        return kIDXNoErr;
+    const CriticalSection region(data.Region());
+    char* path;
+    char* attribute;
+    char* name;
+    while (nextEntry(buffer, path, attribute, name)) {
+        if (!IsStoredIndexPath(path))
+            continue;
+        CIDXString cellPath;
+        CIDXString cellName;
+        if (cellPath.CopyString(path) < 0 || cellName.CopyString(name) < 0)
+            continue;
+        data.AddCell(CIndexData::kIndexTree, cellPath, cellName, parseAttribute(attribute));
+    }
+    return kIDXBadVersion;
+}
+
+IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, PresenceCheck presence)
+{
+    if (!buffer.Data() || !buffer.StartToken("\n"))
+        return kIDXNoErr;
+    const CriticalSection region(data.Region());
+    char* index;
+    char* attribute;
+    char* image;
+    while (nextEntry(buffer, index, attribute, image)) {
+        if (!IsStoredIndexPath(index))
+            continue;
+        // Only a picture that is surely gone loses its line; one that cannot
+        // be checked (an unmounted card, no permission) keeps its filing.
+        if (presence(image, data.RemovableRoots()) == FilePresence::Gone)
+            continue;
+        const char* slash = std::strrchr(image, '/');
+        if (!slash)
+            continue;
+        CIDXString imagePath;
+        CIDXString indexPath;
+        CIDXString folder;
+        if (imagePath.CopyString(image) < 0 || indexPath.CopyString(index) < 0
+            || folder.CopyString(image, static_cast<std::int32_t>(slash - image)) < 0)
+            continue;
+        const std::int32_t added = data.AddNode(imagePath, indexPath, folder, parseAttribute(attribute));
+        if (added == CIndexData::kImageExists)
+            data.MoveNode(CIndexData::kIndexTree, imagePath, indexPath, 3);
+    }
+    return kIDXBadVersion;
+}
+
+IDXRESULT GetIndexBuffer(CIndexData& data, CIDXBuffer& buffer)
+{
+    CIDXString root;
+    if (!startText(buffer, root))
+        return kIDXNoMemory;
+    const CriticalSection region(data.Region());
+    IDXSearch walk;
+    data.GetFirstCell(&walk, CIndexData::kIndexTree, root, 1);
+    for (const CIDXCell* cell = data.GetNextCell(&walk, 1); cell; cell = data.GetNextCell(&walk, 1)) {
+        // Presets and the roots (attribute exactly 7) are made at set-up.
+        if (cell->info->attribute == 7)
+            continue;
+        if (!storeLine(buffer, cell->info->path, cell->info->attribute, cell->info->name))
+            return kIDXNoMemory;
+    }
+    return kIDXNoErr;
+}
+
+IDXRESULT GetImageBuffer(CIndexData& data, CIDXBuffer& buffer)
+{
+    CIDXString root;
+    if (!startText(buffer, root))
+        return kIDXNoMemory;
+    const CriticalSection region(data.Region());
+    IDXSearch walk;
+    for (const CIDXNode* node = data.GetFirstNode(&walk, root, nullptr, 1); node; node = data.GetNextNode(&walk, 1)) {
+        if (!storeLine(buffer, node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute,
+                       node->info->path))
+            return kIDXNoMemory;
+    }
+    return kIDXNoErr;
+}
+
+} // namespace IndexStore
+
+namespace {
+
+using namespace IndexStore;
+
+enum class Source { Loaded, Imported };
+
+// The path a loader or importer reads, or a failure code.
+IDXRESULT storePath(IDXSTR slot, const char* defaultName, Source source, QString* path)
+{
+    CIDXString name;
+    if (!slot) {
+        if (source == Source::Imported)
+            return kIDXBadArgument;
+        name.CopyString(defaultName);
+    } else if (!*slot) {
+        return kIDXBadArgument;
+    } else if (name.CopyString(slot) <= 0) {
+        return kIDXNoMemory;
+    }
+    const QByteArray full = source == Source::Imported
+        ? QByteArray(name.Text())
+        : QByteArray(ShelfwrightState::filePath().Text()) + QByteArray(name.Text());
+    if (full.isEmpty())
+        return kIDXFailed;
+    *path = fromNative(full.constData());
+    return kIDXNoErr;
+}
+
+using Interpreter = IDXRESULT (*)(CIndexData&, CIDXBuffer&);
+
+IDXRESULT interpretImages(CIndexData& data, CIDXBuffer& buffer)
+{
+    return InterpretImageBufferVer1(data, buffer);
+}
+
+IDXRESULT loadKey(IDXSTR slot, const char* defaultName, Source source, const char* key, Interpreter interpret)
+{
+    return guarded<IDXRESULT>(kIDXNoMemory, [&]() -> IDXRESULT {
+        const std::shared_lock lock(ShelfwrightState::lifecycle());
+        CIndexData* data = ShelfwrightState::database();
+        if (!data)
+            return kIDXFailed;
+        QString path;
+        if (const IDXRESULT result = storePath(slot, defaultName, source, &path))
+            return result;
+        CIDXBuffer buffer;
+        if (const IDXRESULT result = ReadKeyData(path, key, buffer))
+            return result;
+        const std::int32_t version = ReadFileVersion(buffer);
+        if (version != 1 && !(source == Source::Imported && version == 0))
+            return kIDXBadVersion;
+        interpret(*data, buffer);
+        return kIDXNoErr;
+    });
+}
+
+using Builder = IDXRESULT (*)(CIndexData&, CIDXBuffer&);
+
+IDXRESULT writeKey(IDXSTR slot, const char* key, Builder build)
+{
+    return guarded<IDXRESULT>(kIDXFailed, [&]() -> IDXRESULT {
+        if (!slot || !*slot)
+            return kIDXBadArgument;
+        const std::shared_lock lock(ShelfwrightState::lifecycle());
+        CIndexData* data = ShelfwrightState::database();
+        if (!data)
+            return kIDXFailed;
+        CIDXString name;
+        if (name.CopyString(slot) <= 0)
+            return kIDXFailed;
+        const QByteArray full = QByteArray(ShelfwrightState::filePath().Text()) + QByteArray(name.Text());
+        CIDXBuffer buffer(kWriterGrowthStep);
+        if (const IDXRESULT result = build(*data, buffer))
+            return result;
+        return WriteKeyData(fromNative(full.constData()), key, buffer);
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+IDXRESULT IDXLoadIndexFile(IDXSTR fileName)
+{
+    return loadKey(fileName, "index.idx", Source::Loaded, kIndexKey, InterpretIndexBufferVer1);
+}
+
+IDXRESULT IDXLoadImageFile(IDXSTR fileName)
+{
+    return loadKey(fileName, "image.idx", Source::Loaded, kImageKey, interpretImages);
+}
+
+IDXRESULT IDXImportIndexFile(IDXSTR fullPath)
+{
+    return loadKey(fullPath, nullptr, Source::Imported, kIndexKey, InterpretIndexBufferVer1);
+}
+
+IDXRESULT IDXImportImageFile(IDXSTR fullPath)
+{
+    return loadKey(fullPath, nullptr, Source::Imported, kImageKey, interpretImages);
+}
+
+IDXRESULT IDXWriteIndexFile(IDXSTR fileName)
+{
+    return writeKey(fileName, kIndexKey, GetIndexBuffer);
+}
+
+IDXRESULT IDXWriteImageFile(IDXSTR fileName)
+{
+    return writeKey(fileName, kImageKey, GetImageBuffer);
+}
+
+} // extern "C"

@@ -1,0 +1,136 @@
+#include "PortingLayer_p.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+void InitializeCriticalSectionAPI(CriticalRegionID* region)
+{
+    if (region)
+        *region = new (std::nothrow) std::recursive_mutex;
+}
+
+void EnterCriticalSectionAPI(CriticalRegionID* region)
+{
+    if (region && *region)
+        (*region)->lock();
+}
+
+void LeaveCriticalSectionAPI(CriticalRegionID* region)
+{
+    if (region && *region)
+        (*region)->unlock();
+}
+
+void DeleteCriticalSectionAPI(CriticalRegionID* region)
+{
+    if (!region || !*region)
+        return;
+    (*region)->lock();
+    (*region)->unlock();
+    delete *region;
+    *region = nullptr;
+}
+
+std::int32_t IsFileExistAPI(const char* path)
+{
+    struct stat info;
+    return (path && ::lstat(path, &info) == 0) ? 1 : 0;
+}
+
+namespace {
+
+bool isBelow(const std::string& path, const std::string& root)
+{
+    return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
+} // namespace
+
+FilePresence CheckFilePresenceAPI(const char* path, const std::vector<std::string>& removableRoots)
+{
+    if (!path || !*path)
+        return FilePresence::Unknown;
+    struct stat info;
+    if (::lstat(path, &info) == 0)
+        return FilePresence::Present;
+    if (errno != ENOENT && errno != ENOTDIR)
+        return FilePresence::Unknown;
+
+    // The nearest folder above that exists: the system could look inside it
+    // and said the rest is missing.
+    std::string ancestor = path;
+    struct stat ancestorInfo;
+    for (;;) {
+        const std::size_t slash = ancestor.find_last_of('/');
+        if (slash == std::string::npos)
+            return FilePresence::Gone;   // a relative name in a folder that exists
+        ancestor.resize(slash == 0 ? 1 : slash);
+        if (::lstat(ancestor.c_str(), &ancestorInfo) == 0)
+            break;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return FilePresence::Unknown;
+        if (ancestor == "/")
+            return FilePresence::Unknown;
+    }
+
+    const std::string full = path;
+    for (const std::string& root : removableRoots) {
+        if (!isBelow(full, root))
+            continue;
+        // Below a mount root the answer is sure only inside a mounted volume:
+        // the existing folder must lie on another file system than the root.
+        struct stat rootInfo;
+        if (::stat(root.c_str(), &rootInfo) != 0)
+            return FilePresence::Unknown;
+        return ancestorInfo.st_dev != rootInfo.st_dev ? FilePresence::Gone : FilePresence::Unknown;
+    }
+    return FilePresence::Gone;
+}
+
+std::vector<std::string> RemovableMountRoots()
+{
+    std::vector<std::string> roots = {"/media", "/run/media", "/mnt"};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        std::string gvfs = runtime;
+        while (gvfs.size() > 1 && gvfs.back() == '/')
+            gvfs.pop_back();
+        roots.push_back(gvfs + "/gvfs");
+    }
+    return roots;
+}
+
+void SleepFunction(std::int32_t)
+{
+    ::sleep(1);
+}
+
+void GetTempFilePath(char* buffer)
+{
+    if (!buffer)
+        return;
+    const QByteArray desktop =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    if (desktop.isEmpty() || desktop.size() > 99)
+        return;
+    std::memcpy(buffer, desktop.constData(), static_cast<std::size_t>(desktop.size()));
+    buffer[desktop.size()] = '/';
+    buffer[desktop.size() + 1] = 0;
+}
+
+double GetTime()
+{
+    struct timeval now;
+    ::gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) * 1e-6;
+}

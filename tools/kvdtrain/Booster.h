@@ -1,0 +1,35 @@
+#pragma once
+
+// Boosting of one channel: int8 lookup-table weak learners on LBP bins, then
+// on rectangle comparisons, with rejection thresholds after each check point
+// and hard negatives mined with the cascade trained so far.
+
+#include "ModelFile.h"
+#include "Samples.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kvdtrain {
+
+struct TrainingPlan {
+    int positives = 1500;
+    int negatives = 2000;
+    int rectCandidates = 150;
+    int rectChunk = 40;
+    double chunkKeep = 0.999;       // share of positives each chunk keeps
+    double finalKeep = 0.99;        // share kept at the first false-alarm threshold
+    double margin = 0.6;            // check points sit this share of the way from the
+                                    // weakest kept positive's sum below it, towards 0
+                                    // of the spread to the median
+};
+
+// Runs `body(i)` for i in [0, count) on `threads` threads; every index writes
+// only its own results, so the outcome does not depend on the thread count.
+void parallelFor(int threads, int count, const std::function<void(int)>& body);
+
+TrainedChannel trainChannel(const Data& data, int index, std::uint64_t seed, int threads, const TrainingPlan& plan,
+    const std::function<void(const std::string&)>& log);
+
+} // namespace kvdtrain

@@ -1,0 +1,378 @@
+#include "Samples.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvdtrain {
+
+namespace {
+
+// Negatives come from these packaged photos; the held-out photos are others.
+const char* const kNegativeFiles[] = {"brick.png", "grass.png", "gravel.png", "coins.png", "moon.png",
+    "text.png", "hubble_deep_field.jpg", "ihc.png", "microaneurysms.png", "retina.jpg", "rocket.jpg",
+    "motorcycle_right.png", "clock_motion.png", "color.png", "logo.png", "cell.png", "horse.png", "phantom.png",
+    "chessboard_GRAY.png"};
+
+// Face-free photos of mate-backgrounds.
+const char* const kWallpapers[] = {"/usr/share/backgrounds/mate/nature/Aqua.jpg",
+    "/usr/share/backgrounds/mate/nature/Blinds.jpg", "/usr/share/backgrounds/mate/nature/Dune.jpg",
+    "/usr/share/backgrounds/mate/nature/FreshFlower.jpg", "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg", "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+    "/usr/share/backgrounds/mate/nature/RainDrops.jpg", "/usr/share/backgrounds/mate/nature/Storm.jpg",
+    "/usr/share/backgrounds/mate/nature/TwoWings.jpg", "/usr/share/backgrounds/mate/nature/Wood.jpg",
+    "/usr/share/backgrounds/mate/nature/YellowFlower.jpg", "/usr/share/backgrounds/mate/abstract/Elephants.jpg",
+    "/usr/share/backgrounds/mate/desktop/GreenTraditional.jpg"};
+
+constexpr double kPyramidStep = 1.2598;
+
+// Pages of text in several sizes and faces: scans are mostly documents.
+cv::Mat renderPage(int index)
+{
+    std::mt19937 rng(7000u + unsigned(index));
+    cv::Mat page(700, 540, CV_8UC1, cv::Scalar(235 + int(rng() % 20)));
+    const int fonts[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_COMPLEX,
+        cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_PLAIN};
+    const char* words[] = {"invoice", "total", "Tessaro", "scan", "page", "2026", "date:", "amount", "name",
+        "address", "QTY", "No.", "(c)", "ref", "mail", "office", "ABC", "meeting", "report", "figure"};
+    int y = 30;
+    while (y < page.rows - 20) {
+        const double scale = 0.4 + (rng() % 100) / 100.0 * (index % 3 == 0 ? 1.6 : 0.6);
+        const int font = fonts[rng() % 5];
+        int x = 20;
+        while (x < page.cols - 60) {
+            const std::string word = words[rng() % 20];
+            cv::putText(page, word, {x, y}, font, scale, cv::Scalar(int(rng() % 60)), 1 + int(rng() % 2), cv::LINE_AA);
+            x += int(cv::getTextSize(word, font, scale, 1, nullptr).width + 8 + rng() % 10);
+        }
+        if (rng() % 9 == 0)
+            cv::rectangle(page, {20, y + 6}, {page.cols - 20, y + 8 + int(rng() % 40)}, cv::Scalar(int(rng() % 200)), 1);
+        y += int(18 + scale * 26 + rng() % 8);
+    }
+    return page;
+}
+
+std::vector<heldout::Box> teacherFaces(const cv::Mat& grey, cv::CascadeClassifier& frontal, cv::CascadeClassifier& profile)
+{
+    std::vector<cv::Rect> found;
+    std::vector<heldout::Box> boxes;
+    frontal.detectMultiScale(grey, found, 1.1, 2, 0, {20, 20});
+    for (const cv::Rect& r : found)
+        boxes.push_back({r.x, r.y, r.width, r.height});
+    profile.detectMultiScale(grey, found, 1.1, 2, 0, {20, 20});
+    for (const cv::Rect& r : found)
+        boxes.push_back({r.x, r.y, r.width, r.height});
+    cv::Mat mirrored;
+    cv::flip(grey, mirrored, 1);
+    profile.detectMultiScale(mirrored, found, 1.1, 2, 0, {20, 20});
+    for (const cv::Rect& r : found)
+        boxes.push_back({grey.cols - r.x - r.width, r.y, r.width, r.height});
+    return boxes;
+}
+
+bool overlapsAny(const std::vector<heldout::Box>& faces, int x, int y, double scale)
+{
+    for (const heldout::Box& f : faces) {
+        const double fx = f.x * scale;
+        const double fy = f.y * scale;
+        if (x < fx + f.width * scale && fx < x + kWin && y < fy + f.height * scale && fy < y + kWin)
+            return true;
+    }
+    return false;
+}
+
+Layer makeLayer(const cv::Mat& grey, const std::vector<heldout::Box>& faces, double scale)
+{
+    Layer layer;
+    layer.width = grey.cols;
+    layer.height = grey.rows;
+    const int stride = grey.cols + 1;
+    layer.pixels.resize(std::size_t(grey.cols) * grey.rows);
+    for (int y = 0; y < grey.rows; ++y)
+        std::copy_n(grey.ptr<std::uint8_t>(y), grey.cols, layer.pixels.begin() + std::ptrdiff_t(y) * grey.cols);
+    FDImage src{};
+    fdImageInitHeader(&src, grey.rows, grey.cols, FD_IMAGE_TYPE_UCHAR, layer.pixels.data(), grey.cols);
+    const std::size_t cells = std::size_t(stride) * (grey.rows + 1);
+    for (auto [radius, bins] : {std::pair{1, &layer.bins1}, std::pair{2, &layer.bins2}}) {
+        bins->assign(cells, 0);
+        FDImage dst{};
+        fdImageInitHeader(&dst, grey.rows + 1, stride, FD_IMAGE_TYPE_UCHAR, bins->data(), stride);
+        fdImageLBP(&src, &dst, radius);
+        for (std::uint8_t& code : *bins)
+            code = g_uniformLbpTable0[code];
+    }
+    layer.integral.assign(cells, 0);
+    FDImage integral{};
+    fdImageInitHeader(&integral, grey.rows + 1, stride, FD_IMAGE_TYPE_INT, layer.integral.data(), stride * 4);
+    fdImageIntegral(&src, &integral);
+    std::vector<std::uint32_t> edges(cells, 0);
+    FDImage edgeSums{};
+    fdImageInitHeader(&edgeSums, grey.rows + 1, stride, FD_IMAGE_TYPE_INT, edges.data(), stride * 4);
+    fdImageEdgeIntegral(&src, &edgeSums);
+    const int positionsX = grey.cols - kWin + 1;
+    const int positionsY = grey.rows - kWin + 1;
+    layer.minable.assign(std::size_t(std::max(0, positionsX)) * std::max(0, positionsY), 0);
+    for (int y = 0; y < positionsY; ++y)
+        for (int x = 0; x < positionsX; ++x) {
+            const std::uint32_t* e = edges.data() + std::ptrdiff_t(y) * stride + x;
+            const int a = stride + 1;
+            const int b = 19 * stride + 1;
+            const int count = int(e[a] - e[a + 18] - e[b] + e[b + 18]);
+            layer.minable[std::size_t(y) * positionsX + x] = count >= 60 && !overlapsAny(faces, x, y, scale);
+        }
+    return layer;
+}
+
+// The pyramid of a photo, and of its mirror image, limited to a long side of
+// 640 like the working images the detector scans.
+void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
+    cv::CascadeClassifier& profile)
+{
+    cv::Mat grey = photo;
+    const int longSide = std::max(photo.cols, photo.rows);
+    if (longSide > 640)
+        cv::resize(photo, grey, {}, 640.0 / longSide, 640.0 / longSide, cv::INTER_AREA);
+    for (int mirror = 0; mirror < 2; ++mirror) {
+        cv::Mat base = grey;
+        if (mirror)
+            cv::flip(grey, base, 1);
+        const std::vector<heldout::Box> faces = teacherFaces(base, frontal, profile);
+        double scale = 1.0;
+        cv::Mat level = base;
+        while (level.cols >= kWin && level.rows >= kWin) {
+            layers.push_back(makeLayer(level, faces, scale));
+            scale /= kPyramidStep;
+            cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+        }
+    }
+}
+
+double bilinear(const std::array<float, 625>& crop, double x, double y)
+{
+    // Reflect beyond the crop: tilted windows reach past its corners.
+    auto reflect = [](double v) {
+        if (v < 0)
+            v = -v;
+        if (v > 24)
+            v = 48 - v;
+        return std::clamp(v, 0.0, 24.0);
+    };
+    x = reflect(x);
+    y = reflect(y);
+    const int x0 = int(x);
+    const int y0 = int(y);
+    const int x1 = std::min(x0 + 1, 24);
+    const int y1 = std::min(y0 + 1, 24);
+    const double fx = x - x0;
+    const double fy = y - y0;
+    return (crop[std::size_t(y0 * 25 + x0)] * (1 - fx) + crop[std::size_t(y0 * 25 + x1)] * fx) * (1 - fy)
+        + (crop[std::size_t(y1 * 25 + x0)] * (1 - fx) + crop[std::size_t(y1 * 25 + x1)] * fx) * fy;
+}
+
+// Horizontal warp from a frontal face to a turned view, as control points in
+// 100-wide template units: frontal x -> turned x. Eyes and mouth land where
+// the view's template puts them.
+struct Warp {
+    double from[5];
+    double to[5];
+};
+constexpr Warp kFrontal = {{0, 24.5, 50, 75.5, 100}, {0, 24.5, 50, 75.5, 100}};
+constexpr Warp kHalfProfile = {{-20, 24.5, 50, 75.5, 130}, {-8, 21.5, 35.5, 50.5, 100}};
+constexpr Warp kProfile = {{-20, 24.5, 50, 75.5, 140}, {-6, 23.5, 30, 35.5, 100}};
+
+// Inverse of the warp: the frontal x a turned x comes from.
+double unwarp(const Warp& warp, double x)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (x <= warp.to[i + 1] || i == 3) {
+            const double t = (x - warp.to[i]) / (warp.to[i + 1] - warp.to[i]);
+            return warp.from[i] + t * (warp.from[i + 1] - warp.from[i]);
+        }
+    }
+    return x;
+}
+
+} // namespace
+
+Sample makeSample(const Window& window)
+{
+    Sample sample{};
+    FDImage src{};
+    fdImageInitHeader(&src, kWin, kWin, FD_IMAGE_TYPE_UCHAR, const_cast<std::uint8_t*>(window.data()), kWin);
+    std::array<std::uint8_t, 21 * 21> lbp{};
+    FDImage dst{};
+    fdImageInitHeader(&dst, 21, 21, FD_IMAGE_TYPE_UCHAR, lbp.data(), 21);
+    fdImageLBP(&src, &dst, 1);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18; ++x)
+            sample.bins1[std::size_t(y * 18 + x)] = g_uniformLbpTable0[lbp[std::size_t(y * 21 + x)]];
+    fdImageLBP(&src, &dst, 2);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            sample.bins2[std::size_t(y * 16 + x)] = g_uniformLbpTable0[lbp[std::size_t(y * 21 + x)]];
+    FDImage integral{};
+    fdImageInitHeader(&integral, 21, 21, FD_IMAGE_TYPE_INT, sample.integral.data(), 21 * 4);
+    fdImageIntegral(&src, &integral);
+    return sample;
+}
+
+bool passesEdgeTest(const Window& window)
+{
+    FDImage src{};
+    fdImageInitHeader(&src, kWin, kWin, FD_IMAGE_TYPE_UCHAR, const_cast<std::uint8_t*>(window.data()), kWin);
+    std::array<std::uint32_t, 21 * 21> sums{};
+    FDImage dst{};
+    fdImageInitHeader(&dst, 21, 21, FD_IMAGE_TYPE_INT, sums.data(), 21 * 4);
+    fdImageEdgeIntegral(&src, &dst);
+    const int count = int(sums[19 * 21 + 19] - sums[19 * 21 + 1] - sums[1 * 21 + 19] + sums[1 * 21 + 1]);
+    return count >= 60;
+}
+
+bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder, std::string& error)
+{
+    // The teacher's findings must not depend on how many threads OpenCV takes.
+    cv::setNumThreads(1);
+    heldout::LfwSubset lfw;
+    if (!heldout::readLfwSubset(imageFolder + "/lfw_subset.npy", lfw) || lfw.count < 200) {
+        error = "cannot read " + imageFolder + "/lfw_subset.npy (python3-skimage)";
+        return false;
+    }
+    for (int i = 0; i < heldout::kLfwFaces; ++i) {
+        if (heldout::isHeldOutFace(i))
+            continue;
+        std::array<float, 625> crop{};
+        std::copy_n(lfw.crop(i), 625, crop.begin());
+        faces.push_back(crop);
+    }
+    cv::CascadeClassifier frontal(cascadeFolder + "/lbpcascades/lbpcascade_frontalface_improved.xml");
+    cv::CascadeClassifier profile(cascadeFolder + "/haarcascades/haarcascade_profileface.xml");
+    if (frontal.empty() || profile.empty()) {
+        error = "cannot read the teacher cascades under " + cascadeFolder + " (opencv-data)";
+        return false;
+    }
+    std::vector<std::string> files;
+    for (const char* file : kNegativeFiles)
+        files.push_back(imageFolder + "/" + file);
+    for (const char* file : kWallpapers)
+        files.push_back(file);
+    for (const std::string& file : files) {
+        const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        if (grey.empty())
+            continue;
+        addLayers(negativeLayers, grey, frontal, profile);
+        ++sourceNames;
+    }
+    for (int page = 0; page < 6; ++page, ++sourceNames)
+        addLayers(negativeLayers, renderPage(page), frontal, profile);
+    // The subset's own non-face crops, tiled into one picture.
+    cv::Mat tiles(250, 250, CV_8UC1);
+    for (int i = 0; i < 100; ++i) {
+        const float* crop = lfw.crop(100 + i);
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 25; ++x)
+                tiles.at<std::uint8_t>((i / 10) * 25 + y, (i % 10) * 25 + x) = std::uint8_t(std::lround(crop[y * 25 + x] * 255));
+    }
+    addLayers(negativeLayers, tiles, frontal, profile);
+    ++sourceNames;
+    if (sourceNames < 20) {
+        error = "too few negative photos under " + imageFolder + " and /usr/share/backgrounds/mate";
+        return false;
+    }
+    return true;
+}
+
+std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const
+{
+    const Warp& warp = layout.group == 0 ? kFrontal : layout.group == 1 ? kHalfProfile : kProfile;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto between = [&](double low, double high) { return low + (high - low) * unit(rng); };
+    std::vector<Window> out;
+    out.reserve(std::size_t(count));
+    int attempts = 0;
+    while (int(out.size()) < count && attempts < count * 20) {
+        ++attempts;
+        const auto& crop = faces[std::size_t(rng() % faces.size())];
+        // Frontal faces are mirrored freely; a turned view keeps its side.
+        const bool mirror = layout.group == 0 && rng() % 2;
+        const double angle = (layout.angle + between(-6.0, 6.0)) * M_PI / 180.0;
+        const double scale = between(0.93, 1.07);
+        const double shiftX = between(-0.7, 0.7);
+        const double shiftY = between(-0.7, 0.7);
+        const double gain = between(0.6, 1.3);
+        const double offset = between(-40.0, 40.0);
+        const double gamma = between(0.7, 1.4);
+        const double light = between(0.0, 50.0);
+        const double lightAngle = between(0.0, 2 * M_PI);
+        const bool blur = rng() % 4 == 0;
+        const double cosA = std::cos(angle);
+        const double sinA = std::sin(angle);
+        Window window{};
+        std::array<double, kWin * kWin> values{};
+        for (int v = 0; v < kWin; ++v) {
+            for (int u = 0; u < kWin; ++u) {
+                // Window pixel -> upright, unturned window position (template
+                // units of 5 per pixel), -> frontal template, -> LFW crop.
+                const double du = (u + 0.5 - 10.0 - shiftX) / scale;
+                const double dv = (v + 0.5 - 10.0 - shiftY) / scale;
+                const double ux = du * cosA + dv * sinA + 10.0;
+                const double uy = -du * sinA + dv * cosA + 10.0;
+                double tx = unwarp(warp, ux * 5.0) / 5.0;
+                if (mirror)
+                    tx = 20.0 - tx;
+                const double cropX = 1.9 + tx * (20.6 / 20.0) - 0.5;
+                const double cropY = 4.25 + uy * (20.6 / 20.0) - 0.5;
+                double value = std::pow(std::clamp(bilinear(crop, cropX, cropY), 0.0, 1.0), gamma) * 255.0;
+                value = value * gain + offset + light * ((u - 10) * std::cos(lightAngle) + (v - 10) * std::sin(lightAngle)) / 10.0;
+                values[std::size_t(v * kWin + u)] = value;
+            }
+        }
+        for (int v = 0; v < kWin; ++v) {
+            for (int u = 0; u < kWin; ++u) {
+                double value = values[std::size_t(v * kWin + u)];
+                if (blur) {
+                    double sum = 0;
+                    int n = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int x = u + dx;
+                            const int y = v + dy;
+                            if (x >= 0 && y >= 0 && x < kWin && y < kWin) {
+                                sum += values[std::size_t(y * kWin + x)];
+                                ++n;
+                            }
+                        }
+                    value = (value + sum / n) / 2;
+                }
+                value += between(-3.0, 3.0);
+                window[std::size_t(v * kWin + u)] = std::uint8_t(std::lround(std::clamp(value, 0.0, 255.0)));
+            }
+        }
+        if (passesEdgeTest(window))
+            out.push_back(window);
+    }
+    return out;
+}
+
+FeatureView viewOf(const Sample& sample)
+{
+    return {sample.bins1.data(), 18, sample.bins2.data(), 16, sample.integral.data(), 21};
+}
+
+FeatureView Layer::viewAt(int x, int y) const
+{
+    const std::ptrdiff_t at = std::ptrdiff_t(y) * (width + 1) + x;
+    return {bins1.data() + at, width + 1, bins2.data() + at, width + 1, integral.data() + at, width + 1};
+}
+
+Window Layer::windowAt(int x, int y) const
+{
+    Window window{};
+    for (int v = 0; v < kWin; ++v)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(y + v) * width + x, kWin, window.begin() + v * kWin);
+    return window;
+}
+
+} // namespace kvdtrain
