@@ -2,7 +2,7 @@
 # Sets up, builds, runs and tests Tessaro on Debian 12.
 #
 #   ./setup.sh run [args]   install what is missing, build, start Tessaro on the virtual scanner
-#   ./setup.sh test         install what is missing, build, run every test (also the sanitizer build)
+#   ./setup.sh test         install what is missing, build, run every test (also under the sanitizers)
 #   ./setup.sh build        install what is missing and build
 #   ./setup.sh deps         only install the Debian packages
 #   ./setup.sh fuzz [target [seconds]]
@@ -16,6 +16,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD="${TESSARO_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${TESSARO_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+TSAN_BUILD="${TESSARO_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
 FUZZ_BUILD="${TESSARO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 BUNDLE="$BUILD/Tessaro.app"
 
@@ -73,7 +74,9 @@ install_deps() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# The processors this process may use. nproc also obeys OMP_NUM_THREADS and
+# OMP_THREAD_LIMIT, which the tests set to 1.
+jobs() { env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc 2>/dev/null || getconf _NPROCESSORS_ONLN; }
 
 configure_and_build() {   # folder, target, extra cmake arguments...
     local folder=$1 target=$2
@@ -109,18 +112,28 @@ run() {
 
 run_tests() {
     build
-    local runtime
+    local runtime jobs
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
+    jobs=$(jobs)
     export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$runtime"
-    # Every test runs inside a private session bus, never the developer's own.
+    # Each test process starts a session bus of its own; the outer one keeps
+    # the developer's bus out of reach of anything else the tests start.
     log "running the tests"
-    dbus-run-session -- ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$(jobs)"
-    log "building the logic tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    configure_and_build "$ASAN_BUILD" logic_tests -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
-    log "running the logic tests under the sanitizers"
+    dbus-run-session -- ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$jobs"
+    log "building the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    configure_and_build "$ASAN_BUILD" sanitizer_tests \
+        -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
+    log "running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L logic --output-on-failure --timeout 600 -j "$(jobs)"
+        dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L 'logic|widget|scanner|dbus' \
+        --output-on-failure --timeout 600 -j "$jobs"
+    log "building the tests of threaded code with ThreadSanitizer"
+    configure_and_build "$TSAN_BUILD" threads_tests \
+        -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
+    log "running the tests of threaded code under ThreadSanitizer"
+    TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" \
+        dbus-run-session -- ctest --test-dir "$TSAN_BUILD" -L threads --output-on-failure --timeout 600 -j "$jobs"
     rm -rf "$runtime"
 }
 

@@ -1,10 +1,16 @@
-// A 50-page PDF from scanned A4 pages (2480 x 3508 JPEG at 300 dpi): our PDF
-// builder against img2pdf doing the same assembly, in the same run. Both
-// embed the JPEG data unchanged, so the comparison is the assembly itself.
-// Prints both mean times and their ratio at the end.
+// A 50-page PDF from scanned A4 pages (2480 x 3508 JPEG at 300 dpi), made
+// by three whole processes doing the same job: tessaro-pdf-from-jpegs (our
+// PDF builder), img2pdf, and qpdf-pdf-from-jpegs (a minimal program on
+// libqpdf; the qpdf tool makes no PDF from pictures). Each embeds the JPEG
+// data unchanged, one page per picture at its resolution, on one thread
+// and one processor.
+// Ours writes durably (fsync before the rename), so every side's time ends
+// with the bench's fsync of the file it wrote. Runs alternate between the
+// three, five of each after one unmeasured run of each; the medians of wall
+// and CPU time, the peak memory and the ratios are printed at the end.
 
+#include "BenchProcess.h"
 #include "JpegCodec.h"
-#include "PdfBuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +19,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,19 +26,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kPages = 50;
+constexpr int kRuns = 5;
 
-struct Timing {
-    double totalMs = 0;
-    int runs = 0;
-    double mean() const { return runs ? totalMs / runs : 0; }
-};
-Timing ours;
-Timing peer;
+enum class Side { Ours, Img2pdf, Qpdf };
+constexpr Side kSides[] = {Side::Ours, Side::Img2pdf, Side::Qpdf};
+
+std::map<Side, RunSummary> results;
 
 // The pages are made once per run: text-like lines on white, a page number
 // each, encoded at quality 85 like a scanner's standard setting.
@@ -67,76 +72,122 @@ const QStringList& pageFiles()
     return files;
 }
 
+// The PDFs go to a memory file system where there is one, so that the
+// disk's flush, which every side pays at the end, does not drown the work
+// being compared (on this kind of disk it swings by seconds).
 QString outputFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pdf-bench-out-XXXXXX"));
+    static QTemporaryDir folder((QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                     : QDir::tempPath())
+                                + QStringLiteral("/pdf-bench-out-XXXXXX"));
     return folder.path();
 }
 
-void recordRun(Timing& timing, std::chrono::steady_clock::time_point start)
+const char* sideName(Side side)
 {
-    timing.totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    ++timing.runs;
+    switch (side) {
+    case Side::Ours:
+        return "tessaro-pdf-from-jpegs";
+    case Side::Img2pdf:
+        return "img2pdf";
+    case Side::Qpdf:
+        return "qpdf-pdf-from-jpegs";
+    }
+    return "";
 }
 
-void BM_OurPdfBuilder(benchmark::State& state)
+QString target(Side side)
 {
-    const QStringList& files = pageFiles();
-    const QString target = outputFolder() + QStringLiteral("/ours.pdf");
+    return outputFolder() + QLatin1Char('/') + QLatin1String(sideName(side)) + QStringLiteral(".pdf");
+}
+
+QStringList command(Side side)
+{
+    const QString program = side == Side::Img2pdf ? QStringLiteral("img2pdf")
+                                                  : siblingProgram(QLatin1String(sideName(side)));
+    return QStringList {program, QStringLiteral("-o"), target(side)} + pageFiles();
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// One whole run, from the start of the process to its file on disk.
+bool runOnce(Side side, ProcessRun* run)
+{
+    QFile::remove(target(side));
+    *run = runProcess(command(side), 1);
+    const auto start = std::chrono::steady_clock::now();
+    const bool synced = syncFile(target(side));
+    run->wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return run->ok && synced;
+}
+
+void measure(benchmark::State& state, Side side)
+{
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PdfBuilder builder({});
-        for (const QString& file : files) {
-            if (builder.addFile(file) != kNoErr)
-                state.SkipWithError("a page was refused");
+        ProcessRun run;
+        if (!runOnce(side, &run)) {
+            state.SkipWithError("the program failed or wrote no PDF");
+            return;
         }
-        if (builder.write(target, OutputFile::Commit::Replace) != kNoErr)
-            state.SkipWithError("the PDF was not written");
-        recordRun(ours, start);
+        state.SetIterationTime(run.wallMs / 1000);
+        state.counters["cpu_ms"] = run.cpuMs;
+        state.counters["peak_rss_MiB"] = run.peakRssMiB;
+        state.counters["pdf_MiB"] = QFileInfo(target(side)).size() / 1048576.0;
+        results[side].runs.push_back(run);
     }
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = usage.ru_maxrss / 1024.0;
-    state.counters["pdf_MiB"] = QFileInfo(target).size() / 1048576.0;
 }
 
-void BM_Img2pdf(benchmark::State& state)
+// The page count of a written PDF, read by the qpdf tool.
+int pageCount(const QString& pdf)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("img2pdf"));
-    if (program.isEmpty()) {
-        state.SkipWithError("img2pdf is not installed (Debian package img2pdf)");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    const QString target = outputFolder() + QStringLiteral("/img2pdf.pdf");
-    const QStringList arguments = QStringList({QStringLiteral("--output"), target}) + pageFiles();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(600000) || process.exitCode() != 0)
-            state.SkipWithError("img2pdf failed");
-        recordRun(peer, start);
-    }
-    state.counters["pdf_MiB"] = QFileInfo(target).size() / 1048576.0;
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+    return qpdf.waitForFinished(60'000) ? qpdf.readAllStandardOutput().trimmed().toInt() : -1;
 }
-
-BENCHMARK(BM_OurPdfBuilder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Img2pdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(argc, argv);   // QPainter's text for the generated pages
     benchmark::Initialize(&argc, argv);
     pageFiles();   // made before any timing
+    for (const Side side : kSides) {
+        ProcessRun warm;
+        if (!runOnce(side, &warm)) {
+            std::fprintf(stderr, "%s does not run (img2pdf: Debian package img2pdf)\n", sideName(side));
+            return 1;
+        }
+    }
+    for (int run = 1; run <= kRuns; ++run) {
+        for (const Side side : kSides) {
+            const std::string name = std::string(sideName(side)) + "/run:" + std::to_string(run);
+            benchmark::RegisterBenchmark(name.c_str(), measure, side)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ours.runs && peer.runs)
-        std::printf("50-page PDF from 2480x3508 JPEG pages: ours %.1f ms, img2pdf %.1f ms, ratio ours/img2pdf %.3f\n",
-                    ours.mean(), peer.mean(), ours.mean() / peer.mean());
+
+    std::printf("\n%d-page PDF from 2480x3508 JPEG pages, whole processes, one processor, %d alternating runs:\n",
+                kPages, kRuns);
+    for (const Side side : kSides) {
+        printRuns(sideName(side), results[side]);
+        std::printf("  %-24s %d pages, %.1f MiB\n", "", pageCount(target(side)),
+                    QFileInfo(target(side)).size() / 1048576.0);
+    }
+    for (const Side peer : {Side::Img2pdf, Side::Qpdf})
+        printRatio("ours", results[Side::Ours], sideName(peer), results[peer]);
     return 0;
 }

@@ -1,50 +1,48 @@
-// Thumbnails of a folder of 1,000 12-megapixel JPEGs: the time until the
-// picture grid has loaded every thumbnail, against vipsthumbnail (libvips)
-// making 240-pixel thumbnails of the same folder in the same run. Prints
-// both times and their ratio at the end.
-//
-// The grid asks for one thumbnail per 0.1 s timer tick by design, so its
-// wall time on the real clock is at least 100 s for 1,000 pictures. Here
-// the grid runs on a manual clock advanced tick by tick, so the time
-// measured is the loader's own work: the read (on its worker), applying the
-// thumbnail to the record, rendering it into its row image, saving the row
-// image and the repaints. The paced time is printed beside it.
+// Thumbnails of a folder of 1,000 12-megapixel JPEGs, made by two whole
+// processes doing the same job: tessaro-thumbnails (our reader, the one the
+// picture grid uses) and vipsthumbnail. Both read the same files, write a
+// 240-pixel JPEG thumbnail of each at quality 85 into a fresh folder, and
+// run on the same N processors: ours with N threads reading files in
+// parallel, libvips with --vips-concurrency=N (it adds threads of its own
+// for reading and writing, so the processors are what is held equal).
+// Runs alternate between the two, five of each per processor count, after
+// one unmeasured run of each that warms the file cache; the medians of wall
+// and CPU time, the peak memory and the ratios are printed at the end. On a
+// busy machine read the CPU time: the scheduler shares a processor by
+// threads, so there the wall time favours the side with more of them.
 //
 // The folder is generated once into $XDG_CACHE_HOME/tessaro-bench (about
 // 2 GB) and reused by later runs; it is never part of the repository.
 
-#include "CIntakery.h"
-#include "Clock.h"
-#include "DirInfo.h"
-#include "MFPGlobalRecord.h"
-#include "Rosterkeep.h"
-#include "mfpPicScrollView.h"
-#include "mfpPicView.h"
+#include "BenchProcess.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 namespace {
 
 constexpr int kPictures = 1000;
 constexpr int kDistinct = 10;
 constexpr QSize kPixels(4000, 3000);
+constexpr int kRuns = 5;
+constexpr int kThreadCounts[] = {1, 4};
 
-double ourMs = 0;
-double ourPacedMs = 0;
-double peerMs = 0;
+enum class Side { Ours, Vips };
+
+std::map<std::pair<Side, int>, RunSummary> results;
 
 // A photo-like 12-megapixel picture: gradients, shapes and fine noise, so
 // that its JPEG has the size and decoding cost of a camera picture.
@@ -102,98 +100,100 @@ QString pictureFolder()
     return folder;
 }
 
-void BM_GridThumbnails(benchmark::State& state)
-{
-    const QString folder = pictureFolder();
-    for (auto _ : state) {
-        QTemporaryDir lineCache(QDir::tempPath() + QStringLiteral("/thumb-bench-XXXXXX"));
-        gMFPGlobal.lineCacheDir = DirInfo::forFolder(lineCache.path());
-        gMFPGlobal.mediaMode = MediaMode::Computer;
-        gMFPGlobal.thumbnailSizeLevel = 4; // 240-pixel items, the size vipsthumbnail makes below
-        ManualClock clock;
-        Clock::setCurrentForTest(&clock);
-        CIntakery cache;
-        QElapsedTimer timer;
-        timer.start();
-        const std::int32_t count = cache.CardInit(QUrl::fromLocalFile(folder), 0, 0, 0, CIntakery::kScopeFolder);
-        {
-            mfpPicScrollView scroll;
-            scroll.resize(1280, 800);
-            auto* grid = new mfpPicView;
-            grid->resize(1280, 800);
-            scroll.setGrid(grid);
-            scroll.show();
-            grid->mInitPicData(mfpPicView::kModeDisk, &cache, count);
-            grid->mSort(mfpPicView::kSortNameAscending, true);
-            qint64 ticks = 0;
-            while (grid->mNumOfReadingThread() > 0 || ticks == 0 || [&] {
-                for (qint64 i = 0; i < count; ++i) {
-                    if (grid->mGetRoster()->getPicDataH()->values()[std::size_t(i)].loadState != PicData::kLoaded)
-                        return true;
-                }
-                return false;
-            }()) {
-                grid->mIdle();
-                grid->waitForThumbnailReads();
-                clock.advance(100);
-                QApplication::processEvents();
-                ++ticks;
-            }
-            ourPacedMs = double(ticks) * 100;
-        }
-        ourMs = double(timer.elapsed());
-        state.SetIterationTime(ourMs / 1000);
-        Clock::setCurrentForTest(nullptr);
-        if (count != kPictures)
-            state.SkipWithError("the folder did not give every picture");
-    }
-}
-
-void BM_Vipsthumbnail(benchmark::State& state)
+QStringList pictureFiles()
 {
     const QString folder = pictureFolder();
     QStringList files;
-    for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name))
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         files.append(folder + QLatin1Char('/') + name);
+    return files;
+}
+
+QStringList command(Side side, int threads, const QString& out)
+{
+    static const QStringList files = pictureFiles();
+    const QString count = QString::number(threads);
+    QStringList words;
+    if (side == Side::Ours) {
+        words = {siblingProgram(QStringLiteral("tessaro-thumbnails")), QStringLiteral("--size"), QStringLiteral("240"),
+                 QStringLiteral("--quality"), QStringLiteral("85"), QStringLiteral("--threads"), count,
+                 QStringLiteral("-o"), out};
+    } else {
+        words = {QStringLiteral("vipsthumbnail"), QStringLiteral("--size"), QStringLiteral("240"),
+                 QStringLiteral("--vips-concurrency=") + count, QStringLiteral("-o"), out + QStringLiteral("/%s.jpg[Q=85]")};
+    }
+    return words + files;
+}
+
+// One whole run into a fresh folder; false when the program failed or did
+// not write every thumbnail.
+bool runOnce(Side side, int threads, ProcessRun* run)
+{
+    QTemporaryDir out(QDir::tempPath() + QStringLiteral("/thumb-bench-XXXXXX"));
+    *run = runProcess(command(side, threads, out.path()), threads);
+    return run->ok && QDir(out.path()).entryList(QDir::Files).size() == kPictures;
+}
+
+void measure(benchmark::State& state, Side side, int threads)
+{
     for (auto _ : state) {
-        QTemporaryDir out(QDir::tempPath() + QStringLiteral("/vips-bench-XXXXXX"));
-        QStringList arguments { QStringLiteral("--size"), QStringLiteral("240"), QStringLiteral("-o"),
-            out.path() + QStringLiteral("/%s.jpg") };
-        arguments += files;
-        QElapsedTimer timer;
-        timer.start();
-        QProcess vips;
-        vips.start(QStringLiteral("vipsthumbnail"), arguments);
-        if (!vips.waitForFinished(-1) || vips.exitCode() != 0) {
-            state.SkipWithError("vipsthumbnail failed (Debian package libvips-tools)");
+        ProcessRun run;
+        if (!runOnce(side, threads, &run)) {
+            state.SkipWithError("the program failed or did not write every thumbnail");
             return;
         }
-        peerMs = double(timer.elapsed());
-        state.SetIterationTime(peerMs / 1000);
-        if (QDir(out.path()).entryList(QDir::Files).size() != kPictures)
-            state.SkipWithError("vipsthumbnail did not write every thumbnail");
+        state.SetIterationTime(run.wallMs / 1000);
+        state.counters["cpu_ms"] = run.cpuMs;
+        state.counters["peak_rss_MiB"] = run.peakRssMiB;
+        results[{side, threads}].runs.push_back(run);
     }
 }
 
-BENCHMARK(BM_GridThumbnails)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vipsthumbnail)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+const char* sideName(Side side)
+{
+    return side == Side::Ours ? "tessaro-thumbnails" : "vipsthumbnail";
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);   // QPainter's text and shapes for the generated pictures
     benchmark::Initialize(&argc, argv);
+    pictureFolder();
+    for (const Side side : {Side::Ours, Side::Vips}) {
+        ProcessRun warm;
+        if (!runOnce(side, kThreadCounts[std::size(kThreadCounts) - 1], &warm)) {
+            std::fprintf(stderr, "%s does not run (vipsthumbnail: Debian package libvips-tools)\n", sideName(side));
+            return 1;
+        }
+    }
+    for (int run = 1; run <= kRuns; ++run) {
+        for (const int threads : kThreadCounts) {
+            for (const Side side : {Side::Ours, Side::Vips}) {
+                const std::string name = std::string(sideName(side)) + "/cpus:" + std::to_string(threads)
+                    + "/run:" + std::to_string(run);
+                benchmark::RegisterBenchmark(name.c_str(), measure, side, threads)
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ourMs > 0 && peerMs > 0) {
-        std::printf("\n%d thumbnails of 12-megapixel JPEGs:\n", kPictures);
-        std::printf("  grid loader (work only, manual clock): %.0f ms\n", ourMs);
-        std::printf("  grid loader paced by its 0.1 s timer:  %.0f ms\n", ourPacedMs);
-        std::printf("  vipsthumbnail --size 240:              %.0f ms\n", peerMs);
-        std::printf("  ratio grid / vipsthumbnail:            %.2f\n", ourMs / peerMs);
+
+    std::printf("\n%d thumbnails of %dx%d JPEGs, 240 px, JPEG quality 85, whole processes, %d alternating runs:\n",
+                kPictures, kPixels.width(), kPixels.height(), kRuns);
+    for (const int threads : kThreadCounts) {
+        std::printf(" %d processor%s, %d thread%s:\n", threads, threads == 1 ? "" : "s", threads,
+                    threads == 1 ? "" : "s");
+        const RunSummary& ours = results[{Side::Ours, threads}];
+        const RunSummary& vips = results[{Side::Vips, threads}];
+        printRuns(sideName(Side::Ours), ours);
+        printRuns(sideName(Side::Vips), vips);
+        printRatio(sideName(Side::Ours), ours, sideName(Side::Vips), vips);
     }
     return 0;
 }

@@ -22,12 +22,24 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # Debug information is kept small: it dominates link time and ccache size.
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
-if(TESSARO_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# TESSARO_SANITIZE: address (with undefined behaviour) or thread. Sanitizer
+# builds are optimised a little and keep only line tables, so the tests run
+# at a useful speed and the reports still name file and line.
+if(TESSARO_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
+elseif(TESSARO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(TESSARO_SANITIZE)
+    add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
+endif()
 
+# Test programs, for the sanitizer builds' aggregate targets (tests/CMakeLists.txt).
 set_property(GLOBAL PROPERTY TESSARO_LOGIC_TESTS "")
+set_property(GLOBAL PROPERTY TESSARO_TEST_PROGRAMS "")
+set_property(GLOBAL PROPERTY TESSARO_THREADS_TESTS "")
 
 # tessaro_qpdf_sources(<source>...)
 # qpdf 11.3's headers do not compile as C++20 under clang (JSON.hh keeps a
@@ -53,8 +65,10 @@ function(tessaro_library name)
 endfunction()
 
 # tessaro_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# One program per tests/ folder. LABELS: logic (no widgets; also run under the
-# sanitizers), widget, dbus (runs inside a private session bus), scanner.
+# One program per tests/ folder. LABELS: logic (no widgets), widget, dbus,
+# scanner, threads (also run under ThreadSanitizer). Every kind runs under
+# AddressSanitizer and UndefinedBehaviorSanitizer too, and every test process
+# has a session bus of its own (tests/support/TestMain.cpp).
 function(tessaro_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -68,9 +82,22 @@ function(tessaro_test name)
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
+    # The labels are set once the tests are known: the properties given to
+    # gtest_discover_tests pass through several list expansions, and a list
+    # of labels would reach CTest as separate words.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+        "if(DEFINED ${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    set_property(GLOBAL APPEND PROPERTY TESSARO_TEST_PROGRAMS ${name})
     if("logic" IN_LIST ARG_LABELS)
         set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${name})
+    endif()
+    if("threads" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY TESSARO_THREADS_TESTS ${name})
     endif()
 endfunction()
 
@@ -89,7 +116,7 @@ function(tessaro_layer name)
 endfunction()
 
 # tessaro_test_folder(<program> <folder> LIBS ...)
-# <folder>/*.cpp            -> <program>        label logic (also run under the sanitizers)
+# <folder>/*.cpp            -> <program>        label logic
 # <folder>/widget/*.cpp     -> <program>Widget  label widget
 # <folder>/dbus/*.cpp       -> <program>Dbus    label dbus
 # <folder>/scanner/*.cpp    -> <program>Scanner label scanner

@@ -1,6 +1,7 @@
 #include "WDCFileManager.h"
 
 #include "DateTimeRec.h"
+#include "HandOver.h"
 #include "ImageFacts_p.h"
 #include "MainThread.h"
 
@@ -127,7 +128,7 @@ void WDCFileManager::requireData(const void* object, Prepared prepared, const QS
 {
     const quint64 ticket = state->add(object, std::move(prepared));
     std::weak_ptr<State> weak = state;
-    state->pool.start([weak, ticket, path] {
+    HandOver::start(state->pool, [weak, ticket, path] {
         const std::shared_ptr<State> owner = weak.lock();
         if (!owner || !owner->isPending(ticket))
             return;

@@ -1,8 +1,9 @@
-// Main of every test program: Qt on the offscreen platform, and a private
-// HOME and XDG folders for the whole process, so no test can read or write
-// the real home even before its fixture runs.
+// Main of every test program: Qt on the offscreen platform, a private HOME
+// and XDG folders for the whole process, so no test can read or write the
+// real home even before its fixture runs, and a session bus of its own.
 
 #include "Bundle.h"
+#include "PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool listsTests(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +38,13 @@ int main(int argc, char** argv)
     ::setenv("HOME", home.constData(), 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         ::unsetenv(variable);
+    // Listing the tests (CTest's discovery at build time) needs no bus.
+    std::unique_ptr<PrivateSessionBus> bus;
+    if (!listsTests(argc, argv)) {
+        bus = std::make_unique<PrivateSessionBus>(processHome.path());
+        if (!bus->isRunning())
+            std::fprintf(stderr, "no private session bus: %s\n", qPrintable(bus->error()));
+    }
 
     QApplication app(argc, argv);
     Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));

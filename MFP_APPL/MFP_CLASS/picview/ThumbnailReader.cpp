@@ -1,6 +1,7 @@
 #include "ThumbnailReader.h"
 
 #include "CIntakery.h"
+#include "HandOver.h"
 #include "NSImageImporter.h"
 
 ThumbnailReader::ThumbnailReader()
@@ -26,7 +27,7 @@ void ThumbnailReader::request(const CIntakery* cache, std::int32_t entry, bool r
             return;
         running.insert(key);
     }
-    pool.start([this, cache, entry, requiredQuality, key] {
+    HandOver::start(pool, [this, cache, entry, requiredQuality, key] {
         Result result;
         result.status = requiredQuality
             ? NSImageImporter::getNSImageThumbnailRequiredQualityAt(cache, entry, &result.image)

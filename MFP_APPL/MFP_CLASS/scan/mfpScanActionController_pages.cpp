@@ -14,6 +14,7 @@
 
 #include "COutfoldry.h"
 #include "CPlatenry.h"
+#include "HandOver.h"
 #include "LocalizedString.h"
 #include "MainThread.h"
 #include "Outfoldry.h"
@@ -286,7 +287,7 @@ void mfpScanActionController::startCorrection(const QUrl& page, std::int32_t reg
 {
     ++mPendingCorrections;
     std::weak_ptr<bool> alive = mAlive;
-    correctionPool().start([this, alive, page, region, options, index] {
+    HandOver::start(correctionPool(), [this, alive, page, region, options, index] {
         QUrl corrected = page;
         const StatusCode status = COutfoldry::CompensateImageSpinNA(corrected, region, options);
         MainThread::post([this, alive, page, index, status] {

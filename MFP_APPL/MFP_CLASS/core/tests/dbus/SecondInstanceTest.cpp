@@ -1,19 +1,33 @@
 // Two launches of the built program on one session bus: the second hands
 // its launch words to the first and ends with status 0.
 
+#include "ApplicationBus.h"
 #include "ProgramProcess.h"
 #include "TempHome.h"
 #include "mfpUtil.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
+
+// Once the name is claimed, the first instance still builds its windows
+// before it serves calls, for seconds on a loaded machine, longer than a
+// second launch waits for its words to be taken. The bus delivers an
+// introspection of the instance's object on its main thread, so a reply
+// means it is up and listening.
+bool servesCalls(int timeoutMs)
+{
+    const QDBusMessage probe = QDBusMessage::createMethodCall(QLatin1String(ApplicationBus::kServiceName),
+        QLatin1String(ApplicationBus::kObjectPath), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+        QStringLiteral("Introspect"));
+    return QDBusConnection::sessionBus().call(probe, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+}
 
 class SecondInstance : public TempHome { };
 
@@ -25,6 +39,7 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     ASSERT_TRUE(first.waitForStarted());
     QByteArray firstLog;
     ASSERT_TRUE(waitForLog(first, &firstLog, "this instance owns org.tessaro.Tessaro4")) << firstLog.constData();
+    ASSERT_TRUE(servesCalls(120'000));
 
     QProcess second;
     second.setProcessEnvironment(programEnvironment());
@@ -43,7 +58,7 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     mfp_Util_ReadPID_INFO(&info);
     EXPECT_EQ(info.normalPid, first.processId());
 
-    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    first.terminate();
     ASSERT_TRUE(first.waitForFinished(20'000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);

@@ -14,6 +14,10 @@ QString programPath();
 // platform, the SANE configuration and `loggingRules`.
 QProcessEnvironment programEnvironment(const QString& loggingRules = {});
 
+// A test ends the program with QProcess::terminate() (SIGTERM), never with
+// kill() on processId(): once the program has ended that id is 0, and kill(0)
+// signals the whole process group, CTest included.
+
 // Reads the process's standard error into *log until it holds `text` in a
 // complete line, the process ends or 20 s pass; true when the text came.
 bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text);

@@ -1,7 +1,6 @@
 // Starts the built program the way a device's software does after a button
-// press: an event file written a few seconds earlier, then the program. The
-// launch state is read from the program's own log, and SIGTERM must end it
-// cleanly.
+// press: an event file, then the program. The launch state is read from the
+// program's own log, and SIGTERM must end it cleanly.
 
 #include "ProgramProcess.h"
 #include "PushScanFixture.h"
@@ -15,9 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
+
+// Longer than the program may take to start before the test gives up on it.
+constexpr int kEventSecondsAhead = 120;
 
 class LaunchProcessTest : public TempHome { };
 
@@ -32,9 +32,16 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
     const QVariantMap event { { QStringLiteral("FileID"), QStringLiteral("MorixKW_PushScan") },
         { QStringLiteral("DeviceName"), QStringLiteral("Virtual MFP A4") },
         { QStringLiteral("EventData"), QByteArray(reinterpret_cast<const char*>(block.data()), 31) } };
-    const QString stamp = QDateTime::currentDateTime().addSecs(-3).toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString file = folder + QStringLiteral("/TSPS.") + stamp + QStringLiteral(".plist");
-    ASSERT_TRUE(PropertyList::writeFile(file, event));
+    // The program takes an event file of its current second or of the four
+    // before (PushScanEventFileTest holds that rule on a manual clock). A
+    // loaded machine can take seconds to start it, so the same event is
+    // written for every second from 3 s back until well past the test's own
+    // wait: whenever the program looks, it finds one.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -3; second <= kEventSecondsAhead; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss"));
+        ASSERT_TRUE(PropertyList::writeFile(folder + QStringLiteral("/TSPS.") + stamp + QStringLiteral(".plist"), event));
+    }
 
     QProcess program;
     program.setProcessEnvironment(programEnvironment(QStringLiteral("tessaro.launch.debug=true")));
@@ -43,7 +50,7 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
 
     QByteArray log;
     waitForLog(program, &log, "launchMode=");
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    program.terminate();
     ASSERT_TRUE(program.waitForFinished(20'000));
     log += program.readAllStandardError();
 

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
 
 class OneClickLaunchTest : public TempHome { };
@@ -27,7 +25,7 @@ TEST_F(OneClickLaunchTest, SaveOptionScansThePlatenIntoTodaysFolderWithTheNextFr
         ASSERT_TRUE(program.waitForStarted());
         QByteArray log;
         const bool saved = waitForLog(program, &log, "page saved:");
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        program.terminate();
         ASSERT_TRUE(program.waitForFinished(20'000));
         ASSERT_TRUE(saved) << log.constData();
     }

@@ -1,0 +1,21 @@
+#include "SanitizerRuntime.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+QString sanitizerRuntimeForPreload()
+{
+    // The runtime this test program was linked with, as it is mapped now.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression runtime(QStringLiteral(R"((/\S*/lib[at]san\.so[.\d]*)$)"));
+    // Read whole: the file reports no size, so QFile would see its end at once.
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QRegularExpressionMatch match = runtime.match(QString::fromLocal8Bit(line).trimmed());
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
