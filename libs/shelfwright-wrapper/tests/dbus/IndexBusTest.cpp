@@ -30,20 +30,30 @@ namespace {
 constexpr char kChildMode[] = "TESSARO_INDEX_BUS_CHILD";
 constexpr char kChildPicture[] = "TESSARO_INDEX_BUS_PICTURE";
 
-// Runs the event loop until `done` holds; false after ten seconds.
+// Runs the event loop until `done` holds; false after `budgetMs`.
 template <typename Done>
-bool waitFor(Done done)
+bool waitFor(Done done, qint64 budgetMs = 10000)
 {
     QTimer wake;
     wake.start(20);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 10000)
+        if (clock.elapsed() > budgetMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Waits for what a child process announces. The child is a whole test program
+// that starts its own bus connection, which under a loaded sanitizer run takes
+// far longer than anything in-process: wait while it runs, up to two minutes.
+template <typename Done>
+bool waitForChild(const QProcess& child, Done done)
+{
+    waitFor([&] { return done() || child.state() == QProcess::NotRunning; }, 120000);
+    return done();
 }
 
 // Announcements the observer dropped, counted from its log lines.
@@ -225,12 +235,12 @@ TEST_F(IndexBusFiling, APushScanProcessFilesIntoTheNormalInstance)
         QProcess stranger;
         const int before = droppedAnnouncements;
         startChild(stranger, "stranger", strangers);
-        EXPECT_TRUE(waitFor([&] { return droppedAnnouncements > before; }));
+        EXPECT_TRUE(waitForChild(stranger, [&] { return droppedAnnouncements > before; }));
         finish(stranger);
     }
     QProcess pushScan;
     startChild(pushScan, "push-scan", saved);
-    EXPECT_TRUE(waitFor([&] { return filed(saved); }));
+    EXPECT_TRUE(waitForChild(pushScan, [&] { return filed(saved); }));
     finish(pushScan);
     EXPECT_FALSE(filed(strangers));
     EXPECT_FALSE(QFile::exists(store()));
