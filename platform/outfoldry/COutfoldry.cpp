@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,10 +77,26 @@ StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QSt
 
 StatusCode writeWholeFile(const QString& path, const QByteArray& data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
-        return file.error() == QFileDevice::ResourceError ? kDskFulErr : kIoErr;
-    return kNoErr;
+    // Written by hand: QFile tells a disk that fills in the middle of the
+    // data as a plain write error, and the user must learn it is full.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastErrnoStatus();
+    const char* bytes = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            const StatusCode status = lastErrnoStatus();
+            ::close(fd);
+            return status;
+        }
+        bytes += written;
+        left -= written;
+    }
+    return ::close(fd) == 0 ? kNoErr : lastErrnoStatus();
 }
 
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode)

@@ -5,10 +5,14 @@
 
 #include "LocalizedString.h"
 
+#include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAlert, "tessaro.alert")
 
 struct Message {
     QString key; // empty for a ready text
@@ -119,6 +123,38 @@ constexpr WriteErrorRow kWriteErrorRows[] = {
 constexpr StatusCode kOutOfSpaceWhileWriting = -8966;
 const char* const kGenericWriteError = "IDS_ERROR1_MSG_4";
 
+struct WriteError {
+    Message message;
+    AlertType type = 0;
+};
+
+// The cause of a write failure as the user reads it, with the folder.
+WriteError writeError(StatusCode status, const QString& folder)
+{
+    const char* messageKey = kGenericWriteError;
+    AlertType type = 0;
+    if (status == kOutOfSpaceWhileWriting) {
+        const bool lowSpace = folder.isEmpty() ? !mfp_Util_validateFreeBytesForMFP()
+                                             : !mfp_Util_validateFreeBytesForMFP(folder);
+        if (lowSpace)
+            messageKey = "IDS_ERROR4_MSG_7";
+    } else {
+        for (const auto& row : kWriteErrorRows) {
+            if (row.status == status) {
+                messageKey = row.messageKey;
+                type = row.type;
+                break;
+            }
+        }
+    }
+    const QString key = QString::fromLatin1(messageKey);
+    qCWarning(lcAlert) << "writing into" << folder << "failed:" << status << key;
+    QString text = LocalizedString(key);
+    if (!folder.isEmpty())
+        text = LocalizedString(QStringLiteral("IDS_WRITE_IN_FOLDER")).arg(text, QDir::toNativeSeparators(folder));
+    return { { key, text }, type };
+}
+
 } // namespace
 
 void mfp_Alert_StdOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
@@ -188,23 +224,17 @@ bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(
     return run(fromText(message), explanation, okTitle(), cancelTitle(), type, window);
 }
 
-void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window)
+void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder)
 {
     if (status == kNoErr)
         return;
-    const char* messageKey = kGenericWriteError;
-    AlertType type = 0;
-    if (status == kOutOfSpaceWhileWriting) {
-        if (!mfp_Util_validateFreeBytesForMFP())
-            messageKey = "IDS_ERROR4_MSG_7";
-    } else {
-        for (const auto& row : kWriteErrorRows) {
-            if (row.status == status) {
-                messageKey = row.messageKey;
-                type = row.type;
-                break;
-            }
-        }
-    }
-    mfp_Alert_StdOkAlert_ResStr(type, QString::fromLatin1(messageKey), QString(), window, nullptr);
+    const WriteError error = writeError(status, folder);
+    okAlert(error.type, error.message, QString(), window, nullptr);
+}
+
+bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder)
+{
+    const WriteError error = writeError(status, folder);
+    return customAlert(2, error.message, QString(), LocalizedString(QStringLiteral("IDS_WRITE_TRY_AGAIN")),
+                       LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")));
 }

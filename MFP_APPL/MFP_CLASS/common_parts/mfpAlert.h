@@ -43,5 +43,10 @@ bool mfp_Exe_Alert_StdOkCancelAlertSheet_NSStr(
     QWidget* window, AlertType type, const QString& message, const QString& explanation);
 bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message, const QString& explanation);
 
-// The message of a status code from writing files; nothing for kNoErr.
-void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window);
+// The message of a status code from writing files: its cause (no space, no
+// permission, ...) and, when given, the folder written into. Nothing for
+// kNoErr. The failure is logged here once.
+void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder = QString());
+// The same where scanned pages would be lost with the job: true when the user
+// chooses to try again, false to discard them.
+bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder);

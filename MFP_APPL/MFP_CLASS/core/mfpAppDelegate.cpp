@@ -152,10 +152,16 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
         return endApplication();
     readPreferences();
     trace(QStringLiteral("readPreferences"));
+    for (const QString& gone : g.dropMissingFolders())
+        qCInfo(lcCore) << "stored folder" << gone << "no longer exists: the default is used";
 
     if (g.scanTempDir.url.isEmpty() && !work.isEmpty())
         g.scanTempDir = DirInfo::forFolder(work.toLocalFile());
     trace(QStringLiteral("scanTempDir"));
+    // Pages of a run that was killed are old work files too; a push-scan
+    // launch, or another instance that may still scan into them, keeps them.
+    if (g.launchMode != LaunchMode::PushScan && !otherLiveInstanceRecorded())
+        deleteOldPageFolders();
 
     HistoryManager::historyManager().loadHistory();
     trace(QStringLiteral("loadHistory"));
@@ -358,6 +364,9 @@ bool mfpAppDelegate::mApplInit_ModelDesc()
                 g.numMemCards = database.getMemCardProductIDList(&g.memCardProductIDs);
                 usable = true;
             }
+        } else {
+            // The database opened but names no printer to use.
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), QString(), nullptr, nullptr);
         }
     }
     mSetWindowTitle();
@@ -369,11 +378,13 @@ bool mfpAppDelegate::mApplInit_ScanObj()
     MFPGlobalRecord& g = gMFPGlobal;
     mScanner = std::make_unique<CPlatenry>();
     g.scanner = mScanner.get();
-    if (!g.scanTempDir.ok)
-        return false;
     const QString folder = QStringLiteral("%1/%2").arg(g.scanTempDir.pathNSStr, QStringLiteral("SCN_MFP"));
-    if (!PlatformPaths::ensurePrivateDir(folder))
+    if (!g.scanTempDir.ok || !PlatformPaths::ensurePrivateDir(folder)) {
+        // Without a folder for the scanned pages nothing can be scanned.
+        const QString key = QStringLiteral("IDS_START_NO_PAGE_FOLDER");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(titleText(), folder), nullptr);
         return false;
+    }
     mScanner->SetSavedFileInfo(str255(QStringLiteral("IMG")), QUrl::fromLocalFile(folder));
     return true;
 }
@@ -387,6 +398,12 @@ bool mfpAppDelegate::mApplInit_CCacheDatabase()
     mCardImporter2 = std::make_unique<CIntakery>();
     g.cardSlot1.importer = mCardImporter1.get();
     g.cardSlot2.importer = mCardImporter2.get();
+    // The importers of the disk panel's My Box and pictures views; the panel
+    // fills them, the core ends them.
+    mAutoSaveImporter = std::make_unique<CIntakery>();
+    mPicturesImporter = std::make_unique<CIntakery>();
+    g.autoSaveImporter = mAutoSaveImporter.get();
+    g.picturesImporter = mPicturesImporter.get();
     return true;
 }
 
@@ -400,11 +417,11 @@ bool mfpAppDelegate::mApplInit_CoApplicationSearch()
 void mfpAppDelegate::mApplEnd_CCacheDatabase()
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    // The folder importers belong to the disk panel, which made them.
-    for (CIntakery** importer : {&g.autoSaveImporter, &g.picturesImporter}) {
-        delete *importer;
-        *importer = nullptr;
-    }
+    // The slots only point at importers; the core ends the ones it made.
+    g.autoSaveImporter = nullptr;
+    g.picturesImporter = nullptr;
+    mAutoSaveImporter.reset();
+    mPicturesImporter.reset();
     g.autoSaveEntry = 0;
     g.picturesEntry = 0;
     for (CardSlot* slot : {&g.cardSlot1, &g.cardSlot2}) {

@@ -9,16 +9,18 @@
 // bridge. It is the CoreAccess of the areas below it from the moment it is
 // made.
 //
-// Ownership: the controller owns every service it creates; the slots of
-// gMFPGlobal only point at them. Per-printer records are reached through the
-// accessors below, which copy whole records or sub-records in and out and
-// never hand out a location inside the block. Main thread only.
+// Ownership: the controller owns every service it creates (the model
+// database, the scanner object, the card and folder importers, the
+// launchers and controllers); the slots of gMFPGlobal only point at them.
+// Per-printer records are reached through the accessors below, which copy
+// whole records or sub-records in and out and never hand out a location
+// inside the block. Main thread only.
 //
 // Sources: mfpAppDelegate.cpp (object, start-up, services),
 // _environment.cpp (environment checks), _printerPrefs.cpp (per-printer
 // records), _defaults.cpp (default settings from the model database),
-// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders,
-// image limits, scanned files).
+// _idle.cpp (idle timer, media mode, quit), _folders.cpp (save folders and
+// image limits by their core names, scanned files).
 
 #include "CoreAccess.h"
 #include "Handle.h"
@@ -178,6 +180,10 @@ public:
     qint64 idleInterval() const { return mIdleIntervalMs; }
 
     // ---- Save folders, image limits, scanned files --------------------------
+    //
+    // The save folders and the limits are SaveFolders and OutputLimits
+    // (common_parts), where the areas below the core reach them; these are
+    // the core's names for them.
 
     // Makes sure the automatic-save folder exists (and today's folder in it
     // when asked); shows the write-error alert and answers false on failure.
@@ -235,6 +241,11 @@ private:
     void writePrinterPrefs();
 
     void deleteWorkFolder(const DirInfo& folder, bool whole);
+    // Removes the page folders a run that ended without its quit sequence
+    // left in the scan temporary folder.
+    void deleteOldPageFolders();
+    // Another live instance of ours is recorded in the process information.
+    static bool otherLiveInstanceRecorded();
     bool removeTree(const QString& path, bool whole);
 
     QApplication* mAppl = nullptr;
@@ -259,6 +270,8 @@ private:
     CPlatenry* mLimitsProbe = nullptr;   // reads custom-area limits while defaults are filled
     std::unique_ptr<CIntakery> mCardImporter1;
     std::unique_ptr<CIntakery> mCardImporter2;
+    std::unique_ptr<CIntakery> mAutoSaveImporter;
+    std::unique_ptr<CIntakery> mPicturesImporter;
     std::unique_ptr<Startwick> mCoApplLauncher;
     std::unique_ptr<mfpLaunchAPPController> mLaunchAppController;
     std::unique_ptr<mfpPushScanController> mPushScanController;

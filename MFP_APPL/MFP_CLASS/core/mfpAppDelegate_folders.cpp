@@ -1,5 +1,5 @@
-// The save folders the jobs start from, the limits a picture must keep to be
-// saved in some forms, and the list of scanned pages lent to the core.
+// The core's names for the save folders and the output limits, and the list
+// of scanned pages lent to the core.
 
 #include "mfpAppDelegate.h"
 
@@ -12,9 +12,6 @@ namespace {
 constexpr qsizetype kMaxScanedFiles = 1'000;
 
 } // namespace
-
-// The save folders and the output limits live below the core, where the
-// panels and the scan engine reach them; these are the core's names for them.
 
 bool mfpAppDelegate::mResolveTessaroDir(bool makeTodayDir)
 {

@@ -15,6 +15,9 @@
 #include "mfpProgressSheetDelegate.h"
 #include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
+#include "mfpScanADFDirectionDlogDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpScanningDlogDelegate.h"
 #include "mfpUtil.h"
 
 #include "FileOps.h"
@@ -22,8 +25,11 @@
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
+#include "WDCFileManager.h"
 #include "mfpCloseviewDelegate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -39,9 +45,11 @@ bool detailWindowVisible()
     return detail && detail->window() && detail->window()->isVisible();
 }
 
+} // namespace
+
 // Another instance counts only when it is recorded and still runs our
 // program as our user: a recorded pid may be stale.
-bool otherLiveInstanceRecorded()
+bool mfpAppDelegate::otherLiveInstanceRecorded()
 {
     PID_INFO info;
     mfp_Util_ReadPID_INFO(&info);
@@ -52,8 +60,6 @@ bool otherLiveInstanceRecorded()
     }
     return false;
 }
-
-} // namespace
 
 void mfpAppDelegate::mApplTimerIdle()
 {
@@ -146,10 +152,15 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mTimer.cancel();
     mPushScanStart.cancel();
-    // The save job and the shared panels hold windows: they go while Qt runs.
+    // Every shared object that holds a window, and the file manager whose
+    // replies come on the main thread, goes while Qt runs.
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    mfpScanADFDuplexDlogDelegate::releaseShared();
+    mfpScanADFDirectionDlogDelegate::releaseShared();
+    mfpScanningDlogDelegate::releaseShared();
+    WDCFileManager::releaseDefaultManager();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 
@@ -179,6 +190,23 @@ void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
         deleteWorkFolder(g.sendTempDir, flag);
     if (g.lineCacheDir.ok)
         deleteWorkFolder(g.lineCacheDir, flag);
+}
+
+void mfpAppDelegate::deleteOldPageFolders()
+{
+    const QString folder = gMFPGlobal.scanTempDir.pathNSStr;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // The page folders of panel scans, one-click jobs and push scans.
+    const QStringList pageFolders = QDir(folder).entryList(
+        {QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")},
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : pageFolders) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QDir(path).isEmpty())
+            qCInfo(lcCore) << "removing pages an earlier run left in" << name;
+        removeTree(path, true);
+    }
 }
 
 void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)

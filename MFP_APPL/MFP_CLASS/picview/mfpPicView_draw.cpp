@@ -379,8 +379,13 @@ void mfpPicView::mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirty
     const QImage plainFrame = mExe_GetCurrentStdFrame();
     const QImage selectFrame = mExe_GetCurrentSelectFrame();
     for (qint64 index = 0; index < count; ++index) {
-        PicData& record = block->lock()[std::size_t(index)];
-        block->unlock();
+        // The record is used by reference for the whole item, through calls
+        // that reach out (tool tips, the selected-image list, renaming): the
+        // list stays locked meanwhile, so it cannot move under the reference.
+        const HandleLock<PicData> records(*block);
+        if (index >= qint64(records.size()))
+            break;
+        PicData& record = records[std::size_t(index)];
         QRectF frame;
         QRectF picture;
         QRectF box;

@@ -1,6 +1,7 @@
 #include "MFPGlobalRecord.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QVariantList>
 
 MFPGlobalRecord gMFPGlobal {};
@@ -36,6 +37,26 @@ QVariantMap MFPGlobalRecord::persistentFields() const
         saveDirs.append(dir);
     fields.insert(kLastSaveDirs, saveDirs);
     return fields;
+}
+
+QStringList MFPGlobalRecord::dropMissingFolders()
+{
+    QStringList dropped;
+    for (const auto& folder : kPersistentFolders) {
+        DirInfo& info = this->*folder.field;
+        if (!info.pathNSStr.isEmpty() && !QFileInfo(info.pathNSStr).isDir()) {
+            dropped << info.pathNSStr;
+            info.clear();
+        }
+    }
+    for (QString& dir : lastSaveDirs) {
+        if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+            dropped << dir;
+            dir = QString();
+        }
+    }
+    dropped.removeDuplicates();
+    return dropped;
 }
 
 void MFPGlobalRecord::applyPersistentFields(const QVariantMap& fields)

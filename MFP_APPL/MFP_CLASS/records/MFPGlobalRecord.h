@@ -7,6 +7,8 @@
 //
 // Main thread only. The record owns nothing: every object slot is a
 // non-owning pointer, set by the object's owner and cleared by it at quit.
+// The core owns the services and the card and folder importers; each dialog
+// controller and manager owns itself through its class's shared slot.
 // Nothing depends on the record's bytes; the configuration framework keeps
 // the persistent fields through persistentFields() / applyPersistentFields().
 
@@ -15,6 +17,7 @@
 #include "Handle.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -191,8 +194,12 @@ struct MFPGlobalRecord {
     // Takes back what persistentFields() gave. A field absent from `fields`
     // stays as it is; a folder whose stored value is not an absolute path
     // becomes "no folder"; a stored folder that no longer exists is kept with
-    // `ok` false, so the core makes it anew.
+    // `ok` false.
     void applyPersistentFields(const QVariantMap& fields);
+    // Every kept folder that no longer exists (preferences of another home,
+    // a folder removed meanwhile) becomes "no folder", so its user falls back
+    // to the default; the paths dropped, for the log.
+    QStringList dropMissingFolders();
 };
 
 extern MFPGlobalRecord gMFPGlobal;

@@ -67,6 +67,7 @@ bool OneClickActionController::oneClickAction(OneClickKind kind)
         return jobStarter()(kind);
     if (sharedSlot.peek()) {
         qCInfo(lcScanAction) << "one-click job" << static_cast<int>(kind) << "refused: a job runs";
+        mfp_Alert_StdOkAlert_ResStr(1, QStringLiteral("IDS_ONECLICK_BUSY"), {}, nullptr, nullptr);
         return false;
     }
     OneClickActionController* job = &sharedSlot.get();

@@ -17,8 +17,8 @@
 
 class OneClickActionController : public mfpScanActionController {
 public:
-    // Starts the job of `kind`; false at once while a job runs, and false
-    // when its scan did not start.
+    // Starts the job of `kind`; false when its scan did not start, and false
+    // at once, after a message, while a job runs.
     static bool oneClickAction(OneClickKind kind);
     // The running job; nullptr when none runs.
     static OneClickActionController* sharedOneClickActionController();

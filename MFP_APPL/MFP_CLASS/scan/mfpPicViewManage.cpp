@@ -76,14 +76,12 @@ mfpPicViewManage::~mfpPicViewManage()
         SaveJobNeighbours::setCurrent(nullptr);
     if (mOwnCloseviewDelegate && gMFPGlobal.closeviewDelegate == mOwnCloseviewDelegate.get())
         gMFPGlobal.closeviewDelegate = nullptr;
-    // Views and the tool bar that are detached belong to the manager; attached
-    // ones to their parent.
-    for (Panel& panel : mPanels) {
-        if (panel.view && !panel.view->parentWidget())
-            delete panel.view.data();
-    }
-    if (mView_IndexToolBar && !mView_IndexToolBar->parentWidget())
-        delete mView_IndexToolBar.data();
+    // The views and the tool bar go with the manager, shown or not: a view
+    // left in the pane would outlive its controller. Deleting a shown one
+    // takes it out of the pane; one the pane took along before is gone.
+    for (Panel& panel : mPanels)
+        delete panel.view.data();
+    delete mView_IndexToolBar.data();
 }
 
 void mfpPicViewManage::awakeFromNib()

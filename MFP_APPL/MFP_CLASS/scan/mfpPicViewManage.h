@@ -13,6 +13,11 @@
 // of every task, the image-fix availability and the entry points of the
 // task actions.
 //
+// Ownership: the manager owns the four panel controllers, their root views
+// and the category tool bar, shown in the pane or not; they go with it. A
+// view the pane shows has the pane as its Qt parent only for the time it is
+// shown.
+//
 // A media mode whose panel is not installed behaves like a panel that
 // agrees to everything and shows nothing. Main thread only.
 
@@ -48,7 +53,8 @@ public:
     void awakeFromNib();
     // Detaches all four panel views, document, film, memory card, computer.
     void applicationDidFinishLaunching();
-    // Installs the controller (owned) and the root view of media mode 1..4.
+    // Installs the controller and the root view of media mode 1..4; the
+    // manager owns both from now on.
     void mSetPanel(std::int32_t mediaMode, std::unique_ptr<mfpPicViewControl> controller, QWidget* view);
 
     virtual void mIdle();

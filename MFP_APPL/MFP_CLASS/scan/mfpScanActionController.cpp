@@ -348,15 +348,16 @@ void mfpScanActionController::pushSettings(const ScanTypeInfo& type, const ExPus
         s.SetRemoveBackGround(isOptionOn(type.prevent) ? 1 : 0);
     }
     if (mHighSpeedCrop) {
-        std::int32_t current = 1;
+        constexpr auto kTiff = static_cast<std::int32_t>(SaveFileKind::Tiff);
+        std::int32_t current = kTiff;
         if (launch) {
             current = launch->getSaveType();
         } else {
             std::array<std::int32_t, kNumSupportFileTypes> kinds {};
             if (mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles) == 0)
-                current = 1;
+                current = kTiff;
         }
-        s.SetJpegQuality(info.autoSave && current == 0 ? 2 : 1);
+        s.SetJpegQuality(info.autoSave && current == static_cast<std::int32_t>(SaveFileKind::Jpeg) ? 2 : 1);
     }
     const std::int64_t autoSheet = mCalledOneClick ? typeIndex() : gMFPGlobal.pushScanSheetType;
     if (autoSheet >= 0 && autoSheet < kNumSheetTypes)

@@ -195,6 +195,8 @@ protected:
     // The one-click save phase writes in the order the user chose.
     virtual QList<std::int32_t> savingOrder() const { return {}; }
     void addToHistory(const QString& path);
+    // Reports a failed step with its folder; a one-click job may try it again.
+    void writeFailed(StatusCode status);
     bool isMailJob() const;
 
     std::int32_t typeIndex() const;
@@ -236,6 +238,7 @@ protected:
     // The Exif records of the pages of the save phase, by page position.
     std::vector<MFPEXIFManager> mExifList;
     std::int32_t mCurrentExif = -1;
+    bool mRetrySaveStep = false;   // the user chose to try the failed step again
 
 private:
     struct PendingPage {

@@ -211,7 +211,7 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
     std::int32_t current = 0;
     const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (kinds[static_cast<std::size_t>(i)] < 2 || kinds[static_cast<std::size_t>(i)] > 4)
+        if (!isPdfKind(static_cast<SaveFileKind>(kinds[static_cast<std::size_t>(i)])))
             return false;
     }
     return true;
@@ -449,9 +449,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     if (status == kNoErr && !isFolder(destination))
         status = kFnfErr;
     if (status != kNoErr) {
-        mfp_Alert_StdOkAlert_ResStr(2, status == kAccessDeniedErr ? QStringLiteral("IDS_ERROR4_MSG_8")
-                                                       : QStringLiteral("IDS_ERROR1_MSG_4"),
-                                    {}, nullptr, nullptr);
+        mfp_Alert_ForWriteFile(status, nullptr, plan.folder);
         return false;
     }
     mLVX_DestDirPathReal = destination;
@@ -489,6 +487,11 @@ void mfpScanActionController::mMonitorDuringSaving()
             page = order[mLVX_SaveTarget];
         mCurrentExif = page;
         mLaunchVexlorSaveOther(getImageURL(page));
+    }
+    if (mRetrySaveStep) {
+        // The same step runs again on the next tick.
+        mRetrySaveStep = false;
+        return;
     }
     ++mLVX_SaveTarget;
     if (mLVX_Status == kNoErr && mLVX_SaveTarget < mLVX_SaveRemain)
@@ -531,17 +534,14 @@ void mfpScanActionController::mMonitorDuringSaving()
                 mLaunchFinder();
             break;
         case OneClickKind::Mail: mLaunchMailSoft(); break;
-        case OneClickKind::Ocr: {
-            if (hasApp) {
+        case OneClickKind::Ocr:
+            // The OCR hand-over, which would end the job itself, does not
+            // exist yet: the job ends here like any other.
+            if (hasApp)
                 mOCLaunchAppli();
-            } else {
+            else
                 mLaunchApplication();
-                const std::int16_t id = mScanActionInfo.curApplicationID;
-                if (id >= 0 && id < kNumActionApplications && mScanActionInfo.applicationList[id] == fourcc("TEXT"))
-                    endHere = false;
-            }
             break;
-        }
         default: break;
         }
     }
@@ -582,8 +582,7 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
             destination = folder + QLatin1Char('/') + name;
     }
     if (destination.isEmpty()) {
-        mLVX_Status = kFnfErr;
-        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        writeFailed(kFnfErr);
         return;
     }
     mLVX_Status = kNoErr;
@@ -627,8 +626,9 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     default: break;
     }
     if (status != kNoErr) {
-        mLVX_Status = status;
-        mfp_Alert_ForWriteFile(status, nullptr);
+        writeFailed(status);
+        if (mRetrySaveStep)
+            return;
     } else {
         IndexCode category = kUnclassifiedIndex;
         ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
@@ -647,6 +647,21 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         mLVX_Status = kUserCanceledErr;
 }
 
+void mfpScanActionController::writeFailed(StatusCode status)
+{
+    mLVX_Status = status;
+    if (!mCalledOneClick) {
+        mfp_Alert_ForWriteFile(status, nullptr, mLVX_DestDirPathReal);
+        return;
+    }
+    // The pages of a one-click job are nowhere else: the user frees space or
+    // fixes the folder and tries again, or lets them go.
+    if (mfp_Alert_ForWriteFileRetry(status, mLVX_DestDirPathReal)) {
+        mLVX_Status = kNoErr;
+        mRetrySaveStep = true;
+    }
+}
+
 void mfpScanActionController::mLaunchVexlorSaveMultiPDF()
 {
     QList<QUrl> pages;
@@ -662,8 +677,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
     const QString name =
         mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, QStringLiteral(".pdf"));
     if (name.isNull()) {
-        mLVX_Status = kFnfErr;
-        mfp_Alert_ForWriteFile(mLVX_Status, nullptr);
+        writeFailed(kFnfErr);
         return;
     }
     mLVX_Status = kNoErr;
@@ -679,7 +693,9 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
                                                          destination, info.pdfSearchable, info.pdfRegCode, addFile);
     mLVX_Status = status;
     if (status != kNoErr) {
-        mfp_Alert_ForWriteFile(status, nullptr);
+        writeFailed(status);
+        if (mRetrySaveStep)
+            return;
     } else {
         const QString written = destination.toLocalFile();
         ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);

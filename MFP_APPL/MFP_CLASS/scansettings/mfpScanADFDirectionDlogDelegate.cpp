@@ -69,6 +69,11 @@ void mfpScanADFDirectionDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanAD
     gMFPGlobal.scanADFDirectionDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
+void mfpScanADFDirectionDlogDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent)
     : QDialog(parent)
 {

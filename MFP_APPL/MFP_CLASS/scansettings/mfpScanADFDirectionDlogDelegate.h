@@ -26,6 +26,8 @@ class mfpScanADFDirectionDlogDelegate final : public QDialog {
 public:
     static mfpScanADFDirectionDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog);
+    // Deletes the shared dialog (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanADFDirectionDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanADFDirectionDlogDelegate() override;

@@ -58,6 +58,11 @@ void mfpScanADFDuplexDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDu
     gMFPGlobal.scanADFDuplexDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
+void mfpScanADFDuplexDlogDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanADFDuplexDlogDelegate::mfpScanADFDuplexDlogDelegate(QWidget* parent)
     : QDialog(parent)
 {

@@ -31,6 +31,8 @@ class mfpScanADFDuplexDlogDelegate final : public QDialog {
 public:
     static mfpScanADFDuplexDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog);
+    // Deletes the shared dialog (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanADFDuplexDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanADFDuplexDlogDelegate() override;

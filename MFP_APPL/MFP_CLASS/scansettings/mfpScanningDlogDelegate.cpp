@@ -24,6 +24,11 @@ void mfpScanningDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanningDlogDe
     gMFPGlobal.scanningDlogDelegate = sharedSlot.set(std::move(dialog));
 }
 
+void mfpScanningDlogDelegate::releaseShared()
+{
+    sharedSlot.reset();
+}
+
 mfpScanningDlogDelegate::mfpScanningDlogDelegate(QWidget* parent)
     : QDialog(parent)
 {

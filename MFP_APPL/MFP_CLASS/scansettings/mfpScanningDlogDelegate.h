@@ -16,6 +16,8 @@ class mfpScanningDlogDelegate final : public QDialog {
 public:
     static mfpScanningDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog);
+    // Deletes the shared dialog (the core's quit, while Qt still runs).
+    static void releaseShared();
 
     explicit mfpScanningDlogDelegate(QWidget* parent = nullptr);
     ~mfpScanningDlogDelegate() override;

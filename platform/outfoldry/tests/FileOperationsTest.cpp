@@ -1,6 +1,7 @@
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
 #include "OutputFile.h"
+#include "Outfoldry_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +53,18 @@ TEST_F(ExportTest, ACopyWhoseNameIsTakenMeanwhileLeavesTheOtherFileAndNoTemporar
     EXPECT_EQ(CopyFileAtURLforResult(QUrl::fromLocalFile(source), url(QStringLiteral("out/scan.tif")), false), kDupFNErr);
     EXPECT_EQ(fileBytes(file(QStringLiteral("out/scan.tif"))), QByteArray("arrived while copying"));
     EXPECT_EQ(entries(file(QStringLiteral("out"))), QStringList({QStringLiteral("scan.tif")}));
+}
+
+} // namespace
+
+namespace {
+
+// A write that fails tells why: a full disk is not a plain write error.
+TEST_F(ExportTest, AFullDiskIsToldAsSuch)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(writeWholeFile(QStringLiteral("/dev/full"), QByteArray(64 << 10, 'p')), kDskFulErr);
 }
 
 } // namespace

@@ -5,7 +5,17 @@
 #include "CoreFixture.h"
 #include "mfpUtil.h"
 
+#include "mfpScanADFDirectionDlogDelegate.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpScanningDlogDelegate.h"
+
+#include "CIntakery.h"
 #include "PreferenceManager.h"
+#include "WDCFileManager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +106,92 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
                       InstanceCase {"staleEntryOfAnEndedInstance", Other::Stale, false},
                       InstanceCase {"anotherLiveInstance", Other::Live, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run that was killed leaves the pages it scanned in the work folder; the
+// next start cleans them out with the other old work files, unless another
+// instance that may still use them runs, or this is a push-scan launch.
+struct LeftPagesCase {
+    const char* name;
+    LaunchMode mode;
+    Other other;
+    bool pagesKept;
+};
+
+class PagesLeftByAKilledRun : public Quit, public ::testing::WithParamInterface<LeftPagesCase> { };
+
+TEST_P(PagesLeftByAKilledRun, AreCleanedAtTheNextStart)
+{
+    const QStringList pages = {QStringLiteral("/SCN_MFP/IMG_0001.jpg"), QStringLiteral("/OSCN_MFP/IMG_0002.jpg"),
+                               QStringLiteral("/PSCN_MFP TSPS.20240101120000/IMG_0003.jpg")};
+    for (const QString& page : pages)
+        writeTestFile(workFolder() + page, "page");
+    LiveTwin twin;
+    ASSERT_GT(twin.pid, 0);
+    if (GetParam().other == Other::Live)
+        mfp_Util_OverwritePID_INFO(ProcessInfoSlot::PushScan, twin.pid);
+    start(GetParam().mode);
+    for (const QString& page : pages)
+        EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().pagesKept) << page.toStdString();
+    EXPECT_TRUE(QFileInfo(workFolder()).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
+    ::testing::Values(LeftPagesCase {"normalStart", LaunchMode::Normal, Other::None, false},
+                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, true},
+                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing that holds a window, or answers on the main thread, outlives the
+// quit sequence: the application object goes right after it.
+TEST_F(Quit, SharedDialogsAndTheFileManagerGoWithTheQuitSequence)
+{
+    start();
+    mfpScanADFDuplexDlogDelegate::shared();
+    mfpScanADFDirectionDlogDelegate::shared();
+    mfpScanningDlogDelegate::shared();
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage(40, 30, QImage::Format_RGB32).save(picture);
+    int replies = 0;
+    WDCFileManager::defaultManager().requireData(this, [&replies](const QVariantMap&) { ++replies; }, picture);
+
+    quit();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QStringList left;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        for (const char* name : {"mfpScanADFDuplexDlogDelegate", "mfpScanADFDirectionDlogDelegate",
+                                 "mfpScanningDlogDelegate"}) {
+            if (window->objectName() == QLatin1String(name))
+                left << window->objectName();
+        }
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    for (const auto* slot : {static_cast<const void*>(gMFPGlobal.scanADFDuplexDlogDelegate),
+                             static_cast<const void*>(gMFPGlobal.scanADFDirectionDlogDelegate),
+                             static_cast<const void*>(gMFPGlobal.scanningDlogDelegate)})
+        EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(replies, 0) << "a read still running at quit is dropped";
+}
+
+// The global record owns nothing: the core made the card and folder
+// importers and ends them, and an importer someone else put in a slot is
+// only let go of.
+TEST_F(Quit, TheCoreEndsTheImportersItMadeAndNoOther)
+{
+    start();
+    for (CIntakery* importer : {gMFPGlobal.cardSlot1.importer, gMFPGlobal.cardSlot2.importer,
+                                gMFPGlobal.autoSaveImporter, gMFPGlobal.picturesImporter})
+        EXPECT_NE(importer, nullptr);
+    auto someoneElses = std::make_unique<CIntakery>();
+    gMFPGlobal.picturesImporter = someoneElses.get();
+    quit();
+    for (CIntakery* importer : {gMFPGlobal.cardSlot1.importer, gMFPGlobal.cardSlot2.importer,
+                                gMFPGlobal.autoSaveImporter, gMFPGlobal.picturesImporter})
+        EXPECT_EQ(importer, nullptr);
+    // Still alive, and ended here by its owner.
+    EXPECT_EQ(someoneElses->CardInit(QUrl::fromLocalFile(home()), 0, 0, 0, CIntakery::kScopeFolder) >= 0, true);
+    someoneElses.reset();
+}
 
 TEST_F(Quit, LinkInsideTheWorkFolderIsRemovedNotFollowed)
 {

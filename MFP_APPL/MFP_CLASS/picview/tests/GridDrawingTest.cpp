@@ -107,3 +107,42 @@ TEST_F(GridBars, AnEmptyGridDrawsOnlyItsBackground)
     for (QPoint p : { QPoint(0, 0), QPoint(60, 40), QPoint(119, 79) })
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::white));
 }
+
+// The grid holds a reference into its list for the whole time it draws an
+// item's frame, name and tool tip, so the list stays locked meanwhile: a hook
+// that reads the record finds it where the grid left it.
+class LockWatchingGrid final : public mfpPicView {
+public:
+    void mSetToolTipToData(PicData& record, qint64 index) override
+    {
+        Handle<PicData>* list = mGetPicDataH(nullptr);
+        lockedDuringCalls << (list && list->isLocked());
+        record.toolTip = QStringLiteral("picture %1").arg(index);
+    }
+    QList<bool> lockedDuringCalls;
+};
+
+using GridItems = GridFixture;
+
+TEST_F(GridItems, AreDrawnUnderTheListLock)
+{
+    writePictures(path(QStringLiteral("pics")), {QStringLiteral("jpg"), QStringLiteral("png")});
+    gMFPGlobal.thumbnailSizeLevel = 2;
+    scroll = std::make_unique<mfpPicScrollView>();
+    scroll->resize(400, 300);
+    auto* watching = new LockWatchingGrid;
+    grid = watching;
+    grid->resize(400, 300);
+    scroll->setGrid(grid);
+    scroll->show();
+    fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+    ASSERT_EQ(grid->mGetNumOfItem(), 2);
+    QImage image(grid->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        grid->drawRect(painter, QRectF(QPointF(0, 0), QSizeF(grid->size())));
+    }
+    EXPECT_EQ(watching->lockedDuringCalls, (QList<bool> {true, true}));
+    EXPECT_FALSE(records().isLocked()) << "unlocked after drawing";
+    EXPECT_NE(record(0).toolTipTag, 0) << "the tool tip went into the list";
+}

@@ -8,6 +8,7 @@
 #include "MFPGlobalRecord.h"
 
 #include "Clock.h"
+#include "LocalizedString.h"
 #include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
@@ -17,6 +18,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace {
 
@@ -135,7 +138,11 @@ protected:
         StatusCode mExe_SaveJPEG(const QString& source, QString&) override
         {
             written << source;
-            return kNoErr;
+            if (results.empty())
+                return kNoErr;
+            const StatusCode result = results.front();
+            results.pop_front();
+            return result;
         }
         StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl&, bool, std::int32_t,
                                      const QUrl&) override
@@ -149,7 +156,10 @@ protected:
         bool mSavingProgressSheet_FileEnd() override { return true; }
         void mSavingProgressSheet_End() override { }
         void addItemToHistory(const QString&, bool, bool, std::int32_t) override { }
+        void openFinder() override { }
+        void mOpenSaveCompleteDialog() override { }
         QStringList written;
+        std::deque<StatusCode> results;   // of the next JPEG writes; then kNoErr
     };
 
     ScriptedAlerts* alerts = nullptr;
@@ -265,6 +275,51 @@ TEST_F(EngineSavePhase, PictureTooLargeForAPdfIsOneAlertWithItsBeep)
     }
 }
 
+// A write error names the folder and its cause, and the pages of a one-click
+// job are not lost by it: the user tries again or discards them.
+TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDiscards)
+{
+    struct Row {
+        const char* name;
+        StatusCode failure;
+        const char* causeKey;
+        int answer;   // 0 try again, 1 discard
+        int writes;
+        int saved;
+    };
+    const Row rows[] = {
+        {"diskFullThenTryAgain", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
+        {"noPermissionThenDiscard", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 1, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine engine;
+        engine.setOneClickKind(OneClickKind::Save);
+        ScanActionInfo& record = engine.record();
+        record.autoSave = 1;
+        record.supportFileTypes[0] = fourcc("JPEG");
+        record.curSpportFileID = 0;
+        record.fileName.assign(QStringLiteral("IMG"));
+        engine.addPage(readable);
+        writes->written.clear();
+        writes->results = {row.failure};
+        engine.mAct_SaveFiles();
+        ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
+        const QString folder = engine.mGetDestDirPath();
+        alerts->expect(QLatin1String(row.causeKey), row.answer);
+        for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
+            engine.mMonitorDuringSaving();
+        ASSERT_FALSE(alerts->shown.empty());
+        const QString message = alerts->shown.back().messageText;
+        EXPECT_TRUE(message.contains(LocalizedString(QLatin1String(row.causeKey)))) << message.toStdString();
+        EXPECT_TRUE(message.contains(folder)) << message.toStdString();
+        EXPECT_EQ(writes->written.size(), row.writes);
+        EXPECT_EQ(engine.mGetSavedFileCount(), row.saved);
+        EXPECT_TRUE(engine.mGetEnableTerm());
+        EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
+    }
+}
+
 TEST(ScanActionBackSides, EachBackSideFollowsItsFrontAndExtraBacksAreAppended)
 {
     Engine engine;
@@ -298,6 +353,7 @@ TEST(OneClickStart, WithoutAPrinterRecordTheJobIsRefusedAndTheNextOneMayStart)
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
     ASSERT_NE(OneClickActionController::sharedOneClickActionController(), nullptr);
     EXPECT_TRUE(OneClickActionController::sharedOneClickActionController()->mGetEnableTerm());
+    alerts.expect(QStringLiteral("IDS_ONECLICK_BUSY"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "refused while it ends";
 
     clock.advance(500);   // the tick sees the end

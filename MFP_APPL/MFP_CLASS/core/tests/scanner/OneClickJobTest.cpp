@@ -215,6 +215,7 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
         }
         ASSERT_TRUE(AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(31));
         ASSERT_NE(job(), nullptr);
+        alerts->expect(QStringLiteral("IDS_ONECLICK_BUSY"));
         EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Mail))
             << "a second one-click action while a job runs is refused";
         ASSERT_TRUE(waitForSavePhase());
@@ -489,6 +490,30 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
         // Without auto-save (there is no save dialog yet) the page goes to the save folder.
         EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).size(), files);
     }
+}
+
+// The OCR hand-over does not exist yet: an OCR job ends after its save like
+// any other, and the next job may start. A job asked for while one runs is
+// refused with a message.
+TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
+{
+    setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
+        autoSaving(info, "TIFF", 0, Folder::Plain);
+        info.applicationList[0] = fourcc("TEXT");
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Ocr));
+    alerts->expect(QStringLiteral("IDS_ONECLICK_BUSY"));
+    EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0) << "the job ends after its save";
+    EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.tif")}, QDir::Files).size(), 1);
+
+    setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
+    EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
 }
 
 TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)

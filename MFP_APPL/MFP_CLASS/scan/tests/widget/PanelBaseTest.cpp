@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,40 @@ TEST_F(PanelBase, HistoryEntriesAreFiledByTaskAndSource)
         }
         EXPECT_EQ(found, !row.keyPath.isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The manager is the one owner of the panel views and the category tool bar:
+// they go with it, whether the pane shows them or not.
+TEST(PicViewManagerViews, GoWithTheManagerShownOrNot)
+{
+    gMFPGlobal = MFPGlobalRecord {};
+    QWidget pane;
+    QPointer<QWidget> book = new QWidget(&pane);
+    QPointer<QWidget> film = new QWidget(&pane);
+    QPointer<MFPIndexToolBar> bar;
+    {
+        mfpPicViewManage manager;
+        manager.awakeFromNib();
+        manager.mSetPanel(1, nullptr, book);
+        manager.mSetPanel(2, nullptr, film);
+        manager.applicationDidFinishLaunching();
+        ASSERT_EQ(book->parentWidget(), nullptr) << "hidden panels leave the pane";
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        manager.mChangeCurrentMode();
+        ASSERT_EQ(book->parentWidget(), &pane) << "the current panel is shown in the pane";
+        bar = manager.indexToolBar();
+        manager.showIndexToolBar(&pane);
+        ASSERT_NE(bar, nullptr);
+    }
+    EXPECT_TRUE(book.isNull()) << "the shown view went with the manager";
+    EXPECT_TRUE(film.isNull());
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_TRUE(pane.findChildren<QWidget*>().isEmpty());
+    gMFPGlobal = MFPGlobalRecord {};
 }
 
 } // namespace
