@@ -2,7 +2,9 @@
 
 #include "AppDelegateBridge.h"
 #include "ApplicationBus.h"
+#include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"
+#include "CoreBrowserNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "MFPGlobalRecord.h"
@@ -84,6 +86,7 @@ AppDelegate::AppDelegate()
     mfpAppDelegate::initialize();
     // The browser answers the panels below it from the start.
     PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
@@ -108,6 +111,8 @@ AppDelegate::~AppDelegate()
     mCore.reset();
     if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
         PanelNeighbours::setCurrent(nullptr);
+    if (&BrowserNeighbours::current() == &CoreBrowserNeighbours::sharedNeighbours())
+        BrowserNeighbours::setCurrent(nullptr);
     if (gShared == this)
         gShared = nullptr;
 }
@@ -291,8 +296,11 @@ void AppDelegate::bringProcessToFront(qint64 pid)
 
 bool AppDelegate::showBrowser(std::int32_t viewMode)
 {
-    qCInfo(lcCore) << "the browser does not exist yet; view mode" << viewMode << "not shown";
-    return false;
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    if (!browser.setViewMode(viewMode))
+        return false;
+    browser.showWindow();
+    return true;
 }
 
 void AppDelegate::setOptions(std::int32_t notShowBits, const QString& viewOption)

@@ -4,6 +4,8 @@
 
 #include "AppDelegate.h"
 
+#include "BrowserController.h"
+
 #include "AppDelegateBridge.h"
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
@@ -468,7 +470,7 @@ void AppDelegate::updateTabView()
     if (!oWindow)
         return;
     setupButtons();
-    qCInfo(lcCore) << "the browser does not exist yet; only the main menu was rebuilt";
+    BrowserController::sharedBrowserController().updateBrowser();
 }
 
 // ---- Titles -----------------------------------------------------------------
