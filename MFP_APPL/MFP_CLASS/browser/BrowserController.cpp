@@ -9,6 +9,7 @@
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
+#include "PicData.h"
 #include "PreferenceManager.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
@@ -683,9 +684,38 @@ bool BrowserController::currentListHasItems() const
     return ImageListView::sharedImageListView().imageCount() > 0;
 }
 
-void BrowserController::addImageToSelectedImageView(const PicData&) { }
+void BrowserController::addImageToSelectedImageView(const PicData& record)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (!list.hasImage(record.path)) {
+        ImageFile item;
+        item.path = record.path;
+        const QImage& image = record.image.isNull() ? record.thumbnail : record.image;
+        item.thumb = image;
+        item.size = image.size();
+        item.tips = record.toolTip;
+        item.pdfType = record.pdfKind;
+        list.addImageFile(item, record);
+    }
+    list.setHilitedIndex(-1);
+    if (mStatusArea)
+        mStatusArea->setNumSelectedText(int(list.imageCount()));
+}
 
-void BrowserController::removeImageFromSelectedImageView(const QString&) { }
+void BrowserController::removeImageFromSelectedImageView(const QString& path)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (!list.hasImage(path))
+        return;
+    list.removeImageFile(path);
+    updateSelectNum();
+}
+
+void BrowserController::clearAllSelectedImages()
+{
+    ImageListView::sharedImageListView().removeAllImages();
+    updateSelectNum();
+}
 
 void BrowserController::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
 

@@ -53,6 +53,8 @@ public:
     virtual void removeImageFromSelectedImageView(const QString& path);
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
     virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
+    // Clear All of the selected-image list.
+    void clearAllSelectedImages();
 
     ImageListAreaMgr& imageListArea();
 
