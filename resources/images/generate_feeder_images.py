@@ -91,6 +91,9 @@ def guide(stem, landscape, bind):
 def main():
     feeder_direction("FEEDER_UPPER", True)
     feeder_direction("FEEDER_LEFT", False)
+    # The feeder settings dialog shows the chosen direction with the same drawing.
+    feeder_direction("ADF_FEEDER_UPPER", True)
+    feeder_direction("ADF_FEEDER_LEFT", False)
     for dimmed, suffix in ((False, ""), (True, "_GRAY")):
         binding("FEEDER_LR" + suffix, "left", False, dimmed)
         binding("FEEDER_UL" + suffix, "top", False, dimmed)

@@ -3,6 +3,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
+#include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
@@ -71,6 +72,7 @@ mfpAppDelegate::mfpAppDelegate()
     gMFPGlobal.appDelegate = this;
     gShared = this;
     CoreAccess::setCurrent(this);
+    registerScanDialogNeighbours(this);
 }
 
 mfpAppDelegate::~mfpAppDelegate()
@@ -96,6 +98,7 @@ mfpAppDelegate::~mfpAppDelegate()
         gShared = nullptr;
     if (&CoreAccess::current() == this)
         CoreAccess::setCurrent(nullptr);
+    unregisterScanDialogNeighbours(this);
 }
 
 bool mfpAppDelegate::endApplication()

@@ -5,6 +5,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
+#include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
@@ -161,6 +162,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
     WDCFileManager::releaseDefaultManager();
+    releaseScanSettingsDialogs();
 
     ShelfwrightWrapper::sharedShelfwrightWrapper().releaseShelfwright();
 

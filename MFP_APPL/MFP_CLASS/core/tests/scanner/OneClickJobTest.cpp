@@ -3,10 +3,10 @@
 
 #include "OneClickActionController.h"
 #include "ScanActionSaveServices.h"
+#include "StartedCoreFixture.h"
 
 #include "AppDelegate.h"
 #include "AppDelegateBridge.h"
-#include "ApplicationLifecycle.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
 #include "MMButton.h"
@@ -15,19 +15,11 @@
 #include "MFPPCInfoManager.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
-#include "mfpMessageDlgDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
-#include "Bundle.h"
-#include "Clock.h"
-#include "HistoryManager.h"
 #include "MFPEXIFManager.h"
 #include "ObjectTable.h"
-#include "PreferenceManager.h"
 #include "ProcessServices.h"
-#include "RegionCode.h"
-#include "ScriptedAlerts.h"
-#include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
 
@@ -77,26 +69,14 @@ public:
     QStringList revealed;
 };
 
-class OneClickJob : public VirtualScannerTest {
+class OneClickJob : public StartedCoreTest {
 protected:
     void SetUp() override
     {
-        VirtualScannerTest::SetUp();
-        Clock::setCurrentForTest(&clock);
-        alerts = &ScriptedAlerts::install();
-        dialogs = &ScriptedDialogs::install();
-        const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
-        QDir().mkpath(bundle);
-        ASSERT_TRUE(
-            QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
-        Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
-        RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
-        setTerminateApplicationForTest([] { });
-        resetShared();
+        StartedCoreTest::SetUp();
         auto services = std::make_unique<RecordingSaveServices>();
         saved = services.get();
         ScanActionSaveServices::setSharedForTest(std::move(services));
-        mfpAppDelegate::initialize();
         startCore();
     }
 
@@ -104,40 +84,8 @@ protected:
     {
         OneClickActionController::deallocObject();
         core.reset();
-        gMFPGlobal = MFPGlobalRecord {};
-        resetShared();
         ScanActionSaveServices::setSharedForTest(nullptr);
-        Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
-        setTerminateApplicationForTest({});
-        RegionCode::setLocaleForTest(std::nullopt);
-        Clock::setCurrentForTest(nullptr);
-        AlertService::setSharedForTest(nullptr);
-        DialogService::setSharedForTest(nullptr);
-        VirtualScannerTest::TearDown();
-    }
-
-    static void resetShared()
-    {
-        AppDelegateBridge::setSharedForTest(nullptr);
-        PreferenceManager::setSharedForTest(nullptr);
-        HistoryManager::setSharedForTest(nullptr);
-        ShelfwrightWrapper::setSharedForTest(nullptr);
-        MFPPCInfoManager::setSharedForTest(nullptr);
-        mfpScanADFDuplexDlogDelegate::setSharedForTest(nullptr);
-        mfpMessageDlgDelegate::setSharedForTest(nullptr);
-    }
-
-    void startCore()
-    {
-        gMFPGlobal = MFPGlobalRecord {};
-        gMFPGlobal.launchMode = LaunchMode::Normal;
-        gMFPGlobal.parentPid = -1;
-        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-        gMFPGlobal.picViewManage = &manager;
-        core = std::make_unique<mfpAppDelegate>();
-        core->setSingleInstanceCheckForTest([] { return true; });
-        ASSERT_TRUE(core->applicationDidFinishLaunching());
-        ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+        StartedCoreTest::TearDown();
     }
 
     // Changes the current printer's record of `kind` and stores it.
@@ -194,12 +142,7 @@ protected:
         return 0;
     }
 
-    ManualClock clock;
-    ScriptedAlerts* alerts = nullptr;
-    ScriptedDialogs* dialogs = nullptr;
     RecordingSaveServices* saved = nullptr;
-    mfpPicViewManage manager;
-    std::unique_ptr<mfpAppDelegate> core;
 };
 
 TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce)
