@@ -16,6 +16,7 @@ PicData record(const char* path)
 {
     PicData data;
     data.path = QString::fromLatin1(path);
+    data.url = QUrl::fromLocalFile(data.path);
     return data;
 }
 
