@@ -24,14 +24,17 @@ PACKAGES=(
     # build and test tools
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     dbus xvfb xauth
-    # screenshots of the running program under Xvfb (/usr/bin/import)
-    imagemagick
+    # screenshots of the running program under Xvfb (/usr/bin/import), and
+    # clicks into it (xdotool)
+    imagemagick xdotool
     # drawing the artwork generators' pictures (resources/images)
     python3-pil
     # Qt 6
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite fonts-dejavu-core
     # opening files and folders, default applications
     xdg-utils
+    # mounted volumes and network server volumes (GIO)
+    libglib2.0-dev
     # scanner access
     libsane-dev sane-utils
     # image codecs, Exif, PDF, OCR

@@ -10,3 +10,5 @@ pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
 pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+# Mounted volumes and network server volumes (the carbon layer's VolumeMonitor).
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)

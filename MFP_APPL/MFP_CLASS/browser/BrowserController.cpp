@@ -1,11 +1,98 @@
 #include "BrowserController.h"
 
+#include "BrowserNeighbours.h"
+#include "BrowserViewModes.h"
+#include "BrowserWindow.h"
 #include "CoreAccess.h"
 #include "ImageListAreaMgr.h"
+#include "ImageListView.h"
+#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "PicData.h"
+#include "PreferenceManager.h"
+#include "SeparatorBox.h"
 #include "SharedSlot.h"
+#include "StatusArea.h"
+#include "ThumbnailArea.h"
+#include "TitleArea.h"
+#include "mfpAlert.h"
+#include "mfpPicViewControlScan.h"
+#include "mfpPicViewManage.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
+
 constinit SharedSlot<BrowserController> sharedSlot;
+
+const QString kViewModeKey = QStringLiteral("BrowserViewMode");
+const QString kWindowFrameKey = QStringLiteral("SubindowPos");
+
+constexpr int kTitleHeight = 28;
+constexpr int kStatusHeight = 22;
+constexpr int kImageListHeight = 112;
+constexpr int kTaskAreaHeight = 251;
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 720;
+
+// The scan-source buttons: tag, title and the mode they select.
+struct ScanSource {
+    int tag;
+    const char* title;
+    std::int32_t viewMode;
+};
+constexpr ScanSource kScanSources[] = {
+    {16, "Auto", BrowserViewModes::kAutoScan},
+    {11, "Platen", BrowserViewModes::kPlaten},
+    {15, "Feeder", BrowserViewModes::kFeeder},
+    {12, "Film", BrowserViewModes::kFilm},
+    {13, "Card", BrowserViewModes::kMemoryCard},
+};
+
+const char* const kFileTabKeys[] = {"MyBox", "InFolder", "InHistory", "Search"};
+
+QString lg(const QString& key)
+{
+    return LocalizedString(LocalizedString(key, QStringLiteral("GUI")));
+}
+
+QPushButton* tabButton(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void storeViewMode(std::int32_t viewMode)
+{
+    PreferenceManager::sharedManager().setPrefObject(QVariant(int(viewMode)), kViewModeKey);
+}
+
+// A frame fits when both its top-left and bottom-right corners lie on the
+// main screen's free area; else it is moved into it and shrunk to it.
+QRect fittedFrame(QRect frame, const QRect& screen)
+{
+    if (screen.contains(frame.topLeft()) && screen.contains(frame.bottomRight()))
+        return frame;
+    frame.setWidth(std::min(frame.width(), screen.width()));
+    frame.setHeight(std::min(frame.height(), screen.height()));
+    frame.moveLeft(std::clamp(frame.left(), screen.left(), screen.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), screen.top(), screen.bottom() - frame.height() + 1));
+    return frame;
+}
+
 } // namespace
 
 BrowserController& BrowserController::sharedBrowserController()
@@ -18,36 +105,617 @@ void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> cont
     sharedSlot.set(std::move(controller));
 }
 
-BrowserController::~BrowserController() = default;
+BrowserController::BrowserController() = default;
+
+BrowserController::~BrowserController()
+{
+    // The shared controller can outlive the application object, and with it
+    // every widget.
+    if (QCoreApplication::instance())
+        delete mWindow.data();
+}
+
+void BrowserController::loadWindow()
+{
+    if (mWindow || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    mWindow = new BrowserWindow;
+    mWindow->setWindowTitle(LocalizedString(QStringLiteral("IDS_TITLE_MSG")));
+    mWindow->resize(kDefaultWidth, kDefaultHeight);
+    mWindow->setWillClose([this] { windowWillClose(); });
+
+    auto* outer = new QVBoxLayout(mWindow);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    mTitleArea = new TitleArea(mWindow);
+    mTitleArea->setFixedHeight(kTitleHeight);
+    outer->addWidget(mTitleArea);
+    auto* underline = new SeparatorBox(mWindow);
+    underline->setFillColor(QColor(0xFF, 0xFF, 0xFF));
+    underline->setFixedHeight(1);
+    outer->addWidget(underline);
+
+    mSplitter = new QSplitter(Qt::Horizontal, mWindow);
+    mSplitter->setObjectName(QStringLiteral("SplitView"));
+    mSplitter->setChildrenCollapsible(false);
+    outer->addWidget(mSplitter, 1);
+    mStatusArea = new StatusArea(mWindow);
+    mStatusArea->setFixedHeight(kStatusHeight);
+    outer->addWidget(mStatusArea);
+
+    // Left pane: the mode tab, the side's tabs and views, the task area.
+    mLeftView = new QWidget;
+    mLeftView->setObjectName(QStringLiteral("LeftView"));
+    mLeftView->setMinimumWidth(int(kLeftPaneMin));
+    auto* left = new QVBoxLayout(mLeftView);
+    left->setContentsMargins(4, 4, 4, 4);
+    auto* modeBar = new QHBoxLayout;
+    mModeTab = new QButtonGroup(mLeftView);
+    QPushButton* scanSide = tabButton(QStringLiteral("Scan"), mLeftView);
+    QPushButton* fileSide = tabButton(QStringLiteral("Browse"), mLeftView);
+    mModeTab->addButton(scanSide, 0);
+    mModeTab->addButton(fileSide, 1);
+    modeBar->addWidget(scanSide);
+    modeBar->addWidget(fileSide);
+    left->addLayout(modeBar);
+
+    mSideStack = new QStackedWidget(mLeftView);
+    auto* scanView = new QWidget;
+    auto* scanLayout = new QVBoxLayout(scanView);
+    scanLayout->setContentsMargins(0, 0, 0, 0);
+    auto* sourceBar = new QHBoxLayout;
+    mScanTab = new QButtonGroup(scanView);
+    for (const ScanSource& source : kScanSources) {
+        QPushButton* button = tabButton(QString::fromLatin1(source.title), scanView);
+        mScanTab->addButton(button, source.tag);
+        sourceBar->addWidget(button);
+    }
+    scanLayout->addLayout(sourceBar);
+    mMainTabView1 = new QStackedWidget(scanView);
+    auto* scanSettings = new QLabel(scanView);
+    scanSettings->setObjectName(QStringLiteral("ScanView"));
+    auto* memCardView = new QLabel(scanView);
+    memCardView->setObjectName(QStringLiteral("MemCardView"));
+    mMainTabView1->addWidget(scanSettings);
+    mMainTabView1->addWidget(memCardView);
+    scanLayout->addWidget(mMainTabView1, 1);
+    mScanTaskArea = new QWidget(scanView);
+    mScanTaskArea->setObjectName(QStringLiteral("ScanTaskBtnArea"));
+    scanLayout->addWidget(mScanTaskArea);
+    mSideStack->addWidget(scanView);
+
+    auto* fileView = new QWidget;
+    auto* fileLayout = new QVBoxLayout(fileView);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    auto* fileBar = new QHBoxLayout;
+    mFileTab = new QButtonGroup(fileView);
+    for (int tab = 0; tab < 4; ++tab) {
+        QPushButton* button = tabButton(lg(QString::fromLatin1(kFileTabKeys[tab])), fileView);
+        button->setToolTip(lg(QString::fromLatin1(kFileTabKeys[tab]) + QStringLiteral("Tips")));
+        mFileTab->addButton(button, tab);
+        fileBar->addWidget(button);
+    }
+    fileLayout->addLayout(fileBar);
+    auto* fileTabView = new QWidget(fileView);
+    fileTabView->setObjectName(QStringLiteral("FileBrowserTabView"));
+    fileTabView->setAutoFillBackground(true);
+    QPalette white = fileTabView->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    fileTabView->setPalette(white);
+    fileLayout->addWidget(fileTabView, 1);
+    mSideStack->addWidget(fileView);
+    left->addWidget(mSideStack, 1);
+
+    mTaskArea = new QWidget(mLeftView);
+    mTaskArea->setObjectName(QStringLiteral("TaskButtonArea"));
+    mTaskArea->setAutoFillBackground(true);
+    QPalette taskColour = mTaskArea->palette();
+    taskColour.setColor(QPalette::Window, QColor(0x7A, 0x7F, 0x89));
+    mTaskArea->setPalette(taskColour);
+    mTaskArea->setFixedHeight(17);
+    left->addWidget(mTaskArea);
+    mSplitter->addWidget(mLeftView);
+
+    // Right pane: the picture pane above the selected-image list.
+    auto* rightView = new QWidget;
+    rightView->setObjectName(QStringLiteral("RightView"));
+    rightView->setMinimumWidth(int(kRightPaneMin));
+    auto* right = new QVBoxLayout(rightView);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    mThumbnailArea = new ThumbnailArea(rightView);
+    right->addWidget(mThumbnailArea, 1);
+    auto* listSeparator = new SeparatorBox(rightView);
+    listSeparator->setFillColor(QColor(0x9F, 0x9E, 0xA8));
+    listSeparator->setFixedHeight(1);
+    right->addWidget(listSeparator);
+    mImageListStrip = new QWidget(rightView);
+    mImageListStrip->setObjectName(QStringLiteral("ImageListArea"));
+    mImageListStrip->setFixedHeight(kImageListHeight);
+    mImageListStrip->hide();
+    right->addWidget(mImageListStrip);
+    mSplitter->addWidget(rightView);
+    mSplitter->setStretchFactor(0, 0);
+    mSplitter->setStretchFactor(1, 1);
+    mSplitter->setSizes({int(kLeftPaneMin), kDefaultWidth - int(kLeftPaneMin)});
+
+    QObject::connect(mModeTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { modeTabSelected(tab); });
+    QObject::connect(mScanTab, &QButtonGroup::idClicked, mWindow, [this](int tag) { scanTabButtonAction(tag); });
+    QObject::connect(mFileTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { fileTabSelected(tab); });
+    QObject::connect(mSplitter, &QSplitter::splitterMoved, mWindow,
+        [this] { mWindow->setMinimumWidth(int(windowMinWidth())); });
+    mWindow->setMinimumWidth(int(windowMinWidth()));
+
+    selectModeTab(0);
+    mTitleArea->setupButtons();
+    checkScanTabSelect();
+}
 
 QWidget* BrowserController::window()
 {
-    return nullptr;
+    return mWindow;
 }
 
 QRectF BrowserController::thumbnailAreaFrame()
 {
-    return {};
+    return mThumbnailArea ? QRectF(mThumbnailArea->geometry()) : QRectF();
 }
 
-void BrowserController::setViewMode(std::int32_t, bool) { }
-
-std::int32_t BrowserController::viewMode()
+bool BrowserController::setViewMode(std::int32_t viewMode)
 {
-    return 0;
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (manager && manager->mGetProgressSheetDisplaying()) {
+        mfp_Alert_StdOkAlert_NSStr(0, LocalizedString(QStringLiteral("IDS_TESRX_MSG_15")), QStringLiteral("\t"),
+            nullptr, nullptr);
+        return false;
+    }
+    return setViewMode(viewMode, false);
 }
 
-void BrowserController::showWindow() { }
+bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
+{
+    using namespace BrowserViewModes;
+    loadWindow();
+    BrowserNeighbours& core = BrowserNeighbours::current();
+    if (mBrowserMode) {
+        if (!forcibly && viewMode == mViewMode)
+            return true;
+        if (!core.returnMain()) {
+            undoViewMode();
+            return false;
+        }
+    }
+    mNeedPCInfo = true;
+    std::int32_t m = availableViewMode(viewMode, currentSources());
+    const auto row = mode(m);
+    if (!row)
+        return false;
+
+    if (m <= kAutoScan) {
+        if (!mThumbnailArea || !mThumbnailArea->setType(m)) {
+            undoViewMode();
+            return false;
+        }
+    } else if (m == kMemoryCard) {
+        if (!mThumbnailArea || !mThumbnailArea->enableMemcard() || !mThumbnailArea->setType(row->thumbnailType)) {
+            undoViewMode();
+            return false;
+        }
+    } else if (m <= kHistory) {
+        selectFileTab(row->fileTab);
+        if (mThumbnailArea) {
+            mThumbnailArea->setSubType(row->fileTab);
+            mThumbnailArea->setType(row->thumbnailType);
+        }
+        mDiskViewMode = m;
+        selectModeTab(1);
+    }
+    if (m <= kMemoryCard) {
+        mScanViewMode = m;
+        selectModeTab(0);
+    }
+
+    if (m <= kAutoScan) {
+        setBrowserMode(0);
+        auto* panel = gMFPGlobal.picViewManage
+            ? dynamic_cast<mfpPicViewControlScan*>(gMFPGlobal.picViewManage->mGetCurrentViewController())
+            : nullptr;
+        if (panel && panel->mGetHasImage())
+            showImageListArea(m);
+        else
+            hideImageListArea(m);
+        setTaskButtons();
+        if (mStatusArea) {
+            if (currentListHasItems())
+                updateSelectNum();
+            else
+                mStatusArea->clearFiledOfNumSelected();
+        }
+    } else if (m == kMemoryCard) {
+        setBrowserMode(2);
+        showImageListArea(m);
+        setTaskButtons();
+        setEnableTaskArea(true, true);
+        if (mStatusArea)
+            mStatusArea->setNumSelectedText(0);
+    } else if (m <= kHistory) {
+        setBrowserMode(1);
+        showImageListArea(m);
+        setTaskButtons();
+        setEnableTaskArea(true, false);
+        if (mStatusArea)
+            mStatusArea->setNumSelectedText(0);
+    } else {
+        setTaskButtons();
+    }
+    if (currentListHasItems())
+        updateSelectNum();
+
+    mViewMode = m;
+    if (m <= kMemoryCard)
+        checkScanTabSelect();
+    if (mNeedPCInfo) {
+        if (m >= kMyBox && m <= kHistory)
+            MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(row->usageKey), 1);
+        mNeedPCInfo = false;
+    }
+    if (mViewMode != kSearch)
+        storeViewMode(mViewMode);
+    return true;
+}
+
+void BrowserController::saveViewMode(std::int32_t viewMode)
+{
+    using namespace BrowserViewModes;
+    if (viewMode < kMyBox)
+        mScanViewMode = viewMode;
+    else if (viewMode <= kHistory)
+        mDiskViewMode = viewMode;
+    if (viewMode >= kMyBox && viewMode <= kSearch)
+        selectFileTab(mode(viewMode)->fileTab >= 0 ? mode(viewMode)->fileTab : 3);
+    if (const auto row = mode(viewMode); row && row->usageKey)
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(row->usageKey), 1);
+    mNeedPCInfo = false;
+    mViewMode = viewMode;
+    if (viewMode != kSearch)
+        storeViewMode(viewMode);
+}
+
+bool BrowserController::undoViewMode()
+{
+    if (mBrowserMode) {
+        mBrowserMode = false;
+        setViewMode(mViewMode);
+        if (mThumbnailArea)
+            mThumbnailArea->executeView();
+        if (mTitleArea)
+            mTitleArea->setupButtons();
+        mBrowserMode = true;
+    }
+    return true;
+}
+
+void BrowserController::updateBrowser()
+{
+    using namespace BrowserViewModes;
+    if (mViewMode >= kMyBox) {
+        if (mScanViewMode == kMemoryCard)
+            mScanViewMode = kAutoScan;
+        checkScanTabSelect();
+        return;
+    }
+    const bool browserMode = mBrowserMode;
+    mBrowserMode = false;
+    BrowserNeighbours& core = BrowserNeighbours::current();
+    if (core.returnMain()) {
+        checkScanTabSelect();
+        if (mWindow && mWindow->isVisible()) {
+            if (!setViewMode(kAutoScan) && core.returnMain())
+                returnToMainAction();
+        }
+        if (mThumbnailArea)
+            mThumbnailArea->executeView();
+        mBrowserMode = browserMode;
+    } else {
+        if (mWindow)
+            mWindow->hide();
+        core.bringMainMenuToFront();
+    }
+}
+
+void BrowserController::showWindow()
+{
+    if (gMFPGlobal.launchMode == LaunchMode::PushScan)
+        return;
+    loadWindow();
+    if (!mWindow)
+        return;
+    mBrowserMode = true;
+    if (!mWindow->isVisible()) {
+        const QVariantMap stored = PreferenceManager::sharedManager().prefObjectForKey(kWindowFrameKey).toMap();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect free = screen ? screen->availableGeometry() : QRect();
+        if (stored.contains(QStringLiteral("Width")) && stored.contains(QStringLiteral("Height"))) {
+            QRect frame(qRound(stored.value(QStringLiteral("x")).toFloat()),
+                qRound(stored.value(QStringLiteral("y")).toFloat()),
+                qRound(stored.value(QStringLiteral("Width")).toFloat()),
+                qRound(stored.value(QStringLiteral("Height")).toFloat()));
+            if (!free.isEmpty())
+                frame = fittedFrame(frame, free);
+            mWindow->setGeometry(frame);
+        } else if (!free.isEmpty()) {
+            QRect frame = mWindow->frameGeometry();
+            frame.moveCenter(free.center());
+            mWindow->move(frame.topLeft());
+        }
+    }
+    if (mTitleArea)
+        mTitleArea->setupButtons();
+    mWindow->show();
+    mWindow->raise();
+    mWindow->activateWindow();
+    if (mThumbnailArea)
+        mThumbnailArea->executeView();
+}
 
 void BrowserController::setAcceptsLeftMouseEvent(bool accepts)
 {
+    if (mWindow)
+        mWindow->setAcceptsLeftMouseEvent(accepts);
     // Long work blocks the main-menu window with the browser.
     CoreAccess::current().setMainMenuAcceptsLeftMouseEvent(accepts);
 }
 
-void BrowserController::addImageToSelectedImageView(const PicData&) { }
+void BrowserController::setBrowserMode(std::int32_t mode)
+{
+    if (!mMainTabView1)
+        return;
+    if (mode == 0)
+        mMainTabView1->setCurrentIndex(0);
+    else if (mode == 2)
+        mMainTabView1->setCurrentIndex(1);
+}
 
-void BrowserController::removeImageFromSelectedImageView(const QString&) { }
+void BrowserController::setEnableTaskArea(bool enable, bool automation)
+{
+    mTaskAreaEnabled = enable;
+    if (mTaskArea)
+        mTaskArea->setEnabled(enable);
+    if (mScanTaskArea) {
+        mScanTaskArea->setVisible(enable);
+        if (enable)
+            mScanTaskArea->setEnabled(automation);
+    }
+}
+
+void BrowserController::setTaskButtons()
+{
+    // The task buttons depend on the pane's type and the media mode; they
+    // are built with the task area.
+}
+
+void BrowserController::showImageListArea(std::int32_t viewMode)
+{
+    const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
+    if (list >= 0)
+        ImageListAreaMgr::sharedManager().setMode(list);
+    if (mImageListStrip)
+        mImageListStrip->show();
+}
+
+void BrowserController::hideImageListArea(std::int32_t viewMode)
+{
+    const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
+    if (list >= 0)
+        ImageListAreaMgr::sharedManager().setMode(list);
+    if (mImageListStrip)
+        mImageListStrip->hide();
+}
+
+void BrowserController::scanTabButtonAction(int tag)
+{
+    for (const ScanSource& source : kScanSources) {
+        if (source.tag == tag && !setViewMode(source.viewMode)) {
+            checkScanTabSelect();
+            return;
+        }
+    }
+    if (mThumbnailArea)
+        mThumbnailArea->executeView();
+    if (mTitleArea)
+        mTitleArea->setupButtons();
+    if (mWindow)
+        mWindow->update();
+    saveViewMode(mViewMode);
+}
+
+void BrowserController::modeTabSelected(int tab)
+{
+    using namespace BrowserViewModes;
+    if (!mWindow || !mWindow->isVisible())
+        return;
+    bool switched = false;
+    if (tab == 1) {
+        if (mDiskViewMode < kMyBox || mDiskViewMode > kSearch)
+            mDiskViewMode = kMyBox;
+        switched = setViewMode(mDiskViewMode);
+    } else if (tab == 0) {
+        if (mScanViewMode > kMemoryCard)
+            mScanViewMode = kAutoScan;
+        switched = setViewMode(mScanViewMode);
+    }
+    if (!switched) {
+        selectModeTab(mViewMode >= kMyBox ? 1 : 0);
+        return;
+    }
+    if (mThumbnailArea)
+        mThumbnailArea->executeView();
+    if (mTitleArea)
+        mTitleArea->setupButtons();
+    mWindow->update();
+}
+
+void BrowserController::fileTabSelected(int tab)
+{
+    if (tab < 0 || tab > 3)
+        return;
+    if (!setViewMode(BrowserViewModes::kMyBox + tab) && mViewMode >= BrowserViewModes::kMyBox)
+        selectFileTab(mViewMode - BrowserViewModes::kMyBox);
+}
+
+void BrowserController::returnToMainAction()
+{
+    BrowserNeighbours::current().bringMainMenuToFront();
+}
+
+float BrowserController::windowMinWidth() const
+{
+    const float leftWidth = mLeftView ? float(std::max(mLeftView->width(), mLeftView->minimumWidth())) : 0.0f;
+    const float minimum = mWindow ? float(mWindow->minimumSizeHint().width()) : 0.0f;
+    return std::max(minimum, leftWidth + kRightSideOfWindowMin);
+}
+
+void BrowserController::saveSubWinPosition()
+{
+    PreferenceManager* preferences = PreferenceManager::sharedManagerWithoutInit();
+    if (!preferences)
+        return;
+    const QRect frame = mWindow ? mWindow->geometry() : QRect();
+    QVariantMap stored;
+    stored.insert(QStringLiteral("x"), float(frame.x()));
+    stored.insert(QStringLiteral("y"), float(frame.y()));
+    stored.insert(QStringLiteral("Width"), float(frame.width()));
+    stored.insert(QStringLiteral("Height"), float(frame.height()));
+    preferences->setPrefObject(stored, kWindowFrameKey);
+}
+
+void BrowserController::windowWillClose()
+{
+    saveSubWinPosition();
+    BrowserNeighbours::current().returnMain();
+    mBrowserMode = false;
+}
+
+BrowserWindow* BrowserController::browserWindow() const
+{
+    return mWindow;
+}
+
+ThumbnailArea* BrowserController::thumbnailArea() const
+{
+    return mThumbnailArea;
+}
+
+TitleArea* BrowserController::titleArea() const
+{
+    return mTitleArea;
+}
+
+StatusArea* BrowserController::statusArea() const
+{
+    return mStatusArea;
+}
+
+QSplitter* BrowserController::splitView() const
+{
+    return mSplitter;
+}
+
+QWidget* BrowserController::imageListStrip() const
+{
+    return mImageListStrip;
+}
+
+QWidget* BrowserController::taskArea() const
+{
+    return mTaskArea;
+}
+
+QAbstractButton* BrowserController::scanSourceButton(int tag) const
+{
+    return mScanTab ? mScanTab->button(tag) : nullptr;
+}
+
+QAbstractButton* BrowserController::fileTabButton(int tab) const
+{
+    return mFileTab ? mFileTab->button(tab) : nullptr;
+}
+
+QAbstractButton* BrowserController::modeTabButton(int tab) const
+{
+    return mModeTab ? mModeTab->button(tab) : nullptr;
+}
+
+void BrowserController::selectModeTab(int tab)
+{
+    if (QAbstractButton* button = modeTabButton(tab))
+        button->setChecked(true);
+    if (mSideStack)
+        mSideStack->setCurrentIndex(tab);
+}
+
+void BrowserController::selectFileTab(int tab)
+{
+    if (QAbstractButton* button = fileTabButton(tab))
+        button->setChecked(true);
+}
+
+void BrowserController::checkScanTabSelect()
+{
+    const auto sources = BrowserViewModes::currentSources();
+    for (const ScanSource& source : kScanSources) {
+        QAbstractButton* button = scanSourceButton(source.tag);
+        if (!button)
+            continue;
+        button->setVisible(BrowserViewModes::availableViewMode(source.viewMode, sources) == source.viewMode);
+        if (source.viewMode == mScanViewMode)
+            button->setChecked(true);
+    }
+}
+
+void BrowserController::updateSelectNum()
+{
+    if (mStatusArea)
+        mStatusArea->setNumSelectedText(int(ImageListView::sharedImageListView().imageCount()));
+}
+
+bool BrowserController::currentListHasItems() const
+{
+    return ImageListView::sharedImageListView().imageCount() > 0;
+}
+
+void BrowserController::addImageToSelectedImageView(const PicData& record)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (!list.hasImage(record.path)) {
+        ImageFile item;
+        item.path = record.path;
+        const QImage& image = record.image.isNull() ? record.thumbnail : record.image;
+        item.thumb = image;
+        item.size = image.size();
+        item.tips = record.toolTip;
+        item.pdfType = record.pdfKind;
+        list.addImageFile(item, record);
+    }
+    list.setHilitedIndex(-1);
+    if (mStatusArea)
+        mStatusArea->setNumSelectedText(int(list.imageCount()));
+}
+
+void BrowserController::removeImageFromSelectedImageView(const QString& path)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (!list.hasImage(path))
+        return;
+    list.removeImageFile(path);
+    updateSelectNum();
+}
+
+void BrowserController::clearAllSelectedImages()
+{
+    ImageListView::sharedImageListView().removeAllImages();
+    updateSelectNum();
+}
 
 void BrowserController::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
 

@@ -1,20 +1,31 @@
 #pragma once
 
-// The browser window's controller, as far as the source panels and the
-// picture-view manager reach it. The window itself comes with the main
-// window; until then there is no window, the picture pane has no size and
-// the requests about the selected-image list do nothing. A test or the
-// main window installs its own object with setSharedForTest. Main thread
-// only.
+// The browser window's controller: it keeps the view mode (which source
+// panel the picture pane shows, which side and tabs are selected, which
+// selected-image list is current), remembers the last mode of each side and
+// the window's frame in the preferences, and blocks clicks during long work.
+// The window is made on first use; the picture-view manager places the
+// source panels in its picture pane. A test installs its own object with
+// setSharedForTest. Main thread only.
 
+#include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
+class BrowserWindow;
 class ImageListAreaMgr;
+class QAbstractButton;
+class QButtonGroup;
+class QSplitter;
+class QStackedWidget;
 class QWidget;
+class StatusArea;
+class ThumbnailArea;
+class TitleArea;
 struct PicData;
 
 class BrowserController {
@@ -22,16 +33,17 @@ public:
     static BrowserController& sharedBrowserController();
     static void setSharedForTest(std::unique_ptr<BrowserController> controller);
 
+    BrowserController();
     virtual ~BrowserController();
 
-    // The browser window; nullptr while there is none.
+    // The browser window; nullptr until it is made.
     virtual QWidget* window();
-    // The frame of the central picture pane; empty without the pane.
+    // The frame of the picture pane; empty without the window.
     virtual QRectF thumbnailAreaFrame();
-    virtual void setViewMode(std::int32_t viewMode, bool forcibly);
-    // The view mode shown (0 platen, 1 feeder, 2 film, 3 auto scan, 4 card,
-    // others); 0 while there is no window.
-    virtual std::int32_t viewMode();
+    // Refused with an alert while the progress sheet is up.
+    virtual bool setViewMode(std::int32_t viewMode);
+    // False when the core or the panel refused and the switch was undone.
+    virtual bool setViewMode(std::int32_t viewMode, bool forcibly);
     virtual void showWindow();
     // Blocks (false) or allows clicks in the browser window and the current
     // main-menu window.
@@ -41,6 +53,91 @@ public:
     virtual void removeImageFromSelectedImageView(const QString& path);
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
     virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
+    // Clear All of the selected-image list.
+    void clearAllSelectedImages();
 
     ImageListAreaMgr& imageListArea();
+
+    std::int32_t viewMode() const { return mViewMode; }
+    std::int32_t scanViewMode() const { return mScanViewMode; }
+    std::int32_t diskViewMode() const { return mDiskViewMode; }
+    bool isBrowserMode() const { return mBrowserMode; }
+    // Records a mode another part already showed.
+    void saveViewMode(std::int32_t viewMode);
+    // Re-applies the recorded mode after a refused switch.
+    bool undoViewMode();
+    // The device changed: re-validates the shown mode.
+    void updateBrowser();
+    // 0 shows the scan settings view, 2 the memory-card view.
+    void setBrowserMode(std::int32_t mode);
+    void setEnableTaskArea(bool enable, bool automation);
+    void setTaskButtons();
+    void showImageListArea(std::int32_t viewMode);
+    void hideImageListArea(std::int32_t viewMode);
+
+    // The scan-source buttons' tags: 11 platen, 12 film, 13 memory card,
+    // 15 feeder, 16 auto scan.
+    void scanTabButtonAction(int tag);
+    // The mode tab: 0 the scan side, 1 the file side.
+    void modeTabSelected(int tab);
+    // The file tabs: 0 My Box, 1 folder, 2 history, 3 search.
+    void fileTabSelected(int tab);
+    void returnToMainAction();
+
+    // The narrowest the window may be.
+    float windowMinWidth() const;
+    // The divider's bounds for a split view of `width`.
+    static constexpr float kLeftPaneMin = 256;
+    static constexpr float kRightPaneMin = 614;
+    static constexpr float kRightSideOfWindowMin = 622;
+    void saveSubWinPosition();
+    void windowWillClose();
+    QSizeF subWinSize() const { return mSubWinSize; }
+    void setSubWinSize(QSizeF size) { mSubWinSize = size; }
+
+    // Parts of the window, for the panels and tests; nullptr before it is made.
+    BrowserWindow* browserWindow() const;
+    ThumbnailArea* thumbnailArea() const;
+    TitleArea* titleArea() const;
+    StatusArea* statusArea() const;
+    QSplitter* splitView() const;
+    QAbstractButton* scanSourceButton(int tag) const;
+    QAbstractButton* fileTabButton(int tab) const;
+    QAbstractButton* modeTabButton(int tab) const;
+    QWidget* imageListStrip() const;
+    QWidget* taskArea() const;
+
+    // Makes the window when it does not exist yet (needs a QApplication).
+    void loadWindow();
+
+private:
+    void selectModeTab(int tab);
+    void selectFileTab(int tab);
+    void checkScanTabSelect();
+    void updateSelectNum();
+    bool currentListHasItems() const;
+
+    QPointer<BrowserWindow> mWindow;
+    QPointer<QSplitter> mSplitter;
+    QPointer<QWidget> mLeftView;
+    QPointer<QStackedWidget> mSideStack;
+    QPointer<QStackedWidget> mMainTabView1;
+    QButtonGroup* mModeTab = nullptr;
+    QButtonGroup* mScanTab = nullptr;
+    QButtonGroup* mFileTab = nullptr;
+    QPointer<ThumbnailArea> mThumbnailArea;
+    QPointer<TitleArea> mTitleArea;
+    QPointer<StatusArea> mStatusArea;
+    QPointer<QWidget> mImageListStrip;
+    QPointer<QWidget> mTaskArea;
+    QPointer<QWidget> mScanTaskArea;
+
+    std::int32_t mViewMode = 3;
+    std::int32_t mScanViewMode = 3;
+    std::int32_t mDiskViewMode = 0;
+    bool mBrowserMode = false;
+    bool mIsFirstSelect = true;
+    bool mNeedPCInfo = false;
+    bool mTaskAreaEnabled = true;
+    QSizeF mSubWinSize;
 };

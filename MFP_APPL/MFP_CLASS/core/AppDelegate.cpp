@@ -3,7 +3,9 @@
 #include "AppDelegateBridge.h"
 #include "MFPSimplifiedMainWindow.h"
 #include "ApplicationBus.h"
+#include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"
+#include "CoreBrowserNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "MFPGlobalRecord.h"
@@ -85,6 +87,7 @@ AppDelegate::AppDelegate()
     mfpAppDelegate::initialize();
     // The browser answers the panels below it from the start.
     PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
@@ -110,6 +113,8 @@ AppDelegate::~AppDelegate()
     mCore.reset();
     if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
         PanelNeighbours::setCurrent(nullptr);
+    if (&BrowserNeighbours::current() == &CoreBrowserNeighbours::sharedNeighbours())
+        BrowserNeighbours::setCurrent(nullptr);
     if (gShared == this)
         gShared = nullptr;
 }
@@ -294,8 +299,11 @@ void AppDelegate::bringProcessToFront(qint64 pid)
 
 bool AppDelegate::showBrowser(std::int32_t viewMode)
 {
-    qCInfo(lcCore) << "the browser does not exist yet; view mode" << viewMode << "not shown";
-    return false;
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    if (!browser.setViewMode(viewMode))
+        return false;
+    browser.showWindow();
+    return true;
 }
 
 void AppDelegate::setOptions(std::int32_t notShowBits, const QString& viewOption)

@@ -14,10 +14,9 @@
 // scanner buttons, the scanner-button link buttons, the start-up and
 // immediate-scan check boxes and the setup, help and mode buttons.
 //
-// The browser, the simplified launcher, the one-click settings dialog, the
-// preferences dialog and help come later; until then a browser view mode is
-// never accepted (so the main-menu window is always the first window) and
-// their buttons only log. Main thread only.
+// The simplified launcher, the one-click settings dialog, the preferences
+// dialog and help come later; until then their buttons only log. Main
+// thread only.
 
 #include "ApplicationLifecycle.h"
 #include "RadioGroup.h"
@@ -193,7 +192,7 @@ private:
     void scheduleTaskEvent();
     void cancelPendingCalls();
     void bringProcessToFront(qint64 pid);
-    // The browser takes a view mode; false while there is no browser.
+    // Opens the browser in a view mode; false when the mode was refused.
     bool showBrowser(std::int32_t viewMode);
     // The button type of the first link button of `linkType`; -1 for none.
     std::int32_t linkButtonType(std::int32_t linkType) const;

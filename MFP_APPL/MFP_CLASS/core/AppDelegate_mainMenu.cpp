@@ -4,6 +4,8 @@
 
 #include "AppDelegate.h"
 
+#include "BrowserController.h"
+
 #include "AppDelegateBridge.h"
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
@@ -473,7 +475,7 @@ void AppDelegate::updateTabView()
     setupButtons();
     if (auto* simplified = qobject_cast<MFPSimplifiedMainWindow*>(MFPMainWindow::simplifiedWindow()))
         simplified->setupButtons();
-    qCInfo(lcCore) << "the browser does not exist yet; only the main-menu windows were rebuilt";
+    BrowserController::sharedBrowserController().updateBrowser();
 }
 
 // ---- Titles -----------------------------------------------------------------

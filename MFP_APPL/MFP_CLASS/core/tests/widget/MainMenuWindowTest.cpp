@@ -245,6 +245,9 @@ public:
 TEST_F(MainMenu, TheCloseBoxAsksTheCoreOnlyWithoutTheBrowser)
 {
     startOn(kWithoutButtons);
+    // The start may have opened the browser in the saved mode; a controller
+    // of its own has no window yet.
+    BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     gMFPGlobal.picViewManage = &manager;
     manager.agreeToQuit = false;
     EXPECT_FALSE(window().windowShouldClose()) << "the core keeps the last window open";

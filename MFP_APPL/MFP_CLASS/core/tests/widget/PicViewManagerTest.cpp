@@ -107,9 +107,11 @@ private:
 
 class RecordingBrowser final : public BrowserController {
 public:
-    void setViewMode(std::int32_t viewMode, bool forcibly) override
+    using BrowserController::setViewMode;
+    bool setViewMode(std::int32_t viewMode, bool forcibly) override
     {
         calls << QStringLiteral("setViewMode:%1:%2").arg(viewMode).arg(forcibly);
+        return true;
     }
     void showWindow() override { calls << QStringLiteral("showWindow"); }
     QStringList calls;

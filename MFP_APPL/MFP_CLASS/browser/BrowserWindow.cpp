@@ -1,0 +1,131 @@
+#include "BrowserWindow.h"
+
+#include "BrowserNeighbours.h"
+#include "NotificationCenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+namespace {
+
+std::function<bool()>& applicationActiveCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+bool applicationIsActive()
+{
+    if (applicationActiveCheck())
+        return applicationActiveCheck()();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool isPress(int type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
+// The pointer, key, wheel and tablet events a blocked window drops.
+bool isInputEvent(int type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BrowserWindow::BrowserWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("BrowserWindow"));
+    setMouseTracking(true);
+    qApp->installEventFilter(this);
+}
+
+BrowserWindow::~BrowserWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+void BrowserWindow::setApplicationActiveCheckForTest(std::function<bool()> check)
+{
+    applicationActiveCheck() = std::move(check);
+}
+
+BrowserWindow::Verdict BrowserWindow::verdict(int type, Qt::MouseButton button) const
+{
+    if (!mAcceptsLeftMouseEvent) {
+        if (!applicationIsActive() && isPress(type) && button == Qt::LeftButton)
+            return Verdict::Activate; // activates the application and hits nothing
+        if (isInputEvent(type))
+            return Verdict::Drop;
+    }
+    if ((type == QEvent::Enter || type == QEvent::Leave) && !isActiveWindow())
+        return Verdict::Drop;
+    return Verdict::Pass;
+}
+
+bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const int type = event->type();
+    Qt::MouseButton button = Qt::NoButton;
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+        button = mouse->button();
+    if (mIsNameChangeMode
+        && ((isPress(type) && (button == Qt::LeftButton || button == Qt::RightButton)) || type == QEvent::Wheel)) {
+        NotificationCenter::defaultCenter().post(QStringLiteral("MFPMouseDownNotification"), event);
+        // The observers end the rename; the click that ended it hits nothing.
+        if (!mIsNameChangeMode)
+            return true;
+    }
+    switch (verdict(type, button)) {
+    case Verdict::Pass:
+        return false;
+    case Verdict::Activate:
+        activateWindow();
+        return true;
+    case Verdict::Drop:
+        return true;
+    }
+    return false;
+}
+
+bool BrowserWindow::windowShouldClose()
+{
+    if (!mAcceptsLeftMouseEvent)
+        return false;
+    mIsUserClose = true;
+    BrowserNeighbours& core = BrowserNeighbours::current();
+    return core.mainMenuShown() || core.applicationCanQuit();
+}
+
+void BrowserWindow::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous() && !windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    if (isVisible() && mWillClose)
+        mWillClose();
+    event->accept();
+}

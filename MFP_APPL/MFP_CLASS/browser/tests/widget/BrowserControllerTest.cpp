@@ -1,0 +1,380 @@
+// The browser window: view-mode switches against a recording core (what is
+// handed to the core, stored and counted, which list and tabs are current),
+// the undo of a refused switch, the picture pane's real size for the
+// panels, the split view's limits, click blocking, the two bars, and a
+// picture of the window in several modes under build/test-output.
+
+#include "BrowserController.h"
+#include "BrowserNeighbours.h"
+#include "BrowserPanelNeighbours.h"
+#include "BrowserViewModes.h"
+#include "BrowserWindow.h"
+#include "ImageListAreaMgr.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "PanelNeighbours.h"
+#include "PreferenceManager.h"
+#include "StatusArea.h"
+#include "TempHome.h"
+#include "ThumbnailArea.h"
+#include "TitleArea.h"
+#include "mfpPicViewControl.h"
+#include "mfpPicViewManage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QScreen>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace BrowserViewModes;
+
+class RecordingCore final : public BrowserNeighbours {
+public:
+    bool returnMain() override
+    {
+        calls << QStringLiteral("returnMain");
+        return agreeToReturn;
+    }
+    bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode) override
+    {
+        calls << QStringLiteral("media:%1,%2").arg(mediaMode).arg(adfMode);
+        return agreeToShow;
+    }
+    void bringMainMenuToFront() override { calls << QStringLiteral("mainMenu"); }
+    bool mainMenuShown() override { return menuShown; }
+    bool applicationCanQuit() override { return canQuit; }
+
+    QStringList calls;
+    bool agreeToReturn = true;
+    bool agreeToShow = true;
+    bool menuShown = false;
+    bool canQuit = true;
+};
+
+constexpr Sources kEverySource{true, true, true, 1};
+constexpr Sources kDocumentsOnly{true, true, false, 0};
+
+class Browser : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+        gMFPGlobal.picViewManage = nullptr;
+        gMFPGlobal.mediaMode = MediaMode::None;
+        BrowserNeighbours::setCurrent(&core);
+        BrowserViewModes::setSourcesForTest(kEverySource);
+        BrowserController::setSharedForTest(std::make_unique<BrowserController>());
+    }
+    void TearDown() override
+    {
+        BrowserController::setSharedForTest(nullptr);
+        BrowserViewModes::setSourcesForTest(std::nullopt);
+        BrowserNeighbours::setCurrent(nullptr);
+        BrowserWindow::setApplicationActiveCheckForTest({});
+        MFPPCInfoManager::setSharedForTest(nullptr);
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    BrowserController& browser() { return BrowserController::sharedBrowserController(); }
+
+    QVariant storedMode() const
+    {
+        return PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("BrowserViewMode"));
+    }
+
+    static qint64 uses(const char* name)
+    {
+        for (const QVariant& entry : MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList()) {
+            const QVariantMap fields = entry.toMap();
+            if (fields.value(QStringLiteral("ALMID")).toString() == QLatin1String(name))
+                return fields.value(QStringLiteral("ALMCount")).toLongLong();
+        }
+        return 0;
+    }
+
+    void showAt(std::int32_t viewMode)
+    {
+        ASSERT_TRUE(browser().setViewMode(viewMode, true));
+        browser().showWindow();
+        core.calls.clear();
+    }
+
+    RecordingCore core;
+};
+
+struct SwitchCase {
+    const char* name;
+    Sources sources;
+    std::int32_t requested;
+    std::int32_t shown;
+    QStringList coreCalls;
+    int imageList;
+    int modeTab;
+    const char* counted; // the one usage counter that went up, if any
+};
+
+class ViewModeSwitch : public Browser, public ::testing::WithParamInterface<SwitchCase> { };
+
+TEST_P(ViewModeSwitch, ShowsStoresAndCountsTheMode)
+{
+    const SwitchCase& c = GetParam();
+    BrowserViewModes::setSourcesForTest(c.sources);
+    ASSERT_TRUE(browser().setViewMode(kChosenFolder, true));
+    browser().showWindow();
+    core.calls.clear();
+    const qint64 before[3] = {uses("ViewUse_Mybox"), uses("ViewUse_SpecifyFolder"), uses("ViewUse_SavedImage")};
+
+    EXPECT_TRUE(browser().setViewMode(c.requested, false));
+
+    EXPECT_EQ(browser().viewMode(), c.shown);
+    EXPECT_EQ(core.calls, c.coreCalls);
+    EXPECT_EQ(ImageListAreaMgr::sharedManager().mode(), c.imageList);
+    EXPECT_TRUE(browser().modeTabButton(c.modeTab)->isChecked());
+    // Search is recorded but never stored: the previous mode stays.
+    EXPECT_EQ(storedMode().toInt(), c.shown == kSearch ? kChosenFolder : c.shown);
+    const char* names[3] = {"ViewUse_Mybox", "ViewUse_SpecifyFolder", "ViewUse_SavedImage"};
+    for (int i = 0; i < 3; ++i) {
+        const bool counted = c.counted && QLatin1String(c.counted) == QLatin1String(names[i]);
+        EXPECT_EQ(uses(names[i]) - before[i], counted ? 1 : 0) << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewModeSwitch,
+    ::testing::Values(
+        SwitchCase{"Platen", kEverySource, kPlaten, kPlaten, {"returnMain", "media:1,0"}, 0, 0, nullptr},
+        SwitchCase{"Feeder", kEverySource, kFeeder, kFeeder, {"returnMain", "media:1,1"}, 0, 0, nullptr},
+        SwitchCase{"Film", kEverySource, kFilm, kFilm, {"returnMain", "media:2,2"}, 0, 0, nullptr},
+        SwitchCase{"FilmWithoutFilmIsAutoScan", kDocumentsOnly, kFilm, kAutoScan, {"returnMain", "media:1,3"}, 0,
+            0, nullptr},
+        SwitchCase{"FeederWithoutFeederIsAutoScan", Sources{true, false, false, 0}, kFeeder, kAutoScan,
+            {"returnMain", "media:1,3"}, 0, 0, nullptr},
+        SwitchCase{"CardWithoutReaderIsAutoScan", kDocumentsOnly, kMemoryCard, kAutoScan,
+            {"returnMain", "media:1,3"}, 0, 0, nullptr},
+        SwitchCase{"MemoryCard", kEverySource, kMemoryCard, kMemoryCard, {"returnMain", "media:3,0"}, 1, 0,
+            nullptr},
+        SwitchCase{"MyBox", kEverySource, kMyBox, kMyBox, {"returnMain", "media:4,0"}, 2, 1, "ViewUse_Mybox"},
+        SwitchCase{"History", kEverySource, kHistory, kHistory, {"returnMain", "media:4,0"}, 2, 1,
+            "ViewUse_SavedImage"},
+        SwitchCase{"SearchIsNotStored", kEverySource, kSearch, kSearch, {"returnMain"}, 2, 1, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Browser, TheCurrentModeAgainChangesNothingUnlessForced)
+{
+    showAt(kMyBox);
+    const qint64 counted = uses("ViewUse_Mybox");
+    PreferenceManager::sharedManager().setPrefObject(QVariant(7), QStringLiteral("BrowserViewMode"));
+
+    EXPECT_TRUE(browser().setViewMode(kMyBox, false));
+    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_EQ(uses("ViewUse_Mybox"), counted);
+    EXPECT_EQ(storedMode().toInt(), 7);
+
+    EXPECT_TRUE(browser().setViewMode(kMyBox, true));
+    EXPECT_EQ(core.calls, QStringList({"returnMain", "media:4,0"}));
+    EXPECT_EQ(uses("ViewUse_Mybox"), counted + 1);
+}
+
+TEST_F(Browser, ARefusedSwitchIsUndoneAndTheModeStays)
+{
+    showAt(kPlaten);
+    core.agreeToReturn = false;
+    EXPECT_FALSE(browser().setViewMode(kMyBox, false));
+    EXPECT_EQ(browser().viewMode(), kPlaten);
+    // The undo shows the recorded mode again without asking the core to end it.
+    EXPECT_EQ(core.calls, QStringList({"returnMain", "media:1,0"}));
+    EXPECT_TRUE(browser().isBrowserMode());
+
+    core.calls.clear();
+    core.agreeToReturn = true;
+    core.agreeToShow = false;
+    EXPECT_FALSE(browser().setViewMode(kFilm, false));
+    EXPECT_EQ(browser().viewMode(), kPlaten);
+    EXPECT_EQ(storedMode().toInt(), kPlaten);
+}
+
+TEST_F(Browser, TheModeTabReturnsToEachSidesLastMode)
+{
+    showAt(kFeeder);
+    // No file-side mode was used yet: My Box.
+    browser().modeTabButton(1)->click();
+    EXPECT_EQ(browser().viewMode(), kMyBox);
+    browser().fileTabButton(2)->click();
+    EXPECT_EQ(browser().viewMode(), kHistory);
+    browser().modeTabButton(0)->click();
+    EXPECT_EQ(browser().viewMode(), kFeeder);
+    browser().modeTabButton(1)->click();
+    EXPECT_EQ(browser().viewMode(), kHistory);
+}
+
+TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)
+{
+    BrowserViewModes::setSourcesForTest(kDocumentsOnly);
+    showAt(kAutoScan);
+    EXPECT_FALSE(browser().scanSourceButton(12)->isVisibleTo(browser().window())) << "film";
+    EXPECT_FALSE(browser().scanSourceButton(13)->isVisibleTo(browser().window())) << "card";
+    browser().scanSourceButton(11)->click();
+    EXPECT_EQ(browser().viewMode(), kPlaten);
+    EXPECT_TRUE(browser().scanSourceButton(11)->isChecked());
+    browser().scanSourceButton(15)->click();
+    EXPECT_EQ(browser().viewMode(), kFeeder);
+}
+
+TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
+{
+    showAt(kAutoScan);
+    const QRectF pane = browser().thumbnailAreaFrame();
+    ASSERT_GT(pane.width(), 500);
+    ASSERT_GT(pane.height(), 200);
+
+    // The picture-view manager moves a panel in through the browser.
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    mfpPicViewManage manager;
+    auto* view = new QWidget(browser().thumbnailArea());
+    manager.mSetPanel(1, nullptr, view);
+    manager.applicationDidFinishLaunching();
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(view->parentWidget(), browser().thumbnailArea());
+    EXPECT_EQ(view->size(), pane.size().toSize());
+
+    browser().window()->resize(browser().window()->width() + 200, browser().window()->height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), browser().thumbnailArea()->size());
+    EXPECT_EQ(view->width(), int(pane.width()) + 200);
+    PanelNeighbours::setCurrent(nullptr);
+    gMFPGlobal.mediaMode = MediaMode::None;
+}
+
+TEST_F(Browser, TheSplitViewKeepsItsPanesWide)
+{
+    showAt(kAutoScan);
+    QSplitter* split = browser().splitView();
+    split->setSizes({10, split->width()});
+    EXPECT_GE(split->sizes().at(0), 256);
+    split->setSizes({split->width(), 10});
+    EXPECT_GE(split->sizes().at(1), 614);
+    EXPECT_GE(browser().windowMinWidth(), split->sizes().at(0) + 622);
+}
+
+TEST_F(Browser, TheWindowFrameIsStoredAndAFrameOffTheScreenIsMovedOn)
+{
+    showAt(kAutoScan);
+    browser().window()->setGeometry(40, 60, 1000, 700);
+    browser().window()->close();
+    const QVariantMap stored =
+        PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("SubindowPos")).toMap();
+    EXPECT_EQ(stored.value(QStringLiteral("x")).toFloat(), 40.0f);
+    EXPECT_EQ(stored.value(QStringLiteral("Width")).toFloat(), 1000.0f);
+    EXPECT_FALSE(browser().isBrowserMode());
+
+    QVariantMap offScreen = stored;
+    offScreen.insert(QStringLiteral("x"), -5000.0f);
+    PreferenceManager::sharedManager().setPrefObject(offScreen, QStringLiteral("SubindowPos"));
+    browser().showWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(browser().window()->geometry().topLeft()));
+}
+
+TEST_F(Browser, BlockedWindowDropsInputAndRefusesToClose)
+{
+    showAt(kAutoScan);
+    auto* window = browser().browserWindow();
+    bool active = true;
+    BrowserWindow::setApplicationActiveCheckForTest([&active] { return active; });
+    using V = BrowserWindow::Verdict;
+    EXPECT_EQ(window->verdict(QEvent::MouseButtonPress, Qt::LeftButton), V::Pass);
+
+    browser().setAcceptsLeftMouseEvent(false);
+    struct Row {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool active;
+        V verdict;
+    };
+    const Row rows[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, true, V::Drop},
+        {QEvent::MouseButtonPress, Qt::LeftButton, false, V::Activate},
+        {QEvent::MouseButtonRelease, Qt::LeftButton, false, V::Drop},
+        {QEvent::KeyPress, Qt::NoButton, true, V::Drop},
+        {QEvent::Wheel, Qt::NoButton, true, V::Drop},
+        {QEvent::Paint, Qt::NoButton, true, V::Pass},
+        {QEvent::Resize, Qt::NoButton, true, V::Pass},
+    };
+    for (const Row& row : rows) {
+        active = row.active;
+        EXPECT_EQ(window->verdict(row.type, row.button), row.verdict) << int(row.type) << " active " << row.active;
+    }
+    EXPECT_FALSE(window->windowShouldClose());
+    EXPECT_FALSE(window->isUserClose());
+
+    browser().setAcceptsLeftMouseEvent(true);
+    core.canQuit = false;
+    EXPECT_FALSE(window->windowShouldClose()) << "the core keeps the last window open";
+    EXPECT_TRUE(window->isUserClose());
+    core.menuShown = true;
+    EXPECT_TRUE(window->windowShouldClose());
+}
+
+TEST_F(Browser, TitleColourFollowsTheMediaModeAndTheBarsKeepTheirFields)
+{
+    struct Row {
+        std::int32_t mediaMode;
+        QColor colour;
+    };
+    const Row rows[] = {{0, QColor(0xEB, 0xF4, 0xFF)}, {1, QColor(0xCD, 0xE7, 0xEE)}, {3, QColor(0xCD, 0xE7, 0xEE)},
+        {4, QColor(0xCE, 0xDA, 0xF2)}};
+    for (const Row& row : rows)
+        EXPECT_EQ(TitleArea::backgroundColor(row.mediaMode), row.colour) << row.mediaMode;
+
+    showAt(kAutoScan);
+    TitleArea* title = browser().titleArea();
+    title->setGuideText(QStringLiteral("Place the document"));
+    EXPECT_EQ(title->guideText(), QStringLiteral("Place the document"));
+    title->setGuideText(QString());
+    EXPECT_TRUE(title->guideText().isEmpty());
+
+    StatusArea* status = browser().statusArea();
+    status->setFilePathText(QStringLiteral("/home/user/Pictures/2026/scan.jpg"));
+    EXPECT_TRUE(status->filePathText().endsWith(QStringLiteral(".jpg")));
+    status->clearFilePathText();
+    EXPECT_EQ(status->filePathText(), QStringLiteral(" "));
+    status->setNumSelectedText(3);
+    EXPECT_TRUE(status->numSelectedText().contains(QLatin1Char('3')));
+    status->clearFiledOfNumSelected();
+    EXPECT_TRUE(status->numSelectedText().isEmpty());
+}
+
+// Pictures of the window for a person to look at.
+TEST_F(Browser, WritesPicturesOfTheModes)
+{
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    showAt(kAutoScan);
+    browser().window()->resize(1024, 720);
+    for (std::int32_t mode : {kPlaten, kAutoScan, kMemoryCard, kMyBox, kHistory}) {
+        ASSERT_TRUE(browser().setViewMode(mode, false));
+        // The pane gets a stand-in panel so its place shows in the picture.
+        auto* panel = new QWidget(browser().thumbnailArea());
+        QPalette colour = panel->palette();
+        colour.setColor(QPalette::Window, mode <= kMemoryCard ? QColor(0xE4, 0xEE, 0xF2) : QColor(0xF4, 0xF4, 0xF8));
+        panel->setPalette(colour);
+        panel->setAutoFillBackground(true);
+        panel->show();
+        browser().thumbnailArea()->executeView();
+        QApplication::processEvents();
+        const QString file = folder + QStringLiteral("/browser-mode-%1.png").arg(mode);
+        EXPECT_TRUE(browser().window()->grab().save(file)) << file.toStdString();
+        delete panel;
+    }
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// Mounted volumes and network server volumes, through GIO (and gvfs behind
+// it): the volumes the desktop shows, and the synchronous mount of a server
+// volume by URL. Credentials never travel in URL text: a URL's user info is
+// stripped before it is used or logged, its user name only becomes the
+// default the mount operation offers, and a password is asked for through
+// the prompt a window layer installs (without one the mount is cancelled).
+// Logs name the server only. Main thread only.
+
+#include "MacTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The volume is mounted already.
+inline constexpr StatusCode kVolOnLinErr = -55;
+
+namespace VolumeMonitor {
+
+struct MountedVolume {
+    QString rootPath; // the local path of the volume's root; empty when it has none
+    QUrl uri; // the volume's root URI ("smb://server/share/", "file:///media/CARD")
+    QString name;
+};
+
+struct Credentials {
+    QString user;
+    QString domain;
+    QString password;
+};
+
+// Asks for what a mount wants; nullopt cancels the mount. `message` is the
+// server's own text, shown as data.
+using CredentialPrompt = std::function<std::optional<Credentials>(const QString& message, const QString& defaultUser,
+                                                                  const QString& defaultDomain)>;
+
+// The operations behind the functions below; tests install their own.
+class Backend {
+public:
+    virtual ~Backend();
+    virtual QList<MountedVolume> mountedVolumes() = 0;
+    // `url` carries no user info; `user` is the default user name offered.
+    virtual StatusCode mount(const QUrl& url, const QString& user, QString* rootPath) = 0;
+};
+
+// The mounted volumes, hidden (shadowed) ones left out.
+QList<MountedVolume> mountedVolumes();
+
+// Mounts the server volume of `url` and waits for the answer. kNoErr, with
+// the volume's root path, when it is mounted now; kVolOnLinErr when it was
+// mounted already (find it among mountedVolumes()); kUserCanceledErr when
+// the credentials were not given; kParamErr for a URL that names no server;
+// kIoErr for any other failure.
+StatusCode mountServerVolumeSync(const QUrl& url, QString* rootPath);
+
+// The server part of a URL text, upper-cased: what follows the user info
+// (the first "@" after the scheme) up to the next "/" or ":".
+QString serverName(const QString& url);
+
+// `url` without user name and password.
+QUrl withoutUserInfo(const QUrl& url);
+
+void setCredentialPrompt(CredentialPrompt prompt);
+void setBackendForTest(std::unique_ptr<Backend> backend);
+
+} // namespace VolumeMonitor
