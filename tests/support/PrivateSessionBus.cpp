@@ -18,6 +18,8 @@ namespace {
 constexpr int kStartTimeoutMs = 10'000;
 // The daemon writes its address to this descriptor once it listens.
 constexpr int kAddressFd = 3;
+// Set beside the address: the pid of the test process whose bus it is.
+constexpr char kOwnerVariable[] = "TESSARO_TEST_BUS_OWNER";
 
 // A session bus as the system's session configuration sets it up, without
 // service activation: a test never starts another program by a bus name.
@@ -59,9 +61,18 @@ QByteArray readAddress(int fd)
 
 } // namespace
 
+bool PrivateSessionBus::inheritedFromTest()
+{
+    // The variable names the test process that started the bus: only a
+    // process it started (its child) inherits it together with the address.
+    const char* owner = ::getenv(kOwnerVariable);
+    return owner && ::getenv("DBUS_SESSION_BUS_ADDRESS") && std::atoi(owner) == ::getppid();
+}
+
 PrivateSessionBus::PrivateSessionBus(const QString& folder)
 {
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv(kOwnerVariable);
     const QByteArray nativeFolder = QFile::encodeName(folder);
     const QByteArray configPath = nativeFolder + "/session-bus.conf";
     QFile config(folder + QStringLiteral("/session-bus.conf"));
@@ -116,6 +127,7 @@ PrivateSessionBus::PrivateSessionBus(const QString& folder)
         return;
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+    ::setenv(kOwnerVariable, QByteArray::number(::getpid()).constData(), 1);
 }
 
 PrivateSessionBus::~PrivateSessionBus()

@@ -20,6 +20,10 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
+    // True in a process a test started while its own private bus ran: the
+    // address it inherited is that bus.
+    static bool inheritedFromTest();
+
     bool isRunning() const { return daemon > 0; }
     QString error() const { return failure; }
 

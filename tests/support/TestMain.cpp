@@ -38,9 +38,11 @@ int main(int argc, char** argv)
     ::setenv("HOME", home.constData(), 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         ::unsetenv(variable);
-    // Listing the tests (CTest's discovery at build time) needs no bus.
+    // Listing the tests (CTest's discovery at build time) needs no bus. A
+    // test program that a test starts as its other side (a second process of
+    // the same case) stays on the bus of the test that started it.
     std::unique_ptr<PrivateSessionBus> bus;
-    if (!listsTests(argc, argv)) {
+    if (!listsTests(argc, argv) && !PrivateSessionBus::inheritedFromTest()) {
         bus = std::make_unique<PrivateSessionBus>(processHome.path());
         if (!bus->isRunning())
             std::fprintf(stderr, "no private session bus: %s\n", qPrintable(bus->error()));
