@@ -3,7 +3,7 @@
 #include "ExifReader_p.h"
 #include "IntakeryImageExt.h"
 #include "NSImageImporter.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TempHome.h"
 
 #include <QUrl>

@@ -2,7 +2,7 @@
 #include "JpegCodec.h"
 #include "PdfBuilder.h"
 #include "PopplerPages_p.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TempHome.h"
 #include "TiffCodec.h"
 

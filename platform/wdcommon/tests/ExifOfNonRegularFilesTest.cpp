@@ -1,5 +1,5 @@
 #include "MFPEXIFManager.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TempHome.h"
 
 namespace {
