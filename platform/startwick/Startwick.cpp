@@ -27,3 +27,8 @@ int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manua
     const QString viewer = appPath.isEmpty() ? QStringLiteral("xdg-open") : appPath;
     return ProcessLauncher::shared().startDetached(viewer, {url.toString(QUrl::FullyEncoded)}) ? 0 : -1;
 }
+
+void Startwick::setCoApplication(int code, const CoApplication& application)
+{
+    applications.insert(code, application);
+}

@@ -5,6 +5,7 @@
 // model database is open, and deletes it at quit. So far it opens the
 // electronic manual; the other applications come later. Main thread only.
 
+#include <QHash>
 #include <QString>
 
 class ModelDescription;
@@ -27,6 +28,21 @@ public:
     // could not start.
     int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName);
 
+    // The co-applications by code (1 photo print, 2 disc print, 3 retouch,
+    // 4 OCR, 8 PDF editing): whether the model works with one, whether it
+    // is installed, and the name it is installed under. None is known until
+    // one is registered.
+    struct CoApplication {
+        bool enabled = false;
+        bool installed = false;
+        QString installName;
+    };
+    void setCoApplication(int code, const CoApplication& application);
+    bool enableAppl(int code) const { return applications.value(code).enabled; }
+    bool existAppl(int code) const { return applications.value(code).installed; }
+    QString getLaunchAppl_Code2InstallName(int code) const { return applications.value(code).installName; }
+
 private:
     ModelDescription* modelDescription = nullptr;
+    QHash<int, CoApplication> applications;
 };
