@@ -385,10 +385,11 @@ void TaskButtonArea::paintEvent(QPaintEvent*)
     painter.setPen(Qt::white);
     const QPointF arrowCentre(title.center().x(), title.center().y() + 0.5);
     QPolygonF arrow;
+    // Points the way the area will move: up to open, down to close.
     if (mIsOpened)
-        arrow << arrowCentre + QPointF(-5, 2) << arrowCentre + QPointF(5, 2) << arrowCentre + QPointF(0, -3);
-    else
         arrow << arrowCentre + QPointF(-5, -3) << arrowCentre + QPointF(5, -3) << arrowCentre + QPointF(0, 2);
+    else
+        arrow << arrowCentre + QPointF(-5, 2) << arrowCentre + QPointF(5, 2) << arrowCentre + QPointF(0, -3);
     painter.setBrush(Qt::white);
     painter.drawPolygon(arrow);
     if (mIsOpened) {
