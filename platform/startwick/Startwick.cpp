@@ -32,3 +32,18 @@ void Startwick::setCoApplication(int code, const CoApplication& application)
 {
     applications.insert(code, application);
 }
+
+void Startwick::setApplInfo(FourCharCode creator, const ApplInformation& information)
+{
+    applInfos.insert(creator, information);
+}
+
+bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const
+{
+    const auto found = applInfos.constFind(creator);
+    if (found == applInfos.constEnd())
+        return false;
+    if (information)
+        *information = *found;
+    return true;
+}

@@ -5,8 +5,11 @@
 // model database is open, and deletes it at quit. So far it opens the
 // electronic manual; the other applications come later. Main thread only.
 
+#include "MacTypes.h"
+
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class ModelDescription;
 
@@ -42,7 +45,19 @@ public:
     bool existAppl(int code) const { return applications.value(code).installed; }
     QString getLaunchAppl_Code2InstallName(int code) const { return applications.value(code).installName; }
 
+    // What a target application of one-click and push-scan actions is,
+    // by its creator code: whether it is known and can be used, and the
+    // file types it opens (MIME type names, at most three).
+    struct ApplInformation {
+        bool valid = false;
+        QStringList supportedFileTypes;
+    };
+    void setApplInfo(FourCharCode creator, const ApplInformation& information);
+    // False for an application not known.
+    bool getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const;
+
 private:
     ModelDescription* modelDescription = nullptr;
+    QHash<FourCharCode, ApplInformation> applInfos;
     QHash<int, CoApplication> applications;
 };
