@@ -19,6 +19,7 @@
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
 #include "mfpAlert.h"
+#include "mfpUtil.h"
 #include "IntakeryImageExt.h"
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
@@ -895,9 +896,48 @@ void BrowserController::clearSelectedImage()
     updateSelectNum();
 }
 
-void BrowserController::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
+void BrowserController::updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record)
+{
+    if (mStatusArea)
+        mStatusArea->setFilePathText(dstPath);
+    ImageListView& list = ImageListView::sharedImageListView();
+    const qint64 index = list.indexAtPath(path);
+    if (index < 0)
+        return;
+    list.setImageTips(index, record.toolTip);
+    list.updatePicData(path, record);
+    list.setImagePath(index, dstPath);
+    if (mImageListView)
+        mImageListView->adjustFrame();
+}
 
-void BrowserController::updateSelectedImagePathFrom(const QString&, const QString&) { }
+void BrowserController::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    Rosterkeep* records = list.rosterkeep();
+    Handle<PicData>* block = records ? records->getPicDataH() : nullptr;
+    if (!block || oldFolder.isEmpty())
+        return;
+    bool changed = false;
+    {
+        const HandleLock<PicData> lock(*block);
+        for (PicData& record : lock.records()) {
+            QString path = record.path.normalized(QString::NormalizationForm_C);
+            const qint64 index = list.indexAtPath(path);
+            if (index < 0 || !mfp_Util_IsChildFolder(path, oldFolder))
+                continue;
+            const qsizetype at = path.indexOf(oldFolder, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                path.replace(at, oldFolder.size(), newFolder);
+            record.path = path;
+            record.url = QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
+            list.setImagePath(index, path);
+            changed = true;
+        }
+    }
+    if (changed && mImageListView)
+        mImageListView->adjustFrame();
+}
 
 ImageListAreaMgr& BrowserController::imageListArea()
 {

@@ -9,6 +9,7 @@
 #include "ThumbnailArea.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -177,6 +178,31 @@ void ImageListView::removeAllImages()
         list->deleteAll();
     mHilitedIndex = -1;
     mDropDest = -1;
+}
+
+void ImageListView::validateAllImages()
+{
+    for (qint64 i = 0; i < mImages.size();) {
+        const QString path = mImages[i].path;
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            ++i;
+            continue;
+        }
+        removeImageFile(path);
+        i = 0;
+    }
+}
+
+void ImageListView::setImagePath(qint64 index, const QString& path)
+{
+    if (index >= 0 && index < mImages.size() && !path.isNull())
+        mImages[index].path = path;
+}
+
+void ImageListView::setImageTips(qint64 index, const QString& tips)
+{
+    if (index >= 0 && index < mImages.size())
+        mImages[index].tips = tips;
 }
 
 void ImageListView::setDropDest(qint64 index, bool drawIndication)

@@ -77,6 +77,10 @@ public:
     void addImageFile(const ImageFile& item, const PicData& record);
     void removeImageFile(const QString& path);
     void removeAllImages();
+    // Removes the items whose files have gone, with their records.
+    void validateAllImages();
+    void setImagePath(qint64 index, const QString& path);
+    void setImageTips(qint64 index, const QString& tips);
     // The insertion point of the next items; -1 appends. A point beyond the
     // items is the end.
     void setDropDest(qint64 index, bool drawIndication);

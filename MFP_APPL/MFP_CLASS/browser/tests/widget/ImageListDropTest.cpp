@@ -78,8 +78,9 @@ protected:
     {
         QStringList result;
         Rosterkeep* records = list().rosterkeep();
-        for (std::int32_t i = 0; records && i < records->numOfItems(); ++i)
-            result << records->path(i, true);
+        Handle<PicData>* block = records ? records->getPicDataH() : nullptr;
+        for (std::size_t i = 0; block && i < block->size(); ++i)
+            result << block->values()[i].path;
         return result;
     }
     // Enters, moves to `at` and drops; whether the drop was taken.
@@ -220,6 +221,46 @@ TEST_F(ImageListDrop, TheMarkerFollowsTheCellUnderTheMouse)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&strip, &leave);
     EXPECT_EQ(list().dropDest(), -1);
+}
+
+TEST_F(ImageListDrop, TheListFollowsSavedFilesRenamedFoldersAndVanishedFiles)
+{
+    const QString a = picture(QStringLiteral("Old/a.png"));
+    const QString b = picture(QStringLiteral("Old/sub/b.png"));
+    const QString c = picture(QStringLiteral("Older/c.png"));
+    const QString d = picture(QStringLiteral("d.png"));
+    listPaths({a, b, c, d});
+    BrowserController& browser = BrowserController::sharedBrowserController();
+
+    // Saved under a new name: the item and its record move, the tooltip is the record's.
+    const QString saved = path(QStringLiteral("drop/d-saved.png"));
+    ASSERT_TRUE(QFile::rename(d, saved));
+    PicData record;
+    record.path = saved;
+    record.toolTip = QStringLiteral("d, saved");
+    browser.updateSelectedImageInfo(d, saved, record);
+    EXPECT_EQ(list().images()[3].path, saved);
+    EXPECT_EQ(list().images()[3].tips, QStringLiteral("d, saved"));
+    EXPECT_EQ(recordPaths()[3], saved);
+
+    // A folder renamed on disk: what lies inside it follows, its namesake does not.
+    const QString oldFolder = path(QStringLiteral("drop/Old"));
+    const QString newFolder = path(QStringLiteral("drop/New"));
+    ASSERT_TRUE(QDir().rename(oldFolder, newFolder));
+    browser.updateSelectedImagePathFrom(oldFolder, newFolder);
+    const QStringList moved{newFolder + QStringLiteral("/a.png"), newFolder + QStringLiteral("/sub/b.png"), c, saved};
+    EXPECT_EQ(paths(), moved);
+    EXPECT_EQ(recordPaths(), moved);
+    Rosterkeep* records = list().rosterkeep();
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->getPicDataH()->values()[0].url, QUrl::fromLocalFile(moved[0]));
+
+    // Files that have gone leave the list with their records.
+    ASSERT_TRUE(QFile::remove(moved[1]));
+    ASSERT_TRUE(QFile::remove(c));
+    list().validateAllImages();
+    EXPECT_EQ(paths(), (QStringList{moved[0], saved}));
+    EXPECT_EQ(recordPaths(), paths());
 }
 
 class AgreeingCore final : public BrowserNeighbours {
