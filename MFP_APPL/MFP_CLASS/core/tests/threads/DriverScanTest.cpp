@@ -1,0 +1,254 @@
+// Scans through the driver's window on a started core and the virtual
+// scanner: the pages are listed as they arrive, the save dialog offers the
+// kinds the pages allow, and its OK saves them on the idle ticks.
+
+#include "DriverScanSaveDialog.h"
+#include "MFPGlobalRecord.h"
+#include "StartedCoreFixture.h"
+#include "mfpSaveFileParam.h"
+
+#include "CIntakery.h"
+#include "CPlatenry.h"
+#include "OutputLimits.h"
+#include "VirtualScanner.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The virtual A4 scanner with `sheets` generated feeder sheets.
+QByteArray configWithSheets(int sheets)
+{
+    return QByteArrayLiteral("device mfp-a4\n"
+                             "  model \"Virtual MFP A4\"\n"
+                             "  platen A4\n"
+                             "  feeder simplex\n"
+                             "  film yes\n"
+                             "  resolutions 75 150 200 300 600 1200\n"
+                             "  buttons scan copy email pdf file photo print\n"
+                             "  platen-image pages/document-a4.png\n"
+                             "  film-stack pages/film\n"
+                             "  feeder-sheets ")
+        + QByteArray::number(sheets) + '\n';
+}
+
+struct SaveChoice {
+    std::int32_t kind = kSaveKindTIFF;
+    bool accept = true;
+};
+
+class DriverScan : public StartedCoreTest {
+protected:
+    void SetUp() override
+    {
+        StartedCoreTest::SetUp();
+        writeConfig(configWithSheets(feederSheets()));
+        startCore();
+        ASSERT_NE(gMFPGlobal.scanner, nullptr);
+        chosenFolder = root() + QStringLiteral("/Chosen");
+        ASSERT_TRUE(QDir().mkpath(chosenFolder));
+    }
+
+    virtual int feederSheets() const { return 2; }
+
+    static QDialog* driverWindow()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("ScanDriverDialog") && widget->isVisible())
+                return qobject_cast<QDialog*>(widget);
+        }
+        return nullptr;
+    }
+
+    // Starts the scan, presses Scan in the driver's window and answers the
+    // save dialog; the kinds it offered.
+    QList<std::int32_t> scanAndChoose(const SaveChoice& choice)
+    {
+        QList<std::int32_t> offered;
+        dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) -> int {
+            auto& save = dynamic_cast<DriverScanSaveDialog&>(dialog);
+            offered = save.offeredKinds();
+            EXPECT_EQ(save.baseName(), QStringLiteral("IMG"));
+            EXPECT_FALSE(save.folder().isEmpty()) << "the automatic-save folder is proposed";
+            if (!choice.accept)
+                return QDialog::Rejected;
+            save.findChild<QComboBox*>(QStringLiteral("fileKind"))
+                ->setCurrentIndex(static_cast<int>(offered.indexOf(choice.kind)));
+            save.findChild<QLineEdit*>(QStringLiteral("folder"))->setText(chosenFolder);
+            save.accept();
+            return save.result();
+        });
+        core->mLanchVexlor();
+        EXPECT_TRUE(core->mNowScanning);
+        pressScan();
+        return offered;
+    }
+
+    QStringList savedFiles()
+    {
+        for (int tick = 0; tick < 20 && core->driverScanSavePending(); ++tick)
+            core->mApplTimerIdle();
+        EXPECT_FALSE(core->driverScanSavePending());
+        return QDir(chosenFolder).entryList(QDir::Files, QDir::Name);
+    }
+
+    void pressScan()
+    {
+        QDialog* window = driverWindow();
+        ASSERT_NE(window, nullptr);
+        window->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+        EXPECT_TRUE(waitUntil([&] { return !core->mNowScanning; }));
+    }
+
+    static QSize decoded(const QString& path)
+    {
+        CIntakery reader;
+        if (reader.LoadPhotoURL(QUrl::fromLocalFile(path), -1, -1) != kNoErr)
+            return {};
+        return reader.image().size();
+    }
+
+    QString chosenFolder;
+};
+
+TEST_F(DriverScan, WideColourPagesAreOfferedNoPdfAndSavedAsTiff)
+{
+    CPlatenry& scanner = *gMFPGlobal.scanner;
+    scanner.SetScanType(1);
+    scanner.SetColorMode(0);
+    scanner.SetResolution(1200);
+    scanner.SetSize(24, nullptr);
+    scanner.SetCustomRect(0, 0, 127, 10);   // 6,000 pixels wide at 1,200 dpi
+
+    const QList<std::int32_t> offered = scanAndChoose({kSaveKindTIFF});
+    EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPICT}));
+    ASSERT_EQ(core->scanedFilesCount(), 2);
+
+    // A file already in the folder keeps its name: the pages take free ones.
+    QFile taken(chosenFolder + QStringLiteral("/IMG.tif"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("kept");
+    taken.close();
+
+    const QStringList files = savedFiles();
+    ASSERT_EQ(core->driverScanSavedFiles().size(), 2);
+    EXPECT_EQ(files.size(), 3) << files.join(u' ').toStdString();
+    EXPECT_EQ(taken.size(), 4);
+    for (const QString& path : core->driverScanSavedFiles()) {
+        EXPECT_EQ(QFileInfo(path).absolutePath(), chosenFolder);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QLatin1String("IMG")));
+        EXPECT_TRUE(path.endsWith(QLatin1String(".tif")));
+        EXPECT_NEAR(decoded(path).width(), 6000, 1) << path.toStdString();
+    }
+    EXPECT_NE(core->driverScanSavedFiles().at(0), core->driverScanSavedFiles().at(1));
+}
+
+TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
+{
+    CPlatenry& scanner = *gMFPGlobal.scanner;
+    scanner.SetScanType(0);
+    scanner.SetColorMode(2);
+    scanner.SetResolution(75);
+
+    const QList<std::int32_t> offered = scanAndChoose({kSaveKindPDF});
+    EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindTIFF, kSaveKindPICT, kSaveKindPDF}));
+    ASSERT_EQ(core->scanedFilesCount(), 1);
+
+    const QStringList files = savedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.front().startsWith(QLatin1String("IMG")) && files.front().endsWith(QLatin1String(".pdf")));
+    const QSize size = decoded(chosenFolder + u'/' + files.front());
+    EXPECT_FALSE(size.isEmpty()) << "the PDF reads back";
+}
+
+TEST_F(DriverScan, CancelledSaveDialogWritesNothing)
+{
+    gMFPGlobal.scanner->SetScanType(0);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({kSaveKindJPEG, false});
+    EXPECT_EQ(core->scanedFilesCount(), 1);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(DriverScan, ArmedSaveFinishesAtQuit)
+{
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({kSaveKindMultiPDF});
+    ASSERT_TRUE(core->driverScanSavePending()) << "no idle tick ran yet";
+    core->applicationWillTerminate();
+    const QStringList files = QDir(chosenFolder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "both pages in one PDF";
+    EXPECT_TRUE(files.front().endsWith(QLatin1String(".pdf")));
+}
+
+TEST_F(DriverScan, DecliningTheLowSpaceQuestionOpensNoScanner)
+{
+    OutputLimits::setFreeBytesForTest([](const QString&) { return qint64(100) << 20; });
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_133"), 1);
+    core->mLanchVexlor();
+    OutputLimits::setFreeBytesForTest({});
+    EXPECT_FALSE(core->mNowScanning);
+    EXPECT_EQ(driverWindow(), nullptr);
+    EXPECT_FALSE(gMFPGlobal.scanner->IsScannerBusy());
+}
+
+TEST_F(DriverScan, DriverErrorWithoutAPanelIsShown)
+{
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("jam"), "1");
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_5"));
+    core->mLanchVexlor();
+    pressScan();
+    EXPECT_EQ(alerts->shown.size(), 1U);
+}
+
+TEST_F(DriverScan, SecondEndReportIsIgnored)
+{
+    gMFPGlobal.scanner->SetScanType(0);
+    gMFPGlobal.scanner->SetResolution(75);
+    // The end report arrives while the save dialog of the first is open.
+    dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog&) {
+        core->mAfterLaunchingVexlor(0, nullptr);
+        EXPECT_TRUE(core->mNowScanning) << "the second report ended nothing";
+        return int(QDialog::Rejected);
+    });
+    core->mLanchVexlor();
+    pressScan();
+}
+
+// A feeder with more sheets than the list holds.
+class DriverScanPageLimit : public DriverScan {
+protected:
+    int feederSheets() const override { return mfpAppDelegate::kMaxScanedFiles + 5; }
+};
+
+TEST_F(DriverScanPageLimit, ScanEndsWithAMessageAndKeepsTheListedPages)
+{
+    CPlatenry& scanner = *gMFPGlobal.scanner;
+    scanner.SetScanType(1);
+    scanner.SetResolution(75);
+    scanner.SetSize(24, nullptr);
+    scanner.SetCustomRect(0, 0, 5, 5);
+    alerts->expect(QStringLiteral("IDS_DRIVERSCAN_PAGE_LIMIT"));
+    QList<std::int32_t> offered;
+    dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) {
+        offered = dynamic_cast<DriverScanSaveDialog&>(dialog).offeredKinds();
+        return int(QDialog::Rejected);
+    });
+    core->mLanchVexlor();
+    pressScan();
+    EXPECT_EQ(core->scanedFilesCount(), mfpAppDelegate::kMaxScanedFiles);
+    EXPECT_TRUE(offered.contains(kSaveKindMultiPDF)) << "the pages so far are offered for saving";
+}
+
+} // namespace
