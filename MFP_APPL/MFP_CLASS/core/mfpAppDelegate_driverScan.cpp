@@ -222,8 +222,10 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
                 mPrefManager->setSaveSigName_VEXLOR(name);
         }
         QString folder;
-        if (mResolveTessaroDir(false))
+        if (mResolveTessaroDir(false)) {
             folder = g.autoSaveDir.pathNSStr;
+            g.lastSaveDirs[7] = folder;
+        }
         DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder,
                                     [this](std::int32_t kind, QWidget* window) {
                                         return mLaunchVexlorCheckImage(kind, window);
@@ -297,9 +299,11 @@ bool mfpAppDelegate::mDriverScanSaveStep()
         }
     }
     if (status != kNoErr) {
-        // The pages stay listed; the user is told and the save stops.
-        mLSG_Status = status;
-        mfp_Alert_ForWriteFile(status, nullptr, folder);
+        // The pages exist nowhere else and go with the work folder at quit:
+        // the user frees space or mends the folder and the step runs again,
+        // or lets them go.
+        if (!mfp_Alert_ForWriteFileRetry(status, folder))
+            mLSG_Status = status;
         return true;
     }
     ++mLSG_SaveSuccessed;

@@ -190,6 +190,37 @@ TEST_F(DriverScan, ArmedSaveFinishesAtQuit)
     EXPECT_TRUE(files.front().endsWith(QLatin1String(".pdf")));
 }
 
+// A save that cannot write keeps the pages until the user lets them go.
+TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
+{
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({kSaveKindJPEG});
+    ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
+
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 0);   // try again
+    core->mApplTimerIdle();
+    EXPECT_TRUE(core->driverScanSavePending()) << "the step runs again";
+    ASSERT_TRUE(QDir().mkpath(chosenFolder));
+    core->mApplTimerIdle();
+    EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
+
+    ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 1);   // let them go
+    core->mApplTimerIdle();
+    EXPECT_FALSE(core->driverScanSavePending());
+    EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
+}
+
+TEST_F(DriverScan, BusyScannerEndsTheStartQuietly)
+{
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("busy"));
+    core->mLanchVexlor();
+    EXPECT_FALSE(core->mNowScanning);
+    EXPECT_EQ(driverWindow(), nullptr);
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
 TEST_F(DriverScan, DecliningTheLowSpaceQuestionOpensNoScanner)
 {
     OutputLimits::setFreeBytesForTest([](const QString&) { return qint64(100) << 20; });
