@@ -10,6 +10,7 @@
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "OutputLimits.h"
+#include "PanelNeighbours.h"
 #include "VirtualScanner.h"
 
 #include <QApplication>
@@ -210,6 +211,27 @@ TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
     core->mApplTimerIdle();
     EXPECT_FALSE(core->driverScanSavePending());
     EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
+}
+
+// The browser takes no clicks from the driver's window to the end report.
+TEST_F(DriverScan, BrowserTakesNoClicksWhileTheDriverWindowIsOpen)
+{
+    struct ClickSwitch : PanelNeighbours {
+        std::vector<bool> accepts;
+        void setAcceptsLeftMouseEvent(bool accept) override { accepts.push_back(accept); }
+    } browser;
+    PanelNeighbours::setCurrent(&browser);
+    gMFPGlobal.scanner->SetScanType(0);
+    gMFPGlobal.scanner->SetResolution(75);
+    dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog&) {
+        EXPECT_EQ(browser.accepts, std::vector<bool> {false}) << "still blocked while the end is handled";
+        return int(QDialog::Rejected);
+    });
+    core->mLanchVexlor();
+    EXPECT_EQ(browser.accepts, std::vector<bool> {false});
+    pressScan();
+    PanelNeighbours::setCurrent(nullptr);
+    EXPECT_EQ(browser.accepts, (std::vector<bool> {false, true}));
 }
 
 TEST_F(DriverScan, BusyScannerEndsTheStartQuietly)
