@@ -280,8 +280,10 @@ public:
     // tick. False (nothing armed) without pages or with a kind, name or
     // folder that cannot be used.
     bool mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder);
-    // One step of the armed save; false when nothing was pending.
-    bool mDriverScanSaveStep();
+    // One step of the armed save, under the save job's progress sheet; the
+    // last one offers to open the folder (not at quit). False when nothing
+    // was pending.
+    bool mDriverScanSaveStep(bool atQuit = false);
     bool driverScanSavePending() const;
     const QStringList& driverScanSavedFiles() const { return mLSG_SavedFiles; }
 

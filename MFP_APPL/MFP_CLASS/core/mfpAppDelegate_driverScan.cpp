@@ -15,6 +15,7 @@
 #include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveFileParam.h"
+#include "mfpSaveJob.h"
 #include "mfpSaveWriters.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 #include "mfpUtil.h"
@@ -260,6 +261,7 @@ bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseNa
     mLSG_SaveRemain = kind == kSaveKindMultiPDF ? 1 : mLSG_NumScanedFiles;
     mLSG_SavedFiles.clear();
     mLSG_Status = kNoErr;
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_Start(mLSG_SaveRemain, mLSG_DestDirPathReal, mLSG_SigName);
     return true;
 }
 
@@ -268,15 +270,17 @@ bool mfpAppDelegate::driverScanSavePending() const
     return mLSG_NumScanedFiles > 0 && mLSG_Status == kNoErr && mLSG_SaveTarget < mLSG_SaveRemain;
 }
 
-bool mfpAppDelegate::mDriverScanSaveStep()
+bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
 {
     if (!driverScanSavePending())
         return false;
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     const QString folder = mLSG_DestDirPathReal;
     const QString extension = extensionForKind(mLSG_fileKind);
     const QString name = mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLSG_SigName, extension);
     StatusCode status = name.isNull() ? kFnfErr : kNoErr;
     QString written = folder + QLatin1Char('/') + name;
+    job.mSavingProgressSheet_FileStart(name, folder);
     if (status == kNoErr) {
         const QUrl page = mLSG_ScanedFilesBuffer_URL.value(mLSG_SaveTarget);
         const QString source = page.toLocalFile();
@@ -304,12 +308,25 @@ bool mfpAppDelegate::mDriverScanSaveStep()
         // or lets them go.
         if (!mfp_Alert_ForWriteFileRetry(status, folder))
             mLSG_Status = status;
-        return true;
+    } else {
+        ++mLSG_SaveSuccessed;
+        mLSG_SavedFiles << written;
+        mfpPicViewManage::addItemToHistory(written, false, false, 1);
+        ++mLSG_SaveTarget;
     }
-    ++mLSG_SaveSuccessed;
-    mLSG_SavedFiles << written;
-    mfpPicViewManage::addItemToHistory(written, false, false, 1);
-    ++mLSG_SaveTarget;
+    if (!job.mSavingProgressSheet_FileEnd())
+        mLSG_Status = kUserCanceledErr;
+    if (driverScanSavePending())
+        return true;
+
+    job.mSavingProgressSheet_End();
+    if (mLSG_SaveSuccessed > 0) {
+        job.mSetOpenDirAfterSaveAction(folder);
+        job.mSetSaveFileKind(mLSG_fileKind);
+        // At quit the files are written; nobody is left to answer a dialog.
+        if (!atQuit)
+            job.mOpenSaveCompleteDialog(true, false);
+    }
     return true;
 }
 

@@ -157,7 +157,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mPushScanStart.cancel();
     // The driver-window pages live in the work folder, deleted below: an
     // armed save finishes first.
-    while (mDriverScanSaveStep()) { }
+    while (mDriverScanSaveStep(true)) { }
     // Every shared object that holds a window, and the file manager whose
     // replies come on the main thread, goes while Qt runs.
     mfpSaveJob::releaseSaveJob();

@@ -93,6 +93,12 @@ protected:
         return offered;
     }
 
+    // The last save step offers to open the folder; the user declines.
+    void expectCompletion()
+    {
+        dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return int(QDialog::Rejected); });
+    }
+
     QStringList savedFiles()
     {
         for (int tick = 0; tick < 20 && core->driverScanSavePending(); ++tick)
@@ -139,6 +145,7 @@ TEST_F(DriverScan, WideColourPagesAreOfferedNoPdfAndSavedAsTiff)
     taken.write("kept");
     taken.close();
 
+    expectCompletion();
     const QStringList files = savedFiles();
     ASSERT_EQ(core->driverScanSavedFiles().size(), 2);
     EXPECT_EQ(files.size(), 3) << files.join(u' ').toStdString();
@@ -163,6 +170,7 @@ TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
     EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindTIFF, kSaveKindPICT, kSaveKindPDF}));
     ASSERT_EQ(core->scanedFilesCount(), 1);
 
+    expectCompletion();
     const QStringList files = savedFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files.front().startsWith(QLatin1String("IMG")) && files.front().endsWith(QLatin1String(".pdf")));
@@ -208,6 +216,7 @@ TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
 
     ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
     alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 1);   // let them go
+    expectCompletion();   // for the page that was saved
     core->mApplTimerIdle();
     EXPECT_FALSE(core->driverScanSavePending());
     EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
