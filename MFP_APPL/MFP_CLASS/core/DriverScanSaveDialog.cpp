@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "LocalizedString.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ QString kindText(std::int32_t kind)
 } // namespace
 
 DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, const QString& baseName,
-                                           const QString& folder,
+                                           const QString& folder, bool todaysFolder,
                                            std::function<bool(std::int32_t, QWidget*)> check, QWidget* parent)
     : QDialog(parent), mCheck(std::move(check))
 {
@@ -51,6 +52,10 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
     choose->setObjectName(QStringLiteral("chooseFolder"));
     connect(choose, &QPushButton::clicked, this, [this] { chooseFolder(); });
 
+    mTodaysFolderCB = new QCheckBox(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_TODAY")), this);
+    mTodaysFolderCB->setObjectName(QStringLiteral("todaysFolder"));
+    mTodaysFolderCB->setChecked(todaysFolder);
+
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(mFolder, 1);
     folderRow->addWidget(choose);
@@ -58,6 +63,7 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
     form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_KIND")), mFileKindPop);
     form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_NAME")), mFileName);
     form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_FOLDER")), folderRow);
+    form->addRow(QString(), mTodaysFolderCB);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -85,6 +91,11 @@ QString DriverScanSaveDialog::baseName() const
 QString DriverScanSaveDialog::folder() const
 {
     return mFolder->text();
+}
+
+bool DriverScanSaveDialog::todaysFolder() const
+{
+    return mTodaysFolderCB->isChecked();
 }
 
 void DriverScanSaveDialog::chooseFolder()

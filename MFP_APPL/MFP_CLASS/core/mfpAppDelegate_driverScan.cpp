@@ -28,7 +28,9 @@
 #include "ModelDescription.h"
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
+#include "mfpFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -227,13 +229,24 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
             folder = g.autoSaveDir.pathNSStr;
             g.lastSaveDirs[7] = folder;
         }
-        DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder,
+        const bool today = mPrefManager && mPrefManager->saveTodayDir_ForPC();
+        DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder, today,
                                     [this](std::int32_t kind, QWidget* window) {
                                         return mLaunchVexlorCheckImage(kind, window);
                                     });
         mLSG_Status = kUserCanceledErr;
-        if (DialogService::shared().runModal(dialog) == QDialog::Accepted)
-            mArmDriverScanSave(dialog.kind(), dialog.baseName(), dialog.folder());
+        if (DialogService::shared().runModal(dialog) == QDialog::Accepted) {
+            QString destination = dialog.folder();
+            if (dialog.todaysFolder()) {
+                destination = mfp_File_MakePathTodaySubDir(0, destination);
+                if (!QDir().mkpath(destination)) {
+                    mfp_Alert_ForWriteFile(kAccessDeniedErr, nullptr, dialog.folder());
+                    destination.clear();
+                }
+            }
+            if (!destination.isEmpty())
+                mArmDriverScanSave(dialog.kind(), dialog.baseName(), destination);
+        }
     } else if (code == 2 || code == 3) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
     }

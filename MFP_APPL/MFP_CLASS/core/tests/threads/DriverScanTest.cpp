@@ -12,8 +12,10 @@
 #include "OutputLimits.h"
 #include "PanelNeighbours.h"
 #include "VirtualScanner.h"
+#include "mfpFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,7 @@ QByteArray configWithSheets(int sheets)
 struct SaveChoice {
     std::int32_t kind = kSaveKindTIFF;
     bool accept = true;
+    bool todaysFolder = false;
 };
 
 class DriverScan : public StartedCoreTest {
@@ -84,6 +87,7 @@ protected:
             save.findChild<QComboBox*>(QStringLiteral("fileKind"))
                 ->setCurrentIndex(static_cast<int>(offered.indexOf(choice.kind)));
             save.findChild<QLineEdit*>(QStringLiteral("folder"))->setText(chosenFolder);
+            save.findChild<QCheckBox*>(QStringLiteral("todaysFolder"))->setChecked(choice.todaysFolder);
             save.accept();
             return save.result();
         });
@@ -176,6 +180,20 @@ TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
     EXPECT_TRUE(files.front().startsWith(QLatin1String("IMG")) && files.front().endsWith(QLatin1String(".pdf")));
     const QSize size = decoded(chosenFolder + u'/' + files.front());
     EXPECT_FALSE(size.isEmpty()) << "the PDF reads back";
+}
+
+TEST_F(DriverScan, TodaysFolderIsMadeInTheChosenFolder)
+{
+    gMFPGlobal.scanner->SetScanType(0);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({kSaveKindJPEG, true, true});
+    expectCompletion();
+    savedFiles();
+    ASSERT_EQ(core->driverScanSavedFiles().size(), 1);
+    const QString today = mfp_File_MakePathTodaySubDir(0, chosenFolder);
+    EXPECT_NE(today, chosenFolder);
+    EXPECT_EQ(QFileInfo(core->driverScanSavedFiles().front()).absolutePath(), today);
+    EXPECT_FALSE(decoded(core->driverScanSavedFiles().front()).isEmpty());
 }
 
 TEST_F(DriverScan, CancelledSaveDialogWritesNothing)
