@@ -108,6 +108,9 @@ void mfpAppDelegate::mLanchVexlor()
     if (panel)
         panel->mSetDiskSpaceCheckNon(false);
 
+    // The reset below would drop a save still under way, and the new pages
+    // replace the listed ones: that save ends first.
+    while (mDriverScanSaveStep()) { }
     mLSG_SaveTarget = 0;
     mLSG_SaveSuccessed = 0;
     mLSG_NumScanedFiles = 0;

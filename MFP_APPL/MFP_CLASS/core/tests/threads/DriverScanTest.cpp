@@ -270,6 +270,21 @@ TEST_F(DriverScan, BusyScannerEndsTheStartQuietly)
     EXPECT_TRUE(alerts->shown.empty());
 }
 
+TEST_F(DriverScan, NextScanFinishesThePendingSaveFirst)
+{
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({kSaveKindJPEG});
+    ASSERT_TRUE(core->driverScanSavePending());
+    expectCompletion();
+    core->mLanchVexlor();
+    EXPECT_EQ(QDir(chosenFolder).entryList(QDir::Files).size(), 2);
+    QDialog* window = driverWindow();
+    ASSERT_NE(window, nullptr);
+    window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !core->mNowScanning; }));
+}
+
 TEST_F(DriverScan, DecliningTheLowSpaceQuestionOpensNoScanner)
 {
     OutputLimits::setFreeBytesForTest([](const QString&) { return qint64(100) << 20; });
