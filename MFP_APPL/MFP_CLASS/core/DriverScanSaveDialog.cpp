@@ -48,6 +48,8 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
     mFileName->setObjectName(QStringLiteral("fileName"));
     mFolder = new QLineEdit(folder, this);
     mFolder->setObjectName(QStringLiteral("folder"));
+    // Room for a usual path, so the user sees where the files go.
+    mFolder->setMinimumWidth(mFolder->fontMetrics().averageCharWidth() * 48);
     auto* choose = new QPushButton(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_CHOOSE")), this);
     choose->setObjectName(QStringLiteral("chooseFolder"));
     connect(choose, &QPushButton::clicked, this, [this] { chooseFolder(); });

@@ -74,7 +74,9 @@ protected:
 
     // Starts the scan, presses Scan in the driver's window and answers the
     // save dialog; the kinds it offered.
-    QList<std::int32_t> scanAndChoose(const SaveChoice& choice)
+    // With `picture`, the dialog as the user leaves it is written for a
+    // person to look at.
+    QList<std::int32_t> scanAndChoose(const SaveChoice& choice, const QString& picture = {})
     {
         QList<std::int32_t> offered;
         dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) -> int {
@@ -88,6 +90,11 @@ protected:
                 ->setCurrentIndex(static_cast<int>(offered.indexOf(choice.kind)));
             save.findChild<QLineEdit*>(QStringLiteral("folder"))->setText(chosenFolder);
             save.findChild<QCheckBox*>(QStringLiteral("todaysFolder"))->setChecked(choice.todaysFolder);
+            if (!picture.isEmpty()) {
+                const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+                QDir().mkpath(folder);
+                EXPECT_TRUE(save.grab().save(folder + u'/' + picture));
+            }
             save.accept();
             return save.result();
         });
@@ -139,7 +146,7 @@ TEST_F(DriverScan, WideColourPagesAreOfferedNoPdfAndSavedAsTiff)
     scanner.SetSize(24, nullptr);
     scanner.SetCustomRect(0, 0, 127, 10);   // 6,000 pixels wide at 1,200 dpi
 
-    const QList<std::int32_t> offered = scanAndChoose({kSaveKindTIFF});
+    const QList<std::int32_t> offered = scanAndChoose({kSaveKindTIFF}, QStringLiteral("driver-save-dialog.png"));
     EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPICT}));
     ASSERT_EQ(core->scanedFilesCount(), 2);
 
