@@ -210,6 +210,24 @@ TEST_F(DriverScan, CancelledSaveDialogWritesNothing)
     scanAndChoose({kSaveKindJPEG, false});
     EXPECT_EQ(core->scanedFilesCount(), 1);
     EXPECT_TRUE(savedFiles().isEmpty());
+
+    // What the dialog hands over is checked again before anything is armed.
+    struct Refused {
+        const char* name;
+        std::int32_t kind;
+        QString baseName;
+        QString folder;
+    };
+    const Refused rows[] = {
+        {"kindNotOffered", kSaveKindMultiPDF, QStringLiteral("IMG"), chosenFolder},
+        {"emptyName", kSaveKindJPEG, QString(), chosenFolder},
+        {"nameLeavesTheFolder", kSaveKindJPEG, QStringLiteral("../IMG"), chosenFolder},
+        {"missingFolder", kSaveKindJPEG, QStringLiteral("IMG"), chosenFolder + QStringLiteral("/gone")},
+    };
+    for (const Refused& row : rows) {
+        EXPECT_FALSE(core->mArmDriverScanSave(row.kind, row.baseName, row.folder)) << row.name;
+        EXPECT_FALSE(core->driverScanSavePending()) << row.name;
+    }
 }
 
 TEST_F(DriverScan, ArmedSaveFinishesAtQuit)
@@ -294,7 +312,10 @@ TEST_F(DriverScan, NextScanFinishesThePendingSaveFirst)
 
 TEST_F(DriverScan, DecliningTheLowSpaceQuestionOpensNoScanner)
 {
-    OutputLimits::setFreeBytesForTest([](const QString&) { return qint64(100) << 20; });
+    // Little room only where the pages go: the start volume may be another.
+    OutputLimits::setFreeBytesForTest([](const QString& folder) {
+        return folder.endsWith(QLatin1String("SCN_MFP")) ? qint64(100) << 20 : qint64(100) << 30;
+    });
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_133"), 1);
     core->mLanchVexlor();
     OutputLimits::setFreeBytesForTest({});
