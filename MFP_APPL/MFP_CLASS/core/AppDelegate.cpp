@@ -356,7 +356,8 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         showBrowser(action.viewMode);
         break;
     case ButtonAction::Kind::DriverScan:
-        qCInfo(lcCore) << "scan through the driver's window is not available yet";
+        if (mCore)
+            mCore->mLanchVexlor();
         break;
     case ButtonAction::Kind::OneClickDialog:
         // The one-click settings dialog does not exist yet: its scan button
