@@ -12,6 +12,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "OneClickActionController.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewManage.h"
@@ -401,6 +402,11 @@ std::int32_t AppDelegate::numOnclickMenuButtons() const
 {
     const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
     return static_cast<std::int32_t>(buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList().size());
+}
+
+bool AppDelegate::isOneClickJobRunning() const
+{
+    return OneClickActionController::sharedOneClickActionController() != nullptr;
 }
 
 QStringList AppDelegate::componentsSeparatedBySpaceString(const QString& text)

@@ -110,6 +110,7 @@ public:
     void setOpenOneclickDialog(bool immediate);
     std::int32_t numOnclickMenuButtons() const override;
     void setupSearchView() override;
+    bool isOneClickJobRunning() const override;
 
     // ---- The main-menu window -------------------------------------------
 

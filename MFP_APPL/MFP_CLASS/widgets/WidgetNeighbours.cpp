@@ -21,3 +21,4 @@ void WidgetNeighbours::setCurrent(WidgetNeighbours* neighbours)
 
 std::int32_t WidgetNeighbours::numOnclickMenuButtons() const { return 0; }
 void WidgetNeighbours::setupSearchView() { }
+bool WidgetNeighbours::isOneClickJobRunning() const { return false; }

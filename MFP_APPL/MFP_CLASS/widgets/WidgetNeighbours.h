@@ -2,10 +2,10 @@
 
 // What the widget kit asks of the areas above it: how many one-click
 // buttons the main-menu window shows (the main-menu buttons choose their
-// title font by it) and the preparation of the search panel (a framed tab
-// view selecting its search pane). The application delegate registers one
-// object here at start. Until then the questions are answered with zero and
-// the requests do nothing, so the kit also works on its own (tests install
+// title font by it), the preparation of the search panel (a framed tab
+// view selecting its search pane) and whether a one-click job runs. The
+// application delegate registers one object here at start. Until then the
+// questions are answered with zero or false and the requests do nothing, so the kit also works on its own (tests install
 // a recording one). Main thread only.
 
 #include <cstdint>
@@ -23,4 +23,7 @@ public:
     virtual std::int32_t numOnclickMenuButtons() const;
     // Prepares the search panel before its pane is shown.
     virtual void setupSearchView();
+    // Whether a one-click job runs now (the application drop field takes
+    // no drop meanwhile).
+    virtual bool isOneClickJobRunning() const;
 };
