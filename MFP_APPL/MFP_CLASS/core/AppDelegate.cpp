@@ -409,6 +409,20 @@ bool AppDelegate::isOneClickJobRunning() const
     return OneClickActionController::sharedOneClickActionController() != nullptr;
 }
 
+QList<std::int32_t> AppDelegate::scanSourceIds() const
+{
+    const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
+    QList<std::int32_t> ids;
+    for (const QVariant& id : buttons.value(QLatin1String(kReadTabButtonsKey)).toList())
+        ids.append(id.toInt());
+    return ids;
+}
+
+std::int32_t AppDelegate::browserViewMode() const
+{
+    return BrowserController::sharedBrowserController().viewMode();
+}
+
 QStringList AppDelegate::componentsSeparatedBySpaceString(const QString& text)
 {
     QStringList words;

@@ -8,6 +8,8 @@
 // questions are answered with zero or false and the requests do nothing, so the kit also works on its own (tests install
 // a recording one). Main thread only.
 
+#include <QList>
+
 #include <cstdint>
 
 class WidgetNeighbours {
@@ -26,4 +28,9 @@ public:
     // Whether a one-click job runs now (the application drop field takes
     // no drop meanwhile).
     virtual bool isOneClickJobRunning() const;
+    // The scan sources the printer offers (button ids, 11 platen ... 16
+    // auto scan), in the printer's order; none by default.
+    virtual QList<std::int32_t> scanSourceIds() const;
+    // The browser window's view mode; -1 without a browser.
+    virtual std::int32_t browserViewMode() const;
 };
