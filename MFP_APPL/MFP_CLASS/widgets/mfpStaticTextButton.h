@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -63,6 +64,10 @@ public:
     void mChangeTitleFromResStr(const QString& key);
     void mSetInfoResStr(Action action, const QString& titleKey, const QString& imageSig, std::int32_t fontSize);
     QString title() const { return mTitle; }
+    // Takes the title away (an image-only button).
+    void clearTitle() { mTitle = QString(); }
+    // The four state-image names now.
+    QStringList imageNames() const { return { mStdImageName, mPushedImageName, mHilitedImageName, mDimmedImageName }; }
 
     // One shared style per point size and dimmed flag: a code from 1001 to
     // 2000 asks for bold at code - 1000; sizes other than 9, 10, 11, 13, 14
