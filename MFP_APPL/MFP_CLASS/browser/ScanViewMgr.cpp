@@ -47,31 +47,34 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
 {
     gShared = this;
     oLeftBox = new ColorBox(parent);
-    oLeftBox->resize(220, 330);
-    oBox1 = new ColorBox(oLeftBox);
-    oBox1->setGeometry(8, 60, 204, 150);
-    oPopupTitle = new QLabel(oLeftBox);
-    oPopupTitle->setGeometry(14, 66, 192, 18);
-    oMenu = new mfpPopUpButton(oLeftBox);
-    oMenu->setGeometry(14, 86, 192, 24);
-    oSizeTitle = new QLabel(oLeftBox);
-    oSizeTitle->setGeometry(14, 118, 192, 18);
-    oSize = new QLabel(oLeftBox);
-    oSize->setGeometry(14, 136, 192, 18);
-    oResolutionTitle = new QLabel(oLeftBox);
-    oResolutionTitle->setGeometry(14, 158, 192, 18);
-    oResolution = new QLabel(oLeftBox);
-    oResolution->setGeometry(14, 176, 192, 18);
-    oSetupButton = new ImageCustomButton(QString(), oLeftBox);
-    oSetupButton->setGeometry(14, 216, 192, 24);
-    oOpenDriverCB = new QCheckBox(oLeftBox);
-    oOpenDriverCB->setGeometry(14, 246, 192, 20);
-    oClearButton = new ImageCustomButton(QString(), oLeftBox);
-    oClearButton->setGeometry(14, 272, 90, 28);
-    oScanButton = new ImageCustomButton(QString(), oLeftBox);
-    oScanButton->setGeometry(116, 272, 90, 28);
+    // Laid out for documents. The film layout raises the scan-kind box, the
+    // check box and the Scan row into the room left free below Return; the
+    // size, resolution and Setup below stay where they are.
+    oLeftBox->resize(220, 350);
     oReturnBtn = new ImageCustomButton(QString(), oLeftBox);
     oReturnBtn->setGeometry(14, 10, 192, 28);
+    oBox1 = new ColorBox(oLeftBox);
+    oBox1->setGeometry(8, 98, 204, 60);
+    oPopupTitle = new QLabel(oLeftBox);
+    oPopupTitle->setGeometry(14, 102, 192, 18);
+    oMenu = new mfpPopUpButton(oLeftBox);
+    oMenu->setGeometry(14, 124, 192, 24);
+    oOpenDriverCB = new QCheckBox(oLeftBox);
+    oOpenDriverCB->setGeometry(14, 164, 192, 20);
+    oClearButton = new ImageCustomButton(QString(), oLeftBox);
+    oClearButton->setGeometry(14, 190, 90, 28);
+    oScanButton = new ImageCustomButton(QString(), oLeftBox);
+    oScanButton->setGeometry(116, 190, 90, 28);
+    oSizeTitle = new QLabel(oLeftBox);
+    oSizeTitle->setGeometry(14, 232, 192, 18);
+    oSize = new QLabel(oLeftBox);
+    oSize->setGeometry(14, 250, 192, 18);
+    oResolutionTitle = new QLabel(oLeftBox);
+    oResolutionTitle->setGeometry(14, 272, 192, 18);
+    oResolution = new QLabel(oLeftBox);
+    oResolution->setGeometry(14, 290, 192, 18);
+    oSetupButton = new ImageCustomButton(QString(), oLeftBox);
+    oSetupButton->setGeometry(14, 314, 192, 24);
 
     oPopupTitle->setText(text("IDS_ADF1_MSG_3"));
     shrinkToFit(oPopupTitle);
@@ -84,6 +87,8 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
     oClearButton->setToolTip(text("IDS_SCAN2_MSG_17"));
     oSetupButton->setText(text("IDS_ONECLICK_MSG_20"));
     oSetupButton->setToolTip(text("IDS_SCAN2_MSG_10"));
+    // The panels' light background shows where the pattern image is not shipped.
+    oLeftBox->setFillColor(ColorExt::colorWithHtml(QStringLiteral("E7EAEF")));
     oLeftBox->setTileImage(optionalImageNamed(QStringLiteral("BackPattern1")));
     oBox1->setLineWidth(0);
     oBox1->setCorner(2.0f);
