@@ -1,5 +1,7 @@
 #include "mfpImageViewButton.h"
 
+#include "ClassicButtonParts.h"
+
 #include "ImageNamed.h"
 
 #include <QEvent>
@@ -10,42 +12,26 @@ mfpImageViewButton::mfpImageViewButton(QWidget* parent) : QWidget(parent) { }
 
 void mfpImageViewButton::mSetMouseTrackingAction(Action down, Action up, Action entered, Action exited)
 {
-    mMouseDown = std::move(down);
-    mMouseUp = std::move(up);
-    mMouseEntered = std::move(entered);
-    mMouseExited = std::move(exited);
+    mCallbacks.set(std::move(down), std::move(up), std::move(entered), std::move(exited));
 }
 
 void mfpImageViewButton::mDoMouseTrackingAction(std::int32_t kind)
 {
-    const Action* callbacks[] = { &mMouseDown, &mMouseUp, &mMouseEntered, &mMouseExited };
-    if (kind < 0 || kind > 3)
-        return;
-    if (*callbacks[kind])
-        (*callbacks[kind])(this);
+    mCallbacks.send(kind, this);
 }
 
 void mfpImageViewButton::mSetImage(const QString& std, const QString& pushed, const QString& hilited, const QString& dimmed)
 {
-    if (!std.isNull())
-        mStdImageName = std;
-    if (!pushed.isNull())
-        mPushedImageName = pushed;
-    if (!hilited.isNull())
-        mHilitedImageName = hilited;
-    if (!dimmed.isNull())
-        mDimmedImageName = dimmed;
+    replaceGivenName(mStdImageName, std);
+    replaceGivenName(mPushedImageName, pushed);
+    replaceGivenName(mHilitedImageName, hilited);
+    replaceGivenName(mDimmedImageName, dimmed);
 }
 
 void mfpImageViewButton::paintEvent(QPaintEvent*)
 {
-    if (mImage.isNull())
-        return;
     QPainter painter(this);
-    QSizeF size = mImage.size();
-    if (size.width() > width() || size.height() > height())
-        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), mImage);
+    drawButtonImage(painter, mImage, size());
 }
 
 void mfpImageViewButton::mousePressEvent(QMouseEvent* event)

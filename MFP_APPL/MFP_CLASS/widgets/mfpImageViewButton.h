@@ -6,6 +6,7 @@
 // dimmed name is kept but never shown. Hides by leaving its view, which is
 // remembered when it is made. Main thread only.
 
+#include "ClassicButtonParts.h"
 #include "ClassicHideShow.h"
 
 #include <QImage>
@@ -51,7 +52,7 @@ private:
     bool mMouseDownStart = false;
     bool mMouseEnterd = false;
     Action mAction;
-    Action mMouseDown, mMouseUp, mMouseEntered, mMouseExited;
+    TrackingCallbacks<mfpImageViewButton> mCallbacks;
     QString mStdImageName, mPushedImageName, mHilitedImageName, mDimmedImageName;
     int mTag = 0;
     QString mCurrentImageName;

@@ -1,5 +1,7 @@
 #include "mfpStaticTextButton.h"
 
+#include "ClassicButtonParts.h"
+
 #include "ControlExt.h"
 #include "ImageNamed.h"
 #include "LocalizedString.h"
@@ -59,36 +61,20 @@ void mfpStaticTextButton::mShow()
 
 void mfpStaticTextButton::mSetMouseTrackingAction(Action down, Action up, Action entered, Action exited)
 {
-    mMouseDown = std::move(down);
-    mMouseUp = std::move(up);
-    mMouseEntered = std::move(entered);
-    mMouseExited = std::move(exited);
+    mCallbacks.set(std::move(down), std::move(up), std::move(entered), std::move(exited));
 }
 
 void mfpStaticTextButton::mDoMouseTrackingAction(std::int32_t kind)
 {
-    const Action* callback = nullptr;
-    switch (kind) {
-    case 0: callback = &mMouseDown; break;
-    case 1: callback = &mMouseUp; break;
-    case 2: callback = &mMouseEntered; break;
-    case 3: callback = &mMouseExited; break;
-    default: return;
-    }
-    if (*callback)
-        (*callback)(this);
+    mCallbacks.send(kind, this);
 }
 
 void mfpStaticTextButton::mSetImage(const QString& std, const QString& pushed, const QString& hilited, const QString& dimmed)
 {
-    if (!std.isNull())
-        mStdImageName = std;
-    if (!pushed.isNull())
-        mPushedImageName = pushed;
-    if (!hilited.isNull())
-        mHilitedImageName = hilited;
-    if (!dimmed.isNull())
-        mDimmedImageName = dimmed;
+    replaceGivenName(mStdImageName, std);
+    replaceGivenName(mPushedImageName, pushed);
+    replaceGivenName(mHilitedImageName, hilited);
+    replaceGivenName(mDimmedImageName, dimmed);
     if (isEnabled())
         showImage(mStdImageName);
     else
@@ -320,14 +306,7 @@ QRectF mfpStaticTextButton::titleRect() const
 void mfpStaticTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!mImage.isNull()) {
-        // The image at its size, centred; scaled down when larger.
-        QSizeF size = mImage.size();
-        if (size.width() > width() || size.height() > height())
-            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        painter.drawImage(target, mImage);
-    }
+    drawButtonImage(painter, mImage, size());
     mAdjustTrackingRect();
     const TextAttribsRef attribs = currentTitleAttribs();
     if (!attribs)
@@ -372,11 +351,7 @@ void mfpStaticTextButton::mouseMoveEvent(QMouseEvent* event)
     } else {
         mMouseDownStart = false;
         mMouseEnterd = false;
-        mSetStdImage();
-        if (!mStdImageName.isNull() || (hasTitle() && mStdAttribs)) {
-            drawNow();
-            mDoMouseTrackingAction(3);
-        }
+        showStandardAsExited();
     }
 }
 
@@ -402,11 +377,7 @@ void mfpStaticTextButton::mouseReleaseEvent(QMouseEvent* event)
         mAction(this);
     mMouseDownStart = false;
     mMouseEnterd = false;
-    mSetStdImage();
-    if (!mStdImageName.isNull() || (hasTitle() && mStdAttribs)) {
-        drawNow();
-        mDoMouseTrackingAction(3);
-    }
+    showStandardAsExited();
     mBusy = false;
 }
 
@@ -432,11 +403,7 @@ void mfpStaticTextButton::leaveEvent(QEvent* event)
     if (!isEnabled() || mMouseDownStart || mBusy || !mMouseEnterd)
         return;
     mMouseEnterd = false;
-    mSetStdImage();
-    if (!mStdImageName.isNull() || (hasTitle() && mStdAttribs)) {
-        drawNow();
-        mDoMouseTrackingAction(3);
-    }
+    showStandardAsExited();
 }
 
 void mfpStaticTextButton::resizeEvent(QResizeEvent* event)
@@ -475,6 +442,15 @@ void mfpStaticTextButton::windowKeyStateDidChange(bool key)
             showImage(mDimmedImageName);
     }
     update();
+}
+
+void mfpStaticTextButton::showStandardAsExited()
+{
+    mSetStdImage();
+    if (!mStdImageName.isNull() || (hasTitle() && mStdAttribs)) {
+        drawNow();
+        mDoMouseTrackingAction(3);
+    }
 }
 
 void mfpStaticTextButton::showImage(const QString& name)

@@ -10,6 +10,7 @@
 // It hides by leaving its view (mHide / mShow, acting only on a change) and
 // starts visible. Main thread only.
 
+#include "ClassicButtonParts.h"
 #include "ClassicHideShow.h"
 
 #include <QColor>
@@ -125,6 +126,9 @@ protected:
 
 private:
     void showImage(const QString& name);
+    // The standard look, drawn at once with the exited callback when there
+    // is something to show.
+    void showStandardAsExited();
     void drawNow();
     bool hasTitle() const { return !mTitle.isNull(); }
     void windowKeyStateDidChange(bool key);
@@ -133,7 +137,7 @@ private:
     bool mMouseDownStart = false;
     bool mMouseEnterd = false;
     Action mAction;
-    Action mMouseDown, mMouseUp, mMouseEntered, mMouseExited;
+    TrackingCallbacks<mfpStaticTextButton> mCallbacks;
     QString mStdImageName, mPushedImageName, mHilitedImageName, mDimmedImageName;
     QString mTitle;
     TextAttribsRef mStdAttribs, mPushedAttribs, mHilitedAttribs, mDimmedAttribs;
