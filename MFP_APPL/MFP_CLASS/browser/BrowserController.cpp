@@ -12,6 +12,7 @@
 #include "MFPPCInfoManager.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
+#include "ScanViewMgr.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
 #include "StatusArea.h"
@@ -213,8 +214,10 @@ void BrowserController::loadWindow()
     }
     scanLayout->addLayout(sourceBar);
     mMainTabView1 = new QStackedWidget(scanView);
-    auto* scanSettings = new QLabel(scanView);
+    auto* scanSettings = new QWidget(scanView);
     scanSettings->setObjectName(QStringLiteral("ScanView"));
+    // The scan settings panel lives as long as the window (owned by its view).
+    new ScanViewMgr(scanSettings);
     auto* memCardView = new QLabel(scanView);
     memCardView->setObjectName(QStringLiteral("MemCardView"));
     mMainTabView1->addWidget(scanSettings);
