@@ -26,3 +26,13 @@ bool CoreAccess::mGetCurrentJHST() { return false; }
 void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
+
+std::int32_t CoreAccess::mGetCurrentSimpleOCRRegion()
+{
+    return 0;
+}
+
+bool CoreAccess::mGetCurrentSimpleOCRCombine()
+{
+    return false;
+}
