@@ -206,12 +206,13 @@ void SimpleOcrSender::step()
     if (mSettings.combine && mCurIndex == count && mWaitFrom >= 0
         && Clock::current().monotonicMs() - mWaitFrom < kCombineWaitMs)
         return;
-    if (mBuilder && !closePdf()) {
+    const bool allAdded = mCurIndex >= count;
+    if (mBuilder && (!mSettings.combine || allAdded) && !closePdf()) {
         mFailed = true;
         finish(true);
         return;
     }
-    if (mCurIndex >= count)
+    if (allAdded)
         finish(mFailed);
 }
 
