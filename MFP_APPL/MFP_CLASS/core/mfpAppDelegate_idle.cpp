@@ -10,6 +10,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPPrintManager.h"
 #include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -182,6 +183,7 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mfp_Util_OverwritePID_INFO(0);
     SimpleOcrSender::deleteLeftovers();
+    MFPPrintManager::releaseSharedManager();
     if (!otherLiveInstanceRecorded() && g.workDir.ok) {
         mDeleteAllWkFiles(true);
         deleteWorkFolder(g.workDir, true);

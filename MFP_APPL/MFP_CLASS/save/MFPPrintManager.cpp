@@ -3,7 +3,9 @@
 #include "SharedSlot.h"
 #include "mfpAlert.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,6 +18,12 @@
 namespace {
 
 constinit SharedSlot<MFPPrintManager> sharedSlot;
+
+std::optional<QString>& testPrinter()
+{
+    static std::optional<QString> pdf;
+    return pdf;
+}
 
 // Size in points of a picture at its own resolution.
 QSizeF naturalSize(const QImage& image)
@@ -34,6 +42,11 @@ MFPPrintManager& MFPPrintManager::sharedManager()
     return sharedSlot.get();
 }
 
+void MFPPrintManager::releaseSharedManager()
+{
+    sharedSlot.reset();
+}
+
 void MFPPrintManager::setSharedForTest(std::unique_ptr<MFPPrintManager> manager)
 {
     sharedSlot.set(std::move(manager));
@@ -43,18 +56,33 @@ MFPPrintManager::MFPPrintManager() = default;
 
 MFPPrintManager::~MFPPrintManager()
 {
-    if (mDialog)
+    // Windows can only go while the application still runs.
+    if (mDialog && QCoreApplication::instance())
         delete mDialog.data();
+}
+
+void MFPPrintManager::setPrinterForTest(std::optional<QString> pdfPath)
+{
+    testPrinter() = std::move(pdfPath);
 }
 
 bool MFPPrintManager::hasPrinter() const
 {
+    if (testPrinter())
+        return !testPrinter()->isEmpty();
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-std::unique_ptr<QPrinter> MFPPrintManager::makePrinter() const
+std::unique_ptr<QPrinter> MFPPrintManager::makePrinter()
 {
-    return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    if (!testPrinter())
+        return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pdf->setOutputFormat(QPrinter::PdfFormat);
+    pdf->setOutputFileName(*testPrinter());
+    pdf->setPageSize(QPageSize(QPageSize::A4));
+    pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return pdf;
 }
 
 bool MFPPrintManager::printFiles(const QStringList& paths, bool showPanel, double scale)

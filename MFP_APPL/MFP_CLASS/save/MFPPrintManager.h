@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -25,10 +26,17 @@ class QWidget;
 class MFPPrintManager {
 public:
     static MFPPrintManager& sharedManager();
+    // At quit, while the windows still exist: closes the dialog, drops the manager.
+    static void releaseSharedManager();
     static void setSharedForTest(std::unique_ptr<MFPPrintManager> manager);
 
+    // Tests print into the PDF file `pdfPath` (an A4 sheet without margins)
+    // in place of a printer; an empty path stands for a system without
+    // printers, nullopt gives the system's printers back.
+    static void setPrinterForTest(std::optional<QString> pdfPath);
+
     MFPPrintManager();
-    virtual ~MFPPrintManager();
+    ~MFPPrintManager();
     MFPPrintManager(const MFPPrintManager&) = delete;
     MFPPrintManager& operator=(const MFPPrintManager&) = delete;
 
@@ -38,7 +46,7 @@ public:
     void setRotateFlag(bool rotate) { mRotate = rotate; }
 
     // True when the system knows a printer to print on.
-    virtual bool hasPrinter() const;
+    bool hasPrinter() const;
 
     // Prints `paths`; with `showPanel` the print panel runs first and Cancel
     // prints nothing. False, after "IDS_ERROR6_MSG_1" and nothing else, when
@@ -54,11 +62,8 @@ public:
     // Closes the print dialog without printing.
     void endDialog();
 
-protected:
-    // The printer of the next print; tests answer a PDF file.
-    virtual std::unique_ptr<QPrinter> makePrinter() const;
-
 private:
+    static std::unique_ptr<QPrinter> makePrinter();
     bool printOn(QPrinter& printer, const QStringList& paths, double scale);
 
     std::int32_t mLightPath = 0;

@@ -15,6 +15,9 @@
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
 #include "MFPPCInfoManager.h"
+#include "MFPPrintManager.h"
+#include "RecordingProcessLauncher.h"
+#include "Startwick.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -41,7 +44,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -94,6 +96,8 @@ protected:
     void TearDown() override
     {
         OneClickActionController::deallocObject();
+        MFPPrintManager::setPrinterForTest(std::nullopt);
+        MFPPrintManager::releaseSharedManager();
         core.reset();
         ScanActionSaveServices::setSharedForTest(nullptr);
         StartedCoreTest::TearDown();
@@ -151,6 +155,15 @@ protected:
                 return map.value(QStringLiteral("ALMCount")).toLongLong();
         }
         return 0;
+    }
+
+    // The next job after a finished one starts and ends.
+    void expectNextJobRuns()
+    {
+        setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
+        EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+        ASSERT_TRUE(waitForSavePhase());
+        EXPECT_GT(tickToEnd(), 0);
     }
 
     RecordingSaveServices* saved = nullptr;
@@ -540,10 +553,9 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
     }
 }
 
-// The OCR hand-over does not exist yet: an OCR job ends after its save like
-// any other, and the next job may start. A job asked for while one runs is
-// refused with a message.
-TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
+// An OCR job whose application is not installed says so after its save; a
+// job asked for while one runs is refused with a message; the next job starts.
+TEST_F(OneClickJob, OcrJobWithoutItsApplicationSaysSoAfterItsSaveAndARefusedJobSaysWhy)
 {
     setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
         autoSaving(info, "TIFF", 0, Folder::Plain);
@@ -555,13 +567,75 @@ TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
     EXPECT_EQ(alerts->shown.size(), 1u);
     ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_30"));
     EXPECT_GT(tickToEnd(), 0) << "the job ends after its save";
     EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.tif")}, QDir::Files).size(), 1);
+    expectNextJobRuns();
+}
 
-    setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
-    EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+TEST_F(OneClickJob, OcrJobHandsASearchablePdfOfThePageToTheOcrApplicationThenEnds)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    ASSERT_NE(gMFPGlobal.coApplLauncher, nullptr);
+    gMFPGlobal.coApplLauncher->setCoApplication(
+        4, {true, true, QStringLiteral("Text Reader"), QStringLiteral("/opt/reader/bin/reader")});
+    setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.applicationList[0] = fourcc("TEXT");
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Ocr));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 1) << "the save, then the hand-over on its own ticks";
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("/opt/reader/bin/reader"));
+    ASSERT_EQ(launcher.launches[0].arguments.size(), 1);
+    const QString pdf = launcher.launches[0].arguments[0];
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral("/Tessaro/Temp/OCR_WK/temp.pdf"))) << pdf.toStdString();
+    const auto document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->numPages(), 1);
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, MailJobHandsItsFilesToTheDefaultMailerOrShowsTheFolderWhenItCannot)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
     ASSERT_TRUE(waitForSavePhase());
     EXPECT_GT(tickToEnd(), 0);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("xdg-email"));
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+    EXPECT_EQ(launcher.launches[0].arguments,
+              (QStringList {QStringLiteral("--attach"), folder + QStringLiteral("/IMG.jpg")}));
+    EXPECT_TRUE(saved->revealed.isEmpty());
+
+    launcher.succeed = false;
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(saved->revealed, QStringList {folder}) << "the files are shown where they are";
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, FullAutomaticJobSavesAndOffersTheFolder)
+{
+    setRecord(OneClickKind::FullAuto, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::FullAuto));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
+    EXPECT_EQ(saved->completed.size(), 1) << "the save-complete dialog tells the user";
+    expectNextJobRuns();
 }
 
 TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
@@ -578,13 +652,63 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 
 TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        GTEST_SKIP() << "this machine has printers";
+    MFPPrintManager::setPrinterForTest(QString());
     alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
     EXPECT_EQ(tickToEnd(), 2);
     EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
                  && !QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, CopyPrintsTheScannedPageWithoutSavingIt)
+{
+    const QString pdf = path(QStringLiteral("printer/out.pdf"));
+    MFPPrintManager::setPrinterForTest(pdf);
+    setRecord(OneClickKind::Copy, [](ScanActionInfo& info) {
+        info.scanInfo.sheetType = 0;
+        info.scanInfo.typeInfo[0].resolution = 75;
+        info.scanInfo.typeInfo[0].copyZoom = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Copy));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    const auto document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document) << "printed";
+    EXPECT_EQ(document->numPages(), 1);
+    EXPECT_TRUE(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, PrintJobWaitsForItsPrintDialogAndEndsWhenItCloses)
+{
+    const QString pdf = path(QStringLiteral("printer/out.pdf"));
+    MFPPrintManager::setPrinterForTest(pdf);
+    setRecord(OneClickKind::Print, [](ScanActionInfo& info) {
+        info.scanInfo.sheetType = 0;
+        info.scanInfo.typeInfo[0].resolution = 75;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
+    MFPPrintManager& printer = MFPPrintManager::sharedManager();
+    ASSERT_TRUE(waitUntil([&] { return printer.isPanelOpen() || !job(); }));
+    ASSERT_TRUE(printer.isPanelOpen()) << "the print dialog shows the scanned page";
+    tick();
+    tick();
+    EXPECT_NE(job(), nullptr) << "the job stays while its dialog is open";
+    printer.panel()->accept();
+    EXPECT_GT(tickToEnd(), 0);
+    const auto document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document) << "printed";
+    EXPECT_EQ(document->numPages(), 1);
+    expectNextJobRuns();
+
+    // Closed without printing, the job ends the same way.
+    QFile::remove(pdf);
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
+    ASSERT_TRUE(waitUntil([&] { return printer.isPanelOpen() || !job(); }));
+    printer.endDialog();
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)

@@ -9,8 +9,6 @@
 #include "TempHome.h"
 
 #include <QImage>
-#include <QPageSize>
-#include <QPrinter>
 
 #include <poppler-qt6.h>
 
@@ -19,28 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Prints into a PDF file in place of a printer: an A4 sheet without margins.
-class PdfPrintManager final : public MFPPrintManager {
-public:
-    explicit PdfPrintManager(QString output, bool printer = true) : output(std::move(output)), printer(printer) { }
-    bool hasPrinter() const override { return printer; }
-
-protected:
-    std::unique_ptr<QPrinter> makePrinter() const override
-    {
-        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        pdf->setOutputFormat(QPrinter::PdfFormat);
-        pdf->setOutputFileName(output);
-        pdf->setPageSize(QPageSize(QPageSize::A4));
-        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
-        return pdf;
-    }
-
-private:
-    QString output;
-    bool printer;
-};
 
 class CopyPrint : public TempHome {
 protected:
@@ -56,10 +32,12 @@ protected:
         pagePath = path(QStringLiteral("pages/IMG.png"));
         ASSERT_TRUE(page.save(pagePath));
         pdfPath = path(QStringLiteral("out/printed.pdf"));
+        MFPPrintManager::setPrinterForTest(pdfPath);
     }
     void TearDown() override
     {
-        MFPPrintManager::setSharedForTest(nullptr);
+        MFPPrintManager::setPrinterForTest(std::nullopt);
+        MFPPrintManager::releaseSharedManager();
         TempHome::TearDown();
     }
 
@@ -114,7 +92,7 @@ TEST_F(CopyPrint, EachCopySizePrintsThePageAtItsScale)
         const auto copy = mfpScanActionController::copySettings(type, 0, c.custom, 0);
         EXPECT_DOUBLE_EQ(copy.scale, c.scale);
 
-        PdfPrintManager printer(pdfPath);
+        MFPPrintManager printer;
         printer.setRotateFlag(true);
         ASSERT_TRUE(printer.printFiles({pagePath}, false, copy.scale));
         const QSizeF size = printedSize();
@@ -161,7 +139,7 @@ TEST_F(CopyPrint, FitFillsTheSheetAndLandscapePagesTurnOnlyWhenAsked)
     const QString widePath = path(QStringLiteral("pages/wide.png"));
     ASSERT_TRUE(wide.save(widePath));
 
-    PdfPrintManager printer(pdfPath);
+    MFPPrintManager printer;
     ASSERT_TRUE(printer.printFiles({pagePath}, false, -1.0));
     EXPECT_NEAR(printedSize().height(), 842, 2) << "fitted to the A4 height";
 
@@ -176,7 +154,7 @@ TEST_F(CopyPrint, FitFillsTheSheetAndLandscapePagesTurnOnlyWhenAsked)
 
 TEST_F(CopyPrint, UnreadablePagesAreSkippedAndNothingPrintableSaysSo)
 {
-    PdfPrintManager printer(pdfPath);
+    MFPPrintManager printer;
     const QString missing = path(QStringLiteral("pages/gone.png"));
     int pages = 0;
     ASSERT_TRUE(printer.printFiles({missing, pagePath, pagePath}, false, 1.0));
@@ -189,7 +167,8 @@ TEST_F(CopyPrint, UnreadablePagesAreSkippedAndNothingPrintableSaysSo)
 
 TEST_F(CopyPrint, WithoutAPrinterOnlyTheNoPrinterMessageShows)
 {
-    PdfPrintManager printer(pdfPath, false);
+    MFPPrintManager::setPrinterForTest(QString());
+    MFPPrintManager printer;
     alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
     EXPECT_FALSE(printer.printFiles({pagePath}, false, 1.0));
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
@@ -197,7 +176,7 @@ TEST_F(CopyPrint, WithoutAPrinterOnlyTheNoPrinterMessageShows)
 
 TEST_F(CopyPrint, PrintDialogTellsItsJobOnceWhenItClosesPrintedOrNot)
 {
-    PdfPrintManager printer(pdfPath);
+    MFPPrintManager printer;
     int closed = 0;
     printer.openPanelWithFiles({pagePath}, false, nullptr, [&] { ++closed; });
     ASSERT_TRUE(printer.isPanelOpen());
