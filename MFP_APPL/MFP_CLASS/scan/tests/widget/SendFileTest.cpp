@@ -166,7 +166,7 @@ TEST_F(PushScanSendFile, JpegIsConvertedToCarryTheExifAndTiffIsCopiedByteForByte
 
     setKind("TIFF");
     ASSERT_TRUE(manager.mSetupAESendFileFromPushScan(QUrl::fromLocalFile(tiff), &sent, nullptr, 0, false, false));
-    EXPECT_EQ(sent.toLocalFile(), folder + QStringLiteral("/Push.tif"));
+    EXPECT_EQ(sent.toLocalFile(), folder + QStringLiteral("/Push_0001.tif")) << "Push.jpg holds the base";
     EXPECT_EQ(contents(sent.toLocalFile()), contents(tiff));
 }
 
