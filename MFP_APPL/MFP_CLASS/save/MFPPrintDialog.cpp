@@ -227,6 +227,13 @@ void MFPPrintDialog::closeEvent(QCloseEvent* event)
     closePanel();
 }
 
+// The strip fills the visible width whatever the dialog's size.
+void MFPPrintDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    oListView->adjustSize();
+}
+
 void MFPPrintDialog::reject()
 {
     buttonAction(End);
