@@ -6,14 +6,12 @@
 #include "MFPPrintView.h"
 #include "mfpAlert.h"
 
+#include "SharedSlot.h"
+
 #include <QPrinterInfo>
 
 namespace {
-std::unique_ptr<MFPPrintManager>& sharedSlot()
-{
-    static std::unique_ptr<MFPPrintManager> manager;
-    return manager;
-}
+constinit SharedSlot<MFPPrintManager> sharedSlot;
 } // namespace
 
 MFPPrintManager::PrinterFactory::~PrinterFactory() = default;
@@ -68,15 +66,17 @@ MFPPrintManager::~MFPPrintManager()
 
 MFPPrintManager& MFPPrintManager::sharedManager()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<MFPPrintManager>();
-    return *slot;
+    return sharedSlot.get();
 }
 
 void MFPPrintManager::setSharedForTest(std::unique_ptr<MFPPrintManager> manager)
 {
-    sharedSlot() = std::move(manager);
+    sharedSlot.set(std::move(manager));
+}
+
+void MFPPrintManager::releaseShared()
+{
+    sharedSlot.reset();
 }
 
 MFPPrintDialog& MFPPrintManager::dialog()

@@ -37,6 +37,8 @@ public:
 
     static MFPPrintManager& sharedManager();
     static void setSharedForTest(std::unique_ptr<MFPPrintManager> manager);
+    // At quit, while Qt still runs: the manager holds the dialog.
+    static void releaseShared();
 
     // Back to the settings in effect when the manager was made.
     void resetPrintInfo();
