@@ -165,6 +165,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
@@ -183,7 +184,6 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mfp_Util_OverwritePID_INFO(0);
     SimpleOcrSender::deleteLeftovers();
-    MFPPrintManager::releaseSharedManager();
     if (!otherLiveInstanceRecorded() && g.workDir.ok) {
         mDeleteAllWkFiles(true);
         deleteWorkFolder(g.workDir, true);

@@ -1,50 +1,72 @@
 #include "MFPPrintManager.h"
 
-#include "SharedSlot.h"
+#include "DialogService.h"
+#include "LocalizedString.h"
+#include "MFPPrintDialog.h"
+#include "MFPPrintView.h"
 #include "mfpAlert.h"
 
-#include <QCoreApplication>
-#include <QImageReader>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTransform>
+#include "SharedSlot.h"
 
-#include <cmath>
-#include <utility>
+#include <QPrinterInfo>
 
 namespace {
-
 constinit SharedSlot<MFPPrintManager> sharedSlot;
-
-std::optional<QString>& testPrinter()
-{
-    static std::optional<QString> pdf;
-    return pdf;
-}
-
-// Size in points of a picture at its own resolution.
-QSizeF naturalSize(const QImage& image)
-{
-    auto points = [](int pixels, int dotsPerMeter) {
-        const double dpi = dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 72.0;
-        return pixels * 72.0 / dpi;
-    };
-    return {points(image.width(), image.dotsPerMeterX()), points(image.height(), image.dotsPerMeterY())};
-}
-
 } // namespace
+
+MFPPrintManager::PrinterFactory::~PrinterFactory() = default;
+
+QStringList MFPPrintManager::PrinterFactory::printerNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+std::unique_ptr<QPrinter> MFPPrintManager::PrinterFactory::makePrinter() const
+{
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+MFPPrintManager::Settings MFPPrintManager::Settings::of(const QPrinter& printer)
+{
+    Settings settings;
+    settings.printerName = printer.printerName();
+    settings.layout = printer.pageLayout();
+    settings.copies = printer.copyCount();
+    settings.colorMode = printer.colorMode();
+    settings.duplex = printer.duplex();
+    settings.format = printer.outputFormat();
+    settings.outputFileName = printer.outputFileName();
+    return settings;
+}
+
+void MFPPrintManager::Settings::applyTo(QPrinter& printer) const
+{
+    // The format first: choosing a printer or a format resets the others.
+    printer.setOutputFormat(format);
+    if (format == QPrinter::NativeFormat && !printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    printer.setOutputFileName(outputFileName);
+    printer.setPageLayout(layout);
+    printer.setCopyCount(copies);
+    printer.setColorMode(colorMode);
+    printer.setDuplex(duplex);
+}
+
+MFPPrintManager::MFPPrintManager(std::unique_ptr<PrinterFactory> factory)
+    : _factory(factory ? std::move(factory) : std::make_unique<PrinterFactory>())
+    , _printInfo(_factory->makePrinter())
+    , _dicForPInfo(Settings::of(*_printInfo))
+{
+}
+
+MFPPrintManager::~MFPPrintManager()
+{
+    delete _dialog.data();
+}
 
 MFPPrintManager& MFPPrintManager::sharedManager()
 {
     return sharedSlot.get();
-}
-
-void MFPPrintManager::releaseSharedManager()
-{
-    sharedSlot.reset();
 }
 
 void MFPPrintManager::setSharedForTest(std::unique_ptr<MFPPrintManager> manager)
@@ -52,136 +74,107 @@ void MFPPrintManager::setSharedForTest(std::unique_ptr<MFPPrintManager> manager)
     sharedSlot.set(std::move(manager));
 }
 
-MFPPrintManager::MFPPrintManager() = default;
-
-MFPPrintManager::~MFPPrintManager()
+void MFPPrintManager::releaseShared()
 {
-    // Windows can only go while the application still runs.
-    if (mDialog && QCoreApplication::instance())
-        delete mDialog.data();
+    sharedSlot.reset();
 }
 
-void MFPPrintManager::setPrinterForTest(std::optional<QString> pdfPath)
+MFPPrintDialog& MFPPrintManager::dialog()
 {
-    testPrinter() = std::move(pdfPath);
+    if (!_dialog)
+        _dialog = new MFPPrintDialog(*this);
+    return *_dialog;
 }
 
-bool MFPPrintManager::hasPrinter() const
+void MFPPrintManager::resetPrintInfo()
 {
-    if (testPrinter())
-        return !testPrinter()->isEmpty();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    _dicForPInfo.applyTo(*_printInfo);
 }
 
-std::unique_ptr<QPrinter> MFPPrintManager::makePrinter()
+void MFPPrintManager::openPanelWithFiles(const QStringList& files, bool photo, QWidget* parent)
 {
-    if (!testPrinter())
-        return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdf->setOutputFormat(QPrinter::PdfFormat);
-    pdf->setOutputFileName(*testPrinter());
-    pdf->setPageSize(QPageSize(QPageSize::A4));
-    pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
-    return pdf;
+    dialog().openPanelWithFiles(files, photo, parent);
 }
 
-bool MFPPrintManager::printFiles(const QStringList& paths, bool showPanel, double scale)
+void MFPPrintManager::setParrentWindow(QWidget* window)
 {
-    if (!hasPrinter()) {
+    _parrentWindow = window;
+}
+
+// The panels change the settings in use in place; cancelling them keeps
+// what was there.
+void MFPPrintManager::openPageSettingDialog()
+{
+    DialogService::shared().runPageLayout(*_printInfo, parentWindow());
+}
+
+void MFPPrintManager::openPrintSettingDialog()
+{
+    DialogService::shared().runPrintPanel(*_printInfo, parentWindow());
+}
+
+void MFPPrintManager::printFiles(const QStringList& files, bool showPanel)
+{
+    float scale = 1.0f;
+    if (_isPhotoFlag != 0) {
+        _iRotateWhenFit = 1;
+        scale = MFPPrintView::kFitToPage;
+    } else {
+        _iRotateWhenFit = 0;
+        if (_lightPath == 1)
+            scale = MFPPrintView::kFitToPage;
+    }
+    printFiles(files, showPanel, scale);
+}
+
+bool MFPPrintManager::printFiles(const QStringList& files, bool showPanel, float scale)
+{
+    if (_factory->printerNames().isEmpty()) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
         return false;
     }
-    std::unique_ptr<QPrinter> printer = makePrinter();
-    if (showPanel) {
-        QPrintDialog dialog(printer.get());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
-    const bool printed = printOn(*printer, paths, scale);
-    if (!printed)
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR1_MSG_4"), {}, nullptr, nullptr);
+    // The operation prints on a printer of its own, so the settings in use
+    // change only when the user chose in the print panel and the print ran.
+    const std::unique_ptr<QPrinter> operation = _factory->makePrinter();
+    Settings::of(*_printInfo).applyTo(*operation);
+    if (showPanel && !DialogService::shared().runPrintPanel(*operation, parentWindow()))
+        return false;
+
+    MFPPrintView view(operation->pageLayout().paintRectPoints().size());
+    view.setRotateFlag(_iRotateWhenFit);
+    view.setPrintScale(scale);
+    view.setPhotoFlag(_isPhotoFlag);
+    view.setLightPath(_lightPath);
+    view.setPrintFiles(files);
+    const bool printed = view.print(*operation);
+    if (printed && showPanel)
+        Settings::of(*operation).applyTo(*_printInfo);
+    // Told once, after the print, rather than page by page.
+    if (!view.unreadableFiles().isEmpty())
+        mfp_Alert_StdOkAlert_Filled(
+            2, QStringLiteral("IDS_PRINT_UNREADABLE_MSG_1"),
+            LocalizedString(QStringLiteral("IDS_PRINT_UNREADABLE_MSG_1")).arg(view.unreadableFiles().join(QLatin1Char('\n'))),
+            parentWindow());
     return printed;
 }
 
-bool MFPPrintManager::printOn(QPrinter& printer, const QStringList& paths, double scale)
+void MFPPrintManager::setLightPath(std::int32_t lightPath)
 {
-    const bool rotate = mRotate;
-    // Both are for this print only.
-    mRotate = false;
-    mLightPath = 0;
-
-    QPainter painter;
-    int pages = 0;
-    for (const QString& path : paths) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        QImage image = reader.read();
-        if (image.isNull()) {
-            qWarning("not printed, the picture cannot be read: %s", qPrintable(path));
-            continue;
-        }
-        if (pages == 0) {
-            if (!painter.begin(&printer))
-                return false;
-        } else if (!printer.newPage()) {
-            break;
-        }
-        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QRectF page(QPointF(0, 0), area.size());
-        const bool pagePortrait = page.height() >= page.width();
-        const bool picturePortrait = image.height() >= image.width();
-        QSizeF points = naturalSize(image);
-        if (rotate && pagePortrait != picturePortrait) {
-            image = image.transformed(QTransform().rotate(90));
-            points.transpose();
-        }
-        const double pixelsPerPoint = printer.resolution() / 72.0;
-        QRectF target;
-        if (scale > 0) {
-            target = QRectF(QPointF(0, 0), points * scale * pixelsPerPoint);
-        } else {
-            const QSizeF fitted = points.scaled(page.size(), Qt::KeepAspectRatio);
-            target = QRectF(QPointF((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2),
-                            fitted);
-        }
-        painter.save();
-        painter.setClipRect(page);
-        painter.drawImage(target, image);
-        painter.restore();
-        ++pages;
-    }
-    if (painter.isActive())
-        painter.end();
-    return pages > 0;
+    _lightPath = lightPath;
 }
 
-void MFPPrintManager::openPanelWithFiles(const QStringList& paths, bool photo, QWidget* parent,
-                                         std::function<void()> closed)
+void MFPPrintManager::setPhotoFlag(std::uint8_t flag)
 {
-    endDialog();
-    mDialogPrinter = makePrinter();
-    auto* dialog = new QPrintDialog(mDialogPrinter.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QObject::tr("Print"));
-    mDialog = dialog;
-    const bool rotate = mRotate;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [this, paths, photo, rotate] {
-        mRotate = rotate;
-        // Photos fill the page; documents print at their size.
-        if (!printOn(*mDialogPrinter, paths, photo ? 0.0 : 1.0))
-            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR1_MSG_4"), {}, nullptr, nullptr);
-    });
-    // The dialog can report its end more than once; the job hears it once.
-    auto once = std::make_shared<std::function<void()>>(std::move(closed));
-    QObject::connect(dialog, &QDialog::finished, dialog, [once] {
-        if (auto call = std::exchange(*once, nullptr))
-            call();
-    });
-    dialog->open();
+    _isPhotoFlag = flag;
+}
+
+void MFPPrintManager::setRotateFlag(std::uint8_t flag)
+{
+    _iRotateWhenFit = flag;
 }
 
 void MFPPrintManager::endDialog()
 {
-    if (mDialog)
-        mDialog->reject();
+    if (_dialog)
+        _dialog->close();
 }

@@ -1,73 +1,93 @@
 #pragma once
 
-// Prints picture files, one picture per page, on the system's printers
-// (Qt PrintSupport). A copy job prints straight to the default printer at a
-// given scale; a print job opens the print dialog over its parent window and
-// hears when that dialog closes. The light path and the turn flag are kept
-// for the next print and then reset. Main thread only.
-//
-// Scale: a positive value prints the picture at that multiple of its size at
-// its own resolution (72 dpi when it has none), from the top-left corner of
-// the printable area; 0 or less fits it into the printable area, centred.
+// The process-wide print manager: it owns the print settings in use (in
+// memory only), opens the page-setup and print-settings panels, and prints
+// lists of picture files one per page (MFPPrintView). It also owns the print
+// dialog, made with the manager. Printers come from a factory, which tests
+// replace with one that lists a printer and prints to PDF. Main thread only.
 
+#include <QPageLayout>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QString>
+#include <QPrinter>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
-class QPrinter;
-class QWidget;
+class MFPPrintDialog;
 
 class MFPPrintManager {
 public:
-    static MFPPrintManager& sharedManager();
-    // At quit, while the windows still exist: closes the dialog, drops the manager.
-    static void releaseSharedManager();
-    static void setSharedForTest(std::unique_ptr<MFPPrintManager> manager);
+    // Where printers come from. The default lists the system's printers
+    // (an empty list means "no printer") and makes high-resolution printers
+    // on the default one.
+    class PrinterFactory {
+    public:
+        virtual ~PrinterFactory();
+        virtual QStringList printerNames() const;
+        virtual std::unique_ptr<QPrinter> makePrinter() const;
+    };
 
-    // Tests print into the PDF file `pdfPath` (an A4 sheet without margins)
-    // in place of a printer; an empty path stands for a system without
-    // printers, nullopt gives the system's printers back.
-    static void setPrinterForTest(std::optional<QString> pdfPath);
-
-    MFPPrintManager();
+    explicit MFPPrintManager(std::unique_ptr<PrinterFactory> factory = nullptr);
     ~MFPPrintManager();
     MFPPrintManager(const MFPPrintManager&) = delete;
     MFPPrintManager& operator=(const MFPPrintManager&) = delete;
 
-    void setLightPath(std::int32_t lightPath) { mLightPath = lightPath; }
-    std::int32_t lightPath() const { return mLightPath; }
-    // Turn a picture a quarter when its orientation differs from the page's.
-    void setRotateFlag(bool rotate) { mRotate = rotate; }
+    static MFPPrintManager& sharedManager();
+    static void setSharedForTest(std::unique_ptr<MFPPrintManager> manager);
+    // At quit, while Qt still runs: the manager holds the dialog.
+    static void releaseShared();
 
     // True when the system knows a printer to print on.
-    bool hasPrinter() const;
-
-    // Prints `paths`; with `showPanel` the print panel runs first and Cancel
-    // prints nothing. False, after "IDS_ERROR6_MSG_1" and nothing else, when
-    // there is no printer; false after "IDS_ERROR1_MSG_4" when no page could
-    // be printed.
-    bool printFiles(const QStringList& paths, bool showPanel, double scale);
-
-    // Opens the print dialog on `paths` over `parent`. `closed` runs once when
-    // the dialog closes, printed or not; a dialog already open is closed first.
-    void openPanelWithFiles(const QStringList& paths, bool photo, QWidget* parent, std::function<void()> closed = {});
-    bool isPanelOpen() const { return !mDialog.isNull(); }
-    QPrintDialog* panel() const { return mDialog.data(); }
-    // Closes the print dialog without printing.
+    bool hasPrinter() const { return !_factory->printerNames().isEmpty(); }
+    // Back to the settings in effect when the manager was made.
+    void resetPrintInfo();
+    void openPanelWithFiles(const QStringList& files, bool photo, QWidget* parent);
+    void setParrentWindow(QWidget* window);
+    void openPageSettingDialog();
+    void openPrintSettingDialog();
+    // Chooses the turn and the scale from the photo flag and the light path.
+    void printFiles(const QStringList& files, bool showPanel);
+    // One print operation. False when nothing was printed: no printer,
+    // panel cancelled or the printer failed. A picture that cannot be read
+    // prints as a blank page, and the user is told once afterwards.
+    bool printFiles(const QStringList& files, bool showPanel, float scale);
+    void setLightPath(std::int32_t lightPath);
+    void setPhotoFlag(std::uint8_t flag);
+    void setRotateFlag(std::uint8_t flag);
+    // Closes the dialog without asking and without ending a one-click job.
     void endDialog();
 
-private:
-    static std::unique_ptr<QPrinter> makePrinter();
-    bool printOn(QPrinter& printer, const QStringList& paths, double scale);
+    std::int32_t lightPath() const { return _lightPath; }
+    std::uint8_t photoFlag() const { return _isPhotoFlag; }
+    std::uint8_t rotateFlag() const { return _iRotateWhenFit; }
+    QPrinter& printInfo() { return *_printInfo; }
+    MFPPrintDialog& dialog();
 
-    std::int32_t mLightPath = 0;
-    bool mRotate = false;
-    QPointer<QPrintDialog> mDialog;
-    std::unique_ptr<QPrinter> mDialogPrinter;
+    // The settings a print operation carries from one printer to another.
+    struct Settings {
+        QString printerName;
+        QPageLayout layout;
+        int copies = 1;
+        QPrinter::ColorMode colorMode = QPrinter::Color;
+        QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        QString outputFileName;
+        static Settings of(const QPrinter& printer);
+        void applyTo(QPrinter& printer) const;
+    };
+
+private:
+    QWidget* parentWindow() const { return _parrentWindow.data(); }
+
+    std::unique_ptr<PrinterFactory> _factory;
+    std::unique_ptr<QPrinter> _printInfo;
+    Settings _dicForPInfo;
+    QPointer<QWidget> _parrentWindow;
+    QPointer<MFPPrintDialog> _dialog;
+    std::int32_t _lightPath = 0;
+    std::uint8_t _isPhotoFlag = 0;
+    std::uint8_t _iRotateWhenFit = 0;
 };

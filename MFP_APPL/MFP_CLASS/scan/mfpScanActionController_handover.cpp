@@ -241,13 +241,8 @@ void mfpScanActionController::mAct_PrintOut()
         pages += getImageURL(i).toLocalFile();
     MFPPrintManager& printer = MFPPrintManager::sharedManager();
     printer.setLightPath(typeInfo().uiscan ? 0 : _scanningType);
-    const std::weak_ptr<bool> alive = mAlive;
-    QWidget* parent = OneClickWindow::currentWindow();
-    printer.openPanelWithFiles(pages, false, parent, [this, alive] {
-        if (alive.expired() || !*alive.lock())
-            return;
-        mSetEnableTerm();
-    });
+    // The dialog's close button ends the job.
+    printer.openPanelWithFiles(pages, false, OneClickWindow::currentWindow());
     mCloseOneClick = false;
 }
 
@@ -260,8 +255,8 @@ void mfpScanActionController::mAct_CopyText()
                                            mScanActionInfo.scanInfo.copyZoomCustom, _scanningType);
     MFPPrintManager& printer = MFPPrintManager::sharedManager();
     printer.setLightPath(copy.lightPath);
-    printer.setRotateFlag(true);
-    if (printer.printFiles(pages, false, copy.scale))
+    printer.setRotateFlag(1);
+    if (printer.printFiles(pages, false, static_cast<float>(copy.scale)))
         qCInfo(lcScanAction) << "copied" << pages.size() << "pages at scale" << copy.scale;
     mCloseOneClick = false;
     mSetEnableTerm();

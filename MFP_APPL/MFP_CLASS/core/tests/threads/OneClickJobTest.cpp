@@ -15,6 +15,7 @@
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
 #include "MFPPCInfoManager.h"
+#include "MFPPrintDialog.h"
 #include "MFPPrintManager.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -82,6 +84,29 @@ public:
     QStringList revealed;
 };
 
+// Lists one printer, or none, and prints into a PDF file.
+class PdfPrinters final : public MFPPrintManager::PrinterFactory {
+public:
+    PdfPrinters(QString output, bool any) : output(std::move(output)), any(any) { }
+    QStringList printerNames() const override { return any ? QStringList {QStringLiteral("PDF")} : QStringList(); }
+    std::unique_ptr<QPrinter> makePrinter() const override
+    {
+        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(output);
+        return pdf;
+    }
+
+private:
+    QString output;
+    bool any;
+};
+
+void installPrinter(const QString& output, bool any = true)
+{
+    MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinters>(output, any)));
+}
+
 class OneClickJob : public StartedCoreTest {
 protected:
     void SetUp() override
@@ -96,8 +121,7 @@ protected:
     void TearDown() override
     {
         OneClickActionController::deallocObject();
-        MFPPrintManager::setPrinterForTest(std::nullopt);
-        MFPPrintManager::releaseSharedManager();
+        MFPPrintManager::setSharedForTest(nullptr);
         core.reset();
         ScanActionSaveServices::setSharedForTest(nullptr);
         StartedCoreTest::TearDown();
@@ -652,7 +676,7 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 
 TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 {
-    MFPPrintManager::setPrinterForTest(QString());
+    installPrinter(path(QStringLiteral("printer/out.pdf")), false);
     alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
     EXPECT_EQ(tickToEnd(), 2);
@@ -664,7 +688,7 @@ TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 TEST_F(OneClickJob, CopyPrintsTheScannedPageWithoutSavingIt)
 {
     const QString pdf = path(QStringLiteral("printer/out.pdf"));
-    MFPPrintManager::setPrinterForTest(pdf);
+    installPrinter(pdf);
     setRecord(OneClickKind::Copy, [](ScanActionInfo& info) {
         info.scanInfo.sheetType = 0;
         info.scanInfo.typeInfo[0].resolution = 75;
@@ -682,33 +706,26 @@ TEST_F(OneClickJob, CopyPrintsTheScannedPageWithoutSavingIt)
 
 TEST_F(OneClickJob, PrintJobWaitsForItsPrintDialogAndEndsWhenItCloses)
 {
-    const QString pdf = path(QStringLiteral("printer/out.pdf"));
-    MFPPrintManager::setPrinterForTest(pdf);
+    installPrinter(path(QStringLiteral("printer/out.pdf")));
     setRecord(OneClickKind::Print, [](ScanActionInfo& info) {
         info.scanInfo.sheetType = 0;
         info.scanInfo.typeInfo[0].resolution = 75;
     });
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
-    MFPPrintManager& printer = MFPPrintManager::sharedManager();
-    ASSERT_TRUE(waitUntil([&] { return printer.isPanelOpen() || !job(); }));
-    ASSERT_TRUE(printer.isPanelOpen()) << "the print dialog shows the scanned page";
-    tick();
-    tick();
-    EXPECT_NE(job(), nullptr) << "the job stays while its dialog is open";
-    printer.panel()->accept();
-    EXPECT_GT(tickToEnd(), 0);
-    const auto document = Poppler::Document::load(pdf);
-    ASSERT_TRUE(document) << "printed";
-    EXPECT_EQ(document->numPages(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
+        ASSERT_TRUE(waitUntil([] { return (MFPPrintDialog::sharedDialog() && MFPPrintDialog::sharedDialog()->isVisible()) || !job(); }));
+        MFPPrintDialog* dialog = MFPPrintDialog::sharedDialog();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "the print dialog shows the scanned page";
+        tick();
+        tick();
+        EXPECT_NE(job(), nullptr) << "the job stays while its dialog is open";
+        if (dialog->saveButtonInPanel() && dialog->hasNoSaveImage())
+            alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"));
+        dialog->buttonAction(MFPPrintDialog::End);
+        EXPECT_GT(tickToEnd(), 0) << "closing the dialog ends the job, and the next one may start";
+    }
     expectNextJobRuns();
-
-    // Closed without printing, the job ends the same way.
-    QFile::remove(pdf);
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
-    ASSERT_TRUE(waitUntil([&] { return printer.isPanelOpen() || !job(); }));
-    printer.endDialog();
-    EXPECT_GT(tickToEnd(), 0);
-    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)

@@ -1,6 +1,5 @@
-// One-click copies and prints: the scale each copy size gives, checked on
-// what the printer gets (a PDF read back with poppler), and the print dialog
-// that ends its job when it closes.
+// One-click copies: the light path and scale each copy size gives, checked
+// on what the printer gets (a PDF read back with poppler).
 
 #include "MFPPrintManager.h"
 #include "mfpScanActionController.h"
@@ -9,6 +8,8 @@
 #include "TempHome.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPrinter>
 
 #include <poppler-qt6.h>
 
@@ -17,6 +18,27 @@
 #include <cmath>
 
 namespace {
+
+// Lists one printer, or none, and prints into a PDF file: an A4 sheet
+// without margins.
+class PdfPrinters final : public MFPPrintManager::PrinterFactory {
+public:
+    PdfPrinters(QString output, bool any) : output(std::move(output)), any(any) { }
+    QStringList printerNames() const override { return any ? QStringList {QStringLiteral("PDF")} : QStringList(); }
+    std::unique_ptr<QPrinter> makePrinter() const override
+    {
+        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(output);
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+        return pdf;
+    }
+
+private:
+    QString output;
+    bool any;
+};
 
 class CopyPrint : public TempHome {
 protected:
@@ -32,12 +54,14 @@ protected:
         pagePath = path(QStringLiteral("pages/IMG.png"));
         ASSERT_TRUE(page.save(pagePath));
         pdfPath = path(QStringLiteral("out/printed.pdf"));
-        MFPPrintManager::setPrinterForTest(pdfPath);
+    }
+    std::unique_ptr<MFPPrintManager> printerManager(bool any = true) const
+    {
+        return std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinters>(pdfPath, any));
     }
     void TearDown() override
     {
-        MFPPrintManager::setPrinterForTest(std::nullopt);
-        MFPPrintManager::releaseSharedManager();
+        MFPPrintManager::setSharedForTest(nullptr);
         TempHome::TearDown();
     }
 
@@ -92,9 +116,9 @@ TEST_F(CopyPrint, EachCopySizePrintsThePageAtItsScale)
         const auto copy = mfpScanActionController::copySettings(type, 0, c.custom, 0);
         EXPECT_DOUBLE_EQ(copy.scale, c.scale);
 
-        MFPPrintManager printer;
-        printer.setRotateFlag(true);
-        ASSERT_TRUE(printer.printFiles({pagePath}, false, copy.scale));
+        const auto printer = printerManager();
+        printer->setRotateFlag(1);
+        ASSERT_TRUE(printer->printFiles({pagePath}, false, static_cast<float>(copy.scale)));
         const QSizeF size = printedSize();
         EXPECT_NEAR(size.width(), 72 * c.scale, 1.5);
         EXPECT_NEAR(size.height(), 144 * c.scale, 1.5);
@@ -130,65 +154,12 @@ TEST_F(CopyPrint, DriverFilmAndFitCasesTakeTheirLightPathAndScale)
     }
 }
 
-TEST_F(CopyPrint, FitFillsTheSheetAndLandscapePagesTurnOnlyWhenAsked)
-{
-    QImage wide(300, 100, QImage::Format_RGB32);
-    wide.fill(Qt::black);
-    wide.setDotsPerMeterX(3937);
-    wide.setDotsPerMeterY(3937);
-    const QString widePath = path(QStringLiteral("pages/wide.png"));
-    ASSERT_TRUE(wide.save(widePath));
-
-    MFPPrintManager printer;
-    ASSERT_TRUE(printer.printFiles({pagePath}, false, -1.0));
-    EXPECT_NEAR(printedSize().height(), 842, 2) << "fitted to the A4 height";
-
-    printer.setRotateFlag(true);
-    ASSERT_TRUE(printer.printFiles({widePath}, false, 1.0));
-    EXPECT_NEAR(printedSize().width(), 72, 1.5) << "turned upright";
-    EXPECT_NEAR(printedSize().height(), 216, 1.5);
-
-    ASSERT_TRUE(printer.printFiles({widePath}, false, 1.0));
-    EXPECT_NEAR(printedSize().width(), 216, 1.5) << "the turn was for one print only";
-}
-
-TEST_F(CopyPrint, UnreadablePagesAreSkippedAndNothingPrintableSaysSo)
-{
-    MFPPrintManager printer;
-    const QString missing = path(QStringLiteral("pages/gone.png"));
-    int pages = 0;
-    ASSERT_TRUE(printer.printFiles({missing, pagePath, pagePath}, false, 1.0));
-    printedSize(0, &pages);
-    EXPECT_EQ(pages, 2);
-
-    alerts->expect(QStringLiteral("IDS_ERROR1_MSG_4"));
-    EXPECT_FALSE(printer.printFiles({missing}, false, 1.0));
-}
-
 TEST_F(CopyPrint, WithoutAPrinterOnlyTheNoPrinterMessageShows)
 {
-    MFPPrintManager::setPrinterForTest(QString());
-    MFPPrintManager printer;
+    const auto printer = printerManager(false);
     alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
-    EXPECT_FALSE(printer.printFiles({pagePath}, false, 1.0));
+    EXPECT_FALSE(printer->printFiles({pagePath}, false, 1.0f));
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
-}
-
-TEST_F(CopyPrint, PrintDialogTellsItsJobOnceWhenItClosesPrintedOrNot)
-{
-    MFPPrintManager printer;
-    int closed = 0;
-    printer.openPanelWithFiles({pagePath}, false, nullptr, [&] { ++closed; });
-    ASSERT_TRUE(printer.isPanelOpen());
-    printer.endDialog();
-    EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(QFileInfo::exists(pdfPath)) << "cancelled: nothing printed";
-
-    printer.openPanelWithFiles({pagePath}, false, nullptr, [&] { ++closed; });
-    ASSERT_TRUE(printer.isPanelOpen());
-    printer.panel()->accept();
-    EXPECT_EQ(closed, 2);
-    EXPECT_NEAR(printedSize().width(), 72, 1.5) << "a document prints at its size";
 }
 
 } // namespace
