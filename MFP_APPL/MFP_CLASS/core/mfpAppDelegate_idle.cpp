@@ -15,7 +15,6 @@
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
-#include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -71,7 +70,7 @@ void mfpAppDelegate::mApplTimerIdle()
     if (detailWindowVisible())
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
-        mPushScanController->mIdle();
+        pushScanIdle();
 }
 
 bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMode)
@@ -181,7 +180,7 @@ void mfpAppDelegate::applicationWillTerminate()
     }
 
     g.pushScanController = nullptr;
-    mPushScanController.reset();
+    releasePushScanController();
 }
 
 void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
