@@ -93,11 +93,9 @@ const char* mfpPushScanController::counterName(std::int32_t sheetType, ScanActio
 void mfpPushScanController::endWithMessage(const char* why)
 {
     qCWarning(lcScanAction) << "push scan not started:" << why;
-    mfp_Alert_StdOkAlert_NSStr(0,
-                               LocalizedString(QStringLiteral("IDS_ERROR1_MSG_3"))
-                                   .arg(LocalizedString(QStringLiteral("IDS_TITLE_MSG")),
-                                        LocalizedString(QStringLiteral("IDS_TITLE_MSG"))),
-                               QString(), nullptr, nullptr);
+    const QString title = LocalizedString(QStringLiteral("IDS_TITLE_MSG"));
+    mfp_Alert_StdOkAlert_Filled(0, QStringLiteral("IDS_ERROR1_MSG_3"),
+                                LocalizedString(QStringLiteral("IDS_ERROR1_MSG_3")).arg(title, title), nullptr);
     mSetEnableTerm();
 }
 
@@ -243,10 +241,10 @@ void mfpPushScanController::mNotifiedFromUITSR(const QString& reply)
     mReplyAwaited = false;
     mReplyCheckTimer.cancel();
     if (reply == QLatin1String("NO")) {
-        mfp_Alert_StdOkAlert_NSStr(1,
-                                   LocalizedString(QStringLiteral("IDS_ERROR15_MSG_1"))
-                                       .arg(LocalizedString(QStringLiteral("IDS_TITLE_MSG"))),
-                                   QString(), nullptr, nullptr);
+        mfp_Alert_StdOkAlert_Filled(1, QStringLiteral("IDS_ERROR15_MSG_1"),
+                                    LocalizedString(QStringLiteral("IDS_ERROR15_MSG_1"))
+                                        .arg(LocalizedString(QStringLiteral("IDS_TITLE_MSG"))),
+                                    nullptr);
     }
     mSetEnableTerm();
     handling = false;
