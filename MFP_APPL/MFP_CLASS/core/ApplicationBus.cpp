@@ -179,12 +179,14 @@ NotificationsAdaptor::NotificationsAdaptor(ApplicationBusService* service)
 
 QString NotificationsAdaptor::refusal(const QVariantMap& userInfo, QString* folder)
 {
+    const QDBusMessage call = service->busCall();
+    const QDBusConnection bus = service->busConnection();
     QString reason;
-    if (!service->acceptCaller(message(), connection(), &reason))
+    if (!service->acceptCaller(call, bus, &reason))
         return reason;
     // Only the push-scan instance hands folders over.
-    QDBusConnectionInterface* names = connection().interface();
-    const QString sender = message().service();
+    QDBusConnectionInterface* names = bus.interface();
+    const QString sender = call.service();
     const QDBusReply<QString> owner = names->serviceOwner(QLatin1String(ApplicationBus::kPushScanServiceName));
     if (!owner.isValid() || owner.value() != sender)
         return QStringLiteral("the caller is not the push-scan instance");
@@ -203,13 +205,14 @@ QString NotificationsAdaptor::refusal(const QVariantMap& userInfo, QString* fold
 
 QVariantMap NotificationsAdaptor::TSRNotificationName(const QVariantMap& userInfo)
 {
-    if (!calledFromDBus())
+    if (!service->inBusCall())
         return {};
     QString folder;
     const QString reason = refusal(userInfo, &folder);
     if (!reason.isEmpty()) {
-        qCWarning(lcCore).noquote() << "D-Bus TSRNotificationName from" << message().service() << "refused:" << reason;
-        sendErrorReply(QDBusError::AccessDenied, reason);
+        qCWarning(lcCore).noquote() << "D-Bus TSRNotificationName from" << service->busCall().service()
+                                    << "refused:" << reason;
+        service->refuseBusCall(reason);
         return {};
     }
     const QString answer = handOver ? handOver(folder) : QStringLiteral("NO");

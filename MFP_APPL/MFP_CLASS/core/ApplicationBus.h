@@ -83,6 +83,12 @@ public:
     void setPeerCheckForTest(PeerCheck check) { peerCheck = std::move(check); }
     // Answers hand-overs of push scans; without one every hand-over gets "NO".
     void setHandOverHandler(HandOverHandler handler);
+    // The call being delivered, for the notifications interface: the bus
+    // gives the adaptor's calls their context on this object.
+    bool inBusCall() const { return calledFromDBus(); }
+    QDBusMessage busCall() const { return message(); }
+    QDBusConnection busConnection() const { return connection(); }
+    void refuseBusCall(const QString& reason) const { sendErrorReply(QDBusError::AccessDenied, reason); }
     // The checks of a caller, shared with the notifications interface.
     bool acceptCaller(const QDBusMessage& call, const QDBusConnection& connection, QString* reason) const;
 
@@ -101,7 +107,7 @@ private:
 };
 
 // org.tessaro.Tessaro4.Notifications on the service's object.
-class NotificationsAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+class NotificationsAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tessaro.Tessaro4.Notifications")
 

@@ -66,5 +66,6 @@ bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
     }
     PanelNeighbours::current().setViewMode(kChosenFolderViewMode, true);
     PanelNeighbours::current().showWindow();
+    qCInfo(lcScanAction).noquote() << "view mode" << kChosenFolderViewMode << "shows" << g.picturesDir.pathNSStr;
     return true;
 }

@@ -219,6 +219,7 @@ void mfpPushScanController::mIdle()
     if (!mGetEnableTerm() || ending)
         return;
     ending = true;
+    qCInfo(lcScanAction) << "push scan done: the application ends";
     if (core)
         core->setMainMenuAcceptsLeftMouseEvent(true);
     terminateApplication();
@@ -238,6 +239,7 @@ void mfpPushScanController::mNotifiedFromUITSR(const QString& reply)
     if (handling || !mReplyAwaited)
         return;
     handling = true;
+    qCInfo(lcScanAction).noquote() << "the running instance answered" << (reply.isEmpty() ? QStringLiteral("nothing") : reply);
     mReplyAwaited = false;
     mReplyCheckTimer.cancel();
     if (reply == QLatin1String("NO")) {
@@ -268,6 +270,7 @@ void mfpPushScanController::mSetEnableTermForTSR(TermSender sender)
         return;
     mReplyAwaited = false;
     mReplyCheckTimer.cancel();
+    qCWarning(lcScanAction) << "the running instance did not answer the hand-over";
     mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR1_MSG_4"), {}, nullptr, nullptr);
     mSetEnableTerm();
 }
