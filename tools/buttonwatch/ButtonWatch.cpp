@@ -91,7 +91,10 @@ void ButtonWatcher::poll()
         if (path.isEmpty())
             continue;
         qCInfo(lcButtons).noquote() << device.saneName << "button" << button << "pressed: wrote" << path;
-        if (!ProcessLauncher::shared().startDetached(program, {}))
+        qint64 pid = 0;
+        if (ProcessLauncher::shared().startDetached(program, {}, &pid))
+            qCInfo(lcButtons) << "started pid" << pid;
+        else
             qCWarning(lcButtons) << "cannot start" << program;
     }
 }

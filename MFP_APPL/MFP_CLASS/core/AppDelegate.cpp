@@ -265,6 +265,7 @@ void AppDelegate::firstWindow()
         if (refused.isEmpty()) {
             g.picturesDir = DirInfo::forFolder(g.handOverFolder);
             PushScanReceiver::shared().setSubView(1);
+            qCInfo(lcCore).noquote() << "opened on the push scan's folder" << g.handOverFolder;
         } else {
             qCWarning(lcCore).noquote() << "hand-over folder" << g.handOverFolder << "not opened:" << refused;
         }

@@ -189,9 +189,10 @@ void mfpLaunchAPPController::relaunch(const QString& folder)
     // whatever quotes or blanks its name holds.
     const QStringList words {QStringLiteral("tsrfolder:") + folder,
                              QStringLiteral("parentPid:") + QString::number(ProcessServices::currentPid())};
-    if (!ProcessLauncher::shared().startDetached(program, words)) {
+    qint64 pid = 0;
+    if (!ProcessLauncher::shared().startDetached(program, words, &pid)) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
         return;
     }
-    qCInfo(lcScanAction).noquote() << "a normal instance was started on" << folder;
+    qCInfo(lcScanAction).noquote() << QStringLiteral("a normal instance (pid %1) was started on").arg(pid) << folder;
 }
