@@ -22,6 +22,8 @@
 // canonical path of an existing, readable folder. Anything else gets an
 // error reply and a log line. Main thread only.
 
+#include "HandOverBus.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -34,9 +36,9 @@
 
 namespace ApplicationBus {
 
-inline constexpr char kServiceName[] = "org.tessaro.Tessaro4";
+inline constexpr const char* kServiceName = HandOverBus::kNormalServiceName;
 inline constexpr char kPushScanServiceName[] = "org.tessaro.Tessaro4.PushScan";
-inline constexpr char kObjectPath[] = "/org/tessaro/Tessaro4";
+inline constexpr const char* kObjectPath = HandOverBus::kObjectPath;
 inline constexpr char kApplicationInterface[] = "org.tessaro.Tessaro4.Application";
 inline constexpr qsizetype kMaxOpenTextBytes = 512;
 

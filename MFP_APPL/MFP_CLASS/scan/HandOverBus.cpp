@@ -9,12 +9,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-namespace {
-// The names of the normal instance; the core claims and serves them.
-constexpr char kServiceName[] = "org.tessaro.Tessaro4";
-constexpr char kObjectPath[] = "/org/tessaro/Tessaro4";
-} // namespace
-
 namespace HandOverBus {
 
 bool normalInstanceAlive()
@@ -22,7 +16,7 @@ bool normalInstanceAlive()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
-    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QLatin1String(kServiceName));
+    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QLatin1String(kNormalServiceName));
     return owned.isValid() && owned.value();
 }
 
@@ -31,7 +25,7 @@ bool sendFolder(const QString& folder, std::function<void(Answer, const QString&
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kNormalServiceName), QLatin1String(kObjectPath),
                                                        QLatin1String(kNotificationsInterface),
                                                        QLatin1String(kNotificationMethod));
     call << QVariantMap {{QLatin1String(kSavePathKey), folder}};

@@ -15,6 +15,9 @@
 
 namespace HandOverBus {
 
+// The normal instance's name and object; the core claims and serves them.
+inline constexpr char kNormalServiceName[] = "org.tessaro.Tessaro4";
+inline constexpr char kObjectPath[] = "/org/tessaro/Tessaro4";
 inline constexpr char kNotificationsInterface[] = "org.tessaro.Tessaro4.Notifications";
 inline constexpr char kNotificationMethod[] = "TSRNotificationName";
 inline constexpr char kSavePathKey[] = "TSRSavePathForPushScan";
