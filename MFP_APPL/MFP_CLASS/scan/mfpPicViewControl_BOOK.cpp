@@ -213,7 +213,9 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     const bool highSpeed = mMode != 3 && CoreAccess::current().mGetCurrentJHST();
     mHighSpeedCrop = highSpeed;
     int status = 2;
-    if (scanner()) {
+    if (mQuestions.startScanner) {
+        status = mQuestions.startScanner(highSpeed);
+    } else if (scanner()) {
         status = scanner()->OpenScanner(highSpeed ? 1 : 0);
         if (status == 0)
             status = scanner()->Scan(&mfpBOOKScanCallback, nullptr);

@@ -95,6 +95,9 @@ public:
         std::function<bool()> continueScanning;
         std::function<qint64(const QString& path)> freeBytes;
         std::function<bool(std::int32_t mode, ScanPref* pref)> currentScanPref;
+        // Opens the scanner and starts the scan with the panel's callback;
+        // 0 when it runs.
+        std::function<int(bool highSpeed)> startScanner;
     };
     void setQuestions(Questions questions) { mQuestions = std::move(questions); }
 
