@@ -265,8 +265,10 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
             mHasImage = true;
             if (mContentView) {
                 const QList<QUrl> files = scanedFiles();
-                for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i)
-                    mContentView->mResolveScanningImage(files.at(i), i);
+                for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i) {
+                    const std::int32_t pageID = i < mArrivedPageIDs.size() ? mArrivedPageIDs.at(i) : i;
+                    mContentView->mResolveScanningImage(files.at(i), pageID);
+                }
             }
             if (mScanADFContinue == kFrontSides) {
                 mScanADFContinue = kBackSides;

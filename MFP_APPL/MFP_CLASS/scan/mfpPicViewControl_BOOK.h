@@ -134,6 +134,8 @@ private:
     std::int64_t mSortOffset = 0;
     std::int32_t mListSortOffset = 0;
     std::int64_t mLastNumFiles = 0;
+    // Page id of each arrived file: a dropped page leaves a gap in the ids.
+    QList<std::int32_t> mArrivedPageIDs;
     QList<QUrl> mAddListFilesURL;
     std::int32_t mNumAddListFiles = 0;
     QList<QUrl> mListOrder;

@@ -281,6 +281,10 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
             mContentView->mAddScanningImage(image, imageID, documentInfo(imageID).CustomRendered != 0);
     }
     mAddScanedFilesToBuffer(url);
+    if (mNumScanedFiles - 1 < mArrivedPageIDs.size())
+        mArrivedPageIDs[mNumScanedFiles - 1] = imageID;
+    else
+        mArrivedPageIDs.append(imageID);
     if (mScanADFContinue == kFrontSides)
         ++mADFFrontSideScannedFiles;
     else if (mScanADFContinue == kBackSides)

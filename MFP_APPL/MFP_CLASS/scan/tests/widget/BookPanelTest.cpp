@@ -243,6 +243,29 @@ TEST_F(BookPanel, ARetriedErrorKeepsItsDetail)
     EXPECT_EQ(alerts->shown.front().messageKey, QStringLiteral("IDS_ERROR12_MSG_5"));
 }
 
+TEST_F(BookPanel, AnOversizedDriverWindowPageDropsOnlyItself)
+{
+    setSheetType(0);
+    // No scan of the panel's own runs: these pages come from the driver's window.
+    const QUrl first = page(QStringLiteral("D1"));
+    const QString widePath = QDir::homePath() + QStringLiteral("/pages/D2.png");
+    QImage wide(10'001, 2, QImage::Format_Grayscale8);
+    wide.fill(0);
+    ASSERT_TRUE(wide.save(widePath));
+    const QUrl second = QUrl::fromLocalFile(widePath);
+    const QUrl third = page(QStringLiteral("D3"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    panel->scanCallback(1, 3, const_cast<QUrl*>(&second));
+    panel->scanCallback(2, 3, const_cast<QUrl*>(&third));
+    EXPECT_TRUE(gridNames().isEmpty()) << "driver-window pages wait for the end of the scan";
+
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_109"));
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_EQ(gridNames(), (QStringList {"D1", "D3"}));
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("10001")));
+}
+
 struct SpaceCase {
     const char* name;
     qint64 free;
