@@ -22,6 +22,7 @@
 #include "LocalizedString.h"
 #include "ModelDescription.h"
 #include "NSImageImporter.h"
+#include "PlatformPaths.h"
 #include "Rosterkeep.h"
 
 #include <QDir>
@@ -35,14 +36,6 @@ constexpr qint64 kFollowUpDelayMs = 500;
 CPlatenry* scanner()
 {
     return gMFPGlobal.scanner;
-}
-
-Str255 dataSourceName(std::int32_t mode)
-{
-    Str255 name;
-    if (gMFPGlobal.modelDescription)
-        gMFPGlobal.modelDescription->getTwainDSName(mode, &name);
-    return name;
 }
 
 } // namespace
@@ -82,11 +75,21 @@ const ScanTypeInfo& mfpPicViewControl_BOOK::currentType() const
     return mScanPref.typeInfo[mScanPref.sheetType];
 }
 
+Str255 mfpPicViewControl_BOOK::dataSourceName(std::int32_t mode) const
+{
+    Str255 name;
+    if (mQuestions.dataSource)
+        name.assign(mQuestions.dataSource(mode));
+    else if (gMFPGlobal.modelDescription)
+        gMFPGlobal.modelDescription->getTwainDSName(mode, &name);
+    return name;
+}
+
 QString mfpPicViewControl_BOOK::pageFolder() const
 {
     QString base = gMFPGlobal.scanTempDir.pathNSStr;
     if (base.isEmpty())
-        base = QDir::tempPath();
+        base = PlatformPaths::tempDir();
     return QStringLiteral("%1/%2").arg(base, QStringLiteral("SCN_MFP"));
 }
 

@@ -98,6 +98,8 @@ public:
         // Opens the scanner and starts the scan with the panel's callback;
         // 0 when it runs.
         std::function<int(bool highSpeed)> startScanner;
+        // The scanner's data-source name for a scan mode.
+        std::function<QString(std::int32_t mode)> dataSource;
     };
     void setQuestions(Questions questions) { mQuestions = std::move(questions); }
 
@@ -118,6 +120,7 @@ private:
     };
 
     const ScanTypeInfo& currentType() const;
+    Str255 dataSourceName(std::int32_t mode) const;
     QString pageFolder() const;
     void runDeferredPages();
     void mFailure(std::int32_t status);
