@@ -17,7 +17,6 @@
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
 #include "SimpleOcrSender.h"
-#include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -73,7 +72,7 @@ void mfpAppDelegate::mApplTimerIdle()
     if (detailWindowVisible())
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
-        mPushScanController->mIdle();
+        pushScanIdle();
     // One file of an armed driver-window save per tick, on the main menu.
     if (g.mediaMode == MediaMode::None)
         mDriverScanSaveStep();
@@ -191,7 +190,7 @@ void mfpAppDelegate::applicationWillTerminate()
     }
 
     g.pushScanController = nullptr;
-    mPushScanController.reset();
+    releasePushScanController();
 }
 
 void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
