@@ -6,6 +6,7 @@
 #include "CoreAccess.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
+#include "PdfStatus.h"
 #include "ProcessLauncher.h"
 #include "Rosterkeep.h"
 #include "SaveJobNeighbours.h"
@@ -148,8 +149,12 @@ void mfpSaveJob::mSaveOrSendMailFiles()
             ? kBadNameErr
             : COutfoldry::ExportToMultiPDFOpenNA(mMultiPDFURL, record.searchablePDF, record.pdfRegCode, 0);
         if (opened != kNoErr) {
-            mfp_Alert_ForWriteFile(opened, mParentWindow());
+            alertWriteError(opened, record.pdfRegCode);
             mMultiPDFURL.clear();
+            // No page could go anywhere: the job ends here, with this one alert.
+            mSaveActionsH->unlock();
+            endJob(kUserCanceledErr);
+            return;
         }
     }
 
@@ -169,6 +174,13 @@ void mfpSaveJob::mSaveOrSendMailFiles()
         return;
     }
     endJob(kUserCanceledErr);
+}
+
+void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode) const
+{
+    if (status == kPdfOcrErr && mfp_Alert_ForMissingOcrLanguage(regCode, mParentWindow()))
+        return;
+    mfp_Alert_ForWriteFile(status, mParentWindow());
 }
 
 StatusCode mfpSaveJob::endJob(StatusCode result)
@@ -227,7 +239,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             // Nothing was written (the reservation is gone): say so instead of
             // offering a finished file.
             if (!mMultiPDFURL.isEmpty())
-                mfp_Alert_ForWriteFile(closed, mParentWindow());
+                alertWriteError(closed, first.pdfRegCode);
             result = kUserCanceledErr;
         } else {
             const QString pdf = mMultiPDFURL.toLocalFile();
