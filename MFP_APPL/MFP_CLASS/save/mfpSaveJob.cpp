@@ -4,13 +4,15 @@
 
 #include "COutfoldry.h"
 #include "CoreAccess.h"
+#include "DesktopEntry.h"
+#include "MailHandOver.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
 #include "PdfStatus.h"
-#include "ProcessLauncher.h"
 #include "Rosterkeep.h"
 #include "SaveJobNeighbours.h"
 #include "SharedSlot.h"
+#include "Startwick.h"
 #include "Timer.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -369,13 +371,15 @@ bool mfpSaveJob::mMemCardPresent() const
 
 StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUrl>& files)
 {
-    Q_UNUSED(mailApplKind);
-    // The desktop's mail composer, each file as an attachment. Paths go as
-    // arguments of their own: nothing is read by a shell.
-    QStringList arguments;
+    QStringList paths;
     for (const QUrl& file : files)
-        arguments << QStringLiteral("--attach") << file.toLocalFile();
-    return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), arguments) ? kNoErr : kFnfErr;
+        paths.append(file.toLocalFile());
+    // The chosen mail program, or the desktop's default one when none was
+    // chosen or the chosen one is gone.
+    std::optional<DesktopEntry> client;
+    if (gMFPGlobal.coApplLauncher)
+        client = gMFPGlobal.coApplLauncher->mailClientForKind(mailApplKind);
+    return MailHandOver::handOver(client ? &*client : nullptr, paths) == 0 ? kNoErr : kFnfErr;
 }
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)

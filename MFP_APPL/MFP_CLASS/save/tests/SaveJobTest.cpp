@@ -332,7 +332,7 @@ TEST_F(SaveJob, AMissingOcrLanguageIsNamedWithItsPackageAndNothingIsSaved)
     const QString data = path(QStringLiteral("tessdata"));
     QDir().mkpath(data);
     ASSERT_TRUE(QFile::link(english, data + QStringLiteral("/eng.traineddata")));
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(data));
+    setEnv("TESSDATA_PREFIX", data);
     constexpr std::int32_t kGerman = 3;
     for (const SaveFileKind kind : {kSaveKindPDF, kSaveKindMultiPDF}) {
         SCOPED_TRACE(kind);
@@ -350,7 +350,6 @@ TEST_F(SaveJob, AMissingOcrLanguageIsNamedWithItsPackageAndNothingIsSaved)
         EXPECT_TRUE(savedFiles().isEmpty()) << "no PDF and no temporary file";
     }
     EXPECT_TRUE(dialogs->seen.isEmpty()) << "no save-complete dialog";
-    qunsetenv("TESSDATA_PREFIX");
 }
 
 TEST_F(SaveJob, BreakBetweenSingleFilesKeepsTheFilesWrittenSoFar)
