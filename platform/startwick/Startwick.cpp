@@ -29,6 +29,24 @@ int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manua
     return ProcessLauncher::shared().startDetached(viewer, {url.toString(QUrl::FullyEncoded)}) ? 0 : -1;
 }
 
+void Startwick::setCoApplication(int code, const CoApplication& application)
+{
+    applications.insert(code, application);
+}
+
+void Startwick::setApplInfo(FourCharCode creator, const ApplInformation& information)
+{
+    applInfos.insert(creator, information);
+}
+
+bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const
+{
+    const auto found = applInfos.constFind(creator);
+    if (found == applInfos.constEnd())
+        return false;
+    if (information)
+        *information = *found;
+    return true;
 namespace {
 
 const QString kMailtoScheme = QStringLiteral("x-scheme-handler/mailto");

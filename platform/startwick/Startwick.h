@@ -6,8 +6,10 @@
 // electronic manual; the other applications come later. Main thread only.
 
 #include "Handle.h"
+#include "MacTypes.h"
 #include "ObjectTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -67,7 +69,34 @@ public:
     // The id a desktop-entry file gets in the list.
     static std::int32_t mailKindForEntryFile(const QString& path);
 
+    // The co-applications by code (1 photo print, 2 disc print, 3 retouch,
+    // 4 OCR, 8 PDF editing): whether the model works with one, whether it
+    // is installed, and the name it is installed under. None is known until
+    // one is registered.
+    struct CoApplication {
+        bool enabled = false;
+        bool installed = false;
+        QString installName;
+    };
+    void setCoApplication(int code, const CoApplication& application);
+    bool enableAppl(int code) const { return applications.value(code).enabled; }
+    bool existAppl(int code) const { return applications.value(code).installed; }
+    QString getLaunchAppl_Code2InstallName(int code) const { return applications.value(code).installName; }
+
+    // What a target application of one-click and push-scan actions is,
+    // by its creator code: whether it is known and can be used, and the
+    // file types it opens (MIME type names, at most three).
+    struct ApplInformation {
+        bool valid = false;
+        QStringList supportedFileTypes;
+    };
+    void setApplInfo(FourCharCode creator, const ApplInformation& information);
+    // False for an application not known.
+    bool getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const;
+
 private:
     ModelDescription* modelDescription = nullptr;
     Handle<MailApplEntry> mMailApplH;
+    QHash<FourCharCode, ApplInformation> applInfos;
+    QHash<int, CoApplication> applications;
 };

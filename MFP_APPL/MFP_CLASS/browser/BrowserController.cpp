@@ -5,26 +5,37 @@
 #include "BrowserWindow.h"
 #include "CoreAccess.h"
 #include "ImageListAreaMgr.h"
+#include "ImageListStrip.h"
 #include "ImageListView.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
+#include "ScanViewMgr.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
 #include "StatusArea.h"
+#include "TaskButtonArea.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
 #include "mfpAlert.h"
+#include "mfpUtil.h"
+#include "IntakeryImageExt.h"
+#include "Rosterkeep.h"
+#include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QImageReader>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -41,7 +52,7 @@ const QString kWindowFrameKey = QStringLiteral("SubindowPos");
 
 constexpr int kTitleHeight = 28;
 constexpr int kStatusHeight = 22;
-constexpr int kImageListHeight = 112;
+constexpr int kImageListHeight = 134; // the tool bar and a row of cells
 constexpr int kTaskAreaHeight = 251;
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
@@ -73,6 +84,37 @@ QPushButton* tabButton(const QString& title, QWidget* parent)
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// The grid of the current source panel; nullptr without one.
+mfpPicView* currentContentView()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewControl* controller = manager ? manager->mGetCurrentViewController() : nullptr;
+    return controller ? controller->mGetCurrentContentView() : nullptr;
+}
+
+// Unchecks the grid's pictures: every one without `path`, else the first
+// whose path is `path` (both compared precomposed).
+void uncheckInCurrentGrid(const QString& path = {})
+{
+    mfpPicView* grid = currentContentView();
+    Handle<PicData>* block = grid ? grid->mGetPicDataH(nullptr) : nullptr;
+    if (!block)
+        return;
+    const QString wanted = path.normalized(QString::NormalizationForm_C);
+    {
+        const HandleLock<PicData> lock(*block);
+        for (PicData& record : lock.records()) {
+            if (path.isEmpty()) {
+                record.checked = false;
+            } else if (record.path.normalized(QString::NormalizationForm_C) == wanted) {
+                record.checked = false;
+                break;
+            }
+        }
+    }
+    grid->update();
 }
 
 void storeViewMode(std::int32_t viewMode)
@@ -172,8 +214,10 @@ void BrowserController::loadWindow()
     }
     scanLayout->addLayout(sourceBar);
     mMainTabView1 = new QStackedWidget(scanView);
-    auto* scanSettings = new QLabel(scanView);
+    auto* scanSettings = new QWidget(scanView);
     scanSettings->setObjectName(QStringLiteral("ScanView"));
+    // The scan settings panel lives as long as the window (owned by its view).
+    new ScanViewMgr(scanSettings);
     auto* memCardView = new QLabel(scanView);
     memCardView->setObjectName(QStringLiteral("MemCardView"));
     mMainTabView1->addWidget(scanSettings);
@@ -206,13 +250,9 @@ void BrowserController::loadWindow()
     mSideStack->addWidget(fileView);
     left->addWidget(mSideStack, 1);
 
-    mTaskArea = new QWidget(mLeftView);
-    mTaskArea->setObjectName(QStringLiteral("TaskButtonArea"));
-    mTaskArea->setAutoFillBackground(true);
-    QPalette taskColour = mTaskArea->palette();
-    taskColour.setColor(QPalette::Window, QColor(0x7A, 0x7F, 0x89));
-    mTaskArea->setPalette(taskColour);
-    mTaskArea->setFixedHeight(17);
+    mTaskArea = new TaskButtonArea(mLeftView);
+    mTaskArea->adjustMaxHeight();
+    mTaskArea->setAction([this](const QString& key) { taskAction(key); });
     left->addWidget(mTaskArea);
     mSplitter->addWidget(mLeftView);
 
@@ -232,8 +272,44 @@ void BrowserController::loadWindow()
     mImageListStrip = new QWidget(rightView);
     mImageListStrip->setObjectName(QStringLiteral("ImageListArea"));
     mImageListStrip->setFixedHeight(kImageListHeight);
+    mImageListStrip->setAutoFillBackground(true);
+    QPalette listColour = mImageListStrip->palette();
+    listColour.setColor(QPalette::Window, QColor(0xE7, 0xEA, 0xEF));
+    mImageListStrip->setPalette(listColour);
+    auto* listLayout = new QVBoxLayout(mImageListStrip);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    auto* tool = new QHBoxLayout;
+    tool->setContentsMargins(6, 2, 6, 2);
+    auto* listTitle = new QLabel(LocalizedString(QStringLiteral("IDS_SUBCOMMON_MSG_1")), mImageListStrip);
+    tool->addWidget(listTitle);
+    tool->addSpacing(40);
+    mClearAllButton = new QPushButton(LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_10")), mImageListStrip);
+    mClearAllButton->setObjectName(QStringLiteral("ClearAllButton"));
+    mClearAllButton->setToolTip(LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_8")));
+    mClearAllButton->setFocusPolicy(Qt::NoFocus);
+    mClearButton = new QPushButton(LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_11")), mImageListStrip);
+    mClearButton->setObjectName(QStringLiteral("ClearButton"));
+    mClearButton->setToolTip(LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_9")));
+    mClearButton->setFocusPolicy(Qt::NoFocus);
+    tool->addWidget(mClearAllButton);
+    tool->addWidget(mClearButton);
+    tool->addStretch(1);
+    listLayout->addLayout(tool);
+    auto* listScroll = new QScrollArea(mImageListStrip);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mImageListView = new ImageListStrip;
+    mImageListView->setList(&ImageListView::sharedImageListView());
+    listScroll->setWidget(mImageListView);
+    listLayout->addWidget(listScroll, 1);
     mImageListStrip->hide();
     right->addWidget(mImageListStrip);
+    QObject::connect(mClearAllButton, &QPushButton::clicked, mWindow, [this] { clearAllSelectedImages(); });
+    QObject::connect(mClearButton, &QPushButton::clicked, mWindow, [this] { clearSelectedImage(); });
+    updateSelectNum();
     mSplitter->addWidget(rightView);
     mSplitter->setStretchFactor(0, 0);
     mSplitter->setStretchFactor(1, 1);
@@ -479,8 +555,15 @@ void BrowserController::setBrowserMode(std::int32_t mode)
 void BrowserController::setEnableTaskArea(bool enable, bool automation)
 {
     mTaskAreaEnabled = enable;
-    if (mTaskArea)
-        mTaskArea->setEnabled(enable);
+    if (mTaskArea) {
+        if (enable) {
+            mTaskArea->enable();
+        } else {
+            if (automation)
+                mTaskArea->close();
+            mTaskArea->disable();
+        }
+    }
     if (mScanTaskArea) {
         mScanTaskArea->setVisible(enable);
         if (enable)
@@ -490,17 +573,31 @@ void BrowserController::setEnableTaskArea(bool enable, bool automation)
 
 void BrowserController::setTaskButtons()
 {
-    // The task buttons depend on the pane's type and the media mode; they
-    // are built with the task area.
+    if (!mTaskArea)
+        return;
+    // What is offered depends on the pane's type and the media mode.
+    mTaskArea->releaseTaskButtons();
+    for (const char* list : {"Task-Save", "Task-Picturepress", "Task-Send", "Task-Edit"})
+        mTaskArea->addTaskButton(TaskButton::taskButtonFromPlist(QString::fromLatin1(list)));
+    mTaskArea->adjustMaxHeight();
+}
+
+void BrowserController::taskAction(const QString& actionKey)
+{
+    if (mThumbnailArea)
+        mThumbnailArea->taskAction(actionKey);
 }
 
 void BrowserController::showImageListArea(std::int32_t viewMode)
 {
     const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
     if (list >= 0)
-        ImageListAreaMgr::sharedManager().setMode(list);
+        ImageListAreaMgr::sharedManager().show(list);
+    if (mImageListView)
+        mImageListView->setList(ImageListAreaMgr::sharedManager().currentListView());
     if (mImageListStrip)
         mImageListStrip->show();
+    updateSelectNum();
 }
 
 void BrowserController::hideImageListArea(std::int32_t viewMode)
@@ -508,8 +605,12 @@ void BrowserController::hideImageListArea(std::int32_t viewMode)
     const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
     if (list >= 0)
         ImageListAreaMgr::sharedManager().setMode(list);
+    ImageListAreaMgr::sharedManager().hide();
+    if (mImageListView)
+        mImageListView->setList(ImageListAreaMgr::sharedManager().currentListView());
     if (mImageListStrip)
         mImageListStrip->hide();
+    updateSelectNum();
 }
 
 void BrowserController::scanTabButtonAction(int tag)
@@ -626,7 +727,12 @@ QWidget* BrowserController::imageListStrip() const
     return mImageListStrip;
 }
 
-QWidget* BrowserController::taskArea() const
+ImageListStrip* BrowserController::imageListView() const
+{
+    return mImageListView;
+}
+
+TaskButtonArea* BrowserController::taskArea() const
 {
     return mTaskArea;
 }
@@ -675,8 +781,16 @@ void BrowserController::checkScanTabSelect()
 
 void BrowserController::updateSelectNum()
 {
+    const ImageListView& list = ImageListView::sharedImageListView();
     if (mStatusArea)
-        mStatusArea->setNumSelectedText(int(ImageListView::sharedImageListView().imageCount()));
+        mStatusArea->setNumSelectedText(int(list.imageCount()));
+    if (mClearAllButton)
+        mClearAllButton->setEnabled(list.imageCount() > 0);
+    if (mClearButton)
+        mClearButton->setEnabled(list.hilitedIndex() >= 0);
+    if (mImageListView) {
+        mImageListView->adjustFrame();
+    }
 }
 
 bool BrowserController::currentListHasItems() const
@@ -696,10 +810,67 @@ void BrowserController::addImageToSelectedImageView(const PicData& record)
         item.tips = record.toolTip;
         item.pdfType = record.pdfKind;
         list.addImageFile(item, record);
+        // The first picture collected on the file side opens the task area, once a run.
+        if (mIsFirstSelect && mViewMode >= BrowserViewModes::kMyBox && mViewMode <= BrowserViewModes::kHistory) {
+            mIsFirstSelect = false;
+            if (mTaskArea)
+                mTaskArea->open();
+        }
     }
     list.setHilitedIndex(-1);
-    if (mStatusArea)
-        mStatusArea->setNumSelectedText(int(list.imageCount()));
+    updateSelectNum();
+}
+
+bool BrowserController::hasImageInSelectedImageView(const QString& path) const
+{
+    return ImageListView::sharedImageListView().hasImage(path);
+}
+
+void BrowserController::addImageToSelectedImageView(const QString& path, const QImage& image,
+    std::int32_t pdfType, bool calledColorCollect, bool autoCorrected)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (!path.isEmpty() && !list.hasImage(path)) {
+        PicData record;
+        record.path = path;
+        record.checked = true;
+        record.autoCorrected = autoCorrected;
+        record.cacheIndex = -1;
+        record.pixelSize = QSizeF(image.size());
+        record.image = image;
+        record.scanImageID = -1;
+        record.trimRect = PicData::wholeRect();
+        record.savedTrimRect = PicData::wholeRect();
+        record.loadState = PicData::kLoaded;
+        record.pdfKind = pdfType;
+        record.url = QUrl::fromLocalFile(path);
+        QString tips;
+        if (calledColorCollect) {
+            record.name = QFileInfo(path).fileName();
+            const QDateTime taken = ImageExt::dateInExif(path);
+            record.date = taken.isValid() ? quint64(std::max<qint64>(0, taken.toSecsSinceEpoch())) : 0;
+            if (mfpPicView* grid = currentContentView()) {
+                grid->mGetToolTip(record);
+                tips = record.toolTip;
+            }
+        } else {
+            // Only the header is read, for the size.
+            const QSize size = QImageReader(path).size();
+            if (size.isValid()) {
+                record.pixelSize = QSizeF(size);
+                tips = LocalizedString(QStringLiteral("IDS_SCAN2_MSG_8")).arg(size.width()).arg(size.height());
+            }
+        }
+        ImageFile item;
+        item.path = path;
+        item.thumb = image;
+        item.size = image.size();
+        item.tips = tips;
+        item.pdfType = pdfType;
+        list.addImageFile(item, record);
+    }
+    list.setHilitedIndex(-1);
+    updateSelectNum();
 }
 
 void BrowserController::removeImageFromSelectedImageView(const QString& path)
@@ -713,13 +884,63 @@ void BrowserController::removeImageFromSelectedImageView(const QString& path)
 
 void BrowserController::clearAllSelectedImages()
 {
+    uncheckInCurrentGrid();
     ImageListView::sharedImageListView().removeAllImages();
     updateSelectNum();
 }
 
-void BrowserController::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
+void BrowserController::clearSelectedImage()
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    const QString path = list.selectedImagePath();
+    if (!path.isEmpty())
+        uncheckInCurrentGrid(path);
+    list.removeSelectedImages();
+    updateSelectNum();
+}
 
-void BrowserController::updateSelectedImagePathFrom(const QString&, const QString&) { }
+void BrowserController::updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record)
+{
+    if (mStatusArea)
+        mStatusArea->setFilePathText(dstPath);
+    ImageListView& list = ImageListView::sharedImageListView();
+    const qint64 index = list.indexAtPath(path);
+    if (index < 0)
+        return;
+    list.setImageTips(index, record.toolTip);
+    list.updatePicData(path, record);
+    list.setImagePath(index, dstPath);
+    if (mImageListView)
+        mImageListView->adjustFrame();
+}
+
+void BrowserController::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    Rosterkeep* records = list.rosterkeep();
+    Handle<PicData>* block = records ? records->getPicDataH() : nullptr;
+    if (!block || oldFolder.isEmpty())
+        return;
+    bool changed = false;
+    {
+        const HandleLock<PicData> lock(*block);
+        for (PicData& record : lock.records()) {
+            QString path = record.path.normalized(QString::NormalizationForm_C);
+            const qint64 index = list.indexAtPath(path);
+            if (index < 0 || !mfp_Util_IsChildFolder(path, oldFolder))
+                continue;
+            const qsizetype at = path.indexOf(oldFolder, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                path.replace(at, oldFolder.size(), newFolder);
+            record.path = path;
+            record.url = QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
+            list.setImagePath(index, path);
+            changed = true;
+        }
+    }
+    if (changed && mImageListView)
+        mImageListView->adjustFrame();
+}
 
 ImageListAreaMgr& BrowserController::imageListArea()
 {

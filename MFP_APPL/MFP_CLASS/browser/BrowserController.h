@@ -18,12 +18,15 @@
 
 class BrowserWindow;
 class ImageListAreaMgr;
+class ImageListStrip;
 class QAbstractButton;
+class QImage;
 class QButtonGroup;
 class QSplitter;
 class QStackedWidget;
 class QWidget;
 class StatusArea;
+class TaskButtonArea;
 class ThumbnailArea;
 class TitleArea;
 struct PicData;
@@ -50,11 +53,20 @@ public:
     virtual void setAcceptsLeftMouseEvent(bool accepts);
 
     virtual void addImageToSelectedImageView(const PicData& record);
+    // Adds the picture at `path` with `image` (null: loaded later) to the
+    // current list, unless it is listed. A picture from the colour
+    // correction (`calledColorCollect`) gets the grid's tooltip; any other
+    // its size read from the file.
+    void addImageToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfType,
+        bool calledColorCollect, bool autoCorrected);
+    bool hasImageInSelectedImageView(const QString& path) const;
     virtual void removeImageFromSelectedImageView(const QString& path);
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
     virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
     // Clear All of the selected-image list.
     void clearAllSelectedImages();
+    // Clear: the highlighted item leaves the list and is unchecked in the grid.
+    void clearSelectedImage();
 
     ImageListAreaMgr& imageListArea();
 
@@ -72,6 +84,11 @@ public:
     void setBrowserMode(std::int32_t mode);
     void setEnableTaskArea(bool enable, bool automation);
     void setTaskButtons();
+    // A sub-task of the task area was clicked.
+    void taskAction(const QString& actionKey);
+    // The status bar's count, Clear All while the list has items, Clear
+    // while an item is highlighted.
+    void updateSelectNum();
     void showImageListArea(std::int32_t viewMode);
     void hideImageListArea(std::int32_t viewMode);
 
@@ -105,7 +122,8 @@ public:
     QAbstractButton* fileTabButton(int tab) const;
     QAbstractButton* modeTabButton(int tab) const;
     QWidget* imageListStrip() const;
-    QWidget* taskArea() const;
+    ImageListStrip* imageListView() const;
+    TaskButtonArea* taskArea() const;
 
     // Makes the window when it does not exist yet (needs a QApplication).
     void loadWindow();
@@ -114,7 +132,6 @@ private:
     void selectModeTab(int tab);
     void selectFileTab(int tab);
     void checkScanTabSelect();
-    void updateSelectNum();
     bool currentListHasItems() const;
 
     QPointer<BrowserWindow> mWindow;
@@ -129,7 +146,10 @@ private:
     QPointer<TitleArea> mTitleArea;
     QPointer<StatusArea> mStatusArea;
     QPointer<QWidget> mImageListStrip;
-    QPointer<QWidget> mTaskArea;
+    QPointer<ImageListStrip> mImageListView;
+    QPointer<QAbstractButton> mClearAllButton;
+    QPointer<QAbstractButton> mClearButton;
+    QPointer<TaskButtonArea> mTaskArea;
     QPointer<QWidget> mScanTaskArea;
 
     std::int32_t mViewMode = 3;

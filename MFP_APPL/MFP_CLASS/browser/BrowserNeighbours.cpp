@@ -24,3 +24,5 @@ bool BrowserNeighbours::changeMediaMode(std::int32_t, std::int32_t) { return fal
 void BrowserNeighbours::bringMainMenuToFront() { }
 bool BrowserNeighbours::mainMenuShown() { return false; }
 bool BrowserNeighbours::applicationCanQuit() { return false; }
+void BrowserNeighbours::vexlorUIAction(QObject*) { }
+void BrowserNeighbours::setMainMenuItemsEnabled(bool) { }

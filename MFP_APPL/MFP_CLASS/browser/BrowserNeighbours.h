@@ -2,11 +2,14 @@
 
 // What the browser asks of the core above it: ending the current source
 // panel's mode, showing the panel of a media mode, the main-menu window and
-// whether the application may quit. The core registers its object at start;
+// whether the application may quit, the scan through the driver's window
+// and the application menu's enabling. The core registers its object at start;
 // until then every question is answered "no" and every request does
 // nothing, and tests install a recording object. Main thread only.
 
 #include <cstdint>
+
+class QObject;
 
 class BrowserNeighbours {
 public:
@@ -27,4 +30,9 @@ public:
     virtual bool mainMenuShown();
     // The core lets the application quit now.
     virtual bool applicationCanQuit();
+    // Scans through the scanner driver's own window; `sender` is the control
+    // or controller that asked.
+    virtual void vexlorUIAction(QObject* sender);
+    // Enables or disables every top-level item of the application's menu.
+    virtual void setMainMenuItemsEnabled(bool enabled);
 };

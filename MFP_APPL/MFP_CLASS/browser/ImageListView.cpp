@@ -1,20 +1,87 @@
 #include "ImageListView.h"
 
+#include "BrowserController.h"
+#include "ImageListAreaMgr.h"
+#include "ImageListStrip.h"
+#include "LocalizedString.h"
 #include "PicView.h"
 #include "Rosterkeep.h"
+#include "ThumbnailArea.h"
+
+#include <QApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
 ImageListView& ImageListView::sharedImageListView()
 {
-    static ImageListView list;
-    return list;
+    if (ImageListView* current = ImageListAreaMgr::sharedManager().currentListView())
+        return *current;
+    static ImageListView none;
+    return none;
+}
+
+ImageListView::ImageListView() = default;
+
+ImageListView::~ImageListView()
+{
+    mUpdateTimer.cancel();
+    releaseOwnList();
+}
+
+void ImageListView::makeOwnList()
+{
+    if (mOwnView || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    mOwnView = std::make_unique<PicView>();
+    // A new list makes itself the current one; the grid's stays current.
+    Rosterkeep* previous = Rosterkeep::currentRosterkeep();
+    std::int32_t error = 0;
+    mOwnRoster = std::make_unique<Rosterkeep>(0, &error, mOwnView.get());
+    Rosterkeep::setCurrentRosterkeep(previous);
+    mOwnView->mSetRoster(mOwnRoster.get());
+    if (!mPicView)
+        mPicView = mOwnView.get();
+    mUpdateTimer = Timer::scheduled(TimerInterval::kListThumbnailTick, true, [this] { updateThumbnailIdle(); });
+}
+
+void ImageListView::releaseOwnList()
+{
+    if (!mOwnView)
+        return;
+    mUpdateTimer.cancel();
+    if (mPicView == mOwnView.get())
+        mPicView = nullptr;
+    mOwnView->mSetRoster(nullptr);
+    mOwnRoster.reset();
+    mOwnView.reset();
 }
 
 void ImageListView::setPicView(PicView* view)
 {
-    mPicView = view;
+    mPicView = view ? view : mOwnView.get();
     mHilitedIndex = -1;
+}
+
+bool ImageListView::updateThumbnailIdle()
+{
+    ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
+    if (!area || (area->type() != 4 && area->type() != 5) || mImages.isEmpty())
+        return false;
+    for (qint64 i = 0; i < mImages.size(); ++i) {
+        ImageFile& item = mImages[i];
+        if (!item.thumb.isNull() || area->hasImageInCurrentView(item.path))
+            continue;
+        if (ThumbnailArea::setThumbnailToImageFile(item.path, &item) != 0) {
+            removeImageFile(item.path);
+            mHilitedIndex = -1;
+            BrowserController::sharedBrowserController().updateSelectNum();
+        } else if (ImageListStrip* strip = BrowserController::sharedBrowserController().imageListView()) {
+            strip->update();
+        }
+        return true;
+    }
+    return false;
 }
 
 Rosterkeep* ImageListView::rosterkeep() const
@@ -24,8 +91,7 @@ Rosterkeep* ImageListView::rosterkeep() const
 
 qint64 ImageListView::imageCount() const
 {
-    const Rosterkeep* list = rosterkeep();
-    return list ? list->numOfItems() : mImages.size();
+    return mImages.size();
 }
 
 void ImageListView::setHilitedIndex(qint64 index)
@@ -35,10 +101,10 @@ void ImageListView::setHilitedIndex(qint64 index)
 
 QString ImageListView::selectedImagePath() const
 {
-    Rosterkeep* list = rosterkeep();
-    if (!list || mHilitedIndex < 0)
+    // The item's path: a record need not carry its URL.
+    if (mHilitedIndex < 0 || mHilitedIndex >= mImages.size())
         return {};
-    return list->path(mHilitedIndex, true);
+    return mImages[mHilitedIndex].path;
 }
 
 void ImageListView::removeSelectedImages()
@@ -61,6 +127,13 @@ void ImageFile::setThumb(const QImage& image)
     }
     const QSize size(int(std::max(1.0f, width) + 0.5f), int(std::max(1.0f, height) + 0.5f));
     thumb = image.isNull() ? QImage() : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QString ImageFile::tooltip() const
+{
+    if (!tips.isNull())
+        return tips;
+    return LocalizedString(QStringLiteral("IDS_SCAN2_MSG_8")).arg(size.width()).arg(size.height());
 }
 
 qint64 ImageListView::indexAtPath(const QString& path) const
@@ -105,6 +178,31 @@ void ImageListView::removeAllImages()
         list->deleteAll();
     mHilitedIndex = -1;
     mDropDest = -1;
+}
+
+void ImageListView::validateAllImages()
+{
+    for (qint64 i = 0; i < mImages.size();) {
+        const QString path = mImages[i].path;
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            ++i;
+            continue;
+        }
+        removeImageFile(path);
+        i = 0;
+    }
+}
+
+void ImageListView::setImagePath(qint64 index, const QString& path)
+{
+    if (index >= 0 && index < mImages.size() && !path.isNull())
+        mImages[index].path = path;
+}
+
+void ImageListView::setImageTips(qint64 index, const QString& tips)
+{
+    if (index >= 0 && index < mImages.size())
+        mImages[index].tips = tips;
 }
 
 void ImageListView::setDropDest(qint64 index, bool drawIndication)

@@ -10,7 +10,10 @@
 #include <QSize>
 #include <QString>
 
+#include "Timer.h"
+
 #include <cstdint>
+#include <memory>
 
 class PicView;
 class Rosterkeep;
@@ -28,13 +31,28 @@ struct ImageFile {
     // A thumbnail whose larger side exceeds 128 is scaled down to 128,
     // keeping its proportions.
     void setThumb(const QImage& image);
+    // The tooltip; without one, the picture's size in pixels.
+    QString tooltip() const;
 };
 
 class ImageListView {
 public:
+    // The current list of the selected-image area.
     static ImageListView& sharedImageListView();
 
+    ImageListView();
+    ~ImageListView();
+    ImageListView(const ImageListView&) = delete;
+    ImageListView& operator=(const ImageListView&) = delete;
+
+    // Gives the list its own picture list, held by a view that is never
+    // shown, once a QApplication exists; until then, and after
+    // releaseOwnList, it has none unless one is set.
+    void makeOwnList();
+    void releaseOwnList();
+
     PicView* picView() const { return mPicView; }
+    // nullptr goes back to the list's own view.
     void setPicView(PicView* view);
     // The list of the view; nullptr without view or list.
     Rosterkeep* rosterkeep() const;
@@ -59,15 +77,33 @@ public:
     void addImageFile(const ImageFile& item, const PicData& record);
     void removeImageFile(const QString& path);
     void removeAllImages();
+    // Removes the items whose files have gone, with their records.
+    void validateAllImages();
+    void setImagePath(qint64 index, const QString& path);
+    void setImageTips(qint64 index, const QString& tips);
     // The insertion point of the next items; -1 appends. A point beyond the
     // items is the end.
     void setDropDest(qint64 index, bool drawIndication);
     qint64 dropDest() const { return mDropDest; }
+    bool drawsDestIndication() const { return mDrawDestIndication; }
+    // While several items are added in one go, the strip leaves its
+    // tooltips until the last one is in.
+    void setSelectingMultiImage(bool on) { mSelectingMultiImage = on; }
+    bool isSelectingMultiImage() const { return mSelectingMultiImage; }
+
+    // One tick of the lazy thumbnails: the first item without thumbnail
+    // that the grid does not hold gets one from its file; an item whose file
+    // gives none leaves the list. False when nothing was done.
+    bool updateThumbnailIdle();
 
 private:
+    std::unique_ptr<PicView> mOwnView;
+    std::unique_ptr<Rosterkeep> mOwnRoster;
+    TimerHandle mUpdateTimer;
     PicView* mPicView = nullptr;
     qint64 mHilitedIndex = -1;
     QList<ImageFile> mImages;
     qint64 mDropDest = -1;
     bool mDrawDestIndication = true;
+    bool mSelectingMultiImage = false;
 };

@@ -2,6 +2,74 @@
 
 #include "BrowserNeighbours.h"
 #include "BrowserViewModes.h"
+#include "CIntakery.h"
+#include "Handle.h"
+#include "ImageListView.h"
+#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "NSImageImporter.h"
+#include "PicData.h"
+#include "Rosterkeep.h"
+#include "Startwick.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControl.h"
+#include "mfpPicViewManage.h"
+#include "mfpUtil.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+QPointer<ThumbnailArea> sharedArea;
+
+// Co-application codes.
+constexpr int kApplPhotoPrint = 1;
+constexpr int kApplDiscPrint = 2;
+constexpr int kApplRetouch = 3;
+constexpr int kApplOcr = 4;
+constexpr int kApplPdf = 8;
+
+bool applAvailable(int code)
+{
+    const Startwick* launcher = gMFPGlobal.coApplLauncher;
+    return launcher && launcher->enableAppl(code) && launcher->existAppl(code);
+}
+
+QString applName(int code)
+{
+    const Startwick* launcher = gMFPGlobal.coApplLauncher;
+    return launcher ? launcher->getLaunchAppl_Code2InstallName(code) : QString();
+}
+
+using TaskMethod = void (mfpPicViewControl::*)(QWidget*);
+
+struct Task {
+    const char* key;
+    TaskMethod method;
+};
+
+const Task kTasks[] = {
+    {"save_PC", &mfpPicViewControl::mAct_TgtSelect_Save_PC},
+    {"save_PDF", &mfpPicViewControl::mAct_TgtSelect_Save_PDF},
+    {"print_Reprint", &mfpPicViewControl::mAct_TgtSelect_Print_Yaki},
+    {"print_CDR", &mfpPicViewControl::mAct_TgtSelect_Print_CDR},
+    {"send_Mail", &mfpPicViewControl::mAct_TgtSelect_Send_Mail},
+    {"edit_Retouch", &mfpPicViewControl::mAct_TgtSelect_Edit_Retouch},
+    {"edit_Edit", &mfpPicViewControl::mAct_TgtSelect_Edit_Edit},
+    {"edit_OCR", &mfpPicViewControl::mAct_TgtSelect_Edit_OCR},
+    {"edit_PDF", &mfpPicViewControl::mAct_TgtSelect_Edit_PDF},
+    {"print_Album", &mfpPicViewControl::mAct_TgtSelect_Print_Album},
+    {"edit_mendpix", &mfpPicViewControl::mAct_TgtSelect_Edit_Correct},
+};
+
+mfpPicViewControl* currentController()
+{
+    return gMFPGlobal.picViewManage ? gMFPGlobal.picViewManage->mGetCurrentViewController() : nullptr;
+}
+
+} // namespace
 
 
 ThumbnailArea::ThumbnailArea(QWidget* parent)
@@ -9,6 +77,14 @@ ThumbnailArea::ThumbnailArea(QWidget* parent)
 {
     setObjectName(QStringLiteral("ThumbnailArea"));
     setAutoFillBackground(true);
+    sharedArea = this;
+}
+
+ThumbnailArea::~ThumbnailArea() = default;
+
+ThumbnailArea* ThumbnailArea::sharedThumbnailArea()
+{
+    return sharedArea;
 }
 
 bool ThumbnailArea::setType(std::int32_t type)
@@ -41,4 +117,106 @@ void ThumbnailArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     executeView();
+}
+
+bool ThumbnailArea::hasImageInCurrentView(const QString& path) const
+{
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    auto* grid = list ? dynamic_cast<mfpPicView*>(list->parentView()) : nullptr;
+    if (!grid)
+        return true;
+    Handle<PicData>* block = list->getPicDataH();
+    if (!block)
+        return true;
+    CIntakery* cache = grid->mGetStorageCache();
+    const HandleLock<PicData> lock(*block);
+    for (const PicData& record : lock.records()) {
+        QString listed = record.path;
+        if (listed.isEmpty() && cache && record.cacheIndex > 0) {
+            QUrl url;
+            if (cache->GetFileURLAt(&url, std::int32_t(record.cacheIndex)) != 0)
+                continue;
+            listed = url.toLocalFile();
+        }
+        if (!listed.isEmpty() && listed == path)
+            return true;
+    }
+    return false;
+}
+
+std::int32_t ThumbnailArea::setThumbnailToImageFile(const QString& path, ImageFile* item)
+{
+    const QUrl url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+    if (!url.isValid() || !item)
+        return 0;
+    QImage thumbnail;
+    const auto status = NSImageImporter::getNSImageThumbnailFromURL(url, &thumbnail);
+    if (status != 0)
+        return std::int32_t(status);
+    item->setThumb(thumbnail);
+    if (QFileInfo(path).suffix() == QLatin1String("pdf") && item->pdfType == 0)
+        item->pdfType = NSImageImporter::getPDFNumOfPagesNA(path) == 1 ? 1 : 2;
+    return 0;
+}
+
+void ThumbnailArea::taskAction(const QString& actionKey)
+{
+    mfpPicViewControl* controller = currentController();
+    if (!controller)
+        return;
+    for (const Task& task : kTasks) {
+        if (actionKey == QLatin1String(task.key)) {
+            (controller->*task.method)(this);
+            return;
+        }
+    }
+}
+
+bool ThumbnailArea::enableTaskForKey(const QString& key)
+{
+    const ThumbnailArea* area = sharedThumbnailArea();
+    if (key == QLatin1String("save_PC"))
+        return !area || area->type() != 4;
+    if (key == QLatin1String("save_PDF") || key == QLatin1String("print_Reprint") || key == QLatin1String("send_Mail")
+        || key == QLatin1String("edit_mendpix"))
+        return true;
+    if (key == QLatin1String("print_CDR"))
+        return applAvailable(kApplDiscPrint);
+    if (key == QLatin1String("edit_Retouch"))
+        return applAvailable(kApplRetouch);
+    if (key == QLatin1String("edit_OCR"))
+        return applAvailable(kApplOcr);
+    if (key == QLatin1String("edit_PDF"))
+        return (gMFPGlobal.mediaMode == MediaMode::MemoryCard || gMFPGlobal.mediaMode == MediaMode::Computer)
+            && applAvailable(kApplPdf);
+    if (key == QLatin1String("print_Album"))
+        return applAvailable(kApplPhotoPrint);
+    return false;
+}
+
+QString ThumbnailArea::taskTitleString(const QString& titleKey, const QString&)
+{
+    return LocalizedString(titleKey);
+}
+
+QString ThumbnailArea::taskTooltipString(const QString& tipsKey, const QString& actionKey)
+{
+    const QString text = LocalizedString(tipsKey);
+    if (actionKey == QLatin1String("print_Reprint")) {
+        return applAvailable(kApplPhotoPrint) ? text.arg(applName(kApplPhotoPrint))
+                                              : text.arg(LocalizedString(QStringLiteral("IDS_GOAL1_MSG_8")));
+    }
+    if (actionKey == QLatin1String("print_CDR"))
+        return text.arg(applName(kApplDiscPrint));
+    if (actionKey == QLatin1String("edit_Retouch"))
+        return text.arg(applName(kApplRetouch));
+    if (actionKey == QLatin1String("edit_OCR"))
+        return text.arg(applName(kApplOcr));
+    if (actionKey == QLatin1String("print_Album"))
+        return text.arg(applName(kApplPhotoPrint));
+    if (actionKey == QLatin1String("edit_PDF")) {
+        const QString opener = mfp_Util_GetAppNameByExtention(QStringLiteral("pdf"));
+        return text.arg(opener.isEmpty() ? LocalizedString(QStringLiteral("IDS_GOAL2_MSG_11")) : opener);
+    }
+    return text;
 }

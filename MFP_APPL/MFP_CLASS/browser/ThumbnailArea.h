@@ -8,12 +8,20 @@
 
 #include <QWidget>
 
+#include <QString>
+
 #include <cstdint>
+
+struct ImageFile;
 
 class ThumbnailArea : public QWidget {
     Q_OBJECT
 public:
     explicit ThumbnailArea(QWidget* parent = nullptr);
+    ~ThumbnailArea() override;
+
+    // The browser's area; nullptr before the window is made.
+    static ThumbnailArea* sharedThumbnailArea();
 
     std::int32_t type() const { return mType; }
     std::int32_t subType() const { return mSubType; }
@@ -26,6 +34,24 @@ public:
     bool enableMemcard();
     // Fits the panels in the pane to its size.
     void executeView();
+
+    // The grid of the current panel holds `path`; also true when the
+    // current picture list belongs to no grid, so nothing is loaded twice.
+    bool hasImageInCurrentView(const QString& path) const;
+    // Reads the thumbnail of `path` into `item` (and a PDF's page kind);
+    // 0, or the reader's status when it read none.
+    static std::int32_t setThumbnailToImageFile(const QString& path, ImageFile* item);
+
+    // Task keys of the task areas ("save_PC", "send_Mail", ...): the current
+    // panel's task for the key; unknown keys do nothing.
+    void taskAction(const QString& actionKey);
+    // Whether the task of `actionKey` is offered now: by the area's type,
+    // the media mode and the co-applications the model works with.
+    static bool enableTaskForKey(const QString& actionKey);
+    static QString taskTitleString(const QString& titleKey, const QString& actionKey);
+    // The tooltip key's text, naming the co-application where the task
+    // hands the pictures to one.
+    static QString taskTooltipString(const QString& tipsKey, const QString& actionKey);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

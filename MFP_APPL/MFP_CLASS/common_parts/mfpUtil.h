@@ -153,3 +153,19 @@ StatusCode mfp_Util_ReadPID_INFO(PID_INFO* info);
 // and otherwise ignored.
 int mfp_Util_OverwritePID_INFO(qint64 pid);
 int mfp_Util_OverwritePID_INFO(ProcessInfoSlot slot, qint64 pid);
+
+// ---- File kinds of a target application ----------------------------------
+
+struct ScanActionInfo;
+
+// The file kinds (SaveFileKind values) a one-click or push-scan job may
+// save, in an array of this many.
+inline constexpr std::int32_t kNumCheckedSupportFiles = 3;
+// Narrows `kinds` (with `count` of them) to what the action's target takes:
+// for OCR (operation 3), the types of the first known and usable application
+// of the action's list, whose place goes to curApplicationID; JPEG is
+// dropped (and `jpegDropped` set) for sheet type 5. A `currentKind` no
+// longer among them becomes the first (0 when none is left); the array is
+// rewritten with the kinds left, then zeros. False only for a null argument.
+bool mfp_Util_GetCheckedSupportFiles(ScanActionInfo* action, std::int32_t operation, std::int32_t* kinds,
+    std::int32_t* count, std::int32_t* currentKind, bool* jpegDropped);

@@ -3,6 +3,7 @@
 #include "OutputLimits.h"
 #include "mfpAlert.h"
 
+#include "DesktopEntry.h"
 #include "FileOps.h"
 #include "PlatformPaths.h"
 #include "Workspace.h"
@@ -23,7 +24,6 @@
 namespace {
 constexpr qsizetype kMaxPathBytes = 824;
 constexpr int kDefaultAppQueryMs = 5000;
-constexpr qint64 kMaxDesktopEntryBytes = 256 * 1024;
 
 bool isMemberOfGroup(gid_t group)
 {
@@ -65,40 +65,6 @@ std::filesystem::path resolved(const QString& path)
         return {};
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : canonical;
-}
-
-// The name a desktop entry shows in the user's language: Name[ll_CC],
-// Name[ll], then Name, all of the [Desktop Entry] group.
-QString desktopEntryName(const QString& path)
-{
-    // Entries are often links into other packages' folders: follow them.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.read(kMaxDesktopEntryBytes);
-    const QString locale = QLocale().name();
-    const QStringList wanted { QStringLiteral("Name[%1]").arg(locale),
-        QStringLiteral("Name[%1]").arg(locale.section(QLatin1Char('_'), 0, 0)), QStringLiteral("Name") };
-    QString names[3];
-    bool inEntry = false;
-    for (const QByteArray& rawLine : data.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inEntry || equals < 0)
-            continue;
-        const qsizetype at = wanted.indexOf(line.left(equals).trimmed());
-        if (at >= 0 && names[at].isNull())
-            names[at] = line.mid(equals + 1).trimmed();
-    }
-    for (const QString& name : names) {
-        if (!name.isEmpty())
-            return name;
-    }
-    return {};
 }
 
 } // namespace
@@ -201,5 +167,5 @@ QString mfp_Util_GetAppNameByExtention(const QString& extension)
     if (!entry.endsWith(QLatin1String(".desktop")) || entry.contains(QLatin1Char('/')))
         return {};
     const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
-    return path.isEmpty() ? QString() : desktopEntryName(path);
+    return path.isEmpty() ? QString() : DesktopEntry::displayName(path);
 }

@@ -12,6 +12,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "OneClickActionController.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewManage.h"
@@ -356,7 +357,8 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         showBrowser(action.viewMode);
         break;
     case ButtonAction::Kind::DriverScan:
-        qCInfo(lcCore) << "scan through the driver's window is not available yet";
+        if (mCore)
+            mCore->mLanchVexlor();
         break;
     case ButtonAction::Kind::OneClickDialog:
         // The one-click settings dialog does not exist yet: its scan button
@@ -401,6 +403,25 @@ std::int32_t AppDelegate::numOnclickMenuButtons() const
 {
     const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
     return static_cast<std::int32_t>(buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList().size());
+}
+
+bool AppDelegate::isOneClickJobRunning() const
+{
+    return OneClickActionController::sharedOneClickActionController() != nullptr;
+}
+
+QList<std::int32_t> AppDelegate::scanSourceIds() const
+{
+    const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
+    QList<std::int32_t> ids;
+    for (const QVariant& id : buttons.value(QLatin1String(kReadTabButtonsKey)).toList())
+        ids.append(id.toInt());
+    return ids;
+}
+
+std::int32_t AppDelegate::browserViewMode() const
+{
+    return BrowserController::sharedBrowserController().viewMode();
 }
 
 QStringList AppDelegate::componentsSeparatedBySpaceString(const QString& text)

@@ -110,6 +110,9 @@ public:
     void setOpenOneclickDialog(bool immediate);
     std::int32_t numOnclickMenuButtons() const override;
     void setupSearchView() override;
+    bool isOneClickJobRunning() const override;
+    QList<std::int32_t> scanSourceIds() const override;
+    std::int32_t browserViewMode() const override;
 
     // ---- The main-menu window -------------------------------------------
 

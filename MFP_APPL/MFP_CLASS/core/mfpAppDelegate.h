@@ -228,6 +228,7 @@ public:
     bool mPDFHighCompressionAvailable(const QUrl& file);
     bool mCheckResolutionAvailable(const QUrl& file);
     bool mCheckSizeAvailable(const QUrl& file);
+    static constexpr std::int32_t kMaxScanedFiles = 1'000;
     // Lends the scanned pages to the core's list (at most 1,000; more are refused).
     bool mSetScanedFilesBuffer(const QList<QUrl>& files);
     void mClearScanedFilesBuffer() { mLSG_NumScanedFiles = 0; }
@@ -264,6 +265,27 @@ public:
     // False, after saying why, when a listed page is too wide for `kind`;
     // asked by the save dialog before it accepts.
     bool mLaunchVexlorCheckImage(std::int32_t kind, QWidget* dialog);
+    // Starts a scan through the driver's window: asks about low free space,
+    // checks the printer, opens the scanner and shows the window. The pages
+    // are listed as they arrive; the end report opens the save dialog.
+    void mLanchVexlor();
+    // The end of a driver-window scan (0 finished, 5 cancelled, 6 error,
+    // 7 no paper, or a start failure); `detail` is the error detail or null.
+    // A second report while one is handled is ignored.
+    void mAfterLaunchingVexlor(std::int32_t code, const int* detail);
+    // The scanner callback of the driver-window scan.
+    static int ScanCallback(int pageIndex, int event, void* param, void* context);
+    // What the save dialog's OK does: the listed pages are saved as `kind`
+    // under free names made from `baseName` in `folder`, one step per idle
+    // tick. False (nothing armed) without pages or with a kind, name or
+    // folder that cannot be used.
+    bool mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder);
+    // One step of the armed save, under the save job's progress sheet; the
+    // last one offers to open the folder (not at quit). False when nothing
+    // was pending.
+    bool mDriverScanSaveStep(bool atQuit = false);
+    bool driverScanSavePending() const;
+    const QStringList& driverScanSavedFiles() const { return mLSG_SavedFiles; }
 
     // ---- State shared with the driver-window scan -----------------------------
 
@@ -348,6 +370,14 @@ private:
     TimerHandle mMenuEnableLater;
     bool mHelpEnabled = false;
 
+    bool mNowBusy = false;
+    std::int32_t mLSG_SaveTarget = 0;
+    std::int32_t mLSG_SaveRemain = 0;
+    std::int32_t mLSG_SaveSuccessed = 0;
+    std::int32_t mLSG_fileKind = 0;
+    QString mLSG_SigName;
+    QString mLSG_DestDirPathReal;
+    QStringList mLSG_SavedFiles;   // what the armed save wrote, in order
     std::int32_t mLSG_NumScanedFiles = 0;
     QList<QUrl> mLSG_ScanedFilesBuffer_URL;
 };

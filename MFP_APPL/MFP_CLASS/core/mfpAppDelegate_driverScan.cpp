@@ -1,13 +1,37 @@
-// The scan through the driver's window: what its pages may be saved as.
+// The scan through the driver's window: its start, its pages, its end, what
+// its pages may be saved as, and the save the save dialog arms.
 
 #include "mfpAppDelegate.h"
 
+#include "CoreLog_p.h"
+#include "DriverScanSaveDialog.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "OneClickWindow.h"
 #include "OutputLimits.h"
+#include "PanelNeighbours.h"
 #include "mfpAlert.h"
+#include "mfpPicViewControlScan.h"
+#include "mfpPicViewManage.h"
 #include "mfpSaveFileParam.h"
+#include "mfpSaveJob.h"
+#include "mfpSaveWriters.h"
+#include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpUtil.h"
 
 #include "CIntakery.h"
+#include "COutfoldry.h"
+#include "CPlatenry.h"
+#include "DialogService.h"
 #include "LocalizedString.h"
+#include "ModelDescription.h"
+#include "PlatformPaths.h"
+#include "PreferenceManager.h"
+#include "mfpFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -15,7 +39,312 @@ namespace {
 constexpr int kDriverScanPdfMaxWidth = 5'104;
 constexpr int kPictWidthLimit = OutputLimits::kPictMaxWidth + 1;
 
+// The scanning panel in front, if any: it sees the driver's events first.
+mfpPicViewControlScan* currentScanPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    return manager ? dynamic_cast<mfpPicViewControlScan*>(manager->mGetCurrentViewController()) : nullptr;
+}
+
+void acceptLeftClicks(bool accept)
+{
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
+    if (OneClickWindow* window = OneClickWindow::currentWindow())
+        window->setAcceptsLeftMouseEvent(accept);
+}
+
+Str255 dataSourceName()
+{
+    Str255 name;
+    if (gMFPGlobal.modelDescription)
+        gMFPGlobal.modelDescription->getTwainDSName(0, &name);
+    return name;
+}
+
+QString extensionForKind(std::int32_t kind)
+{
+    switch (kind) {
+    case kSaveKindJPEG: return QStringLiteral(".jpg");
+    case kSaveKindTIFF: return QStringLiteral(".tif");
+    case kSaveKindPDF:
+    case kSaveKindMultiPDF: return QStringLiteral(".pdf");
+    case kSaveKindPICT: return QStringLiteral(".pct");
+    default: return {};
+    }
+}
+
+// The message of a driver error no panel reported.
+void alertDriverError(int detail)
+{
+    const auto alert = [](const char* key) {
+        mfp_Alert_StdOkAlert_ResStr(0, QLatin1String(key), {}, nullptr, nullptr);
+    };
+    switch (detail) {
+    case kScanDetailPageLimit: {
+        const QString key = QStringLiteral("IDS_DRIVERSCAN_PAGE_LIMIT");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(mfpAppDelegate::kMaxScanedFiles), nullptr);
+        break;
+    }
+    case kScanDetailCoverOpen: alert("IDS_ERROR12_MSG_4"); break;
+    case kScanDetailJammed: alert("IDS_ERROR12_MSG_5"); break;
+    default: alert("IDS_ERROR12_MSG_7"); break;
+    }
+}
+
 } // namespace
+
+void mfpAppDelegate::mLanchVexlor()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kUIOpenScannerDriver), 1);
+
+    // The pages go to the scan folder: its volume is the one that must have room.
+    const QString pageFolder = QStringLiteral("%1/%2").arg(g.scanTempDir.pathNSStr, QStringLiteral("SCN_MFP"));
+    mfpPicViewControlScan* panel = currentScanPanel();
+    if (!(panel && panel->mIsDiskSpaceCheckNon())) {
+        if (!mfpConfirmScanWithLowDiskSpace(pageFolder))
+            return;
+    }
+    if (panel)
+        panel->mSetDiskSpaceCheckNon(false);
+
+    // The reset below would drop a save still under way, and the new pages
+    // replace the listed ones: that save ends first.
+    while (mDriverScanSaveStep()) { }
+    mLSG_SaveTarget = 0;
+    mLSG_SaveSuccessed = 0;
+    mLSG_NumScanedFiles = 0;
+    mLSG_SaveRemain = 0;
+    mLSG_Status = kUserCanceledErr;
+    mNowBusy = false;
+
+    if (!mCheckMACAddress()) {
+        const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(1, QStringLiteral("IDS_ERROR22_MSG_1"), QString(),
+                                                                 LocalizedString(QStringLiteral("IDS_ERROR22_MSG_2")),
+                                                                 LocalizedString(QStringLiteral("IDS_ERROR22_MSG_3")));
+        if (choose)
+            qCInfo(lcCore) << "the scanner selector does not exist yet";
+        return;
+    }
+
+    CPlatenry* scanner = g.scanner;
+    if (!scanner)
+        return;
+    scanner->SetDriverName(dataSourceName());
+    if (!QFileInfo(g.scanTempDir.pathNSStr).isDir()) {
+        PlatformPaths::ensurePrivateDir(g.scanTempDir.pathNSStr);
+        g.scanTempDir = DirInfo::forFolder(g.scanTempDir.pathNSStr);
+    }
+    PlatformPaths::ensurePrivateDir(pageFolder);
+    Str255 base;
+    base.assign(QStringLiteral("IMG"));
+    scanner->SetSavedFileInfo(base, QUrl::fromLocalFile(pageFolder));
+
+    const int opened = scanner->OpenScanner(0);
+    if (opened != 0) {
+        qCInfo(lcCore) << "the scanner did not open for the driver window:" << opened;
+        scanner->CloseScanner();
+        if (opened == 3)
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+        return;
+    }
+
+    mLSG_NumScanedFiles = 0;
+    mLSG_ScanedFilesBuffer_URL.clear();
+    mNowScanning = true;
+    if (panel)
+        panel->mClearScanedFiles();
+    const int result = scanner->ScanWithUI(&mfpAppDelegate::ScanCallback, nullptr);
+    if (result != 0) {
+        mAfterLaunchingVexlor(result, nullptr);
+        mNowScanning = false;
+        return;
+    }
+    mSetMainMenuEnable(false);
+    acceptLeftClicks(false);
+}
+
+int mfpAppDelegate::ScanCallback(int pageIndex, int event, void* param, void* context)
+{
+    mfpAppDelegate* core = sharedDelegate();
+    if (!core)
+        return 0;
+    int result = 0;
+    bool panelReports = false;
+    if (mfpPicViewControlScan* panel = currentScanPanel()) {
+        if (const mfpPicViewControlScan::ScanCallback forward = panel->mGetCallbackFunc()) {
+            result = static_cast<int>(
+                forward(reinterpret_cast<void*>(static_cast<std::intptr_t>(pageIndex)), event, param, context));
+            panelReports = true;
+        }
+    }
+    switch (event) {
+    case kScanEventPageWritten: {
+        const auto* url = static_cast<const QUrl*>(param);
+        if (!url || !core->mNowScanning)
+            break;
+        if (core->mLSG_NumScanedFiles >= kMaxScanedFiles) {
+            // The layer ends the scan at the same count; the page is not listed.
+            qCWarning(lcCore) << "driver-window page" << pageIndex << "beyond the list's" << kMaxScanedFiles;
+            break;
+        }
+        core->mLSG_ScanedFilesBuffer_URL.resize(core->mLSG_NumScanedFiles);
+        core->mLSG_ScanedFilesBuffer_URL.append(*url);
+        ++core->mLSG_NumScanedFiles;
+        break;
+    }
+    case kScanEventFinished: core->mAfterLaunchingVexlor(0, nullptr); break;
+    case kScanEventCancelled: core->mAfterLaunchingVexlor(5, nullptr); break;
+    case kScanEventError: {
+        const int detail = param ? *static_cast<const int*>(param) : -1;
+        // Without a panel nobody else tells the user why the scan ended.
+        if (!panelReports && core->mNowScanning && !core->mNowBusy)
+            alertDriverError(detail);
+        // At the page limit the pages so far are kept and offered for saving.
+        core->mAfterLaunchingVexlor(detail == kScanDetailPageLimit ? 0 : 6, nullptr);
+        break;
+    }
+    case kScanEventNoPaper: core->mAfterLaunchingVexlor(7, nullptr); break;
+    default: break;
+    }
+    return result;
+}
+
+void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
+{
+    // "No paper" is followed by "finished" of the same scan: one end only.
+    if (mNowBusy || !mNowScanning)
+        return;
+    mNowBusy = true;
+    MFPGlobalRecord& g = gMFPGlobal;
+
+    if (code == 0 && mLSG_NumScanedFiles > 0) {
+        const DriverScanOffer offer = mDriverScanOffer();
+        mLSG_DestDirPathReal.clear();
+        mLSG_SigName = LocalizedString(QStringLiteral("IMG"));
+        if (mPrefManager) {
+            Str255 name;
+            if (name.assign(mLSG_SigName))
+                mPrefManager->setSaveSigName_VEXLOR(name);
+        }
+        QString folder;
+        if (mResolveTessaroDir(false)) {
+            folder = g.autoSaveDir.pathNSStr;
+            g.lastSaveDirs[7] = folder;
+        }
+        const bool today = mPrefManager && mPrefManager->saveTodayDir_ForPC();
+        DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder, today,
+                                    [this](std::int32_t kind, QWidget* window) {
+                                        return mLaunchVexlorCheckImage(kind, window);
+                                    });
+        mLSG_Status = kUserCanceledErr;
+        if (DialogService::shared().runModal(dialog) == QDialog::Accepted) {
+            QString destination = dialog.folder();
+            if (dialog.todaysFolder()) {
+                destination = mfp_File_MakePathTodaySubDir(0, destination);
+                if (!QDir().mkpath(destination)) {
+                    mfp_Alert_ForWriteFile(kAccessDeniedErr, nullptr, dialog.folder());
+                    destination.clear();
+                }
+            }
+            if (!destination.isEmpty())
+                mArmDriverScanSave(dialog.kind(), dialog.baseName(), destination);
+        }
+    } else if (code == 2 || code == 3) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
+    }
+
+    if (g.scanner) {
+        g.scanner->SetDriverName(dataSourceName());
+        g.scanner->CloseScanner();
+    }
+    mNowScanning = false;
+    mSetMainMenuEnableAtLater(true);
+    acceptLeftClicks(true);
+    mNowBusy = false;
+}
+
+bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder)
+{
+    if (mLSG_NumScanedFiles <= 0 || !mDriverScanOffer().kinds.contains(kind) || baseName.isEmpty()
+        || baseName.contains(QLatin1Char('/')) || !QFileInfo(folder).isDir())
+        return false;
+    mLSG_fileKind = kind;
+    mLSG_SigName = baseName;
+    mLSG_DestDirPathReal = QFileInfo(folder).absoluteFilePath();
+    mLSG_SaveTarget = 0;
+    mLSG_SaveSuccessed = 0;
+    mLSG_SaveRemain = kind == kSaveKindMultiPDF ? 1 : mLSG_NumScanedFiles;
+    mLSG_SavedFiles.clear();
+    mLSG_Status = kNoErr;
+    mfpSaveJob::sharedSaveJob().mSavingProgressSheet_Start(mLSG_SaveRemain, mLSG_DestDirPathReal, mLSG_SigName);
+    return true;
+}
+
+bool mfpAppDelegate::driverScanSavePending() const
+{
+    return mLSG_NumScanedFiles > 0 && mLSG_Status == kNoErr && mLSG_SaveTarget < mLSG_SaveRemain;
+}
+
+bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
+{
+    if (!driverScanSavePending())
+        return false;
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    const QString folder = mLSG_DestDirPathReal;
+    const QString extension = extensionForKind(mLSG_fileKind);
+    const QString name = mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLSG_SigName, extension);
+    StatusCode status = name.isNull() ? kFnfErr : kNoErr;
+    QString written = folder + QLatin1Char('/') + name;
+    job.mSavingProgressSheet_FileStart(name, folder);
+    if (status == kNoErr) {
+        const QUrl page = mLSG_ScanedFilesBuffer_URL.value(mLSG_SaveTarget);
+        const QString source = page.toLocalFile();
+        switch (mLSG_fileKind) {
+        case kSaveKindJPEG:
+            COutfoldry::SetUserData({});
+            status = mfpSaveWriters::mExe_SaveJPEG(source, written);
+            break;
+        case kSaveKindTIFF: status = mfpSaveWriters::mExe_SaveTIFF(source, written); break;
+        case kSaveKindPICT: status = mfpSaveWriters::mExe_SavePICT(source, written); break;
+        case kSaveKindPDF: status = mfpSaveWriters::mExe_SavePDF(source, written, false, 0); break;
+        case kSaveKindMultiPDF: {
+            QUrl destination = QUrl::fromLocalFile(written);
+            status = mfpSaveWriters::mExe_SaveMultiPDF(mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles),
+                                                       mLSG_NumScanedFiles, destination, false, 0, QUrl());
+            written = destination.toLocalFile();
+            break;
+        }
+        default: status = kParamErr; break;
+        }
+    }
+    if (status != kNoErr) {
+        // The pages exist nowhere else and go with the work folder at quit:
+        // the user frees space or mends the folder and the step runs again,
+        // or lets them go.
+        if (!mfp_Alert_ForWriteFileRetry(status, folder))
+            mLSG_Status = status;
+    } else {
+        ++mLSG_SaveSuccessed;
+        mLSG_SavedFiles << written;
+        mfpPicViewManage::addItemToHistory(written, false, false, 1);
+        ++mLSG_SaveTarget;
+    }
+    if (!job.mSavingProgressSheet_FileEnd())
+        mLSG_Status = kUserCanceledErr;
+    if (driverScanSavePending())
+        return true;
+
+    job.mSavingProgressSheet_End();
+    if (mLSG_SaveSuccessed > 0) {
+        job.mSetOpenDirAfterSaveAction(folder);
+        job.mSetSaveFileKind(mLSG_fileKind);
+        // At quit the files are written; nobody is left to answer a dialog.
+        if (!atQuit)
+            job.mOpenSaveCompleteDialog(true, false);
+    }
+    return true;
+}
 
 DriverScanOffer mfpAppDelegate::mDriverScanOffer() const
 {

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxScanedFiles = 1'000;
-
 QString storedPath(const char (&path)[kActionPathBytes])
 {
     return QFile::decodeName(QByteArray(path, static_cast<qsizetype>(::strnlen(path, kActionPathBytes))));

@@ -72,6 +72,9 @@ void mfpAppDelegate::mApplTimerIdle()
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
         mPushScanController->mIdle();
+    // One file of an armed driver-window save per tick, on the main menu.
+    if (g.mediaMode == MediaMode::None)
+        mDriverScanSaveStep();
 }
 
 bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMode)
@@ -152,6 +155,9 @@ void mfpAppDelegate::applicationWillTerminate()
 
     mTimer.cancel();
     mPushScanStart.cancel();
+    // The driver-window pages live in the work folder, deleted below: an
+    // armed save finishes first.
+    while (mDriverScanSaveStep(true)) { }
     // Every shared object that holds a window, and the file manager whose
     // replies come on the main thread, goes while Qt runs.
     mfpSaveJob::releaseSaveJob();

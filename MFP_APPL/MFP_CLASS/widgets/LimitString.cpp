@@ -4,17 +4,37 @@
 
 namespace StringExt {
 
+namespace {
+
+// Drops the last character; one outside the basic plane goes whole, so the
+// text never ends in half a character.
+void chopCharacter(QString& text)
+{
+    const bool pair = text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
+    text.chop(pair ? 2 : 1);
+}
+
+} // namespace
+
 QString checkStringBytes(const QString& text, int limit)
 {
     QString kept = text;
     if (kept.toLocal8Bit().size() <= limit)
         return kept;
     AlertService::shared().beep();
-    while (!kept.isEmpty() && kept.toLocal8Bit().size() > qMax(limit, 0)) {
-        // A character outside the basic plane goes whole.
-        const bool pair = kept.size() >= 2 && kept.back().isLowSurrogate() && kept.at(kept.size() - 2).isHighSurrogate();
-        kept.chop(pair ? 2 : 1);
-    }
+    while (!kept.isEmpty() && kept.toLocal8Bit().size() > qMax(limit, 0))
+        chopCharacter(kept);
+    return kept;
+}
+
+QString checkStringLength(const QString& text, int limit)
+{
+    QString kept = text;
+    if (kept.size() <= limit)
+        return kept;
+    AlertService::shared().beep();
+    while (!kept.isEmpty() && kept.size() > qMax(limit, 0))
+        chopCharacter(kept);
     return kept;
 }
 

@@ -1,35 +1,11 @@
 #include "MMButton.h"
 
+#include "ButtonInformation.h"
 #include "ImageNamed.h"
 
 #include "LocalizedString.h"
-#include "PropertyList.h"
 
-#include <QFile>
-#include <QLoggingCategory>
 #include <QPainter>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcMMButton, "tessaro.widgets.mmbutton")
-
-std::optional<QVariantMap> buttonInformation(const QString& name)
-{
-    QFile file(QStringLiteral(":/buttons/%1.plist").arg(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcMMButton) << "no button information named" << name;
-        return std::nullopt;
-    }
-    QString error;
-    const auto value = PropertyList::fromXml(file.readAll(), &error);
-    if (!value || value->typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcMMButton) << "button information" << name << "is not a dictionary:" << error;
-        return std::nullopt;
-    }
-    return value->toMap();
-}
-
-} // namespace
 
 MMButton::MMButton(const QString& imageName, QWidget* parent) :
     RollOverButton(parent), mCell(std::make_unique<MMButtonCell>(this))

@@ -21,3 +21,6 @@ void WidgetNeighbours::setCurrent(WidgetNeighbours* neighbours)
 
 std::int32_t WidgetNeighbours::numOnclickMenuButtons() const { return 0; }
 void WidgetNeighbours::setupSearchView() { }
+bool WidgetNeighbours::isOneClickJobRunning() const { return false; }
+QList<std::int32_t> WidgetNeighbours::scanSourceIds() const { return {}; }
+std::int32_t WidgetNeighbours::browserViewMode() const { return -1; }

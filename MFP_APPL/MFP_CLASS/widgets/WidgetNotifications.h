@@ -10,3 +10,9 @@ inline constexpr const char* kdAnimationFinished = "dAnimationFinished";
 // the search pane is selected.
 inline constexpr const char* kMFPEasySearchEnabledNotification = "MFPEasySearchEnabledNotification";
 inline constexpr const char* kEasySearchEnabledKey = "enabled";
+// A right-side box changed its frame; object: the box (as a const QWidget*).
+inline constexpr const char* kMFPRightSubViewReized = "MFPRightSubViewReized";
+// The search panel's disclosure box opened or closed; object: the box (as
+// a const QWidget*); userInfo kDisclosureOpenKey: non-zero while open.
+inline constexpr const char* kMFPDisclosureViewOpenCloseNotification = "MFPDisclosureViewOpenCloseNotification";
+inline constexpr const char* kDisclosureOpenKey = "open";

@@ -1,7 +1,11 @@
 #pragma once
 
 // A pop-up menu whose items carry an integer tag (the sort pop-ups of the
-// panels). Main thread only.
+// panels), with the classic controls' hide and show: it leaves its view on
+// mHide and goes back on top on mShow; the view is remembered at the first
+// mHide. Main thread only.
+
+#include "ClassicHideShow.h"
 
 #include <QComboBox>
 
@@ -13,7 +17,20 @@ class mfpPopUpButton : public QComboBox {
 public:
     explicit mfpPopUpButton(QWidget* parent = nullptr);
 
-    void addItemWithTag(const QString& title, std::int32_t tag);
+    void addItemWithTitle(const QString& title, std::int32_t tag);
+    void addItemWithTag(const QString& title, std::int32_t tag) { addItemWithTitle(title, tag); }
+    // Selects the first item with the tag; false (selection unchanged) when none has it.
+    bool selectItemWithTag(std::int32_t tag);
     // The tag of the selected item; -1 when none is selected.
     std::int32_t tagOfSelectedItem() const;
+
+    void mHide() { mHideShow.mHide(); }
+    void mShow() { mHideShow.mShow(); }
+    bool mIsVisible() const { return mHideShow.mIsVisible(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    ClassicHideShow mHideShow { this, false, false };
 };

@@ -9,11 +9,17 @@
 #include "BrowserPanelNeighbours.h"
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
+#include "Clock.h"
 #include "ImageListAreaMgr.h"
+#include "ImageListStrip.h"
+#include "ImageListView.h"
+#include "PicData.h"
+#include "TaskButtonArea.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "PanelNeighbours.h"
 #include "PreferenceManager.h"
+#include "Rosterkeep.h"
 #include "StatusArea.h"
 #include "TempHome.h"
 #include "ThumbnailArea.h"
@@ -25,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 
@@ -353,15 +360,87 @@ TEST_F(Browser, TitleColourFollowsTheMediaModeAndTheBarsKeepTheirFields)
     EXPECT_TRUE(status->numSelectedText().isEmpty());
 }
 
+TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    for (std::int32_t list : {0, 1, 2})
+        ImageListAreaMgr::sharedManager().listView(list)->removeAllImages();
+    showAt(kMyBox);
+    auto* clearAll = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearAllButton"));
+    auto* clear = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearButton"));
+    ASSERT_TRUE(clearAll && clear);
+    EXPECT_FALSE(clearAll->isEnabled());
+    EXPECT_FALSE(clear->isEnabled());
+
+    PicData a;
+    a.path = path(QStringLiteral("box/a.jpg"));
+    PicData b;
+    b.path = path(QStringLiteral("box/b.jpg"));
+    browser().addImageToSelectedImageView(a);
+    EXPECT_TRUE(browser().taskArea()->isOpen()) << "the first picture on the file side opens the task area";
+    browser().taskArea()->close();
+    browser().addImageToSelectedImageView(b);
+    EXPECT_FALSE(browser().taskArea()->isOpen()) << "only the first, once a run";
+    EXPECT_TRUE(clearAll->isEnabled());
+    EXPECT_FALSE(clear->isEnabled()) << "nothing highlighted";
+
+    ImageListStrip* strip = browser().imageListView();
+    const QPointF onFirst = QRectF(strip->cellFrame(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, onFirst, strip->mapToGlobal(onFirst), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &press);
+    EXPECT_TRUE(clear->isEnabled());
+    clear->click();
+    ImageListView& disk = ImageListView::sharedImageListView();
+    ASSERT_EQ(disk.images().size(), 1);
+    EXPECT_EQ(disk.images()[0].path, b.path);
+    EXPECT_EQ(disk.rosterkeep()->numOfItems(), 1);
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_TRUE(clearAll->isEnabled());
+
+    ASSERT_TRUE(browser().setViewMode(kMemoryCard, false));
+    EXPECT_TRUE(ImageListView::sharedImageListView().images().isEmpty()) << "the card has its own list";
+    EXPECT_FALSE(clearAll->isEnabled());
+    ASSERT_TRUE(browser().setViewMode(kChosenFolder, false));
+    EXPECT_EQ(ImageListView::sharedImageListView().images().size(), 1) << "and the computer's kept its items";
+    EXPECT_TRUE(clearAll->isEnabled());
+    clearAll->click();
+    EXPECT_TRUE(ImageListView::sharedImageListView().images().isEmpty());
+    EXPECT_EQ(ImageListView::sharedImageListView().rosterkeep()->numOfItems(), 0);
+    EXPECT_FALSE(clearAll->isEnabled());
+    EXPECT_FALSE(clear->isEnabled());
+    Clock::setCurrentForTest(nullptr);
+}
+
 // Pictures of the window for a person to look at.
 TEST_F(Browser, WritesPicturesOfTheModes)
 {
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
     showAt(kAutoScan);
     browser().window()->resize(1024, 720);
+    for (std::int32_t list : {1, 2})
+        ImageListAreaMgr::sharedManager().listView(list)->removeAllImages();
     for (std::int32_t mode : {kPlaten, kAutoScan, kMemoryCard, kMyBox, kHistory}) {
         ASSERT_TRUE(browser().setViewMode(mode, false));
+        // Two collected pictures and the task area open on the card and file sides.
+        if (mode >= kMemoryCard && ImageListView::sharedImageListView().images().isEmpty()) {
+            for (const QColor& colour : {QColor(0x3A, 0x7B, 0xC8), QColor(0xD8, 0x8A, 0x2C)}) {
+                QImage picture(mode == kMemoryCard ? 160 : 90, 120, QImage::Format_RGB32);
+                picture.fill(colour);
+                browser().addImageToSelectedImageView(path(QStringLiteral("shot/%1.png").arg(colour.name().mid(1))),
+                    picture, 0, false, false);
+            }
+        }
+        if (mode >= kMemoryCard) {
+            browser().taskArea()->open();
+            if (!browser().taskArea()->taskButtons().empty())
+                browser().taskArea()->buttonClicked(browser().taskArea()->taskButtons()[0].get());
+            clock.advance(100);
+        }
         // The pane gets a stand-in panel so its place shows in the picture.
         auto* panel = new QWidget(browser().thumbnailArea());
         QPalette colour = panel->palette();
@@ -375,6 +454,7 @@ TEST_F(Browser, WritesPicturesOfTheModes)
         EXPECT_TRUE(browser().window()->grab().save(file)) << file.toStdString();
         delete panel;
     }
+    Clock::setCurrentForTest(nullptr);
 }
 
 } // namespace

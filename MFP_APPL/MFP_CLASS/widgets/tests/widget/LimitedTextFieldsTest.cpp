@@ -2,6 +2,8 @@
 // into the one-line field, and the multi-line view.
 
 #include "LimitString.h"
+#include "MFPComboBox.h"
+#include "MFPFitStringTextField.h"
 #include "MFPLimitationTextField.h"
 #include "MFPLimitationTextView.h"
 
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,32 @@ TEST_F(LimitedText, StringRules)
     // plane goes whole.
     EXPECT_EQ(StringExt::checkStringBytes(QStringLiteral("abé"), 3), QStringLiteral("ab"));
     EXPECT_EQ(StringExt::checkStringBytes(QStringLiteral("a") + QString::fromUcs4(U"\U0001F4C4"), 4), QStringLiteral("a"));
+}
+
+TEST_F(LimitedText, LengthLimitCountsUtf16UnitsAndNeverSplitsACharacter)
+{
+    const QString page = QString::fromUcs4(U"\U0001F4C4");
+    struct Case {
+        const char* name;
+        QString text;
+        int limit;
+        QString kept;
+        int beeps;
+    };
+    const Case cases[] = {
+        { "limit 0 of a text", QStringLiteral("abc"), 0, QString(), 1 },
+        { "limit 0 of nothing", QString(), 0, QString(), 0 },
+        { "within the limit", QStringLiteral("abc"), 3, QStringLiteral("abc"), 0 },
+        { "over the limit", QStringLiteral("abcdef"), 4, QStringLiteral("abcd"), 1 },
+        { "a pair across the limit goes whole", QStringLiteral("ab") + page, 3, QStringLiteral("ab"), 1 },
+        { "a pair within the limit stays", QStringLiteral("a") + page + QStringLiteral("b"), 3, QStringLiteral("a") + page, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = alerts->beeps;
+        EXPECT_EQ(StringExt::checkStringLength(c.text, c.limit), c.kept);
+        EXPECT_EQ(alerts->beeps - before, c.beeps);
+    }
 }
 
 TEST_F(LimitedText, TypedLetterOutsideAsciiGoesAndTheCursorStays)
@@ -79,6 +108,36 @@ TEST_F(LimitedText, ViewKeepsEveryCharacterUpToTheLimitAndItsSelectionStart)
     EXPECT_EQ(alerts->beeps, 1);
     view.setEditable(false);
     EXPECT_FALSE(view.isEditable());
+}
+
+TEST_F(LimitedText, LabelShrinksItsFontUntilTheTextFits)
+{
+    const qreal system = QApplication::font().pointSizeF();
+    MFPFitStringTextField label;
+    label.resize(400, 20);
+    label.setText(QStringLiteral("Scan"));
+    label.adjustString();
+    EXPECT_EQ(label.font().pointSizeF(), system) << "fits at the system size";
+    EXPECT_EQ(label.alignment(), Qt::AlignCenter);
+
+    label.setText(QStringLiteral("Scanned with the film adapter at 4800 dpi"));
+    label.resize(120, 20);
+    label.adjustString();
+    EXPECT_LT(label.font().pointSizeF(), system);
+    EXPECT_LT(QFontMetricsF(label.font()).horizontalAdvance(label.text()), 117);
+
+    label.resize(3, 20);
+    label.adjustString();
+    EXPECT_GE(label.font().pointSizeF(), 1.0) << "no width left: still a font that draws";
+}
+
+TEST_F(LimitedText, ComboBoxValueIsTheTypedText)
+{
+    MFPComboBox box;
+    box.addItem(QStringLiteral("Letter"));
+    box.show();
+    QTest::keyClicks(box.lineEdit(), QStringLiteral("A4"));
+    EXPECT_EQ(box.stringValue(), QStringLiteral("LetterA4"));
 }
 
 } // namespace

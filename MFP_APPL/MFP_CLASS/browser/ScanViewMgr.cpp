@@ -1,0 +1,320 @@
+#include "ScanViewMgr.h"
+
+#include "BrowserNeighbours.h"
+#include "ColorBox.h"
+#include "ColorExt.h"
+#include "ImageCustomButton.h"
+#include "ImageNamed.h"
+#include "StringExt.h"
+#include "mfpPopUpButton.h"
+
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+ScanViewMgr* gShared = nullptr;
+// The size text's font as the panel was built; each new text starts from it.
+QFont gSizeFont;
+
+// The film layout raises these items by this much above the document one.
+constexpr int kFilmRaise = 54;
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+void shrinkToFit(QLabel* label)
+{
+    QFont font = label->font();
+    const float size = StringExt::appropriateFontSize(label->text(), float(label->width()),
+        float(font.pointSizeF()), font.bold());
+    font.setPointSizeF(std::max(std::trunc(size * 10) / 10, 1.0f));
+    label->setFont(font);
+}
+
+} // namespace
+
+ScanViewMgr::ScanViewMgr(QWidget* parent)
+    : QObject(parent)
+{
+    gShared = this;
+    oLeftBox = new ColorBox(parent);
+    // Laid out for documents. The film layout raises the scan-kind box, the
+    // check box and the Scan row into the room left free below Return; the
+    // size, resolution and Setup below stay where they are.
+    oLeftBox->resize(220, 350);
+    oReturnBtn = new ImageCustomButton(QString(), oLeftBox);
+    oReturnBtn->setGeometry(14, 10, 192, 28);
+    oBox1 = new ColorBox(oLeftBox);
+    oBox1->setGeometry(8, 98, 204, 60);
+    oPopupTitle = new QLabel(oLeftBox);
+    oPopupTitle->setGeometry(14, 102, 192, 18);
+    oMenu = new mfpPopUpButton(oLeftBox);
+    oMenu->setGeometry(14, 124, 192, 24);
+    oOpenDriverCB = new QCheckBox(oLeftBox);
+    oOpenDriverCB->setGeometry(14, 164, 192, 20);
+    oClearButton = new ImageCustomButton(QString(), oLeftBox);
+    oClearButton->setGeometry(14, 190, 90, 28);
+    oScanButton = new ImageCustomButton(QString(), oLeftBox);
+    oScanButton->setGeometry(116, 190, 90, 28);
+    oSizeTitle = new QLabel(oLeftBox);
+    oSizeTitle->setGeometry(14, 232, 192, 18);
+    oSize = new QLabel(oLeftBox);
+    oSize->setGeometry(14, 250, 192, 18);
+    oResolutionTitle = new QLabel(oLeftBox);
+    oResolutionTitle->setGeometry(14, 272, 192, 18);
+    oResolution = new QLabel(oLeftBox);
+    oResolution->setGeometry(14, 290, 192, 18);
+    oSetupButton = new ImageCustomButton(QString(), oLeftBox);
+    oSetupButton->setGeometry(14, 314, 192, 24);
+
+    oPopupTitle->setText(text("IDS_ADF1_MSG_3"));
+    shrinkToFit(oPopupTitle);
+    oSizeTitle->setText(text("IDS_ONECLICK_MSG_18"));
+    oMenu->setToolTip(text("IDS_SCAN2_MSG_13"));
+    oResolutionTitle->setText(text("IDS_ONECLICK_MSG_19"));
+    oScanButton->setText(text("IDS_SUBSCAN_MSG_4"));
+    oScanButton->setToolTip(text("IDS_SCAN2_MSG_12"));
+    oClearButton->setText(text("IDS_ADF2_MSG_6"));
+    oClearButton->setToolTip(text("IDS_SCAN2_MSG_17"));
+    oSetupButton->setText(text("IDS_ONECLICK_MSG_20"));
+    oSetupButton->setToolTip(text("IDS_SCAN2_MSG_10"));
+    // The panels' light background shows where the pattern image is not shipped.
+    oLeftBox->setFillColor(ColorExt::colorWithHtml(QStringLiteral("E7EAEF")));
+    oLeftBox->setTileImage(optionalImageNamed(QStringLiteral("BackPattern1")));
+    oBox1->setLineWidth(0);
+    oBox1->setCorner(2.0f);
+    oBox1->setFillColor(ColorExt::colorWithHtml(QStringLiteral("D6D6E3")));
+    gSizeFont = oSize->font();
+
+    oOpenDriverCB->setText(text("IDS_SUB_MSG_1"));
+    oOpenDriverCB->setToolTip(text("IDS_TESRX_MSG_31"));
+    const QVariant stored = PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(kUseScanDirver));
+    oOpenDriverCB->setChecked(stored.isValid() && stored.toBool());
+    openDriverAct();
+
+    connect(oScanButton, &QAbstractButton::clicked, this, [this] { scan(oScanButton); });
+    connect(oClearButton, &QAbstractButton::clicked, this, [this] { clear(oClearButton); });
+    connect(oSetupButton, &QAbstractButton::clicked, this, [this] { setPref(oSetupButton); });
+    connect(oMenu, &QComboBox::activated, this, [this] { openColorPopup(oMenu); });
+    connect(oOpenDriverCB, &QAbstractButton::clicked, this, [this] { openDriverAct(); });
+}
+
+ScanViewMgr::~ScanViewMgr()
+{
+    if (gShared == this)
+        gShared = nullptr;
+}
+
+ScanViewMgr* ScanViewMgr::sharedManager()
+{
+    return gShared;
+}
+
+QWidget* ScanViewMgr::view() const
+{
+    return oLeftBox;
+}
+
+void ScanViewMgr::send(const Action& action, QObject* sender)
+{
+    // A controller that is gone takes no more actions.
+    if (action && _target)
+        action(sender);
+}
+
+void ScanViewMgr::scan(QObject* sender)
+{
+    if (oOpenDriverCB->isChecked()) {
+        BrowserNeighbours::current().vexlorUIAction(sender);
+        return;
+    }
+    send(_scanAction, sender);
+}
+
+void ScanViewMgr::clear(QObject* sender)
+{
+    send(_clearAction, sender);
+}
+
+void ScanViewMgr::openColorPopup(QObject* sender)
+{
+    send(_popupAction, sender);
+}
+
+void ScanViewMgr::setPref(QObject* sender)
+{
+    send(_setPrefAction, sender);
+}
+
+void ScanViewMgr::openDriverAct()
+{
+    const bool on = oOpenDriverCB->isChecked();
+    oScanButton->setText(text(on ? "IDS_SUB_MSG_6" : "IDS_SUBSCAN_MSG_4"));
+    oScanButton->setToolTip(text(on ? "IDS_TESRX_MSG_32" : "IDS_SCAN2_MSG_12"));
+    oSetupButton->setEnabled(!on);
+    oMenu->setEnabled(!on);
+    PreferenceManager::sharedManager().setPrefObject(on, QLatin1String(kUseScanDirver));
+    send(_openDriverAction, oOpenDriverCB);
+}
+
+void ScanViewMgr::moveFilmItems(int dy)
+{
+    for (QWidget* item : std::initializer_list<QWidget*> { oClearButton, oScanButton, oOpenDriverCB, oBox1, oMenu, oPopupTitle })
+        item->move(item->x(), item->y() + dy);
+}
+
+void ScanViewMgr::scootUpperItems()
+{
+    oSizeTitle->setText(text("IDS_FILM1_MSG_3"));
+    moveFilmItems(-kFilmRaise);
+}
+
+void ScanViewMgr::scootLowerItems()
+{
+    oSizeTitle->setText(text("IDS_ONECLICK_MSG_18"));
+    moveFilmItems(kFilmRaise);
+}
+
+void ScanViewMgr::setScanViewMode(std::int32_t mode)
+{
+    _scanViewMode = mode;
+    openDriverAct();
+}
+
+void ScanViewMgr::refreshScanView()
+{
+    oOpenDriverCB->setToolTip(text("IDS_TESRX_MSG_31"));
+}
+
+void ScanViewMgr::setAutoMode(bool autoMode)
+{
+    if (autoMode) {
+        if (oOpenDriverCB->isChecked()) {
+            mIsODBackUp = true;
+            oOpenDriverCB->setChecked(false);
+            openDriverAct();
+        }
+    } else if (mIsODBackUp) {
+        oOpenDriverCB->setChecked(true);
+        openDriverAct();
+        mIsODBackUp = false;
+    }
+}
+
+void ScanViewMgr::resetPopup()
+{
+    if (gShared)
+        gShared->oMenu->clear();
+}
+
+void ScanViewMgr::addItemToPopup(const QString& key, const QString& imageName)
+{
+    if (!gShared)
+        return;
+    mfpPopUpButton* menu = gShared->oMenu;
+    menu->addItem(LocalizedString(key));
+    if (!imageName.isEmpty())
+        menu->setItemIcon(menu->count() - 1, QPixmap::fromImage(optionalImageNamed(imageName)));
+}
+
+void ScanViewMgr::selectItemInPopup(std::int32_t index)
+{
+    if (gShared && index >= 0 && index < gShared->oMenu->count())
+        gShared->oMenu->setCurrentIndex(index);
+}
+
+void ScanViewMgr::setEnableAllButtons(bool enable)
+{
+    if (!gShared)
+        return;
+    ScanViewMgr& panel = *gShared;
+    panel.oOpenDriverCB->setEnabled(enable);
+    // The driver's window replaces the settings: they stay off meanwhile.
+    const bool settings = enable && !panel.oOpenDriverCB->isChecked();
+    panel.oSetupButton->setEnabled(settings);
+    panel.oMenu->setEnabled(settings);
+    panel.oClearButton->setEnabled(enable);
+    panel.oScanButton->setEnabled(enable);
+    panel.oReturnBtn->setEnabled(enable);
+    BrowserNeighbours::current().setMainMenuItemsEnabled(enable);
+}
+
+void ScanViewMgr::setEnableClearButton(bool enable)
+{
+    if (gShared)
+        gShared->oClearButton->setEnabled(enable);
+}
+
+void ScanViewMgr::setSizeString(const QString& value)
+{
+    if (!gShared)
+        return;
+    QLabel* size = gShared->oSize;
+    size->setFont(gSizeFont);
+    size->setText(value);
+    shrinkToFit(size);
+}
+
+void ScanViewMgr::setResoString(const QString& value)
+{
+    if (gShared)
+        gShared->oResolution->setText(value);
+}
+
+void ScanViewMgr::setActions(QObject* target, Action scan, Action clear, Action popup, Action setPref)
+{
+    if (!gShared)
+        return;
+    gShared->setTarget(target);
+    gShared->setScanAction(std::move(scan));
+    gShared->setClearAction(std::move(clear));
+    gShared->setPopupAction(std::move(popup));
+    gShared->setSetPrefAction(std::move(setPref));
+}
+
+void ScanViewMgr::setOpenDriverAction(QObject* target, Action action)
+{
+    if (!gShared)
+        return;
+    gShared->setTarget(target);
+    gShared->setOpenDriverAction(std::move(action));
+}
+
+void ScanViewMgr::changeScanViewMode(std::int32_t mode)
+{
+    if (!gShared || mode == gShared->_scanViewMode)
+        return;
+    if (mode == 1)
+        gShared->scootUpperItems();
+    else if (mode == 0)
+        gShared->scootLowerItems();
+    gShared->setScanViewMode(mode);
+}
+
+bool ScanViewMgr::isOpenDriver()
+{
+    return gShared && gShared->oOpenDriverCB->isChecked();
+}
+
+void ScanViewMgr::setOpenDriverCBHidden(bool hidden)
+{
+    if (!gShared)
+        return;
+    gShared->oOpenDriverCB->setHidden(hidden);
+    gShared->setAutoMode(hidden);
+}
+
+void ScanViewMgr::scan_class(QObject* sender)
+{
+    if (gShared)
+        gShared->scan(sender);
+}

@@ -1,0 +1,170 @@
+// The scan settings panel: the driver-window box and its preference, auto
+// scan taking the box away and giving it back, enabling, the film layout,
+// the size text and the routing of the actions. Writes
+// test-output/scan-settings-panel.png.
+
+#include "BrowserNeighbours.h"
+#include "ImageCustomButton.h"
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+#include "ScanViewMgr.h"
+#include "TempHome.h"
+#include "mfpPopUpButton.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DriverCore final : public BrowserNeighbours {
+public:
+    void vexlorUIAction(QObject* sender) override { driverScans.append(sender); }
+    void setMainMenuItemsEnabled(bool enabled) override { menuEnabled = enabled; }
+    QList<QObject*> driverScans;
+    bool menuEnabled = true;
+};
+
+class ScanPanel : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        BrowserNeighbours::setCurrent(&core);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        BrowserNeighbours::setCurrent(nullptr);
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    void make()
+    {
+        panel = std::make_unique<ScanViewMgr>(&window);
+        ScanViewMgr::setActions(&controller, [this](QObject*) { actions.append(QStringLiteral("scan")); },
+            [this](QObject*) { actions.append(QStringLiteral("clear")); }, nullptr,
+            [this](QObject*) { actions.append(QStringLiteral("setup")); });
+    }
+    QVariant stored() const { return PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(kUseScanDirver)); }
+
+    DriverCore core;
+    QWidget window;
+    QObject controller;
+    std::unique_ptr<ScanViewMgr> panel;
+    QStringList actions;
+};
+
+TEST_F(ScanPanel, StoredDriverChoiceSendsScanToTheDriversWindow)
+{
+    PreferenceManager::sharedManager().setPrefObject(true, QLatin1String(kUseScanDirver));
+    make();
+    EXPECT_TRUE(ScanViewMgr::isOpenDriver());
+    EXPECT_EQ(panel->scanButton()->text(), LocalizedString(QStringLiteral("IDS_SUB_MSG_6")));
+    EXPECT_FALSE(panel->setupButton()->isEnabled());
+    EXPECT_FALSE(panel->menuPopup()->isEnabled());
+    panel->scanButton()->click();
+    EXPECT_EQ(core.driverScans, QList<QObject*> { panel->scanButton() });
+    EXPECT_TRUE(actions.isEmpty()) << "the registered scan action is not called";
+
+    ScanViewMgr::setEnableAllButtons(false);
+    EXPECT_FALSE(core.menuEnabled);
+    EXPECT_FALSE(panel->scanButton()->isEnabled());
+    ScanViewMgr::setEnableAllButtons(true);
+    EXPECT_TRUE(panel->scanButton()->isEnabled());
+    EXPECT_FALSE(panel->setupButton()->isEnabled()) << "settings stay off while the box is on";
+    EXPECT_FALSE(panel->menuPopup()->isEnabled());
+
+    panel->openDriverCB()->click();
+    EXPECT_FALSE(stored().toBool());
+    EXPECT_TRUE(panel->setupButton()->isEnabled());
+    panel->scanButton()->click();
+    EXPECT_EQ(actions, QStringList { QStringLiteral("scan") });
+}
+
+TEST_F(ScanPanel, AutoScanTakesTheBoxAwayAndGivesItBack)
+{
+    PreferenceManager::sharedManager().setPrefObject(true, QLatin1String(kUseScanDirver));
+    make();
+    ScanViewMgr::setOpenDriverCBHidden(true);
+    EXPECT_FALSE(ScanViewMgr::isOpenDriver());
+    EXPECT_FALSE(stored().toBool());
+    EXPECT_TRUE(panel->openDriverCB()->isHidden());
+    ScanViewMgr::setOpenDriverCBHidden(false);
+    EXPECT_TRUE(ScanViewMgr::isOpenDriver());
+    EXPECT_TRUE(stored().toBool());
+    ScanViewMgr::setOpenDriverCBHidden(false);
+    EXPECT_TRUE(ScanViewMgr::isOpenDriver()) << "leaving twice changes nothing";
+
+    // Off before auto scan: stays off after it.
+    panel->openDriverCB()->click();
+    ScanViewMgr::setOpenDriverCBHidden(true);
+    ScanViewMgr::setOpenDriverCBHidden(false);
+    EXPECT_FALSE(ScanViewMgr::isOpenDriver());
+}
+
+TEST_F(ScanPanel, FilmLayoutMovesTheItemsOnce)
+{
+    make();
+    const QPoint scanAt = panel->scanButton()->pos();
+    const QPoint menuAt = panel->menuPopup()->pos();
+    const QPoint setupAt = panel->setupButton()->pos();
+    ScanViewMgr::changeScanViewMode(1);
+    ScanViewMgr::changeScanViewMode(1);
+    EXPECT_EQ(panel->scanButton()->pos(), scanAt - QPoint(0, 54));
+    EXPECT_EQ(panel->menuPopup()->pos(), menuAt - QPoint(0, 54));
+    EXPECT_EQ(panel->setupButton()->pos(), setupAt) << "Setup stays";
+    EXPECT_EQ(panel->scanViewMode(), 1);
+    ScanViewMgr::changeScanViewMode(0);
+    EXPECT_EQ(panel->scanButton()->pos(), scanAt);
+    EXPECT_EQ(panel->menuPopup()->pos(), menuAt);
+}
+
+TEST_F(ScanPanel, SizeTextStartsFromTheLoadedFontAndActionsNeedTheirController)
+{
+    make();
+    const qreal loaded = panel->sizeString()->font().pointSizeF();
+    ScanViewMgr::setSizeString(QStringLiteral("A4 (210 x 297 mm) with a very long description of the paper"));
+    EXPECT_LT(panel->sizeString()->font().pointSizeF(), loaded);
+    ScanViewMgr::setSizeString(QStringLiteral("A4"));
+    EXPECT_EQ(panel->sizeString()->font().pointSizeF(), loaded);
+
+    // No pop-up action registered (the film panel's case): choosing sends nothing.
+    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN2_MSG_1"));
+    panel->openColorPopup(panel->menuPopup());
+    EXPECT_TRUE(actions.isEmpty());
+
+    auto gone = std::make_unique<QObject>();
+    ScanViewMgr::setActions(gone.get(), [this](QObject*) { actions.append(QStringLiteral("late")); }, nullptr, nullptr,
+        nullptr);
+    gone.reset();
+    panel->scanButton()->click();
+    EXPECT_TRUE(actions.isEmpty()) << "a controller that is gone takes no action";
+}
+
+TEST_F(ScanPanel, WritesAPictureOfThePanel)
+{
+    make();
+    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN2_MSG_1"));
+    ScanViewMgr::setSizeString(QStringLiteral("A4 (210 x 297 mm)"));
+    ScanViewMgr::setResoString(QStringLiteral("300 dpi"));
+    window.resize(panel->view()->size());
+    QImage sheet(panel->view()->width() * 2 + 10, panel->view()->height(), QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    panel->view()->render(&painter);
+    panel->openDriverCB()->click();
+    ScanViewMgr::changeScanViewMode(1);
+    panel->view()->render(&painter, QPoint(panel->view()->width() + 10, 0));
+    painter.end();
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(sheet.save(folder + QStringLiteral("/scan-settings-panel.png")));
+}
+
+} // namespace

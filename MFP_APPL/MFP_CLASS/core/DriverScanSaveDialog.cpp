@@ -1,0 +1,128 @@
+#include "DriverScanSaveDialog.h"
+
+#include "mfpAlert.h"
+#include "mfpSaveFileParam.h"
+
+#include "DialogService.h"
+#include "LocalizedString.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString kindText(std::int32_t kind)
+{
+    switch (kind) {
+    case kSaveKindJPEG: return QStringLiteral("JPEG");
+    case kSaveKindTIFF: return QStringLiteral("TIFF");
+    case kSaveKindPICT: return QStringLiteral("PICT");
+    case kSaveKindPDF: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
+    case kSaveKindMultiPDF: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
+    default: return QString::number(kind);
+    }
+}
+
+} // namespace
+
+DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, const QString& baseName,
+                                           const QString& folder, bool todaysFolder,
+                                           std::function<bool(std::int32_t, QWidget*)> check, QWidget* parent)
+    : QDialog(parent), mCheck(std::move(check))
+{
+    setObjectName(QStringLiteral("mfpSavePCDlog"));
+    setWindowTitle(LocalizedString(QStringLiteral("IDS_SUB_MSG_4")));
+    setWindowModality(Qt::ApplicationModal);
+
+    mFileKindPop = new QComboBox(this);
+    mFileKindPop->setObjectName(QStringLiteral("fileKind"));
+    for (const std::int32_t kind : kinds)
+        mFileKindPop->addItem(kindText(kind), kind);
+    mFileName = new QLineEdit(baseName, this);
+    mFileName->setObjectName(QStringLiteral("fileName"));
+    mFolder = new QLineEdit(folder, this);
+    mFolder->setObjectName(QStringLiteral("folder"));
+    // Room for a usual path, so the user sees where the files go.
+    mFolder->setMinimumWidth(mFolder->fontMetrics().averageCharWidth() * 48);
+    auto* choose = new QPushButton(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_CHOOSE")), this);
+    choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(choose, &QPushButton::clicked, this, [this] { chooseFolder(); });
+
+    mTodaysFolderCB = new QCheckBox(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_TODAY")), this);
+    mTodaysFolderCB->setObjectName(QStringLiteral("todaysFolder"));
+    mTodaysFolderCB->setChecked(todaysFolder);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(mFolder, 1);
+    folderRow->addWidget(choose);
+    auto* form = new QFormLayout(this);
+    form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_KIND")), mFileKindPop);
+    form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_NAME")), mFileName);
+    form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_FOLDER")), folderRow);
+    form->addRow(QString(), mTodaysFolderCB);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+QList<std::int32_t> DriverScanSaveDialog::offeredKinds() const
+{
+    QList<std::int32_t> kinds;
+    for (int i = 0; i < mFileKindPop->count(); ++i)
+        kinds << mFileKindPop->itemData(i).toInt();
+    return kinds;
+}
+
+std::int32_t DriverScanSaveDialog::kind() const
+{
+    return mFileKindPop->currentData().toInt();
+}
+
+QString DriverScanSaveDialog::baseName() const
+{
+    return mFileName->text().trimmed();
+}
+
+QString DriverScanSaveDialog::folder() const
+{
+    return mFolder->text();
+}
+
+bool DriverScanSaveDialog::todaysFolder() const
+{
+    return mTodaysFolderCB->isChecked();
+}
+
+void DriverScanSaveDialog::chooseFolder()
+{
+    FileChooserRequest request;
+    request.title = windowTitle();
+    request.startFolder = folder();
+    request.parent = this;
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    if (!chosen.isEmpty())
+        mFolder->setText(chosen);
+}
+
+void DriverScanSaveDialog::accept()
+{
+    // A name with a folder separator would write outside the chosen folder.
+    if (baseName().isEmpty() || baseName().contains(QLatin1Char('/'))) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_DRIVERSAVE_BAD_NAME"), {}, this, nullptr);
+        return;
+    }
+    if (!QFileInfo(folder()).isDir()) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_DRIVERSAVE_NO_FOLDER"), {}, this, nullptr);
+        return;
+    }
+    if (mCheck && !mCheck(kind(), this))
+        return;
+    QDialog::accept();
+}
