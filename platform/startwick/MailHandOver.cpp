@@ -1,6 +1,6 @@
 #include "MailHandOver.h"
 
-#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 #include "ProcessLauncher.h"
 
 #include <QUrlQuery>
@@ -29,12 +29,12 @@ QUrl mailtoWithAttachments(const QStringList& files)
     return url;
 }
 
-QStringList clientArguments(const DesktopEntry& client, const QStringList& files)
+QStringList clientArguments(const DesktopLaunchEntry& client, const QStringList& files)
 {
     return client.arguments({}, {mailtoWithAttachments(files)});
 }
 
-int handOver(const DesktopEntry* client, const QStringList& files)
+int handOver(const DesktopLaunchEntry* client, const QStringList& files)
 {
     if (!client)
         return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), xdgEmailArguments(files)) ? 0 : -43;

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
-struct DesktopEntry;
+struct DesktopLaunchEntry;
 
 namespace MailHandOver {
 
@@ -24,10 +24,10 @@ QStringList xdgEmailArguments(const QStringList& files);
 QUrl mailtoWithAttachments(const QStringList& files);
 // The chosen program's argument vector (program first); empty when its
 // command line is malformed.
-QStringList clientArguments(const DesktopEntry& client, const QStringList& files);
+QStringList clientArguments(const DesktopLaunchEntry& client, const QStringList& files);
 
 // Starts the default mail program (client nullptr) or the given one with the
 // files attached. 0 when it started; -43 when there is nothing to start.
-int handOver(const DesktopEntry* client, const QStringList& files);
+int handOver(const DesktopLaunchEntry* client, const QStringList& files);
 
 } // namespace MailHandOver

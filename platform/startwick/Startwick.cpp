@@ -1,6 +1,6 @@
 #include "Startwick.h"
 
-#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 #include "ModelDescription.h"
 #include "ProcessLauncher.h"
 
@@ -47,6 +47,8 @@ bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* info
     if (information)
         *information = *found;
     return true;
+}
+
 namespace {
 
 const QString kMailtoScheme = QStringLiteral("x-scheme-handler/mailto");
@@ -71,7 +73,7 @@ void Startwick::updateMailApplInfo(ModelDescription* database)
     QStringList files;
     const QStringList entries = desktopEntryFiles();
     for (const QString& path : entries) {
-        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+        const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(path);
         if (entry && entry->mimeTypes.contains(kMailtoScheme))
             files.append(path);
     }
@@ -91,19 +93,19 @@ void Startwick::updateMailApplInfo(ModelDescription* database)
         MailApplEntry record{};
         record.inUse = 1;
         record.kind = mailKindForEntryFile(path);
-        record.available = DesktopEntry::read(path).has_value() ? 1 : 0;
+        record.available = DesktopLaunchEntry::read(path).has_value() ? 1 : 0;
         record.url = ObjectTable::shared().internString(path);
         mMailApplH.append(record);
     }
 }
 
-std::optional<DesktopEntry> Startwick::mailClientForKind(std::int32_t kind) const
+std::optional<DesktopLaunchEntry> Startwick::mailClientForKind(std::int32_t kind) const
 {
     if (kind == -1)
         return std::nullopt;
     for (const MailApplEntry& record : mMailApplH.values()) {
         if (record.inUse && record.available && record.kind == kind)
-            return DesktopEntry::read(ObjectTable::shared().string(record.url));
+            return DesktopLaunchEntry::read(ObjectTable::shared().string(record.url));
     }
     return std::nullopt;
 }

@@ -19,7 +19,7 @@
 #include <type_traits>
 
 class ModelDescription;
-struct DesktopEntry;
+struct DesktopLaunchEntry;
 
 // One mail program of the list the mail dialogs offer. `kind` is the id the
 // mail settings keep: stable for a program across runs (derived from its
@@ -65,7 +65,7 @@ public:
     std::int32_t mailApplEntry() const { return std::int32_t(mMailApplH.size()); }
     // The desktop entry of the enabled list entry `kind`; nullopt for -1 and
     // for kinds not in the list.
-    std::optional<DesktopEntry> mailClientForKind(std::int32_t kind) const;
+    std::optional<DesktopLaunchEntry> mailClientForKind(std::int32_t kind) const;
     // The id a desktop-entry file gets in the list.
     static std::int32_t mailKindForEntryFile(const QString& path);
 

@@ -4,7 +4,7 @@
 
 #include "COutfoldry.h"
 #include "CoreAccess.h"
-#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 #include "MailHandOver.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
@@ -376,7 +376,7 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
         paths.append(file.toLocalFile());
     // The chosen mail program, or the desktop's default one when none was
     // chosen or the chosen one is gone.
-    std::optional<DesktopEntry> client;
+    std::optional<DesktopLaunchEntry> client;
     if (gMFPGlobal.coApplLauncher)
         client = gMFPGlobal.coApplLauncher->mailClientForKind(mailApplKind);
     return MailHandOver::handOver(client ? &*client : nullptr, paths) == 0 ? kNoErr : kFnfErr;

@@ -1,13 +1,19 @@
-// The Save task of the document and film panels: the save dialog on the
-// stored save settings, then a save job over the checked pictures.
+// The Save and Save-as-PDF tasks: the dialog of the panel on the stored save
+// settings, then a save job over the checked pictures (or, for pictures on
+// the computer, the PDF page editor).
 
 #include "mfpPicViewManage.h"
 
 #include "CIntakery.h"
 #include "COutfoldry.h"
+#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "MFPPDFEditWindow.h"
 #include "MFPGlobalRecord.h"
 #include "PicData.h"
 #include "PicView.h"
@@ -18,6 +24,8 @@
 #include "mfpFile.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
+#include "mfpSavePDFDlog.h"
+#include "mfpSavePDFPreviewController.h"
 #include "mfpSaveValidation.h"
 
 #include <QFile>
@@ -128,4 +136,113 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
 }
 
-void mfpPicViewManage::mAct_SavePDF(PicView*) { }
+void mfpPicViewManage::mAct_SavePDF(PicView* grid)
+{
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    job.mClearSaveActions(true);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return;
+    }
+    const MediaMode mode = gMFPGlobal.mediaMode;
+    bool highCompression = true;
+    bool detail = true;
+    bool creator = true;
+    if (!mfpSaveValidation::mValidateImageSize(list, mode, kSaveKindPDF, nullptr, &highCompression, &detail, &creator))
+        return;
+
+    if (mode == MediaMode::Computer) {
+        QStringList files;
+        {
+            HandleLock pictures(*list->getPicDataH());
+            for (const PicData& picture : pictures.records()) {
+                const QFileInfo file(picture.path);
+                if (picture.checked && picture.status == 0 && file.exists() && !file.isDir())
+                    files.append(picture.path);
+            }
+        }
+        for (const QString& file : files) {
+            if (MFPIndexManager::isPDF(file) && !CPDFImport::PDFQueryOriginalAtPath(file)) {
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), QString(), nullptr, nullptr);
+                return;
+            }
+        }
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskPDFEdit), 1);
+        MFPPDFEditWindow::sharedPDFEditWindow().openWindowWithFiles(files);
+        return;
+    }
+    if (mode != MediaMode::Document && mode != MediaMode::Film && mode != MediaMode::MemoryCard)
+        return;
+
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    Str255* destSetting = mode == MediaMode::Film ? &pref.pdfDestDir_Film
+        : mode == MediaMode::MemoryCard         ? &pref.pdfDestDir_MemCard
+                                                : &pref.pdfDestDir_Scan;
+    Str255* nameSetting = mode == MediaMode::Film ? &pref.pdfSigName_Film
+        : mode == MediaMode::Document             ? &pref.pdfSigName_Scan
+                                                  : nullptr;
+    QString folder = destSetting->toString();
+    if (folder.isEmpty())
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    const QString name = nameSetting ? nameSetting->toString() : LocalizedString(QStringLiteral("IMG"));
+
+    mfpSavePDFDlog& dialog = mfpSavePDFDlog::shared();
+    dialog.mSetDetailSettingParam(pref.pdfQuality_ForPDF, pref.pdfCorrection_ForPDF, highCompression);
+    if (mode != MediaMode::MemoryCard)
+        dialog.mSetDetailSettingAvailable(detail);
+    dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, kSaveKindPDF, pref.saveTodayDir_ForPDF != 0,
+                     pref.openDirAfterSave_ForPDF != 0, pref.searchablePDF_ForPDF != 0, pref.pdfRegCode_ForPDF);
+    mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    const SaveFileKind kind = dialog.mGetKind();
+    Str255 fileName;
+    fileName.assign(dialog.mGetFileName());
+    if (nameSetting && !(mode == MediaMode::Document && kind == kSaveKindAddPDF))
+        *nameSetting = fileName;
+    destSetting->assign(dialog.mGetDestPath());
+    pref.saveTodayDir_ForPDF = dialog.mGetCreateTodayDirFlag();
+    pref.openDirAfterSave_ForPDF = dialog.mGetLaunchApplCBFlag();
+    pref.searchablePDF_ForPDF = dialog.mGetSearchable();
+    pref.pdfRegCode_ForPDF = std::int16_t(dialog.mGetPDFRegCode());
+    pref.pdfQuality_ForPDF = std::int16_t(dialog.mGetPDFQuality());
+    pref.pdfCorrection_ForPDF = std::int16_t(dialog.mGetPDFCorrection());
+    const bool scan = mode == MediaMode::Document || mode == MediaMode::Film;
+    COutfoldry::SetPDFCompressionMode(dialog.mGetPDFQualityAvailable() ? dialog.mGetPDFQuality() : 0);
+    COutfoldry::SetPDFExportOption(!scan || detail ? dialog.mGetPDFCorrection() : 0);
+    COutfoldry::SetIsCreator(creator);
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (dialog.mGetCreateTodayDirFlag()) {
+        folderUsed = mfp_File_MakePathTodaySubDir(1, folderUsed);
+        if (::mkdir(QFile::encodeName(folderUsed).constData(), 0777) != 0 && !QFileInfo(folderUsed).isDir()) {
+            mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, folderUsed);
+            return;
+        }
+    }
+
+    // The job follows the preview's order of the pages.
+    std::vector<qint64> pageOrder;
+    if (mfpSavePDFPreviewController* preview = dialog.previewController()) {
+        for (const auto& element : preview->dataArray())
+            pageOrder.push_back(element.itemID);
+        if (kind == kSaveKindAddPDF)
+            job.mSetAddToPDFSource(preview->sourcePDFPath());
+    }
+    const bool searchable = detail && dialog.mGetSearchable();
+    std::int32_t made = 0;
+    QString destDirRef;
+    std::unique_ptr<mfpSaveFileParamH> block
+        = job.mMakeSaveFileParamForFile(list, false, std::int32_t(list->numOfCheckedItems()), folderUsed, fileName,
+                                        kind, searchable, dialog.mGetPDFRegCode(), &made, &destDirRef, 0, 0, -1,
+                                        pageOrder.empty() ? nullptr : &pageOrder);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, made);
+}

@@ -1,4 +1,4 @@
-#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 #include "MailHandOver.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
@@ -10,9 +10,9 @@
 
 namespace {
 
-DesktopEntry entryWithExec(const QString& exec)
+DesktopLaunchEntry entryWithExec(const QString& exec)
 {
-    DesktopEntry entry;
+    DesktopLaunchEntry entry;
     entry.path = QStringLiteral("/usr/share/applications/mailer.desktop");
     entry.name = QStringLiteral("Mailer");
     entry.icon = QStringLiteral("mailer-icon");
@@ -50,7 +50,7 @@ TEST(DesktopEntryExec, BecomesAnArgumentVectorByTheEntryFormatsRules)
         {"nothing to run", "%u", {}},
     };
     for (const ExecCase& row : cases) {
-        const DesktopEntry entry = entryWithExec(QString::fromUtf8(row.exec));
+        const DesktopLaunchEntry entry = entryWithExec(QString::fromUtf8(row.exec));
         EXPECT_EQ(entry.arguments(kFiles, kUrls), row.expected) << row.what;
     }
 }
@@ -61,7 +61,7 @@ TEST(DesktopEntryExec, ValueEscapesAreUndoneWhenTheEntryIsRead)
     const QString file = dir.filePath(QStringLiteral("m.desktop"));
     writeTestFile(file, "[Desktop Entry]\nType=Application\nName=M\\sail\nExec=\"/opt/a\\\\b\" %u\n"
                         "MimeType=text/plain;x-scheme-handler/mailto;\n[Other]\nExec=wrong\n");
-    const std::optional<DesktopEntry> entry = DesktopEntry::read(file);
+    const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(file);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, QStringLiteral("M ail"));
     EXPECT_EQ(entry->mimeTypes, QStringList({"text/plain", "x-scheme-handler/mailto"}));
@@ -118,7 +118,7 @@ TEST_F(MailPrograms, TheListHoldsTheMailtoHandlersAndTheChosenOneGetsItsOwnComma
         << "the id depends only on the entry's file name, so the setting survives a restart";
 
     const QStringList files = {QStringLiteral("/tmp/a b.jpg")};
-    const std::optional<DesktopEntry> post = startwick.mailClientForKind(list[1].kind);
+    const std::optional<DesktopLaunchEntry> post = startwick.mailClientForKind(list[1].kind);
     ASSERT_TRUE(post);
     EXPECT_EQ(MailHandOver::handOver(&*post, files), 0);
     EXPECT_EQ(MailHandOver::handOver(nullptr, files), 0);

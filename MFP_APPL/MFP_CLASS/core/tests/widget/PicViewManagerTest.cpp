@@ -14,6 +14,7 @@
 #include "mfpSavePCDlog.h"
 
 #include "GeneralPref.h"
+#include "MFPPDFEditWindow.h"
 #include "LocalizedString.h"
 #include "PreferenceManager.h"
 #include "ScriptedDialogs.h"
@@ -423,6 +424,41 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
     mfpSavePCDlog::setSharedForTest(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Save-as-PDF among the pictures on the computer makes no job: the page
+// editor opens on the checked files, unless one is a PDF it cannot edit.
+TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles)
+{
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    QDir(home()).mkpath(QStringLiteral("pictures"));
+    std::vector<PicData> pictures;
+    for (int index = 0; index < 3; ++index) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::cyan);
+        PicData picture;
+        picture.path = home() + QStringLiteral("/pictures/P_%1.jpg").arg(index);
+        ASSERT_TRUE(image.save(picture.path, "JPEG"));
+        picture.url = QUrl::fromLocalFile(picture.path);
+        picture.checked = index != 1;
+        pictures.push_back(picture);
+    }
+    const QStringList expected = {pictures[0].path, pictures[2].path};
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list(0, &status, &grid);
+    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+    grid.mSetRoster(&list);
+    MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
+
+    real->mAct_SavePDF(&grid);
+    EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
+    EXPECT_FALSE(saveJob->mHasJob());
+    MFPPDFEditWindow::setSharedForTest(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,12 +104,12 @@ std::optional<QList<Word>> splitWords(const QString& exec)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
+std::optional<DesktopLaunchEntry> DesktopLaunchEntry::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
-    DesktopEntry entry;
+    DesktopLaunchEntry entry;
     entry.path = path;
     bool inGroup = false;
     bool hidden = false;
@@ -149,7 +149,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
     return entry;
 }
 
-QStringList DesktopEntry::arguments(const QStringList& files, const QList<QUrl>& urls) const
+QStringList DesktopLaunchEntry::arguments(const QStringList& files, const QList<QUrl>& urls) const
 {
     const std::optional<QList<Word>> words = splitWords(exec);
     // The first word names the program itself; a field code there is no program.

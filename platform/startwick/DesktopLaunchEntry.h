@@ -13,7 +13,7 @@
 
 #include <optional>
 
-struct DesktopEntry {
+struct DesktopLaunchEntry {
     QString path;       // the file it was read from
     QString name;       // Name=
     QString exec;       // Exec=, with the value escapes (\s, \n, \t, \r, \\) undone
@@ -22,7 +22,7 @@ struct DesktopEntry {
 
     // The [Desktop Entry] group of `path`; nullopt when the file cannot be
     // read, is hidden or no application, or has no Exec=.
-    static std::optional<DesktopEntry> read(const QString& path);
+    static std::optional<DesktopLaunchEntry> read(const QString& path);
 
     // The program and its arguments for opening `files` (for %f, %F) and
     // `urls` (for %u, %U). %F and %U stand alone and give one argument per
