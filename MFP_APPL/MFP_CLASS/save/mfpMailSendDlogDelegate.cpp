@@ -1,8 +1,7 @@
 #include "mfpMailSendDlogDelegate.h"
 
+#include "SaveDialogParts.h"
 #include "mfpJPEGSettingDlogDelegate.h"
-#include "mfpPDFSettingDlogDelegate.h"
-#include "mfpSavePDFDlog.h"
 #include "mfpSaveValidation.h"
 
 #include "mfpAlert.h"
@@ -38,12 +37,6 @@ constinit SharedSlot<mfpMailSendDlogDelegate> sharedSlot;
 QString text(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
-}
-
-QString resolvedFolder(const QString& folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? folder : canonical;
 }
 
 // The first part of a scan name: "Scan_0003.jpg" shows as "Scan".
@@ -222,7 +215,7 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
     mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
     mAct_FileKindPop();
-    mDestDir = resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr);
+    mDestDir = SaveDialogParts::resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr);
     mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
     fillMailPop(pref.mailApplKind);
 }
@@ -291,13 +284,8 @@ void mfpMailSendDlogDelegate::mSetDestPathText(const QString& path)
 
 void mfpMailSendDlogDelegate::mAct_SelectDestDir()
 {
-    FileChooserRequest request;
-    request.startFolder = mDestDir;
-    request.parent = this;
-    const QString chosen = DialogService::shared().chooseFolder(request);
-    if (chosen.isEmpty() || !mfp_Util_CheckFilePath(chosen, true, this))
+    if (!SaveDialogParts::chooseFolder(this, &mDestDir))
         return;
-    mDestDir = resolvedFolder(chosen);
     mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
 }
 
@@ -310,14 +298,13 @@ void mfpMailSendDlogDelegate::mAct_JPEGSetting()
 
 void mfpMailSendDlogDelegate::mAct_PDFSetting()
 {
-    mfpPDFSettingDlogDelegate& sheet = mfpPDFSettingDlogDelegate::shared();
-    sheet.mSetNewOption(mPDFQuality, mPDFCorrection, mPDFQualityAvailable);
-    if (sheet.mStartDlog(this, mSearchablePDF, mPDFRegCode, _detailSettingAvailable) != 1)
+    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
+    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
         return;
-    mSearchablePDF = sheet.mGetSearchable();
-    mPDFRegCode = sheet.mGetPDFRegCode();
-    mPDFQuality = sheet.mGetCompressType();
-    mPDFCorrection = (sheet.mGetTiltCorrect() ? 2 : 0) + (sheet.mGetRotate() ? 4 : 0);
+    mSearchablePDF = detail.searchable;
+    mPDFRegCode = detail.regCode;
+    mPDFQuality = detail.quality;
+    mPDFCorrection = detail.correction;
 }
 
 void mfpMailSendDlogDelegate::ok()
@@ -338,15 +325,8 @@ void mfpMailSendDlogDelegate::ok()
         return;
     }
     const QString name = mNameField->text();
-    if (const QString problem = mfpSavePDFDlog::nameProblem(mDestDir, name); !problem.isEmpty()) {
-        if (problem == QLatin1String("IDS_ERROR9_MSG_8"))
-            mfp_Alert_StdOkAlert_Filled(2, problem, LocalizedString(problem).arg(64), this);
-        else
-            mfp_Alert_StdOkAlert_ResStr(2, problem, QString(), this, nullptr);
-        if (problem != QLatin1String("IDS_ERROR13_MSG_1"))
-            mNameField->setFocus();
+    if (!SaveDialogParts::acceptName(this, mDestDir, name, mNameField))
         return;
-    }
     mName = name;
     mFileKind = kind;
     // A PDF goes as it is: -1 tells the job there is nothing to reduce.

@@ -1,8 +1,7 @@
 #include "mfpSavePCDlog.h"
 
+#include "SaveDialogParts.h"
 #include "mfpJPEGSettingDlogDelegate.h"
-#include "mfpPDFSettingDlogDelegate.h"
-#include "mfpSavePDFDlog.h"
 #include "mfpSaveValidation.h"
 
 #include "CoreAccess.h"
@@ -45,23 +44,6 @@ const char* kindItemKey(SaveFileKind kind)
     case kSaveKindPICT: return "IDS_KEEP1_MSG_14";
     default: return nullptr;
     }
-}
-
-// The name as a length-prefixed string keeps it: at most 255 bytes.
-QString throughStr255(QString name)
-{
-    Str255 bytes;
-    while (!bytes.assign(name) && !name.isEmpty())
-        name.chop(1);
-    return bytes.toString();
-}
-
-QString resolvedFolder(const QString& folder)
-{
-    if (folder.isEmpty())
-        return folder;
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
 }
 
 } // namespace
@@ -202,8 +184,8 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     mAct_ChangeFileKindPop();
     mFileKind = fileKind;
 
-    mSigName->setText(throughStr255(name));
-    mDestDir = resolvedFolder(destDir);
+    mSigName->setText(SaveDialogParts::throughStr255(name));
+    mDestDir = SaveDialogParts::resolvedFolder(destDir);
     mSetDestPathText(saveTo ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
     mCreateTodayDirCB->setChecked(saveTo);
     mLaunchApplCB->setChecked(launchDoc);
@@ -250,13 +232,8 @@ void mfpSavePCDlog::mSetDestPathText(const QString& path)
 
 void mfpSavePCDlog::mAct_SelectDestDir()
 {
-    FileChooserRequest request;
-    request.startFolder = mDestDir;
-    request.parent = this;
-    const QString chosen = DialogService::shared().chooseFolder(request);
-    if (chosen.isEmpty() || !mfp_Util_CheckFilePath(chosen, true, this))
+    if (!SaveDialogParts::chooseFolder(this, &mDestDir))
         return;
-    mDestDir = resolvedFolder(chosen);
     mSetDestPathText(mCreateTodayDirCB->isChecked() ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
 }
 
@@ -275,14 +252,13 @@ void mfpSavePCDlog::mAct_SettingJPEG()
 
 void mfpSavePCDlog::mAct_SettingPDF()
 {
-    mfpPDFSettingDlogDelegate& sheet = mfpPDFSettingDlogDelegate::shared();
-    sheet.mSetNewOption(mPDFQuality, mPDFCorrection, mPDFQualityAvailable);
-    if (sheet.mStartDlog(this, mSearchablePDF, mPDFRegCode, _detailSettingAvailable) != 1)
+    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
+    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
         return;
-    mSearchablePDF = sheet.mGetSearchable();
-    mPDFRegCode = sheet.mGetPDFRegCode();
-    mPDFQuality = sheet.mGetCompressType();
-    mPDFCorrection = (sheet.mGetTiltCorrect() ? 2 : 0) + (sheet.mGetRotate() ? 4 : 0);
+    mSearchablePDF = detail.searchable;
+    mPDFRegCode = detail.regCode;
+    mPDFQuality = detail.quality;
+    mPDFCorrection = detail.correction;
 }
 
 void mfpSavePCDlog::ok()
@@ -302,15 +278,8 @@ void mfpSavePCDlog::ok()
         return;
     }
     const QString name = mSigName->text();
-    if (const QString problem = mfpSavePDFDlog::nameProblem(mDestDir, name); !problem.isEmpty()) {
-        if (problem == QLatin1String("IDS_ERROR9_MSG_8"))
-            mfp_Alert_StdOkAlert_Filled(2, problem, LocalizedString(problem).arg(64), this);
-        else
-            mfp_Alert_StdOkAlert_ResStr(2, problem, QString(), this, nullptr);
-        if (problem != QLatin1String("IDS_ERROR13_MSG_1"))
-            mSigName->setFocus();
+    if (!SaveDialogParts::acceptName(this, mDestDir, name, mSigName))
         return;
-    }
     mName = name;
     mCreateTodayDir = mCreateTodayDirCB->isChecked();
     mLaunchAppl = mLaunchApplCB->isChecked();

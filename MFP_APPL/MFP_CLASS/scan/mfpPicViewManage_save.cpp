@@ -53,6 +53,20 @@ bool jpegPossible(Rosterkeep& list)
     return true;
 }
 
+// Makes today's sub-folder of `*folder` and moves `*folder` into it; false,
+// after the alert, when it cannot be made. The chosen folder exists (its
+// dialog checked it): one level to make.
+bool makeTodayFolder(QString* folder)
+{
+    const QString today = mfp_File_MakePathTodaySubDir(1, *folder);
+    if (::mkdir(QFile::encodeName(today).constData(), 0777) != 0 && !QFileInfo(today).isDir()) {
+        mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, today);
+        return false;
+    }
+    *folder = today;
+    return true;
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -114,12 +128,8 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
 
     QString folderUsed = dialog.mGetDestPath();
     if (dialog.mGetCreateTodayDirFlag()) {
-        folderUsed = mfp_File_MakePathTodaySubDir(1, folderUsed);
-        // The chosen folder exists (the dialog checked it): one level to make.
-        if (::mkdir(QFile::encodeName(folderUsed).constData(), 0777) != 0 && !QFileInfo(folderUsed).isDir()) {
-            mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, folderUsed);
+        if (!makeTodayFolder(&folderUsed))
             return;
-        }
     }
 
     std::int32_t made = 0;
@@ -220,11 +230,8 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
 
     QString folderUsed = dialog.mGetDestPath();
     if (dialog.mGetCreateTodayDirFlag()) {
-        folderUsed = mfp_File_MakePathTodaySubDir(1, folderUsed);
-        if (::mkdir(QFile::encodeName(folderUsed).constData(), 0777) != 0 && !QFileInfo(folderUsed).isDir()) {
-            mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, folderUsed);
+        if (!makeTodayFolder(&folderUsed))
             return;
-        }
     }
 
     // The job follows the preview's order of the pages.
