@@ -498,10 +498,8 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
     return true;
 }
 
-// The task actions below (the save actions with their save dialogs) come
-// with the task subsystem; until then a task button starts nothing.
-void mfpPicViewManage::mAct_SaveStd(PicView*) { }
-void mfpPicViewManage::mAct_SavePDF(PicView*) { }
+// The task actions below come with the task subsystem; until then a task
+// button starts nothing. The save actions are in mfpPicViewManage_save.cpp.
 void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
 void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
 void mfpPicViewManage::mAct_Mail(PicView*) { }
