@@ -154,8 +154,20 @@ bool FolderOperations::copyReplacing(const QString& source, const QString& targe
     if (itemExists(target) && fs::is_directory(fs::symlink_status(toPath(target), code))) {
         // A folder cannot be renamed over a folder with contents: swap the
         // two in one step; the old one is then removed with the staging folder.
-        if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return fail(QString::fromLocal8Bit(strerror(errno)));
+        // Without the exchange: the old folder steps aside into the staging
+        // folder, and comes back when the new one cannot take its place.
+        const QByteArray aside = QFile::encodeName(joined(staging.path(), nameOf(target) + QStringLiteral(".aside")));
+        if (::rename(to.constData(), aside.constData()) != 0)
+            return fail(QString::fromLocal8Bit(strerror(errno)));
+        if (::rename(staged.c_str(), to.constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(strerror(errno));
+            ::rename(aside.constData(), to.constData());
+            return fail(why);
+        }
         return true;
     }
     if (::rename(staged.c_str(), to.constData()) != 0)
