@@ -3,6 +3,7 @@
 #include "ImageAndTextCell.h"
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
+#include "NavigationRows.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
@@ -143,11 +144,7 @@ void FileListViewMgr::finishWalk(const std::shared_ptr<Walk>& walk, FolderNode* 
         const QModelIndex index = mModel->indexOf(target);
         if (!walk->currentWasExpanded)
             mView->collapse(index);
-        QItemSelectionModel* selection = mView->selectionModel();
-        const bool already = selection->isSelected(index) && selection->currentIndex() == index;
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        mView->scrollTo(index);
-        if (already)
+        if (NavigationRows::selectRow(mView, index))
             mSelectByPicView = false;
     } else {
         mSelectByPicView = false;

@@ -252,12 +252,7 @@ void HistoryViewMgr::select(QStandardItem* target)
         mSelectByPicView = false;
         return;
     }
-    const QModelIndex index = mModel->indexFromItem(target);
-    QItemSelectionModel* selection = mView->selectionModel();
-    const bool already = selection->isSelected(index) && selection->currentIndex() == index;
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    mView->scrollTo(index);
-    if (already)
+    if (selectRow(mView, mModel->indexFromItem(target)))
         mSelectByPicView = false;
 }
 

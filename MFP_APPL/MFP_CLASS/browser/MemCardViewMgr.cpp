@@ -80,12 +80,7 @@ void MemCardViewMgr::selectItemAtDate(const QString& year, const QString& month,
         mSelectByPicView = false;
         return;
     }
-    const QModelIndex index = mModel->indexFromItem(current);
-    QItemSelectionModel* selection = mView->selectionModel();
-    const bool already = selection->isSelected(index) && selection->currentIndex() == index;
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    mView->scrollTo(index);
-    if (already)
+    if (selectRow(mView, mModel->indexFromItem(current)))
         mSelectByPicView = false;
 }
 

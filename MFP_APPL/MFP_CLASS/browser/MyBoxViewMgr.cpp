@@ -149,7 +149,11 @@ void MyBoxViewMgr::initContent()
 {
     mSettle.cancel();
     mDates.clear();
-    setContent({});
+    // Empty until the disk panel gives the dates: the index is read then.
+    mModel->clear();
+    mModel->appendRow(makeRow(text("IDS_SUBVIEW_MSG_2"), treeIcon("TreeIconMybox"), {{QStringLiteral("top"), true}}));
+    if (gSearchResult)
+        mModel->appendRow(makeRow(text("IDS_SUB_MSG_30"), treeIcon("TreeIconSearch"), {{QStringLiteral("search"), true}}));
 }
 
 void MyBoxViewMgr::setContent(const QStringList& dates)
@@ -212,12 +216,7 @@ void MyBoxViewMgr::select(QStandardItem* target)
         mSelectByPicView = false;
         return;
     }
-    const QModelIndex index = mModel->indexFromItem(target);
-    QItemSelectionModel* selection = mView->selectionModel();
-    const bool already = selection->isSelected(index) && selection->currentIndex() == index;
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    mView->scrollTo(index);
-    if (already)
+    if (selectRow(mView, mModel->indexFromItem(target)))
         mSelectByPicView = false;
 }
 

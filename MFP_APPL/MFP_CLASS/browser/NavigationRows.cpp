@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QItemSelectionModel>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
@@ -72,6 +73,15 @@ void addDateRows(QStandardItem* parent, const QStringList& dates, const QIcon& i
                 {{QLatin1String(kYearKey), year}, {QLatin1String(kMonthKey), month}, {QLatin1String(kDayKey), day}}));
         }
     }
+}
+
+bool selectRow(QAbstractItemView* view, const QModelIndex& index)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    const bool already = selection->isSelected(index) && selection->currentIndex() == index;
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+    return already;
 }
 
 QIcon treeIcon(const char* name)

@@ -4,6 +4,7 @@
 // QStandardItems whose information map (RowInfoRole) says what they stand
 // for, and the year, month and day rows of a list of picture dates.
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QStandardItem>
 #include <QStringList>
@@ -26,6 +27,10 @@ QStandardItem* childWith(QStandardItem* parent, const char* key, const QVariant&
 // the order of their first appearance; a date that does not read so adds
 // nothing.
 void addDateRows(QStandardItem* parent, const QStringList& dates, const QIcon& icon);
+
+// Selects `index` alone and scrolls it into view; true when it was the
+// selected row already (no change notice follows).
+bool selectRow(QAbstractItemView* view, const QModelIndex& index);
 
 // A tree icon of the resources, or the style's stand-in.
 QIcon treeIcon(const char* name);

@@ -182,11 +182,13 @@ TEST_F(FolderOps, ACopyKeepsItsSourcesCategory)
 {
     writeTestFile(path(QStringLiteral("in/a.jpg")), "a");
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-    ASSERT_EQ(index.easyChangeImage(path(QStringLiteral("in/a.jpg")), 2010000), 0);
+    // A preset category: Business Cards under Documents.
+    const IndexCode filed = 2010000;
+    ASSERT_EQ(index.easyChangeImage(path(QStringLiteral("in/a.jpg")), filed), 0);
     ops->dropCopy({path(QStringLiteral("in/a.jpg"))}, path(QStringLiteral("t/dest")), QString());
     IndexCode code = -1;
     index.easySearchImage(path(QStringLiteral("t/dest/a.jpg")), &code);
-    EXPECT_EQ(code, 2010000);
+    EXPECT_EQ(code, filed);
 }
 
 struct RenameCase {

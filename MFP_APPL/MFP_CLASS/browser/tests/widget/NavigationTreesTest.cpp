@@ -145,12 +145,20 @@ TEST_F(Trees, MyBoxDropsFileUnderTheCategoryAndRefuseOtherRows)
 
     const QString picture = path(QStringLiteral("p/a.jpg"));
     writeTestFile(picture, "a");
-    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture, 2010000);
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    // A preset category: Business Cards under Documents.
+    const std::int32_t code = 2010000;
+    ASSERT_EQ(index.easyChangeImage(picture, code), 0);
     EXPECT_TRUE(myBox.changeIndexRequired({picture}, info(categories->child(count - 2))));
     EXPECT_EQ(neighbours.filed, QStringList{picture});
     EXPECT_EQ(neighbours.filedCode, -1);
     neighbours.filed.clear();
-    EXPECT_FALSE(myBox.changeIndexRequired({picture}, {{"kIndex", "index"}, {"kIndexOfIndexItemFirst", 2}, {"kIndexOfIndexItemSecond", 1}}))
+    QVariantMap filedRow {{"kIndex", "index"}};
+    const char* const levels[] = {"kIndexOfIndexItemFirst", "kIndexOfIndexItemSecond", "kIndexOfIndexItemThird",
+        "kIndexOfIndexItemFourth"};
+    for (int level = 1; level <= 4; ++level)
+        filedRow.insert(levels[level - 1], MyBoxViewMgr::levelNumber(code, level));
+    EXPECT_FALSE(myBox.changeIndexRequired({picture}, filedRow))
         << "already filed there";
     EXPECT_TRUE(neighbours.filed.isEmpty());
 }

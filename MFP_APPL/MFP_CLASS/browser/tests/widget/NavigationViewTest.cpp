@@ -12,6 +12,7 @@
 #include "MemCardViewMgr.h"
 #include "MyBoxViewMgr.h"
 #include "Pasteboard.h"
+#include "ScriptedAlerts.h"
 #include "ShelfwrightWrapper.h"
 #include "TempHome.h"
 
@@ -39,6 +40,7 @@ protected:
     {
         TempHome::SetUp();
         Clock::setCurrentForTest(&clock);
+        ScriptedAlerts::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
         for (const char* folder : {"h/Pictures/2023 Summer", "h/Pictures/Scans", "h/Documents", "h/Projects/Tessaro",
@@ -107,6 +109,27 @@ TEST_F(Navigation, PicturesOfTheFourTrees)
     cardTree->expandAll();
     cardWindow.show();
     save(cardWindow, "card");
+}
+
+TEST_F(Navigation, TheGridsPictureAndTheSearchResultsReachTheTrees)
+{
+    QWidget tabView;
+    FBTabViewController tabs(&tabView, rules);
+    tabView.show();
+    tabs.myBox()->setContent({"2023/07/05"});
+    // A category wins over a date.
+    tabs.selectThumbnailItem({{"IDXCategoryID", "-1"}, {"year", "2023"}});
+    const QModelIndex selected = tabs.myBoxOutlineView()->selectionModel()->currentIndex();
+    EXPECT_EQ(selected.data(Qt::UserRole + 2).toMap().value("kIndexOfIndexItemFirst"), -1);
+
+    tabs.setNeedsDisplaySearchResult();
+    EXPECT_EQ(tabs.myBox()->searchResultRow(), nullptr) << "the rows come with the next tab";
+    tabs.selectBrowserTabViewItemAtIndex(2);
+    EXPECT_NE(tabs.myBox()->searchResultRow(), nullptr);
+    EXPECT_TRUE(tabs.folders()->model().rootNodes().back()->isSearchResult());
+    EXPECT_EQ(tabs.history()->model().rowCount(), 2);
+    tabs.selectBrowserTabViewItemAtIndex(3);
+    EXPECT_EQ(tabs.tabs()->currentWidget(), tabs.searchView());
 }
 
 TEST_F(Navigation, TheFolderMenuFollowsTheRowUnderThePointer)
