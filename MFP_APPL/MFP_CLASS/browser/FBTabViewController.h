@@ -10,7 +10,6 @@
 #include "FolderTreeRules.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 
 class FileListViewMgr;
@@ -55,7 +54,7 @@ public:
 private:
     void addSearchResultRows(bool quickSearch);
 
-    QPointer<QStackedWidget> mTabs;
+    QStackedWidget* mTabs = nullptr;
     MFPTreeView* mMyBoxView = nullptr;
     MFPTreeView* mFolderView = nullptr;
     MFPTreeView* mHistoryView = nullptr;

@@ -9,7 +9,6 @@
 #include "FolderTreeModel.h"
 
 #include <QObject>
-#include <QPointer>
 
 class MFPTreeView;
 class QItemSelection;
@@ -50,7 +49,7 @@ private:
     void finishWalk(const std::shared_ptr<Walk>& walk, FolderNode* target);
     void selectionChanged();
 
-    QPointer<MFPTreeView> mView;
+    MFPTreeView* mView;
     FolderTreeModel* mModel;
     FolderOperations mOperations;
     bool mSelectByPicView = false;

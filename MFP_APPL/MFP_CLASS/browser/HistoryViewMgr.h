@@ -9,7 +9,6 @@
 #include "SettleSelection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStandardItemModel>
 #include <QVariantList>
 #include <QVariantMap>
@@ -62,7 +61,7 @@ private:
     void itemMouseClick();
     void clearRequired();
 
-    QPointer<MFPTreeView> mView;
+    MFPTreeView* mView;
     QStandardItemModel* mModel;
     QVariantMap mContainer;
     bool mContainerRead = false;

@@ -6,7 +6,6 @@
 // telling the panel again. Main thread only.
 
 #include <QObject>
-#include <QPointer>
 #include <QStandardItemModel>
 
 class MFPTreeView;
@@ -34,7 +33,7 @@ private:
     void selectionChanged();
     int levelOf(const QModelIndex& index) const;
 
-    QPointer<MFPTreeView> mView;
+    MFPTreeView* mView;
     QStandardItemModel* mModel;
     bool mSelectByPicView = false;
 };

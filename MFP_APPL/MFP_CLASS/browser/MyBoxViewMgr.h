@@ -10,7 +10,6 @@
 #include "SettleSelection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStandardItemModel>
 
 #include <cstdint>
@@ -58,7 +57,7 @@ private:
     void select(QStandardItem* target);
     void itemMouseClick();
 
-    QPointer<MFPTreeView> mView;
+    MFPTreeView* mView;
     QStandardItemModel* mModel;
     QStringList mDates;
     SettleSelection mSettle;
