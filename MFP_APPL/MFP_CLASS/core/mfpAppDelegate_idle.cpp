@@ -10,6 +10,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPPrintManager.h"
 #include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -163,6 +164,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
