@@ -1,6 +1,6 @@
 #include "FileListViewMgr.h"
 
-#include "ImageAndTextCell.h"
+#include "MFPImageAndTextCell.h"
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
@@ -35,7 +35,7 @@ FileListViewMgr::FileListViewMgr(MFPTreeView* view, FolderTreeRules rules, QObje
     if (!gShared)
         gShared = this;
     mView->setModel(mModel);
-    mView->setItemDelegate(new ImageAndTextCell(mView));
+    mView->setItemDelegate(new MFPImageAndTextCell(mView));
     mView->setDragDropMode(QAbstractItemView::DropOnly);
     mView->setAcceptDrops(true);
     mView->setTreeMenu(MFPTreeView::makeFolderMenu(mView));

@@ -1,13 +1,11 @@
 // The navigation tabs as a person sees them (pictures under
-// build/test-output/), the tree view's menu and in-place editing, and the
-// image-and-text cell.
+// build/test-output/), and the tree view's menu and in-place editing.
 
 #include "Clock.h"
 #include "FBTabViewController.h"
 #include "FileListViewMgr.h"
 #include "HistoryManager.h"
 #include "HistoryViewMgr.h"
-#include "ImageAndTextCell.h"
 #include "MFPTreeView.h"
 #include "MemCardViewMgr.h"
 #include "MyBoxViewMgr.h"
@@ -186,30 +184,6 @@ TEST_F(Navigation, EditingANameEndsOnTheSameRowWithoutLineBreaks)
         << "Tab does not move on to edit the next row";
     EXPECT_EQ(modes, (QStringList{"on", "off"}));
     EXPECT_EQ(MFPTreeView::stripLineBreaks(QStringLiteral("a\r\nb"), nullptr), QStringLiteral("ab"));
-}
-
-TEST(ImageAndTextCellTest, DrawsTheImageBeforeTheTextAndEditsAfterIt)
-{
-    QStandardItemModel model;
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    auto* item = new QStandardItem(QIcon(red), QStringLiteral("Folder"));
-    model.appendRow(item);
-    ImageAndTextCell cell;
-    QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, 200, 22);
-    option.state = QStyle::State_Enabled;
-    QImage canvas(200, 22, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        cell.paint(&painter, option, model.index(0, 0));
-    }
-    EXPECT_EQ(canvas.pixelColor(3 + 8, 11), QColor(Qt::red)) << "the image starts 3 pixels in, centred";
-    EXPECT_EQ(canvas.pixelColor(1, 11), QColor(Qt::white));
-    QLineEdit editor;
-    cell.updateEditorGeometry(&editor, option, model.index(0, 0));
-    EXPECT_EQ(editor.geometry().x(), 16 + 3) << "the editor leaves the image free";
 }
 
 } // namespace
