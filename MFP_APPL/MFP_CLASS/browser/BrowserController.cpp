@@ -4,12 +4,15 @@
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
 #include "CoreAccess.h"
+#include "FBTabViewController.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
+#include "MFPTreeView.h"
+#include "MemCardViewMgr.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
 #include "ScanViewMgr.h"
@@ -220,6 +223,10 @@ void BrowserController::loadWindow()
     new ScanViewMgr(scanSettings);
     auto* memCardView = new QLabel(scanView);
     memCardView->setObjectName(QStringLiteral("MemCardView"));
+    auto* memCardTree = new MFPTreeView(memCardView);
+    memCardTree->setObjectName(QStringLiteral("MemCardOutlineView"));
+    (new QVBoxLayout(memCardView))->addWidget(memCardTree);
+    new MemCardViewMgr(memCardTree, memCardView);
     mMainTabView1->addWidget(scanSettings);
     mMainTabView1->addWidget(memCardView);
     scanLayout->addWidget(mMainTabView1, 1);
@@ -247,6 +254,8 @@ void BrowserController::loadWindow()
     white.setColor(QPalette::Window, Qt::white);
     fileTabView->setPalette(white);
     fileLayout->addWidget(fileTabView, 1);
+    // The navigation tabs live as long as their view.
+    new FBTabViewController(fileTabView);
     mSideStack->addWidget(fileView);
     left->addWidget(mSideStack, 1);
 
@@ -764,6 +773,8 @@ void BrowserController::selectFileTab(int tab)
 {
     if (QAbstractButton* button = fileTabButton(tab))
         button->setChecked(true);
+    if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+        tabs->selectBrowserTabViewItemAtIndex(tab);
 }
 
 void BrowserController::checkScanTabSelect()
