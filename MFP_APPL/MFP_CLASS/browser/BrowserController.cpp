@@ -910,6 +910,62 @@ void BrowserController::clearSelectedImage()
     updateSelectNum();
 }
 
+void BrowserController::clearSelectedImage(QVariantMap& request)
+{
+    const QString path = request.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty()) {
+        uncheckInCurrentGrid(path);
+        ImageListView& list = ImageListView::sharedImageListView();
+        // The editor's path and the list's may differ in composition only.
+        const QString precomposed = path.normalized(QString::NormalizationForm_C);
+        qint64 index = -1;
+        for (qint64 i = 0; i < qint64(list.images().size()); ++i) {
+            if (list.images()[i].path.normalized(QString::NormalizationForm_C) == precomposed) {
+                index = i;
+                break;
+            }
+        }
+        request.insert(QStringLiteral("prepareInsertion"), index);
+        if (index >= 0)
+            list.removeImageFile(list.images()[index].path);
+    }
+    updateSelectNum();
+}
+
+void BrowserController::selectListItem(qint64 index)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (index < 0 || index >= list.imageCount())
+        return;
+    list.setHilitedIndex(index);
+    updateSelectNum();
+    if (mImageListView)
+        mImageListView->update();
+    bool changed = false;
+    if (Rosterkeep* gridList = Rosterkeep::currentRosterkeep()) {
+        if (Handle<PicData>* block = gridList->getPicDataH()) {
+            const HandleLock<PicData> lock(*block);
+            for (PicData& record : lock.records()) {
+                changed = changed || record.selected;
+                record.selected = false;
+            }
+        }
+    }
+    if (changed) {
+        if (mfpPicView* grid = currentContentView())
+            grid->repaint();
+    }
+    const MediaMode media = gMFPGlobal.mediaMode;
+    if (mStatusArea && (media == MediaMode::MemoryCard || media == MediaMode::Computer))
+        mStatusArea->setFilePathText(list.images()[index].path);
+}
+
+void BrowserController::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image)
+{
+    if (ImageListView::sharedImageListView().updateImageFile(path, image) && mImageListView)
+        mImageListView->adjustFrame();
+}
+
 void BrowserController::updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record)
 {
     if (mStatusArea)

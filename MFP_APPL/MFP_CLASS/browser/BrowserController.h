@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,18 @@ public:
     void clearAllSelectedImages();
     // Clear: the highlighted item leaves the list and is unchecked in the grid.
     void clearSelectedImage();
+    // Clear for the page editor: the item under the request's "path" leaves
+    // the list and is unchecked in the grid; its former index (-1 when it
+    // was not listed) is written back under "prepareInsertion", where the
+    // editor puts the replacement.
+    void clearSelectedImage(QVariantMap& request);
+    // A click on item `index` of the list: it is highlighted, the grid's
+    // pictures lose their selection, and on the card and computer sides
+    // the status bar shows the item's path.
+    void selectListItem(qint64 index);
+    // The grid hands over a picture it loaded: a listed path gets it as its
+    // thumbnail.
+    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
 
     ImageListAreaMgr& imageListArea();
 

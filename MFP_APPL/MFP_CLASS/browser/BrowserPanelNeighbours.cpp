@@ -3,6 +3,7 @@
 #include "BrowserController.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListView.h"
+#include "ThumbnailArea.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ QWidget* BrowserPanelNeighbours::browserWindow()
 QRectF BrowserPanelNeighbours::thumbnailAreaFrame()
 {
     return browser().thumbnailAreaFrame();
+}
+
+QWidget* BrowserPanelNeighbours::thumbnailAreaView()
+{
+    return browser().thumbnailArea();
 }
 
 void BrowserPanelNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)

@@ -261,10 +261,16 @@ void mfpPicViewManage::mHidePanel(QWidget* view, QPointer<QWidget>* superView)
 
 void mfpPicViewManage::mShowPanel(QWidget* view, QPointer<QWidget>* superView)
 {
-    if (!view || !*superView)
+    if (!view)
+        return;
+    QWidget* parent = superView->data();
+    // A panel installed before the window existed has never been in the pane.
+    if (!parent && !view->parentWidget())
+        parent = PanelNeighbours::current().thumbnailAreaView();
+    if (!parent)
         return;
     const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
-    view->setParent(superView->data());
+    view->setParent(parent);
     view->setGeometry(QRect(QPoint(0, 0), pane.size().toSize()));
     view->show();
     view->update();

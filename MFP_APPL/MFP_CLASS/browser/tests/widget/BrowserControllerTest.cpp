@@ -261,6 +261,36 @@ TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
     gMFPGlobal.mediaMode = MediaMode::None;
 }
 
+TEST_F(Browser, PanelsMadeBeforeTheWindowGoIntoThePaneInTurn)
+{
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    mfpPicViewManage manager;
+    // The core installs its panels at start, before any window exists.
+    auto* document = new QWidget;
+    auto* film = new QWidget;
+    manager.mSetPanel(1, nullptr, document);
+    manager.mSetPanel(2, nullptr, film);
+    manager.applicationDidFinishLaunching();
+    showAt(kPlaten);
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(document->parentWidget(), browser().thumbnailArea());
+    EXPECT_TRUE(document->isVisibleTo(browser().thumbnailArea()));
+    EXPECT_EQ(document->size(), browser().thumbnailArea()->size());
+    EXPECT_EQ(film->parentWidget(), nullptr);
+
+    gMFPGlobal.mediaMode = MediaMode::Film;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(film->parentWidget(), browser().thumbnailArea());
+    EXPECT_EQ(document->parentWidget(), nullptr) << "the panel left behind is taken out";
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(document->parentWidget(), browser().thumbnailArea());
+    EXPECT_EQ(film->parentWidget(), nullptr);
+    PanelNeighbours::setCurrent(nullptr);
+    gMFPGlobal.mediaMode = MediaMode::None;
+}
+
 TEST_F(Browser, TheSplitViewKeepsItsPanesWide)
 {
     showAt(kAutoScan);
