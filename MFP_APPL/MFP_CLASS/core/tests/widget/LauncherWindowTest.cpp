@@ -6,19 +6,16 @@
 #include "AppDelegate.h"
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
-#include "CoreFixture.h"
 #include "MFPSFSLinkButton.h"
 #include "MFPSimplifiedMainWindow.h"
-#include "mfpUtil.h"
+#include "StartedApplication.h"
 
 #include "ImageCustomButton.h"
 #include "MMButton.h"
 
 #include "PreferenceManager.h"
-#include "ProcessServices.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,33 +27,15 @@ namespace {
 const QString kWithoutButtons = QStringLiteral("test:0");
 const QString kWithButtons = QStringLiteral("tessaro:mfp-a4");
 
-class Launcher : public CoreFixture {
+class Launcher : public StartedApplication {
 protected:
-    void TearDown() override
-    {
-        delegate.reset();
-        BrowserController::setSharedForTest(nullptr);
-        CoreFixture::TearDown();
-    }
-
     void startOn(const QString& device)
     {
-        gMFPGlobal = MFPGlobalRecord {};
-        gMFPGlobal.launchMode = LaunchMode::Normal;
-        gMFPGlobal.parentPid = -1;
-        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-        mfp_Util_OverwritePID_INFO(ProcessServices::currentPid());
-        delegate = std::make_unique<AppDelegate>();
-        presentDevices(QStringList {device});
-        delegate->core().setSingleInstanceCheckForTest([] { return true; });
-        delegate->initParams();
+        StartedApplication::startOn(device);
         ASSERT_NE(MFPMainWindow::simplifiedWindow(), nullptr);
-        QCursor::setPos(5000, 5000);
     }
 
     MFPSimplifiedMainWindow& launcher() { return *MFPSimplifiedMainWindow::sharedSimplifiedWindow(); }
-
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 struct StripCase {
@@ -110,8 +89,9 @@ TEST_F(Launcher, PrinterWithoutScannerButtonsNamesItsOneClickButtonsInOrder)
         const std::int32_t id = qsizetype(i) < ids.size() ? ids.at(qsizetype(i)).toInt() : 0;
         const bool named = (id >= 31 && id <= 36) || id == 45;
         EXPECT_EQ(window.mfpSlot(i)->isButtonVisible(), named);
-        if (named)
+        if (named) {
             EXPECT_EQ(window.mfpSlot(i)->tag(), id);
+        }
     }
 }
 
@@ -179,10 +159,12 @@ TEST_P(LauncherPosition, OriginIsRestoredOntoAVisibleScreen)
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame(window.pos(), window.size());
     EXPECT_TRUE(visible.contains(frame)) << frame.x() << "," << frame.y();
-    if (row.restoredAsSaved)
+    if (row.restoredAsSaved) {
         EXPECT_EQ(window.pos(), *row.saved);
-    if (!row.saved)
+    }
+    if (!row.saved) {
         EXPECT_EQ(frame.center(), visible.center()) << "centred";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saved, LauncherPosition,

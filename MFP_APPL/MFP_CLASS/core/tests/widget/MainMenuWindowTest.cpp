@@ -6,23 +6,19 @@
 #include "AppDelegate.h"
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
-#include "CoreFixture.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
 #include "ScanViewMgr.h"
+#include "StartedApplication.h"
 #include "mfpAppDelegate.h"
-#include "mfpUtil.h"
 
 #include "AnimButton.h"
 #include "DissolveTabView.h"
 #include "MMButton.h"
 
-#include "ProcessServices.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,31 +39,18 @@ QRect upward(int x, int y, int width, int height)
     return QRect(x, kPageHeight - y - height, width, height);
 }
 
-class MainMenu : public CoreFixture {
+class MainMenu : public StartedApplication {
 protected:
     void TearDown() override
     {
-        delegate.reset();
-        BrowserController::setSharedForTest(nullptr);
         MFPMainWindow::setApplicationActiveCheckForTest({});
-        CoreFixture::TearDown();
+        StartedApplication::TearDown();
     }
 
-    // The application delegate started on `device` as the program starts it.
     void startOn(const QString& device)
     {
-        gMFPGlobal = MFPGlobalRecord {};
-        gMFPGlobal.launchMode = LaunchMode::Normal;
-        gMFPGlobal.parentPid = -1;
-        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-        mfp_Util_OverwritePID_INFO(ProcessServices::currentPid());
-        delegate = std::make_unique<AppDelegate>();
-        // Made once per process, the delegate's first object turns to SANE itself.
-        presentDevices(QStringList {device});
-        delegate->core().setSingleInstanceCheckForTest([] { return true; });
-        delegate->initParams();
+        StartedApplication::startOn(device);
         ASSERT_NE(delegate->mainMenuWindow(), nullptr);
-        QCursor::setPos(5000, 5000);
     }
 
     MFPMainWindow& window() { return *delegate->mainMenuWindow(); }
@@ -85,8 +68,6 @@ protected:
         delegate->selectMainMenuTab(tab);
         clock.advance(1000);
     }
-
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(MainMenu, SixOneClickButtonsWithoutScannerButtonsMakeTwoRowsOfThree)
