@@ -108,12 +108,12 @@ StatusCode CPDFImport::PDFPagePictureSizes(const QString& path, QList<QSize>* si
         const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
         if (pages.empty())
             return kIoErr;
-        for (const QPDFObjectHandle& page : pages) {
+        for (QPDFObjectHandle page : pages) {
             QSize largest;
             for (auto& [name, image] : QPDFPageObjectHelper(page).getImages()) {
                 QPDFObjectHandle dict = image.getDict();
-                const QPDFObjectHandle width = dict.getKey("/Width");
-                const QPDFObjectHandle height = dict.getKey("/Height");
+                QPDFObjectHandle width = dict.getKey("/Width");
+                QPDFObjectHandle height = dict.getKey("/Height");
                 if (!width.isInteger() || !height.isInteger())
                     continue;
                 const QSize size(int(std::clamp<long long>(width.getIntValue(), 0, INT_MAX)),

@@ -5,6 +5,7 @@
 #include "BrowserWindow.h"
 #include "CoreAccess.h"
 #include "FramedTabView.h"
+#include "ImageCustomButton.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
@@ -280,7 +281,11 @@ void BrowserController::loadWindow()
     auto* scanSettings = new QWidget;
     scanSettings->setObjectName(QStringLiteral("ScanView"));
     // The scan settings panel lives as long as the window (owned by its view).
-    new ScanViewMgr(scanSettings);
+    // Its Return button is the window's way back to the main menu.
+    auto* scanPanel = new ScanViewMgr(scanSettings);
+    scanPanel->returnBtn()->setText(LocalizedString(QStringLiteral("IDS_SUB_MSG_2")));
+    scanPanel->returnBtn()->setToolTip(LocalizedString(QStringLiteral("IDS_TESRX_MSG_98")));
+    QObject::connect(scanPanel->returnBtn(), &QAbstractButton::clicked, mWindow, [this] { returnToMainAction(); });
     auto* memCardView = new QLabel;
     memCardView->setObjectName(QStringLiteral("MemCardView"));
     mMainTabView1->addTabViewItem(scanSettings);

@@ -17,6 +17,7 @@
 #include "MFPScanBrowserTabButton.h"
 #include "PicData.h"
 #include "ScanTaskBtnArea.h"
+#include "ImageCustomButton.h"
 #include "ScanViewMgr.h"
 #include "TaskButtonArea.h"
 #include "MFPGlobalRecord.h"
@@ -290,12 +291,13 @@ TEST_F(Browser, TheSourceStripFollowsTheDeviceAndThePaneTheMode)
     EXPECT_EQ(tasks->saveDisk()->parentWidget()->parentWidget(), tasks);
 }
 
-TEST_F(Browser, TheTitleBarsButtonsOpenTheManualAndThePreferences)
+TEST_F(Browser, TheTitleBarAndReturnButtonsReachTheCore)
 {
     showAt(kPlaten);
     browser().titleArea()->helpButton()->click();
     browser().titleArea()->settingButton()->click();
-    EXPECT_EQ(core.calls, QStringList({"manual", "preferences"}));
+    ScanViewMgr::sharedManager()->returnBtn()->click();
+    EXPECT_EQ(core.calls, QStringList({"manual", "preferences", "mainMenu"}));
 }
 
 TEST_F(Browser, AScanKeepsTheWindowOpen)
