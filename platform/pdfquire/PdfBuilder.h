@@ -6,7 +6,9 @@
 // (Flate), 1-bit ones as CCITT Group 4; the page is the picture's size at its
 // resolution. Picture data is read from the page files, or from spill files
 // in the temporary folder, while the PDF is written, so memory stays bounded
-// by one page however many pages there are.
+// by one page however many pages there are. A document of picture pages
+// without text layers is written without qpdf, each picture's bytes copied
+// from its file to the output by the kernel.
 //
 // Options add the creator mark (the first content stream of page 1 begins
 // with kMORIX_PFINF_TYPE), a /Thumb picture per page, tilt and text-direction

@@ -108,6 +108,8 @@ StatusCode PdfBuilder::Private::writeTo(const QString& path)
 {
     if (pages.empty())
         return kParamErr;
+    if (canWriteDirect())
+        return writeDirect(path);
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);

@@ -64,4 +64,8 @@ struct PdfBuilder::Private {
     StatusCode finishPage(PdfPagePlan page, const QImage& pixels, int quarterTurns);
 
     StatusCode writeTo(const QString& path);
+    // Picture pages without text layers need nothing of qpdf: they are
+    // written directly, each picture streamed from its file.
+    bool canWriteDirect() const;
+    StatusCode writeDirect(const QString& path);
 };

@@ -10,12 +10,12 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPPrintManager.h"
 #include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
-#include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -71,7 +71,7 @@ void mfpAppDelegate::mApplTimerIdle()
     if (detailWindowVisible())
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
-        mPushScanController->mIdle();
+        pushScanIdle();
     // One file of an armed driver-window save per tick, on the main menu.
     if (g.mediaMode == MediaMode::None)
         mDriverScanSaveStep();
@@ -163,6 +163,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
@@ -187,7 +188,7 @@ void mfpAppDelegate::applicationWillTerminate()
     }
 
     g.pushScanController = nullptr;
-    mPushScanController.reset();
+    releasePushScanController();
 }
 
 void mfpAppDelegate::mDeleteAllWkFiles(bool flag)

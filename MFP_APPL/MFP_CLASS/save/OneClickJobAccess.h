@@ -2,7 +2,7 @@
 
 // What the save-files preview asks of the running one-click job, which
 // lives in the scan engine above this area: its scanned pages and whether
-// they fit a file kind. The job registers itself while it runs; without one
+// they fit a file kind; and what the print dialog asks of a print job. The job registers itself while it runs; without one
 // running() answers nullptr, so the preview shows nothing and turns
 // nothing. Main thread only.
 
@@ -29,4 +29,8 @@ public:
     // page high compression cannot serve.
     virtual bool fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
                               const QList<int>* rotate) = 0;
+    // The print dialog's Save and its closing, for a print job: save the
+    // job's pictures, and end the job. Nothing by default.
+    virtual void saveFilesFromPrintDialog() {}
+    virtual void endJobFromPrintDialog() {}
 };

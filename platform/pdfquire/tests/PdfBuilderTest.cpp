@@ -344,3 +344,17 @@ TEST_F(PdfBuilderTest, AMixedDocumentPassesTheStructureCheck)
 }
 
 } // namespace
+
+// JPEG pages are read from their files only while the PDF is written: one
+// gone by then fails the write instead of leaving a page without picture.
+TEST_F(PdfBuilderTest, AJpegPageGoneBeforeTheWriteFailsItAndWritesNothing)
+{
+    const QString first = writeQtJpeg(file(QStringLiteral("a.jpg")), markedPicture(60, 40, Qt::red, 72));
+    const QString second = writeQtJpeg(file(QStringLiteral("b.jpg")), markedPicture(60, 40, Qt::blue, 72));
+    PdfBuilder builder({});
+    ASSERT_EQ(builder.addFile(first), kNoErr);
+    ASSERT_EQ(builder.addFile(second), kNoErr);
+    ASSERT_TRUE(QFile::remove(second));
+    EXPECT_EQ(builder.write(file(QStringLiteral("out.pdf")), OutputFile::Commit::Replace), kPdfCantWriteErr);
+    EXPECT_EQ(visibleFiles(folder()), QStringList({QStringLiteral("a.jpg")}));
+}
