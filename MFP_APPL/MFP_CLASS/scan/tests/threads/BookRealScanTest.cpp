@@ -15,6 +15,7 @@
 #include "VirtualScanner.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
+#include "mfpMessageDlgDelegate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,15 @@ public:
     Rosterkeep list;
 };
 
-class BookRealScan : public VirtualScannerTest { };
+class BookRealScan : public VirtualScannerTest {
+protected:
+    void TearDown() override
+    {
+        // The failure panel is a dialog: it must go before the application does.
+        mfpMessageDlgDelegate::releaseMessageDlg();
+        VirtualScannerTest::TearDown();
+    }
+};
 
 TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
 {
