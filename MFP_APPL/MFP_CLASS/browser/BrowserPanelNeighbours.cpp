@@ -177,3 +177,8 @@ void BrowserPanelNeighbours::changeScanViewMode(std::int32_t mode)
 {
     ScanViewMgr::changeScanViewMode(mode);
 }
+
+void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
+{
+    browser().showImageListArea(viewMode);
+}

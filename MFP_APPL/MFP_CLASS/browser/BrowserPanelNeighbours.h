@@ -41,4 +41,5 @@ public:
     bool isOpenDriver() override;
     void setOpenDriverCBHidden(bool hidden) override;
     void changeScanViewMode(std::int32_t mode) override;
+    void showImageListArea(std::int32_t viewMode) override;
 };

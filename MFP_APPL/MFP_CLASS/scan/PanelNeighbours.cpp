@@ -52,3 +52,4 @@ void PanelNeighbours::setScanClearEnabled(bool) { }
 bool PanelNeighbours::isOpenDriver() { return false; }
 void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
+void PanelNeighbours::showImageListArea(std::int32_t) { }

@@ -77,4 +77,6 @@ public:
     virtual bool isOpenDriver();
     virtual void setOpenDriverCBHidden(bool hidden);
     virtual void changeScanViewMode(std::int32_t mode);
+    // Shows the selected-image area under the pane for a view mode.
+    virtual void showImageListArea(std::int32_t viewMode);
 };

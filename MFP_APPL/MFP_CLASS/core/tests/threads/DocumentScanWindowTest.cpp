@@ -99,6 +99,8 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_TRUE(QFileInfo::exists(pagePath)) << pagePath.toStdString();
     EXPECT_TRUE(area->clearButton()->isEnabled());
     EXPECT_TRUE(area->scanButton()->isEnabled());
+    ASSERT_NE(browser.imageListStrip(), nullptr);
+    EXPECT_TRUE(browser.imageListStrip()->isVisible()) << "the selected-image area shows the page";
 
     browser.window()->repaint();
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
