@@ -5,13 +5,39 @@
 // model database is open, and deletes it at quit. So far it opens the
 // electronic manual; the other applications come later. Main thread only.
 
+#include "Handle.h"
 #include "MacTypes.h"
+#include "ObjectTable.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
 class ModelDescription;
+struct DesktopLaunchEntry;
+
+// One mail program of the list the mail dialogs offer. `kind` is the id the
+// mail settings keep: stable for a program across runs (derived from its
+// desktop-entry file name). `url` is the entry file's path.
+struct MailApplEntry {
+    std::uint8_t inUse = 0;
+    std::uint8_t _pad1[3] = {};
+    std::int32_t kind = 0;
+    std::uint8_t available = 0;
+    std::uint8_t _pad9[7] = {};
+    ObjectSlot url;
+    std::uint8_t _pad24[8] = {};
+};
+static_assert(sizeof(MailApplEntry) == 32);
+static_assert(offsetof(MailApplEntry, kind) == 4);
+static_assert(offsetof(MailApplEntry, available) == 8);
+static_assert(offsetof(MailApplEntry, url) == 16);
+static_assert(std::is_trivially_copyable_v<MailApplEntry>);
 
 class Startwick {
 public:
@@ -30,6 +56,18 @@ public:
     // viewer started; -43 when the manual is no file, -1 when the viewer
     // could not start.
     int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName);
+
+    // Gathers the mail programs: every desktop entry that handles mailto:
+    // URLs, and those of the model's applications that are installed. The
+    // list replaces the previous one.
+    void updateMailApplInfo(ModelDescription* modelDescription);
+    Handle<MailApplEntry>* mailApplH() { return &mMailApplH; }
+    std::int32_t mailApplEntry() const { return std::int32_t(mMailApplH.size()); }
+    // The desktop entry of the enabled list entry `kind`; nullopt for -1 and
+    // for kinds not in the list.
+    std::optional<DesktopLaunchEntry> mailClientForKind(std::int32_t kind) const;
+    // The id a desktop-entry file gets in the list.
+    static std::int32_t mailKindForEntryFile(const QString& path);
 
     // The co-applications by code (1 photo print, 2 disc print, 3 retouch,
     // 4 OCR, 8 PDF editing): whether the model works with one, whether it
@@ -58,6 +96,7 @@ public:
 
 private:
     ModelDescription* modelDescription = nullptr;
+    Handle<MailApplEntry> mMailApplH;
     QHash<FourCharCode, ApplInformation> applInfos;
     QHash<int, CoApplication> applications;
 };

@@ -4,6 +4,7 @@
 #include "ImageListAreaMgr.h"
 #include "ImageListView.h"
 #include "ScanViewMgr.h"
+#include "ThumbnailArea.h"
 #include "mfpPopUpButton.h"
 
 namespace {
@@ -34,6 +35,11 @@ QWidget* BrowserPanelNeighbours::browserWindow()
 QRectF BrowserPanelNeighbours::thumbnailAreaFrame()
 {
     return browser().thumbnailAreaFrame();
+}
+
+QWidget* BrowserPanelNeighbours::thumbnailAreaView()
+{
+    return browser().thumbnailArea();
 }
 
 void BrowserPanelNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)

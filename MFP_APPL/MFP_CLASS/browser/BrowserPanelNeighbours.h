@@ -13,6 +13,7 @@ public:
 
     QWidget* browserWindow() override;
     QRectF thumbnailAreaFrame() override;
+    QWidget* thumbnailAreaView() override;
     void setViewMode(std::int32_t viewMode, bool forcibly) override;
     void showWindow() override;
     void setAcceptsLeftMouseEvent(bool accepts) override;

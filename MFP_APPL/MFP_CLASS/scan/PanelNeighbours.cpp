@@ -21,6 +21,7 @@ void PanelNeighbours::setCurrent(PanelNeighbours* neighbours)
 
 QWidget* PanelNeighbours::browserWindow() { return nullptr; }
 QRectF PanelNeighbours::thumbnailAreaFrame() { return {}; }
+QWidget* PanelNeighbours::thumbnailAreaView() { return nullptr; }
 void PanelNeighbours::setViewMode(std::int32_t, bool) { }
 void PanelNeighbours::showWindow() { }
 void PanelNeighbours::setAcceptsLeftMouseEvent(bool) { }

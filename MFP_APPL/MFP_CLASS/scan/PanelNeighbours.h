@@ -32,6 +32,8 @@ public:
     virtual QWidget* browserWindow();
     // The frame of the central picture pane; empty without the pane.
     virtual QRectF thumbnailAreaFrame();
+    // The central picture pane itself; nullptr without the window.
+    virtual QWidget* thumbnailAreaView();
     virtual void setViewMode(std::int32_t viewMode, bool forcibly);
     virtual void showWindow();
     virtual void setAcceptsLeftMouseEvent(bool accepts);
