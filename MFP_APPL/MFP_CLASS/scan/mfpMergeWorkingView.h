@@ -1,0 +1,34 @@
+#pragma once
+
+// The working view of the merge window: the guide areas while the parts are
+// scanned, the two parts, and in step 3 the trimming limit and frame. It
+// draws what the controller holds and reports drags of part 2 back to it.
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+class mfpMergeWindowController;
+
+class mfpMergeWorkingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit mfpMergeWorkingView(mfpMergeWindowController& controller, QWidget* parent = nullptr);
+
+    // Between the view's y-up geometry and the widget's own coordinates.
+    QRectF toWidget(const QRectF& rect) const;
+    QPointF toGeometry(const QPointF& point) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated, qreal opacity) const;
+
+    mfpMergeWindowController& mController;
+    bool mDraggingPart2 = false;
+    QPointF mLastPoint;
+};
