@@ -106,11 +106,15 @@ scanner_environment() {
 run() {
     build
     scanner_environment
+    # The scanner-button watcher stands in for the device's software and
+    # starts Tessaro on the same display; it keeps running after Tessaro
+    # ends, and a second one ends at once.
+    local start='"$0/bin/tessaro-buttons" & exec "$0/bin/Tessaro" "$@"'
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
         log "no display: starting Tessaro under Xvfb"
-        exec xvfb-run -a -s "-screen 0 1440x900x24" "$BUNDLE/bin/Tessaro" "$@"
+        exec xvfb-run -a -s "-screen 0 1440x900x24" bash -c "$start" "$BUNDLE" "$@"
     fi
-    exec "$BUNDLE/bin/Tessaro" "$@"
+    exec bash -c "$start" "$BUNDLE" "$@"
 }
 
 run_tests() {

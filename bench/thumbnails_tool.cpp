@@ -4,7 +4,10 @@
 // Each file gives <folder>/<base name>.jpg, fitting in a square of --size
 // pixels (the grid's thumbnail size), written as JPEG.
 //
-//   tessaro-thumbnails --size 240 --quality 85 --threads N -o FOLDER FILE...
+//   tessaro-thumbnails --size 240 --quality 85 --threads N [--page] -o FOLDER FILE...
+//
+// --page: read each file the way the document scan panel reads an arrived
+// page (a decode scaled straight to the thumbnail, never the Exif one).
 //
 // --threads N: N files are read at a time, each on one thread; with 1 the
 // main thread does all the work.
@@ -27,6 +30,7 @@ namespace {
 struct Job {
     int quality = 85;
     int threads = 1;
+    bool page = false;
     QString folder;
     QStringList files;
     std::atomic<int> next {0};
@@ -36,7 +40,11 @@ struct Job {
 bool thumbnail(const Job& job, const QString& file)
 {
     QImage image;
-    if (NSImageImporter::getNSImageThumbnailFromURL(QUrl::fromLocalFile(file), &image) != kNoErr)
+    const QUrl url = QUrl::fromLocalFile(file);
+    const StatusCode status = job.page
+        ? NSImageImporter::getNSImageScaledFromURL(url, NSImageImporter::kThumbnailSize, &image)
+        : NSImageImporter::getNSImageThumbnailFromURL(url, &image);
+    if (status != kNoErr)
         return false;
     QByteArray jpeg;
     if (JpegCodec::encode(image, job.quality, QSizeF(), &jpeg) != kNoErr)
@@ -75,6 +83,8 @@ int main(int argc, char** argv)
             job.quality = words[++i].toInt();
         } else if (word == QLatin1String("--threads") && hasValue) {
             job.threads = std::max(1, words[++i].toInt());
+        } else if (word == QLatin1String("--page")) {
+            job.page = true;
         } else if (word == QLatin1String("-o") && hasValue) {
             job.folder = words[++i];
         } else {

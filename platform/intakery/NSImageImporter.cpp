@@ -65,6 +65,19 @@ StatusCode NSImageImporter::getNSImagePhotoFromURL(const QUrl& url, QImage* imag
     return status != kNoErr ? status : decodeImage(path, DecodeRequest {}, image);
 }
 
+StatusCode NSImageImporter::getNSImageScaledFromURL(const QUrl& url, float limitSize, QImage* image)
+{
+    QString path;
+    const StatusCode status = pathOf(url, &path);
+    if (status != kNoErr)
+        return status;
+    DecodeRequest request;
+    const int side = static_cast<int>(limitSize);
+    if (side > 0)
+        request.box = QSize(side, side);
+    return decodeImage(path, request, image);
+}
+
 StatusCode NSImageImporter::getNSImageFromPDFFromURL(
     const QUrl& url, QImage* outImage, std::int32_t targetPageNum, float limitSize)
 {

@@ -31,6 +31,9 @@ public:
     static StatusCode getNSImageThumbnailFromURL(const QUrl& url, QImage* image);
     // The whole picture.
     static StatusCode getNSImagePhotoFromURL(const QUrl& url, QImage* image);
+    // The picture decoded straight to fit `limitSize` x `limitSize` (DCT-scaled
+    // for JPEG, never the Exif thumbnail), so a page never costs a full decode.
+    static StatusCode getNSImageScaledFromURL(const QUrl& url, float limitSize, QImage* image);
     // Page `targetPageNum` (from 1) of a PDF, its longer side `limitSize`
     // pixels; 0 or less renders the page at 150 dpi.
     static StatusCode getNSImageFromPDFFromURL(

@@ -288,6 +288,11 @@ int CPlatenry::GetScanImageFileSize(int sheetType, int sizeCode, int dpi, const 
     return 0;
 }
 
+const ScanSettings& CPlatenry::pushedSettings() const
+{
+    return impl->settings;
+}
+
 void CPlatenry::SetScanType(int scanType)
 {
     impl->settings.scanType = scanType;

@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <memory>
 
+struct ScanSettings;
+
 class CPlatenry {
 public:
     CPlatenry();
@@ -113,6 +115,10 @@ public:
     void SetAutoMode(int value);
     void SetPullPush(int value);
     void SetDeviceMode(int value);
+
+    // What the setters above have stored, as the next OpenScanner applies it
+    // (ScanSettings_p.h); for tests that check what a caller pushed.
+    const ScanSettings& pushedSettings() const;
 
     struct Impl;
 

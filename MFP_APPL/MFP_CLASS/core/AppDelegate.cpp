@@ -17,6 +17,7 @@
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
+#include "PushScanReceiver.h"
 
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
@@ -126,6 +127,12 @@ void AppDelegate::applicationWillFinishLaunching()
     mBusService = new ApplicationBusService([this](const QStringList& words) { handleAEStartApplication(words); },
                                             [this] { applicationShouldHandleReopen(mainWindow() && mainWindow()->isVisible()); },
                                             this);
+    mBusService->setHandOverHandler([](const QString& folder) {
+        // Only a normal instance shows a push scan's folder.
+        if (gMFPGlobal.launchMode == LaunchMode::PushScan)
+            return QStringLiteral("NO");
+        return PushScanReceiver::shared().mNotified(folder);
+    });
     if (!mBusService->registerOn(QDBusConnection::sessionBus()))
         qCWarning(lcCore) << "no session bus: later launches cannot reach this instance";
     LaunchHooks::setBringProcessToFront([this](qint64 pid) { bringProcessToFront(pid); });
@@ -254,6 +261,15 @@ void AppDelegate::firstWindow()
         return;
     }
     if (bridge.mDidLaunchByPushScanModule()) {
+        // Opened on the folder of a push scan: that folder is the chosen one.
+        const QString refused = handOverFolderCheck(g.handOverFolder);
+        if (refused.isEmpty()) {
+            g.picturesDir = DirInfo::forFolder(g.handOverFolder);
+            PushScanReceiver::shared().setSubView(1);
+            qCInfo(lcCore).noquote() << "opened on the push scan's folder" << g.handOverFolder;
+        } else {
+            qCWarning(lcCore).noquote() << "hand-over folder" << g.handOverFolder << "not opened:" << refused;
+        }
         showBrowser(kChosenFolderViewMode);
         return;
     }

@@ -2,10 +2,16 @@
 
 #include "CoreLog_p.h"
 
+#include "HandOverBus.h"
+#include "mfpUtil.h"
+
 #include "ProcessServices.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -79,17 +85,53 @@ QString ourPeerCheck(uint uid, qint64 pid)
     return {};
 }
 
+QString handOverFolderCheck(const QString& path)
+{
+    if (QFile::encodeName(path).size() > HandOverBus::kMaxPathBytes)
+        return QStringLiteral("the folder path is over %1 bytes").arg(HandOverBus::kMaxPathBytes);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return QStringLiteral("the folder path is not absolute");
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return QStringLiteral("no folder exists at the path");
+    if (info.canonicalFilePath() != path)
+        return QStringLiteral("the folder path is not canonical");
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("the folder cannot be read");
+    return {};
+}
+
 ApplicationBusService::ApplicationBusService(std::function<void(const QStringList&)> open,
                                              std::function<void()> reopen, QObject* parent)
     : QObject(parent), openHandler(std::move(open)), reopenHandler(std::move(reopen))
 {
+    notifications = new NotificationsAdaptor(this);
 }
 
 bool ApplicationBusService::registerOn(QDBusConnection connection)
 {
     return connection.isConnected()
         && connection.registerObject(QLatin1String(ApplicationBus::kObjectPath), this,
-                                     QDBusConnection::ExportAllSlots);
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAdaptors);
+}
+
+void ApplicationBusService::setHandOverHandler(HandOverHandler handler)
+{
+    notifications->setHandler(std::move(handler));
+}
+
+bool ApplicationBusService::acceptCaller(const QDBusMessage& call, const QDBusConnection& bus, QString* reason) const
+{
+    QDBusConnectionInterface* names = bus.interface();
+    const QString sender = call.service();
+    const QDBusReply<uint> uid = names ? names->serviceUid(sender) : QDBusReply<uint>();
+    const QDBusReply<uint> pid = names ? names->servicePid(sender) : QDBusReply<uint>();
+    if (!uid.isValid() || !pid.isValid()) {
+        *reason = QStringLiteral("the bus does not name the caller's user and process");
+        return false;
+    }
+    *reason = peerCheck ? peerCheck(uid.value(), pid.value()) : QString();
+    return reason->isEmpty();
 }
 
 void ApplicationBusService::refuse(const char* method, const QString& reason)
@@ -102,20 +144,11 @@ bool ApplicationBusService::acceptCaller(const char* method)
 {
     if (!calledFromDBus())
         return false;
-    QDBusConnectionInterface* bus = connection().interface();
-    const QString sender = message().service();
-    const QDBusReply<uint> uid = bus ? bus->serviceUid(sender) : QDBusReply<uint>();
-    const QDBusReply<uint> pid = bus ? bus->servicePid(sender) : QDBusReply<uint>();
-    if (!uid.isValid() || !pid.isValid()) {
-        refuse(method, QStringLiteral("the bus does not name the caller's user and process"));
-        return false;
-    }
-    const QString reason = peerCheck ? peerCheck(uid.value(), pid.value()) : QString();
-    if (!reason.isEmpty()) {
-        refuse(method, reason);
-        return false;
-    }
-    return true;
+    QString reason;
+    if (acceptCaller(message(), connection(), &reason))
+        return true;
+    refuse(method, reason);
+    return false;
 }
 
 void ApplicationBusService::Open(const QStringList& words)
@@ -137,4 +170,52 @@ void ApplicationBusService::Reopen()
     if (!acceptCaller("Reopen"))
         return;
     QMetaObject::invokeMethod(this, [this] { if (reopenHandler) reopenHandler(); }, Qt::QueuedConnection);
+}
+
+NotificationsAdaptor::NotificationsAdaptor(ApplicationBusService* service)
+    : QDBusAbstractAdaptor(service), service(service)
+{
+}
+
+QString NotificationsAdaptor::refusal(const QVariantMap& userInfo, QString* folder)
+{
+    const QDBusMessage call = service->busCall();
+    const QDBusConnection bus = service->busConnection();
+    QString reason;
+    if (!service->acceptCaller(call, bus, &reason))
+        return reason;
+    // Only the push-scan instance hands folders over.
+    QDBusConnectionInterface* names = bus.interface();
+    const QString sender = call.service();
+    const QDBusReply<QString> owner = names->serviceOwner(QLatin1String(ApplicationBus::kPushScanServiceName));
+    if (!owner.isValid() || owner.value() != sender)
+        return QStringLiteral("the caller is not the push-scan instance");
+    PID_INFO info;
+    if (mfp_Util_ReadPID_INFO(&info) == kNoErr && info.pushScanPid != 0) {
+        const QDBusReply<uint> pid = names->servicePid(sender);
+        if (!pid.isValid() || qint64(pid.value()) != info.pushScanPid)
+            return QStringLiteral("the caller is not the recorded push-scan instance");
+    }
+    const QVariant path = userInfo.value(QLatin1String(HandOverBus::kSavePathKey));
+    if (path.typeId() != QMetaType::QString)
+        return QStringLiteral("no folder path string under %1").arg(QLatin1String(HandOverBus::kSavePathKey));
+    *folder = path.toString();
+    return handOverFolderCheck(*folder);
+}
+
+QVariantMap NotificationsAdaptor::TSRNotificationName(const QVariantMap& userInfo)
+{
+    if (!service->inBusCall())
+        return {};
+    QString folder;
+    const QString reason = refusal(userInfo, &folder);
+    if (!reason.isEmpty()) {
+        qCWarning(lcCore).noquote() << "D-Bus TSRNotificationName from" << service->busCall().service()
+                                    << "refused:" << reason;
+        service->refuseBusCall(reason);
+        return {};
+    }
+    const QString answer = handOver ? handOver(folder) : QStringLiteral("NO");
+    qCInfo(lcCore).noquote() << "push-scan folder" << folder << "handed over; answered" << answer;
+    return {{QLatin1String(HandOverBus::kReplyKey), answer}};
 }

@@ -10,23 +10,35 @@
 //                   text, blanks between the words);
 //   Reopen()        a reopen request: come to the front.
 //
+// The normal instance also serves org.tessaro.Tessaro4.Notifications on the
+// same object (HandOverBus.h): TSRNotificationName(a{sv}) -> a{sv}, the
+// hand-over of a push scan's folder.
+//
 // Every incoming call is checked: the caller's uid must be ours and its pid
 // must run our executable; QtDBus accepts only the declared argument types,
-// and the words are length-capped. Anything else gets an error reply and a
-// log line. Main thread only.
+// and the words are length-capped. A hand-over must come from the owner of
+// org.tessaro.Tessaro4.PushScan (and from the push-scan pid of the process
+// information when one is recorded), and its folder must be an absolute,
+// canonical path of an existing, readable folder. Anything else gets an
+// error reply and a log line. Main thread only.
 
+#include "HandOverBus.h"
+
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
 namespace ApplicationBus {
 
-inline constexpr char kServiceName[] = "org.tessaro.Tessaro4";
+inline constexpr const char* kServiceName = HandOverBus::kNormalServiceName;
 inline constexpr char kPushScanServiceName[] = "org.tessaro.Tessaro4.PushScan";
-inline constexpr char kObjectPath[] = "/org/tessaro/Tessaro4";
+inline constexpr const char* kObjectPath = HandOverBus::kObjectPath;
 inline constexpr char kApplicationInterface[] = "org.tessaro.Tessaro4.Application";
 inline constexpr qsizetype kMaxOpenTextBytes = 512;
 
@@ -53,6 +65,10 @@ qsizetype openTextBytes(const QStringList& words);
 using PeerCheck = std::function<QString(uint uid, qint64 pid)>;
 // The caller runs as our user and runs our executable.
 QString ourPeerCheck(uint uid, qint64 pid);
+// A hand-over folder the receiver may act on: empty when it may, else the reason.
+QString handOverFolderCheck(const QString& path);
+// Answers a hand-over: "YES" or "NO".
+using HandOverHandler = std::function<QString(const QString& folder)>;
 
 class ApplicationBusService final : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -67,6 +83,16 @@ public:
     // there is no bus.
     bool registerOn(QDBusConnection connection);
     void setPeerCheckForTest(PeerCheck check) { peerCheck = std::move(check); }
+    // Answers hand-overs of push scans; without one every hand-over gets "NO".
+    void setHandOverHandler(HandOverHandler handler);
+    // The call being delivered, for the notifications interface: the bus
+    // gives the adaptor's calls their context on this object.
+    bool inBusCall() const { return calledFromDBus(); }
+    QDBusMessage busCall() const { return message(); }
+    QDBusConnection busConnection() const { return connection(); }
+    void refuseBusCall(const QString& reason) const { sendErrorReply(QDBusError::AccessDenied, reason); }
+    // The checks of a caller, shared with the notifications interface.
+    bool acceptCaller(const QDBusMessage& call, const QDBusConnection& connection, QString* reason) const;
 
 public slots:
     void Open(const QStringList& words);
@@ -79,4 +105,24 @@ private:
     std::function<void(const QStringList&)> openHandler;
     std::function<void()> reopenHandler;
     PeerCheck peerCheck = ourPeerCheck;
+    class NotificationsAdaptor* notifications = nullptr;
+};
+
+// org.tessaro.Tessaro4.Notifications on the service's object.
+class NotificationsAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tessaro.Tessaro4.Notifications")
+
+public:
+    explicit NotificationsAdaptor(ApplicationBusService* service);
+    void setHandler(HandOverHandler handler) { handOver = std::move(handler); }
+
+public slots:
+    QVariantMap TSRNotificationName(const QVariantMap& userInfo);
+
+private:
+    QString refusal(const QVariantMap& userInfo, QString* folder);
+
+    ApplicationBusService* service;
+    HandOverHandler handOver;
 };

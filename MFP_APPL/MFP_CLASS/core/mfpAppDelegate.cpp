@@ -235,6 +235,18 @@ void mfpAppDelegate::startPushScanLaunch()
     trace(QStringLiteral("pushScanStart:1000"));
 }
 
+// The push-scan controller is the scan engine's, whose save codes the save
+// job's sources name otherwise: only this file sees its whole type.
+void mfpAppDelegate::pushScanIdle()
+{
+    mPushScanController->mIdle();
+}
+
+void mfpAppDelegate::releasePushScanController()
+{
+    mPushScanController.reset();
+}
+
 void mfpAppDelegate::startNormalLaunch()
 {
     MFPGlobalRecord& g = gMFPGlobal;

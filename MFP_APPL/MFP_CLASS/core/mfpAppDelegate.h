@@ -304,6 +304,8 @@ private:
     void writePreferences();
     void startIdleTimer(qint64 intervalMs);
     void startPushScanLaunch();
+    void pushScanIdle();
+    void releasePushScanController();
     void startNormalLaunch();
     bool checkSingleInstance();
     void placeMainWindow(QWidget* window);

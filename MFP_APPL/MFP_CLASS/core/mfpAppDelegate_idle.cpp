@@ -16,7 +16,6 @@
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
-#include "mfpPushScanController.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -72,7 +71,7 @@ void mfpAppDelegate::mApplTimerIdle()
     if (detailWindowVisible())
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
-        mPushScanController->mIdle();
+        pushScanIdle();
     // One file of an armed driver-window save per tick, on the main menu.
     if (g.mediaMode == MediaMode::None)
         mDriverScanSaveStep();
@@ -189,7 +188,7 @@ void mfpAppDelegate::applicationWillTerminate()
     }
 
     g.pushScanController = nullptr;
-    mPushScanController.reset();
+    releasePushScanController();
 }
 
 void mfpAppDelegate::mDeleteAllWkFiles(bool flag)

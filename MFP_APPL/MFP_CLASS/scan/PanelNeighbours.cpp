@@ -25,6 +25,12 @@ void PanelNeighbours::setViewMode(std::int32_t, bool) { }
 void PanelNeighbours::showWindow() { }
 void PanelNeighbours::setAcceptsLeftMouseEvent(bool) { }
 void PanelNeighbours::addImageToSelectedImageView(const PicData&) { }
+
+void PanelNeighbours::insertImageToSelectedImageView(const PicData& record, qint64)
+{
+    addImageToSelectedImageView(record);
+}
+
 void PanelNeighbours::removeImageFromSelectedImageView(const QString&) { }
 void PanelNeighbours::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
 void PanelNeighbours::updateSelectedImagePathFrom(const QString&, const QString&) { }

@@ -37,6 +37,8 @@ public:
 
     // Entries of the selected-image list.
     virtual void addImageToSelectedImageView(const PicData& record);
+    // Inserts at `position` of the list; by default appends.
+    virtual void insertImageToSelectedImageView(const PicData& record, qint64 position);
     virtual void removeImageFromSelectedImageView(const QString& path);
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
     virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);

@@ -1,10 +1,198 @@
 #include "mfpLaunchAPPController.h"
 
+#include "HandOverBus.h"
+#include "ScanActionLog_p.h"
+
+#include "SaveFolders.h"
+#include "MFPGlobalRecord.h"
+#include "ScanCodes.h"
+#include "mfpAlert.h"
+
+#include "ProcessLauncher.h"
+#include "ProcessServices.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 kStepIntervalMs = 500;
+
+struct CreatorPurpose {
+    FourCharCode creator;
+    std::int32_t purpose;
+};
+
+// The co-applications the engine knows by their creator codes.
+constexpr CreatorPurpose kKnownCreators[] = {
+    {fourcc("PYMK"), 4}, {fourcc("TEXT"), 4}, {fourcc("mBdS"), 4}, {fourcc("ARCW"), 3}, {fourcc("ZEDI"), 2},
+};
+
+constexpr FourCharCode kThisApplication = fourcc("mfpA");
+
+bool isFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+} // namespace
+
+HandOverTarget::~HandOverTarget() = default;
+
 mfpLaunchAPPController::mfpLaunchAPPController() = default;
 
-mfpLaunchAPPController::~mfpLaunchAPPController() = default;
+mfpLaunchAPPController::~mfpLaunchAPPController()
+{
+    mTimer.cancel();
+    mCallbackCall.cancel();
+}
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
 {
     return std::unique_ptr<mfpLaunchAPPController>(new mfpLaunchAPPController);
+}
+
+std::int32_t mfpLaunchAPPController::purposeForCreator(FourCharCode creator, std::int32_t otherPurpose)
+{
+    for (const CreatorPurpose& row : kKnownCreators) {
+        if (row.creator == creator)
+            return row.purpose;
+    }
+    return otherPurpose;
+}
+
+std::optional<AppControlType> mfpLaunchAPPController::controlTypeForPurpose(std::int32_t purpose)
+{
+    switch (purpose) {
+    case 1: return AppControlType::AlbumPrint;
+    case 2: return AppControlType::LabelPrint;
+    case 3: return AppControlType::Edit;
+    case 4: return AppControlType::Ocr;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<AppControlType> mfpLaunchAPPController::controlTypeForCreator(FourCharCode creator,
+                                                                           std::int32_t otherPurpose)
+{
+    if (creator == kThisApplication)
+        return AppControlType::PushScanPages;
+    return controlTypeForPurpose(purposeForCreator(creator, otherPurpose));
+}
+
+void mfpLaunchAPPController::reset()
+{
+    mTimer.cancel();
+    mCallbackCall.cancel();
+    mCurIndex = 0;
+    mNowSending = false;
+    mSrcURLArray.clear();
+    mNumSrcFiles = 0;
+    mSavedFolder.clear();
+    ++mJob;
+}
+
+void mfpLaunchAPPController::forgetTarget(HandOverTarget* target)
+{
+    if (mTarget == target)
+        mTarget = nullptr;
+}
+
+void mfpLaunchAPPController::endWithCallback()
+{
+    // The callback runs from the event loop, never inside the step that ends.
+    EndCallback callback = std::exchange(mCallBack, {});
+    if (!callback)
+        return;
+    mCallbackCall = Timer::singleShot(0, [this, callback = std::move(callback)] { callback(nullptr); });
+}
+
+void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallback callback,
+                                                const QList<QUrl>& pages, AppControlType type,
+                                                const QString& savedFolder)
+{
+    reset();
+    mTarget = target;
+    mCallBack = std::move(callback);
+    mSrcURLArray = pages;
+    mNumSrcFiles = static_cast<std::int32_t>(pages.size());
+    mAppControlType = type;
+    mSavedFolder = savedFolder;
+    if (mNumSrcFiles == 0) {
+        endWithCallback();
+        return;
+    }
+    switch (type) {
+    case AppControlType::PushScanSaved:
+        mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScanNoSave(); });
+        return;
+    default:
+        // Copies for co-applications and the hand-over of the scanned pages
+        // themselves are not made here yet: the job ends at once.
+        qCInfo(lcScanAction) << "hand-over of" << mNumSrcFiles << "pages with control type"
+                             << static_cast<int>(type) << "is not available yet";
+        endWithCallback();
+        return;
+    }
+}
+
+void mfpLaunchAPPController::mSendToTSRForPushScanNoSave()
+{
+    if (mNowSending)
+        return;
+    mNowSending = true;
+    mTimer.cancel();
+    QString folder = isFolder(mSavedFolder) ? mSavedFolder : QString();
+    if (folder.isEmpty() && SaveFolders::resolveTessaroDir(false))
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    if (folder.isEmpty())
+        qCWarning(lcScanAction) << "no folder of the saved files: nothing is handed over";
+    else
+        handOver(QFileInfo(folder).canonicalFilePath());
+    mSrcURLArray.clear();
+    mNumSrcFiles = 0;
+    mNowSending = false;
+    endWithCallback();
+}
+
+void mfpLaunchAPPController::handOver(const QString& folder)
+{
+    if (HandOverBus::normalInstanceAlive()) {
+        HandOverTarget* target = mTarget;
+        if (target)
+            target->mPrepareReceptionFromTSR();
+        const std::uint64_t job = mJob;
+        const bool sent = HandOverBus::sendFolder(folder, [this, job](HandOverBus::Answer answer, const QString& value) {
+            if (job != mJob || !mTarget)
+                return;
+            if (answer == HandOverBus::Answer::Reply)
+                mTarget->mNotifiedFromUITSR(value);
+            else
+                mTarget->mNoReplyFromTSR();
+        });
+        if (sent) {
+            qCInfo(lcScanAction).noquote() << "folder" << folder << "handed to the running instance";
+            return;
+        }
+        if (target)
+            target->mNoReplyFromTSR();
+        return;
+    }
+    relaunch(folder);
+}
+
+void mfpLaunchAPPController::relaunch(const QString& folder)
+{
+    const QString program = ProcessServices::currentExecutable();
+    if (program.isEmpty()) {
+        qCWarning(lcScanAction) << "our executable is unknown: no instance is started";
+        return;
+    }
+    // An argument vector: the folder reaches the new instance as it is,
+    // whatever quotes or blanks its name holds.
+    const QStringList words {QStringLiteral("tsrfolder:") + folder,
+                             QStringLiteral("parentPid:") + QString::number(ProcessServices::currentPid())};
+    qint64 pid = 0;
+    if (!ProcessLauncher::shared().startDetached(program, words, &pid)) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
+        return;
+    }
+    qCInfo(lcScanAction).noquote() << QStringLiteral("a normal instance (pid %1) was started on").arg(pid) << folder;
 }

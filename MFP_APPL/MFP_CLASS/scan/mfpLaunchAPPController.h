@@ -1,18 +1,105 @@
 #pragma once
 
-// The send-to-application controller: hands saved pictures to another
-// application. The core makes it at start and keeps it in
-// gMFPGlobal.launchAppController. The hand-over itself comes later; until
-// then the controller holds nothing. Main thread only.
+// The send-to-application controller: hands pictures to another program, or
+// the result of a push scan to a normal instance of this one. The core makes
+// it at start and keeps it in gMFPGlobal.launchAppController. A new job
+// resets it, so one job runs at a time; a job's steps run on a 0.5 s timer.
+//
+// The hand-over of a push scan: when a normal instance owns our bus name it
+// is called with the folder (HandOverBus.h) and the push-scan controller
+// waits for its answer; otherwise a normal instance is started on the folder
+// through ProcessLauncher with the words "tsrfolder:<folder>" and
+// "parentPid:<our pid>", and nothing is awaited. Main thread only.
 
+#include "MacTypes.h"
+#include "Timer.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+
+class mfpLaunchAPPController;
+
+// What a job does with the pictures.
+enum class AppControlType : std::int32_t {
+    Edit = 0,            // open copies with the chosen editing program
+    Ocr = 1,             // the OCR application (PDFs for it), else as Edit
+    OpenWithDefault = 2, // each file with its default application
+    LabelPrint = 3,      // the disc-label print application
+    AlbumPrint = 4,      // the album print application
+    PushScanPages = 5,   // copy a push scan's pages and hand their folder over
+    PushScanSaved = 6,   // hand the folder of a push scan's saved files over
+};
+
+// The side of a push scan that waits for the running instance's answer: the
+// push-scan controller.
+class HandOverTarget {
+public:
+    virtual ~HandOverTarget();
+    // The folder is about to be sent: the answer is awaited from now on.
+    virtual void mPrepareReceptionFromTSR() = 0;
+    // The running instance answered: "YES", "NO", or empty without a value.
+    virtual void mNotifiedFromUITSR(const QString& reply) = 0;
+    // The running instance did not answer (an error, a lost bus, 30 s gone).
+    virtual void mNoReplyFromTSR() = 0;
+};
 
 class mfpLaunchAPPController {
 public:
-    static std::unique_ptr<mfpLaunchAPPController> mInitLaunchAPPController();
+    // The end callback of an engine job; `sender` is nullptr for engine jobs.
+    using EndCallback = std::function<void(mfpLaunchAPPController* sender)>;
 
+    static std::unique_ptr<mfpLaunchAPPController> mInitLaunchAPPController();
     virtual ~mfpLaunchAPPController();
+
+    // Starts an engine job on `pages`. The callback runs exactly once, from
+    // the event loop, when the job ends for any reason. For a push scan's
+    // saved files `savedFolder` is the folder the engine saved into.
+    void mStartFromPushScan(HandOverTarget* target, EndCallback callback, const QList<QUrl>& pages,
+                            AppControlType type, const QString& savedFolder = {});
+    // The target is going away: no answer reaches it any more.
+    void forgetTarget(HandOverTarget* target);
+
+    // The timer step of a push scan's saved files: hands their folder over.
+    void mSendToTSRForPushScanNoSave();
+    // Hands `folder` to a normal instance: calls the running one or starts one.
+    void handOver(const QString& folder);
+
+    // The launch purpose of a co-application's creator code: 4 OCR, 3 photo
+    // editing, 2 disc-label printing for the known creators, else
+    // `otherPurpose` (what the launcher says of the creator).
+    static std::int32_t purposeForCreator(FourCharCode creator, std::int32_t otherPurpose);
+    // The control type of a launch purpose; none outside 1 to 4.
+    static std::optional<AppControlType> controlTypeForPurpose(std::int32_t purpose);
+    // The control type for a co-application of the scan engine: 'mfpA' (this
+    // application) hands the pages over, the others by their purpose.
+    static std::optional<AppControlType> controlTypeForCreator(FourCharCode creator, std::int32_t otherPurpose);
+
+    bool isRunning() const { return mTimer.isActive(); }
 
 protected:
     mfpLaunchAPPController();
+
+private:
+    void reset();
+    void endWithCallback();
+    void relaunch(const QString& folder);
+
+    TimerHandle mTimer;
+    TimerHandle mCallbackCall;
+    std::int32_t mCurIndex = 0;
+    AppControlType mAppControlType = AppControlType::Edit;
+    bool mNowSending = false;
+    HandOverTarget* mTarget = nullptr;
+    EndCallback mCallBack;
+    QList<QUrl> mSrcURLArray;
+    std::int32_t mNumSrcFiles = 0;
+    QString mSavedFolder;
+    // Answers of earlier jobs are dropped.
+    std::uint64_t mJob = 0;
 };

@@ -1,45 +1,76 @@
 #pragma once
 
-// The controller of a push-scan launch: reads the push-scan settings of the
-// device that started the launch (its data-source name is
-// gMFPGlobal.scannerName), runs the scan when the core asks, and ends the
-// application once the job is done.
+// The controller of a push-scan launch: one job started on the device. It
+// picks the push-scan record of the device's event, scans and saves through
+// the scan-action engine it extends, hands the saved folder to a normal
+// instance (mfpLaunchAPPController) and ends the application once the job is
+// done: after the running instance's answer, after 30 s without one, or at
+// once when a normal instance had to be started. Main thread only.
 //
-// The scan engine comes later. Until then the job ends as soon as it starts:
-// the launch runs, finds nothing to scan and quits. Main thread only.
+// An event outside the sixteen records, or a device without a printer
+// record, ends the run with a message before anything is scanned.
+
+#include "mfpLaunchAPPController.h"
+#include "mfpScanActionController.h"
 
 #include "PushScanPref.h"
+#include "Timer.h"
+
+#include <QString>
 
 #include <memory>
 
 class QApplication;
 class CoreAccess;
 
-class mfpPushScanController {
+class mfpPushScanController : public mfpScanActionController, public HandOverTarget {
 public:
     static std::unique_ptr<mfpPushScanController> mInitWithObject(CoreAccess* core, QApplication* application);
-
-    virtual ~mfpPushScanController();
+    ~mfpPushScanController() override;
 
     // Starts the push scan (the core asks 1.0 s after start-up).
     virtual void mLanchVexlor();
-    // Watches the job; when it may end, lets the application quit.
+    // One tick of the core's idle timer: one save step; ends the
+    // application once the job may end.
     virtual void mIdle();
+
+    void mDetectFeederType() override;
+    void mSetScanType() override;
+
+    // The end of the hand-over, and the action of the reply timer.
+    enum class TermSender { None, LaunchController, ReplyTimer };
+    void mSetEnableTermForTSR(TermSender sender);
+    void mPrepareReceptionFromTSR() override;
+    void mNotifiedFromUITSR(const QString& reply) override;
+    void mNoReplyFromTSR() override;
 
     bool hasSettings() const { return settingsFound; }
     bool highSpeedTransfer() const { return highSpeed; }
     bool started() const { return jobStarted; }
+    bool awaitingReply() const { return mReplyCheckTimer.isActive(); }
+
+    // The folder name of the pages: "PSCN_MFP", and the event file's name
+    // without its extension when the launch named one.
+    static QString pageFolderName(const QUrl& eventFile);
+    // The usage counter of a push scan.
+    static const char* counterName(std::int32_t sheetType, ScanActionType action);
+    // The engine's action for a push-scan event.
+    static ScanActionType actionForEvent(std::int32_t event);
 
 protected:
     mfpPushScanController(CoreAccess* core, QApplication* application);
+    void mHandOverEnded() override { mSetEnableTermForTSR(TermSender::None); }
 
 private:
+    void endWithMessage(const char* why);
+
     CoreAccess* core;
-    QApplication* application;
-    std::unique_ptr<PushScanPref> settings;
+    QApplication* mAppl;
+    std::unique_ptr<PushScanPref> mPushScanPref;
+    TimerHandle mReplyCheckTimer;
+    bool mReplyAwaited = false;   // a hand-over was sent and its answer is due
     bool settingsFound = false;
     bool highSpeed = false;
     bool jobStarted = false;
-    bool jobDone = false;
     bool ending = false;
 };

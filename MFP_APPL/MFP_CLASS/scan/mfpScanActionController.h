@@ -156,6 +156,11 @@ public:
     virtual void mAct_LaunchApp();
     virtual void mAct_PrintOut();
     virtual void mAct_CopyText();
+    // Hand the scanned pages (mLaunchTessaro) or the saved files
+    // (mLaunchTessaroAfterSave) of a push scan to a normal instance; the
+    // job ends when the hand-over reports back (mHandOverEnded).
+    void mLaunchTessaro();
+    void mLaunchTessaroAfterSave();
 
     // The job's id for logs and tests: the one-click kind or push event.
     std::int32_t operationID() const { return mOperationID; }
@@ -196,6 +201,9 @@ protected:
     // Reports a failed step with its folder; a one-click job may try it again.
     void writeFailed(StatusCode status);
     bool isMailJob() const;
+    // The end of a hand-over started by mLaunchTessaro(AfterSave); the
+    // push-scan controller waits for the running instance's answer.
+    virtual void mHandOverEnded() { mSetEnableTerm(); }
 
     std::int32_t typeIndex() const;
     const ScanTypeInfo& typeInfo() const;

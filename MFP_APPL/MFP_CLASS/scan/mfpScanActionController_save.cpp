@@ -494,6 +494,10 @@ void mfpScanActionController::mMonitorDuringSaving()
         services.mSetSaveFileKind(number(mLVX_fileKind));
     }
     if (!mCalledOneClick) {
+        if (written && (gMFPGlobal.pushScanEvent == 0 || gMFPGlobal.pushScanEvent == 1)) {
+            mLaunchTessaroAfterSave();
+            return;
+        }
         if (written && gMFPGlobal.pushScanEvent == 2)
             mLaunchMailSoft();
         mSetEnableTerm();

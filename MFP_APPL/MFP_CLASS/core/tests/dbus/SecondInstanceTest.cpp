@@ -6,8 +6,6 @@
 #include "TempHome.h"
 #include "mfpUtil.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,19 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Once the name is claimed, the first instance still builds its windows
-// before it serves calls, for seconds on a loaded machine, longer than a
-// second launch waits for its words to be taken. The bus delivers an
-// introspection of the instance's object on its main thread, so a reply
-// means it is up and listening.
-bool servesCalls(int timeoutMs)
-{
-    const QDBusMessage probe = QDBusMessage::createMethodCall(QLatin1String(ApplicationBus::kServiceName),
-        QLatin1String(ApplicationBus::kObjectPath), QStringLiteral("org.freedesktop.DBus.Introspectable"),
-        QStringLiteral("Introspect"));
-    return QDBusConnection::sessionBus().call(probe, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
-}
 
 class SecondInstance : public TempHome { };
 

@@ -1,5 +1,10 @@
 #include "ProgramProcess.h"
 
+#include "ApplicationBus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 namespace {
 constexpr int kWaitMs = 20'000;
 } // namespace
@@ -36,4 +41,12 @@ bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text)
         }
         *log += program.readAllStandardError();
     }
+}
+
+bool servesCalls(int timeoutMs)
+{
+    const QDBusMessage probe = QDBusMessage::createMethodCall(QLatin1String(ApplicationBus::kServiceName),
+        QLatin1String(ApplicationBus::kObjectPath), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+        QStringLiteral("Introspect"));
+    return QDBusConnection::sessionBus().call(probe, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }

@@ -21,3 +21,9 @@ QProcessEnvironment programEnvironment(const QString& loggingRules = {});
 // Reads the process's standard error into *log until it holds `text` in a
 // complete line, the process ends or 20 s pass; true when the text came.
 bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text);
+
+// Once the name is claimed, the first instance still builds its windows
+// before it serves calls, for seconds on a loaded machine. The bus delivers
+// an introspection of the instance's object on its main thread, so a reply
+// means it is up and listening.
+bool servesCalls(int timeoutMs);

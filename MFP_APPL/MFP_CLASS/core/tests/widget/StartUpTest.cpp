@@ -60,9 +60,11 @@ INSTANTIATE_TEST_SUITE_P(StartUp, StartUp,
 
 using Launch = CoreFixture;
 
-TEST_F(Launch, PushScanScansASecondAfterStartAndThenEnds)
+TEST_F(Launch, PushScanWithoutAPrinterRecordEndsWithAMessageAtItsStart)
 {
     QWidget mainWindow;
+    // The device of this launch has no printer record: nothing to scan with.
+    alerts->expect(QStringLiteral("IDS_ERROR1_MSG_3"));
     start(LaunchMode::PushScan, &mainWindow);
     EXPECT_FALSE(mainWindow.isVisible());
     EXPECT_EQ(mainWindow.windowOpacity(), 0.0);
@@ -72,7 +74,7 @@ TEST_F(Launch, PushScanScansASecondAfterStartAndThenEnds)
     EXPECT_EQ(terminations, 0);
     clock.advance(1);
     EXPECT_TRUE(gMFPGlobal.pushScanController->started());
-    // Without a scan engine the job is over at once: a tick ends the launch.
+    // The job is over at once: a tick ends the launch.
     clock.advance(500);
     EXPECT_EQ(terminations, 1);
     clock.advance(500);

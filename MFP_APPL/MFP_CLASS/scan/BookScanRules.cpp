@@ -1,0 +1,188 @@
+#include "BookScanRules.h"
+
+#include "CPlatenry.h"
+#include "MacTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace BookScanRules {
+
+namespace {
+
+bool isPhotoSheet(std::int64_t sheetType)
+{
+    return sheetType == 1 || sheetType == 3;
+}
+
+const ScanTypeInfo* currentType(const ScanPref& pref)
+{
+    if (pref.sheetType < 0 || pref.sheetType >= kNumSheetTypes)
+        return nullptr;
+    return &pref.typeInfo[pref.sheetType];
+}
+
+void pushSizeAlways(CPlatenry& scanner, const ScanTypeInfo& t)
+{
+    scanner.SetCustomRect(t.sheetSizeCustom.left / 10.0F, t.sheetSizeCustom.top / 10.0F,
+                          t.sheetSizeCustom.right / 10.0F, t.sheetSizeCustom.bottom / 10.0F);
+}
+
+void pushFeederSides(CPlatenry& scanner, const ScanTypeInfo& t)
+{
+    scanner.SetDuplex(t.nowADFAuto);
+    scanner.SetOrientation(t.feederDirection != 0 ? 3 : 0);
+    scanner.SetRotateRearImage(t.nowADFAuto && t.bindDirection == 0 ? 2 : 0);
+}
+
+} // namespace
+
+std::int32_t imageTypeCode(bool uiScan, std::int32_t mode, std::int64_t sheetType, const TSR_DOCUMENT_INFO& info)
+{
+    if (uiScan)
+        return 0;
+    std::int32_t code = mode == 3 ? 0 : (isPhotoSheet(sheetType) ? 2 : 1);
+    if (info.SourceType == 3)
+        code = 5;
+    if (info.SourceType != 1 && info.CustomRendered != 0) {
+        if (info.FaceDetectedCount == 1)
+            code = code == 2 ? 31 : 21;
+        else if (info.FaceDetectedCount == 0)
+            code = code == 2 ? 33 : 23;
+    }
+    return code;
+}
+
+std::int32_t fileSource(std::int32_t lightPath)
+{
+    return lightPath == 0 ? 2 : 1;
+}
+
+std::int32_t correctionOption(const ScanTypeInfo& type, bool uiScan)
+{
+    if (uiScan)
+        return 0;
+    return (isOptionOn(type.directionDetection) ? 4 : 0) | (isOptionOn(type.tiltCorrection) ? 2 : 0);
+}
+
+std::int32_t highSpeedQuarterTurns(const ScanTypeInfo& type, std::int32_t pageID)
+{
+    const int back = type.nowADFAuto && type.bindDirection == 0 && pageID % 2 == 1 ? 2 : 0;
+    const int fed = type.feederDirection != 0 ? 3 : 0;
+    return (back + fed) % 4;
+}
+
+std::int32_t documentType(std::int32_t mode, std::int64_t sheetType)
+{
+    if (mode == 3)
+        return 0;
+    switch (sheetType) {
+    case 0: case 2: case 5: case 6: case 7: case 8:
+        return 1;
+    case 1: case 3:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+bool asksForDiskSpace(qint64 freeBytes)
+{
+    return freeBytes <= kLowDiskSpace;
+}
+
+QString diskSpacePath(const QString& pageFolder)
+{
+    QString path = QDir::cleanPath(QFileInfo(pageFolder).absoluteFilePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, bool highSpeed,
+                  const Str255& dataSourceName)
+{
+    scanner.SetDriverName(dataSourceName);
+    scanner.SetScanType(mode);
+    if (mode == 3)
+        scanner.SetColorMode(0);
+    else
+        scanner.SetManuscriptType(static_cast<int>(pref.sheetType));
+    const ScanTypeInfo* type = currentType(pref);
+    if (!type)
+        return;
+    const ScanTypeInfo& t = *type;
+
+    if ((mode == 1 || mode == 3) && t.nowADFAuto) {
+        if (t.numSizes_ADFAuto >= 0)
+            scanner.SetSize(static_cast<int>(t.sheetSize_ADFAuto), nullptr);
+    } else if (t.numSizes >= 0) {
+        scanner.SetSize(static_cast<int>(t.sheetSize), nullptr);
+        pushSizeAlways(scanner, t);
+    }
+    if (mode == 1)
+        pushFeederSides(scanner, t);
+    if (t.numResolusions >= 0)
+        scanner.SetResolution(static_cast<int>(t.resolution));
+    if (t.numMoires >= 0)
+        scanner.SetMoire(t.moire);
+    if (t.numSharpness >= 0)
+        scanner.SetOutline(t.sharpness);
+    if (t.numPreviews >= 0)
+        scanner.SetPreview(t.preview);
+    scanner.SetADF_Rejection(t.numRejections >= 1 ? static_cast<int>(t.paperRejection) : -1);
+    if (const std::int32_t document = documentType(mode, pref.sheetType); document >= 0)
+        scanner.SetDocumentType(document);
+    scanner.SetRemoveBackGround(isOptionOn(t.prevent) ? 1 : 0);
+    if (highSpeed)
+        scanner.SetJpegQuality(1);
+    if (t.numShadows >= 0)
+        scanner.SetCUBS(t.shadow);
+    scanner.SetBrightness(0);
+    scanner.SetThreshold(72);
+    scanner.SetCalibration(0);
+    scanner.SetAutoImageProcess(t.autoColorCorrect);
+}
+
+void pushSheetTypeChange(CPlatenry& scanner, std::int32_t mode, std::int64_t sheetType, ScanTypeInfo& t,
+                         const Str255& dataSourceName)
+{
+    scanner.SetDriverName(dataSourceName);
+    scanner.SetScanType(mode);
+    scanner.SetManuscriptType(static_cast<int>(sheetType));
+    if ((mode == 1 || mode == 3) && t.nowADFAuto) {
+        scanner.SetSize(static_cast<int>(t.sheetSize_ADFAuto), nullptr);
+    } else if (mode == 0 && t.nowMerge) {
+        scanner.SetSize(static_cast<int>(t.sheetSize_Merge), nullptr);
+    } else {
+        if (t.sheetSize >= 20 && t.sheetSize <= 23)
+            t.nowMerge = 1;
+        scanner.SetSize(static_cast<int>(t.sheetSize), nullptr);
+    }
+    pushSizeAlways(scanner, t);
+    if (mode == 1)
+        pushFeederSides(scanner, t);
+    scanner.SetResolution(static_cast<int>(t.resolution));
+    scanner.SetMoire(t.moire);
+    scanner.SetOutline(t.sharpness);
+    scanner.SetPreview(t.preview);
+    scanner.SetCUBS(t.shadow);
+    if (isOptionOn(t.prevent)) {
+        scanner.SetCustomGamma(1);
+        scanner.SetPLUV(2);
+    } else {
+        scanner.SetCustomGamma(t.sheetSize > 1 ? 1 : 0);
+        if (isPhotoSheet(sheetType))
+            scanner.SetPLUV(3);
+        else if (sheetType >= 0 && sheetType <= 8)
+            scanner.SetPLUV(1);
+    }
+}
+
+} // namespace BookScanRules

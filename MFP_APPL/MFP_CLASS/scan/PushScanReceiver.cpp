@@ -1,0 +1,71 @@
+#include "PushScanReceiver.h"
+
+#include "PanelNeighbours.h"
+#include "ScanActionLog_p.h"
+
+#include "MFPGlobalRecord.h"
+#include "mfpPicViewManage.h"
+
+#include "CPlatenry.h"
+#include "mfpCloseviewDelegate.h"
+
+#include <QWidget>
+
+namespace {
+constexpr std::int32_t kChosenFolderSubView = 1;
+constexpr std::int32_t kRecentHistorySubView = 2;
+constexpr std::int32_t kChosenFolderViewMode = 6;
+
+bool detailWindowVisible()
+{
+    const mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
+    return detail && detail->window() && detail->window()->isVisible();
+}
+} // namespace
+
+PushScanReceiver& PushScanReceiver::shared()
+{
+    static PushScanReceiver receiver;
+    return receiver;
+}
+
+QString PushScanReceiver::mNotified(const QString& folder)
+{
+    mSubView = kChosenFolderSubView;
+    const bool shown = mQueryRefreshViewArea(folder);
+    if (shown) {
+        if (QWidget* window = PanelNeighbours::current().browserWindow(); window && window->isMinimized())
+            window->showNormal();
+        if (mSubView == kRecentHistorySubView)
+            mFlushHistoryCache = true;
+    }
+    return shown ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    // A busy scanner used to be answered "YES" with nothing shown: the push
+    // scan then ended believing its pictures were on screen.
+    if (g.scanner && g.scanner->IsScannerBusy()) {
+        qCInfo(lcScanAction) << "hand-over refused: the scanner is busy";
+        return false;
+    }
+    if (g.picViewManage && g.picViewManage->mGetHasDialog()) {
+        qCInfo(lcScanAction) << "hand-over refused: a dialog is open";
+        return false;
+    }
+    if (detailWindowVisible()) {
+        qCInfo(lcScanAction) << "hand-over refused: the detail window is open";
+        return false;
+    }
+    if (mSubView == kChosenFolderSubView) {
+        const DirInfo info = DirInfo::forFolder(folder);
+        if (info.ok)
+            g.picturesDir = info;
+    }
+    PanelNeighbours::current().setViewMode(kChosenFolderViewMode, true);
+    PanelNeighbours::current().showWindow();
+    qCInfo(lcScanAction).noquote() << "view mode" << kChosenFolderViewMode << "shows" << g.picturesDir.pathNSStr;
+    return true;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// The document scan panel: the browser's source panel in its platen, feeder
+// and auto-scan views. It keeps the printer's settings for its scan mode,
+// pushes the current sheet type into the scanner object, starts a scan,
+// receives every page through its callback (filing, dating, correction,
+// thumbnail), places the back sides of a manual-duplex job after their front
+// sides, ends the scan (offers, failure display) and clears its pages.
+// Feeder pages are corrected on the correction worker. Main thread only,
+// except what the worker runs.
+
+#include "BookCorrectionWorker.h"
+#include "mfpPicViewControlScan.h"
+
+#include "Timer.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class mfpPicView;
+
+class mfpPicViewControl_BOOK : public mfpPicViewControlScan {
+public:
+    // Manual-duplex states of mScanADFContinue.
+    static constexpr std::int64_t kNoDuplexJob = 0;
+    static constexpr std::int64_t kFrontSides = 5;
+    static constexpr std::int64_t kBackSides = 6;
+    // Senders of a follow-up scan.
+    static inline const QString kSenderBackSides = QStringLiteral("mScanADFContinueDialog");
+    static inline const QString kSenderContinue = QStringLiteral("mScanContinueDialog");
+    // Ticks (1/60 s) a failure message stays before the empty layout returns.
+    static constexpr qint64 kFailureTicks = 180;
+
+    // Wakes the panel on `grid` (not owned): registers it with the scan
+    // panels and as sgThisBookViewController.
+    explicit mfpPicViewControl_BOOK(mfpPicView* grid);
+    ~mfpPicViewControl_BOOK() override;
+
+    static mfpPicViewControl_BOOK* sgThisBookViewController();
+
+    // The scanner callback handed to CPlatenry::Scan.
+    static int mfpBOOKScanCallback(int pageIndex, int event, void* param, void* context);
+
+    bool mModeStart(std::int32_t mode) override;
+    // Settings push of the current sheet type; with `reset` the printer's
+    // record is read again first (through the preference source).
+    void mInitialySetUp(std::int32_t mode, bool reset = true);
+    // Scan start; `sender` is empty for the Scan button, else one of the
+    // follow-up senders.
+    void mAct_ScanStart(const QString& sender = QString());
+    // Pop-up change of the sheet type to pop-up item `index`.
+    void mAct_ScanKindPop(std::int32_t index);
+
+    int scanCallback(int pageIndex, int event, void* param);
+    std::int16_t mPerformScanXferFinish(const QUrl& url, std::int32_t pageID, const ScanPref& pref,
+                                        const ScanTypeInfo& type, std::int32_t lightPath, bool uiScan);
+    bool mCheckValidScanSize(const QUrl& url);
+    void mSetScannedImage(const QImage& image, std::int32_t imageID, const QUrl& url) override;
+    void mAfterLaunchingVexlor(std::int32_t status, void* param) override;
+    void mIdle() override;
+    void mReturnBeforeScan() override;
+    void mSimpleReturnBeforeScan() override;
+    void mDeactiveModeStart() override;
+    void mDeactiveScanStart() override;
+    // Clear button: after the confirmation the pages, their files and their
+    // temporary index entries go.
+    void mAct_ClearContent();
+    void mHideEnd() override;
+    bool mQuitEnd() override;
+
+    // State for the scan area, the grid and tests.
+    std::int32_t mCurrentScanMode() const { return mMode; }
+    bool mGetNowScanning() const { return mNowScanning; }
+    std::int32_t scanStatus() const { return mScanStatus; }
+    std::int64_t manualDuplexState() const { return mScanADFContinue; }
+    qint64 failureTicks() const { return mScanningFailed; }
+    // The text the scanning view shows; empty while it is hidden.
+    QString scanningViewText() const { return mScanningViewText; }
+    bool gridShown() const { return mGridShown; }
+    // Pages of the current manual-duplex job in the selected-image list, in order.
+    const QList<QUrl>& listOrder() const { return mListOrder; }
+    BookCorrectionWorker& correctionWorker() { return *mWorker; }
+
+    // Where the panel's outside questions go; the defaults open the dialogs.
+    struct Questions {
+        std::function<int(std::int64_t feederDirection, std::int64_t bindDirection, const QString& folder)> backSides;
+        std::function<bool()> continueScanning;
+        std::function<qint64(const QString& path)> freeBytes;
+        std::function<bool(std::int32_t mode, ScanPref* pref)> currentScanPref;
+        // Opens the scanner and starts the scan with the panel's callback;
+        // 0 when it runs.
+        std::function<int(bool highSpeed)> startScanner;
+        // The scanner's data-source name for a scan mode.
+        std::function<QString(std::int32_t mode)> dataSource;
+    };
+    void setQuestions(Questions questions) { mQuestions = std::move(questions); }
+
+protected:
+    // The back-side offer and the page-count alert (YES keeps the pages).
+    void mScanADFContinueDialog();
+    bool mScanADFResultNotMachPagesDialog();
+    void mScanContinueDialog();
+
+private:
+    struct DeferredPage {
+        QUrl url;
+        std::int32_t pageID = 0;
+        ScanPref pref {};
+        ScanTypeInfo type {};
+        std::int32_t lightPath = 0;
+        bool oversized = false;
+    };
+
+    const ScanTypeInfo& currentType() const;
+    Str255 dataSourceName(std::int32_t mode) const;
+    QString pageFolder() const;
+    void runDeferredPages();
+    void mFailure(std::int32_t status);
+    void restoreLayout();
+    void scheduleRetry(int event, std::optional<int> detail);
+    void addToList(const QImage& thumbnail, const QUrl& url, bool insertBack);
+    QImage correctOnWorker(BookCorrectionWorker::Page& page);
+    void deliverCorrected(const QImage& thumbnail, std::int32_t imageID, const QUrl& url);
+    void startLater(const QString& sender);
+
+    std::int64_t mScanADFContinue = kNoDuplexJob;
+    std::int64_t mADFFrontSideScannedFiles = 0;
+    std::int64_t mADFBackSideScannedFiles = 0;
+    std::int64_t mSortOffset = 0;
+    std::int32_t mListSortOffset = 0;
+    std::int64_t mLastNumFiles = 0;
+    // Page id of each arrived file: a dropped page leaves a gap in the ids.
+    QList<std::int32_t> mArrivedPageIDs;
+    QList<QUrl> mAddListFilesURL;
+    std::int32_t mNumAddListFiles = 0;
+    QList<QUrl> mListOrder;
+    bool mHighSpeedCrop = false;
+    bool mHasInitialized = false;
+    bool mGridShown = false;
+    QString mScanningViewText;
+    std::deque<DeferredPage> mDeferred;
+    std::unique_ptr<BookCorrectionWorker> mWorker;
+    Questions mQuestions;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};

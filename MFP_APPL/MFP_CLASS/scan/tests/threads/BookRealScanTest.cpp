@@ -1,0 +1,107 @@
+// A platen scan of the document scan panel on the virtual multifunction
+// scanner: the page reaches the grid and the selected-image list, and Clear
+// takes its file away again. The grid with the page is written to
+// build/test-output/document-scan.png for a look.
+
+#include "mfpPicViewControl_BOOK.h"
+
+#include "CPlatenry.h"
+#include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
+#include "PicData.h"
+#include "PlatformPaths.h"
+#include "Rosterkeep.h"
+#include "ScriptedAlerts.h"
+#include "VirtualScanner.h"
+#include "mfpPicScrollView.h"
+#include "mfpPicView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListNeighbours final : public PanelNeighbours {
+public:
+    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
+    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
+    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
+    Rosterkeep* selectedImageList() override { return &list; }
+    std::int32_t status = 0;
+    Rosterkeep list;
+};
+
+class BookRealScan : public VirtualScannerTest { };
+
+TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
+{
+    CPlatenry scanner;
+    gMFPGlobal.scanner = &scanner;
+    // The scanner layer deletes pages only inside the work folder.
+    gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
+    gMFPGlobal.thumbnailSizeLevel = 1;
+    ScriptedAlerts& alerts = ScriptedAlerts::install();
+
+    mfpPicView listView;
+    ListNeighbours neighbours(&listView);
+    PanelNeighbours::setCurrent(&neighbours);
+    mfpPicScrollView scroll;
+    scroll.resize(480, 360);
+    auto* grid = new mfpPicView;
+    grid->resize(480, 360);
+    scroll.setGrid(grid);
+    scroll.show();
+    {
+        mfpPicViewControl_BOOK panel(grid);
+        mfpPicViewControl_BOOK::Questions questions;
+        questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
+        questions.continueScanning = [] { return false; };
+        questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
+        panel.setQuestions(questions);
+        panel.mModeStart(0);
+        ScanPref& pref = *panel.mGetScanPrefPtr();
+        pref.sheetType = 0;
+        pref.typeInfo[0].numResolusions = 2;
+        pref.typeInfo[0].resolution = 75;
+        pref.typeInfo[0].numSizes = -1;
+
+        panel.mAct_ScanStart();
+        ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning(); }));
+
+        ASSERT_EQ(grid->mGetNumOfItem(), 1);
+        ASSERT_EQ(neighbours.list.numOfItems(), 1);
+        const QString pagePath = mfpPicViewControlScan::sharedRoster()->path(0, true);
+        EXPECT_TRUE(QFileInfo::exists(pagePath)) << pagePath.toStdString();
+        EXPECT_TRUE(pagePath.startsWith(gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/SCN_MFP")));
+
+        grid->repaint();
+        const QImage shot = scroll.grab().toImage();
+        const QImage listThumb = neighbours.list.getPicDataP()->thumbnail;
+        QImage picture(shot.width() + 260, std::max(shot.height(), 260), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, shot);
+        painter.drawImage(shot.width() + 10, 10, listThumb);
+        painter.end();
+        const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan.png")));
+        EXPECT_FALSE(listThumb.isNull());
+        EXPECT_LE(std::max(listThumb.width(), listThumb.height()), 240);
+
+        alerts.expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+        panel.mAct_ClearContent();
+        EXPECT_FALSE(QFileInfo::exists(pagePath)) << "Clear deletes the page file";
+        EXPECT_EQ(neighbours.list.numOfItems(), 0);
+        EXPECT_EQ(grid->mGetNumOfItem(), 0);
+    }
+    mfpPicViewControlScan::mReleaseRoster();
+    PanelNeighbours::setCurrent(nullptr);
+    gMFPGlobal.scanner = nullptr;
+    gMFPGlobal.scanTempDir.pathNSStr.clear();
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// The document scan panel with a real grid and a scripted scanner: pages of
+// a manual-duplex job interleaved in the grid and the selected-image list,
+// the page-count alert, page ids beyond the records, and the failure
+// display on a manual clock.
+
+#include "mfpPicViewControl_BOOK.h"
+
+#include "Clock.h"
+#include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
+#include "PicData.h"
+#include "Rosterkeep.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+#include "mfpPicView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The selected-image list as the browser keeps it: paths in order.
+class ListNeighbours final : public PanelNeighbours {
+public:
+    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
+    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
+    void insertImageToSelectedImageView(const PicData& record, qint64 position) override
+    {
+        list.insertData(record, static_cast<std::int32_t>(position));
+    }
+    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
+    Rosterkeep* selectedImageList() override { return &list; }
+
+    QStringList names()
+    {
+        QStringList out;
+        for (qint64 i = 0; i < list.numOfItems(); ++i)
+            out << QFileInfo(list.path(i, true)).completeBaseName();
+        return out;
+    }
+
+    std::int32_t status = 0;
+    Rosterkeep list;
+};
+
+class BookPanel : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        clock.advance(60'000);
+        alerts = &ScriptedAlerts::install();
+        PanelNeighbours::setCurrent(&neighbours);
+        panel = std::make_unique<mfpPicViewControl_BOOK>(&grid);
+        mfpPicViewControl_BOOK::Questions questions;
+        questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
+        questions.startScanner = [this](bool) {
+            ++scansStarted;
+            return 0;
+        };
+        questions.backSides = [this](std::int64_t, std::int64_t, const QString&) { return backSidesAnswer; };
+        questions.continueScanning = [] { return false; };
+        panel->setQuestions(questions);
+        panel->mModeStart(1);
+        setSheetType(6);
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        mfpPicViewControlScan::mReleaseRoster();
+        PanelNeighbours::setCurrent(nullptr);
+        Clock::setCurrentForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    void setSheetType(std::int64_t sheetType)
+    {
+        ScanPref& pref = *panel->mGetScanPrefPtr();
+        pref.sheetType = sheetType;
+        pref.typeInfo[sheetType].nowADFAuto = 0;
+    }
+
+    QUrl page(const QString& name)
+    {
+        const QString folder = QDir::homePath() + QStringLiteral("/pages");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        image.save(path);
+        return QUrl::fromLocalFile(path);
+    }
+
+    // One scan: the pages in arrival order, then `end` (4 finished).
+    void scan(const QStringList& names, int end = 4, const QString& sender = QString())
+    {
+        if (sender.isEmpty())
+            panel->mAct_ScanStart();
+        for (int i = 0; i < names.size(); ++i) {
+            const QUrl url = page(names.at(i));
+            panel->scanCallback(i, 3, const_cast<QUrl*>(&url));
+        }
+        panel->scanCallback(-1, end, nullptr);
+    }
+
+    QStringList gridNames()
+    {
+        QStringList out;
+        Rosterkeep* shared = mfpPicViewControlScan::sharedRoster();
+        if (!shared)
+            return out;
+        for (qint64 i = 0; i < shared->numOfItems(); ++i)
+            out << QFileInfo(shared->path(i, true)).completeBaseName();
+        return out;
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    QWidget parentView;
+    mfpPicView grid {&parentView};
+    mfpPicView listView;
+    ListNeighbours neighbours {&listView};
+    std::unique_ptr<mfpPicViewControl_BOOK> panel;
+    int scansStarted = 0;
+    int backSidesAnswer = 1;
+};
+
+TEST_F(BookPanel, BackSidesOfAManualDuplexJobFollowTheirFrontSides)
+{
+    scan({"F1", "F2", "F3"});
+    EXPECT_EQ(panel->manualDuplexState(), mfpPicViewControl_BOOK::kBackSides);
+    clock.advance(500); // the back-side offer restarts the scan
+    ASSERT_EQ(scansStarted, 2);
+    scan({"B3", "B2", "B1"}, 4, mfpPicViewControl_BOOK::kSenderBackSides);
+
+    const QStringList expected {"F1", "B1", "F2", "B2", "F3", "B3"};
+    EXPECT_EQ(gridNames(), expected);
+    EXPECT_EQ(neighbours.names(), expected);
+    EXPECT_EQ(panel->manualDuplexState(), mfpPicViewControl_BOOK::kNoDuplexJob);
+    EXPECT_EQ(panel->scanStatus(), 2);
+}
+
+TEST_F(BookPanel, BackSidesBeyondTheFrontSidesAreAppended)
+{
+    scan({"F1", "F2", "F3"});
+    clock.advance(500);
+    alerts->expect(QStringLiteral("IDS_ERROR17_MSG_1"), 0); // keep the pages
+    scan({"B3", "B2", "B1", "B4"}, 4, mfpPicViewControl_BOOK::kSenderBackSides);
+
+    const QStringList expected {"F1", "B1", "F2", "B2", "F3", "B3", "B4"};
+    EXPECT_EQ(gridNames(), expected);
+    EXPECT_EQ(neighbours.names(), expected);
+}
+
+TEST_F(BookPanel, DecliningThePageCountAlertCutsTheGridBackToTheEarlierPages)
+{
+    setSheetType(0);
+    scan({"E1", "E2", "E3", "E4", "E5"});
+    ASSERT_EQ(gridNames().size(), 5);
+
+    setSheetType(6);
+    scan({"F1", "F2", "F3"});
+    clock.advance(500);
+    alerts->expect(QStringLiteral("IDS_ERROR17_MSG_1"), 1);
+    scan({"B3", "B2"}, 4, mfpPicViewControl_BOOK::kSenderBackSides);
+
+    EXPECT_EQ(gridNames(), (QStringList {"E1", "E2", "E3", "E4", "E5"}));
+    EXPECT_EQ(neighbours.names(), (QStringList {"E1", "E2", "E3", "E4", "E5"}))
+        << "the job's pages leave the selected-image list";
+}
+
+TEST_F(BookPanel, PageIdsBeyondTheRecordsAreDropped)
+{
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    const QUrl first = page(QStringLiteral("P0"));
+    const QUrl late = page(QStringLiteral("P1000"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    panel->scanCallback(1000, 3, const_cast<QUrl*>(&late));
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_EQ(gridNames(), (QStringList {"P0"}));
+}
+
+TEST_F(BookPanel, AnErrorWithNothingScannedShowsItsMessageForThreeSeconds)
+{
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    int detail = 8;
+    panel->scanCallback(-1, 6, &detail);
+    EXPECT_EQ(panel->scanningViewText(), QStringLiteral("IDS_ERROR2_MSG_3"));
+    EXPECT_FALSE(panel->gridShown());
+
+    clock.advance(179 * 1000 / 60);
+    panel->mIdle();
+    EXPECT_EQ(panel->scanningViewText(), QStringLiteral("IDS_ERROR2_MSG_3"));
+    EXPECT_NE(panel->failureTicks(), 0);
+
+    clock.advance(1000 / 60 + 1);
+    panel->mIdle();
+    EXPECT_EQ(panel->failureTicks(), 0);
+    EXPECT_TRUE(panel->scanningViewText().isEmpty()) << "back to the empty layout";
+    EXPECT_EQ(panel->scanStatus(), 0);
+}
+
+TEST_F(BookPanel, ACancelWithNothingScannedReturnsAtTheNextIdleTick)
+{
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    panel->scanCallback(-1, 5, nullptr);
+    EXPECT_EQ(panel->failureTicks(), 1);
+    panel->mIdle();
+    EXPECT_EQ(panel->failureTicks(), 0);
+    EXPECT_EQ(panel->scanStatus(), 0);
+}
+
+TEST_F(BookPanel, ARetriedErrorKeepsItsDetail)
+{
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    // A page still with the worker holds the error back.
+    BookCorrectionWorker::Page waiting;
+    waiting.url = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/missing.jpg"));
+    panel->correctionWorker().enqueue(waiting);
+    int detail = 16;
+    panel->scanCallback(-1, 6, &detail);
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_5"));
+    // The worker thread ends the held-back page in its own time; the bound
+    // is only against a hang.
+    QElapsedTimer bound;
+    bound.start();
+    while (alerts->shown.empty() && bound.elapsed() < 20'000) {
+        clock.advance(500);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown.front().messageKey, QStringLiteral("IDS_ERROR12_MSG_5"));
+}
+
+TEST_F(BookPanel, AnOversizedDriverWindowPageDropsOnlyItself)
+{
+    setSheetType(0);
+    // No scan of the panel's own runs: these pages come from the driver's window.
+    const QUrl first = page(QStringLiteral("D1"));
+    const QString widePath = QDir::homePath() + QStringLiteral("/pages/D2.png");
+    QImage wide(10'001, 2, QImage::Format_Grayscale8);
+    wide.fill(0);
+    ASSERT_TRUE(wide.save(widePath));
+    const QUrl second = QUrl::fromLocalFile(widePath);
+    const QUrl third = page(QStringLiteral("D3"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    panel->scanCallback(1, 3, const_cast<QUrl*>(&second));
+    panel->scanCallback(2, 3, const_cast<QUrl*>(&third));
+    EXPECT_TRUE(gridNames().isEmpty()) << "driver-window pages wait for the end of the scan";
+
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_109"));
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_EQ(gridNames(), (QStringList {"D1", "D3"}));
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(QStringLiteral("10001")));
+}
+
+struct SpaceCase {
+    const char* name;
+    qint64 free;
+    bool asks;
+};
+
+class FreeSpace : public BookPanel, public testing::WithParamInterface<SpaceCase> { };
+
+TEST_P(FreeSpace, IsMeasuredOnThePageFolderVolume)
+{
+    QString measured;
+    mfpPicViewControl_BOOK::Questions questions;
+    questions.freeBytes = [&](const QString& path) {
+        measured = path;
+        return GetParam().free;
+    };
+    questions.startScanner = [this](bool) {
+        ++scansStarted;
+        return 0;
+    };
+    panel->setQuestions(questions);
+    setSheetType(0);
+    gMFPGlobal.scanTempDir.pathNSStr = QDir::homePath() + QStringLiteral("/work");
+    if (GetParam().asks)
+        alerts->expect(QStringLiteral("IDS_TESRX_MSG_133"), 1);
+    panel->mAct_ScanStart();
+    EXPECT_EQ(scansStarted, GetParam().asks ? 0 : 1);
+    EXPECT_TRUE(measured.startsWith(QDir::homePath())) << measured.toStdString();
+    gMFPGlobal.scanTempDir.pathNSStr.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundary, FreeSpace,
+    testing::Values(SpaceCase {"Enough", 891'289'600, false}, SpaceCase {"OneByteShort", 891'289'599, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
