@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,15 @@ protected:
         window.mergePlatenry().postScanCompleteNotification();
         clock.advance(1000);
     }
-    // Both halves of the source picture delivered as part 1 and part 2.
+    // Both halves of the source picture delivered as part 1 and part 2. On a
+    // model without scanner buttons whose platen origin is at the front, the
+    // turned sheet's second half arrives upside down.
     void scanBothHalves()
     {
         const QImage source = sourcePicture();
         part1 = writePart(QStringLiteral("IMG_0001.jpg"), source.copy(0, 0, 160, 200));
-        part2 = writePart(QStringLiteral("IMG_0002.jpg"), source.copy(160, 0, 160, 200));
+        part2 = writePart(QStringLiteral("IMG_0002.jpg"),
+                          source.copy(160, 0, 160, 200).transformed(QTransform().rotate(180)));
         deliver(part1, 11);
         deliver(part2, 12);
         ASSERT_EQ(window.currentStep(), 2);
