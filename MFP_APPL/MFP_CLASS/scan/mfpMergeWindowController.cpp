@@ -289,14 +289,18 @@ void mfpMergeWindowController::movePart2To(const QRectF& proposed)
     mWorkingView->update();
 }
 
-void mfpMergeWindowController::setTrimFrame(const QRectF& frame)
+bool mfpMergeWindowController::setTrimFrame(const QRectF& frame)
 {
+    if (mCurrentStep != 3)
+        return false;
     const QRectF kept = frame.intersected(mTrimLimit);
-    // The frame stays larger than the minimum with room for its handles.
-    if (kept.width() <= mTrimMinimum.width() + 8 || kept.height() <= mTrimMinimum.height() + 8)
-        return;
+    // The frame with its 4-point border must stay wider and taller than the
+    // minimum + 8, so the kept area stays larger than the minimum.
+    if (kept.isEmpty() || kept.width() <= mTrimMinimum.width() || kept.height() <= mTrimMinimum.height())
+        return false;
     mTrimFrame = kept;
     mWorkingView->update();
+    return true;
 }
 
 void mfpMergeWindowController::setFixedImageViewFront(bool front)

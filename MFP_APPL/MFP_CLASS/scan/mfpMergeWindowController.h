@@ -65,7 +65,9 @@ public:
     QRectF trimLimit() const { return mTrimLimit; }
     // A dragged part 2, kept inside the move limit.
     void movePart2To(const QRectF& proposed);
-    void setTrimFrame(const QRectF& frame);
+    // A trimming frame the user dragged; false when refused (too small).
+    bool setTrimFrame(const QRectF& frame);
+    QSizeF trimMinimum() const { return mTrimMinimum; }
     // Part 1 covers part 2 where they overlap.
     void setFixedImageViewFront(bool front);
 

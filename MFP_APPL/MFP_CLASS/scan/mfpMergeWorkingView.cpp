@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 mfpMergeWorkingView::mfpMergeWorkingView(mfpMergeWindowController& controller, QWidget* parent)
     : QWidget(parent), mController(controller)
 {
@@ -82,11 +84,35 @@ void mfpMergeWorkingView::paintEvent(QPaintEvent*)
     }
 }
 
+int mfpMergeWorkingView::trimPartAt(const QPointF& point) const
+{
+    // The selection frame is the kept area grown by 4; its handles are 8
+    // points square and its edge bands 4 points thick.
+    const QRectF s = mController.trimFrame().adjusted(-4, -4, 4, 4);
+    const qreal x = s.x(), y = s.y(), w = s.width(), h = s.height();
+    const QRectF corners[] = {{x, y + h - 8, 8, 8}, {x, y, 8, 8}, {x + w - 8, y + h - 8, 8, 8}, {x + w - 8, y, 8, 8}};
+    for (int i = 0; i < 4; ++i)
+        if (corners[i].contains(point))
+            return 4 + i;
+    const QRectF edges[] = {{x, y, 8, h}, {x, y + h - 8, w, 8}, {x + w - 8, y, 8, h}, {x, y, w, 8}};
+    for (int i = 0; i < 4; ++i)
+        if (edges[i].contains(point))
+            return i;
+    return s.contains(point) ? 8 : -1;
+}
+
 void mfpMergeWorkingView::mousePressEvent(QMouseEvent* event)
 {
-    if (mController.currentStep() != 2 || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
         return;
     const QPointF point = toGeometry(event->position());
+    if (mController.currentStep() == 3) {
+        mTrimPart = trimPartAt(point);
+        mLastPoint = point;
+        return;
+    }
+    if (mController.currentStep() != 2)
+        return;
     const bool onPart1 = mController.part1Rect().contains(point);
     const bool onPart2 = mController.part2Rect().contains(point);
     // A click brings the clicked part to the front; part 1 in front keeps its
@@ -103,6 +129,43 @@ void mfpMergeWorkingView::mousePressEvent(QMouseEvent* event)
 
 void mfpMergeWorkingView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (mTrimPart >= 0 && mController.currentStep() == 3) {
+        const QRectF limit = mController.trimLimit().adjusted(-4, -4, 4, 4);
+        const QPointF point(std::clamp(toGeometry(event->position()).x(), limit.left(), limit.right()),
+                            std::clamp(toGeometry(event->position()).y(), limit.top(), limit.bottom()));
+        const QPointF d = point - mLastPoint;
+        if (d.isNull())
+            return;
+        QRectF f = mController.trimFrame();
+        const bool left = mTrimPart == 0 || mTrimPart == 4 || mTrimPart == 5;
+        const bool right = mTrimPart == 2 || mTrimPart == 6 || mTrimPart == 7;
+        const bool top = mTrimPart == 1 || mTrimPart == 4 || mTrimPart == 6;
+        const bool bottom = mTrimPart == 3 || mTrimPart == 5 || mTrimPart == 7;
+        if (mTrimPart == 8) {
+            // Moved whole, then pushed back inside the limit.
+            f.translate(d);
+            const QRectF inner = mController.trimLimit();
+            f.moveLeft(std::max(f.left(), inner.left()));
+            f.moveRight(std::min(f.right(), inner.right()));
+            f.moveTop(std::max(f.top(), inner.top()));
+            f.moveBottom(std::min(f.bottom(), inner.bottom()));
+        } else {
+            if (left)
+                f.setLeft(f.left() + d.x());
+            if (right)
+                f.setRight(f.right() + d.x());
+            if (bottom)
+                f.setTop(f.top() + d.y());      // y upwards: the rectangle's top is its bottom edge
+            if (top)
+                f.setBottom(f.bottom() + d.y());
+        }
+        // A refused step keeps the last accepted point, so the next one
+        // measures from there.
+        if (mController.setTrimFrame(f))
+            mLastPoint = point;
+        update();
+        return;
+    }
     if (!mDraggingPart2)
         return;
     const QPointF point = toGeometry(event->position());
@@ -120,5 +183,6 @@ void mfpMergeWorkingView::mouseMoveEvent(QMouseEvent* event)
 void mfpMergeWorkingView::mouseReleaseEvent(QMouseEvent*)
 {
     mDraggingPart2 = false;
+    mTrimPart = -1;
     update();
 }

@@ -29,6 +29,12 @@ private:
     void drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated, qreal opacity) const;
 
     mfpMergeWindowController& mController;
+    // The trimming frame's part under a press: 0..3 edges (left, top,
+    // right, bottom), 4..7 corners (top left, bottom left, top right,
+    // bottom right), 8 inside; -1 none.
+    int trimPartAt(const QPointF& point) const;
+
     bool mDraggingPart2 = false;
+    int mTrimPart = -1;
     QPointF mLastPoint;
 };

@@ -4,6 +4,7 @@
 
 #include "MergeStarter.h"
 #include "mfpMergeWindowController.h"
+#include "mfpMergeWorkingView.h"
 
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTransform>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +313,34 @@ TEST_F(MergeWindow, DraggedPartTwoStaysWithinTheMoveLimit)
     const QImage merged(part1.toLocalFile());
     EXPECT_EQ(merged.width(), 160);
     EXPECT_NEAR(merged.height(), 175, 1);
+}
+
+TEST_F(MergeWindow, TheTrimmingFrameStaysInsideItsLimitAndAboveItsMinimum)
+{
+    scanBothHalves();
+    window.next();
+    mfpMergeWorkingView* view = window.workingView();
+    const QRectF limit = window.trimLimit();
+    ASSERT_EQ(window.trimFrame(), limit) << "level parts: the default keeps the whole pair";
+    const auto at = [&](qreal x, qreal y) { return view->toWidget(QRectF(x, y, 0, 0)).topLeft().toPoint(); };
+
+    // The left band dragged past the right band stops short of the minimum.
+    const qreal middle = limit.center().y();
+    QTest::mousePress(view, Qt::LeftButton, {}, at(limit.left() - 1, middle));
+    for (qreal x = limit.left(); x <= limit.right() + 20; x += 5)
+        QTest::mouseMove(view, at(x, middle));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(limit.right(), middle));
+    EXPECT_GT(window.trimFrame().width(), window.trimMinimum().width());
+    EXPECT_LE(window.trimFrame().width(), window.trimMinimum().width() + 6);
+    EXPECT_DOUBLE_EQ(window.trimFrame().right(), limit.right());
+
+    // Moved whole towards the far left, it stops at the limit's edge.
+    const QPointF inside = window.trimFrame().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, at(inside.x(), inside.y()));
+    QTest::mouseMove(view, at(limit.left() - 200, inside.y()));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(limit.left() - 200, inside.y()));
+    EXPECT_DOUBLE_EQ(window.trimFrame().left(), limit.left());
+    EXPECT_TRUE(limit.contains(window.trimFrame()));
 }
 
 } // namespace
