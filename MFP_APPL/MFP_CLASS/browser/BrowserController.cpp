@@ -34,7 +34,10 @@
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewManage.h"
+#include "mfpPicScrollView.h"
+#include "mfpStaticTextButton.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -348,6 +351,7 @@ void BrowserController::loadWindow()
     right->setSpacing(0);
     mThumbnailArea = new ThumbnailArea(rightView);
     right->addWidget(mThumbnailArea, 1);
+    installDocumentScanPanel();
     auto* listSeparator = new SeparatorBox(rightView);
     listSeparator->setFillColor(QColor(0x9F, 0x9E, 0xA8));
     listSeparator->setFixedHeight(1);
@@ -407,6 +411,47 @@ void BrowserController::loadWindow()
 
     selectModeTab(0);
     mTitleArea->setupButtons();
+}
+
+void BrowserController::installDocumentScanPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || manager->controllerForMode(1))
+        return;
+    // The panel's view is made in the pane, then detached until its mode is shown.
+    auto* view = new QWidget(mThumbnailArea);
+    view->setObjectName(QStringLiteral("DocumentScanView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(6, 2, 6, 2);
+    const auto tool = [&](const char* name) {
+        auto* button = new mfpStaticTextButton(view);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(28, 24);
+        tools->addWidget(button);
+        return button;
+    };
+    mfpPicViewControl_BOOK::ToolButtons buttons;
+    buttons.allSelect = tool("AllSelect");
+    buttons.allUnselect = tool("AllUnselect");
+    buttons.zoom = tool("Zoom");
+    buttons.zoom->setFixedSize(80, 24);
+    buttons.colorCorrect = tool("ColorCorrect");
+    buttons.trimming = tool("Trimming");
+    buttons.rotatePlus = tool("Rotate90Plus");
+    buttons.rotateMinus = tool("Rotate90Minus");
+    buttons.invert = tool("Invert");
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    auto* scroll = new mfpPicScrollView(view);
+    auto* grid = new mfpPicView;
+    scroll->setGrid(grid);
+    layout->addWidget(scroll, 1);
+    auto panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
+    panel->setToolButtons(buttons);
+    manager->mSetPanel(1, std::move(panel), view);
+    manager->applicationDidFinishLaunching();
 }
 
 QWidget* BrowserController::window()

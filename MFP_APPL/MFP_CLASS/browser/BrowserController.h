@@ -153,6 +153,8 @@ public:
     void loadWindow();
 
 private:
+    // Makes the document scan panel and gives it to the picture-view manager.
+    void installDocumentScanPanel();
     void selectModeTab(int tab);
     void selectFileTab(int tab);
     void checkScanTabSelect();

@@ -26,3 +26,6 @@ bool CoreAccess::mGetCurrentJHST() { return false; }
 void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
+
+bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
+bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }

@@ -137,8 +137,8 @@ public:
     // gives for it, and, unless said otherwise, its in-use flag. Every
     // getter copies out, every setter copies in; false when no record fits.
 
-    bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref);
-    bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
+    bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref) override;
+    bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override;
     bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
     bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
     bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName) override;
