@@ -41,6 +41,8 @@ PACKAGES=(
     libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libpng-dev libexiv2-dev
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
+    # the command-line OCR program: the searchable-page benchmark's peer
+    tesseract-ocr
     # benchmark peers
     libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
     # photographs and typeset PDF pages for the document-type recognition's

@@ -10,7 +10,10 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -86,4 +89,48 @@ bool CPDFImport::PDFQueryOriginalAtPath(const QString& path)
         qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
         return false;
     }
+}
+
+StatusCode CPDFImport::PDFPagePictureSizes(const QString& path, QList<QSize>* sizes)
+{
+    sizes->clear();
+    if (path.isEmpty())
+        return kFnfErr;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return kFnfErr;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
+        if (pdf.isEncrypted())
+            return kIoErr;
+        const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
+        if (pages.empty())
+            return kIoErr;
+        for (QPDFObjectHandle page : pages) {
+            QSize largest;
+            for (auto& [name, image] : QPDFPageObjectHelper(page).getImages()) {
+                QPDFObjectHandle dict = image.getDict();
+                QPDFObjectHandle width = dict.getKey("/Width");
+                QPDFObjectHandle height = dict.getKey("/Height");
+                if (!width.isInteger() || !height.isInteger())
+                    continue;
+                const QSize size(int(std::clamp<long long>(width.getIntValue(), 0, INT_MAX)),
+                    int(std::clamp<long long>(height.getIntValue(), 0, INT_MAX)));
+                if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height() || largest.isEmpty())
+                    largest = size;
+            }
+            if (largest.isEmpty()) {
+                sizes->clear();
+                return kParamErr;
+            }
+            sizes->append(largest);
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
+        sizes->clear();
+        return kIoErr;
+    }
+    return kNoErr;
 }

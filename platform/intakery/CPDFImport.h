@@ -9,6 +9,10 @@
 // with cross-reference recovery, is encrypted, or has no page. Only the
 // first bytes of the content stream are kept, however large it decodes.
 
+#include "MacTypes.h"
+
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -16,4 +20,9 @@ class CPDFImport {
 public:
     static bool PDFQueryOriginalFromURL(const QUrl& url);
     static bool PDFQueryOriginalAtPath(const QString& path);
+    // The pixel size of the picture on each page, in page order (the
+    // largest, should a page hold more than one). kFnfErr for a file that
+    // cannot be opened, kIoErr for one that cannot be read or
+    // has no page, kParamErr when a page holds no picture.
+    static StatusCode PDFPagePictureSizes(const QString& path, QList<QSize>* sizes);
 };

@@ -2,8 +2,10 @@
 
 #include "COutfoldry.h"
 
+#include "OcrEngine.h"
 #include "Outfoldry_p.h"
 #include "PdfAppend.h"
+#include "PdfStatus.h"
 #include "StatusCode.h"
 
 #include <QFile>
@@ -42,6 +44,13 @@ PdfBuilder::Options optionsForDocument(bool searchable, std::int32_t regionCode,
         options.thumbnails = false;
     }
     return options;
+}
+
+// A text layer in a language whose data is missing can never be made: refused
+// before anything is reserved or read, so no file is left behind.
+bool ocrLanguageMissing(bool searchable, std::int32_t regionCode)
+{
+    return searchable && !OcrEngine::hasLanguage(OcrEngine::languageForRegion(regionCode));
 }
 
 // Holds the name from Open to Close: made exclusively, or an empty file the
@@ -84,6 +93,8 @@ StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t co
     const QString to = localPath(destination);
     if (to.isEmpty() || count <= 0 || count > sources.size())
         return kParamErr;
+    if (ocrLanguageMissing(searchable, regionCode))
+        return kPdfOcrErr;
     PdfBuilder builder(optionsForDocument(searchable, regionCode, ocrHandOver));
     for (int index = 0; index < count; ++index) {
         const QString from = localPath(sources.at(index));
@@ -100,6 +111,8 @@ StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool sear
     const QString to = localPath(destination);
     if (to.isEmpty())
         return kParamErr;
+    if (ocrLanguageMissing(searchable, regionCode))
+        return kPdfOcrErr;
     std::scoped_lock lock(documentMutex);
     if (openDocument()) {
         qCWarning(lcOutfoldryPdf) << "unclosed page-by-page PDF dropped:" << openDocument()->destination;

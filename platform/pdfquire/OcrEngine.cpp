@@ -2,6 +2,7 @@
 
 #include "JpegCodec.h"
 #include "LeptonicaPix_p.h"
+#include "OcrLanguages.h"
 #include "PdfStatus.h"
 
 #include <QFile>
@@ -16,26 +17,6 @@
 Q_LOGGING_CATEGORY(lcOcr, "tessaro.pdfquire.ocr")
 
 namespace {
-
-struct RegionLanguage {
-    int regionCode;
-    const char* language;
-};
-
-// The OCR languages of the settings, by region code, with the codes that
-// select the same language.
-constexpr RegionLanguage kRegionLanguages[] = {
-    {0, "eng"},
-    {1, "fra"}, {11, "fra"}, {18, "fra"}, {91, "fra"}, {98, "fra"},
-    {3, "deu"}, {19, "deu"},
-    {4, "ita"},
-    {5, "nld"}, {26, "nld"},
-    {8, "spa"}, {73, "spa"}, {86, "spa"},
-    {10, "por"}, {71, "por"},
-    {14, "jpn"},
-    {49, "rus"},
-    {52, "chi_sim"},
-};
 
 // Below this OSD confidence the page is left as it is.
 constexpr float kMinOrientationConfidence = 1.5f;
@@ -57,22 +38,17 @@ namespace OcrEngine {
 
 QString dataDirectory()
 {
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
-    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+    return OcrLanguages::dataDirectory();
 }
 
 bool hasLanguage(const QString& language)
 {
-    return QFileInfo(dataDirectory() + QLatin1Char('/') + language + QStringLiteral(".traineddata")).isFile();
+    return OcrLanguages::isInstalled(language);
 }
 
 QString languageForRegion(int regionCode)
 {
-    for (const auto& row : kRegionLanguages) {
-        if (row.regionCode == regionCode)
-            return QString::fromLatin1(row.language);
-    }
-    return QStringLiteral("eng");
+    return OcrLanguages::languageForRegion(regionCode);
 }
 
 int uprightTurns(const QImage& image)

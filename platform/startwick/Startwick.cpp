@@ -1,9 +1,10 @@
 #include "Startwick.h"
 
+#include "DesktopEntry.h"
+#include "DesktopLaunchEntry.h"
 #include "ModelDescription.h"
 #include "ProcessLauncher.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -51,130 +52,95 @@ bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* info
 
 namespace {
 
-// Splits an Exec= value into words: spaces part them, double quotes keep a
-// word whole and take a backslash before ", `, $ and \. False for an
-// unclosed quote.
-bool splitExec(const QString& exec, QStringList* words)
-{
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()
-                && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
-                word += exec.at(++i);
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                word += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            inWord = true;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            if (inWord)
-                words->append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quoted)
-        return false;
-    if (inWord)
-        words->append(word);
-    return true;
-}
-
-// Exec= words with the field codes put in: %f/%F take `paths`, %u/%U `urls`.
-QStringList expandExec(const QString& exec, const QStringList& paths, const QStringList& urls)
-{
-    QStringList words;
-    if (!splitExec(exec, &words) || words.isEmpty())
-        return {};
-    QStringList out;
-    bool placed = false;
-    for (const QString& word : std::as_const(words)) {
-        if (word == QLatin1String("%F") || word == QLatin1String("%U")) {
-            out += word == QLatin1String("%F") ? paths : urls;
-            placed = true;
-            continue;
-        }
-        if (word == QLatin1String("%f") || word == QLatin1String("%u")) {
-            const QStringList& items = word == QLatin1String("%f") ? paths : urls;
-            if (!items.isEmpty())
-                out += items.first();
-            placed = true;
-            continue;
-        }
-        QString expanded;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            if (word.at(i) != QLatin1Char('%') || i + 1 >= word.size()) {
-                expanded += word.at(i);
-                continue;
-            }
-            const QChar code = word.at(++i);
-            if (code == QLatin1Char('%'))
-                expanded += code;
-            // Other codes (%i, %c, %k, and the ones inside a word) are dropped.
-        }
-        if (!expanded.isEmpty() || word.isEmpty())
-            out += expanded;
-    }
-    if (!placed)
-        out += paths.isEmpty() ? urls : paths;
-    return out;
-}
-
-QString desktopExec(const QString& entryPath)
-{
-    QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inEntry = line == QLatin1String("[Desktop Entry]");
-        else if (inEntry && line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5);
-    }
-    return {};
-}
-
-QStringList absolutePaths(const QStringList& files)
-{
-    QStringList paths;
-    for (const QString& file : files)
-        paths += QFileInfo(file).absoluteFilePath();
-    return paths;
-}
+const QString kMailtoScheme = QStringLiteral("x-scheme-handler/mailto");
 
 } // namespace
 
-QStringList Startwick::execArguments(const QString& exec, const QStringList& files)
+std::int32_t Startwick::mailKindForEntryFile(const QString& path)
 {
-    QStringList urls;
-    for (const QString& path : files)
-        urls += QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    return expandExec(exec, files, urls);
+    // FNV-1a of the file name, kept positive: -1 stays "no mail program".
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : QFileInfo(path).fileName().toUtf8()) {
+        hash ^= std::uint8_t(byte);
+        hash *= 16777619u;
+    }
+    return std::int32_t(hash & 0x7fffffffu);
 }
 
-int Startwick::startWith(const QString& launchPath, const QStringList& files, const QString& url)
+void Startwick::updateMailApplInfo(ModelDescription* database)
+{
+    if (database)
+        modelDescription = database;
+    QStringList files;
+    const QStringList entries = desktopEntryFiles();
+    for (const QString& path : entries) {
+        const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(path);
+        if (entry && entry->mimeTypes.contains(kMailtoScheme))
+            files.append(path);
+    }
+    if (modelDescription) {
+        // The model names its mail programs by their desktop-entry file.
+        for (const ModelApplication& application : modelDescription->getMailApplicationList()) {
+            for (const QString& path : entries) {
+                if (!files.contains(path) && !application.fileName.isEmpty()
+                    && QFileInfo(path).completeBaseName() == QFileInfo(application.fileName).completeBaseName())
+                    files.append(path);
+            }
+        }
+    }
+    if (mMailApplH.resize(0) != kNoErr)
+        return;
+    for (const QString& path : files) {
+        MailApplEntry record{};
+        record.inUse = 1;
+        record.kind = mailKindForEntryFile(path);
+        record.available = DesktopLaunchEntry::read(path).has_value() ? 1 : 0;
+        record.url = ObjectTable::shared().internString(path);
+        mMailApplH.append(record);
+    }
+}
+
+std::optional<DesktopLaunchEntry> Startwick::mailClientForKind(std::int32_t kind) const
+{
+    if (kind == -1)
+        return std::nullopt;
+    for (const MailApplEntry& record : mMailApplH.values()) {
+        if (record.inUse && record.available && record.kind == kind)
+            return DesktopLaunchEntry::read(ObjectTable::shared().string(record.url));
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopLaunchEntry> Startwick::launchEntryAt(const QString& path)
+{
+    const std::optional<DesktopEntry::Application> application = DesktopEntry::applicationForPath(path);
+    if (!application)
+        return std::nullopt;
+    return DesktopLaunchEntry::read(application->entryPath);
+}
+
+QStringList Startwick::openArguments(const DesktopLaunchEntry& entry, const QStringList& files)
+{
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    QStringList words = entry.arguments(files, urls);
+    // The same words without files: the line names none, so they follow at
+    // the end rather than being lost.
+    if (!words.isEmpty() && !files.isEmpty() && words == entry.arguments({}, {}))
+        words += files;
+    return words;
+}
+
+int Startwick::startWith(const QString& launchPath, const QStringList& files)
 {
     if (launchPath.isEmpty())
         return -43;
     QStringList words;
-    if (launchPath.endsWith(QLatin1String(".desktop"))) {
-        const QString exec = desktopExec(launchPath);
-        words = url.isEmpty() ? execArguments(exec, files) : expandExec(exec, {}, {url});
-    } else {
-        words = QStringList {launchPath} + (url.isEmpty() ? files : QStringList {url});
-    }
+    if (const std::optional<DesktopLaunchEntry> entry = launchEntryAt(launchPath))
+        words = openArguments(*entry, files);
+    else if (!launchPath.endsWith(QLatin1String(".desktop")))
+        words = QStringList {launchPath} + files;
     if (words.isEmpty())
         return -43;
     const QString program = words.takeFirst();
@@ -186,30 +152,5 @@ int Startwick::sendOpenDocument(int code, const QStringList& files) const
     const CoApplication application = applications.value(code);
     if (!application.installed)
         return -43;
-    return startWith(application.launchPath, absolutePaths(files));
-}
-
-QStringList Startwick::mailArguments(const QStringList& files)
-{
-    QStringList arguments;
-    for (const QString& path : absolutePaths(files))
-        arguments << QStringLiteral("--attach") << path;
-    return arguments;
-}
-
-QString Startwick::mailtoWithAttachments(const QStringList& files)
-{
-    QStringList parts;
-    for (const QString& path : absolutePaths(files))
-        parts += QStringLiteral("attach=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
-    return QStringLiteral("mailto:?") + parts.join(QLatin1Char('&'));
-}
-
-int Startwick::sendMail(const QString& mailer, const QStringList& files)
-{
-    if (mailer.isEmpty())
-        return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), mailArguments(files)) ? 0 : -1;
-    const int started = startWith(mailer, {}, mailtoWithAttachments(files));
-    return started == 0 ? 0 : -1;
+    return startWith(application.launchPath, files);
 }

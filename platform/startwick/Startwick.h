@@ -7,13 +7,39 @@
 // Programs start through ProcessLauncher, as argument vectors. Main thread
 // only.
 
+#include "Handle.h"
 #include "MacTypes.h"
+#include "ObjectTable.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
 class ModelDescription;
+struct DesktopLaunchEntry;
+
+// One mail program of the list the mail dialogs offer. `kind` is the id the
+// mail settings keep: stable for a program across runs (derived from its
+// desktop-entry file name). `url` is the entry file's path.
+struct MailApplEntry {
+    std::uint8_t inUse = 0;
+    std::uint8_t _pad1[3] = {};
+    std::int32_t kind = 0;
+    std::uint8_t available = 0;
+    std::uint8_t _pad9[7] = {};
+    ObjectSlot url;
+    std::uint8_t _pad24[8] = {};
+};
+static_assert(sizeof(MailApplEntry) == 32);
+static_assert(offsetof(MailApplEntry, kind) == 4);
+static_assert(offsetof(MailApplEntry, available) == 8);
+static_assert(offsetof(MailApplEntry, url) == 16);
+static_assert(std::is_trivially_copyable_v<MailApplEntry>);
 
 class Startwick {
 public:
@@ -32,6 +58,18 @@ public:
     // viewer started; -43 when the manual is no file, -1 when the viewer
     // could not start.
     int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName);
+
+    // Gathers the mail programs: every desktop entry that handles mailto:
+    // URLs, and those of the model's applications that are installed. The
+    // list replaces the previous one.
+    void updateMailApplInfo(ModelDescription* modelDescription);
+    Handle<MailApplEntry>* mailApplH() { return &mMailApplH; }
+    std::int32_t mailApplEntry() const { return std::int32_t(mMailApplH.size()); }
+    // The desktop entry of the enabled list entry `kind`; nullopt for -1 and
+    // for kinds not in the list.
+    std::optional<DesktopLaunchEntry> mailClientForKind(std::int32_t kind) const;
+    // The id a desktop-entry file gets in the list.
+    static std::int32_t mailKindForEntryFile(const QString& path);
 
     // The co-applications by code (1 photo print, 2 disc print, 3 retouch,
     // 4 OCR, 8 PDF editing): whether the model works with one, whether it
@@ -66,31 +104,23 @@ public:
     // -1 when it could not start.
     int sendOpenDocument(int code, const QStringList& files) const;
 
-    // Hands `files` to a mail application as attachments of a new message.
-    // Without a mailer the desktop's default one gets them through
-    // "xdg-email --attach <file> ..."; a mailer is a desktop entry file or a
-    // program, given a mailto: URL with one attach= file URL per file. 0 when
-    // it started, -1 when it could not start.
-    static int sendMail(const QString& mailer, const QStringList& files);
-    // The arguments of xdg-email for `files` (absolute paths, one word each).
-    static QStringList mailArguments(const QStringList& files);
-    // The mailto: URL carrying `files` as attach= file URLs.
-    static QString mailtoWithAttachments(const QStringList& files);
+    // The launch entry of `path`: a desktop entry file itself, or the entry
+    // whose Exec runs the program `path` (links resolved). None for anything
+    // else.
+    static std::optional<DesktopLaunchEntry> launchEntryAt(const QString& path);
+    // The argument vector that opens `files` with `entry`: its Exec line with
+    // the files for %f/%F and their URLs for %u/%U; a line that takes no file
+    // gets them at the end. Empty when the line is malformed.
+    static QStringList openArguments(const DesktopLaunchEntry& entry, const QStringList& files);
 
-    // The argument vector of a desktop entry's Exec= value with `files`
-    // (local paths) put in for %f/%F (paths) and %u/%U (file URLs); the
-    // other field codes are dropped, quoted words kept whole. When the line
-    // names no file field, the files follow at the end. Empty for a line
-    // that does not parse.
-    static QStringList execArguments(const QString& exec, const QStringList& files);
-
-    // Starts `launchPath` (a desktop entry file or a program) with `files`,
-    // or with the one URL `url` when it is not empty. 0 when it started; -43
-    // when there is nothing to start, -1 when it could not start.
-    static int startWith(const QString& launchPath, const QStringList& files, const QString& url = {});
+    // Starts `launchPath` (a desktop entry file, or a program, through its
+    // entry when it has one) with `files`. 0 when it started; -43 when there
+    // is nothing to start, -1 when it could not start.
+    static int startWith(const QString& launchPath, const QStringList& files);
 
 private:
     ModelDescription* modelDescription = nullptr;
+    Handle<MailApplEntry> mMailApplH;
     QHash<FourCharCode, ApplInformation> applInfos;
     QHash<int, CoApplication> applications;
 };

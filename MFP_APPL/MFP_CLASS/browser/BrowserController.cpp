@@ -4,14 +4,23 @@
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
 #include "CoreAccess.h"
+#include "FBTabViewController.h"
+#include "FramedTabView.h"
+#include "ImageCustomButton.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
 #include "LocalizedString.h"
+#include "MFPBrowserSplitView.h"
+#include "MFPSBTabButtonItem.h"
+#include "MFPScanBrowserTabButton.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
+#include "MFPTreeView.h"
+#include "MemCardViewMgr.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
+#include "ScanTaskBtnArea.h"
 #include "ScanViewMgr.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
@@ -25,7 +34,10 @@
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewManage.h"
+#include "mfpPicScrollView.h"
+#include "mfpStaticTextButton.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QImageReader>
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
@@ -42,6 +55,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -56,19 +70,71 @@ constexpr int kImageListHeight = 134; // the tool bar and a row of cells
 constexpr int kTaskAreaHeight = 251;
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
+// The scan settings panel's height as laid out, and the source strip's
+// height before it is filled (four sources).
+constexpr int kScanPanelHeight = 350;
+constexpr int kFullSourceStripHeight = 128;
 
-// The scan-source buttons: tag, title and the mode they select.
+// The scan-source buttons' tags and the modes they select.
 struct ScanSource {
     int tag;
-    const char* title;
     std::int32_t viewMode;
 };
 constexpr ScanSource kScanSources[] = {
-    {16, "Auto", BrowserViewModes::kAutoScan},
-    {11, "Platen", BrowserViewModes::kPlaten},
-    {15, "Feeder", BrowserViewModes::kFeeder},
-    {12, "Film", BrowserViewModes::kFilm},
-    {13, "Card", BrowserViewModes::kMemoryCard},
+    {16, BrowserViewModes::kAutoScan},
+    {11, BrowserViewModes::kPlaten},
+    {15, BrowserViewModes::kFeeder},
+    {12, BrowserViewModes::kFilm},
+    {13, BrowserViewModes::kMemoryCard},
+};
+
+// The scan side's page: at its top a container holding the source strip
+// above the scan and memory-card panes, at its bottom the scan task area.
+// The strip sizes the panes and moves the container as the strip changes;
+// the page gives them its width and keeps the container at its top.
+class ScanSidePage : public QWidget {
+public:
+    void setParts(QWidget* container, QWidget* display, MFPScanBrowserTabButton* strip, FramedTabView* panes,
+        ScanTaskBtnArea* taskArea, std::function<void()> relaidOut)
+    {
+        mContainer = container;
+        mDisplay = display;
+        mStrip = strip;
+        mPanes = panes;
+        mTaskArea = taskArea;
+        mRelaidOut = std::move(relaidOut);
+        container->installEventFilter(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int w = width();
+        if (mTaskArea)
+            mTaskArea->setGeometry(0, height() - mTaskArea->height(), w, mTaskArea->height());
+        if (mContainer)
+            mContainer->setGeometry(0, 0, w, std::max(height(), mDisplay ? mDisplay->height() : 0));
+        for (QWidget* part : {mDisplay.data(), static_cast<QWidget*>(mStrip.data()), static_cast<QWidget*>(mPanes.data())}) {
+            if (part)
+                part->resize(w, part->height());
+        }
+        if (mRelaidOut)
+            mRelaidOut();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mContainer && event->type() == QEvent::Move && mContainer->y() != 0)
+            mContainer->move(mContainer->x(), 0);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> mContainer;
+    QPointer<QWidget> mDisplay;
+    QPointer<MFPScanBrowserTabButton> mStrip;
+    QPointer<FramedTabView> mPanes;
+    QPointer<ScanTaskBtnArea> mTaskArea;
+    std::function<void()> mRelaidOut;
 };
 
 const char* const kFileTabKeys[] = {"MyBox", "InFolder", "InHistory", "Search"};
@@ -177,7 +243,7 @@ void BrowserController::loadWindow()
     underline->setFixedHeight(1);
     outer->addWidget(underline);
 
-    mSplitter = new QSplitter(Qt::Horizontal, mWindow);
+    mSplitter = new MFPBrowserSplitView(mWindow);
     mSplitter->setObjectName(QStringLiteral("SplitView"));
     mSplitter->setChildrenCollapsible(false);
     outer->addWidget(mSplitter, 1);
@@ -189,43 +255,61 @@ void BrowserController::loadWindow()
     mLeftView = new QWidget;
     mLeftView->setObjectName(QStringLiteral("LeftView"));
     mLeftView->setMinimumWidth(int(kLeftPaneMin));
+    // The split view gives every view directly in the pane the pane's
+    // width: the layout keeps no side margins, and the mode buttons sit in
+    // a bar of their own.
     auto* left = new QVBoxLayout(mLeftView);
-    left->setContentsMargins(4, 4, 4, 4);
-    auto* modeBar = new QHBoxLayout;
+    left->setContentsMargins(0, 4, 0, 4);
+    auto* modeBarView = new QWidget(mLeftView);
+    auto* modeBar = new QHBoxLayout(modeBarView);
+    modeBar->setContentsMargins(4, 0, 4, 0);
     mModeTab = new QButtonGroup(mLeftView);
-    QPushButton* scanSide = tabButton(QStringLiteral("Scan"), mLeftView);
-    QPushButton* fileSide = tabButton(QStringLiteral("Browse"), mLeftView);
+    QPushButton* scanSide = tabButton(QStringLiteral("Scan"), modeBarView);
+    QPushButton* fileSide = tabButton(QStringLiteral("Browse"), modeBarView);
     mModeTab->addButton(scanSide, 0);
     mModeTab->addButton(fileSide, 1);
     modeBar->addWidget(scanSide);
     modeBar->addWidget(fileSide);
-    left->addLayout(modeBar);
+    left->addWidget(modeBarView);
 
     mSideStack = new QStackedWidget(mLeftView);
-    auto* scanView = new QWidget;
-    auto* scanLayout = new QVBoxLayout(scanView);
-    scanLayout->setContentsMargins(0, 0, 0, 0);
-    auto* sourceBar = new QHBoxLayout;
-    mScanTab = new QButtonGroup(scanView);
-    for (const ScanSource& source : kScanSources) {
-        QPushButton* button = tabButton(QString::fromLatin1(source.title), scanView);
-        mScanTab->addButton(button, source.tag);
-        sourceBar->addWidget(button);
-    }
-    scanLayout->addLayout(sourceBar);
-    mMainTabView1 = new QStackedWidget(scanView);
-    auto* scanSettings = new QWidget(scanView);
+    auto* scanView = new ScanSidePage;
+    scanView->resize(int(kLeftPaneMin), kFullSourceStripHeight + kScanPanelHeight);
+    auto* scanContainer = new QWidget(scanView);
+    scanContainer->setGeometry(0, 0, int(kLeftPaneMin), kFullSourceStripHeight + kScanPanelHeight);
+    auto* scanDisplay = new QWidget(scanContainer);
+    scanDisplay->setObjectName(QStringLiteral("ScanDisplayView"));
+    scanDisplay->setGeometry(scanContainer->rect());
+    mScanTab = new MFPScanBrowserTabButton(scanDisplay);
+    mScanTab->setGeometry(0, 0, int(kLeftPaneMin), kFullSourceStripHeight);
+    mMainTabView1 = new FramedTabView(scanDisplay);
+    mMainTabView1->setGeometry(0, kFullSourceStripHeight, int(kLeftPaneMin), kScanPanelHeight);
+    auto* scanSettings = new QWidget;
     scanSettings->setObjectName(QStringLiteral("ScanView"));
     // The scan settings panel lives as long as the window (owned by its view).
-    new ScanViewMgr(scanSettings);
-    auto* memCardView = new QLabel(scanView);
+    // Its Return button is the window's way back to the main menu.
+    auto* scanPanel = new ScanViewMgr(scanSettings);
+    scanPanel->returnBtn()->setText(LocalizedString(QStringLiteral("IDS_SUB_MSG_2")));
+    scanPanel->returnBtn()->setToolTip(LocalizedString(QStringLiteral("IDS_TESRX_MSG_98")));
+    QObject::connect(scanPanel->returnBtn(), &QAbstractButton::clicked, mWindow, [this] { returnToMainAction(); });
+    auto* memCardView = new QLabel;
     memCardView->setObjectName(QStringLiteral("MemCardView"));
-    mMainTabView1->addWidget(scanSettings);
-    mMainTabView1->addWidget(memCardView);
-    scanLayout->addWidget(mMainTabView1, 1);
-    mScanTaskArea = new QWidget(scanView);
+    auto* memCardTree = new MFPTreeView(memCardView);
+    memCardTree->setObjectName(QStringLiteral("MemCardOutlineView"));
+    (new QVBoxLayout(memCardView))->addWidget(memCardTree);
+    new MemCardViewMgr(memCardTree, memCardView);
+    mMainTabView1->addTabViewItem(scanSettings);
+    mMainTabView1->addTabViewItem(memCardView);
+    mMainTabView1->selectTabViewItemAtIndex(0);
+    mScanTaskArea = new ScanTaskBtnArea(scanView);
     mScanTaskArea->setObjectName(QStringLiteral("ScanTaskBtnArea"));
-    scanLayout->addWidget(mScanTaskArea);
+    mScanTaskArea->setTarget([this](ScanTaskBtnArea* area) { taskAction(area->actionKey()); });
+    mScanTab->setTabView(mMainTabView1);
+    mScanTab->setViews(scanDisplay, scanContainer, scanSettings, mScanTaskArea);
+    mScanTab->setAction([this](MFPSBTabButtonItem* item) { scanTabButtonAction(item->property("tag").toInt()); });
+    mScanTab->initTabBtn();
+    scanView->setParts(scanContainer, scanDisplay, mScanTab, mMainTabView1, mScanTaskArea,
+        [this] { updateScanTabView(mScanViewMode); });
     mSideStack->addWidget(scanView);
 
     auto* fileView = new QWidget;
@@ -247,6 +331,8 @@ void BrowserController::loadWindow()
     white.setColor(QPalette::Window, Qt::white);
     fileTabView->setPalette(white);
     fileLayout->addWidget(fileTabView, 1);
+    // The navigation tabs live as long as their view.
+    new FBTabViewController(fileTabView);
     mSideStack->addWidget(fileView);
     left->addWidget(mSideStack, 1);
 
@@ -265,6 +351,7 @@ void BrowserController::loadWindow()
     right->setSpacing(0);
     mThumbnailArea = new ThumbnailArea(rightView);
     right->addWidget(mThumbnailArea, 1);
+    installDocumentScanPanel();
     auto* listSeparator = new SeparatorBox(rightView);
     listSeparator->setFillColor(QColor(0x9F, 0x9E, 0xA8));
     listSeparator->setFixedHeight(1);
@@ -314,9 +401,9 @@ void BrowserController::loadWindow()
     mSplitter->setStretchFactor(0, 0);
     mSplitter->setStretchFactor(1, 1);
     mSplitter->setSizes({int(kLeftPaneMin), kDefaultWidth - int(kLeftPaneMin)});
+    mSplitter->setPanes(mLeftView, rightView);
 
     QObject::connect(mModeTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { modeTabSelected(tab); });
-    QObject::connect(mScanTab, &QButtonGroup::idClicked, mWindow, [this](int tag) { scanTabButtonAction(tag); });
     QObject::connect(mFileTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { fileTabSelected(tab); });
     QObject::connect(mSplitter, &QSplitter::splitterMoved, mWindow,
         [this] { mWindow->setMinimumWidth(int(windowMinWidth())); });
@@ -324,7 +411,47 @@ void BrowserController::loadWindow()
 
     selectModeTab(0);
     mTitleArea->setupButtons();
-    checkScanTabSelect();
+}
+
+void BrowserController::installDocumentScanPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || manager->controllerForMode(1))
+        return;
+    // The panel's view is made in the pane, then detached until its mode is shown.
+    auto* view = new QWidget(mThumbnailArea);
+    view->setObjectName(QStringLiteral("DocumentScanView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(6, 2, 6, 2);
+    const auto tool = [&](const char* name) {
+        auto* button = new mfpStaticTextButton(view);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(28, 24);
+        tools->addWidget(button);
+        return button;
+    };
+    mfpPicViewControl_BOOK::ToolButtons buttons;
+    buttons.allSelect = tool("AllSelect");
+    buttons.allUnselect = tool("AllUnselect");
+    buttons.zoom = tool("Zoom");
+    buttons.zoom->setFixedSize(80, 24);
+    buttons.colorCorrect = tool("ColorCorrect");
+    buttons.trimming = tool("Trimming");
+    buttons.rotatePlus = tool("Rotate90Plus");
+    buttons.rotateMinus = tool("Rotate90Minus");
+    buttons.invert = tool("Invert");
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    auto* scroll = new mfpPicScrollView(view);
+    auto* grid = new mfpPicView;
+    scroll->setGrid(grid);
+    layout->addWidget(scroll, 1);
+    auto panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
+    panel->setToolButtons(buttons);
+    manager->mSetPanel(1, std::move(panel), view);
+    manager->applicationDidFinishLaunching();
 }
 
 QWidget* BrowserController::window()
@@ -388,6 +515,7 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
     }
     if (m <= kMemoryCard) {
         mScanViewMode = m;
+        updateScanTabView(m);
         selectModeTab(0);
     }
 
@@ -400,6 +528,9 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
             showImageListArea(m);
         else
             hideImageListArea(m);
+        if (mScanTaskArea)
+            mScanTaskArea->setTaskMode(0);
+        checkScanTabSelect();
         setTaskButtons();
         if (mStatusArea) {
             if (currentListHasItems())
@@ -410,6 +541,10 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
     } else if (m == kMemoryCard) {
         setBrowserMode(2);
         showImageListArea(m);
+        if (mScanTaskArea) {
+            mScanTaskArea->setTaskMode(1);
+            mScanTaskArea->setTaskVisible(true);
+        }
         setTaskButtons();
         setEnableTaskArea(true, true);
         if (mStatusArea)
@@ -428,8 +563,10 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         updateSelectNum();
 
     mViewMode = m;
-    if (m <= kMemoryCard)
+    if (m <= kMemoryCard) {
         checkScanTabSelect();
+        updateScanTabView(m);
+    }
     if (mNeedPCInfo) {
         if (m >= kMyBox && m <= kHistory)
             MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(row->usageKey), 1);
@@ -477,14 +614,16 @@ void BrowserController::updateBrowser()
     if (mViewMode >= kMyBox) {
         if (mScanViewMode == kMemoryCard)
             mScanViewMode = kAutoScan;
-        checkScanTabSelect();
+        if (mScanTab)
+            mScanTab->updateTabButton();
         return;
     }
     const bool browserMode = mBrowserMode;
     mBrowserMode = false;
     BrowserNeighbours& core = BrowserNeighbours::current();
     if (core.returnMain()) {
-        checkScanTabSelect();
+        if (mScanTab)
+            mScanTab->updateTabButton();
         if (mWindow && mWindow->isVisible()) {
             if (!setViewMode(kAutoScan) && core.returnMain())
                 returnToMainAction();
@@ -547,9 +686,9 @@ void BrowserController::setBrowserMode(std::int32_t mode)
     if (!mMainTabView1)
         return;
     if (mode == 0)
-        mMainTabView1->setCurrentIndex(0);
+        mMainTabView1->selectTabViewItemAtIndex(0);
     else if (mode == 2)
-        mMainTabView1->setCurrentIndex(1);
+        mMainTabView1->selectTabViewItemAtIndex(1);
 }
 
 void BrowserController::setEnableTaskArea(bool enable, bool automation)
@@ -565,7 +704,7 @@ void BrowserController::setEnableTaskArea(bool enable, bool automation)
         }
     }
     if (mScanTaskArea) {
-        mScanTaskArea->setVisible(enable);
+        mScanTaskArea->setTaskVisible(enable);
         if (enable)
             mScanTaskArea->setEnabled(automation);
     }
@@ -669,6 +808,12 @@ void BrowserController::returnToMainAction()
     BrowserNeighbours::current().bringMainMenuToFront();
 }
 
+void BrowserController::updateScanTabView(std::int32_t viewMode)
+{
+    if (mScanTab)
+        mScanTab->adjustViewHeight(viewMode);
+}
+
 float BrowserController::windowMinWidth() const
 {
     const float leftWidth = mLeftView ? float(std::max(mLeftView->width(), mLeftView->minimumWidth())) : 0.0f;
@@ -737,9 +882,26 @@ TaskButtonArea* BrowserController::taskArea() const
     return mTaskArea;
 }
 
-QAbstractButton* BrowserController::scanSourceButton(int tag) const
+MFPSBTabButtonItem* BrowserController::scanSourceButton(int tag) const
 {
-    return mScanTab ? mScanTab->button(tag) : nullptr;
+    if (!mScanTab)
+        return nullptr;
+    for (int i = 0; i < 4; ++i) {
+        MFPSBTabButtonItem* item = mScanTab->button(i);
+        if (item->isVisibleSource() && item->property("tag").toInt() == tag)
+            return item;
+    }
+    return nullptr;
+}
+
+MFPScanBrowserTabButton* BrowserController::scanSourceStrip() const
+{
+    return mScanTab;
+}
+
+ScanTaskBtnArea* BrowserController::scanTaskArea() const
+{
+    return mScanTaskArea;
 }
 
 QAbstractButton* BrowserController::fileTabButton(int tab) const
@@ -764,18 +926,15 @@ void BrowserController::selectFileTab(int tab)
 {
     if (QAbstractButton* button = fileTabButton(tab))
         button->setChecked(true);
+    if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+        tabs->selectBrowserTabViewItemAtIndex(tab);
 }
 
 void BrowserController::checkScanTabSelect()
 {
-    const auto sources = BrowserViewModes::currentSources();
-    for (const ScanSource& source : kScanSources) {
-        QAbstractButton* button = scanSourceButton(source.tag);
-        if (!button)
-            continue;
-        button->setVisible(BrowserViewModes::availableViewMode(source.viewMode, sources) == source.viewMode);
-        if (source.viewMode == mScanViewMode)
-            button->setChecked(true);
+    if (mScanTab) {
+        mScanTab->checkTabSelect();
+        mScanTab->update();
     }
 }
 
@@ -897,6 +1056,62 @@ void BrowserController::clearSelectedImage()
         uncheckInCurrentGrid(path);
     list.removeSelectedImages();
     updateSelectNum();
+}
+
+void BrowserController::clearSelectedImage(QVariantMap& request)
+{
+    const QString path = request.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty()) {
+        uncheckInCurrentGrid(path);
+        ImageListView& list = ImageListView::sharedImageListView();
+        // The editor's path and the list's may differ in composition only.
+        const QString precomposed = path.normalized(QString::NormalizationForm_C);
+        qint64 index = -1;
+        for (qint64 i = 0; i < qint64(list.images().size()); ++i) {
+            if (list.images()[i].path.normalized(QString::NormalizationForm_C) == precomposed) {
+                index = i;
+                break;
+            }
+        }
+        request.insert(QStringLiteral("prepareInsertion"), index);
+        if (index >= 0)
+            list.removeImageFile(list.images()[index].path);
+    }
+    updateSelectNum();
+}
+
+void BrowserController::selectListItem(qint64 index)
+{
+    ImageListView& list = ImageListView::sharedImageListView();
+    if (index < 0 || index >= list.imageCount())
+        return;
+    list.setHilitedIndex(index);
+    updateSelectNum();
+    if (mImageListView)
+        mImageListView->update();
+    bool changed = false;
+    if (Rosterkeep* gridList = Rosterkeep::currentRosterkeep()) {
+        if (Handle<PicData>* block = gridList->getPicDataH()) {
+            const HandleLock<PicData> lock(*block);
+            for (PicData& record : lock.records()) {
+                changed = changed || record.selected;
+                record.selected = false;
+            }
+        }
+    }
+    if (changed) {
+        if (mfpPicView* grid = currentContentView())
+            grid->repaint();
+    }
+    const MediaMode media = gMFPGlobal.mediaMode;
+    if (mStatusArea && (media == MediaMode::MemoryCard || media == MediaMode::Computer))
+        mStatusArea->setFilePathText(list.images()[index].path);
+}
+
+void BrowserController::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image)
+{
+    if (ImageListView::sharedImageListView().updateImageFile(path, image) && mImageListView)
+        mImageListView->adjustFrame();
 }
 
 void BrowserController::updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record)

@@ -12,19 +12,25 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
 
 class BrowserWindow;
+class FramedTabView;
 class ImageListAreaMgr;
 class ImageListStrip;
+class MFPBrowserSplitView;
+class MFPSBTabButtonItem;
+class MFPScanBrowserTabButton;
 class QAbstractButton;
 class QImage;
 class QButtonGroup;
 class QSplitter;
 class QStackedWidget;
 class QWidget;
+class ScanTaskBtnArea;
 class StatusArea;
 class TaskButtonArea;
 class ThumbnailArea;
@@ -67,6 +73,18 @@ public:
     void clearAllSelectedImages();
     // Clear: the highlighted item leaves the list and is unchecked in the grid.
     void clearSelectedImage();
+    // Clear for the page editor: the item under the request's "path" leaves
+    // the list and is unchecked in the grid; its former index (-1 when it
+    // was not listed) is written back under "prepareInsertion", where the
+    // editor puts the replacement.
+    void clearSelectedImage(QVariantMap& request);
+    // A click on item `index` of the list: it is highlighted, the grid's
+    // pictures lose their selection, and on the card and computer sides
+    // the status bar shows the item's path.
+    void selectListItem(qint64 index);
+    // The grid hands over a picture it loaded: a listed path gets it as its
+    // thumbnail.
+    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
 
     ImageListAreaMgr& imageListArea();
 
@@ -100,6 +118,9 @@ public:
     // The file tabs: 0 My Box, 1 folder, 2 history, 3 search.
     void fileTabSelected(int tab);
     void returnToMainAction();
+    // The scan pane's layout for a view mode (2 film leaves the panel's
+    // film room); the scan settings panel calls it when it changes layout.
+    void updateScanTabView(std::int32_t viewMode);
 
     // The narrowest the window may be.
     float windowMinWidth() const;
@@ -118,7 +139,10 @@ public:
     TitleArea* titleArea() const;
     StatusArea* statusArea() const;
     QSplitter* splitView() const;
-    QAbstractButton* scanSourceButton(int tag) const;
+    // The source button showing the source `tag`; nullptr when none does.
+    MFPSBTabButtonItem* scanSourceButton(int tag) const;
+    MFPScanBrowserTabButton* scanSourceStrip() const;
+    ScanTaskBtnArea* scanTaskArea() const;
     QAbstractButton* fileTabButton(int tab) const;
     QAbstractButton* modeTabButton(int tab) const;
     QWidget* imageListStrip() const;
@@ -129,18 +153,20 @@ public:
     void loadWindow();
 
 private:
+    // Makes the document scan panel and gives it to the picture-view manager.
+    void installDocumentScanPanel();
     void selectModeTab(int tab);
     void selectFileTab(int tab);
     void checkScanTabSelect();
     bool currentListHasItems() const;
 
     QPointer<BrowserWindow> mWindow;
-    QPointer<QSplitter> mSplitter;
+    QPointer<MFPBrowserSplitView> mSplitter;
     QPointer<QWidget> mLeftView;
     QPointer<QStackedWidget> mSideStack;
-    QPointer<QStackedWidget> mMainTabView1;
+    QPointer<FramedTabView> mMainTabView1;
     QButtonGroup* mModeTab = nullptr;
-    QButtonGroup* mScanTab = nullptr;
+    QPointer<MFPScanBrowserTabButton> mScanTab;
     QButtonGroup* mFileTab = nullptr;
     QPointer<ThumbnailArea> mThumbnailArea;
     QPointer<TitleArea> mTitleArea;
@@ -150,7 +176,7 @@ private:
     QPointer<QAbstractButton> mClearAllButton;
     QPointer<QAbstractButton> mClearButton;
     QPointer<TaskButtonArea> mTaskArea;
-    QPointer<QWidget> mScanTaskArea;
+    QPointer<ScanTaskBtnArea> mScanTaskArea;
 
     std::int32_t mViewMode = 3;
     std::int32_t mScanViewMode = 3;

@@ -26,3 +26,5 @@ bool BrowserNeighbours::mainMenuShown() { return false; }
 bool BrowserNeighbours::applicationCanQuit() { return false; }
 void BrowserNeighbours::vexlorUIAction(QObject*) { }
 void BrowserNeighbours::setMainMenuItemsEnabled(bool) { }
+void BrowserNeighbours::openGuidance() { }
+void BrowserNeighbours::openPreferences() { }

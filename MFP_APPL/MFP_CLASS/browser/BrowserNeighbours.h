@@ -2,8 +2,8 @@
 
 // What the browser asks of the core above it: ending the current source
 // panel's mode, showing the panel of a media mode, the main-menu window and
-// whether the application may quit, the scan through the driver's window
-// and the application menu's enabling. The core registers its object at start;
+// whether the application may quit, the scan through the driver's window,
+// the application menu's enabling, the manual and the preferences. The core registers its object at start;
 // until then every question is answered "no" and every request does
 // nothing, and tests install a recording object. Main thread only.
 
@@ -35,4 +35,8 @@ public:
     virtual void vexlorUIAction(QObject* sender);
     // Enables or disables every top-level item of the application's menu.
     virtual void setMainMenuItemsEnabled(bool enabled);
+    // The title bar's buttons: the manual at the screen in front, and the
+    // preferences dialog.
+    virtual void openGuidance();
+    virtual void openPreferences();
 };

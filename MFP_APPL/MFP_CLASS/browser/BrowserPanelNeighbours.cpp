@@ -3,6 +3,9 @@
 #include "BrowserController.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListView.h"
+#include "ScanViewMgr.h"
+#include "ThumbnailArea.h"
+#include "mfpPopUpButton.h"
 
 namespace {
 
@@ -32,6 +35,11 @@ QWidget* BrowserPanelNeighbours::browserWindow()
 QRectF BrowserPanelNeighbours::thumbnailAreaFrame()
 {
     return browser().thumbnailAreaFrame();
+}
+
+QWidget* BrowserPanelNeighbours::thumbnailAreaView()
+{
+    return browser().thumbnailArea();
 }
 
 void BrowserPanelNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)
@@ -108,4 +116,75 @@ std::int32_t BrowserPanelNeighbours::imageListMode()
 void BrowserPanelNeighbours::setImageListMode(std::int32_t mode)
 {
     ImageListAreaMgr::sharedManager().setMode(mode);
+}
+
+void BrowserPanelNeighbours::setScanAreaActions(const ScanAreaActions& actions)
+{
+    ScanViewMgr* area = ScanViewMgr::sharedManager();
+    if (!area)
+        return;
+    // The panel's actions guard their own lifetime; the area is the target
+    // so they live as long as it does.
+    const auto call = [](std::function<void()> action) -> ScanViewMgr::Action {
+        if (!action)
+            return {};
+        return [action = std::move(action)](QObject*) { action(); };
+    };
+    ScanViewMgr::Action popup;
+    if (actions.popup) {
+        popup = [area, action = actions.popup](QObject*) { action(area->menuPopup()->currentIndex()); };
+    }
+    ScanViewMgr::setActions(area, call(actions.scan), call(actions.clear), std::move(popup), call(actions.setup));
+    ScanViewMgr::setOpenDriverAction(area, call(actions.openDriver));
+}
+
+void BrowserPanelNeighbours::resetScanPopup()
+{
+    ScanViewMgr::resetPopup();
+}
+
+void BrowserPanelNeighbours::addScanPopupItem(const QString& key, const QString& imageName)
+{
+    ScanViewMgr::addItemToPopup(key, imageName);
+}
+
+void BrowserPanelNeighbours::selectScanPopupItem(std::int32_t index)
+{
+    ScanViewMgr::selectItemInPopup(index);
+}
+
+void BrowserPanelNeighbours::setScanSizeTexts(const QString& size, const QString& resolution)
+{
+    ScanViewMgr::setSizeString(size);
+    ScanViewMgr::setResoString(resolution);
+}
+
+void BrowserPanelNeighbours::setScanButtonsEnabled(bool enable)
+{
+    ScanViewMgr::setEnableAllButtons(enable);
+}
+
+void BrowserPanelNeighbours::setScanClearEnabled(bool enable)
+{
+    ScanViewMgr::setEnableClearButton(enable);
+}
+
+bool BrowserPanelNeighbours::isOpenDriver()
+{
+    return ScanViewMgr::isOpenDriver();
+}
+
+void BrowserPanelNeighbours::setOpenDriverCBHidden(bool hidden)
+{
+    ScanViewMgr::setOpenDriverCBHidden(hidden);
+}
+
+void BrowserPanelNeighbours::changeScanViewMode(std::int32_t mode)
+{
+    ScanViewMgr::changeScanViewMode(mode);
+}
+
+void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
+{
+    browser().showImageListArea(viewMode);
 }

@@ -13,6 +13,7 @@ public:
 
     QWidget* browserWindow() override;
     QRectF thumbnailAreaFrame() override;
+    QWidget* thumbnailAreaView() override;
     void setViewMode(std::int32_t viewMode, bool forcibly) override;
     void showWindow() override;
     void setAcceptsLeftMouseEvent(bool accepts) override;
@@ -30,4 +31,16 @@ public:
     void updateSelectedImagePicData(const QString& path, const PicData& record) override;
     std::int32_t imageListMode() override;
     void setImageListMode(std::int32_t mode) override;
+
+    void setScanAreaActions(const ScanAreaActions& actions) override;
+    void resetScanPopup() override;
+    void addScanPopupItem(const QString& key, const QString& imageName) override;
+    void selectScanPopupItem(std::int32_t index) override;
+    void setScanSizeTexts(const QString& size, const QString& resolution) override;
+    void setScanButtonsEnabled(bool enable) override;
+    void setScanClearEnabled(bool enable) override;
+    bool isOpenDriver() override;
+    void setOpenDriverCBHidden(bool hidden) override;
+    void changeScanViewMode(std::int32_t mode) override;
+    void showImageListArea(std::int32_t viewMode) override;
 };

@@ -112,7 +112,7 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool BrowserWindow::windowShouldClose()
 {
-    if (!mAcceptsLeftMouseEvent)
+    if (!mAcceptsLeftMouseEvent || !mCloseButtonEnabled)
         return false;
     mIsUserClose = true;
     BrowserNeighbours& core = BrowserNeighbours::current();

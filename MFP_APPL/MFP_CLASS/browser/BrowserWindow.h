@@ -20,6 +20,9 @@ public:
     bool acceptsLeftMouseEvent() const { return mAcceptsLeftMouseEvent; }
     void setNameChangeMode(bool on) { mIsNameChangeMode = on; }
     bool isNameChangeMode() const { return mIsNameChangeMode; }
+    // The close button: while disabled (a scan runs) it closes nothing.
+    void setCloseButtonEnabled(bool enabled) { mCloseButtonEnabled = enabled; }
+    bool isCloseButtonEnabled() const { return mCloseButtonEnabled; }
     // Once the user asked to close the window.
     bool isUserClose() const { return mIsUserClose; }
 
@@ -43,5 +46,6 @@ private:
     bool mAcceptsLeftMouseEvent = true;
     bool mIsNameChangeMode = false;
     bool mIsUserClose = false;
+    bool mCloseButtonEnabled = true;
     std::function<void()> mWillClose;
 };

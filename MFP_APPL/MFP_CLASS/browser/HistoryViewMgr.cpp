@@ -1,8 +1,355 @@
 #include "HistoryViewMgr.h"
 
+#include "AlertService.h"
 #include "HistoryManager.h"
+#include "LocalizedString.h"
+#include "MFPTreeView.h"
+#include "NavigationNeighbours.h"
+#include "NavigationRows.h"
+#include "mfpUtil.h"
+
+#include <QDate>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+using namespace NavigationRows;
+
+namespace {
+
+HistoryViewMgr* gShared = nullptr;
+bool gSearchResult = false;
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+QVariantList dateRows(const QVariantMap& dates, const QString& type, const QString& source, bool underSource,
+    std::int64_t order)
+{
+    QStringList keys = dates.keys();
+    std::sort(keys.begin(), keys.end());
+    if (order == 1)
+        std::reverse(keys.begin(), keys.end());
+    QVariantList rows;
+    for (const QString& date : keys) {
+        const QVariantMap files = dates.value(date).toMap();
+        if (files.isEmpty())
+            continue;
+        QStringList paths = files.keys();
+        std::stable_sort(paths.begin(), paths.end(),
+            [&](const QString& a, const QString& b) { return files.value(a).toString() < files.value(b).toString(); });
+        if (order == 1)
+            std::reverse(paths.begin(), paths.end());
+        QVariantList values;
+        for (const QString& path : paths)
+            values << files.value(path);
+        QVariantMap row {{key(historyDataSourceTypeKey), type}, {key(historyDataSourceDateKey), date},
+            {key(fullDataSourceDateKey), values}, {key(historyDataSourceChildrenKey), QVariant(paths)}};
+        if (underSource)
+            row.insert(key(historyDataSourceSourceKey), source);
+        rows << row;
+    }
+    return rows;
+}
+
+QString typeText(const QString& type)
+{
+    if (type == readHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_1"));
+    if (type == mailHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_2"));
+    if (type == sendAppHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_3"));
+    if (type == deleteHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_10"));
+    return QString();
+}
+
+QString sourceText(const QString& source)
+{
+    if (source == scanHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_4"));
+    if (source == memcardHistoryKey)
+        return LocalizedString(QStringLiteral("IDS_SUBRECENT_MSG_5"));
+    return source;
+}
+
+QString dateText(const QString& dateKey)
+{
+    const QDate date = QDate::fromString(dateKey, historyDateFormat);
+    if (!date.isValid())
+        return dateKey;
+    return mfp_Util_MakeDateString(QString::number(date.year()), QString::number(date.month()), QString::number(date.day()));
+}
+
+} // namespace
 
 bool HistoryViewMgr::addItem(const QString& path, const QString& type, const QString& source)
 {
-    return HistoryManager::historyManager().addItem(path, type, source);
+    HistoryManager& history = HistoryManager::historyManager();
+    history.loadHistory();
+    if (!getPathItemInfo(history.historyContainer(), path).isEmpty())
+        return false;
+    return history.addItem(path, type, source);
+}
+
+QVariantMap HistoryViewMgr::getPathItemInfo(const QVariantMap& container, const QString& rawPath)
+{
+    const QString path = rawPath.normalized(QString::NormalizationForm_C);
+    auto search = [&](const QVariantMap& dates, const QString& type, const QString& source) -> QVariantMap {
+        for (auto date = dates.begin(); date != dates.end(); ++date) {
+            const QVariantMap files = date.value().toMap();
+            for (auto file = files.begin(); file != files.end(); ++file) {
+                if (file.key().normalized(QString::NormalizationForm_C) == path) {
+                    QVariantMap found {{key(historyDataSourceTypeKey), type}, {QStringLiteral("date"), file.value()}};
+                    if (!source.isNull())
+                        found.insert(key(historyDataSourceSourceKey), source);
+                    return found;
+                }
+            }
+        }
+        return {};
+    };
+    for (const QString& type : HistoryManager::historyManager().typeOrder()) {
+        const QVariantMap entry = container.value(type).toMap();
+        if (type == readHistoryKey) {
+            for (auto source = entry.begin(); source != entry.end(); ++source) {
+                const QVariantMap found = search(source.value().toMap(), type, source.key());
+                if (!found.isEmpty())
+                    return found;
+            }
+        } else {
+            const QVariantMap found = search(entry, type, QString());
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+QVariantList HistoryViewMgr::sortedTypeItems(const QVariantMap& container, std::int64_t order)
+{
+    HistoryManager& history = HistoryManager::historyManager();
+    QVariantList types;
+    for (const QString& type : history.typeOrder()) {
+        QVariantMap row {{key(historyDataSourceTypeKey), type}};
+        const bool present = container.contains(type);
+        QVariantList children;
+        if (type == readHistoryKey) {
+            const QVariantMap sources = container.value(type).toMap();
+            for (const QString& source : history.sourceOrder()) {
+                QVariantMap sourceRow {{key(historyDataSourceTypeKey), type}, {key(historyDataSourceSourceKey), source}};
+                if (sources.contains(source)) {
+                    const QVariantList dates = dateRows(sources.value(source).toMap(), type, source, true, order);
+                    if (dates.isEmpty())
+                        continue;
+                    sourceRow.insert(key(historyDataSourceChildrenKey), dates);
+                }
+                children << sourceRow;
+            }
+        } else if (present) {
+            children = dateRows(container.value(type).toMap(), type, QString(), false, order);
+        }
+        if (present && children.isEmpty())
+            continue;
+        if (!children.isEmpty())
+            row.insert(key(historyDataSourceChildrenKey), children);
+        types << row;
+    }
+    return types;
+}
+
+HistoryViewMgr::HistoryViewMgr(MFPTreeView* view, QObject* parent)
+    : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mSettle([this](const QModelIndex& row) {
+          mView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+      })
+{
+    if (!gShared)
+        gShared = this;
+    mView->setModel(mModel);
+    mView->setTreeMenu(MFPTreeView::makeHistoryMenu(mView));
+    connect(mView, &MFPTreeView::menuCommand, this, [this](int tag) {
+        if (tag == MFPTreeView::kRefreshTag)
+            setContent(sortedHistoryContainer(mLastOrder, true));
+    });
+    connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    setContent({});
+}
+
+HistoryViewMgr::~HistoryViewMgr()
+{
+    if (gShared == this)
+        gShared = nullptr;
+}
+
+HistoryViewMgr* HistoryViewMgr::sharedViewMgr()
+{
+    return gShared;
+}
+
+QVariantList HistoryViewMgr::sortedHistoryContainer(std::int64_t dateOrder, bool reload)
+{
+    if (reload || !mContainerRead) {
+        HistoryManager::historyManager().loadHistory();
+        mContainer = HistoryManager::historyManager().historyContainer();
+        mContainerRead = true;
+    }
+    mLastOrder = dateOrder;
+    return sortedTypeItems(mContainer, dateOrder);
+}
+
+void HistoryViewMgr::setContent(const QVariantList& list)
+{
+    const QIcon icon = treeIcon("TreeIconRecentFile");
+    mModel->clear();
+    QStandardItem* top = makeRow(LocalizedString(QStringLiteral("IDS_SUBVIEW_MSG_4")), icon, {{QStringLiteral("top"), true}});
+    mModel->appendRow(top);
+    std::function<void(QStandardItem*, const QVariantList&)> add = [&](QStandardItem* parent, const QVariantList& rows) {
+        for (const QVariant& value : rows) {
+            QVariantMap row = value.toMap();
+            const QString type = row.value(key(historyDataSourceTypeKey)).toString();
+            QString text;
+            QIcon rowIcon = icon;
+            if (row.contains(key(historyDataSourceDateKey))) {
+                text = dateText(row.value(key(historyDataSourceDateKey)).toString());
+            } else if (row.contains(key(historyDataSourceSourceKey))) {
+                text = sourceText(row.value(key(historyDataSourceSourceKey)).toString());
+            } else {
+                text = typeText(type);
+                if (type == deleteHistoryKey)
+                    rowIcon = treeIcon("Delete");
+            }
+            const QVariantList children = row.value(key(historyDataSourceChildrenKey)).toList();
+            const bool dateRow = row.contains(key(historyDataSourceDateKey));
+            QVariantMap shown = row;
+            shown.remove(key(historyDataSourceChildrenKey));
+            shown.insert(QStringLiteral("hasChildren"), !children.isEmpty());
+            QStandardItem* item = makeRow(text, rowIcon, shown);
+            parent->appendRow(item);
+            if (!dateRow)
+                add(item, children);
+        }
+    };
+    add(top, list);
+    if (gSearchResult)
+        mModel->appendRow(makeRow(LocalizedString(QStringLiteral("IDS_SUB_MSG_30")), treeIcon("TreeIconSearch"),
+            {{QStringLiteral("search"), true}}));
+}
+
+void HistoryViewMgr::addSearchResultRow()
+{
+    gSearchResult = true;
+    if (mModel->rowCount() < 2)
+        mModel->appendRow(makeRow(LocalizedString(QStringLiteral("IDS_SUB_MSG_30")), treeIcon("TreeIconSearch"),
+            {{QStringLiteral("search"), true}}));
+}
+
+void HistoryViewMgr::select(QStandardItem* target)
+{
+    if (!target) {
+        mSelectByPicView = false;
+        return;
+    }
+    if (selectRow(mView, mModel->indexFromItem(target)))
+        mSelectByPicView = false;
+}
+
+void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source, const QString& date)
+{
+    if (mSettle.prohibitsSelection()) {
+        mSelectByPicView = false;
+        return;
+    }
+    const bool search = type == QLatin1String("MFPsearchResultPath");
+    if (!search)
+        mSelectByPicView = true;
+    if (search && gSearchResult) {
+        select(mModel->item(1));
+        return;
+    }
+    QStandardItem* top = mModel->item(0);
+    mView->expand(mModel->indexFromItem(top));
+    QStandardItem* current = childWith(top, historyDataSourceTypeKey, type);
+    if (type.isEmpty() || !current) {
+        select(nullptr);
+        return;
+    }
+    if (!source.isEmpty() && type == readHistoryKey) {
+        QStandardItem* found = childWith(current, historyDataSourceSourceKey, source);
+        if (!found) {
+            select(nullptr);
+            return;
+        }
+        mView->expand(mModel->indexFromItem(current));
+        current = found;
+    }
+    if (!date.isEmpty() && current->hasChildren()) {
+        QStandardItem* found = childWith(current, historyDataSourceDateKey, date);
+        if (!found) {
+            select(nullptr);
+            return;
+        }
+        mView->expand(mModel->indexFromItem(current));
+        current = found;
+    }
+    select(current);
+}
+
+void HistoryViewMgr::selectionChanged()
+{
+    const QModelIndex index = mView->selectionModel()->currentIndex();
+    if (index.isValid() && mView->isVisible())
+        mSettle.selectionChanged(index);
+    if (mSelectByPicView) {
+        mSelectByPicView = false;
+        return;
+    }
+    if (!index.isValid())
+        return;
+    const QVariantMap row = info(index);
+    NavigationNeighbours& panel = NavigationNeighbours::current();
+    if (row.contains(QStringLiteral("search"))) {
+        panel.changeBrowserTab(3);
+        return;
+    }
+    if (row.contains(QStringLiteral("top"))) {
+        panel.historyItemSelected(QString(), QString(), QString());
+        return;
+    }
+    const QString type = row.value(key(historyDataSourceTypeKey)).toString();
+    if (type == deleteHistoryKey) {
+        Timer::singleShot(SettleSelection::kDelayMs, this, [this] { itemMouseClick(); });
+        return;
+    }
+    const QString date = row.value(key(historyDataSourceDateKey)).toString();
+    if (date.isEmpty() && !row.value(QStringLiteral("hasChildren")).toBool())
+        return;
+    panel.historyItemSelected(type, row.value(key(historyDataSourceSourceKey)).toString(), date);
+}
+
+void HistoryViewMgr::itemMouseClick()
+{
+    if (info(mView->selectionModel()->currentIndex()).value(key(historyDataSourceTypeKey)).toString() != deleteHistoryKey)
+        return;
+    clearRequired();
+    mSettle.cancel();
+    select(mModel->item(0));
+}
+
+void HistoryViewMgr::clearRequired()
+{
+    AlertRequest question;
+    question.messageKey = QStringLiteral("IDS_TESRX_MSG_129");
+    question.messageText = LocalizedString(question.messageKey);
+    question.informativeText = QStringLiteral(" ");
+    question.alertType = 1;
+    question.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")), LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
+    question.parent = mView ? mView->window() : nullptr;
+    if (AlertService::shared().runAlert(question) != 0)
+        return;
+    HistoryManager::historyManager().clearHistory();
+    mContainer = HistoryManager::historyManager().historyContainer();
+    setContent(sortedTypeItems(mContainer, mLastOrder));
 }

@@ -1,13 +1,71 @@
 #pragma once
 
-// The history tree of the browser. So far only the entry point that files a
-// picture in the history; the tree itself comes with the main window.
+// The history tree of the browser: the pictures read (by source), mailed or
+// handed to other applications, grouped by type and date, from the history
+// manager. Choosing a row makes the disk panel show those pictures; the
+// delete row asks and clears the history. The sorted row list is also what
+// the grid groups by. Main thread only.
 
-#include <QString>
+#include "SettleSelection.h"
 
-class HistoryViewMgr {
+#include <QObject>
+#include <QStandardItemModel>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdint>
+
+class MFPTreeView;
+
+// Keys of the sorted list's row records.
+inline constexpr char historyDataSourceTypeKey[] = "historyDataSourceTypeKey";
+inline constexpr char historyDataSourceSourceKey[] = "historyDataSourceSourceKey";
+inline constexpr char historyDataSourceDateKey[] = "historyDataSourceDateKey";
+inline constexpr char fullDataSourceDateKey[] = "fullDataSourceDateKey";
+inline constexpr char historyDataSourceChildrenKey[] = "historyDataSourceChildrenKey";
+
+class HistoryViewMgr : public QObject {
+    Q_OBJECT
 public:
-    // Adds `path` under today's date with the history type and source keys;
-    // false when the history refused it (no type, or a failed write).
+    // Adds `path` under today's date with the history type and source keys
+    // unless the history holds it already under any type; false when it was
+    // not added.
     static bool addItem(const QString& path, const QString& type, const QString& source);
+    // Where `path` is in `container`: type, source (read type only) and the
+    // entry's value under "date"; empty when it is not there.
+    static QVariantMap getPathItemInfo(const QVariantMap& container, const QString& path);
+    // The container as type rows, dates and files ordered by `dateOrder`
+    // (1 newest first, anything else oldest first).
+    static QVariantList sortedTypeItems(const QVariantMap& container, std::int64_t dateOrder);
+
+    explicit HistoryViewMgr(MFPTreeView* view, QObject* parent = nullptr);
+    ~HistoryViewMgr() override;
+    static HistoryViewMgr* sharedViewMgr();
+
+    QStandardItemModel& model() { return *mModel; }
+    MFPTreeView* view() const { return mView; }
+
+    // Reads the history again when asked (or never read) and returns the
+    // sorted list.
+    QVariantList sortedHistoryContainer(std::int64_t dateOrder, bool reload);
+    // Shows `list` (a sorted list) in the tree.
+    void setContent(const QVariantList& list);
+    void addSearchResultRow();
+    // A grid request: refused while the settle delay runs.
+    void selectItemAtType(const QString& type, const QString& source, const QString& date);
+    bool selectByPicView() const { return mSelectByPicView; }
+
+private:
+    void selectionChanged();
+    void select(QStandardItem* target);
+    void itemMouseClick();
+    void clearRequired();
+
+    MFPTreeView* mView;
+    QStandardItemModel* mModel;
+    QVariantMap mContainer;
+    bool mContainerRead = false;
+    std::int64_t mLastOrder = 0;
+    SettleSelection mSettle;
+    bool mSelectByPicView = false;
 };

@@ -2,7 +2,9 @@
 
 #include "BrowserController.h"
 #include "ImageListAreaMgr.h"
+#include "ImageDrawExt.h"
 #include "ImageListView.h"
+#include "ImageNamed.h"
 #include "Pasteboard.h"
 #include "WDCFileManager.h"
 #include "mfpPicView.h"
@@ -21,6 +23,21 @@ namespace {
 constexpr int kInset = 4;
 constexpr int kPictureSide = 86;
 const QColor kFrameColour(0xB0, 0xB0, 0xB0);
+
+// The PDF mark on the square's bottom-right corner; a second one, up and
+// to the left, for several pages.
+void drawPDFIconIfNeed(QPainter& painter, const ImageFile& item, const QRectF& square)
+{
+    if (item.pdfType == 0)
+        return;
+    const QImage icon = imageNamed(QStringLiteral("PdfIcon0.tif"));
+    if (icon.isNull())
+        return;
+    const QPointF at(square.right() - icon.width() + 2, square.bottom() - icon.height());
+    painter.drawImage(at, icon);
+    if (item.pdfType == 2)
+        painter.drawImage(at - QPointF(3, 3), icon);
+}
 
 } // namespace
 
@@ -119,6 +136,11 @@ void ImageListStrip::paintEvent(QPaintEvent* event)
                 picture.moveLeft(square.left() + (kPictureSide - picture.width()) / 2);
             }
             painter.drawImage(picture, thumb);
+            drawPDFIconIfNeed(painter, items[i], square);
+        } else {
+            // Not loaded yet: the waiting picture.
+            ImageExt::drawInCenter(painter, imageNamed(QStringLiteral("prepare2")), QRectF(cell),
+                         QPainter::CompositionMode_SourceOver);
         }
         painter.setPen(QPen(kFrameColour, 1));
         painter.setBrush(Qt::NoBrush);
@@ -141,9 +163,7 @@ void ImageListStrip::mousePressEvent(QMouseEvent* event)
         return;
     for (qint64 i = 0; i < qint64(mList->images().size()); ++i) {
         if (cellFrame(i).contains(event->position().toPoint())) {
-            mList->setHilitedIndex(i);
-            BrowserController::sharedBrowserController().updateSelectNum();
-            update();
+            BrowserController::sharedBrowserController().selectListItem(i);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "LocalizedString.h"
+#include "NSImageImporter.h"
 #include "PicView.h"
 #include "Rosterkeep.h"
 #include "ThumbnailArea.h"
@@ -226,4 +227,19 @@ void ImageListView::updatePicData(const QString& path, const PicData& record)
             break;
         }
     }
+}
+
+bool ImageListView::updateImageFile(const QString& path, const QImage& image)
+{
+    const qint64 index = indexAtPath(path);
+    if (index < 0)
+        return false;
+    ImageFile& item = mImages[index];
+    if (item.tips.isNull())
+        item.tips = LocalizedString(QStringLiteral("IDS_SCAN2_MSG_8")).arg(image.width()).arg(image.height());
+    item.setThumb(image);
+    // Only the exact lower-case extension marks a PDF here.
+    if (item.pdfType == 0 && QFileInfo(path).suffix() == QLatin1String("pdf") && QFileInfo(path).isFile())
+        item.pdfType = NSImageImporter::getPDFNumOfPagesNA(path) == 1 ? 1 : 2;
+    return true;
 }

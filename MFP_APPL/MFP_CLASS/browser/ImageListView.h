@@ -67,6 +67,10 @@ public:
     void removeSelectedImages();
     // Overwrites the record listed under `path` with a copy of `record`.
     void updatePicData(const QString& path, const PicData& record);
+    // The grid's picture for a listed path: the item's thumbnail, its size
+    // as tooltip when it has none, and for a PDF file not yet marked, its
+    // kind by its page count. False when the path is not listed.
+    bool updateImageFile(const QString& path, const QImage& image);
 
     // The items, in display order; record i of the list describes item i.
     const QList<ImageFile>& images() const { return mImages; }

@@ -1,6 +1,8 @@
 #include "ScanViewMgr.h"
 
+#include "BrowserController.h"
 #include "BrowserNeighbours.h"
+#include "BrowserWindow.h"
 #include "ColorBox.h"
 #include "ColorExt.h"
 #include "ImageCustomButton.h"
@@ -174,12 +176,14 @@ void ScanViewMgr::moveFilmItems(int dy)
 
 void ScanViewMgr::scootUpperItems()
 {
+    BrowserController::sharedBrowserController().updateScanTabView(2);
     oSizeTitle->setText(text("IDS_FILM1_MSG_3"));
     moveFilmItems(-kFilmRaise);
 }
 
 void ScanViewMgr::scootLowerItems()
 {
+    BrowserController::sharedBrowserController().updateScanTabView(0);
     oSizeTitle->setText(text("IDS_ONECLICK_MSG_18"));
     moveFilmItems(kFilmRaise);
 }
@@ -245,6 +249,8 @@ void ScanViewMgr::setEnableAllButtons(bool enable)
     panel.oClearButton->setEnabled(enable);
     panel.oScanButton->setEnabled(enable);
     panel.oReturnBtn->setEnabled(enable);
+    if (BrowserWindow* window = BrowserController::sharedBrowserController().browserWindow())
+        window->setCloseButtonEnabled(enable);
     BrowserNeighbours::current().setMainMenuItemsEnabled(enable);
 }
 

@@ -1,5 +1,6 @@
 #include "TitleArea.h"
 
+#include "BrowserNeighbours.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 
@@ -29,6 +30,8 @@ TitleArea::TitleArea(QWidget* parent)
     layout->addWidget(mGuideText, 1);
     layout->addWidget(mHelp);
     layout->addWidget(mSetting);
+    connect(mHelp, &QPushButton::clicked, this, [] { BrowserNeighbours::current().openGuidance(); });
+    connect(mSetting, &QPushButton::clicked, this, [] { BrowserNeighbours::current().openPreferences(); });
     gShared = this;
 }
 

@@ -36,3 +36,6 @@ bool CoreAccess::mGetCurrentSimpleOCRCombine()
 {
     return false;
 }
+
+bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
+bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }

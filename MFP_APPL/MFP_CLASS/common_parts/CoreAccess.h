@@ -30,6 +30,9 @@ public:
     virtual bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName);
     virtual bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName);
     virtual std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName);
+    // The current printer's scan settings of a scan source, and storing them back.
+    virtual bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref);
+    virtual bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
     // High-speed transfer is on for the current printer.
     virtual bool mGetCurrentJHST();
     // The current printer's simple-OCR settings: the region code of the

@@ -2,50 +2,21 @@
 
 #include "mfpUtil.h"
 
+#include "OcrLanguages.h"
 #include "RegionCode.h"
 
-#include <algorithm>
-#include <initializer_list>
 #include <span>
 
 namespace {
 
-constexpr std::int16_t kOwnListRegion = 14;
-
-struct LanguageRow {
-    std::int16_t regionCode;        // what choosing the item stores
-    const char* textKey;
-    std::initializer_list<std::int16_t> alsoPreselectedBy;
-};
-
-// Position 0 is also what every code not listed preselects.
-const LanguageRow kLanguages[] = {
-    {0, "IDS_PDF1_MSG_5", {}},
-    {1, "IDS_PDF1_MSG_6", {11, 18, 91, 98}},
-    {4, "IDS_PDF1_MSG_7", {}},
-    {3, "IDS_PDF1_MSG_8", {19}},
-    {8, "IDS_PDF1_MSG_9", {73, 86}},
-    {10, "IDS_PDF1_MSG_10", {71}},
-    {5, "IDS_PDF1_MSG_11", {26}},
-    {88, "IDS_PDF1_MSG_110", {}},
-    {49, "IDS_PDF1_MSG_111", {}},
-    {52, "IDS_READ1_MSG_400", {}},
-};
-
-// The two items of a system of region 14: its own language first.
-const LanguageRow kOwnRegionLanguages[] = {
-    {kOwnListRegion, "IDS_PDF1_MSG_4", {}},
-    {0, "IDS_PDF1_MSG_5", {}},
-};
-
 bool ownRegion()
 {
-    return OcrLanguageList::systemRegionCode() == kOwnListRegion;
+    return OcrLanguageList::systemRegionCode() == OcrLanguages::kOwnListRegion;
 }
 
-std::span<const LanguageRow> rows()
+std::span<const OcrLanguages::Row> rows()
 {
-    return ownRegion() ? std::span<const LanguageRow>(kOwnRegionLanguages) : std::span<const LanguageRow>(kLanguages);
+    return ownRegion() ? OcrLanguages::ownRegionList() : OcrLanguages::longList();
 }
 
 } // namespace
@@ -60,7 +31,7 @@ std::int16_t systemRegionCode()
 QStringList itemKeys()
 {
     QStringList keys;
-    for (const LanguageRow& row : rows())
+    for (const OcrLanguages::Row& row : rows())
         keys.append(QString::fromLatin1(row.textKey));
     return keys;
 }
@@ -68,13 +39,11 @@ QStringList itemKeys()
 std::int32_t positionOfRegionCode(std::int64_t regionCode)
 {
     if (ownRegion())
-        return regionCode == kOwnListRegion ? 0 : 1;
-    const std::span<const LanguageRow> list = rows();
+        return regionCode == OcrLanguages::kOwnListRegion ? 0 : 1;
+    const std::span<const OcrLanguages::Row> list = rows();
+    const OcrLanguages::Row* row = OcrLanguages::rowForRegion(regionCode);
     for (std::size_t position = 0; position < list.size(); ++position) {
-        const LanguageRow& row = list[position];
-        if (row.regionCode == regionCode
-            || std::find(row.alsoPreselectedBy.begin(), row.alsoPreselectedBy.end(), regionCode)
-                   != row.alsoPreselectedBy.end())
+        if (&list[position] == row)
             return static_cast<std::int32_t>(position);
     }
     return 0;
@@ -82,7 +51,7 @@ std::int32_t positionOfRegionCode(std::int64_t regionCode)
 
 std::int32_t regionCodeAtPosition(std::int32_t position, std::int32_t unchanged)
 {
-    const std::span<const LanguageRow> list = rows();
+    const std::span<const OcrLanguages::Row> list = rows();
     if (position < 0 || position >= static_cast<std::int32_t>(list.size()))
         return ownRegion() ? unchanged : 0;
     return list[static_cast<std::size_t>(position)].regionCode;

@@ -1,6 +1,7 @@
 #include "OutputLimits.h"
 
 #include "CIntakery.h"
+#include "CPDFImport.h"
 #include "FileOps.h"
 
 #include <QDir>
@@ -81,6 +82,27 @@ bool resolutionAvailable(const QUrl& file)
 bool sizeAvailable(const QUrl& file)
 {
     return pixelSizeFit(file, kMaxSide, kMaxSide) == Fit::Within;
+}
+
+bool pdfSizeAvailable(const QUrl& file, bool* small)
+{
+    if (file.isEmpty())
+        return false;
+    FourCharCode type = 0;
+    if (CIntakery::GetFileTypeFromURL(file, &type) != kNoErr || type != kFileTypePDF)
+        return true;
+    if (!CPDFImport::PDFQueryOriginalFromURL(file))
+        return true;
+    QList<QSize> pages;
+    if (!file.isLocalFile() || CPDFImport::PDFPagePictureSizes(file.toLocalFile(), &pages) != kNoErr)
+        return false;
+    for (const QSize& page : pages) {
+        if (page.width() > kPdfMaxSide || page.height() > kPdfMaxSide)
+            return false;
+        if (small)
+            *small = page.width() <= kPdfSmallPageMaxSide && page.height() <= kPdfSmallPageMaxSide;
+    }
+    return true;
 }
 
 qint64 freeBytes(const QString& folder)

@@ -43,6 +43,15 @@ bool pdfHighCompressionAvailable(const QUrl& file);
 bool resolutionAvailable(const QUrl& file);
 // False when a side is over kMaxSide or the size cannot be read.
 bool sizeAvailable(const QUrl& file);
+// Pixels on a side below which every page of one of our PDFs is small.
+inline constexpr int kPdfSmallPageMaxSide = 9'600;
+// Whether the pages of a PDF may be saved again as PDF: any file that is no
+// PDF and any PDF another program made passes (`small` left alone); one of
+// our PDFs passes when every page's picture keeps within kPdfMaxSide, and
+// `small` (when given) tells whether the last page's picture is within
+// kPdfSmallPageMaxSide on both sides. No file, or one of our PDFs that
+// cannot be read page by page: false.
+bool pdfSizeAvailable(const QUrl& file, bool* small = nullptr);
 
 // Free bytes a scan wants on the volume of its page folder; with less the
 // user is asked first.

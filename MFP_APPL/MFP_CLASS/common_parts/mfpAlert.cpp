@@ -4,6 +4,7 @@
 #include "mfpUtil.h"
 
 #include "LocalizedString.h"
+#include "OcrLanguages.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -243,4 +244,18 @@ bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder)
     const WriteError error = writeError(status, folder);
     return customAlert(2, error.message, QString(), LocalizedString(QStringLiteral("IDS_WRITE_TRY_AGAIN")),
                        LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")));
+}
+
+bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window)
+{
+    const QString language = OcrLanguages::languageForRegion(regionCode);
+    if (OcrLanguages::isInstalled(language))
+        return false;
+    const OcrLanguages::Row* row = OcrLanguages::rowForRegion(regionCode);
+    const QString name = LocalizedString(QString::fromLatin1(row ? row->textKey : OcrLanguages::longList()[0].textKey));
+    const QString key = QStringLiteral("IDS_OCR_LANGUAGE_MISSING");
+    qCWarning(lcAlert) << "text recognition data missing for" << language;
+    okAlert(0, { key, LocalizedString(key).arg(name, OcrLanguages::debianPackage(language)) }, QString(), window,
+            nullptr);
+    return true;
 }

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QWidget;
 
 void mfp_Alert_StdOkAlert_ResStr(AlertType type, const QString& messageKey, const QString& explanationKey,
@@ -53,3 +55,7 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
 // The same where scanned pages would be lost with the job: true when the user
 // chooses to try again, false to discard them.
 bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder);
+// The OCR language of `regionCode` has no recognition data on this system:
+// names the language and the Debian package that installs it (error alert).
+// False, and nothing shown, when the data is installed.
+bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window);

@@ -5,6 +5,7 @@
 #include "ApplicationBus.h"
 #include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
 #include "CoreBrowserNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
@@ -89,6 +90,7 @@ AppDelegate::AppDelegate()
     mfpAppDelegate::initialize();
     // The browser answers the panels below it from the start.
     PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
@@ -115,6 +117,8 @@ AppDelegate::~AppDelegate()
     mCore.reset();
     if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
         PanelNeighbours::setCurrent(nullptr);
+    if (&PicViewNeighbours::current() == &BrowserPicViewNeighbours::sharedNeighbours())
+        PicViewNeighbours::setCurrent(nullptr);
     if (&BrowserNeighbours::current() == &CoreBrowserNeighbours::sharedNeighbours())
         BrowserNeighbours::setCurrent(nullptr);
     if (gShared == this)

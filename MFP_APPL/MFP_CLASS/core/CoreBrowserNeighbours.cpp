@@ -4,6 +4,9 @@
 #include "MFPMainWindow.h"
 #include "mfpAppDelegate.h"
 
+#include <QAction>
+#include <QMenuBar>
+
 CoreBrowserNeighbours& CoreBrowserNeighbours::sharedNeighbours()
 {
     static CoreBrowserNeighbours neighbours;
@@ -41,4 +44,29 @@ bool CoreBrowserNeighbours::applicationCanQuit()
 {
     mfpAppDelegate* core = mfpAppDelegate::sharedDelegate();
     return !core || core->mApplCanQuit();
+}
+
+void CoreBrowserNeighbours::vexlorUIAction(QObject*)
+{
+    if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
+        core->mLanchVexlor();
+}
+
+void CoreBrowserNeighbours::setMainMenuItemsEnabled(bool enabled)
+{
+    QMenuBar* menu = AppDelegateBridge::sharedAppDelegateBridge().mainMenuItems().mainMenu;
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions())
+        item->setEnabled(enabled);
+}
+
+void CoreBrowserNeighbours::openGuidance()
+{
+    AppDelegateBridge::sharedAppDelegateBridge().helpAction();
+}
+
+void CoreBrowserNeighbours::openPreferences()
+{
+    AppDelegateBridge::sharedAppDelegateBridge().preferenceAction();
 }

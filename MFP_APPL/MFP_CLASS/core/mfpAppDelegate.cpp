@@ -124,6 +124,10 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     mMainMenuItemMain = menus.main;
     mMainMenuItemWindow = menus.window;
     mMainMenuItemHelp = menus.help;
+    for (QMenu* menu : {mMainMenuItemMain, mMainMenuItemWindow, mMainMenuItemHelp}) {
+        if (menu)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { mValidateMenu(menu); });
+    }
     trace(QStringLiteral("registerDelegate"));
 
     mLaunchAppController = mfpLaunchAPPController::mInitLaunchAPPController();
@@ -491,10 +495,6 @@ void mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent(bool accepts)
 
 void mfpAppDelegate::mSetMainMenuEnable(bool enable)
 {
-    for (QMenu* menu : {mMainMenuItemMain, mMainMenuItemWindow, mMainMenuItemHelp}) {
-        if (!menu)
-            continue;
-        for (QAction* action : menu->actions())
-            action->setEnabled(enable);
-    }
+    for (QMenu* menu : {mMainMenuItemMain, mMainMenuItemWindow, mMainMenuItemHelp})
+        mSetMenuEnable(menu, enable);
 }

@@ -49,6 +49,7 @@ class CPlatenry;
 class ModelDescription;
 class PreferenceManager;
 class QApplication;
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -136,8 +137,8 @@ public:
     // gives for it, and, unless said otherwise, its in-use flag. Every
     // getter copies out, every setter copies in; false when no record fits.
 
-    bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref);
-    bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
+    bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref) override;
+    bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override;
     bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
     bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
     bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName) override;
@@ -228,6 +229,8 @@ public:
     bool mPDFHighCompressionAvailable(const QUrl& file);
     bool mCheckResolutionAvailable(const QUrl& file);
     bool mCheckSizeAvailable(const QUrl& file);
+    // Whether a PDF's pages may be saved as PDF again (OutputLimits::pdfSizeAvailable).
+    bool mPDFSizeAvailable(const QUrl& file, bool* isCreator = nullptr);
     static constexpr std::int32_t kMaxScanedFiles = 1'000;
     // Lends the scanned pages to the core's list (at most 1,000; more are refused).
     bool mSetScanedFilesBuffer(const QList<QUrl>& files);
@@ -247,7 +250,15 @@ public:
     QRect mAdjustMainWinFrameInScreen(const QRect& frame, bool sizeCheck = false);
     // Switches the main menu after half a second, then checks help again.
     void mSetMainMenuEnableAtLater(bool enable);
+    // Off: every item of the menu off, and its automatic enabling with it.
+    // On: automatic enabling back, each item as the application validates it.
     void mSetMenuEnable(QMenu* menu, bool enable);
+    // Whether an item may be chosen now: the manual only while help is
+    // available; every other item always.
+    bool mValidateMenuItem(const QAction* item) const;
+    // Enables each item of a menu with automatic enabling by its validation;
+    // also run each time the menu opens.
+    void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
     bool mCheckScanGuidance();
     void mSetHelpStuffEnabled(bool enable);
@@ -346,6 +357,8 @@ private:
     QMenu* mMainMenuItemMain = nullptr;
     QMenu* mMainMenuItemWindow = nullptr;
     QMenu* mMainMenuItemHelp = nullptr;
+    // Menus whose automatic enabling is switched off.
+    QList<const QMenu*> mMenusWithoutAutoEnable;
     TimerHandle mTimer;
     qint64 mIdleIntervalMs = 0;
     QCursor mCursor;

@@ -150,6 +150,11 @@ bool mfpAppDelegate::mCheckSizeAvailable(const QUrl& file)
     return OutputLimits::sizeAvailable(file);
 }
 
+bool mfpAppDelegate::mPDFSizeAvailable(const QUrl& file, bool* isCreator)
+{
+    return OutputLimits::pdfSizeAvailable(file, isCreator);
+}
+
 bool mfpAppDelegate::mSetScanedFilesBuffer(const QList<QUrl>& files)
 {
     if (files.size() > kMaxScanedFiles) {

@@ -9,6 +9,7 @@
 #include "MFPMainWindow.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
+#include "TitleArea.h"
 #include "WindowGeometry.h"
 #include "mfpAlert.h"
 
@@ -110,8 +111,29 @@ void mfpAppDelegate::mSetMenuEnable(QMenu* menu, bool enable)
 {
     if (!menu)
         return;
+    mMenusWithoutAutoEnable.removeAll(menu);
+    if (enable) {
+        mValidateMenu(menu);
+        return;
+    }
+    mMenusWithoutAutoEnable.append(menu);
     for (QAction* action : menu->actions())
-        action->setEnabled(enable);
+        action->setEnabled(false);
+}
+
+bool mfpAppDelegate::mValidateMenuItem(const QAction* item) const
+{
+    if (mMainMenuItemHelp && mMainMenuItemHelp->actions().contains(const_cast<QAction*>(item)))
+        return mHelpEnabled;
+    return true;
+}
+
+void mfpAppDelegate::mValidateMenu(QMenu* menu)
+{
+    if (!menu || mMenusWithoutAutoEnable.contains(menu))
+        return;
+    for (QAction* action : menu->actions())
+        action->setEnabled(mValidateMenuItem(action));
 }
 
 bool mfpAppDelegate::mCheckScanGuidance()
@@ -130,6 +152,8 @@ void mfpAppDelegate::mSetHelpStuffEnabled(bool enable)
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
     if (QWidget* button = bridge.helpButton())
         button->setEnabled(enable);
+    if (TitleArea* title = TitleArea::sharedTitleArea())
+        title->helpButton()->setEnabled(enable);
     if (MFPMainWindow* simplified = MFPMainWindow::simplifiedWindow()) {
         if (QWidget* button = simplified->helpButton())
             button->setEnabled(enable);

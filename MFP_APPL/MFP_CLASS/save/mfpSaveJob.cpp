@@ -4,12 +4,15 @@
 
 #include "COutfoldry.h"
 #include "CoreAccess.h"
+#include "DesktopLaunchEntry.h"
+#include "MailHandOver.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
-#include "ProcessLauncher.h"
+#include "PdfStatus.h"
 #include "Rosterkeep.h"
 #include "SaveJobNeighbours.h"
 #include "SharedSlot.h"
+#include "Startwick.h"
 #include "Timer.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -148,8 +151,12 @@ void mfpSaveJob::mSaveOrSendMailFiles()
             ? kBadNameErr
             : COutfoldry::ExportToMultiPDFOpenNA(mMultiPDFURL, record.searchablePDF, record.pdfRegCode, 0);
         if (opened != kNoErr) {
-            mfp_Alert_ForWriteFile(opened, mParentWindow());
+            alertWriteError(opened, record.pdfRegCode);
             mMultiPDFURL.clear();
+            // No page could go anywhere: the job ends here, with this one alert.
+            mSaveActionsH->unlock();
+            endJob(kUserCanceledErr);
+            return;
         }
     }
 
@@ -169,6 +176,13 @@ void mfpSaveJob::mSaveOrSendMailFiles()
         return;
     }
     endJob(kUserCanceledErr);
+}
+
+void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode) const
+{
+    if (status == kPdfOcrErr && mfp_Alert_ForMissingOcrLanguage(regCode, mParentWindow()))
+        return;
+    mfp_Alert_ForWriteFile(status, mParentWindow());
 }
 
 StatusCode mfpSaveJob::endJob(StatusCode result)
@@ -227,7 +241,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             // Nothing was written (the reservation is gone): say so instead of
             // offering a finished file.
             if (!mMultiPDFURL.isEmpty())
-                mfp_Alert_ForWriteFile(closed, mParentWindow());
+                alertWriteError(closed, first.pdfRegCode);
             result = kUserCanceledErr;
         } else {
             const QString pdf = mMultiPDFURL.toLocalFile();
@@ -357,13 +371,15 @@ bool mfpSaveJob::mMemCardPresent() const
 
 StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUrl>& files)
 {
-    Q_UNUSED(mailApplKind);
-    // The desktop's mail composer, each file as an attachment. Paths go as
-    // arguments of their own: nothing is read by a shell.
-    QStringList arguments;
+    QStringList paths;
     for (const QUrl& file : files)
-        arguments << QStringLiteral("--attach") << file.toLocalFile();
-    return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), arguments) ? kNoErr : kFnfErr;
+        paths.append(file.toLocalFile());
+    // The chosen mail program, or the desktop's default one when none was
+    // chosen or the chosen one is gone.
+    std::optional<DesktopLaunchEntry> client;
+    if (gMFPGlobal.coApplLauncher)
+        client = gMFPGlobal.coApplLauncher->mailClientForKind(mailApplKind);
+    return MailHandOver::handOver(client ? &*client : nullptr, paths) == 0 ? kNoErr : kFnfErr;
 }
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)

@@ -165,6 +165,9 @@ private:
     bool beginBuild(const Rosterkeep* list, std::int32_t checkedEntry, const QString& destDirPath, QString* folder,
                     QString* destDirRef) const;
     StatusCode endJob(StatusCode result);
+    // The alert of a failed write; a text layer whose language data is
+    // missing gets its own, naming the language and its package.
+    void alertWriteError(StatusCode status, std::int32_t regCode) const;
     QString freeName(const QString& folder, const Str255& base, const QString& extension) const;
     bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
     void fileSavedPicture(const QString& source, const QString& converted, const QString& written,

@@ -162,13 +162,14 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
     QString written;
     QString converted = source;
     StatusCode status = kNoErr;
+    std::int32_t ocrRegCode = param.pdfRegCode;
     // Ends the progress line; a Break seen there ends the job.
     const auto lineEnd = [this](StatusCode result) {
         const bool goOn = mSavingProgressSheet_FileEnd();
         return goOn ? result : kUserCanceledErr;
     };
     const auto failed = [&](StatusCode error) {
-        mfp_Alert_ForWriteFile(error, mParentWindow());
+        alertWriteError(error, ocrRegCode);
         mSavingProgressSheet_FileEnd();
         return kUserCanceledErr;
     };
@@ -259,6 +260,7 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
         bool searchable = false;
         std::int32_t regCode = 0;
         if (MFPIndexManager::isPDF(source) && mConvertCardPDF(&compression, &correction, &searchable, &regCode)) {
+            ocrRegCode = regCode;
             status = StatusCode(PDFSheafUtility::SavePDFtoSearchablePDF(written, source, compression, correction,
                                                                         searchable, regCode));
         } else {
@@ -333,7 +335,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
         ? mfpSaveWriters::mExe_SavePDF(file, written, param.searchablePDF, param.pdfRegCode)
         : mfpSaveWriters::mExe_SaveJPEG(file, written);
     if (status != kNoErr) {
-        mfp_Alert_ForWriteFile(status, mParentWindow());
+        alertWriteError(status, param.pdfRegCode);
         mSavingProgressSheet_FileEnd();
         return kUserCanceledErr;
     }

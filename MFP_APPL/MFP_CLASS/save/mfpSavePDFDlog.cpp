@@ -1,5 +1,6 @@
 #include "mfpSavePDFDlog.h"
 
+#include "SaveDialogParts.h"
 #include "mfpPDFSettingDlogDelegate.h"
 #include "mfpSaveFileParam.h"
 #include "mfpSavePDFPreviewController.h"
@@ -42,28 +43,11 @@ std::unique_ptr<mfpSavePDFPreviewController> makeOwnPreview(mfpSavePDFDlog* dial
     return std::make_unique<mfpSavePDFPreviewController>(dialog);
 }
 
-// The name as a length-prefixed string keeps it: at most 255 bytes.
-QString throughStr255(QString name)
-{
-    Str255 bytes;
-    while (!bytes.assign(name) && !name.isEmpty())
-        name.chop(1);
-    return bytes.toString();
-}
-
 QString withoutExtension(const QString& name)
 {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > slash + 1 ? name.left(dot) : name;
-}
-
-QString resolvedFolder(const QString& folder)
-{
-    if (folder.isEmpty())
-        return folder;
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
 }
 
 } // namespace
@@ -189,7 +173,7 @@ void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool
     {
         // Filling the field re-labels the strip; nothing is shown yet.
         const QSignalBlocker quiet(mFileName);
-        mFileName->setText(throughStr255(withoutExtension(name)));
+        mFileName->setText(SaveDialogParts::throughStr255(withoutExtension(name)));
     }
 
     // The multi-page kind is offered first whenever it is offered, whatever
@@ -204,7 +188,7 @@ void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool
     mFileKindPop->setCurrentIndex(noMultiPDF ? 0 : 1);
     mPrevFileKind = mFileKind;
 
-    mDestDir = resolvedFolder(destDir);
+    mDestDir = SaveDialogParts::resolvedFolder(destDir);
     mSetDestPathText(saveTo ? mfp_File_MakePathTodaySubDir(0, mDestDir) : mDestDir);
     mCreateTodayDirCB->setChecked(saveTo);
 }
@@ -267,13 +251,8 @@ QString mfpSavePDFDlog::destPathText() const
 
 void mfpSavePDFDlog::mAct_SelectDestDir()
 {
-    FileChooserRequest request;
-    request.startFolder = mDestDir;
-    request.parent = this;
-    const QString chosen = DialogService::shared().chooseFolder(request);
-    if (chosen.isEmpty() || !mfp_Util_CheckFilePath(chosen, true, this))
+    if (!SaveDialogParts::chooseFolder(this, &mDestDir))
         return;
-    mDestDir = resolvedFolder(chosen);
     mSetDestPathText(mCreateTodayDir ? mfp_File_MakePathTodaySubDir(0, mDestDir) : mDestDir);
     mPreviewController->setPreviewMatrixText(mFileKind);
 }
@@ -288,14 +267,13 @@ void mfpSavePDFDlog::mAct_TodayDirCB()
 
 void mfpSavePDFDlog::mAct_SettingPDF()
 {
-    mfpPDFSettingDlogDelegate& sheet = mfpPDFSettingDlogDelegate::shared();
-    sheet.mSetNewOption(mPDFQuality, mPDFCorrection, mPDFQualityAvailable);
-    if (sheet.mStartDlog(this, mSearchablePDF, mPDFRegCode, _detailSettingAvailable) != 1)
+    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
+    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
         return;
-    mSearchablePDF = sheet.mGetSearchable();
-    mPDFRegCode = sheet.mGetPDFRegCode();
-    mPDFQuality = sheet.mGetCompressType();
-    mPDFCorrection = (sheet.mGetTiltCorrect() ? 2 : 0) + (sheet.mGetRotate() ? 4 : 0);
+    mSearchablePDF = detail.searchable;
+    mPDFRegCode = detail.regCode;
+    mPDFQuality = detail.quality;
+    mPDFCorrection = detail.correction;
 }
 
 QString mfpSavePDFDlog::nameProblem(const QString& folder, const QString& name)
@@ -311,19 +289,11 @@ QString mfpSavePDFDlog::nameProblem(const QString& folder, const QString& name)
     return {};
 }
 
-void mfpSavePDFDlog::nameAlert(const QString& key)
-{
-    if (key == QLatin1String("IDS_ERROR9_MSG_8"))
-        mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(kMaxNameLength), this);
-    else
-        mfp_Alert_StdOkAlert_ResStr(2, key, QString(), this, nullptr);
-}
-
 void mfpSavePDFDlog::ok()
 {
     if (mFileKind == kSaveKindAddPDF) {
         if (mFileName->text().isEmpty()) {
-            nameAlert(QStringLiteral("IDS_ERROR9_MSG_9"));
+            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_9"), QString(), this, nullptr);
             return;
         }
         if (mPreviewController->sourcePDFPath().isNull()) {
@@ -339,11 +309,8 @@ void mfpSavePDFDlog::ok()
     if (mFileKind != kSaveKindPDF && mFileKind != kSaveKindMultiPDF && mFileKind != kSaveKindAddPDF)
         return;
     const QString name = mFileName->text();
-    if (const QString problem = nameProblem(mDestDir, name); !problem.isEmpty()) {
-        nameAlert(problem);
-        mFileName->setFocus();
+    if (!SaveDialogParts::acceptName(this, mDestDir, name, mFileName))
         return;
-    }
     mNameFile = name;
     // Filled by every set-up and by the folder chooser; empty only if those failed.
     if (mDestPath->text().isEmpty())

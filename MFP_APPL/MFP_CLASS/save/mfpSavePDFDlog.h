@@ -102,7 +102,6 @@ protected:
 private:
     void build(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
     std::int32_t kindOfPopupItem(int item) const;
-    void nameAlert(const QString& key);
 
     QLabel* mHeadInfo = nullptr;
     QLabel* mDest_Title = nullptr;

@@ -185,4 +185,40 @@ void pushSheetTypeChange(CPlatenry& scanner, std::int32_t mode, std::int64_t she
     }
 }
 
+void checkButtonStates(const ToolCounts& counts, ToolStates* states)
+{
+    const qint64 invalid = counts.items - counts.valid;
+    states->checkAll = counts.items > 0 && counts.valid != counts.checked && invalid != counts.items;
+    states->uncheckAll = counts.items > 0 && counts.checked > 0;
+}
+
+std::optional<ToolStates> toolStates(bool continueScan, const ToolCounts& counts)
+{
+    if (continueScan)
+        return std::nullopt;
+    ToolStates states;
+    qint64 selected = counts.selectedValid;
+    bool fromList = false;
+    if (selected == 0) {
+        states.releaseColorCorrect = true;
+        if (counts.listHighlighted) {
+            selected = 1;
+            fromList = true;
+        }
+    }
+    if (counts.hasImage)
+        checkButtonStates(counts, &states);
+    if (selected == 1) {
+        states.zoom = true;
+        if (!fromList) {
+            states.colorCorrect = counts.colorCorrectable;
+            states.trimming = true;
+            states.rotate = true;
+        }
+    } else if (selected >= 2) {
+        states.rotate = true;
+    }
+    return states;
+}
+
 } // namespace BookScanRules

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class CPlatenry;
 struct Str255;
@@ -60,5 +61,37 @@ void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, b
 // merge flag on (merge sizes 20 to 23).
 void pushSheetTypeChange(CPlatenry& scanner, std::int32_t mode, std::int64_t sheetType, ScanTypeInfo& type,
                          const Str255& dataSourceName);
+
+// What the panel's picture tools are enabled by: the grid's counts, its
+// selected valid pictures, a highlighted item in the selected-image list and
+// whether the one selected picture can be colour-corrected.
+struct ToolCounts {
+    bool hasImage = false;
+    qint64 items = 0;
+    qint64 valid = 0;
+    qint64 checked = 0;
+    qint64 selectedValid = 0;
+    bool listHighlighted = false;
+    bool colorCorrectable = false;
+};
+
+struct ToolStates {
+    bool zoom = false;
+    bool colorCorrect = false;
+    // The colour-correction toggle is released (nothing is selected in the grid).
+    bool releaseColorCorrect = false;
+    bool trimming = false;
+    // Both rotations and the flip.
+    bool rotate = false;
+    bool checkAll = false;
+    bool uncheckAll = false;
+};
+
+// The check buttons by the grid's counts: check-all while some valid item is
+// unchecked and not every item is invalid, uncheck-all while one is checked.
+void checkButtonStates(const ToolCounts& counts, ToolStates* states);
+
+// The tools' states; none while a scan or its follow-up runs (the buttons stay).
+std::optional<ToolStates> toolStates(bool continueScan, const ToolCounts& counts);
 
 } // namespace BookScanRules

@@ -21,6 +21,7 @@ void PanelNeighbours::setCurrent(PanelNeighbours* neighbours)
 
 QWidget* PanelNeighbours::browserWindow() { return nullptr; }
 QRectF PanelNeighbours::thumbnailAreaFrame() { return {}; }
+QWidget* PanelNeighbours::thumbnailAreaView() { return nullptr; }
 void PanelNeighbours::setViewMode(std::int32_t, bool) { }
 void PanelNeighbours::showWindow() { }
 void PanelNeighbours::setAcceptsLeftMouseEvent(bool) { }
@@ -42,3 +43,14 @@ void PanelNeighbours::removeSelectedImages() { }
 void PanelNeighbours::updateSelectedImagePicData(const QString&, const PicData&) { }
 std::int32_t PanelNeighbours::imageListMode() { return 0; }
 void PanelNeighbours::setImageListMode(std::int32_t) { }
+void PanelNeighbours::setScanAreaActions(const ScanAreaActions&) { }
+void PanelNeighbours::resetScanPopup() { }
+void PanelNeighbours::addScanPopupItem(const QString&, const QString&) { }
+void PanelNeighbours::selectScanPopupItem(std::int32_t) { }
+void PanelNeighbours::setScanSizeTexts(const QString&, const QString&) { }
+void PanelNeighbours::setScanButtonsEnabled(bool) { }
+void PanelNeighbours::setScanClearEnabled(bool) { }
+bool PanelNeighbours::isOpenDriver() { return false; }
+void PanelNeighbours::setOpenDriverCBHidden(bool) { }
+void PanelNeighbours::changeScanViewMode(std::int32_t) { }
+void PanelNeighbours::showImageListArea(std::int32_t) { }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class PicView;
 class QWidget;
@@ -31,6 +32,8 @@ public:
     virtual QWidget* browserWindow();
     // The frame of the central picture pane; empty without the pane.
     virtual QRectF thumbnailAreaFrame();
+    // The central picture pane itself; nullptr without the window.
+    virtual QWidget* thumbnailAreaView();
     virtual void setViewMode(std::int32_t viewMode, bool forcibly);
     virtual void showWindow();
     virtual void setAcceptsLeftMouseEvent(bool accepts);
@@ -56,4 +59,26 @@ public:
     virtual void updateSelectedImagePicData(const QString& path, const PicData& record);
     virtual std::int32_t imageListMode();
     virtual void setImageListMode(std::int32_t mode);
+
+    // The browser's scan-settings area beside the grid: the scan panel of
+    // the current source registers its actions there and fills its sheet-type
+    // pop-up and its size and resolution texts.
+    struct ScanAreaActions {
+        std::function<void()> scan, clear, setup, openDriver;
+        // The pop-up's newly selected item.
+        std::function<void(std::int32_t index)> popup;
+    };
+    virtual void setScanAreaActions(const ScanAreaActions& actions);
+    virtual void resetScanPopup();
+    virtual void addScanPopupItem(const QString& key, const QString& imageName);
+    virtual void selectScanPopupItem(std::int32_t index);
+    virtual void setScanSizeTexts(const QString& size, const QString& resolution);
+    virtual void setScanButtonsEnabled(bool enable);
+    virtual void setScanClearEnabled(bool enable);
+    // The use-driver check box.
+    virtual bool isOpenDriver();
+    virtual void setOpenDriverCBHidden(bool hidden);
+    virtual void changeScanViewMode(std::int32_t mode);
+    // Shows the selected-image area under the pane for a view mode.
+    virtual void showImageListArea(std::int32_t viewMode);
 };

@@ -10,6 +10,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
+#include "NotificationCenter.h"
 #include "PanelNeighbours.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -52,10 +53,12 @@ mfpPicViewControl_BOOK::mfpPicViewControl_BOOK(mfpPicView* grid)
         [this](const QImage& thumbnail, std::int32_t imageID, const QUrl& url) {
             deliverCorrected(thumbnail, imageID, url);
         });
+    observeScanInfoChanges();
 }
 
 mfpPicViewControl_BOOK::~mfpPicViewControl_BOOK()
 {
+    NotificationCenter::defaultCenter().removeObserver(&mObserver);
     mWorker->cancelAndDrain();
     *mAlive = false;
     if (gBookPanel == this)
@@ -114,6 +117,9 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     mGridShown = false;
     mCrntContinueScanCBValue = 0;
     mCrntScanKindPopIndex = 0;
+    PanelNeighbours::current().setScanButtonsEnabled(true);
+    PanelNeighbours::current().setScanClearEnabled(false);
+    mSetScanInfo();
     return true;
 }
 
@@ -121,14 +127,20 @@ void mfpPicViewControl_BOOK::mInitialySetUp(std::int32_t mode, bool reset)
 {
     if (mClearingScanningStatus != 0)
         return;
-    if (reset && mQuestions.currentScanPref)
-        mQuestions.currentScanPref(mode, &mScanPref);
-    if (!scanner())
-        return;
-    const bool highSpeed = mode != 3 && CoreAccess::current().mGetCurrentJHST();
-    BookScanRules::pushSettings(*scanner(), mode, mScanPref, highSpeed, dataSourceName(mode));
+    if (reset) {
+        if (mQuestions.currentScanPref)
+            mQuestions.currentScanPref(mode, &mScanPref);
+        else
+            CoreAccess::current().mGetCurrentScanPref(mode, &mScanPref);
+    }
+    if (scanner()) {
+        const bool highSpeed = mode != 3 && CoreAccess::current().mGetCurrentJHST();
+        BookScanRules::pushSettings(*scanner(), mode, mScanPref, highSpeed, dataSourceName(mode));
+    }
     mCrntContinueScanCBValue = 0;
     mCrntScanKindPopIndex = 0;
+    fillScanKindPopup();
+    mSetScanInfo();
 }
 
 void mfpPicViewControl_BOOK::mAct_ScanKindPop(std::int32_t index)
@@ -143,6 +155,8 @@ void mfpPicViewControl_BOOK::mAct_ScanKindPop(std::int32_t index)
     if (scanner())
         BookScanRules::pushSheetTypeChange(*scanner(), mMode, sheetType, mScanPref.typeInfo[sheetType],
                                            dataSourceName(mMode));
+    CoreAccess::current().mSetCurrentScanPref(mMode, mScanPref);
+    mSetScanInfo();
 }
 
 void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
@@ -171,6 +185,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mNoPaperError = 0;
     mContinueScan = true;
     mHasInvalidImage = 0;
+    PanelNeighbours::current().setScanButtonsEnabled(false);
     if (!mContentView || mContentView->mGetNumOfItem() == 0) {
         mGridShown = false;
         mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_2");
@@ -309,6 +324,10 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
     if (!(gMFPGlobal.mergeScanning && (status == 5 || status == 6)))
         mNowScanning = false;
     mNoPaperError = 0;
+    if (!mNowScanning && !mContinueScan) {
+        PanelNeighbours::current().setScanButtonsEnabled(true);
+        PanelNeighbours::current().setScanClearEnabled(mHasImage);
+    }
 }
 
 void mfpPicViewControl_BOOK::restoreLayout()
@@ -317,6 +336,7 @@ void mfpPicViewControl_BOOK::restoreLayout()
     mGridShown = true;
     mScanStatus = 2;
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    mMaintainButtons();
 }
 
 void mfpPicViewControl_BOOK::mFailure(std::int32_t status)

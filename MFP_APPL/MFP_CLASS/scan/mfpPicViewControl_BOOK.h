@@ -10,12 +10,14 @@
 // except what the worker runs.
 
 #include "BookCorrectionWorker.h"
+#include "BookScanRules.h"
 #include "mfpPicViewControlScan.h"
 
 #include "Timer.h"
 
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +28,7 @@
 #include <optional>
 
 class mfpPicView;
+class mfpStaticTextButton;
 
 class mfpPicViewControl_BOOK : public mfpPicViewControlScan {
 public:
@@ -50,6 +53,53 @@ public:
     static int mfpBOOKScanCallback(int pageIndex, int event, void* param, void* context);
 
     bool mModeStart(std::int32_t mode) override;
+    // Showing: the scan area's standard layout, then mPrepareContents.
+    void mShowInit(std::int32_t mode) override;
+    // Settings push, and the panel becomes the scan area's target.
+    void mPrepareContents(std::int32_t mode);
+    // Size and resolution texts of the current sheet type.
+    void mSetScanInfo();
+    // Setup: the platen or feeder settings dialog on the working copy.
+    void mAct_ScanSettingDlog();
+    // The core changed the printer's settings: pushed again while shown.
+    void mScanInfoChangedNotified();
+    // The scan area's use-driver check box changed.
+    void mAct_ChangeScanMode();
+
+    // The picture tools the panel's view carries (any may be missing); they
+    // are wired at once.
+    struct ToolButtons {
+        mfpStaticTextButton* allSelect = nullptr;
+        mfpStaticTextButton* allUnselect = nullptr;
+        mfpStaticTextButton* colorCorrect = nullptr;
+        mfpStaticTextButton* zoom = nullptr;
+        mfpStaticTextButton* trimming = nullptr;
+        mfpStaticTextButton* rotatePlus = nullptr;
+        mfpStaticTextButton* rotateMinus = nullptr;
+        mfpStaticTextButton* invert = nullptr;
+    };
+    void setToolButtons(const ToolButtons& buttons);
+    void initControlItem();
+    // Enables the tools by the selection; nothing while a scan runs.
+    void mMaintainButtons();
+    const BookScanRules::ToolStates& toolStates() const { return mToolStates; }
+    void mAct_AllSelect();
+    void mAct_AllUnselect();
+    // With the button: the first selected picture; without: the last clicked.
+    void mAct_Zoom(bool fromButton);
+    void mAct_ColorCorrect(bool fromButton);
+    void mAct_Trimming();
+    void mAct_Rotate_90Plus();
+    void mAct_Rotate_90Minus();
+    void mAct_HoriInvert();
+
+    // The pop-up item of a sheet type in a scan mode: its message key and
+    // image; an empty key for a type without an item.
+    struct PopupEntry {
+        QString key;
+        QString image;
+    };
+    static PopupEntry popupEntry(std::int32_t mode, std::int64_t sheetType);
     // Settings push of the current sheet type; with `reset` the printer's
     // record is read again first (through the preference source).
     void mInitialySetUp(std::int32_t mode, bool reset = true);
@@ -87,6 +137,9 @@ public:
     bool gridShown() const { return mGridShown; }
     // Pages of the current manual-duplex job in the selected-image list, in order.
     const QList<QUrl>& listOrder() const { return mListOrder; }
+    QString sizeText() const { return mSizeText; }
+    QString resolutionText() const { return mResolutionText; }
+    bool useDriverLayout() const { return mUseDriverLayout; }
     BookCorrectionWorker& correctionWorker() { return *mWorker; }
 
     // Where the panel's outside questions go; the defaults open the dialogs.
@@ -100,6 +153,10 @@ public:
         std::function<int(bool highSpeed)> startScanner;
         // The scanner's data-source name for a scan mode.
         std::function<QString(std::int32_t mode)> dataSource;
+        // The sheet types the model offers for a scan mode.
+        std::function<QList<std::int32_t>(std::int32_t mode)> sheetTypes;
+        // The settings dialog of a scan mode on `pref`; 1 when it changed it.
+        std::function<int(std::int32_t mode, ScanPref* pref)> settingsDialog;
     };
     void setQuestions(Questions questions) { mQuestions = std::move(questions); }
 
@@ -130,6 +187,8 @@ private:
     QImage correctOnWorker(BookCorrectionWorker::Page& page);
     void deliverCorrected(const QImage& thumbnail, std::int32_t imageID, const QUrl& url);
     void startLater(const QString& sender);
+    void fillScanKindPopup();
+    void observeScanInfoChanges();
 
     std::int64_t mScanADFContinue = kNoDuplexJob;
     std::int64_t mADFFrontSideScannedFiles = 0;
@@ -146,6 +205,12 @@ private:
     bool mHasInitialized = false;
     bool mGridShown = false;
     QString mScanningViewText;
+    QString mSizeText;
+    QString mResolutionText;
+    bool mUseDriverLayout = false;
+    QObject mObserver;
+    ToolButtons mTools;
+    BookScanRules::ToolStates mToolStates;
     std::deque<DeferredPage> mDeferred;
     std::unique_ptr<BookCorrectionWorker> mWorker;
     Questions mQuestions;

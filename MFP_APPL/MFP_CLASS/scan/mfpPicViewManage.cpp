@@ -261,10 +261,16 @@ void mfpPicViewManage::mHidePanel(QWidget* view, QPointer<QWidget>* superView)
 
 void mfpPicViewManage::mShowPanel(QWidget* view, QPointer<QWidget>* superView)
 {
-    if (!view || !*superView)
+    if (!view)
+        return;
+    QWidget* parent = superView->data();
+    // A panel installed before the window existed has never been in the pane.
+    if (!parent && !view->parentWidget())
+        parent = PanelNeighbours::current().thumbnailAreaView();
+    if (!parent)
         return;
     const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
-    view->setParent(superView->data());
+    view->setParent(parent);
     view->setGeometry(QRect(QPoint(0, 0), pane.size().toSize()));
     view->show();
     view->update();
@@ -498,10 +504,8 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
     return true;
 }
 
-// The task actions below (the save actions with their save dialogs) come
-// with the task subsystem; until then a task button starts nothing.
-void mfpPicViewManage::mAct_SaveStd(PicView*) { }
-void mfpPicViewManage::mAct_SavePDF(PicView*) { }
+// The task actions below come with the task subsystem; until then a task
+// button starts nothing. The save actions are in mfpPicViewManage_save.cpp.
 void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
 void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
 void mfpPicViewManage::mAct_Mail(PicView*) { }

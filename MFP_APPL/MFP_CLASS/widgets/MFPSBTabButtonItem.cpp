@@ -3,7 +3,9 @@
 #include "LocalizedString.h"
 #include "ButtonInformation.h"
 
-MFPSBTabButtonItem::MFPSBTabButtonItem(QWidget* parent) : ImageCustomButton(QString(), parent) { }
+// The "SourceTab" set: normal, _Hilited under the pointer, _Pushed while
+// chosen or pressed, _Dimmed while the strip is disabled.
+MFPSBTabButtonItem::MFPSBTabButtonItem(QWidget* parent) : ImageCustomButton(QStringLiteral("SourceTab"), parent) { }
 
 void MFPSBTabButtonItem::setInfo(const std::optional<QVariantMap>& info)
 {

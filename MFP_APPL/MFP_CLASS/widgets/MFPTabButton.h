@@ -5,6 +5,8 @@
 // draws nothing itself; its subviews do. Title colours are colour texts
 // ("#000000" at first). The tab view is not owned. Main thread only.
 
+#include "TabView.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -13,7 +15,6 @@
 #include <optional>
 
 class ImageCustomButton;
-class TabView;
 
 class MFPTabButton : public QWidget {
     Q_OBJECT

@@ -61,3 +61,46 @@ TEST(IntakeryPdfOrigin, MissingFilesAreNotOurs)
 }
 
 } // namespace
+
+namespace {
+
+struct PictureSizeCase {
+    const char* name;
+    QByteArray (*bytes)();
+    StatusCode status;
+    QList<QSize> sizes;
+};
+
+class PdfPictures : public TempHome, public ::testing::WithParamInterface<PictureSizeCase> {};
+
+TEST_P(PdfPictures, EachPageGivesThePixelSizeOfItsPicture)
+{
+    const PictureSizeCase& c = GetParam();
+    const QString file = path(QStringLiteral("pdf/") + QLatin1String(c.name) + QStringLiteral(".pdf"));
+    writeBytes(file, c.bytes());
+    QList<QSize> sizes {QSize(1, 1)};
+    EXPECT_EQ(CPDFImport::PDFPagePictureSizes(file, &sizes), c.status);
+    EXPECT_EQ(sizes, c.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intakery, PdfPictures,
+    ::testing::Values(
+        PictureSizeCase{"twoPages",
+                        [] { return pdfBytes({{fillContent(Qt::red), false, QSize(100, 50)},
+                                              {fillContent(Qt::red), false, QSize(10'501, 20)}}); },
+                        kNoErr, {QSize(100, 50), QSize(10'501, 20)}},
+        PictureSizeCase{"aPageWithoutPicture",
+                        [] { return pdfBytes({{fillContent(Qt::red), false, QSize(100, 50)}, {fillContent(Qt::red)}}); },
+                        kParamErr, {}},
+        PictureSizeCase{"notAPdf", [] { return QByteArray("plain text"); }, kIoErr, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntakeryPdfPictures, AMissingFileHasNoPages)
+{
+    QList<QSize> sizes;
+    EXPECT_EQ(CPDFImport::PDFPagePictureSizes(QStringLiteral("/nonexistent/a.pdf"), &sizes), kFnfErr);
+    EXPECT_EQ(CPDFImport::PDFPagePictureSizes(QString(), &sizes), kFnfErr);
+    EXPECT_TRUE(sizes.isEmpty());
+}
+
+} // namespace

@@ -128,7 +128,7 @@ TEST(OcrLanguage, RegionCodesAndTheirAliasesChooseTheLanguage)
 {
     const RegionCase rows[] = {{0, "eng"},  {1, "fra"},  {98, "fra"}, {3, "deu"},      {19, "deu"},
                                {8, "spa"},  {86, "spa"}, {71, "por"}, {52, "chi_sim"}, {14, "jpn"},
-                               {2, "eng"},  {-1, "eng"}};
+                               {88, "kor"}, {49, "rus"}, {2, "eng"},  {-1, "eng"}};
     for (const RegionCase& row : rows)
         EXPECT_EQ(OcrEngine::languageForRegion(row.regionCode), QString::fromLatin1(row.language))
             << "region " << row.regionCode;

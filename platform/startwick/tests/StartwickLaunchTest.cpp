@@ -3,6 +3,8 @@
 
 #include "Startwick.h"
 
+#include "DesktopLaunchEntry.h"
+#include "MailHandOver.h"
 #include "RecordingProcessLauncher.h"
 #include "TempHome.h"
 
@@ -42,32 +44,27 @@ TEST_F(StartwickLaunch, DefaultMailerGetsEachFileAsOneAttachWord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         launcher->launches.clear();
-        EXPECT_EQ(Startwick::sendMail(QString(), c.files), 0);
+        EXPECT_EQ(MailHandOver::handOver(nullptr, c.files), 0);
         ASSERT_EQ(launcher->launches.size(), 1u);
         EXPECT_EQ(launcher->launches[0].program, QStringLiteral("xdg-email"));
         EXPECT_EQ(launcher->launches[0].arguments, c.arguments);
     }
 }
 
-TEST_F(StartwickLaunch, RelativePathsAreMadeAbsoluteSoTheMailerFindsThem)
-{
-    const QStringList arguments = Startwick::mailArguments({QStringLiteral("scan.jpg")});
-    ASSERT_EQ(arguments.size(), 2);
-    EXPECT_TRUE(arguments[1].startsWith(QLatin1Char('/'))) << arguments[1].toStdString();
-}
-
 TEST_F(StartwickLaunch, AMailerThatCannotStartIsReported)
 {
     launcher->succeed = false;
-    EXPECT_EQ(Startwick::sendMail(QString(), {QStringLiteral("/p/a.jpg")}), -1);
+    EXPECT_NE(MailHandOver::handOver(nullptr, {QStringLiteral("/p/a.jpg")}), 0);
 }
 
-TEST_F(StartwickLaunch, ChosenMailerEntryGetsAMailtoUrlWithFileUrls)
+TEST_F(StartwickLaunch, ListedMailerEntryGetsAMailtoUrlWithFileUrls)
 {
     const QString entry = path(QStringLiteral("apps/mailer.desktop"));
-    writeTestFile(entry, "[Desktop Entry]\nName=Mailer\nExec=mailer --compose %u\nMimeType=x-scheme-handler/mailto;\n"
-                         "[Desktop Action New]\nExec=other\n");
-    ASSERT_EQ(Startwick::sendMail(entry, {QStringLiteral("/p/a b.jpg"), QStringLiteral("/p/c&d.pdf")}), 0);
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Mailer\nExec=mailer --compose %u\n"
+                         "MimeType=x-scheme-handler/mailto;\n[Desktop Action New]\nExec=other\n");
+    const std::optional<DesktopLaunchEntry> client = Startwick::launchEntryAt(entry);
+    ASSERT_TRUE(client);
+    ASSERT_EQ(MailHandOver::handOver(&*client, {QStringLiteral("/p/a b.jpg"), QStringLiteral("/p/c&d.pdf")}), 0);
     ASSERT_EQ(launcher->launches.size(), 1u);
     EXPECT_EQ(launcher->launches[0].program, QStringLiteral("mailer"));
     ASSERT_EQ(launcher->launches[0].arguments.size(), 2);
@@ -82,7 +79,7 @@ TEST_F(StartwickLaunch, ChosenMailerEntryGetsAMailtoUrlWithFileUrls)
     EXPECT_EQ(QUrl(QUrl::fromPercentEncoding(parts[1].mid(7).toLatin1())).toLocalFile(), QStringLiteral("/p/c&d.pdf"));
 }
 
-TEST_F(StartwickLaunch, ExecLinesExpandTheirFieldCodes)
+TEST_F(StartwickLaunch, ExecLinesOpenTheFilesByTheirFieldCodes)
 {
     const QStringList files {QStringLiteral("/p/a b.pdf"), QStringLiteral("/p/c.pdf")};
     const struct {
@@ -101,7 +98,9 @@ TEST_F(StartwickLaunch, ExecLinesExpandTheirFieldCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Startwick::execArguments(QString::fromUtf8(c.exec), files), c.words);
+        DesktopLaunchEntry entry;
+        entry.exec = QString::fromUtf8(c.exec);
+        EXPECT_EQ(Startwick::openArguments(entry, files), c.words);
     }
 }
 
@@ -115,6 +114,21 @@ TEST_F(StartwickLaunch, CoApplicationOpensAllFilesInOneRequestOnlyWhenInstalled)
     ASSERT_EQ(this->launcher->launches.size(), 1u);
     EXPECT_EQ(this->launcher->launches[0].program, QStringLiteral("/opt/reader/bin/read"));
     EXPECT_EQ(this->launcher->launches[0].arguments, files);
+}
+
+TEST_F(StartwickLaunch, CoApplicationEntryStartsByItsExecLineAndABrokenOneStartsNothing)
+{
+    const QString good = path(QStringLiteral("apps/reader.desktop"));
+    writeTestFile(good, "[Desktop Entry]\nType=Application\nName=Reader\nExec=reader --open %F\n");
+    const QString broken = path(QStringLiteral("apps/broken.desktop"));
+    writeTestFile(broken, "[Desktop Entry]\nType=Application\nName=Broken\nExec=\"reader %F\n");
+    const QStringList files {QStringLiteral("/p/a b.pdf")};
+    EXPECT_EQ(Startwick::startWith(good, files), 0);
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].program, QStringLiteral("reader"));
+    EXPECT_EQ(launcher->launches[0].arguments, (QStringList {QStringLiteral("--open"), files[0]}));
+    EXPECT_EQ(Startwick::startWith(broken, files), -43) << "never run as a program itself";
+    EXPECT_EQ(launcher->launches.size(), 1u);
 }
 
 } // namespace

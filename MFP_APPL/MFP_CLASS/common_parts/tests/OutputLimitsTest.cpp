@@ -1,5 +1,6 @@
 #include "OutputLimits.h"
 
+#include "PdfCreatorMarker.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -138,6 +139,74 @@ TEST_F(OutputLimitsTest, FreeSpaceOfAFolderNotMadeYetIsThatOfItsNearestExistingF
     EXPECT_GT(later, 0);
     EXPECT_LT(std::abs(later - free), qint64(64) << 20) << "the same volume";
     EXPECT_EQ(OutputLimits::freeBytes(QString()), 0);
+}
+
+// A PDF of one 1-bit picture of each size per page, marked as one of ours
+// or not; only the pictures' dictionaries are read.
+QByteArray pdfWithPictures(const QList<QSize>& pictures, bool ours)
+{
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray kids;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const int page = 3 + 3 * int(i);
+        kids += QByteArray::number(page) + " 0 R ";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + QByteArray::number(page + 1)
+            + " 0 R /Resources << /XObject << /Im0 " + QByteArray::number(page + 2) + " 0 R >> >> >>");
+        const QByteArray content
+            = (ours ? QByteArray(kMORIX_PFINF_TYPE) + "\n" : QByteArray()) + "q 200 0 0 100 0 0 cm /Im0 Do Q";
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.append("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(pictures[i].width())
+            + " /Height " + QByteArray::number(pictures[i].height())
+            + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length 1 >>\nstream\n\xff\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pictures.size()) + " >>";
+    // No cross-reference table: the reader rebuilds it, as for a damaged file.
+    QByteArray pdf = "%PDF-1.4\n";
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\n%%EOF\n";
+    return pdf;
+}
+
+TEST_F(OutputLimitsTest, OurPdfsKeepEveryPageWithinThePdfLimit)
+{
+    enum Small { Untouched, Yes, No };
+    const struct {
+        const char* name;
+        QList<QSize> pages;
+        bool ours;
+        bool available;
+        Small small; // what the last page tells
+    } rows[] = {
+        {"largestPages", {QSize(10'500, 10'500), QSize(9'600, 9'600)}, true, true, Yes},
+        {"lastPageLarge", {QSize(100, 100), QSize(9'601, 100)}, true, true, No},
+        {"smallAfterLarge", {QSize(9'601, 100), QSize(100, 100)}, true, true, Yes},
+        {"secondPageTooWide", {QSize(100, 100), QSize(10'501, 100), QSize(100, 100)}, true, false, Yes},
+        {"tooTall", {QSize(100, 10'501)}, true, false, Untouched},
+        {"anotherProgramsPdf", {QSize(20'000, 20'000)}, false, true, Untouched},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = path(QStringLiteral("%1.pdf").arg(QLatin1String(row.name)));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pdfWithPictures(row.pages, row.ours));
+        out.close();
+        const QUrl url = QUrl::fromLocalFile(file);
+        // Asked twice, from either value, to see whether the flag was set.
+        for (const bool before : {false, true}) {
+            bool small = before;
+            EXPECT_EQ(OutputLimits::pdfSizeAvailable(url, &small), row.available);
+            EXPECT_EQ(small, row.small == Untouched ? before : row.small == Yes) << "flag from " << before;
+        }
+        EXPECT_EQ(OutputLimits::pdfSizeAvailable(QUrl::fromLocalFile(file)), row.available) << "without the flag";
+    }
+
+    // A picture that is no PDF passes; no file at all does not.
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage(20'000, 1, QImage::Format_Mono).save(picture);
+    EXPECT_TRUE(OutputLimits::pdfSizeAvailable(QUrl::fromLocalFile(picture)));
+    EXPECT_FALSE(OutputLimits::pdfSizeAvailable(QUrl()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Rosterkeep.h"
 #include "RosterkeepParentView.h"
 #include "SaveJobNeighbours.h"
+#include "OcrEngine.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
@@ -121,7 +122,8 @@ protected:
 
     // Builds and starts a job over the list, as the save and mail tasks do.
     std::int32_t start(SaveFileKind kind, const std::vector<qint64>* order = nullptr, bool mail = false,
-                       std::int32_t mailAppl = -1, std::int32_t sizeChange = 0, std::int32_t sizeClass = 0)
+                       std::int32_t mailAppl = -1, std::int32_t sizeChange = 0, std::int32_t sizeClass = 0,
+                       bool searchable = false, std::int32_t regCode = 0)
     {
         Str255 name;
         name.assign(QStringLiteral("Scan"));
@@ -129,7 +131,7 @@ protected:
         QString folder;
         job->mClearSaveActions(true);
         auto block = job->mMakeSaveFileParamForFile(list.get(), mail, std::int32_t(list->numOfCheckedItems()),
-                                                    destination(), name, kind, false, 0, &made, &folder, sizeChange,
+                                                    destination(), name, kind, searchable, regCode, &made, &folder, sizeChange,
                                                     sizeClass, mailAppl, order);
         if (!block)
             return 0;
@@ -317,6 +319,37 @@ TEST_F(SaveJob, BreakOnTheThirdPageEndsTheJobAndRemovesThePartlyWrittenPdfLater)
     tick(); // nothing left to do
     clock.advance(10000);
     EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+// German chosen where only the English recognition data is installed: the
+// user is told which package to install, and nothing is saved, not even a
+// PDF without its text layer.
+TEST_F(SaveJob, AMissingOcrLanguageIsNamedWithItsPackageAndNothingIsSaved)
+{
+    const QString english = OcrEngine::dataDirectory() + QStringLiteral("/eng.traineddata");
+    if (!QFile::exists(english))
+        GTEST_SKIP() << "no English recognition data";
+    const QString data = path(QStringLiteral("tessdata"));
+    QDir().mkpath(data);
+    ASSERT_TRUE(QFile::link(english, data + QStringLiteral("/eng.traineddata")));
+    setEnv("TESSDATA_PREFIX", data);
+    constexpr std::int32_t kGerman = 3;
+    for (const SaveFileKind kind : {kSaveKindPDF, kSaveKindMultiPDF}) {
+        SCOPED_TRACE(kind);
+        scanPages(2);
+        alerts->shown.clear();
+        alerts->expect(QStringLiteral("IDS_OCR_LANGUAGE_MISSING"));
+        ASSERT_GT(start(kind, nullptr, false, -1, 0, 0, true, kGerman), 0);
+        tick();
+        tick();
+        EXPECT_FALSE(job->mHasJob()) << "the first failure ends the job";
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_TRUE(alerts->shown[0].messageText.contains(QStringLiteral("tesseract-ocr-deu")));
+        EXPECT_TRUE(alerts->shown[0].messageText.contains(QStringLiteral("German")));
+        clock.advance(10000);
+        EXPECT_TRUE(savedFiles().isEmpty()) << "no PDF and no temporary file";
+    }
+    EXPECT_TRUE(dialogs->seen.isEmpty()) << "no save-complete dialog";
 }
 
 TEST_F(SaveJob, BreakBetweenSingleFilesKeepsTheFilesWrittenSoFar)

@@ -249,3 +249,59 @@ TEST(SettingsPushCounts, MergeSizeFromThePopUpTurnsMergeOn)
 }
 
 } // namespace
+
+namespace {
+
+struct ToolCase {
+    const char* name;
+    BookScanRules::ToolCounts counts;
+    // zoom, colour correction, release of the colour toggle, Trimming,
+    // rotations and flip, check all, uncheck all
+    BookScanRules::ToolStates states;
+};
+
+class ToolEnabling : public testing::TestWithParam<ToolCase> { };
+
+TEST_P(ToolEnabling, FollowsTheSelection)
+{
+    const ToolCase& c = GetParam();
+    const auto states = BookScanRules::toolStates(false, c.counts);
+    ASSERT_TRUE(states.has_value());
+    EXPECT_EQ(states->zoom, c.states.zoom);
+    EXPECT_EQ(states->colorCorrect, c.states.colorCorrect);
+    EXPECT_EQ(states->releaseColorCorrect, c.states.releaseColorCorrect);
+    EXPECT_EQ(states->trimming, c.states.trimming);
+    EXPECT_EQ(states->rotate, c.states.rotate);
+    EXPECT_EQ(states->checkAll, c.states.checkAll);
+    EXPECT_EQ(states->uncheckAll, c.states.uncheckAll);
+}
+
+// Counts: hasImage, items, valid, checked, selected valid, list highlighted, correctable.
+INSTANTIATE_TEST_SUITE_P(Selections, ToolEnabling,
+    testing::Values(
+        ToolCase {"EmptyPanel", {false, 0, 0, 0, 0, false, false},
+                  {false, false, true, false, false, false, false}},
+        ToolCase {"NothingSelected", {true, 3, 3, 0, 0, false, true},
+                  {false, false, true, false, false, true, false}},
+        ToolCase {"ListHighlightCountsAsOneWithoutEdits", {true, 3, 3, 0, 0, true, true},
+                  {true, false, true, false, false, true, false}},
+        ToolCase {"OneCorrectablePicture", {true, 3, 3, 1, 1, false, true},
+                  {true, true, false, true, true, true, true}},
+        ToolCase {"OnePictureNotCorrectable", {true, 3, 3, 1, 1, false, false},
+                  {true, false, false, true, true, true, true}},
+        ToolCase {"TwoSelectedRotateAndFlipOnly", {true, 3, 3, 2, 2, false, true},
+                  {false, false, false, false, true, true, true}},
+        ToolCase {"GridSelectionWinsOverTheList", {true, 3, 3, 0, 2, true, true},
+                  {false, false, false, false, true, true, false}},
+        ToolCase {"EveryValidItemChecked", {true, 3, 2, 2, 0, false, false},
+                  {false, false, true, false, false, false, true}},
+        ToolCase {"EveryItemInvalid", {true, 2, 0, 0, 0, false, false},
+                  {false, false, true, false, false, false, false}}),
+    [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+
+TEST(ToolEnabling, NothingChangesWhileAScanRuns)
+{
+    EXPECT_FALSE(BookScanRules::toolStates(true, {true, 3, 3, 3, 1, false, true}).has_value());
+}
+
+} // namespace

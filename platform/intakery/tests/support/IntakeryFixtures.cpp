@@ -470,16 +470,31 @@ QByteArray assemble(const QList<QByteArray>& objects)
 
 QByteArray pdfBytes(const QList<PdfPage>& pages, const QSize& points)
 {
-    // 1 catalog, 2 page tree, then a page and its content for each page.
+    // 1 catalog, 2 page tree, then a page, its content and its picture (an
+    // empty object without one) for each page.
     QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", {}};
     QByteArray kids;
     for (int i = 0; i < pages.size(); ++i) {
-        const int page = 3 + 2 * i;
+        const int page = 3 + 3 * i;
+        const QSize picture = pages[i].picture;
         kids += QByteArray::number(page) + " 0 R ";
+        const QByteArray resources = picture.isEmpty()
+            ? QByteArray()
+            : " /Resources << /XObject << /Im0 " + QByteArray::number(page + 2) + " 0 R >> >>";
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(points.width()) + " "
                        + QByteArray::number(points.height()) + "] /Contents " + QByteArray::number(page + 1)
-                       + " 0 R >>");
+                       + " 0 R" + resources + " >>");
         objects.append(streamObject(pages[i].content, pages[i].compressed));
+        if (picture.isEmpty()) {
+            objects.append("null");
+        } else {
+            // Only the dictionary is read; one white row stands for the data.
+            const QByteArray data((picture.width() + 7) / 8, '\xff');
+            objects.append("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(picture.width())
+                + " /Height " + QByteArray::number(picture.height())
+                + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length " + QByteArray::number(data.size())
+                + " >>\nstream\n" + data + "\nendstream");
+        }
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
     return assemble(objects);

@@ -56,6 +56,7 @@ QByteArray packBits(const QByteArray& data, int itemBytes = 1);
 struct PdfPage {
     QByteArray content;
     bool compressed = false;    // FlateDecode
+    QSize picture;              // a 1-bit picture of this pixel size when not empty
 };
 // A PDF of pages of `points` size, written uncompressed apart from the
 // content streams asked for.

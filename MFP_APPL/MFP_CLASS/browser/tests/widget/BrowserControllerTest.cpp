@@ -13,7 +13,12 @@
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
+#include "MFPSBTabButtonItem.h"
+#include "MFPScanBrowserTabButton.h"
 #include "PicData.h"
+#include "ScanTaskBtnArea.h"
+#include "ImageCustomButton.h"
+#include "ScanViewMgr.h"
 #include "TaskButtonArea.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
@@ -24,6 +29,7 @@
 #include "TempHome.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
+#include "WidgetNeighbours.h"
 #include "mfpPicViewControl.h"
 #include "mfpPicViewManage.h"
 
@@ -56,12 +62,23 @@ public:
     void bringMainMenuToFront() override { calls << QStringLiteral("mainMenu"); }
     bool mainMenuShown() override { return menuShown; }
     bool applicationCanQuit() override { return canQuit; }
+    void openGuidance() override { calls << QStringLiteral("manual"); }
+    void openPreferences() override { calls << QStringLiteral("preferences"); }
 
     QStringList calls;
     bool agreeToReturn = true;
     bool agreeToShow = true;
     bool menuShown = false;
     bool canQuit = true;
+};
+
+// The printer's source buttons as the core lists them, and the browser's
+// mode for the source strip.
+class PrinterSources final : public WidgetNeighbours {
+public:
+    QList<std::int32_t> scanSourceIds() const override { return ids; }
+    std::int32_t browserViewMode() const override { return BrowserController::sharedBrowserController().viewMode(); }
+    QList<std::int32_t> ids{16, 11, 15, 12};
 };
 
 constexpr Sources kEverySource{true, true, true, 1};
@@ -77,6 +94,7 @@ protected:
         gMFPGlobal.picViewManage = nullptr;
         gMFPGlobal.mediaMode = MediaMode::None;
         BrowserNeighbours::setCurrent(&core);
+        WidgetNeighbours::setCurrent(&printer);
         BrowserViewModes::setSourcesForTest(kEverySource);
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     }
@@ -85,6 +103,7 @@ protected:
         BrowserController::setSharedForTest(nullptr);
         BrowserViewModes::setSourcesForTest(std::nullopt);
         BrowserNeighbours::setCurrent(nullptr);
+        WidgetNeighbours::setCurrent(nullptr);
         BrowserWindow::setApplicationActiveCheckForTest({});
         MFPPCInfoManager::setSharedForTest(nullptr);
         PreferenceManager::setSharedForTest(nullptr);
@@ -116,6 +135,7 @@ protected:
     }
 
     RecordingCore core;
+    PrinterSources printer;
 };
 
 struct SwitchCase {
@@ -225,14 +245,70 @@ TEST_F(Browser, TheModeTabReturnsToEachSidesLastMode)
 TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)
 {
     BrowserViewModes::setSourcesForTest(kDocumentsOnly);
+    printer.ids = {16, 11, 15};
     showAt(kAutoScan);
-    EXPECT_FALSE(browser().scanSourceButton(12)->isVisibleTo(browser().window())) << "film";
-    EXPECT_FALSE(browser().scanSourceButton(13)->isVisibleTo(browser().window())) << "card";
+    EXPECT_EQ(browser().scanSourceButton(12), nullptr) << "film";
+    EXPECT_EQ(browser().scanSourceButton(13), nullptr) << "card";
+    EXPECT_EQ(browser().scanSourceStrip()->height(), 99);
+    EXPECT_TRUE(browser().scanSourceButton(16)->isToggled());
     browser().scanSourceButton(11)->click();
     EXPECT_EQ(browser().viewMode(), kPlaten);
-    EXPECT_TRUE(browser().scanSourceButton(11)->isChecked());
+    EXPECT_TRUE(browser().scanSourceButton(11)->isToggled());
+    EXPECT_FALSE(browser().scanSourceButton(16)->isToggled());
     browser().scanSourceButton(15)->click();
     EXPECT_EQ(browser().viewMode(), kFeeder);
+}
+
+// The device changed: the strip takes the new printer's sources, and the
+// scan pane follows the mode (film leaves the panel's film room).
+TEST_F(Browser, TheSourceStripFollowsTheDeviceAndThePaneTheMode)
+{
+    showAt(kPlaten);
+    MFPScanBrowserTabButton* strip = browser().scanSourceStrip();
+    EXPECT_EQ(strip->height(), 128);
+    printer.ids = {11};
+    browser().updateBrowser();
+    EXPECT_EQ(strip->height(), 41);
+    EXPECT_NE(browser().scanSourceButton(11), nullptr);
+    EXPECT_EQ(browser().scanSourceButton(16), nullptr);
+
+    printer.ids = {16, 11, 15, 12};
+    browser().updateBrowser();
+    ASSERT_TRUE(browser().setViewMode(kPlaten, false));
+    QWidget* pane = strip->parentWidget();
+    const int platenPane = pane->height();
+    ASSERT_TRUE(browser().setViewMode(kFilm, false));
+    EXPECT_EQ(platenPane - pane->height(), 54);
+    EXPECT_TRUE(browser().scanSourceButton(12)->isToggled());
+    ASSERT_TRUE(browser().setViewMode(kFeeder, false));
+    EXPECT_EQ(pane->height(), platenPane);
+
+    // The memory-card side shows the save-to-disk task and reports its key.
+    ASSERT_TRUE(browser().setViewMode(kMemoryCard, false));
+    ScanTaskBtnArea* tasks = browser().scanTaskArea();
+    EXPECT_EQ(tasks->taskMode(), 1);
+    EXPECT_TRUE(tasks->isTaskVisible());
+    EXPECT_EQ(tasks->saveDisk()->parentWidget()->parentWidget(), tasks);
+}
+
+TEST_F(Browser, TheTitleBarAndReturnButtonsReachTheCore)
+{
+    showAt(kPlaten);
+    browser().titleArea()->helpButton()->click();
+    browser().titleArea()->settingButton()->click();
+    ScanViewMgr::sharedManager()->returnBtn()->click();
+    EXPECT_EQ(core.calls, QStringList({"manual", "preferences", "mainMenu"}));
+}
+
+TEST_F(Browser, AScanKeepsTheWindowOpen)
+{
+    showAt(kPlaten);
+    auto* window = static_cast<BrowserWindow*>(browser().window());
+    ScanViewMgr::setEnableAllButtons(false);
+    EXPECT_FALSE(window->windowShouldClose());
+    EXPECT_FALSE(window->isUserClose()) << "a refused close is no close by the user";
+    ScanViewMgr::setEnableAllButtons(true);
+    EXPECT_TRUE(window->windowShouldClose());
 }
 
 TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
@@ -257,6 +333,36 @@ TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
     QApplication::processEvents();
     EXPECT_EQ(view->size(), browser().thumbnailArea()->size());
     EXPECT_EQ(view->width(), int(pane.width()) + 200);
+    PanelNeighbours::setCurrent(nullptr);
+    gMFPGlobal.mediaMode = MediaMode::None;
+}
+
+TEST_F(Browser, PanelsMadeBeforeTheWindowGoIntoThePaneInTurn)
+{
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    mfpPicViewManage manager;
+    // The core installs its panels at start, before any window exists.
+    auto* document = new QWidget;
+    auto* film = new QWidget;
+    manager.mSetPanel(1, nullptr, document);
+    manager.mSetPanel(2, nullptr, film);
+    manager.applicationDidFinishLaunching();
+    showAt(kPlaten);
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(document->parentWidget(), browser().thumbnailArea());
+    EXPECT_TRUE(document->isVisibleTo(browser().thumbnailArea()));
+    EXPECT_EQ(document->size(), browser().thumbnailArea()->size());
+    EXPECT_EQ(film->parentWidget(), nullptr);
+
+    gMFPGlobal.mediaMode = MediaMode::Film;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(film->parentWidget(), browser().thumbnailArea());
+    EXPECT_EQ(document->parentWidget(), nullptr) << "the panel left behind is taken out";
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    manager.mChangeCurrentMode();
+    EXPECT_EQ(document->parentWidget(), browser().thumbnailArea());
+    EXPECT_EQ(film->parentWidget(), nullptr);
     PanelNeighbours::setCurrent(nullptr);
     gMFPGlobal.mediaMode = MediaMode::None;
 }

@@ -3,6 +3,7 @@
 // plain paths at the insertion point, and the insertion marker's index.
 
 #include "BrowserController.h"
+#include "BrowserPicViewNeighbours.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
@@ -16,10 +17,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -306,3 +311,184 @@ TEST_F(ImageListDrop, LazyThumbnailsLoadOnePerTickSkippingTheGridsAndDroppingThe
 }
 
 } // namespace
+
+// A grid with its own picture list, whose pictures have thumbnails.
+class DraggingGrid {
+public:
+    DraggingGrid()
+        : list(0, &error, &grid)
+    {
+        grid.mSetRoster(&list);
+    }
+    ~DraggingGrid() { grid.mSetRoster(nullptr); }
+    void add(const QString& path, QColor colour, bool selected)
+    {
+        PicData record;
+        record.path = path;
+        record.url = QUrl::fromLocalFile(path);
+        record.toolTip = QFileInfo(path).fileName();
+        record.selected = selected;
+        record.thumbnail = QImage(60, 40, QImage::Format_RGB32);
+        record.thumbnail.fill(colour);
+        list.addData(record);
+    }
+    const PicData& record(qint64 index) { return list.getPicDataH()->values()[std::size_t(index)]; }
+
+    std::int32_t error = 0;
+    mfpPicView grid;
+    Rosterkeep list;
+};
+
+TEST_F(ImageListDrop, PicturesDraggedFromTheGridGoInAtTheMarkerWithTheirThumbnails)
+{
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
+    const QString a = picture(QStringLiteral("a.png"));
+    const QString b = picture(QStringLiteral("b.png"));
+    listPaths({a, b});
+    Rosterkeep* previous = Rosterkeep::currentRosterkeep();
+    DraggingGrid source;
+    Rosterkeep::setCurrentRosterkeep(previous);
+    const QString x = picture(QStringLiteral("x.png"));
+    const QString y = picture(QStringLiteral("y.png"));
+    const QString left = picture(QStringLiteral("left.png"));
+    const QString z = picture(QStringLiteral("z.png"));
+    source.add(x, Qt::red, true);
+    source.add(y, Qt::green, true);
+    source.add(left, Qt::gray, false);
+    source.add(z, Qt::blue, true);
+    strip.source = &source.grid;
+
+    bool dropped = false;
+    mfpPicView::setDragRunnerForTest([&](QDrag& drag) { dropped = drop(*drag.mimeData(), inCell(1)); });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    source.grid.dragItems(1, &press, QSizeF(86, 86));
+    mfpPicView::setDragRunnerForTest({});
+    PicViewNeighbours::setCurrent(nullptr);
+
+    ASSERT_TRUE(dropped);
+    const QStringList expected{a, x, y, z, b};
+    EXPECT_EQ(paths(), expected) << "in drag order, between the first and the second item";
+    EXPECT_EQ(recordPaths(), expected);
+    EXPECT_EQ(list().dropDest(), -1);
+    EXPECT_EQ(list().images()[1].thumb.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(list().images()[3].thumb.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(list().images()[2].tips, QStringLiteral("y.png"));
+    EXPECT_TRUE(source.record(0).checked && source.record(1).checked && source.record(3).checked);
+    EXPECT_FALSE(source.record(2).checked) << "a picture not dragged stays unchecked";
+
+    BrowserController::sharedBrowserController().clearAllSelectedImages();
+    EXPECT_TRUE(list().images().isEmpty());
+    EXPECT_TRUE(recordPaths().isEmpty());
+}
+
+TEST_F(ImageListDrop, ThePagesEditorsClearLeavesTheFormerPlace)
+{
+    const QString a = picture(QStringLiteral("a.png"));
+    // Precomposed on the list, decomposed from the editor.
+    const QString accented = picture(QString::fromUtf8("\u00e9t\u00e9.png"));
+    const QString b = picture(QStringLiteral("b.png"));
+    listPaths({a, accented, b});
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    struct Case {
+        const char* name;
+        QString path;
+        qint64 insertion;
+        qint64 countAfter;
+    };
+    const Case cases[] = {
+        {"listed", b, 2, 2},
+        {"otherComposition", accented.normalized(QString::NormalizationForm_D), 1, 1},
+        {"notListed", path(QStringLiteral("drop/never.png")), -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap request{{QStringLiteral("path"), c.path}};
+        browser.clearSelectedImage(request);
+        EXPECT_EQ(request.value(QStringLiteral("prepareInsertion")), QVariant(c.insertion));
+        EXPECT_EQ(list().imageCount(), c.countAfter);
+        EXPECT_EQ(recordPaths(), paths());
+    }
+    // The editor puts the replacement where the old one was.
+    QVariantMap request{{QStringLiteral("path"), a}};
+    browser.clearSelectedImage(request);
+    list().setDropDest(request.value(QStringLiteral("prepareInsertion")).toLongLong(), false);
+    const QString replacement = picture(QStringLiteral("a-edited.png"));
+    listPaths({replacement, b});
+    list().setDropDest(-1, true);
+    EXPECT_EQ(paths(), (QStringList{replacement, b}));
+}
+
+void writePdf(const QString& file, int pages)
+{
+    QPdfWriter writer(file);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.fillRect(QRect(0, 0, 200, 150), Qt::darkCyan);
+    }
+}
+
+TEST_F(ImageListDrop, TheGridsPictureBecomesTheThumbnailOfAListedPath)
+{
+    const QString wide = picture(QStringLiteral("wide.png"));
+    const QString one = path(QStringLiteral("drop/one.pdf"));
+    const QString two = path(QStringLiteral("drop/two.pdf"));
+    const QString upper = path(QStringLiteral("drop/upper.PDF"));
+    writePdf(one, 1);
+    writePdf(two, 2);
+    writePdf(upper, 2);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    for (const QString& p : {wide, one, two, upper}) {
+        ImageFile item;
+        item.path = p;
+        PicData record;
+        record.path = p;
+        list().addImageFile(item, record);
+    }
+    QImage picture(1000, 250, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    struct Case {
+        const char* name;
+        QString path;
+        std::int32_t pdfType;
+    };
+    const Case cases[] = {
+        {"picture", wide, 0},
+        {"onePagePdf", one, 1},
+        {"twoPagePdf", two, 2},
+        {"upperCaseExtensionIsNotTaken", upper, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser.updateImageInSelectedImageViewIfNeed(c.path, picture);
+        const ImageFile& item = list().images()[list().indexAtPath(c.path)];
+        EXPECT_EQ(item.thumb.size(), QSize(128, 32));
+        EXPECT_EQ(item.tips, QStringLiteral("Size: 1000 × 250 pixels"));
+        EXPECT_EQ(item.pdfType, c.pdfType);
+    }
+    browser.updateImageInSelectedImageViewIfNeed(path(QStringLiteral("drop/not-listed.png")), picture);
+    EXPECT_EQ(list().imageCount(), 4);
+}
+
+TEST_F(ImageListDrop, AClickedItemIsHighlightedAndTheGridLosesItsSelection)
+{
+    listPaths({picture(QStringLiteral("a.png")), picture(QStringLiteral("b.png"))});
+    DraggingGrid grid; // its list becomes the current one
+    grid.add(picture(QStringLiteral("g.png")), Qt::red, true);
+    ASSERT_EQ(Rosterkeep::currentRosterkeep(), &grid.list);
+
+    const QPointF outside(strip.cellFrame(2).center());
+    QMouseEvent miss(QEvent::MouseButtonPress, outside, strip.mapToGlobal(outside), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &miss);
+    EXPECT_EQ(list().hilitedIndex(), -1);
+    EXPECT_TRUE(grid.record(0).selected) << "a click beside the items changes nothing";
+
+    QMouseEvent hit(QEvent::MouseButtonPress, inCell(1), strip.mapToGlobal(inCell(1)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &hit);
+    EXPECT_EQ(list().hilitedIndex(), 1);
+    EXPECT_FALSE(grid.record(0).selected);
+}

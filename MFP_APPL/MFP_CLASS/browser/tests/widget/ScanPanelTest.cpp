@@ -12,6 +12,7 @@
 #include "mfpPopUpButton.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -154,6 +155,10 @@ TEST_F(ScanPanel, WritesAPictureOfThePanel)
     ScanViewMgr::setSizeString(QStringLiteral("A4 (210 x 297 mm)"));
     ScanViewMgr::setResoString(QStringLiteral("300 dpi"));
     window.resize(panel->view()->size());
+    // An inactive window draws its buttons dimmed.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
     QImage sheet(panel->view()->width() * 2 + 10, panel->view()->height(), QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);

@@ -14,6 +14,7 @@
 #include "MMButton.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
+#include "PdfPrinterFactory.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPrintDialog.h"
 #include "MFPPrintManager.h"
@@ -84,27 +85,9 @@ public:
     QStringList revealed;
 };
 
-// Lists one printer, or none, and prints into a PDF file.
-class PdfPrinters final : public MFPPrintManager::PrinterFactory {
-public:
-    PdfPrinters(QString output, bool any) : output(std::move(output)), any(any) { }
-    QStringList printerNames() const override { return any ? QStringList {QStringLiteral("PDF")} : QStringList(); }
-    std::unique_ptr<QPrinter> makePrinter() const override
-    {
-        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        pdf->setOutputFormat(QPrinter::PdfFormat);
-        pdf->setOutputFileName(output);
-        return pdf;
-    }
-
-private:
-    QString output;
-    bool any;
-};
-
 void installPrinter(const QString& output, bool any = true)
 {
-    MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinters>(output, any)));
+    MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinterFactory>(output, any)));
 }
 
 class OneClickJob : public StartedCoreTest {

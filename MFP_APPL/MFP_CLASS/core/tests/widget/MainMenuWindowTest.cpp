@@ -8,15 +8,20 @@
 #include "BrowserController.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
+#include "ScanViewMgr.h"
 #include "StartedApplication.h"
+#include "mfpAppDelegate.h"
 
 #include "AnimButton.h"
 #include "DissolveTabView.h"
 #include "MMButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,6 +290,56 @@ TEST_F(MainMenu, EveryTabIsDrawnForAPersonToLookAt)
         }
         delegate.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The scan settings panel brackets a scan: the application's menus are off
+// meanwhile, through the core's answer to the browser.
+TEST_F(MainMenu, AScanTurnsTheApplicationMenusOffAndOnAgain)
+{
+    startOn(kWithoutButtons);
+    QMenuBar* menu = AppDelegateBridge::sharedAppDelegateBridge().mainMenuItems().mainMenu;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    BrowserController::sharedBrowserController().loadWindow();
+    ASSERT_NE(ScanViewMgr::sharedManager(), nullptr);
+    ScanViewMgr::setEnableAllButtons(false);
+    for (const QAction* item : menu->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    ScanViewMgr::setEnableAllButtons(true);
+    for (const QAction* item : menu->actions())
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+// Menus switched off for long work come back as the application validates
+// their items: the manual only while help is available.
+TEST_F(MainMenu, MenusSwitchedBackOnAreValidatedAsBefore)
+{
+    startOn(kWithoutButtons);
+    mfpAppDelegate& core = delegate->core();
+    const MainMenuItems items = AppDelegateBridge::sharedAppDelegateBridge().mainMenuItems();
+    ASSERT_FALSE(items.main->actions().isEmpty());
+    ASSERT_FALSE(items.help->actions().isEmpty());
+    QAction* quit = items.main->actions().first();
+    QAction* manual = items.help->actions().first();
+
+    core.mSetHelpStuffEnabled(false);
+    core.mSetMainMenuEnable(false);
+    EXPECT_FALSE(quit->isEnabled());
+    EXPECT_FALSE(manual->isEnabled());
+    core.mSetMainMenuEnable(true);
+    EXPECT_TRUE(quit->isEnabled());
+    EXPECT_FALSE(manual->isEnabled()) << "without help the manual stays off";
+
+    core.mSetHelpStuffEnabled(true);
+    core.mSetMainMenuEnable(false);
+    emit items.help->aboutToShow();
+    EXPECT_FALSE(manual->isEnabled()) << "opening a switched-off menu enables nothing";
+    core.mSetMainMenuEnable(true);
+    EXPECT_TRUE(manual->isEnabled());
 }
 
 } // namespace

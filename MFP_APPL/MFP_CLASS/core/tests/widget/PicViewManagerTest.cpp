@@ -11,11 +11,21 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
+#include "mfpSavePCDlog.h"
+
+#include "GeneralPref.h"
+#include "MFPPDFEditWindow.h"
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+#include "ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -352,6 +362,103 @@ TEST_F(QuitWithScannedPages, SavedPagesAreNotAskedForButStillCleared)
     EXPECT_TRUE(real->mQuitEnd());
     EXPECT_FALSE(anyPageLeft());
     EXPECT_TRUE(log.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The Save task of a film scan whose one checked picture was corrected: the
+// save dialog offers JPEG alone; OK saves through the job, Cancel saves nothing.
+TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNothing)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(2, 0));
+    gMFPGlobal.mediaMode = MediaMode::Film;
+    QDir(home()).mkpath(QStringLiteral("film"));
+    QDir(home()).mkpath(QStringLiteral("Saved"));
+    std::vector<PicData> pictures;
+    for (int index = 0; index < 2; ++index) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        PicData picture;
+        picture.path = home() + QStringLiteral("/film/F_%1.jpg").arg(index);
+        ASSERT_TRUE(image.save(picture.path, "JPEG"));
+        picture.url = QUrl::fromLocalFile(picture.path);
+        picture.checked = true;
+        picture.autoCorrected = index == 1;
+        pictures.push_back(picture);
+    }
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list(0, &status, &grid);
+    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+    grid.mSetRoster(&list);
+    mfpSavePCDlog::setSharedForTest(std::make_unique<mfpSavePCDlog>());
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    const QString saved = home() + QStringLiteral("/Saved");
+    const auto savedFiles = [&] { return QDir(saved).entryList(QDir::Files | QDir::Hidden); };
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        QStringList offered;
+        dialogs.expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& shown) {
+            auto& dialog = static_cast<mfpSavePCDlog&>(shown);
+            for (int item = 0; item < dialog.fileKindPop()->count(); ++item)
+                offered.append(dialog.fileKindPop()->itemText(item));
+            dialog.sigName()->setText(QStringLiteral("Film"));
+            dialog.mAct_SelectDestDir();
+            dialog.findChild<QPushButton*>(accept ? QStringLiteral("okButton") : QStringLiteral("cancelButton"))->click();
+            return dialog.result();
+        });
+        dialogs.expectFolderChooser(saved);
+        real->mAct_SaveStd(&grid);
+        EXPECT_EQ(offered, QStringList({LocalizedString(QStringLiteral("IDS_DLG6_MSG_2"))}));
+        EXPECT_EQ(saveJob->mHasJob(), accept);
+        saveJob->mSetOpenSaveCompleteDlg(false);
+        for (int tick = 0; tick < 3; ++tick)
+            real->mIdle();
+        EXPECT_EQ(savedFiles(), accept ? QStringList({"Film.jpg", "Film_0001.jpg"}) : QStringList());
+    }
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
+    EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
+    mfpSavePCDlog::setSharedForTest(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Save-as-PDF among the pictures on the computer makes no job: the page
+// editor opens on the checked files, unless one is a PDF it cannot edit.
+TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles)
+{
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    QDir(home()).mkpath(QStringLiteral("pictures"));
+    std::vector<PicData> pictures;
+    for (int index = 0; index < 3; ++index) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::cyan);
+        PicData picture;
+        picture.path = home() + QStringLiteral("/pictures/P_%1.jpg").arg(index);
+        ASSERT_TRUE(image.save(picture.path, "JPEG"));
+        picture.url = QUrl::fromLocalFile(picture.path);
+        picture.checked = index != 1;
+        pictures.push_back(picture);
+    }
+    const QStringList expected = {pictures[0].path, pictures[2].path};
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list(0, &status, &grid);
+    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+    grid.mSetRoster(&list);
+    MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
+
+    real->mAct_SavePDF(&grid);
+    EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
+    EXPECT_FALSE(saveJob->mHasJob());
+    MFPPDFEditWindow::setSharedForTest(nullptr);
 }
 
 } // namespace

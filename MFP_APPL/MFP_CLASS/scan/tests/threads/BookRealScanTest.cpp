@@ -1,7 +1,7 @@
 // A platen scan of the document scan panel on the virtual multifunction
 // scanner: the page reaches the grid and the selected-image list, and Clear
 // takes its file away again. The grid with the page is written to
-// build/test-output/document-scan.png for a look.
+// build/test-output/document-scan-panel.png for a look.
 
 #include "mfpPicViewControl_BOOK.h"
 
@@ -15,6 +15,7 @@
 #include "VirtualScanner.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
+#include "mfpMessageDlgDelegate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,15 @@ public:
     Rosterkeep list;
 };
 
-class BookRealScan : public VirtualScannerTest { };
+class BookRealScan : public VirtualScannerTest {
+protected:
+    void TearDown() override
+    {
+        // The failure panel is a dialog: it must go before the application does.
+        mfpMessageDlgDelegate::releaseMessageDlg();
+        VirtualScannerTest::TearDown();
+    }
+};
 
 TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
 {
@@ -88,7 +97,7 @@ TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
         painter.end();
         const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
         QDir().mkpath(folder);
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan.png")));
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan-panel.png")));
         EXPECT_FALSE(listThumb.isNull());
         EXPECT_LE(std::max(listThumb.width(), listThumb.height()), 240);
 

@@ -13,6 +13,7 @@
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpPicView.h"
+#include "mfpMessageDlgDelegate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,8 @@ protected:
     {
         panel.reset();
         mfpPicViewControlScan::mReleaseRoster();
+        // The failure panel is a dialog: it must go before the application does.
+        mfpMessageDlgDelegate::releaseMessageDlg();
         PanelNeighbours::setCurrent(nullptr);
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();

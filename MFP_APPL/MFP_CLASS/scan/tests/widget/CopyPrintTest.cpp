@@ -2,6 +2,7 @@
 // on what the printer gets (a PDF read back with poppler).
 
 #include "MFPPrintManager.h"
+#include "PdfPrinterFactory.h"
 #include "mfpScanActionController.h"
 
 #include "ScriptedAlerts.h"
@@ -18,27 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Lists one printer, or none, and prints into a PDF file: an A4 sheet
-// without margins.
-class PdfPrinters final : public MFPPrintManager::PrinterFactory {
-public:
-    PdfPrinters(QString output, bool any) : output(std::move(output)), any(any) { }
-    QStringList printerNames() const override { return any ? QStringList {QStringLiteral("PDF")} : QStringList(); }
-    std::unique_ptr<QPrinter> makePrinter() const override
-    {
-        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        pdf->setOutputFormat(QPrinter::PdfFormat);
-        pdf->setOutputFileName(output);
-        pdf->setPageSize(QPageSize(QPageSize::A4));
-        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
-        return pdf;
-    }
-
-private:
-    QString output;
-    bool any;
-};
 
 class CopyPrint : public TempHome {
 protected:
@@ -57,7 +37,7 @@ protected:
     }
     std::unique_ptr<MFPPrintManager> printerManager(bool any = true) const
     {
-        return std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinters>(pdfPath, any));
+        return std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinterFactory>(pdfPath, any));
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include "ScanTaskBtnArea.h"
 #include "WidgetNeighbours.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 
@@ -221,6 +222,10 @@ TEST_F(BrowserStrips, WritesAPictureOfEveryButtonState)
     side.sources = { 13, 12, 11, 15 };
     side.viewMode = 0;
     strip->initTabBtn();
+    // An inactive window draws its buttons dimmed.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
     QImage sheet(4 * 270, 140, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);

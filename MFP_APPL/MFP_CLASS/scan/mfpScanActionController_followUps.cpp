@@ -7,6 +7,7 @@
 #include "ScanActionLog_p.h"
 #include "ScanActionSaveServices.h"
 #include "SimpleOcrSender.h"
+#include "mfpLaunchAPPController.h"
 
 #include "CoreAccess.h"
 #include "MFPExifListManager.h"
@@ -16,7 +17,9 @@
 #include "OutputLimits.h"
 #include "mfpAlert.h"
 
+#include "DesktopLaunchEntry.h"
 #include "LocalizedString.h"
+#include "MailHandOver.h"
 #include "PreferenceManager.h"
 #include "Startwick.h"
 
@@ -24,22 +27,8 @@
 
 namespace {
 
-// Purposes of the co-applications.
-constexpr int kPurposeLabelPrint = 2;
-constexpr int kPurposeEdit = 3;
+// The co-application purpose of the OCR application.
 constexpr int kPurposeOcr = 4;
-
-int purposeOfCreator(FourCharCode creator)
-{
-    if (creator == fourcc("PYMK") || creator == fourcc("TEXT") || creator == fourcc("mBdS"))
-        return kPurposeOcr;
-    if (creator == fourcc("ARCW"))
-        return kPurposeEdit;
-    if (creator == fourcc("ZEDI"))
-        return kPurposeLabelPrint;
-    // No other creator names a purpose here.
-    return 0;
-}
 
 QStringList localPaths(const QList<QUrl>& urls)
 {
@@ -109,7 +98,12 @@ void mfpScanActionController::mLaunchMailSoft()
         PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("LaunchMailerList")).toList();
     const QString path = mailer < list.size() ? list.at(mailer).toMap().value(QStringLiteral("path")).toString()
                                               : QString();
-    const int sent = Startwick::sendMail(path, files);
+    // A listed mailer is a desktop entry or a program one runs; one that is
+    // neither cannot take the files.
+    std::optional<DesktopLaunchEntry> client;
+    if (!path.isEmpty())
+        client = Startwick::launchEntryAt(path);
+    const int sent = path.isEmpty() || client ? MailHandOver::handOver(client ? &*client : nullptr, files) : -43;
     if (sent != 0) {
         qCWarning(lcScanAction) << "the mail application did not start:" << sent;
         handOverFailed();
@@ -119,7 +113,8 @@ void mfpScanActionController::mLaunchMailSoft()
 void mfpScanActionController::mLaunchApplication()
 {
     const FourCharCode creator = chosenCreator();
-    const int purpose = purposeOfCreator(creator);
+    // No creator other than the known ones names a purpose here.
+    const int purpose = mfpLaunchAPPController::purposeForCreator(creator, 0);
     const bool ocrApp = creator == fourcc("TEXT");
     if (purpose < 1 || purpose > 4) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
@@ -137,10 +132,22 @@ void mfpScanActionController::mLaunchApplication()
         return;
     }
     if (!mCalledOneClick) {
-        // Push scans hand their pages over through the send-to-application
-        // controller, which is not part of this program yet.
-        qCInfo(lcScanAction) << "handing push-scan pages to an application is not available yet";
-        mSetEnableTerm();
+        // Push scans hand their pages to the send-to-application controller,
+        // which ends the job.
+        mfpLaunchAPPController* controller = gMFPGlobal.launchAppController;
+        const std::optional<AppControlType> type = mfpLaunchAPPController::controlTypeForPurpose(purpose);
+        if (!controller || !type) {
+            mSetEnableTerm();
+            return;
+        }
+        QList<QUrl> pages;
+        for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i)
+            pages.append(getImageURL(i));
+        const std::weak_ptr<bool> alive = mAlive;
+        controller->mStartFromPushScan(nullptr, [this, alive](mfpLaunchAPPController*) {
+            if (!alive.expired() && *alive.lock())
+                mSetEnableTerm();
+        }, pages, *type);
         return;
     }
     if (!ocrApp && creator != fourcc("PYMK") && creator != fourcc("mBdS"))
@@ -204,10 +211,7 @@ void mfpScanActionController::mAct_LaunchApp()
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i)
         setStandardExifInfo(i);
     if (chosenCreator() == fourcc("mfpA")) {
-        // Handing the pages to another instance of this program belongs to the
-        // send-to-application controller, which is not part of it yet.
-        qCInfo(lcScanAction) << "handing pages to another instance is not available yet";
-        mSetEnableTerm();
+        mLaunchTessaro();
         return;
     }
     mLaunchApplication();

@@ -1,0 +1,33 @@
+#pragma once
+
+// The browser's answer to the grids: what a grid asks of the selected-image
+// list and the browser's view mode goes at call time to the browser
+// controller (so one a test installed is reached too) and the current list;
+// the counts go to the picture-view manager. The core registers the one
+// object with PicViewNeighbours at start; what it leaves alone keeps the
+// inert answers. Main thread only.
+
+#include "PicViewNeighbours.h"
+
+class BrowserPicViewNeighbours final : public PicViewNeighbours {
+public:
+    static BrowserPicViewNeighbours& sharedNeighbours();
+
+    void addImageToSelectedImageView(const PicData& record) override;
+    void removeImageFromSelectedImageView(const QString& path) override;
+    bool hasImageInSelectedImageView(const QString& path) override;
+    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image) override;
+    void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record) override;
+    std::int32_t browserViewMode() override;
+    std::int32_t diskViewMode() override;
+
+    PicView* selectedImageListPicView() override;
+    bool isSelectingMultiImage() override;
+    void setSelectingMultiImage(bool on) override;
+    void adjustFrame() override;
+    void setHilitedIndex(qint64 index) override;
+    void updatePicData(const QString& path, const PicData& record) override;
+    void updateSelectedImagesAfterCopyFile(const QString& path) override;
+
+    void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
+};

@@ -1,0 +1,141 @@
+#include "FBTabViewController.h"
+
+#include "FileListViewMgr.h"
+#include "HistoryViewMgr.h"
+#include "LocalizedString.h"
+#include "MFPTreeView.h"
+#include "MyBoxViewMgr.h"
+#include "ThumbnailArea.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+FBTabViewController* gShared = nullptr;
+
+} // namespace
+
+FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folderRules) : QObject(tabView)
+{
+    if (!gShared)
+        gShared = this;
+    auto* layout = tabView->layout() ? qobject_cast<QVBoxLayout*>(tabView->layout()) : new QVBoxLayout(tabView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mTabs = new QStackedWidget(tabView);
+    mTabs->setObjectName(QStringLiteral("BrowserTabView"));
+    layout->addWidget(mTabs);
+    auto tree = [this](const char* name) {
+        auto* view = new MFPTreeView(mTabs);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setIconSize(QSize(16, 16));
+        mTabs->addWidget(view);
+        return view;
+    };
+    mMyBoxView = tree("MyBoxOutlineView");
+    mFolderView = tree("FileListOutlineView");
+    mHistoryView = tree("HistoryOutlineView");
+    mSearchView = new QWidget(mTabs);
+    mSearchView->setObjectName(QStringLiteral("SearchView"));
+    mTabs->addWidget(mSearchView);
+    mMyBox = new MyBoxViewMgr(mMyBoxView, this);
+    mFolders = new FileListViewMgr(mFolderView, std::move(folderRules), this);
+    mHistory = new HistoryViewMgr(mHistoryView, this);
+    mRetrievingView = new QLabel(LocalizedString(QStringLiteral("IDS_SUBDATE_MSG_4")), mMyBoxView);
+    mRetrievingView->setObjectName(QStringLiteral("RetrievingView"));
+    mRetrievingView->setAlignment(Qt::AlignCenter);
+    mRetrievingView->setAutoFillBackground(true);
+    QPalette white = mRetrievingView->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    mRetrievingView->setPalette(white);
+    mRetrievingView->hide();
+}
+
+FBTabViewController::~FBTabViewController()
+{
+    if (gShared == this)
+        gShared = nullptr;
+}
+
+FBTabViewController* FBTabViewController::sharedFBTabViewController()
+{
+    return gShared;
+}
+
+void FBTabViewController::selectBrowserTabViewItemAtIndex(int index)
+{
+    if (!mTabs || index < 0 || index > 3)
+        return;
+    mTabs->setCurrentIndex(index);
+    if (mNeedsDisplaySearchResult)
+        addSearchResultRows(false);
+}
+
+int FBTabViewController::selectedIndex() const
+{
+    return mTabs ? mTabs->currentIndex() : -1;
+}
+
+void FBTabViewController::addSearchResultRows(bool quickSearch)
+{
+    mMyBox->addSearchResultRow();
+    mFolders->addSearchResultRow();
+    mHistory->addSearchResultRow();
+    mNeedsDisplaySearchResult = false;
+    if (!quickSearch)
+        return;
+    const QString search = QString::fromLatin1(kSearchResultPath);
+    switch (selectedIndex()) {
+    case 0:
+        mMyBox->selectItemAtDate(search, QString(), QString());
+        break;
+    case 1:
+        mFolders->selectPath(search);
+        break;
+    case 2:
+        mHistory->selectItemAtType(search, QString(), QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void FBTabViewController::setNeedsDisplaySearchResult(bool quickSearch)
+{
+    mNeedsDisplaySearchResult = true;
+    if (quickSearch)
+        addSearchResultRows(true);
+}
+
+void FBTabViewController::selectThumbnailItem(const QVariantMap& item)
+{
+    if (item.contains(QStringLiteral("IDXCategoryID")))
+        mMyBox->selectItemAtIDXCategoryID(item.value(QStringLiteral("IDXCategoryID")).toString());
+    else if (item.contains(QLatin1String(historyDataSourceTypeKey)))
+        mHistory->selectItemAtType(item.value(QLatin1String(historyDataSourceTypeKey)).toString(),
+            item.value(QLatin1String(historyDataSourceSourceKey)).toString(), item.value(QStringLiteral("date")).toString());
+    else if (item.contains(QStringLiteral("year")))
+        mMyBox->selectItemAtDate(item.value(QStringLiteral("year")).toString(), item.value(QStringLiteral("month")).toString(),
+            item.value(QStringLiteral("day")).toString());
+}
+
+void FBTabViewController::showRetrievingView()
+{
+    ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
+    if (area && area->subType() != 0)
+        return;
+    mRetrievingView->setGeometry(mMyBoxView->rect());
+    mRetrievingView->show();
+    mRetrievingView->raise();
+}
+
+void FBTabViewController::hideRetrievingView()
+{
+    mRetrievingView->hide();
+}
+
+bool FBTabViewController::retrievingViewShown() const
+{
+    return !mRetrievingView->isHidden();
+}

@@ -1,0 +1,327 @@
+#include "FolderTreeModel.h"
+
+#include "ImageNamed.h"
+#include "LocalizedString.h"
+#include "Pasteboard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPixmap>
+#include <QStyle>
+
+#include <algorithm>
+
+QString FolderNode::fullPath() const
+{
+    if (!parent)
+        return name;
+    const QString base = parent->fullPath();
+    return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+}
+
+namespace {
+
+QIcon treeIcon(const char* name, QStyle::StandardPixmap fallback)
+{
+    const QImage image = optionalImageNamed(QString::fromLatin1(name));
+    if (!image.isNull())
+        return QIcon(QPixmap::fromImage(image));
+    return qApp ? QApplication::style()->standardIcon(fallback) : QIcon();
+}
+
+// Whether `path` holds at least one displayable folder; stops at the first.
+bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
+{
+    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        if (rules.isDisplayableDirectory(it.next()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FolderTreeModel::FolderTreeModel(FolderTreeRules rules, QObject* parent)
+    : QAbstractItemModel(parent), mRules(std::move(rules))
+{
+    mFolderIcon = treeIcon("TreeIconFolder", QStyle::SP_DirIcon);
+    mSearchIcon = treeIcon("TreeIconSearch", QStyle::SP_FileDialogContentsView);
+    mReaders.setMaxThreadCount(2);
+}
+
+FolderTreeModel::~FolderTreeModel()
+{
+    mReaders.clear();
+    mReaders.waitForDone();
+}
+
+std::vector<FolderTreeModel::Entry> FolderTreeModel::readFolder(const QString& path, const FolderTreeRules& rules)
+{
+    std::vector<Entry> entries;
+    const QFileInfo folder(path);
+    if (!folder.isDir())
+        return entries;
+    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString child = it.next();
+        if (!rules.isDisplayableDirectory(child))
+            continue;
+        entries.push_back({it.fileName(), hasDisplayableSubFolder(child, rules)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
+void FolderTreeModel::initDataSource()
+{
+    beginResetModel();
+    ++mGeneration;
+    mWaiting.clear();
+    mRoots.clear();
+    QStringList paths = mRules.roots;
+    if (mNeedsToAddSearchResultPath)
+        paths << QString::fromLatin1(kSearchResultPath);
+    for (const QString& path : paths) {
+        if (path == QLatin1String("/net") || path.startsWith(QLatin1String("/automount/")))
+            continue;
+        auto node = std::make_unique<FolderNode>();
+        node->name = path;
+        node->row = int(mRoots.size());
+        if (node->isSearchResult()) {
+            node->state = FolderNode::State::Read;
+            node->hasSubFolders = 0;
+        }
+        mRoots.push_back(std::move(node));
+    }
+    endResetModel();
+}
+
+void FolderTreeModel::addSearchResultPath()
+{
+    mNeedsToAddSearchResultPath = true;
+    initDataSource();
+}
+
+FolderNode* FolderTreeModel::nodeAt(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<FolderNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex FolderTreeModel::indexOf(const FolderNode* node) const
+{
+    return node ? createIndex(node->row, 0, const_cast<FolderNode*>(node)) : QModelIndex();
+}
+
+QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    const auto& list = parent.isValid() ? nodeAt(parent)->children : mRoots;
+    if (row >= int(list.size()))
+        return {};
+    return createIndex(row, 0, list[size_t(row)].get());
+}
+
+QModelIndex FolderTreeModel::parent(const QModelIndex& child) const
+{
+    const FolderNode* node = nodeAt(child);
+    return node ? indexOf(node->parent) : QModelIndex();
+}
+
+int FolderTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return int(mRoots.size());
+    return int(nodeAt(parent)->children.size());
+}
+
+int FolderTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return !mRoots.empty();
+    const FolderNode* node = nodeAt(parent);
+    if (node->state == FolderNode::State::Read)
+        return !node->children.empty();
+    // Not read yet: a root is assumed to have sub-folders until its read
+    // says otherwise; a sub-folder's parent read told.
+    return node->hasSubFolders != 0;
+}
+
+bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const
+{
+    const FolderNode* node = nodeAt(parent);
+    return node && node->state == FolderNode::State::Unread && node->hasSubFolders != 0;
+}
+
+void FolderTreeModel::fetchMore(const QModelIndex& parent)
+{
+    if (FolderNode* node = nodeAt(parent); node && node->state == FolderNode::State::Unread)
+        startRead(node);
+}
+
+void FolderTreeModel::startRead(FolderNode* node)
+{
+    node->state = FolderNode::State::Reading;
+    ++mReadsInFlight;
+    const quint64 generation = mGeneration;
+    const QString path = node->fullPath();
+    const FolderTreeRules rules = mRules;
+    mReaders.start([this, generation, node, path, rules] {
+        std::vector<Entry> entries = readFolder(path, rules);
+        QMetaObject::invokeMethod(
+            this, [this, generation, node, entries = std::move(entries)]() mutable {
+                finishRead(generation, node, std::move(entries));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FolderTreeModel::finishRead(quint64 generation, FolderNode* node, std::vector<Entry> entries)
+{
+    --mReadsInFlight;
+    // The node belongs to a tree rebuilt since: it is gone.
+    if (generation != mGeneration)
+        return;
+    const QModelIndex parent = indexOf(node);
+    if (entries.empty()) {
+        node->state = FolderNode::State::Read;
+        node->hasSubFolders = 0;
+        // The disclosure triangle goes away.
+        emit dataChanged(parent, parent);
+    } else {
+        beginInsertRows(parent, 0, int(entries.size()) - 1);
+        node->children.reserve(entries.size());
+        for (Entry& entry : entries) {
+            auto child = std::make_unique<FolderNode>();
+            child->name = std::move(entry.name);
+            child->parent = node;
+            child->row = int(node->children.size());
+            child->hasSubFolders = entry.hasSubFolders ? 1 : 0;
+            node->children.push_back(std::move(child));
+        }
+        node->state = FolderNode::State::Read;
+        node->hasSubFolders = 1;
+        endInsertRows();
+    }
+    std::vector<std::function<void()>> ready;
+    for (auto it = mWaiting.begin(); it != mWaiting.end();) {
+        if (it->first == node) {
+            ready.push_back(std::move(it->second));
+            it = mWaiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& then : ready)
+        then();
+}
+
+void FolderTreeModel::whenRead(FolderNode* node, std::function<void()> then)
+{
+    if (!node)
+        return;
+    if (node->state == FolderNode::State::Read) {
+        then();
+        return;
+    }
+    mWaiting.emplace_back(node, std::move(then));
+    if (node->state == FolderNode::State::Unread)
+        startRead(node);
+}
+
+void FolderTreeModel::waitForReads()
+{
+    // A finished read can start the next one (a path walk), so go on until
+    // nothing is left.
+    while (mReadsInFlight > 0) {
+        mReaders.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
+{
+    const FolderNode* node = nodeAt(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return node->isSearchResult() ? LocalizedString(QStringLiteral("IDS_SUB_MSG_30")) : QFileInfo(node->name).fileName().isEmpty() ? node->name : QFileInfo(node->name).fileName();
+    case Qt::DecorationRole:
+        return node->isSearchResult() ? mSearchIcon : mFolderIcon;
+    case Qt::ToolTipRole:
+    case FullPathRole:
+        return node->fullPath();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const
+{
+    const FolderNode* node = nodeAt(index);
+    if (!node)
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (node->isSearchResult())
+        return flags;
+    flags |= Qt::ItemIsDropEnabled;
+    if (!mRules.isRestrictFolder(node->fullPath()) && !mRules.isRoot(node->fullPath()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool FolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const FolderNode* node = nodeAt(index);
+    if (!node || role != Qt::EditRole)
+        return false;
+    const QString name = value.toString();
+    if (name.isEmpty())
+        return false;
+    emit folderNameChangeEndRequired(node->fullPath(), name, data(index, Qt::DisplayRole).toString());
+    return false;
+}
+
+QStringList FolderTreeModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kMFPImageFilePasteboardType)};
+}
+
+Qt::DropActions FolderTreeModel::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+    const QModelIndex& parent) const
+{
+    const FolderNode* node = nodeAt(parent);
+    return node && !node->isSearchResult() && action == Qt::CopyAction && data
+        && Pasteboard::imageFiles(*data).has_value();
+}
+
+bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+    const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    QStringList paths;
+    for (const Pasteboard::ImageFileItem& item : *Pasteboard::imageFiles(*data))
+        paths << item.path;
+    emit fileCopyRequired(paths, nodeAt(parent)->fullPath());
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The My Box tree: the pictures of the My Box folder by date (years, months,
+// days) and by category of the image index (the categories, an unclassified
+// row and the row that opens the category editor). Choosing a row makes the
+// disk panel show those pictures; the grid's current picture selects its
+// row without telling the panel again; pictures dropped on a category are
+// filed under it. Main thread only.
+
+#include "SettleSelection.h"
+
+#include <QObject>
+#include <QStandardItemModel>
+
+#include <cstdint>
+#include <memory>
+
+class MFPTreeView;
+
+class MyBoxViewMgr : public QObject {
+    Q_OBJECT
+public:
+    explicit MyBoxViewMgr(MFPTreeView* view, QObject* parent = nullptr);
+    ~MyBoxViewMgr() override;
+
+    static MyBoxViewMgr* sharedViewMgr();
+
+    // A category code's level numbers (first to fourth).
+    static std::int32_t levelNumber(std::int32_t code, int level);
+
+    QStandardItemModel& model() { return *mModel; }
+    MFPTreeView* view() const { return mView; }
+    QStandardItem* topRow() const;
+    QStandardItem* dateRoot() const;
+    QStandardItem* categoryRoot() const;
+    QStandardItem* searchResultRow() const;
+
+    void initContent();
+    // Dates written "%Y/%m/%d", in the grid's order; the categories are
+    // read from the index again.
+    void setContent(const QStringList& dates);
+    void addSearchResultRow();
+    static bool hasSearchResultPath();
+
+    // Grid requests: refused while the settle delay runs.
+    void selectItemAtIDXCategoryID(const QString& code);
+    void selectItemAtDate(const QString& year, const QString& month, const QString& day);
+    void selectCategoryItem();
+    bool selectByPicView() const { return mSelectByPicView; }
+
+    // Dropping pictures on a row: whether it takes them, and filing them.
+    static bool acceptsDropOn(const QVariantMap& row);
+    bool changeIndexRequired(const QStringList& paths, const QVariantMap& row);
+
+private:
+    void selectionChanged();
+    void select(QStandardItem* target);
+    void itemMouseClick();
+
+    MFPTreeView* mView;
+    QStandardItemModel* mModel;
+    QStringList mDates;
+    SettleSelection mSettle;
+    bool mSelectByPicView = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the navigation trees tell the disk and memory-card panels above the
+// browser: which folder, date, category or history group to show, and what
+// a file operation changed. The core registers its object at start; until
+// then every request does nothing, and tests install a recording object.
+// Main thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class NavigationNeighbours {
+public:
+    virtual ~NavigationNeighbours();
+
+    static NavigationNeighbours& current();
+    // Registers `neighbours` (not owned); nullptr restores the inert one.
+    static void setCurrent(NavigationNeighbours* neighbours);
+
+    // The thumbnail area's file sub-type: 0 My Box, 1 folder, 2 history,
+    // 3 search results.
+    virtual void changeBrowserTab(std::int32_t subType);
+    virtual void changeDirectory(const QString& folder);
+    virtual void myBoxItemSelectedByIDXCategory(std::int32_t code);
+    // Empty texts for the parts not chosen.
+    virtual void myBoxItemSelected(const QString& year, const QString& month, const QString& day);
+    virtual void historyItemSelected(const QString& type, const QString& source, const QString& date);
+    virtual void memCardItemSelected(const QString& year, const QString& month, const QString& day);
+
+    // A copy landed at `path`: the selected-image lists take the new file.
+    virtual void updateSelectedImagesAfterCopyFile(const QString& path);
+    // A folder was renamed: the panels and lists follow.
+    virtual void changeDirNameFrom(const QString& oldPath, const QString& newPath);
+    // The current panel re-reads its folder.
+    virtual void flushCache();
+    // The dragging grid files `paths` under `code`.
+    virtual void changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code);
+    // Runs the category editor; true when the user pressed OK.
+    virtual bool runCategoryEditor();
+};

@@ -1,0 +1,189 @@
+// The folder tree over a generated folder fixture: which folders show, the
+// disclosure triangles, the roots of nested volumes, and selecting a path
+// for the grid without telling the panel again.
+
+#include "FileListViewMgr.h"
+#include "FolderTreeModel.h"
+#include "MFPTreeView.h"
+#include "NavigationNeighbours.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingNeighbours : public NavigationNeighbours {
+public:
+    QStringList directories;
+    std::vector<int> tabs;
+    void changeDirectory(const QString& folder) override { directories << folder; }
+    void changeBrowserTab(std::int32_t subType) override { tabs.push_back(subType); }
+};
+
+class FolderTree : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        for (const char* folder : {"h/Pictures/2023", "h/a/b", "h/a/.secret/b/c", "h/Zeta", "h/beta",
+                 "h/OnlyHidden/.git/objects", "h/OnlyHidden/.cache", "h/.config/app", "sys/usr/lib",
+                 "sys/proc/1", "sys/lib64", "sys/libexec", "sys/tmp", "sys/data/x", "media/u/USB/DCIM",
+                 "media/u/USB/Volumes/USB/deep", "media/u/USB/inner/photos"})
+            QDir().mkpath(path(QString::fromLatin1(folder)));
+        // A link to a folder shows nothing: it would show the folder twice.
+        QFile::link(path(QStringLiteral("h/a")), path(QStringLiteral("h/link")));
+        rules.roots = {path(QStringLiteral("h")), path(QStringLiteral("sys")), path(QStringLiteral("media/u/USB")),
+            path(QStringLiteral("media/u/USB/inner"))};
+        rules.systemRoot = path(QStringLiteral("sys"));
+        rules.protectedFolders = {path(QStringLiteral("h")), path(QStringLiteral("h/Pictures"))};
+        NavigationNeighbours::setCurrent(&neighbours);
+        view = std::make_unique<MFPTreeView>();
+        manager = std::make_unique<FileListViewMgr>(view.get(), rules);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        view.reset();
+        NavigationNeighbours::setCurrent(nullptr);
+        TempHome::TearDown();
+    }
+
+    FolderTreeModel& model() { return manager->model(); }
+    // The node of `relative` after reading every folder on the way.
+    FolderNode* read(const QString& relative)
+    {
+        bool ended = false;
+        manager->selectPath(path(relative), [&] { ended = true; });
+        model().waitForReads();
+        EXPECT_TRUE(ended);
+        FolderNode* node = model().nodeAt(view->selectionModel()->currentIndex());
+        if (node && node->state != FolderNode::State::Read) {
+            model().whenRead(node, [] {});
+            model().waitForReads();
+        }
+        return node;
+    }
+    QStringList childNames(FolderNode* node)
+    {
+        QStringList names;
+        for (const auto& child : node->children)
+            names << child->name;
+        return names;
+    }
+
+    FolderTreeRules rules;
+    RecordingNeighbours neighbours;
+    std::unique_ptr<MFPTreeView> view;
+    std::unique_ptr<FileListViewMgr> manager;
+};
+
+TEST_F(FolderTree, ShowsOnlyDisplayableFoldersSortedIgnoringCase)
+{
+    FolderNode* home = read(QStringLiteral("h"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(childNames(home), (QStringList{"a", "beta", "OnlyHidden", "Pictures", "Zeta"}));
+    FolderNode* system = read(QStringLiteral("sys"));
+    EXPECT_EQ(childNames(system), QStringList{"data"}) << "system folders of the system root never show";
+    FolderNode* usb = read(QStringLiteral("media/u/USB"));
+    EXPECT_EQ(childNames(usb), (QStringList{"DCIM", "inner", "Volumes"}))
+        << "excluded names count only directly below the system root";
+}
+
+TEST_F(FolderTree, DisclosureTriangleOnlyForFoldersWithDisplayableSubFolders)
+{
+    FolderNode* home = read(QStringLiteral("h"));
+    ASSERT_NE(home, nullptr);
+    struct Case {
+        const char* name;
+        bool expandable;
+    } cases[] = {{"a", true}, {"OnlyHidden", false}, {"Zeta", false}, {"Pictures", true}};
+    for (const Case& c : cases) {
+        const auto it = std::find_if(home->children.begin(), home->children.end(),
+            [&](const auto& child) { return child->name == QLatin1String(c.name); });
+        ASSERT_NE(it, home->children.end()) << c.name;
+        EXPECT_EQ(model().hasChildren(model().indexOf(it->get())), c.expandable) << c.name;
+    }
+}
+
+struct SelectCase {
+    const char* name;
+    const char* path;
+    const char* selected; // nullptr: nothing
+};
+
+class FolderTreeSelect : public FolderTree, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(FolderTreeSelect, SelectsTheDeepestMatchedFolderForTheGrid)
+{
+    const SelectCase& c = GetParam();
+    bool ended = false;
+    manager->selectPath(path(QString::fromLatin1(c.path)), [&] { ended = true; });
+    model().waitForReads();
+    ASSERT_TRUE(ended);
+    if (c.selected)
+        EXPECT_EQ(manager->selectedPath(), path(QString::fromLatin1(c.selected)));
+    else
+        EXPECT_TRUE(manager->selectedPath().isEmpty());
+    EXPECT_FALSE(manager->selectByPicView()) << "the flag never outlives the walk";
+    EXPECT_TRUE(neighbours.directories.isEmpty()) << "the grid is not told about its own selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, FolderTreeSelect,
+    ::testing::Values(SelectCase{"nested", "h/a/b", "h/a/b"},
+        // A hidden component ends the walk: its parent is selected, never
+        // the folder of the same name beside it ("h/a/b").
+        SelectCase{"insideDotFolder", "h/a/.secret/b", "h/a"},
+        SelectCase{"missingLeaf", "h/a/nothing", "h/a"},
+        SelectCase{"volumeRoot", "media/u/USB/DCIM", "media/u/USB/DCIM"},
+        // The nested volume matches its own root, and a later component
+        // that repeats the volume's name is an ordinary folder.
+        SelectCase{"nestedVolume", "media/u/USB/inner/photos", "media/u/USB/inner/photos"},
+        SelectCase{"repeatedVolumeName", "media/u/USB/Volumes/USB/deep", "media/u/USB/Volumes/USB/deep"},
+        SelectCase{"outsideEveryRoot", "elsewhere/x", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolderTree, SelectingForTheGridKeepsACollapsedFolderCollapsed)
+{
+    manager->selectPath(path(QStringLiteral("h/a")));
+    model().waitForReads();
+    const QModelIndex a = view->selectionModel()->currentIndex();
+    EXPECT_FALSE(view->isExpanded(a));
+    EXPECT_TRUE(view->isExpanded(a.parent()));
+}
+
+TEST_F(FolderTree, AUserSelectionTellsThePanel)
+{
+    read(QStringLiteral("h"));
+    const QModelIndex home = view->selectionModel()->currentIndex();
+    view->selectionModel()->setCurrentIndex(model().index(0, 0, home), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(neighbours.directories, QStringList{path(QStringLiteral("h/a"))});
+}
+
+TEST_F(FolderTree, TheSearchResultRowStaysLastAndShowsTheResults)
+{
+    manager->addSearchResultRow();
+    manager->refreshRequired();
+    const auto& roots = model().rootNodes();
+    ASSERT_FALSE(roots.empty());
+    EXPECT_TRUE(roots.back()->isSearchResult());
+    view->selectionModel()->setCurrentIndex(model().indexOf(roots.back().get()), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(neighbours.tabs, std::vector<int>{3});
+    EXPECT_FALSE(model().flags(model().indexOf(roots.back().get())) & Qt::ItemIsEditable);
+}
+
+TEST(FolderTreeRulesOfThisSystem, SystemFoldersOfTheRealRootNeverShow)
+{
+    const FolderTreeRules rules = FolderTreeRules::forThisSystem();
+    QStringList shown;
+    for (const auto& entry : FolderTreeModel::readFolder(QStringLiteral("/"), rules))
+        shown << entry.name;
+    for (const char* hidden : {"proc", "sys", "dev", "run", "tmp", "var", "usr", "bin", "sbin", "lib", "lib64", "etc", "boot"})
+        EXPECT_FALSE(shown.contains(QLatin1String(hidden))) << hidden;
+    EXPECT_TRUE(rules.isRestrictFolder(QStringLiteral("/")));
+    EXPECT_TRUE(rules.isRestrictFolder(QDir::homePath()));
+}
+
+} // namespace

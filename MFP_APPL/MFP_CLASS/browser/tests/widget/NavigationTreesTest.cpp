@@ -1,0 +1,262 @@
+// The My Box, History and memory-card trees: rows made of dates,
+// categories and the history, drops on categories, grid requests, and the
+// settle delay that keeps the user's click.
+
+#include "Clock.h"
+#include "HistoryManager.h"
+#include "HistoryViewMgr.h"
+#include "MFPTreeView.h"
+#include "MemCardViewMgr.h"
+#include "MyBoxViewMgr.h"
+#include "NavigationNeighbours.h"
+#include "NavigationRows.h"
+#include "ShelfwrightWrapper.h"
+#include "TempHome.h"
+
+#include <QItemSelectionModel>
+#include <QStandardItem>
+
+#include <gtest/gtest.h>
+
+using namespace NavigationRows;
+
+namespace {
+
+class RecordingNeighbours : public NavigationNeighbours {
+public:
+    QStringList calls;
+    void myBoxItemSelectedByIDXCategory(std::int32_t code) override { calls << QStringLiteral("category %1").arg(code); }
+    void myBoxItemSelected(const QString& y, const QString& m, const QString& d) override
+    {
+        calls << QStringLiteral("date %1/%2/%3").arg(y, m, d);
+    }
+    void historyItemSelected(const QString& t, const QString& s, const QString& d) override
+    {
+        calls << QStringLiteral("history %1/%2/%3").arg(t, s, d);
+    }
+    void memCardItemSelected(const QString& y, const QString& m, const QString& d) override
+    {
+        calls << QStringLiteral("card %1/%2/%3").arg(y, m, d);
+    }
+    void changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code) override
+    {
+        filed = paths;
+        filedCode = code;
+    }
+    QStringList filed;
+    std::int32_t filedCode = 0;
+};
+
+QStringList childTexts(const QStandardItem* parent)
+{
+    QStringList texts;
+    for (int row = 0; parent && row < parent->rowCount(); ++row)
+        texts << parent->child(row)->text();
+    return texts;
+}
+
+class Trees : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
+        HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
+        NavigationNeighbours::setCurrent(&neighbours);
+        view.resize(300, 400);
+        view.show();
+    }
+    void TearDown() override
+    {
+        NavigationNeighbours::setCurrent(nullptr);
+        HistoryManager::setSharedForTest(nullptr);
+        ShelfwrightWrapper::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+    void click(QAbstractItemModel& model, const QModelIndex& index)
+    {
+        Q_UNUSED(model);
+        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    QModelIndex current() const { return view.selectionModel()->currentIndex(); }
+
+    ManualClock clock;
+    RecordingNeighbours neighbours;
+    MFPTreeView view;
+};
+
+TEST_F(Trees, MyBoxDatesGiveOneRowPerYearMonthAndDay)
+{
+    MyBoxViewMgr myBox(&view);
+    myBox.setContent({"2023/07/05", "2023/07/09", "2023/07/05", "not a date"});
+    QStandardItem* dates = myBox.dateRoot();
+    ASSERT_NE(dates, nullptr);
+    ASSERT_EQ(dates->rowCount(), 1);
+    QStandardItem* year = dates->child(0);
+    EXPECT_EQ(info(year).value("year"), "2023");
+    ASSERT_EQ(year->rowCount(), 1);
+    QStandardItem* month = year->child(0);
+    EXPECT_EQ(info(month).value("month"), "7") << "no leading zero";
+    ASSERT_EQ(month->rowCount(), 2);
+    EXPECT_EQ(info(month->child(0)).value("day"), "5");
+    EXPECT_EQ(info(month->child(1)).value("day"), "9");
+}
+
+TEST_F(Trees, MyBoxCategoriesNestByLevelAndEndWithUnclassifiedAndEdit)
+{
+    QVariantMap trips {{kFileNameOfIndexItem, "Trips"}, {kIndexOfIndexItem, 9000000}};
+    ASSERT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().addIndex(trips), kIndexNoErr);
+    const std::int32_t code = trips.value(kIndexOfIndexItem).toInt();
+    MyBoxViewMgr myBox(&view);
+    myBox.setContent({});
+    QStandardItem* categories = myBox.categoryRoot();
+    ASSERT_NE(categories, nullptr);
+    ASSERT_GE(categories->rowCount(), 2);
+    const int count = categories->rowCount();
+    EXPECT_EQ(info(categories->child(count - 2)).value("kIndexOfIndexItemFirst"), -1) << "unclassified second to last";
+    EXPECT_TRUE(info(categories->child(count - 1)).contains("edit")) << "the editor's row last";
+    QStandardItem* user = childWith(categories, "kIndexOfIndexItemFirst", MyBoxViewMgr::levelNumber(code, 1));
+    ASSERT_NE(user, nullptr);
+    QStandardItem* row = childWith(user, "kIndexOfIndexItemSecond", MyBoxViewMgr::levelNumber(code, 2));
+    ASSERT_NE(row, nullptr) << "a second-level category sits under its first level";
+    EXPECT_EQ(row->text(), "Trips");
+}
+
+TEST_F(Trees, MyBoxDropsFileUnderTheCategoryAndRefuseOtherRows)
+{
+    MyBoxViewMgr myBox(&view);
+    myBox.setContent({"2023/07/05"});
+    QStandardItem* categories = myBox.categoryRoot();
+    const int count = categories->rowCount();
+    struct Case {
+        const char* name;
+        QVariantMap row;
+        bool accepted;
+    } cases[] = {
+        {"unclassified", info(categories->child(count - 2)), true},
+        {"edit", info(categories->child(count - 1)), false},
+        {"categoryRoot", info(categories), false},
+        {"dateRoot", info(myBox.dateRoot()), false},
+        {"userCategoryRoot", {{"kIndex", "index"}, {"kIndexOfIndexItemFirst", 9}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MyBoxViewMgr::acceptsDropOn(c.row), c.accepted) << c.name;
+
+    const QString picture = path(QStringLiteral("p/a.jpg"));
+    writeTestFile(picture, "a");
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    // A preset category: Business Cards under Documents.
+    const std::int32_t code = 2010000;
+    ASSERT_EQ(index.easyChangeImage(picture, code), 0);
+    EXPECT_TRUE(myBox.changeIndexRequired({picture}, info(categories->child(count - 2))));
+    EXPECT_EQ(neighbours.filed, QStringList{picture});
+    EXPECT_EQ(neighbours.filedCode, -1);
+    neighbours.filed.clear();
+    QVariantMap filedRow {{"kIndex", "index"}};
+    const char* const levels[] = {"kIndexOfIndexItemFirst", "kIndexOfIndexItemSecond", "kIndexOfIndexItemThird",
+        "kIndexOfIndexItemFourth"};
+    for (int level = 1; level <= 4; ++level)
+        filedRow.insert(levels[level - 1], MyBoxViewMgr::levelNumber(code, level));
+    EXPECT_FALSE(myBox.changeIndexRequired({picture}, filedRow))
+        << "already filed there";
+    EXPECT_TRUE(neighbours.filed.isEmpty());
+}
+
+TEST_F(Trees, AClickIsKeptAgainstGridRequestsForATenthOfASecond)
+{
+    MyBoxViewMgr myBox(&view);
+    myBox.setContent({"2023/07/05", "2024/01/02"});
+    QStandardItem* dates = myBox.dateRoot();
+    view.expandAll();
+    const QModelIndex clicked = myBox.model().indexFromItem(dates->child(1));
+    click(myBox.model(), clicked);
+    EXPECT_EQ(neighbours.calls, QStringList{"date 2024//"});
+
+    clock.advance(50);
+    myBox.selectItemAtDate("2023", "7", "5");
+    EXPECT_EQ(current(), clicked) << "the grid's request within 0.1 s is refused";
+    EXPECT_FALSE(myBox.selectByPicView());
+    clock.advance(50);
+    EXPECT_EQ(current(), clicked) << "and the clicked row is selected again";
+
+    myBox.selectItemAtDate("2023", "7", "5");
+    EXPECT_EQ(info(current()).value("day"), "5") << "later requests are followed";
+    EXPECT_EQ(neighbours.calls.size(), 1) << "without telling the grid about its own request";
+}
+
+TEST_F(Trees, HistoryClickIsKeptAgainstGridRequests)
+{
+    HistoryManager& history = HistoryManager::historyManager();
+    history.addItem(path("p/a.jpg"), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
+    history.addItem(path("p/b.jpg"), QString(mailHistoryKey), QString(), "2023-07-09 10:00:00");
+    HistoryViewMgr manager(&view);
+    manager.setContent(manager.sortedHistoryContainer(0, true));
+    view.expandAll();
+    QStandardItem* mail = childWith(manager.model().item(0), historyDataSourceTypeKey, QString(mailHistoryKey));
+    ASSERT_NE(mail, nullptr);
+    const QModelIndex clicked = manager.model().indexFromItem(mail->child(0));
+    click(manager.model(), clicked);
+    manager.selectItemAtType(QString(mailHistoryKey), QString(), "2023-07-09");
+    clock.advance(100);
+    EXPECT_EQ(current(), clicked);
+}
+
+TEST_F(Trees, HistoryOrderCodeOneListsTheNewestFirst)
+{
+    HistoryManager& history = HistoryManager::historyManager();
+    history.addItem(path("p/a.jpg"), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
+    history.addItem(path("p/b.jpg"), QString(mailHistoryKey), QString(), "2023-07-09 09:00:00");
+    history.addItem(path("p/c.jpg"), QString(mailHistoryKey), QString(), "2023-07-09 11:00:00");
+    history.loadHistory();
+    for (std::int64_t order : {0, 1}) {
+        QStringList dates;
+        QStringList files;
+        for (const QVariant& type : HistoryViewMgr::sortedTypeItems(history.historyContainer(), order)) {
+            if (type.toMap().value(historyDataSourceTypeKey) != QString(mailHistoryKey))
+                continue;
+            for (const QVariant& date : type.toMap().value(historyDataSourceChildrenKey).toList()) {
+                dates << date.toMap().value(historyDataSourceDateKey).toString();
+                files << date.toMap().value(historyDataSourceChildrenKey).toStringList();
+            }
+        }
+        if (order == 1) {
+            EXPECT_EQ(dates, (QStringList{"2023-07-09", "2023-07-05"}));
+            EXPECT_EQ(files, (QStringList{path("p/c.jpg"), path("p/b.jpg"), path("p/a.jpg")}));
+        } else {
+            EXPECT_EQ(dates, (QStringList{"2023-07-05", "2023-07-09"}));
+            EXPECT_EQ(files, (QStringList{path("p/a.jpg"), path("p/b.jpg"), path("p/c.jpg")}));
+        }
+    }
+}
+
+TEST_F(Trees, HistoryAddsAPathOnlyOnce)
+{
+    EXPECT_TRUE(HistoryViewMgr::addItem(path("p/a.jpg"), QString(mailHistoryKey), QString()));
+    EXPECT_FALSE(HistoryViewMgr::addItem(path("p/a.jpg"), QString(readHistoryKey), QString(scanHistoryKey)))
+        << "held under another type already";
+    HistoryManager::historyManager().loadHistory();
+    EXPECT_FALSE(HistoryManager::historyManager().historyContainer().contains(QString(readHistoryKey)));
+}
+
+TEST_F(Trees, CardDatesGiveYearRowsInOrderAndSelectForTheGrid)
+{
+    MemCardViewMgr card(&view);
+    card.setContent({"2023/07/05", "2024/01/02"});
+    QStandardItem* top = card.model().item(0);
+    ASSERT_EQ(top->rowCount(), 2);
+    EXPECT_EQ(info(top->child(0)).value("year"), "2023");
+    EXPECT_EQ(info(top->child(1)).value("year"), "2024");
+    EXPECT_EQ(top->child(0)->child(0)->rowCount(), 1);
+
+    card.selectThumbnailItem({{"year", "2024"}, {"month", "1"}});
+    EXPECT_EQ(card.selectedItemInfo(), (QVariantMap{{"year", "2024"}, {"month", "1"}}));
+    EXPECT_TRUE(neighbours.calls.isEmpty()) << "the grid is not told about its own request";
+
+    card.selectItemAtDate("2024", "1", "9");
+    EXPECT_FALSE(card.selectByPicView()) << "nothing to select leaves the flag clear";
+    card.selectItemAtDate(QString(), "1", QString());
+    EXPECT_EQ(card.selectedItemInfo(), (QVariantMap{{"year", "2024"}, {"month", "1"}})) << "a month without a year selects nothing";
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include "mfpMailSendDlogDelegate.h"
+
+#include "SaveDialogParts.h"
+#include "mfpJPEGSettingDlogDelegate.h"
+#include "mfpSaveValidation.h"
+
+#include "mfpAlert.h"
+#include "mfpUtil.h"
+
+#include "DialogService.h"
+#include "GeneralPref.h"
+#include "LocalizedString.h"
+#include "PreferenceManager.h"
+#include "RegionCode.h"
+#include "SharedSlot.h"
+#include "Startwick.h"
+#include "mfpFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constinit SharedSlot<mfpMailSendDlogDelegate> sharedSlot;
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+// The first part of a scan name: "Scan_0003.jpg" shows as "Scan".
+QString baseOf(QString name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    static const QRegularExpression number(QStringLiteral("_\\d+$"));
+    name.remove(number);
+    return name;
+}
+
+} // namespace
+
+mfpMailSendDlogDelegate& mfpMailSendDlogDelegate::shared()
+{
+    return sharedSlot.get();
+}
+
+void mfpMailSendDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendDlogDelegate> dialog)
+{
+    sharedSlot.set(std::move(dialog));
+}
+
+mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
+{
+    setObjectName(QStringLiteral("mfpMailSendDlogDelegate"));
+    setWindowTitle(text("IDS_MAIL1_MSG_1"));
+    auto* layout = new QVBoxLayout(this);
+    mExplanation = new QLabel(text("IDS_MAIL1_MSG_2"), this);
+    mExplanation->setWordWrap(true);
+    layout->addWidget(mExplanation);
+
+    auto* grid = new QGridLayout;
+    mDestPath = new QLineEdit(this);
+    mDestPath->setReadOnly(true);
+    mSelectDirButton = new QPushButton(text("IDS_MAIL1_MSG_18"), this);
+    mSelectDirButton->setToolTip(text("IDS_MAIL2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_KEEP1_MSG_6"), this), 0, 0);
+    grid->addWidget(mDestPath, 0, 1);
+    grid->addWidget(mSelectDirButton, 0, 2);
+    mNameField = new QLineEdit(this);
+    mNameField->setToolTip(text("IDS_MAIL2_MSG_1"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_5"), this), 1, 0);
+    grid->addWidget(mNameField, 1, 1, 1, 2);
+    mFileKindPop = new QComboBox(this);
+    mFileKindPop->setToolTip(text("IDS_MAIL2_MSG_2"));
+    auto* detailPlace = new QWidget(this);
+    auto* stack = new QStackedLayout(detailPlace);
+    mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), detailPlace);
+    mPDFSettingButton = new QPushButton(text("IDS_MAIL1_MSG_12"), detailPlace);
+    stack->addWidget(mJPEGSettingButton);
+    stack->addWidget(mPDFSettingButton);
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_6"), this), 2, 0);
+    grid->addWidget(mFileKindPop, 2, 1);
+    grid->addWidget(detailPlace, 2, 2);
+    mChangeFileSizeCB = new QCheckBox(text("IDS_MAIL1_MSG_13"), this);
+    mChangeFileSizeCB->setToolTip(text("IDS_MAIL2_MSG_5"));
+    grid->addWidget(mChangeFileSizeCB, 3, 1, 1, 2);
+    mFileSize_Title = new QLabel(text("IDS_MAIL1_MSG_14"), this);
+    mFileSizePop = new QComboBox(this);
+    mFileSizePop->setToolTip(text("IDS_MAIL2_MSG_6"));
+    for (const char* key : {"IDS_MAIL1_MSG_15", "IDS_MAIL1_MSG_16", "IDS_MAIL1_MSG_17"})
+        mFileSizePop->addItem(text(key));
+    grid->addWidget(mFileSize_Title, 4, 0);
+    grid->addWidget(mFileSizePop, 4, 1);
+    mMailPop = new QComboBox(this);
+    mMailPop->setToolTip(text("IDS_SET2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_3"), this), 5, 0);
+    grid->addWidget(mMailPop, 5, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    mCancel = new QPushButton(text("IDS_MAIL1_MSG_20"), this);
+    mCancel->setObjectName(QStringLiteral("cancelButton"));
+    mOK = new QPushButton(text("IDS_MAIL1_MSG_19"), this);
+    mOK->setObjectName(QStringLiteral("okButton"));
+    mOK->setDefault(true);
+    buttons->addWidget(mCancel);
+    buttons->addWidget(mOK);
+    layout->addLayout(buttons);
+
+    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
+    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_FileKindPop(); });
+    connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
+    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
+    connect(mPDFSettingButton, &QPushButton::clicked, this, [this] { mAct_PDFSetting(); });
+    connect(mJPEGSettingButton, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
+
+    mPDFRegCode = RegionCode::current();
+    gMFPGlobal.mailSendDlogDelegate = this;
+}
+
+mfpMailSendDlogDelegate::~mfpMailSendDlogDelegate()
+{
+    if (gMFPGlobal.mailSendDlogDelegate == this)
+        gMFPGlobal.mailSendDlogDelegate = nullptr;
+}
+
+void mfpMailSendDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
+                                                     std::int32_t pdfCorrection, bool pdfQualityAvailable)
+{
+    mJPEGQuality = jpegQuality;
+    mPDFQuality = pdfQuality;
+    mPDFCorrection = pdfCorrection;
+    mPDFQualityAvailable = pdfQualityAvailable;
+}
+
+void mfpMailSendDlogDelegate::fillKinds(bool noMultiPDF, bool noJPEG)
+{
+    mNoMultiPDF = noMultiPDF;
+    mNoJPEG = noJPEG;
+    mFileKindPop->clear();
+    if (!noJPEG)
+        mFileKindPop->addItem(text("IDS_DLG6_MSG_2"));
+    mFileKindPop->addItem(text("IDS_KEEP1_MSG_11"));
+    if (!noMultiPDF)
+        mFileKindPop->addItem(text("IDS_KEEP1_MSG_12"));
+}
+
+SaveFileKind mfpMailSendDlogDelegate::mCurrentFilePopKindIdx2FileKind() const
+{
+    const int index = mFileKindPop->currentIndex();
+    if (mNoMultiPDF && mNoJPEG)
+        return kSaveKindPDF;
+    if (mNoMultiPDF)
+        return index == 1 ? kSaveKindPDF : kSaveKindJPEG;
+    if (mNoJPEG)
+        return index == 0 ? kSaveKindPDF : index == 1 ? kSaveKindMultiPDF : kSaveKindJPEG;
+    return index == 1 ? kSaveKindPDF : index == 2 ? kSaveKindMultiPDF : kSaveKindJPEG;
+}
+
+void mfpMailSendDlogDelegate::fillMailPop(std::int32_t wanted)
+{
+    mMailAppl = -1;
+    mMailPop->clear();
+    int selected = -1;
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        launcher->updateMailApplInfo(nullptr);
+        HandleLock entries(*launcher->mailApplH());
+        for (const MailApplEntry& entry : entries.records()) {
+            const QString file = ObjectTable::shared().string(entry.url);
+            mMailPop->addItem(QFileInfo(file).completeBaseName());
+            // A later match replaces an earlier one.
+            if (entry.inUse && entry.available && entry.kind == wanted) {
+                selected = mMailPop->count() - 1;
+                mMailAppl = entry.kind;
+            }
+        }
+    }
+    mMailPop->addItem(text("IDS_CUSTOM1_MSG_9"));
+    mMailPop->setCurrentIndex(selected >= 0 ? selected : mMailPop->count() - 1);
+}
+
+void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bool noJPEG, bool searchablePDF,
+                                        std::int32_t pdfRegCode, Rosterkeep* view, MediaMode mediaMode,
+                                        const QString& titleName)
+{
+    setWindowTitle(titleName);
+    mContentView = view;
+    mMediaMode = mediaMode;
+    mSearchablePDF = searchablePDF;
+    mPDFRegCode = pdfRegCode;
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    mChangeFileSize = pref.mailChangeFileSize;
+    mFileSize = pref.mailFileSize;
+    fillKinds(noMultiPDF, noJPEG);
+    mFileKindPop->setCurrentIndex(!noMultiPDF && noJPEG ? 1 : 0);
+    mFileKind = mCurrentFilePopKindIdx2FileKind();
+    mNameField->setText(baseOf(name));
+    mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
+    mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
+    mAct_FileKindPop();
+    mDestDir = SaveDialogParts::resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr);
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
+    fillMailPop(pref.mailApplKind);
+}
+
+void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QString& destDir, bool noMultiPDF,
+                                                   bool noJPEG, SaveFileKind fileKind, std::int32_t changeFileSize,
+                                                   std::int32_t fileSize, std::int32_t mailAppl, bool searchablePDF,
+                                                   std::int32_t pdfRegCode, const QString& titleName)
+{
+    setWindowTitle(titleName);
+    mContentView = nullptr;
+    mSearchablePDF = searchablePDF;
+    mPDFRegCode = pdfRegCode;
+    mChangeFileSize = changeFileSize;
+    mFileSize = fileSize;
+    fillKinds(noMultiPDF, noJPEG);
+    const int pdfItem = noJPEG ? 0 : 1;
+    int item = 0;
+    if (fileKind == kSaveKindMultiPDF)
+        item = noMultiPDF ? pdfItem : pdfItem + 1;
+    else if (fileKind == kSaveKindPDF)
+        item = pdfItem;
+    mFileKindPop->setCurrentIndex(item);
+    mNameField->setText(name);
+    mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
+    mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
+    mAct_FileKindPop();
+    mDestDir = destDir;
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, destDir));
+    fillMailPop(mailAppl);
+}
+
+int mfpMailSendDlogDelegate::mStartDialog()
+{
+    const int result = DialogService::shared().runModal(*this);
+    hide();
+    return result;
+}
+
+void mfpMailSendDlogDelegate::mAct_FileKindPop()
+{
+    mFileKind = mCurrentFilePopKindIdx2FileKind();
+    auto* stack = static_cast<QStackedLayout*>(mPDFSettingButton->parentWidget()->layout());
+    const bool pdf = mFileKind == kSaveKindPDF || mFileKind == kSaveKindMultiPDF;
+    const bool jpeg = mFileKind == kSaveKindJPEG;
+    stack->setCurrentWidget(pdf ? mPDFSettingButton : mJPEGSettingButton);
+    mPDFSettingButton->setEnabled(pdf);
+    mJPEGSettingButton->setEnabled(jpeg);
+    mChangeFileSizeCB->setEnabled(jpeg);
+    mFileSizePop->setEnabled(jpeg && mChangeFileSize == 1);
+    mFileSize_Title->setEnabled(mFileSizePop->isEnabled());
+}
+
+void mfpMailSendDlogDelegate::mAct_ChangeFileSize()
+{
+    mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
+    mFileSizePop->setEnabled(mChangeFileSize == 1);
+    mFileSize_Title->setEnabled(mChangeFileSize == 1);
+}
+
+void mfpMailSendDlogDelegate::mSetDestPathText(const QString& path)
+{
+    mDestPath->setText(path);
+    mDestPath->setToolTip(path);
+}
+
+void mfpMailSendDlogDelegate::mAct_SelectDestDir()
+{
+    if (!SaveDialogParts::chooseFolder(this, &mDestDir))
+        return;
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
+}
+
+void mfpMailSendDlogDelegate::mAct_JPEGSetting()
+{
+    mfpJPEGSettingDlogDelegate& sheet = mfpJPEGSettingDlogDelegate::shared();
+    if (sheet.mStartDlog(this, mJPEGQuality) == 1)
+        mJPEGQuality = sheet.mGetQuality();
+}
+
+void mfpMailSendDlogDelegate::mAct_PDFSetting()
+{
+    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
+    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
+        return;
+    mSearchablePDF = detail.searchable;
+    mPDFRegCode = detail.regCode;
+    mPDFQuality = detail.quality;
+    mPDFCorrection = detail.correction;
+}
+
+void mfpMailSendDlogDelegate::ok()
+{
+    if (!mfp_Util_CheckFilePath(mDestDir, true, this))
+        return;
+    if (!mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(1, mDestDir), false, this))
+        return;
+    const SaveFileKind kind = mCurrentFilePopKindIdx2FileKind();
+    if ((kind == kSaveKindPDF || kind == kSaveKindMultiPDF) && mContentView) {
+        bool highCompression = true;
+        if (!mfpSaveValidation::mValidateImageSize(mContentView, mMediaMode, kind, this, &highCompression, nullptr,
+                                                   nullptr))
+            return;
+    }
+    if (mDestPath->text().isEmpty()) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("ERR_MSG_PC_SAVE_NO_DEST_FOLDER"), QString(), this, nullptr);
+        return;
+    }
+    const QString name = mNameField->text();
+    if (!SaveDialogParts::acceptName(this, mDestDir, name, mNameField))
+        return;
+    mName = name;
+    mFileKind = kind;
+    // A PDF goes as it is: -1 tells the job there is nothing to reduce.
+    if (kind == kSaveKindJPEG) {
+        mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
+        mFileSize = mFileSizePop->currentIndex();
+    } else {
+        mChangeFileSize = -1;
+        mFileSize = -1;
+    }
+    mMailAppl = -1;
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        const std::vector<MailApplEntry>& entries = launcher->mailApplH()->values();
+        const int item = mMailPop->currentIndex();
+        if (item >= 0 && item < int(entries.size()))
+            mMailAppl = entries[std::size_t(item)].kind;
+    }
+    done(1);
+}
+
+void mfpMailSendDlogDelegate::cancel()
+{
+    done(0);
+}

@@ -1,0 +1,152 @@
+// The mail dialog, run through the scripted dialog service as the mail task
+// and the push-scan settings run it.
+
+#include "TestOutputFolder.h"
+
+#include "mfpMailSendDlogDelegate.h"
+
+#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "Startwick.h"
+#include "TempHome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MailDialog : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        setEnv("XDG_DATA_HOME", path(QStringLiteral("user")));
+        setEnv("XDG_DATA_DIRS", path(QStringLiteral("system")));
+        QDir().mkpath(destination());
+        gMFPGlobal.coApplLauncher = &launcher;
+        dialog = std::make_unique<mfpMailSendDlogDelegate>();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        gMFPGlobal.coApplLauncher = nullptr;
+        TempHome::TearDown();
+    }
+    QString destination() const { return path(QStringLiteral("Mail")); }
+    void mailer(const QString& file, const QByteArray& name)
+    {
+        writeTestFile(path(QStringLiteral("system/applications/") + file),
+                      "[Desktop Entry]\nType=Application\nName=" + name
+                          + "\nExec=" + name + " %u\nMimeType=x-scheme-handler/mailto;\n");
+    }
+    void pushScanFill(bool noMultiPDF, bool noJPEG, SaveFileKind kind, std::int32_t mailAppl = -1)
+    {
+        dialog->mInitDlogForPushScan(QStringLiteral("Scan"), destination(), noMultiPDF, noJPEG, kind, 1, 1, mailAppl,
+                                     false, 0, QStringLiteral("Mail"));
+    }
+    int pressOK()
+    {
+        dialogs->expectDialog(QStringLiteral("mfpMailSendDlogDelegate"), [](QDialog& shown) {
+            shown.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            return shown.result();
+        });
+        return dialog->mStartDialog();
+    }
+
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    Startwick launcher;
+    std::unique_ptr<mfpMailSendDlogDelegate> dialog;
+};
+
+// The four layouts of the kind pop-up, and what OK gives for each item: a
+// PDF is never reduced, so its size results are -1 whatever the size
+// controls showed.
+TEST_F(MailDialog, KindLayoutsAndThePdfKindsSizeResults)
+{
+    const QString jpeg = LocalizedString(QStringLiteral("IDS_DLG6_MSG_2"));
+    const QString pdf = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
+    const QString multi = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
+    const struct {
+        const char* what;
+        bool noMultiPDF;
+        bool noJPEG;
+        QStringList items;
+        std::vector<SaveFileKind> kinds; // per item
+    } layouts[] = {
+        {"PDF only", true, true, {pdf}, {kSaveKindPDF}},
+        {"JPEG and PDF", true, false, {jpeg, pdf}, {kSaveKindJPEG, kSaveKindPDF}},
+        {"PDF and multi-page", false, true, {pdf, multi}, {kSaveKindPDF, kSaveKindMultiPDF}},
+        {"all three", false, false, {jpeg, pdf, multi}, {kSaveKindJPEG, kSaveKindPDF, kSaveKindMultiPDF}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (std::size_t item = 0; item < layout.kinds.size(); ++item) {
+            pushScanFill(layout.noMultiPDF, layout.noJPEG, kSaveKindJPEG);
+            QStringList items;
+            for (int index = 0; index < dialog->fileKindPop()->count(); ++index)
+                items.append(dialog->fileKindPop()->itemText(index));
+            EXPECT_EQ(items, layout.items);
+            dialog->fileKindPop()->setCurrentIndex(int(item));
+            dialog->mAct_FileKindPop();
+            ASSERT_EQ(pressOK(), 1);
+            const SaveFileKind kind = layout.kinds[item];
+            EXPECT_EQ(dialog->mGetFileKind(), kind);
+            EXPECT_EQ(dialog->mGetChangeFileSize(), kind == kSaveKindJPEG ? 1 : -1);
+            EXPECT_EQ(dialog->mGetFileSize(), kind == kSaveKindJPEG ? 1 : -1);
+        }
+    }
+}
+
+TEST_F(MailDialog, PushScanKindPreselectionFollowsTheKindArgument)
+{
+    const struct {
+        bool noMultiPDF;
+        bool noJPEG;
+        SaveFileKind kind;
+        SaveFileKind selected;
+    } cases[] = {
+        {false, false, kSaveKindMultiPDF, kSaveKindMultiPDF},
+        {true, false, kSaveKindMultiPDF, kSaveKindPDF},
+        {false, true, kSaveKindPDF, kSaveKindPDF},
+        {false, false, kSaveKindTIFF, kSaveKindJPEG},
+    };
+    for (const auto& row : cases) {
+        pushScanFill(row.noMultiPDF, row.noJPEG, row.kind);
+        EXPECT_EQ(dialog->mGetFileKind(), row.selected) << "kind " << row.kind;
+    }
+}
+
+TEST_F(MailDialog, TheMailProgramListEndsWithTheDesktopsOwnAndTheLaterMatchWins)
+{
+    mailer(QStringLiteral("letters.desktop"), "letters");
+    mailer(QStringLiteral("post.desktop"), "post");
+    const std::int32_t post = Startwick::mailKindForEntryFile(QStringLiteral("post.desktop"));
+    pushScanFill(false, false, kSaveKindJPEG, post);
+    QComboBox& programs = *dialog->mailPop();
+    ASSERT_EQ(programs.count(), 3);
+    EXPECT_EQ(programs.itemText(0), QStringLiteral("letters"));
+    EXPECT_EQ(programs.itemText(2), LocalizedString(QStringLiteral("IDS_CUSTOM1_MSG_9")));
+    EXPECT_EQ(programs.currentIndex(), 1);
+    dialog->show();
+    dialog->grab().save(testOutputPath(QStringLiteral("mail-dialog.png")));
+    dialog->hide();
+    ASSERT_EQ(pressOK(), 1);
+    EXPECT_EQ(dialog->mGetMailerKind(), post);
+
+    pushScanFill(false, false, kSaveKindJPEG, 12345);
+    EXPECT_EQ(programs.currentIndex(), 2) << "an unknown program selects the desktop's own";
+    ASSERT_EQ(pressOK(), 1);
+    EXPECT_EQ(dialog->mGetMailerKind(), -1);
+}
+
+} // namespace

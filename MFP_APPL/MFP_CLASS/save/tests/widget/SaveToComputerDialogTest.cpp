@@ -1,0 +1,150 @@
+// The save dialog for pictures saved to the computer, run through the
+// scripted dialog service as the save action runs it.
+
+#include "TestOutputFolder.h"
+
+#include "mfpSavePCDlog.h"
+#include "mfpSaveFileParam.h"
+
+#include "PdfTestFiles.h"
+#include "Rosterkeep.h"
+#include "RosterkeepParentView.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "TempHome.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoView final : public RosterkeepParentView {
+public:
+    CIntakery* mGetStorageCache() override { return nullptr; }
+    void removeToolTip(qint64) override { }
+};
+
+class SaveToComputerDialog : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        QDir().mkpath(destination());
+        dialog = std::make_unique<mfpSavePCDlog>();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        TempHome::TearDown();
+    }
+    QString destination() const { return path(QStringLiteral("Saved")); }
+
+    void init(const std::vector<SaveFileKind>& kinds, SaveFileKind preselected, Rosterkeep* pictures = nullptr)
+    {
+        dialog->mSetDetailSettingParam(1, 0, 0, false);
+        dialog->mInitDlog(QStringLiteral("Scan"), destination(), kinds, preselected, false, false, true, 0, pictures,
+                          MediaMode::Document, QStringLiteral("Save scanned pictures"));
+    }
+
+    // Runs the dialog: the name typed, OK pressed; a refused OK leaves it open
+    // and Cancel ends it then. The dialog's answer.
+    int runWithName(const QString& name)
+    {
+        dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [name](QDialog& shown) {
+            auto& save = static_cast<mfpSavePCDlog&>(shown);
+            save.sigName()->setText(name);
+            save.setResult(-1);
+            save.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            if (save.result() == -1)
+                save.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            return save.result();
+        });
+        return dialog->mStartDialog();
+    }
+
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<mfpSavePCDlog> dialog;
+};
+
+TEST_F(SaveToComputerDialog, OffersTheCallersKindsAndTheDetailButtonOfTheChosenOne)
+{
+    init({kSaveKindJPEG, kSaveKindTIFF, kSaveKindPDF, kSaveKindMultiPDF, kSaveKindPICT}, kSaveKindTIFF);
+    QComboBox& kinds = *dialog->fileKindPop();
+    ASSERT_EQ(kinds.count(), 5);
+    EXPECT_EQ(kinds.currentIndex(), 1);
+    EXPECT_EQ(dialog->mGetKind(), kSaveKindTIFF);
+    dialog->show();
+    EXPECT_TRUE(dialog->jpegSettingButton()->isVisible()) << "TIFF shows the JPEG button, disabled";
+    EXPECT_FALSE(dialog->jpegSettingButton()->isEnabled());
+    EXPECT_FALSE(dialog->pdfSettingButton()->isVisible());
+
+    kinds.setCurrentIndex(3);
+    dialog->mAct_ChangeFileKindPop();
+    EXPECT_EQ(dialog->mGetKind(), kSaveKindMultiPDF);
+    EXPECT_TRUE(dialog->pdfSettingButton()->isVisible() && dialog->pdfSettingButton()->isEnabled());
+    EXPECT_FALSE(dialog->jpegSettingButton()->isVisible());
+    dialog->grab().save(testOutputPath(QStringLiteral("save-dialog.png")));
+
+    // PICT forbidden for this run: the choice goes back.
+    dialog->mSetPictLimit(true);
+    alerts->expect(QStringLiteral("IDS_ERROR13_MSG_2"));
+    kinds.setCurrentIndex(4);
+    dialog->mAct_ChangeFileKindPop();
+    EXPECT_EQ(kinds.currentIndex(), 3);
+    EXPECT_EQ(dialog->mGetKind(), kSaveKindMultiPDF);
+    dialog->hide();
+}
+
+TEST_F(SaveToComputerDialog, OkRefusesNamesTheFileSystemOrTheListCannotTake)
+{
+    const struct {
+        const char* what;
+        QString name;
+        const char* alert; // nullptr: accepted
+    } cases[] = {
+        {"64 characters", QString(64, QLatin1Char('n')), nullptr},
+        {"65 characters", QString(65, QLatin1Char('n')), "IDS_ERROR9_MSG_8"},
+        {"empty", QString(), "IDS_ERROR9_MSG_9"},
+        {"leading full stop", QStringLiteral(".scan"), "IDS_ERROR4_MSG_11"},
+        {"full stop inside", QStringLiteral("scan.v2"), nullptr},
+        {"slash", QStringLiteral("a/b"), "IDS_ERROR4_MSG_11"},
+        {"colon", QStringLiteral("a:b"), "IDS_ERROR4_MSG_11"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        init({kSaveKindJPEG}, kSaveKindJPEG);
+        if (row.alert)
+            alerts->expect(QString::fromLatin1(row.alert));
+        EXPECT_EQ(runWithName(row.name), row.alert ? 0 : 1);
+        if (!row.alert)
+            EXPECT_EQ(dialog->mGetSigName(), row.name);
+    }
+}
+
+TEST_F(SaveToComputerDialog, APdfKindTooLargeForThePicturesKeepsTheDialogOpen)
+{
+    NoView view;
+    std::vector<PicData> records(1);
+    QImage wide(10'501, 1, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    records[0].path = writeQtPng(path(QStringLiteral("p/wide.png")), wide);
+    records[0].checked = true;
+    std::int32_t error = 0;
+    Rosterkeep pictures(0, &error, &view);
+    ASSERT_EQ(pictures.changePicDataH(std::move(records)), kNoErr);
+
+    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindPDF, &pictures);
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_105"));
+    EXPECT_EQ(runWithName(QStringLiteral("Wide")), 0);
+    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG, &pictures);
+    EXPECT_EQ(runWithName(QStringLiteral("Wide")), 1) << "JPEG has no such limit";
+}
+
+} // namespace

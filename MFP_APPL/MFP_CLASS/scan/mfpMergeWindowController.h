@@ -1,0 +1,135 @@
+#pragma once
+
+// The two-part merge window: step 0 scans part 1, step 1 part 2, step 2
+// lays part 2 over part 1, step 3 trims, and Next merges both part files
+// into part 1's file and hands it back to the starter under part 1's page
+// id, as if the scanner had delivered one page. Each starter keeps its own
+// window for the life of the process. Main thread only.
+
+#include "mfpMergePlatenry.h"
+
+#include "Timer.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class mfpMergeWorkingView;
+
+class mfpMergeWindowController : public QWidget {
+    Q_OBJECT
+public:
+    explicit mfpMergeWindowController(QWidget* parent = nullptr);
+    ~mfpMergeWindowController() override;
+
+    // The window shown last; nullptr before the first and after a cancel.
+    static mfpMergeWindowController* sharedInstance();
+
+    // Opens at step 0.
+    void showWindow();
+    mfpMergePlatenry& mergePlatenry() { return mPlatenry; }
+    int currentStep() const { return mCurrentStep; }
+    bool isMergeWindowCanceling() const { return mIsMergeWindowCanceling; }
+    bool isScanning() const { return mIsScanning; }
+    bool isFlipped() const { return mFlipped; }
+    QUrl fixedImageFileURL() const { return mFixedURL; }
+    QUrl movableImageFileURL() const { return mMovableURL; }
+
+    // The buttons.
+    void scan();
+    void next();
+    void back();
+    void cancel();
+    void rotate();
+    void mAct_SwapImage();
+
+    QPushButton* backButton() const { return mBackButton; }
+    QPushButton* nextButton() const { return mNextButton; }
+    QPushButton* cancelButton() const { return mCancelButton; }
+    QPushButton* rotateButton() const { return mRotateButton; }
+    QPushButton* swapButton() const { return mSwapButton; }
+    QPushButton* scanButton() const { return mScanButton; }
+    mfpMergeWorkingView* workingView() const { return mWorkingView; }
+
+    // The parts in the working view, y upwards (fit mode).
+    QRectF part1Rect() const { return mPart1; }
+    QRectF part2Rect() const { return mPart2; }
+    QRectF moveLimit() const { return mMoveLimit; }
+    QRectF trimFrame() const { return mTrimFrame; }
+    QRectF trimLimit() const { return mTrimLimit; }
+    // A dragged part 2, kept inside the move limit.
+    void movePart2To(const QRectF& proposed);
+    // A trimming frame the user dragged; false when refused (too small).
+    bool setTrimFrame(const QRectF& frame);
+    QSizeF trimMinimum() const { return mTrimMinimum; }
+    // Part 1 covers part 2 where they overlap.
+    void setFixedImageViewFront(bool front);
+
+    QImage fixedImage() const { return mFixedImage; }
+    QImage movableImage() const { return mMovableImage; }
+    bool fixedRotated() const { return mFixedRotated; }
+    bool movableRotated() const { return mMovableRotated; }
+    bool fixedImageViewFront() const { return mFixedFront; }
+
+    void setAllButtonsEnabled(bool enabled);
+    void updateUI();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scanComplete();
+    void closeScanner();
+    void setAllButtonsEnabledEvent();
+    bool windowShouldClose();
+    void finishMerge();
+    void endWindow();
+    void layoutParts(bool keepRatios);
+    void resetParts();
+    void deletePartFile(const QUrl& url, bool scannedHere);
+    QRectF workingArea() const;
+
+    mfpMergePlatenry mPlatenry;
+    mfpMergeWorkingView* mWorkingView = nullptr;
+    QLabel* mGuideText = nullptr;
+    QLabel* mStepText = nullptr;
+    QPushButton* mScanButton = nullptr;
+    QPushButton* mBackButton = nullptr;
+    QPushButton* mNextButton = nullptr;
+    QPushButton* mCancelButton = nullptr;
+    QPushButton* mRotateButton = nullptr;
+    QPushButton* mSwapButton = nullptr;
+
+    int mCurrentStep = 0;
+    QUrl mFixedURL;
+    QUrl mMovableURL;
+    std::int32_t mFixedImageID = 0;
+    bool mHasFixedImageSpec = false;
+    bool mHasMovableImageSpec = false;
+    int mOriginType = 0;
+    bool mFlipped = false;
+    bool mIsScanning = false;
+    bool mIsMergeWindowCanceling = false;
+    bool mClosingApproved = false;
+
+    QImage mFixedImage;
+    QImage mMovableImage;
+    bool mFixedRotated = false;
+    bool mMovableRotated = false;
+    bool mFixedFront = false;
+    QPointF mRatios {0.5, 0};
+    QRectF mPart1;
+    QRectF mPart2;
+    QRectF mMoveLimit;
+    QRectF mTrimLimit;
+    QRectF mTrimFrame;
+    QSizeF mTrimMinimum;
+    TimerHandle mEnableTimer;
+};

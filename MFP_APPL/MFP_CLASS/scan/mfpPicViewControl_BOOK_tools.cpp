@@ -1,0 +1,181 @@
+// The document scan panel's picture tools: check all and none, the zoom
+// buttons, the detail button, Trimming, rotation and flip, the colour
+// correction toggle, and their enabling by the selection.
+
+#include "mfpPicViewControl_BOOK.h"
+
+#include "BookScanRules.h"
+#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
+#include "mfpPicView.h"
+#include "mfpStaticTextButton.h"
+
+#include "LocalizedString.h"
+
+#include <QApplication>
+
+namespace {
+
+void setEnabled(mfpStaticTextButton* button, bool enabled)
+{
+    if (button)
+        button->mSetEnabledLL(enabled);
+}
+
+} // namespace
+
+void mfpPicViewControl_BOOK::setToolButtons(const ToolButtons& buttons)
+{
+    mTools = buttons;
+    initControlItem();
+}
+
+void mfpPicViewControl_BOOK::initControlItem()
+{
+    struct Wiring {
+        mfpStaticTextButton* button;
+        const char* image;
+        void (mfpPicViewControl_BOOK::*action)();
+        const char* tip;
+    };
+    const Wiring wiring[] = {
+        {mTools.allSelect, "AllSelect", &mfpPicViewControl_BOOK::mAct_AllSelect, "IDS_SUBSCAN_MSG_5"},
+        {mTools.allUnselect, "AllUnselect", &mfpPicViewControl_BOOK::mAct_AllUnselect, "IDS_SUBSCAN_MSG_6"},
+        {mTools.colorCorrect, "ColorCorrect", nullptr, "IDS_SUBSCAN_MSG_7"},
+        {mTools.zoom, "ZoomButton", nullptr, "IDS_SCAN2_MSG_15"},
+        {mTools.trimming, "PicButton_trimming", &mfpPicViewControl_BOOK::mAct_Trimming, "IDS_SCAN2_MSG_1"},
+        {mTools.rotatePlus, "PicButton_90Plus", &mfpPicViewControl_BOOK::mAct_Rotate_90Plus, "IDS_SCAN2_MSG_2"},
+        {mTools.rotateMinus, "PicButton_90Minus", &mfpPicViewControl_BOOK::mAct_Rotate_90Minus, "IDS_SCAN2_MSG_3"},
+        {mTools.invert, "PicButton_Invert", &mfpPicViewControl_BOOK::mAct_HoriInvert, "IDS_SCAN2_MSG_4"},
+    };
+    std::weak_ptr<bool> alive = mAlive;
+    for (const Wiring& item : wiring) {
+        if (!item.button)
+            continue;
+        item.button->mSetImageSig(QLatin1String(item.image));
+        item.button->setToolTip(LocalizedString(QLatin1String(item.tip)));
+        if (item.action) {
+            item.button->mSetAction([this, alive, action = item.action](mfpStaticTextButton*) {
+                if (const auto live = alive.lock(); live && *live)
+                    (this->*action)();
+            });
+        }
+    }
+    if (mTools.colorCorrect) {
+        mTools.colorCorrect->mSetToggleMode(true, {});
+        mTools.colorCorrect->mSetAction([this, alive](mfpStaticTextButton*) {
+            if (const auto live = alive.lock(); live && *live)
+                mAct_ColorCorrect(true);
+        });
+        setEnabled(mTools.colorCorrect, false);
+    }
+    if (mTools.zoom) {
+        const auto style = [](const QColor& color) {
+            return mfpStaticTextButton::mMakeFontAttrib(11, false, color);
+        };
+        const TextAttribsRef black = style(Qt::black);
+        mTools.zoom->mSetTitleResStr(QStringLiteral("IDS_ADF2_MSG_5"), style(QColor(6, 29, 95)), black, black,
+                                     style(QColor(172, 178, 195)));
+        mTools.zoom->mSetLeftAlignOffset(30.0F);
+        mTools.zoom->mSetTopAlignOffset(0.0F);
+        mTools.zoom->mSetStroke(1.0F);
+        mTools.zoom->mSetAction([this, alive](mfpStaticTextButton*) {
+            if (const auto live = alive.lock(); live && *live)
+                mAct_Zoom(true);
+        });
+        setEnabled(mTools.zoom, false);
+    }
+    if (mTools.trimming)
+        mTools.trimming->mSetToggleMode(true, {});
+}
+
+void mfpPicViewControl_BOOK::mMaintainButtons()
+{
+    mfpPicView* grid = mContentView;
+    BookScanRules::ToolCounts counts;
+    counts.hasImage = mHasImage;
+    if (grid) {
+        counts.items = grid->mGetNumOfItem();
+        counts.valid = grid->mGetNumOfValidItem();
+        counts.checked = grid->mGetNumOfCheckedItem();
+        counts.selectedValid = grid->mGetNumOfSelectedItem();
+    }
+    counts.listHighlighted = !PanelNeighbours::current().selectedImagePath().isNull();
+    const auto states = BookScanRules::toolStates(mContinueScan, counts);
+    if (!states)
+        return;
+    mToolStates = *states;
+    if (states->releaseColorCorrect && mTools.colorCorrect)
+        mTools.colorCorrect->mSetButtonTogglePushed(false);
+    if (mHasImage) {
+        setEnabled(mTools.allSelect, states->checkAll);
+        setEnabled(mTools.allUnselect, states->uncheckAll);
+    }
+    setEnabled(mTools.zoom, states->zoom);
+    setEnabled(mTools.trimming, states->trimming);
+    setEnabled(mTools.rotatePlus, states->rotate);
+    setEnabled(mTools.rotateMinus, states->rotate);
+    setEnabled(mTools.invert, states->rotate);
+    if (states->colorCorrect)
+        mUpdateColorCorrectButton(mTools.colorCorrect, grid);
+    else
+        setEnabled(mTools.colorCorrect, false);
+}
+
+void mfpPicViewControl_BOOK::mAct_AllSelect()
+{
+    if (mContentView)
+        PicViewNeighbours::current().mAct_AllSelect(mContentView);
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_BOOK::mAct_AllUnselect()
+{
+    if (mContentView)
+        PicViewNeighbours::current().mAct_AllUnselect(mContentView);
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_BOOK::mAct_Zoom(bool fromButton)
+{
+    (void)fromButton;
+    if (mContentView)
+        PicViewNeighbours::current().mAct_Zoom(mContentView);
+}
+
+void mfpPicViewControl_BOOK::mAct_ColorCorrect(bool fromButton)
+{
+    (void)fromButton;
+    if (!mContentView || mContentView->mGetTopSelectedPicDataNum() < 0) {
+        QApplication::beep();
+        return;
+    }
+    mContentView->update();
+}
+
+void mfpPicViewControl_BOOK::mAct_Trimming()
+{
+    if (!mContentView || !mTools.trimming)
+        return;
+    const bool pushed = mTools.trimming->mGetButtonTogglePushed();
+    if (!mContentView->mImageTrimming(pushed) && pushed)
+        mTools.trimming->mSetButtonTogglePushed(false);
+}
+
+void mfpPicViewControl_BOOK::mAct_Rotate_90Plus()
+{
+    if (mContentView)
+        mContentView->mImageRotate_90Plus();
+}
+
+void mfpPicViewControl_BOOK::mAct_Rotate_90Minus()
+{
+    if (mContentView)
+        mContentView->mImageRotate_90Minus();
+}
+
+void mfpPicViewControl_BOOK::mAct_HoriInvert()
+{
+    if (mContentView)
+        mContentView->mImageHoriInvert();
+}

@@ -1,0 +1,255 @@
+// The Save and Save-as-PDF tasks: the dialog of the panel on the stored save
+// settings, then a save job over the checked pictures (or, for pictures on
+// the computer, the PDF page editor).
+
+#include "mfpPicViewManage.h"
+
+#include "CIntakery.h"
+#include "COutfoldry.h"
+#include "CPDFImport.h"
+#include "CoreAccess.h"
+#include "GeneralPref.h"
+#include "LocalizedString.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "MFPPDFEditWindow.h"
+#include "MFPGlobalRecord.h"
+#include "PicData.h"
+#include "PicView.h"
+#include "PreferenceManager.h"
+#include "Rosterkeep.h"
+#include "StatusCode.h"
+#include "mfpAlert.h"
+#include "mfpFile.h"
+#include "mfpSaveJob.h"
+#include "mfpSavePCDlog.h"
+#include "mfpSavePDFDlog.h"
+#include "mfpSavePDFPreviewController.h"
+#include "mfpSaveValidation.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+// No checked page is 1-bit: JPEG cannot hold bilevel pages.
+bool jpegPossible(Rosterkeep& list)
+{
+    HandleLock pictures(*list.getPicDataH());
+    for (const PicData& picture : pictures.records()) {
+        if (!picture.checked || picture.status != 0)
+            continue;
+        std::int32_t depth = picture.depth;
+        if (depth == 0)
+            CIntakery::GetImageDepthFromURL(QUrl::fromLocalFile(picture.path), &depth);
+        if (depth == 1)
+            return false;
+    }
+    return true;
+}
+
+// Makes today's sub-folder of `*folder` and moves `*folder` into it; false,
+// after the alert, when it cannot be made. The chosen folder exists (its
+// dialog checked it): one level to make.
+bool makeTodayFolder(QString* folder)
+{
+    const QString today = mfp_File_MakePathTodaySubDir(1, *folder);
+    if (::mkdir(QFile::encodeName(today).constData(), 0777) != 0 && !QFileInfo(today).isDir()) {
+        mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, today);
+        return false;
+    }
+    *folder = today;
+    return true;
+}
+
+} // namespace
+
+void mfpPicViewManage::mAct_SaveStd(PicView* grid)
+{
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    job.mClearSaveActions(false);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return;
+    }
+    const MediaMode mode = gMFPGlobal.mediaMode;
+    // The memory card's save dialog comes with the card's save task.
+    if (mode != MediaMode::Document && mode != MediaMode::Film)
+        return;
+    const bool film = mode == MediaMode::Film;
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+
+    const bool anyCorrected = list->numOfCorrectedItem() > 0;
+    const std::vector<SaveFileKind> kinds
+        = mfpSaveValidation::savePCOfferedKinds(mode, anyCorrected, film || jpegPossible(*list));
+    SaveFileKind kind = film ? pref.saveFileKind_Film : pref.saveFileKind_Scan;
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        kind = kinds.front();
+    QString folder = (film ? pref.saveDestDir_Film : pref.saveDestDir_Scan).toString();
+    if (folder.isEmpty())
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+
+    mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
+    dialog.mSetDetailSettingParam(pref.jpegQuality_ForPC, pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, false);
+    dialog.mInitDlog((film ? pref.saveSigName_Film : pref.saveSigName_Scan).toString(), folder, kinds, kind,
+                     pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0, pref.searchablePDF_ForPC != 0,
+                     pref.pdfRegCode_ForPC, list, mode, LocalizedString(QStringLiteral("IDS_SUB_MSG_4")));
+    mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    kind = dialog.mGetKind();
+    Str255 name;
+    name.assign(dialog.mGetSigName());
+    Str255 destination;
+    destination.assign(dialog.mGetDestPath());
+    (film ? pref.saveSigName_Film : pref.saveSigName_Scan) = name;
+    (film ? pref.saveDestDir_Film : pref.saveDestDir_Scan) = destination;
+    (film ? pref.saveFileKind_Film : pref.saveFileKind_Scan) = kind;
+    pref.saveTodayDir_ForPC = dialog.mGetCreateTodayDirFlag();
+    pref.openDirAfterSave_ForPC = dialog.mGetLaunchApplCBFlag();
+    pref.searchablePDF_ForPC = dialog.mGetSearchable();
+    pref.pdfRegCode_ForPC = std::int16_t(dialog.mGetPDFRegCode());
+    pref.jpegQuality_ForPC = std::int16_t(dialog.mGetJPEGQuality());
+    pref.pdfQuality_ForPC = std::int16_t(dialog.mGetPDFQuality());
+    pref.pdfCorrection_ForPC = std::int16_t(dialog.mGetPDFCorrection());
+    PreferenceManager::sharedManager().setPref(pref);
+    if (kind == kSaveKindJPEG)
+        COutfoldry::SetJPEGCompressionMode(CoreAccess::current().mGetCurrentJHST() ? 1 : dialog.mGetJPEGQuality());
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (dialog.mGetCreateTodayDirFlag()) {
+        if (!makeTodayFolder(&folderUsed))
+            return;
+    }
+
+    std::int32_t made = 0;
+    std::int32_t pages = 0;
+    QString destDirRef;
+    const auto checked = std::int32_t(list->numOfCheckedItems());
+    std::unique_ptr<mfpSaveFileParamH> block = kind == kSaveKindMultiPDF
+        ? job.mMakeSaveFileParamForMultiPDF(list, false, checked, folderUsed, name, dialog.mGetSearchable(),
+                                            dialog.mGetPDFRegCode(), &pages, &made, &destDirRef, 0, 0, -1, nullptr)
+        : job.mMakeSaveFileParamForFile(list, false, checked, folderUsed, name, kind, dialog.mGetSearchable(),
+                                        dialog.mGetPDFRegCode(), &made, &destDirRef, 0, 0, -1, nullptr);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
+}
+
+void mfpPicViewManage::mAct_SavePDF(PicView* grid)
+{
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    job.mClearSaveActions(true);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return;
+    }
+    const MediaMode mode = gMFPGlobal.mediaMode;
+    bool highCompression = true;
+    bool detail = true;
+    bool creator = true;
+    if (!mfpSaveValidation::mValidateImageSize(list, mode, kSaveKindPDF, nullptr, &highCompression, &detail, &creator))
+        return;
+
+    if (mode == MediaMode::Computer) {
+        QStringList files;
+        {
+            HandleLock pictures(*list->getPicDataH());
+            for (const PicData& picture : pictures.records()) {
+                const QFileInfo file(picture.path);
+                if (picture.checked && picture.status == 0 && file.exists() && !file.isDir())
+                    files.append(picture.path);
+            }
+        }
+        for (const QString& file : files) {
+            if (MFPIndexManager::isPDF(file) && !CPDFImport::PDFQueryOriginalAtPath(file)) {
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), QString(), nullptr, nullptr);
+                return;
+            }
+        }
+        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskPDFEdit), 1);
+        MFPPDFEditWindow::sharedPDFEditWindow().openWindowWithFiles(files);
+        return;
+    }
+    if (mode != MediaMode::Document && mode != MediaMode::Film && mode != MediaMode::MemoryCard)
+        return;
+
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    Str255* destSetting = mode == MediaMode::Film ? &pref.pdfDestDir_Film
+        : mode == MediaMode::MemoryCard         ? &pref.pdfDestDir_MemCard
+                                                : &pref.pdfDestDir_Scan;
+    Str255* nameSetting = mode == MediaMode::Film ? &pref.pdfSigName_Film
+        : mode == MediaMode::Document             ? &pref.pdfSigName_Scan
+                                                  : nullptr;
+    QString folder = destSetting->toString();
+    if (folder.isEmpty())
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    const QString name = nameSetting ? nameSetting->toString() : LocalizedString(QStringLiteral("IMG"));
+
+    mfpSavePDFDlog& dialog = mfpSavePDFDlog::shared();
+    dialog.mSetDetailSettingParam(pref.pdfQuality_ForPDF, pref.pdfCorrection_ForPDF, highCompression);
+    if (mode != MediaMode::MemoryCard)
+        dialog.mSetDetailSettingAvailable(detail);
+    dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, kSaveKindPDF, pref.saveTodayDir_ForPDF != 0,
+                     pref.openDirAfterSave_ForPDF != 0, pref.searchablePDF_ForPDF != 0, pref.pdfRegCode_ForPDF);
+    mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    const SaveFileKind kind = dialog.mGetKind();
+    Str255 fileName;
+    fileName.assign(dialog.mGetFileName());
+    if (nameSetting && !(mode == MediaMode::Document && kind == kSaveKindAddPDF))
+        *nameSetting = fileName;
+    destSetting->assign(dialog.mGetDestPath());
+    pref.saveTodayDir_ForPDF = dialog.mGetCreateTodayDirFlag();
+    pref.openDirAfterSave_ForPDF = dialog.mGetLaunchApplCBFlag();
+    pref.searchablePDF_ForPDF = dialog.mGetSearchable();
+    pref.pdfRegCode_ForPDF = std::int16_t(dialog.mGetPDFRegCode());
+    pref.pdfQuality_ForPDF = std::int16_t(dialog.mGetPDFQuality());
+    pref.pdfCorrection_ForPDF = std::int16_t(dialog.mGetPDFCorrection());
+    const bool scan = mode == MediaMode::Document || mode == MediaMode::Film;
+    COutfoldry::SetPDFCompressionMode(dialog.mGetPDFQualityAvailable() ? dialog.mGetPDFQuality() : 0);
+    COutfoldry::SetPDFExportOption(!scan || detail ? dialog.mGetPDFCorrection() : 0);
+    COutfoldry::SetIsCreator(creator);
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (dialog.mGetCreateTodayDirFlag()) {
+        if (!makeTodayFolder(&folderUsed))
+            return;
+    }
+
+    // The job follows the preview's order of the pages.
+    std::vector<qint64> pageOrder;
+    if (mfpSavePDFPreviewController* preview = dialog.previewController()) {
+        for (const auto& element : preview->dataArray())
+            pageOrder.push_back(element.itemID);
+        if (kind == kSaveKindAddPDF)
+            job.mSetAddToPDFSource(preview->sourcePDFPath());
+    }
+    const bool searchable = detail && dialog.mGetSearchable();
+    std::int32_t made = 0;
+    QString destDirRef;
+    std::unique_ptr<mfpSaveFileParamH> block
+        = job.mMakeSaveFileParamForFile(list, false, std::int32_t(list->numOfCheckedItems()), folderUsed, fileName,
+                                        kind, searchable, dialog.mGetPDFRegCode(), &made, &destDirRef, 0, 0, -1,
+                                        pageOrder.empty() ? nullptr : &pageOrder);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, made);
+}

@@ -1,0 +1,346 @@
+// The two-part merge window: the steps, back, swap, close and cancel, the
+// free-space question, the merge into part 1's file and the hand-back, with
+// a starter standing in for the document panel or the one-click engine.
+
+#include "MergeStarter.h"
+#include "mfpMergeWindowController.h"
+#include "mfpMergeWorkingView.h"
+
+#include "Clock.h"
+#include "MFPGlobalRecord.h"
+#include "OutputLimits.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTransform>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class FakeStarter final : public MergeStarter {
+public:
+    CPlatenry* mergeScanner() override { return nullptr; }
+    ScanCallbackProc mergeScanCallback() override { return nullptr; }
+    void mergePrepareScan() override { ++prepared; }
+    QString mergePageFolder() const override { return pageFolder; }
+    std::int64_t mergeSheetType() const override { return 0; }
+    void mergeSetScannedImage(const QImage& thumbnail, std::int32_t imageID, const QUrl& url) override
+    {
+        handedBack = true;
+        thumbnailSize = thumbnail.size();
+        handedBackID = imageID;
+        handedBackURL = url;
+    }
+    void mergeScanEnded(std::int32_t code) override { endCodes.push_back(code); }
+
+    QString pageFolder;
+    int prepared = 0;
+    bool handedBack = false;
+    QSize thumbnailSize;
+    std::int32_t handedBackID = -1;
+    QUrl handedBackURL;
+    std::vector<std::int32_t> endCodes;
+};
+
+// A picture whose left and right halves differ everywhere, so a merge that
+// puts them together wrongly shows.
+QImage sourcePicture()
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 319, y * 255 / 199, (x / 40) % 2 ? 200 : 40));
+    return picture;
+}
+
+class MergeWindow : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        alerts = &ScriptedAlerts::install();
+        starter.pageFolder = path(QStringLiteral("pages/x")).chopped(2);
+        OutputLimits::setFreeBytesForTest([](const QString&) { return qint64(4) << 30; });
+        gMFPGlobal.mergeScanning = true;
+        window.mergePlatenry().setPicViewBookController(&starter);
+        window.resize(760, 560);
+        window.showWindow();
+    }
+    void TearDown() override
+    {
+        window.hide();
+        OutputLimits::setFreeBytesForTest({});
+        gMFPGlobal.mergeScanning = false;
+        TempHome::TearDown();
+    }
+
+    // A part file as the starter's callback delivers it.
+    QUrl writePart(const QString& name, const QImage& picture)
+    {
+        const QString file = starter.pageFolder + QLatin1Char('/') + name;
+        EXPECT_TRUE(picture.save(file, "JPEG", 95));
+        return QUrl::fromLocalFile(file);
+    }
+    void deliver(const QUrl& url, std::int32_t id)
+    {
+        window.mergePlatenry().setFileURL(url, id);
+        window.mergePlatenry().postScanCompleteNotification();
+        clock.advance(1000);
+    }
+    // Both halves of the source picture delivered as part 1 and part 2. On a
+    // model without scanner buttons whose platen origin is at the front, the
+    // turned sheet's second half arrives upside down.
+    void scanBothHalves()
+    {
+        const QImage source = sourcePicture();
+        part1 = writePart(QStringLiteral("IMG_0001.jpg"), source.copy(0, 0, 160, 200));
+        part2 = writePart(QStringLiteral("IMG_0002.jpg"),
+                          source.copy(160, 0, 160, 200).transformed(QTransform().rotate(180)));
+        deliver(part1, 11);
+        deliver(part2, 12);
+        ASSERT_EQ(window.currentStep(), 2);
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    FakeStarter starter;
+    mfpMergeWindowController window;
+    QUrl part1;
+    QUrl part2;
+};
+
+TEST_F(MergeWindow, PartsLeadThroughTheStepsAndNextMergesIntoPartOnesFile)
+{
+    EXPECT_EQ(window.currentStep(), 0);
+    EXPECT_FALSE(window.nextButton()->isEnabled());
+    scanBothHalves();
+    EXPECT_TRUE(window.nextButton()->isEnabled());
+    window.next();
+    EXPECT_EQ(window.currentStep(), 3);
+    window.next();
+    clock.advance(100);
+
+    const QImage merged(part1.toLocalFile());
+    const QImage source = sourcePicture();
+    ASSERT_EQ(merged.size(), source.size());
+    int worst = 0;
+    for (int y = 0; y < source.height(); y += 7)
+        for (int x = 0; x < source.width(); x += 7)
+            worst = std::max({worst, std::abs(qRed(merged.pixel(x, y)) - qRed(source.pixel(x, y))),
+                              std::abs(qGreen(merged.pixel(x, y)) - qGreen(source.pixel(x, y)))});
+    EXPECT_LE(worst, 24) << "the halves are not put back together";
+    EXPECT_TRUE(starter.handedBack);
+    EXPECT_EQ(starter.handedBackID, 11);
+    EXPECT_EQ(starter.handedBackURL, part1);
+    EXPECT_LE(std::max(starter.thumbnailSize.width(), starter.thumbnailSize.height()), 240);
+    EXPECT_EQ(starter.endCodes, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(gMFPGlobal.mergeScanning);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(mfpMergeWindowController::sharedInstance(), &window) << "only a close clears the shared window";
+}
+
+TEST_F(MergeWindow, AfterASwapTheMergedPageKeepsPartOnesIdInTheFixedPartsFile)
+{
+    scanBothHalves();
+    window.mAct_SwapImage();
+    EXPECT_EQ(window.fixedImageFileURL(), part2);
+    window.next();
+    window.next();
+    clock.advance(100);
+    EXPECT_EQ(starter.handedBackID, 11);
+    EXPECT_EQ(starter.handedBackURL, part2);
+    // The part scanned second now comes first: its left edge is the source's middle.
+    const QImage merged(part2.toLocalFile());
+    EXPECT_EQ(merged.size(), sourcePicture().size());
+    EXPECT_GT(qRed(merged.pixel(2, 100)), 100);
+}
+
+TEST_F(MergeWindow, BackAfterASwapDeletesThePartScannedSecond)
+{
+    scanBothHalves();
+    window.mAct_SwapImage();
+    alerts->expect(QStringLiteral("IDS_ERROR18_MSG_1"), 0);
+    window.back();
+    EXPECT_EQ(window.currentStep(), 1);
+    EXPECT_TRUE(QFile::exists(part1.toLocalFile()));
+    EXPECT_FALSE(QFile::exists(part2.toLocalFile()));
+    EXPECT_EQ(window.fixedImageFileURL(), part1);
+    EXPECT_FALSE(window.isFlipped());
+}
+
+TEST_F(MergeWindow, RefusedBackKeepsTheStepAndTheFiles)
+{
+    scanBothHalves();
+    alerts->expect(QStringLiteral("IDS_ERROR18_MSG_1"), 1);
+    window.back();
+    EXPECT_EQ(window.currentStep(), 2);
+    EXPECT_TRUE(QFile::exists(part2.toLocalFile()));
+
+    window.next();
+    window.back();  // from trimming back to aligning needs no question
+    EXPECT_EQ(window.currentStep(), 2);
+
+    alerts->expect(QStringLiteral("IDS_ERROR18_MSG_1"), 0);
+    window.back();
+    alerts->expect(QStringLiteral("IDS_ERROR18_MSG_1"), 0);
+    window.back();
+    EXPECT_EQ(window.currentStep(), 0);
+    EXPECT_FALSE(QFile::exists(part1.toLocalFile()));
+}
+
+TEST_F(MergeWindow, APartScanWithoutAPartKeepsTheStepAndReenablesTheWindowOneSecondAfterTheScannerClosed)
+{
+    part1 = writePart(QStringLiteral("IMG_0001.jpg"), sourcePicture().copy(0, 0, 160, 200));
+    deliver(part1, 11);
+    ASSERT_EQ(window.currentStep(), 1);
+
+    // The scan of part 2 ends without a page: the scanner closes and no part arrives.
+    window.scan();
+    EXPECT_EQ(starter.prepared, 1);
+    EXPECT_FALSE(window.cancelButton()->isEnabled());
+    EXPECT_FALSE(window.scanButton()->isEnabled());
+    EXPECT_FALSE(window.close()) << "the window cannot close while a part scan ends";
+    clock.advance(999);
+    EXPECT_FALSE(window.cancelButton()->isEnabled());
+    clock.advance(1);
+    EXPECT_TRUE(window.cancelButton()->isEnabled());
+    EXPECT_TRUE(window.scanButton()->isEnabled());
+    EXPECT_TRUE(window.backButton()->isEnabled());
+    EXPECT_EQ(window.currentStep(), 1);
+    EXPECT_EQ(window.fixedImageFileURL(), part1);
+    EXPECT_FALSE(window.fixedImage().isNull());
+}
+
+TEST_F(MergeWindow, AFailedMergeShowsTheWriteErrorAndStaysAtTrimmingWithBothParts)
+{
+    scanBothHalves();
+    window.next();
+    QFile file1(part1.toLocalFile());
+    ASSERT_TRUE(file1.open(QIODevice::ReadOnly));
+    const QByteArray before = file1.readAll();
+    file1.close();
+    // Part 2's file goes missing under the window: the merge cannot read it.
+    ASSERT_TRUE(QFile::remove(part2.toLocalFile()));
+
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    window.next();
+    clock.advance(100);
+    EXPECT_EQ(window.currentStep(), 3);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.fixedImageFileURL(), part1);
+    EXPECT_EQ(window.movableImageFileURL(), part2);
+    EXPECT_FALSE(starter.handedBack) << "an unmerged part was handed back as the merge";
+    EXPECT_TRUE(starter.endCodes.empty());
+    ASSERT_TRUE(file1.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file1.readAll(), before) << "part 1's file changed";
+}
+
+TEST_F(MergeWindow, ClosingAsksOnceAPartIsScannedAndDeletesTheParts)
+{
+    // Nothing scanned: the cancel is reported without a question.
+    window.cancel();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(starter.endCodes, std::vector<std::int32_t>{1});
+    EXPECT_EQ(mfpMergeWindowController::sharedInstance(), nullptr);
+    EXPECT_FALSE(gMFPGlobal.mergeScanning);
+
+    gMFPGlobal.mergeScanning = true;
+    window.showWindow();
+    scanBothHalves();
+    alerts->expect(QStringLiteral("IDS_ERROR19_MSG_1"), 1);
+    window.cancel();
+    EXPECT_TRUE(window.isVisible());
+    alerts->expect(QStringLiteral("IDS_ERROR19_MSG_1"), 0);
+    window.cancel();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(QFile::exists(part1.toLocalFile()));
+    EXPECT_FALSE(QFile::exists(part2.toLocalFile()));
+    EXPECT_EQ(starter.endCodes, (std::vector<std::int32_t>{1, 1}));
+}
+
+TEST_F(MergeWindow, FreeSpaceIsAskedAboutOnThePageFoldersVolumeBelow850MiB)
+{
+    struct Row {
+        const char* name;
+        qint64 freeBytes;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"one byte short asks", 891'289'599, true},
+        {"exactly 850 MiB scans", 891'289'600, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString askedFolder;
+        OutputLimits::setFreeBytesForTest([&](const QString& folder) {
+            askedFolder = folder;
+            return row.freeBytes;
+        });
+        if (row.asks)
+            alerts->expect(QStringLiteral("IDS_TESRX_MSG_133"), 1);
+        const int preparedBefore = starter.prepared;
+        window.scan();
+        EXPECT_EQ(askedFolder, starter.pageFolder);
+        // A refused question ends the attempt before the scan is prepared.
+        EXPECT_EQ(starter.prepared - preparedBefore, row.asks ? 0 : 1);
+        clock.advance(1000);
+        EXPECT_TRUE(window.scanButton()->isEnabled());
+        EXPECT_EQ(window.currentStep(), 0);
+    }
+}
+
+TEST_F(MergeWindow, DraggedPartTwoStaysWithinTheMoveLimit)
+{
+    scanBothHalves();
+    const QRectF start = window.part2Rect();
+    window.movePart2To(start.translated(-10 * start.width(), 10 * start.height()));
+    EXPECT_DOUBLE_EQ(window.part2Rect().x(), window.part1Rect().x());
+    EXPECT_NEAR(window.part2Rect().y() - window.part1Rect().y(), start.height() / 8, 0.01);
+    window.next();
+    window.next();
+    clock.advance(100);
+    // Part 2 on part 1 and an eighth higher: part 1's width, and the default
+    // trim keeps only the seven eighths of the rows both parts cover.
+    const QImage merged(part1.toLocalFile());
+    EXPECT_EQ(merged.width(), 160);
+    EXPECT_NEAR(merged.height(), 175, 1);
+}
+
+TEST_F(MergeWindow, TheTrimmingFrameStaysInsideItsLimitAndAboveItsMinimum)
+{
+    scanBothHalves();
+    window.next();
+    mfpMergeWorkingView* view = window.workingView();
+    const QRectF limit = window.trimLimit();
+    ASSERT_EQ(window.trimFrame(), limit) << "level parts: the default keeps the whole pair";
+    const auto at = [&](qreal x, qreal y) { return view->toWidget(QRectF(x, y, 0, 0)).topLeft().toPoint(); };
+
+    // The left band dragged past the right band stops short of the minimum.
+    const qreal middle = limit.center().y();
+    QTest::mousePress(view, Qt::LeftButton, {}, at(limit.left() - 1, middle));
+    for (qreal x = limit.left(); x <= limit.right() + 20; x += 5)
+        QTest::mouseMove(view, at(x, middle));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(limit.right(), middle));
+    EXPECT_GT(window.trimFrame().width(), window.trimMinimum().width());
+    EXPECT_LE(window.trimFrame().width(), window.trimMinimum().width() + 6);
+    EXPECT_DOUBLE_EQ(window.trimFrame().right(), limit.right());
+
+    // Moved whole towards the far left, it stops at the limit's edge.
+    const QPointF inside = window.trimFrame().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, at(inside.x(), inside.y()));
+    QTest::mouseMove(view, at(limit.left() - 200, inside.y()));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(limit.left() - 200, inside.y()));
+    EXPECT_DOUBLE_EQ(window.trimFrame().left(), limit.left());
+    EXPECT_TRUE(limit.contains(window.trimFrame()));
+}
+
+} // namespace
