@@ -631,6 +631,45 @@ TEST_F(OneClickJob, MailJobHandsItsFilesToTheDefaultMailerOrShowsTheFolderWhenIt
     expectNextJobRuns();
 }
 
+TEST_F(OneClickJob, ListedMailerGetsTheFilesThroughItsEntryAndAPathWithoutOneShowsTheFolder)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    const QString entry = path(QStringLiteral("apps/post.desktop"));
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Post\nExec=post --compose %u\n");
+    const QString notAMailer = path(QStringLiteral("apps/notes.txt"));
+    writeTestFile(notAMailer, "no program");
+    ASSERT_TRUE(PreferenceManager::sharedManager().setPrefObject(
+        QVariantList {QVariantMap {{QStringLiteral("path"), entry}}, QVariantMap {{QStringLiteral("path"), notAMailer}}},
+        QStringLiteral("LaunchMailerList")));
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("post"));
+    ASSERT_EQ(launcher.launches[0].arguments.size(), 2);
+    EXPECT_EQ(launcher.launches[0].arguments[0], QStringLiteral("--compose"));
+    EXPECT_TRUE(launcher.launches[0].arguments[1].startsWith(QStringLiteral("mailto:?attach=")));
+    EXPECT_TRUE(saved->revealed.isEmpty());
+
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 1;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(launcher.launches.size(), 1u) << "nothing is run for a path that is no mailer";
+    EXPECT_EQ(saved->revealed, QStringList {folder});
+    expectNextJobRuns();
+}
+
 TEST_F(OneClickJob, FullAutomaticJobSavesAndOffersTheFolder)
 {
     setRecord(OneClickKind::FullAuto, [](ScanActionInfo& info) {
