@@ -1,6 +1,8 @@
 // The copies handed to other applications: their names in today's save
-// folder or the push-scan folder, and when they are converted or copied.
+// folder or the push-scan folder, and when they are converted or copied;
+// a push scan's pages copied one a tick and handed over.
 
+#include "mfpLaunchAPPController.h"
 #include "mfpPicViewManage.h"
 
 #include "CoreAccess.h"
@@ -12,6 +14,9 @@
 #include "Clock.h"
 #include "MFPEXIFManager.h"
 #include "ObjectTable.h"
+#include "ProcessServices.h"
+#include "RecordingProcessLauncher.h"
+#include "Startwick.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +188,69 @@ TEST_F(PushScanSendFile, ARemovedFolderFallsBackToTheSaveFolderOrItsDatedFolder)
     manager.mGetAESendFileNameFromPushScan(&name, &savePath);
     EXPECT_EQ(savePath, today);
     EXPECT_TRUE(QFileInfo(today).isDir());
+}
+
+class PushScanPagesHandOver : public PushScanSendFile {
+protected:
+    void SetUp() override
+    {
+        PushScanSendFile::SetUp();
+        setKind("JPEG");
+        launcher = &RecordingProcessLauncher::install();
+        controller = mfpLaunchAPPController::mInitLaunchAPPController();
+        startwick.setCoApplication(3, {true, true, QStringLiteral("Editor"), QStringLiteral("/opt/edit/bin/edit")});
+        gMFPGlobal.picViewManage = &manager;
+        gMFPGlobal.coApplLauncher = &startwick;
+        gMFPGlobal.launchAppController = controller.get();
+    }
+
+    RecordingProcessLauncher* launcher = nullptr;
+    Startwick startwick;
+    std::unique_ptr<mfpLaunchAPPController> controller;
+};
+
+TEST_F(PushScanPagesHandOver, PagesAreCopiedOneATickThenHandedToTheApplicationOrTheirFolderHandedOver)
+{
+    const QString missing = path(QStringLiteral("pages/gone.jpg"));
+    const struct {
+        const char* name;
+        AppControlType type;
+        bool pageGone;
+        QString program;
+    } cases[] = {
+        {"thisApplicationGetsTheFolder", AppControlType::PushScanPages, false, ProcessServices::currentExecutable()},
+        {"editorGetsBothCopiesInOneRequest", AppControlType::Edit, false, QStringLiteral("/opt/edit/bin/edit")},
+        {"aPageGoneStopsTheJobUnsent", AppControlType::Edit, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        launcher->launches.clear();
+        int ends = 0;
+        const QList<QUrl> pages {QUrl::fromLocalFile(c.pageGone ? missing : jpeg), QUrl::fromLocalFile(jpeg)};
+        controller->mStartFromPushScan(nullptr, [&ends](mfpLaunchAPPController*) { ++ends; }, pages, c.type);
+        clock.advance(500);
+        if (c.pageGone) {
+            clock.advance(1);
+            EXPECT_EQ(ends, 1) << "the job ends at the page that cannot be copied";
+            EXPECT_TRUE(launcher->launches.empty());
+            EXPECT_TRUE(QDir(folder).isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Push.jpg")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Push_0001.jpg"))) << "one page a tick";
+        EXPECT_TRUE(launcher->launches.empty());
+        clock.advance(500);
+        clock.advance(1);
+        EXPECT_EQ(ends, 1);
+        ASSERT_EQ(launcher->launches.size(), 1u);
+        EXPECT_EQ(launcher->launches[0].program, c.program);
+        const QStringList expected = c.type == AppControlType::PushScanPages
+            ? QStringList {QStringLiteral("tsrfolder:") + QDir(folder).canonicalPath(),
+                           QStringLiteral("parentPid:%1").arg(ProcessServices::currentPid())}
+            : QStringList {folder + QStringLiteral("/Push.jpg"), folder + QStringLiteral("/Push_0001.jpg")};
+        EXPECT_EQ(launcher->launches[0].arguments, expected);
+    }
 }
 
 } // namespace
