@@ -92,6 +92,8 @@ public:
     void mAct_Rotate_90Plus();
     void mAct_Rotate_90Minus();
     void mAct_HoriInvert();
+    // NO when a checked picture is one bit deep, so JPEG is not offered.
+    bool mSavePC_JpegOK();
 
     // The pop-up item of a sheet type in a scan mode: its message key and
     // image; an empty key for a type without an item.
@@ -188,6 +190,8 @@ private:
     void deliverCorrected(const QImage& thumbnail, std::int32_t imageID, const QUrl& url);
     void startLater(const QString& sender);
     void fillScanKindPopup();
+    // Alerts and answers YES when a selected picture's file has vanished.
+    bool selectionHasVanishedFiles();
     void observeScanInfoChanges();
 
     std::int64_t mScanADFContinue = kNoDuplexJob;

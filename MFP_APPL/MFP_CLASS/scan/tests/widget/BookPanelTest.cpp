@@ -8,16 +8,21 @@
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
 #include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpPicView.h"
 #include "mfpMessageDlgDelegate.h"
+#include "mfpStaticTextButton.h"
+
+#include "Handle.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -36,6 +41,7 @@ public:
     }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
+    void updateSelectedImagePicData(const QString& path, const PicData&) override { updatedPaths << path; }
 
     QStringList names()
     {
@@ -47,6 +53,7 @@ public:
 
     std::int32_t status = 0;
     Rosterkeep list;
+    QStringList updatedPaths;
 };
 
 class BookPanel : public TempHome {
@@ -302,6 +309,180 @@ TEST_P(FreeSpace, IsMeasuredOnThePageFolderVolume)
 
 INSTANTIATE_TEST_SUITE_P(Boundary, FreeSpace,
     testing::Values(SpaceCase {"Enough", 891'289'600, false}, SpaceCase {"OneByteShort", 891'289'599, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// The browser's answer for the selected-image list's own view.
+class ListViewNeighbours final : public PicViewNeighbours {
+public:
+    explicit ListViewNeighbours(PicView* view) : view(view) { }
+    PicView* selectedImageListPicView() override { return view; }
+    PicView* view;
+};
+
+// A finished platen scan of three pages, in the grid and the selected-image list.
+class BookPanelTools : public BookPanel {
+protected:
+    void SetUp() override
+    {
+        BookPanel::SetUp();
+        listView.mSetRoster(&neighbours.list);
+        PicViewNeighbours::setCurrent(&listNeighbours);
+        savedMode = gMFPGlobal.mediaMode;
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        panel->mModeStart(0);
+        setSheetType(0);
+        scan({QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")});
+        ASSERT_EQ(gridNames(), QStringList({"P1", "P2", "P3"}));
+        // The vanished-file check walks the laid-out rows.
+        parentView.resize(400, 300);
+        grid.resize(400, 300);
+        grid.mSizeSliderAct(2, false);
+        panel->setToolButtons(tools());
+    }
+
+    void TearDown() override
+    {
+        PicViewNeighbours::setCurrent(nullptr);
+        listView.mSetRoster(nullptr);
+        gMFPGlobal.mediaMode = savedMode;
+        BookPanel::TearDown();
+    }
+
+    mfpPicViewControl_BOOK::ToolButtons tools()
+    {
+        mfpPicViewControl_BOOK::ToolButtons buttons;
+        buttons.colorCorrect = &colorCorrect;
+        buttons.trimming = &trimming;
+        return buttons;
+    }
+
+    template <typename Change>
+    void change(qint64 index, Change&& edit)
+    {
+        const HandleLock<PicData> lock(*mfpPicViewControlScan::sharedRoster()->getPicDataH());
+        edit(lock[std::size_t(index)]);
+    }
+
+    PicData record(qint64 index)
+    {
+        PicData copy;
+        change(index, [&](PicData& r) { copy = r; });
+        return copy;
+    }
+
+    // Chooses page `index` in the grid and highlights it in the list.
+    void select(qint64 index)
+    {
+        for (qint64 i = 0; i < 3; ++i)
+            change(i, [&](PicData& r) { r.selected = i == index; });
+        const HandleLock<PicData> lock(*neighbours.list.getPicDataH());
+        for (std::size_t i = 0; i < lock.size(); ++i)
+            lock[i].selected = qint64(i) == index;
+    }
+
+    ListViewNeighbours listNeighbours {&listView};
+    MediaMode savedMode = MediaMode::Document;
+    mfpStaticTextButton colorCorrect;
+    mfpStaticTextButton trimming;
+};
+
+struct EditCase {
+    const char* name;
+    void (mfpPicViewControl_BOOK::*edit)();
+    bool trims;
+};
+
+class VanishedFile : public BookPanelTools, public testing::WithParamInterface<EditCase> { };
+
+TEST_P(VanishedFile, StopsTheEditWithAnAlert)
+{
+    select(1);
+    trimming.mSetToggleMode(true, {});
+    trimming.mSetButtonTogglePushed(GetParam().trims);
+    ASSERT_TRUE(QFile::remove(record(1).url.toLocalFile()));
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    (panel.get()->*GetParam().edit)();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(record(1).status, PicData::kStatusGone);
+    EXPECT_EQ(record(1).rotateKind, 0);
+    EXPECT_EQ(record(1).flipHorizontal, 0);
+    if (GetParam().trims) {
+        EXPECT_FALSE(trimming.mGetButtonTogglePushed());
+        EXPECT_FALSE(trimming.isEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, VanishedFile,
+    testing::Values(EditCase {"Trimming", &mfpPicViewControl_BOOK::mAct_Trimming, true},
+        EditCase {"RotateClockwise", &mfpPicViewControl_BOOK::mAct_Rotate_90Plus, false},
+        EditCase {"RotateAnticlockwise", &mfpPicViewControl_BOOK::mAct_Rotate_90Minus, false},
+        EditCase {"Flip", &mfpPicViewControl_BOOK::mAct_HoriInvert, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookPanelTools, EditsOnPresentFilesRaiseNoAlert)
+{
+    select(1);
+    panel->mAct_HoriInvert();
+    panel->mAct_Rotate_90Plus();
+    EXPECT_EQ(record(1).rotateKind, 1);
+    EXPECT_NE(record(1).flipHorizontal, 0);
+    EXPECT_EQ(record(0).rotateKind, 0);
+}
+
+TEST_F(BookPanelTools, ReleasedColourCorrectionReloadsThePictureFromItsFile)
+{
+    select(2);
+    colorCorrect.mSetButtonTogglePushed(false);
+    change(2, [](PicData& r) {
+        r.loadState = PicData::kLoaded;
+        r.thumbnail = QImage(4, 4, QImage::Format_RGB32);
+    });
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(record(2).loadState, PicData::kNotRequested);
+    EXPECT_TRUE(record(2).thumbnail.isNull());
+    EXPECT_EQ(record(2).url, QUrl::fromLocalFile(record(2).path));
+    EXPECT_EQ(neighbours.updatedPaths, QStringList {record(2).path});
+}
+
+TEST_F(BookPanelTools, ReleasedColourCorrectionLeavesAVanishedFileAlone)
+{
+    select(2);
+    change(2, [](PicData& r) { r.loadState = PicData::kLoaded; });
+    ASSERT_TRUE(QFile::remove(record(2).path));
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(record(2).loadState, PicData::kLoaded);
+    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
+}
+
+TEST_F(BookPanelTools, ColourCorrectionWithoutAPictureBeeps)
+{
+    select(-1);
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(alerts->beeps, 1);
+    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
+}
+
+struct JpegCase {
+    const char* name;
+    bool bilevelChecked;
+    bool jpegOK;
+};
+
+class JpegQuery : public BookPanelTools, public testing::WithParamInterface<JpegCase> { };
+
+TEST_P(JpegQuery, RefusesJpegOnlyForACheckedOneBitPage)
+{
+    QImage bilevel(40, 30, QImage::Format_Mono);
+    bilevel.fill(1);
+    ASSERT_TRUE(bilevel.save(record(1).path, "PNG"));
+    for (qint64 i = 0; i < 3; ++i)
+        change(i, [&](PicData& r) { r.checked = i != 1 || GetParam().bilevelChecked; });
+    EXPECT_EQ(panel->mSavePC_JpegOK(), GetParam().jpegOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, JpegQuery,
+    testing::Values(JpegCase {"CheckedOneBitPage", true, false}, JpegCase {"UncheckedOneBitPage", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
