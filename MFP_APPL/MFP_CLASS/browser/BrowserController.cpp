@@ -34,6 +34,8 @@
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpPopUpButton.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewManage.h"
 #include "mfpPicScrollView.h"
@@ -50,6 +52,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -443,13 +446,39 @@ void BrowserController::installDocumentScanPanel()
     buttons.rotateMinus = tool("Rotate90Minus");
     buttons.invert = tool("Invert");
     tools->addStretch(1);
+    mfpPicViewControl_BOOK::Views views;
+    views.sortPopUp = new mfpPopUpButton(view);
+    views.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
+    tools->addWidget(views.sortPopUp);
+    views.zoomOut = tool("SliderZoomOut");
+    views.zoomOut->setFixedSize(16, 16);
+    views.slider = new QSlider(Qt::Horizontal, view);
+    views.slider->setObjectName(QStringLiteral("SizeSlider"));
+    views.slider->setRange(0, 4);
+    views.slider->setPageStep(1);
+    views.slider->setFixedWidth(90);
+    tools->addWidget(views.slider);
+    views.zoomIn = tool("SliderZoomIn");
+    views.zoomIn->setFixedSize(16, 16);
     layout->addLayout(tools);
+    views.platenGuidance = new mfpBookGuidanceView(view);
+    views.platenGuidance->setObjectName(QStringLiteral("PlatenGuidance"));
+    layout->addWidget(views.platenGuidance, 1);
+    views.feederGuidance = new mfpBookGuidanceView(view);
+    views.feederGuidance->setObjectName(QStringLiteral("FeederGuidance"));
+    layout->addWidget(views.feederGuidance, 1);
+    views.scanningView = new QLabel(view);
+    views.scanningView->setObjectName(QStringLiteral("ScanningView"));
+    views.scanningView->setAlignment(Qt::AlignCenter);
+    layout->addWidget(views.scanningView, 1);
     auto* scroll = new mfpPicScrollView(view);
     auto* grid = new mfpPicView;
     scroll->setGrid(grid);
     layout->addWidget(scroll, 1);
+    views.gridView = scroll;
     auto panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
     panel->setToolButtons(buttons);
+    panel->setViews(views);
     manager->mSetPanel(1, std::move(panel), view);
     manager->applicationDidFinishLaunching();
 }

@@ -15,7 +15,11 @@
 #include "TempHome.h"
 #include "mfpPicView.h"
 #include "mfpMessageDlgDelegate.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
+
+#include "LocalizedString.h"
 
 #include "Handle.h"
 
@@ -25,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -484,5 +490,147 @@ TEST_P(JpegQuery, RefusesJpegOnlyForACheckedOneBitPage)
 INSTANTIATE_TEST_SUITE_P(Pages, JpegQuery,
     testing::Values(JpegCase {"CheckedOneBitPage", true, false}, JpegCase {"UncheckedOneBitPage", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The panel with its views around the grid, as the browser builds them.
+class BookPanelViews : public BookPanel {
+protected:
+    void SetUp() override
+    {
+        BookPanel::SetUp();
+        slider.setRange(0, 4);
+        views.platenGuidance = &platenGuidance;
+        views.feederGuidance = &feederGuidance;
+        views.scanningView = &scanningView;
+        views.gridView = &gridView;
+        views.slider = &slider;
+        views.zoomIn = &zoomIn;
+        views.zoomOut = &zoomOut;
+        views.sortPopUp = &sortPopUp;
+        panel->setViews(views);
+        PanelNeighbours::setCurrent(&openDriver);
+    }
+
+    void TearDown() override
+    {
+        PanelNeighbours::setCurrent(nullptr);
+        BookPanel::TearDown();
+    }
+
+    // The list, plus the use-driver check box and the title guide.
+    class Browser final : public PanelNeighbours {
+    public:
+        explicit Browser(ListNeighbours& list) : list(list) { }
+        void addImageToSelectedImageView(const PicData& record) override { list.addImageToSelectedImageView(record); }
+        Rosterkeep* selectedImageList() override { return list.selectedImageList(); }
+        bool isOpenDriver() override { return driver; }
+        void setTitleGuide(const QString& text) override { title = text; }
+        ListNeighbours& list;
+        bool driver = false;
+        QString title;
+    };
+
+    // Which of the four views shows: "platen", "feeder", "scanning", "grid".
+    QStringList shown() const
+    {
+        QStringList out;
+        if (!platenGuidance.isHidden())
+            out << QStringLiteral("platen");
+        if (!feederGuidance.isHidden())
+            out << QStringLiteral("feeder");
+        if (!scanningView.isHidden())
+            out << QStringLiteral("scanning");
+        if (!gridView.isHidden())
+            out << QStringLiteral("grid");
+        return out;
+    }
+
+    mfpBookGuidanceView platenGuidance;
+    mfpBookGuidanceView feederGuidance;
+    QLabel scanningView;
+    QWidget gridView;
+    QSlider slider;
+    mfpStaticTextButton zoomIn;
+    mfpStaticTextButton zoomOut;
+    mfpPopUpButton sortPopUp;
+    mfpPicViewControl_BOOK::Views views;
+    Browser openDriver {neighbours};
+};
+
+TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
+{
+    panel->mModeStart(1);
+    EXPECT_EQ(shown(), QStringList {"feeder"});
+    EXPECT_EQ(feederGuidance.messageText(0), LocalizedString(QStringLiteral("IDS_ADF1_MSG_13")));
+    EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_ADF1_MSG_2")));
+    EXPECT_EQ(sortPopUp.count(), 3);
+    EXPECT_EQ(sortPopUp.tagOfSelectedItem(), 0);
+
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    EXPECT_EQ(shown(), QStringList {"scanning"});
+    EXPECT_EQ(scanningView.text(), LocalizedString(QStringLiteral("IDS_ERROR2_MSG_2")));
+
+    const QUrl first = page(QStringLiteral("F1"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    EXPECT_EQ(shown(), QStringList {"grid"});
+    EXPECT_FALSE(slider.isEnabled()) << "no slider while the scan runs";
+
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_EQ(shown(), QStringList {"grid"});
+    EXPECT_TRUE(slider.isEnabled());
+    EXPECT_TRUE(sortPopUp.isEnabled());
+    EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
+}
+
+TEST_F(BookPanelViews, AFailureShowsItsMessageThenTheGuidance)
+{
+    panel->mModeStart(0);
+    EXPECT_EQ(shown(), QStringList {"platen"});
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    int detail = 8;
+    panel->scanCallback(-1, 6, &detail);
+    EXPECT_EQ(shown(), QStringList {"scanning"});
+    EXPECT_EQ(scanningView.text(), LocalizedString(QStringLiteral("IDS_ERROR2_MSG_3")));
+    clock.advance(3000 + 20);
+    panel->mIdle();
+    EXPECT_EQ(shown(), QStringList {"platen"});
+}
+
+TEST_F(BookPanelViews, TheDriverBoxTakesTheThirdLineAwayOnceAndBringsItBack)
+{
+    panel->mModeStart(1);
+    openDriver.driver = true;
+    panel->mAct_ChangeScanMode();
+    panel->mAct_ChangeScanMode();
+    EXPECT_FALSE(feederGuidance.thirdLineShown());
+    EXPECT_EQ(feederGuidance.messageText(1), LocalizedString(QStringLiteral("IDS_SUB_MSG_7")));
+    openDriver.driver = false;
+    panel->mAct_ChangeScanMode();
+    EXPECT_TRUE(feederGuidance.thirdLineShown());
+    EXPECT_EQ(feederGuidance.messageText(1), LocalizedString(QStringLiteral("IDS_ADF1_MSG_14")));
+}
+
+TEST_F(BookPanelViews, ZoomButtonsStepTheSliderAndStopAtItsEnds)
+{
+    panel->mModeStart(0);
+    setSheetType(0);
+    scan({QStringLiteral("P1")});
+    slider.setValue(3);
+    ASSERT_TRUE(zoomIn.isEnabled());
+    panel->mAct_ZoomIn();
+    EXPECT_EQ(slider.value(), 4);
+    EXPECT_FALSE(zoomIn.isEnabled());
+    EXPECT_TRUE(zoomOut.isEnabled());
+    panel->mAct_ZoomIn();
+    EXPECT_EQ(slider.value(), 4);
+    for (int i = 0; i < 5; ++i)
+        panel->mAct_ZoomOut();
+    EXPECT_EQ(slider.value(), 0);
+    EXPECT_FALSE(zoomOut.isEnabled());
+    EXPECT_TRUE(zoomIn.isEnabled());
+    EXPECT_EQ(gMFPGlobal.thumbnailSizeLevel, 0) << "the grid follows the slider";
+}
 
 } // namespace
