@@ -428,18 +428,21 @@ void BrowserController::installDocumentScanPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(6, 2, 6, 2);
-    const auto tool = [&](const char* name) {
-        auto* button = new mfpStaticTextButton(view);
+    // Each button sits in a holder of its size: re-enabling a button takes it
+    // out of its view and puts it back, which would drop it from the layout.
+    const auto tool = [&](const char* name, int width = 28, int height = 24) {
+        auto* holder = new QWidget(view);
+        holder->setFixedSize(width, height);
+        auto* button = new mfpStaticTextButton(holder);
         button->setObjectName(QLatin1String(name));
-        button->setFixedSize(28, 24);
-        tools->addWidget(button);
+        button->setGeometry(0, 0, width, height);
+        tools->addWidget(holder);
         return button;
     };
     mfpPicViewControl_BOOK::ToolButtons buttons;
     buttons.allSelect = tool("AllSelect");
     buttons.allUnselect = tool("AllUnselect");
-    buttons.zoom = tool("Zoom");
-    buttons.zoom->setFixedSize(80, 24);
+    buttons.zoom = tool("Zoom", 80);
     buttons.colorCorrect = tool("ColorCorrect");
     buttons.trimming = tool("Trimming");
     buttons.rotatePlus = tool("Rotate90Plus");
@@ -450,16 +453,14 @@ void BrowserController::installDocumentScanPanel()
     views.sortPopUp = new mfpPopUpButton(view);
     views.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
     tools->addWidget(views.sortPopUp);
-    views.zoomOut = tool("SliderZoomOut");
-    views.zoomOut->setFixedSize(16, 16);
+    views.zoomOut = tool("SliderZoomOut", 16, 16);
     views.slider = new QSlider(Qt::Horizontal, view);
     views.slider->setObjectName(QStringLiteral("SizeSlider"));
     views.slider->setRange(0, 4);
     views.slider->setPageStep(1);
     views.slider->setFixedWidth(90);
     tools->addWidget(views.slider);
-    views.zoomIn = tool("SliderZoomIn");
-    views.zoomIn->setFixedSize(16, 16);
+    views.zoomIn = tool("SliderZoomIn", 16, 16);
     layout->addLayout(tools);
     views.platenGuidance = new mfpBookGuidanceView(view);
     views.platenGuidance->setObjectName(QStringLiteral("PlatenGuidance"));

@@ -136,6 +136,11 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
 
 void mfpPicViewControl_BOOK::mInitialySetUp(std::int32_t mode, bool reset)
 {
+    if (mViews.slider) {
+        const QSignalBlocker quiet(mViews.slider);
+        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+        mSetSliderStuffEnabled(mSliderEnabled);
+    }
     if (mClearingScanningStatus != 0)
         return;
     if (reset) {
@@ -383,6 +388,7 @@ void mfpPicViewControl_BOOK::mIdle()
         mScanningFailed = 0;
         mfpPicViewControlScan::mReturnBeforeScan(this);
     }
+    mMaintainButtons();
 }
 
 void mfpPicViewControl_BOOK::mReturnBeforeScan()

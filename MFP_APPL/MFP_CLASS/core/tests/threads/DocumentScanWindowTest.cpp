@@ -22,6 +22,7 @@
 
 #include "PlatformPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -101,7 +102,12 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_TRUE(area->scanButton()->isEnabled());
     ASSERT_NE(browser.imageListStrip(), nullptr);
     EXPECT_TRUE(browser.imageListStrip()->isVisible()) << "the selected-image area shows the page";
+    const auto& tools = panel->toolStates();
+    EXPECT_TRUE(tools.zoom && tools.trimming && tools.rotate && tools.uncheckAll && !tools.checkAll)
+        << "one page, selected and checked";
 
+    // Pending layout requests first, as the event loop would run them.
+    QCoreApplication::processEvents();
     browser.window()->repaint();
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
