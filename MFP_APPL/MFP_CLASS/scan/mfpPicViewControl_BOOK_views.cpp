@@ -19,15 +19,12 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr std::int32_t kSortByCategory = 4;
-
-void setEnabled(mfpStaticTextButton* button, bool enabled)
-{
-    if (button)
-        button->mSetEnabledLL(enabled);
-}
 
 } // namespace
 
@@ -138,8 +135,10 @@ void mfpPicViewControl_BOOK::mSetSliderStuffEnabled(bool enabled)
         : BookScanRules::SliderStates {};
     if (slider)
         slider->setEnabled(states.slider);
-    setEnabled(mViews.zoomIn, states.zoomIn);
-    setEnabled(mViews.zoomOut, states.zoomOut);
+    for (auto [button, enabled] : {std::pair {mViews.zoomIn, states.zoomIn}, std::pair {mViews.zoomOut, states.zoomOut}}) {
+        if (button)
+            button->mSetEnabledLL(enabled);
+    }
 }
 
 void mfpPicViewControl_BOOK::mAct_SizeSlider()
