@@ -130,6 +130,7 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     PanelNeighbours::current().setScanClearEnabled(false);
     mSetScanInfo();
     initControlItem();
+    disableTools();
     applyLayout();
     return true;
 }
@@ -202,6 +203,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mContinueScan = true;
     mHasInvalidImage = 0;
     PanelNeighbours::current().setScanButtonsEnabled(false);
+    disableTools();
     const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (!sender.isEmpty() && items <= 1)
         PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
@@ -375,6 +377,7 @@ void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
     }
     mGridShown = false;
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    disableTools();
     applyLayout();
 }
 

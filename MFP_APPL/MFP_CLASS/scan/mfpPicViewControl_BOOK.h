@@ -219,6 +219,8 @@ private:
     void deliverCorrected(const QImage& thumbnail, std::int32_t imageID, const QUrl& url);
     void startLater(const QString& sender);
     void fillScanKindPopup();
+    // Check buttons, zoom, colour correction and the picture edits off.
+    void disableTools();
     // Alerts and answers YES when a selected picture's file has vanished.
     bool selectionHasVanishedFiles();
     void observeScanInfoChanges();

@@ -101,6 +101,14 @@ void mfpPicViewControl_BOOK::initControlItem()
         mTools.trimming->mSetToggleMode(true, {});
 }
 
+void mfpPicViewControl_BOOK::disableTools()
+{
+    for (mfpStaticTextButton* button : {mTools.allSelect, mTools.allUnselect, mTools.colorCorrect, mTools.zoom,
+             mTools.trimming, mTools.rotatePlus, mTools.rotateMinus, mTools.invert})
+        setEnabled(button, false);
+    mToolStates = {};
+}
+
 void mfpPicViewControl_BOOK::mMaintainButtons()
 {
     mfpPicView* grid = mContentView;

@@ -508,6 +508,10 @@ protected:
         views.zoomOut = &zoomOut;
         views.sortPopUp = &sortPopUp;
         panel->setViews(views);
+        mfpPicViewControl_BOOK::ToolButtons buttons;
+        buttons.allSelect = &allSelect;
+        buttons.rotatePlus = &rotate;
+        panel->setToolButtons(buttons);
         PanelNeighbours::setCurrent(&openDriver);
     }
 
@@ -553,6 +557,8 @@ protected:
     mfpStaticTextButton zoomIn;
     mfpStaticTextButton zoomOut;
     mfpPopUpButton sortPopUp;
+    mfpStaticTextButton allSelect;
+    mfpStaticTextButton rotate;
     mfpPicViewControl_BOOK::Views views;
     Browser openDriver {neighbours};
 };
@@ -565,6 +571,9 @@ TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
     EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_ADF1_MSG_2")));
     EXPECT_EQ(sortPopUp.count(), 3);
     EXPECT_EQ(sortPopUp.tagOfSelectedItem(), 0);
+
+    EXPECT_FALSE(allSelect.isEnabled()) << "an empty panel has nothing to check";
+    EXPECT_FALSE(rotate.isEnabled());
 
     setSheetType(0);
     panel->mAct_ScanStart();
@@ -581,6 +590,7 @@ TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
     EXPECT_TRUE(slider.isEnabled());
     EXPECT_TRUE(sortPopUp.isEnabled());
     EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
+    EXPECT_TRUE(rotate.isEnabled()) << "the one page is selected";
 }
 
 TEST_F(BookPanelViews, AFailureShowsItsMessageThenTheGuidance)
