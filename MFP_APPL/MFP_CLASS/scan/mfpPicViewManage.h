@@ -178,6 +178,9 @@ public:
     virtual void mAct_EditPDF(PicView* grid);
     virtual void mAct_PrintAlbum(PicView* grid);
     virtual void mAct_Mendpix(PicView* grid, bool taskBtn);
+    // A panel's colour-correction tool on picture `item`: the image fix
+    // starts unless a checked picture's file has vanished; `view` is redrawn.
+    virtual bool mAct_ColorCorrect(PicView* view, qint64 item);
 
     // Handlers of the detail window's and the category notifications.
     void closeviewPrev(const Notification& note);
