@@ -247,8 +247,7 @@ void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source
     if (!mSelection.beginRequest(type, gSearchResult ? mModel->item(1) : nullptr))
         return;
     QStandardItem* top = mModel->item(0);
-    mView->expand(mModel->indexFromItem(top));
-    mSelection.selectPath(top,
+    mSelection.selectPath(top, top,
         {{historyDataSourceTypeKey, type, false, false},
             {historyDataSourceSourceKey, type == QLatin1String(readHistoryKey) ? QVariant(source) : QVariant(), true, false},
             {historyDataSourceDateKey, date}});

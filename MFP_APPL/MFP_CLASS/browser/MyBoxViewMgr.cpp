@@ -212,31 +212,19 @@ void MyBoxViewMgr::selectItemAtIDXCategoryID(const QString& code)
 {
     if (!mSelection.beginRequest(code, gSearchResult ? searchResultRow() : nullptr))
         return;
-    QStandardItem* root = categoryRoot();
-    if (!root) {
-        mSelection.select(nullptr);
-        return;
-    }
-    mView->expand(mModel->indexFromItem(topRow()));
     const std::int32_t value = code.toInt();
     auto level = [&](int depth) {
         const std::int32_t number = MFPIndexManager::nodeIDAtDepth(value, depth);
         return code.isNull() || number == 0 ? QVariant() : QVariant(number);
     };
-    mSelection.selectPath(root, {{kLevelKeys[0], level(0)}, {kLevelKeys[1], level(1)}});
+    mSelection.selectPath(topRow(), categoryRoot(), {{kLevelKeys[0], level(0)}, {kLevelKeys[1], level(1)}});
 }
 
 void MyBoxViewMgr::selectItemAtDate(const QString& year, const QString& month, const QString& day)
 {
     if (!mSelection.beginRequest(year, gSearchResult ? searchResultRow() : nullptr))
         return;
-    QStandardItem* dates = dateRoot();
-    if (!dates) {
-        mSelection.select(nullptr);
-        return;
-    }
-    mView->expand(mModel->indexFromItem(topRow()));
-    mSelection.selectPath(dates, {{kYearKey, year}, {kMonthKey, month}, {kDayKey, day}});
+    mSelection.selectPath(topRow(), dateRoot(), {{kYearKey, year}, {kMonthKey, month}, {kDayKey, day}});
 }
 
 void MyBoxViewMgr::selectCategoryItem()

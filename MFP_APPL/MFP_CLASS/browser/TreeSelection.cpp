@@ -32,8 +32,13 @@ bool TreeSelection::beginRequest(const QString& key, QStandardItem* searchRow)
     return true;
 }
 
-void TreeSelection::selectPath(QStandardItem* start, std::initializer_list<Step> steps)
+void TreeSelection::selectPath(QStandardItem* top, QStandardItem* start, std::initializer_list<Step> steps)
 {
+    if (!start) {
+        select(nullptr);
+        return;
+    }
+    mView->expand(mModel->indexFromItem(top));
     QStandardItem* current = start;
     for (const Step& step : steps) {
         const bool empty = step.value.isNull() || step.value.toString().isEmpty();

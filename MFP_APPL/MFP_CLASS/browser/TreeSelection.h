@@ -35,9 +35,10 @@ public:
     // when it ends here, refused during the settle delay or given the search
     // row (`searchRow`, null when there is none) for the search key.
     bool beginRequest(const QString& key, QStandardItem* searchRow);
-    // Walks down from `start` through `steps`, opening each row passed, and
-    // selects the row reached; a step that matches no row selects nothing.
-    void selectPath(QStandardItem* start, std::initializer_list<Step> steps);
+    // Opens `top` and walks down from `start` (below it) through `steps`,
+    // opening each row passed, and selects the row reached; a missing start
+    // or a step that matches no row selects nothing.
+    void selectPath(QStandardItem* top, QStandardItem* start, std::initializer_list<Step> steps);
     void select(QStandardItem* target);
 
     // The row the user chose, for a selection change; invalid when there is
