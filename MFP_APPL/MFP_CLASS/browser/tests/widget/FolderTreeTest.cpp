@@ -174,6 +174,47 @@ TEST_F(FolderTree, TheSearchResultRowStaysLastAndShowsTheResults)
     EXPECT_FALSE(model().flags(model().indexOf(roots.back().get())) & Qt::ItemIsEditable);
 }
 
+// A wide folder arrives in sorted batches appended in order, a screenful
+// first; a rebuild while it is read drops the rest.
+TEST_F(FolderTree, AWideFolderArrivesInSortedBatchesAScreenfulFirst)
+{
+    constexpr int kWide = 300;
+    for (int i = 0; i < kWide; ++i)
+        QDir().mkpath(path(QStringLiteral("wide/F%1").arg(kWide - 1 - i, 3, 10, QLatin1Char('0')))
+            + (i % 7 == 0 ? QStringLiteral("/inner") : QString()));
+    FolderTreeRules wide;
+    wide.roots = {path(QStringLiteral("wide"))};
+    wide.systemRoot = path(QStringLiteral("sys"));
+    FolderTreeModel model(wide);
+    model.initDataSource();
+    std::vector<std::pair<int, int>> batches;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { batches.emplace_back(first, last); });
+    const QModelIndex folder = model.index(0, 0);
+    model.fetchMore(folder);
+    model.waitForReads();
+    ASSERT_GT(batches.size(), 1u);
+    EXPECT_EQ(batches.front(), std::make_pair(0, int(FolderTreeModel::kFirstBatch) - 1));
+    for (size_t i = 1; i < batches.size(); ++i)
+        EXPECT_EQ(batches[i].first, batches[i - 1].second + 1) << "batch " << i << " is appended";
+    ASSERT_EQ(model.rowCount(folder), kWide);
+    const auto expected = FolderTreeModel::readFolder(path(QStringLiteral("wide")), wide);
+    for (int row = 0; row < kWide; ++row) {
+        const FolderNode* node = model.nodeAt(model.index(row, 0, folder));
+        EXPECT_EQ(node->name, expected[size_t(row)].name);
+        EXPECT_EQ(node->hasSubFolders == 1, expected[size_t(row)].hasSubFolders) << node->name.toStdString();
+    }
+    EXPECT_EQ(model.nodeAt(folder)->state, FolderNode::State::Read);
+
+    batches.clear();
+    model.initDataSource();
+    model.fetchMore(model.index(0, 0));
+    model.initDataSource();
+    model.waitForReads();
+    EXPECT_TRUE(batches.empty()) << "no row of the old tree arrives";
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+}
+
 TEST(FolderTreeRulesOfThisSystem, SystemFoldersOfTheRealRootNeverShow)
 {
     const FolderTreeRules rules = FolderTreeRules::forThisSystem();
