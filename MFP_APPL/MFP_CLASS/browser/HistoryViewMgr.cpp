@@ -286,14 +286,23 @@ void HistoryViewMgr::itemMouseClick()
 
 void HistoryViewMgr::clearRequired()
 {
-    AlertRequest question;
-    question.messageKey = QStringLiteral("IDS_TESRX_MSG_129");
-    question.messageText = LocalizedString(question.messageKey);
-    question.informativeText = QStringLiteral(" ");
-    question.alertType = 1;
-    question.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")), LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
-    question.parent = mView ? mView->window() : nullptr;
-    if (AlertService::shared().runAlert(question) != 0)
+    auto alert = [this](const char* key, AlertType type, std::initializer_list<const char*> buttons) {
+        AlertRequest request;
+        request.messageKey = QString::fromLatin1(key);
+        request.messageText = LocalizedString(request.messageKey);
+        request.informativeText = QStringLiteral(" ");
+        request.alertType = type;
+        for (const char* button : buttons)
+            request.buttons << LocalizedString(QString::fromLatin1(button));
+        request.parent = mView ? mView->window() : nullptr;
+        return AlertService::shared().runAlert(request);
+    };
+    // An empty grid has nothing to clear.
+    if (!NavigationNeighbours::current().currentViewHasPictures()) {
+        alert("IDS_TESRX_MSG_130", 0, {"IDS_COMMON_OK"});
+        return;
+    }
+    if (alert("IDS_TESRX_MSG_129", 1, {"IDS_TESRX_MSG_17", "IDS_TESRX_MSG_18"}) != 0)
         return;
     HistoryManager::historyManager().clearHistory();
     mContainer = HistoryManager::historyManager().historyContainer();
