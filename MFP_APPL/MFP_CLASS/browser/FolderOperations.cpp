@@ -2,6 +2,7 @@
 
 #include "AlertService.h"
 #include "LocalizedString.h"
+#include "MFPIndexManager.h"
 #include "MFPCopyAlertPanelController.h"
 #include "NavigationNeighbours.h"
 #include "Pasteboard.h"
@@ -319,6 +320,7 @@ bool FolderOperations::rename(const QString& oldFullPath, const QString& newName
         return false;
     }
     NavigationNeighbours::current().changeDirNameFrom(old, target);
+    MFPIndexManager::sharedMFPIndexManager().changeCategoryForDirNameChange(old, target);
     if (mTree.selectForThumbnailArea) {
         auto select = mTree.selectForThumbnailArea;
         Timer::singleShot(10, [select, target] { select(target); });

@@ -240,6 +240,38 @@ TEST_F(FolderOps, AFolderWithoutItsOwnWriteBitIsRenamedInAWritableParent)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("t/fresh"))).isDir());
 }
 
+// The pictures of a renamed folder stay filed under their categories; a
+// folder whose name merely begins the same is left alone.
+TEST_F(FolderOps, ARenamedFolderKeepsItsPicturesCategories)
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    const struct {
+        const char* before;
+        const char* after; // nullptr: unchanged
+        IndexCode code;
+    } pictures[] = {
+        {"t/src/a.jpg", "t/fresh/a.jpg", 2010000},
+        {"t/src/sub/b.jpg", "t/fresh/sub/b.jpg", 1090000},
+        {"t/srcOther/c.jpg", nullptr, 1010000},
+    };
+    for (const auto& picture : pictures) {
+        writeTestFile(path(QString::fromLatin1(picture.before)), "jpeg");
+        ASSERT_EQ(index.easyChangeImage(path(QString::fromLatin1(picture.before)), picture.code), 0);
+    }
+    ASSERT_TRUE(ops->rename(path(QStringLiteral("t/src")), QStringLiteral("fresh"), QStringLiteral("src")));
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.before);
+        IndexCode code = -1;
+        index.easySearchImage(path(QString::fromLatin1(picture.after ? picture.after : picture.before)), &code);
+        EXPECT_EQ(code, picture.code);
+        if (picture.after) {
+            code = -1;
+            EXPECT_NE(index.easySearchImage(path(QString::fromLatin1(picture.before)), &code), 0)
+                << "the old path has left the index";
+        }
+    }
+}
+
 TEST_F(FolderOps, AFailedRenameRemovesNothing)
 {
     // Another program makes the new name between the check and the rename.
