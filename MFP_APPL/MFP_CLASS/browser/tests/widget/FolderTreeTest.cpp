@@ -8,8 +8,11 @@
 #include "NavigationNeighbours.h"
 #include "TempHome.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,35 @@ TEST_F(FolderTree, TheSearchResultRowStaysLastAndShowsTheResults)
     view->selectionModel()->setCurrentIndex(model().indexOf(roots.back().get()), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(neighbours.tabs, std::vector<int>{3});
     EXPECT_FALSE(model().flags(model().indexOf(roots.back().get())) & Qt::ItemIsEditable);
+}
+
+// The arrow keys move the selection only while the pointer is over the
+// tree, so a key meant for another part of the window changes no folder.
+TEST_F(FolderTree, ArrowKeysSelectOnlyWithThePointerOverTheTree)
+{
+    view->resize(300, 400);
+    view->show();
+    read(QStringLiteral("h"));
+    view->expand(view->selectionModel()->currentIndex());
+    const QModelIndex home = view->selectionModel()->currentIndex();
+    const struct {
+        const char* name;
+        QPoint pointer;
+        bool moves;
+    } cases[] = {
+        {"outside", view->mapToGlobal(QPoint(-200, -200)), false},
+        {"inside", view->mapToGlobal(QPoint(150, 200)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->selectionModel()->setCurrentIndex(home, QItemSelectionModel::ClearAndSelect);
+        neighbours.directories.clear();
+        QCursor::setPos(c.pointer);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &down);
+        EXPECT_EQ(view->selectionModel()->currentIndex() != home, c.moves);
+        EXPECT_EQ(neighbours.directories.size(), c.moves ? 1 : 0);
+    }
 }
 
 // A wide folder arrives in sorted batches appended in order, a screenful
