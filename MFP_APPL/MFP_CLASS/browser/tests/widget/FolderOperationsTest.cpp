@@ -19,6 +19,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "mfpProgressSheetDelegate.h"
+
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -74,6 +78,7 @@ protected:
     void TearDown() override
     {
         ops.reset();
+        mfpProgressSheetDelegate::setSharedForTest(nullptr);
         NavigationNeighbours::setCurrent(nullptr);
         MFPCopyAlertPanelController::releaseCopyAlertPanelController();
         ShelfwrightWrapper::setSharedForTest(nullptr);
@@ -169,6 +174,41 @@ TEST_F(FolderOps, DoNotOverwriteForAllSkipsEveryLaterConflict)
     EXPECT_EQ(bytes(path(QStringLiteral("t/dest/c.jpg"))), "new c.jpg");
     EXPECT_EQ(neighbours.copies, QStringList{path(QStringLiteral("t/dest/c.jpg"))});
     EXPECT_EQ(neighbours.flushes, 1) << "the panel showing the folder re-reads it";
+}
+
+// A paste or drop names what it copies on the progress sheet, which is up
+// while the copy runs (here: while a conflict is asked) and gone after.
+TEST_F(FolderOps, CopiesRunUnderTheProgressSheet)
+{
+    writeTestFile(path(QStringLiteral("in/a.jpg")), "a");
+    writeTestFile(path(QStringLiteral("t/dest/a.jpg")), "old a");
+    QDir().mkpath(path(QStringLiteral("t/dest/src")));
+    const struct {
+        const char* name;
+        std::function<bool()> copy;
+        const char* named;
+    } cases[] = {
+        {"pasteFolder", [&] { return ops->pasteFolder(path(QStringLiteral("t/src")), path(QStringLiteral("t/dest"))); },
+            "src"},
+        {"dropPictures", [&] { return ops->dropCopy({path(QStringLiteral("in/a.jpg"))}, path(QStringLiteral("t/dest")), QString()); },
+            "a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString prompt;
+        bool shown = false;
+        dialogs->expectDialog(QStringLiteral("MFPCopyAlertPanelController"), [&](QDialog& panel) {
+            mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate();
+            shown = sheet && sheet->mGetDialog()->isVisible();
+            prompt = sheet ? sheet->subPrompt1() : QString();
+            return press("oOverwriteBtn")(panel);
+        });
+        EXPECT_TRUE(c.copy());
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.named))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QLatin1String("dest"))) << prompt.toStdString();
+        EXPECT_FALSE(mfpProgressSheetDelegate::sharedSheetDelegate().mGetDialog()->isVisible());
+    }
 }
 
 TEST_F(FolderOps, DroppingOnTheFolderThatHoldsThePicturesDuplicatesThem)
