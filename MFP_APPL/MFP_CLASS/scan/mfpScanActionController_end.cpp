@@ -94,6 +94,12 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             mScanADFContinue = 0;
             taken = ScanEnd::Finished;
         }
+        if (gMFPGlobal.mergeScanning) {
+            // A part scan ended without a part: the merge window stays.
+            postMergeScannerClosed();
+            closeScanner();
+            return;
+        }
     }
 
     if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
@@ -198,6 +204,7 @@ void mfpScanActionController::mSetEnableTerm()
         gMFPGlobal.buttonTaskEvent = 0;
     }
     acceptLeftClicks(true);
+    postMergeScannerClosed();
     mRestart.cancel();
     mEnableTerm = true;
 }
