@@ -95,7 +95,9 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             taken = ScanEnd::Finished;
         }
         if (gMFPGlobal.mergeScanning) {
-            // A part scan ended without a part: the merge window stays.
+            // A part scan ended without a part: the merge window stays and
+            // may scan again.
+            mEndHandled = false;
             postMergeScannerClosed();
             closeScanner();
             return;

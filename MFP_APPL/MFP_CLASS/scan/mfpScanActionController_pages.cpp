@@ -105,6 +105,8 @@ void mfpScanActionController::mScanCallback(int pageIndex, int event, void* para
         afterCorrections([this] {
             mCorrectProgressSheetEnd();
             if (gMFPGlobal.mergeScanning) {
+                // A part scan ended, not the job: the next part has its own end.
+                mEndHandled = false;
                 if (mfpMergeWindowController* window = mergeWindow())
                     window->mergePlatenry().postScanCompleteNotification();
                 return;
