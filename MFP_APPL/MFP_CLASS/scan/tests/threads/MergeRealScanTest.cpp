@@ -4,24 +4,16 @@
 // writes the merged picture into part 1's file, which reaches the grid under
 // part 1's page id.
 
+#include "BookPanelScene.h"
 #include "mfpMergeWindowController.h"
-#include "mfpPicViewControl_BOOK.h"
 
-#include "CPlatenry.h"
 #include "MFPGlobalRecord.h"
 #include "MergeGeometry.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
-#include "PicData.h"
-#include "PlatformPaths.h"
-#include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "VirtualScanner.h"
 #include "mfpMessageDlgDelegate.h"
-#include "mfpPicScrollView.h"
-#include "mfpPicView.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTransform>
@@ -31,16 +23,6 @@
 #include <cmath>
 
 namespace {
-
-class ListNeighbours final : public PanelNeighbours {
-public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
-    std::int32_t status = 0;
-    Rosterkeep list;
-};
 
 // Sheet type 0 of the platen settings with A3 in two A4 parts.
 constexpr std::int64_t kA3InTwoParts = 21;
@@ -86,88 +68,59 @@ protected:
 
 TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
 {
-    CPlatenry scanner;
-    gMFPGlobal.scanner = &scanner;
-    gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
-    gMFPGlobal.thumbnailSizeLevel = 1;
     ScriptedAlerts::install();
+    BookPanelScene scene;
+    mfpPicViewControl_BOOK& panel = *scene.panel;
+    mfpPicView* grid = scene.grid;
+    scene.type().numSizes = 1;
+    scene.type().sheetSize = 9;
+    scene.type().sheetSize_Merge = kA3InTwoParts;
+    scene.type().nowMerge = 1;
+    const QImage sheet = a3Picture();
+    const QImage left = sheet.copy(0, 0, 420, 594);
+    // The user turns the sheet round for its other half.
+    const QImage right = sheet.copy(420, 0, 420, 594).transformed(QTransform().rotate(180));
 
-    mfpPicView listView;
-    ListNeighbours neighbours(&listView);
-    PanelNeighbours::setCurrent(&neighbours);
-    mfpPicScrollView scroll;
-    scroll.resize(480, 360);
-    auto* grid = new mfpPicView;
-    grid->resize(480, 360);
-    scroll.setGrid(grid);
-    scroll.show();
-    {
-        mfpPicViewControl_BOOK panel(grid);
-        mfpPicViewControl_BOOK::Questions questions;
-        questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
-        questions.continueScanning = [] { return false; };
-        questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
-        panel.setQuestions(questions);
-        panel.mModeStart(0);
-        ScanPref& pref = *panel.mGetScanPrefPtr();
-        pref.sheetType = 0;
-        pref.typeInfo[0].numResolusions = 2;
-        pref.typeInfo[0].resolution = 75;
-        pref.typeInfo[0].numSizes = 1;
-        pref.typeInfo[0].sheetSize = 9;
-        pref.typeInfo[0].sheetSize_Merge = kA3InTwoParts;
-        pref.typeInfo[0].nowMerge = 1;
+    panel.mAct_ScanStart();
+    mfpMergeWindowController* window = mfpPicViewControl_BOOK::mergeWindow();
+    ASSERT_NE(window, nullptr) << "a merge size opens the merge window";
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_TRUE(gMFPGlobal.mergeScanning);
+    EXPECT_EQ(window->currentStep(), 0);
 
-        const QImage sheet = a3Picture();
-        const QImage left = sheet.copy(0, 0, 420, 594);
-        // The user turns the sheet round for its other half.
-        const QImage right = sheet.copy(420, 0, 420, 594).transformed(QTransform().rotate(180));
+    const auto scanPart = [&](const QImage& half, int step) {
+        putOnPlaten(half);
+        window->scan();
+        return waitUntil([&] { return window->currentStep() == step && !window->isScanning(); });
+    };
+    ASSERT_TRUE(scanPart(left, 1));
+    EXPECT_EQ(grid->mGetNumOfItem(), 0) << "a part reached the grid";
+    ASSERT_TRUE(scanPart(right, 2));
+    const QUrl part1 = window->fixedImageFileURL();
+    const QSize partPixels = QImageReader(part1.toLocalFile()).size();
+    ASSERT_TRUE(partPixels.isValid());
 
-        panel.mAct_ScanStart();
-        mfpMergeWindowController* window = mfpPicViewControl_BOOK::mergeWindow();
-        ASSERT_NE(window, nullptr) << "a merge size opens the merge window";
-        ASSERT_TRUE(window->isVisible());
-        EXPECT_TRUE(gMFPGlobal.mergeScanning);
-        EXPECT_EQ(window->currentStep(), 0);
+    window->next();
+    ASSERT_EQ(window->currentStep(), 3);
+    const QSize expected =
+        MergeGeometry::mergedSize(partPixels, MergeGeometry::offset(window->part1Rect(), window->part2Rect()));
+    window->next();
+    ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning() && grid->mGetNumOfItem() == 1; }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(gMFPGlobal.mergeScanning);
 
-        const auto scanPart = [&](const QImage& half, int step) {
-            putOnPlaten(half);
-            window->scan();
-            return waitUntil([&] { return window->currentStep() == step && !window->isScanning(); });
-        };
-        ASSERT_TRUE(scanPart(left, 1));
-        EXPECT_EQ(grid->mGetNumOfItem(), 0) << "a part reached the grid";
-        ASSERT_TRUE(scanPart(right, 2));
-        const QUrl part1 = window->fixedImageFileURL();
-        const QSize partPixels = QImageReader(part1.toLocalFile()).size();
-        ASSERT_TRUE(partPixels.isValid());
-
-        window->next();
-        ASSERT_EQ(window->currentStep(), 3);
-        const QSize expected =
-            MergeGeometry::mergedSize(partPixels, MergeGeometry::offset(window->part1Rect(), window->part2Rect()));
-        window->next();
-        ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning() && grid->mGetNumOfItem() == 1; }));
-        EXPECT_FALSE(window->isVisible());
-        EXPECT_FALSE(gMFPGlobal.mergeScanning);
-
-        // The halves lie side by side with offset 0: twice a part's width.
-        EXPECT_EQ(expected, QSize(2 * partPixels.width(), partPixels.height()));
-        const QImage merged(part1.toLocalFile());
-        ASSERT_EQ(merged.size(), expected);
-        const QImage source = sheet.scaled(merged.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        int worst = 0;
-        for (int y = 8; y < source.height() - 8; y += 9)
-            for (int x = 8; x < source.width() - 8; x += 9)
-                worst = std::max({worst, std::abs(qRed(merged.pixel(x, y)) - qRed(source.pixel(x, y))),
-                                  std::abs(qGreen(merged.pixel(x, y)) - qGreen(source.pixel(x, y)))});
-        EXPECT_LE(worst, 40) << "the merged picture is not the sheet";
-        EXPECT_EQ(mfpPicViewControlScan::sharedRoster()->path(0, true), part1.toLocalFile());
-    }
-    mfpPicViewControlScan::mReleaseRoster();
-    PanelNeighbours::setCurrent(nullptr);
-    gMFPGlobal.scanner = nullptr;
-    gMFPGlobal.scanTempDir.pathNSStr.clear();
+    // The halves lie side by side with offset 0: twice a part's width.
+    EXPECT_EQ(expected, QSize(2 * partPixels.width(), partPixels.height()));
+    const QImage merged(part1.toLocalFile());
+    ASSERT_EQ(merged.size(), expected);
+    const QImage source = sheet.scaled(merged.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 8; y < source.height() - 8; y += 9)
+        for (int x = 8; x < source.width() - 8; x += 9)
+            worst = std::max({worst, std::abs(qRed(merged.pixel(x, y)) - qRed(source.pixel(x, y))),
+                              std::abs(qGreen(merged.pixel(x, y)) - qGreen(source.pixel(x, y)))});
+    EXPECT_LE(worst, 40) << "the merged picture is not the sheet";
+    EXPECT_EQ(mfpPicViewControlScan::sharedRoster()->path(0, true), part1.toLocalFile());
 }
 
 } // namespace
