@@ -8,6 +8,8 @@
 #include "OneClickWindow.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
+#include "MFPPrintManager.h"
+#include "SimpleOcrSender.h"
 #include "mfpAlert.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
@@ -16,7 +18,6 @@
 #include "ModelDescription.h"
 
 #include <QDir>
-#include <QPrinterInfo>
 
 #include <span>
 
@@ -231,8 +232,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return failOpen(opened);
     }
 
-    if (isOneClickJob({OneClickKind::Copy})
-        && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    if (isOneClickJob({OneClickKind::Copy}) && !MFPPrintManager::sharedManager().hasPrinter()) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
         mCloseOneClick = false;
         closeScanner();
