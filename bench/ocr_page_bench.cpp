@@ -5,7 +5,7 @@
 // processor. Runs alternate, five of each after one unmeasured run of each;
 // the medians, the peak memory and the ratio are printed at the end.
 
-#include "BenchProcess.h"
+#include "BenchRounds.h"
 #include "JpegCodec.h"
 
 #include <QDir>
@@ -15,20 +15,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
 constexpr int kRuns = 5;
 
 enum class Side { Ours, Tesseract };
-constexpr Side kSides[] = {Side::Ours, Side::Tesseract};
-
-std::map<Side, RunSummary> results;
 
 QTemporaryDir& folder()
 {
@@ -89,21 +83,6 @@ bool runOnce(Side side, ProcessRun* run)
     return run->ok && QFileInfo(target(side)).size() > 0;
 }
 
-void measure(benchmark::State& state, Side side)
-{
-    for (auto _ : state) {
-        ProcessRun run;
-        if (!runOnce(side, &run)) {
-            state.SkipWithError("the program failed or wrote no PDF");
-            return;
-        }
-        state.SetIterationTime(run.wallMs / 1000);
-        state.counters["cpu_ms"] = run.cpuMs;
-        state.counters["peak_rss_MiB"] = run.peakRssMiB;
-        results[side].runs.push_back(run);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,31 +92,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     pageFile();
-    for (const Side side : kSides) {
-        ProcessRun warm;
-        if (!runOnce(side, &warm)) {
-            std::fprintf(stderr, "%s does not run (tesseract: Debian packages tesseract-ocr, tesseract-ocr-eng)\n",
-                         sideName(side));
-            return 1;
-        }
-    }
-    for (int run = 1; run <= kRuns; ++run) {
-        for (const Side side : kSides) {
-            const std::string name = std::string(sideName(side)) + "/run:" + std::to_string(run);
-            benchmark::RegisterBenchmark(name.c_str(), measure, side)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<BenchSide> sides;
+    for (const Side side : {Side::Ours, Side::Tesseract})
+        sides.push_back({sideName(side), [side](ProcessRun* run) { return runOnce(side, run); }, {}, {}});
+    if (!runRounds(sides, kRuns, "tesseract: Debian packages tesseract-ocr, tesseract-ocr-eng"))
+        return 1;
 
     std::printf("\nOne searchable A4 page from a 2480x3508 PNG at 300 dpi, English, whole processes, one thread, "
                 "%d alternating runs:\n",
                 kRuns);
-    for (const Side side : kSides)
-        printRuns(sideName(side), results[side]);
-    printRatio("ours", results[Side::Ours], sideName(Side::Tesseract), results[Side::Tesseract]);
+    for (const BenchSide& side : sides)
+        printRuns(side.name.c_str(), side.summary);
+    printRatio("ours", sides[0].summary, sides[1].name.c_str(), sides[1].summary);
     return 0;
 }

@@ -9,7 +9,7 @@
 // three, five of each after one unmeasured run of each; the medians of wall
 // and CPU time, the peak memory and the ratios are printed at the end.
 
-#include "BenchProcess.h"
+#include "BenchRounds.h"
 #include "JpegCodec.h"
 
 #include <QDir>
@@ -21,13 +21,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
 
 namespace {
@@ -37,8 +34,6 @@ constexpr int kRuns = 5;
 
 enum class Side { Ours, Img2pdf, Qpdf };
 constexpr Side kSides[] = {Side::Ours, Side::Img2pdf, Side::Qpdf};
-
-std::map<Side, RunSummary> results;
 
 // The pages are made once per run: text-like lines on white, a page number
 // each, encoded at quality 85 like a scanner's standard setting.
@@ -129,22 +124,6 @@ bool runOnce(Side side, ProcessRun* run)
     return run->ok && synced;
 }
 
-void measure(benchmark::State& state, Side side)
-{
-    for (auto _ : state) {
-        ProcessRun run;
-        if (!runOnce(side, &run)) {
-            state.SkipWithError("the program failed or wrote no PDF");
-            return;
-        }
-        state.SetIterationTime(run.wallMs / 1000);
-        state.counters["cpu_ms"] = run.cpuMs;
-        state.counters["peak_rss_MiB"] = run.peakRssMiB;
-        state.counters["pdf_MiB"] = QFileInfo(target(side)).size() / 1048576.0;
-        results[side].runs.push_back(run);
-    }
-}
-
 // The page count of a written PDF, read by the qpdf tool.
 int pageCount(const QString& pdf)
 {
@@ -161,33 +140,25 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);   // QPainter's text for the generated pages
     benchmark::Initialize(&argc, argv);
     pageFiles();   // made before any timing
+    std::vector<BenchSide> sides;
     for (const Side side : kSides) {
-        ProcessRun warm;
-        if (!runOnce(side, &warm)) {
-            std::fprintf(stderr, "%s does not run (img2pdf: Debian package img2pdf)\n", sideName(side));
-            return 1;
-        }
+        sides.push_back({sideName(side), [side](ProcessRun* run) { return runOnce(side, run); },
+                         [side](benchmark::State& state) {
+                             state.counters["pdf_MiB"] = QFileInfo(target(side)).size() / 1048576.0;
+                         },
+                         {}});
     }
-    for (int run = 1; run <= kRuns; ++run) {
-        for (const Side side : kSides) {
-            const std::string name = std::string(sideName(side)) + "/run:" + std::to_string(run);
-            benchmark::RegisterBenchmark(name.c_str(), measure, side)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!runRounds(sides, kRuns, "img2pdf: Debian package img2pdf"))
+        return 1;
 
     std::printf("\n%d-page PDF from 2480x3508 JPEG pages, whole processes, one processor, %d alternating runs:\n",
                 kPages, kRuns);
-    for (const Side side : kSides) {
-        printRuns(sideName(side), results[side]);
-        std::printf("  %-24s %d pages, %.1f MiB\n", "", pageCount(target(side)),
-                    QFileInfo(target(side)).size() / 1048576.0);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        printRuns(sides[i].name.c_str(), sides[i].summary);
+        std::printf("  %-24s %d pages, %.1f MiB\n", "", pageCount(target(kSides[i])),
+                    QFileInfo(target(kSides[i])).size() / 1048576.0);
     }
-    for (const Side peer : {Side::Img2pdf, Side::Qpdf})
-        printRatio("ours", results[Side::Ours], sideName(peer), results[peer]);
+    for (std::size_t peer = 1; peer < sides.size(); ++peer)
+        printRatio("ours", sides[0].summary, sides[peer].name.c_str(), sides[peer].summary);
     return 0;
 }

@@ -106,14 +106,22 @@ StatusCode COutfoldry::DoMergeFileNA(QUrl& part1, QUrl& part2, std::uint8_t part
     if (bounds.width() > kMaxMergedSide || bounds.height() > kMaxMergedSide)
         return kParamErr;
     const bool grey = JpegCodec::isGreyPicture(first) && JpegCodec::isGreyPicture(second);
-    QImage canvas(static_cast<int>(std::ceil(bounds.width())), static_cast<int>(std::ceil(bounds.height())),
-                  QImage::Format_RGB32);
-    if (canvas.isNull())
+    const QSizeF dpi = JpegCodec::imageDpi(first);
+    const QRect canvasRect(0, 0, static_cast<int>(std::ceil(bounds.width())),
+                           static_cast<int>(std::ceil(bounds.height())));
+    const QRect kept = QRectF(left * bounds.width(), top * bounds.height(), (right - left) * bounds.width(),
+                              (bottom - top) * bounds.height())
+                           .toAlignedRect()
+                           .intersected(canvasRect);
+    // Only the kept area is painted: a merged picture can be hundreds of
+    // megabytes, so no full canvas is made and copied.
+    QImage merged(kept.size(), QImage::Format_RGB32);
+    if (merged.isNull())
         return kMemFullErr;
-    canvas.fill(Qt::white);
+    merged.fill(Qt::white);
     {
-        QPainter painter(&canvas);
-        painter.translate(-bounds.topLeft());
+        QPainter painter(&merged);
+        painter.translate(-bounds.topLeft() - QPointF(kept.topLeft()));
         if (part1Front) {
             painter.drawImage(secondRect.topLeft(), second);
             painter.drawImage(firstRect.topLeft(), first);
@@ -122,13 +130,10 @@ StatusCode COutfoldry::DoMergeFileNA(QUrl& part1, QUrl& part2, std::uint8_t part
             painter.drawImage(secondRect.topLeft(), second);
         }
     }
-    const QRect kept = QRectF(left * bounds.width(), top * bounds.height(), (right - left) * bounds.width(),
-                              (bottom - top) * bounds.height())
-                           .toAlignedRect()
-                           .intersected(canvas.rect());
-    QImage merged = canvas.copy(kept);
+    first = QImage();
+    second = QImage();
     if (grey)
         merged = merged.convertToFormat(QImage::Format_Grayscale8);
-    JpegCodec::setImageDpi(merged, JpegCodec::imageDpi(first));
+    JpegCodec::setImageDpi(merged, dpi);
     return ImageFileWriter::write(merged, firstPath, writeOptionsFrom(ExportSettingsStore::current()));
 }

@@ -7,6 +7,7 @@
 #include "CoreLog_p.h"
 #include "CoreScanDialogNeighbours.h"
 #include "MFPGlobalRecord.h"
+#include "MergeWindows.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
@@ -168,6 +169,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();
     mfpScanningDlogDelegate::releaseShared();
+    MergeWindows::releaseAll();
     releaseScanSettingsDialogs();
     WDCFileManager::releaseDefaultManager();
 

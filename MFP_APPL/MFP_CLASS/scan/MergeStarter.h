@@ -29,7 +29,7 @@ public:
     // The sheet type of the settings in use (1 and 3 are photographs); -1 for none.
     virtual std::int64_t mergeSheetType() const = 0;
     // True for a one-click job that saves PDF only.
-    virtual bool mergeSavesPdfOnly() const { return false; }
+    virtual bool mergeSavesPdfOnly() { return false; }
     // The merged page, as if the scanner had delivered one page.
     virtual void mergeSetScannedImage(const QImage& thumbnail, std::int32_t imageID, const QUrl& url) = 0;
     // The end of the starter's scan: 0 after a merge, 1 after a cancel.

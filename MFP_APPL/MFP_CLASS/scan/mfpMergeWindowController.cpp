@@ -24,7 +24,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -88,6 +94,16 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     mBackButton = new QPushButton(LocalizedString(QStringLiteral("IDS_MERGE1_MSG_7")), this);
     mNextButton = new QPushButton(this);
     mCancelButton = new QPushButton(LocalizedString(QStringLiteral("IDS_MERGE1_MSG_4")), this);
+    mZoomInButton = new QPushButton(QStringLiteral("+"), this);
+    mZoomInButton->setToolTip(LocalizedString(QStringLiteral("IDS_ZOOM2_MSG_1")));
+    mZoomOutButton = new QPushButton(QStringLiteral("-"), this);
+    mZoomOutButton->setToolTip(LocalizedString(QStringLiteral("IDS_ZOOM2_MSG_2")));
+    mFitButton = new QPushButton(LocalizedString(QStringLiteral("IDS_ZOOM2_MSG_3")), this);
+    mFitButton->setToolTip(LocalizedString(QStringLiteral("IDS_ZOOM2_MSG_3")));
+    mFitButton->setCheckable(true);
+    mScrollView = new QScrollArea(this);
+    mScrollView->setWidget(mWorkingView);
+    mScrollView->setWidgetResizable(true);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(mStepText);
@@ -95,6 +111,9 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     tools->addWidget(mScanButton);
     tools->addWidget(mSwapButton);
     tools->addWidget(mRotateButton);
+    tools->addWidget(mZoomInButton);
+    tools->addWidget(mZoomOutButton);
+    tools->addWidget(mFitButton);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(mCancelButton);
     buttons->addStretch();
@@ -103,7 +122,7 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mGuideText);
     layout->addLayout(tools);
-    layout->addWidget(mWorkingView, 1);
+    layout->addWidget(mScrollView, 1);
     layout->addLayout(buttons);
 
     connect(mScanButton, &QPushButton::clicked, this, &mfpMergeWindowController::scan);
@@ -112,6 +131,9 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     connect(mCancelButton, &QPushButton::clicked, this, &mfpMergeWindowController::cancel);
     connect(mRotateButton, &QPushButton::clicked, this, &mfpMergeWindowController::rotate);
     connect(mSwapButton, &QPushButton::clicked, this, &mfpMergeWindowController::mAct_SwapImage);
+    connect(mZoomInButton, &QPushButton::clicked, this, &mfpMergeWindowController::mAct_ZoomIn);
+    connect(mZoomOutButton, &QPushButton::clicked, this, &mfpMergeWindowController::mAct_ZoomOut);
+    connect(mFitButton, &QPushButton::clicked, this, &mfpMergeWindowController::mAct_ZoomToFit);
     connect(&mPlatenry, &mfpMergePlatenry::mergeScanComplete, this, &mfpMergeWindowController::scanComplete);
     connect(&mPlatenry, &mfpMergePlatenry::mergeCloseScanner, this, &mfpMergeWindowController::closeScanner);
     resize(760, 560);
@@ -143,6 +165,8 @@ void mfpMergeWindowController::showWindow()
     mClosingApproved = false;
     mFlipped = false;
     mOriginType = originType();
+    mCurrentScale = 1.0f;
+    setFitMode(true);
     resetParts();
     mFixedURL.clear();
     mMovableURL.clear();
@@ -215,7 +239,7 @@ void mfpMergeWindowController::closeScanner()
 void mfpMergeWindowController::setAllButtonsEnabledEvent()
 {
     setAllButtonsEnabled(true);
-    layoutParts(true);
+    setFitMode(true);
     updateUI();
     mIsScanning = false;
 }
@@ -249,6 +273,7 @@ void mfpMergeWindowController::updateUI()
         mNextButton->setEnabled(step == 2 && mCancelButton->isEnabled());
     mRotateButton->setEnabled(step == 2 && mCancelButton->isEnabled());
     mSwapButton->setEnabled(step == 2 && mCancelButton->isEnabled());
+    updateZoomUI();
     mWorkingView->update();
 }
 
@@ -256,13 +281,23 @@ void mfpMergeWindowController::layoutParts(bool keepRatios)
 {
     if (mFixedImage.isNull())
         return;
-    const QRectF pair = MergeGeometry::pairRect(workingArea(), QSizeF(mFixedImage.size()));
-    const MergeGeometry::Layout layout =
-        MergeGeometry::fitLayout(pair, keepRatios ? std::optional<QPointF>(mRatios) : std::nullopt);
-    mPart1 = layout.part1;
-    mPart2 = layout.part2;
-    mMoveLimit = layout.moveLimit;
-    mRatios = layout.ratios;
+    if (mCurrentStep >= 2 && !mIsZoomToFit) {
+        // Zoom ratios count in part 1's width, fit ratios in the pair's.
+        const MergeGeometry::Layout layout = MergeGeometry::zoomLayout(QSizeF(mWorkingView->size()), savedPairSize(),
+            mCurrentScale, keepRatios ? std::optional<QPointF>(QPointF(2 * mRatios.x(), mRatios.y())) : std::nullopt);
+        mPart1 = layout.part1;
+        mPart2 = layout.part2;
+        mMoveLimit = layout.moveLimit;
+        mRatios = QPointF(layout.ratios.x() / 2, layout.ratios.y());
+    } else {
+        const QRectF pair = MergeGeometry::pairRect(workingArea(), QSizeF(mFixedImage.size()));
+        const MergeGeometry::Layout layout =
+            MergeGeometry::fitLayout(pair, keepRatios ? std::optional<QPointF>(mRatios) : std::nullopt);
+        mPart1 = layout.part1;
+        mPart2 = layout.part2;
+        mMoveLimit = layout.moveLimit;
+        mRatios = layout.ratios;
+    }
     if (mCurrentStep == 3) {
         // The user's frame keeps its place relative to the parts.
         const QRectF oldLimit = mTrimLimit;
@@ -285,7 +320,12 @@ void mfpMergeWindowController::movePart2To(const QRectF& proposed)
     if (mCurrentStep != 2)
         return;
     mPart2 = MergeGeometry::clampToMoveLimit(proposed, mMoveLimit);
-    mRatios = MergeGeometry::moveRatios(mPart2, MergeGeometry::pairRect(workingArea(), QSizeF(mFixedImage.size())));
+    if (mIsZoomToFit) {
+        mRatios = MergeGeometry::moveRatios(mPart2, MergeGeometry::pairRect(workingArea(), QSizeF(mFixedImage.size())));
+    } else {
+        const QPointF ratios = MergeGeometry::moveRatios(mPart2, mPart1);
+        mRatios = QPointF(ratios.x() / 2, ratios.y());
+    }
     mWorkingView->update();
 }
 
@@ -311,7 +351,7 @@ void mfpMergeWindowController::setFixedImageViewFront(bool front)
 
 void mfpMergeWindowController::rotate()
 {
-    if (mCurrentStep != 2)
+    if (mCurrentStep != 2 || !mIsZoomToFit)
         return;
     mMovableRotated = !mMovableRotated;
     layoutParts(false);
@@ -320,7 +360,7 @@ void mfpMergeWindowController::rotate()
 
 void mfpMergeWindowController::mAct_SwapImage()
 {
-    if (mCurrentStep != 2)
+    if (mCurrentStep != 2 || !mIsZoomToFit)
         return;
     mFlipped = !mFlipped;
     std::swap(mFixedImage, mMovableImage);
@@ -336,7 +376,8 @@ void mfpMergeWindowController::next()
     if (mIsScanning)
         return;
     if (mCurrentStep == 2) {
-        layoutParts(true);
+        // The trimming frame is set up on the fitted pair.
+        setFitMode(true);
         const MergeGeometry::Trimming trimming = MergeGeometry::trimming(mPart1, mPart2, workingArea().size());
         mTrimLimit = trimming.limit;
         mTrimFrame = trimming.defaultFrame;
@@ -379,6 +420,8 @@ void mfpMergeWindowController::finishMerge()
     mPlatenry.addScanImageURL(mFixedURL, mFixedImageID);
     mCurrentStep = 0;
     resetParts();
+    mCurrentScale = 1.0f;
+    setFitMode(true);
     gMFPGlobal.mergeScanning = false;
     mClosingApproved = true;
     close();
@@ -402,6 +445,8 @@ void mfpMergeWindowController::back()
 {
     if (mIsScanning)
         return;
+    if (mCurrentStep >= 2 && !mIsZoomToFit)
+        setFitMode(true);
     switch (mCurrentStep) {
     case 3:
         mCurrentStep = 2;
@@ -458,6 +503,8 @@ bool mfpMergeWindowController::windowShouldClose()
         return false;
     mCurrentStep = 0;
     resetParts();
+    mCurrentScale = 1.0f;
+    setFitMode(true);
     deletePartFile(mFixedURL, mHasFixedImageSpec);
     deletePartFile(mMovableURL, mHasMovableImageSpec);
     mFixedURL.clear();
@@ -482,5 +529,112 @@ bool mfpMergeWindowController::windowShouldClose()
 void mfpMergeWindowController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitImageView();
+}
+
+QSizeF mfpMergeWindowController::savedPairSize() const
+{
+    return mFixedImage.isNull() ? QSizeF() : QSizeF(2.0 * mFixedImage.width(), mFixedImage.height());
+}
+
+float mfpMergeWindowController::currentScale() const
+{
+    if (!mIsZoomToFit || mFixedImage.isNull())
+        return mCurrentScale;
+    const QRectF pair = MergeGeometry::pairRect(workingArea(), QSizeF(mFixedImage.size()));
+    return MergeGeometry::fitScale(pair.size(), savedPairSize(), mCurrentScale);
+}
+
+void mfpMergeWindowController::setFitMode(bool fit)
+{
+    if (fit) {
+        mIsZoomToFit = true;
+        mScrollView->setWidgetResizable(true);
+        layoutParts(true);
+        mCurrentScale = currentScale();
+    } else {
+        mCurrentScale = currentScale();
+        mIsZoomToFit = false;
+        mScrollView->setWidgetResizable(false);
+        fitImageView();
+    }
+    updateZoomUI();
+    mWorkingView->update();
+}
+
+void mfpMergeWindowController::mAct_ZoomToFit()
+{
+    if (mCurrentStep < 2)
+        return;
+    setFitMode(!mIsZoomToFit);
+}
+
+void mfpMergeWindowController::mAct_ZoomIn()
+{
+    if (mCurrentStep >= 2)
+        zoomTo(MergeGeometry::zoomIn(currentScale()));
+}
+
+void mfpMergeWindowController::mAct_ZoomOut()
+{
+    if (mCurrentStep >= 2)
+        zoomTo(MergeGeometry::zoomOut(currentScale()));
+}
+
+void mfpMergeWindowController::zoomTo(float factor)
+{
+    // The point in the middle of the visible area stays in the middle.
+    QScrollBar* across = mScrollView->horizontalScrollBar();
+    QScrollBar* down = mScrollView->verticalScrollBar();
+    const QSize visible = mScrollView->viewport()->size();
+    const QPointF centre(float(across->value() + visible.width() / 2.0) / float(mWorkingView->width()),
+                         float(down->value() + visible.height() / 2.0) / float(mWorkingView->height()));
+    if (mIsZoomToFit) {
+        mCurrentScale = currentScale();
+        mIsZoomToFit = false;
+        mScrollView->setWidgetResizable(false);
+    }
+    mCurrentScale = factor;
+    fitImageView();
+    const QSize shown = mScrollView->viewport()->size();
+    across->setValue(int(centre.x() * mWorkingView->width() - shown.width() / 2.0));
+    down->setValue(int(centre.y() * mWorkingView->height() - shown.height() / 2.0));
+    updateZoomUI();
+    mWorkingView->update();
+}
+
+void mfpMergeWindowController::fitImageView()
+{
+    if (mIsZoomToFit) {
+        layoutParts(true);
+        return;
+    }
+    // The pair at the factor and the working area's margins; what does not
+    // fit the visible area scrolls.
+    const QSizeF pair = savedPairSize() * mCurrentScale;
+    const QSize wanted(int(std::ceil(pair.width())) + 54, int(std::ceil(pair.height())) + 46);
+    QSize room = mScrollView->maximumViewportSize();
+    const int bar = mScrollView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool across = wanted.width() > room.width();
+    const bool down = wanted.height() > room.height();
+    if (across)
+        room.rheight() -= bar;
+    if (down)
+        room.rwidth() -= bar;
+    mWorkingView->resize(std::max(wanted.width(), room.width()), std::max(wanted.height(), room.height()));
     layoutParts(true);
+}
+
+void mfpMergeWindowController::updateZoomUI()
+{
+    const bool on = mCurrentStep >= 2 && mCancelButton->isEnabled();
+    const float factor = currentScale();
+    mFitButton->setEnabled(on);
+    mFitButton->setChecked(mIsZoomToFit);
+    mZoomInButton->setEnabled(on && factor < MergeGeometry::kLargestZoom);
+    mZoomOutButton->setEnabled(on && factor > MergeGeometry::kSmallestZoom);
+    // Swap and Rotate put part 2 back beside part 1: fit mode only.
+    const bool aligning = mCurrentStep == 2 && mCancelButton->isEnabled() && mIsZoomToFit;
+    mSwapButton->setEnabled(aligning);
+    mRotateButton->setEnabled(aligning);
 }

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class mfpMergeWorkingView;
 
 class mfpMergeWindowController : public QWidget {
@@ -48,6 +49,15 @@ public:
     void cancel();
     void rotate();
     void mAct_SwapImage();
+    // Zoom mode (from step 2 on): the pair at a factor of its display size,
+    // in a scrolled working view; fit mode: the pair fills the window.
+    void mAct_ZoomIn();
+    void mAct_ZoomOut();
+    // The fit button: leaves fit mode at the fit scale, or fits again.
+    void mAct_ZoomToFit();
+    bool isZoomToFit() const { return mIsZoomToFit; }
+    // The zoom factor; in fit mode the one that fits.
+    float currentScale() const;
 
     QPushButton* backButton() const { return mBackButton; }
     QPushButton* nextButton() const { return mNextButton; }
@@ -55,6 +65,10 @@ public:
     QPushButton* rotateButton() const { return mRotateButton; }
     QPushButton* swapButton() const { return mSwapButton; }
     QPushButton* scanButton() const { return mScanButton; }
+    QPushButton* zoomInButton() const { return mZoomInButton; }
+    QPushButton* zoomOutButton() const { return mZoomOutButton; }
+    QPushButton* fitButton() const { return mFitButton; }
+    QScrollArea* scrollView() const { return mScrollView; }
     mfpMergeWorkingView* workingView() const { return mWorkingView; }
 
     // The parts in the working view, y upwards (fit mode).
@@ -95,6 +109,11 @@ private:
     void resetParts();
     void deletePartFile(const QUrl& url, bool scannedHere);
     QRectF workingArea() const;
+    void setFitMode(bool fit);
+    void zoomTo(float factor);
+    void fitImageView();
+    void updateZoomUI();
+    QSizeF savedPairSize() const;
 
     mfpMergePlatenry mPlatenry;
     mfpMergeWorkingView* mWorkingView = nullptr;
@@ -106,6 +125,10 @@ private:
     QPushButton* mCancelButton = nullptr;
     QPushButton* mRotateButton = nullptr;
     QPushButton* mSwapButton = nullptr;
+    QPushButton* mZoomInButton = nullptr;
+    QPushButton* mZoomOutButton = nullptr;
+    QPushButton* mFitButton = nullptr;
+    QScrollArea* mScrollView = nullptr;
 
     int mCurrentStep = 0;
     QUrl mFixedURL;
@@ -124,6 +147,9 @@ private:
     bool mFixedRotated = false;
     bool mMovableRotated = false;
     bool mFixedFront = false;
+    bool mIsZoomToFit = true;
+    float mCurrentScale = 1.0f;
+    // Part 2's place relative to the pair rectangle, in either mode.
     QPointF mRatios {0.5, 0};
     QRectF mPart1;
     QRectF mPart2;

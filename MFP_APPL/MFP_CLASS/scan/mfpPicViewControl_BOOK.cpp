@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "PanelNeighbours.h"
 #include "mfpAlert.h"
+#include "mfpMergeWindowController.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -65,6 +66,8 @@ mfpPicViewControl_BOOK::~mfpPicViewControl_BOOK()
     *mAlive = false;
     if (gBookPanel == this)
         gBookPanel = nullptr;
+    if (mfpMergeWindowController* window = mergeWindow(); window && window->mergePlatenry().picViewBookController() == this)
+        window->mergePlatenry().setPicViewBookController(nullptr);
 }
 
 mfpPicViewControl_BOOK* mfpPicViewControl_BOOK::sgThisBookViewController()
@@ -229,9 +232,8 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
 
     gMFPGlobal.mergeScanning = type.nowMerge != 0;
     if (gMFPGlobal.mergeScanning) {
-        // No merge window in this build: the part scans have nowhere to go.
-        qCWarning(lcScanAction) << "merge scans are not available";
-        mAfterLaunchingVexlor(2, nullptr);
+        // The merge window scans the parts with this panel's callback.
+        openMergeWindow();
         return;
     }
     if (scanner())
@@ -293,8 +295,14 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
 
     const bool backPassWithoutPaper =
         mNoPaperError != 0 && mADFBackSideScannedFiles == 0 && mScanADFContinue == kBackSides;
-    if (gMFPGlobal.mergeScanning) {
+    mfpMergeWindowController* mergeWindow = mfpPicViewControl_BOOK::mergeWindow();
+    const bool mergeCancelled = mergeWindow && mergeWindow->isMergeWindowCanceling();
+    if (gMFPGlobal.mergeScanning || (mergeCancelled && status != 0 && mNumScanedFiles == 0 && !mHasImage)) {
         // Merge end: nothing of the panel's own pages changes.
+        if (mergeCancelled) {
+            mScanningFailed = 1;
+            PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+        }
     } else if (status != 0 && mNumScanedFiles == 0 && !mHasImage && !backPassWithoutPaper) {
         mFailure(status);
     } else {
@@ -345,6 +353,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
 
     if (scanner())
         scanner()->CloseScanner();
+    if (mergeWindow)
+        mergeWindow->mergePlatenry().postScannerCloseNotification();
     if (!(gMFPGlobal.mergeScanning && (status == 5 || status == 6)))
         mNowScanning = false;
     mNoPaperError = 0;

@@ -11,6 +11,7 @@
 
 #include "BookCorrectionWorker.h"
 #include "BookScanRules.h"
+#include "MergeStarter.h"
 #include "mfpPicViewControlScan.h"
 
 #include "Timer.h"
@@ -30,11 +31,12 @@
 class QLabel;
 class QSlider;
 class mfpBookGuidanceView;
+class mfpMergeWindowController;
 class mfpPicView;
 class mfpPopUpButton;
 class mfpStaticTextButton;
 
-class mfpPicViewControl_BOOK : public mfpPicViewControlScan {
+class mfpPicViewControl_BOOK : public mfpPicViewControlScan, public MergeStarter {
 public:
     // Manual-duplex states of mScanADFContinue.
     static constexpr std::int64_t kNoDuplexJob = 0;
@@ -191,6 +193,20 @@ public:
     };
     void setQuestions(Questions questions) { mQuestions = std::move(questions); }
 
+    // The panel's merge window, made by the first merge scan and kept until
+    // releaseMergeWindow (the core's quit sequence); nullptr before.
+    static mfpMergeWindowController* mergeWindow();
+    static void releaseMergeWindow();
+
+    // The merge window's side of a merge scan (mfpPicViewControl_BOOK_merge.cpp).
+    CPlatenry* mergeScanner() override;
+    ScanCallbackProc mergeScanCallback() override;
+    void mergePrepareScan() override;
+    QString mergePageFolder() const override;
+    std::int64_t mergeSheetType() const override;
+    void mergeSetScannedImage(const QImage& thumbnail, std::int32_t imageID, const QUrl& url) override;
+    void mergeScanEnded(std::int32_t code) override;
+
 protected:
     // The back-side offer and the page-count alert (YES keeps the pages).
     void mScanADFContinueDialog();
@@ -225,6 +241,7 @@ private:
     bool selectionHasVanishedFiles();
     void observeScanInfoChanges();
     void zoomBy(int step);
+    void openMergeWindow();
 
     std::int64_t mScanADFContinue = kNoDuplexJob;
     std::int64_t mADFFrontSideScannedFiles = 0;

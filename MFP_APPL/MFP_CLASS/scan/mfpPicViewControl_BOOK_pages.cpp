@@ -13,6 +13,7 @@
 #include "OutputLimits.h"
 #include "PanelNeighbours.h"
 #include "mfpAlert.h"
+#include "mfpMergeWindowController.h"
 #include "mfpPicView.h"
 
 #include "COutfoldry.h"
@@ -125,8 +126,11 @@ int mfpPicViewControl_BOOK::scanCallback(int pageIndex, int event, void* param)
             return 0;
         }
         mCorrectProgressSheetEnd();
-        if (gMFPGlobal.mergeScanning)
+        if (gMFPGlobal.mergeScanning) {
+            if (mfpMergeWindowController* window = mergeWindow())
+                window->mergePlatenry().postScanCompleteNotification();
             return 0;
+        }
         mfpPicViewControlScan::mAfterLaunchingVexlor(0, nullptr, this);
         return 0;
     case kScanEventCancelled:
@@ -226,8 +230,12 @@ std::int16_t mfpPicViewControl_BOOK::mPerformScanXferFinish(const QUrl& url, std
         mCorrectProgressSheetEnd();
     }
 
-    if (gMFPGlobal.mergeScanning)
+    if (gMFPGlobal.mergeScanning) {
+        // A part of a merge goes to the merge window, not to the grid.
+        if (mfpMergeWindowController* window = mergeWindow())
+            window->mergePlatenry().setFileURL(url, pageID);
         return 0;
+    }
 
     QImage thumbnail;
     const StatusCode status = NSImageImporter::getNSImageScaledFromURL(url, kThumbnailLimit, &thumbnail);

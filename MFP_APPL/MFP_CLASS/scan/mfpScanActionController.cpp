@@ -1,6 +1,7 @@
 #include "mfpScanActionController.h"
 
 #include "ScanActionLog_p.h"
+#include "mfpMergeWindowController.h"
 
 #include "CoreAccess.h"
 #include "PanelNeighbours.h"
@@ -56,6 +57,9 @@ mfpScanActionController::~mfpScanActionController()
     mEndWait.cancel();
     if (gMFPScanAction == this)
         gMFPScanAction = nullptr;
+    // The merge window outlives the job: it must not call back into it.
+    if (mfpMergeWindowController* window = mergeWindow(); window && window->mergePlatenry().picViewBookController() == this)
+        window->mergePlatenry().setPicViewBookController(nullptr);
 }
 
 std::int32_t mfpScanActionController::typeIndex() const
@@ -241,9 +245,12 @@ bool mfpScanActionController::mLaunchVexlorReal()
     mNowScanning = true;
     mEndHandled = false;
     acceptLeftClicks(false);
-    // Merging two parts needs the merge window, which one-click jobs do not
-    // have yet: the part size is scanned as one page.
-    gMFPGlobal.mergeScanning = false;
+    gMFPGlobal.mergeScanning = type.nowMerge != 0;
+    if (gMFPGlobal.mergeScanning) {
+        // The merge window scans the parts through ScanCallback.
+        openMergeWindow();
+        return true;
+    }
 
     const bool withUI = !mIsCalledOneclickPDF() && type.uiscan;
     const int result = withUI ? scanner()->ScanWithUI(ScanCallback, nullptr) : scanner()->Scan(ScanCallback, nullptr);

@@ -16,6 +16,7 @@
 // feeder-page correction, which runs on one worker thread and hands each page
 // back to the main thread in arrival order.
 
+#include "MergeStarter.h"
 #include "ScanActionInfo.h"
 #include "ScanCodes.h"
 
@@ -37,6 +38,7 @@
 
 class ExPushScanSetting;
 class SimpleOcrSender;
+class mfpMergeWindowController;
 class mfpScanActionController;
 
 // What the action of a job is (mActionType).
@@ -67,7 +69,7 @@ extern mfpScanActionController* gMFPScanAction;
 // gMFPScanAction. Always answers 0.
 int ScanCallback(int pageIndex, int event, void* param, void* context);
 
-class mfpScanActionController {
+class mfpScanActionController : public MergeStarter {
 public:
     mfpScanActionController();
     virtual ~mfpScanActionController();
@@ -183,6 +185,22 @@ public:
     // The written files are kept for the follow-up: mail and application jobs.
     bool keepsSavedFiles() const;
 
+    // ---- Two-part merge (mfpScanActionController_merge.cpp) --------------------
+
+    // The engines' merge window, apart from the document panel's: made by
+    // the first merge job and kept until releaseMergeWindow (the core's quit
+    // sequence); nullptr before.
+    static mfpMergeWindowController* mergeWindow();
+    static void releaseMergeWindow();
+
+    CPlatenry* mergeScanner() override;
+    ScanCallbackProc mergeScanCallback() override;
+    QString mergePageFolder() const override;
+    std::int64_t mergeSheetType() const override;
+    bool mergeSavesPdfOnly() override;
+    void mergeSetScannedImage(const QImage& thumbnail, std::int32_t imageID, const QUrl& url) override;
+    void mergeScanEnded(std::int32_t code) override;
+
 protected:
     // One-click identity, set by the owner before the start.
     bool mCalledOneClick = false;
@@ -280,6 +298,11 @@ private:
     void afterCorrections(std::function<void()> end);
     void dispatchAction();
     void closeScanner();
+    void openMergeWindow();
+    // A processed page: to the merge window during a merge, else to the list.
+    void deliverPage(const QUrl& page, std::int32_t index);
+    // Tells the merge window the scanner closed; nothing without one.
+    void postMergeScannerClosed();
     static void acceptLeftClicks(bool accept);
     void runAction();
 

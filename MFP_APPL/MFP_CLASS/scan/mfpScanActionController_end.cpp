@@ -94,6 +94,14 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             mScanADFContinue = 0;
             taken = ScanEnd::Finished;
         }
+        if (gMFPGlobal.mergeScanning) {
+            // A part scan ended without a part: the merge window stays and
+            // may scan again.
+            mEndHandled = false;
+            postMergeScannerClosed();
+            closeScanner();
+            return;
+        }
     }
 
     if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
@@ -198,6 +206,7 @@ void mfpScanActionController::mSetEnableTerm()
         gMFPGlobal.buttonTaskEvent = 0;
     }
     acceptLeftClicks(true);
+    postMergeScannerClosed();
     mRestart.cancel();
     mEnableTerm = true;
 }

@@ -9,6 +9,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "mfpAlert.h"
+#include "mfpMergeWindowController.h"
 #include "mfpMessageDlgDelegate.h"
 #include "OutputLimits.h"
 
@@ -103,6 +104,13 @@ void mfpScanActionController::mScanCallback(int pageIndex, int event, void* para
     case kScanEventFinished:
         afterCorrections([this] {
             mCorrectProgressSheetEnd();
+            if (gMFPGlobal.mergeScanning) {
+                // A part scan ended, not the job: the next part has its own end.
+                mEndHandled = false;
+                if (mfpMergeWindowController* window = mergeWindow())
+                    window->mergePlatenry().postScanCompleteNotification();
+                return;
+            }
             mAfterLaunchingVexlor(ScanEnd::Finished, nullptr);
         });
         break;
@@ -279,7 +287,7 @@ void mfpScanActionController::mPerformScanXferFinish(const QUrl& page, std::int3
         COutfoldry::CompensateImageSpinNA(corrected, region, options);
         mCorrectProgressSheetEnd();
     }
-    mSetScannedImage(page, index);
+    deliverPage(page, index);
 }
 
 void mfpScanActionController::startCorrection(const QUrl& page, std::int32_t region, std::int32_t options,
@@ -297,7 +305,7 @@ void mfpScanActionController::startCorrection(const QUrl& page, std::int32_t reg
             if (status != kNoErr)
                 qCWarning(lcScanAction) << "page" << page.toLocalFile() << "not corrected:" << status;
             --mPendingCorrections;
-            mSetScannedImage(page, index);
+            deliverPage(page, index);
         });
     });
 }

@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"OverlapFirstInFront", {-0.5, 0}, {0, 0, 1, 1}, true, QSize(150, 80), 75, qRgb(255, 0, 0)},
                       MergeCase{"OverlapSecondInFront", {-0.5, 0}, {0, 0, 1, 1}, false, QSize(150, 80), 75, qRgb(0, 0, 255)},
                       MergeCase{"SecondHigher", {0, 0.25}, {0, 0, 1, 1}, true, QSize(200, 100), 150, qRgb(0, 0, 255)},
-                      MergeCase{"TrimmedToTheRightHalf", {0, 0}, {0, 0.5, 1, 1}, true, QSize(100, 80), 10, qRgb(0, 0, 255)}),
+                      MergeCase{"TrimmedToTheRightHalf", {0, 0}, {0, 0.5, 1, 1}, true, QSize(100, 80), 10, qRgb(0, 0, 255)},
+                      MergeCase{"TrimmedBelowTheHigherSecond", {0, 0.25}, {0.8, 0.5, 1, 1}, true, QSize(100, 20), 10,
+                                qRgb(255, 255, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, MergeRefusesBadPlacementsAndLeavesTheParts)

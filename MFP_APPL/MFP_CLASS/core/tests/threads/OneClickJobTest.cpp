@@ -11,6 +11,7 @@
 #include "AppDelegateBridge.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
+#include "MergeWindows.h"
 #include "MMButton.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
@@ -21,6 +22,7 @@
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
 #include "mfpAppDelegate.h"
+#include "mfpMergeWindowController.h"
 #include "mfpPicViewManage.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
@@ -103,6 +105,7 @@ protected:
 
     void TearDown() override
     {
+        MergeWindows::releaseAll();
         OneClickActionController::deallocObject();
         MFPPrintManager::setSharedForTest(nullptr);
         core.reset();
@@ -426,6 +429,81 @@ TEST_F(OneClickJob, EmptyFeederEndsTheJobOnceWithItsMessage)
     EXPECT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(job()->getNumScanedFiles(), 0);
     EXPECT_EQ(tickToEnd(), 2) << "the end is seen on the first tick, the job goes 0.1 s later";
+}
+
+// Sheet type 0 with A3 in two A4 parts.
+void mergingRecord(ScanActionInfo& info)
+{
+    autoSaving(info, "JPEG", 0, Folder::Plain);
+    info.scanInfo.typeInfo[0].sheetSize = 9;
+    info.scanInfo.typeInfo[0].sheetSize_Merge = 21;
+    info.scanInfo.typeInfo[0].nowMerge = 1;
+}
+
+TEST_F(OneClickJob, MergeSizeScansTwoPartsInTheMergeWindowAndSavesTheMergedPage)
+{
+    setRecord(OneClickKind::Save, mergingRecord);
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    mfpMergeWindowController* window = mfpScanActionController::mergeWindow();
+    ASSERT_NE(window, nullptr) << "a merge size opens the engine's merge window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(job()->getNumScanedFiles(), 0);
+
+    window->scan();
+    ASSERT_TRUE(waitUntil([&] { return window->currentStep() == 1; }));
+    clock.advance(1000);
+    EXPECT_FALSE(window->isScanning());
+    EXPECT_EQ(job()->getNumScanedFiles(), 0) << "a part joined the job's pages";
+
+    // A part scan that fails half way leaves the job and the window at step 1.
+    setControl(QStringLiteral("mfp-a4"), QStringLiteral("io-error"));
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_7"));
+    window->scan();
+    ASSERT_TRUE(waitUntil([&] { return alerts->shown.size() == 1; }));
+    clock.advance(1000);
+    EXPECT_FALSE(window->isScanning());
+    EXPECT_EQ(window->currentStep(), 1);
+    EXPECT_FALSE(job()->mGetEnableTerm());
+
+    ASSERT_TRUE(QFile::remove(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/io-error")));
+    window->scan();
+    ASSERT_TRUE(waitUntil([&] { return window->currentStep() == 2; })) << "the next part scan's end was not seen";
+    clock.advance(1000);
+    EXPECT_EQ(job()->getNumScanedFiles(), 0);
+    const QSize part = QImage(window->fixedImageFileURL().toLocalFile()).size();
+    window->next();
+    window->next();
+    clock.advance(100);
+    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_NE(job(), nullptr);
+    EXPECT_EQ(job()->getNumScanedFiles(), 1) << "the merged page is the job's one page";
+    EXPECT_GT(tickToEnd(), 0);
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList {QStringLiteral("IMG.jpg")});
+    EXPECT_EQ(QImage(folder + QStringLiteral("/IMG.jpg")).size(), QSize(2 * part.width(), part.height()));
+}
+
+TEST_F(OneClickJob, CancelledMergeWindowEndsTheJobWithoutSavingAndDeletesThePart)
+{
+    setRecord(OneClickKind::Save, mergingRecord);
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save));
+    mfpMergeWindowController* window = mfpScanActionController::mergeWindow();
+    ASSERT_NE(window, nullptr);
+    window->scan();
+    ASSERT_TRUE(waitUntil([&] { return window->currentStep() == 1; }));
+    clock.advance(1000);
+    const QString part = window->fixedImageFileURL().toLocalFile();
+    EXPECT_TRUE(QFile::exists(part));
+    EXPECT_FALSE(job()->mGetEnableTerm()) << "the job waits for the second part";
+
+    alerts->expect(QStringLiteral("IDS_ERROR19_MSG_1"), 0);
+    window->cancel();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(part));
+    clock.advance(100);
+    EXPECT_TRUE(job()->mGetEnableTerm());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_TRUE(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
 }
 
 void manualDuplexRecord(ScanActionInfo& info)

@@ -3,7 +3,7 @@
 // takes its file away again. The grid with the page is written to
 // build/test-output/document-scan-panel.png for a look.
 
-#include "mfpPicViewControl_BOOK.h"
+#include "BookPanelScene.h"
 
 #include "CPlatenry.h"
 #include "MFPGlobalRecord.h"
@@ -25,16 +25,6 @@
 
 namespace {
 
-class ListNeighbours final : public PanelNeighbours {
-public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
-    std::int32_t status = 0;
-    Rosterkeep list;
-};
-
 class BookRealScan : public VirtualScannerTest {
 protected:
     void TearDown() override
@@ -47,70 +37,42 @@ protected:
 
 TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
 {
-    CPlatenry scanner;
-    gMFPGlobal.scanner = &scanner;
-    // The scanner layer deletes pages only inside the work folder.
-    gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
-    gMFPGlobal.thumbnailSizeLevel = 1;
     ScriptedAlerts& alerts = ScriptedAlerts::install();
+    BookPanelScene scene;
+    mfpPicViewControl_BOOK& panel = *scene.panel;
+    mfpPicView* grid = scene.grid;
+    ListNeighbours& neighbours = scene.neighbours;
+    mfpPicScrollView& scroll = scene.scroll;
+    scene.type().numSizes = -1;
+    panel.mAct_ScanStart();
+    ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning(); }));
 
-    mfpPicView listView;
-    ListNeighbours neighbours(&listView);
-    PanelNeighbours::setCurrent(&neighbours);
-    mfpPicScrollView scroll;
-    scroll.resize(480, 360);
-    auto* grid = new mfpPicView;
-    grid->resize(480, 360);
-    scroll.setGrid(grid);
-    scroll.show();
-    {
-        mfpPicViewControl_BOOK panel(grid);
-        mfpPicViewControl_BOOK::Questions questions;
-        questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
-        questions.continueScanning = [] { return false; };
-        questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
-        panel.setQuestions(questions);
-        panel.mModeStart(0);
-        ScanPref& pref = *panel.mGetScanPrefPtr();
-        pref.sheetType = 0;
-        pref.typeInfo[0].numResolusions = 2;
-        pref.typeInfo[0].resolution = 75;
-        pref.typeInfo[0].numSizes = -1;
+    ASSERT_EQ(grid->mGetNumOfItem(), 1);
+    ASSERT_EQ(neighbours.list.numOfItems(), 1);
+    const QString pagePath = mfpPicViewControlScan::sharedRoster()->path(0, true);
+    EXPECT_TRUE(QFileInfo::exists(pagePath)) << pagePath.toStdString();
+    EXPECT_TRUE(pagePath.startsWith(gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/SCN_MFP")));
 
-        panel.mAct_ScanStart();
-        ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning(); }));
+    grid->repaint();
+    const QImage shot = scroll.grab().toImage();
+    const QImage listThumb = neighbours.list.getPicDataP()->thumbnail;
+    QImage picture(shot.width() + 260, std::max(shot.height(), 260), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, shot);
+    painter.drawImage(shot.width() + 10, 10, listThumb);
+    painter.end();
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan-panel.png")));
+    EXPECT_FALSE(listThumb.isNull());
+    EXPECT_LE(std::max(listThumb.width(), listThumb.height()), 240);
 
-        ASSERT_EQ(grid->mGetNumOfItem(), 1);
-        ASSERT_EQ(neighbours.list.numOfItems(), 1);
-        const QString pagePath = mfpPicViewControlScan::sharedRoster()->path(0, true);
-        EXPECT_TRUE(QFileInfo::exists(pagePath)) << pagePath.toStdString();
-        EXPECT_TRUE(pagePath.startsWith(gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/SCN_MFP")));
-
-        grid->repaint();
-        const QImage shot = scroll.grab().toImage();
-        const QImage listThumb = neighbours.list.getPicDataP()->thumbnail;
-        QImage picture(shot.width() + 260, std::max(shot.height(), 260), QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.drawImage(0, 0, shot);
-        painter.drawImage(shot.width() + 10, 10, listThumb);
-        painter.end();
-        const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan-panel.png")));
-        EXPECT_FALSE(listThumb.isNull());
-        EXPECT_LE(std::max(listThumb.width(), listThumb.height()), 240);
-
-        alerts.expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
-        panel.mAct_ClearContent();
-        EXPECT_FALSE(QFileInfo::exists(pagePath)) << "Clear deletes the page file";
-        EXPECT_EQ(neighbours.list.numOfItems(), 0);
-        EXPECT_EQ(grid->mGetNumOfItem(), 0);
-    }
-    mfpPicViewControlScan::mReleaseRoster();
-    PanelNeighbours::setCurrent(nullptr);
-    gMFPGlobal.scanner = nullptr;
-    gMFPGlobal.scanTempDir.pathNSStr.clear();
+    alerts.expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+    panel.mAct_ClearContent();
+    EXPECT_FALSE(QFileInfo::exists(pagePath)) << "Clear deletes the page file";
+    EXPECT_EQ(neighbours.list.numOfItems(), 0);
+    EXPECT_EQ(grid->mGetNumOfItem(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
+#include "MergeGeometry.h"
 #include "OutputLimits.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTransform>
 #include <QTest>
 
@@ -341,6 +343,63 @@ TEST_F(MergeWindow, TheTrimmingFrameStaysInsideItsLimitAndAboveItsMinimum)
     QTest::mouseRelease(view, Qt::LeftButton, {}, at(limit.left() - 200, inside.y()));
     EXPECT_DOUBLE_EQ(window.trimFrame().left(), limit.left());
     EXPECT_TRUE(limit.contains(window.trimFrame()));
+}
+
+TEST_F(MergeWindow, ZoomStepsThroughTheTableAndItsButtonsFollowTheFactor)
+{
+    EXPECT_FALSE(window.zoomInButton()->isEnabled()) << "no zoom before both parts are in";
+    scanBothHalves();
+    ASSERT_TRUE(window.isZoomToFit());
+    EXPECT_TRUE(window.fitButton()->isChecked());
+    const float fit = window.currentScale();
+
+    // The fit button leaves fit mode at the fit scale; zoom out steps to the table factor below it.
+    window.mAct_ZoomToFit();
+    EXPECT_FALSE(window.isZoomToFit());
+    EXPECT_FALSE(window.fitButton()->isChecked());
+    EXPECT_FLOAT_EQ(window.currentScale(), fit);
+    EXPECT_FALSE(window.swapButton()->isEnabled()) << "swap only in fit mode";
+    EXPECT_FALSE(window.rotateButton()->isEnabled());
+    window.mAct_ZoomOut();
+    EXPECT_FLOAT_EQ(window.currentScale(), MergeGeometry::zoomOut(fit));
+
+    while (window.zoomInButton()->isEnabled())
+        window.mAct_ZoomIn();
+    EXPECT_FLOAT_EQ(window.currentScale(), 8.0f);
+    EXPECT_TRUE(window.zoomOutButton()->isEnabled());
+    // At 8 the pair is 16 times a part's display copy across: the working view scrolls.
+    EXPECT_GT(window.workingView()->width(), window.scrollView()->viewport()->width());
+    EXPECT_NEAR(window.part1Rect().width(), 8.0 * window.fixedImage().width(), 0.5);
+
+    while (window.zoomOutButton()->isEnabled())
+        window.mAct_ZoomOut();
+    EXPECT_FLOAT_EQ(window.currentScale(), 0.0833f);
+    EXPECT_TRUE(window.zoomInButton()->isEnabled());
+
+    window.mAct_ZoomToFit();
+    EXPECT_TRUE(window.isZoomToFit());
+    EXPECT_FLOAT_EQ(window.currentScale(), fit);
+    EXPECT_TRUE(window.swapButton()->isEnabled());
+}
+
+TEST_F(MergeWindow, PartTwoDraggedWhileZoomedKeepsItsPlaceWhenNextFits)
+{
+    scanBothHalves();
+    window.mAct_ZoomIn();
+    window.mAct_ZoomIn();
+    ASSERT_FALSE(window.isZoomToFit());
+    // Dragged onto part 1 and as high as it may go, at the zoomed size.
+    const QRectF fixed = window.part1Rect();
+    window.movePart2To(QRectF(fixed.x(), fixed.y() + fixed.height(), fixed.width(), fixed.height()));
+    window.next();
+    EXPECT_TRUE(window.isZoomToFit()) << "trimming starts fitted";
+    EXPECT_DOUBLE_EQ(window.part2Rect().x(), window.part1Rect().x());
+    EXPECT_NEAR(window.part2Rect().y() - window.part1Rect().y(), window.part1Rect().height() / 8, 0.01);
+    window.next();
+    clock.advance(100);
+    const QImage merged(part1.toLocalFile());
+    EXPECT_EQ(merged.width(), 160);
+    EXPECT_NEAR(merged.height(), 175, 1);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// The document scan panel as the starter of a two-part merge: it opens its
+// merge window at scan start, and the window scans the parts with the
+// panel's callback and hands the merged page back as one scanned page.
+
+#include "mfpPicViewControl_BOOK.h"
+
+#include "mfpMergeWindowController.h"
+
+#include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
+
+#include "CPlatenry.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<mfpMergeWindowController>& mergeWindowSlot()
+{
+    static std::unique_ptr<mfpMergeWindowController> window;
+    return window;
+}
+
+} // namespace
+
+mfpMergeWindowController* mfpPicViewControl_BOOK::mergeWindow()
+{
+    return mergeWindowSlot().get();
+}
+
+void mfpPicViewControl_BOOK::releaseMergeWindow()
+{
+    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
+    if (window)
+        window->mergePlatenry().setPicViewBookController(nullptr);
+    window.reset();
+}
+
+void mfpPicViewControl_BOOK::openMergeWindow()
+{
+    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
+    if (!window)
+        window = std::make_unique<mfpMergeWindowController>();
+    window->showWindow();
+    window->mergePlatenry().setPicViewBookController(this);
+    window->mergePlatenry().setAppMainWindow(PanelNeighbours::current().browserWindow());
+}
+
+CPlatenry* mfpPicViewControl_BOOK::mergeScanner()
+{
+    return gMFPGlobal.scanner;
+}
+
+ScanCallbackProc mfpPicViewControl_BOOK::mergeScanCallback()
+{
+    return &mfpBOOKScanCallback;
+}
+
+void mfpPicViewControl_BOOK::mergePrepareScan()
+{
+    setContinueScan(true);
+}
+
+QString mfpPicViewControl_BOOK::mergePageFolder() const
+{
+    return pageFolder();
+}
+
+std::int64_t mfpPicViewControl_BOOK::mergeSheetType() const
+{
+    return mScanPref.sheetType;
+}
+
+void mfpPicViewControl_BOOK::mergeSetScannedImage(const QImage& thumbnail, std::int32_t imageID, const QUrl& url)
+{
+    mfpPicViewControlScan::mSetScannedImage(thumbnail, imageID, url, this);
+}
+
+void mfpPicViewControl_BOOK::mergeScanEnded(std::int32_t code)
+{
+    if (code == 0)
+        mfpPicViewControlScan::mAfterLaunchingVexlor(0, nullptr, this);
+    else
+        mAfterLaunchingVexlor(code, nullptr);
+}
