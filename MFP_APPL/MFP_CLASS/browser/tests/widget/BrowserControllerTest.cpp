@@ -5,6 +5,8 @@
 // picture of the window in several modes under build/test-output.
 
 #include "BrowserController.h"
+#include "ImageCustomButton.h"
+#include "MFPFileBrowserTabButton.h"
 #include "BrowserNeighbours.h"
 #include "BrowserPanelNeighbours.h"
 #include "BrowserViewModes.h"
@@ -240,6 +242,35 @@ TEST_F(Browser, TheModeTabReturnsToEachSidesLastMode)
     EXPECT_EQ(browser().viewMode(), kFeeder);
     browser().modeTabButton(1)->click();
     EXPECT_EQ(browser().viewMode(), kHistory);
+}
+
+// The file side's strip shows the tab of the mode, also after a refused switch.
+TEST_F(Browser, FileStripMarksTheTabOfTheMode)
+{
+    const auto toggledTabs = [this] {
+        QList<int> tabs;
+        for (int tab = 0; tab < 4; ++tab) {
+            if (browser().fileStrip()->button(tab)->isToggled())
+                tabs << tab;
+        }
+        return tabs;
+    };
+    showAt(kMyBox);
+    ASSERT_NE(browser().fileStrip(), nullptr);
+    EXPECT_EQ(toggledTabs(), QList<int> {0});
+    EXPECT_FALSE(browser().fileTabButton(1)->text().isEmpty()) << "titled from the tab view";
+    EXPECT_FALSE(browser().fileTabButton(1)->toolTip().isEmpty());
+
+    browser().fileTabButton(3)->click();
+    EXPECT_EQ(browser().viewMode(), kSearch);
+    EXPECT_EQ(toggledTabs(), QList<int> {3});
+    ASSERT_TRUE(browser().setViewMode(kChosenFolder, false));
+    EXPECT_EQ(toggledTabs(), QList<int> {1}) << "a mode set from elsewhere moves the mark";
+
+    core.agreeToReturn = false;
+    browser().fileTabButton(2)->click();
+    EXPECT_EQ(browser().viewMode(), kChosenFolder);
+    EXPECT_EQ(toggledTabs(), QList<int> {1}) << "the refused tab is not marked";
 }
 
 TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)
