@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -335,11 +336,18 @@ TEST_F(Browser, AScanKeepsTheWindowOpen)
 {
     showAt(kPlaten);
     auto* window = static_cast<BrowserWindow*>(browser().window());
+    QWindow* native = window->windowHandle();
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->flags().testFlag(Qt::WindowCloseButtonHint));
     ScanViewMgr::setEnableAllButtons(false);
     EXPECT_FALSE(window->windowShouldClose());
     EXPECT_FALSE(window->isUserClose()) << "a refused close is no close by the user";
+    EXPECT_FALSE(native->flags().testFlag(Qt::WindowCloseButtonHint)) << "the close button is withdrawn";
+    EXPECT_EQ(window->windowHandle(), native) << "the shown window is not made anew";
+    EXPECT_TRUE(window->isVisible());
     ScanViewMgr::setEnableAllButtons(true);
     EXPECT_TRUE(window->windowShouldClose());
+    EXPECT_TRUE(native->flags().testFlag(Qt::WindowCloseButtonHint));
 }
 
 TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
