@@ -536,6 +536,9 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
         Qt::NoModifier);
     QCoreApplication::sendEvent(strip, &press);
     EXPECT_TRUE(clear->isEnabled());
+    const QRect first = strip->cellFrame(0);
+    EXPECT_EQ(strip->grab().toImage().pixelColor(first.x() + 2, first.center().y()), QColor(46, 110, 205))
+        << "the highlighted item wears the selection frame";
     clear->click();
     ImageListView& disk = ImageListView::sharedImageListView();
     ASSERT_EQ(disk.images().size(), 1);
