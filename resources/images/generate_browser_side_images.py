@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the artwork of the browser's left side: the scan-source buttons in
 their four states, the band over the scan task area, the scan panel's
-background tile and the search panel's disclosure arrow. Standard library
+background tile, the search panel's disclosure arrow and the frame of the
+highlighted picture in the selected-image list. Standard library
 only (the canvas of the grid's generator); run it again after a change and
 commit its output.
 
@@ -55,6 +56,15 @@ def disclosure(name, opened, colour):
     c.save(name)
 
 
+def list_select_frame():
+    """90 x 90, drawn over the highlighted item's 86-point square grown by 2:
+    a blue ring with a light inner line, clear inside."""
+    c = Canvas(90, 90)
+    c.frame(0, 0, 90, 90, 3, (46, 110, 205, 255))
+    c.frame(3, 3, 84, 84, 1, (180, 206, 244, 255))
+    c.save("SelectFrame_ListView")
+
+
 def main():
     source_tab("SourceTab", (246, 248, 252, 255), (226, 231, 240, 255), EDGE)
     source_tab("SourceTab_Hilited", (255, 255, 255, 255), (236, 242, 250, 255), (120, 150, 196, 255))
@@ -66,6 +76,7 @@ def main():
     disclosure("SearchTypeOpen", False, (96, 104, 120, 255))
     disclosure("SearchTypeOpen_Hilited", False, (46, 110, 205, 255))
     disclosure("SearchTypeOpen_Pushed", True, (96, 104, 120, 255))
+    list_select_frame()
 
 
 if __name__ == "__main__":

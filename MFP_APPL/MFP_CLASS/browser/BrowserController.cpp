@@ -12,6 +12,7 @@
 #include "ImageListView.h"
 #include "LocalizedString.h"
 #include "MFPBrowserSplitView.h"
+#include "MFPFileBrowserTabButton.h"
 #include "MFPSBTabButtonItem.h"
 #include "MFPScanBrowserTabButton.h"
 #include "MFPGlobalRecord.h"
@@ -51,6 +52,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -139,6 +141,9 @@ private:
     QPointer<ScanTaskBtnArea> mTaskArea;
     std::function<void()> mRelaidOut;
 };
+
+// The file side's strip of four buttons.
+constexpr int kFileStripHeight = 29;
 
 const char* const kFileTabKeys[] = {"MyBox", "InFolder", "InHistory", "Search"};
 
@@ -318,15 +323,26 @@ void BrowserController::loadWindow()
     auto* fileView = new QWidget;
     auto* fileLayout = new QVBoxLayout(fileView);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    auto* fileBar = new QHBoxLayout;
-    mFileTab = new QButtonGroup(fileView);
-    for (int tab = 0; tab < 4; ++tab) {
-        QPushButton* button = tabButton(lg(QString::fromLatin1(kFileTabKeys[tab])), fileView);
-        button->setToolTip(lg(QString::fromLatin1(kFileTabKeys[tab]) + QStringLiteral("Tips")));
-        mFileTab->addButton(button, tab);
-        fileBar->addWidget(button);
-    }
-    fileLayout->addLayout(fileBar);
+    // The strip's tab view only keeps which tab is chosen: the panes are the
+    // navigation tabs' own, below.
+    mFileTabs = new FramedTabView(fileView);
+    for (int tab = 0; tab < 4; ++tab)
+        mFileTabs->addTabViewItem(new QWidget, lg(QString::fromLatin1(kFileTabKeys[tab])));
+    mFileTabs->selectTabViewItemAtIndex(0);
+    mFileTabs->hide();
+    mFileStrip = new MFPFileBrowserTabButton(fileView);
+    mFileStrip->setObjectName(QStringLiteral("FileBrowserTabButton"));
+    mFileStrip->setFixedHeight(kFileStripHeight);
+    mFileStrip->setTabView(mFileTabs);
+    mFileStrip->initTabBtn();
+    for (int tab = 0; tab < 4; ++tab)
+        mFileStrip->setBtnTitleAndTipAtIndex(std::nullopt,
+            lg(QString::fromLatin1(kFileTabKeys[tab]) + QStringLiteral("Tips")), tab);
+    mFileStrip->setSearchResultHook([] {
+        if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+            tabs->setNeedsDisplaySearchResult();
+    });
+    fileLayout->addWidget(mFileStrip);
     auto* fileTabView = new QWidget(fileView);
     fileTabView->setObjectName(QStringLiteral("FileBrowserTabView"));
     fileTabView->setAutoFillBackground(true);
@@ -407,7 +423,7 @@ void BrowserController::loadWindow()
     mSplitter->setPanes(mLeftView, rightView);
 
     QObject::connect(mModeTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { modeTabSelected(tab); });
-    QObject::connect(mFileTab, &QButtonGroup::idClicked, mWindow, [this](int tab) { fileTabSelected(tab); });
+    QObject::connect(mFileTabs, &TabView::selectionChanged, mWindow, [this](int tab) { fileTabSelected(tab); });
     QObject::connect(mSplitter, &QSplitter::splitterMoved, mWindow,
         [this] { mWindow->setMinimumWidth(int(windowMinWidth())); });
     mWindow->setMinimumWidth(int(windowMinWidth()));
@@ -936,7 +952,12 @@ ScanTaskBtnArea* BrowserController::scanTaskArea() const
 
 QAbstractButton* BrowserController::fileTabButton(int tab) const
 {
-    return mFileTab ? mFileTab->button(tab) : nullptr;
+    return mFileStrip && tab >= 0 && tab < 4 ? mFileStrip->button(tab) : nullptr;
+}
+
+MFPFileBrowserTabButton* BrowserController::fileStrip() const
+{
+    return mFileStrip;
 }
 
 QAbstractButton* BrowserController::modeTabButton(int tab) const
@@ -954,8 +975,12 @@ void BrowserController::selectModeTab(int tab)
 
 void BrowserController::selectFileTab(int tab)
 {
-    if (QAbstractButton* button = fileTabButton(tab))
-        button->setChecked(true);
+    if (mFileStrip && tab >= 0 && tab < 4) {
+        // The mode is set already: choosing the tab here asks for nothing.
+        const QSignalBlocker quiet(mFileTabs);
+        mFileStrip->selectTabButton(tab);
+        mFileStrip->checkTabSelect();
+    }
     if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
         tabs->selectBrowserTabViewItemAtIndex(tab);
 }

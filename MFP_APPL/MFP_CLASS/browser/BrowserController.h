@@ -22,7 +22,9 @@ class FramedTabView;
 class ImageListAreaMgr;
 class ImageListStrip;
 class MFPBrowserSplitView;
+class MFPFileBrowserTabButton;
 class MFPSBTabButtonItem;
+class TabView;
 class MFPScanBrowserTabButton;
 class QAbstractButton;
 class QImage;
@@ -144,6 +146,7 @@ public:
     MFPScanBrowserTabButton* scanSourceStrip() const;
     ScanTaskBtnArea* scanTaskArea() const;
     QAbstractButton* fileTabButton(int tab) const;
+    MFPFileBrowserTabButton* fileStrip() const;
     QAbstractButton* modeTabButton(int tab) const;
     QWidget* imageListStrip() const;
     ImageListStrip* imageListView() const;
@@ -167,7 +170,8 @@ private:
     QPointer<FramedTabView> mMainTabView1;
     QButtonGroup* mModeTab = nullptr;
     QPointer<MFPScanBrowserTabButton> mScanTab;
-    QButtonGroup* mFileTab = nullptr;
+    QPointer<MFPFileBrowserTabButton> mFileStrip;
+    QPointer<TabView> mFileTabs;
     QPointer<ThumbnailArea> mThumbnailArea;
     QPointer<TitleArea> mTitleArea;
     QPointer<StatusArea> mStatusArea;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 
@@ -108,6 +109,20 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return false;
+}
+
+void BrowserWindow::setCloseButtonEnabled(bool enabled)
+{
+    mCloseButtonEnabled = enabled;
+    // Set on the native window: the widget's own setter would create a shown
+    // window anew. On X11 the window manager learns that the window cannot be
+    // closed now and draws its button as it likes; Wayland has no such
+    // request, so the refusal in windowShouldClose is what holds everywhere.
+    const Qt::WindowFlags flags = enabled ? windowFlags() | Qt::WindowCloseButtonHint
+                                          : windowFlags() & ~Qt::WindowCloseButtonHint;
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle())
+        handle->setFlags(flags);
 }
 
 bool BrowserWindow::windowShouldClose()

@@ -20,8 +20,9 @@ public:
     bool acceptsLeftMouseEvent() const { return mAcceptsLeftMouseEvent; }
     void setNameChangeMode(bool on) { mIsNameChangeMode = on; }
     bool isNameChangeMode() const { return mIsNameChangeMode; }
-    // The close button: while disabled (a scan runs) it closes nothing.
-    void setCloseButtonEnabled(bool enabled) { mCloseButtonEnabled = enabled; }
+    // The close button: while disabled (a scan runs) it closes nothing, and
+    // the window system is asked to withdraw it.
+    void setCloseButtonEnabled(bool enabled);
     bool isCloseButtonEnabled() const { return mCloseButtonEnabled; }
     // Once the user asked to close the window.
     bool isUserClose() const { return mIsUserClose; }

@@ -122,8 +122,8 @@ void ImageListStrip::paintEvent(QPaintEvent* event)
             continue;
         const QRectF square(cell.x() + kInset, cell.y() + kInset, kPictureSide, kPictureSide);
         if (i == mList->hilitedIndex()) {
-            painter.setPen(QPen(Qt::white, 3));
-            painter.drawRect(square.adjusted(-2, -2, 2, 2));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(square.adjusted(-2, -2, 2, 2), imageNamed(QStringLiteral("SelectFrame_ListView.tif")));
         }
         const QImage& thumb = items[i].thumb;
         if (!thumb.isNull()) {

@@ -57,15 +57,29 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
     mTodaysFolderCB = new QCheckBox(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_TODAY")), this);
     mTodaysFolderCB->setObjectName(QStringLiteral("todaysFolder"));
     mTodaysFolderCB->setChecked(todaysFolder);
+    mOpenFolderCB = new QCheckBox(LocalizedString(QStringLiteral("IDS_KEEP1_MSG_17")), this);
+    mOpenFolderCB->setObjectName(QStringLiteral("openFolder"));
+    mPdfSettings = new QPushButton(LocalizedString(QStringLiteral("IDS_ONECLICK_DLG_MSG_80")), this);
+    mPdfSettings->setObjectName(QStringLiteral("pdfSettings"));
+    mPdfSettings->setToolTip(LocalizedString(QStringLiteral("IDS_KEEP2_MSG_6")));
+    connect(mPdfSettings, &QPushButton::clicked, this,
+            [this] { SaveDialogParts::runPdfSettingSheet(this, mPdf, true); });
+    connect(mFileKindPop, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    kindChanged();
+
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(mFileKindPop, 1);
+    kindRow->addWidget(mPdfSettings);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(mFolder, 1);
     folderRow->addWidget(choose);
     auto* form = new QFormLayout(this);
-    form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_KIND")), mFileKindPop);
+    form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_KIND")), kindRow);
     form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_NAME")), mFileName);
     form->addRow(LocalizedString(QStringLiteral("IDS_DRIVERSAVE_FOLDER")), folderRow);
     form->addRow(QString(), mTodaysFolderCB);
+    form->addRow(QString(), mOpenFolderCB);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -98,6 +112,23 @@ QString DriverScanSaveDialog::folder() const
 bool DriverScanSaveDialog::todaysFolder() const
 {
     return mTodaysFolderCB->isChecked();
+}
+
+void DriverScanSaveDialog::setOpenFolder(bool open)
+{
+    mOpenFolderCB->setChecked(open);
+}
+
+bool DriverScanSaveDialog::openFolder() const
+{
+    return mOpenFolderCB->isChecked();
+}
+
+// The PDF settings belong to the PDF kinds only.
+void DriverScanSaveDialog::kindChanged()
+{
+    const std::int32_t chosen = kind();
+    mPdfSettings->setEnabled(chosen == kSaveKindPDF || chosen == kSaveKindMultiPDF);
 }
 
 void DriverScanSaveDialog::chooseFolder()

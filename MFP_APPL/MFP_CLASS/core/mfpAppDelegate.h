@@ -69,6 +69,15 @@ struct DriverScanOffer {
     bool pdfHighCompression = true;
 };
 
+// What the driver-window save dialog chose besides kind, name and folder.
+struct DriverScanSaveOptions {
+    bool openFolder = false;        // the folder opens when the save ends
+    bool searchable = false;
+    std::int32_t regCode = 0;
+    std::int32_t pdfQuality = 0;    // 1 high compression, when offered
+    std::int32_t pdfCorrection = 0;
+};
+
 // What is in front when the user asks for help.
 struct HelpScreen {
     bool fromAutoSaveCaution = false;   // asked from the automatic-save caution
@@ -290,9 +299,11 @@ public:
     // under free names made from `baseName` in `folder`, one step per idle
     // tick. False (nothing armed) without pages or with a kind, name or
     // folder that cannot be used.
-    bool mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder);
+    bool mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder,
+                            const DriverScanSaveOptions& options = {});
     // One step of the armed save, under the save job's progress sheet; the
-    // last one offers to open the folder (not at quit). False when nothing
+    // last one opens the folder when the dialog asked for it, else offers to
+    // (not at quit). False when nothing
     // was pending.
     bool mDriverScanSaveStep(bool atQuit = false);
     bool driverScanSavePending() const;
@@ -392,6 +403,7 @@ private:
     std::int32_t mLSG_fileKind = 0;
     QString mLSG_SigName;
     QString mLSG_DestDirPathReal;
+    DriverScanSaveOptions mLSG_Options;
     QStringList mLSG_SavedFiles;   // what the armed save wrote, in order
     std::int32_t mLSG_NumScanedFiles = 0;
     QList<QUrl> mLSG_ScanedFilesBuffer_URL;

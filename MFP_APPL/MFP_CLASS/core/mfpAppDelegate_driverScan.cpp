@@ -27,6 +27,7 @@
 #include "LocalizedString.h"
 #include "ModelDescription.h"
 #include "PlatformPaths.h"
+#include "GeneralPref.h"
 #include "PreferenceManager.h"
 #include "mfpFile.h"
 
@@ -71,6 +72,13 @@ QString extensionForKind(std::int32_t kind)
     case kSaveKindPICT: return QStringLiteral(".pct");
     default: return {};
     }
+}
+
+// Other saves set their own PDF settings between two steps.
+void setPdfOptions(const DriverScanSaveOptions& options)
+{
+    COutfoldry::SetPDFCompressionMode(options.pdfQuality);
+    COutfoldry::SetPDFExportOption(options.pdfCorrection);
 }
 
 // The message of a driver error no panel reported.
@@ -232,13 +240,29 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
             folder = g.autoSaveDir.pathNSStr;
             g.lastSaveDirs[7] = folder;
         }
-        const bool today = mPrefManager && mPrefManager->saveTodayDir_ForPC();
-        DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder, today,
+        GeneralPref pref;
+        if (mPrefManager)
+            mPrefManager->getPref(&pref);
+        DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder, pref.saveTodayDir_ForPC != 0,
                                     [this](std::int32_t kind, QWidget* window) {
                                         return mLaunchVexlorCheckImage(kind, window);
                                     });
+        dialog.setOpenFolder(pref.openDirAfterSave_ForPC != 0);
+        dialog.setPdfDetail({pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, offer.pdfHighCompression,
+                             pref.searchablePDF_ForPC != 0, pref.pdfRegCode_ForPC});
         mLSG_Status = kUserCanceledErr;
         if (DialogService::shared().runModal(dialog) == QDialog::Accepted) {
+            const SaveDialogParts::PdfDetail& pdf = dialog.pdfDetail();
+            if (mPrefManager) {
+                pref.openDirAfterSave_ForPC = dialog.openFolder();
+                pref.searchablePDF_ForPC = pdf.searchable;
+                pref.pdfRegCode_ForPC = std::int16_t(pdf.regCode);
+                pref.pdfQuality_ForPC = std::int16_t(pdf.quality);
+                pref.pdfCorrection_ForPC = std::int16_t(pdf.correction);
+                mPrefManager->setPref(pref);
+            }
+            const DriverScanSaveOptions options {dialog.openFolder(), pdf.searchable, pdf.regCode,
+                                                 pdf.qualityAvailable ? pdf.quality : 0, pdf.correction};
             QString destination = dialog.folder();
             if (dialog.todaysFolder()) {
                 destination = mfp_File_MakePathTodaySubDir(0, destination);
@@ -248,7 +272,7 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
                 }
             }
             if (!destination.isEmpty())
-                mArmDriverScanSave(dialog.kind(), dialog.baseName(), destination);
+                mArmDriverScanSave(dialog.kind(), dialog.baseName(), destination, options);
         }
     } else if (code == 2 || code == 3) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
@@ -264,7 +288,8 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
     mNowBusy = false;
 }
 
-bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder)
+bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder,
+                                        const DriverScanSaveOptions& options)
 {
     if (mLSG_NumScanedFiles <= 0 || !mDriverScanOffer().kinds.contains(kind) || baseName.isEmpty()
         || baseName.contains(QLatin1Char('/')) || !QFileInfo(folder).isDir())
@@ -272,6 +297,7 @@ bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseNa
     mLSG_fileKind = kind;
     mLSG_SigName = baseName;
     mLSG_DestDirPathReal = QFileInfo(folder).absoluteFilePath();
+    mLSG_Options = options;
     mLSG_SaveTarget = 0;
     mLSG_SaveSuccessed = 0;
     mLSG_SaveRemain = kind == kSaveKindMultiPDF ? 1 : mLSG_NumScanedFiles;
@@ -307,11 +333,16 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
             break;
         case kSaveKindTIFF: status = mfpSaveWriters::mExe_SaveTIFF(source, written); break;
         case kSaveKindPICT: status = mfpSaveWriters::mExe_SavePICT(source, written); break;
-        case kSaveKindPDF: status = mfpSaveWriters::mExe_SavePDF(source, written, false, 0); break;
+        case kSaveKindPDF:
+            setPdfOptions(mLSG_Options);
+            status = mfpSaveWriters::mExe_SavePDF(source, written, mLSG_Options.searchable, mLSG_Options.regCode);
+            break;
         case kSaveKindMultiPDF: {
+            setPdfOptions(mLSG_Options);
             QUrl destination = QUrl::fromLocalFile(written);
             status = mfpSaveWriters::mExe_SaveMultiPDF(mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles),
-                                                       mLSG_NumScanedFiles, destination, false, 0, QUrl());
+                                                       mLSG_NumScanedFiles, destination, mLSG_Options.searchable,
+                                                       mLSG_Options.regCode, QUrl());
             written = destination.toLocalFile();
             break;
         }
@@ -339,8 +370,11 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
     if (mLSG_SaveSuccessed > 0) {
         job.mSetOpenDirAfterSaveAction(folder);
         job.mSetSaveFileKind(mLSG_fileKind);
-        // At quit the files are written; nobody is left to answer a dialog.
-        if (!atQuit)
+        // The folder opens through the desktop's opener, as asked in the
+        // dialog; else the user is asked. At quit nobody is left to answer.
+        if (mLSG_Options.openFolder)
+            job.openFinder();
+        else if (!atQuit)
             job.mOpenSaveCompleteDialog(true, false);
     }
     return true;

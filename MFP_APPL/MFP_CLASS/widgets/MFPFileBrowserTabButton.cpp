@@ -7,7 +7,8 @@
 MFPFileBrowserTabButton::MFPFileBrowserTabButton(QWidget* parent) : MFPTabButton(parent)
 {
     for (std::size_t i = 0; i < mButtons.size(); ++i) {
-        mButtons[i] = new ImageCustomButton(QString(), this);
+        // The source strip's state images: both strips of the side look alike.
+        mButtons[i] = new ImageCustomButton(QStringLiteral("SourceTab"), this);
         ImageCustomButton* button = mButtons[i];
         button->setProperty("tag", int(i));
         connect(button, &QAbstractButton::clicked, this, [this, button] { tabButtonAct(button); });

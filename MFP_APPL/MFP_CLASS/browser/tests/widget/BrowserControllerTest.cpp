@@ -5,6 +5,8 @@
 // picture of the window in several modes under build/test-output.
 
 #include "BrowserController.h"
+#include "ImageCustomButton.h"
+#include "MFPFileBrowserTabButton.h"
 #include "BrowserNeighbours.h"
 #include "BrowserPanelNeighbours.h"
 #include "BrowserViewModes.h"
@@ -40,6 +42,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,35 @@ TEST_F(Browser, TheModeTabReturnsToEachSidesLastMode)
     EXPECT_EQ(browser().viewMode(), kHistory);
 }
 
+// The file side's strip shows the tab of the mode, also after a refused switch.
+TEST_F(Browser, FileStripMarksTheTabOfTheMode)
+{
+    const auto toggledTabs = [this] {
+        QList<int> tabs;
+        for (int tab = 0; tab < 4; ++tab) {
+            if (browser().fileStrip()->button(tab)->isToggled())
+                tabs << tab;
+        }
+        return tabs;
+    };
+    showAt(kMyBox);
+    ASSERT_NE(browser().fileStrip(), nullptr);
+    EXPECT_EQ(toggledTabs(), QList<int> {0});
+    EXPECT_FALSE(browser().fileTabButton(1)->text().isEmpty()) << "titled from the tab view";
+    EXPECT_FALSE(browser().fileTabButton(1)->toolTip().isEmpty());
+
+    browser().fileTabButton(3)->click();
+    EXPECT_EQ(browser().viewMode(), kSearch);
+    EXPECT_EQ(toggledTabs(), QList<int> {3});
+    ASSERT_TRUE(browser().setViewMode(kChosenFolder, false));
+    EXPECT_EQ(toggledTabs(), QList<int> {1}) << "a mode set from elsewhere moves the mark";
+
+    core.agreeToReturn = false;
+    browser().fileTabButton(2)->click();
+    EXPECT_EQ(browser().viewMode(), kChosenFolder);
+    EXPECT_EQ(toggledTabs(), QList<int> {1}) << "the refused tab is not marked";
+}
+
 TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)
 {
     BrowserViewModes::setSourcesForTest(kDocumentsOnly);
@@ -304,11 +336,18 @@ TEST_F(Browser, AScanKeepsTheWindowOpen)
 {
     showAt(kPlaten);
     auto* window = static_cast<BrowserWindow*>(browser().window());
+    QWindow* native = window->windowHandle();
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->flags().testFlag(Qt::WindowCloseButtonHint));
     ScanViewMgr::setEnableAllButtons(false);
     EXPECT_FALSE(window->windowShouldClose());
     EXPECT_FALSE(window->isUserClose()) << "a refused close is no close by the user";
+    EXPECT_FALSE(native->flags().testFlag(Qt::WindowCloseButtonHint)) << "the close button is withdrawn";
+    EXPECT_EQ(window->windowHandle(), native) << "the shown window is not made anew";
+    EXPECT_TRUE(window->isVisible());
     ScanViewMgr::setEnableAllButtons(true);
     EXPECT_TRUE(window->windowShouldClose());
+    EXPECT_TRUE(native->flags().testFlag(Qt::WindowCloseButtonHint));
 }
 
 TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
@@ -497,6 +536,9 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
         Qt::NoModifier);
     QCoreApplication::sendEvent(strip, &press);
     EXPECT_TRUE(clear->isEnabled());
+    const QRect first = strip->cellFrame(0);
+    EXPECT_EQ(strip->grab().toImage().pixelColor(first.x() + 2, first.center().y()), QColor(46, 110, 205))
+        << "the highlighted item wears the selection frame";
     clear->click();
     ImageListView& disk = ImageListView::sharedImageListView();
     ASSERT_EQ(disk.images().size(), 1);

@@ -136,7 +136,7 @@ TEST_F(ScanPanel, SizeTextStartsFromTheLoadedFontAndActionsNeedTheirController)
     EXPECT_EQ(panel->sizeString()->font().pointSizeF(), loaded);
 
     // No pop-up action registered (the film panel's case): choosing sends nothing.
-    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN2_MSG_1"));
+    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN1_MSG_6"));
     panel->openColorPopup(panel->menuPopup());
     EXPECT_TRUE(actions.isEmpty());
 
@@ -151,7 +151,7 @@ TEST_F(ScanPanel, SizeTextStartsFromTheLoadedFontAndActionsNeedTheirController)
 TEST_F(ScanPanel, WritesAPictureOfThePanel)
 {
     make();
-    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN2_MSG_1"));
+    ScanViewMgr::addItemToPopup(QStringLiteral("IDS_SCAN1_MSG_6"));
     ScanViewMgr::setSizeString(QStringLiteral("A4 (210 x 297 mm)"));
     ScanViewMgr::setResoString(QStringLiteral("300 dpi"));
     window.resize(panel->view()->size());

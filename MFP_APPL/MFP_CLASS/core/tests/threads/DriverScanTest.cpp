@@ -11,6 +11,8 @@
 #include "CPlatenry.h"
 #include "OutputLimits.h"
 #include "PanelNeighbours.h"
+#include "PreferenceManager.h"
+#include "RecordingProcessLauncher.h"
 #include "VirtualScanner.h"
 #include "mfpFile.h"
 
@@ -24,6 +26,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +51,8 @@ struct SaveChoice {
     std::int32_t kind = kSaveKindTIFF;
     bool accept = true;
     bool todaysFolder = false;
+    // Further answers in the dialog, before OK.
+    std::function<void(DriverScanSaveDialog&)> more;
 };
 
 class DriverScan : public StartedCoreTest {
@@ -90,6 +96,8 @@ protected:
                 ->setCurrentIndex(static_cast<int>(offered.indexOf(choice.kind)));
             save.findChild<QLineEdit*>(QStringLiteral("folder"))->setText(chosenFolder);
             save.findChild<QCheckBox*>(QStringLiteral("todaysFolder"))->setChecked(choice.todaysFolder);
+            if (choice.more)
+                choice.more(save);
             if (!picture.isEmpty()) {
                 const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
                 QDir().mkpath(folder);
@@ -240,6 +248,59 @@ TEST_F(DriverScan, ArmedSaveFinishesAtQuit)
     const QStringList files = QDir(chosenFolder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1) << "both pages in one PDF";
     EXPECT_TRUE(files.front().endsWith(QLatin1String(".pdf")));
+}
+
+// The dialog proposes the saved PDF settings and open-folder choice; what the
+// user chose is kept, and the folder opens through the desktop's opener
+// instead of the question.
+TEST_F(DriverScan, ChosenPdfSettingsAreKeptAndTheFolderOpensAfterTheSave)
+{
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    pref.pdfQuality_ForPC = 1;
+    pref.pdfCorrection_ForPC = 2;
+    pref.searchablePDF_ForPC = 0;
+    pref.pdfRegCode_ForPC = 3;
+    pref.openDirAfterSave_ForPC = 0;
+    ASSERT_TRUE(PreferenceManager::sharedManager().setPref(pref));
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+
+    SaveChoice choice {kSaveKindMultiPDF};
+    choice.more = [](DriverScanSaveDialog& save) {
+        auto* settings = save.findChild<QPushButton*>(QStringLiteral("pdfSettings"));
+        auto* kinds = save.findChild<QComboBox*>(QStringLiteral("fileKind"));
+        auto* open = save.findChild<QCheckBox*>(QStringLiteral("openFolder"));
+        const SaveDialogParts::PdfDetail proposed = save.pdfDetail();
+        EXPECT_EQ(proposed.quality, 1);
+        EXPECT_EQ(proposed.correction, 2);
+        EXPECT_FALSE(proposed.searchable);
+        EXPECT_EQ(proposed.regCode, 3);
+        EXPECT_TRUE(proposed.qualityAvailable) << "two small colour pages may be compressed";
+        EXPECT_FALSE(open->isChecked());
+        EXPECT_TRUE(settings->isEnabled()) << "multi-page PDF chosen";
+        kinds->setCurrentIndex(kinds->findData(kSaveKindTIFF));
+        EXPECT_FALSE(settings->isEnabled()) << "TIFF has no PDF settings";
+        kinds->setCurrentIndex(kinds->findData(kSaveKindMultiPDF));
+        // What the settings sheet hands back.
+        save.setPdfDetail({0, 4, true, false, 3});
+        open->setChecked(true);
+    };
+    scanAndChoose(choice);
+    savedFiles();
+    ASSERT_EQ(core->driverScanSavedFiles().size(), 1);
+    EXPECT_FALSE(decoded(core->driverScanSavedFiles().front()).isEmpty());
+
+    ASSERT_EQ(launcher.launches.size(), 1U) << "no completion question, the folder opens";
+    EXPECT_EQ(launcher.launches.front().program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.launches.front().arguments, QStringList {QUrl::fromLocalFile(chosenFolder).toString()});
+
+    PreferenceManager::sharedManager().getPref(&pref);
+    EXPECT_EQ(pref.pdfQuality_ForPC, 0);
+    EXPECT_EQ(pref.pdfCorrection_ForPC, 4);
+    EXPECT_EQ(pref.openDirAfterSave_ForPC, 1);
+    ProcessLauncher::setSharedForTest(nullptr);
 }
 
 // A save that cannot write keeps the pages until the user lets them go.
