@@ -43,4 +43,8 @@ public:
     void setOpenDriverCBHidden(bool hidden) override;
     void changeScanViewMode(std::int32_t mode) override;
     void showImageListArea(std::int32_t viewMode) override;
+    void memCardTreeInitContent() override;
+    void memCardTreeSetContent(const QStringList& dates) override;
+    QVariantMap memCardTreeSelectedItemInfo() override;
+    void memCardTreeSelectThumbnailItem(const QVariantMap& item) override;
 };

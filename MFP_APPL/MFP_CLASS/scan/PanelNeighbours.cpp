@@ -54,3 +54,10 @@ bool PanelNeighbours::isOpenDriver() { return false; }
 void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }
+void PanelNeighbours::memCardTreeInitContent() { }
+void PanelNeighbours::memCardTreeSetContent(const QStringList&) { }
+QVariantMap PanelNeighbours::memCardTreeSelectedItemInfo()
+{
+    return {};
+}
+void PanelNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap&) { }
