@@ -355,9 +355,10 @@ void mfpPicViewControl_MEMCARD::waitForCardReadForTest()
 
 void mfpPicViewControl_MEMCARD::cardReadFinished(const MemCardReadResult& result)
 {
-    mfp_Util_MemCardInstall(result);
+    // A read that ends after the view was left opens no card.
     if (!mShown)
         return;
+    mfp_Util_MemCardInstall(result);
     mExecute();
     mFlushCache(mViewSubCard);
     PanelNeighbours::current().setHilitedIndex(-1);
