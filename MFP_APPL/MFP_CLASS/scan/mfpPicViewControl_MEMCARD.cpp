@@ -309,13 +309,7 @@ void mfpPicViewControl_MEMCARD::mPrepareContents()
         grid->mSetEnabledLabel(true);
     }
     mCurrentFocusedItem = -1;
-    if (v.sortPopUp)
-        v.sortPopUp->setEnabled(false);
-    setSliderStuffEnabled(false);
-    mSetAllSelectUnselectButtonsEnabled(false);
-    enable(v.zoom, false);
-    enable(v.colorCorrect, false);
-    enable(v.flushCache, false);
+    disableTools(false);
     setReadingMessage(QStringLiteral("IDS_ERROR3_MSG_1"));
     showReadingView(true);
     PanelNeighbours::current().memCardTreeInitContent();
@@ -414,13 +408,18 @@ void mfpPicViewControl_MEMCARD::showEmptyCard()
 {
     setReadingMessage(isNetworkCardDrive() ? QStringLiteral("IDS_ERROR9_MSG_52") : QStringLiteral("IDS_ERROR9_MSG_51"));
     showReadingView(true);
+    disableTools(true);
+}
+
+void mfpPicViewControl_MEMCARD::disableTools(bool refreshEnabled)
+{
     if (v.sortPopUp)
         v.sortPopUp->setEnabled(false);
     setSliderStuffEnabled(false);
     mSetAllSelectUnselectButtonsEnabled(false);
     enable(v.zoom, false);
     enable(v.colorCorrect, false);
-    enable(v.flushCache, true);
+    enable(v.flushCache, refreshEnabled);
 }
 
 void mfpPicViewControl_MEMCARD::mExecuteBrowserView()

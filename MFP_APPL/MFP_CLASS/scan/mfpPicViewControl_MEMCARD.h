@@ -116,6 +116,8 @@ private:
     void showReadingView(bool show);
     void setSliderStuffEnabled(bool enabled);
     void showEmptyCard();
+    // Every tool off; Refresh as asked.
+    void disableTools(bool refreshEnabled);
     void mExecuteBrowserView();
     std::int32_t shownSortKind() const;
     bool hasTwoReaders() const;

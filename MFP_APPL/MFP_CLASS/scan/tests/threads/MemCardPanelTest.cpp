@@ -156,27 +156,15 @@ protected:
         ASSERT_FALSE(panel->isReadingCards());
     }
 
-    QStringList listedNames(mfpPicView* grid)
+    // The names of the grid's records, or of its selected ones only.
+    QStringList listedNames(mfpPicView* grid, bool selectedOnly = false)
     {
         QStringList names;
         if (Handle<PicData>* block = grid->mGetPicDataH(nullptr)) {
             HandleLock<PicData> lock(*block);
             for (PicData& record : lock.records()) {
                 grid->mResolvePathAndName(record);
-                names << QFileInfo(record.path).fileName();
-            }
-        }
-        return names;
-    }
-
-    QStringList selectedNames(mfpPicView* grid)
-    {
-        QStringList names;
-        if (Handle<PicData>* block = grid->mGetPicDataH(nullptr)) {
-            HandleLock<PicData> lock(*block);
-            for (PicData& record : lock.records()) {
-                grid->mResolvePathAndName(record);
-                if (record.selected)
+                if (record.selected || !selectedOnly)
                     names << QFileInfo(record.path).fileName();
             }
         }
@@ -215,7 +203,7 @@ TEST_F(MemCardPanel, RefreshListsACardPutInAndSelectsItsFirstPicture)
     EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 3);
     EXPECT_EQ(gMFPGlobal.cardSlot1.url, QUrl::fromLocalFile(cardFolder));
     EXPECT_EQ(listedNames(views.gridMain), QStringList({"a.jpg", "b.jpg", "c.png"}));
-    EXPECT_EQ(selectedNames(views.gridMain), QStringList({"a.jpg"}));
+    EXPECT_EQ(listedNames(views.gridMain, true), QStringList({"a.jpg"}));
     EXPECT_EQ(browser.hilited, -1) << "the selected-image list's highlight goes";
     EXPECT_TRUE(views.flushCache->isEnabled());
     EXPECT_TRUE(views.sortPopUp->isEnabled());
