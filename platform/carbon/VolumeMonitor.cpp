@@ -1,6 +1,10 @@
 #include "VolumeMonitor.h"
 
+#include <QDir>
 #include <QLoggingCategory>
+#include <QStorageInfo>
+
+#include <mutex>
 
 // GLib names a struct member "signals", which Qt defines as a keyword macro.
 #undef signals
@@ -159,11 +163,78 @@ std::unique_ptr<VolumeMonitor::Backend>& backend()
     return installed;
 }
 
+bool isRemovableMountPoint(const QString& root)
+{
+    for (const char* prefix : {"/media/", "/run/media/", "/mnt/"}) {
+        if (root.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// The removable volumes as last read; the card poll asks on every idle tick,
+// so the mount table is read again only after a change was signalled.
+struct RemovableCache {
+    std::mutex mutex;
+    bool valid = false;
+    QList<VolumeMonitor::MountedVolume> volumes;
+};
+
+RemovableCache& removableCache()
+{
+    static RemovableCache cache;
+    return cache;
+}
+
 } // namespace
 
 namespace VolumeMonitor {
 
 Backend::~Backend() = default;
+
+QList<MountedVolume> Backend::removableVolumes()
+{
+    QList<MountedVolume> volumes;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || !isRemovableMountPoint(volume.rootPath()))
+            continue;
+        MountedVolume found;
+        found.rootPath = volume.rootPath();
+        found.uri = QUrl::fromLocalFile(found.rootPath);
+        found.name = volume.displayName();
+        found.device = QString::fromLocal8Bit(volume.device());
+        volumes.append(found);
+    }
+    return volumes;
+}
+
+QList<MountedVolume> removableVolumes()
+{
+    RemovableCache& cache = removableCache();
+    std::scoped_lock lock(cache.mutex);
+    if (!cache.valid) {
+        cache.volumes = backend()->removableVolumes();
+        cache.valid = true;
+    }
+    return cache.volumes;
+}
+
+bool isRemovableVolumeMounted(const QString& rootPath)
+{
+    const QString wanted = QDir::cleanPath(rootPath);
+    for (const MountedVolume& volume : removableVolumes()) {
+        if (QDir::cleanPath(volume.rootPath) == wanted)
+            return true;
+    }
+    return false;
+}
+
+void volumesChanged()
+{
+    RemovableCache& cache = removableCache();
+    std::scoped_lock lock(cache.mutex);
+    cache.valid = false;
+}
 
 QList<MountedVolume> mountedVolumes()
 {
@@ -212,6 +283,7 @@ void setCredentialPrompt(CredentialPrompt installed)
 void setBackendForTest(std::unique_ptr<Backend> replacement)
 {
     backend() = replacement ? std::move(replacement) : std::make_unique<GioBackend>();
+    volumesChanged();
 }
 
 } // namespace VolumeMonitor

@@ -6,13 +6,22 @@
 // stripped before it is used or logged, its user name only becomes the
 // default the mount operation offers, and a password is asked for through
 // the prompt a window layer installs (without one the mount is cancelled).
-// Logs name the server only. Main thread only.
+// Logs name the server only.
+//
+// Removable volumes (memory cards, sticks) are the mounts under /media,
+// /run/media and /mnt. Their list is read once and kept until
+// volumesChanged() says it moved (the watcher of the cocoa layer calls it
+// on the disk service's signals, or from a poll timer without them).
+// Main thread only, except removableVolumes() and isRemovableVolumeMounted(),
+// which any thread may call.
 
 #include "MacTypes.h"
 
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -27,6 +36,10 @@ struct MountedVolume {
     QString rootPath; // the local path of the volume's root; empty when it has none
     QUrl uri; // the volume's root URI ("smb://server/share/", "file:///media/CARD")
     QString name;
+    QString device; // the block device ("/dev/sdb1"); empty for a server volume
+    // The USB product id of the card reader, when the backend knows it
+    // without a look into sysfs; -1 otherwise.
+    std::int32_t productID = -1;
 };
 
 struct Credentials {
@@ -47,6 +60,8 @@ public:
     virtual QList<MountedVolume> mountedVolumes() = 0;
     // `url` carries no user info; `user` is the default user name offered.
     virtual StatusCode mount(const QUrl& url, const QString& user, QString* rootPath) = 0;
+    // The mounted removable volumes; by default the system's mount table.
+    virtual QList<MountedVolume> removableVolumes();
 };
 
 // The mounted volumes, hidden (shadowed) ones left out.
@@ -58,6 +73,13 @@ QList<MountedVolume> mountedVolumes();
 // the credentials were not given; kParamErr for a URL that names no server;
 // kIoErr for any other failure.
 StatusCode mountServerVolumeSync(const QUrl& url, QString* rootPath);
+
+// The mounted removable volumes, as last read.
+QList<MountedVolume> removableVolumes();
+// Whether `rootPath` is the root of a mounted removable volume.
+bool isRemovableVolumeMounted(const QString& rootPath);
+// The removable volumes changed: the next question reads them again.
+void volumesChanged();
 
 // The server part of a URL text, upper-cased: what follows the user info
 // (the first "@" after the scheme) up to the next "/" or ":".

@@ -132,10 +132,11 @@ private:
 
     // The entry's index into `entries`, or -1.
     qsizetype indexOf(std::int32_t entry) const;
-    void setEntries(std::vector<Entry> found, const QString& root);
+    void setEntries(std::vector<Entry> found, const QString& root, bool cardVolume = false);
 
     mutable std::mutex mutex;
     mutable std::vector<Entry> entries; // dates are filled in when first asked for
     QString rootFolder; // what pollCard watches; empty for a list of paths
+    bool rootIsCardVolume = false; // rootFolder is a removable volume's root
     QImage photo;
 };

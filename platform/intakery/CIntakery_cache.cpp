@@ -3,6 +3,7 @@
 #include "CIntakery.h"
 
 #include "CardVolumes_p.h"
+#include "VolumeMonitor.h"
 #include "ExifReader_p.h"
 #include "ImageFacts_p.h"
 #include "IntakeryLog_p.h"
@@ -57,11 +58,12 @@ qsizetype CIntakery::indexOf(std::int32_t entry) const
     return entry - 1;
 }
 
-void CIntakery::setEntries(std::vector<Entry> found, const QString& root)
+void CIntakery::setEntries(std::vector<Entry> found, const QString& root, bool cardVolume)
 {
     std::scoped_lock lock(mutex);
     entries = std::move(found);
     rootFolder = root;
+    rootIsCardVolume = cardVolume;
 }
 
 std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32_t productID, std::int32_t,
@@ -84,7 +86,7 @@ std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32
     if (!root.isEmpty() && QFileInfo(root).isDir())
         collect(root, scope != kScopeFolder, 0, &found);
     const auto count = std::int32_t(found.size());
-    setEntries(std::move(found), root);
+    setEntries(std::move(found), root, folderURL.isEmpty());
     return count;
 }
 
@@ -103,7 +105,10 @@ std::int32_t CIntakery::initFromPaths(const QStringList& paths)
 std::int16_t CIntakery::pollCard() const
 {
     std::scoped_lock lock(mutex);
-    if (!rootFolder.isEmpty() && !QFileInfo(rootFolder).isDir())
+    // A card's mount point can stay behind as an empty folder (under /mnt),
+    // so a card counts as gone once its volume is no longer mounted.
+    if (!rootFolder.isEmpty()
+        && (rootIsCardVolume ? !VolumeMonitor::isRemovableVolumeMounted(rootFolder) : !QFileInfo(rootFolder).isDir()))
         return -1;
     return std::int16_t(std::min<std::size_t>(entries.size(), std::numeric_limits<std::int16_t>::max()));
 }

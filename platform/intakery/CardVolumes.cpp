@@ -1,9 +1,10 @@
 #include "CardVolumes_p.h"
 
+#include "VolumeMonitor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace CardVolumes {
 
@@ -53,10 +54,13 @@ QString findVolume(const QList<Mount>& mounts, const QString& sysfsRoot, std::in
 
 QString volumeForProduct(std::int32_t productID)
 {
+    if (productID < 0)
+        return {};
     QList<Mount> mounts;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady())
-            mounts.append({ volume.rootPath(), QString::fromLocal8Bit(volume.device()) });
+    for (const VolumeMonitor::MountedVolume& volume : VolumeMonitor::removableVolumes()) {
+        if (volume.productID == productID)
+            return volume.rootPath;
+        mounts.append({ volume.rootPath, volume.device });
     }
     return findVolume(mounts, QStringLiteral("/sys"), productID);
 }

@@ -38,6 +38,7 @@
 #include "mfpBookGuidanceView.h"
 #include "mfpPopUpButton.h"
 #include "mfpPicViewControl_BOOK.h"
+#include "mfpPicViewControl_MEMCARD.h"
 #include "mfpPicViewManage.h"
 #include "mfpPicScrollView.h"
 #include "mfpStaticTextButton.h"
@@ -370,6 +371,8 @@ void BrowserController::loadWindow()
     right->setSpacing(0);
     mThumbnailArea = new ThumbnailArea(rightView);
     right->addWidget(mThumbnailArea, 1);
+    // Before the document panel, whose installation detaches every panel view.
+    installMemCardPanel();
     installDocumentScanPanel();
     auto* listSeparator = new SeparatorBox(rightView);
     listSeparator->setFillColor(QColor(0x9F, 0x9E, 0xA8));
@@ -430,6 +433,16 @@ void BrowserController::loadWindow()
 
     selectModeTab(0);
     mTitleArea->setupButtons();
+}
+
+void BrowserController::installMemCardPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || manager->controllerForMode(3))
+        return;
+    mfpPicViewControl_MEMCARD::Views views;
+    QWidget* view = mfpPicViewControl_MEMCARD::makeView(mThumbnailArea, &views);
+    manager->mSetPanel(3, std::make_unique<mfpPicViewControl_MEMCARD>(views), view);
 }
 
 void BrowserController::installDocumentScanPanel()

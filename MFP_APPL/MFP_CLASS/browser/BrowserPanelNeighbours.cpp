@@ -5,6 +5,7 @@
 #include "BrowserController.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListView.h"
+#include "MemCardViewMgr.h"
 #include "ScanViewMgr.h"
 #include "ThumbnailArea.h"
 #include "mfpPopUpButton.h"
@@ -195,4 +196,28 @@ void BrowserPanelNeighbours::setTitleGuide(const QString& text)
 void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
 {
     browser().showImageListArea(viewMode);
+}
+
+void BrowserPanelNeighbours::memCardTreeInitContent()
+{
+    if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
+        tree->initContent();
+}
+
+void BrowserPanelNeighbours::memCardTreeSetContent(const QStringList& dates)
+{
+    if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
+        tree->setContent(dates);
+}
+
+QVariantMap BrowserPanelNeighbours::memCardTreeSelectedItemInfo()
+{
+    MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr();
+    return tree ? tree->selectedItemInfo() : QVariantMap();
+}
+
+void BrowserPanelNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap& item)
+{
+    if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
+        tree->selectThumbnailItem(item);
 }

@@ -44,4 +44,8 @@ public:
     void changeScanViewMode(std::int32_t mode) override;
     void setTitleGuide(const QString& text) override;
     void showImageListArea(std::int32_t viewMode) override;
+    void memCardTreeInitContent() override;
+    void memCardTreeSetContent(const QStringList& dates) override;
+    QVariantMap memCardTreeSelectedItemInfo() override;
+    void memCardTreeSelectThumbnailItem(const QVariantMap& item) override;
 };

@@ -1,13 +1,46 @@
 #pragma once
 
 // The refresh of the two memory-card slots, from the local card readers or
-// from the network card drive. Main thread only.
+// from the network card drive. Main thread only, except
+// mfp_Util_MemCardRead, which is the part a worker runs.
 
 #include <QString>
 #include <QUrl>
 
+#include <array>
+#include <cstdint>
+
 #include <functional>
 #include <optional>
+
+class CIntakery;
+
+// What one refresh reads, slot by slot: the importer and either the folder
+// of the network drive's volume or the product id of the local reader.
+struct MemCardReadPlan {
+    struct Slot {
+        CIntakery* importer = nullptr;
+        bool open = false;
+        QUrl folder; // the network drive's volume; empty for a local reader
+        std::int32_t productID = -1;
+    };
+    std::array<Slot, 2> cards;
+};
+
+struct MemCardReadResult {
+    std::array<qint64, 2> entries {-1, -1};
+    std::array<QUrl, 2> urls;
+    std::array<bool, 2> opened {false, false};
+};
+
+// Main thread: the importers made when missing and the network drive
+// mounted; nothing is read yet.
+MemCardReadPlan mfp_Util_MemCardPlan();
+// Any thread: walks the cards of `plan` into their importers (which nothing
+// else may fill meanwhile).
+MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& plan);
+// Main thread: the slots of the cards read take their counts and folders.
+void mfp_Util_MemCardInstall(const MemCardReadResult& result);
 
 // Opens the cards again: from the local card readers, or from the network
 // card drive, which is mounted first (asking for credentials through the

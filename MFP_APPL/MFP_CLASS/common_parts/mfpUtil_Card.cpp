@@ -51,13 +51,6 @@ std::optional<QUrl> mountOnce(const QString& urlText)
     return std::nullopt;
 }
 
-void openLocalCard(CardSlot& slot, std::int32_t productID)
-{
-    QUrl volume;
-    slot.entry = std::int16_t(ensureImporter(slot)->CardInit(QUrl(), 1, productID, 1, 256, &volume, nullptr, 0));
-    slot.url = volume;
-}
-
 } // namespace
 
 std::optional<QUrl> mfp_Util_MountNetworkCardDrive(const QString& urlText, const std::function<QString()>& retryURL)
@@ -70,26 +63,64 @@ std::optional<QUrl> mfp_Util_MountNetworkCardDrive(const QString& urlText, const
     return mountOnce(retry);
 }
 
-void mfp_Util_MemCardUpdate()
+MemCardReadPlan mfp_Util_MemCardPlan()
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    ensureImporter(g.cardSlot1);
-    ensureImporter(g.cardSlot2);
+    MemCardReadPlan plan;
+    plan.cards[0].importer = ensureImporter(g.cardSlot1);
+    plan.cards[1].importer = ensureImporter(g.cardSlot2);
     ModelDescription* model = g.modelDescription;
     if (!model || !model->isNetworkDriveAvailable()) {
         g.cardSlot1.url = QUrl();
-        if (g.numMemCards >= 1)
-            openLocalCard(g.cardSlot1, g.memCardProductIDs[0]);
-        if (g.numMemCards >= 2)
-            openLocalCard(g.cardSlot2, g.memCardProductIDs[1]);
-        return;
+        for (std::size_t i = 0; i < plan.cards.size(); ++i) {
+            plan.cards[i].open = g.numMemCards >= std::int32_t(i + 1);
+            plan.cards[i].productID = g.memCardProductIDs[i];
+        }
+        return plan;
     }
     if (g.numMemCards < 1)
-        return;
+        return plan;
     const auto volume = mfp_Util_MountNetworkCardDrive(
         model->getNetworkDriveURL(), [model] { return model->retryMakeNetworkDriveURL(true); });
-    if (!volume)
-        return;
-    g.cardSlot1.entry = std::int16_t(g.cardSlot1.importer->CardInit(*volume, 0, -1, 0, 4, nullptr, nullptr, 1));
-    g.cardSlot1.url = *volume;
+    if (volume) {
+        plan.cards[0].open = true;
+        plan.cards[0].folder = *volume;
+    }
+    return plan;
+}
+
+MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& plan)
+{
+    MemCardReadResult result;
+    for (std::size_t i = 0; i < plan.cards.size(); ++i) {
+        const MemCardReadPlan::Slot& slot = plan.cards[i];
+        if (!slot.open || !slot.importer)
+            continue;
+        result.opened[i] = true;
+        if (slot.folder.isEmpty()) {
+            QUrl volume;
+            result.entries[i] = std::int16_t(slot.importer->CardInit(QUrl(), 1, slot.productID, 1, 256, &volume, nullptr, 0));
+            result.urls[i] = volume;
+        } else {
+            result.entries[i] = std::int16_t(slot.importer->CardInit(slot.folder, 0, -1, 0, 4, nullptr, nullptr, 1));
+            result.urls[i] = slot.folder;
+        }
+    }
+    return result;
+}
+
+void mfp_Util_MemCardInstall(const MemCardReadResult& result)
+{
+    CardSlot* cards[2] = {&gMFPGlobal.cardSlot1, &gMFPGlobal.cardSlot2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!result.opened[i])
+            continue;
+        cards[i]->entry = result.entries[i];
+        cards[i]->url = result.urls[i];
+    }
+}
+
+void mfp_Util_MemCardUpdate()
+{
+    mfp_Util_MemCardInstall(mfp_Util_MemCardRead(mfp_Util_MemCardPlan()));
 }

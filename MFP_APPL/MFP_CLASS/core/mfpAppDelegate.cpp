@@ -1,4 +1,5 @@
 #include "mfpAppDelegate.h"
+#include "VolumeWatcher.h"
 
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
@@ -418,6 +419,8 @@ bool mfpAppDelegate::mApplInit_CCacheDatabase()
     mCardImporter2 = std::make_unique<CIntakery>();
     g.cardSlot1.importer = mCardImporter1.get();
     g.cardSlot2.importer = mCardImporter2.get();
+    // The card poll of the idle tick reads the mount table only after a change.
+    VolumeWatcher::startShared();
     // The importers of the disk panel's My Box and pictures views; the panel
     // fills them, the core ends them.
     mAutoSaveImporter = std::make_unique<CIntakery>();
@@ -450,6 +453,7 @@ void mfpAppDelegate::mApplEnd_CCacheDatabase()
     }
     mCardImporter1.reset();
     mCardImporter2.reset();
+    VolumeWatcher::stopShared();
 }
 
 void mfpAppDelegate::mApplEnd_ScanObj()

@@ -55,3 +55,10 @@ void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
 void PanelNeighbours::setTitleGuide(const QString&) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }
+void PanelNeighbours::memCardTreeInitContent() { }
+void PanelNeighbours::memCardTreeSetContent(const QStringList&) { }
+QVariantMap PanelNeighbours::memCardTreeSelectedItemInfo()
+{
+    return {};
+}
+void PanelNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap&) { }

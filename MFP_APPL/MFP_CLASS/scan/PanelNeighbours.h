@@ -10,6 +10,8 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -83,4 +85,11 @@ public:
     virtual void setTitleGuide(const QString& text);
     // Shows the selected-image area under the pane for a view mode.
     virtual void showImageListArea(std::int32_t viewMode);
+
+    // The memory card's date tree: emptied, given the card's dates ("%Y/%m/%d",
+    // in the panel's order), its selected row and choosing a row again.
+    virtual void memCardTreeInitContent();
+    virtual void memCardTreeSetContent(const QStringList& dates);
+    virtual QVariantMap memCardTreeSelectedItemInfo();
+    virtual void memCardTreeSelectThumbnailItem(const QVariantMap& item);
 };

@@ -2,6 +2,7 @@
 #include "CardVolumes_p.h"
 #include "IntakeryFixtures.h"
 #include "TempHome.h"
+#include "VolumeMonitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,40 @@ TEST_F(StorageCache, CardOfAReaderWithoutAVolumeIsMinusOne)
     EXPECT_EQ(card.CardInit(QUrl(), 1, 0x7FFF0001, 1, CIntakery::kScopeCard, &volume, nullptr, 0), -1);
     EXPECT_EQ(volume, QUrl(QStringLiteral("file:///unchanged")));
     EXPECT_EQ(card.entryCount(), 0);
+}
+
+// A card reader's volume as the volume layer reports it; the card is a
+// fixture folder that stays behind when the volume goes, as a mount point
+// under /mnt does.
+class FixtureCard final : public VolumeMonitor::Backend {
+public:
+    QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
+    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
+    QList<VolumeMonitor::MountedVolume> removableVolumes() override { return volumes; }
+    QList<VolumeMonitor::MountedVolume> volumes;
+};
+
+TEST_F(StorageCache, CardPollTurnsNegativeWhenItsVolumeIsUnmounted)
+{
+    auto owned = std::make_unique<FixtureCard>();
+    FixtureCard* card = owned.get();
+    VolumeMonitor::MountedVolume volume;
+    volume.rootPath = folder;
+    volume.productID = 0x1a2b;
+    card->volumes = {volume};
+    VolumeMonitor::setBackendForTest(std::move(owned));
+
+    CIntakery reader;
+    QUrl found;
+    EXPECT_EQ(reader.CardInit(QUrl(), 1, 0x1a2b, 1, CIntakery::kScopeCard, &found), 5);
+    EXPECT_EQ(found, urlOf(folder));
+    EXPECT_EQ(reader.pollCard(), 5);
+
+    card->volumes.clear();
+    VolumeMonitor::volumesChanged();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(reader.pollCard(), -1);
+    VolumeMonitor::setBackendForTest(nullptr);
 }
 
 // A sysfs tree like the kernel's: /sys/class/block/<name> links into the

@@ -1,0 +1,285 @@
+// The memory-card panel over a card that is a fixture folder: the card read
+// on the worker reaches the grid through the clock's timer; Refresh lists a
+// card put in meanwhile and selects its first picture; taking the card out
+// of the shown slot gives one alert and the auto-scan view, and no second
+// alert on later idle ticks; slot 2 needs a second reader.
+
+#include "CIntakery.h"
+#include "Clock.h"
+#include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
+#include "PicData.h"
+#include "PicView.h"
+#include "PreferenceManager.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+#include "Timer.h"
+#include "VolumeMonitor.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControl_MEMCARD.h"
+#include "mfpPicViewManage.h"
+#include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::int32_t kReader = 0x1a2b;
+
+// The card reader's volume as the volume layer reports it.
+class FixtureCard final : public VolumeMonitor::Backend {
+public:
+    QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
+    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
+    QList<VolumeMonitor::MountedVolume> removableVolumes() override { return volumes; }
+
+    void insert(const QString& folder)
+    {
+        VolumeMonitor::MountedVolume volume;
+        volume.rootPath = folder;
+        volume.productID = kReader;
+        volumes = {volume};
+        VolumeMonitor::volumesChanged();
+    }
+    void remove()
+    {
+        volumes.clear();
+        VolumeMonitor::volumesChanged();
+    }
+    QList<VolumeMonitor::MountedVolume> volumes;
+};
+
+// The browser as the panel sees it; it stays in the card view when asked to
+// leave, as it does while a progress sheet is up.
+class RecordingBrowser final : public PanelNeighbours {
+public:
+    void setViewMode(std::int32_t viewMode, bool forcibly) override
+    {
+        viewModes.append(QStringLiteral("%1:%2").arg(viewMode).arg(forcibly));
+    }
+    void setHilitedIndex(qint64 index) override { hilited = index; }
+    void memCardTreeSetContent(const QStringList& dates) override { treeDates = dates; }
+
+    QStringList viewModes;
+    qint64 hilited = 7;
+    QStringList treeDates;
+};
+
+class MemCardPanel : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        auto owned = std::make_unique<FixtureCard>();
+        card = owned.get();
+        VolumeMonitor::setBackendForTest(std::move(owned));
+        alerts = &ScriptedAlerts::install();
+        PanelNeighbours::setCurrent(&browser);
+
+        cardFolder = home() + QStringLiteral("/card");
+        QDir().mkpath(cardFolder + QStringLiteral("/DCIM/100CARD"));
+        // Shot on three days; the oldest comes first in the default order.
+        writePicture(QStringLiteral("DCIM/100CARD/b.jpg"), QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
+        writePicture(QStringLiteral("DCIM/100CARD/a.jpg"), QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
+        writePicture(QStringLiteral("c.png"), QDateTime(QDate(2025, 7, 3), QTime(9, 0)));
+
+        MFPGlobalRecord& g = gMFPGlobal;
+        g.modelDescription = nullptr;
+        g.numMemCards = 1;
+        g.memCardProductIDs = {kReader, kReader + 1};
+        g.cardSlot1 = {QUrl(), &importer1, -1};
+        g.cardSlot2 = {QUrl(), &importer2, -1};
+        g.mediaMode = MediaMode::MemoryCard;
+
+        manager.awakeFromNib();
+        root = mfpPicViewControl_MEMCARD::makeView(nullptr, &views);
+        auto owned2 = std::make_unique<mfpPicViewControl_MEMCARD>(views);
+        panel = owned2.get();
+        manager.mSetPanel(3, std::move(owned2), root);
+        root->resize(640, 480);
+        root->show();
+        PreferenceManager::sharedManager().setSortKind_MemCard(mfpPicView::kSortDateAscending);
+        PreferenceManager::sharedManager().setSeparateMode_MemCard(2);
+        // The core's idle timer.
+        idle = Timer::scheduled(TimerInterval::kIdleTick, true, [this] { manager.mIdle(); });
+    }
+
+    void TearDown() override
+    {
+        idle.cancel();
+        if (panel)
+            panel->waitForCardReadForTest();
+        MFPGlobalRecord& g = gMFPGlobal;
+        g.cardSlot1 = {};
+        g.cardSlot2 = {};
+        g.numMemCards = 0;
+        g.mediaMode = MediaMode::None;
+        PanelNeighbours::setCurrent(nullptr);
+        VolumeMonitor::setBackendForTest(nullptr);
+        Clock::setCurrentForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    void writePicture(const QString& name, const QDateTime& shot)
+    {
+        const QString path = cardFolder + QLatin1Char('/') + name;
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(shot, QFileDevice::FileModificationTime));
+    }
+
+    // Enters the view and lets the card read finish.
+    void enterView()
+    {
+        ASSERT_TRUE(manager.mModeStart(3, 0));
+        manager.mShowInit(0);
+        finishRead();
+    }
+
+    void finishRead()
+    {
+        ASSERT_TRUE(panel->isReadingCards());
+        panel->waitForCardReadForTest();
+        EXPECT_TRUE(panel->isReadingCards()) << "the result waits for the main thread's timer";
+        clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+        ASSERT_FALSE(panel->isReadingCards());
+    }
+
+    // The names of the grid's records, or of its selected ones only.
+    QStringList listedNames(mfpPicView* grid, bool selectedOnly = false)
+    {
+        QStringList names;
+        if (Handle<PicData>* block = grid->mGetPicDataH(nullptr)) {
+            HandleLock<PicData> lock(*block);
+            for (PicData& record : lock.records()) {
+                grid->mResolvePathAndName(record);
+                if (record.selected || !selectedOnly)
+                    names << QFileInfo(record.path).fileName();
+            }
+        }
+        return names;
+    }
+
+    ManualClock clock;
+    FixtureCard* card = nullptr;
+    ScriptedAlerts* alerts = nullptr;
+    RecordingBrowser browser;
+    QString cardFolder;
+    CIntakery importer1;
+    CIntakery importer2;
+    mfpPicViewManage manager;
+    mfpPicViewControl_MEMCARD::Views views;
+    QWidget* root = nullptr; // owned by the manager
+    mfpPicViewControl_MEMCARD* panel = nullptr;
+    TimerHandle idle;
+};
+
+TEST_F(MemCardPanel, RefreshListsACardPutInAndSelectsItsFirstPicture)
+{
+    enterView();
+    EXPECT_EQ(panel->mGetNumOfItem(), 0);
+    EXPECT_EQ(panel->readingMessageKey(), QStringLiteral("IDS_ERROR9_MSG_51"));
+    EXPECT_TRUE(views.flushCache->isEnabled()) << "only Refresh stays enabled on an empty card";
+    EXPECT_FALSE(views.zoom->isEnabled());
+    EXPECT_FALSE(views.sortPopUp->isEnabled());
+
+    card->insert(cardFolder);
+    browser.hilited = 4;
+    panel->mAct_FlushCache(true);
+    EXPECT_EQ(panel->mGetNumOfItem(), 0) << "nothing is listed before the read is over";
+    finishRead();
+
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 3);
+    EXPECT_EQ(gMFPGlobal.cardSlot1.url, QUrl::fromLocalFile(cardFolder));
+    EXPECT_EQ(listedNames(views.gridMain), QStringList({"a.jpg", "b.jpg", "c.png"}));
+    EXPECT_EQ(listedNames(views.gridMain, true), QStringList({"a.jpg"}));
+    EXPECT_EQ(browser.hilited, -1) << "the selected-image list's highlight goes";
+    EXPECT_TRUE(views.flushCache->isEnabled());
+    EXPECT_TRUE(views.sortPopUp->isEnabled());
+    EXPECT_FALSE(views.readingView->isVisibleTo(root));
+    // Grouped by month: one jump text per month, the date of its first picture.
+    EXPECT_EQ(panel->dateJumpTexts(), QStringList({"2025/05/01", "2025/06/02", "2025/07/03"}));
+}
+
+TEST_F(MemCardPanel, TakingTheShownCardOutAlertsOnceAndLeavesForAutoScan)
+{
+    card->insert(cardFolder);
+    enterView();
+    ASSERT_EQ(panel->mGetNumOfItem(), 3);
+
+    clock.advance(5 * TimerInterval::kIdleTick);
+    EXPECT_TRUE(alerts->shown.empty()) << "a card still in the reader is left alone";
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 3);
+
+    card->remove();
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_3"));
+    clock.advance(TimerInterval::kIdleTick);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(browser.viewModes, QStringList({"3:1"}));
+
+    // The browser has not left yet; further ticks stay quiet.
+    clock.advance(10 * TimerInterval::kIdleTick);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(browser.viewModes.size(), 1);
+}
+
+TEST_F(MemCardPanel, ACardWithoutPicturesIsNeverPolledAway)
+{
+    const QString empty = home() + QStringLiteral("/empty-card");
+    QDir().mkpath(empty);
+    card->insert(empty);
+    enterView();
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, 0);
+    EXPECT_EQ(panel->readingMessageKey(), QStringLiteral("IDS_ERROR9_MSG_51"));
+    card->remove();
+    clock.advance(5 * TimerInterval::kIdleTick);
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_TRUE(browser.viewModes.isEmpty());
+}
+
+TEST_F(MemCardPanel, SlotTwoShowsOnlyWithASecondReader)
+{
+    struct Row {
+        const char* name;
+        std::int32_t readers;
+        bool showsSlot2;
+    };
+    const Row rows[] = {{"one reader", 1, false}, {"two readers", 2, true}};
+    card->insert(cardFolder);
+    // The second reader holds a card too.
+    VolumeMonitor::MountedVolume second = card->volumes.first();
+    second.rootPath = cardFolder + QStringLiteral("/DCIM");
+    second.productID = kReader + 1;
+    card->volumes.append(second);
+    VolumeMonitor::volumesChanged();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gMFPGlobal.numMemCards = row.readers;
+        enterView();
+        panel->mActChangeViewCard(true);
+        EXPECT_EQ(panel->mGetViewSubCard(), row.showsSlot2);
+        EXPECT_EQ(views.scrollSub->isVisibleTo(root), row.showsSlot2);
+        EXPECT_EQ(views.scrollMain->isVisibleTo(root), !row.showsSlot2);
+        if (row.showsSlot2) {
+            EXPECT_EQ(listedNames(views.gridSub), QStringList({"a.jpg", "b.jpg"}));
+        }
+        EXPECT_EQ(views.gridSub->mGetNumOfItem(), row.showsSlot2 ? 2 : 0) << "slot 2 is listed only with its reader";
+        panel->mActChangeViewCard(false);
+        EXPECT_FALSE(panel->mGetViewSubCard());
+        manager.mModeEnd(0);
+        manager.mHideEnd();
+    }
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// Without the disk service the removable volumes are read again once a
+// poll interval has passed, and not before.
+
+#include "Clock.h"
+#include "VolumeMonitor.h"
+#include "VolumeWatcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingVolumes final : public VolumeMonitor::Backend {
+public:
+    explicit CountingVolumes(int* reads) : reads(reads) {}
+    QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
+    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
+    QList<VolumeMonitor::MountedVolume> removableVolumes() override
+    {
+        ++*reads;
+        return {};
+    }
+    int* reads;
+};
+
+class VolumePolling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setCurrentForTest(&clock);
+        VolumeMonitor::setBackendForTest(std::make_unique<CountingVolumes>(&reads));
+    }
+    void TearDown() override
+    {
+        VolumeMonitor::setBackendForTest(nullptr);
+        Clock::setCurrentForTest(nullptr);
+    }
+    ManualClock clock;
+    int reads = 0;
+};
+
+TEST_F(VolumePolling, WithoutTheBusTheVolumesAreReadAgainEachInterval)
+{
+    VolumeWatcher watcher(QDBusConnection(QStringLiteral("tessaro-no-bus")));
+    EXPECT_FALSE(watcher.watchesSignals());
+    VolumeMonitor::removableVolumes();
+    VolumeMonitor::removableVolumes();
+    EXPECT_EQ(reads, 1);
+    clock.advance(VolumeWatcher::kPollIntervalMs - 1);
+    VolumeMonitor::removableVolumes();
+    EXPECT_EQ(reads, 1);
+    clock.advance(1);
+    VolumeMonitor::removableVolumes();
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(VolumePolling, AGoneWatcherStopsPolling)
+{
+    {
+        VolumeWatcher watcher(QDBusConnection(QStringLiteral("tessaro-no-bus")));
+    }
+    VolumeMonitor::removableVolumes();
+    clock.advance(5 * VolumeWatcher::kPollIntervalMs);
+    VolumeMonitor::removableVolumes();
+    EXPECT_EQ(reads, 1);
+}
+
+} // namespace
