@@ -13,6 +13,8 @@
 // nothing. The save-files dialog of one-click jobs derives from it.
 // Main thread only.
 
+#include "SaveDialogParts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -55,11 +57,11 @@ public:
     QString mGetDestPath() const { return mDestDir; }
     bool mGetCreateTodayDirFlag() const { return mCreateTodayDir; }
     bool mGetLaunchApplCBFlag() const { return mLaunchAppl; }
-    bool mGetSearchable() const { return mSearchablePDF; }
-    std::int32_t mGetPDFRegCode() const { return mPDFRegCode; }
-    std::int32_t mGetPDFQuality() const { return mPDFQuality; }
-    std::int32_t mGetPDFCorrection() const { return mPDFCorrection; }
-    bool mGetPDFQualityAvailable() const { return mPDFQualityAvailable; }
+    bool mGetSearchable() const { return mPdf.searchable; }
+    std::int32_t mGetPDFRegCode() const { return mPdf.regCode; }
+    std::int32_t mGetPDFQuality() const { return mPdf.quality; }
+    std::int32_t mGetPDFCorrection() const { return mPdf.correction; }
+    bool mGetPDFQualityAvailable() const { return mPdf.qualityAvailable; }
     mfpSavePDFPreviewController* previewController() const { return mPreviewController.get(); }
     bool mGetHasDialog() const { return mHasDialog; }
 
@@ -125,11 +127,7 @@ private:
     std::int32_t mPrevFileKind = 3;
     bool mCreateTodayDir = false;
     bool mLaunchAppl = false;
-    bool mSearchablePDF = true;
-    std::int32_t mPDFRegCode = 0;
     bool mNoMultiPDF = false;
-    std::int32_t mPDFQuality = 0;
-    std::int32_t mPDFCorrection = 0;
-    bool mPDFQualityAvailable = false;
+    SaveDialogParts::PdfDetail mPdf;
     bool _detailSettingAvailable = true;
 };
