@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedLayout>
 
 namespace {
@@ -46,6 +47,16 @@ QString throughStr255(QString name)
     while (!bytes.assign(name) && !name.isEmpty())
         name.chop(1);
     return bytes.toString();
+}
+
+QString scanNameBase(QString name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    static const QRegularExpression number(QStringLiteral("_\\d+$"));
+    name.remove(number);
+    return name;
 }
 
 bool chooseFolder(QWidget* dialog, QString* folder)

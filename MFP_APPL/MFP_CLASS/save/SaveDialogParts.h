@@ -24,6 +24,8 @@ namespace SaveDialogParts {
 QString resolvedFolder(const QString& folder);
 // The name as a length-prefixed string keeps it: at most 255 bytes.
 QString throughStr255(QString name);
+// The first part of a scan name: "Scan_0003.jpg" gives "Scan".
+QString scanNameBase(QString name);
 // Runs the folder chooser from `*folder`; true, with `*folder` the chosen
 // one resolved, when the user chose an existing folder.
 bool chooseFolder(QWidget* dialog, QString* folder);

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,17 +33,6 @@ constinit SharedSlot<mfpMailSendDlogDelegate> sharedSlot;
 QString text(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
-}
-
-// The first part of a scan name: "Scan_0003.jpg" shows as "Scan".
-QString baseOf(QString name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name.truncate(dot);
-    static const QRegularExpression number(QStringLiteral("_\\d+$"));
-    name.remove(number);
-    return name;
 }
 
 } // namespace
@@ -191,7 +179,7 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     fillKinds(noMultiPDF, noJPEG);
     mFileKindPop->setCurrentIndex(!noMultiPDF && noJPEG ? 1 : 0);
     mFileKind = mCurrentFilePopKindIdx2FileKind();
-    mNameField->setText(baseOf(name));
+    mNameField->setText(SaveDialogParts::scanNameBase(name));
     mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
     mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
     mAct_FileKindPop();

@@ -82,11 +82,11 @@ public:
 
     // ---- Actions ---------------------------------------------------------------------
 
-    void ok();
-    void cancel();
-    void mAct_ChangeFileKindPop();
+    virtual void ok();
+    virtual void cancel();
+    virtual void mAct_ChangeFileKindPop();
     void mAct_SelectDestDir();
-    void mAct_SettingPDF();
+    virtual void mAct_SettingPDF();
     void mAct_TodayDirCB();
     void mSetDestPathText(const QString& path);
     QString destPathText() const;
@@ -101,9 +101,12 @@ protected:
     // Made by the derived dialog with its own preview controller.
     mfpSavePDFDlog(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
 
+    std::int32_t kindOfPopupItem(int item) const;
+
 private:
     void build(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
-    std::int32_t kindOfPopupItem(int item) const;
+
+protected:
 
     QLabel* mHeadInfo = nullptr;
     QLabel* mDest_Title = nullptr;
