@@ -48,6 +48,7 @@ class mfpPicViewManage;
 class mfpProgressSheetDelegate;
 class mfpPushScanController;
 class mfpSavePCDlog;
+class MFPSaveFilesDlog;
 class mfpSavePCDlog_MEM;
 class mfpSavePDFDlog;
 class mfpScanADFDirectionDlogDelegate;
@@ -145,6 +146,7 @@ struct MFPGlobalRecord {
     mfpScanSizeDlogDelegate* scanSizeDlogDelegate = nullptr;
     mfpSavePDFDlog* savePDFDlog = nullptr;
     mfpSavePCDlog* savePCDlog = nullptr;
+    MFPSaveFilesDlog* saveFilesDlog = nullptr;
     mfpSavePCDlog_MEM* savePCDlog_MEM = nullptr;
     mfpPDFSettingDlogDelegate* pdfSettingDlogDelegate = nullptr;
     mfpMailSendDlogDelegate* mailSendDlogDelegate = nullptr;

@@ -29,6 +29,8 @@ public:
     // page high compression cannot serve.
     virtual bool fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
                               const QList<int>* rotate) = 0;
+    // The page order the save-files dialog hands over at OK (page positions).
+    virtual void setFileList(const QList<std::int32_t>&) {}
     // The print dialog's Save and its closing, for a print job: save the
     // job's pictures, and end the job. Nothing by default.
     virtual void saveFilesFromPrintDialog() {}

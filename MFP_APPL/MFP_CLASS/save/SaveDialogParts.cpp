@@ -1,7 +1,9 @@
 #include "SaveDialogParts.h"
 
+#include "mfpJPEGSettingDlogDelegate.h"
 #include "mfpPDFSettingDlogDelegate.h"
 #include "mfpSavePDFDlog.h"
+#include "mfpSaveValidation.h"
 
 #include "mfpAlert.h"
 #include "mfpUtil.h"
@@ -9,14 +11,23 @@
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "MacTypes.h"
+#include "mfpFile.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedLayout>
 
 namespace {
 
 // The longest name a user may type, in UTF-16 units.
 constexpr int kMaxNameLength = 64;
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
 
 } // namespace
 
@@ -36,6 +47,16 @@ QString throughStr255(QString name)
     while (!bytes.assign(name) && !name.isEmpty())
         name.chop(1);
     return bytes.toString();
+}
+
+QString scanNameBase(QString name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    static const QRegularExpression number(QStringLiteral("_\\d+$"));
+    name.remove(number);
+    return name;
 }
 
 bool chooseFolder(QWidget* dialog, QString* folder)
@@ -75,6 +96,61 @@ bool runPdfSettingSheet(QWidget* dialog, PdfDetail& detail, bool detailAvailable
     detail.regCode = sheet.mGetPDFRegCode();
     detail.quality = sheet.mGetCompressType();
     detail.correction = (sheet.mGetTiltCorrect() ? 2 : 0) + (sheet.mGetRotate() ? 4 : 0);
+    return true;
+}
+
+bool runJpegSettingSheet(QWidget* dialog, std::int32_t& quality)
+{
+    mfpJPEGSettingDlogDelegate& sheet = mfpJPEGSettingDlogDelegate::shared();
+    if (sheet.mStartDlog(dialog, quality) != 1)
+        return false;
+    quality = sheet.mGetQuality();
+    return true;
+}
+
+bool isPdfKind(SaveFileKind kind)
+{
+    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF;
+}
+
+DetailButtons DetailButtons::make(QWidget* dialog, const char* jpegKey, const char* pdfKey)
+{
+    DetailButtons buttons;
+    buttons.place = new QWidget(dialog);
+    auto* stack = new QStackedLayout(buttons.place);
+    buttons.jpeg = new QPushButton(text(jpegKey), buttons.place);
+    buttons.jpeg->setObjectName(QStringLiteral("mJPEGSettingButton"));
+    buttons.pdf = new QPushButton(text(pdfKey), buttons.place);
+    buttons.pdf->setObjectName(QStringLiteral("mPDFSettingButton"));
+    stack->addWidget(buttons.jpeg);
+    stack->addWidget(buttons.pdf);
+    return buttons;
+}
+
+void DetailButtons::showFor(SaveFileKind kind, bool jpegEnabled)
+{
+    const bool pdfKind = isPdfKind(kind);
+    static_cast<QStackedLayout*>(place->layout())->setCurrentWidget(pdfKind ? pdf : jpeg);
+    pdf->setEnabled(pdfKind);
+    jpeg->setEnabled(!pdfKind && jpegEnabled);
+}
+
+bool acceptDestination(QWidget* dialog, const QString& folder, const QString& shownPath, SaveFileKind kind,
+                       Rosterkeep* view, MediaMode mediaMode)
+{
+    if (!mfp_Util_CheckFilePath(folder, true, dialog))
+        return false;
+    if (!mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(1, folder), false, dialog))
+        return false;
+    if (isPdfKind(kind) && view) {
+        bool highCompression = true;
+        if (!mfpSaveValidation::mValidateImageSize(view, mediaMode, kind, dialog, &highCompression, nullptr, nullptr))
+            return false;
+    }
+    if (shownPath.isEmpty()) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("ERR_MSG_PC_SAVE_NO_DEST_FOLDER"), QString(), dialog, nullptr);
+        return false;
+    }
     return true;
 }
 

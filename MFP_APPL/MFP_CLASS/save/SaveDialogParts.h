@@ -1,15 +1,22 @@
 #pragma once
 
 // What the save, save-as-PDF and mail dialogs share: the folder shown with
-// its links resolved, the folder chooser, the checks of a typed file name,
-// and the run of the PDF-settings sheet. Main thread only.
+// its links resolved, the folder chooser, the checks of a typed file name
+// and of the destination at OK, the detail values with the runs of their
+// sheets, and the two detail buttons in one place.
+// Main thread only.
+
+#include "mfpSaveFileParam.h"
 
 #include <QString>
 
 #include <cstdint>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
+class Rosterkeep;
+enum class MediaMode : std::int32_t;
 
 namespace SaveDialogParts {
 
@@ -17,6 +24,8 @@ namespace SaveDialogParts {
 QString resolvedFolder(const QString& folder);
 // The name as a length-prefixed string keeps it: at most 255 bytes.
 QString throughStr255(QString name);
+// The first part of a scan name: "Scan_0003.jpg" gives "Scan".
+QString scanNameBase(QString name);
 // Runs the folder chooser from `*folder`; true, with `*folder` the chosen
 // one resolved, when the user chose an existing folder.
 bool chooseFolder(QWidget* dialog, QString* folder);
@@ -31,9 +40,41 @@ struct PdfDetail {
     bool qualityAvailable = false;
     bool searchable = true;
     std::int32_t regCode = 0;
+
+    // What a caller presets before a run; the searchable switch and the
+    // language come with the dialog's own set-up.
+    void preset(std::int32_t pdfQuality, std::int32_t pdfCorrection, bool pdfQualityAvailable)
+    {
+        quality = pdfQuality;
+        correction = pdfCorrection;
+        qualityAvailable = pdfQualityAvailable;
+    }
 };
 // Runs the sheet on `dialog`; after OK `detail` holds the new values (the
 // correction rebuilt from the two check boxes); true then.
 bool runPdfSettingSheet(QWidget* dialog, PdfDetail& detail, bool detailAvailable);
+// Runs the JPEG-quality sheet on `dialog`; after OK `quality` holds the new one.
+bool runJpegSettingSheet(QWidget* dialog, std::int32_t& quality);
+
+bool isPdfKind(SaveFileKind kind);
+
+// The JPEG and PDF detail buttons share one place: only the one of the
+// chosen kind shows, and only it may be enabled.
+struct DetailButtons {
+    QWidget* place = nullptr;
+    QPushButton* jpeg = nullptr;
+    QPushButton* pdf = nullptr;
+
+    static DetailButtons make(QWidget* dialog, const char* jpegKey, const char* pdfKey);
+    // Shows the button of `kind`; the JPEG one enabled as `jpegEnabled` says.
+    void showFor(SaveFileKind kind, bool jpegEnabled);
+};
+
+// The checks at OK of a dialog that writes into `folder` (always today's
+// sub-folder of it may be made): the folder and the sub-folder usable, the
+// checked pictures of `view` fit for a PDF kind, a folder shown. Each
+// failure is told on `dialog`; true when all pass.
+bool acceptDestination(QWidget* dialog, const QString& folder, const QString& shownPath, SaveFileKind kind,
+                       Rosterkeep* view, MediaMode mediaMode);
 
 } // namespace SaveDialogParts

@@ -1,12 +1,11 @@
 #include "mfpMailSendDlogDelegate.h"
 
 #include "SaveDialogParts.h"
-#include "mfpJPEGSettingDlogDelegate.h"
-#include "mfpSaveValidation.h"
 
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
+#include "DialogButtonRow.h"
 #include "DialogService.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
@@ -20,12 +19,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,17 +33,6 @@ constinit SharedSlot<mfpMailSendDlogDelegate> sharedSlot;
 QString text(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
-}
-
-// The first part of a scan name: "Scan_0003.jpg" shows as "Scan".
-QString baseOf(QString name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name.truncate(dot);
-    static const QRegularExpression number(QStringLiteral("_\\d+$"));
-    name.remove(number);
-    return name;
 }
 
 } // namespace
@@ -85,15 +70,10 @@ mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
     grid->addWidget(mNameField, 1, 1, 1, 2);
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setToolTip(text("IDS_MAIL2_MSG_2"));
-    auto* detailPlace = new QWidget(this);
-    auto* stack = new QStackedLayout(detailPlace);
-    mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), detailPlace);
-    mPDFSettingButton = new QPushButton(text("IDS_MAIL1_MSG_12"), detailPlace);
-    stack->addWidget(mJPEGSettingButton);
-    stack->addWidget(mPDFSettingButton);
+    mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_MAIL1_MSG_12");
     grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_6"), this), 2, 0);
     grid->addWidget(mFileKindPop, 2, 1);
-    grid->addWidget(detailPlace, 2, 2);
+    grid->addWidget(mDetail.place, 2, 2);
     mChangeFileSizeCB = new QCheckBox(text("IDS_MAIL1_MSG_13"), this);
     mChangeFileSizeCB->setToolTip(text("IDS_MAIL2_MSG_5"));
     grid->addWidget(mChangeFileSizeCB, 3, 1, 1, 2);
@@ -111,26 +91,16 @@ mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    mCancel = new QPushButton(text("IDS_MAIL1_MSG_20"), this);
-    mCancel->setObjectName(QStringLiteral("cancelButton"));
-    mOK = new QPushButton(text("IDS_MAIL1_MSG_19"), this);
-    mOK->setObjectName(QStringLiteral("okButton"));
-    mOK->setDefault(true);
-    buttons->addWidget(mCancel);
-    buttons->addWidget(mOK);
-    layout->addLayout(buttons);
+    addDialogButtonRow(this, layout, text("IDS_MAIL1_MSG_19"), text("IDS_MAIL1_MSG_20"), [this] { ok(); },
+                       [this] { cancel(); }, &mOK, &mCancel);
 
-    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_FileKindPop(); });
     connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
     connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
-    connect(mPDFSettingButton, &QPushButton::clicked, this, [this] { mAct_PDFSetting(); });
-    connect(mJPEGSettingButton, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
+    connect(mDetail.pdf, &QPushButton::clicked, this, [this] { mAct_PDFSetting(); });
+    connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
 
-    mPDFRegCode = RegionCode::current();
+    mPdf.regCode = RegionCode::current();
     gMFPGlobal.mailSendDlogDelegate = this;
 }
 
@@ -144,9 +114,7 @@ void mfpMailSendDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, s
                                                      std::int32_t pdfCorrection, bool pdfQualityAvailable)
 {
     mJPEGQuality = jpegQuality;
-    mPDFQuality = pdfQuality;
-    mPDFCorrection = pdfCorrection;
-    mPDFQualityAvailable = pdfQualityAvailable;
+    mPdf.preset(pdfQuality, pdfCorrection, pdfQualityAvailable);
 }
 
 void mfpMailSendDlogDelegate::fillKinds(bool noMultiPDF, bool noJPEG)
@@ -202,8 +170,8 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     setWindowTitle(titleName);
     mContentView = view;
     mMediaMode = mediaMode;
-    mSearchablePDF = searchablePDF;
-    mPDFRegCode = pdfRegCode;
+    mPdf.searchable = searchablePDF;
+    mPdf.regCode = pdfRegCode;
     GeneralPref pref;
     PreferenceManager::sharedManager().getPref(&pref);
     mChangeFileSize = pref.mailChangeFileSize;
@@ -211,7 +179,7 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     fillKinds(noMultiPDF, noJPEG);
     mFileKindPop->setCurrentIndex(!noMultiPDF && noJPEG ? 1 : 0);
     mFileKind = mCurrentFilePopKindIdx2FileKind();
-    mNameField->setText(baseOf(name));
+    mNameField->setText(SaveDialogParts::scanNameBase(name));
     mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
     mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
     mAct_FileKindPop();
@@ -227,8 +195,8 @@ void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QS
 {
     setWindowTitle(titleName);
     mContentView = nullptr;
-    mSearchablePDF = searchablePDF;
-    mPDFRegCode = pdfRegCode;
+    mPdf.searchable = searchablePDF;
+    mPdf.regCode = pdfRegCode;
     mChangeFileSize = changeFileSize;
     mFileSize = fileSize;
     fillKinds(noMultiPDF, noJPEG);
@@ -258,12 +226,8 @@ int mfpMailSendDlogDelegate::mStartDialog()
 void mfpMailSendDlogDelegate::mAct_FileKindPop()
 {
     mFileKind = mCurrentFilePopKindIdx2FileKind();
-    auto* stack = static_cast<QStackedLayout*>(mPDFSettingButton->parentWidget()->layout());
-    const bool pdf = mFileKind == kSaveKindPDF || mFileKind == kSaveKindMultiPDF;
     const bool jpeg = mFileKind == kSaveKindJPEG;
-    stack->setCurrentWidget(pdf ? mPDFSettingButton : mJPEGSettingButton);
-    mPDFSettingButton->setEnabled(pdf);
-    mJPEGSettingButton->setEnabled(jpeg);
+    mDetail.showFor(mFileKind, jpeg);
     mChangeFileSizeCB->setEnabled(jpeg);
     mFileSizePop->setEnabled(jpeg && mChangeFileSize == 1);
     mFileSize_Title->setEnabled(mFileSizePop->isEnabled());
@@ -291,39 +255,19 @@ void mfpMailSendDlogDelegate::mAct_SelectDestDir()
 
 void mfpMailSendDlogDelegate::mAct_JPEGSetting()
 {
-    mfpJPEGSettingDlogDelegate& sheet = mfpJPEGSettingDlogDelegate::shared();
-    if (sheet.mStartDlog(this, mJPEGQuality) == 1)
-        mJPEGQuality = sheet.mGetQuality();
+    SaveDialogParts::runJpegSettingSheet(this, mJPEGQuality);
 }
 
 void mfpMailSendDlogDelegate::mAct_PDFSetting()
 {
-    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
-    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
-        return;
-    mSearchablePDF = detail.searchable;
-    mPDFRegCode = detail.regCode;
-    mPDFQuality = detail.quality;
-    mPDFCorrection = detail.correction;
+    SaveDialogParts::runPdfSettingSheet(this, mPdf, _detailSettingAvailable);
 }
 
 void mfpMailSendDlogDelegate::ok()
 {
-    if (!mfp_Util_CheckFilePath(mDestDir, true, this))
-        return;
-    if (!mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(1, mDestDir), false, this))
-        return;
     const SaveFileKind kind = mCurrentFilePopKindIdx2FileKind();
-    if ((kind == kSaveKindPDF || kind == kSaveKindMultiPDF) && mContentView) {
-        bool highCompression = true;
-        if (!mfpSaveValidation::mValidateImageSize(mContentView, mMediaMode, kind, this, &highCompression, nullptr,
-                                                   nullptr))
-            return;
-    }
-    if (mDestPath->text().isEmpty()) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("ERR_MSG_PC_SAVE_NO_DEST_FOLDER"), QString(), this, nullptr);
+    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), kind, mContentView, mMediaMode))
         return;
-    }
     const QString name = mNameField->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mNameField))
         return;

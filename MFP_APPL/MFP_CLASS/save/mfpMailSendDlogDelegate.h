@@ -12,6 +12,7 @@
 // -1. Main thread only.
 
 #include "MFPGlobalRecord.h"
+#include "SaveDialogParts.h"
 #include "mfpSaveFileParam.h"
 
 #include <QDialog>
@@ -58,11 +59,11 @@ public:
     std::int32_t mGetChangeFileSize() const { return mChangeFileSize; }
     std::int32_t mGetFileSize() const { return mFileSize; }
     std::int32_t mGetMailerKind() const { return mMailAppl; }
-    bool mGetSearchable() const { return mSearchablePDF; }
-    std::int32_t mGetPDFRegCode() const { return mPDFRegCode; }
+    bool mGetSearchable() const { return mPdf.searchable; }
+    std::int32_t mGetPDFRegCode() const { return mPdf.regCode; }
     std::int32_t mGetJPEGQuality() const { return mJPEGQuality; }
-    std::int32_t mGetPDFQuality() const { return mPDFQuality; }
-    std::int32_t mGetPDFCorrection() const { return mPDFCorrection; }
+    std::int32_t mGetPDFQuality() const { return mPdf.quality; }
+    std::int32_t mGetPDFCorrection() const { return mPdf.correction; }
     // The kind of pop-up item `index` for the current layout.
     SaveFileKind mCurrentFilePopKindIdx2FileKind() const;
 
@@ -94,8 +95,7 @@ private:
     QLabel* mFileSize_Title = nullptr;
     QComboBox* mFileSizePop = nullptr;
     QComboBox* mMailPop = nullptr;
-    QPushButton* mPDFSettingButton = nullptr;
-    QPushButton* mJPEGSettingButton = nullptr;
+    SaveDialogParts::DetailButtons mDetail;
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;
 
@@ -107,12 +107,8 @@ private:
     std::int32_t mChangeFileSize = 0;
     std::int32_t mFileSize = 0;
     std::int32_t mMailAppl = -1;
-    bool mSearchablePDF = true;
-    std::int32_t mPDFRegCode = 0;
     std::int32_t mJPEGQuality = 1;
-    std::int32_t mPDFQuality = 0;
-    std::int32_t mPDFCorrection = 0;
-    bool mPDFQualityAvailable = false;
+    SaveDialogParts::PdfDetail mPdf;
     bool _detailSettingAvailable = true;
     Rosterkeep* mContentView = nullptr;
     MediaMode mMediaMode = MediaMode::None;

@@ -1,13 +1,12 @@
 #include "mfpSavePCDlog.h"
 
 #include "SaveDialogParts.h"
-#include "mfpJPEGSettingDlogDelegate.h"
-#include "mfpSaveValidation.h"
 
 #include "CoreAccess.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
+#include "DialogButtonRow.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "RegionCode.h"
@@ -18,11 +17,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,44 +88,26 @@ mfpSavePCDlog::mfpSavePCDlog()
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setObjectName(QStringLiteral("mFileKindPop"));
     mFileKindPop->setToolTip(text("IDS_KEEP2_MSG_2"));
-    // The two detail buttons share one place: only the one of the kind shows.
-    auto* detailPlace = new QWidget(this);
-    auto* stack = new QStackedLayout(detailPlace);
-    mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), detailPlace);
-    mJPEGSettingButton->setObjectName(QStringLiteral("mJPEGSettingButton"));
-    mPDFSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), detailPlace);
-    mPDFSettingButton->setObjectName(QStringLiteral("mPDFSettingButton"));
-    stack->addWidget(mJPEGSettingButton);
-    stack->addWidget(mPDFSettingButton);
+    mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_ONECLICK_DLG_MSG_80");
     grid->addWidget(mFileKindPop_Title, 3, 0);
     grid->addWidget(mFileKindPop, 3, 1);
-    grid->addWidget(detailPlace, 3, 2);
+    grid->addWidget(mDetail.place, 3, 2);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     mLaunchApplCB = new QCheckBox(text("IDS_KEEP1_MSG_17"), this);
     mLaunchApplCB->setObjectName(QStringLiteral("mLaunchApplCB"));
     layout->addWidget(mLaunchApplCB);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    mCancel = new QPushButton(text("IDS_KEEP1_MSG_20"), this);
-    mCancel->setObjectName(QStringLiteral("cancelButton"));
-    mOK = new QPushButton(text("IDS_SAVEPDF_MSG_21"), this);
-    mOK->setObjectName(QStringLiteral("okButton"));
-    mOK->setDefault(true);
-    buttons->addWidget(mCancel);
-    buttons->addWidget(mOK);
-    layout->addLayout(buttons);
+    addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_KEEP1_MSG_20"), [this] { ok(); },
+                       [this] { cancel(); }, &mOK, &mCancel);
 
-    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_ChangeFileKindPop(); });
     connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
     connect(mCreateTodayDirCB, &QCheckBox::clicked, this, [this] { mAct_TodayDirCB(); });
-    connect(mPDFSettingButton, &QPushButton::clicked, this, [this] { mAct_SettingPDF(); });
-    connect(mJPEGSettingButton, &QPushButton::clicked, this, [this] { mAct_SettingJPEG(); });
+    connect(mDetail.pdf, &QPushButton::clicked, this, [this] { mAct_SettingPDF(); });
+    connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_SettingJPEG(); });
 
-    mPDFRegCode = RegionCode::current();
+    mPdf.regCode = RegionCode::current();
     gMFPGlobal.savePCDlog = this;
 }
 
@@ -142,9 +121,7 @@ void mfpSavePCDlog::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_
                                            std::int32_t pdfCorrection, bool pdfQualityAvailable)
 {
     mJPEGQuality = jpegQuality;
-    mPDFQuality = pdfQuality;
-    mPDFCorrection = pdfCorrection;
-    mPDFQualityAvailable = pdfQualityAvailable;
+    mPdf.preset(pdfQuality, pdfCorrection, pdfQualityAvailable);
 }
 
 void mfpSavePCDlog::mChangeSaveButtonString(bool save)
@@ -165,8 +142,8 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     mMediaMode = mediaMode;
     mCreateTodayDir = saveTo;
     mLaunchAppl = launchDoc;
-    mSearchablePDF = searchablePDF;
-    mPDFRegCode = pdfRegCode;
+    mPdf.searchable = searchablePDF;
+    mPdf.regCode = pdfRegCode;
     mFileKind = fileKind;
 
     mFileKindPop->clear();
@@ -209,18 +186,9 @@ void mfpSavePCDlog::mAct_ChangeFileKindPop()
         return;
     }
     mFileKind = kind;
-    auto* stack = static_cast<QStackedLayout*>(mPDFSettingButton->parentWidget()->layout());
-    if (kind == kSaveKindPDF || kind == kSaveKindMultiPDF) {
-        stack->setCurrentWidget(mPDFSettingButton);
-        mPDFSettingButton->setEnabled(true);
-        mJPEGSettingButton->setEnabled(false);
-    } else {
-        stack->setCurrentWidget(mJPEGSettingButton);
-        mPDFSettingButton->setEnabled(false);
-        mJPEGSettingButton->setEnabled(kind == kSaveKindJPEG && !CoreAccess::current().mGetCurrentJHST());
-    }
-    mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_6"));
-    mJPEGSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
+    mDetail.showFor(kind, kind == kSaveKindJPEG && !CoreAccess::current().mGetCurrentJHST());
+    mDetail.pdf->setToolTip(text("IDS_KEEP2_MSG_6"));
+    mDetail.jpeg->setToolTip(text("IDS_KEEP2_MSG_7"));
     mCurrentFileKindPopIndex = item;
 }
 
@@ -245,38 +213,18 @@ void mfpSavePCDlog::mAct_TodayDirCB()
 
 void mfpSavePCDlog::mAct_SettingJPEG()
 {
-    mfpJPEGSettingDlogDelegate& sheet = mfpJPEGSettingDlogDelegate::shared();
-    if (sheet.mStartDlog(this, mJPEGQuality) == 1)
-        mJPEGQuality = sheet.mGetQuality();
+    SaveDialogParts::runJpegSettingSheet(this, mJPEGQuality);
 }
 
 void mfpSavePCDlog::mAct_SettingPDF()
 {
-    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
-    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
-        return;
-    mSearchablePDF = detail.searchable;
-    mPDFRegCode = detail.regCode;
-    mPDFQuality = detail.quality;
-    mPDFCorrection = detail.correction;
+    SaveDialogParts::runPdfSettingSheet(this, mPdf, _detailSettingAvailable);
 }
 
 void mfpSavePCDlog::ok()
 {
-    if (!mfp_Util_CheckFilePath(mDestDir, true, this))
+    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), mFileKind, mContentView, mMediaMode))
         return;
-    if (!mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(1, mDestDir), false, this))
-        return;
-    if ((mFileKind == kSaveKindPDF || mFileKind == kSaveKindMultiPDF) && mContentView) {
-        bool highCompression = true;
-        if (!mfpSaveValidation::mValidateImageSize(mContentView, mMediaMode, mFileKind, this, &highCompression,
-                                                   nullptr, nullptr))
-            return;
-    }
-    if (mDestPath->text().isEmpty()) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("ERR_MSG_PC_SAVE_NO_DEST_FOLDER"), QString(), this, nullptr);
-        return;
-    }
     const QString name = mSigName->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mSigName))
         return;

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "MFPGlobalRecord.h"
+#include "SaveDialogParts.h"
 #include "mfpSaveFileParam.h"
 
 #include <QDialog>
@@ -64,12 +65,12 @@ public:
     SaveFileKind mGetKind() const { return mFileKind; }
     bool mGetCreateTodayDirFlag() const { return mCreateTodayDir; }
     bool mGetLaunchApplCBFlag() const { return mLaunchAppl; }
-    bool mGetSearchable() const { return mSearchablePDF; }
-    std::int32_t mGetPDFRegCode() const { return mPDFRegCode; }
+    bool mGetSearchable() const { return mPdf.searchable; }
+    std::int32_t mGetPDFRegCode() const { return mPdf.regCode; }
     std::int32_t mGetJPEGQuality() const { return mJPEGQuality; }
-    std::int32_t mGetPDFQuality() const { return mPDFQuality; }
-    std::int32_t mGetPDFCorrection() const { return mPDFCorrection; }
-    bool mGetPDFQualityAvailable() const { return mPDFQualityAvailable; }
+    std::int32_t mGetPDFQuality() const { return mPdf.quality; }
+    std::int32_t mGetPDFCorrection() const { return mPdf.correction; }
+    bool mGetPDFQualityAvailable() const { return mPdf.qualityAvailable; }
 
     // ---- Actions ------------------------------------------------------------------
 
@@ -85,8 +86,8 @@ public:
     // The widgets tests drive.
     QComboBox* fileKindPop() const { return mFileKindPop; }
     QLineEdit* sigName() const { return mSigName; }
-    QPushButton* pdfSettingButton() const { return mPDFSettingButton; }
-    QPushButton* jpegSettingButton() const { return mJPEGSettingButton; }
+    QPushButton* pdfSettingButton() const { return mDetail.pdf; }
+    QPushButton* jpegSettingButton() const { return mDetail.jpeg; }
 
 private:
     QLabel* mHeadInfo = nullptr;
@@ -96,8 +97,7 @@ private:
     QCheckBox* mCreateTodayDirCB = nullptr;
     QLabel* mFileKindPop_Title = nullptr;
     QComboBox* mFileKindPop = nullptr;
-    QPushButton* mPDFSettingButton = nullptr;
-    QPushButton* mJPEGSettingButton = nullptr;
+    SaveDialogParts::DetailButtons mDetail;
     QLabel* mSigName_Title = nullptr;
     QLineEdit* mSigName = nullptr;
     QCheckBox* mLaunchApplCB = nullptr;
@@ -109,15 +109,11 @@ private:
     SaveFileKind mFileKind = kSaveKindJPEG;
     bool mCreateTodayDir = false;
     bool mLaunchAppl = false;
-    bool mSearchablePDF = true;
-    std::int32_t mPDFRegCode = 0;
     int mCurrentFileKindPopIndex = 0;
     Rosterkeep* mContentView = nullptr;
     MediaMode mMediaMode = MediaMode::None;
     std::int32_t mJPEGQuality = 1;
-    std::int32_t mPDFQuality = 0;
-    std::int32_t mPDFCorrection = 0;
-    bool mPDFQualityAvailable = false;
+    SaveDialogParts::PdfDetail mPdf;
     bool mPictLimit = false;
     bool _isShowNoSaveAlert = false;
     bool _detailSettingAvailable = true;

@@ -9,6 +9,7 @@
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
+#include "DialogButtonRow.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "RegionCode.h"
@@ -20,7 +21,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,19 +129,9 @@ void mfpSavePDFDlog::build(std::unique_ptr<mfpSavePDFPreviewController> (*makePr
     mPreviewController = makePreview(this);
     layout->addWidget(mPreviewController->previewArea());
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    mCancel = new QPushButton(text("IDS_SAVEPDF_MSG_22"), this);
-    mCancel->setObjectName(QStringLiteral("cancelButton"));
-    mOK = new QPushButton(text("IDS_SAVEPDF_MSG_21"), this);
-    mOK->setObjectName(QStringLiteral("okButton"));
-    mOK->setDefault(true);
-    buttons->addWidget(mCancel);
-    buttons->addWidget(mOK);
-    layout->addLayout(buttons);
+    addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_SAVEPDF_MSG_22"), [this] { ok(); },
+                       [this] { cancel(); }, &mOK, &mCancel);
 
-    connect(mOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(mCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_ChangeFileKindPop(); });
     connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
     connect(mPDFSettingButton, &QPushButton::clicked, this, [this] { mAct_SettingPDF(); });
@@ -150,17 +140,15 @@ void mfpSavePDFDlog::build(std::unique_ptr<mfpSavePDFPreviewController> (*makePr
 
     mNameFile.clear();
     mDestDir.clear();
-    mSearchablePDF = true;
-    mPDFRegCode = RegionCode::current();
+    mPdf.searchable = true;
+    mPdf.regCode = RegionCode::current();
     gMFPGlobal.savePDFDlog = this;
 }
 
 void mfpSavePDFDlog::mSetDetailSettingParam(std::int32_t pdfQuality, std::int32_t pdfCorrection,
                                             bool pdfQualityAvailable)
 {
-    mPDFQuality = pdfQuality;
-    mPDFCorrection = pdfCorrection;
-    mPDFQualityAvailable = pdfQualityAvailable;
+    mPdf.preset(pdfQuality, pdfCorrection, pdfQualityAvailable);
 }
 
 void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool noMultiPDF, std::int32_t,
@@ -168,8 +156,8 @@ void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool
 {
     mCreateTodayDir = saveTo;
     mLaunchAppl = launchDoc;
-    mSearchablePDF = searchablePDF;
-    mPDFRegCode = pdfRegCode;
+    mPdf.searchable = searchablePDF;
+    mPdf.regCode = pdfRegCode;
     {
         // Filling the field re-labels the strip; nothing is shown yet.
         const QSignalBlocker quiet(mFileName);
@@ -267,13 +255,7 @@ void mfpSavePDFDlog::mAct_TodayDirCB()
 
 void mfpSavePDFDlog::mAct_SettingPDF()
 {
-    SaveDialogParts::PdfDetail detail {mPDFQuality, mPDFCorrection, mPDFQualityAvailable, mSearchablePDF, mPDFRegCode};
-    if (!SaveDialogParts::runPdfSettingSheet(this, detail, _detailSettingAvailable))
-        return;
-    mSearchablePDF = detail.searchable;
-    mPDFRegCode = detail.regCode;
-    mPDFQuality = detail.quality;
-    mPDFCorrection = detail.correction;
+    SaveDialogParts::runPdfSettingSheet(this, mPdf, _detailSettingAvailable);
 }
 
 QString mfpSavePDFDlog::nameProblem(const QString& folder, const QString& name)

@@ -13,6 +13,8 @@
 // nothing. The save-files dialog of one-click jobs derives from it.
 // Main thread only.
 
+#include "SaveDialogParts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -55,11 +57,11 @@ public:
     QString mGetDestPath() const { return mDestDir; }
     bool mGetCreateTodayDirFlag() const { return mCreateTodayDir; }
     bool mGetLaunchApplCBFlag() const { return mLaunchAppl; }
-    bool mGetSearchable() const { return mSearchablePDF; }
-    std::int32_t mGetPDFRegCode() const { return mPDFRegCode; }
-    std::int32_t mGetPDFQuality() const { return mPDFQuality; }
-    std::int32_t mGetPDFCorrection() const { return mPDFCorrection; }
-    bool mGetPDFQualityAvailable() const { return mPDFQualityAvailable; }
+    bool mGetSearchable() const { return mPdf.searchable; }
+    std::int32_t mGetPDFRegCode() const { return mPdf.regCode; }
+    std::int32_t mGetPDFQuality() const { return mPdf.quality; }
+    std::int32_t mGetPDFCorrection() const { return mPdf.correction; }
+    bool mGetPDFQualityAvailable() const { return mPdf.qualityAvailable; }
     mfpSavePDFPreviewController* previewController() const { return mPreviewController.get(); }
     bool mGetHasDialog() const { return mHasDialog; }
 
@@ -80,11 +82,11 @@ public:
 
     // ---- Actions ---------------------------------------------------------------------
 
-    void ok();
-    void cancel();
-    void mAct_ChangeFileKindPop();
+    virtual void ok();
+    virtual void cancel();
+    virtual void mAct_ChangeFileKindPop();
     void mAct_SelectDestDir();
-    void mAct_SettingPDF();
+    virtual void mAct_SettingPDF();
     void mAct_TodayDirCB();
     void mSetDestPathText(const QString& path);
     QString destPathText() const;
@@ -99,9 +101,12 @@ protected:
     // Made by the derived dialog with its own preview controller.
     mfpSavePDFDlog(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
 
+    std::int32_t kindOfPopupItem(int item) const;
+
 private:
     void build(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
-    std::int32_t kindOfPopupItem(int item) const;
+
+protected:
 
     QLabel* mHeadInfo = nullptr;
     QLabel* mDest_Title = nullptr;
@@ -125,11 +130,7 @@ private:
     std::int32_t mPrevFileKind = 3;
     bool mCreateTodayDir = false;
     bool mLaunchAppl = false;
-    bool mSearchablePDF = true;
-    std::int32_t mPDFRegCode = 0;
     bool mNoMultiPDF = false;
-    std::int32_t mPDFQuality = 0;
-    std::int32_t mPDFCorrection = 0;
-    bool mPDFQualityAvailable = false;
+    SaveDialogParts::PdfDetail mPdf;
     bool _detailSettingAvailable = true;
 };

@@ -39,7 +39,7 @@ public:
     // The job's tick: one save step, then the end when the end flag is set.
     void idleWhileScanning();
     // The page order chosen in the save preview (page positions), or empty.
-    void setFileList(const QList<std::int32_t>& fileList) { _fileList = fileList; }
+    void setFileList(const QList<std::int32_t>& fileList) override { _fileList = fileList; }
 
     std::int32_t scannedFileCount() const override { return getNumScanedFiles(); }
     QUrl scannedFileURL(std::int32_t position) const override { return getImageURL(position); }
