@@ -171,6 +171,7 @@ mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
     }
     for (int i = 0; i < kSubViews; ++i)
         dropSlot(i);
+    mContentViewCurrent = nullptr;
 }
 
 void mfpPicViewControl_DISK::setSources(Sources sources)
@@ -226,11 +227,22 @@ void mfpPicViewControl_DISK::dropSlot(std::int32_t subView)
     if (!s.importer)
         return;
     // The grid reads through the importer: it lets go before the importer goes.
-    if (mfpPicView* g = grid(subView); g && g->mGetStorageCache() == *s.importer)
+    if (mfpPicView* g = grid(subView); g && *s.importer && g->mGetStorageCache() == *s.importer)
         g->mClearContent();
-    delete *s.importer;
-    *s.importer = nullptr;
+    std::unique_ptr<CIntakery>& own = mImporters[std::size_t(subView)];
+    if (*s.importer == own.get())
+        *s.importer = nullptr;
+    own.reset();
     *s.entry = 0;
+}
+
+CIntakery* mfpPicViewControl_DISK::adopt(std::int32_t subView, std::unique_ptr<CIntakery> importer, qint64 entry)
+{
+    const Slot s = slot(subView);
+    mImporters[std::size_t(subView)] = std::move(importer);
+    *s.importer = mImporters[std::size_t(subView)].get();
+    *s.entry = entry;
+    return *s.importer;
 }
 
 std::int32_t mfpPicViewControl_DISK::prepareSubType() const
@@ -371,8 +383,7 @@ void mfpPicViewControl_DISK::mExecute()
                 return;
             dropSlot(sub);
             const Slot s = slot(sub);
-            *s.importer = result.importer.release();
-            *s.entry = result.entry;
+            adopt(sub, std::move(result.importer), result.entry);
             mfpPicView* target = mGrids[std::size_t(sub)];
             {
                 const CountingPaused paused;
@@ -390,15 +401,14 @@ void mfpPicViewControl_DISK::mExecute()
         const CountingPaused paused;
         if (sub == kRecent) {
             mHistoryArray = checkHistoryContainer(historyList(kind == kDateNewest ? 1 : -1), g.numMemCards);
-            *s.entry = importer->initFromPaths(historyPaths(mHistoryArray));
-            *s.importer = importer.release();
+            const std::int32_t count = importer->initFromPaths(historyPaths(mHistoryArray));
+            adopt(sub, std::move(importer), count);
             target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
             target->mSetHistoryContainer(mHistoryArray, 0);
             target->mChangeSeparateMode(grouping);
             target->mSort(kind, false);
         } else {
-            *s.entry = 0;
-            *s.importer = importer.release();
+            adopt(sub, std::move(importer), 0);
             target->mSetHasSearchResultLabel(true);
             target->mInitPicData(mfpPicView::kModeDisk, *s.importer, 0);
             target->mChangeSeparateMode(kGroupNone);

@@ -148,6 +148,8 @@ private:
     };
     Slot slot(std::int32_t subView) const;
     void dropSlot(std::int32_t subView);
+    // Makes `importer` the slot's own; returns it.
+    CIntakery* adopt(std::int32_t subView, std::unique_ptr<CIntakery> importer, qint64 entry);
     void showSubView(std::int32_t subView);
     void finishListing(std::int32_t subView);
     void warnIfUnreadable(std::int32_t subView);
@@ -161,7 +163,8 @@ private:
     std::int32_t prepareSubType() const;
 
     QPointer<QWidget> mView;
-    std::array<mfpPicView*, kSubViews> mGrids {};
+    // The view may go before the panel: the grids are watched.
+    std::array<QPointer<mfpPicView>, kSubViews> mGrids {};
     std::array<mfpPicScrollView*, kSubViews> mScrollViews {};
     QLabel* mReadingView = nullptr;
     Controls mControls;
@@ -181,6 +184,9 @@ private:
     QVariantList mHistoryArray;
     QVariantList mHistoryJumpArray;
     Sources mSources;
+    // The importers this panel made; a slot may also hold one the core made,
+    // which only the core ends.
+    std::array<std::unique_ptr<CIntakery>, kSubViews> mImporters;
     DiskListing mListing;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
