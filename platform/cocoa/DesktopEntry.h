@@ -4,13 +4,36 @@
 // [Desktop Entry] group). An application is an entry of type Application
 // with a command; a program counts as one when an installed entry's Exec
 // names it. Files are only read, never run. Main thread or any thread.
+// The one reader of entry files and of their Exec lines: the launcher's
+// entries (DesktopLaunchEntry) are built on it.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace DesktopEntry {
+
+// The keys of an entry's [Desktop Entry] group, the value escapes (\s, \n,
+// \t, \r, \\) undone; the first value of a key counts. Empty when the
+// file cannot be read.
+std::map<QString, QString> groupKeys(const QString& entryPath);
+// Whether the keys describe an application: type Application, not hidden,
+// with a command.
+bool isApplication(const std::map<QString, QString>& keys);
+
+// One word of an Exec line: its text, quotes and their escapes taken off,
+// and whether any of it was quoted (a quoted word holds no field code).
+struct ExecWord {
+    QString text;
+    bool quoted = false;
+};
+// The words of an Exec line, split as the entry format says (blanks part
+// them, double quotes keep them whole). None for an unterminated quote or
+// a field code inside quotes; %% inside quotes stays one %.
+std::optional<QList<ExecWord>> execWords(const QString& exec);
 
 struct Application {
     QString entryPath; // the entry file, links resolved

@@ -1,5 +1,6 @@
 #include "Startwick.h"
 
+#include "DesktopEntry.h"
 #include "DesktopLaunchEntry.h"
 #include "ModelDescription.h"
 #include "ProcessLauncher.h"
@@ -108,4 +109,48 @@ std::optional<DesktopLaunchEntry> Startwick::mailClientForKind(std::int32_t kind
             return DesktopLaunchEntry::read(ObjectTable::shared().string(record.url));
     }
     return std::nullopt;
+}
+
+std::optional<DesktopLaunchEntry> Startwick::launchEntryAt(const QString& path)
+{
+    const std::optional<DesktopEntry::Application> application = DesktopEntry::applicationForPath(path);
+    if (!application)
+        return std::nullopt;
+    return DesktopLaunchEntry::read(application->entryPath);
+}
+
+QStringList Startwick::openArguments(const DesktopLaunchEntry& entry, const QStringList& files)
+{
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    QStringList words = entry.arguments(files, urls);
+    // The same words without files: the line names none, so they follow at
+    // the end rather than being lost.
+    if (!words.isEmpty() && !files.isEmpty() && words == entry.arguments({}, {}))
+        words += files;
+    return words;
+}
+
+int Startwick::startWith(const QString& launchPath, const QStringList& files)
+{
+    if (launchPath.isEmpty())
+        return -43;
+    QStringList words;
+    if (const std::optional<DesktopLaunchEntry> entry = launchEntryAt(launchPath))
+        words = openArguments(*entry, files);
+    else if (!launchPath.endsWith(QLatin1String(".desktop")))
+        words = QStringList {launchPath} + files;
+    if (words.isEmpty())
+        return -43;
+    const QString program = words.takeFirst();
+    return ProcessLauncher::shared().startDetached(program, words) ? 0 : -1;
+}
+
+int Startwick::sendOpenDocument(int code, const QStringList& files) const
+{
+    const CoApplication application = applications.value(code);
+    if (!application.installed)
+        return -43;
+    return startWith(application.launchPath, files);
 }

@@ -2,8 +2,10 @@
 
 // The co-application launcher: which applications the current model works
 // with, and starting them. The core makes one object at start, once the
-// model database is open, and deletes it at quit. So far it opens the
-// electronic manual; the other applications come later. Main thread only.
+// model database is open, and deletes it at quit. It opens the electronic
+// manual, hands files to the co-applications and to the mail application.
+// Programs start through ProcessLauncher, as argument vectors. Main thread
+// only.
 
 #include "Handle.h"
 #include "MacTypes.h"
@@ -77,6 +79,9 @@ public:
         bool enabled = false;
         bool installed = false;
         QString installName;
+        // What starts it: a desktop entry file (its Exec= line is used) or a
+        // program; the files to open follow as arguments.
+        QString launchPath;
     };
     void setCoApplication(int code, const CoApplication& application);
     bool enableAppl(int code) const { return applications.value(code).enabled; }
@@ -93,6 +98,25 @@ public:
     void setApplInfo(FourCharCode creator, const ApplInformation& information);
     // False for an application not known.
     bool getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const;
+
+    // Opens `files` with the co-application of `code`, all in one request.
+    // 0 when it started; -43 when it is not installed or has nothing to start,
+    // -1 when it could not start.
+    int sendOpenDocument(int code, const QStringList& files) const;
+
+    // The launch entry of `path`: a desktop entry file itself, or the entry
+    // whose Exec runs the program `path` (links resolved). None for anything
+    // else.
+    static std::optional<DesktopLaunchEntry> launchEntryAt(const QString& path);
+    // The argument vector that opens `files` with `entry`: its Exec line with
+    // the files for %f/%F and their URLs for %u/%U; a line that takes no file
+    // gets them at the end. Empty when the line is malformed.
+    static QStringList openArguments(const DesktopLaunchEntry& entry, const QStringList& files);
+
+    // Starts `launchPath` (a desktop entry file, or a program, through its
+    // entry when it has one) with `files`. 0 when it started; -43 when there
+    // is nothing to start, -1 when it could not start.
+    static int startWith(const QString& launchPath, const QStringList& files);
 
 private:
     ModelDescription* modelDescription = nullptr;

@@ -34,6 +34,8 @@
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpPopUpButton.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
@@ -51,6 +53,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -426,31 +429,58 @@ void BrowserController::installDocumentScanPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(6, 2, 6, 2);
-    const auto tool = [&](const char* name) {
-        auto* button = new mfpStaticTextButton(view);
+    // Each button sits in a holder of its size: re-enabling a button takes it
+    // out of its view and puts it back, which would drop it from the layout.
+    const auto tool = [&](const char* name, int width = 28, int height = 24) {
+        auto* holder = new QWidget(view);
+        holder->setFixedSize(width, height);
+        auto* button = new mfpStaticTextButton(holder);
         button->setObjectName(QLatin1String(name));
-        button->setFixedSize(28, 24);
-        tools->addWidget(button);
+        button->setGeometry(0, 0, width, height);
+        tools->addWidget(holder);
         return button;
     };
     mfpPicViewControl_BOOK::ToolButtons buttons;
     buttons.allSelect = tool("AllSelect");
     buttons.allUnselect = tool("AllUnselect");
-    buttons.zoom = tool("Zoom");
-    buttons.zoom->setFixedSize(80, 24);
+    buttons.zoom = tool("Zoom", 80);
     buttons.colorCorrect = tool("ColorCorrect");
     buttons.trimming = tool("Trimming");
     buttons.rotatePlus = tool("Rotate90Plus");
     buttons.rotateMinus = tool("Rotate90Minus");
     buttons.invert = tool("Invert");
     tools->addStretch(1);
+    mfpPicViewControl_BOOK::Views views;
+    views.sortPopUp = new mfpPopUpButton(view);
+    views.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
+    tools->addWidget(views.sortPopUp);
+    views.zoomOut = tool("SliderZoomOut", 16, 16);
+    views.slider = new QSlider(Qt::Horizontal, view);
+    views.slider->setObjectName(QStringLiteral("SizeSlider"));
+    views.slider->setRange(0, 4);
+    views.slider->setPageStep(1);
+    views.slider->setFixedWidth(90);
+    tools->addWidget(views.slider);
+    views.zoomIn = tool("SliderZoomIn", 16, 16);
     layout->addLayout(tools);
+    views.platenGuidance = new mfpBookGuidanceView(view);
+    views.platenGuidance->setObjectName(QStringLiteral("PlatenGuidance"));
+    layout->addWidget(views.platenGuidance, 1);
+    views.feederGuidance = new mfpBookGuidanceView(view);
+    views.feederGuidance->setObjectName(QStringLiteral("FeederGuidance"));
+    layout->addWidget(views.feederGuidance, 1);
+    views.scanningView = new QLabel(view);
+    views.scanningView->setObjectName(QStringLiteral("ScanningView"));
+    views.scanningView->setAlignment(Qt::AlignCenter);
+    layout->addWidget(views.scanningView, 1);
     auto* scroll = new mfpPicScrollView(view);
     auto* grid = new mfpPicView;
     scroll->setGrid(grid);
     layout->addWidget(scroll, 1);
+    views.gridView = scroll;
     auto panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
     panel->setToolButtons(buttons);
+    panel->setViews(views);
     manager->mSetPanel(1, std::move(panel), view);
     if (!manager->controllerForMode(4)) {
         auto* diskView = new QWidget(mThumbnailArea);

@@ -1,5 +1,7 @@
 #include "BrowserPanelNeighbours.h"
 
+#include "TitleArea.h"
+
 #include "BrowserController.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListView.h"
@@ -182,6 +184,12 @@ void BrowserPanelNeighbours::setOpenDriverCBHidden(bool hidden)
 void BrowserPanelNeighbours::changeScanViewMode(std::int32_t mode)
 {
     ScanViewMgr::changeScanViewMode(mode);
+}
+
+void BrowserPanelNeighbours::setTitleGuide(const QString& text)
+{
+    if (TitleArea* title = browser().titleArea())
+        title->setGuideText(text);
 }
 
 void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)

@@ -42,5 +42,6 @@ public:
     bool isOpenDriver() override;
     void setOpenDriverCBHidden(bool hidden) override;
     void changeScanViewMode(std::int32_t mode) override;
+    void setTitleGuide(const QString& text) override;
     void showImageListArea(std::int32_t viewMode) override;
 };

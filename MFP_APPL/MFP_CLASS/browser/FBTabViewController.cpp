@@ -5,9 +5,9 @@
 #include "LocalizedString.h"
 #include "MFPTreeView.h"
 #include "MyBoxViewMgr.h"
+#include "RetrievingView.h"
 #include "ThumbnailArea.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -42,14 +42,7 @@ FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folde
     mMyBox = new MyBoxViewMgr(mMyBoxView, this);
     mFolders = new FileListViewMgr(mFolderView, std::move(folderRules), this);
     mHistory = new HistoryViewMgr(mHistoryView, this);
-    mRetrievingView = new QLabel(LocalizedString(QStringLiteral("IDS_SUBDATE_MSG_4")), mMyBoxView);
-    mRetrievingView->setObjectName(QStringLiteral("RetrievingView"));
-    mRetrievingView->setAlignment(Qt::AlignCenter);
-    mRetrievingView->setAutoFillBackground(true);
-    QPalette white = mRetrievingView->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    mRetrievingView->setPalette(white);
-    mRetrievingView->hide();
+    mRetrievingView = new RetrievingView(mMyBoxView, 0);
 }
 
 FBTabViewController::~FBTabViewController()
@@ -125,9 +118,7 @@ void FBTabViewController::showRetrievingView()
     ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     if (area && area->subType() != 0)
         return;
-    mRetrievingView->setGeometry(mMyBoxView->rect());
-    mRetrievingView->show();
-    mRetrievingView->raise();
+    mRetrievingView->showOver();
 }
 
 void FBTabViewController::hideRetrievingView()

@@ -16,7 +16,7 @@ class FileListViewMgr;
 class HistoryViewMgr;
 class MFPTreeView;
 class MyBoxViewMgr;
-class QLabel;
+class RetrievingView;
 class QStackedWidget;
 class QWidget;
 
@@ -59,7 +59,7 @@ private:
     MFPTreeView* mFolderView = nullptr;
     MFPTreeView* mHistoryView = nullptr;
     QWidget* mSearchView = nullptr;
-    QLabel* mRetrievingView = nullptr;
+    RetrievingView* mRetrievingView = nullptr;
     MyBoxViewMgr* mMyBox = nullptr;
     FileListViewMgr* mFolders = nullptr;
     HistoryViewMgr* mHistory = nullptr;

@@ -40,6 +40,7 @@ FileListViewMgr::FileListViewMgr(MFPTreeView* view, FolderTreeRules rules, QObje
     mView->setAcceptDrops(true);
     mView->setTreeMenu(MFPTreeView::makeFolderMenu(mView));
     mView->setRestrictFolder([this](const QString& path) { return mModel->rules().isUntouchable(path); });
+    mView->setKeySelectionNeedsPointer(true);
     connect(mView, &MFPTreeView::menuCommand, this, &FileListViewMgr::menuCommand);
     connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
     connect(mModel, &FolderTreeModel::folderNameChangeEndRequired, this,

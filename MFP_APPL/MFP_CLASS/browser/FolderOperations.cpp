@@ -1,7 +1,9 @@
 #include "FolderOperations.h"
 
 #include "AlertService.h"
+#include "CopyProgressSheet.h"
 #include "LocalizedString.h"
+#include "MFPIndexManager.h"
 #include "MFPCopyAlertPanelController.h"
 #include "NavigationNeighbours.h"
 #include "Pasteboard.h"
@@ -214,6 +216,8 @@ bool FolderOperations::pasteFolder(const QString& sourcePath, const QString& tar
     }
     MFPCopyAlertPanelController& panel = MFPCopyAlertPanelController::sharedSharedCopyAlertPanelController();
     panel.resetAll(false);
+    CopyProgressSheet progress(mWindow);
+    progress.copying(name, folder);
     bool copied = false;
     if (duplicate) {
         copied = copyReplacing(source, duplicatePath(source));
@@ -319,6 +323,7 @@ bool FolderOperations::rename(const QString& oldFullPath, const QString& newName
         return false;
     }
     NavigationNeighbours::current().changeDirNameFrom(old, target);
+    MFPIndexManager::sharedMFPIndexManager().changeCategoryForDirNameChange(old, target);
     if (mTree.selectForThumbnailArea) {
         auto select = mTree.selectForThumbnailArea;
         Timer::singleShot(10, [select, target] { select(target); });
@@ -330,11 +335,14 @@ bool FolderOperations::dropCopy(const QStringList& paths, const QString& folderP
 {
     const QString folder = QDir::cleanPath(folderPath.normalized(QString::NormalizationForm_C));
     const QString selected = QDir::cleanPath(selectedFolder.normalized(QString::NormalizationForm_C));
+    CopyProgressSheet progress(mWindow, paths.size());
     MFPCopyAlertPanelController& panel = MFPCopyAlertPanelController::sharedSharedCopyAlertPanelController();
     panel.resetAll(paths.size() > 1);
     std::int64_t lastAnswer = MFPCopyAlertPanelController::kOverwrite;
     bool landedInSelected = false;
     for (const QString& rawPath : paths) {
+        if (!progress.sheet.mIdle())
+            break;
         if (rawPath.isEmpty())
             continue;
         const QString path = QDir::cleanPath(rawPath.normalized(QString::NormalizationForm_C));
@@ -343,6 +351,7 @@ bool FolderOperations::dropCopy(const QStringList& paths, const QString& folderP
             alert("IDS_TESRX_MSG_118", name);
             continue;
         }
+        progress.copying(name, folder);
         QString target = joined(folder, name);
         const bool duplicate = path == target;
         if (duplicate) {

@@ -6,13 +6,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
 
 #include <algorithm>
+#include <dirent.h>
+#include <utility>
 
 QString FolderNode::fullPath() const
 {
@@ -32,15 +33,59 @@ QIcon treeIcon(const char* name, QStyle::StandardPixmap fallback)
     return qApp ? QApplication::style()->standardIcon(fallback) : QIcon();
 }
 
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Calls `take` with the name of each displayable sub-folder of `path` until
+// it returns false. The listing's own entry types answer most questions:
+// a wide folder is read quickly only without a look at each entry.
+template <typename Take>
+void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take take)
+{
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        // Dot-folders never show (nor "." and "..").
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString child = childPath(path, name);
+        const bool displayable = entry->d_type == DT_DIR ? !rules.isExcludedSystemFolder(child)
+            : entry->d_type == DT_UNKNOWN                 ? rules.isDisplayableDirectory(child)
+                                                          : false;
+        if (displayable && !take(name))
+            break;
+    }
+    ::closedir(folder);
+}
+
 // Whether `path` holds at least one displayable folder; stops at the first.
 bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
 {
-    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        if (rules.isDisplayableDirectory(it.next()))
-            return true;
-    }
-    return false;
+    bool found = false;
+    forEachSubFolder(path, rules, [&](const QString&) { return !(found = true); });
+    return found;
+}
+
+// The displayable sub-folders of `path`, sorted by name ignoring case.
+QStringList sortedSubFolders(const QString& path, const FolderTreeRules& rules)
+{
+    // Each name with its case-folded form, folded once rather than at every
+    // comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    forEachSubFolder(path, rules, [&](const QString& name) {
+        keyed.emplace_back(name.toCaseFolded(), name);
+        return true;
+    });
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (auto& entry : keyed)
+        names << std::move(entry.second);
+    return names;
 }
 
 } // namespace
@@ -55,6 +100,7 @@ FolderTreeModel::FolderTreeModel(FolderTreeRules rules, QObject* parent)
 
 FolderTreeModel::~FolderTreeModel()
 {
+    ++mGeneration;
     mReaders.clear();
     mReaders.waitForDone();
 }
@@ -62,20 +108,8 @@ FolderTreeModel::~FolderTreeModel()
 std::vector<FolderTreeModel::Entry> FolderTreeModel::readFolder(const QString& path, const FolderTreeRules& rules)
 {
     std::vector<Entry> entries;
-    const QFileInfo folder(path);
-    if (!folder.isDir())
-        return entries;
-    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString child = it.next();
-        if (!rules.isDisplayableDirectory(child))
-            continue;
-        entries.push_back({it.fileName(), hasDisplayableSubFolder(child, rules)});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.name < b.name;
-    });
+    for (const QString& name : sortedSubFolders(path, rules))
+        entries.push_back({name, hasDisplayableSubFolder(childPath(path, name), rules)});
     return entries;
 }
 
@@ -179,30 +213,41 @@ void FolderTreeModel::startRead(FolderNode* node)
     const QString path = node->fullPath();
     const FolderTreeRules rules = mRules;
     mReaders.start([this, generation, node, path, rules] {
-        std::vector<Entry> entries = readFolder(path, rules);
-        QMetaObject::invokeMethod(
-            this, [this, generation, node, entries = std::move(entries)]() mutable {
-                finishRead(generation, node, std::move(entries));
-            },
-            Qt::QueuedConnection);
+        auto post = [&](std::vector<Entry> entries, bool last) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, node, last, entries = std::move(entries)]() mutable {
+                    addBatch(generation, node, std::move(entries), last);
+                },
+                Qt::QueuedConnection);
+        };
+        const QStringList names = sortedSubFolders(path, rules);
+        std::vector<Entry> batch;
+        size_t limit = kFirstBatch;
+        for (const QString& name : names) {
+            if (generation != mGeneration)
+                break;
+            batch.push_back({name, hasDisplayableSubFolder(childPath(path, name), rules)});
+            if (batch.size() == limit && &name != &names.back()) {
+                post(std::exchange(batch, {}), false);
+                limit = std::min(limit * 4, kLargestBatch);
+            }
+        }
+        post(std::move(batch), true);
     });
 }
 
-void FolderTreeModel::finishRead(quint64 generation, FolderNode* node, std::vector<Entry> entries)
+void FolderTreeModel::addBatch(quint64 generation, FolderNode* node, std::vector<Entry> entries, bool last)
 {
-    --mReadsInFlight;
+    if (last)
+        --mReadsInFlight;
     // The node belongs to a tree rebuilt since: it is gone.
     if (generation != mGeneration)
         return;
     const QModelIndex parent = indexOf(node);
-    if (entries.empty()) {
-        node->state = FolderNode::State::Read;
-        node->hasSubFolders = 0;
-        // The disclosure triangle goes away.
-        emit dataChanged(parent, parent);
-    } else {
-        beginInsertRows(parent, 0, int(entries.size()) - 1);
-        node->children.reserve(entries.size());
+    if (!entries.empty()) {
+        const int first = int(node->children.size());
+        beginInsertRows(parent, first, first + int(entries.size()) - 1);
+        node->children.reserve(node->children.size() + entries.size());
         for (Entry& entry : entries) {
             auto child = std::make_unique<FolderNode>();
             child->name = std::move(entry.name);
@@ -211,9 +256,16 @@ void FolderTreeModel::finishRead(quint64 generation, FolderNode* node, std::vect
             child->hasSubFolders = entry.hasSubFolders ? 1 : 0;
             node->children.push_back(std::move(child));
         }
-        node->state = FolderNode::State::Read;
         node->hasSubFolders = 1;
         endInsertRows();
+    }
+    if (!last)
+        return;
+    node->state = FolderNode::State::Read;
+    if (node->children.empty()) {
+        node->hasSubFolders = 0;
+        // The disclosure triangle goes away.
+        emit dataChanged(parent, parent);
     }
     std::vector<std::function<void()>> ready;
     for (auto it = mWaiting.begin(); it != mWaiting.end();) {

@@ -5,7 +5,9 @@
 // Sub-folders are read on a worker thread when a row is expanded, so a slow
 // or network folder never blocks the window; a read also tells for each
 // sub-folder whether it has displayable sub-folders of its own, which is
-// what shows the disclosure triangle. Rebuilding drops every node read so
+// what shows the disclosure triangle. That look into every sub-folder is
+// the slow part of a wide folder, so the rows arrive in sorted batches, a
+// screenful first. Rebuilding drops every node read so
 // far, and reads still under way for old nodes are discarded. Main thread
 // only, except the folder reads.
 
@@ -15,6 +17,7 @@
 #include <QIcon>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +61,9 @@ public:
         bool hasSubFolders = false;
     };
     static std::vector<Entry> readFolder(const QString& path, const FolderTreeRules& rules);
+    // Rows in the first batch of a read, and at most in any later one.
+    static constexpr size_t kFirstBatch = 64;
+    static constexpr size_t kLargestBatch = 4096;
 
     FolderNode* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const FolderNode* node) const;
@@ -94,12 +100,14 @@ signals:
 
 private:
     void startRead(FolderNode* node);
-    void finishRead(quint64 generation, FolderNode* node, std::vector<Entry> entries);
+    // One batch of a read, appended to the node's rows; the last one ends it.
+    void addBatch(quint64 generation, FolderNode* node, std::vector<Entry> entries, bool last);
 
     FolderTreeRules mRules;
     std::vector<std::unique_ptr<FolderNode>> mRoots;
     bool mNeedsToAddSearchResultPath = false;
-    quint64 mGeneration = 0;
+    // Read on the folder readers too: a read for a rebuilt tree stops early.
+    std::atomic<quint64> mGeneration = 0;
     int mReadsInFlight = 0;
     std::vector<std::pair<FolderNode*, std::function<void()>>> mWaiting;
     QIcon mFolderIcon;

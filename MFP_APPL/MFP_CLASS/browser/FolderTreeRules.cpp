@@ -64,17 +64,14 @@ FolderTreeRules FolderTreeRules::forThisSystem()
 
 bool FolderTreeRules::isExcludedSystemFolder(const QString& path) const
 {
+    // The name first: cleaning the paths is the dearer test, and a wide
+    // folder asks for every entry.
     const QFileInfo info(path);
-    if (clean(info.path()) != clean(systemRoot))
-        return false;
     const QString name = info.fileName();
-    if (name.startsWith(QLatin1String("lib")))
-        return true;
-    for (const char* excluded : kExcludedNames) {
-        if (name == QLatin1String(excluded))
-            return true;
-    }
-    return false;
+    bool excludedName = name.startsWith(QLatin1String("lib"));
+    for (const char* excluded : kExcludedNames)
+        excludedName = excludedName || name == QLatin1String(excluded);
+    return excludedName && clean(info.path()) == clean(systemRoot);
 }
 
 bool FolderTreeRules::isDisplayableDirectory(const QString& path) const

@@ -162,9 +162,7 @@ QVariantList HistoryViewMgr::sortedTypeItems(const QVariantMap& container, std::
 }
 
 HistoryViewMgr::HistoryViewMgr(MFPTreeView* view, QObject* parent)
-    : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mSettle([this](const QModelIndex& row) {
-          mView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-      })
+    : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mSelection(view, mModel)
 {
     if (!gShared)
         gShared = this;
@@ -234,86 +232,34 @@ void HistoryViewMgr::setContent(const QVariantList& list)
     };
     add(top, list);
     if (gSearchResult)
-        mModel->appendRow(makeRow(LocalizedString(QStringLiteral("IDS_SUB_MSG_30")), treeIcon("TreeIconSearch"),
-            {{QStringLiteral("search"), true}}));
+        mModel->appendRow(makeSearchRow());
 }
 
 void HistoryViewMgr::addSearchResultRow()
 {
     gSearchResult = true;
     if (mModel->rowCount() < 2)
-        mModel->appendRow(makeRow(LocalizedString(QStringLiteral("IDS_SUB_MSG_30")), treeIcon("TreeIconSearch"),
-            {{QStringLiteral("search"), true}}));
-}
-
-void HistoryViewMgr::select(QStandardItem* target)
-{
-    if (!target) {
-        mSelectByPicView = false;
-        return;
-    }
-    if (selectRow(mView, mModel->indexFromItem(target)))
-        mSelectByPicView = false;
+        mModel->appendRow(makeSearchRow());
 }
 
 void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source, const QString& date)
 {
-    if (mSettle.prohibitsSelection()) {
-        mSelectByPicView = false;
+    if (!mSelection.beginRequest(type, gSearchResult ? mModel->item(1) : nullptr))
         return;
-    }
-    const bool search = type == QLatin1String("MFPsearchResultPath");
-    if (!search)
-        mSelectByPicView = true;
-    if (search && gSearchResult) {
-        select(mModel->item(1));
-        return;
-    }
     QStandardItem* top = mModel->item(0);
-    mView->expand(mModel->indexFromItem(top));
-    QStandardItem* current = childWith(top, historyDataSourceTypeKey, type);
-    if (type.isEmpty() || !current) {
-        select(nullptr);
-        return;
-    }
-    if (!source.isEmpty() && type == readHistoryKey) {
-        QStandardItem* found = childWith(current, historyDataSourceSourceKey, source);
-        if (!found) {
-            select(nullptr);
-            return;
-        }
-        mView->expand(mModel->indexFromItem(current));
-        current = found;
-    }
-    if (!date.isEmpty() && current->hasChildren()) {
-        QStandardItem* found = childWith(current, historyDataSourceDateKey, date);
-        if (!found) {
-            select(nullptr);
-            return;
-        }
-        mView->expand(mModel->indexFromItem(current));
-        current = found;
-    }
-    select(current);
+    mSelection.selectPath(top, top,
+        {{historyDataSourceTypeKey, type, false, false},
+            {historyDataSourceSourceKey, type == QLatin1String(readHistoryKey) ? QVariant(source) : QVariant(), true, false},
+            {historyDataSourceDateKey, date}});
 }
 
 void HistoryViewMgr::selectionChanged()
 {
-    const QModelIndex index = mView->selectionModel()->currentIndex();
-    if (index.isValid() && mView->isVisible())
-        mSettle.selectionChanged(index);
-    if (mSelectByPicView) {
-        mSelectByPicView = false;
-        return;
-    }
+    const QModelIndex index = mSelection.userChoice();
     if (!index.isValid())
         return;
     const QVariantMap row = info(index);
     NavigationNeighbours& panel = NavigationNeighbours::current();
-    if (row.contains(QStringLiteral("search"))) {
-        panel.changeBrowserTab(3);
-        return;
-    }
     if (row.contains(QStringLiteral("top"))) {
         panel.historyItemSelected(QString(), QString(), QString());
         return;
@@ -334,20 +280,29 @@ void HistoryViewMgr::itemMouseClick()
     if (info(mView->selectionModel()->currentIndex()).value(key(historyDataSourceTypeKey)).toString() != deleteHistoryKey)
         return;
     clearRequired();
-    mSettle.cancel();
-    select(mModel->item(0));
+    mSelection.settle().cancel();
+    mSelection.select(mModel->item(0));
 }
 
 void HistoryViewMgr::clearRequired()
 {
-    AlertRequest question;
-    question.messageKey = QStringLiteral("IDS_TESRX_MSG_129");
-    question.messageText = LocalizedString(question.messageKey);
-    question.informativeText = QStringLiteral(" ");
-    question.alertType = 1;
-    question.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")), LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
-    question.parent = mView ? mView->window() : nullptr;
-    if (AlertService::shared().runAlert(question) != 0)
+    auto alert = [this](const char* key, AlertType type, std::initializer_list<const char*> buttons) {
+        AlertRequest request;
+        request.messageKey = QString::fromLatin1(key);
+        request.messageText = LocalizedString(request.messageKey);
+        request.informativeText = QStringLiteral(" ");
+        request.alertType = type;
+        for (const char* button : buttons)
+            request.buttons << LocalizedString(QString::fromLatin1(button));
+        request.parent = mView ? mView->window() : nullptr;
+        return AlertService::shared().runAlert(request);
+    };
+    // An empty grid has nothing to clear.
+    if (!NavigationNeighbours::current().currentViewHasPictures()) {
+        alert("IDS_TESRX_MSG_130", 0, {"IDS_COMMON_OK"});
+        return;
+    }
+    if (alert("IDS_TESRX_MSG_129", 1, {"IDS_TESRX_MSG_17", "IDS_TESRX_MSG_18"}) != 0)
         return;
     HistoryManager::historyManager().clearHistory();
     mContainer = HistoryManager::historyManager().historyContainer();

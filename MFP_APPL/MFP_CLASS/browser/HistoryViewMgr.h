@@ -6,7 +6,7 @@
 // delete row asks and clears the history. The sorted row list is also what
 // the grid groups by. Main thread only.
 
-#include "SettleSelection.h"
+#include "TreeSelection.h"
 
 #include <QObject>
 #include <QStandardItemModel>
@@ -53,11 +53,10 @@ public:
     void addSearchResultRow();
     // A grid request: refused while the settle delay runs.
     void selectItemAtType(const QString& type, const QString& source, const QString& date);
-    bool selectByPicView() const { return mSelectByPicView; }
+    bool selectByPicView() const { return mSelection.selectByPicView(); }
 
 private:
     void selectionChanged();
-    void select(QStandardItem* target);
     void itemMouseClick();
     void clearRequired();
 
@@ -66,6 +65,5 @@ private:
     QVariantMap mContainer;
     bool mContainerRead = false;
     std::int64_t mLastOrder = 0;
-    SettleSelection mSettle;
-    bool mSelectByPicView = false;
+    TreeSelection mSelection;
 };

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -191,4 +192,13 @@ void MFPTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     QTreeView::closeEditor(editor, hint);
     setFocus();
     emit nameChangeMode(false);
+}
+
+QModelIndex MFPTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex moved = QTreeView::moveCursor(cursorAction, modifiers);
+    if (mKeySelectionNeedsPointer && moved != currentIndex()
+        && !rect().contains(mapFromGlobal(QCursor::pos())))
+        return currentIndex();
+    return moved;
 }

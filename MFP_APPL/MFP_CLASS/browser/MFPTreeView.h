@@ -38,6 +38,9 @@ public:
     // Answers whether a folder may be renamed in place (protected folders
     // may not); none allows every folder.
     void setRestrictFolder(std::function<bool(const QString&)> isRestrict) { mIsRestrict = std::move(isRestrict); }
+    // The keys move the selection only while the pointer is over the tree
+    // (they still open and close rows).
+    void setKeySelectionNeedsPointer(bool needsPointer) { mKeySelectionNeedsPointer = needsPointer; }
 
     // Sets an item's enabled state and title for `row` (invalid: no selection).
     void updateMenuItem(QAction* item, const QModelIndex& row) const;
@@ -60,8 +63,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     QMenu* mMenu = nullptr;
     std::function<bool(const QString&)> mIsRestrict;
+    bool mKeySelectionNeedsPointer = false;
 };

@@ -4,6 +4,7 @@
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
+#include "RetrievingView.h"
 
 #include <QItemSelectionModel>
 
@@ -16,7 +17,7 @@ MemCardViewMgr* gShared = nullptr;
 } // namespace
 
 MemCardViewMgr::MemCardViewMgr(MFPTreeView* view, QObject* parent)
-    : QObject(parent), mView(view), mModel(new QStandardItemModel(this))
+    : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mRetrievingView(new RetrievingView(view, 3))
 {
     if (!gShared)
         gShared = this;
@@ -34,6 +35,21 @@ MemCardViewMgr::~MemCardViewMgr()
 MemCardViewMgr* MemCardViewMgr::sharedMemCardViewMgr()
 {
     return gShared;
+}
+
+void MemCardViewMgr::showRetrievingView()
+{
+    mRetrievingView->showOver();
+}
+
+void MemCardViewMgr::hideRetrievingView()
+{
+    mRetrievingView->hide();
+}
+
+bool MemCardViewMgr::retrievingViewShown() const
+{
+    return !mRetrievingView->isHidden();
 }
 
 void MemCardViewMgr::initContent()

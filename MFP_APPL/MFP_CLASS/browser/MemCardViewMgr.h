@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 class MFPTreeView;
+class RetrievingView;
 
 class MemCardViewMgr : public QObject {
     Q_OBJECT
@@ -29,11 +30,17 @@ public:
     QVariantMap selectedItemInfo() const;
     bool selectByPicView() const { return mSelectByPicView; }
 
+    // The cover over the tree while the card panel reads the card.
+    void showRetrievingView();
+    void hideRetrievingView();
+    bool retrievingViewShown() const;
+
 private:
     void selectionChanged();
     int levelOf(const QModelIndex& index) const;
 
     MFPTreeView* mView;
     QStandardItemModel* mModel;
+    RetrievingView* mRetrievingView;
     bool mSelectByPicView = false;
 };

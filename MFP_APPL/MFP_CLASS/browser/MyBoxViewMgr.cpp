@@ -77,9 +77,7 @@ private:
 } // namespace
 
 MyBoxViewMgr::MyBoxViewMgr(MFPTreeView* view, QObject* parent)
-    : QObject(parent), mView(view), mModel(new MyBoxModel(this)), mSettle([this](const QModelIndex& row) {
-          mView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-      })
+    : QObject(parent), mView(view), mModel(new MyBoxModel(this)), mSelection(view, mModel)
 {
     if (!gShared)
         gShared = this;
@@ -147,13 +145,13 @@ bool MyBoxViewMgr::hasSearchResultPath()
 
 void MyBoxViewMgr::initContent()
 {
-    mSettle.cancel();
+    mSelection.settle().cancel();
     mDates.clear();
     // Empty until the disk panel gives the dates: the index is read then.
     mModel->clear();
     mModel->appendRow(makeRow(text("IDS_SUBVIEW_MSG_2"), treeIcon("TreeIconMybox"), {{QStringLiteral("top"), true}}));
     if (gSearchResult)
-        mModel->appendRow(makeRow(text("IDS_SUB_MSG_30"), treeIcon("TreeIconSearch"), {{QStringLiteral("search"), true}}));
+        mModel->appendRow(makeSearchRow());
 }
 
 void MyBoxViewMgr::setContent(const QStringList& dates)
@@ -200,128 +198,51 @@ void MyBoxViewMgr::setContent(const QStringList& dates)
         {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), text("IDS_CATEGORY_MSG_23")},
             {QStringLiteral("edit"), true}}));
     if (gSearchResult)
-        mModel->appendRow(makeRow(text("IDS_SUB_MSG_30"), treeIcon("TreeIconSearch"), {{QStringLiteral("search"), true}}));
+        mModel->appendRow(makeSearchRow());
 }
 
 void MyBoxViewMgr::addSearchResultRow()
 {
     gSearchResult = true;
     if (!searchResultRow())
-        mModel->appendRow(makeRow(text("IDS_SUB_MSG_30"), treeIcon("TreeIconSearch"), {{QStringLiteral("search"), true}}));
-}
-
-void MyBoxViewMgr::select(QStandardItem* target)
-{
-    if (!target) {
-        mSelectByPicView = false;
-        return;
-    }
-    if (selectRow(mView, mModel->indexFromItem(target)))
-        mSelectByPicView = false;
+        mModel->appendRow(makeSearchRow());
 }
 
 void MyBoxViewMgr::selectItemAtIDXCategoryID(const QString& code)
 {
-    if (mSettle.prohibitsSelection()) {
-        mSelectByPicView = false;
+    if (!mSelection.beginRequest(code, gSearchResult ? searchResultRow() : nullptr))
         return;
-    }
-    const bool search = code == QLatin1String("MFPsearchResultPath");
-    if (!code.isNull() && !search)
-        mSelectByPicView = true;
-    if (search && gSearchResult) {
-        select(searchResultRow());
-        return;
-    }
-    QStandardItem* root = categoryRoot();
-    if (!root) {
-        select(nullptr);
-        return;
-    }
-    mView->expand(mModel->indexFromItem(topRow()));
     const std::int32_t value = code.toInt();
-    QStandardItem* current = root;
-    const std::int32_t first = MFPIndexManager::nodeIDAtDepth(value, 0);
-    if (!code.isNull() && first != 0 && root->hasChildren()) {
-        QStandardItem* found = childWith(root, kLevelKeys[0], first);
-        if (!found) {
-            select(nullptr);
-            return;
-        }
-        mView->expand(mModel->indexFromItem(root));
-        current = found;
-    }
-    const std::int32_t second = MFPIndexManager::nodeIDAtDepth(value, 1);
-    if (!code.isNull() && second != 0 && current->hasChildren()) {
-        QStandardItem* found = childWith(current, kLevelKeys[1], second);
-        if (!found) {
-            select(nullptr);
-            return;
-        }
-        mView->expand(mModel->indexFromItem(current));
-        current = found;
-    }
-    select(current);
+    auto level = [&](int depth) {
+        const std::int32_t number = MFPIndexManager::nodeIDAtDepth(value, depth);
+        return code.isNull() || number == 0 ? QVariant() : QVariant(number);
+    };
+    mSelection.selectPath(topRow(), categoryRoot(), {{kLevelKeys[0], level(0)}, {kLevelKeys[1], level(1)}});
 }
 
 void MyBoxViewMgr::selectItemAtDate(const QString& year, const QString& month, const QString& day)
 {
-    if (mSettle.prohibitsSelection()) {
-        mSelectByPicView = false;
+    if (!mSelection.beginRequest(year, gSearchResult ? searchResultRow() : nullptr))
         return;
-    }
-    const bool search = year == QLatin1String("MFPsearchResultPath");
-    if (!year.isNull() && !search)
-        mSelectByPicView = true;
-    if (search && gSearchResult) {
-        select(searchResultRow());
-        return;
-    }
-    QStandardItem* current = dateRoot();
-    if (!current) {
-        select(nullptr);
-        return;
-    }
-    mView->expand(mModel->indexFromItem(topRow()));
-    const std::pair<const char*, QString> parts[] = {{kYearKey, year}, {kMonthKey, month}, {kDayKey, day}};
-    for (const auto& [key, value] : parts) {
-        if (value.isEmpty() || !current->hasChildren())
-            continue;
-        QStandardItem* found = childWith(current, key, value);
-        if (!found) {
-            select(nullptr);
-            return;
-        }
-        mView->expand(mModel->indexFromItem(current));
-        current = found;
-    }
-    select(current);
+    mSelection.selectPath(topRow(), dateRoot(), {{kYearKey, year}, {kMonthKey, month}, {kDayKey, day}});
 }
 
 void MyBoxViewMgr::selectCategoryItem()
 {
-    mSettle.cancel();
+    mSelection.settle().cancel();
     selectItemAtIDXCategoryID(QString());
 }
 
 void MyBoxViewMgr::selectionChanged()
 {
-    const QModelIndex index = mView->selectionModel()->currentIndex();
-    if (index.isValid() && mView->isVisible())
-        mSettle.selectionChanged(index);
-    if (mSelectByPicView) {
-        mSelectByPicView = false;
-        return;
-    }
+    const QModelIndex index = mSelection.userChoice();
     if (!index.isValid())
         return;
     const QVariantMap row = info(index);
     NavigationNeighbours& panel = NavigationNeighbours::current();
-    if (row.contains(QStringLiteral("search"))) {
-        panel.changeBrowserTab(3);
-    } else if (row.contains(QStringLiteral("kIndex"))) {
+    if (row.contains(QStringLiteral("kIndex"))) {
         if (row.contains(QStringLiteral("edit"))) {
-            mSettle.cancel();
+            mSelection.settle().cancel();
             Timer::singleShot(SettleSelection::kDelayMs, this, [this] { itemMouseClick(); });
             return;
         }

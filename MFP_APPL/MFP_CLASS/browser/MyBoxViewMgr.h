@@ -7,7 +7,7 @@
 // row without telling the panel again; pictures dropped on a category are
 // filed under it. Main thread only.
 
-#include "SettleSelection.h"
+#include "TreeSelection.h"
 
 #include <QObject>
 #include <QStandardItemModel>
@@ -46,7 +46,7 @@ public:
     void selectItemAtIDXCategoryID(const QString& code);
     void selectItemAtDate(const QString& year, const QString& month, const QString& day);
     void selectCategoryItem();
-    bool selectByPicView() const { return mSelectByPicView; }
+    bool selectByPicView() const { return mSelection.selectByPicView(); }
 
     // Dropping pictures on a row: whether it takes them, and filing them.
     static bool acceptsDropOn(const QVariantMap& row);
@@ -54,12 +54,10 @@ public:
 
 private:
     void selectionChanged();
-    void select(QStandardItem* target);
     void itemMouseClick();
 
     MFPTreeView* mView;
     QStandardItemModel* mModel;
     QStringList mDates;
-    SettleSelection mSettle;
-    bool mSelectByPicView = false;
+    TreeSelection mSelection;
 };

@@ -28,5 +28,10 @@ void NavigationNeighbours::memCardItemSelected(const QString&, const QString&, c
 void NavigationNeighbours::updateSelectedImagesAfterCopyFile(const QString&) { }
 void NavigationNeighbours::changeDirNameFrom(const QString&, const QString&) { }
 void NavigationNeighbours::flushCache() { }
+
+bool NavigationNeighbours::currentViewHasPictures()
+{
+    return false;
+}
 void NavigationNeighbours::changeImagesOfIDXCategory(const QStringList&, std::int32_t) { }
 bool NavigationNeighbours::runCategoryEditor() { return false; }

@@ -39,4 +39,6 @@ public:
     virtual void changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code);
     // Runs the category editor; true when the user pressed OK.
     virtual bool runCategoryEditor();
+    // The grid of the current panel shows pictures.
+    virtual bool currentViewHasPictures();
 };

@@ -1,6 +1,7 @@
 #include "NavigationRows.h"
 
 #include "ImageNamed.h"
+#include "LocalizedString.h"
 #include "mfpUtil.h"
 
 #include <QApplication>
@@ -82,6 +83,11 @@ bool selectRow(QAbstractItemView* view, const QModelIndex& index)
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     view->scrollTo(index);
     return already;
+}
+
+QStandardItem* makeSearchRow()
+{
+    return makeRow(LocalizedString(QStringLiteral("IDS_SUB_MSG_30")), treeIcon("TreeIconSearch"), {{QStringLiteral("search"), true}});
 }
 
 QIcon treeIcon(const char* name)

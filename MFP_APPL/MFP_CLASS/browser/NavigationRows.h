@@ -32,6 +32,9 @@ void addDateRows(QStandardItem* parent, const QStringList& dates, const QIcon& i
 // selected row already (no change notice follows).
 bool selectRow(QAbstractItemView* view, const QModelIndex& index);
 
+// The row that shows the last search's pictures.
+QStandardItem* makeSearchRow();
+
 // A tree icon of the resources, or the style's stand-in.
 QIcon treeIcon(const char* name);
 

@@ -27,5 +27,15 @@ void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 
+std::int32_t CoreAccess::mGetCurrentSimpleOCRRegion()
+{
+    return 0;
+}
+
+bool CoreAccess::mGetCurrentSimpleOCRCombine()
+{
+    return false;
+}
+
 bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
 bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }

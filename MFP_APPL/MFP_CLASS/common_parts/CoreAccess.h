@@ -35,6 +35,10 @@ public:
     virtual bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref);
     // High-speed transfer is on for the current printer.
     virtual bool mGetCurrentJHST();
+    // The current printer's simple-OCR settings: the region code of the
+    // language and whether all pages go into one document.
+    virtual std::int32_t mGetCurrentSimpleOCRRegion();
+    virtual bool mGetCurrentSimpleOCRCombine();
 
     // Disables (false) or enables every item of the main menu's menus.
     virtual void mSetMainMenuEnable(bool enable);

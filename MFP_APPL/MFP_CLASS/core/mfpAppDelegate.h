@@ -151,8 +151,8 @@ public:
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
     std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
     void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
-    std::int32_t mGetCurrentSimpleOCRRegion();
-    bool mGetCurrentSimpleOCRCombine();
+    std::int32_t mGetCurrentSimpleOCRRegion() override;
+    bool mGetCurrentSimpleOCRCombine() override;
     // {"curItem", "numItems", "printerName"}.
     std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName);
     std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName) override;

@@ -16,6 +16,7 @@
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
+#include "SimpleOcrSender.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -181,6 +182,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mApplEnd_CoApplicationSearch();
 
     mfp_Util_OverwritePID_INFO(0);
+    SimpleOcrSender::deleteLeftovers();
     if (!otherLiveInstanceRecorded() && g.workDir.ok) {
         mDeleteAllWkFiles(true);
         deleteWorkFolder(g.workDir, true);

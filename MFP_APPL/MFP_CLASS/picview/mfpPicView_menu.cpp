@@ -10,6 +10,7 @@
 #include "mfpPicView.h"
 
 #include "AlertService.h"
+#include "CopyProgressSheet.h"
 #include "COutfoldry.h"
 #include "ImageFileWriter.h"
 #include "LocalizedString.h"
@@ -115,33 +116,6 @@ StatusCode duplicate(const QString& source, QString* copy)
     }
     return status;
 }
-
-// The progress sheet over the grid's window while files are copied.
-class CopySheet {
-public:
-    explicit CopySheet(QWidget* window) : sheet(mfpProgressSheetDelegate::sharedSheetDelegate()), parent(window)
-    {
-        sheet.mInit(QString(), 0, 0, 0);
-        sheet.mSetSubPrompt1(QString());
-        sheet.mSetCopyProgress(true);
-        // Like a sheet: the window underneath takes no input meanwhile.
-        if (parent && parent->isVisible())
-            parent->setEnabled(false);
-        sheet.mGetDialog()->setEnabled(true);
-        sheet.mGetDialog()->show();
-    }
-    ~CopySheet()
-    {
-        sheet.mAct_End();
-        sheet.mSetCopyProgress(false);
-        if (parent)
-            parent->setEnabled(true);
-    }
-    mfpProgressSheetDelegate& sheet;
-
-private:
-    QPointer<QWidget> parent;
-};
 
 } // namespace
 
@@ -384,7 +358,7 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
         criticalAlert("IDS_TESRX_MSG_118", LocalizedString(QStringLiteral("IDS_TESRX_MSG_118")).arg(name), window());
     };
     bool changed = false;
-    CopySheet copying(window());
+    CopyProgressSheet copying(window());
     const QString destination = folder.normalized(QString::NormalizationForm_C);
     for (const QString& path : paths) {
         const QFileInfo source(path);
@@ -402,8 +376,7 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
                 criticalAlert("IDS_TESRX_MSG_118", LocalizedString(QStringLiteral("IDS_TESRX_MSG_118")).arg(name), window());
             continue;
         }
-        copying.sheet.mSetSubPrompt1(
-            LocalizedString(QStringLiteral("IDS_TESRX_MSG_119")).arg(name, QFileInfo(folder).fileName()));
+        copying.copying(name, folder);
         const QString target = folder + QLatin1Char('/') + name;
         QString written = target;
         StatusCode status;

@@ -40,6 +40,8 @@ public:
     // At quit, while Qt still runs: the manager holds the dialog.
     static void releaseShared();
 
+    // True when the system knows a printer to print on.
+    bool hasPrinter() const { return !_factory->printerNames().isEmpty(); }
     // Back to the settings in effect when the manager was made.
     void resetPrintInfo();
     void openPanelWithFiles(const QStringList& files, bool photo, QWidget* parent);

@@ -221,4 +221,60 @@ std::optional<ToolStates> toolStates(bool continueScan, const ToolCounts& counts
     return states;
 }
 
+Guidance guidance(std::int32_t mode, bool modelScansFilm, bool modelHasFeeder, bool useDriver)
+{
+    Guidance g;
+    if (mode == 0) {
+        g.titleKey = QStringLiteral("IDS_SCAN1_MSG_2");
+        g.messages[0] = QStringLiteral("IDS_SCAN1_MSG_9");
+        g.messages[1] = QStringLiteral("IDS_SCAN1_MSG_10");
+        g.messages[2] = QStringLiteral("IDS_SCAN1_MSG_11");
+        g.labels[0] = QStringLiteral("IDS_SCAN1_MSG_12");
+        g.labels[1] = QStringLiteral("IDS_SCAN1_MSG_13");
+        g.labels[2] = QStringLiteral("IDS_SCAN1_MSG_14");
+        g.image = QStringLiteral("ScanImageBOOK");
+    } else if (mode == 3) {
+        g.feederView = true;
+        g.titleKey = QStringLiteral("IDS_AUTOSCAN1_MSG2");
+        g.messages[0] = QStringLiteral("IDS_AUTOSCAN1_MSG1");
+        g.messages[1] = QStringLiteral("IDS_ADF1_MSG_15");
+        g.labels[0] = QStringLiteral("IDS_ADF1_MSG_17");
+        g.labels[1] = QStringLiteral("IDS_ADF1_MSG_19");
+        g.image3 = false;
+        if (modelScansFilm) {
+            g.image = QStringLiteral("scanner_auto_film");
+            g.messages[3] = QStringLiteral("IDS_FILM1_MSG_13");
+        } else {
+            g.image = QLatin1String(modelHasFeeder ? "scanner_auto_adf" : "scanner_auto");
+        }
+    } else {
+        g.feederView = true;
+        g.titleKey = QStringLiteral("IDS_ADF1_MSG_2");
+        g.image = QStringLiteral("ScanImageADF");
+        g.messages[0] = QStringLiteral("IDS_ADF1_MSG_13");
+        g.messages[1] = QStringLiteral("IDS_ADF1_MSG_14");
+        g.messages[2] = QStringLiteral("IDS_ADF1_MSG_15");
+        g.labels[0] = QStringLiteral("IDS_ADF1_MSG_17");
+        g.labels[1] = QStringLiteral("IDS_ADF1_MSG_18");
+        g.labels[2] = QStringLiteral("IDS_ADF1_MSG_19");
+    }
+    // With the scanner's own window the settings are made there: the second
+    // line says so and the third goes.
+    if (useDriver) {
+        g.messages[1] = QStringLiteral("IDS_SUB_MSG_7");
+        g.labels[1] = QStringLiteral("IDS_SUB_MSG_43");
+        g.thirdLine = false;
+    } else if (mode == 3) {
+        g.labels[2].clear();
+    }
+    return g;
+}
+
+SliderStates sliderStates(bool enabled, int value, int minimum, int maximum)
+{
+    if (!enabled)
+        return {};
+    return {true, value < maximum, value > minimum};
+}
+
 } // namespace BookScanRules

@@ -94,4 +94,31 @@ void checkButtonStates(const ToolCounts& counts, ToolStates* states);
 // The tools' states; none while a scan or its follow-up runs (the buttons stay).
 std::optional<ToolStates> toolStates(bool continueScan, const ToolCounts& counts);
 
+// What an empty panel shows: the title guide and one of its two guidance
+// views with its texts (message keys, empty for none) and images.
+struct Guidance {
+    QString titleKey;
+    // The feeder guidance (feeder and auto modes), else the platen guidance.
+    bool feederView = false;
+    QString image;
+    QString messages[4];
+    QString labels[3];
+    // The third line (_IMG3, _MSG3, _Label3); the use-driver layout hides it.
+    bool thirdLine = true;
+    bool image3 = true;
+};
+
+// The guidance of scan mode `mode` (0 platen, 1 feeder, 3 auto) for a model
+// that scans film or has a feeder, with the use-driver check box on or off.
+Guidance guidance(std::int32_t mode, bool modelScansFilm, bool modelHasFeeder, bool useDriver);
+
+// The slider and its zoom buttons: enabled as a whole, zoom-in below the
+// maximum, zoom-out above the minimum.
+struct SliderStates {
+    bool slider = false;
+    bool zoomIn = false;
+    bool zoomOut = false;
+};
+SliderStates sliderStates(bool enabled, int value, int minimum, int maximum);
+
 } // namespace BookScanRules

@@ -53,4 +53,5 @@ void PanelNeighbours::setScanClearEnabled(bool) { }
 bool PanelNeighbours::isOpenDriver() { return false; }
 void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
+void PanelNeighbours::setTitleGuide(const QString&) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }

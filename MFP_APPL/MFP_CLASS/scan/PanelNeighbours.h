@@ -79,6 +79,8 @@ public:
     virtual bool isOpenDriver();
     virtual void setOpenDriverCBHidden(bool hidden);
     virtual void changeScanViewMode(std::int32_t mode);
+    // The guide line of the title bar.
+    virtual void setTitleGuide(const QString& text);
     // Shows the selected-image area under the pane for a view mode.
     virtual void showImageListArea(std::int32_t viewMode);
 };

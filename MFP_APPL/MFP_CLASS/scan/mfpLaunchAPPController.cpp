@@ -4,12 +4,16 @@
 #include "ScanActionLog_p.h"
 
 #include "SaveFolders.h"
+#include "MFPExifListManager.h"
+#include "mfpPicViewManage.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "mfpAlert.h"
 
 #include "ProcessLauncher.h"
 #include "ProcessServices.h"
+#include "ShelfwrightWrapper.h"
+#include "Startwick.h"
 
 #include <QFileInfo>
 
@@ -27,6 +31,18 @@ constexpr CreatorPurpose kKnownCreators[] = {
 };
 
 constexpr FourCharCode kThisApplication = fourcc("mfpA");
+
+// The launcher's purpose of a co-application control type.
+std::int32_t purposeForControlType(AppControlType type)
+{
+    switch (type) {
+    case AppControlType::AlbumPrint: return 1;
+    case AppControlType::LabelPrint: return 2;
+    case AppControlType::Edit: return 3;
+    case AppControlType::Ocr: return 4;
+    default: return 0;
+    }
+}
 
 bool isFolder(const QString& path)
 {
@@ -86,6 +102,7 @@ void mfpLaunchAPPController::reset()
     mSrcURLArray.clear();
     mNumSrcFiles = 0;
     mSavedFolder.clear();
+    mURLArray.clear();
     ++mJob;
 }
 
@@ -123,14 +140,91 @@ void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallb
     case AppControlType::PushScanSaved:
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScanNoSave(); });
         return;
+    case AppControlType::PushScanPages:
+        mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScan(); });
+        return;
+    case AppControlType::Edit:
+    case AppControlType::Ocr:
+    case AppControlType::LabelPrint:
+    case AppControlType::AlbumPrint:
+        mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendStdForPushScan(); });
+        return;
     default:
-        // Copies for co-applications and the hand-over of the scanned pages
-        // themselves are not made here yet: the job ends at once.
-        qCInfo(lcScanAction) << "hand-over of" << mNumSrcFiles << "pages with control type"
-                             << static_cast<int>(type) << "is not available yet";
         endWithCallback();
         return;
     }
+}
+
+bool mfpLaunchAPPController::copyPushScanPage(bool pageMustExist)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager)
+        return false;
+    const QUrl page = mSrcURLArray.value(mCurIndex);
+    MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(mCurIndex);
+    QUrl copy;
+    if (!manager->mSetupAESendFileFromPushScan(page, &copy, nullptr, 0, false, false))
+        return false;
+    // The copy goes under the page's category.
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    IndexCode category = kUnclassifiedIndex;
+    const QString pagePath = page.toLocalFile();
+    index.easySearchImage(!pageMustExist || QFileInfo::exists(pagePath) ? pagePath : QString(), &category);
+    index.easyChangeImage(copy.toLocalFile(), category);
+    mURLArray.append(copy);
+    return true;
+}
+
+void mfpLaunchAPPController::pushScanCopyTick(bool pageMustExist, const std::function<void(bool stopped)>& finish)
+{
+    if (mNowSending)
+        return;
+    mNowSending = true;
+    bool stopped = false;
+    if (mCurIndex < mNumSrcFiles) {
+        stopped = !copyPushScanPage(pageMustExist);
+        ++mCurIndex;
+    }
+    if (stopped || mCurIndex >= mNumSrcFiles) {
+        mTimer.cancel();
+        finish(stopped);
+        mURLArray.clear();
+        endWithCallback();
+    }
+    mNowSending = false;
+}
+
+void mfpLaunchAPPController::mSendStdForPushScan()
+{
+    pushScanCopyTick(true, [this](bool stopped) {
+        QStringList paths;
+        for (const QUrl& copy : std::as_const(mURLArray))
+            paths.append(copy.toLocalFile());
+        if (!stopped && !paths.isEmpty()) {
+            const Startwick* launcher = gMFPGlobal.coApplLauncher;
+            const int sent =
+                launcher ? launcher->sendOpenDocument(purposeForControlType(mAppControlType), paths) : -43;
+            if (sent != 0)
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
+        }
+        for (const QString& path : std::as_const(paths))
+            mfpPicViewManage::addItemToHistory(path, false, true, 1);
+    });
+}
+
+void mfpLaunchAPPController::mSendToTSRForPushScan()
+{
+    pushScanCopyTick(false, [this](bool stopped) {
+        if (stopped || mURLArray.isEmpty())
+            return;
+        for (const QUrl& copy : std::as_const(mURLArray)) {
+            if (QFileInfo::exists(copy.toLocalFile()))
+                mfpPicViewManage::addItemToHistory(copy.toLocalFile(), false, true, 1);
+        }
+        const QString folder = QFileInfo(mURLArray.first().toLocalFile()).canonicalPath();
+        if (!folder.isEmpty())
+            handOver(folder);
+    });
 }
 
 void mfpLaunchAPPController::mSendToTSRForPushScanNoSave()

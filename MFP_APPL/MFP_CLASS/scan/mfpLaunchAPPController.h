@@ -65,6 +65,11 @@ public:
     // The target is going away: no answer reaches it any more.
     void forgetTarget(HandOverTarget* target);
 
+    // The timer steps of a push scan's pages, one page a tick: copies into
+    // the push-scan folder, then one open request to the co-application
+    // (types 0 to 4) or the copies' folder handed over (type 5).
+    void mSendStdForPushScan();
+    void mSendToTSRForPushScan();
     // The timer step of a push scan's saved files: hands their folder over.
     void mSendToTSRForPushScanNoSave();
     // Hands `folder` to a normal instance: calls the running one or starts one.
@@ -89,6 +94,12 @@ private:
     void reset();
     void endWithCallback();
     void relaunch(const QString& folder);
+    // Copies the page at mCurIndex into the push-scan folder, files the copy
+    // under the page's category and collects it; false when it failed.
+    bool copyPushScanPage(bool pageMustExist);
+    // One tick of a page-copying job; after the last page, or one that could
+    // not be copied, `finish` sees the copies and the job ends.
+    void pushScanCopyTick(bool pageMustExist, const std::function<void(bool stopped)>& finish);
 
     TimerHandle mTimer;
     TimerHandle mCallbackCall;
@@ -100,6 +111,7 @@ private:
     QList<QUrl> mSrcURLArray;
     std::int32_t mNumSrcFiles = 0;
     QString mSavedFolder;
+    QList<QUrl> mURLArray;
     // Answers of earlier jobs are dropped.
     std::uint64_t mJob = 0;
 };

@@ -27,6 +27,8 @@
 #include "Rosterkeep.h"
 
 #include <QDir>
+#include <QSignalBlocker>
+#include <QSlider>
 
 namespace {
 
@@ -103,8 +105,15 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     mMode = mode;
     mContinueScan = false;
     mScanADFContinue = kNoDuplexJob;
+    rebuildSortPopUp();
     if (mHasImage) {
         mGridShown = true;
+        initControlItem();
+        if (mViews.slider) {
+            const QSignalBlocker quiet(mViews.slider);
+            mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+        }
+        applyLayout();
         return true;
     }
     mScanStatus = 0;
@@ -120,11 +129,19 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     PanelNeighbours::current().setScanButtonsEnabled(true);
     PanelNeighbours::current().setScanClearEnabled(false);
     mSetScanInfo();
+    initControlItem();
+    disableTools();
+    applyLayout();
     return true;
 }
 
 void mfpPicViewControl_BOOK::mInitialySetUp(std::int32_t mode, bool reset)
 {
+    if (mViews.slider) {
+        const QSignalBlocker quiet(mViews.slider);
+        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+        mSetSliderStuffEnabled(mSliderEnabled);
+    }
     if (mClearingScanningStatus != 0)
         return;
     if (reset) {
@@ -186,10 +203,17 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mContinueScan = true;
     mHasInvalidImage = 0;
     PanelNeighbours::current().setScanButtonsEnabled(false);
-    if (!mContentView || mContentView->mGetNumOfItem() == 0) {
+    disableTools();
+    const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
+    if (!sender.isEmpty() && items <= 1)
+        PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
+    if (items == 0) {
         mGridShown = false;
         mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_2");
+    } else {
+        mGridShown = true;
     }
+    applyLayout();
     mNowScanning = true;
     mNumScanedFiles = 0;
     mClearingScanningStatus = 0;
@@ -336,7 +360,10 @@ void mfpPicViewControl_BOOK::restoreLayout()
     mGridShown = true;
     mScanStatus = 2;
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    applyLayout();
     mMaintainButtons();
+    if (mContentView && mContentView->mGetNumOfItem() > 0)
+        PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
 }
 
 void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
@@ -350,6 +377,8 @@ void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
     }
     mGridShown = false;
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    disableTools();
+    applyLayout();
 }
 
 void mfpPicViewControl_BOOK::mIdle()
@@ -362,6 +391,7 @@ void mfpPicViewControl_BOOK::mIdle()
         mScanningFailed = 0;
         mfpPicViewControlScan::mReturnBeforeScan(this);
     }
+    mMaintainButtons();
 }
 
 void mfpPicViewControl_BOOK::mReturnBeforeScan()
@@ -374,6 +404,7 @@ void mfpPicViewControl_BOOK::mReturnBeforeScan()
     mGridShown = false;
     if (mScanningFailed == 0)
         mScanningViewText.clear();
+    applyLayout();
     mClearingScanningStatus = 0;
 }
 
@@ -384,6 +415,7 @@ void mfpPicViewControl_BOOK::mSimpleReturnBeforeScan()
     mHasImage = false;
     mGridShown = false;
     mScanningViewText.clear();
+    applyLayout();
 }
 
 void mfpPicViewControl_BOOK::mDeactiveModeStart()

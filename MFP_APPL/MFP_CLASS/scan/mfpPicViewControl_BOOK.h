@@ -27,7 +27,11 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+class QSlider;
+class mfpBookGuidanceView;
 class mfpPicView;
+class mfpPopUpButton;
 class mfpStaticTextButton;
 
 class mfpPicViewControl_BOOK : public mfpPicViewControlScan {
@@ -79,6 +83,31 @@ public:
         mfpStaticTextButton* invert = nullptr;
     };
     void setToolButtons(const ToolButtons& buttons);
+
+    // The views around the grid (any may be missing): the two guidance
+    // views, the scanning view, the grid's own view, the thumbnail-size
+    // slider with its zoom buttons and the sort pop-up.
+    struct Views {
+        mfpBookGuidanceView* platenGuidance = nullptr;
+        mfpBookGuidanceView* feederGuidance = nullptr;
+        QLabel* scanningView = nullptr;
+        QWidget* gridView = nullptr;
+        QSlider* slider = nullptr;
+        mfpStaticTextButton* zoomIn = nullptr;
+        mfpStaticTextButton* zoomOut = nullptr;
+        mfpPopUpButton* sortPopUp = nullptr;
+    };
+    void setViews(const Views& views);
+    // Guidance, scanning view or grid, as the panel's state says.
+    void applyLayout();
+    const BookScanRules::Guidance& guidance() const { return mGuidance; }
+    void mSetSliderStuffEnabled(bool enabled);
+    void mAct_SizeSlider();
+    void mAct_ZoomIn();
+    void mAct_ZoomOut();
+    void mAct_Sort();
+    // Sort pop-up rebuilt at a mode start: by category, oldest, newest.
+    void rebuildSortPopUp();
     void initControlItem();
     // Enables the tools by the selection; nothing while a scan runs.
     void mMaintainButtons();
@@ -92,6 +121,8 @@ public:
     void mAct_Rotate_90Plus();
     void mAct_Rotate_90Minus();
     void mAct_HoriInvert();
+    // NO when a checked picture is one bit deep, so JPEG is not offered.
+    bool mSavePC_JpegOK();
 
     // The pop-up item of a sheet type in a scan mode: its message key and
     // image; an empty key for a type without an item.
@@ -188,7 +219,12 @@ private:
     void deliverCorrected(const QImage& thumbnail, std::int32_t imageID, const QUrl& url);
     void startLater(const QString& sender);
     void fillScanKindPopup();
+    // Check buttons, zoom, colour correction and the picture edits off.
+    void disableTools();
+    // Alerts and answers YES when a selected picture's file has vanished.
+    bool selectionHasVanishedFiles();
     void observeScanInfoChanges();
+    void zoomBy(int step);
 
     std::int64_t mScanADFContinue = kNoDuplexJob;
     std::int64_t mADFFrontSideScannedFiles = 0;
@@ -210,6 +246,9 @@ private:
     bool mUseDriverLayout = false;
     QObject mObserver;
     ToolButtons mTools;
+    Views mViews;
+    BookScanRules::Guidance mGuidance;
+    bool mSliderEnabled = false;
     BookScanRules::ToolStates mToolStates;
     std::deque<DeferredPage> mDeferred;
     std::unique_ptr<BookCorrectionWorker> mWorker;

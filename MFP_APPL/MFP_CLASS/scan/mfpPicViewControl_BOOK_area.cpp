@@ -199,4 +199,5 @@ void mfpPicViewControl_BOOK::mScanInfoChangedNotified()
 void mfpPicViewControl_BOOK::mAct_ChangeScanMode()
 {
     mUseDriverLayout = PanelNeighbours::current().isOpenDriver();
+    applyLayout();
 }

@@ -269,6 +269,7 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
     if (mContentView && mContentView->mGetNumOfItem() == 0) {
         mGridShown = true;
         mScanningViewText.clear();
+        applyLayout();
         // The scan modes are the browser's view modes of the same number.
         PanelNeighbours::current().showImageListArea(mMode);
     }

@@ -8,11 +8,23 @@
 #include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "mfpPicView.h"
+#include "mfpPicViewManage.h"
 #include "mfpStaticTextButton.h"
+
+#include "AlertService.h"
+#include "CIntakery.h"
+#include "Handle.h"
+#include "MFPGlobalRecord.h"
+#include "PicData.h"
+#include "Rosterkeep.h"
+#include "mfpAlert.h"
 
 #include "LocalizedString.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -89,6 +101,14 @@ void mfpPicViewControl_BOOK::initControlItem()
         mTools.trimming->mSetToggleMode(true, {});
 }
 
+void mfpPicViewControl_BOOK::disableTools()
+{
+    for (mfpStaticTextButton* button : {mTools.allSelect, mTools.allUnselect, mTools.colorCorrect, mTools.zoom,
+             mTools.trimming, mTools.rotatePlus, mTools.rotateMinus, mTools.invert})
+        setEnabled(button, false);
+    mToolStates = {};
+}
+
 void mfpPicViewControl_BOOK::mMaintainButtons()
 {
     mfpPicView* grid = mContentView;
@@ -145,18 +165,66 @@ void mfpPicViewControl_BOOK::mAct_Zoom(bool fromButton)
 
 void mfpPicViewControl_BOOK::mAct_ColorCorrect(bool fromButton)
 {
-    (void)fromButton;
-    if (!mContentView || mContentView->mGetTopSelectedPicDataNum() < 0) {
-        QApplication::beep();
+    mfpPicView* grid = mContentView;
+    const qint64 index = !grid ? -1 : fromButton ? grid->mGetTopSelectedPicDataNum() : grid->mGetLastClickedPicDataNum();
+    if (grid)
+        grid->update();
+    if (index < 0) {
+        AlertService::shared().beep();
         return;
     }
-    mContentView->update();
+    if (mTools.colorCorrect && mTools.colorCorrect->mGetButtonTogglePushed()) {
+        if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+            manager->mAct_ColorCorrect(grid, index);
+        return;
+    }
+    // Released: the picture is read again from its file.
+    Rosterkeep* list = grid->mGetRoster();
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block)
+        return;
+    std::optional<PicData> reloaded;
+    {
+        const HandleLock<PicData> lock(*block);
+        if (index >= qint64(lock.size()))
+            return;
+        PicData& record = lock[std::size_t(index)];
+        const QFileInfo file(record.path);
+        if (record.path.isEmpty() || !file.exists() || file.isDir())
+            return;
+        const QUrl url = QUrl::fromLocalFile(record.path);
+        record.path = url.toLocalFile();
+        record.url = url;
+        record.loadState = PicData::kNotRequested;
+        record.thumbnail = QImage();
+        reloaded = record;
+    }
+    // The browser is told after the list is unlocked: it may read the list.
+    PanelNeighbours::current().updateSelectedImagePicData(reloaded->path, *reloaded);
+    if (mTools.colorCorrect)
+        mTools.colorCorrect->mSetButtonTogglePushed(false);
+    grid->mFlushLineImage();
+    grid->update();
+}
+
+bool mfpPicViewControl_BOOK::selectionHasVanishedFiles()
+{
+    qint64 validSelected = 0;
+    if (!mContentView || !mContentView->mIsCacheDBInvalid(nullptr, &validSelected))
+        return false;
+    mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+    return true;
 }
 
 void mfpPicViewControl_BOOK::mAct_Trimming()
 {
     if (!mContentView || !mTools.trimming)
         return;
+    if (selectionHasVanishedFiles()) {
+        mTools.trimming->mSetButtonTogglePushed(false);
+        setEnabled(mTools.trimming, false);
+        return;
+    }
     const bool pushed = mTools.trimming->mGetButtonTogglePushed();
     if (!mContentView->mImageTrimming(pushed) && pushed)
         mTools.trimming->mSetButtonTogglePushed(false);
@@ -164,18 +232,35 @@ void mfpPicViewControl_BOOK::mAct_Trimming()
 
 void mfpPicViewControl_BOOK::mAct_Rotate_90Plus()
 {
-    if (mContentView)
+    if (mContentView && !selectionHasVanishedFiles())
         mContentView->mImageRotate_90Plus();
 }
 
 void mfpPicViewControl_BOOK::mAct_Rotate_90Minus()
 {
-    if (mContentView)
+    if (mContentView && !selectionHasVanishedFiles())
         mContentView->mImageRotate_90Minus();
 }
 
 void mfpPicViewControl_BOOK::mAct_HoriInvert()
 {
-    if (mContentView)
+    if (mContentView && !selectionHasVanishedFiles())
         mContentView->mImageHoriInvert();
+}
+
+bool mfpPicViewControl_BOOK::mSavePC_JpegOK()
+{
+    Rosterkeep* list = mContentView ? mContentView->mGetRoster() : nullptr;
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block)
+        return true;
+    const HandleLock<PicData> lock(*block);
+    for (const PicData& record : lock.records()) {
+        if (!record.checked || record.status != 0 || record.url.isEmpty())
+            continue;
+        std::int32_t depth = 0;
+        if (CIntakery::GetImageDepthFromURL(record.url, &depth) == kNoErr && depth == 1)
+            return false;
+    }
+    return true;
 }

@@ -21,7 +21,10 @@
 // A media mode whose panel is not installed behaves like a panel that
 // agrees to everything and shows nothing. Main thread only.
 
+#include <QList>
 #include <QObject>
+#include <QRectF>
+#include <QUrl>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,6 +34,8 @@
 #include <memory>
 
 #include "MFPIndexToolBar.h"
+#include "MacTypes.h"
+#include "ScanActionInfo.h"
 
 class CIntakery;
 class PicView;
@@ -132,6 +137,32 @@ public:
     bool isWrongDepth() const { return mIsWrongDepth; }
     void clearColorCorrectCheck() { mIsWrongFileType = mIsWrongDepth = false; }
 
+    // ---- Files handed to other applications (one per tick of the sender) --
+    // The name operations give the name the preparation that follows will
+    // use while the folder stays as it is. A preparation answers true with
+    // `sendFile` set to the file to hand over; false when the source is gone
+    // or a folder (no message), or after the write-error alert.
+    //
+    // Scanned pictures: today's save folder, base "IMG", the extension of the
+    // kind the application takes (`supportTypes`, nullptr for none).
+    QString mGetAESendFileName(const QUrl& source, const QList<FourCharCode>* supportTypes);
+    bool mSetupAESendFileNA(const QUrl& source, QUrl* sendFile, const QRectF* trimRatio, int rotateKind,
+                            bool reverseH, bool reverseV, const QList<FourCharCode>* supportTypes);
+    // Card pictures: today's save folder under the picture's own name
+    // (`displayName` names it without its extension); converted when the
+    // kind differs, else copied. `sendFile` holds the display-name URL in.
+    QString mGetAESendFileName4(const QUrl& source, const QUrl& displayName, const QList<FourCharCode>* supportTypes);
+    bool mSetupAESendFile4(const QUrl& source, QUrl* sendFile, const QList<FourCharCode>* supportTypes);
+    // Push scans: the folder and name of the current push-scan action.
+    void mGetAESendFileNameFromPushScan(QString* outName, QString* outSavePath);
+    bool mSetupAESendFileFromPushScan(const QUrl& source, QUrl* sendFile, const QRectF* trimRatio, int rotateKind,
+                                      bool reverseH, bool reverseV);
+    // The extension (".jpg", ".tif", ".pct", ".pdf") of a push-scan action's
+    // kind; empty for another kind.
+    static QString getExtTypeForPushScan(const ScanActionInfo& action);
+    // The folder a push-scan action's files go to, made when it is missing.
+    static QString getNewURL(const ScanActionInfo& action);
+
     // One step of the save job: at most one file.
     void mSaveOrSendMailFiles();
 
@@ -147,6 +178,9 @@ public:
     virtual void mAct_EditPDF(PicView* grid);
     virtual void mAct_PrintAlbum(PicView* grid);
     virtual void mAct_Mendpix(PicView* grid, bool taskBtn);
+    // A panel's colour-correction tool on picture `item`: the image fix
+    // starts unless a checked picture's file has vanished; `view` is redrawn.
+    virtual bool mAct_ColorCorrect(PicView* view, qint64 item);
 
     // Handlers of the detail window's and the category notifications.
     void closeviewPrev(const Notification& note);

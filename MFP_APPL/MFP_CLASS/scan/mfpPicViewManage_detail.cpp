@@ -210,6 +210,39 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
     mAct_Mendpix(controller ? controller->mGetCurrentContentView() : nullptr, false);
 }
 
+bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TaskMendpix"), 1);
+    PanelNeighbours& browser = PanelNeighbours::current();
+    OneClickWindow* oneClick = OneClickWindow::currentWindow();
+    const auto acceptClicks = [&](bool accept) {
+        if (oneClick)
+            oneClick->setAcceptsLeftMouseEvent(accept);
+        browser.setAcceptsLeftMouseEvent(accept);
+    };
+    acceptClicks(false);
+    if (!Rosterkeep::currentRosterkeep()) {
+        acceptClicks(true);
+        return false;
+    }
+    if (PicView* selected = browser.selectedImageListPicView()) {
+        qint64 invalid = 0;
+        if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+            acceptClicks(true);
+            return false;
+        }
+    }
+    mAct_Mendpix(view, false);
+    // Clicks come back when the image fix ends; one that never started must
+    // not leave the windows deaf.
+    if (!MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
+        acceptClicks(true);
+    if (view)
+        view->update();
+    return false;
+}
+
 void mfpPicViewManage::closeviewPCInfo(const Notification& note)
 {
     const QString name = note.userInfo.value(QStringLiteral("PCInfoKey")).toString();

@@ -7,6 +7,8 @@
 #include "OneClickWindow.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
+#include "MFPPrintManager.h"
+#include "SimpleOcrSender.h"
 #include "mfpAlert.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 
@@ -15,7 +17,6 @@
 #include "ModelDescription.h"
 
 #include <QDir>
-#include <QPrinterInfo>
 
 #include <span>
 
@@ -227,8 +228,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return failOpen(opened);
     }
 
-    if (isOneClickJob({OneClickKind::Copy})
-        && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    if (isOneClickJob({OneClickKind::Copy}) && !MFPPrintManager::sharedManager().hasPrinter()) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
         mCloseOneClick = false;
         closeScanner();

@@ -36,6 +36,7 @@
 #include <vector>
 
 class ExPushScanSetting;
+class SimpleOcrSender;
 class mfpScanActionController;
 
 // What the action of a job is (mActionType).
@@ -162,6 +163,17 @@ public:
     void mLaunchTessaro();
     void mLaunchTessaroAfterSave();
 
+    // Light path and scale of a copy of pages of the type record `type`,
+    // scanned with the light path `scanningType`.
+    struct CopySettings {
+        std::int32_t lightPath = 0;
+        double scale = 1.0;
+    };
+    static CopySettings copySettings(const ScanTypeInfo& type, std::int64_t sheetType, std::int64_t copyZoomCustom,
+                                     std::int32_t scanningType);
+    // The simple OCR hand-over of a one-click job, while it runs.
+    SimpleOcrSender* ocrSender() const { return mOcrSender.get(); }
+
     // The job's id for logs and tests: the one-click kind or push event.
     std::int32_t operationID() const { return mOperationID; }
     // A one-click job of one of `kinds`.
@@ -207,6 +219,11 @@ protected:
 
     std::int32_t typeIndex() const;
     const ScanTypeInfo& typeInfo() const;
+    // The creator of the record's chosen application; 0 when none is chosen.
+    FourCharCode chosenCreator() const;
+    // A hand-over that did not start: the user is told and sees the folder.
+    void handOverFailed();
+    void startSimpleOcr(FourCharCode creator);
 
     bool mEnableTerm = false;
     bool mNowScanning = false;
@@ -274,4 +291,5 @@ private:
     TimerHandle mRestart;
     TimerHandle mEndWait;
     std::shared_ptr<bool> mAlive;   // lets worker hand-backs see a destroyed engine
+    std::unique_ptr<SimpleOcrSender> mOcrSender;
 };

@@ -529,12 +529,14 @@ void mfpScanActionController::mMonitorDuringSaving()
             break;
         case OneClickKind::Mail: mLaunchMailSoft(); break;
         case OneClickKind::Ocr:
-            // The OCR hand-over, which would end the job itself, does not
-            // exist yet: the job ends here like any other.
-            if (hasApp)
+            if (hasApp) {
                 mOCLaunchAppli();
-            else
+            } else {
                 mLaunchApplication();
+                // The OCR hand-over ends the job itself.
+                if (chosenCreator() == fourcc("TEXT"))
+                    endHere = false;
+            }
             break;
         default: break;
         }
@@ -727,60 +729,4 @@ void mfpScanActionController::mPCInfoSaveFileType()
             return;
         }
     }
-}
-
-// ---- Follow-ups ------------------------------------------------------------------
-//
-// The hand-overs to other applications, printing and copying come with the
-// send-to-application controller and the print manager; until then they
-// reveal the saved folder or only log.
-
-void mfpScanActionController::mLaunchFinder()
-{
-    if (mScanActionInfo.curApplicationID <= 0) {
-        ScanActionSaveServices::shared().mOpenSaveCompleteDialog();
-        return;
-    }
-    mCloseOneClick = false;
-    ScanActionSaveServices::shared().openFinder();
-}
-
-void mfpScanActionController::mOCLaunchAppli()
-{
-    qCInfo(lcScanAction) << "handing" << mFileArray.size() << "files to" << mOCLaunchAppURL.toLocalFile()
-                         << "is not available yet";
-    mLaunchFinder();
-}
-
-void mfpScanActionController::mLaunchMailSoft()
-{
-    qCInfo(lcScanAction) << "the mail hand-over is not available yet;" << mFileArray.size() << "files prepared";
-    mFileArray.clear();
-    mLaunchFinder();
-}
-
-void mfpScanActionController::mLaunchApplication()
-{
-    qCInfo(lcScanAction) << "the co-application hand-over is not available yet";
-    mLaunchFinder();
-}
-
-void mfpScanActionController::mAct_LaunchApp()
-{
-    qCInfo(lcScanAction) << "handing pages to an application is not available yet";
-    mSetEnableTerm();
-}
-
-void mfpScanActionController::mAct_PrintOut()
-{
-    qCInfo(lcScanAction) << "printing scanned pages is not available yet";
-    mCloseOneClick = false;
-    mSetEnableTerm();
-}
-
-void mfpScanActionController::mAct_CopyText()
-{
-    qCInfo(lcScanAction) << "copying scanned pages is not available yet";
-    mCloseOneClick = false;
-    mSetEnableTerm();
 }

@@ -68,6 +68,24 @@ std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path,
     return kIndexNoErr;
 }
 
+bool MFPIndexManager::changeCategoryForDirNameChange(const QString& oldFolder, const QString& newFolder)
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    QVariantList pictures;
+    index.easyGetImages(oldFolder, std::nullopt, &pictures);
+    for (const QVariant& entry : std::as_const(pictures)) {
+        const QVariantMap picture = entry.toMap();
+        const QString path = picture.value(QLatin1String(kFileNameOfIndexItem)).toString();
+        const qsizetype at = path.indexOf(oldFolder, 0, Qt::CaseInsensitive);
+        if (path.isEmpty() || at < 0)
+            continue;
+        const IndexCode code = picture.value(QLatin1String(kIndexOfIndexItem)).toInt();
+        index.easyChangeImage(path, -1);
+        index.easyChangeImage(QString(path).replace(at, oldFolder.size(), newFolder), code);
+    }
+    return true;
+}
+
 void MFPIndexManager::removeAllScanImageforShelfwright()
 {
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();

@@ -36,6 +36,10 @@ public:
     // Takes every remembered scanned picture out of the index and forgets
     // them all.
     void removeAllScanImageforShelfwright();
+    // A folder was renamed: every picture the index holds below `oldFolder`
+    // is filed again under its path below `newFolder`, with its code, and
+    // the old path leaves the index.
+    bool changeCategoryForDirNameChange(const QString& oldFolder, const QString& newFolder);
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
     // depth 0 and 0 below; any other depth gives -1.

@@ -305,3 +305,85 @@ TEST(ToolEnabling, NothingChangesWhileAScanRuns)
 }
 
 } // namespace
+
+namespace {
+
+struct GuidanceCase {
+    const char* name;
+    std::int32_t mode;
+    bool film;
+    bool feeder;
+    bool useDriver;
+    const char* title;
+    bool feederView;
+    const char* image;
+    const char* message2;
+    const char* message4;
+    const char* label2;
+    const char* label3;
+    bool thirdLine;
+    bool image3;
+};
+
+class EmptyPanelGuidance : public testing::TestWithParam<GuidanceCase> { };
+
+TEST_P(EmptyPanelGuidance, FollowsModeModelAndDriverBox)
+{
+    const GuidanceCase& c = GetParam();
+    const BookScanRules::Guidance g = BookScanRules::guidance(c.mode, c.film, c.feeder, c.useDriver);
+    EXPECT_EQ(g.titleKey, QLatin1String(c.title));
+    EXPECT_EQ(g.feederView, c.feederView);
+    EXPECT_EQ(g.image, QLatin1String(c.image));
+    EXPECT_EQ(g.messages[1], QLatin1String(c.message2));
+    EXPECT_EQ(g.messages[3], QLatin1String(c.message4));
+    EXPECT_EQ(g.labels[1], QLatin1String(c.label2));
+    EXPECT_EQ(g.labels[2], QLatin1String(c.label3));
+    EXPECT_EQ(g.thirdLine, c.thirdLine);
+    EXPECT_EQ(g.image3, c.image3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EmptyPanelGuidance,
+    testing::Values(
+        GuidanceCase {"Platen", 0, false, true, false, "IDS_SCAN1_MSG_2", false, "ScanImageBOOK", "IDS_SCAN1_MSG_10",
+            "", "IDS_SCAN1_MSG_13", "IDS_SCAN1_MSG_14", true, true},
+        GuidanceCase {"PlatenWithDriver", 0, false, true, true, "IDS_SCAN1_MSG_2", false, "ScanImageBOOK",
+            "IDS_SUB_MSG_7", "", "IDS_SUB_MSG_43", "IDS_SCAN1_MSG_14", false, true},
+        GuidanceCase {"Feeder", 1, false, true, false, "IDS_ADF1_MSG_2", true, "ScanImageADF", "IDS_ADF1_MSG_14", "",
+            "IDS_ADF1_MSG_18", "IDS_ADF1_MSG_19", true, true},
+        GuidanceCase {"FeederWithDriver", 1, false, true, true, "IDS_ADF1_MSG_2", true, "ScanImageADF",
+            "IDS_SUB_MSG_7", "", "IDS_SUB_MSG_43", "IDS_ADF1_MSG_19", false, true},
+        GuidanceCase {"AutoOnAFilmModel", 3, true, true, false, "IDS_AUTOSCAN1_MSG2", true, "scanner_auto_film",
+            "IDS_ADF1_MSG_15", "IDS_FILM1_MSG_13", "IDS_ADF1_MSG_19", "", true, false},
+        GuidanceCase {"AutoWithAFeeder", 3, false, true, false, "IDS_AUTOSCAN1_MSG2", true, "scanner_auto_adf",
+            "IDS_ADF1_MSG_15", "", "IDS_ADF1_MSG_19", "", true, false},
+        GuidanceCase {"AutoPlatenOnly", 3, false, false, false, "IDS_AUTOSCAN1_MSG2", true, "scanner_auto",
+            "IDS_ADF1_MSG_15", "", "IDS_ADF1_MSG_19", "", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SliderCase {
+    const char* name;
+    bool enabled;
+    int value;
+    bool slider;
+    bool zoomIn;
+    bool zoomOut;
+};
+
+class SliderEnabling : public testing::TestWithParam<SliderCase> { };
+
+TEST_P(SliderEnabling, ZoomButtonsStopAtTheEnds)
+{
+    const SliderCase& c = GetParam();
+    const auto states = BookScanRules::sliderStates(c.enabled, c.value, 0, 4);
+    EXPECT_EQ(states.slider, c.slider);
+    EXPECT_EQ(states.zoomIn, c.zoomIn);
+    EXPECT_EQ(states.zoomOut, c.zoomOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SliderEnabling,
+    testing::Values(SliderCase {"Off", false, 2, false, false, false},
+        SliderCase {"Smallest", true, 0, true, true, false}, SliderCase {"Middle", true, 2, true, true, true},
+        SliderCase {"Largest", true, 4, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

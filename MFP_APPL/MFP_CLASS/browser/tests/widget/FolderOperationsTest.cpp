@@ -19,6 +19,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "mfpProgressSheetDelegate.h"
+
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -74,6 +78,7 @@ protected:
     void TearDown() override
     {
         ops.reset();
+        mfpProgressSheetDelegate::setSharedForTest(nullptr);
         NavigationNeighbours::setCurrent(nullptr);
         MFPCopyAlertPanelController::releaseCopyAlertPanelController();
         ShelfwrightWrapper::setSharedForTest(nullptr);
@@ -171,6 +176,41 @@ TEST_F(FolderOps, DoNotOverwriteForAllSkipsEveryLaterConflict)
     EXPECT_EQ(neighbours.flushes, 1) << "the panel showing the folder re-reads it";
 }
 
+// A paste or drop names what it copies on the progress sheet, which is up
+// while the copy runs (here: while a conflict is asked) and gone after.
+TEST_F(FolderOps, CopiesRunUnderTheProgressSheet)
+{
+    writeTestFile(path(QStringLiteral("in/a.jpg")), "a");
+    writeTestFile(path(QStringLiteral("t/dest/a.jpg")), "old a");
+    QDir().mkpath(path(QStringLiteral("t/dest/src")));
+    const struct {
+        const char* name;
+        std::function<bool()> copy;
+        const char* named;
+    } cases[] = {
+        {"pasteFolder", [&] { return ops->pasteFolder(path(QStringLiteral("t/src")), path(QStringLiteral("t/dest"))); },
+            "src"},
+        {"dropPictures", [&] { return ops->dropCopy({path(QStringLiteral("in/a.jpg"))}, path(QStringLiteral("t/dest")), QString()); },
+            "a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString prompt;
+        bool shown = false;
+        dialogs->expectDialog(QStringLiteral("MFPCopyAlertPanelController"), [&](QDialog& panel) {
+            mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate();
+            shown = sheet && sheet->mGetDialog()->isVisible();
+            prompt = sheet ? sheet->subPrompt1() : QString();
+            return press("oOverwriteBtn")(panel);
+        });
+        EXPECT_TRUE(c.copy());
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.named))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QLatin1String("dest"))) << prompt.toStdString();
+        EXPECT_FALSE(mfpProgressSheetDelegate::sharedSheetDelegate().mGetDialog()->isVisible());
+    }
+}
+
 TEST_F(FolderOps, DroppingOnTheFolderThatHoldsThePicturesDuplicatesThem)
 {
     writeTestFile(path(QStringLiteral("t/dest/a.jpg")), "a");
@@ -238,6 +278,38 @@ TEST_F(FolderOps, AFolderWithoutItsOwnWriteBitIsRenamedInAWritableParent)
     ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("t/src"))).constData(), 0555), 0);
     EXPECT_TRUE(ops->rename(path(QStringLiteral("t/src")), QStringLiteral("fresh"), QStringLiteral("src")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("t/fresh"))).isDir());
+}
+
+// The pictures of a renamed folder stay filed under their categories; a
+// folder whose name merely begins the same is left alone.
+TEST_F(FolderOps, ARenamedFolderKeepsItsPicturesCategories)
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    const struct {
+        const char* before;
+        const char* after; // nullptr: unchanged
+        IndexCode code;
+    } pictures[] = {
+        {"t/src/a.jpg", "t/fresh/a.jpg", 2010000},
+        {"t/src/sub/b.jpg", "t/fresh/sub/b.jpg", 1090000},
+        {"t/srcOther/c.jpg", nullptr, 1010000},
+    };
+    for (const auto& picture : pictures) {
+        writeTestFile(path(QString::fromLatin1(picture.before)), "jpeg");
+        ASSERT_EQ(index.easyChangeImage(path(QString::fromLatin1(picture.before)), picture.code), 0);
+    }
+    ASSERT_TRUE(ops->rename(path(QStringLiteral("t/src")), QStringLiteral("fresh"), QStringLiteral("src")));
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.before);
+        IndexCode code = -1;
+        index.easySearchImage(path(QString::fromLatin1(picture.after ? picture.after : picture.before)), &code);
+        EXPECT_EQ(code, picture.code);
+        if (picture.after) {
+            code = -1;
+            EXPECT_NE(index.easySearchImage(path(QString::fromLatin1(picture.before)), &code), 0)
+                << "the old path has left the index";
+        }
+    }
 }
 
 TEST_F(FolderOps, AFailedRenameRemovesNothing)

@@ -8,8 +8,11 @@
 #include "NavigationNeighbours.h"
 #include "TempHome.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,76 @@ TEST_F(FolderTree, TheSearchResultRowStaysLastAndShowsTheResults)
     view->selectionModel()->setCurrentIndex(model().indexOf(roots.back().get()), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(neighbours.tabs, std::vector<int>{3});
     EXPECT_FALSE(model().flags(model().indexOf(roots.back().get())) & Qt::ItemIsEditable);
+}
+
+// The arrow keys move the selection only while the pointer is over the
+// tree, so a key meant for another part of the window changes no folder.
+TEST_F(FolderTree, ArrowKeysSelectOnlyWithThePointerOverTheTree)
+{
+    view->resize(300, 400);
+    view->show();
+    read(QStringLiteral("h"));
+    view->expand(view->selectionModel()->currentIndex());
+    const QModelIndex home = view->selectionModel()->currentIndex();
+    const struct {
+        const char* name;
+        QPoint pointer;
+        bool moves;
+    } cases[] = {
+        {"outside", view->mapToGlobal(QPoint(-200, -200)), false},
+        {"inside", view->mapToGlobal(QPoint(150, 200)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->selectionModel()->setCurrentIndex(home, QItemSelectionModel::ClearAndSelect);
+        neighbours.directories.clear();
+        QCursor::setPos(c.pointer);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &down);
+        EXPECT_EQ(view->selectionModel()->currentIndex() != home, c.moves);
+        EXPECT_EQ(neighbours.directories.size(), c.moves ? 1 : 0);
+    }
+}
+
+// A wide folder arrives in sorted batches appended in order, a screenful
+// first; a rebuild while it is read drops the rest.
+TEST_F(FolderTree, AWideFolderArrivesInSortedBatchesAScreenfulFirst)
+{
+    constexpr int kWide = 300;
+    for (int i = 0; i < kWide; ++i)
+        QDir().mkpath(path(QStringLiteral("wide/F%1").arg(kWide - 1 - i, 3, 10, QLatin1Char('0')))
+            + (i % 7 == 0 ? QStringLiteral("/inner") : QString()));
+    FolderTreeRules wide;
+    wide.roots = {path(QStringLiteral("wide"))};
+    wide.systemRoot = path(QStringLiteral("sys"));
+    FolderTreeModel model(wide);
+    model.initDataSource();
+    std::vector<std::pair<int, int>> batches;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { batches.emplace_back(first, last); });
+    const QModelIndex folder = model.index(0, 0);
+    model.fetchMore(folder);
+    model.waitForReads();
+    ASSERT_GT(batches.size(), 1u);
+    EXPECT_EQ(batches.front(), std::make_pair(0, int(FolderTreeModel::kFirstBatch) - 1));
+    for (size_t i = 1; i < batches.size(); ++i)
+        EXPECT_EQ(batches[i].first, batches[i - 1].second + 1) << "batch " << i << " is appended";
+    ASSERT_EQ(model.rowCount(folder), kWide);
+    const auto expected = FolderTreeModel::readFolder(path(QStringLiteral("wide")), wide);
+    for (int row = 0; row < kWide; ++row) {
+        const FolderNode* node = model.nodeAt(model.index(row, 0, folder));
+        EXPECT_EQ(node->name, expected[size_t(row)].name);
+        EXPECT_EQ(node->hasSubFolders == 1, expected[size_t(row)].hasSubFolders) << node->name.toStdString();
+    }
+    EXPECT_EQ(model.nodeAt(folder)->state, FolderNode::State::Read);
+
+    batches.clear();
+    model.initDataSource();
+    model.fetchMore(model.index(0, 0));
+    model.initDataSource();
+    model.waitForReads();
+    EXPECT_TRUE(batches.empty()) << "no row of the old tree arrives";
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
 }
 
 TEST(FolderTreeRulesOfThisSystem, SystemFoldersOfTheRealRootNeverShow)

@@ -10,6 +10,7 @@
 #include "MyBoxViewMgr.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
+#include "ScriptedAlerts.h"
 #include "ShelfwrightWrapper.h"
 #include "TempHome.h"
 
@@ -43,8 +44,10 @@ public:
         filed = paths;
         filedCode = code;
     }
+    bool currentViewHasPictures() override { return pictures; }
     QStringList filed;
     std::int32_t filedCode = 0;
+    bool pictures = false;
 };
 
 QStringList childTexts(const QStandardItem* parent)
@@ -70,6 +73,7 @@ protected:
     void TearDown() override
     {
         NavigationNeighbours::setCurrent(nullptr);
+        AlertService::setSharedForTest(nullptr);
         HistoryManager::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         TempHome::TearDown();
@@ -237,6 +241,41 @@ TEST_F(Trees, HistoryAddsAPathOnlyOnce)
         << "held under another type already";
     HistoryManager::historyManager().loadHistory();
     EXPECT_FALSE(HistoryManager::historyManager().historyContainer().contains(QString(readHistoryKey)));
+}
+
+// Choosing the delete row asks before clearing, and refuses to when the
+// grid is empty; the top row ends selected either way.
+TEST_F(Trees, ClearingTheHistoryAsksAndNeedsPicturesInTheGrid)
+{
+    struct Case {
+        const char* name;
+        bool pictures;
+        const char* alert;
+        int answer;
+        bool cleared;
+    } cases[] = {
+        {"emptyGrid", false, "IDS_TESRX_MSG_130", 0, false},
+        {"alternateButton", true, "IDS_TESRX_MSG_129", 1, false},
+        {"defaultButton", true, "IDS_TESRX_MSG_129", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
+        HistoryManager::historyManager().addItem(path("p/a.jpg"), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
+        neighbours.pictures = c.pictures;
+        ScriptedAlerts::install().expect(QString::fromLatin1(c.alert), c.answer);
+        HistoryViewMgr manager(&view);
+        manager.setContent(manager.sortedHistoryContainer(0, true));
+        view.expandAll();
+        QStandardItem* deleteRow = childWith(manager.model().item(0), historyDataSourceTypeKey, QString(deleteHistoryKey));
+        ASSERT_NE(deleteRow, nullptr);
+        click(manager.model(), manager.model().indexFromItem(deleteRow));
+        clock.advance(100);
+        AlertService::setSharedForTest(nullptr);
+        HistoryManager::historyManager().loadHistory();
+        EXPECT_EQ(HistoryManager::historyManager().historyContainer().contains(QString(mailHistoryKey)), !c.cleared);
+        EXPECT_EQ(current(), manager.model().index(0, 0));
+    }
 }
 
 TEST_F(Trees, CardDatesGiveYearRowsInOrderAndSelectForTheGrid)

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,53 @@ TEST_F(Navigation, PicturesOfTheFourTrees)
     cardTree->expandAll();
     cardWindow.show();
     save(cardWindow, "card");
+}
+
+// The cover over a tree while its panel collects dates: the My Box tree's
+// fills the tree, the card tree's leaves three points; both follow the
+// tree when the window is resized.
+TEST_F(Navigation, TheRetrievingCoverFollowsItsTree)
+{
+    QWidget tabView;
+    tabView.resize(260, 360);
+    FBTabViewController tabs(&tabView, rules);
+    QWidget cardWindow;
+    cardWindow.resize(250, 310);
+    auto* cardTree = new MFPTreeView(&cardWindow);
+    MemCardViewMgr card(cardTree);
+    card.setContent({"2023/07/05"});
+    tabView.show();
+    cardWindow.show();
+    const struct {
+        const char* name;
+        QWidget* tree;
+        std::function<void()> show;
+        std::function<void()> hide;
+        std::function<bool()> shown;
+        int inset;
+    } cases[] = {
+        {"myBox", tabs.myBoxOutlineView(), [&] { tabs.showRetrievingView(); }, [&] { tabs.hideRetrievingView(); },
+            [&] { return tabs.retrievingViewShown(); }, 0},
+        {"card", cardTree, [&] { card.showRetrievingView(); }, [&] { card.hideRetrievingView(); },
+            [&] { return card.retrievingViewShown(); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tree->resize(200, 300);
+        c.show();
+        c.show();
+        ASSERT_TRUE(c.shown());
+        auto* cover = c.tree->findChild<QWidget*>(QStringLiteral("RetrievingView"));
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(c.tree->findChildren<QWidget*>(QStringLiteral("RetrievingView")).size(), 1);
+        EXPECT_EQ(cover->geometry(), QRect(0, 0, 200, 300).adjusted(c.inset, c.inset, -c.inset, -c.inset));
+        c.tree->resize(240, 180);
+        EXPECT_EQ(cover->geometry(), QRect(0, 0, 240, 180).adjusted(c.inset, c.inset, -c.inset, -c.inset));
+        if (QLatin1String(c.name) == QLatin1String("card"))
+            save(cardWindow, "card-retrieving");
+        c.hide();
+        EXPECT_FALSE(c.shown());
+    }
 }
 
 TEST_F(Navigation, TheGridsPictureAndTheSearchResultsReachTheTrees)

@@ -22,6 +22,7 @@
 
 #include "PlatformPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -86,6 +87,14 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     ScanPref& pref = *panel->mGetScanPrefPtr();
     pref.typeInfo[pref.sheetType].resolution = 75;
 
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    auto* guidance = browser.window()->findChild<QWidget*>(QStringLiteral("PlatenGuidance"));
+    ASSERT_NE(guidance, nullptr);
+    EXPECT_TRUE(guidance->isVisible()) << "an empty platen panel shows its guidance";
+    EXPECT_TRUE(browser.window()->grab().save(folder + QStringLiteral("/document-scan-empty.png")));
+
     QTest::mouseClick(area->scanButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !panel->mGetNowScanning(); }));
 
@@ -101,10 +110,13 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_TRUE(area->scanButton()->isEnabled());
     ASSERT_NE(browser.imageListStrip(), nullptr);
     EXPECT_TRUE(browser.imageListStrip()->isVisible()) << "the selected-image area shows the page";
+    const auto& tools = panel->toolStates();
+    EXPECT_TRUE(tools.zoom && tools.trimming && tools.rotate && tools.uncheckAll && !tools.checkAll)
+        << "one page, selected and checked";
 
+    // Pending layout requests first, as the event loop would run them.
+    QCoreApplication::processEvents();
     browser.window()->repaint();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
-    QDir().mkpath(folder);
     EXPECT_TRUE(browser.window()->grab().save(folder + QStringLiteral("/document-scan.png")));
 
     alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);

@@ -14,7 +14,12 @@
 #include "MMButton.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
+#include "PdfPrinterFactory.h"
 #include "MFPPCInfoManager.h"
+#include "MFPPrintDialog.h"
+#include "MFPPrintManager.h"
+#include "RecordingProcessLauncher.h"
+#include "Startwick.h"
 #include "mfpAppDelegate.h"
 #include "mfpPicViewManage.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -41,7 +46,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
-#include <QPrinterInfo>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -80,6 +85,11 @@ public:
     QStringList revealed;
 };
 
+void installPrinter(const QString& output, bool any = true)
+{
+    MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinterFactory>(output, any)));
+}
+
 class OneClickJob : public StartedCoreTest {
 protected:
     void SetUp() override
@@ -94,6 +104,7 @@ protected:
     void TearDown() override
     {
         OneClickActionController::deallocObject();
+        MFPPrintManager::setSharedForTest(nullptr);
         core.reset();
         ScanActionSaveServices::setSharedForTest(nullptr);
         StartedCoreTest::TearDown();
@@ -151,6 +162,15 @@ protected:
                 return map.value(QStringLiteral("ALMCount")).toLongLong();
         }
         return 0;
+    }
+
+    // The next job after a finished one starts and ends.
+    void expectNextJobRuns()
+    {
+        setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
+        EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+        ASSERT_TRUE(waitForSavePhase());
+        EXPECT_GT(tickToEnd(), 0);
     }
 
     RecordingSaveServices* saved = nullptr;
@@ -540,10 +560,9 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
     }
 }
 
-// The OCR hand-over does not exist yet: an OCR job ends after its save like
-// any other, and the next job may start. A job asked for while one runs is
-// refused with a message.
-TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
+// An OCR job whose application is not installed says so after its save; a
+// job asked for while one runs is refused with a message; the next job starts.
+TEST_F(OneClickJob, OcrJobWithoutItsApplicationSaysSoAfterItsSaveAndARefusedJobSaysWhy)
 {
     setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
         autoSaving(info, "TIFF", 0, Folder::Plain);
@@ -555,13 +574,114 @@ TEST_F(OneClickJob, OcrJobEndsAfterItsSaveAndARefusedJobSaysWhy)
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Save));
     EXPECT_EQ(alerts->shown.size(), 1u);
     ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_30"));
     EXPECT_GT(tickToEnd(), 0) << "the job ends after its save";
     EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.tif")}, QDir::Files).size(), 1);
+    expectNextJobRuns();
+}
 
-    setRecord(OneClickKind::Save, [](ScanActionInfo& info) { autoSaving(info, "JPEG", 0, Folder::Plain); });
-    EXPECT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Save)) << "the next job starts";
+TEST_F(OneClickJob, OcrJobHandsASearchablePdfOfThePageToTheOcrApplicationThenEnds)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    ASSERT_NE(gMFPGlobal.coApplLauncher, nullptr);
+    gMFPGlobal.coApplLauncher->setCoApplication(
+        4, {true, true, QStringLiteral("Text Reader"), QStringLiteral("/opt/reader/bin/reader")});
+    setRecord(OneClickKind::Ocr, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.applicationList[0] = fourcc("TEXT");
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Ocr));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 1) << "the save, then the hand-over on its own ticks";
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("/opt/reader/bin/reader"));
+    ASSERT_EQ(launcher.launches[0].arguments.size(), 1);
+    const QString pdf = launcher.launches[0].arguments[0];
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral("/Tessaro/Temp/OCR_WK/temp.pdf"))) << pdf.toStdString();
+    const auto document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->numPages(), 1);
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, MailJobHandsItsFilesToTheDefaultMailerOrShowsTheFolderWhenItCannot)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
     ASSERT_TRUE(waitForSavePhase());
     EXPECT_GT(tickToEnd(), 0);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("xdg-email"));
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+    EXPECT_EQ(launcher.launches[0].arguments,
+              (QStringList {QStringLiteral("--attach"), folder + QStringLiteral("/IMG.jpg")}));
+    EXPECT_TRUE(saved->revealed.isEmpty());
+
+    launcher.succeed = false;
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(saved->revealed, QStringList {folder}) << "the files are shown where they are";
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, ListedMailerGetsTheFilesThroughItsEntryAndAPathWithoutOneShowsTheFolder)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    const QString entry = path(QStringLiteral("apps/post.desktop"));
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Post\nExec=post --compose %u\n");
+    const QString notAMailer = path(QStringLiteral("apps/notes.txt"));
+    writeTestFile(notAMailer, "no program");
+    ASSERT_TRUE(PreferenceManager::sharedManager().setPrefObject(
+        QVariantList {QVariantMap {{QStringLiteral("path"), entry}}, QVariantMap {{QStringLiteral("path"), notAMailer}}},
+        QStringLiteral("LaunchMailerList")));
+    const QString folder = pictures() + QStringLiteral("/Tessaro");
+
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].program, QStringLiteral("post"));
+    ASSERT_EQ(launcher.launches[0].arguments.size(), 2);
+    EXPECT_EQ(launcher.launches[0].arguments[0], QStringLiteral("--compose"));
+    EXPECT_TRUE(launcher.launches[0].arguments[1].startsWith(QStringLiteral("mailto:?attach=")));
+    EXPECT_TRUE(saved->revealed.isEmpty());
+
+    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 1;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+    ASSERT_TRUE(waitForSavePhase());
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(launcher.launches.size(), 1u) << "nothing is run for a path that is no mailer";
+    EXPECT_EQ(saved->revealed, QStringList {folder});
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, FullAutomaticJobSavesAndOffersTheFolder)
+{
+    setRecord(OneClickKind::FullAuto, [](ScanActionInfo& info) {
+        autoSaving(info, "JPEG", 0, Folder::Plain);
+        info.curApplicationID = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::FullAuto));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
+    EXPECT_EQ(saved->completed.size(), 1) << "the save-complete dialog tells the user";
+    expectNextJobRuns();
 }
 
 TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
@@ -578,13 +698,56 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 
 TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        GTEST_SKIP() << "this machine has printers";
+    installPrinter(path(QStringLiteral("printer/out.pdf")), false);
     alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
     EXPECT_EQ(tickToEnd(), 2);
     EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
                  && !QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, CopyPrintsTheScannedPageWithoutSavingIt)
+{
+    const QString pdf = path(QStringLiteral("printer/out.pdf"));
+    installPrinter(pdf);
+    setRecord(OneClickKind::Copy, [](ScanActionInfo& info) {
+        info.scanInfo.sheetType = 0;
+        info.scanInfo.typeInfo[0].resolution = 75;
+        info.scanInfo.typeInfo[0].copyZoom = 0;
+    });
+    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Copy));
+    ASSERT_TRUE(waitForSavePhase());
+    EXPECT_GT(tickToEnd(), 0);
+    const auto document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document) << "printed";
+    EXPECT_EQ(document->numPages(), 1);
+    EXPECT_TRUE(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).isEmpty());
+    expectNextJobRuns();
+}
+
+TEST_F(OneClickJob, PrintJobWaitsForItsPrintDialogAndEndsWhenItCloses)
+{
+    installPrinter(path(QStringLiteral("printer/out.pdf")));
+    setRecord(OneClickKind::Print, [](ScanActionInfo& info) {
+        info.scanInfo.sheetType = 0;
+        info.scanInfo.typeInfo[0].resolution = 75;
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Print));
+        ASSERT_TRUE(waitUntil([] { return (MFPPrintDialog::sharedDialog() && MFPPrintDialog::sharedDialog()->isVisible()) || !job(); }));
+        MFPPrintDialog* dialog = MFPPrintDialog::sharedDialog();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "the print dialog shows the scanned page";
+        tick();
+        tick();
+        EXPECT_NE(job(), nullptr) << "the job stays while its dialog is open";
+        if (dialog->saveButtonInPanel() && dialog->hasNoSaveImage())
+            alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"));
+        dialog->buttonAction(MFPPrintDialog::End);
+        EXPECT_GT(tickToEnd(), 0) << "closing the dialog ends the job, and the next one may start";
+    }
+    expectNextJobRuns();
 }
 
 TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)

@@ -8,18 +8,29 @@
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
 #include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpPicView.h"
 #include "mfpMessageDlgDelegate.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
+
+#include "LocalizedString.h"
+
+#include "Handle.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +47,7 @@ public:
     }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
+    void updateSelectedImagePicData(const QString& path, const PicData&) override { updatedPaths << path; }
 
     QStringList names()
     {
@@ -47,6 +59,7 @@ public:
 
     std::int32_t status = 0;
     Rosterkeep list;
+    QStringList updatedPaths;
 };
 
 class BookPanel : public TempHome {
@@ -303,5 +316,331 @@ TEST_P(FreeSpace, IsMeasuredOnThePageFolderVolume)
 INSTANTIATE_TEST_SUITE_P(Boundary, FreeSpace,
     testing::Values(SpaceCase {"Enough", 891'289'600, false}, SpaceCase {"OneByteShort", 891'289'599, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The browser's answer for the selected-image list's own view.
+class ListViewNeighbours final : public PicViewNeighbours {
+public:
+    explicit ListViewNeighbours(PicView* view) : view(view) { }
+    PicView* selectedImageListPicView() override { return view; }
+    PicView* view;
+};
+
+// A finished platen scan of three pages, in the grid and the selected-image list.
+class BookPanelTools : public BookPanel {
+protected:
+    void SetUp() override
+    {
+        BookPanel::SetUp();
+        listView.mSetRoster(&neighbours.list);
+        PicViewNeighbours::setCurrent(&listNeighbours);
+        savedMode = gMFPGlobal.mediaMode;
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        panel->mModeStart(0);
+        setSheetType(0);
+        scan({QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")});
+        ASSERT_EQ(gridNames(), QStringList({"P1", "P2", "P3"}));
+        // The vanished-file check walks the laid-out rows.
+        parentView.resize(400, 300);
+        grid.resize(400, 300);
+        grid.mSizeSliderAct(2, false);
+        panel->setToolButtons(tools());
+    }
+
+    void TearDown() override
+    {
+        PicViewNeighbours::setCurrent(nullptr);
+        listView.mSetRoster(nullptr);
+        gMFPGlobal.mediaMode = savedMode;
+        BookPanel::TearDown();
+    }
+
+    mfpPicViewControl_BOOK::ToolButtons tools()
+    {
+        mfpPicViewControl_BOOK::ToolButtons buttons;
+        buttons.colorCorrect = &colorCorrect;
+        buttons.trimming = &trimming;
+        return buttons;
+    }
+
+    template <typename Change>
+    void change(qint64 index, Change&& edit)
+    {
+        const HandleLock<PicData> lock(*mfpPicViewControlScan::sharedRoster()->getPicDataH());
+        edit(lock[std::size_t(index)]);
+    }
+
+    PicData record(qint64 index)
+    {
+        PicData copy;
+        change(index, [&](PicData& r) { copy = r; });
+        return copy;
+    }
+
+    // Chooses page `index` in the grid and highlights it in the list.
+    void select(qint64 index)
+    {
+        for (qint64 i = 0; i < 3; ++i)
+            change(i, [&](PicData& r) { r.selected = i == index; });
+        const HandleLock<PicData> lock(*neighbours.list.getPicDataH());
+        for (std::size_t i = 0; i < lock.size(); ++i)
+            lock[i].selected = qint64(i) == index;
+    }
+
+    ListViewNeighbours listNeighbours {&listView};
+    MediaMode savedMode = MediaMode::Document;
+    mfpStaticTextButton colorCorrect;
+    mfpStaticTextButton trimming;
+};
+
+struct EditCase {
+    const char* name;
+    void (mfpPicViewControl_BOOK::*edit)();
+    bool trims;
+};
+
+class VanishedFile : public BookPanelTools, public testing::WithParamInterface<EditCase> { };
+
+TEST_P(VanishedFile, StopsTheEditWithAnAlert)
+{
+    select(1);
+    trimming.mSetToggleMode(true, {});
+    trimming.mSetButtonTogglePushed(GetParam().trims);
+    ASSERT_TRUE(QFile::remove(record(1).url.toLocalFile()));
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    (panel.get()->*GetParam().edit)();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(record(1).status, PicData::kStatusGone);
+    EXPECT_EQ(record(1).rotateKind, 0);
+    EXPECT_EQ(record(1).flipHorizontal, 0);
+    if (GetParam().trims) {
+        EXPECT_FALSE(trimming.mGetButtonTogglePushed());
+        EXPECT_FALSE(trimming.isEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, VanishedFile,
+    testing::Values(EditCase {"Trimming", &mfpPicViewControl_BOOK::mAct_Trimming, true},
+        EditCase {"RotateClockwise", &mfpPicViewControl_BOOK::mAct_Rotate_90Plus, false},
+        EditCase {"RotateAnticlockwise", &mfpPicViewControl_BOOK::mAct_Rotate_90Minus, false},
+        EditCase {"Flip", &mfpPicViewControl_BOOK::mAct_HoriInvert, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookPanelTools, EditsOnPresentFilesRaiseNoAlert)
+{
+    select(1);
+    panel->mAct_HoriInvert();
+    panel->mAct_Rotate_90Plus();
+    EXPECT_EQ(record(1).rotateKind, 1);
+    EXPECT_NE(record(1).flipHorizontal, 0);
+    EXPECT_EQ(record(0).rotateKind, 0);
+}
+
+TEST_F(BookPanelTools, ReleasedColourCorrectionReloadsThePictureFromItsFile)
+{
+    select(2);
+    colorCorrect.mSetButtonTogglePushed(false);
+    change(2, [](PicData& r) {
+        r.loadState = PicData::kLoaded;
+        r.thumbnail = QImage(4, 4, QImage::Format_RGB32);
+    });
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(record(2).loadState, PicData::kNotRequested);
+    EXPECT_TRUE(record(2).thumbnail.isNull());
+    EXPECT_EQ(record(2).url, QUrl::fromLocalFile(record(2).path));
+    EXPECT_EQ(neighbours.updatedPaths, QStringList {record(2).path});
+}
+
+TEST_F(BookPanelTools, ReleasedColourCorrectionLeavesAVanishedFileAlone)
+{
+    select(2);
+    change(2, [](PicData& r) { r.loadState = PicData::kLoaded; });
+    ASSERT_TRUE(QFile::remove(record(2).path));
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(record(2).loadState, PicData::kLoaded);
+    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
+}
+
+TEST_F(BookPanelTools, ColourCorrectionWithoutAPictureBeeps)
+{
+    select(-1);
+    panel->mAct_ColorCorrect(true);
+    EXPECT_EQ(alerts->beeps, 1);
+    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
+}
+
+struct JpegCase {
+    const char* name;
+    bool bilevelChecked;
+    bool jpegOK;
+};
+
+class JpegQuery : public BookPanelTools, public testing::WithParamInterface<JpegCase> { };
+
+TEST_P(JpegQuery, RefusesJpegOnlyForACheckedOneBitPage)
+{
+    QImage bilevel(40, 30, QImage::Format_Mono);
+    bilevel.fill(1);
+    ASSERT_TRUE(bilevel.save(record(1).path, "PNG"));
+    for (qint64 i = 0; i < 3; ++i)
+        change(i, [&](PicData& r) { r.checked = i != 1 || GetParam().bilevelChecked; });
+    EXPECT_EQ(panel->mSavePC_JpegOK(), GetParam().jpegOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, JpegQuery,
+    testing::Values(JpegCase {"CheckedOneBitPage", true, false}, JpegCase {"UncheckedOneBitPage", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// The panel with its views around the grid, as the browser builds them.
+class BookPanelViews : public BookPanel {
+protected:
+    void SetUp() override
+    {
+        BookPanel::SetUp();
+        slider.setRange(0, 4);
+        views.platenGuidance = &platenGuidance;
+        views.feederGuidance = &feederGuidance;
+        views.scanningView = &scanningView;
+        views.gridView = &gridView;
+        views.slider = &slider;
+        views.zoomIn = &zoomIn;
+        views.zoomOut = &zoomOut;
+        views.sortPopUp = &sortPopUp;
+        panel->setViews(views);
+        mfpPicViewControl_BOOK::ToolButtons buttons;
+        buttons.allSelect = &allSelect;
+        buttons.rotatePlus = &rotate;
+        panel->setToolButtons(buttons);
+        PanelNeighbours::setCurrent(&openDriver);
+    }
+
+    void TearDown() override
+    {
+        PanelNeighbours::setCurrent(nullptr);
+        BookPanel::TearDown();
+    }
+
+    // The list, plus the use-driver check box and the title guide.
+    class Browser final : public PanelNeighbours {
+    public:
+        explicit Browser(ListNeighbours& list) : list(list) { }
+        void addImageToSelectedImageView(const PicData& record) override { list.addImageToSelectedImageView(record); }
+        Rosterkeep* selectedImageList() override { return list.selectedImageList(); }
+        bool isOpenDriver() override { return driver; }
+        void setTitleGuide(const QString& text) override { title = text; }
+        ListNeighbours& list;
+        bool driver = false;
+        QString title;
+    };
+
+    // Which of the four views shows: "platen", "feeder", "scanning", "grid".
+    QStringList shown() const
+    {
+        QStringList out;
+        if (!platenGuidance.isHidden())
+            out << QStringLiteral("platen");
+        if (!feederGuidance.isHidden())
+            out << QStringLiteral("feeder");
+        if (!scanningView.isHidden())
+            out << QStringLiteral("scanning");
+        if (!gridView.isHidden())
+            out << QStringLiteral("grid");
+        return out;
+    }
+
+    mfpBookGuidanceView platenGuidance;
+    mfpBookGuidanceView feederGuidance;
+    QLabel scanningView;
+    QWidget gridView;
+    QSlider slider;
+    mfpStaticTextButton zoomIn;
+    mfpStaticTextButton zoomOut;
+    mfpPopUpButton sortPopUp;
+    mfpStaticTextButton allSelect;
+    mfpStaticTextButton rotate;
+    mfpPicViewControl_BOOK::Views views;
+    Browser openDriver {neighbours};
+};
+
+TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
+{
+    panel->mModeStart(1);
+    EXPECT_EQ(shown(), QStringList {"feeder"});
+    EXPECT_EQ(feederGuidance.messageText(0), LocalizedString(QStringLiteral("IDS_ADF1_MSG_13")));
+    EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_ADF1_MSG_2")));
+    EXPECT_EQ(sortPopUp.count(), 3);
+    EXPECT_EQ(sortPopUp.tagOfSelectedItem(), 0);
+
+    EXPECT_FALSE(allSelect.isEnabled()) << "an empty panel has nothing to check";
+    EXPECT_FALSE(rotate.isEnabled());
+
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    EXPECT_EQ(shown(), QStringList {"scanning"});
+    EXPECT_EQ(scanningView.text(), LocalizedString(QStringLiteral("IDS_ERROR2_MSG_2")));
+
+    const QUrl first = page(QStringLiteral("F1"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    EXPECT_EQ(shown(), QStringList {"grid"});
+    EXPECT_FALSE(slider.isEnabled()) << "no slider while the scan runs";
+
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_EQ(shown(), QStringList {"grid"});
+    EXPECT_TRUE(slider.isEnabled());
+    EXPECT_TRUE(sortPopUp.isEnabled());
+    EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
+    EXPECT_TRUE(rotate.isEnabled()) << "the one page is selected";
+}
+
+TEST_F(BookPanelViews, AFailureShowsItsMessageThenTheGuidance)
+{
+    panel->mModeStart(0);
+    EXPECT_EQ(shown(), QStringList {"platen"});
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    int detail = 8;
+    panel->scanCallback(-1, 6, &detail);
+    EXPECT_EQ(shown(), QStringList {"scanning"});
+    EXPECT_EQ(scanningView.text(), LocalizedString(QStringLiteral("IDS_ERROR2_MSG_3")));
+    clock.advance(3000 + 20);
+    panel->mIdle();
+    EXPECT_EQ(shown(), QStringList {"platen"});
+}
+
+TEST_F(BookPanelViews, TheDriverBoxTakesTheThirdLineAwayOnceAndBringsItBack)
+{
+    panel->mModeStart(1);
+    openDriver.driver = true;
+    panel->mAct_ChangeScanMode();
+    panel->mAct_ChangeScanMode();
+    EXPECT_FALSE(feederGuidance.thirdLineShown());
+    EXPECT_EQ(feederGuidance.messageText(1), LocalizedString(QStringLiteral("IDS_SUB_MSG_7")));
+    openDriver.driver = false;
+    panel->mAct_ChangeScanMode();
+    EXPECT_TRUE(feederGuidance.thirdLineShown());
+    EXPECT_EQ(feederGuidance.messageText(1), LocalizedString(QStringLiteral("IDS_ADF1_MSG_14")));
+}
+
+TEST_F(BookPanelViews, ZoomButtonsStepTheSliderAndStopAtItsEnds)
+{
+    panel->mModeStart(0);
+    setSheetType(0);
+    scan({QStringLiteral("P1")});
+    slider.setValue(3);
+    ASSERT_TRUE(zoomIn.isEnabled());
+    panel->mAct_ZoomIn();
+    EXPECT_EQ(slider.value(), 4);
+    EXPECT_FALSE(zoomIn.isEnabled());
+    EXPECT_TRUE(zoomOut.isEnabled());
+    panel->mAct_ZoomIn();
+    EXPECT_EQ(slider.value(), 4);
+    for (int i = 0; i < 5; ++i)
+        panel->mAct_ZoomOut();
+    EXPECT_EQ(slider.value(), 0);
+    EXPECT_FALSE(zoomOut.isEnabled());
+    EXPECT_TRUE(zoomIn.isEnabled());
+    EXPECT_EQ(gMFPGlobal.thumbnailSizeLevel, 0) << "the grid follows the slider";
+}
 
 } // namespace

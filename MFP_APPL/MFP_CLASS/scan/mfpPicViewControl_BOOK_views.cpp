@@ -1,0 +1,180 @@
+// The document scan panel's views around the grid: the guidance of an empty
+// panel, the scanning view, the thumbnail-size slider with its zoom buttons
+// and the sort pop-up.
+
+#include "mfpPicViewControl_BOOK.h"
+
+#include "BookScanRules.h"
+#include "MFPGlobalRecord.h"
+#include "PanelNeighbours.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpPicView.h"
+#include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
+
+#include "LocalizedString.h"
+#include "ModelDescription.h"
+#include "PreferenceManager.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t kSortByCategory = 4;
+
+} // namespace
+
+void mfpPicViewControl_BOOK::setViews(const Views& views)
+{
+    mViews = views;
+    std::weak_ptr<bool> alive = mAlive;
+    const auto guarded = [this, alive](void (mfpPicViewControl_BOOK::*action)()) {
+        return [this, alive, action](mfpStaticTextButton*) {
+            if (const auto live = alive.lock(); live && *live)
+                (this->*action)();
+        };
+    };
+    if (mViews.zoomIn) {
+        mViews.zoomIn->mSetImageSig(QStringLiteral("SliderZoomIn"));
+        mViews.zoomIn->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_20")));
+        mViews.zoomIn->mSetAction(guarded(&mfpPicViewControl_BOOK::mAct_ZoomIn));
+    }
+    if (mViews.zoomOut) {
+        mViews.zoomOut->mSetImageSig(QStringLiteral("SliderZoomOut"));
+        mViews.zoomOut->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_18")));
+        mViews.zoomOut->mSetAction(guarded(&mfpPicViewControl_BOOK::mAct_ZoomOut));
+    }
+    if (mViews.slider) {
+        mViews.slider->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_19")));
+        QObject::connect(mViews.slider, &QSlider::valueChanged, &mObserver, [this, alive](int) {
+            if (const auto live = alive.lock(); live && *live)
+                mAct_SizeSlider();
+        });
+    }
+    if (mViews.sortPopUp) {
+        mViews.sortPopUp->setToolTip(LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
+        QObject::connect(mViews.sortPopUp, &QComboBox::activated, &mObserver, [this, alive](int) {
+            if (const auto live = alive.lock(); live && *live)
+                mAct_Sort();
+        });
+    }
+    applyLayout();
+}
+
+void mfpPicViewControl_BOOK::rebuildSortPopUp()
+{
+    mfpPopUpButton* popUp = mViews.sortPopUp;
+    if (!popUp)
+        return;
+    const QSignalBlocker quiet(popUp);
+    popUp->clear();
+    popUp->addItemWithTag(LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_12")), kSortByCategory);
+    popUp->addItemWithTag(LocalizedString(QStringLiteral("IDS_CARD1_MSG_6")), 0);
+    popUp->addItemWithTag(LocalizedString(QStringLiteral("IDS_CARD1_MSG_9")), 1);
+    PreferenceManager& prefs = PreferenceManager::sharedManager();
+    std::int32_t tag = 0;
+    if (mHasImage)
+        tag = prefs.sortKind_Scan();
+    else
+        prefs.setSortKind_Scan(0);
+    if (!popUp->selectItemWithTag(tag))
+        popUp->selectItemWithTag(0);
+}
+
+void mfpPicViewControl_BOOK::applyLayout()
+{
+    const bool scanning = !mScanningViewText.isEmpty();
+    const bool grid = mGridShown && !scanning;
+    const bool guide = !grid && !scanning;
+    if (guide) {
+        bool film = false;
+        bool feeder = false;
+        if (gMFPGlobal.modelDescription) {
+            film = gMFPGlobal.modelDescription->queryAvaliableForScan(2);
+            feeder = gMFPGlobal.modelDescription->queryAvaliableForScan(1);
+        }
+        mGuidance = BookScanRules::guidance(mMode, film, feeder, mUseDriverLayout);
+        mfpBookGuidanceView* shown = mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance;
+        if (shown)
+            shown->setGuidance(mGuidance);
+        PanelNeighbours::current().setTitleGuide(LocalizedString(mGuidance.titleKey));
+    }
+    if (mViews.platenGuidance)
+        mViews.platenGuidance->setVisible(guide && !mGuidance.feederView);
+    if (mViews.feederGuidance)
+        mViews.feederGuidance->setVisible(guide && mGuidance.feederView);
+    if (mViews.scanningView) {
+        mViews.scanningView->setText(scanning ? LocalizedString(mScanningViewText) : QString());
+        mViews.scanningView->setVisible(scanning);
+        if (scanning)
+            mViews.scanningView->repaint();
+    }
+    if (mViews.gridView)
+        mViews.gridView->setVisible(grid);
+    const bool tools = grid && mHasImage;
+    for (QWidget* w : {static_cast<QWidget*>(mViews.slider), static_cast<QWidget*>(mViews.zoomIn),
+             static_cast<QWidget*>(mViews.zoomOut), static_cast<QWidget*>(mViews.sortPopUp)}) {
+        if (w)
+            w->setVisible(grid);
+    }
+    if (mViews.sortPopUp)
+        mViews.sortPopUp->setEnabled(tools && !mContinueScan);
+    mSetSliderStuffEnabled(tools && !mContinueScan);
+}
+
+void mfpPicViewControl_BOOK::mSetSliderStuffEnabled(bool enabled)
+{
+    mSliderEnabled = enabled;
+    QSlider* slider = mViews.slider;
+    const auto states = slider
+        ? BookScanRules::sliderStates(enabled, slider->value(), slider->minimum(), slider->maximum())
+        : BookScanRules::SliderStates {};
+    if (slider)
+        slider->setEnabled(states.slider);
+    for (auto [button, enabled] : {std::pair {mViews.zoomIn, states.zoomIn}, std::pair {mViews.zoomOut, states.zoomOut}}) {
+        if (button)
+            button->mSetEnabledLL(enabled);
+    }
+}
+
+void mfpPicViewControl_BOOK::mAct_SizeSlider()
+{
+    QSlider* slider = mViews.slider;
+    if (!slider)
+        return;
+    mSetSliderStuffEnabled(mSliderEnabled);
+    if (mContentView && slider->value() != gMFPGlobal.thumbnailSizeLevel)
+        mContentView->mSizeSliderAct(slider->value(), false);
+}
+
+void mfpPicViewControl_BOOK::zoomBy(int step)
+{
+    QSlider* slider = mViews.slider;
+    if (!slider)
+        return;
+    const int limit = step > 0 ? slider->maximum() : slider->minimum();
+    if (slider->value() == limit)
+        return;
+    // valueChanged resizes the grid and sets the zoom buttons.
+    slider->setValue(std::clamp(slider->value() + step, slider->minimum(), slider->maximum()));
+}
+
+void mfpPicViewControl_BOOK::mAct_ZoomIn()
+{
+    zoomBy(1);
+}
+
+void mfpPicViewControl_BOOK::mAct_ZoomOut()
+{
+    zoomBy(-1);
+}
+
+void mfpPicViewControl_BOOK::mAct_Sort()
+{
+    if (mViews.sortPopUp)
+        mfpPicViewControlScan::mAct_Sort(mViews.sortPopUp, mMode);
+}
