@@ -39,6 +39,7 @@
 #include "mfpPopUpButton.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewControl_MEMCARD.h"
+#include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
 #include "mfpPicScrollView.h"
 #include "mfpStaticTextButton.h"
@@ -510,6 +511,11 @@ void BrowserController::installDocumentScanPanel()
     panel->setToolButtons(buttons);
     panel->setViews(views);
     manager->mSetPanel(1, std::move(panel), view);
+    if (!manager->controllerForMode(4)) {
+        auto* diskView = new QWidget(mThumbnailArea);
+        diskView->setObjectName(QStringLiteral("DiskView"));
+        manager->mSetPanel(4, std::make_unique<mfpPicViewControl_DISK>(diskView), diskView);
+    }
     manager->applicationDidFinishLaunching();
 }
 
@@ -566,8 +572,23 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
     } else if (m <= kHistory) {
         selectFileTab(row->fileTab);
         if (mThumbnailArea) {
+            const bool wasShown = gMFPGlobal.mediaMode == MediaMode::Computer;
             mThumbnailArea->setSubType(row->fileTab);
             mThumbnailArea->setType(row->thumbnailType);
+            // Entering the computer view lists the sub-view; a tab change
+            // inside it prepares and lists the new one.
+            auto* disk = gMFPGlobal.picViewManage
+                ? dynamic_cast<mfpPicViewControl_DISK*>(gMFPGlobal.picViewManage->mGetCurrentViewController())
+                : nullptr;
+            if (disk && gMFPGlobal.mediaMode == MediaMode::Computer) {
+                if (wasShown) {
+                    disk->mSetSelectFirstItemFlag(true);
+                    gMFPGlobal.picViewManage->mSetModeChange(true);
+                    disk->mInitialySetUp();
+                } else {
+                    disk->mExecute();
+                }
+            }
         }
         mDiskViewMode = m;
         selectModeTab(1);

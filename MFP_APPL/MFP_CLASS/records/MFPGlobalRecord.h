@@ -129,6 +129,7 @@ struct MFPGlobalRecord {
     DirInfo searchDir;
     CIntakery* searchImporter = nullptr;
     qint64 searchEntry = 0;
+    std::int32_t diskSubView = 0; // the computer panel's last shown sub-view
     DirInfo todaySaveDir;
     std::array<QString, 9> lastSaveDirs; // the last folder of each save and mail dialog
 

@@ -1,0 +1,907 @@
+#include "mfpPicViewControl_DISK.h"
+
+#include "CIntakery.h"
+#include "DirInfo.h"
+#include "HistoryViewMgr.h"
+#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
+#include "PreferenceManager.h"
+#include "Rosterkeep.h"
+#include "SaveFolders.h"
+#include "ThumbnailArea.h"
+#include "mfpAlert.h"
+#include "mfpPicScrollView.h"
+#include "mfpPicView.h"
+#include "mfpPicViewManage.h"
+#include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
+
+#include "AlertService.h"
+#include "DialogService.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+using namespace DiskPanelRules;
+
+namespace {
+
+constexpr int kSliderMin = 0;
+constexpr int kSliderMax = 4;
+
+// Usage counting stays off while the program, not the user, sorts and zooms.
+class CountingPaused {
+public:
+    CountingPaused() { MFPPCInfoManager::setCountStop_class(true); }
+    ~CountingPaused() { MFPPCInfoManager::setCountStop_class(false); }
+    CountingPaused(const CountingPaused&) = delete;
+    CountingPaused& operator=(const CountingPaused&) = delete;
+};
+
+void setEnabled(QWidget* widget, bool enabled)
+{
+    if (widget)
+        widget->setEnabled(enabled);
+}
+
+// The files of the history list in the order the grid walks it: every date
+// entry's children, type by type and source by source.
+void collectHistoryPaths(const QVariant& item, QStringList* paths)
+{
+    const QVariantMap entry = item.toMap();
+    const QVariantList children = entry.value(QString::fromLatin1(historyDataSourceChildrenKey)).toList();
+    if (entry.contains(QString::fromLatin1(historyDataSourceDateKey))) {
+        for (const QVariant& child : children)
+            paths->append(child.toString());
+        return;
+    }
+    for (const QVariant& child : children)
+        collectHistoryPaths(child, paths);
+}
+
+QStringList historyPaths(const QVariantList& list)
+{
+    QStringList paths;
+    for (const QVariant& item : list)
+        collectHistoryPaths(item, &paths);
+    return paths;
+}
+
+} // namespace
+
+mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
+{
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(6, 2, 6, 2);
+    const auto button = [&](const char* name, const char* image, const char* tip, auto action) {
+        auto* b = new mfpStaticTextButton(view);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(28, 24);
+        b->mSetImageSig(QLatin1String(image));
+        b->setToolTip(LocalizedString(QLatin1String(tip)));
+        std::weak_ptr<bool> alive = mAlive;
+        b->mSetAction([this, alive, action](mfpStaticTextButton*) {
+            if (const auto live = alive.lock(); live && *live)
+                action(this);
+        });
+        tools->addWidget(b);
+        return b;
+    };
+    mControls.allSelect = button("AllSelect", "AllSelect", "IDS_SUBSCAN_MSG_5", [](auto* p) { p->mAct_AllSelect(); });
+    mControls.allUnselect
+        = button("AllUnselect", "AllUnselect", "IDS_SUBSCAN_MSG_6", [](auto* p) { p->mAct_AllUnselect(); });
+    mControls.zoom = button("Zoom", "ZoomButton", "IDS_SCAN2_MSG_15", [](auto*) {});
+    mControls.zoom->setFixedSize(80, 24);
+    mControls.zoom->mSetTitleResStr(QStringLiteral("IDS_ADF2_MSG_5"),
+        mfpStaticTextButton::mMakeFontAttrib(11, false, QColor(6, 29, 95)),
+        mfpStaticTextButton::mMakeFontAttrib(11, false, Qt::black),
+        mfpStaticTextButton::mMakeFontAttrib(11, false, Qt::black),
+        mfpStaticTextButton::mMakeFontAttrib(11, false, QColor(172, 178, 195)));
+    mControls.colorCorrect = button("ColorCorrect", "ColorCorrect", "IDS_SUBSCAN_MSG_7", [](auto*) {});
+    mControls.refresh = button("Refresh", "Refresh", "IDS_SCAN2_MSG_21", [](auto* p) { p->mAct_FlushCache(true); });
+    mControls.selectFolder = button("SelectFolder", "SelectFolder", "", [](auto* p) { p->mActSelectFolder(); });
+    mControls.selectFolder->hide();
+    tools->addStretch(1);
+    mControls.sortPopUp = new mfpPopUpButton(view);
+    mControls.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
+    mControls.sortPopUp->setToolTip(LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
+    tools->addWidget(mControls.sortPopUp);
+    mControls.zoomOut = button("ZoomOut", "SliderZoomOut", "IDS_SCAN2_MSG_18", [](auto* p) { p->mAct_ZoomOut(); });
+    mControls.slider = new QSlider(Qt::Horizontal, view);
+    mControls.slider->setObjectName(QStringLiteral("SizeSlider"));
+    mControls.slider->setRange(kSliderMin, kSliderMax);
+    mControls.slider->setValue(1);
+    mControls.slider->setFixedWidth(90);
+    mControls.slider->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_19")));
+    tools->addWidget(mControls.slider);
+    mControls.zoomIn = button("ZoomIn", "SliderZoomIn", "IDS_SCAN2_MSG_20", [](auto* p) { p->mAct_ZoomIn(); });
+    layout->addLayout(tools);
+
+    std::weak_ptr<bool> alive = mAlive;
+    QObject::connect(mControls.sortPopUp, QOverload<int>::of(&QComboBox::activated), view, [this, alive](int) {
+        if (const auto live = alive.lock(); live && *live)
+            mAct_Sort(mControls.sortPopUp->tagOfSelectedItem());
+    });
+    QObject::connect(mControls.slider, &QSlider::valueChanged, view, [this, alive](int) {
+        if (const auto live = alive.lock(); live && *live)
+            mAct_SizeSlider();
+    });
+
+    static const char* const names[kSubViews] = { "MyBoxGrid", "FolderGrid", "RecentGrid", "SearchGrid" };
+    for (int i = 0; i < kSubViews; ++i) {
+        mScrollViews[i] = new mfpPicScrollView(view);
+        mGrids[i] = new mfpPicView;
+        mGrids[i]->setObjectName(QLatin1String(names[i]));
+        mScrollViews[i]->setGrid(mGrids[i]);
+        mScrollViews[i]->hide();
+        layout->addWidget(mScrollViews[i], 1);
+    }
+    mReadingView = new QLabel(view);
+    mReadingView->setObjectName(QStringLiteral("ReadingView"));
+    mReadingView->setAlignment(Qt::AlignCenter);
+    mReadingView->setWordWrap(true);
+    mReadingView->hide();
+    layout->addWidget(mReadingView, 1);
+
+    mContentViewCurrent = mGrids[0];
+    setControlsEnabled(false);
+}
+
+mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
+{
+    *mAlive = false;
+    mListing.cancel();
+    mListing.waitForWorkers();
+    // The grids read from the slots' importers: they let go first.
+    for (int i = 0; i < kSubViews; ++i) {
+        if (mGrids[i])
+            mGrids[i]->mClearContent();
+    }
+    for (int i = 0; i < kSubViews; ++i)
+        dropSlot(i);
+    mContentViewCurrent = nullptr;
+}
+
+void mfpPicViewControl_DISK::setSources(Sources sources)
+{
+    mSources = std::move(sources);
+}
+
+bool mfpPicViewControl_DISK::mayReadFolder(const QString& path)
+{
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
+}
+
+std::int32_t mfpPicViewControl_DISK::sortKind(std::int32_t subView) const
+{
+    return subView >= 0 && subView < kSubViews ? mSortKinds[std::size_t(subView)] : 0;
+}
+
+mfpPicView* mfpPicViewControl_DISK::grid(std::int32_t subView) const
+{
+    return subView >= 0 && subView < kSubViews ? mGrids[std::size_t(subView)] : nullptr;
+}
+
+QString mfpPicViewControl_DISK::readingMessage() const
+{
+    return mReadingView->isHidden() ? QString() : mReadingView->property("messageKey").toString();
+}
+
+bool mfpPicViewControl_DISK::readingViewShown() const
+{
+    return !mReadingView->isHidden();
+}
+
+mfpPicViewControl_DISK::Slot mfpPicViewControl_DISK::slot(std::int32_t subView) const
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    switch (subView) {
+    case kMyBox:
+        return { &g.autoSaveDir, &g.autoSaveImporter, &g.autoSaveEntry };
+    case kFolder:
+        return { &g.picturesDir, &g.picturesImporter, &g.picturesEntry };
+    case kRecent:
+        return { &g.recentDir, &g.recentImporter, &g.recentEntry };
+    case kSearch:
+        return { &g.searchDir, &g.searchImporter, &g.searchEntry };
+    default:
+        return {};
+    }
+}
+
+void mfpPicViewControl_DISK::dropSlot(std::int32_t subView)
+{
+    const Slot s = slot(subView);
+    if (!s.importer)
+        return;
+    // The grid reads through the importer: it lets go before the importer goes.
+    if (mfpPicView* g = grid(subView); g && *s.importer && g->mGetStorageCache() == *s.importer)
+        g->mClearContent();
+    std::unique_ptr<CIntakery>& own = mImporters[std::size_t(subView)];
+    if (*s.importer == own.get())
+        *s.importer = nullptr;
+    own.reset();
+    *s.entry = 0;
+}
+
+CIntakery* mfpPicViewControl_DISK::adopt(std::int32_t subView, std::unique_ptr<CIntakery> importer, qint64 entry)
+{
+    const Slot s = slot(subView);
+    mImporters[std::size_t(subView)] = std::move(importer);
+    *s.importer = mImporters[std::size_t(subView)].get();
+    *s.entry = entry;
+    return *s.importer;
+}
+
+std::int32_t mfpPicViewControl_DISK::prepareSubType() const
+{
+    if (mSources.subType)
+        return mSources.subType();
+    if (const ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
+        return area->subType();
+    return mViewSplDir;
+}
+
+QVariantList mfpPicViewControl_DISK::historyList(std::int64_t dateOrder)
+{
+    if (mSources.history)
+        return mSources.history(dateOrder);
+    if (HistoryViewMgr* manager = HistoryViewMgr::sharedViewMgr())
+        return manager->sortedHistoryContainer(dateOrder, true);
+    return {};
+}
+
+bool mfpPicViewControl_DISK::mModeStart()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    const bool resolved = SaveFolders::resolveTessaroDir(false);
+    mViewSplDir = kMyBox;
+    if (g.launchMode == LaunchMode::HandOver && !g.handOverFolder.isEmpty()) {
+        const DirInfo folder = DirInfo::forFolder(g.handOverFolder);
+        if (folder.ok)
+            g.picturesDir = folder;
+        g.diskSubView = kFolder;
+    }
+    const PreferenceManager& prefs = PreferenceManager::sharedManager();
+    mSortKinds[kMyBox] = prefs.sortKind_MyBox();
+    mSortKinds[kFolder] = prefs.sortKind_Folder();
+    mSortKinds[kRecent] = prefs.sortKind_History();
+    mSeparateModeMyBox = prefs.separateMode_MyBox();
+    mSeparateModeHistory = prefs.separateMode_History();
+    mViewSplDir = std::clamp(g.diskSubView, 0, kSubViews - 1);
+    setControlsEnabled(false);
+    showGrid();
+    passCounts();
+    return resolved;
+}
+
+void mfpPicViewControl_DISK::mShowInit()
+{
+    mSelectFirstItem = true;
+    mPrepareContents();
+    mSetupDateJumpPop(sortKind(mViewSplDir));
+}
+
+void mfpPicViewControl_DISK::mPrepareContents()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    mGrids[kMyBox]->mSetEnabledLabel(true);
+    mGrids[kFolder]->mSetEnabledLabel(false);
+    mGrids[kRecent]->mSetEnabledLabel(true);
+    mCurrentFocusedItem = -1;
+    setControlsEnabled(false);
+    mSetSliderStuffEnabled(false);
+    showReadingView(QStringLiteral("IDS_ERROR9_MSG_6"));
+    if (g.picViewManage)
+        g.picViewManage->hideIndexToolBar();
+    passCounts();
+    {
+        const QSignalBlocker quiet(mControls.slider);
+        mControls.slider->setValue(int(std::clamp<qint64>(g.thumbnailSizeLevel, kSliderMin, kSliderMax)));
+    }
+
+    // The sub-view follows the picture pane; a fresh preparation reloads its folder.
+    const std::int32_t subType = std::clamp(prepareSubType(), 0, kSubViews - 1);
+    if (mInitFolderTree) {
+        if (mViewSplDir != kSearch)
+            mLastViewType = mViewSplDir;
+        mViewSplDir = subType;
+        switch (subType) {
+        case kMyBox:
+            mChangePicDirData(g.autoSaveDir.pathNSStr);
+            break;
+        case kFolder:
+            mChangeSplDirData(g.picturesDir.pathNSStr);
+            break;
+        case kRecent:
+            mChangeRecentFilesData();
+            break;
+        default:
+            mChangeSearchedFiles();
+            break;
+        }
+        g.diskSubView = subType;
+    } else {
+        mViewSplDir = subType;
+    }
+    mContentViewCurrent = mGrids[std::size_t(mViewSplDir)];
+    fillSortPopUp();
+}
+
+void mfpPicViewControl_DISK::fillSortPopUp()
+{
+    const QSignalBlocker quiet(mControls.sortPopUp);
+    mControls.sortPopUp->clear();
+    for (std::int32_t tag : sortTags(mViewSplDir))
+        mControls.sortPopUp->addItemWithTitle(LocalizedString(sortItemKey(tag)), tag);
+    mControls.sortPopUp->selectItemWithTag(sortKind(mViewSplDir));
+}
+
+void mfpPicViewControl_DISK::mExecute()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
+    const std::int32_t sub = mViewSplDir;
+    const std::int32_t kind = sortKind(sub);
+    mfpPicView* target = mGrids[std::size_t(sub)];
+    mContentViewCurrent = target;
+    if (g.picViewManage) {
+        g.picViewManage->setIndexToolBarScanMode(false);
+        if ((sub == kMyBox || sub == kFolder) && kind == kCategory)
+            g.picViewManage->showIndexToolBar(mView);
+        else
+            g.picViewManage->hideIndexToolBar();
+    }
+    dropSlot(sub);
+    const Slot s = slot(sub);
+    const std::int32_t grouping = groupingFor(sub, kind, mSeparateModeMyBox, mSeparateModeHistory);
+
+    if (sub == kMyBox || sub == kFolder) {
+        // The walk and the file dates run on the worker; the grid waits
+        // behind the reading view.
+        const bool needsDates = kind == kDateOldest || kind == kDateNewest
+            || (grouping >= kGroupYear && grouping <= kGroupDay);
+        const std::int32_t scope = sub == kMyBox ? CIntakery::kScopeFolderTree : CIntakery::kScopeFolder;
+        if (sub == kFolder)
+            mSelectFirstItem = true;
+        std::weak_ptr<bool> alive = mAlive;
+        mListing.request(s.folder->url, scope, needsDates, [this, alive, sub, grouping](DiskListing::Result result) {
+            if (const auto live = alive.lock(); !live || !*live)
+                return;
+            if (sub != mViewSplDir)
+                return;
+            dropSlot(sub);
+            const Slot s = slot(sub);
+            adopt(sub, std::move(result.importer), result.entry);
+            mfpPicView* target = mGrids[std::size_t(sub)];
+            {
+                const CountingPaused paused;
+                target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+                target->mChangeSeparateMode(grouping);
+                target->mSort(sortKind(sub), false);
+            }
+            finishListing(sub);
+        });
+        return;
+    }
+
+    auto importer = std::make_unique<CIntakery>();
+    {
+        const CountingPaused paused;
+        if (sub == kRecent) {
+            mHistoryArray = checkHistoryContainer(historyList(kind == kDateNewest ? 1 : -1), g.numMemCards);
+            const std::int32_t count = importer->initFromPaths(historyPaths(mHistoryArray));
+            adopt(sub, std::move(importer), count);
+            target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+            target->mSetHistoryContainer(mHistoryArray, 0);
+            target->mChangeSeparateMode(grouping);
+            target->mSort(kind, false);
+        } else {
+            adopt(sub, std::move(importer), 0);
+            target->mSetHasSearchResultLabel(true);
+            target->mInitPicData(mfpPicView::kModeDisk, *s.importer, 0);
+            target->mChangeSeparateMode(kGroupNone);
+            target->mSort(kind, false);
+            target->mSetLastSearchedFiles(kind);
+            mSelectFirstItem = true;
+        }
+    }
+    finishListing(sub);
+}
+
+void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
+{
+    mfpPicView* target = mGrids[std::size_t(sub)];
+    showGrid();
+    mSetupDateJumpPop(sortKind(sub));
+    if (mSelectFirstItem) {
+        qint64 index = -1;
+        if (target->mSelectFirstItem(&index) && index >= 0)
+            target->mSendSelectedItemInfoToTreeView(index);
+        mSelectFirstItem = false;
+    }
+    target->mSetJumpToTopFlagForcibly(true);
+    {
+        const CountingPaused paused;
+        mAct_SizeSlider();
+    }
+    target->mSetJumpToTopFlagForcibly(false);
+    target->update();
+
+    const bool hasItems = target->mGetNumOfItem() > 0;
+    if (!hasItems) {
+        mReadingView->setProperty("messageKey", QStringLiteral("IDS_ERROR9_MSG_51"));
+        mReadingView->setText(LocalizedString(QStringLiteral("IDS_ERROR9_MSG_51")));
+        if (sub != kSearch)
+            showReadingView(QStringLiteral("IDS_ERROR9_MSG_51"));
+        setControlsEnabled(false);
+        mSetSliderStuffEnabled(false);
+        setEnabled(mControls.refresh, true);
+        if (gMFPGlobal.picViewManage)
+            gMFPGlobal.picViewManage->setIndexToolBarEnabled(false);
+    } else {
+        setEnabled(mControls.sortPopUp, true);
+        mSetSliderStuffEnabled(true);
+        mSetAllSelectUnselectButtonsEnabled(true);
+        setEnabled(mControls.zoom, true);
+        setEnabled(mControls.refresh, true);
+        if (gMFPGlobal.picViewManage)
+            gMFPGlobal.picViewManage->setIndexToolBarEnabled(true);
+    }
+    warnIfUnreadable(sub);
+    passCounts();
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)
+{
+    if (sub > kRecent)
+        return;
+    const Slot s = slot(sub);
+    if (*s.entry == 0 || s.folder->pathNSStr.isEmpty())
+        return;
+    if (!mayReadFolder(s.folder->pathNSStr))
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_3"), QString(), nullptr, nullptr);
+}
+
+void mfpPicViewControl_DISK::mInitialySetUp()
+{
+    mPrepareContents();
+    mExecute();
+}
+
+void mfpPicViewControl_DISK::mFlushCache(std::int32_t subView)
+{
+    mSelectFirstItem = true;
+    mViewSplDir = subView;
+    gMFPGlobal.diskSubView = subView;
+    if (subView == kSearch)
+        return;
+    // Refresh forgets the other folder's listing and the sub-view's own.
+    if (subView == kMyBox)
+        dropSlot(kFolder);
+    else if (subView == kFolder)
+        dropSlot(kMyBox);
+    else
+        dropSlot(kRecent);
+    mContentViewCurrent = mGrids[std::size_t(subView)];
+    mInitialySetUp();
+}
+
+void mfpPicViewControl_DISK::mAct_FlushCache(bool fromButton)
+{
+    if (fromButton)
+        MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolRefresh"), 1);
+    mCurrentFocusedItem = -1;
+    mFlushCache(mViewSplDir);
+    PanelNeighbours::current().setHilitedIndex(-1);
+}
+
+void mfpPicViewControl_DISK::mChangePicDirData(const QString& path)
+{
+    const DirInfo folder = DirInfo::forFolder(path);
+    if (!folder.ok)
+        return;
+    gMFPGlobal.autoSaveDir = folder;
+    dropSlot(kMyBox);
+    mGrids[kMyBox]->mClearContent();
+}
+
+void mfpPicViewControl_DISK::mChangeSplDirData(const QString& path)
+{
+    SaveFolders::setPicFolder(path);
+    dropSlot(kFolder);
+    mGrids[kFolder]->mClearContent();
+}
+
+void mfpPicViewControl_DISK::mChangeRecentFilesData()
+{
+    dropSlot(kRecent);
+    mGrids[kRecent]->mClearContent();
+}
+
+void mfpPicViewControl_DISK::mChangeSearchedFiles()
+{
+    dropSlot(kSearch);
+    mGrids[kSearch]->mClearContent();
+}
+
+void mfpPicViewControl_DISK::mActSelectFolder()
+{
+    if (mViewSplDir != kFolder) {
+        AlertService::shared().beep();
+        return;
+    }
+    MFPGlobalRecord& g = gMFPGlobal;
+    FileChooserRequest request;
+    request.startFolder = g.picturesDir.ok && !g.picturesDir.pathNSStr.isEmpty() ? g.picturesDir.pathNSStr
+                                                                                 : g.autoSaveDir.pathNSStr;
+    request.parent = PanelNeighbours::current().browserWindow();
+    if (g.picViewManage)
+        g.picViewManage->mSetHasDialog(true);
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    if (g.picViewManage)
+        g.picViewManage->mSetHasDialog(false);
+    if (chosen.isEmpty())
+        return;
+    if (!mayReadFolder(chosen)) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_3"), QString(), nullptr, nullptr);
+        return;
+    }
+    mChangeSplDirData(chosen);
+    mSortKinds[kFolder] = kDateOldest;
+    mInitialySetUp();
+    mSetupDateJumpPop(kDateOldest);
+    mControls.sortPopUp->selectItemWithTag(kDateOldest);
+}
+
+void mfpPicViewControl_DISK::mAct_ChangeDirectory(const QString& path)
+{
+    mInitFolderTree = false;
+    mChangeSplDirData(path);
+    mInitialySetUp();
+    mInitFolderTree = true;
+}
+
+bool mfpPicViewControl_DISK::setInitFolderTree(bool flag)
+{
+    const bool previous = mInitFolderTree;
+    mInitFolderTree = flag;
+    return previous;
+}
+
+void mfpPicViewControl_DISK::addFileToSearchedView(const QString& path)
+{
+    if (path.isEmpty() || mViewSplDir != kSearch)
+        return;
+    mfpPicView* target = mGrids[kSearch];
+    if (target->mGetNumOfItem() == 0) {
+        setEnabled(mControls.sortPopUp, true);
+        mSetSliderStuffEnabled(true);
+        setEnabled(mControls.allSelect, true);
+        setEnabled(mControls.allUnselect, true);
+        setEnabled(mControls.zoom, true);
+        setEnabled(mControls.refresh, true);
+        showGrid();
+    }
+    target->mAddFiles(QStringList { path }, mSortKinds[kSearch]);
+    passCounts();
+}
+
+void mfpPicViewControl_DISK::resetSearchResult()
+{
+    mGrids[kSearch]->mResetSearchResult();
+}
+
+void mfpPicViewControl_DISK::setEasySearchEnabled(bool enabled)
+{
+    mEasySearchEnabled = enabled;
+}
+
+void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
+{
+    if (kind < 0)
+        return;
+    mCurrentFocusedItem = -1;
+    PreferenceManager& prefs = PreferenceManager::sharedManager();
+    const std::int32_t sub = mViewSplDir;
+    mfpPicView* target = mGrids[std::size_t(sub)];
+    mSortKinds[std::size_t(sub)] = kind;
+    switch (sub) {
+    case kMyBox:
+        if (kind == kCategory && gMFPGlobal.picViewManage)
+            gMFPGlobal.picViewManage->mSetModeChange(true);
+        target->mChangeSeparateMode(groupingFor(sub, kind, mSeparateModeMyBox, mSeparateModeHistory));
+        prefs.setSortKind_MyBox(std::int16_t(kind));
+        target->mSort(kind, false);
+        break;
+    case kFolder:
+        target->mChangeSeparateMode(groupingFor(sub, kind, mSeparateModeMyBox, mSeparateModeHistory));
+        prefs.setSortKind_Folder(std::int16_t(kind));
+        target->mSort(kind, false);
+        break;
+    case kRecent:
+        prefs.setSortKind_History(std::int16_t(kind));
+        target->mSort(kind, true);
+        break;
+    default:
+        // The search results share the folder's saved order.
+        prefs.setSortKind_Folder(std::int16_t(kind));
+        target->mSort(kind, true);
+        break;
+    }
+    if (gMFPGlobal.picViewManage && (sub == kMyBox || sub == kFolder)) {
+        if (kind == kCategory)
+            gMFPGlobal.picViewManage->showIndexToolBar(mView);
+        else
+            gMFPGlobal.picViewManage->hideIndexToolBar();
+    }
+    mSetupDateJumpPop(kind);
+    const CountingPaused paused;
+    target->mSizeSliderAct(mControls.slider->value(), false, true);
+}
+
+void mfpPicViewControl_DISK::mSetupDateJumpPop(std::int32_t kind)
+{
+    if (mViewSplDir == kRecent) {
+        mSetupHistoryJumpPop(kind);
+        return;
+    }
+    mDateJumpArray.clear();
+    if (!buildsDateJumps(kind))
+        return;
+    mfpPicView* target = mGrids[std::size_t(mViewSplDir)];
+    mDateArray = target->mGetDateArrayForTreeView();
+    qint64 count = 0;
+    const std::unique_ptr<Handle<DateTimeRec>> dates = target->mGetDateList(&count);
+    if (!dates)
+        return;
+    HandleLock<DateTimeRec> lock(*dates);
+    mDateJumpArray = DiskPanelRules::dateJumpTexts(lock.records().data(), std::min<qint64>(count, qint64(lock.size())));
+}
+
+void mfpPicViewControl_DISK::mSetupHistoryJumpPop(std::int32_t kind)
+{
+    mHistoryJumpArray.clear();
+    if (!buildsHistoryJumps(kind))
+        return;
+    qint64 count = 0;
+    mHistoryJumpArray = mGrids[std::size_t(mViewSplDir)]->mGetHistoryList(&count);
+}
+
+void mfpPicViewControl_DISK::mAct_JumpToDate(std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    mfpPicView* target = mGrids[kMyBox];
+    if (mSortKinds[kMyBox] == kCategory) {
+        mSortKinds[kMyBox] = target->mGetLastDateSortKind();
+        target->mSort(mSortKinds[kMyBox], false);
+    }
+    const std::int32_t kind = mSortKinds[kMyBox];
+    mControls.sortPopUp->selectItemWithTag(kind);
+    if (gMFPGlobal.picViewManage)
+        gMFPGlobal.picViewManage->hideIndexToolBar();
+    showGrid();
+    mSeparateModeMyBox = dateTreeGrouping(month, day);
+    PreferenceManager::sharedManager().setSeparateMode_MyBox(std::int16_t(mSeparateModeMyBox));
+    target->mChangeSeparateMode(mSeparateModeMyBox);
+    target->mSizeSliderAct(std::nullopt, true, true);
+    mSetupDateJumpPop(kind);
+    target->mDateJump(dateJumpIndex(mDateJumpArray, kind, dateJumpTarget(kind, year, month, day)));
+}
+
+void mfpPicViewControl_DISK::mAct_JumpToHistory(const QString& type, const QString& source, const QString& date)
+{
+    mfpPicView* target = mGrids[kRecent];
+    if (type.isEmpty()) {
+        target->mDateJump(0);
+        return;
+    }
+    mSeparateModeHistory = historyTreeGrouping(source, date);
+    PreferenceManager::sharedManager().setSeparateMode_History(std::int16_t(mSeparateModeHistory));
+    target->mChangeSeparateMode(mSeparateModeHistory);
+    target->mSizeSliderAct(std::nullopt, true, true);
+    mSetupHistoryJumpPop(mSortKinds[kRecent]);
+    target->mDateJump(historyJumpIndex(mHistoryJumpArray, type, source, date, mSeparateModeHistory));
+}
+
+void mfpPicViewControl_DISK::mIdle()
+{
+    if (mContentViewCurrent)
+        mContentViewCurrent->mIdle();
+    mMaintainButtons();
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (mNeedFlushingCache && !(manager && manager->mGetHasDialog())) {
+        mNeedFlushingCache = false;
+        std::weak_ptr<bool> alive = mAlive;
+        QTimer::singleShot(500, mView, [this, alive] {
+            if (const auto live = alive.lock(); live && *live)
+                mAct_FlushCache(false);
+        });
+    }
+}
+
+void mfpPicViewControl_DISK::mMaintainButtons()
+{
+    mfpPicView* target = mContentViewCurrent;
+    if (!target || mListing.busy())
+        return;
+    const qint64 selected = target->mGetNumOfSelectedItem();
+    const bool listSelection = !PanelNeighbours::current().selectedImagePath().isNull();
+    setEnabled(mControls.zoom, selected == 1 || (selected == 0 && listSelection));
+    if (selected == 1)
+        mUpdateColorCorrectButton(mControls.colorCorrect, target);
+    else
+        setEnabled(mControls.colorCorrect, false);
+    if (target->mGetNumOfItem() > 0)
+        mSetAllSelectUnselectButtonsEnabled(true);
+}
+
+void mfpPicViewControl_DISK::mAct_SizeSlider()
+{
+    mfpPicView* target = mContentViewCurrent;
+    const bool hasItems = target && target->mGetNumOfItem() > 0;
+    const int value = mControls.slider->value();
+    setEnabled(mControls.zoomOut, value > kSliderMin && hasItems);
+    setEnabled(mControls.zoomIn, value < kSliderMax && hasItems);
+    gMFPGlobal.thumbnailSizeLevel = value;
+    if (target)
+        target->mSizeSliderAct(value, true);
+}
+
+void mfpPicViewControl_DISK::mAct_ZoomIn()
+{
+    const int value = mControls.slider->value();
+    if (value >= kSliderMax)
+        return;
+    const QSignalBlocker quiet(mControls.slider);
+    mControls.slider->setValue(value + 1);
+    mAct_SizeSlider();
+}
+
+void mfpPicViewControl_DISK::mAct_ZoomOut()
+{
+    const int value = mControls.slider->value();
+    if (value <= kSliderMin)
+        return;
+    const QSignalBlocker quiet(mControls.slider);
+    mControls.slider->setValue(value - 1);
+    mAct_SizeSlider();
+}
+
+void mfpPicViewControl_DISK::mSetSliderStuffEnabled(bool enabled)
+{
+    const int value = mControls.slider->value();
+    setEnabled(mControls.slider, enabled);
+    setEnabled(mControls.zoomOut, enabled && value > kSliderMin);
+    setEnabled(mControls.zoomIn, enabled && value < kSliderMax);
+}
+
+void mfpPicViewControl_DISK::mSetAllSelectUnselectButtonsEnabled(bool enabled)
+{
+    mfpPicView* target = mContentViewCurrent;
+    if (!enabled || !target) {
+        if (mControls.allSelect)
+            mControls.allSelect->mSetEnabledLL(false);
+        if (mControls.allUnselect)
+            mControls.allUnselect->mSetEnabledLL(false);
+        return;
+    }
+    const qint64 items = target->mGetNumOfItem();
+    const qint64 checked = target->mGetNumOfCheckedItem();
+    setEnabled(mControls.allSelect,
+        items > 0 && checked < target->mGetNumOfValidItem() && !target->mQueryAllItemsInvalid());
+    setEnabled(mControls.allUnselect, items > 0 && checked > 0);
+}
+
+void mfpPicViewControl_DISK::mAct_AllSelect()
+{
+    if (mContentViewCurrent)
+        PicViewNeighbours::current().mAct_AllSelect(mContentViewCurrent);
+    passCounts();
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_DISK::mAct_AllUnselect()
+{
+    if (mContentViewCurrent)
+        PicViewNeighbours::current().mAct_AllUnselect(mContentViewCurrent);
+    passCounts();
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_DISK::mHideEnd()
+{
+    mListing.cancel();
+    dropSlot(kMyBox);
+    dropSlot(kFolder);
+    mGrids[kMyBox]->mClearContent();
+    mGrids[kFolder]->mClearContent();
+}
+
+QStringList mfpPicViewControl_DISK::pathsOf(CIntakery* importer, qint64 entry) const
+{
+    QStringList paths;
+    if (!importer)
+        return paths;
+    for (qint64 i = 1; i <= entry; ++i) {
+        QUrl url;
+        if (importer->GetFileURLAt(&url, std::int32_t(i), nullptr, 1) == kNoErr && !url.isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+QStringList mfpPicViewControl_DISK::diskViewFiles(bool myBox)
+{
+    const DirInfo& folder = myBox ? gMFPGlobal.autoSaveDir : gMFPGlobal.picturesDir;
+    CIntakery importer;
+    const std::int32_t count = importer.CardInit(
+        folder.url, 0, -1, 0, myBox ? CIntakery::kScopeFolderTree : CIntakery::kScopeFolder, nullptr, nullptr, 0);
+    return pathsOf(&importer, count);
+}
+
+QStringList mfpPicViewControl_DISK::recentViewFiles()
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    if (g.recentImporter)
+        return pathsOf(g.recentImporter, g.recentEntry);
+    CIntakery importer;
+    const QVariantList list = checkHistoryContainer(historyList(-1), g.numMemCards);
+    const std::int32_t count = importer.initFromPaths(historyPaths(list));
+    return pathsOf(&importer, count);
+}
+
+QStringList mfpPicViewControl_DISK::currentViewFiles()
+{
+    switch (mViewSplDir == kSearch ? mLastViewType : mViewSplDir) {
+    case kMyBox:
+        return diskViewFiles(true);
+    case kFolder:
+        return diskViewFiles(false);
+    case kRecent:
+        return recentViewFiles();
+    default:
+        return {};
+    }
+}
+
+void mfpPicViewControl_DISK::setControlsEnabled(bool enabled)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*> { mControls.sortPopUp, mControls.allSelect,
+             mControls.allUnselect, mControls.zoom, mControls.colorCorrect, mControls.refresh })
+        setEnabled(widget, enabled);
+}
+
+void mfpPicViewControl_DISK::showReadingView(const QString& key)
+{
+    mReadingView->setProperty("messageKey", key);
+    mReadingView->setText(LocalizedString(key));
+    for (mfpPicScrollView* scroll : mScrollViews)
+        scroll->hide();
+    mReadingView->show();
+}
+
+void mfpPicViewControl_DISK::showGrid()
+{
+    mReadingView->hide();
+    for (int i = 0; i < kSubViews; ++i)
+        mScrollViews[std::size_t(i)]->setVisible(i == mViewSplDir);
+}
+
+void mfpPicViewControl_DISK::passCounts()
+{
+    mfpPicView* target = mContentViewCurrent;
+    if (target)
+        PicViewNeighbours::current().mSetItemEntryNum(target->mGetNumOfItem(), target->mGetNumOfSelectedItem());
+}

@@ -1,0 +1,407 @@
+// The panel of pictures on the computer: a chosen folder listed on the worker
+// and handed to its grid, My Box grouped by month, the unreadable and empty
+// folders, Refresh, and search hits while another sub-view shows. Writes
+// test-output/disk-panel.png.
+
+#include "CIntakery.h"
+#include "Clock.h"
+#include "Handle.h"
+#include "MFPGlobalRecord.h"
+#include "PreferenceManager.h"
+#include "Rosterkeep.h"
+#include "SaveFolders.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "TempHome.h"
+#include "ViewKeepRow.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControl_DISK.h"
+#include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Small JPEGs named IMG_0000.jpg onwards, each dated by its file time.
+void writePictures(const QString& folder, const QList<QDateTime>& dates, int first = 0)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < dates.size(); ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((i * 37) % 360, 160, 220));
+        QPainter painter(&image);
+        painter.drawText(image.rect(), Qt::AlignCenter, QString::number(first + i));
+        painter.end();
+        const QString path = QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(first + i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(image.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(dates[i], QFileDevice::FileModificationTime));
+    }
+}
+
+// An uncompressed RGB TIFF of one colour (the Qt build here writes none).
+void writeTiff(const QString& path, int width, int height, QColor colour)
+{
+    QByteArray data("II*\0", 4);
+    const auto u16 = [&](quint16 v) { data.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    constexpr quint16 kEntries = 9;
+    const quint32 ifd = 8, bits = ifd + 2 + kEntries * 12 + 4, pixels = bits + 6;
+    const quint32 bytes = quint32(width * height * 3);
+    u32(ifd);
+    u16(kEntries);
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    entry(256, 4, 1, quint32(width));
+    entry(257, 4, 1, quint32(height));
+    entry(258, 3, 3, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, quint32(height));
+    entry(279, 4, 1, bytes);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    for (int i = 0; i < width * height; ++i)
+        data.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+    writeTestFile(path, data);
+}
+
+QList<QDateTime> sameDay(int count)
+{
+    return QList<QDateTime>(count, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+}
+
+class DiskPanel : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        // The save folder first: making it also resets the chosen folder.
+        ASSERT_TRUE(SaveFolders::resolveTessaroDir(false));
+        window.resize(900, 640);
+        panel = std::make_unique<mfpPicViewControl_DISK>(&window);
+        panel->setSources({ [this] { return subType; }, [](std::int64_t) { return QVariantList(); } });
+        window.show();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        MFPGlobalRecord& g = gMFPGlobal;
+        g.diskSubView = 0;
+        g.picturesDir.clear();
+        g.autoSaveDir.clear();
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    // Enters the view in sub-view `sub` and lists it to the end.
+    void enter(std::int32_t sub)
+    {
+        subType = sub;
+        gMFPGlobal.diskSubView = sub;
+        ASSERT_TRUE(panel->mModeStart());
+        panel->mShowInit();
+        panel->mExecute();
+        settle();
+    }
+    void settle()
+    {
+        panel->waitForListing();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Names of the grid's pictures in shown order.
+    static QStringList names(mfpPicView* grid)
+    {
+        QStringList result;
+        std::int32_t count = 0;
+        Handle<PicData>* block = grid->mGetPicDataH(&count);
+        if (!block)
+            return result;
+        HandleLock<PicData> lock(*block);
+        for (const PicData& record : lock.records()) {
+            Str255 name;
+            grid->mGetStorageCache()->GetFileNameAt(std::int32_t(record.cacheIndex), &name);
+            result.append(name.toString());
+        }
+        return result;
+    }
+    static QList<QDate> bars(mfpPicView* grid)
+    {
+        QList<QDate> result;
+        Handle<ViewKeepRow>* rows = grid->mGetViewKeepH();
+        if (!rows)
+            return result;
+        HandleLock<ViewKeepRow> lock(*rows);
+        for (const ViewKeepRow& row : lock.records()) {
+            if (row.isSeparator)
+                result.append(QDate(row.separatorDate.year, row.separatorDate.month, 1));
+        }
+        return result;
+    }
+
+    QString folder(const char* name) const { return path(QString::fromLatin1(name)); }
+
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    QWidget window;
+    std::unique_ptr<mfpPicViewControl_DISK> panel;
+    std::int32_t subType = 0;
+};
+
+TEST_F(DiskPanel, ChosenFolderListsOnTheWorkerByNameDescending)
+{
+    writePictures(folder("photos"), sameDay(25));
+    writeTestFile(folder("photos/notes.txt"), "not a picture");
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    PreferenceManager::sharedManager().setSortKind_Folder(3);
+
+    subType = 1;
+    gMFPGlobal.diskSubView = 1;
+    ASSERT_TRUE(panel->mModeStart());
+    panel->mShowInit();
+    panel->mExecute();
+    // Until the worker's listing arrives the reading view stands in.
+    EXPECT_TRUE(panel->listingBusy());
+    EXPECT_EQ(panel->readingMessage(), QStringLiteral("IDS_ERROR9_MSG_6"));
+    EXPECT_FALSE(panel->controls().refresh->isEnabled());
+    settle();
+
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(grid->mGetNumOfItem(), 25);
+    QStringList expected;
+    for (int i = 24; i >= 0; --i)
+        expected.append(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(names(grid), expected);
+    EXPECT_TRUE(bars(grid).isEmpty()) << "a chosen folder is not grouped";
+    EXPECT_EQ(gMFPGlobal.picturesEntry, 25);
+    EXPECT_FALSE(panel->readingViewShown());
+    EXPECT_EQ(grid->mGetNumOfSelectedItem(), 1) << "the first picture is selected";
+    EXPECT_TRUE(panel->controls().sortPopUp->isEnabled());
+    EXPECT_EQ(panel->controls().sortPopUp->tagOfSelectedItem(), 3);
+    EXPECT_EQ(panel->controls().sortPopUp->count(), 5);
+    EXPECT_TRUE(panel->controls().allSelect->isEnabled());
+    EXPECT_TRUE(panel->dateJumpTexts().isEmpty()) << "name orders build no date jumps";
+    EXPECT_EQ(panel->diskViewFiles(false).size(), 25);
+}
+
+TEST_F(DiskPanel, FolderOfMixedKindsShowsTheirThumbnails)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const QString lineCache = path(QStringLiteral("cache/LINECACHE"));
+    QDir().mkpath(lineCache);
+    gMFPGlobal.lineCacheDir = DirInfo::forFolder(lineCache);
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    gMFPGlobal.thumbnailSizeLevel = 2;
+
+    QList<QDateTime> dates;
+    for (int i = 0; i < 9; ++i)
+        dates.append(QDateTime(QDate(2024, 1 + i % 3, 10 + i), QTime(10, 0)));
+    writePictures(folder("mixed"), dates);
+    QImage other(320, 240, QImage::Format_RGB32);
+    other.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(other.save(folder("mixed/Drawing.png")));
+    writeTiff(folder("mixed/Scan.tif"), 320, 240, QColor(200, 150, 40));
+    {
+        QPdfWriter pdf(folder("mixed/Letter.pdf"));
+        QPainter painter(&pdf);
+        painter.fillRect(QRect(0, 0, 3000, 4000), QColor(230, 230, 230));
+        painter.drawText(QRect(0, 0, 3000, 1000), Qt::AlignCenter, QStringLiteral("Letter"));
+    }
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("mixed")), kNoErr);
+    enter(1);
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(grid->mGetNumOfItem(), 12);
+
+    for (int tick = 0; tick < 40; ++tick) {
+        panel->mIdle();
+        grid->waitForThumbnailReads();
+        clock.advance(100);
+    }
+    std::int32_t count = 0;
+    Handle<PicData>* block = grid->mGetPicDataH(&count);
+    ASSERT_NE(block, nullptr);
+    {
+        HandleLock<PicData> lock(*block);
+        for (const PicData& record : lock.records())
+            EXPECT_EQ(record.loadState, PicData::kLoaded) << record.name.toStdString();
+    }
+    QApplication::processEvents();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel.png")));
+
+    panel.reset();
+    Clock::setCurrentForTest(nullptr);
+    gMFPGlobal.lineCacheDir = DirInfo {};
+    gMFPGlobal.mediaMode = MediaMode::None;
+    gMFPGlobal.thumbnailSizeLevel = 0;
+}
+
+TEST_F(DiskPanel, MyBoxNewestFirstGroupsByMonthWithItsBars)
+{
+    QList<QDateTime> dates;
+    for (int i = 0; i < 25; ++i) {
+        const int month = i < 10 ? 1 : (i < 18 ? 2 : 3);
+        dates.append(QDateTime(QDate(2024, month, 1 + i % 9), QTime(9, 0)));
+    }
+    writePictures(gMFPGlobal.autoSaveDir.pathNSStr + QStringLiteral("/2024"), dates);
+    PreferenceManager::sharedManager().setSortKind_MyBox(1);
+    PreferenceManager::sharedManager().setSeparateMode_MyBox(2);
+
+    enter(0);
+    mfpPicView* grid = panel->grid(0);
+    ASSERT_EQ(grid->mGetNumOfItem(), 25);
+    EXPECT_EQ(bars(grid), (QList<QDate> { QDate(2024, 3, 1), QDate(2024, 2, 1), QDate(2024, 1, 1) }));
+    EXPECT_EQ(names(grid).first(), QStringLiteral("IMG_0024.jpg")) << "newest first";
+    EXPECT_EQ(panel->dateJumpTexts().size(), 3);
+    EXPECT_EQ(panel->controls().sortPopUp->count(), 3);
+
+    // The tree's February aims at its last day; the grid lands on its bar.
+    panel->mAct_JumpToDate(2024, 2, 0);
+    EXPECT_EQ(PreferenceManager::sharedManager().separateMode_MyBox(), 2);
+}
+
+// Runs `body` as a user who may not read `folder`: the unprivileged user
+// when the tests run as root (root reads everything), else this user with
+// the folder's rights taken away. The real user changes too, since the
+// permission test asks for the real user's rights; the saved id 0 lets the
+// test become root again.
+void withoutReadRight(const QString& folder, const std::function<void()>& body)
+{
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFileDevice::WriteOwner);
+        body();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::setresuid(kNobody, kNobody, 0), 0);
+    body();
+    ASSERT_EQ(::setresuid(0, 0, 0), 0);
+}
+
+TEST_F(DiskPanel, UnreadableFolderWarnsOnceAndKeepsThePreviousFolder)
+{
+    writePictures(folder("first"), sameDay(3));
+    writePictures(folder("closed"), sameDay(2));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("first")), kNoErr);
+    enter(1);
+    ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
+
+    dialogs->expectFolderChooser(folder("closed"));
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_3"));
+    withoutReadRight(folder("closed"), [&] { panel->mActSelectFolder(); });
+    settle();
+
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder("first"));
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
+    EXPECT_FALSE(panel->listingBusy());
+
+    // A readable choice is taken and listed oldest first.
+    dialogs->expectFolderChooser(folder("closed"));
+    panel->mActSelectFolder();
+    settle();
+    EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder("closed"));
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
+    EXPECT_EQ(panel->controls().sortPopUp->tagOfSelectedItem(), 0);
+}
+
+TEST_F(DiskPanel, ChoosingAFolderOutsideTheFolderViewOnlyBeeps)
+{
+    enter(0);
+    const int beeps = alerts->beeps;
+    panel->mActSelectFolder();
+    EXPECT_EQ(alerts->beeps, beeps + 1);
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+}
+
+TEST_F(DiskPanel, EmptyFolderShowsItsMessageWithOnlyRefreshEnabled)
+{
+    QDir().mkpath(folder("empty"));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("empty")), kNoErr);
+    enter(1);
+
+    EXPECT_EQ(panel->readingMessage(), QStringLiteral("IDS_ERROR9_MSG_51"));
+    const auto& c = panel->controls();
+    EXPECT_TRUE(c.refresh->isEnabled());
+    const std::pair<const char*, QWidget*> disabled[] = { { "sort", c.sortPopUp }, { "check all", c.allSelect },
+        { "uncheck all", c.allUnselect }, { "zoom", c.zoom }, { "colour", c.colorCorrect }, { "slider", c.slider },
+        { "zoom in", c.zoomIn }, { "zoom out", c.zoomOut } };
+    for (const auto& [name, widget] : disabled)
+        EXPECT_FALSE(widget->isEnabled()) << name;
+    panel->mIdle();
+    EXPECT_FALSE(c.zoom->isEnabled());
+    EXPECT_FALSE(c.allSelect->isEnabled());
+
+    // Refresh reads the folder again and finds what arrived.
+    writePictures(folder("empty"), sameDay(2));
+    panel->mAct_FlushCache(true);
+    settle();
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
+    EXPECT_FALSE(panel->readingViewShown());
+    EXPECT_TRUE(c.sortPopUp->isEnabled());
+}
+
+TEST_F(DiskPanel, SearchHitIsDroppedWhileAnotherSubViewShows)
+{
+    writePictures(folder("photos"), sameDay(2));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    enter(1);
+    const QString hit = folder("photos/IMG_0001.jpg");
+    panel->addFileToSearchedView(hit);
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 0);
+    EXPECT_FALSE(panel->isSearchResultViewController());
+
+    subType = 3;
+    panel->mInitialySetUp();
+    settle();
+    ASSERT_TRUE(panel->isSearchResultViewController());
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 0);
+    panel->addFileToSearchedView(hit);
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
+    EXPECT_TRUE(panel->controls().sortPopUp->isEnabled());
+    EXPECT_FALSE(panel->readingViewShown());
+    // The folder behind the search is still what the lists give.
+    EXPECT_EQ(panel->currentViewFiles().size(), 2);
+}
+
+TEST_F(DiskPanel, LeavingDropsTheFolderListings)
+{
+    writePictures(folder("photos"), sameDay(2));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    enter(1);
+    ASSERT_NE(gMFPGlobal.picturesImporter, nullptr);
+    panel->mHideEnd();
+    EXPECT_EQ(gMFPGlobal.picturesImporter, nullptr);
+    EXPECT_EQ(gMFPGlobal.picturesEntry, 0);
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 0);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+// Reads a folder for the computer panel off the main thread: the folder walk
+// (CIntakery::CardInit) and, when the grid's order or grouping needs them,
+// each file's date run on a worker; the filled importer and its entry count
+// come back on the main thread. A new request makes every earlier one stale:
+// its result is dropped, so the grid only ever gets the folder asked for last.
+//
+// Threads: request, cancel and the destructor on the main thread; the
+// callback runs on the main thread from its event loop.
+
+#include <QObject>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <thread>
+#include <vector>
+
+class CIntakery;
+
+class DiskListing {
+public:
+    struct Result {
+        std::unique_ptr<CIntakery> importer;
+        qint64 entry = 0;
+    };
+    using Callback = std::function<void(Result result)>;
+
+    DiskListing();
+    // Waits for the workers; results not yet delivered are dropped.
+    ~DiskListing();
+    DiskListing(const DiskListing&) = delete;
+    DiskListing& operator=(const DiskListing&) = delete;
+
+    // Lists `folder` with `scope` (CIntakery's scopes); with `readDates`
+    // every entry's date is read on the worker as well.
+    void request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done);
+    // Makes the running request stale.
+    void cancel();
+    // True from a request until its result is delivered or dropped.
+    bool busy() const { return mPending; }
+    // Blocks until every worker has finished; the results then wait in the
+    // main thread's event queue.
+    void waitForWorkers();
+
+private:
+    QObject mContext;
+    std::atomic<std::uint64_t> mGeneration { 0 };
+    bool mPending = false;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    // Joins the workers that have finished.
+    void reap();
+
+    std::vector<Worker> mWorkers; // main thread only
+};

@@ -1,0 +1,123 @@
+// The computer panel's folder listing on a worker: the result arrives on the
+// main thread through its event loop, a newer request drops an older one, and
+// a listing that ends with its owner delivers nothing.
+
+#include "DiskListing.h"
+
+#include "CIntakery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+void writePictures(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')))));
+}
+
+struct Delivery {
+    qint64 entry = -1;
+    QString firstPath;
+    bool onMainThread = false;
+};
+
+DiskListing::Callback recordInto(std::optional<Delivery>* into)
+{
+    return [into](DiskListing::Result result) {
+        Delivery delivery;
+        delivery.entry = result.entry;
+        delivery.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        QUrl url;
+        if (result.importer && result.importer->GetFileURLAt(&url, 1) == kNoErr)
+            delivery.firstPath = url.toLocalFile();
+        *into = delivery;
+    };
+}
+
+TEST(DiskListing, DeliversTheFolderOnTheMainThreadThroughItsEventLoop)
+{
+    QTemporaryDir dir;
+    writePictures(dir.path(), 3);
+    QFile note(QDir(dir.path()).filePath(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("not a picture");
+    note.close();
+
+    DiskListing listing;
+    std::optional<Delivery> delivered;
+    listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, true, recordInto(&delivered));
+    EXPECT_TRUE(listing.busy());
+    listing.waitForWorkers();
+    EXPECT_FALSE(delivered.has_value()) << "delivered before the event loop ran";
+
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(delivered.has_value());
+    EXPECT_EQ(delivered->entry, 3);
+    EXPECT_TRUE(delivered->onMainThread);
+    EXPECT_TRUE(delivered->firstPath.endsWith(QStringLiteral("IMG_0000.jpg")));
+    EXPECT_FALSE(listing.busy());
+}
+
+TEST(DiskListing, NewerRequestDropsTheOlderResult)
+{
+    QTemporaryDir first, second;
+    writePictures(first.path(), 2);
+    writePictures(second.path(), 5);
+
+    DiskListing listing;
+    std::optional<Delivery> older, newer;
+    listing.request(QUrl::fromLocalFile(first.path()), CIntakery::kScopeFolder, false, recordInto(&older));
+    listing.request(QUrl::fromLocalFile(second.path()), CIntakery::kScopeFolder, false, recordInto(&newer));
+    listing.waitForWorkers();
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_FALSE(older.has_value());
+    ASSERT_TRUE(newer.has_value());
+    EXPECT_EQ(newer->entry, 5);
+}
+
+TEST(DiskListing, CancelledOrDestroyedListingDeliversNothing)
+{
+    QTemporaryDir dir;
+    writePictures(dir.path(), 1);
+    std::optional<Delivery> cancelled, destroyed;
+    {
+        DiskListing listing;
+        listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, true, recordInto(&cancelled));
+        listing.cancel();
+        EXPECT_FALSE(listing.busy());
+        listing.waitForWorkers();
+        listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, true, recordInto(&destroyed));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(cancelled.has_value());
+    EXPECT_FALSE(destroyed.has_value());
+}
+
+TEST(DiskListing, MissingFolderListsNothing)
+{
+    QTemporaryDir dir;
+    DiskListing listing;
+    std::optional<Delivery> delivered;
+    listing.request(QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("gone"))), CIntakery::kScopeFolder,
+        true, recordInto(&delivered));
+    listing.waitForWorkers();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(delivered.has_value());
+    EXPECT_EQ(delivered->entry, 0);
+}
+
+} // namespace
