@@ -10,11 +10,13 @@
 
 #include "PlatenryTypes.h"
 #include "ScanPref.h"
+#include "mfpPicView.h"
 #include "mfpPicViewControl.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 
 #include <array>
@@ -118,7 +120,8 @@ protected:
     qint64 mScanningFailed = 0;
     std::uint8_t mNoPaperError = 0;
     ScanCallback mCallbackFunc = nullptr;
-    mfpPicView* mContentView = nullptr;
+    // The window owns the grid and may delete it before the panel goes.
+    QPointer<mfpPicView> mContentView;
     QWidget* mScrollView = nullptr;
     QWidget* mModeParentView = nullptr;
     QList<QDateTime>* mScanDateArray = nullptr;
