@@ -14,6 +14,12 @@ ThumbnailReader::ThumbnailReader()
 ThumbnailReader::~ThumbnailReader()
 {
     pool.waitForDone();
+    // The pool's own wait is invisible to the race checker; the lock orders
+    // the last reads' writes before the tables go.
+    std::scoped_lock lock(mutex);
+    finished.clear();
+    running.clear();
+    dropped.clear();
 }
 
 void ThumbnailReader::request(const CIntakery* cache, std::int32_t entry, bool requiredQuality, qint64 index,
