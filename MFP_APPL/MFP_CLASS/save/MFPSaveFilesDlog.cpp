@@ -34,19 +34,6 @@ QString text(const char* key)
     return LocalizedString(QString::fromLatin1(key));
 }
 
-const char* kindItemKey(SaveFileKind kind)
-{
-    switch (kind) {
-    case kSaveKindJPEG: return "IDS_DLG6_MSG_2";
-    case kSaveKindTIFF: return "IDS_KEEP1_MSG_10";
-    case kSaveKindPDF: return "IDS_KEEP1_MSG_11";
-    case kSaveKindMultiPDF: return "IDS_KEEP1_MSG_12";
-    case kSaveKindAddPDF: return "IDS_KEEP1_MSG_110";
-    case kSaveKindPICT: return "IDS_KEEP1_MSG_14";
-    default: return nullptr;
-    }
-}
-
 bool isAnyPdfKind(SaveFileKind kind)
 {
     return kind == kSaveKindPDF || kind == kSaveKindMultiPDF || kind == kSaveKindAddPDF;
@@ -152,7 +139,7 @@ void MFPSaveFilesDlog::mInitDlog(const QString& name, const QString& destDir,
     bool pdfOnly = true;
     int selected = 0;
     for (const SaveFileKind kind : fileKindList) {
-        const char* key = kindItemKey(kind);
+        const char* key = SaveDialogParts::kindItemKey(kind);
         if (!key || mFileKindPop->count() == int(mPopToKindTable.size()))
             continue;
         const int item = mFileKindPop->count();
@@ -292,7 +279,7 @@ void MFPSaveFilesDlog::ok()
     if (item < 0)
         return;
     mFileKind = mPopToKindTable[std::size_t(item)];
-    if (kindItemKey(mFileKind) == nullptr)
+    if (SaveDialogParts::kindItemKey(mFileKind) == nullptr)
         return;
     const QString name = mFileName->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mFileName))

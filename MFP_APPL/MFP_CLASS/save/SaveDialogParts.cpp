@@ -49,6 +49,19 @@ QString throughStr255(QString name)
     return bytes.toString();
 }
 
+const char* kindItemKey(SaveFileKind kind)
+{
+    switch (kind) {
+    case kSaveKindJPEG: return "IDS_DLG6_MSG_2";
+    case kSaveKindTIFF: return "IDS_KEEP1_MSG_10";
+    case kSaveKindPDF: return "IDS_KEEP1_MSG_11";
+    case kSaveKindMultiPDF: return "IDS_KEEP1_MSG_12";
+    case kSaveKindAddPDF: return "IDS_KEEP1_MSG_110";
+    case kSaveKindPICT: return "IDS_KEEP1_MSG_14";
+    default: return nullptr;
+    }
+}
+
 QString scanNameBase(QString name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -26,6 +26,8 @@ QString resolvedFolder(const QString& folder);
 QString throughStr255(QString name);
 // The first part of a scan name: "Scan_0003.jpg" gives "Scan".
 QString scanNameBase(QString name);
+// The text key of a kind's item in a kind pop-up; null for kinds without one.
+const char* kindItemKey(SaveFileKind kind);
 // Runs the folder chooser from `*folder`; true, with `*folder` the chosen
 // one resolved, when the user chose an existing folder.
 bool chooseFolder(QWidget* dialog, QString* folder);

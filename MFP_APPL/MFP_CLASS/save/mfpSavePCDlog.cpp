@@ -31,18 +31,6 @@ QString text(const char* key)
     return LocalizedString(QString::fromLatin1(key));
 }
 
-const char* kindItemKey(SaveFileKind kind)
-{
-    switch (kind) {
-    case kSaveKindJPEG: return "IDS_DLG6_MSG_2";
-    case kSaveKindTIFF: return "IDS_KEEP1_MSG_10";
-    case kSaveKindPDF: return "IDS_KEEP1_MSG_11";
-    case kSaveKindMultiPDF: return "IDS_KEEP1_MSG_12";
-    case kSaveKindPICT: return "IDS_KEEP1_MSG_14";
-    default: return nullptr;
-    }
-}
-
 } // namespace
 
 mfpSavePCDlog& mfpSavePCDlog::shared()
@@ -150,7 +138,8 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     mCurrentFileKindPopIndex = 0;
     // At most ten kinds; unknown kinds have no item.
     for (const SaveFileKind kind : fileKindList) {
-        const char* key = kindItemKey(kind);
+        // Adding to a PDF is not a kind of this dialog.
+        const char* key = kind == kSaveKindAddPDF ? nullptr : SaveDialogParts::kindItemKey(kind);
         if (!key || mFileKindPop->count() == 10)
             continue;
         mFileKindPop->addItem(text(key), kind);

@@ -2,6 +2,7 @@
 
 #include "CIntakery.h"
 #include "DateTimeRec.h"
+#include "DiskPanelRules.h"
 #include "Handle.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -68,34 +69,9 @@ bool isNetworkCardDrive()
     return model && model->isNetworkDriveAvailable();
 }
 
-// The date the tree's choice stands for: the start of the period for the
-// oldest-first order, the end for the newest-first order (day 0 is the last
-// day of the month before).
-QDate jumpTarget(std::int32_t sortKind, std::int32_t year, std::int32_t month, std::int32_t day)
-{
-    if (sortKind == mfpPicView::kSortDateAscending) {
-        if (month <= 0) {
-            month = 1;
-            day = 1;
-        } else if (day <= 0) {
-            day = 1;
-        }
-    } else if (sortKind == mfpPicView::kSortDateDescending) {
-        if (month <= 0) {
-            year += 1;
-            month = 1;
-            day = 0;
-        } else if (day <= 0) {
-            month += 1;
-            day = 0;
-        }
-    }
-    if (month > 12) {
-        year += (month - 1) / 12;
-        month = (month - 1) % 12 + 1;
-    }
-    return QDate(year, month, 1).addDays(day - 1);
-}
+// The tree jumps share the computer panel's date rules, whose sort kinds are the grid's.
+static_assert(DiskPanelRules::kDateOldest == mfpPicView::kSortDateAscending
+    && DiskPanelRules::kDateNewest == mfpPicView::kSortDateDescending);
 
 } // namespace
 
@@ -171,7 +147,7 @@ QWidget* mfpPicViewControl_MEMCARD::makeView(QWidget* parent, Views* views)
 qint64 mfpPicViewControl_MEMCARD::dateJumpGroup(
     const QStringList& dateTexts, std::int32_t sortKind, std::int32_t year, std::int32_t month, std::int32_t day)
 {
-    const QDate target = jumpTarget(sortKind, year, month, day);
+    const QDate target = DiskPanelRules::dateJumpTarget(sortKind, year, month, day);
     qint64 group = 0;
     for (const QString& text : dateTexts) {
         const QDate date = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));

@@ -2,25 +2,13 @@
 // poll interval has passed, and not before.
 
 #include "Clock.h"
+#include "CountingVolumes.h"
 #include "VolumeMonitor.h"
 #include "VolumeWatcher.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class CountingVolumes final : public VolumeMonitor::Backend {
-public:
-    explicit CountingVolumes(int* reads) : reads(reads) {}
-    QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
-    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
-    QList<VolumeMonitor::MountedVolume> removableVolumes() override
-    {
-        ++*reads;
-        return {};
-    }
-    int* reads;
-};
 
 class VolumePolling : public ::testing::Test {
 protected:

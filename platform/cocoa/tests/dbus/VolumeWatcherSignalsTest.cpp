@@ -3,6 +3,7 @@
 // poll timer runs.
 
 #include "Clock.h"
+#include "CountingVolumes.h"
 #include "VolumeMonitor.h"
 #include "VolumeWatcher.h"
 
@@ -15,19 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CountingVolumes final : public VolumeMonitor::Backend {
-public:
-    explicit CountingVolumes(int* reads) : reads(reads) {}
-    QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
-    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
-    QList<VolumeMonitor::MountedVolume> removableVolumes() override
-    {
-        ++*reads;
-        return {};
-    }
-    int* reads;
-};
 
 class VolumeSignals : public ::testing::Test {
 protected:

@@ -167,6 +167,18 @@ protected:
         return 0;
     }
 
+    // A mail job of one JPEG in the plain folder for mailer `application`
+    // (0 the default one), up to its save phase.
+    void startJpegMailJob(std::int16_t application)
+    {
+        setRecord(OneClickKind::Mail, [application](ScanActionInfo& info) {
+            autoSaving(info, "JPEG", 0, Folder::Plain);
+            info.curApplicationID = application;
+        });
+        ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
+        ASSERT_TRUE(waitForSavePhase());
+    }
+
     // The next job after a finished one starts and ends.
     void expectNextJobRuns()
     {
@@ -686,12 +698,7 @@ TEST_F(OneClickJob, OcrJobHandsASearchablePdfOfThePageToTheOcrApplicationThenEnd
 TEST_F(OneClickJob, MailJobHandsItsFilesToTheDefaultMailerOrShowsTheFolderWhenItCannot)
 {
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
-    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
-        autoSaving(info, "JPEG", 0, Folder::Plain);
-        info.curApplicationID = 0;
-    });
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
-    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_NO_FATAL_FAILURE(startJpegMailJob(0));
     EXPECT_GT(tickToEnd(), 0);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].program, QStringLiteral("xdg-email"));
@@ -721,12 +728,7 @@ TEST_F(OneClickJob, ListedMailerGetsTheFilesThroughItsEntryAndAPathWithoutOneSho
         QStringLiteral("LaunchMailerList")));
     const QString folder = pictures() + QStringLiteral("/Tessaro");
 
-    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
-        autoSaving(info, "JPEG", 0, Folder::Plain);
-        info.curApplicationID = 0;
-    });
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
-    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_NO_FATAL_FAILURE(startJpegMailJob(0));
     EXPECT_GT(tickToEnd(), 0);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].program, QStringLiteral("post"));
@@ -735,12 +737,7 @@ TEST_F(OneClickJob, ListedMailerGetsTheFilesThroughItsEntryAndAPathWithoutOneSho
     EXPECT_TRUE(launcher.launches[0].arguments[1].startsWith(QStringLiteral("mailto:?attach=")));
     EXPECT_TRUE(saved->revealed.isEmpty());
 
-    setRecord(OneClickKind::Mail, [](ScanActionInfo& info) {
-        autoSaving(info, "JPEG", 0, Folder::Plain);
-        info.curApplicationID = 1;
-    });
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
-    ASSERT_TRUE(waitForSavePhase());
+    ASSERT_NO_FATAL_FAILURE(startJpegMailJob(1));
     alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
     EXPECT_GT(tickToEnd(), 0);
     EXPECT_EQ(launcher.launches.size(), 1u) << "nothing is run for a path that is no mailer";
