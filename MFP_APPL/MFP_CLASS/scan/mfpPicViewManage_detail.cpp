@@ -7,6 +7,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
+#include "ModelDescription.h"
 #include "NotificationCenter.h"
 #include "OneClickWindow.h"
 #include "PicViewNeighbours.h"
@@ -241,6 +242,60 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
     if (view)
         view->update();
     return false;
+}
+
+bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode)
+{
+    MFPPCInfoManager::cuntUPPCInfo(trimmingMode ? QStringLiteral("ToolCrop") : QStringLiteral("ToolZoomin"), 1);
+    PanelNeighbours& browser = PanelNeighbours::current();
+    OneClickWindow* oneClick = OneClickWindow::currentWindow();
+    const auto acceptClicks = [&](bool accept) {
+        if (oneClick)
+            oneClick->setAcceptsLeftMouseEvent(accept);
+        browser.setAcceptsLeftMouseEvent(accept);
+    };
+    acceptClicks(false);
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
+    // Without a window nothing would ever post the close that gives the
+    // clicks back.
+    if (!list || !list->getPicDataH() || !detail) {
+        acceptClicks(true);
+        return false;
+    }
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    if (PicView* grid = controller ? controller->mGetCurrentContentView() : nullptr) {
+        qint64 validChecked = 0;
+        if (grid->mIsCacheDBInvalid(&validChecked, nullptr)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+            acceptClicks(true);
+            return false;
+        }
+    }
+    const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
+    if ((mode == 1 || mode == 2) && list->numOfItems() <= 0) {
+        acceptClicks(true);
+        return false;
+    }
+    CoreAccess::current().mSetMainMenuEnable(false);
+    detail->setImageListArea(browser.selectedImageListPicView());
+    const ModelDescription* model = gMFPGlobal.modelDescription;
+    const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
+    detail->mAct_Show(item, trimmingMode, mode, controller, QImage(), thumbnailFirst);
+    if (view)
+        view->update();
+    return true;
+}
+
+bool mfpPicViewManage::mAct_DetailFromImageListView(qint64 picNum)
+{
+    Rosterkeep* remembered = Rosterkeep::currentRosterkeep();
+    Rosterkeep::setCurrentRosterkeep(PanelNeighbours::current().selectedImageList());
+    if (gMFPGlobal.closeviewDelegate)
+        gMFPGlobal.closeviewDelegate->setViewMode(1);
+    const bool opened = mAct_Detail(nullptr, picNum, false);
+    Rosterkeep::setCurrentRosterkeep(remembered);
+    return opened;
 }
 
 void mfpPicViewManage::closeviewPCInfo(const Notification& note)
