@@ -1,18 +1,68 @@
 #pragma once
 
 // The detail-window controller: one object, made by the picture-view manager
-// and kept in its global slot. The core asks it for its window (quit is
-// refused while the window is visible) and gives it an idle step on every
-// tick while the window is visible. The window itself comes later; until
-// then the controller has none. Main thread only.
+// and kept in its global slot. It shows one picture of a picture list large,
+// fitted to the window or zoomed, and steps through the list; in trimming
+// mode it edits the record's trimming frame instead.
+//
+// The list is the one current when the window is shown: callers make a list
+// current only around mAct_Show, so the window keeps its own pointer to it.
+// The list must outlive the open window (ending closes it).
+//
+// What the window tells the application goes out as notifications with the
+// user-info keys "ItemID" (record index), "IsSltView" (the window shows the
+// selected-image list, view mode 1) and "PCInfoKey" (a usage-counter name):
+// "MFPDetailPrev", "MFPDetailNext", "MFPDetailRetouchUpdate" (the record
+// changed: here its trimming frame), "MPFDetailInvalidImage" (the picture
+// cannot be read), "MFPDetailColorCorrect", "MFPDetailPCInfo" and, when the
+// window closes by any way, "MFPDetailClose". Main thread only.
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QtGlobal>
+
+#include <cstdint>
 
 class QWidget;
+class Rosterkeep;
+
+namespace closeview {
+class DetailWindow;
+}
 
 class mfpCloseviewDelegate {
 public:
+    mfpCloseviewDelegate();
     virtual ~mfpCloseviewDelegate();
+    mfpCloseviewDelegate(const mfpCloseviewDelegate&) = delete;
+    mfpCloseviewDelegate& operator=(const mfpCloseviewDelegate&) = delete;
 
-    // The detail window, or nullptr while there is none.
+    // Makes the window (hidden) when there is none yet.
+    virtual void loadWindow();
+    // The detail window, or nullptr before it was made.
     virtual QWidget* window() const;
     virtual void idle();
+
+    // 0: the pictures of a panel's grid; 1: the selected-image list.
+    virtual void setViewMode(std::int32_t mode);
+    std::int32_t viewMode() const { return mViewMode; }
+    // The browser's selected-image area, kept for list mode.
+    virtual void setImageListArea(QWidget* area);
+    QWidget* imageListArea() const { return mImageListArea; }
+
+    // Shows record `index` of the current list: zoomed or with the trimming
+    // frame. `currentViewController` names the panel that asked (not used
+    // by the window); `spImage`, when not null, is shown instead of the
+    // record's picture; `thumbnailFirst` shows the record's thumbnail while
+    // the picture itself is read (slow drives).
+    virtual void mAct_Show(qint64 index, bool trimmingMode, std::int32_t mediaMode,
+                           const void* currentViewController, const QImage& spImage, bool thumbnailFirst);
+    // Closes the window when it is open (posting "MFPDetailClose").
+    virtual void ending();
+
+private:
+    std::int32_t mViewMode = 0;
+    QPointer<QWidget> mImageListArea;
+    QPointer<closeview::DetailWindow> mWindow;
 };

@@ -4,6 +4,8 @@
 #include "ImageListStrip.h"
 #include "ImageListView.h"
 #include "MFPGlobalRecord.h"
+#include "mfpCloseviewDelegate.h"
+#include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 
 namespace {
@@ -104,4 +106,16 @@ void BrowserPicViewNeighbours::mSetItemEntryNum(qint64 numOfItems, qint64 numOfS
 {
     if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
         manager->mSetItemEntryNum(std::int32_t(numOfItems), std::int32_t(numOfSelected));
+}
+
+bool BrowserPicViewNeighbours::mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    return manager && manager->mAct_Detail(grid, item, trimmingMode);
+}
+
+void BrowserPicViewNeighbours::setDetailViewMode(std::int32_t mode)
+{
+    if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+        detail->setViewMode(mode);
 }

@@ -3,7 +3,7 @@
 // The browser's answer to the grids: what a grid asks of the selected-image
 // list and the browser's view mode goes at call time to the browser
 // controller (so one a test installed is reached too) and the current list;
-// the counts go to the picture-view manager. The core registers the one
+// the counts and the detail window go to the picture-view manager. The core registers the one
 // object with PicViewNeighbours at start; what it leaves alone keeps the
 // inert answers. Main thread only.
 
@@ -30,4 +30,6 @@ public:
     void updateSelectedImagesAfterCopyFile(const QString& path) override;
 
     void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
+    bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
+    void setDetailViewMode(std::int32_t mode) override;
 };

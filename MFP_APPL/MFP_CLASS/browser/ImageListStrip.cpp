@@ -5,9 +5,11 @@
 #include "ImageDrawExt.h"
 #include "ImageListView.h"
 #include "ImageNamed.h"
+#include "MFPGlobalRecord.h"
 #include "Pasteboard.h"
 #include "WDCFileManager.h"
 #include "mfpPicView.h"
+#include "mfpPicViewManage.h"
 
 #include <QDragEnterEvent>
 #include <QHelpEvent>
@@ -157,16 +159,33 @@ void ImageListStrip::paintEvent(QPaintEvent* event)
     }
 }
 
+qint64 ImageListStrip::itemAt(QPoint point) const
+{
+    for (qint64 i = 0; mList && i < qint64(mList->images().size()); ++i) {
+        if (cellFrame(i).contains(point))
+            return i;
+    }
+    return -1;
+}
+
 void ImageListStrip::mousePressEvent(QMouseEvent* event)
 {
     if (!mList || event->button() != Qt::LeftButton)
         return;
-    for (qint64 i = 0; i < qint64(mList->images().size()); ++i) {
-        if (cellFrame(i).contains(event->position().toPoint())) {
-            BrowserController::sharedBrowserController().selectListItem(i);
-            return;
-        }
-    }
+    if (const qint64 index = itemAt(event->position().toPoint()); index >= 0)
+        BrowserController::sharedBrowserController().selectListItem(index);
+}
+
+void ImageListStrip::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!mList || event->button() != Qt::LeftButton)
+        return;
+    const qint64 index = itemAt(event->position().toPoint());
+    if (index < 0)
+        return;
+    BrowserController::sharedBrowserController().selectListItem(index);
+    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+        manager->mAct_DetailFromImageListView(mList->picNum(mList->images()[index]));
 }
 
 QObject* ImageListStrip::dragSource(const QDropEvent& event) const

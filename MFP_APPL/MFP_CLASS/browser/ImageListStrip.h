@@ -47,6 +47,8 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Highlights the item and opens it in the detail window.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -56,6 +58,8 @@ private:
     enum class Offer { None, Grid, Files };
     Offer offer(const QDropEvent& event, QStringList* files) const;
     void setDropDest(qint64 index);
+    // The item whose cell holds `point`; -1 for none.
+    qint64 itemAt(QPoint point) const;
 
     ImageListView* mList = nullptr;
 };

@@ -90,6 +90,20 @@ Rosterkeep* ImageListView::rosterkeep() const
     return mPicView ? mPicView->mGetRoster() : nullptr;
 }
 
+qint64 ImageListView::picNum(const ImageFile& item) const
+{
+    Rosterkeep* list = rosterkeep();
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block)
+        return -1;
+    const HandleLock<PicData> lock(*block);
+    for (std::size_t i = 0; i < lock.size(); ++i) {
+        if (lock[i].path == item.path)
+            return qint64(i);
+    }
+    return -1;
+}
+
 qint64 ImageListView::imageCount() const
 {
     return mImages.size();

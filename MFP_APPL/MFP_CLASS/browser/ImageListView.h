@@ -75,6 +75,9 @@ public:
     // The items, in display order; record i of the list describes item i.
     const QList<ImageFile>& images() const { return mImages; }
     qint64 indexAtPath(const QString& path) const;
+    // The index of the item's record in the list's own picture list; -1
+    // when none has its path.
+    qint64 picNum(const ImageFile& item) const;
     bool hasImage(const QString& path) const { return indexAtPath(path) >= 0; }
     // Adds the item and its record at the insertion point (which then moves
     // behind them), or at the end without one.

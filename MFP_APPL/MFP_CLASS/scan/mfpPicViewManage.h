@@ -181,6 +181,14 @@ public:
     // A panel's colour-correction tool on picture `item`: the image fix
     // starts unless a checked picture's file has vanished; `view` is redrawn.
     virtual bool mAct_ColorCorrect(PicView* view, qint64 item);
+    // Opens the detail window on record `item` of the current picture list,
+    // zoomed or with the trimming frame; clicks and the main menu stay off
+    // until it posts "MFPDetailClose". `view`, when given, is redrawn. False
+    // when the window did not open.
+    virtual bool mAct_Detail(PicView* view, qint64 item, bool trimmingMode);
+    // The same for entry `picNum` of the selected-image list, whose list is
+    // current only for the call.
+    virtual bool mAct_DetailFromImageListView(qint64 picNum);
 
     // Handlers of the detail window's and the category notifications.
     void closeviewPrev(const Notification& note);

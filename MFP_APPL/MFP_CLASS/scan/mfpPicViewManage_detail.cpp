@@ -7,6 +7,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
+#include "ModelDescription.h"
 #include "NotificationCenter.h"
 #include "OneClickWindow.h"
 #include "PicViewNeighbours.h"
@@ -66,6 +67,14 @@ void withRecord(Rosterkeep* list, qint64 index, Action action)
     const HandleLock<PicData> lock(*block);
     if (index < qint64(lock.size()))
         action(lock.records(), lock[std::size_t(index)]);
+}
+
+// Left clicks in the one-click window and the browser.
+void acceptLeftClicks(bool accept)
+{
+    if (OneClickWindow* oneClick = OneClickWindow::currentWindow())
+        oneClick->setAcceptsLeftMouseEvent(accept);
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
 }
 
 } // namespace
@@ -214,22 +223,16 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
 {
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TaskMendpix"), 1);
     PanelNeighbours& browser = PanelNeighbours::current();
-    OneClickWindow* oneClick = OneClickWindow::currentWindow();
-    const auto acceptClicks = [&](bool accept) {
-        if (oneClick)
-            oneClick->setAcceptsLeftMouseEvent(accept);
-        browser.setAcceptsLeftMouseEvent(accept);
-    };
-    acceptClicks(false);
+    acceptLeftClicks(false);
     if (!Rosterkeep::currentRosterkeep()) {
-        acceptClicks(true);
+        acceptLeftClicks(true);
         return false;
     }
     if (PicView* selected = browser.selectedImageListPicView()) {
         qint64 invalid = 0;
         if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
-            acceptClicks(true);
+            acceptLeftClicks(true);
             return false;
         }
     }
@@ -237,10 +240,58 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
     // Clicks come back when the image fix ends; one that never started must
     // not leave the windows deaf.
     if (!MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
-        acceptClicks(true);
+        acceptLeftClicks(true);
     if (view)
         view->update();
     return false;
+}
+
+bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode)
+{
+    MFPPCInfoManager::cuntUPPCInfo(trimmingMode ? QStringLiteral("ToolCrop") : QStringLiteral("ToolZoomin"), 1);
+    PanelNeighbours& browser = PanelNeighbours::current();
+    acceptLeftClicks(false);
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
+    // Without a window nothing would ever post the close that gives the
+    // clicks back.
+    if (!list || !list->getPicDataH() || !detail) {
+        acceptLeftClicks(true);
+        return false;
+    }
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    if (PicView* grid = controller ? controller->mGetCurrentContentView() : nullptr) {
+        qint64 validChecked = 0;
+        if (grid->mIsCacheDBInvalid(&validChecked, nullptr)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+            acceptLeftClicks(true);
+            return false;
+        }
+    }
+    const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
+    if ((mode == 1 || mode == 2) && list->numOfItems() <= 0) {
+        acceptLeftClicks(true);
+        return false;
+    }
+    CoreAccess::current().mSetMainMenuEnable(false);
+    detail->setImageListArea(browser.selectedImageListPicView());
+    const ModelDescription* model = gMFPGlobal.modelDescription;
+    const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
+    detail->mAct_Show(item, trimmingMode, mode, controller, QImage(), thumbnailFirst);
+    if (view)
+        view->update();
+    return true;
+}
+
+bool mfpPicViewManage::mAct_DetailFromImageListView(qint64 picNum)
+{
+    Rosterkeep* remembered = Rosterkeep::currentRosterkeep();
+    Rosterkeep::setCurrentRosterkeep(PanelNeighbours::current().selectedImageList());
+    if (gMFPGlobal.closeviewDelegate)
+        gMFPGlobal.closeviewDelegate->setViewMode(1);
+    const bool opened = mAct_Detail(nullptr, picNum, false);
+    Rosterkeep::setCurrentRosterkeep(remembered);
+    return opened;
 }
 
 void mfpPicViewManage::closeviewPCInfo(const Notification& note)
@@ -252,11 +303,8 @@ void mfpPicViewManage::closeviewPCInfo(const Notification& note)
 
 void mfpPicViewManage::closeviewClose(const Notification&)
 {
-    if (OneClickWindow* oneClick = OneClickWindow::currentWindow())
-        oneClick->setAcceptsLeftMouseEvent(true);
-    PanelNeighbours& browser = PanelNeighbours::current();
-    browser.setAcceptsLeftMouseEvent(true);
-    QWidget* window = browser.browserWindow();
+    acceptLeftClicks(true);
+    QWidget* window = PanelNeighbours::current().browserWindow();
     if (gMFPGlobal.closeviewDelegate && window && window->isVisible()) {
         window->raise();
         window->activateWindow();

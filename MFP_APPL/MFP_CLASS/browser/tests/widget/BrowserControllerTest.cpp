@@ -9,6 +9,9 @@
 #include "MFPFileBrowserTabButton.h"
 #include "BrowserNeighbours.h"
 #include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
+#include "CIntakery.h"
+#include "DetailWindow.h"
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
 #include "Clock.h"
@@ -23,6 +26,7 @@
 #include "ScanViewMgr.h"
 #include "TaskButtonArea.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "PanelNeighbours.h"
 #include "PreferenceManager.h"
@@ -33,6 +37,9 @@
 #include "TitleArea.h"
 #include "WidgetNeighbours.h"
 #include "mfpPicViewControl.h"
+#include "mfpCloseviewDelegate.h"
+#include "mfpPicScrollView.h"
+#include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 
 #include <QAbstractButton>
@@ -41,7 +48,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -373,6 +382,76 @@ TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
     EXPECT_EQ(view->size(), browser().thumbnailArea()->size());
     EXPECT_EQ(view->width(), int(pane.width()) + 200);
     PanelNeighbours::setCurrent(nullptr);
+    gMFPGlobal.mediaMode = MediaMode::None;
+}
+
+TEST_F(Browser, DoubleClickOnAPictureOpensTheDetailWindowAndClosingGivesClicksBack)
+{
+    const QString folder = home() + QStringLiteral("/pics");
+    QDir().mkpath(folder);
+    const QList<QSize> sizes {{40, 30}, {64, 48}, {30, 40}};
+    for (int i = 0; i < sizes.size(); ++i) {
+        QImage picture(sizes[i], QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/IMG_%1.png").arg(i + 1, 4, 10, QLatin1Char('0'))));
+    }
+    showAt(kAutoScan);
+    // The grid reads categories from the index: one of this test's home.
+    MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
+    CIntakery cache;
+    const std::int32_t count = cache.CardInit(QUrl::fromLocalFile(folder), 0, 0, 0, CIntakery::kScopeFolder);
+    ASSERT_EQ(count, 3);
+    {
+        mfpPicViewManage manager;
+        manager.awakeFromNib();
+        auto* scroll = new mfpPicScrollView;
+        auto* grid = new mfpPicView;
+        scroll->setGrid(grid);
+        manager.mSetPanel(1, nullptr, scroll);
+        manager.applicationDidFinishLaunching();
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        manager.mChangeCurrentMode();
+        ASSERT_EQ(scroll->parentWidget(), browser().thumbnailArea());
+        grid->resize(scroll->viewport()->size());
+        grid->mInitPicData(mfpPicView::kModeDisk, &cache, count);
+        Rosterkeep::setCurrentRosterkeep(grid->mGetRoster());
+        Handle<PicData>& records = *grid->mGetPicDataH(nullptr);
+        for (qint64 i = 0; i < count; ++i) {
+            QRect bounds;
+            ASSERT_EQ(cache.GetImageBoundsAt(std::int32_t(i + 1), &bounds), kNoErr);
+            PicData& record = records.lock()[std::size_t(i)];
+            records.unlock();
+            record.pixelSize = bounds.size();
+            record.sizeKnown = true;
+            record.loadState = PicData::kLoaded;
+            grid->mGetRoster()->path(i);
+        }
+        QApplication::processEvents();
+        QRectF item;
+        QRectF picture;
+        const QSizeF size = sizes[1];
+        grid->mGetItemRectInfo(1, &size, false, &item, &picture, nullptr);
+        QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->viewRect(picture).center().toPoint());
+
+        auto* detail = qobject_cast<closeview::DetailWindow*>(gMFPGlobal.closeviewDelegate->window());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_TRUE(detail->isVisible());
+        EXPECT_EQ(detail->index(), 1);
+        EXPECT_EQ(detail->canvas()->picture().size(), sizes[1]);
+        auto* window = browser().browserWindow();
+        using V = BrowserWindow::Verdict;
+        EXPECT_EQ(window->verdict(QEvent::MouseButtonPress, Qt::LeftButton), V::Drop) << "clicks wait for the window";
+
+        QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+        EXPECT_FALSE(detail->isVisible());
+        EXPECT_EQ(window->verdict(QEvent::MouseButtonPress, Qt::LeftButton), V::Pass);
+        Rosterkeep::setCurrentRosterkeep(nullptr);
+    }
+    PicViewNeighbours::setCurrent(nullptr);
+    PanelNeighbours::setCurrent(nullptr);
+    MFPIndexManager::setSharedForTest(nullptr);
     gMFPGlobal.mediaMode = MediaMode::None;
 }
 

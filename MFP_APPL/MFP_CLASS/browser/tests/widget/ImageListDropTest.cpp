@@ -6,6 +6,11 @@
 #include "BrowserPicViewNeighbours.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
+#include "BrowserPanelNeighbours.h"
+#include "DetailWindow.h"
+#include "MFPGlobalRecord.h"
+#include "mfpCloseviewDelegate.h"
+#include "mfpPicViewManage.h"
 #include "ImageListView.h"
 #include "Pasteboard.h"
 #include "PicData.h"
@@ -22,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QTest>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
@@ -380,6 +386,32 @@ TEST_F(ImageListDrop, PicturesDraggedFromTheGridGoInAtTheMarkerWithTheirThumbnai
     BrowserController::sharedBrowserController().clearAllSelectedImages();
     EXPECT_TRUE(list().images().isEmpty());
     EXPECT_TRUE(recordPaths().isEmpty());
+}
+
+TEST_F(ImageListDrop, ADoubleClickedItemOpensInTheDetailWindowOnTheListsOwnPictures)
+{
+    const QString a = picture(QStringLiteral("a.png"), QSize(8, 6));
+    const QString b = picture(QStringLiteral("b.png"), QSize(12, 9));
+    const QString c = picture(QStringLiteral("c.png"), QSize(6, 8));
+    listPaths({a, b, c});
+    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    Rosterkeep* gridList = Rosterkeep::currentRosterkeep();
+    {
+        mfpPicViewManage manager;
+        manager.awakeFromNib();
+        QTest::mouseDClick(&strip, Qt::LeftButton, {}, inCell(2).toPoint());
+        mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
+        auto* window = qobject_cast<closeview::DetailWindow*>(detail->window());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->index(), 2);
+        EXPECT_EQ(window->canvas()->picture().size(), QSize(6, 8));
+        EXPECT_EQ(detail->viewMode(), 1) << "list mode";
+        EXPECT_EQ(list().hilitedIndex(), 2);
+        EXPECT_EQ(Rosterkeep::currentRosterkeep(), gridList) << "the grid's list is current again";
+        detail->ending();
+    }
+    PanelNeighbours::setCurrent(nullptr);
 }
 
 TEST_F(ImageListDrop, ThePagesEditorsClearLeavesTheFormerPlace)
