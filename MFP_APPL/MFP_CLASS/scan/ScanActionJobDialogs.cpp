@@ -22,11 +22,28 @@ std::vector<SaveFileKind> kindList(const Request& request)
     return std::vector<SaveFileKind>(request.kinds.cbegin(), request.kinds.cend());
 }
 
+// The three dialogs share the names of their detail settings.
+template <typename Dialog>
+void presetDetails(Dialog& dialog, const Request& r)
+{
+    dialog.mSetDetailSettingParam(r.jpegQuality, r.pdfQuality, r.pdfCorrection, r.pdfQualityAvailable);
+    dialog.mSetDetailSettingAvailable(r.detailAvailable);
+}
+
+template <typename Dialog>
+void readDetails(const Dialog& dialog, Answer& a)
+{
+    a.searchable = dialog.mGetSearchable();
+    a.regCode = dialog.mGetPDFRegCode();
+    a.jpegQuality = dialog.mGetJPEGQuality();
+    a.pdfQuality = dialog.mGetPDFQuality();
+    a.pdfCorrection = dialog.mGetPDFCorrection();
+}
+
 Answer oneClickSave(const Request& r)
 {
     MFPSaveFilesDlog& dialog = MFPSaveFilesDlog::shared();
-    dialog.mSetDetailSettingParam(r.jpegQuality, r.pdfQuality, r.pdfCorrection, r.pdfQualityAvailable);
-    dialog.mSetDetailSettingAvailable(r.detailAvailable);
+    presetDetails(dialog, r);
     dialog.mSetLimitSize(r.pictFits, r.pdfFits);
     dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable, r.regCode);
     // The set-up resets both.
@@ -42,19 +59,14 @@ Answer oneClickSave(const Request& r)
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
     if (a.kind == kSaveKindAddPDF)
         a.sourcePdf = dialog.mGetSourcePDFPath();
-    a.searchable = dialog.mGetSearchable();
-    a.regCode = dialog.mGetPDFRegCode();
-    a.jpegQuality = dialog.mGetJPEGQuality();
-    a.pdfQuality = dialog.mGetPDFQuality();
-    a.pdfCorrection = dialog.mGetPDFCorrection();
+    readDetails(dialog, a);
     return a;
 }
 
 Answer pushScanSave(const Request& r)
 {
     mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
-    dialog.mSetDetailSettingParam(r.jpegQuality, r.pdfQuality, r.pdfCorrection, r.pdfQualityAvailable);
-    dialog.mSetDetailSettingAvailable(r.detailAvailable);
+    presetDetails(dialog, r);
     dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable, r.regCode, nullptr,
                      gMFPGlobal.mediaMode, LocalizedString(r.titleKey));
     dialog.setShowNoSaveAlert(true);
@@ -66,11 +78,7 @@ Answer pushScanSave(const Request& r)
     a.name = dialog.mGetSigName();
     a.folder = dialog.mGetDestPath();
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
-    a.searchable = dialog.mGetSearchable();
-    a.regCode = dialog.mGetPDFRegCode();
-    a.jpegQuality = dialog.mGetJPEGQuality();
-    a.pdfQuality = dialog.mGetPDFQuality();
-    a.pdfCorrection = dialog.mGetPDFCorrection();
+    readDetails(dialog, a);
     MFPPrintManager::sharedManager().endDialog();
     return a;
 }
@@ -78,8 +86,7 @@ Answer pushScanSave(const Request& r)
 Answer mail(const Request& r)
 {
     mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
-    dialog.mSetDetailSettingParam(r.jpegQuality, r.pdfQuality, r.pdfCorrection, r.pdfQualityAvailable);
-    dialog.mSetDetailSettingAvailable(r.detailAvailable);
+    presetDetails(dialog, r);
     dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, r.kind, r.changeFileSize, r.fileSize,
                                 r.mailer, r.searchable, r.regCode, LocalizedString(r.titleKey));
     Answer a;
@@ -92,11 +99,7 @@ Answer mail(const Request& r)
     a.changeFileSize = dialog.mGetChangeFileSize();
     a.fileSize = dialog.mGetFileSize();
     a.mailer = dialog.mGetMailerKind();
-    a.searchable = dialog.mGetSearchable();
-    a.regCode = dialog.mGetPDFRegCode();
-    a.jpegQuality = dialog.mGetJPEGQuality();
-    a.pdfQuality = dialog.mGetPDFQuality();
-    a.pdfCorrection = dialog.mGetPDFCorrection();
+    readDetails(dialog, a);
     return a;
 }
 
