@@ -46,6 +46,58 @@ public:
     // Tells the user the files were saved, with the choice to see them.
     virtual void mOpenSaveCompleteDialog();
 
+    // The dialog that asks a job which does not save by itself for its file
+    // kind, name and folder. Kinds are the save job's numbers: 0 JPEG,
+    // 1 TIFF, 2 PDF, 3 multi-page PDF, 4 pages added to a PDF, 7 PICT.
+    enum class JobDialog { OneClickSave, PushScanSave, Mail };
+    struct JobDialogRequest {
+        JobDialog dialog = JobDialog::OneClickSave;
+        // Of the push-scan save and mail dialogs; the one-click dialog titles
+        // itself by the kinds it offers.
+        QString titleKey;
+        QString name;
+        QString folder;
+        QList<std::int32_t> kinds;
+        std::int32_t kind = 0;
+        bool searchable = false;
+        std::int32_t regCode = 0;
+        std::int32_t jpegQuality = 1;
+        std::int32_t pdfQuality = 0;
+        std::int32_t pdfCorrection = 0;
+        bool pdfQualityAvailable = true;
+        bool detailAvailable = true;
+        // One-click save: whether every page fits PICT and PDF, whether
+        // Cancel asks first, and whether a page has 16 bits per sample.
+        bool pictFits = true;
+        bool pdfFits = true;
+        bool showNoSaveAlert = true;
+        bool twiceBitImage = false;
+        // Mail.
+        bool noMultiPdf = false;
+        std::int32_t changeFileSize = 0;
+        std::int32_t fileSize = 0;
+        std::int32_t mailer = -1;
+    };
+    struct JobDialogAnswer {
+        bool ok = false;   // false: Cancel, nothing more is set
+        std::int32_t kind = 0;
+        QString name;
+        QString folder;
+        bool makeTodayDir = false;
+        QString sourcePdf;   // the PDF pages are added to (kind 4)
+        bool searchable = false;
+        std::int32_t regCode = 0;
+        std::int32_t jpegQuality = 1;
+        std::int32_t pdfQuality = 0;
+        std::int32_t pdfCorrection = 0;
+        // Mail: -1 when the size setting was not changed.
+        std::int32_t changeFileSize = -1;
+        std::int32_t fileSize = 0;
+        std::int32_t mailer = -1;
+    };
+    // Fills the dialog, runs it modally and reads it after OK.
+    virtual JobDialogAnswer runJobDialog(const JobDialogRequest& request);
+
 protected:
     QString openDirAfterSave;
 };

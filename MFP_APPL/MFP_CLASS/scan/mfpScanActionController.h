@@ -219,6 +219,10 @@ protected:
     // read: no save phase follows.
     bool prepareCommon(SaveFileKind* curKind, bool* highCompression, bool* detail, bool oneClickSave);
     bool prepareAutoSaveFolder(SaveFileKind curKind, bool mail, QString* folder);
+    // A save or mail without auto-save: the job's dialog gives kind, name
+    // and folder, and the record takes its settings; false after Cancel or
+    // without a default save folder.
+    bool askJobDialog(bool mail, SaveFileKind* curKind, bool highCompression, bool detail, SavePlan* plan);
     void setCompression(SaveFileKind curKind, bool highCompression, bool detail);
     // The alert of a page too large for a PDF (a one-click job's own text).
     void alertTooLargeForPdf();

@@ -41,13 +41,19 @@ QString slotPath(ObjectSlot slot, const char* fallback)
     return QFile::decodeName(QByteArray(fallback, static_cast<qsizetype>(::strnlen(fallback, kActionPathBytes))));
 }
 
+// A record's path: its URL slot and its NUL-terminated copy.
+void storePath(ObjectSlot& slot, char (&cstr)[kActionPathBytes], const QString& path)
+{
+    slot = ObjectTable::shared().intern(QUrl::fromLocalFile(path));
+    std::memset(cstr, 0, sizeof(cstr));
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() < qsizetype(sizeof(cstr)))
+        std::memcpy(cstr, native.constData(), static_cast<std::size_t>(native.size()));
+}
+
 void setFolder(ScanActionInfo& info, const QString& path)
 {
-    info.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(path));
-    std::memset(info.folderCStr, 0, sizeof(info.folderCStr));
-    const QByteArray native = QFile::encodeName(path);
-    if (native.size() < qsizetype(sizeof(info.folderCStr)))
-        std::memcpy(info.folderCStr, native.constData(), static_cast<std::size_t>(native.size()));
+    storePath(info.folderURL, info.folderCStr, path);
 }
 
 bool isFolder(const QString& path)
@@ -346,22 +352,109 @@ void mfpScanActionController::mAct_SaveFiles()
             endWithoutSavePhase();
             return;
         }
-    } else {
-        // The save dialog of a job is not there yet: the pages are saved as
-        // the dialog would first offer them, under "IMG" in the save folder.
-        plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        if (!SaveFolders::resolveTessaroDir(false)) {
-            mCloseOneClick = false;
-            endWithoutSavePhase();
-            return;
-        }
-        plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
-        qCInfo(lcScanAction) << "no save dialog: saving into" << plan.folder;
+    } else if (!askJobDialog(false, &c, highCompression, detail, &plan)) {
+        mCloseOneClick = false;
+        endWithoutSavePhase();
+        return;
     }
     plan.fileKind = c;
     setCompression(c, highCompression, detail);
     if (!startSavePhase(plan, highCompression, detail))
         endWithoutSavePhase();
+}
+
+bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, bool highCompression, bool detail,
+                                           SavePlan* plan)
+{
+    if (!SaveFolders::resolveTessaroDir(false))
+        return false;
+    ScanActionInfo& info = mScanActionInfo;
+    using Services = ScanActionSaveServices;
+    Services::JobDialogRequest request;
+    request.dialog = mail ? Services::JobDialog::Mail
+        : mCalledOneClick ? Services::JobDialog::OneClickSave
+                          : Services::JobDialog::PushScanSave;
+    request.name = LocalizedString(QStringLiteral("IMG"));
+    request.folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+    std::int32_t current = number(*curKind);
+    const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
+    request.kinds = QList<std::int32_t>(kinds.begin(), kinds.begin() + count);
+    request.kind = current;
+    const bool pdf = isPdfKind(*curKind);
+    if (mail)
+        request.titleKey = QStringLiteral("IDS_MAIL1_MSG_1");
+    else if (mCalledOneClick)
+        request.titleKey = QLatin1String(pdf ? "IDS_SAVEPDF_MSG_1" : "IDS_SUB_MSG_4");
+    else
+        request.titleKey = QLatin1String(pdf && *curKind != SaveFileKind::AddPdf ? "IDS_SAVEPDF_MSG_1"
+                                                                                  : "IDS_KEEP1_MSG_1");
+    request.searchable = info.pdfSearchable != 0;
+    request.regCode = info.pdfRegCode;
+    request.jpegQuality = info.jpegQuality;
+    request.pdfQuality = info.pdfQuality;
+    request.pdfCorrection = info.pdfCorrection;
+    request.pdfQualityAvailable = highCompression;
+    request.detailAvailable = detail;
+    if (mail) {
+        request.noMultiPdf = mLVX_NumScanedFiles < 2;
+        request.changeFileSize = info.changeSendFileSize;
+        request.fileSize = info.sendMailFileSize;
+        request.mailer = info.curApplicationID;
+    } else if (mCalledOneClick) {
+        request.pictFits = getLimitSize(SaveFileKind::Pict, nullptr);
+        std::uint8_t high = highCompression ? 1 : 0;
+        request.pdfFits = getLimitSize(SaveFileKind::Pdf, &high);
+        // The print dialog stays open behind a cancelled save.
+        request.showNoSaveAlert = !isOneClickJob({OneClickKind::Print});
+        for (std::int32_t i = 0; i < mLVX_NumScanedFiles && !request.twiceBitImage; ++i) {
+            const QUrl page = getImageURL(i);
+            const QString suffix = QFileInfo(page.toLocalFile()).suffix();
+            std::int32_t depth = 0;
+            request.twiceBitImage = (suffix.compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0
+                                     || suffix.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0)
+                && CIntakery::GetImageDepthFromURL(page, &depth) == kNoErr && (depth == 16 || depth == 48);
+        }
+    }
+
+    const Services::JobDialogAnswer answer = ScanActionSaveServices::shared().runJobDialog(request);
+    if (!answer.ok)
+        return false;
+    *curKind = static_cast<SaveFileKind>(answer.kind);
+    plan->baseName = answer.name;
+    plan->folder = answer.folder;
+    info.fileName.assign(answer.name);
+    info.pdfSearchable = answer.searchable ? 1 : 0;
+    info.pdfRegCode = static_cast<std::int16_t>(answer.regCode);
+    info.jpegQuality = static_cast<std::int16_t>(answer.jpegQuality);
+    info.pdfQuality = static_cast<std::int16_t>(answer.pdfQuality);
+    info.pdfCorrection = static_cast<std::int16_t>(answer.pdfCorrection);
+    if (mail) {
+        if (isFolder(answer.folder))
+            setFolder(info, answer.folder);
+        if (answer.changeFileSize != -1) {
+            info.changeSendFileSize = static_cast<std::uint8_t>(answer.changeFileSize);
+            info.sendMailFileSize = static_cast<std::int16_t>(answer.fileSize);
+        }
+        info.curApplicationID = static_cast<std::int16_t>(answer.mailer);
+        // The record's current type follows the chosen kind, so the counters
+        // and a later look at the offered kinds see it.
+        if (const auto code = saveFileKindCode(*curKind)) {
+            for (std::int16_t i = 0; i < kNumSupportFileTypes; ++i) {
+                if (info.supportFileTypes[i] == *code) {
+                    info.curSpportFileID = i;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    if (mCalledOneClick && *curKind == SaveFileKind::AddPdf)
+        storePath(info.addSrcFileURL, info.addSrcFileCStr, answer.sourcePdf);
+    info.makeTodayDir = answer.makeTodayDir ? 1 : 0;
+    if (mCalledOneClick || isFolder(answer.folder))
+        setFolder(info, answer.folder);
+    return true;
 }
 
 void mfpScanActionController::mAct_Mail()
@@ -387,10 +480,7 @@ void mfpScanActionController::mAct_Mail()
         }
         ready = ready && prepareAutoSaveFolder(c, true, &plan.folder);
     } else {
-        plan.baseName = LocalizedString(QStringLiteral("IMG"));
-        ready = SaveFolders::resolveTessaroDir(false);
-        plan.folder = gMFPGlobal.autoSaveDir.pathNSStr;
-        qCInfo(lcScanAction) << "no mail dialog: preparing the files in" << plan.folder;
+        ready = askJobDialog(true, &c, highCompression, detail, &plan);
     }
     plan.fileKind = c;
     if (ready) {

@@ -12,6 +12,7 @@
 #include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
+#include "mfpFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,21 +136,40 @@ protected:
 
     class WriteNotes final : public ScanActionSaveServices {
     public:
-        StatusCode mExe_SaveJPEG(const QString& source, QString&) override
+        StatusCode mExe_SaveJPEG(const QString& source, QString& destPath) override
         {
             written << source;
+            destinations << destPath;
             if (results.empty())
                 return kNoErr;
             const StatusCode result = results.front();
             results.pop_front();
             return result;
         }
-        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl&, bool, std::int32_t,
+        StatusCode mExe_SaveTIFF(const QString& source, QString& destPath) override
+        {
+            written << source;
+            destinations << destPath;
+            return kNoErr;
+        }
+        StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool, std::int32_t) override
+        {
+            written << source;
+            destinations << destPath;
+            return kNoErr;
+        }
+        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl& destURL, bool, std::int32_t,
                                      const QUrl&) override
         {
             for (const QUrl& source : sources)
                 written << source.toLocalFile();
+            destinations << destURL.toLocalFile();
             return kNoErr;
+        }
+        JobDialogAnswer runJobDialog(const JobDialogRequest& request) override
+        {
+            requests.push_back(request);
+            return answer;
         }
         void mSavingProgressSheet_Start(std::int64_t, const QString&, const QString&) override { }
         void mSavingProgressSheet_FileStart(const QString&, const QString&) override { }
@@ -159,7 +179,10 @@ protected:
         void openFinder() override { }
         void mOpenSaveCompleteDialog() override { }
         QStringList written;
+        QStringList destinations;
         std::deque<StatusCode> results;   // of the next JPEG writes; then kNoErr
+        std::vector<JobDialogRequest> requests;
+        JobDialogAnswer answer;   // of every save dialog
     };
 
     ScriptedAlerts* alerts = nullptr;
@@ -317,6 +340,181 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         EXPECT_EQ(engine.mGetSavedFileCount(), row.saved);
         EXPECT_TRUE(engine.mGetEnableTerm());
         EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
+    }
+}
+
+// Without auto-save the job's save dialog decides: what it chose is what
+// is written, and the record takes its settings.
+TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
+{
+    struct Row {
+        const char* name;
+        std::int32_t kind;
+        bool today;
+        const char* file;
+        int steps;   // writes
+    };
+    const Row rows[] = {
+        {"jpegPerPage", 0, false, "Holiday.jpg", 2},
+        {"tiffPerPage", 1, false, "Holiday.tif", 2},
+        {"multiPagePdfIntoTodaysFolder", 3, true, "Holiday.pdf", 1},
+    };
+    const QString chosen = path(QStringLiteral("Chosen"));
+    QDir().mkpath(chosen);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine engine;
+        engine.setOneClickKind(OneClickKind::Save);
+        ScanActionInfo& record = engine.record();
+        const char* types[] = {"JPEG", "TIFF", "PDFM", "PDF "};
+        for (std::size_t i = 0; i < std::size(types); ++i)
+            record.supportFileTypes[i] = fourcc(types[i]);
+        record.curSpportFileID = 0;
+        engine.addPage(readable);
+        engine.addPage(readable);
+        writes->requests.clear();
+        writes->destinations.clear();
+        writes->answer = {};
+        writes->answer.ok = true;
+        writes->answer.kind = row.kind;
+        writes->answer.name = QStringLiteral("Holiday");
+        writes->answer.folder = chosen;
+        writes->answer.makeTodayDir = row.today;
+        writes->answer.searchable = true;
+        writes->answer.jpegQuality = 3;
+
+        engine.mAct_SaveFiles();
+        ASSERT_EQ(writes->requests.size(), 1u);
+        const ScanActionSaveServices::JobDialogRequest& asked = writes->requests.front();
+        EXPECT_EQ(asked.dialog, ScanActionSaveServices::JobDialog::OneClickSave);
+        EXPECT_EQ(asked.kinds, (QList<std::int32_t> {0, 1, 3, 2}));
+        EXPECT_EQ(asked.kind, 0);
+        EXPECT_EQ(asked.name, LocalizedString(QStringLiteral("IMG")));
+        EXPECT_EQ(asked.folder, gMFPGlobal.autoSaveDir.pathNSStr) << "the dialog first offers the save folder";
+        ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
+        for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
+            engine.mMonitorDuringSaving();
+        EXPECT_TRUE(engine.mGetEnableTerm());
+
+        const QString folder = row.today ? mfp_File_MakePathTodaySubDir(0, chosen) : chosen;
+        ASSERT_EQ(writes->destinations.size(), row.steps);
+        EXPECT_EQ(writes->destinations.front(), folder + QLatin1Char('/') + QLatin1String(row.file));
+        EXPECT_EQ(engine.record().fileName.toString(), QStringLiteral("Holiday"));
+        EXPECT_EQ(engine.record().makeTodayDir, row.today ? 1 : 0);
+        EXPECT_EQ(engine.record().pdfSearchable, 1);
+        EXPECT_EQ(engine.record().jpegQuality, 3);
+    }
+}
+
+// Cancel in the save dialog writes nothing and ends the job, except a print
+// job's, whose print dialog stays open.
+TEST_F(EngineSavePhase, CancelledSaveDialogWritesNothing)
+{
+    struct Row {
+        const char* name;
+        bool oneClick;
+        OneClickKind kind;
+        ScanActionType action;
+        ScanActionSaveServices::JobDialog dialog;
+        bool ends;
+    };
+    using Dialog = ScanActionSaveServices::JobDialog;
+    const Row rows[] = {
+        {"oneClickSave", true, OneClickKind::Save, ScanActionType::Save, Dialog::OneClickSave, true},
+        {"oneClickPrintsSave", true, OneClickKind::Print, ScanActionType::Print, Dialog::OneClickSave, false},
+        {"pushScanSave", false, OneClickKind::Save, ScanActionType::Save, Dialog::PushScanSave, true},
+        {"oneClickMail", true, OneClickKind::Mail, ScanActionType::Mail, Dialog::Mail, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine engine(row.oneClick);
+        engine.setOneClickKind(row.kind);
+        engine.setAction(row.action);
+        ScanActionInfo& record = engine.record();
+        record.supportFileTypes[0] = fourcc("JPEG");
+        record.curSpportFileID = 0;
+        engine.addPage(readable);
+        writes->requests.clear();
+        writes->written.clear();
+        writes->answer = {};
+
+        if (row.action == ScanActionType::Mail)
+            engine.mAct_Mail();
+        else
+            engine.mAct_SaveFiles();
+        ASSERT_EQ(writes->requests.size(), 1u);
+        EXPECT_EQ(writes->requests.front().dialog, row.dialog);
+        EXPECT_EQ(writes->requests.front().showNoSaveAlert, row.kind != OneClickKind::Print || !row.oneClick);
+        for (int tick = 0; tick < 3; ++tick)
+            engine.mMonitorDuringSaving();
+        EXPECT_TRUE(writes->written.isEmpty());
+        EXPECT_EQ(engine.mGetEnableTerm(), row.ends);
+        if (row.ends) {
+            EXPECT_EQ(engine.mGetSaveStatus(), kUserCanceledErr);
+        }
+    }
+}
+
+// The mail dialog's choices reach the job: kind, folder, size class and
+// mailer; a size left unchanged (-1, as for every PDF) keeps the record's.
+TEST_F(EngineSavePhase, MailDialogsChoicesReachTheJob)
+{
+    struct Row {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t changeFileSize;
+        std::int32_t mailer;
+        const char* file;
+        std::uint8_t changeAfter;
+        std::int16_t sizeAfter;
+        std::int16_t typeIndexAfter;   // of the chosen kind in the record's types
+    };
+    const Row rows[] = {
+        {"jpegReducedToTheLargestClass", 0, 1, 3, "Trip.jpg", 1, 2, 0},
+        {"pdfKeepsTheRecordsSize", 2, -1, -1, "Trip.pdf", 0, 1, 1},
+    };
+    const QString chosen = path(QStringLiteral("MailFolder"));
+    QDir().mkpath(chosen);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine engine;
+        engine.setOneClickKind(OneClickKind::Mail);
+        engine.setAction(ScanActionType::Mail);
+        ScanActionInfo& record = engine.record();
+        record.supportFileTypes[0] = fourcc("JPEG");
+        record.supportFileTypes[1] = fourcc("PDF ");
+        record.curSpportFileID = 0;
+        record.changeSendFileSize = 0;
+        record.sendMailFileSize = 1;
+        record.curApplicationID = 5;
+        engine.addPage(readable);
+        writes->requests.clear();
+        writes->destinations.clear();
+        writes->answer = {};
+        writes->answer.ok = true;
+        writes->answer.kind = row.kind;
+        writes->answer.name = QStringLiteral("Trip");
+        writes->answer.folder = chosen;
+        writes->answer.changeFileSize = row.changeFileSize;
+        writes->answer.fileSize = 2;
+        writes->answer.mailer = row.mailer;
+
+        engine.mAct_Mail();
+        ASSERT_EQ(writes->requests.size(), 1u);
+        const ScanActionSaveServices::JobDialogRequest& asked = writes->requests.front();
+        EXPECT_EQ(asked.titleKey, QStringLiteral("IDS_MAIL1_MSG_1"));
+        EXPECT_TRUE(asked.noMultiPdf) << "one page";
+        EXPECT_EQ(asked.mailer, 5);
+        EXPECT_EQ(asked.fileSize, 1);
+        ASSERT_EQ(engine.mGetSaveStatus(), kNoErr);
+        EXPECT_EQ(record.changeSendFileSize, row.changeAfter);
+        EXPECT_EQ(record.sendMailFileSize, row.sizeAfter);
+        EXPECT_EQ(record.curApplicationID, row.mailer);
+        EXPECT_EQ(record.curSpportFileID, row.typeIndexAfter);
+        // The step alone: the hand-over to the mailer is not part of this.
+        engine.mLaunchVexlorSaveOther(QUrl::fromLocalFile(readable));
+        ASSERT_EQ(writes->destinations.size(), 1);
+        EXPECT_EQ(writes->destinations.front(), chosen + QLatin1Char('/') + QLatin1String(row.file));
     }
 }
 

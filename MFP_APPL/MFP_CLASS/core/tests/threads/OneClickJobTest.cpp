@@ -82,6 +82,18 @@ public:
     void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
     void openFinder() override { revealed << openDirAfterSave; }
     void mOpenSaveCompleteDialog() override { completed << openDirAfterSave; }
+    // The save dialog of a job without auto-save: OK on what it offers first.
+    JobDialogAnswer runJobDialog(const JobDialogRequest& request) override
+    {
+        jobDialogs << request.dialog;
+        JobDialogAnswer answer;
+        answer.ok = true;
+        answer.kind = request.kind;
+        answer.name = request.name;
+        answer.folder = request.folder;
+        return answer;
+    }
+    QList<JobDialog> jobDialogs;
     QStringList completed;
     QStringList history;
     QStringList revealed;
@@ -645,7 +657,9 @@ TEST_F(OneClickJob, OnlyKindsThatMayGoOnOfferToScanMore)
         ASSERT_TRUE(waitForSavePhase());
         EXPECT_GT(tickToEnd(), 0);
         ++files;
-        // Without auto-save (there is no save dialog yet) the page goes to the save folder.
+        // Without auto-save the save dialog is asked, and its first offer is the save folder.
+        EXPECT_EQ(saved->jobDialogs.size(), c.autoSave ? 0 : 1);
+        saved->jobDialogs.clear();
         EXPECT_EQ(QDir(pictures() + QStringLiteral("/Tessaro")).entryList(QDir::Files).size(), files);
     }
 }
