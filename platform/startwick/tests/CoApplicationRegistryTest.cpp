@@ -4,6 +4,9 @@
 
 #include "Startwick.h"
 
+#include "ModelDescription.h"
+#include "SaneDeviceDescription.h"
+
 #include "RecordingProcessLauncher.h"
 #include "TempHome.h"
 
@@ -132,6 +135,27 @@ TEST_F(CoApplicationRegistry, ARegisteredApplicationTakesThePlaceOfTheModels)
     ASSERT_EQ(launcher->launches.size(), 1u);
     EXPECT_EQ(launcher->launches[0].program, QStringLiteral("/opt/other/bin/other"));
     EXPECT_EQ(startwick.getLaunchAppl_Code2InstallName(4), QStringLiteral("Text Reader")) << "the others stay";
+}
+
+TEST_F(CoApplicationRegistry, TheCurrentPrintersModelNamesTheApplications)
+{
+    writeTestFile(apps + QStringLiteral("gimp.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Retouch\nExec=retouch %U\n");
+    ModelDescription model([] { return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}}; });
+    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    Str255 printer;
+    printer.assign(QStringLiteral("Tessaro Virtual MFP A4"));
+    ASSERT_EQ(model.setDatabaseByPrinterName(printer, Str255 {}), kNoErr);
+    Startwick startwick;
+    ASSERT_TRUE(startwick.initializeAppInfo(&model));
+    EXPECT_TRUE(startwick.existAppl(3));
+    EXPECT_EQ(startwick.getLaunchAppl_Code2InstallName(3), QStringLiteral("Retouch"));
+    EXPECT_TRUE(startwick.enableAppl(4)) << "named by the model";
+    EXPECT_FALSE(startwick.existAppl(4)) << "but not installed here";
+    EXPECT_FALSE(startwick.enableAppl(2));
+    EXPECT_EQ(startwick.sendOpenDocument(3, {QStringLiteral("/p/a.jpg")}), 0);
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].program, QStringLiteral("retouch"));
 }
 
 } // namespace
