@@ -13,6 +13,7 @@
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "mfpAlert.h"
+#include "mfpProgressSheetDelegate.h"
 
 #include "ProcessLauncher.h"
 #include "ProcessServices.h"
@@ -21,6 +22,8 @@
 
 #include "ObjectTable.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 
 namespace {
@@ -90,6 +93,9 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
 {
     mTimer.cancel();
     mCallbackCall.cancel();
+    if (mOcrSender)
+        mOcrSender->stop();
+    mSavingProgressSheet_End();
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -142,6 +148,7 @@ void mfpLaunchAPPController::reset()
     if (mOcrSender)
         mOcrSender->stop();
     mOcrSender.reset();
+    mSavingProgressSheet_End();
     mView = nullptr;
     mTimer.cancel();
     mCallbackCall.cancel();
@@ -224,12 +231,61 @@ void mfpLaunchAPPController::mStart(PicView* view, const LaunchApplInfo& applInf
     case AppControlType::Edit:
     case AppControlType::OpenWithDefault:
     case AppControlType::LabelPrint:
-    case AppControlType::AlbumPrint:
+    case AppControlType::AlbumPrint: {
+        Rosterkeep* list = view->mGetRoster();
+        mSavingProgressSheet_Start(list ? std::int32_t(list->numOfCheckedItems()) : 0);
         mTimer = Timer::scheduled(kPanelStepIntervalMs, true, [this] { mSendStd(); });
         return;
+    }
     default:
         return;
     }
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_Start(std::int32_t count)
+{
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    sheet.mInit(QStringLiteral(" "), 0, std::max(0, count - 1), 0);
+    sheet.mSetSubPrompt1(QStringLiteral(" "));
+    sheet.mSetSubPrompt2(QStringLiteral(" "));
+    // Like a sheet: the window underneath takes no input meanwhile.
+    mProgressParent = QApplication::activeWindow();
+    if (mProgressParent && mProgressParent->isVisible())
+        mProgressParent->setEnabled(false);
+    sheet.mGetDialog()->setEnabled(true);
+    sheet.mGetDialog()->show();
+    mDisplayedProgress = true;
+}
+
+bool mfpLaunchAPPController::mSaveingProgressSheet_Continue()
+{
+    return !mDisplayedProgress || mfpProgressSheetDelegate::sharedSheetDelegate().mProgress(0);
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_FileStart(const QString& name, const QString& destDir)
+{
+    if (!mDisplayedProgress)
+        return;
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    sheet.mSetSubPrompt1(destDir);
+    sheet.mSetSubPrompt2(name);
+}
+
+bool mfpLaunchAPPController::mSavingProgressSheet_FileEnd()
+{
+    return !mDisplayedProgress || mfpProgressSheetDelegate::sharedSheetDelegate().mProgress(1);
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_End()
+{
+    if (!mDisplayedProgress)
+        return;
+    if (mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate())
+        sheet->mAct_End();
+    if (mProgressParent)
+        mProgressParent->setEnabled(true);
+    mProgressParent = nullptr;
+    mDisplayedProgress = false;
 }
 
 void mfpLaunchAPPController::startSimpleOcr()
@@ -294,6 +350,9 @@ void mfpLaunchAPPController::mSendStd()
         switch (gMFPGlobal.mediaMode) {
         case MediaMode::Document:
         case MediaMode::Film: {
+            if (manager)
+                mSavingProgressSheet_FileStart(manager->mGetAESendFileName(source, kinds.isEmpty() ? nullptr : &kinds),
+                                               QString());
             const QRectF trim = picture.trimRect;
             failed = !manager
                 || !manager->mSetupAESendFileNA(source, &prepared, trimmed ? &trim : nullptr, picture.rotateKind,
@@ -305,18 +364,24 @@ void mfpLaunchAPPController::mSendStd()
             if (QFileInfo(picture.path).isFile()) {
                 const QFileInfo file(picture.path);
                 prepared = QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/') + file.completeBaseName());
+                if (manager)
+                    mSavingProgressSheet_FileStart(manager->mGetAESendFileName4(source, prepared, nullptr), QString());
                 failed = !manager || !manager->mSetupAESendFile4(source, &prepared, nullptr);
             }
             break;
         case MediaMode::Computer:
-            if (QFileInfo(picture.path).isFile())
+            if (QFileInfo(picture.path).isFile()) {
+                mSavingProgressSheet_FileStart(QFileInfo(picture.path).fileName(), QString());
                 prepared = QUrl::fromLocalFile(picture.path);
+            }
             break;
         default:
             break;
         }
         if (!failed && prepared.isValid() && !prepared.isEmpty())
             mURLArray.append(prepared);
+        // Break in the sheet ends the job with nothing opened.
+        failed = failed || !mSavingProgressSheet_FileEnd() || !mSaveingProgressSheet_Continue();
     }
     if (failed || !found)
         endPanelJob(failed);
@@ -326,6 +391,7 @@ void mfpLaunchAPPController::mSendStd()
 void mfpLaunchAPPController::endPanelJob(bool stopped)
 {
     mTimer.cancel();
+    mSavingProgressSheet_End();
     const QList<QUrl> sent = std::exchange(mURLArray, {});
     if (stopped || sent.isEmpty())
         return;

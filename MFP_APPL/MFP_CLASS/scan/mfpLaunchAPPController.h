@@ -26,6 +26,7 @@
 #include <optional>
 
 class PicView;
+class QWidget;
 class SimpleOcrSender;
 class mfpLaunchAPPController;
 
@@ -114,6 +115,12 @@ private:
     void reset();
     void endPanelJob(bool stopped);
     void startSimpleOcr();
+    // The shared progress sheet of a panel job, over the active window.
+    void mSavingProgressSheet_Start(std::int32_t count);
+    bool mSaveingProgressSheet_Continue();
+    void mSavingProgressSheet_FileStart(const QString& name, const QString& destDir);
+    bool mSavingProgressSheet_FileEnd();
+    void mSavingProgressSheet_End();
     void endWithCallback();
     void relaunch(const QString& folder);
     // Copies the page at mCurIndex into the push-scan folder, files the copy
@@ -135,6 +142,8 @@ private:
     QString mSavedFolder;
     QList<QUrl> mURLArray;
     QPointer<PicView> mView;
+    bool mDisplayedProgress = false;
+    QPointer<QWidget> mProgressParent;
     LaunchApplInfo mApplInfo {};
     std::unique_ptr<SimpleOcrSender> mOcrSender;
     // Answers of earlier jobs are dropped.

@@ -12,11 +12,13 @@
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpPicView.h"
+#include "mfpProgressSheetDelegate.h"
 
 #include "Clock.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -59,7 +61,6 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        setEnv("XDG_DATA_DIRS", path(QStringLiteral("system-share")));
         Clock::setCurrentForTest(&clock);
         alerts = &ScriptedAlerts::install();
         launcher = &RecordingProcessLauncher::install();
@@ -91,6 +92,7 @@ public:
     void TearDown() override
     {
         controller.reset();
+        mfpProgressSheetDelegate::releaseSheetDelegate();
         grid.mSetRoster(nullptr);
         list.reset();
         MFPPrintManager::setSharedForTest(nullptr);
@@ -300,6 +302,25 @@ TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
         EXPECT_EQ(launch.program, QStringLiteral("prints"));
         EXPECT_EQ(launch.arguments, expected);
     }
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(TaskHandOver, BreakInTheProgressSheetEndsTheJobWithNothingOpened)
+{
+    install(3, "ed.desktop", "ed %F", 0);
+    fill(3, 3);
+    manager.mAct_EditEdit(&grid);
+    mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->mGetDialog()->isVisible());
+    EXPECT_EQ(sheet->maximumValue(), 2) << "one step a picture";
+    tick(1, 100);
+    EXPECT_EQ(sheet->currentValue(), 1);
+    sheet->mAct_Break();
+    tick(5, 100);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_FALSE(sheet->mGetDialog()->isVisible());
+    EXPECT_TRUE(launcher->launches.empty());
     EXPECT_TRUE(alerts->shown.empty());
 }
 
