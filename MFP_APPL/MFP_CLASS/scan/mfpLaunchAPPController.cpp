@@ -4,6 +4,7 @@
 #include "ScanActionLog_p.h"
 
 #include "CoreAccess.h"
+#include "PanelNeighbours.h"
 #include "PicView.h"
 #include "Rosterkeep.h"
 #include "SaveFolders.h"
@@ -95,7 +96,14 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
     mCallbackCall.cancel();
     if (mOcrSender)
         mOcrSender->stop();
+    allowClicks();
     mSavingProgressSheet_End();
+}
+
+void mfpLaunchAPPController::allowClicks()
+{
+    if (std::exchange(mClicksBlocked, false))
+        PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -148,6 +156,7 @@ void mfpLaunchAPPController::reset()
     if (mOcrSender)
         mOcrSender->stop();
     mOcrSender.reset();
+    allowClicks();
     mSavingProgressSheet_End();
     mView = nullptr;
     mTimer.cancel();
@@ -303,13 +312,17 @@ void mfpLaunchAPPController::startSimpleOcr()
     settings.combine = CoreAccess::current().mGetCurrentSimpleOCRCombine();
     settings.regionCode = CoreAccess::current().mGetCurrentSimpleOCRRegion();
     const LaunchApplInfo application = mApplInfo;
+    // The pictures stay as they are until their PDFs are written.
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    mClicksBlocked = true;
     mOcrSender = std::make_unique<SimpleOcrSender>(
         files, settings,
         [application](const QString& pdf) {
             const Startwick* launcher = gMFPGlobal.coApplLauncher;
             return launcher ? launcher->sendOpenDocumentToSig_ApplInfo(application, {QUrl::fromLocalFile(pdf)}) : -43;
         },
-        [files](bool failed) {
+        [this, files](bool failed) {
+            allowClicks();
             if (failed)
                 mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
             for (const QString& file : files)

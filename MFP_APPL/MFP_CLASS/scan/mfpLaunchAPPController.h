@@ -115,6 +115,8 @@ private:
     void reset();
     void endPanelJob(bool stopped);
     void startSimpleOcr();
+    // The browser takes clicks again after an OCR panel job.
+    void allowClicks();
     // The shared progress sheet of a panel job, over the active window.
     void mSavingProgressSheet_Start(std::int32_t count);
     bool mSaveingProgressSheet_Continue();
@@ -143,6 +145,7 @@ private:
     QList<QUrl> mURLArray;
     QPointer<PicView> mView;
     bool mDisplayedProgress = false;
+    bool mClicksBlocked = false;
     QPointer<QWidget> mProgressParent;
     LaunchApplInfo mApplInfo {};
     std::unique_ptr<SimpleOcrSender> mOcrSender;

@@ -159,6 +159,13 @@ void addToHistory(const QStringList& paths)
         mfpPicViewManage::addItemToHistory(path, false, true, 1);
 }
 
+// Today's folder and the application of `purpose` are usable; false after
+// the alert.
+bool readyToHandOver(mfpPicViewManage& manager, PicView* grid, LaunchApplInfo* info, int purpose)
+{
+    return todaysFolderUsable() && manager.mGetAndValidateApplication(grid, info, purpose);
+}
+
 void startSending(PicView* grid, const LaunchApplInfo& info, AppControlType type)
 {
     if (mfpLaunchAPPController* controller = gMFPGlobal.launchAppController)
@@ -259,10 +266,8 @@ std::int16_t mfpPicViewManage::mSendOpenDocumentToFinder(const QList<QUrl>& docs
 void mfpPicViewManage::mAct_EditEdit(PicView* grid)
 {
     count(kTaskEditImage);
-    if (!todaysFolderUsable())
-        return;
     LaunchApplInfo info {};
-    if (!mGetAndValidateApplication(grid, &info, kPurposeEdit))
+    if (!readyToHandOver(*this, grid, &info, kPurposeEdit))
         return;
     if (!scanMode()) {
         QStringList types;
@@ -285,10 +290,8 @@ void mfpPicViewManage::mAct_EditRetouch(PicView* grid)
 
 void mfpPicViewManage::mAct_EditOCR(PicView* grid)
 {
-    if (!todaysFolderUsable())
-        return;
     LaunchApplInfo info {};
-    if (!mGetAndValidateApplication(grid, &info, kPurposeOcr))
+    if (!readyToHandOver(*this, grid, &info, kPurposeOcr))
         return;
     if (!scanMode() && mQueryIncludeFileType(grid)) {
         alertWith("IDS_ERROR9_MSG_41", {applicationName(kPurposeOcr)});
@@ -348,10 +351,8 @@ void mfpPicViewManage::mAct_EditPDF(PicView* grid)
 void mfpPicViewManage::mAct_PrintCDR(PicView* grid)
 {
     count(kTaskPrintCDR);
-    if (!todaysFolderUsable())
-        return;
     LaunchApplInfo info {};
-    if (!mGetAndValidateApplication(grid, &info, kPurposeLabelPrint))
+    if (!readyToHandOver(*this, grid, &info, kPurposeLabelPrint))
         return;
     if (gMFPGlobal.mediaMode == MediaMode::MemoryCard || gMFPGlobal.mediaMode == MediaMode::Computer) {
         for (const PicData& picture : checkedPictures(grid)) {

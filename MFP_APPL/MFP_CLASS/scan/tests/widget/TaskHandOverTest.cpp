@@ -8,6 +8,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
+#include "PanelNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
@@ -34,6 +35,13 @@ public:
     bool combine = false;
     bool mGetCurrentSimpleOCRCombine() override { return combine; }
     std::int32_t mGetCurrentSimpleOCRRegion() override { return 0; }
+};
+
+// Whether the browser takes clicks.
+class ClickRecorder final : public PanelNeighbours {
+public:
+    QList<bool> accepts;
+    void setAcceptsLeftMouseEvent(bool accept) override { accepts.append(accept); }
 };
 
 class NoPrinters final : public MFPPrintManager::PrinterFactory {
@@ -93,6 +101,7 @@ public:
     {
         controller.reset();
         mfpProgressSheetDelegate::releaseSheetDelegate();
+        PanelNeighbours::setCurrent(nullptr);
         grid.mSetRoster(nullptr);
         list.reset();
         MFPPrintManager::setSharedForTest(nullptr);
@@ -276,10 +285,14 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
 {
     install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
     fill(10, 10, "png", "PNG");
+    ClickRecorder browser;
+    PanelNeighbours::setCurrent(&browser);
     manager.mAct_EditOCR(&grid);
     ASSERT_TRUE(controller->isRunning()) << "10 pass";
+    EXPECT_EQ(browser.accepts, QList<bool> {false}) << "no clicks while the PDFs are written";
     tick(40, 500);
     EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(browser.accepts, (QList<bool> {false, true}));
     ASSERT_EQ(launcher->launches.size(), 3u) << "the three pictures whose files exist";
     for (const auto& launch : launcher->launches) {
         EXPECT_EQ(launch.program, QStringLiteral("ocr"));
