@@ -316,6 +316,12 @@ TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
         EXPECT_EQ(launch.arguments, expected);
     }
     EXPECT_TRUE(alerts->shown.empty());
+
+    // One that cannot start says so instead of ending silently.
+    launcher->succeed = false;
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    manager.mAct_PrintAlbum(&grid);
+    EXPECT_EQ(alerts->shown.size(), 1u);
 }
 
 TEST_F(TaskHandOver, BreakInTheProgressSheetEndsTheJobWithNothingOpened)
