@@ -5,12 +5,12 @@
 #include <QDialog>
 #include <QFileInfo>
 
-CopyProgressSheet::CopyProgressSheet(QWidget* window, qint64 maximum)
+CopyProgressSheet::CopyProgressSheet(QWidget* window, qint64 maximum, Bar bar)
     : sheet(mfpProgressSheetDelegate::sharedSheetDelegate()), mParent(window)
 {
     sheet.mInit(QString(), 0, maximum, 0);
     sheet.mSetSubPrompt1(QString());
-    sheet.mSetCopyProgress(true);
+    sheet.mSetCopyProgress(bar == Bar::Endless);
     // Like a sheet: the window underneath takes no input meanwhile.
     if (mParent && mParent->isVisible())
         mParent->setEnabled(false);

@@ -1,7 +1,10 @@
 #include "mfpLaunchAPPController.h"
 
 #include "HandOverBus.h"
+#include "PanelNeighbours.h"
 #include "ScanActionLog_p.h"
+
+#include "CopyProgressSheet.h"
 
 #include "SaveFolders.h"
 #include "MFPExifListManager.h"
@@ -15,6 +18,7 @@
 #include "ShelfwrightWrapper.h"
 #include "Startwick.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace {
@@ -58,6 +62,7 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
 {
     mTimer.cancel();
     mCallbackCall.cancel();
+    mProgressSheet.reset();
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -103,6 +108,7 @@ void mfpLaunchAPPController::reset()
     mNumSrcFiles = 0;
     mSavedFolder.clear();
     mURLArray.clear();
+    mProgressSheet.reset();
     ++mJob;
 }
 
@@ -141,12 +147,14 @@ void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallb
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScanNoSave(); });
         return;
     case AppControlType::PushScanPages:
+        mSavingProgressSheet_Start(mNumSrcFiles);
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScan(); });
         return;
     case AppControlType::Edit:
     case AppControlType::Ocr:
     case AppControlType::LabelPrint:
     case AppControlType::AlbumPrint:
+        mSavingProgressSheet_Start(mNumSrcFiles);
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendStdForPushScan(); });
         return;
     default:
@@ -161,6 +169,10 @@ bool mfpLaunchAPPController::copyPushScanPage(bool pageMustExist)
     if (!manager)
         return false;
     const QUrl page = mSrcURLArray.value(mCurIndex);
+    QString name;
+    QString folder;
+    manager->mGetAESendFileNameFromPushScan(&name, &folder);
+    mSavingProgressSheet_FileStart(name, folder);
     MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(mCurIndex);
     QUrl copy;
     if (!manager->mSetupAESendFileFromPushScan(page, &copy, nullptr, 0, false, false))
@@ -180,18 +192,53 @@ void mfpLaunchAPPController::pushScanCopyTick(bool pageMustExist, const std::fun
     if (mNowSending)
         return;
     mNowSending = true;
-    bool stopped = false;
-    if (mCurIndex < mNumSrcFiles) {
-        stopped = !copyPushScanPage(pageMustExist);
+    // Break between two ticks copies nothing more.
+    bool stopped = !mSaveingProgressSheet_Continue();
+    if (!stopped && mCurIndex < mNumSrcFiles) {
+        stopped = !copyPushScanPage(pageMustExist) || !mSavingProgressSheet_FileEnd() || !mSaveingProgressSheet_Continue();
         ++mCurIndex;
     }
     if (stopped || mCurIndex >= mNumSrcFiles) {
         mTimer.cancel();
+        mSavingProgressSheet_End();
+        if (stopped)
+            qCInfo(lcScanAction) << "the copy job stopped after" << mURLArray.size() << "copies; nothing is sent";
         finish(stopped);
         mURLArray.clear();
         endWithCallback();
     }
     mNowSending = false;
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_Start(std::int32_t count)
+{
+    mProgressSheet.reset();
+    // The one-click settings window when it is in front, else the browser.
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        window = PanelNeighbours::current().browserWindow();
+    mProgressSheet = std::make_unique<CopyProgressSheet>(window, count, CopyProgressSheet::Bar::Counted);
+}
+
+bool mfpLaunchAPPController::mSaveingProgressSheet_Continue()
+{
+    return !mProgressSheet || mProgressSheet->continues();
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_FileStart(const QString& name, const QString& folder)
+{
+    if (mProgressSheet)
+        mProgressSheet->copying(name, folder);
+}
+
+bool mfpLaunchAPPController::mSavingProgressSheet_FileEnd()
+{
+    return !mProgressSheet || mProgressSheet->itemDone();
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_End()
+{
+    mProgressSheet.reset();
 }
 
 void mfpLaunchAPPController::mSendStdForPushScan()
