@@ -179,6 +179,12 @@ bool CPlatenry::IsScannerBusy()
     return DeviceLock::isHeld(impl->settings.deviceName);
 }
 
+bool CPlatenry::IsDeviceBusy(const Str255& dataSourceName)
+{
+    const QString name = dataSourceName.toString();
+    return !name.isEmpty() && DeviceLock::isHeld(name);
+}
+
 int CPlatenry::AddVXSTemporaryFileAtPath(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();

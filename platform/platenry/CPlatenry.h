@@ -74,6 +74,8 @@ public:
     // True while any process holds the device (from OpenScanner to
     // CloseScanner), this one included.
     bool IsScannerBusy();
+    // True while any process holds the device named `dataSourceName`.
+    static bool IsDeviceBusy(const Str255& dataSourceName);
 
     // Pages registered here are deleted by ClearVXSTemproraryFolder, and
     // only those inside the application's work folder. The list spans scans.

@@ -1,5 +1,7 @@
 #include "MFPAlertPanel.h"
 
+#include "AlertLog_p.h"
+
 #include <QEventLoop>
 
 #include <optional>
@@ -17,6 +19,9 @@ bool MFPAlertPanel::runAlertWithMessage(const QString& message, const QString& e
     // Compared unsigned, so negative types show nothing too.
     if (static_cast<std::uint16_t>(type) > 3)
         return false;
+    // A person at the screen sees the panel; the log says what was shown
+    // when nobody is there.
+    qCInfo(lcAlert).noquote() << "alert" << (messageKey.isEmpty() ? message : messageKey);
     AlertRequest request;
     request.messageKey = messageKey;
     request.messageText = message;

@@ -1,5 +1,6 @@
 #include "mfpAlert.h"
 
+#include "AlertLog_p.h"
 #include "MFPAlertPanel.h"
 #include "mfpUtil.h"
 
@@ -11,9 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcAlert, "tessaro.alert")
+
+namespace {
 
 struct Message {
     QString key; // empty for a ready text

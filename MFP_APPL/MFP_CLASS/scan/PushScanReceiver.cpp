@@ -7,6 +7,7 @@
 #include "mfpPicViewManage.h"
 
 #include "CPlatenry.h"
+#include "ModelDescription.h"
 #include "mfpCloseviewDelegate.h"
 
 #include <QWidget>
@@ -15,6 +16,20 @@ namespace {
 constexpr std::int32_t kChosenFolderSubView = 1;
 constexpr std::int32_t kRecentHistorySubView = 2;
 constexpr std::int32_t kChosenFolderViewMode = 6;
+
+// Our scanner, or the current printer's device held by another process (a
+// push scan, the driver's window). The shared scanner learns its device only
+// when a scan starts, so the device is also asked by the current printer's
+// name.
+bool scannerBusy(const MFPGlobalRecord& g)
+{
+    if (g.scanner && g.scanner->IsScannerBusy())
+        return true;
+    Str255 name;
+    if (g.modelDescription)
+        g.modelDescription->getTwainDSName(0, &name);
+    return CPlatenry::IsDeviceBusy(name);
+}
 
 bool detailWindowVisible()
 {
@@ -47,7 +62,7 @@ bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
     MFPGlobalRecord& g = gMFPGlobal;
     // A busy scanner used to be answered "YES" with nothing shown: the push
     // scan then ended believing its pictures were on screen.
-    if (g.scanner && g.scanner->IsScannerBusy()) {
+    if (scannerBusy(g)) {
         qCInfo(lcScanAction) << "hand-over refused: the scanner is busy";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "mfpLaunchAPPController.h"
 
 #include "HandOverBus.h"
+#include "PanelNeighbours.h"
 #include "ScanActionLog_p.h"
 
 #include "CoreAccess.h"
@@ -206,12 +207,14 @@ void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallb
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScanNoSave(); });
         return;
     case AppControlType::PushScanPages:
+        mSavingProgressSheet_Start(mNumSrcFiles);
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendToTSRForPushScan(); });
         return;
     case AppControlType::Edit:
     case AppControlType::Ocr:
     case AppControlType::LabelPrint:
     case AppControlType::AlbumPrint:
+        mSavingProgressSheet_Start(mNumSrcFiles);
         mTimer = Timer::scheduled(kStepIntervalMs, true, [this] { mSendStdForPushScan(); });
         return;
     default:
@@ -426,6 +429,10 @@ bool mfpLaunchAPPController::copyPushScanPage(bool pageMustExist)
     if (!manager)
         return false;
     const QUrl page = mSrcURLArray.value(mCurIndex);
+    QString name;
+    QString folder;
+    manager->mGetAESendFileNameFromPushScan(&name, &folder);
+    mSavingProgressSheet_FileStart(name, folder);
     MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(mCurIndex);
     QUrl copy;
     if (!manager->mSetupAESendFileFromPushScan(page, &copy, nullptr, 0, false, false))
@@ -445,9 +452,10 @@ void mfpLaunchAPPController::pushScanCopyTick(bool pageMustExist, const std::fun
     if (mNowSending)
         return;
     mNowSending = true;
-    bool stopped = false;
-    if (mCurIndex < mNumSrcFiles) {
-        stopped = !copyPushScanPage(pageMustExist);
+    // Break between two ticks copies nothing more.
+    bool stopped = !mSaveingProgressSheet_Continue();
+    if (!stopped && mCurIndex < mNumSrcFiles) {
+        stopped = !copyPushScanPage(pageMustExist) || !mSavingProgressSheet_FileEnd() || !mSaveingProgressSheet_Continue();
         ++mCurIndex;
         // An application that takes one file a request gets the first page.
         if (mAppControlType != AppControlType::PushScanPages && !mApplInfo.supportPluralFiles)
@@ -455,12 +463,16 @@ void mfpLaunchAPPController::pushScanCopyTick(bool pageMustExist, const std::fun
     }
     if (stopped || mCurIndex >= mNumSrcFiles) {
         mTimer.cancel();
+        mSavingProgressSheet_End();
+        if (stopped)
+            qCInfo(lcScanAction) << "the copy job stopped after" << mURLArray.size() << "copies; nothing is sent";
         finish(stopped);
         mURLArray.clear();
         endWithCallback();
     }
     mNowSending = false;
 }
+
 
 void mfpLaunchAPPController::mSendStdForPushScan()
 {

@@ -4,6 +4,8 @@
 // the result of a push scan to a normal instance of this one. The core makes
 // it at start and keeps it in gMFPGlobal.launchAppController. A new job
 // resets it, so one job runs at a time; a job's steps run on a 0.5 s timer.
+// A job that copies a push scan's pages shows the progress sheet: Break ends
+// it with nothing sent, and the copies made so far stay where they are.
 //
 // The hand-over of a push scan: when a normal instance owns our bus name it
 // is called with the folder (HandOverBus.h) and the push-scan controller
@@ -107,6 +109,15 @@ public:
     static std::optional<AppControlType> controlTypeForCreator(FourCharCode creator, std::int32_t otherPurpose);
 
     bool isRunning() const;
+
+    // The progress sheet of a copying job: shown for `count` items over the
+    // active window; a step forward once an item is done; false from either
+    // once Break was pressed (true while no sheet is shown).
+    void mSavingProgressSheet_Start(std::int32_t count);
+    bool mSaveingProgressSheet_Continue();
+    void mSavingProgressSheet_FileStart(const QString& name, const QString& folder);
+    bool mSavingProgressSheet_FileEnd();
+    void mSavingProgressSheet_End();
 
 protected:
     mfpLaunchAPPController();

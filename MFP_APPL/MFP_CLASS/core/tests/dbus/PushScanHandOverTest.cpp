@@ -1,33 +1,61 @@
 // A press of the virtual device's scan button, end to end on one session
 // bus: the button watcher starts a push-scan instance, which scans, saves and
 // hands the folder to a normal instance (the running one, or one it starts).
+// Callers other than the push-scan instance, and a hand-over while the
+// receiver's scanner is busy, are tried against the running program too.
 //
-// Every program of a run writes into one log file: the watcher's standard
-// error, inherited by the instances it starts and they start in turn. This
-// test process adopts those orphans (a child subreaper), so it reads their
-// exit status.
+// Every program of a run writes into one pipe: the watcher's standard error,
+// inherited by the instances it starts and they start in turn, read as it
+// arrives. This test process adopts those orphans (a child subreaper), so it
+// reads their exit status.
 
+#include "ApplicationBus.h"
+#include "HandOverBus.h"
 #include "ProgramProcess.h"
 #include "TempHome.h"
 
+#include "FileOps.h"
+#include "PlatformPaths.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
+#include <memory>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWaitMs = 120'000;
-const char kLogging[] = "tessaro.core.info=true;tessaro.scanaction.info=true;tessaro.buttons.info=true";
+const char kLogging[] =
+    "tessaro.core.info=true;tessaro.scanaction.info=true;tessaro.buttons.info=true;tessaro.alert.info=true";
+
+// Waits until process `pid` ends, at most `timeoutMs`; true when it did.
+// A pidfd becomes readable when the process exits.
+bool waitForExit(qint64 pid, int timeoutMs)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd exited {fd, POLLIN, 0};
+    const int ready = ::poll(&exited, 1, timeoutMs);
+    ::close(fd);
+    return ready == 1;
+}
 
 class PushScanHandOver : public TempHome {
 protected:
@@ -35,17 +63,22 @@ protected:
     {
         TempHome::SetUp();
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        logPath = path("programs.log");
     }
     void TearDown() override
     {
+        for (const qint64 pid : adopted) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            if (!waitForExit(pid, 20'000))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+        }
+        if (deviceHolder.valid()) {
+            releaseDevice.set_value();
+            deviceHolder.wait();
+        }
         for (QProcess* program : {&normal, &watcher}) {
             program->terminate();
             program->waitForFinished(20'000);
-        }
-        for (const qint64 pid : adopted) {
-            ::kill(static_cast<pid_t>(pid), SIGTERM);
-            ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
         }
         TempHome::TearDown();
     }
@@ -62,32 +95,36 @@ protected:
     void pressScan()
     {
         watcher.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
-        watcher.setStandardErrorFile(logPath);
         watcher.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/tessaro-buttons"), {});
         ASSERT_TRUE(watcher.waitForStarted());
+        watcher.setReadChannel(QProcess::StandardError);
         writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-scan"), {});
     }
-    // The shared log once it holds a line matching `pattern`; its match.
+    // Reads the shared log until it holds a line matching `pattern`, at most
+    // two minutes; the match.
     QRegularExpressionMatch waitForLine(const QString& pattern)
     {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
         QElapsedTimer elapsed;
         elapsed.start();
-        while (elapsed.elapsed() < kWaitMs) {
-            QFile file(logPath);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.readAll()));
-                if (match.hasMatch())
-                    return match;
+        while (true) {
+            sharedLog += QString::fromUtf8(watcher.readAllStandardError());
+            const QRegularExpressionMatch match = line.match(sharedLog);
+            if (match.hasMatch())
+                return match;
+            const qint64 left = kWaitMs - elapsed.elapsed();
+            if (left <= 0 || !watcher.waitForReadyRead(static_cast<int>(left))) {
+                sharedLog += QString::fromUtf8(watcher.readAllStandardError());
+                return line.match(sharedLog);
             }
-            QThread::msleep(100);
         }
-        return {};
     }
-    QString log() const
+    // The shared log so far, with what the pipe holds now.
+    std::string log()
     {
-        QFile file(logPath);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        while (watcher.waitForReadyRead(0)) { }
+        sharedLog += QString::fromUtf8(watcher.readAllStandardError());
+        return sharedLog.toStdString();
     }
     // The push-scan instance the watcher started, adopted by this process.
     qint64 pushInstance()
@@ -98,21 +135,25 @@ protected:
             adopted.append(pid);
         return pid;
     }
-    // Waits for an adopted process; its exit status, or -1 when it did not exit.
+    // Waits at most two minutes for an adopted process; its exit status, or
+    // -1 when it did not exit normally.
     int exitStatus(qint64 pid)
     {
         int status = 0;
-        if (::waitpid(static_cast<pid_t>(pid), &status, 0) != pid)
+        if (!waitForExit(pid, kWaitMs) || ::waitpid(static_cast<pid_t>(pid), &status, 0) != pid)
             return -1;
         adopted.removeAll(pid);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    QString logPath;
     QProcess normal;
     QByteArray normalLog;
     QProcess watcher;
+    QString sharedLog;
     QList<qint64> adopted;
+    // A thread of this process that holds the device until TearDown.
+    std::promise<void> releaseDevice;
+    std::future<void> deviceHolder;
 };
 
 TEST_F(PushScanHandOver, RunningInstanceShowsTheSavedFolderAndAnswersYes)
@@ -120,17 +161,18 @@ TEST_F(PushScanHandOver, RunningInstanceShowsTheSavedFolderAndAnswersYes)
     startNormalInstance();
     pressScan();
     const qint64 push = pushInstance();
-    ASSERT_GT(push, 0) << log().toStdString();
+    ASSERT_GT(push, 0) << log();
     const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
-    ASSERT_TRUE(handed.hasMatch()) << log().toStdString();
+    ASSERT_TRUE(handed.hasMatch()) << log();
     const QString folder = handed.captured(1);
     EXPECT_FALSE(QDir(folder).entryList(QDir::Files).isEmpty()) << "the scan was saved there";
 
     EXPECT_EQ(exitStatus(push), 0);
-    const QString all = log();
+    const QString all = QString::fromStdString(log());
     EXPECT_TRUE(all.contains(QStringLiteral("the running instance answered YES"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("push scan done: the application ends"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("did not answer"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
     EXPECT_TRUE(waitForLog(normal, &normalLog, "handed over; answered YES")) << normalLog.constData();
     EXPECT_TRUE(normalLog.contains(QStringLiteral("view mode 6 shows %1").arg(folder).toUtf8())) << normalLog.constData();
 }
@@ -149,10 +191,10 @@ TEST_F(PushScanHandOver, WithoutARunningInstanceOneIsStartedOnTheFolderAsPlainWo
 
     pressScan();
     const qint64 push = pushInstance();
-    ASSERT_GT(push, 0) << log().toStdString();
+    ASSERT_GT(push, 0) << log();
     const QRegularExpressionMatch started =
         waitForLine(QStringLiteral("a normal instance \\(pid (\\d+)\\) was started on (.+)$"));
-    ASSERT_TRUE(started.hasMatch()) << log().toStdString();
+    ASSERT_TRUE(started.hasMatch()) << log();
     const qint64 opened = started.captured(1).toLongLong();
     adopted.append(opened);
     const QString folder = started.captured(2);
@@ -169,11 +211,94 @@ TEST_F(PushScanHandOver, WithoutARunningInstanceOneIsStartedOnTheFolderAsPlainWo
 
     EXPECT_TRUE(waitForLine(QStringLiteral("opened on the push scan's folder %1$")
                                 .arg(QRegularExpression::escape(folder))).hasMatch())
-        << log().toStdString();
+        << log();
     EXPECT_EQ(exitStatus(push), 0);
-    EXPECT_FALSE(log().contains(QStringLiteral("did not answer")));
+    const QString all = QString::fromStdString(log());
+    EXPECT_FALSE(all.contains(QStringLiteral("did not answer"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
     QDirIterator files(root(), {QStringLiteral("x")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(files.hasNext()) << "no shell ran the folder's name";
+}
+
+// Calls the running instance's hand-over as the push-scan instance would,
+// from this process: not our program, so a caller to refuse.
+QDBusMessage handOverFrom(QDBusConnection caller, const QString& folder)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(ApplicationBus::kServiceName),
+        QLatin1String(ApplicationBus::kObjectPath), QLatin1String(HandOverBus::kNotificationsInterface),
+        QLatin1String(HandOverBus::kNotificationMethod));
+    message << QVariantMap {{QLatin1String(HandOverBus::kSavePathKey), folder}};
+    return caller.call(message, QDBus::Block, 30'000);
+}
+
+TEST_F(PushScanHandOver, ForeignCallerGetsAnErrorAndTheViewStays)
+{
+    const QString folder = QDir(home()).canonicalPath() + QStringLiteral("/Scans");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeTestFile(folder + QStringLiteral("/IMG.jpg"), "not shown");
+    startNormalInstance();
+
+    const struct {
+        const char* name;
+        bool ownsPushScanName;
+    } callers[] = {
+        {"aPlainCaller", false},
+        {"theOwnerOfThePushScanName", true},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.name);
+        const QString connection = QString::fromLatin1(c.name);
+        {
+            QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+            ASSERT_TRUE(caller.isConnected());
+            if (c.ownsPushScanName) {
+                ASSERT_EQ(caller.interface()->registerService(QLatin1String(ApplicationBus::kPushScanServiceName)).value(),
+                          QDBusConnectionInterface::ServiceRegistered);
+            }
+            const QDBusMessage reply = handOverFrom(caller, folder);
+            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+            EXPECT_TRUE(waitForLog(normal, &normalLog, "D-Bus TSRNotificationName from " + caller.baseService().toUtf8()))
+                << normalLog.constData();
+        }
+        QDBusConnection::disconnectFromBus(connection);
+    }
+    // Still serving, and nothing was shown or answered.
+    EXPECT_TRUE(servesCalls(kWaitMs));
+    normalLog += normal.readAllStandardError();
+    EXPECT_FALSE(normalLog.contains("view mode")) << normalLog.constData();
+    EXPECT_FALSE(normalLog.contains("handed over; answered")) << normalLog.constData();
+}
+
+TEST_F(PushScanHandOver, BusyScannerOfTheRunningInstanceAnswersNo)
+{
+    startNormalInstance();
+    pressScan();
+    const qint64 push = pushInstance();
+    ASSERT_GT(push, 0) << log();
+    // Once the page is saved, this process takes the device as soon as the
+    // push scan lets it go, and holds it: the hand-over follows at the push
+    // instance's next tick, half a second after the save at the earliest.
+    ASSERT_TRUE(waitForLine(QStringLiteral("page saved: ")).hasMatch()) << log();
+    auto taken = std::make_shared<std::promise<bool>>();
+    std::future<bool> held = taken->get_future();
+    const QString lockPath = PlatformPaths::runtimeDir() + QStringLiteral("/tessaro:mfp-a4.lock");
+    deviceHolder = std::async(std::launch::async, [lockPath, taken, released = releaseDevice.get_future()] {
+        FileOps::FileLock device(lockPath, FileOps::FileLock::Wait::Block);
+        taken->set_value(device.isLocked());
+        released.wait();
+    });
+    const bool holding = held.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready && held.get();
+    ASSERT_TRUE(holding) << "the push scan kept the device";
+
+    const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
+    ASSERT_TRUE(handed.hasMatch()) << log();
+    EXPECT_TRUE(waitForLine(QStringLiteral("the running instance answered NO$")).hasMatch()) << log();
+    EXPECT_TRUE(waitForLine(QStringLiteral("alert IDS_ERROR15_MSG_1$")).hasMatch())
+        << "the push scan says its pictures are not shown: " << log();
+    EXPECT_TRUE(waitForLog(normal, &normalLog, "handed over; answered NO")) << normalLog.constData();
+    EXPECT_TRUE(normalLog.contains("hand-over refused: the scanner is busy")) << normalLog.constData();
+    EXPECT_FALSE(normalLog.contains("view mode")) << normalLog.constData();
 }
 
 } // namespace

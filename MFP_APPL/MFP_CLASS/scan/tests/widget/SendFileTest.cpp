@@ -9,6 +9,7 @@
 #include "MFPExifListManager.h"
 #include "MFPGlobalRecord.h"
 #include "ScriptedAlerts.h"
+#include "mfpProgressSheetDelegate.h"
 #include "TempHome.h"
 
 #include "Clock.h"
@@ -20,7 +21,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,12 @@ protected:
         gMFPGlobal.coApplLauncher = &startwick;
         gMFPGlobal.launchAppController = controller.get();
     }
+    void TearDown() override
+    {
+        controller.reset();
+        mfpProgressSheetDelegate::releaseSheetDelegate();
+        PushScanSendFile::TearDown();
+    }
 
     RecordingProcessLauncher* launcher = nullptr;
     Startwick startwick;
@@ -270,6 +279,58 @@ TEST_F(PushScanPagesHandOver, AnApplicationThatTakesOneFileGetsTheFirstPageOnly)
     EXPECT_EQ(launcher->launches[0].program, QStringLiteral("/opt/edit/bin/edit"));
     EXPECT_EQ(launcher->launches[0].arguments, QStringList {folder + QStringLiteral("/Push.jpg")});
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Push_0001.jpg")));
+}
+
+TEST_F(PushScanPagesHandOver, SheetCountsTheCopiesAndBreakEndsTheJobUnsentKeepingThem)
+{
+    const struct {
+        const char* name;
+        AppControlType type;
+        int breakAfter;   // ticks before Break is pressed; 0: never
+    } cases[] = {
+        {"folderHandOverRunsToTheEnd", AppControlType::PushScanPages, 0},
+        {"folderHandOverBrokenAfterOnePage", AppControlType::PushScanPages, 1},
+        {"editorBrokenAfterTwoPages", AppControlType::Edit, 2},
+    };
+    const QList<QUrl> pages(3, QUrl::fromLocalFile(jpeg));
+    const QStringList names {QStringLiteral("Push.jpg"), QStringLiteral("Push_0001.jpg"), QStringLiteral("Push_0002.jpg")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        launcher->launches.clear();
+        int ends = 0;
+        controller->mStartFromPushScan(nullptr, [&ends](mfpLaunchAPPController*) { ++ends; }, pages, c.type);
+        mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+        QDialog* dialog = sheet.mGetDialog();
+        auto* breakButton = dialog->findChild<QPushButton*>(QStringLiteral("breakButton"));
+        ASSERT_NE(breakButton, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(breakButton->isVisibleTo(dialog)) << "a job over ticks can be broken";
+        EXPECT_EQ(sheet.maximumValue(), 2) << "steps 0 to pages - 1";
+        EXPECT_EQ(sheet.currentValue(), 0);
+
+        const int ticks = c.breakAfter == 0 ? 3 : c.breakAfter;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            clock.advance(500);
+            if (tick < 3) {
+                EXPECT_EQ(sheet.currentValue(), tick);
+                EXPECT_TRUE(sheet.subPrompt2().contains(names[tick - 1])) << sheet.subPrompt2().toStdString();
+            }
+        }
+        if (c.breakAfter != 0) {
+            breakButton->click();
+            clock.advance(500);
+        }
+        clock.advance(1);
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(dialog->isVisible()) << "the sheet closes with the job";
+        for (int page = 0; page < 3; ++page) {
+            const bool copied = c.breakAfter == 0 || page < c.breakAfter;
+            EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + names[page]), copied)
+                << names[page].toStdString() << (copied ? " stays" : " was never made");
+        }
+        EXPECT_EQ(launcher->launches.size(), c.breakAfter == 0 ? 1u : 0u) << "a broken job sends nothing";
+    }
 }
 
 } // namespace
