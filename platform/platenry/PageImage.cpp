@@ -36,6 +36,33 @@ RawPage packed(const RawPage& page)
     return out;
 }
 
+// Fills `out` (already sized) with `page` turned clockwise: each row of the
+// result walks the page backwards along a row (half turn) or along a column.
+template <int C>
+void turnSamples(const RawPage& page, int turns, RawPage& out)
+{
+    const std::ptrdiff_t line = page.bytesPerLine;
+    for (int y = 0; y < out.height; ++y) {
+        std::uint8_t* to = out.data.data() + static_cast<std::size_t>(y) * out.bytesPerLine;
+        const std::uint8_t* from;
+        std::ptrdiff_t step;
+        if (turns == 2) {           // the bottom row, right to left
+            from = page.data.data() + (page.height - 1 - y) * line + (page.width - 1) * C;
+            step = -C;
+        } else if (turns == 1) {    // clockwise: the left column, bottom up
+            from = page.data.data() + (page.height - 1) * line + y * C;
+            step = -line;
+        } else {                    // the right column, top down
+            from = page.data.data() + (page.width - 1 - y) * C;
+            step = line;
+        }
+        for (int x = 0; x < out.width; ++x, to += C, from += step) {
+            for (int k = 0; k < C; ++k)
+                to[k] = from[k];
+        }
+    }
+}
+
 // The 3 x 3 average of every sample, edges repeated.
 std::vector<std::uint8_t> boxBlurred(const RawPage& page)
 {
@@ -67,31 +94,16 @@ RawPage rotated(const RawPage& page, int quarterTurns)
         return page;
     if (page.isBilevel())
         return packed(rotated(unpacked(page), turns));
-    const int c = page.channels;
     RawPage out = page;
     const bool swap = turns % 2 == 1;
     out.width = swap ? page.height : page.width;
     out.height = swap ? page.width : page.height;
-    out.bytesPerLine = out.width * c;
+    out.bytesPerLine = out.width * page.channels;
     out.data.assign(static_cast<std::size_t>(out.bytesPerLine) * out.height, 0);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            int sx = x;
-            int sy = y;
-            if (turns == 1) {          // clockwise: the left column becomes the top row
-                sx = y;
-                sy = page.height - 1 - x;
-            } else if (turns == 2) {
-                sx = page.width - 1 - x;
-                sy = page.height - 1 - y;
-            } else {
-                sx = page.width - 1 - y;
-                sy = x;
-            }
-            const std::uint8_t* from = page.data.data() + static_cast<std::size_t>(sy) * page.bytesPerLine + sx * c;
-            std::copy(from, from + c, out.data.data() + static_cast<std::size_t>(y) * out.bytesPerLine + x * c);
-        }
-    }
+    if (page.channels == 3)
+        turnSamples<3>(page, turns, out);
+    else
+        turnSamples<1>(page, turns, out);
     return out;
 }
 

@@ -12,7 +12,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
 
@@ -66,9 +65,11 @@ StatusCode writeJpeg(const RawPage& page, const QString& path, int quality)
     if (!file)
         return lastErrnoStatus();
     const bool ok = compressJpeg(file, page, quality);
-    const bool flushed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-    const StatusCode status = flushed ? kNoErr : lastErrnoStatus();
-    std::fclose(file);
+    // A page is a working file until a save writes the file that is kept:
+    // no sync per page, only a check that every byte went out.
+    StatusCode status = std::fflush(file) == 0 ? kNoErr : lastErrnoStatus();
+    if (std::fclose(file) != 0 && status == kNoErr)
+        status = lastErrnoStatus();
     if (!ok)
         return kIoErr;
     return status;

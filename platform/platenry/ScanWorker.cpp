@@ -32,26 +32,43 @@ std::uint8_t sampleAt(const std::uint8_t* row, int index, int depth)
     return row[index];
 }
 
-// Reads the frame just started until EOF.
+// Reads the frame just started until EOF, straight into `bytes` as far as
+// the announced size goes.
 SANE_Status readFrame(SaneDevice& device, const std::atomic<bool>& cancelled, const SANE_Parameters& params,
                       std::vector<std::uint8_t>* bytes)
 {
-    bytes->clear();
+    std::size_t filled = 0;
     if (params.lines > 0 && params.bytes_per_line > 0)
-        bytes->reserve(static_cast<std::size_t>(params.lines) * static_cast<std::size_t>(params.bytes_per_line));
-    std::vector<SANE_Byte> chunk(kReadChunk);
+        bytes->resize(static_cast<std::size_t>(params.lines) * static_cast<std::size_t>(params.bytes_per_line));
+    else
+        bytes->clear();
+    std::vector<SANE_Byte> spare;   // what a device sends beyond its announced size
     for (;;) {
         if (cancelled.load()) {
             device.cancel();
             return SANE_STATUS_CANCELLED;
         }
         SANE_Int length = 0;
-        const SANE_Status status = device.read(chunk.data(), kReadChunk, &length);
-        if (status == SANE_STATUS_EOF)
+        SANE_Status status;
+        if (filled < bytes->size()) {
+            const auto room = static_cast<SANE_Int>(std::min<std::size_t>(bytes->size() - filled, kReadChunk));
+            status = device.read(bytes->data() + filled, room, &length);
+            if (status == SANE_STATUS_GOOD)
+                filled += static_cast<std::size_t>(std::max<SANE_Int>(0, length));
+        } else {
+            spare.resize(kReadChunk);
+            status = device.read(spare.data(), kReadChunk, &length);
+            if (status == SANE_STATUS_GOOD) {
+                bytes->insert(bytes->end(), spare.begin(), spare.begin() + std::max<SANE_Int>(0, length));
+                filled = bytes->size();
+            }
+        }
+        if (status == SANE_STATUS_EOF) {
+            bytes->resize(filled);
             return SANE_STATUS_GOOD;
+        }
         if (status != SANE_STATUS_GOOD)
             return status;
-        bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + std::max<SANE_Int>(0, length));
     }
 }
 } // namespace
@@ -105,10 +122,21 @@ SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& ca
             page->channels = channels;
             page->bits = 8;
             page->bytesPerLine = width * channels;
-            page->data.resize(static_cast<std::size_t>(page->bytesPerLine) * height);
+            const std::size_t size = static_cast<std::size_t>(page->bytesPerLine) * height;
+            if (depth == 8 && bpl == page->bytesPerLine) {
+                // The frame is the page already: no copy.
+                bytes.resize(size);
+                page->data = std::move(bytes);
+                return SANE_STATUS_GOOD;
+            }
+            page->data.resize(size);
             for (int y = 0; y < height; ++y) {
                 const std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * bpl;
                 std::uint8_t* out = page->data.data() + static_cast<std::size_t>(y) * page->bytesPerLine;
+                if (depth == 8) {
+                    std::memcpy(out, row, static_cast<std::size_t>(page->bytesPerLine));
+                    continue;
+                }
                 for (int i = 0; i < width * channels; ++i)
                     out[i] = sampleAt(row, i, depth);
             }
@@ -165,6 +193,8 @@ void ScanWorker::cancel()
     if (!finished.load() && !cancelled.exchange(true)) {
         // The SANE standard lets sane_cancel interrupt a read in progress.
         device.cancel();
+        { std::scoped_lock lock(slotMutex); }
+        slotChanged.notify_all();
     }
 }
 
@@ -207,10 +237,40 @@ std::vector<ScanEvent> ScanWorker::scanPages()
         const auto sensor = device.numberValue(QStringLiteral("page-loaded"));
         loaded = (sensor && *sensor == 0) ? 0 : 1;
     }
-    PageWriter writer(settings.folder, settings.baseName, jpegQualityForCode(settings.jpegQuality));
+    // Pages are turned, corrected and written on a thread of their own while
+    // the device delivers the next page.
+    {
+        std::scoped_lock lock(slotMutex);
+        slot.reset();
+        readingDone = false;
+    }
+    writeFailed = false;
+    std::thread writing([this] { writePages(); });
+    std::vector<ScanEvent> ends;
+    try {
+        ends = readPages(dpi);
+    } catch (...) {
+        ends = {ScanEvent {kScanEventError, -1, {}, kScanDetailDevice}};
+    }
+    {
+        std::scoped_lock lock(slotMutex);
+        readingDone = true;
+    }
+    slotChanged.notify_all();
+    writing.join();
+    const bool endsCancelled = ends.size() == 1 && ends.front().event == kScanEventCancelled;
+    if (writeFailed.load() && !endsCancelled)
+        ends = {ScanEvent {kScanEventError, -1, {}, kScanDetailDevice}};
+    return ends;
+}
+
+std::vector<ScanEvent> ScanWorker::readPages(double dpi)
+{
     for (int pageIndex = 0;; ++pageIndex) {
         if (cancelled.load())
             return {{kScanEventCancelled}};
+        if (writeFailed.load())
+            return {};
         RawPage page;
         const SANE_Status status = readPage(device, cancelled, &page);
         if (status == SANE_STATUS_NO_DOCS) {
@@ -229,27 +289,73 @@ std::vector<ScanEvent> ScanWorker::scanPages()
             return {{kScanEventError, -1, {}, kScanDetailPageLimit}};
         loaded = 1;
         page.dpi = dpi;
-        const bool backSide = source.duplex && pageIndex % 2 == 1;
-        page = PageImage::rotated(page, settings.orientation + (backSide ? settings.rotateRearImage : 0));
-        if (isOptionOn(settings.moire))
-            PageImage::descreen(page);
-        if (isOptionOn(settings.outline))
-            PageImage::sharpen(page);
-        if (settings.removeBackground == 1)
-            PageImage::removeBackground(page);
-        StatusCode writeStatus = kNoErr;
-        const QString path = writer.write(page, &writeStatus);
-        if (path.isEmpty()) {
-            qCWarning(lcPlatenry) << "cannot write page" << pageIndex << "into" << settings.folder << writeStatus;
-            return {{kScanEventError, -1, {}, kScanDetailDevice}};
-        }
-        emitEvent({kScanEventPageWritten, pageIndex, path});
         {
-            std::scoped_lock lock(hookMutex);
-            if (pageHook)
-                pageHook(pageIndex + 1);
+            // Hand the page over and wait until it was taken: at most the
+            // page being written and the one being read are held.
+            std::unique_lock lock(slotMutex);
+            slot = PendingPage {pageIndex, std::move(page)};
+            slotChanged.notify_all();
+            slotChanged.wait(lock, [this] { return !slot || cancelled.load() || writeFailed.load(); });
         }
+        if (cancelled.load())
+            return {{kScanEventCancelled}};
         if (!source.feeder)
             return {{kScanEventFinished}};
     }
+}
+
+void ScanWorker::writePages()
+{
+    PageWriter writer(settings.folder, settings.baseName, jpegQualityForCode(settings.jpegQuality));
+    for (;;) {
+        PendingPage item;
+        {
+            std::unique_lock lock(slotMutex);
+            slotChanged.wait(lock, [this] { return slot.has_value() || readingDone; });
+            if (!slot)
+                return;
+            item = std::move(*slot);
+            slot.reset();
+        }
+        slotChanged.notify_all();
+        // A page still waiting when the scan was cancelled is not delivered.
+        if (cancelled.load() || writeFailed.load())
+            continue;
+        QString path;
+        try {
+            path = writePage(writer, item);
+        } catch (...) {
+            qCWarning(lcPlatenry) << "no memory to write page" << item.index;
+        }
+        if (path.isEmpty()) {
+            writeFailed = true;
+            { std::scoped_lock lock(slotMutex); }
+            slotChanged.notify_all();
+            continue;
+        }
+        emitEvent({kScanEventPageWritten, item.index, path});
+        std::scoped_lock lock(hookMutex);
+        if (pageHook)
+            pageHook(item.index + 1);
+    }
+}
+
+QString ScanWorker::writePage(PageWriter& writer, PendingPage& item)
+{
+    RawPage& page = item.page;
+    const bool backSide = source.duplex && item.index % 2 == 1;
+    const int turns = settings.orientation + (backSide ? settings.rotateRearImage : 0);
+    if (turns % 4 != 0)
+        page = PageImage::rotated(page, turns);
+    if (isOptionOn(settings.moire))
+        PageImage::descreen(page);
+    if (isOptionOn(settings.outline))
+        PageImage::sharpen(page);
+    if (settings.removeBackground == 1)
+        PageImage::removeBackground(page);
+    StatusCode writeStatus = kNoErr;
+    const QString path = writer.write(page, &writeStatus);
+    if (path.isEmpty())
+        qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << writeStatus;
+    return path;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // One scan on its own thread: sets the device up, runs sane_start and
-// sane_read page after page, turns and corrects each page, writes it as a
-// file and reports it. Events go to a sink that must not block (it posts them
-// to the main thread); the worker never waits for the main thread.
+// sane_read page after page; a second thread turns and corrects each page,
+// writes it as a file and reports it while the next page is read. Events go
+// to a sink that must not block (it posts them to the main thread); the
+// worker never waits for the main thread.
 //
 // Threads: constructed, started, joined and destroyed on the main thread;
 // cancel() may be called from any thread. The device belongs to the worker
@@ -17,10 +18,14 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+class PageWriter;
 class SaneDevice;
 class SizeCodeTable;
 
@@ -65,8 +70,16 @@ public:
     static SANE_Status readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page);
 
 private:
+    struct PendingPage {
+        int index = 0;
+        RawPage page;
+    };
+
     void run();
     std::vector<ScanEvent> scanPages();
+    std::vector<ScanEvent> readPages(double dpi);
+    void writePages();
+    QString writePage(PageWriter& writer, PendingPage& item);
     void emitEvent(ScanEvent event);
 
     SaneDevice& device;
@@ -79,4 +92,11 @@ private:
     std::atomic<bool> cancelled {false};
     std::atomic<bool> finished {false};
     std::atomic<int> loaded {1};
+
+    // The page read last, until the writing thread takes it.
+    std::mutex slotMutex;
+    std::condition_variable slotChanged;
+    std::optional<PendingPage> slot;
+    bool readingDone = false;
+    std::atomic<bool> writeFailed {false};
 };

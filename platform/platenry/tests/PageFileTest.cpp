@@ -41,6 +41,27 @@ TEST_P(QuarterTurns, PageTurnsClockwise)
     EXPECT_EQ(turned.data, GetParam().samples);
 }
 
+// The same turns of a colour page: every pixel keeps its three samples in
+// their order (pixel s of the grey page becomes s, s + 10, s + 20).
+TEST_P(QuarterTurns, ColourPageTurnsWholePixels)
+{
+    const RawPage grey = numberedPage();
+    RawPage colour = grey;
+    colour.channels = 3;
+    colour.bytesPerLine = 3 * grey.width;
+    colour.data.clear();
+    for (const std::uint8_t sample : grey.data)
+        colour.data.insert(colour.data.end(), {sample, std::uint8_t(sample + 10), std::uint8_t(sample + 20)});
+    std::vector<std::uint8_t> expected;
+    for (const std::uint8_t sample : GetParam().samples)
+        expected.insert(expected.end(), {sample, std::uint8_t(sample + 10), std::uint8_t(sample + 20)});
+
+    const RawPage turned = PageImage::rotated(colour, GetParam().quarterTurns);
+    EXPECT_EQ(turned.width, GetParam().width);
+    EXPECT_EQ(turned.bytesPerLine, 3 * GetParam().width);
+    EXPECT_EQ(turned.data, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(PageImage, QuarterTurns,
     ::testing::Values(
         TurnCase{"none", 0, 3, {1, 2, 3, 4, 5, 6}},

@@ -195,6 +195,29 @@ TEST_F(ScanEvents, CancelInTheProgressWindowEndsWithCancelled)
     EXPECT_FALSE(progressWindow()->isVisible()) << "the window closes with the scan";
 }
 
+// Pages are written while the next one is read: a page that cannot be
+// written ends the scan with an error after the pages before it, and no page
+// read after it is delivered.
+TEST_F(ScanEvents, PageThatCannotBeWrittenEndsTheScanWithAnError)
+{
+    CPlatenry scanner;
+    prepare(scanner, "tessaro:mfp-a4", 1);
+    scanner.SetDuplex(1);
+    ASSERT_EQ(scanner.OpenScanner(0), 0);
+    const QString folder = pageFolder();
+    ScanWorker::setPageHookForTest([folder](int pages) {
+        if (pages == 2)
+            QDir(folder).removeRecursively();
+    });
+    EventRecorder recorder;
+    const bool ended = scanToEnd(scanner, recorder);
+    ScanWorker::setPageHookForTest(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 3, 6}));
+    EXPECT_EQ(recorder.events.back().detail, kScanDetailDevice);
+    EXPECT_EQ(recorder.events[1].pageIndex, 1);
+}
+
 TEST_F(ScanEvents, ThousandAndFirstPageEndsTheScanWithDetailFour)
 {
     writeConfig("device cap\n  feeder simplex\n  resolutions 75\n  feeder-sheets 1001\n");
