@@ -48,15 +48,19 @@ void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take ta
     DIR* folder = ::opendir(QFile::encodeName(path).constData());
     if (!folder)
         return;
+    // Only the system root's entries can be excluded: a wide folder elsewhere
+    // is not asked about each of its names.
+    const bool systemRoot = rules.isSystemRoot(path);
     while (const dirent* entry = ::readdir(folder)) {
         // Dot-folders never show (nor "." and "..").
         if (entry->d_name[0] == '.')
             continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
         const QString name = QFile::decodeName(entry->d_name);
-        const QString child = childPath(path, name);
-        const bool displayable = entry->d_type == DT_DIR ? !rules.isExcludedSystemFolder(child)
-            : entry->d_type == DT_UNKNOWN                 ? rules.isDisplayableDirectory(child)
-                                                          : false;
+        const bool displayable = entry->d_type == DT_DIR
+            ? !(systemRoot && FolderTreeRules::isExcludedName(name))
+            : rules.isDisplayableDirectory(childPath(path, name));
         if (displayable && !take(name))
             break;
     }
