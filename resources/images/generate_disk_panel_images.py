@@ -8,8 +8,7 @@ and commit its output.
 
 import math
 
-from generate_grid_images import Canvas
-from generate_scan_tool_images import STATES, body, magnifier
+from generate_scan_tool_images import draw_tools, magnifier
 
 
 def glyph_refresh(c, ink):
@@ -36,12 +35,7 @@ TOOLS = {
 
 
 def main():
-    for name, glyph in TOOLS.items():
-        for suffix, (top, bottom, edge, ink) in STATES.items():
-            c = Canvas(28, 24)
-            body(c, 28, 24, top, bottom, edge)
-            glyph(c, ink)
-            c.save(name + suffix)
+    draw_tools(TOOLS)
 
 
 if __name__ == "__main__":
