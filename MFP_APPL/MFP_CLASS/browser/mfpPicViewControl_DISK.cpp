@@ -95,10 +95,14 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
     layout->setSpacing(0);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(6, 2, 6, 2);
-    const auto button = [&](const char* name, const char* image, const char* tip, auto action) {
-        auto* b = new mfpStaticTextButton(view);
+    // Each button sits in a holder of its size: re-enabling a button takes it
+    // out of its view and puts it back, which would drop it from the layout.
+    const auto button = [&](const char* name, const char* image, const char* tip, auto action, int width = 28) {
+        auto* holder = new QWidget(view);
+        holder->setFixedSize(width, 24);
+        auto* b = new mfpStaticTextButton(holder);
         b->setObjectName(QLatin1String(name));
-        b->setFixedSize(28, 24);
+        b->setGeometry(0, 0, width, 24);
         b->mSetImageSig(QLatin1String(image));
         b->setToolTip(LocalizedString(QLatin1String(tip)));
         std::weak_ptr<bool> alive = mAlive;
@@ -106,14 +110,13 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
             if (const auto live = alive.lock(); live && *live)
                 action(this);
         });
-        tools->addWidget(b);
+        tools->addWidget(holder);
         return b;
     };
     mControls.allSelect = button("AllSelect", "AllSelect", "IDS_SUBSCAN_MSG_5", [](auto* p) { p->mAct_AllSelect(); });
     mControls.allUnselect
         = button("AllUnselect", "AllUnselect", "IDS_SUBSCAN_MSG_6", [](auto* p) { p->mAct_AllUnselect(); });
-    mControls.zoom = button("Zoom", "ZoomButton", "IDS_SCAN2_MSG_15", [](auto* p) { p->mAct_Zoom(true); });
-    mControls.zoom->setFixedSize(80, 24);
+    mControls.zoom = button("Zoom", "ZoomButton", "IDS_SCAN2_MSG_15", [](auto* p) { p->mAct_Zoom(true); }, 80);
     mControls.zoom->mSetTitleResStr(QStringLiteral("IDS_ADF2_MSG_5"),
         mfpStaticTextButton::mMakeFontAttrib(11, false, QColor(6, 29, 95)),
         mfpStaticTextButton::mMakeFontAttrib(11, false, Qt::black),
@@ -127,7 +130,7 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
         = button("ColorCorrect", "ColorCorrect", "IDS_SUBSCAN_MSG_7", [](auto* p) { p->mAct_ColorCorrect(); });
     mControls.refresh = button("Refresh", "Refresh", "IDS_SCAN2_MSG_21", [](auto* p) { p->mAct_FlushCache(true); });
     mControls.selectFolder = button("SelectFolder", "SelectFolder", "", [](auto* p) { p->mActSelectFolder(); });
-    mControls.selectFolder->hide();
+    mControls.selectFolder->parentWidget()->hide();
     tools->addStretch(1);
     mControls.easySearchField = new QLineEdit(view);
     mControls.easySearchField->setObjectName(QStringLiteral("EasySearchField"));

@@ -1,7 +1,7 @@
 // The navigation trees reach the computer panel in the started program: a
 // folder the user picks in the folder tree is listed in the panel's grid,
 // and a history row picked in the history tree regroups the panel's
-// history grid.
+// history grid. Writes test-output/navigation-folder-chosen.png.
 
 #include "BrowserController.h"
 #include "BrowserViewModes.h"
@@ -18,6 +18,7 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
+#include "mfpStaticTextButton.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,25 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, second);
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
     EXPECT_EQ(tree->selectedPath(), second) << "the tree keeps the user's row";
+
+    for (int tick = 0; tick < 20; ++tick)
+        panel->mIdle();
+    QCoreApplication::processEvents();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(browser.window()->grab().save(out + QStringLiteral("/navigation-folder-chosen.png")));
+
+    // Buttons enabled again after the listing keep their own places in the row.
+    const auto& c = panel->controls();
+    const std::vector<QWidget*> row { c.allSelect, c.allUnselect, c.zoom, c.colorCorrect, c.refresh, c.easySearch };
+    for (size_t i = 0; i < row.size(); ++i) {
+        const QRect a(row[i]->mapTo(panel->view(), QPoint()), row[i]->size());
+        for (size_t j = i + 1; j < row.size(); ++j) {
+            const QRect b(row[j]->mapTo(panel->view(), QPoint()), row[j]->size());
+            EXPECT_FALSE(a.intersects(b)) << row[i]->objectName().toStdString() << " over "
+                                          << row[j]->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
