@@ -109,13 +109,18 @@ TOOLS = {
 }
 
 
-def tools():
-    for name, glyph in TOOLS.items():
+def draw_tools(table):
+    """Each glyph of `table` on a 28 x 24 tool body, in every state."""
+    for name, glyph in table.items():
         for suffix, (top, bottom, edge, ink) in STATES.items():
             c = Canvas(28, 24)
             body(c, 28, 24, top, bottom, edge)
             glyph(c, ink)
             c.save(name + suffix)
+
+
+def tools():
+    draw_tools(TOOLS)
     for suffix, (top, bottom, edge, ink) in STATES.items():
         c = Canvas(80, 24)
         body(c, 80, 24, top, bottom, edge)

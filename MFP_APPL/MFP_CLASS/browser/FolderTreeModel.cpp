@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <iterator>
 #include <utility>
 
 QString FolderNode::fullPath() const
@@ -47,15 +48,19 @@ void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take ta
     DIR* folder = ::opendir(QFile::encodeName(path).constData());
     if (!folder)
         return;
+    // Only the system root's entries can be excluded: a wide folder elsewhere
+    // is not asked about each of its names.
+    const bool systemRoot = rules.isSystemRoot(path);
     while (const dirent* entry = ::readdir(folder)) {
         // Dot-folders never show (nor "." and "..").
         if (entry->d_name[0] == '.')
             continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
         const QString name = QFile::decodeName(entry->d_name);
-        const QString child = childPath(path, name);
-        const bool displayable = entry->d_type == DT_DIR ? !rules.isExcludedSystemFolder(child)
-            : entry->d_type == DT_UNKNOWN                 ? rules.isDisplayableDirectory(child)
-                                                          : false;
+        const bool displayable = entry->d_type == DT_DIR
+            ? !(systemRoot && FolderTreeRules::isExcludedName(name))
+            : rules.isDisplayableDirectory(childPath(path, name));
         if (displayable && !take(name))
             break;
     }
@@ -70,16 +75,22 @@ bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
     return found;
 }
 
-// The displayable sub-folders of `path`, sorted by name ignoring case.
-QStringList sortedSubFolders(const QString& path, const FolderTreeRules& rules)
+// The displayable sub-folders of `path` in listing order, each with its
+// case-folded form (folded once rather than at every comparison) first.
+std::vector<std::pair<QString, QString>> keyedSubFolders(const QString& path, const FolderTreeRules& rules)
 {
-    // Each name with its case-folded form, folded once rather than at every
-    // comparison.
     std::vector<std::pair<QString, QString>> keyed;
     forEachSubFolder(path, rules, [&](const QString& name) {
         keyed.emplace_back(name.toCaseFolded(), name);
         return true;
     });
+    return keyed;
+}
+
+// The displayable sub-folders of `path`, sorted by name ignoring case.
+QStringList sortedSubFolders(const QString& path, const FolderTreeRules& rules)
+{
+    std::vector<std::pair<QString, QString>> keyed = keyedSubFolders(path, rules);
     std::sort(keyed.begin(), keyed.end());
     QStringList names;
     names.reserve(qsizetype(keyed.size()));
@@ -220,14 +231,20 @@ void FolderTreeModel::startRead(FolderNode* node)
                 },
                 Qt::QueuedConnection);
         };
-        const QStringList names = sortedSubFolders(path, rules);
+        std::vector<std::pair<QString, QString>> names = keyedSubFolders(path, rules);
+        // The first rows are the smallest names: they are picked out and
+        // handed over before the rest is sorted, which keeps the order.
+        const auto head = names.begin() + std::ptrdiff_t(std::min(names.size(), kFirstBatch));
+        std::partial_sort(names.begin(), head, names.end());
         std::vector<Entry> batch;
         size_t limit = kFirstBatch;
-        for (const QString& name : names) {
+        for (auto it = names.begin(); it != names.end(); ++it) {
             if (generation != mGeneration)
                 break;
-            batch.push_back({name, hasDisplayableSubFolder(childPath(path, name), rules)});
-            if (batch.size() == limit && &name != &names.back()) {
+            if (it == head)
+                std::sort(head, names.end());
+            batch.push_back({it->second, hasDisplayableSubFolder(childPath(path, it->second), rules)});
+            if (batch.size() == limit && std::next(it) != names.end()) {
                 post(std::exchange(batch, {}), false);
                 limit = std::min(limit * 4, kLargestBatch);
             }

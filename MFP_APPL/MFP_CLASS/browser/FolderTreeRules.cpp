@@ -64,14 +64,22 @@ FolderTreeRules FolderTreeRules::forThisSystem()
 
 bool FolderTreeRules::isExcludedSystemFolder(const QString& path) const
 {
-    // The name first: cleaning the paths is the dearer test, and a wide
-    // folder asks for every entry.
+    // The name first: cleaning the paths is the dearer test.
     const QFileInfo info(path);
-    const QString name = info.fileName();
-    bool excludedName = name.startsWith(QLatin1String("lib"));
-    for (const char* excluded : kExcludedNames)
-        excludedName = excludedName || name == QLatin1String(excluded);
-    return excludedName && clean(info.path()) == clean(systemRoot);
+    return isExcludedName(info.fileName()) && isSystemRoot(info.path());
+}
+
+bool FolderTreeRules::isSystemRoot(const QString& folder) const
+{
+    return clean(folder) == clean(systemRoot);
+}
+
+bool FolderTreeRules::isExcludedName(const QString& name)
+{
+    bool excluded = name.startsWith(QLatin1String("lib"));
+    for (const char* system : kExcludedNames)
+        excluded = excluded || name == QLatin1String(system);
+    return excluded;
 }
 
 bool FolderTreeRules::isDisplayableDirectory(const QString& path) const

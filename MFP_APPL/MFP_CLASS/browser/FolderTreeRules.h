@@ -27,6 +27,11 @@ struct FolderTreeRules {
 
     bool isDisplayableDirectory(const QString& path) const;
     bool isExcludedSystemFolder(const QString& path) const;
+    // The same test split for a listing: whether `folder` is the system
+    // root, whose entries alone can be excluded, and whether an entry's
+    // name is one of the excluded ones.
+    bool isSystemRoot(const QString& folder) const;
+    static bool isExcludedName(const QString& name);
     bool isRoot(const QString& path) const;
     // Protected standard folder: never renamed.
     bool isRestrictFolder(const QString& path) const;

@@ -1,8 +1,10 @@
 #include "HistoryViewMgr.h"
 
 #include "AlertService.h"
+#include "DiskPanelRules.h"
 #include "HistoryManager.h"
 #include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
@@ -10,6 +12,8 @@
 
 #include <QDate>
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -255,13 +259,16 @@ void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source
 
 void HistoryViewMgr::selectionChanged()
 {
+    if (mReselecting)
+        return;
     const QModelIndex index = mSelection.userChoice();
     if (!index.isValid())
         return;
     const QVariantMap row = info(index);
     NavigationNeighbours& panel = NavigationNeighbours::current();
     if (row.contains(QStringLiteral("top"))) {
-        panel.historyItemSelected(QString(), QString(), QString());
+        if (panel.browserSubType() != kHistorySubType)
+            panel.historyItemSelected(QString(), QString(), QString());
         return;
     }
     const QString type = row.value(key(historyDataSourceTypeKey)).toString();
@@ -297,8 +304,24 @@ void HistoryViewMgr::clearRequired()
         request.parent = mView ? mView->window() : nullptr;
         return AlertService::shared().runAlert(request);
     };
+    NavigationNeighbours& panel = NavigationNeighbours::current();
+    // Another sub-view is shown: the grid is asked for the whole history
+    // first, and the tree keeps the rows the user chose.
+    if (panel.browserSubType() != kHistorySubType) {
+        QList<QPersistentModelIndex> kept;
+        for (const QModelIndex& row : mView->selectionModel()->selectedRows())
+            kept.append(row);
+        panel.historyItemSelected(QString(), QString(), QString());
+        const QScopedValueRollback quiet(mReselecting, true);
+        QItemSelection again;
+        for (const QPersistentModelIndex& row : kept) {
+            if (row.isValid())
+                again.select(row, row);
+        }
+        mView->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     // An empty grid has nothing to clear.
-    if (!NavigationNeighbours::current().currentViewHasPictures()) {
+    if (!panel.currentViewHasPictures()) {
         alert("IDS_TESRX_MSG_130", 0, {"IDS_COMMON_OK"});
         return;
     }
@@ -306,5 +329,6 @@ void HistoryViewMgr::clearRequired()
         return;
     HistoryManager::historyManager().clearHistory();
     mContainer = HistoryManager::historyManager().historyContainer();
-    setContent(sortedTypeItems(mContainer, mLastOrder));
+    setContent(DiskPanelRules::checkHistoryContainer(sortedTypeItems(mContainer, mLastOrder), gMFPGlobal.numMemCards));
+    panel.executeView();
 }

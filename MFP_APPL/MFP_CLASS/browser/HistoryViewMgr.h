@@ -26,6 +26,9 @@ inline constexpr char historyDataSourceChildrenKey[] = "historyDataSourceChildre
 
 class HistoryViewMgr : public QObject {
     Q_OBJECT
+    // The picture pane's sub-type that shows the history.
+    static constexpr std::int32_t kHistorySubType = 2;
+
 public:
     // Adds `path` under today's date with the history type and source keys
     // unless the history holds it already under any type; false when it was
@@ -66,4 +69,6 @@ private:
     bool mContainerRead = false;
     std::int64_t mLastOrder = 0;
     TreeSelection mSelection;
+    // The user's rows are being selected again: no choice to pass on.
+    bool mReselecting = false;
 };

@@ -35,3 +35,5 @@ bool NavigationNeighbours::currentViewHasPictures()
 }
 void NavigationNeighbours::changeImagesOfIDXCategory(const QStringList&, std::int32_t) { }
 bool NavigationNeighbours::runCategoryEditor() { return false; }
+std::int32_t NavigationNeighbours::browserSubType() { return 2; }
+void NavigationNeighbours::executeView() { }

@@ -41,4 +41,9 @@ public:
     virtual bool runCategoryEditor();
     // The grid of the current panel shows pictures.
     virtual bool currentViewHasPictures();
+    // The picture pane's file sub-type (as changeBrowserTab); the inert
+    // answer is the history's, 2.
+    virtual std::int32_t browserSubType();
+    // The current panel lists its pictures again.
+    virtual void executeView();
 };

@@ -13,12 +13,16 @@
 #include "Startwick.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl.h"
+#include "mfpPicViewControl_DISK.h"
+#include "mfpPicViewControl_MEMCARD.h"
 #include "mfpPicViewManage.h"
 #include "mfpUtil.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
+
+#include <typeinfo>
 
 namespace {
 
@@ -117,6 +121,105 @@ void ThumbnailArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     executeView();
+}
+
+namespace {
+
+// The current panel when it is exactly of class T.
+template <typename T>
+T* currentPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewControl* current = manager ? manager->mGetCurrentViewController() : nullptr;
+    return current && typeid(*current) == typeid(T) ? static_cast<T*>(current) : nullptr;
+}
+
+std::int32_t number(const QString& text)
+{
+    return text.toInt();
+}
+
+} // namespace
+
+void ThumbnailArea::setSubType(std::int32_t subType)
+{
+    if (subType == 3) {
+        if (mSubType != 3)
+            mLastSubType = mSubType;
+    } else {
+        mLastSubType = subType;
+    }
+    mSubType = subType;
+}
+
+void ThumbnailArea::changeBrowserTab(std::int32_t tab)
+{
+    setSubType(tab);
+    if (auto* disk = currentPanel<mfpPicViewControl_DISK>()) {
+        disk->mSetSelectFirstItemFlag(true);
+        if (gMFPGlobal.picViewManage)
+            gMFPGlobal.picViewManage->mSetModeChange(true);
+        disk->mInitialySetUp();
+    }
+}
+
+// Back to `tab` from the search results; the trees keep their rows.
+static void leaveSearch(ThumbnailArea* area, mfpPicViewControl_DISK* disk, std::int32_t tab)
+{
+    if (area->subType() != 3)
+        return;
+    const bool previous = disk->setInitFolderTree(false);
+    area->changeBrowserTab(tab);
+    disk->setInitFolderTree(previous);
+}
+
+void ThumbnailArea::changeDirectory(const QString& path)
+{
+    auto* disk = currentPanel<mfpPicViewControl_DISK>();
+    if (!disk)
+        return;
+    leaveSearch(this, disk, mLastSubType);
+    disk->mAct_ChangeDirectory(path);
+}
+
+void ThumbnailArea::myBoxItemSelected(const QString& year, const QString& month, const QString& day)
+{
+    auto* disk = currentPanel<mfpPicViewControl_DISK>();
+    if (!disk)
+        return;
+    leaveSearch(this, disk, 0);
+    disk->mAct_JumpToDate(number(year), number(month), number(day));
+}
+
+void ThumbnailArea::myBoxItemSelectedByIDXCategory(std::int32_t code)
+{
+    auto* disk = currentPanel<mfpPicViewControl_DISK>();
+    if (!disk)
+        return;
+    leaveSearch(this, disk, 0);
+    disk->mAct_JumpToIDXCategory(code);
+}
+
+void ThumbnailArea::historyItemSelected(const QString& type, const QString& source, const QString& date)
+{
+    auto* disk = currentPanel<mfpPicViewControl_DISK>();
+    if (!disk)
+        return;
+    leaveSearch(this, disk, 2);
+    disk->mAct_JumpToHistory(type, source, date);
+}
+
+void ThumbnailArea::memCardItemSelected(const QString& year, const QString& month, const QString& day)
+{
+    if (auto* card = currentPanel<mfpPicViewControl_MEMCARD>())
+        card->mAct_JumpToDate(number(year), number(month), number(day));
+}
+
+bool ThumbnailArea::isHasData() const
+{
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    auto* grid = list ? dynamic_cast<mfpPicView*>(list->parentView()) : nullptr;
+    return grid && grid->mGetNumOfItem() > 0;
 }
 
 bool ThumbnailArea::hasImageInCurrentView(const QString& path) const

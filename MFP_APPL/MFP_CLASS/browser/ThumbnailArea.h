@@ -29,7 +29,23 @@ public:
     // type then stays.
     bool setType(std::int32_t type);
     // The file tab shown with type 4: 0 My Box, 1 folder, 2 history, 3 search.
-    void setSubType(std::int32_t subType) { mSubType = subType; }
+    // The last tab other than search is remembered.
+    void setSubType(std::int32_t subType);
+    std::int32_t lastSubType() const { return mLastSubType; }
+    // Switches the file tab; the computer panel, when current, selects its
+    // first picture and sets itself up again for it.
+    void changeBrowserTab(std::int32_t tab);
+    // Choices of the navigation trees, passed to the computer panel (the
+    // card panel for card dates) only while it is the current one. A choice
+    // made while the search results show first goes back to the tab it
+    // belongs to, keeping the trees as they are.
+    void changeDirectory(const QString& path);
+    void myBoxItemSelected(const QString& year, const QString& month, const QString& day);
+    void myBoxItemSelectedByIDXCategory(std::int32_t code);
+    void historyItemSelected(const QString& type, const QString& source, const QString& date);
+    void memCardItemSelected(const QString& year, const QString& month, const QString& day);
+    // The grid of the current picture list holds at least one picture.
+    bool isHasData() const;
     // The memory card can be reached.
     bool enableMemcard();
     // Fits the panels in the pane to its size.
@@ -59,4 +75,5 @@ protected:
 private:
     std::int32_t mType = -1;
     std::int32_t mSubType = 0;
+    std::int32_t mLastSubType = 0;
 };

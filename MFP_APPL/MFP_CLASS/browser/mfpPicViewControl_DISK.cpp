@@ -2,16 +2,24 @@
 
 #include "CIntakery.h"
 #include "DirInfo.h"
+#include "FBTabViewController.h"
+#include "FileListViewMgr.h"
 #include "HistoryViewMgr.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
+#include "MyBoxViewMgr.h"
+#include "NotificationCenter.h"
 #include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "SaveFolders.h"
+#include "SearchViewMgr.h"
+#include "StatusArea.h"
 #include "ThumbnailArea.h"
+#include "WidgetNotifications.h"
+#include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
@@ -25,6 +33,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,6 +46,7 @@ namespace {
 
 constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 4;
+constexpr int kEasySearchLimit = 64;
 
 // Usage counting stays off while the program, not the user, sorts and zooms.
 class CountingPaused {
@@ -85,10 +95,14 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
     layout->setSpacing(0);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(6, 2, 6, 2);
-    const auto button = [&](const char* name, const char* image, const char* tip, auto action) {
-        auto* b = new mfpStaticTextButton(view);
+    // Each button sits in a holder of its size: re-enabling a button takes it
+    // out of its view and puts it back, which would drop it from the layout.
+    const auto button = [&](const char* name, const char* image, const char* tip, auto action, int width = 28) {
+        auto* holder = new QWidget(view);
+        holder->setFixedSize(width, 24);
+        auto* b = new mfpStaticTextButton(holder);
         b->setObjectName(QLatin1String(name));
-        b->setFixedSize(28, 24);
+        b->setGeometry(0, 0, width, 24);
         b->mSetImageSig(QLatin1String(image));
         b->setToolTip(LocalizedString(QLatin1String(tip)));
         std::weak_ptr<bool> alive = mAlive;
@@ -96,24 +110,35 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
             if (const auto live = alive.lock(); live && *live)
                 action(this);
         });
-        tools->addWidget(b);
+        tools->addWidget(holder);
         return b;
     };
     mControls.allSelect = button("AllSelect", "AllSelect", "IDS_SUBSCAN_MSG_5", [](auto* p) { p->mAct_AllSelect(); });
     mControls.allUnselect
         = button("AllUnselect", "AllUnselect", "IDS_SUBSCAN_MSG_6", [](auto* p) { p->mAct_AllUnselect(); });
-    mControls.zoom = button("Zoom", "ZoomButton", "IDS_SCAN2_MSG_15", [](auto*) {});
-    mControls.zoom->setFixedSize(80, 24);
+    mControls.zoom = button("Zoom", "ZoomButton", "IDS_SCAN2_MSG_15", [](auto* p) { p->mAct_Zoom(true); }, 80);
     mControls.zoom->mSetTitleResStr(QStringLiteral("IDS_ADF2_MSG_5"),
         mfpStaticTextButton::mMakeFontAttrib(11, false, QColor(6, 29, 95)),
         mfpStaticTextButton::mMakeFontAttrib(11, false, Qt::black),
         mfpStaticTextButton::mMakeFontAttrib(11, false, Qt::black),
         mfpStaticTextButton::mMakeFontAttrib(11, false, QColor(172, 178, 195)));
-    mControls.colorCorrect = button("ColorCorrect", "ColorCorrect", "IDS_SUBSCAN_MSG_7", [](auto*) {});
+    // The title stands beside the magnifier.
+    mControls.zoom->mSetLeftAlignOffset(30);
+    mControls.zoom->mSetTopAlignOffset(0);
+    mControls.zoom->mSetStroke(1);
+    mControls.colorCorrect
+        = button("ColorCorrect", "ColorCorrect", "IDS_SUBSCAN_MSG_7", [](auto* p) { p->mAct_ColorCorrect(); });
     mControls.refresh = button("Refresh", "Refresh", "IDS_SCAN2_MSG_21", [](auto* p) { p->mAct_FlushCache(true); });
     mControls.selectFolder = button("SelectFolder", "SelectFolder", "", [](auto* p) { p->mActSelectFolder(); });
-    mControls.selectFolder->hide();
+    mControls.selectFolder->parentWidget()->hide();
     tools->addStretch(1);
+    mControls.easySearchField = new QLineEdit(view);
+    mControls.easySearchField->setObjectName(QStringLiteral("EasySearchField"));
+    mControls.easySearchField->setMaxLength(kEasySearchLimit);
+    mControls.easySearchField->setFixedWidth(120);
+    tools->addWidget(mControls.easySearchField);
+    mControls.easySearch
+        = button("EasySearch", "EasySearch", "IDS_TESRX_MSG_51", [](auto* p) { p->mAct_EasySearch(); });
     mControls.sortPopUp = new mfpPopUpButton(view);
     mControls.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
     mControls.sortPopUp->setToolTip(LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
@@ -157,11 +182,25 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 
     mContentViewCurrent = mGrids[0];
     setControlsEnabled(false);
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(view, QLatin1String(kMFPEasySearchEnabledNotification), nullptr,
+        [this, alive](const Notification& note) {
+            if (const auto live = alive.lock(); live && *live)
+                setEasySearchEnabled(note.userInfo.value(QLatin1String(kEasySearchEnabledKey)).toInt() != 0);
+        });
+    center.addObserver(view, QLatin1String(kMFPFileSearchedNotification), nullptr,
+        [this, alive](const Notification& note) {
+            if (const auto live = alive.lock(); live && *live)
+                addFileToSearchedView(note.userInfo.value(QLatin1String(kSearchedPathKey)).toString());
+        });
 }
 
 mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
 {
     *mAlive = false;
+    if (mView)
+        NotificationCenter::defaultCenter().removeObserver(mView);
     mListing.cancel();
     mListing.waitForWorkers();
     // The grids read from the slots' importers: they let go first.
@@ -300,6 +339,9 @@ void mfpPicViewControl_DISK::mPrepareContents()
     mGrids[kMyBox]->mSetEnabledLabel(true);
     mGrids[kFolder]->mSetEnabledLabel(false);
     mGrids[kRecent]->mSetEnabledLabel(true);
+    PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_CARD1_MSG_10")));
+    if (StatusArea* status = StatusArea::sharedStatusArea())
+        status->clearFilePathText();
     mCurrentFocusedItem = -1;
     setControlsEnabled(false);
     mSetSliderStuffEnabled(false);
@@ -312,6 +354,13 @@ void mfpPicViewControl_DISK::mPrepareContents()
         mControls.slider->setValue(int(std::clamp<qint64>(g.thumbnailSizeLevel, kSliderMin, kSliderMax)));
     }
 
+    mPrepareBrowserTabView();
+    fillSortPopUp();
+}
+
+void mfpPicViewControl_DISK::mPrepareBrowserTabView()
+{
+    MFPGlobalRecord& g = gMFPGlobal;
     // The sub-view follows the picture pane; a fresh preparation reloads its folder.
     const std::int32_t subType = std::clamp(prepareSubType(), 0, kSubViews - 1);
     if (mInitFolderTree) {
@@ -320,6 +369,8 @@ void mfpPicViewControl_DISK::mPrepareContents()
         mViewSplDir = subType;
         switch (subType) {
         case kMyBox:
+            if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+                tabs->showRetrievingView();
             mChangePicDirData(g.autoSaveDir.pathNSStr);
             break;
         case kFolder:
@@ -337,7 +388,50 @@ void mfpPicViewControl_DISK::mPrepareContents()
         mViewSplDir = subType;
     }
     mContentViewCurrent = mGrids[std::size_t(mViewSplDir)];
-    fillSortPopUp();
+}
+
+void mfpPicViewControl_DISK::mExecuteBrowserTabView()
+{
+    switch (std::clamp(prepareSubType(), 0, kSubViews - 1)) {
+    case kMyBox:
+        if (MyBoxViewMgr* tree = MyBoxViewMgr::sharedViewMgr()) {
+            if (mInitFolderTree) {
+                tree->initContent();
+                mSelectFirstItem = true;
+            }
+            tree->setContent(mDateArray);
+        }
+        if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+            tabs->hideRetrievingView();
+        break;
+    case kFolder:
+        if (FileListViewMgr* tree = FileListViewMgr::sharedViewMgr(); tree && mInitFolderTree) {
+            tree->initContent();
+            mSelectFirstItem = true;
+            tree->selectPath(gMFPGlobal.picturesDir.pathNSStr);
+        }
+        break;
+    case kRecent:
+        if (HistoryViewMgr* tree = HistoryViewMgr::sharedViewMgr()) {
+            if (mInitFolderTree)
+                mSelectFirstItem = true;
+            const std::int32_t kind = mSortKinds[kRecent];
+            if (kind == kDateOldest || kind == kDateNewest)
+                tree->setContent(checkHistoryContainer(
+                    tree->sortedHistoryContainer(kind == kDateNewest ? 1 : -1, false), gMFPGlobal.numMemCards));
+            else
+                tree->setContent({});
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void mfpPicViewControl_DISK::selectCategoryTree()
+{
+    if (MyBoxViewMgr* tree = MyBoxViewMgr::sharedViewMgr())
+        tree->selectCategoryItem();
 }
 
 void mfpPicViewControl_DISK::fillSortPopUp()
@@ -376,23 +470,29 @@ void mfpPicViewControl_DISK::mExecute()
         if (sub == kFolder)
             mSelectFirstItem = true;
         std::weak_ptr<bool> alive = mAlive;
-        mListing.request(s.folder->url, scope, needsDates, [this, alive, sub, grouping](DiskListing::Result result) {
-            if (const auto live = alive.lock(); !live || !*live)
-                return;
-            if (sub != mViewSplDir)
-                return;
-            dropSlot(sub);
-            const Slot s = slot(sub);
-            adopt(sub, std::move(result.importer), result.entry);
-            mfpPicView* target = mGrids[std::size_t(sub)];
-            {
-                const CountingPaused paused;
-                target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
-                target->mChangeSeparateMode(grouping);
-                target->mSort(sortKind(sub), false);
-            }
-            finishListing(sub);
-        });
+        // The trees are filled when the listing arrives, as the request
+        // asked: a folder picked in the tree keeps the tree as it is.
+        const bool initTree = mInitFolderTree;
+        mListing.request(s.folder->url, scope, needsDates,
+            [this, alive, sub, grouping, initTree](DiskListing::Result result) {
+                if (const auto live = alive.lock(); !live || !*live)
+                    return;
+                if (sub != mViewSplDir)
+                    return;
+                dropSlot(sub);
+                const Slot s = slot(sub);
+                adopt(sub, std::move(result.importer), result.entry);
+                mfpPicView* target = mGrids[std::size_t(sub)];
+                {
+                    const CountingPaused paused;
+                    target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+                    target->mChangeSeparateMode(grouping);
+                    target->mSort(sortKind(sub), false);
+                }
+                const bool previous = setInitFolderTree(initTree);
+                finishListing(sub);
+                mInitFolderTree = previous;
+            });
         return;
     }
 
@@ -425,6 +525,7 @@ void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
     mfpPicView* target = mGrids[std::size_t(sub)];
     showGrid();
     mSetupDateJumpPop(sortKind(sub));
+    mExecuteBrowserTabView();
     if (mSelectFirstItem) {
         qint64 index = -1;
         if (target->mSelectFirstItem(&index) && index >= 0)
@@ -607,6 +708,17 @@ void mfpPicViewControl_DISK::resetSearchResult()
 void mfpPicViewControl_DISK::setEasySearchEnabled(bool enabled)
 {
     mEasySearchEnabled = enabled;
+    setEnabled(mControls.easySearchField, enabled);
+    setEnabled(mControls.easySearch, enabled);
+}
+
+void mfpPicViewControl_DISK::mAct_EasySearch()
+{
+    const QString words = mControls.easySearchField->text().simplified();
+    if (words.isEmpty())
+        return;
+    NotificationCenter::defaultCenter().post(QLatin1String(kMFPDoEasySearchNotification), mControls.easySearchField,
+        { { QLatin1String(kEasySearchWordsKey), words } });
 }
 
 void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
@@ -648,6 +760,11 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
             gMFPGlobal.picViewManage->hideIndexToolBar();
     }
     mSetupDateJumpPop(kind);
+    {
+        const bool previous = setInitFolderTree(false);
+        mExecuteBrowserTabView();
+        mInitFolderTree = previous;
+    }
     const CountingPaused paused;
     target->mSizeSliderAct(mControls.slider->value(), false, true);
 }
@@ -715,6 +832,23 @@ void mfpPicViewControl_DISK::mAct_JumpToHistory(const QString& type, const QStri
     target->mDateJump(historyJumpIndex(mHistoryJumpArray, type, source, date, mSeparateModeHistory));
 }
 
+void mfpPicViewControl_DISK::mAct_JumpToIDXCategory(std::int32_t code)
+{
+    (void)code; // the grid opens and scrolls to a category only in the search panel's grid
+    mfpPicView* target = mGrids[kMyBox];
+    if (mSortKinds[kMyBox] != kCategory) {
+        mSortKinds[kMyBox] = kCategory;
+        target->mSort(kCategory, false);
+    }
+    mControls.sortPopUp->selectItemWithTag(kCategory);
+    if (gMFPGlobal.picViewManage)
+        gMFPGlobal.picViewManage->showIndexToolBar(mView);
+    showGrid();
+    PreferenceManager::sharedManager().setSeparateMode_MyBox(std::int16_t(mSeparateModeMyBox));
+    target->mChangeSeparateMode(kGroupCategory);
+    target->mSizeSliderAct(std::nullopt, false, true);
+}
+
 void mfpPicViewControl_DISK::mIdle()
 {
     if (mContentViewCurrent)
@@ -745,6 +879,66 @@ void mfpPicViewControl_DISK::mMaintainButtons()
         setEnabled(mControls.colorCorrect, false);
     if (target->mGetNumOfItem() > 0)
         mSetAllSelectUnselectButtonsEnabled(true);
+    showFocusedPath();
+}
+
+void mfpPicViewControl_DISK::showFocusedPath()
+{
+    StatusArea* status = StatusArea::sharedStatusArea();
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    if (list && list->numOfSelectedItems() == 1) {
+        const std::int32_t item = list->firstSelectedItem();
+        if (item != mCurrentFocusedItem) {
+            mCurrentFocusedItem = item;
+            if (status)
+                status->setFilePathText(list->path(item, true));
+        }
+        return;
+    }
+    mCurrentFocusedItem = -1;
+    if (status && PanelNeighbours::current().selectedImagePath().isNull())
+        status->clearFilePathText();
+}
+
+void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (Rosterkeep* list = PanelNeighbours::current().selectedImageList(); list && list->numOfSelectedItems() > 0) {
+        if (manager)
+            manager->mAct_DetailFromImageListView(list->firstSelectedItem());
+        return;
+    }
+    mfpPicView* target = mContentViewCurrent;
+    const qint64 item = !target ? -1 : fromButton ? target->mGetTopSelectedPicDataNum() : target->mGetLastClickedPicDataNum();
+    if (target)
+        target->update();
+    if (item < 0) {
+        AlertService::shared().beep();
+        return;
+    }
+    PicViewNeighbours::current().setDetailViewMode(0);
+    if (manager)
+        manager->mAct_Detail(target, item, false);
+}
+
+void mfpPicViewControl_DISK::mAct_ColorCorrect()
+{
+    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage; manager && mContentViewCurrent)
+        manager->mAct_Mendpix(mContentViewCurrent, false);
+}
+
+void mfpPicViewControl_DISK::mAct_OpenSprFolder()
+{
+    const MFPGlobalRecord& g = gMFPGlobal;
+    QUrl folder;
+    if (mViewSplDir == kMyBox)
+        folder = g.autoSaveDir.url;
+    else if (mViewSplDir == kFolder)
+        folder = g.picturesDir.url;
+    else if (mViewSplDir == kRecent)
+        folder = g.recentDir.url;
+    if (folder.isLocalFile())
+        Workspace::revealFolder(folder.toLocalFile());
 }
 
 void mfpPicViewControl_DISK::mAct_SizeSlider()

@@ -25,6 +25,7 @@
 
 class CIntakery;
 class QLabel;
+class QLineEdit;
 class QSlider;
 class QWidget;
 class mfpPicScrollView;
@@ -73,6 +74,9 @@ public:
     void resetSearchResult() override;
     bool isSearchResultViewController() const { return mViewSplDir == DiskPanelRules::kSearch; }
     void setEasySearchEnabled(bool enabled);
+    bool easySearchEnabled() const { return mEasySearchEnabled; }
+    // Posts the field's words for the search panel; an empty field does nothing.
+    void mAct_EasySearch();
 
     // Order and jumps.
     void mAct_Sort(std::int32_t sortKind);
@@ -80,6 +84,22 @@ public:
     void mSetupHistoryJumpPop(std::int32_t sortKind);
     void mAct_JumpToDate(std::int32_t year, std::int32_t month, std::int32_t day);
     void mAct_JumpToHistory(const QString& type, const QString& source, const QString& date);
+    void mAct_JumpToIDXCategory(std::int32_t code);
+
+    // The navigation trees: the sub-view follows the picture pane, and a
+    // fresh preparation reloads its folder data; after the listing the
+    // sub-view's tree is filled (and rebuilt first with mInitFolderTree).
+    void mPrepareBrowserTabView();
+    void mExecuteBrowserTabView();
+    void selectCategoryTree() override;
+
+    // The detail window on the selected-image list's picture, else on the
+    // grid's top selected one (with `fromButton`) or last clicked one.
+    void mAct_Zoom(bool fromButton);
+    // The image fix on the shown grid.
+    void mAct_ColorCorrect();
+    // Shows the sub-view's folder in the file manager; search results have none.
+    void mAct_OpenSprFolder();
 
     // Slider and buttons.
     void mAct_SizeSlider();
@@ -124,6 +144,8 @@ public:
         mfpStaticTextButton* zoomOut = nullptr;
         mfpStaticTextButton* selectFolder = nullptr;
         QSlider* slider = nullptr;
+        QLineEdit* easySearchField = nullptr;
+        mfpStaticTextButton* easySearch = nullptr;
     };
     const Controls& controls() const { return mControls; }
 
@@ -158,6 +180,8 @@ private:
     void showReadingView(const QString& key);
     void showGrid();
     void passCounts();
+    // The status bar shows the path of the one selected record.
+    void showFocusedPath();
     QStringList pathsOf(CIntakery* importer, qint64 entry) const;
     QVariantList historyList(std::int64_t dateOrder);
     std::int32_t prepareSubType() const;

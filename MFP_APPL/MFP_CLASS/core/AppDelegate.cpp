@@ -7,6 +7,7 @@
 #include "BrowserPanelNeighbours.h"
 #include "BrowserPicViewNeighbours.h"
 #include "CoreBrowserNeighbours.h"
+#include "CoreNavigationNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "MFPGlobalRecord.h"
@@ -92,6 +93,7 @@ AppDelegate::AppDelegate()
     PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
     PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
+    NavigationNeighbours::setCurrent(&CoreNavigationNeighbours::sharedNeighbours());
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
@@ -121,6 +123,8 @@ AppDelegate::~AppDelegate()
         PicViewNeighbours::setCurrent(nullptr);
     if (&BrowserNeighbours::current() == &CoreBrowserNeighbours::sharedNeighbours())
         BrowserNeighbours::setCurrent(nullptr);
+    if (&NavigationNeighbours::current() == &CoreNavigationNeighbours::sharedNeighbours())
+        NavigationNeighbours::setCurrent(nullptr);
     if (gShared == this)
         gShared = nullptr;
 }

@@ -4,6 +4,14 @@
 // and the panel's preparation, counted until the panel exists. Main thread
 // only.
 
+// The easy-search field asks for a search: object the field, userInfo
+// kEasySearchWordsKey the words.
+inline constexpr const char* kMFPDoEasySearchNotification = "MFPDoEasySearchNotification";
+inline constexpr const char* kEasySearchWordsKey = "words";
+// One hit of the running search: userInfo kSearchedPathKey the file.
+inline constexpr const char* kMFPFileSearchedNotification = "MFPFileSearchedNotification";
+inline constexpr const char* kSearchedPathKey = "path";
+
 class SearchViewMgr {
 public:
     static SearchViewMgr& sharedSeachViewMgr();

@@ -1,12 +1,19 @@
 // The panel of pictures on the computer: a chosen folder listed on the worker
 // and handed to its grid, My Box grouped by month, the unreadable and empty
-// folders, Refresh, and search hits while another sub-view shows. Writes
-// test-output/disk-panel.png.
+// folders, Refresh, search hits while another sub-view shows, the easy
+// search, zoom, colour correction, the folder shown in the file manager and
+// the status bar's path. Writes test-output/disk-panel.png.
 
 #include "CIntakery.h"
 #include "Clock.h"
 #include "Handle.h"
 #include "MFPGlobalRecord.h"
+#include "NotificationCenter.h"
+#include "RecordingProcessLauncher.h"
+#include "SearchViewMgr.h"
+#include "StatusArea.h"
+#include "WidgetNotifications.h"
+#include "mfpPicViewManage.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "SaveFolders.h"
@@ -23,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSlider>
@@ -91,6 +99,26 @@ QList<QDateTime> sameDay(int count)
     return QList<QDateTime>(count, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
 }
 
+// Records the detail-window and image-fix requests the panel makes.
+class RecordingManager final : public mfpPicViewManage {
+public:
+    bool mAct_Detail(PicView* view, qint64 item, bool trimmingMode) override
+    {
+        calls << QStringLiteral("detail %1 %2").arg(view ? view->objectName() : QString()).arg(item) + (trimmingMode ? " trim" : "");
+        return true;
+    }
+    bool mAct_DetailFromImageListView(qint64 picNum) override
+    {
+        calls << QStringLiteral("list detail %1").arg(picNum);
+        return true;
+    }
+    void mAct_Mendpix(PicView* grid, bool taskBtn) override
+    {
+        calls << QStringLiteral("fix %1").arg(grid ? grid->objectName() : QString()) + (taskBtn ? " task" : "");
+    }
+    QStringList calls;
+};
+
 class DiskPanel : public TempHome {
 protected:
     void SetUp() override
@@ -110,6 +138,9 @@ protected:
     {
         panel.reset();
         MFPGlobalRecord& g = gMFPGlobal;
+        if (g.picViewManage == manager.get())
+            g.picViewManage = nullptr;
+        manager.reset();
         g.diskSubView = 0;
         g.picturesDir.clear();
         g.autoSaveDir.clear();
@@ -169,6 +200,7 @@ protected:
     ScriptedDialogs* dialogs = nullptr;
     QWidget window;
     std::unique_ptr<mfpPicViewControl_DISK> panel;
+    std::unique_ptr<RecordingManager> manager;
     std::int32_t subType = 0;
 };
 
@@ -402,6 +434,120 @@ TEST_F(DiskPanel, LeavingDropsTheFolderListings)
     EXPECT_EQ(gMFPGlobal.picturesImporter, nullptr);
     EXPECT_EQ(gMFPGlobal.picturesEntry, 0);
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 0);
+}
+
+TEST_F(DiskPanel, ZoomAndColourCorrectionGoToTheManagerForTheShownGrid)
+{
+    writePictures(folder("photos"), sameDay(3));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    manager = std::make_unique<RecordingManager>();
+    gMFPGlobal.picViewManage = manager.get();
+    enter(1);
+    ASSERT_EQ(panel->grid(1)->mGetNumOfSelectedItem(), 1);
+    ASSERT_TRUE(panel->controls().zoom->isEnabled()) << "one selected picture";
+    panel->mAct_Zoom(true);
+    panel->mAct_ColorCorrect();
+    EXPECT_EQ(manager->calls, QStringList({ "detail FolderGrid 0", "fix FolderGrid" }));
+
+    // Nothing selected: zoom only beeps.
+    manager->calls.clear();
+    panel->grid(1)->mClearAllSelection();
+    panel->mAct_Zoom(true);
+    EXPECT_TRUE(manager->calls.isEmpty());
+}
+
+TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
+{
+    enter(0);
+    QLineEdit* field = panel->controls().easySearchField;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->maxLength(), 64);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    struct Case {
+        const char* name;
+        int flag;
+        bool enabled;
+    } cases[] = { { "searchTab", 0, false }, { "otherTab", 1, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center.post(QLatin1String(kMFPEasySearchEnabledNotification), nullptr,
+            { { QLatin1String(kEasySearchEnabledKey), c.flag } });
+        EXPECT_EQ(field->isEnabled(), c.enabled);
+        EXPECT_EQ(panel->controls().easySearch->isEnabled(), c.enabled);
+    }
+
+    QObject observer;
+    QStringList asked;
+    center.addObserver(&observer, QLatin1String(kMFPDoEasySearchNotification), nullptr,
+        [&](const Notification& note) { asked << note.userInfo.value(QLatin1String(kEasySearchWordsKey)).toString(); });
+    field->setText(QStringLiteral("   "));
+    panel->mAct_EasySearch();
+    field->setText(QStringLiteral("  summer   beach "));
+    panel->mAct_EasySearch();
+    center.removeObserver(&observer);
+    EXPECT_EQ(asked, QStringList({ "summer beach" })) << "blank words ask for nothing";
+}
+
+TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
+{
+    writePictures(folder("photos"), sameDay(1));
+    enter(3);
+    NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
+        { { QLatin1String(kSearchedPathKey), folder("photos/IMG_0000.jpg") } });
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
+}
+
+TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)
+{
+    StatusArea status(&window);
+    status.setGeometry(0, 600, 4000, 22); // wide enough for the whole path
+    status.show();
+    QCoreApplication::processEvents();
+    writePictures(folder("photos"), sameDay(2));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    enter(1);
+    ASSERT_EQ(panel->grid(1)->mGetNumOfSelectedItem(), 1);
+    panel->mMaintainButtons();
+    EXPECT_EQ(status.filePathText(), folder("photos/IMG_0000.jpg"));
+
+    {
+        std::int32_t count = 0;
+        HandleLock<PicData> lock(*panel->grid(1)->mGetPicDataH(&count));
+        for (PicData& record : lock.records())
+            record.selected = true;
+    }
+    ASSERT_EQ(panel->grid(1)->mGetNumOfSelectedItem(), 2);
+    panel->mMaintainButtons();
+    EXPECT_TRUE(status.filePathText().trimmed().isEmpty()) << "two selected pictures name no path";
+}
+
+TEST_F(DiskPanel, TheFileManagerShowsTheFolderOfTheSubView)
+{
+    writePictures(folder("photos"), sameDay(1));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    struct Case {
+        const char* name;
+        std::int32_t sub;
+        QString folder;
+    } cases[] = {
+        { "myBox", 0, gMFPGlobal.autoSaveDir.pathNSStr },
+        { "chosenFolder", 1, folder("photos") },
+        { "search", 3, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.launches.clear();
+        enter(c.sub);
+        panel->mAct_OpenSprFolder();
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(launcher.launches.empty());
+            continue;
+        }
+        ASSERT_EQ(launcher.launches.size(), 1u);
+        EXPECT_EQ(QUrl(launcher.launches[0].arguments.value(0)).toLocalFile(), c.folder);
+    }
+    ProcessLauncher::setSharedForTest(nullptr);
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace NavigationRows;
@@ -34,6 +37,8 @@ public:
     void historyItemSelected(const QString& t, const QString& s, const QString& d) override
     {
         calls << QStringLiteral("history %1/%2/%3").arg(t, s, d);
+        if (auto then = std::exchange(onHistory, {}))
+            then();
     }
     void memCardItemSelected(const QString& y, const QString& m, const QString& d) override
     {
@@ -44,7 +49,17 @@ public:
         filed = paths;
         filedCode = code;
     }
-    bool currentViewHasPictures() override { return pictures; }
+    bool currentViewHasPictures() override
+    {
+        if (onPicturesAsked)
+            onPicturesAsked();
+        return pictures;
+    }
+    std::int32_t browserSubType() override { return subType; }
+    void executeView() override { calls << QStringLiteral("execute"); }
+    std::function<void()> onPicturesAsked;
+    std::function<void()> onHistory;
+    std::int32_t subType = 2;
     QStringList filed;
     std::int32_t filedCode = 0;
     bool pictures = false;
@@ -276,6 +291,40 @@ TEST_F(Trees, ClearingTheHistoryAsksAndNeedsPicturesInTheGrid)
         EXPECT_EQ(HistoryManager::historyManager().historyContainer().contains(QString(mailHistoryKey)), !c.cleared);
         EXPECT_EQ(current(), manager.model().index(0, 0));
     }
+}
+
+// From another sub-view the grid is first asked for the whole history (its
+// answer may move the tree), the user's row is selected again before the
+// question, and the cleared history is listed again.
+TEST_F(Trees, ClearingTheHistoryFromAnotherSubViewShowsItAllFirstAndListsAfter)
+{
+    HistoryManager::historyManager().addItem(path("p/a.jpg"), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
+    neighbours.pictures = true;
+    neighbours.subType = 0;
+    ScriptedAlerts::install().expect(QStringLiteral("IDS_TESRX_MSG_129"), 0);
+    HistoryViewMgr manager(&view);
+    manager.setContent(manager.sortedHistoryContainer(0, true));
+    view.expandAll();
+    QStandardItem* deleteRow = childWith(manager.model().item(0), historyDataSourceTypeKey, QString(deleteHistoryKey));
+    ASSERT_NE(deleteRow, nullptr);
+    QStringList selectedWhenAsked;
+    neighbours.onPicturesAsked = [&] {
+        for (const QModelIndex& row : view.selectionModel()->selectedRows())
+            selectedWhenAsked << info(row).value(historyDataSourceTypeKey).toString();
+    };
+    // The grid's answer to the whole history selects another row in the tree.
+    neighbours.onHistory = [&] {
+        view.selectionModel()->select(manager.model().index(0, 0), QItemSelectionModel::ClearAndSelect);
+    };
+    click(manager.model(), manager.model().indexFromItem(deleteRow));
+    clock.advance(100);
+    AlertService::setSharedForTest(nullptr);
+    neighbours.onPicturesAsked = {};
+    EXPECT_EQ(selectedWhenAsked, QStringList({ QString(deleteHistoryKey) }));
+    EXPECT_EQ(neighbours.calls, QStringList({ "history //", "execute", "history //" }))
+        << "the whole history, the listing after the clear, and the top row chosen at the end";
+    HistoryManager::historyManager().loadHistory();
+    EXPECT_FALSE(HistoryManager::historyManager().historyContainer().contains(QString(mailHistoryKey)));
 }
 
 TEST_F(Trees, CardDatesGiveYearRowsInOrderAndSelectForTheGrid)

@@ -1,0 +1,28 @@
+#pragma once
+
+// The core's answer to the navigation trees: their choices go to the
+// browser's picture pane, which passes them to the computer or card panel
+// when it is the current one; file operations go to the picture-view
+// manager and the current panel. The application delegate registers the one
+// object with NavigationNeighbours when it is made. Main thread only.
+
+#include "NavigationNeighbours.h"
+
+class CoreNavigationNeighbours final : public NavigationNeighbours {
+public:
+    static CoreNavigationNeighbours& sharedNeighbours();
+
+    void changeBrowserTab(std::int32_t subType) override;
+    void changeDirectory(const QString& folder) override;
+    void myBoxItemSelectedByIDXCategory(std::int32_t code) override;
+    void myBoxItemSelected(const QString& year, const QString& month, const QString& day) override;
+    void historyItemSelected(const QString& type, const QString& source, const QString& date) override;
+    void memCardItemSelected(const QString& year, const QString& month, const QString& day) override;
+    void updateSelectedImagesAfterCopyFile(const QString& path) override;
+    void changeDirNameFrom(const QString& oldPath, const QString& newPath) override;
+    void flushCache() override;
+    void changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code) override;
+    bool currentViewHasPictures() override;
+    std::int32_t browserSubType() override;
+    void executeView() override;
+};
