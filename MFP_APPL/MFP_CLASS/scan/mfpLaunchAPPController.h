@@ -110,9 +110,10 @@ public:
 
     bool isRunning() const;
 
-    // The progress sheet of a copying job: shown for `count` items over the
-    // active window; a step forward once an item is done; false from either
-    // once Break was pressed (true while no sheet is shown).
+    // The shared progress sheet of a panel or push copy job: shown for
+    // `count` items over the active window; a step forward once an item is
+    // done; false from either once Break was pressed (true while no sheet is
+    // shown).
     void mSavingProgressSheet_Start(std::int32_t count);
     bool mSaveingProgressSheet_Continue();
     void mSavingProgressSheet_FileStart(const QString& name, const QString& folder);
@@ -128,12 +129,6 @@ private:
     void startSimpleOcr();
     // The browser takes clicks again after an OCR panel job.
     void allowClicks();
-    // The shared progress sheet of a panel job, over the active window.
-    void mSavingProgressSheet_Start(std::int32_t count);
-    bool mSaveingProgressSheet_Continue();
-    void mSavingProgressSheet_FileStart(const QString& name, const QString& destDir);
-    bool mSavingProgressSheet_FileEnd();
-    void mSavingProgressSheet_End();
     void endWithCallback();
     void relaunch(const QString& folder);
     // Copies the page at mCurIndex into the push-scan folder, files the copy
