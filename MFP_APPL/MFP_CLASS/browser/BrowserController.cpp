@@ -524,35 +524,36 @@ ScanPanelView makeScanPanelView(QWidget* pane, const QString& name, bool feederG
 
 } // namespace
 
+namespace {
+
+// A scan panel of `Panel` on a new view for media mode `mode`.
+template <typename Panel>
+void installScanPanel(mfpPicViewManage& manager, std::int32_t mode, QWidget* pane, const QString& name,
+                      bool feederGuidance)
+{
+    ScanPanelView made = makeScanPanelView(pane, name, feederGuidance);
+    auto panel = std::make_unique<Panel>(made.grid);
+    panel->setToolButtons(made.buttons);
+    panel->setViews(made.views);
+    manager.mSetPanel(mode, std::move(panel), made.view);
+}
+
+} // namespace
+
 void BrowserController::installDocumentScanPanel()
 {
     mfpPicViewManage* manager = gMFPGlobal.picViewManage;
     if (!manager || manager->controllerForMode(1))
         return;
-    ScanPanelView made = makeScanPanelView(mThumbnailArea, QStringLiteral("DocumentScanView"), true);
-    auto panel = std::make_unique<mfpPicViewControl_BOOK>(made.grid);
-    panel->setToolButtons(made.buttons);
-    panel->setViews(made.views);
-    manager->mSetPanel(1, std::move(panel), made.view);
-    installFilmScanPanel();
+    installScanPanel<mfpPicViewControl_BOOK>(*manager, 1, mThumbnailArea, QStringLiteral("DocumentScanView"), true);
+    if (!manager->controllerForMode(2))
+        installScanPanel<mfpPicViewControl_FILM>(*manager, 2, mThumbnailArea, QStringLiteral("FilmScanView"), false);
     if (!manager->controllerForMode(4)) {
         auto* diskView = new QWidget(mThumbnailArea);
         diskView->setObjectName(QStringLiteral("DiskView"));
         manager->mSetPanel(4, std::make_unique<mfpPicViewControl_DISK>(diskView), diskView);
     }
     manager->applicationDidFinishLaunching();
-}
-
-void BrowserController::installFilmScanPanel()
-{
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-    if (!manager || manager->controllerForMode(2))
-        return;
-    ScanPanelView made = makeScanPanelView(mThumbnailArea, QStringLiteral("FilmScanView"), false);
-    auto panel = std::make_unique<mfpPicViewControl_FILM>(made.grid);
-    panel->setToolButtons(made.buttons);
-    panel->setViews(made.views);
-    manager->mSetPanel(2, std::move(panel), made.view);
 }
 
 QWidget* BrowserController::window()

@@ -158,7 +158,6 @@ public:
 private:
     // Makes the document scan panel and gives it to the picture-view manager.
     void installDocumentScanPanel();
-    void installFilmScanPanel();
     void installMemCardPanel();
     void selectModeTab(int tab);
     void selectFileTab(int tab);
