@@ -514,6 +514,8 @@ ScanPanelView makeScanPanelView(QWidget* pane, const QString& name, bool feederG
     views.scanningView->setObjectName(QStringLiteral("ScanningView"));
     views.scanningView->setAlignment(Qt::AlignCenter);
     layout->addWidget(views.scanningView, 1);
+    views.toolBarMask = new QWidget(view);
+    views.toolBarMask->setObjectName(QStringLiteral("ToolBarMask"));
     auto* scroll = new mfpPicScrollView(view);
     made.grid = new mfpPicView;
     scroll->setGrid(made.grid);

@@ -102,6 +102,8 @@ void mfpPicViewControl_BOOK::bindArrivedPages()
 {
     if (!mContentView)
         return;
+    // The placeholders' tips describe pages still arriving.
+    mContentView->mRemoveAllToolTips();
     const QList<QUrl> files = scanedFiles();
     for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i) {
         const std::int32_t pageID = i < mArrivedPageIDs.size() ? mArrivedPageIDs.at(i) : i;
