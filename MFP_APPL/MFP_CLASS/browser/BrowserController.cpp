@@ -38,6 +38,7 @@
 #include "mfpBookGuidanceView.h"
 #include "mfpPopUpButton.h"
 #include "mfpPicViewControl_BOOK.h"
+#include "mfpPicViewControl_FILM.h"
 #include "mfpPicViewControl_MEMCARD.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
@@ -446,30 +447,39 @@ void BrowserController::installMemCardPanel()
     manager->mSetPanel(3, std::make_unique<mfpPicViewControl_MEMCARD>(views), view);
 }
 
-void BrowserController::installDocumentScanPanel()
+namespace {
+
+// The view of a scan panel: the tool row over the guidance, the scanning
+// view and the grid. Made in the pane, then detached until its mode is shown.
+struct ScanPanelView {
+    QWidget* view = nullptr;
+    mfpPicView* grid = nullptr;
+    mfpPicViewControl_BOOK::ToolButtons buttons;
+    mfpPicViewControl_BOOK::Views views;
+};
+
+ScanPanelView makeScanPanelView(QWidget* pane, const QString& name, bool feederGuidance)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-    if (!manager || manager->controllerForMode(1))
-        return;
-    // The panel's view is made in the pane, then detached until its mode is shown.
-    auto* view = new QWidget(mThumbnailArea);
-    view->setObjectName(QStringLiteral("DocumentScanView"));
+    ScanPanelView made;
+    auto* view = new QWidget(pane);
+    made.view = view;
+    view->setObjectName(name);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(6, 2, 6, 2);
     // Each button sits in a holder of its size: re-enabling a button takes it
     // out of its view and puts it back, which would drop it from the layout.
-    const auto tool = [&](const char* name, int width = 28, int height = 24) {
+    const auto tool = [&](const char* buttonName, int width = 28, int height = 24) {
         auto* holder = new QWidget(view);
         holder->setFixedSize(width, height);
         auto* button = new mfpStaticTextButton(holder);
-        button->setObjectName(QLatin1String(name));
+        button->setObjectName(QLatin1String(buttonName));
         button->setGeometry(0, 0, width, height);
         tools->addWidget(holder);
         return button;
     };
-    mfpPicViewControl_BOOK::ToolButtons buttons;
+    mfpPicViewControl_BOOK::ToolButtons& buttons = made.buttons;
     buttons.allSelect = tool("AllSelect");
     buttons.allUnselect = tool("AllUnselect");
     buttons.zoom = tool("Zoom", 80);
@@ -479,7 +489,7 @@ void BrowserController::installDocumentScanPanel()
     buttons.rotateMinus = tool("Rotate90Minus");
     buttons.invert = tool("Invert");
     tools->addStretch(1);
-    mfpPicViewControl_BOOK::Views views;
+    mfpPicViewControl_BOOK::Views& views = made.views;
     views.sortPopUp = new mfpPopUpButton(view);
     views.sortPopUp->setObjectName(QStringLiteral("SortPopUp"));
     tools->addWidget(views.sortPopUp);
@@ -495,9 +505,11 @@ void BrowserController::installDocumentScanPanel()
     views.platenGuidance = new mfpBookGuidanceView(view);
     views.platenGuidance->setObjectName(QStringLiteral("PlatenGuidance"));
     layout->addWidget(views.platenGuidance, 1);
-    views.feederGuidance = new mfpBookGuidanceView(view);
-    views.feederGuidance->setObjectName(QStringLiteral("FeederGuidance"));
-    layout->addWidget(views.feederGuidance, 1);
+    if (feederGuidance) {
+        views.feederGuidance = new mfpBookGuidanceView(view);
+        views.feederGuidance->setObjectName(QStringLiteral("FeederGuidance"));
+        layout->addWidget(views.feederGuidance, 1);
+    }
     views.scanningView = new QLabel(view);
     views.scanningView->setObjectName(QStringLiteral("ScanningView"));
     views.scanningView->setAlignment(Qt::AlignCenter);
@@ -505,14 +517,39 @@ void BrowserController::installDocumentScanPanel()
     views.toolBarMask = new QWidget(view);
     views.toolBarMask->setObjectName(QStringLiteral("ToolBarMask"));
     auto* scroll = new mfpPicScrollView(view);
-    auto* grid = new mfpPicView;
-    scroll->setGrid(grid);
+    made.grid = new mfpPicView;
+    scroll->setGrid(made.grid);
     layout->addWidget(scroll, 1);
     views.gridView = scroll;
-    auto panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
-    panel->setToolButtons(buttons);
-    panel->setViews(views);
-    manager->mSetPanel(1, std::move(panel), view);
+    return made;
+}
+
+} // namespace
+
+namespace {
+
+// A scan panel of `Panel` on a new view for media mode `mode`.
+template <typename Panel>
+void installScanPanel(mfpPicViewManage& manager, std::int32_t mode, QWidget* pane, const QString& name,
+                      bool feederGuidance)
+{
+    ScanPanelView made = makeScanPanelView(pane, name, feederGuidance);
+    auto panel = std::make_unique<Panel>(made.grid);
+    panel->setToolButtons(made.buttons);
+    panel->setViews(made.views);
+    manager.mSetPanel(mode, std::move(panel), made.view);
+}
+
+} // namespace
+
+void BrowserController::installDocumentScanPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || manager->controllerForMode(1))
+        return;
+    installScanPanel<mfpPicViewControl_BOOK>(*manager, 1, mThumbnailArea, QStringLiteral("DocumentScanView"), true);
+    if (!manager->controllerForMode(2))
+        installScanPanel<mfpPicViewControl_FILM>(*manager, 2, mThumbnailArea, QStringLiteral("FilmScanView"), false);
     if (!manager->controllerForMode(4)) {
         auto* diskView = new QWidget(mThumbnailArea);
         diskView->setObjectName(QStringLiteral("DiskView"));

@@ -5,6 +5,7 @@
 #include "mfpAppDelegate.h"
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
+#include "mfpScanDlog_FILMDelegate.h"
 #include "mfpScanSizeDlogDelegate.h"
 
 namespace {
@@ -47,5 +48,6 @@ void releaseScanSettingsDialogs()
     mfpScanSizeDlogDelegate::releaseShared();
     mfpScanDlogDelegate::releaseShared();
     mfpScanDlog_ADFDelegate::releaseShared();
+    mfpScanDlog_FILMDelegate::releaseShared();
     MFPRejectionSetting::releaseShared();
 }

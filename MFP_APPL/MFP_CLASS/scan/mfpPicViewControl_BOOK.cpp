@@ -59,10 +59,19 @@ mfpPicViewControl_BOOK::mfpPicViewControl_BOOK(mfpPicView* grid)
     observeScanInfoChanges();
 }
 
+mfpPicViewControl_BOOK::mfpPicViewControl_BOOK(mfpPicView* grid, TwinPanel)
+{
+    mContentView = grid;
+    mContentViewCurrent = grid;
+    mfpPicViewControlScan::mRegisterController(this);
+    observeScanInfoChanges();
+}
+
 mfpPicViewControl_BOOK::~mfpPicViewControl_BOOK()
 {
     NotificationCenter::defaultCenter().removeObserver(&mObserver);
-    mWorker->cancelAndDrain();
+    if (mWorker)
+        mWorker->cancelAndDrain();
     *mAlive = false;
     if (gBookPanel == this)
         gBookPanel = nullptr;
@@ -313,15 +322,7 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
                 mScanADFContinueDialog();
         } else {
             mHasImage = true;
-            if (mContentView) {
-                // The placeholders' tips describe pages still arriving.
-                mContentView->mRemoveAllToolTips();
-                const QList<QUrl> files = scanedFiles();
-                for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i) {
-                    const std::int32_t pageID = i < mArrivedPageIDs.size() ? mArrivedPageIDs.at(i) : i;
-                    mContentView->mResolveScanningImage(files.at(i), pageID);
-                }
-            }
+            bindArrivedPages();
             if (mScanADFContinue == kFrontSides) {
                 mScanADFContinue = kBackSides;
                 mScanADFContinueDialog();
@@ -541,7 +542,8 @@ void mfpPicViewControl_BOOK::mHideEnd()
 
 bool mfpPicViewControl_BOOK::mQuitEnd()
 {
-    mWorker->cancelAndDrain();
+    if (mWorker)
+        mWorker->cancelAndDrain();
     mHasImage = false;
     if (scanner())
         scanner()->ClearVXSTemproraryFolder();

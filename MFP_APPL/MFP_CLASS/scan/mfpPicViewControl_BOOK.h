@@ -17,6 +17,7 @@
 #include "Timer.h"
 
 #include <QImage>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -64,9 +65,9 @@ public:
     // Settings push, and the panel becomes the scan area's target.
     void mPrepareContents(std::int32_t mode);
     // Size and resolution texts of the current sheet type.
-    void mSetScanInfo();
+    virtual void mSetScanInfo();
     // Setup: the platen or feeder settings dialog on the working copy.
-    void mAct_ScanSettingDlog();
+    virtual void mAct_ScanSettingDlog();
     // The core changed the printer's settings: pushed again while shown.
     void mScanInfoChangedNotified();
     // The scan area's use-driver check box changed.
@@ -142,18 +143,21 @@ public:
     static PopupEntry popupEntry(std::int32_t mode, std::int64_t sheetType);
     // Settings push of the current sheet type; with `reset` the printer's
     // record is read again first (through the preference source).
-    void mInitialySetUp(std::int32_t mode, bool reset = true);
+    virtual void mInitialySetUp(std::int32_t mode, bool reset = true);
     // Scan start; `sender` is empty for the Scan button, else one of the
     // follow-up senders.
-    void mAct_ScanStart(const QString& sender = QString());
+    virtual void mAct_ScanStart(const QString& sender = QString());
     // Pop-up change of the sheet type to pop-up item `index`.
-    void mAct_ScanKindPop(std::int32_t index);
+    virtual void mAct_ScanKindPop(std::int32_t index);
 
     int scanCallback(int pageIndex, int event, void* param);
     std::int16_t mPerformScanXferFinish(const QUrl& url, std::int32_t pageID, const ScanPref& pref,
                                         const ScanTypeInfo& type, std::int32_t lightPath, bool uiScan);
     bool mCheckValidScanSize(const QUrl& url);
     void mSetScannedImage(const QImage& image, std::int32_t imageID, const QUrl& url) override;
+    // The other scan panel's pages: shown and buffered here as well.
+    void mSetDeactiveScannedImage(const QImage& image, std::int32_t imageID, const QUrl& url) override;
+    void mSetImageAfterLaunchingVexlor(std::int32_t status) override;
     void mAfterLaunchingVexlor(std::int32_t status, void* param) override;
     void mIdle() override;
     void mReturnBeforeScan() override;
@@ -215,12 +219,27 @@ public:
     void mergeScanEnded(std::int32_t code) override;
 
 protected:
+    // The film panel is this panel's twin: it shares the views, the tools,
+    // the slider, the sort and Clear, and brings its own scan. A twin is
+    // not the document panel of sgThisBookViewController and runs no
+    // correction worker.
+    struct TwinPanel { };
+    // The arrival dates both scan panels share.
+    static QList<QDateTime>& sharedDates();
+    // A page file into the buffer with the page id it arrived under; the
+    // buffered files bound to their grid records by those ids (a dropped
+    // page leaves a gap in the ids).
+    void bufferArrivedPage(const QUrl& url, std::int32_t pageID);
+    void bindArrivedPages();
+    mfpPicViewControl_BOOK(mfpPicView* grid, TwinPanel);
+    // What the empty panel shows for the current mode and driver box.
+    virtual BookScanRules::Guidance emptyGuidance() const;
+
     // The back-side offer and the page-count alert (YES keeps the pages).
     void mScanADFContinueDialog();
     bool mScanADFResultNotMachPagesDialog();
     void mScanContinueDialog();
 
-private:
     struct DeferredPage {
         QUrl url;
         std::int32_t pageID = 0;

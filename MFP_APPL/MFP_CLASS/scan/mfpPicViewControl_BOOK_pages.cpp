@@ -47,12 +47,6 @@ bool isEndEvent(int event)
         || event == kScanEventNoPaper;
 }
 
-QList<QDateTime>& sharedDates()
-{
-    static QList<QDateTime> dates;
-    return dates;
-}
-
 void showOversizedAlert()
 {
     const QString limit = QString::number(BookScanRules::kMaxPageSide + 1);
@@ -66,6 +60,56 @@ void showOversizedAlert()
 }
 
 } // namespace
+
+QList<QDateTime>& mfpPicViewControl_BOOK::sharedDates()
+{
+    static QList<QDateTime> dates;
+    return dates;
+}
+
+void mfpPicViewControl_BOOK::mSetDeactiveScannedImage(const QImage&, std::int32_t imageID, const QUrl& url)
+{
+    // The other panel's first page switches this one from its guidance too.
+    if (imageID == 0) {
+        mGridShown = true;
+        mScanningViewText.clear();
+        applyLayout();
+    }
+    bufferArrivedPage(url, imageID);
+}
+
+void mfpPicViewControl_BOOK::mSetImageAfterLaunchingVexlor(std::int32_t)
+{
+    if (gMFPGlobal.mergeScanning || mNumScanedFiles <= 0)
+        return;
+    mHasImage = true;
+    if (mContentView && mScanDateArray)
+        mContentView->mSetDateArray(*mScanDateArray);
+    bindArrivedPages();
+    applyLayout();
+}
+
+void mfpPicViewControl_BOOK::bufferArrivedPage(const QUrl& url, std::int32_t pageID)
+{
+    mAddScanedFilesToBuffer(url);
+    if (mNumScanedFiles - 1 < mArrivedPageIDs.size())
+        mArrivedPageIDs[mNumScanedFiles - 1] = pageID;
+    else
+        mArrivedPageIDs.append(pageID);
+}
+
+void mfpPicViewControl_BOOK::bindArrivedPages()
+{
+    if (!mContentView)
+        return;
+    // The placeholders' tips describe pages still arriving.
+    mContentView->mRemoveAllToolTips();
+    const QList<QUrl> files = scanedFiles();
+    for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i) {
+        const std::int32_t pageID = i < mArrivedPageIDs.size() ? mArrivedPageIDs.at(i) : i;
+        mContentView->mResolveScanningImage(files.at(i), pageID);
+    }
+}
 
 int mfpPicViewControl_BOOK::mfpBOOKScanCallback(int pageIndex, int event, void* param, void*)
 {
@@ -291,11 +335,7 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
         else
             mContentView->mAddScanningImage(image, imageID, documentInfo(imageID).CustomRendered != 0);
     }
-    mAddScanedFilesToBuffer(url);
-    if (mNumScanedFiles - 1 < mArrivedPageIDs.size())
-        mArrivedPageIDs[mNumScanedFiles - 1] = imageID;
-    else
-        mArrivedPageIDs.append(imageID);
+    bufferArrivedPage(url, imageID);
     if (mScanADFContinue == kFrontSides)
         ++mADFFrontSideScannedFiles;
     else if (mScanADFContinue == kBackSides)

@@ -132,13 +132,7 @@ void mfpPicViewControl_BOOK::applyLayout()
     const bool grid = mGridShown && !scanning;
     const bool guide = !grid && !scanning;
     if (guide) {
-        bool film = false;
-        bool feeder = false;
-        if (gMFPGlobal.modelDescription) {
-            film = gMFPGlobal.modelDescription->queryAvaliableForScan(2);
-            feeder = gMFPGlobal.modelDescription->queryAvaliableForScan(1);
-        }
-        mGuidance = BookScanRules::guidance(mMode, film, feeder, mUseDriverLayout);
+        mGuidance = emptyGuidance();
         mfpBookGuidanceView* shown = mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance;
         if (shown)
             shown->setGuidance(mGuidance);
@@ -173,6 +167,17 @@ void mfpPicViewControl_BOOK::applyLayout()
     if (mViews.sortPopUp)
         mViews.sortPopUp->setEnabled(tools && !mContinueScan);
     mSetSliderStuffEnabled(tools && !mContinueScan);
+}
+
+BookScanRules::Guidance mfpPicViewControl_BOOK::emptyGuidance() const
+{
+    bool film = false;
+    bool feeder = false;
+    if (gMFPGlobal.modelDescription) {
+        film = gMFPGlobal.modelDescription->queryAvaliableForScan(2);
+        feeder = gMFPGlobal.modelDescription->queryAvaliableForScan(1);
+    }
+    return BookScanRules::guidance(mMode, film, feeder, mUseDriverLayout);
 }
 
 void mfpPicViewControl_BOOK::mSetSliderStuffEnabled(bool enabled)

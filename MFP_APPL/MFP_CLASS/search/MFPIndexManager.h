@@ -19,6 +19,8 @@ inline constexpr IndexCode kIndexCodePDFDocument = 2040000;
 
 class MFPIndexManager {
 public:
+    virtual ~MFPIndexManager() = default;
+
     static MFPIndexManager& sharedMFPIndexManager();
     static void setSharedForTest(std::unique_ptr<MFPIndexManager> manager);
 
@@ -31,7 +33,7 @@ public:
     // Files a scanned page as a temporary entry. Classifying by content is
     // not available yet, so the page is only kept among the temporary scan
     // images (removed with the scan); 0, or 1 without a path.
-    std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
+    virtual std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
     QStringList temporaryScanImages() const { return mTemporaryScanImages; }
     // Takes every remembered scanned picture out of the index and forgets
     // them all.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -77,6 +79,19 @@ std::uint8_t luminance(const std::uint8_t* rgb)
 }
 
 } // namespace
+
+int VirtualDevice::takeFilmFrame(const std::string& deviceName, int frames)
+{
+    // The film strip stays where it was between openings: each scan moves it
+    // on by one frame, and after the last frame it starts again.
+    static std::mutex mutex;
+    static std::map<std::string, int> positions;
+    std::scoped_lock lock(mutex);
+    int& position = positions[deviceName];
+    const int frame = position % frames;
+    position = frame + 1;
+    return frame;
+}
 
 VirtualDevice::VirtualDevice(const DeviceConfig& config) : config(config), controls(config.name)
 {
@@ -396,9 +411,9 @@ SANE_Status VirtualDevice::start()
         break;
     case Source::Film: {
         const int frames = filmImages.empty() ? config.filmFrames : static_cast<int>(filmImages.size());
-        if (nextFrame >= frames)
+        if (frames <= 0)
             return SANE_STATUS_NO_DOCS;
-        const int index = nextFrame++;
+        const int index = takeFilmFrame(config.name, frames);
         sheetWidth = kFilmWidth;
         sheetHeight = kFilmHeight;
         page = static_cast<std::size_t>(index) < filmImages.size()

@@ -44,6 +44,8 @@ private:
     bool paperLoaded() const;
     std::unique_ptr<PageSource> feederPage(int sheet, bool back) const;
     void renderRow();
+    // The film frame the next scan of `deviceName` shows.
+    static int takeFilmFrame(const std::string& deviceName, int frames);
 
     DeviceConfig config;
     ControlFolder controls;
@@ -71,7 +73,6 @@ private:
     int nextSheet = 0;
     int currentSheet = 0;
     bool backPending = false;
-    int nextFrame = 0;
 
     // The frame being read.
     std::atomic<bool> cancelRequested {false};

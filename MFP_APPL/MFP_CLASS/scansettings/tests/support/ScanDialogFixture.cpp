@@ -50,7 +50,8 @@ QVariantMap fixtureModel(bool autoDuplex)
     const QVariantMap lists {
         { QStringLiteral("SheetTypes"),
             QVariantList { rule(pushPlaten, { 0, 1, 7 }, 7), rule(source(0), { 0, 1, 2, 3, 4, 5 }, 0),
-                rule(source(1), { 0, 5, 6, 7, 8 }, 0), rule(source(3), { 0 }, 0) } },
+                rule(source(1), { 0, 5, 6, 7, 8 }, 0), rule(source(2), { 0, 1, 2, 3, 4 }, 1),
+                rule(source(3), { 0 }, 0) } },
         { QStringLiteral("Sizes"),
             QVariantList { rule(source(0), { 0, 1, 2, 9, 10, 21, 24, 25 }, 9), rule(source(1), { 9, 10, 13, 24 }, 9),
                 rule(source(3), { 9, 10 }, 9) } },
@@ -77,6 +78,7 @@ QVariantMap fixtureModel(bool autoDuplex)
         { QStringLiteral("DataSourceNames"),
             QVariantMap { { QStringLiteral("0"), QStringLiteral("{device}") },
                 { QStringLiteral("1"), QStringLiteral("{device}") },
+                { QStringLiteral("2"), QStringLiteral("{device}") },
                 { QStringLiteral("3"), QStringLiteral("{device}") } } },
         { QStringLiteral("SFSLayout"), qint64(2) },
         { QStringLiteral("ApplicationList"), applications },

@@ -1,0 +1,528 @@
+// The film scan panel: set-up, settings push, scan start, its callback and
+// frames, the end of a scan and the return to the empty guidance.
+
+#include "mfpPicViewControl_FILM.h"
+
+#include "FilmScanRules.h"
+#include "ScanActionLog_p.h"
+
+#include "AlertService.h"
+#include "CoreAccess.h"
+#include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "PanelNeighbours.h"
+#include "ScanCodes.h"
+#include "mfpAlert.h"
+#include "mfpMessageDlgDelegate.h"
+#include "mfpPicView.h"
+#include "mfpScanDlog_FILMDelegate.h"
+#include "mfpScanUtil.h"
+#include "mfpUtil.h"
+
+#include "CPlatenry.h"
+#include "Clock.h"
+#include "LocalizedString.h"
+#include "ModelDescription.h"
+#include "NSImageImporter.h"
+#include "PicData.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <array>
+#include <exception>
+
+namespace {
+
+mfpPicViewControl_FILM* gFilmPanel = nullptr;
+
+constexpr std::int32_t kFilm = FilmScanRules::kFilmMode;
+constexpr float kThumbnailLimit = 240.0F;
+constexpr StatusCode kOutOfMemory = -108;
+
+CPlatenry* scanner()
+{
+    return gMFPGlobal.scanner;
+}
+
+bool isEndEvent(int event)
+{
+    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
+        || event == kScanEventNoPaper;
+}
+
+} // namespace
+
+mfpPicViewControl_FILM::mfpPicViewControl_FILM(mfpPicView* grid)
+    : mfpPicViewControl_BOOK(grid, TwinPanel {})
+{
+    gFilmPanel = this;
+    mMode = kFilm;
+}
+
+mfpPicViewControl_FILM::~mfpPicViewControl_FILM()
+{
+    if (gFilmPanel == this)
+        gFilmPanel = nullptr;
+}
+
+mfpPicViewControl_FILM* mfpPicViewControl_FILM::sgThisFileViewController()
+{
+    return gFilmPanel;
+}
+
+bool mfpPicViewControl_FILM::filmAdapterUnit() const
+{
+    if (mAdapterUnit)
+        return mAdapterUnit();
+    return gMFPGlobal.modelDescription && gMFPGlobal.modelDescription->isFilmAdapterUnit();
+}
+
+BookScanRules::Guidance mfpPicViewControl_FILM::emptyGuidance() const
+{
+    return FilmScanRules::guidance(filmAdapterUnit(), mUseDriverLayout);
+}
+
+bool mfpPicViewControl_FILM::mModeStart()
+{
+    mHasInitialized = true;
+    mMode = kFilm;
+    rebuildSortPopUp();
+    mfpPicViewControlScan::mDeactiveModeStart(this);
+    mContinueScan = false;
+    mScanningProgressSheetActive = false;
+    if (mHasImage) {
+        mGridShown = true;
+        initControlItem();
+        if (mViews.slider) {
+            const QSignalBlocker quiet(mViews.slider);
+            mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+        }
+        applyLayout();
+        return true;
+    }
+    mScanStatus = 0;
+    initControlItem();
+    mClearScanedFiles();
+    mfpPicViewControlScan::mInitPicData(kFilm, nullptr, 0, this);
+    mGridShown = false;
+    PanelNeighbours::current().setScanButtonsEnabled(true);
+    PanelNeighbours::current().setScanClearEnabled(false);
+    mCrntScanKindPopIndex = 0;
+    mSetScanInfo();
+    disableTools();
+    applyLayout();
+    mMaintainButtons();
+    return true;
+}
+
+void mfpPicViewControl_FILM::mShowInit()
+{
+    PanelNeighbours::current().changeScanViewMode(1);
+    if (!mHasImage)
+        mClearingScanningStatus = 0;
+    mPrepareContents(kFilm);
+}
+
+void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
+{
+    if (mViews.slider) {
+        const QSignalBlocker quiet(mViews.slider);
+        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+        mSetSliderStuffEnabled(mSliderEnabled);
+    }
+    if (mClearingScanningStatus == 0) {
+        if (reset) {
+            if (mQuestions.currentScanPref)
+                mQuestions.currentScanPref(kFilm, &mScanPref);
+            else
+                CoreAccess::current().mGetCurrentScanPref(kFilm, &mScanPref);
+            mfpScanDlog_FILMDelegate::shared().updateParam(kFilm, &mScanPref, kMSIT);
+        }
+        const Str255 source = dataSourceName(kFilm);
+        // Without the film source's name nothing is pushed and the types stay.
+        if (source.isEmpty())
+            return;
+        if (scanner())
+            FilmScanRules::pushSettings(*scanner(), mScanPref, source);
+        mCrntContinueScanCBValue = 0;
+        mCrntScanKindPopIndex = 0;
+
+        std::array<std::int32_t, 12> list {};
+        std::int32_t defaultType = 0;
+        std::int32_t count = 0;
+        if (mQuestions.sheetTypes) {
+            for (std::int32_t type : mQuestions.sheetTypes(kFilm)) {
+                if (count == std::int32_t(list.size()))
+                    break;
+                list[static_cast<std::size_t>(count++)] = type;
+            }
+        } else if (gMFPGlobal.modelDescription) {
+            count = gMFPGlobal.modelDescription->getTypeList(kFilm, kMSIT, list, &defaultType, -1, false);
+        }
+        count = std::clamp<std::int32_t>(count, 0, std::int32_t(list.size()));
+        mNumOfScanType = count;
+        PanelNeighbours::current().setOpenDriverCBHidden(false);
+        for (std::int32_t i = 0; i < count; ++i) {
+            mKindPopIndex2ScanType[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i)];
+            if (list[static_cast<std::size_t>(i)] == mScanPref.sheetType)
+                mCrntScanKindPopIndex = i;
+        }
+    }
+    mSetScanInfo();
+}
+
+void mfpPicViewControl_FILM::mSetScanInfo()
+{
+    const QString key = FilmScanRules::sizeTextKey(mScanPref.sheetType);
+    mSizeText = key.isEmpty() ? QString() : LocalizedString(key);
+    mResolutionText = mfp_Util_MakeResolutionTitle(currentType().resolution);
+    PanelNeighbours::current().setScanSizeTexts(mSizeText, mResolutionText);
+}
+
+void mfpPicViewControl_FILM::mAct_ScanSettingDlog()
+{
+    if (const Str255 name = dataSourceName(kFilm); scanner()) {
+        scanner()->SetDriverName(name);
+        scanner()->SetScanType(kFilm);
+    }
+    // The answer is not needed: the texts are set again either way.
+    if (mQuestions.settingsDialog)
+        mQuestions.settingsDialog(kFilm, &mScanPref);
+    else
+        mfpScanDlog_FILMDelegate::shared().mStart(kFilm, &mScanPref, kMSIT, mHasImage);
+    mSetScanInfo();
+}
+
+void mfpPicViewControl_FILM::mAct_ScanKindPop(std::int32_t index)
+{
+    if (index == mCrntScanKindPopIndex || index < 0 || index >= mNumOfScanType || index >= 13)
+        return;
+    mCrntScanKindPopIndex = index;
+    const std::int64_t sheetType = mKindPopIndex2ScanType[static_cast<std::size_t>(index)];
+    if (sheetType < 0 || sheetType >= kNumSheetTypes)
+        return;
+    mScanPref.sheetType = sheetType;
+    if (scanner()) {
+        const ScanTypeInfo& t = mScanPref.typeInfo[sheetType];
+        scanner()->SetDriverName(dataSourceName(kFilm));
+        scanner()->SetScanType(kFilm);
+        scanner()->SetManuscriptType(static_cast<int>(sheetType));
+        scanner()->SetSize(static_cast<int>(t.sheetSize), nullptr);
+        scanner()->SetResolution(static_cast<int>(t.resolution));
+        scanner()->SetOutline(t.sharpness);
+        scanner()->SetPreview(t.preview);
+    }
+    CoreAccess::current().mSetCurrentScanPref(kFilm, mScanPref);
+    mSetScanInfo();
+}
+
+void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QLatin1String(PCInfo::kUIScanFilm), 1);
+    if (const QString counter = FilmScanRules::counterName(mScanPref.sheetType); !counter.isEmpty())
+        MFPPCInfoManager::cuntUPPCInfo(counter, 1);
+
+    const QString folder = pageFolder();
+    if (!mIsDiskSpaceCheckNon()) {
+        // The volume the frames go to counts, not the root's.
+        const QString volume = BookScanRules::diskSpacePath(folder);
+        const qint64 free = mQuestions.freeBytes ? mQuestions.freeBytes(volume) : mfp_Util_GetDiskFreeBytes(volume);
+        if (BookScanRules::asksForDiskSpace(free)) {
+            AlertRequest request;
+            request.messageKey = QStringLiteral("IDS_TESRX_MSG_133");
+            request.messageText = LocalizedString(request.messageKey);
+            request.alertType = 0;
+            request.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")),
+                               LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
+            if (AlertService::shared().runAlert(request) != 0)
+                return;
+        }
+    }
+
+    mSetDiskSpaceCheckNon(false);
+    mfpPicViewControlScan::mDeactiveScanStart(this);
+    mScanStatus = 1;
+    mContinueScan = true;
+    const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
+    if (!sender.isEmpty() && items <= 1)
+        PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
+    PanelNeighbours::current().setScanButtonsEnabled(false);
+    disableTools();
+    mGridShown = items > 0;
+    mScanningViewText = items > 0 ? QString() : QStringLiteral("IDS_ERROR2_MSG_2");
+    applyLayout();
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    mNowScanning = true;
+    mNumScanedFiles = 0;
+    mInitialySetUp(kFilm, false);
+
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    if (scanner()) {
+        Str255 base;
+        base.assign(QStringLiteral("IMG"));
+        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
+    }
+
+    int status = 2;
+    if (mQuestions.startScanner) {
+        status = mQuestions.startScanner(false);
+    } else if (scanner()) {
+        try {
+            status = scanner()->OpenScanner(0);
+        } catch (const std::exception& error) {
+            qCWarning(lcScanAction) << "opening the scanner failed:" << error.what();
+            mAfterLaunchingVexlor(2, nullptr);
+            return;
+        }
+        if (status == 0)
+            status = scanner()->Scan(&mfpFILMScanCallback, nullptr);
+    }
+    if (status != 0) {
+        if (status == 516)
+            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR26_MSG1"), {}, nullptr, nullptr);
+        mAfterLaunchingVexlor(status, nullptr);
+    }
+}
+
+int mfpPicViewControl_FILM::mfpFILMScanCallback(int pageIndex, int event, void* param, void*)
+{
+    mfpPicViewControl_FILM* panel = sgThisFileViewController();
+    if (panel)
+        panel->scanCallback(pageIndex, event, param);
+    return 0;
+}
+
+int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
+{
+    if (isEndEvent(event) && !mDeferredFrames.empty()) {
+        auto frames = std::move(mDeferredFrames);
+        mDeferredFrames.clear();
+        mCorrectProgressSheetBegin();
+        for (const DeferredFrame& frame : frames)
+            mPerformScanXferFinish(frame.url, frame.pageID, frame.lightPath);
+        mCorrectProgressSheetEnd();
+    }
+
+    switch (event) {
+    case kScanEventPageWritten: {
+        const auto* url = static_cast<const QUrl*>(param);
+        if (!url)
+            return 0;
+        // The page records hold frames 0..999; a later frame has no record.
+        if (pageIndex < 0 || pageIndex >= kMaxPages) {
+            qCWarning(lcScanAction) << "frame" << pageIndex << "dropped: a scan holds" << kMaxPages << "pages";
+            return 0;
+        }
+        setDetectedInfo(pageIndex);
+        int lightPath = 0;
+        if (scanner())
+            scanner()->GetLightPath(&lightPath);
+        if (mNowScanning)
+            mPerformScanXferFinish(*url, pageIndex, lightPath);
+        else
+            mDeferredFrames.push_back({*url, pageIndex, lightPath});
+        return 0;
+    }
+    case kScanEventFinished:
+    case kScanEventCancelled:
+        mfpPicViewControlScan::mAfterLaunchingVexlor(event == kScanEventFinished ? 0 : 5, nullptr, this);
+        return 0;
+    case kScanEventError:
+        mfpPicViewControlScan::mAfterLaunchingVexlor(6, param, this);
+        return 0;
+    case kScanEventNoPaper:
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR2_MSG_4"), {}, nullptr, nullptr);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+std::int16_t mfpPicViewControl_FILM::mPerformScanXferFinish(const QUrl& url, std::int32_t pageID,
+                                                           std::int32_t lightPath)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || pageID < 0 || pageID >= kMaxPages)
+        return 0;
+    if (scanner())
+        scanner()->AddVXSTemporaryFileAtPath(path);
+    // Frames are photographs, whatever film type they were scanned with.
+    MFPIndexManager::sharedMFPIndexManager().setScanImagePathToShelfwright(path, 2, BookScanRules::fileSource(lightPath));
+    if (!mScanDateArray) {
+        sharedDates().clear();
+        mfpPicViewControlScan::sShareArray(&sharedDates());
+    }
+    mScanDateArray->append(Clock::current().now());
+
+    QImage thumbnail;
+    const StatusCode status = NSImageImporter::getNSImageThumbnailFromURL(url, &thumbnail);
+    if (status == kNoErr && !thumbnail.isNull()
+        && std::max(thumbnail.width(), thumbnail.height()) > int(kThumbnailLimit))
+        thumbnail = thumbnail.scaled(int(kThumbnailLimit), int(kThumbnailLimit), Qt::KeepAspectRatio,
+                                     Qt::SmoothTransformation);
+    if (status == kOutOfMemory)
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR1_MSG_2"), {}, nullptr, nullptr);
+    mfpPicViewControlScan::mSetScannedImage(status == kNoErr ? thumbnail : QImage(), pageID, url, this);
+    PanelNeighbours::current().showImageListArea(kFilm);
+    return static_cast<std::int16_t>(status);
+}
+
+void mfpPicViewControl_FILM::mSetScannedImage(const QImage& image, std::int32_t imageID, const QUrl& url)
+{
+    if (imageID < 0 || imageID >= kMaxPages)
+        return;
+    const bool corrected = (documentInfo(imageID).CustomRendered & 0xff) != 0;
+    if (mContentView)
+        mContentView->mAddScanningImage(image, imageID, corrected);
+    if (imageID == 0) {
+        mGridShown = true;
+        mScanningViewText.clear();
+        applyLayout();
+        PanelNeighbours::current().showImageListArea(kFilm);
+    }
+    PicData record;
+    record.path = url.toLocalFile();
+    record.url = url;
+    record.name = QFileInfo(record.path).fileName();
+    record.thumbnail = image;
+    record.autoCorrected = corrected;
+    PanelNeighbours::current().addImageToSelectedImageView(record);
+    bufferArrivedPage(url, imageID);
+}
+
+void mfpPicViewControl_FILM::bindArrivedFrames()
+{
+    mHasImage = true;
+    if (!mContentView)
+        return;
+    if (mScanDateArray)
+        mContentView->mSetDateArray(*mScanDateArray);
+    bindArrivedPages();
+}
+
+void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* param)
+{
+    if (status != 0) {
+        mContinueScan = false;
+        if (const QString key = FilmScanRules::endAlertKey(status, static_cast<const int*>(param)); !key.isEmpty())
+            mfp_Alert_StdOkAlert_ResStr(0, key, {}, nullptr, nullptr);
+    }
+    const bool held = mContentView && mContentView->mGetNumOfItem() > 0;
+    if (status != 0 && !held && mNumScanedFiles == 0) {
+        mFailure(status);
+    } else {
+        if (mNumScanedFiles > 0) {
+            bindArrivedFrames();
+            PanelNeighbours::current().setScanClearEnabled(true);
+            if (status == 0)
+                mScanContinueDialog();
+        } else {
+            mContinueScan = false;
+        }
+        if (!mHasImage)
+            mFailure(5);
+        else if (!mContinueScan)
+            afterScanLayout();
+    }
+    if (scanner())
+        scanner()->CloseScanner();
+    mNowScanning = false;
+    if (!mContinueScan) {
+        PanelNeighbours::current().setScanButtonsEnabled(true);
+        PanelNeighbours::current().setScanClearEnabled(mHasImage);
+    }
+}
+
+void mfpPicViewControl_FILM::afterScanLayout()
+{
+    mScanningViewText.clear();
+    mGridShown = true;
+    mScanStatus = 2;
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    applyLayout();
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_FILM::mFailure(std::int32_t status)
+{
+    // 0 and 1 are the field's own marks, so a failure is never stamped with them.
+    mScanningFailed = std::max<qint64>(Clock::current().ticks(), 2);
+    mContinueScan = false;
+    if (status == 5)
+        mScanningFailed = 1;
+    else
+        mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_3");
+    mGridShown = false;
+    disableTools();
+    applyLayout();
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+}
+
+void mfpPicViewControl_FILM::mScanContinueDialog()
+{
+    bool ok = false;
+    // Every continued film scan asks about free space again at its start.
+    if (mQuestions.continueScanning)
+        ok = mQuestions.continueScanning();
+    else
+        ok = mfpMessageDlgDelegate::sharedMessageDlg().mStart(nullptr, QStringLiteral("IDS_SERIES1_MSG_2"),
+                                                              QStringLiteral("IDS_SERIES1_MSG_3"),
+                                                              QStringLiteral("IDS_SERIES1_MSG_4"), nullptr, nullptr)
+            == 1;
+    if (ok) {
+        mContinueScan = true;
+        PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+        startLater(kSenderContinue);
+        return;
+    }
+    mContinueScan = false;
+    mScanStatus = 2;
+}
+
+void mfpPicViewControl_FILM::mIdle()
+{
+    if (mContentView)
+        mContentView->mIdle();
+    if (gMFPGlobal.mediaMode == MediaMode::Film && mContinueScan)
+        return;
+    mContinueScan = false;
+    if (mScanningFailed != 0
+        && (mScanningFailed == 1 || Clock::current().ticks() - mScanningFailed >= kFailureTicks)) {
+        mScanningFailed = 0;
+        mfpPicViewControlScan::mReturnBeforeScan(this);
+        PanelNeighbours::current().setScanButtonsEnabled(true);
+        PanelNeighbours::current().setScanClearEnabled(false);
+    }
+    mMaintainButtons();
+}
+
+void mfpPicViewControl_FILM::mReturnBeforeScan()
+{
+    mScanStatus = 0;
+    mClearingScanningStatus = 1;
+    mClearContent();
+    mHasImage = false;
+    mModeStart();
+    mInitialySetUp(kFilm);
+    mGridShown = false;
+    if (mScanningFailed == 0)
+        mScanningViewText.clear();
+    applyLayout();
+    mClearingScanningStatus = 0;
+}
+
+void mfpPicViewControl_FILM::mDeactiveModeStart()
+{
+    if (mHasImage)
+        return;
+    mScanStatus = 0;
+    mContinueScan = false;
+    mClearScanedFiles();
+    mScanningProgressSheetActive = false;
+}

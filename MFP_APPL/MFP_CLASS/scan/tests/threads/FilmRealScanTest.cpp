@@ -1,0 +1,128 @@
+// Two film scans of the film panel on the virtual multifunction scanner:
+// the film holder moves on by one frame per scan, each frame is filed as a
+// photograph taken by transmitted light, and both frames are shown by the
+// film and the document panel. The film panel is written to
+// build/test-output/film-scan-panel.png for a look.
+
+#include "BookPanelScene.h"
+#include "mfpPicViewControl_FILM.h"
+
+#include "../FilingRecorder.h"
+
+#include "MFPGlobalRecord.h"
+#include "ScriptedAlerts.h"
+#include "VirtualScanner.h"
+#include "mfpBookGuidanceView.h"
+#include "mfpMessageDlgDelegate.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilmRealScan : public VirtualScannerTest {
+protected:
+    void SetUp() override
+    {
+        VirtualScannerTest::SetUp();
+        auto recorder = std::make_unique<FilingRecorder>();
+        recorder->filings = &filings;
+        MFPIndexManager::setSharedForTest(std::move(recorder));
+        gMFPGlobal.mediaMode = MediaMode::Film;
+    }
+    void TearDown() override
+    {
+        // The failure panel is a dialog: it must go before the application does.
+        mfpMessageDlgDelegate::releaseMessageDlg();
+        MFPIndexManager::setSharedForTest(nullptr);
+        gMFPGlobal.mediaMode = MediaMode::None;
+        VirtualScannerTest::TearDown();
+    }
+
+    std::vector<FilingRecorder::Filing> filings;
+};
+
+// The film panel on its own view beside the document panel of the scene.
+struct FilmPanelScene {
+    FilmPanelScene()
+    {
+        view.resize(520, 400);
+        auto* layout = new QVBoxLayout(&view);
+        views.platenGuidance = new mfpBookGuidanceView(&view);
+        layout->addWidget(views.platenGuidance, 1);
+        views.scanningView = new QLabel(&view);
+        views.scanningView->setAlignment(Qt::AlignCenter);
+        layout->addWidget(views.scanningView, 1);
+        scroll = new mfpPicScrollView(&view);
+        scroll->setGrid(grid);
+        layout->addWidget(scroll, 1);
+        views.gridView = scroll;
+        view.show();
+        panel = std::make_unique<mfpPicViewControl_FILM>(grid);
+        panel->setViews(views);
+        mfpPicViewControl_BOOK::Questions questions;
+        questions.freeBytes = [](const QString&) { return qint64(891'289'600); };
+        questions.continueScanning = [] { return false; };
+        questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
+        panel->setQuestions(questions);
+        panel->setFilmAdapterUnitQuestion([] { return false; });
+        panel->mModeStart();
+        ScanPref& pref = *panel->mGetScanPrefPtr();
+        pref.sheetType = 1;
+        pref.typeInfo[1].numSizes = -1;
+        pref.typeInfo[1].numResolusions = 3;
+        pref.typeInfo[1].resolution = 300;
+    }
+
+    QWidget view;
+    mfpPicViewControl_BOOK::Views views;
+    mfpPicScrollView* scroll = nullptr;
+    mfpPicView* grid = new mfpPicView;   // owned by the scroll view
+    std::unique_ptr<mfpPicViewControl_FILM> panel;
+};
+
+TEST_F(FilmRealScan, TwoScansGiveTwoFramesFiledAsPhotographsInBothPanels)
+{
+    ScriptedAlerts::install();
+    BookPanelScene document;
+    FilmPanelScene film;
+    mfpPicViewControl_FILM& panel = *film.panel;
+    ASSERT_TRUE(film.views.platenGuidance->isVisible()) << "an empty film panel shows its guidance";
+
+    for (int i = 0; i < 2; ++i) {
+        panel.mAct_ScanStart();
+        ASSERT_TRUE(waitUntil([&] { return !panel.mGetNowScanning(); })) << "scan " << i + 1;
+    }
+
+    Rosterkeep* shared = mfpPicViewControlScan::sharedRoster();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->numOfItems(), 2);
+    EXPECT_EQ(film.grid->mGetNumOfItem(), 2);
+    EXPECT_EQ(document.grid->mGetNumOfItem(), 2);
+    EXPECT_EQ(document.neighbours.list.numOfItems(), 2) << "the selected-image list takes both frames";
+    ASSERT_EQ(filings.size(), 2U);
+    for (const auto& filing : filings) {
+        EXPECT_EQ(filing.imageType, 2) << filing.name.toStdString();
+        EXPECT_EQ(filing.fileSource, 1) << filing.name.toStdString();
+    }
+    const QImage first(shared->path(0, true));
+    const QImage second(shared->path(1, true));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second) << "the holder moves on by one frame per scan";
+    EXPECT_TRUE(film.scroll->isVisible());
+    EXPECT_FALSE(film.views.platenGuidance->isVisible());
+
+    film.grid->repaint();
+    const QImage shot = film.view.grab().toImage();
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/film-scan-panel.png")));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The film scan panel beside the document panel, with a scripted scanner
+// and a manual clock: frames filed as photographs and shown by both panels,
+// the failure display and its return to the guidance, the free-space
+// question at its limit and frame ids beyond the page records.
+
+#include "mfpPicViewControl_FILM.h"
+
+#include "../FilingRecorder.h"
+
+#include "Clock.h"
+#include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
+#include "PanelNeighbours.h"
+#include "PicData.h"
+#include "Rosterkeep.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+#include "mfpMessageDlgDelegate.h"
+#include "mfpPicView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListNeighbours final : public PanelNeighbours {
+public:
+    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
+    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
+    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
+    Rosterkeep* selectedImageList() override { return &list; }
+    std::int32_t status = 0;
+    Rosterkeep list;
+};
+
+class FilmPanel : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        clock.advance(60'000);
+        alerts = &ScriptedAlerts::install();
+        auto recorder = std::make_unique<FilingRecorder>();
+        recorder->filings = &filings;
+        MFPIndexManager::setSharedForTest(std::move(recorder));
+        PanelNeighbours::setCurrent(&neighbours);
+        gMFPGlobal.mediaMode = MediaMode::Film;
+        book = std::make_unique<mfpPicViewControl_BOOK>(&bookGrid);
+        book->setQuestions(questions());
+        film = std::make_unique<mfpPicViewControl_FILM>(&filmGrid);
+        film->setQuestions(questions());
+        film->setFilmAdapterUnitQuestion([] { return false; });
+        film->mModeStart();
+    }
+
+    void TearDown() override
+    {
+        film.reset();
+        book.reset();
+        mfpPicViewControlScan::mReleaseRoster();
+        // The failure panel is a dialog: it must go before the application does.
+        mfpMessageDlgDelegate::releaseMessageDlg();
+        MFPIndexManager::setSharedForTest(nullptr);
+        PanelNeighbours::setCurrent(nullptr);
+        gMFPGlobal.mediaMode = MediaMode::None;
+        Clock::setCurrentForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    mfpPicViewControl_BOOK::Questions questions()
+    {
+        mfpPicViewControl_BOOK::Questions q;
+        q.freeBytes = [this](const QString&) { return freeBytes; };
+        q.startScanner = [this](bool highSpeed) {
+            EXPECT_FALSE(highSpeed) << "a film scan never asks for high-speed transfer";
+            ++scansStarted;
+            return 0;
+        };
+        q.continueScanning = [] { return false; };
+        return q;
+    }
+
+    QUrl frame(const QString& name)
+    {
+        const QString folder = QDir::homePath() + QStringLiteral("/frames");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        QImage image(36, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        image.save(path);
+        return QUrl::fromLocalFile(path);
+    }
+
+    // One film scan delivering `frames` by page id, then `end`.
+    void scan(const std::vector<std::pair<int, QString>>& frames, int end = 4, void* detail = nullptr)
+    {
+        film->mAct_ScanStart();
+        for (const auto& [id, name] : frames) {
+            const QUrl url = frame(name);
+            mfpPicViewControl_FILM::mfpFILMScanCallback(id, 3, const_cast<QUrl*>(&url), nullptr);
+        }
+        mfpPicViewControl_FILM::mfpFILMScanCallback(-1, end, detail, nullptr);
+    }
+
+    QStringList sharedNames()
+    {
+        QStringList out;
+        Rosterkeep* shared = mfpPicViewControlScan::sharedRoster();
+        for (qint64 i = 0; shared && i < shared->numOfItems(); ++i)
+            out << QFileInfo(shared->path(i, true)).completeBaseName();
+        return out;
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    std::vector<FilingRecorder::Filing> filings;
+    mfpPicView listView;
+    ListNeighbours neighbours {&listView};
+    QWidget parentView;
+    mfpPicView bookGrid {&parentView};
+    mfpPicView filmGrid {&parentView};
+    std::unique_ptr<mfpPicViewControl_BOOK> book;
+    std::unique_ptr<mfpPicViewControl_FILM> film;
+    qint64 freeBytes = 10'000'000'000;
+    int scansStarted = 0;
+};
+
+TEST_F(FilmPanel, FramesAreFiledAsPhotographsAndShownByBothPanels)
+{
+    scan({{0, QStringLiteral("FRAME1")}});
+    scan({{0, QStringLiteral("FRAME2")}});
+
+    EXPECT_EQ(sharedNames(), (QStringList {"FRAME1", "FRAME2"}));
+    EXPECT_EQ(filmGrid.mGetNumOfItem(), 2);
+    EXPECT_EQ(bookGrid.mGetNumOfItem(), 2) << "the document panel shows the same list";
+    ASSERT_EQ(filings.size(), 2U);
+    for (const auto& filing : filings) {
+        EXPECT_EQ(filing.imageType, 2) << filing.name.toStdString();
+        EXPECT_EQ(filing.fileSource, 2) << "reflective light path without a scanner object";
+    }
+    EXPECT_TRUE(film->mGetHasImage());
+    EXPECT_TRUE(book->mGetHasImage()) << "the document panel keeps the frames when its view is entered";
+    EXPECT_TRUE(book->gridShown());
+    EXPECT_EQ(film->scanStatus(), 2);
+    EXPECT_TRUE(film->scanningViewText().isEmpty());
+
+    // Entering the document view keeps the frames.
+    book->mModeStart(0);
+    EXPECT_EQ(sharedNames(), (QStringList {"FRAME1", "FRAME2"}));
+}
+
+TEST_F(FilmPanel, FrameIdsBeyondThePageRecordsAreDropped)
+{
+    scan({{0, QStringLiteral("F0")}, {999, QStringLiteral("F999")}, {1000, QStringLiteral("F1000")},
+        {4096, QStringLiteral("F4096")}, {-2, QStringLiteral("FNEG")}});
+    EXPECT_EQ(sharedNames(), (QStringList {"F0", "F999"}));
+    ASSERT_EQ(filings.size(), 2U);
+    EXPECT_EQ(film->mGetNumScanedFiles(), 2);
+}
+
+TEST_F(FilmPanel, ACancelWithNothingReturnsToTheGuidanceAtTheNextIdleTick)
+{
+    scan({}, 5);
+    EXPECT_EQ(film->failureTicks(), 1);
+    EXPECT_EQ(film->scanningViewText(), QStringLiteral("IDS_ERROR2_MSG_2")) << "the scanning message stays";
+    EXPECT_FALSE(film->gridShown());
+
+    film->mIdle();
+    EXPECT_EQ(film->failureTicks(), 0);
+    EXPECT_EQ(film->scanStatus(), 0);
+    EXPECT_TRUE(film->scanningViewText().isEmpty());
+    EXPECT_EQ(film->guidance().titleKey, QStringLiteral("IDS_FILM1_MSG_2"));
+    EXPECT_EQ(film->guidance().messages[0], QStringLiteral("IDS_FILM1_MSG_6"));
+}
+
+TEST_F(FilmPanel, AnErrorShowsItsMessageFor180Ticks)
+{
+    int detail = 17;
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_7"), 0);
+    scan({}, 6, &detail);
+    EXPECT_EQ(film->scanningViewText(), QStringLiteral("IDS_ERROR2_MSG_3"));
+
+    clock.advance(179 * 1000 / 60);
+    film->mIdle();
+    EXPECT_EQ(film->scanningViewText(), QStringLiteral("IDS_ERROR2_MSG_3")) << "179 ticks are not enough";
+
+    clock.advance(1000 / 60 + 1);
+    film->mIdle();
+    EXPECT_TRUE(film->scanningViewText().isEmpty());
+    EXPECT_EQ(film->scanStatus(), 0);
+}
+
+TEST_F(FilmPanel, AnErrorAfterFramesKeepsThemWithoutTheContinueOffer)
+{
+    int detail = 16;
+    alerts->expect(QStringLiteral("IDS_ERROR12_MSG_5"), 0);
+    scan({{0, QStringLiteral("KEPT")}}, 6, &detail);
+    EXPECT_EQ(sharedNames(), (QStringList {"KEPT"}));
+    EXPECT_EQ(film->failureTicks(), 0);
+    EXPECT_EQ(film->scanStatus(), 2);
+    EXPECT_EQ(scansStarted, 1);
+}
+
+struct FreeSpaceCase {
+    const char* name;
+    qint64 freeBytes;
+    bool asks;
+    int answer;   // 0 scans, 1 declines
+    int scans;
+};
+
+class FilmFreeSpace : public FilmPanel, public testing::WithParamInterface<FreeSpaceCase> { };
+
+TEST_P(FilmFreeSpace, AsksOnlyAtOrBelowTheLimit)
+{
+    const FreeSpaceCase& c = GetParam();
+    freeBytes = c.freeBytes;
+    if (c.asks)
+        alerts->expect(QStringLiteral("IDS_TESRX_MSG_133"), c.answer);
+    film->mAct_ScanStart();
+    EXPECT_EQ(scansStarted, c.scans);
+    EXPECT_EQ(film->mGetNowScanning(), c.scans == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilmPanel, FilmFreeSpace,
+    testing::Values(FreeSpaceCase {"ExactlyTheLimitScans", 891'289'600, false, 0, 1},
+        FreeSpaceCase {"OneByteLessAsks", 891'289'599, true, 0, 1},
+        FreeSpaceCase {"DecliningLeavesEverything", 891'289'599, true, 1, 0},
+        FreeSpaceCase {"UnknownAsks", -1, true, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
