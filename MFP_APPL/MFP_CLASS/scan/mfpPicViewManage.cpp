@@ -508,7 +508,6 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
 // button starts nothing. The save actions are in mfpPicViewManage_save.cpp.
 void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
 void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
-void mfpPicViewManage::mAct_Mail(PicView*) { }
 void mfpPicViewManage::mAct_EditRetouch(PicView*) { }
 void mfpPicViewManage::mAct_EditEdit(PicView*) { }
 void mfpPicViewManage::mAct_EditOCR(PicView*) { }

@@ -10,11 +10,13 @@
 #include "CoreAccess.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPPDFEditWindow.h"
 #include "MFPGlobalRecord.h"
+#include "OutputLimits.h"
 #include "PicData.h"
 #include "PicView.h"
 #include "PreferenceManager.h"
@@ -22,6 +24,7 @@
 #include "StatusCode.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
+#include "mfpMailSendDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 #include "mfpSavePDFDlog.h"
@@ -87,6 +90,12 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     PreferenceManager::sharedManager().getPref(&pref);
 
     const bool anyCorrected = list->numOfCorrectedItem() > 0;
+    // Corrected pictures can be kept only as JPEG: the user is told first.
+    if (anyCorrected) {
+        MFPAutoSaveCaution& caution = MFPAutoSaveCaution::sharedController();
+        caution.setMode(7);
+        caution.openDialog(grid->window());
+    }
     const std::vector<SaveFileKind> kinds
         = mfpSaveValidation::savePCOfferedKinds(mode, anyCorrected, film || jpegPossible(*list));
     SaveFileKind kind = film ? pref.saveFileKind_Film : pref.saveFileKind_Scan;
@@ -252,4 +261,96 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     if (!block)
         return;
     job.mStartSaveJob(list, std::move(block), made, destDirRef, made);
+}
+
+void mfpPicViewManage::mAct_Mail(PicView* grid)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskEMail), 1);
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    job.mClearSaveActions(true);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return;
+    }
+    const auto checked = std::int32_t(list->numOfCheckedItems());
+    if (checked >= 1000) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_11"), QString(), nullptr, nullptr);
+        return;
+    }
+    const MediaMode mode = gMFPGlobal.mediaMode;
+    // Card and computer pictures are mailed through the dialog without kinds,
+    // which comes with their panels' mail task.
+    if (mode != MediaMode::Document && mode != MediaMode::Film)
+        return;
+
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    const bool noJpeg = mode == MediaMode::Document && !jpegPossible(*list);
+    bool highCompression = true;
+    {
+        HandleLock pictures(*list->getPicDataH());
+        for (const PicData& picture : pictures.records()) {
+            if (picture.checked && picture.status == 0
+                && !OutputLimits::pdfHighCompressionAvailable(QUrl::fromLocalFile(picture.path))) {
+                highCompression = false;
+                break;
+            }
+        }
+    }
+
+    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
+    dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, highCompression);
+    dialog.mInitDlog(pref.mailFileName.toString(), checked == 1, noJpeg, pref.mailSearchablePDF != 0, pref.mailRegCode,
+                     list, mode, LocalizedString(QStringLiteral("IDS_MAIL1_MSG_1")));
+    mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    const SaveFileKind kind = dialog.mGetFileKind();
+    Str255 name;
+    name.assign(dialog.mGetFileName());
+    pref.mailFileName = name;
+    std::int32_t sizeChange = 0;
+    std::int32_t size = 0;
+    // A PDF mail keeps its size: the dialog answers -1 for it.
+    if (dialog.mGetChangeFileSize() != -1) {
+        pref.mailChangeFileSize = std::uint8_t(dialog.mGetChangeFileSize());
+        pref.mailFileSize = std::int16_t(dialog.mGetFileSize());
+        sizeChange = dialog.mGetChangeFileSize();
+        size = dialog.mGetFileSize();
+    }
+    const std::int32_t mailer = dialog.mGetMailerKind();
+    pref.mailApplKind = mailer;
+    pref.mailJPEGQuality = std::int16_t(dialog.mGetJPEGQuality());
+    pref.mailSearchablePDF = dialog.mGetSearchable() ? 1 : 0;
+    pref.mailRegCode = std::int16_t(dialog.mGetPDFRegCode());
+    pref.mailPDFQuality = std::int16_t(dialog.mGetPDFQuality());
+    pref.mailPDFCorrection = std::int16_t(dialog.mGetPDFCorrection());
+    if (kind == kSaveKindJPEG) {
+        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
+    } else {
+        COutfoldry::SetPDFCompressionMode(highCompression ? dialog.mGetPDFQuality() : 0);
+        COutfoldry::SetPDFExportOption(dialog.mGetPDFCorrection());
+    }
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (!makeTodayFolder(&folderUsed))
+        return;
+    std::int32_t made = 0;
+    std::int32_t pages = 0;
+    QString destDirRef;
+    std::unique_ptr<mfpSaveFileParamH> block = kind == kSaveKindMultiPDF
+        ? job.mMakeSaveFileParamForMultiPDF(list, true, checked, folderUsed, name, dialog.mGetSearchable(),
+                                            dialog.mGetPDFRegCode(), &pages, &made, &destDirRef, sizeChange, size,
+                                            mailer, nullptr)
+        : job.mMakeSaveFileParamForFile(list, true, checked, folderUsed, name, kind, dialog.mGetSearchable(),
+                                        dialog.mGetPDFRegCode(), &made, &destDirRef, sizeChange, size, mailer,
+                                        nullptr);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
 }
