@@ -70,6 +70,47 @@ bool makeTodayFolder(QString* folder)
     return true;
 }
 
+// Runs a task's dialog with the save job's steps paused; true after OK.
+template <typename Dialog>
+bool runTaskDialog(mfpPicViewManage& manager, Dialog& dialog)
+{
+    manager.mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    manager.mSetHasDialog(false);
+    return answer == 1;
+}
+
+// What the save and mail tasks hand the job besides the picture list.
+struct JobRequest {
+    bool forMail = false;
+    QString folder;
+    Str255 name;
+    SaveFileKind kind = kSaveKindJPEG;
+    bool searchable = false;
+    std::int32_t regCode = 0;
+    std::int32_t sizeChange = 0;
+    std::int32_t size = 0;
+    std::int32_t mailer = -1;
+};
+
+// One record of all pages for a multi-page PDF, else one per picture; the
+// job starts with them.
+void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
+{
+    const auto checked = std::int32_t(list->numOfCheckedItems());
+    std::int32_t made = 0;
+    std::int32_t pages = 0;
+    QString destDirRef;
+    std::unique_ptr<mfpSaveFileParamH> block = r.kind == kSaveKindMultiPDF
+        ? job.mMakeSaveFileParamForMultiPDF(list, r.forMail, checked, r.folder, r.name, r.searchable, r.regCode,
+                                            &pages, &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr)
+        : job.mMakeSaveFileParamForFile(list, r.forMail, checked, r.folder, r.name, r.kind, r.searchable, r.regCode,
+                                        &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == kSaveKindMultiPDF ? pages + 1 : made);
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -110,10 +151,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     dialog.mInitDlog((film ? pref.saveSigName_Film : pref.saveSigName_Scan).toString(), folder, kinds, kind,
                      pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0, pref.searchablePDF_ForPC != 0,
                      pref.pdfRegCode_ForPC, list, mode, LocalizedString(QStringLiteral("IDS_SUB_MSG_4")));
-    mSetHasDialog(true);
-    const int answer = dialog.mStartDialog();
-    mSetHasDialog(false);
-    if (answer != 1)
+    if (!runTaskDialog(*this, dialog))
         return;
 
     kind = dialog.mGetKind();
@@ -141,18 +179,13 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
             return;
     }
 
-    std::int32_t made = 0;
-    std::int32_t pages = 0;
-    QString destDirRef;
-    const auto checked = std::int32_t(list->numOfCheckedItems());
-    std::unique_ptr<mfpSaveFileParamH> block = kind == kSaveKindMultiPDF
-        ? job.mMakeSaveFileParamForMultiPDF(list, false, checked, folderUsed, name, dialog.mGetSearchable(),
-                                            dialog.mGetPDFRegCode(), &pages, &made, &destDirRef, 0, 0, -1, nullptr)
-        : job.mMakeSaveFileParamForFile(list, false, checked, folderUsed, name, kind, dialog.mGetSearchable(),
-                                        dialog.mGetPDFRegCode(), &made, &destDirRef, 0, 0, -1, nullptr);
-    if (!block)
-        return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
+    JobRequest request;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kind;
+    request.searchable = dialog.mGetSearchable();
+    request.regCode = dialog.mGetPDFRegCode();
+    startJob(job, list, request);
 }
 
 void mfpPicViewManage::mAct_SavePDF(PicView* grid)
@@ -213,10 +246,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
         dialog.mSetDetailSettingAvailable(detail);
     dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, kSaveKindPDF, pref.saveTodayDir_ForPDF != 0,
                      pref.openDirAfterSave_ForPDF != 0, pref.searchablePDF_ForPDF != 0, pref.pdfRegCode_ForPDF);
-    mSetHasDialog(true);
-    const int answer = dialog.mStartDialog();
-    mSetHasDialog(false);
-    if (answer != 1)
+    if (!runTaskDialog(*this, dialog))
         return;
 
     const SaveFileKind kind = dialog.mGetKind();
@@ -303,10 +333,7 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, highCompression);
     dialog.mInitDlog(pref.mailFileName.toString(), checked == 1, noJpeg, pref.mailSearchablePDF != 0, pref.mailRegCode,
                      list, mode, LocalizedString(QStringLiteral("IDS_MAIL1_MSG_1")));
-    mSetHasDialog(true);
-    const int answer = dialog.mStartDialog();
-    mSetHasDialog(false);
-    if (answer != 1)
+    if (!runTaskDialog(*this, dialog))
         return;
 
     const SaveFileKind kind = dialog.mGetFileKind();
@@ -340,17 +367,15 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     QString folderUsed = dialog.mGetDestPath();
     if (!makeTodayFolder(&folderUsed))
         return;
-    std::int32_t made = 0;
-    std::int32_t pages = 0;
-    QString destDirRef;
-    std::unique_ptr<mfpSaveFileParamH> block = kind == kSaveKindMultiPDF
-        ? job.mMakeSaveFileParamForMultiPDF(list, true, checked, folderUsed, name, dialog.mGetSearchable(),
-                                            dialog.mGetPDFRegCode(), &pages, &made, &destDirRef, sizeChange, size,
-                                            mailer, nullptr)
-        : job.mMakeSaveFileParamForFile(list, true, checked, folderUsed, name, kind, dialog.mGetSearchable(),
-                                        dialog.mGetPDFRegCode(), &made, &destDirRef, sizeChange, size, mailer,
-                                        nullptr);
-    if (!block)
-        return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
+    JobRequest request;
+    request.forMail = true;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kind;
+    request.searchable = dialog.mGetSearchable();
+    request.regCode = dialog.mGetPDFRegCode();
+    request.sizeChange = sizeChange;
+    request.size = size;
+    request.mailer = mailer;
+    startJob(job, list, request);
 }
