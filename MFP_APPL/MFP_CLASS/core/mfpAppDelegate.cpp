@@ -5,6 +5,7 @@
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
 #include "CoreScanDialogNeighbours.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
 #include "SaneDeviceListerAdapter.h"
@@ -81,6 +82,7 @@ mfpAppDelegate::~mfpAppDelegate()
 {
     mTimer.cancel();
     mPushScanStart.cancel();
+    MFPAutoSaveCaution::setManualOpener({});
     // Services still alive belong to a start-up that never reached its quit.
     mApplEnd_CCacheDatabase();
     mApplEnd_ScanObj();
@@ -120,6 +122,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     mStartupEnded = false;
 
     g.appDelegate = this;
+    MFPAutoSaveCaution::setManualOpener([this] { mOpenGuidance(true); });
     const MainMenuItems menus = AppDelegateBridge::sharedAppDelegateBridge().mainMenuItems();
     mMainMenu = menus.mainMenu;
     mMainMenuItemMain = menus.main;

@@ -504,11 +504,6 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
     return true;
 }
 
-// The mail task comes with the mail dialog; until then its button starts
-// nothing. The save actions are in mfpPicViewManage_save.cpp, the hand-overs
-// to other applications in mfpPicViewManage_tasks.cpp.
-void mfpPicViewManage::mAct_Mail(PicView*) { }
-
 void mfpPicViewManage::mAct_Mendpix(PicView*, bool taskBtn)
 {
     MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);

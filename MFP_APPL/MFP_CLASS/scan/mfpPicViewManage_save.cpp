@@ -10,11 +10,13 @@
 #include "CoreAccess.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPPDFEditWindow.h"
 #include "MFPGlobalRecord.h"
+#include "OutputLimits.h"
 #include "PicData.h"
 #include "PicView.h"
 #include "PreferenceManager.h"
@@ -22,6 +24,7 @@
 #include "StatusCode.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
+#include "mfpMailSendDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 #include "mfpSavePDFDlog.h"
@@ -67,6 +70,47 @@ bool makeTodayFolder(QString* folder)
     return true;
 }
 
+// Runs a task's dialog with the save job's steps paused; true after OK.
+template <typename Dialog>
+bool runTaskDialog(mfpPicViewManage& manager, Dialog& dialog)
+{
+    manager.mSetHasDialog(true);
+    const int answer = dialog.mStartDialog();
+    manager.mSetHasDialog(false);
+    return answer == 1;
+}
+
+// What the save and mail tasks hand the job besides the picture list.
+struct JobRequest {
+    bool forMail = false;
+    QString folder;
+    Str255 name;
+    SaveFileKind kind = kSaveKindJPEG;
+    bool searchable = false;
+    std::int32_t regCode = 0;
+    std::int32_t sizeChange = 0;
+    std::int32_t size = 0;
+    std::int32_t mailer = -1;
+};
+
+// One record of all pages for a multi-page PDF, else one per picture; the
+// job starts with them.
+void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
+{
+    const auto checked = std::int32_t(list->numOfCheckedItems());
+    std::int32_t made = 0;
+    std::int32_t pages = 0;
+    QString destDirRef;
+    std::unique_ptr<mfpSaveFileParamH> block = r.kind == kSaveKindMultiPDF
+        ? job.mMakeSaveFileParamForMultiPDF(list, r.forMail, checked, r.folder, r.name, r.searchable, r.regCode,
+                                            &pages, &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr)
+        : job.mMakeSaveFileParamForFile(list, r.forMail, checked, r.folder, r.name, r.kind, r.searchable, r.regCode,
+                                        &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr);
+    if (!block)
+        return;
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == kSaveKindMultiPDF ? pages + 1 : made);
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -87,6 +131,12 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     PreferenceManager::sharedManager().getPref(&pref);
 
     const bool anyCorrected = list->numOfCorrectedItem() > 0;
+    // Corrected pictures can be kept only as JPEG: the user is told first.
+    if (anyCorrected) {
+        MFPAutoSaveCaution& caution = MFPAutoSaveCaution::sharedController();
+        caution.setMode(7);
+        caution.openDialog(grid->window());
+    }
     const std::vector<SaveFileKind> kinds
         = mfpSaveValidation::savePCOfferedKinds(mode, anyCorrected, film || jpegPossible(*list));
     SaveFileKind kind = film ? pref.saveFileKind_Film : pref.saveFileKind_Scan;
@@ -101,10 +151,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     dialog.mInitDlog((film ? pref.saveSigName_Film : pref.saveSigName_Scan).toString(), folder, kinds, kind,
                      pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0, pref.searchablePDF_ForPC != 0,
                      pref.pdfRegCode_ForPC, list, mode, LocalizedString(QStringLiteral("IDS_SUB_MSG_4")));
-    mSetHasDialog(true);
-    const int answer = dialog.mStartDialog();
-    mSetHasDialog(false);
-    if (answer != 1)
+    if (!runTaskDialog(*this, dialog))
         return;
 
     kind = dialog.mGetKind();
@@ -132,18 +179,13 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
             return;
     }
 
-    std::int32_t made = 0;
-    std::int32_t pages = 0;
-    QString destDirRef;
-    const auto checked = std::int32_t(list->numOfCheckedItems());
-    std::unique_ptr<mfpSaveFileParamH> block = kind == kSaveKindMultiPDF
-        ? job.mMakeSaveFileParamForMultiPDF(list, false, checked, folderUsed, name, dialog.mGetSearchable(),
-                                            dialog.mGetPDFRegCode(), &pages, &made, &destDirRef, 0, 0, -1, nullptr)
-        : job.mMakeSaveFileParamForFile(list, false, checked, folderUsed, name, kind, dialog.mGetSearchable(),
-                                        dialog.mGetPDFRegCode(), &made, &destDirRef, 0, 0, -1, nullptr);
-    if (!block)
-        return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, kind == kSaveKindMultiPDF ? pages + 1 : made);
+    JobRequest request;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kind;
+    request.searchable = dialog.mGetSearchable();
+    request.regCode = dialog.mGetPDFRegCode();
+    startJob(job, list, request);
 }
 
 void mfpPicViewManage::mAct_SavePDF(PicView* grid)
@@ -204,10 +246,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
         dialog.mSetDetailSettingAvailable(detail);
     dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, kSaveKindPDF, pref.saveTodayDir_ForPDF != 0,
                      pref.openDirAfterSave_ForPDF != 0, pref.searchablePDF_ForPDF != 0, pref.pdfRegCode_ForPDF);
-    mSetHasDialog(true);
-    const int answer = dialog.mStartDialog();
-    mSetHasDialog(false);
-    if (answer != 1)
+    if (!runTaskDialog(*this, dialog))
         return;
 
     const SaveFileKind kind = dialog.mGetKind();
@@ -252,4 +291,91 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     if (!block)
         return;
     job.mStartSaveJob(list, std::move(block), made, destDirRef, made);
+}
+
+void mfpPicViewManage::mAct_Mail(PicView* grid)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskEMail), 1);
+    mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
+    job.mClearSaveActions(true);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return;
+    }
+    const auto checked = std::int32_t(list->numOfCheckedItems());
+    if (checked >= 1000) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_11"), QString(), nullptr, nullptr);
+        return;
+    }
+    const MediaMode mode = gMFPGlobal.mediaMode;
+    // Card and computer pictures are mailed through the dialog without kinds,
+    // which comes with their panels' mail task.
+    if (mode != MediaMode::Document && mode != MediaMode::Film)
+        return;
+
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    const bool noJpeg = mode == MediaMode::Document && !jpegPossible(*list);
+    bool highCompression = true;
+    {
+        HandleLock pictures(*list->getPicDataH());
+        for (const PicData& picture : pictures.records()) {
+            if (picture.checked && picture.status == 0
+                && !OutputLimits::pdfHighCompressionAvailable(QUrl::fromLocalFile(picture.path))) {
+                highCompression = false;
+                break;
+            }
+        }
+    }
+
+    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
+    dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, highCompression);
+    dialog.mInitDlog(pref.mailFileName.toString(), checked == 1, noJpeg, pref.mailSearchablePDF != 0, pref.mailRegCode,
+                     list, mode, LocalizedString(QStringLiteral("IDS_MAIL1_MSG_1")));
+    if (!runTaskDialog(*this, dialog))
+        return;
+
+    const SaveFileKind kind = dialog.mGetFileKind();
+    Str255 name;
+    name.assign(dialog.mGetFileName());
+    pref.mailFileName = name;
+    std::int32_t sizeChange = 0;
+    std::int32_t size = 0;
+    // A PDF mail keeps its size: the dialog answers -1 for it.
+    if (dialog.mGetChangeFileSize() != -1) {
+        pref.mailChangeFileSize = std::uint8_t(dialog.mGetChangeFileSize());
+        pref.mailFileSize = std::int16_t(dialog.mGetFileSize());
+        sizeChange = dialog.mGetChangeFileSize();
+        size = dialog.mGetFileSize();
+    }
+    const std::int32_t mailer = dialog.mGetMailerKind();
+    pref.mailApplKind = mailer;
+    pref.mailJPEGQuality = std::int16_t(dialog.mGetJPEGQuality());
+    pref.mailSearchablePDF = dialog.mGetSearchable() ? 1 : 0;
+    pref.mailRegCode = std::int16_t(dialog.mGetPDFRegCode());
+    pref.mailPDFQuality = std::int16_t(dialog.mGetPDFQuality());
+    pref.mailPDFCorrection = std::int16_t(dialog.mGetPDFCorrection());
+    if (kind == kSaveKindJPEG) {
+        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
+    } else {
+        COutfoldry::SetPDFCompressionMode(highCompression ? dialog.mGetPDFQuality() : 0);
+        COutfoldry::SetPDFExportOption(dialog.mGetPDFCorrection());
+    }
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (!makeTodayFolder(&folderUsed))
+        return;
+    JobRequest request;
+    request.forMail = true;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kind;
+    request.searchable = dialog.mGetSearchable();
+    request.regCode = dialog.mGetPDFRegCode();
+    request.sizeChange = sizeChange;
+    request.size = size;
+    request.mailer = mailer;
+    startJob(job, list, request);
 }

@@ -13,6 +13,7 @@
 #include "MFPPCInfoNames.h"
 #include "mfpAlert.h"
 #include "OutputLimits.h"
+#include "PdfStatus.h"
 #include "SaveFolders.h"
 #include "mfpUtil.h"
 
@@ -734,6 +735,10 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
 void mfpScanActionController::writeFailed(StatusCode status)
 {
     mLVX_Status = status;
+    // Trying again cannot bring a language pack: the alert names it and the
+    // job ends without a file.
+    if (status == kPdfOcrErr && mfp_Alert_ForMissingOcrLanguage(mScanActionInfo.pdfRegCode, nullptr))
+        return;
     if (!mCalledOneClick) {
         mfp_Alert_ForWriteFile(status, nullptr, mLVX_DestDirPathReal);
         return;

@@ -10,19 +10,25 @@
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
+#include "mfpMailSendDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 
 #include "GeneralPref.h"
 #include "MFPPDFEditWindow.h"
 #include "LocalizedString.h"
+#include "MFPAutoSaveCaution.h"
 #include "PreferenceManager.h"
+#include "mfpFile.h"
+#include "RecordingProcessLauncher.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -401,6 +407,15 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "OK" : "Cancel");
         QStringList offered;
+        // A corrected picture among them: the notice comes first, without a
+        // box to silence it.
+        dialogs.expectDialog(QStringLiteral("MFPAutoSaveCaution"), [](QDialog& shown) {
+            auto& caution = static_cast<MFPAutoSaveCaution&>(shown);
+            EXPECT_EQ(caution.messageText()->text(), LocalizedString(QStringLiteral("IDS_TESRX_MSG_128")));
+            EXPECT_TRUE(caution.openNextTimeBox()->isHidden());
+            caution.ok();
+            return shown.result();
+        });
         dialogs.expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& shown) {
             auto& dialog = static_cast<mfpSavePCDlog&>(shown);
             for (int item = 0; item < dialog.fileKindPop()->count(); ++item)
@@ -424,6 +439,7 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
     mfpSavePCDlog::setSharedForTest(nullptr);
+    MFPAutoSaveCaution::setSharedForTest(nullptr);
 }
 
 } // namespace
@@ -459,6 +475,86 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
     EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
     EXPECT_FALSE(saveJob->mHasJob());
     MFPPDFEditWindow::setSharedForTest(nullptr);
+}
+
+// The mail task offers the kinds the checked pages allow, keeps the
+// settings until OK, and prepares one file per page in today's sub-folder;
+// without a mail program the folder is shown afterwards.
+TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    QDir(home()).mkpath(QStringLiteral("scan"));
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    mfpMailSendDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendDlogDelegate>());
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    const QString jpeg = LocalizedString(QStringLiteral("IDS_DLG6_MSG_2"));
+    const QString pdf = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
+    const QString multi = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
+    struct Case {
+        const char* name;
+        int bilevelPage;   // -1 none
+        int checked;
+        QStringList offered;
+        bool accept;
+        int files;
+    };
+    const Case cases[] = {
+        {"cancelWritesNothing", -1, 2, {jpeg, pdf, multi}, false, 0},
+        {"twoColourPagesAsJpeg", -1, 2, {jpeg, pdf, multi}, true, 2},
+        // Without JPEG the dialog opens on the multi-page PDF: one file.
+        {"aBilevelPageOffersNoJpeg", 1, 2, {pdf, multi}, true, 1},
+        {"oneCheckedPageOffersNoMultiPagePdf", -1, 1, {jpeg, pdf}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PicData> pages;
+        for (int index = 0; index < 2; ++index) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            PicData page;
+            page.path = home() + QStringLiteral("/scan/%1_%2.jpg").arg(QLatin1String(c.name)).arg(index);
+            ASSERT_TRUE(image.save(page.path, "JPEG"));
+            page.url = QUrl::fromLocalFile(page.path);
+            page.checked = index < c.checked;
+            page.depth = index == c.bilevelPage ? 1 : 24;
+            pages.push_back(page);
+        }
+        mfpPicView grid;
+        std::int32_t status = 0;
+        Rosterkeep list(0, &status, &grid);
+        ASSERT_EQ(list.changePicDataH(std::move(pages)), kNoErr);
+        grid.mSetRoster(&list);
+
+        QStringList offered;
+        QString folder;
+        dialogs.expectDialog(QStringLiteral("mfpMailSendDlogDelegate"), [&](QDialog& shown) {
+            auto& mail = static_cast<mfpMailSendDlogDelegate&>(shown);
+            for (int item = 0; item < mail.fileKindPop()->count(); ++item)
+                offered.append(mail.fileKindPop()->itemText(item));
+            mail.nameField()->setText(QLatin1String(c.name));
+            folder = mail.mGetDestPath();
+            if (c.accept)
+                mail.ok();
+            else
+                mail.cancel();
+            return shown.result();
+        });
+        real->mAct_Mail(&grid);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(saveJob->mHasJob(), c.accept);
+        for (int tick = 0; tick < 4; ++tick)
+            real->mIdle();
+        EXPECT_FALSE(saveJob->mHasJob());
+        const QDir today(mfp_File_MakePathTodaySubDir(1, folder));
+        const QStringList written = today.entryList({QLatin1String(c.name) + QLatin1Char('*')}, QDir::Files);
+        EXPECT_EQ(written.size(), c.files) << written.join(QLatin1Char(' ')).toStdString();
+        GeneralPref pref;
+        PreferenceManager::sharedManager().getPref(&pref);
+        EXPECT_EQ(pref.mailFileName.toString() == QLatin1String(c.name), c.accept) << "only OK stores the settings";
+    }
+    EXPECT_EQ(launcher.launches.size(), 3u) << "the folder is shown after each mail";
+    mfpMailSendDlogDelegate::setSharedForTest(nullptr);
 }
 
 } // namespace
