@@ -376,7 +376,9 @@ void mfpPicViewControl_DISK::mExecute()
         if (sub == kFolder)
             mSelectFirstItem = true;
         std::weak_ptr<bool> alive = mAlive;
-        mListing.request(s.folder->url, scope, needsDates, [this, alive, sub, grouping](DiskListing::Result result) {
+        // The grid's records come ordered from the worker as well; the main
+        // thread only installs them.
+        const auto done = [this, alive, sub, grouping, kind](DiskListing::Result result) {
             if (const auto live = alive.lock(); !live || !*live)
                 return;
             if (sub != mViewSplDir)
@@ -389,10 +391,14 @@ void mfpPicViewControl_DISK::mExecute()
                 const CountingPaused paused;
                 target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
                 target->mChangeSeparateMode(grouping);
-                target->mSort(sortKind(sub), false);
+                if (kind == sortKind(sub))
+                    target->mSortOrdered(kind, std::move(result.records), false);
+                else
+                    target->mSort(sortKind(sub), false);
             }
             finishListing(sub);
-        });
+        };
+        mListing.request(s.folder->url, scope, needsDates, done, kind);
         return;
     }
 
