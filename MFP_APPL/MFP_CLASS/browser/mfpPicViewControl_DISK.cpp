@@ -1,5 +1,6 @@
 #include "mfpPicViewControl_DISK.h"
 
+#include "BrowserViewModes.h"
 #include "CIntakery.h"
 #include "DirInfo.h"
 #include "HistoryViewMgr.h"
@@ -80,6 +81,7 @@ QStringList historyPaths(const QVariantList& list)
 
 mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 {
+    PushScanReceiver::shared().setTarget(this);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -161,6 +163,8 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 
 mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
 {
+    if (PushScanReceiver::shared().target() == this)
+        PushScanReceiver::shared().setTarget(nullptr);
     *mAlive = false;
     mListing.cancel();
     mListing.waitForWorkers();
@@ -541,6 +545,27 @@ void mfpPicViewControl_DISK::mChangeSearchedFiles()
 {
     dropSlot(kSearch);
     mGrids[kSearch]->mClearContent();
+}
+
+std::int32_t mfpPicViewControl_DISK::handOverSubView() const
+{
+    return gMFPGlobal.diskSubView;
+}
+
+void mfpPicViewControl_DISK::setHandOverSubView(std::int32_t subView)
+{
+    gMFPGlobal.diskSubView = std::clamp(subView, 0, kSubViews - 1);
+}
+
+void mfpPicViewControl_DISK::showHandedOverFolder(const QString& folder)
+{
+    // The chosen-folder view mode lists the folder in this panel's grid: the
+    // browser enters the panel, or prepares it again when it is in front.
+    if (gMFPGlobal.diskSubView == kFolder && DirInfo::forFolder(folder).ok)
+        mChangeSplDirData(folder);
+    mSelectFirstItem = true;
+    PanelNeighbours::current().setViewMode(BrowserViewModes::kChosenFolder, true);
+    PanelNeighbours::current().showWindow();
 }
 
 void mfpPicViewControl_DISK::mActSelectFolder()
