@@ -24,7 +24,8 @@ mkdir -p "$work/home/Pictures" "$work/runtime" "$work/photos" "$(dirname "$OUT")
 chmod 700 "$work/runtime"
 
 # Six pictures: four JPEGs of different days, a PNG and a wide JPEG.
-python3 - "$work/photos" <<'EOF'
+# The system interpreter, which has the Debian imaging package.
+/usr/bin/python3 - "$work/photos" <<'EOF'
 import os, sys, time
 from PIL import Image, ImageDraw
 
