@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Draws the document scan panel's tool buttons in their four states (plain,
 _Pushed, _Hilited, _Dimmed), the slider's zoom buttons and the small images
-of the sheet-type pop-up. Standard library only (the canvas of the grid's
-generator); run it again after a change and commit its output.
+of the sheet-type pop-up, and the pictures of the empty panel's guidance
+(platen, feeder, auto scan with and without feeder or film, and the small
+Scan button of the third step). Standard library only (the canvas of the
+grid's generator); run it again after a change and commit its output.
 
 Tool buttons are 28 x 24, the zoom button 80 x 24 with its glyph in the left
 30 points (its title is drawn beside it), the slider buttons 16 x 16 and the
-pop-up images 16 x 16.
+pop-up images 16 x 16, the guidance pictures 220 x 130 and the small Scan
+button 40 x 20.
 """
 
 import math
@@ -167,10 +170,147 @@ def sheet_images():
         c.save(name)
 
 
+# Guidance pictures: a flatbed scanner seen from the front and above.
+BODY_TOP = (236, 238, 243, 255)
+BODY_SIDE = (200, 205, 215, 255)
+BODY_EDGE = (120, 128, 144, 255)
+GLASS = (150, 190, 222, 255)
+PAPER = (255, 255, 255, 255)
+PAPER_EDGE = (150, 156, 168, 255)
+PRINT = (110, 118, 132, 255)
+ARROW = (46, 110, 205, 255)
+FILM = (70, 56, 44, 255)
+FRAME_TINT = (226, 170, 110, 255)
+
+
+def polygon(c, points, color):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+
+    def inside(px, py):
+        hit = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+
+    c.shape(inside, color, (min(xs), min(ys), max(xs) + 1, max(ys) + 1))
+
+
+def flatbed(c, y=70):
+    """The scanner's body: its top face from y and its front below."""
+    polygon(c, [(30, y), (190, y), (206, y + 22), (14, y + 22)], BODY_EDGE)
+    polygon(c, [(31, y + 1), (189, y + 1), (204, y + 21), (16, y + 21)], BODY_TOP)
+    polygon(c, [(44, y + 4), (176, y + 4), (186, y + 18), (34, y + 18)], GLASS)
+    c.round_rect(14, y + 22, 192, 24, 3, BODY_EDGE)
+    c.round_rect(15, y + 22, 190, 23, 3, BODY_SIDE)
+    c.rect(150, y + 30, 40, 4, (90, 180, 110, 255))
+
+
+def lid_closed(c, y=70):
+    polygon(c, [(30, y - 6), (190, y - 6), (206, y + 16), (14, y + 16)], BODY_EDGE)
+    polygon(c, [(31, y - 5), (189, y - 5), (204, y + 15), (16, y + 15)], (246, 247, 250, 255))
+
+
+def lid_open(c, y=70):
+    polygon(c, [(30, y), (190, y), (180, y - 58), (40, y - 58)], BODY_EDGE)
+    polygon(c, [(32, y - 1), (188, y - 1), (178, y - 56), (42, y - 56)], (246, 247, 250, 255))
+    polygon(c, [(40, y - 2), (180, y - 2), (174, y - 48), (46, y - 48)], (225, 228, 234, 255))
+
+
+def sheet_on_glass(c, y=70):
+    polygon(c, [(60, y + 5), (112, y + 5), (116, y + 17), (54, y + 17)], PAPER_EDGE)
+    polygon(c, [(61, y + 6), (111, y + 6), (115, y + 16), (55, y + 16)], PAPER)
+
+
+def arrow_down(c, x, y0, y1):
+    c.line(x, y0, x, y1 - 6, 3, ARROW)
+    polygon(c, [(x - 7, y1 - 8), (x + 7, y1 - 8), (x, y1)], ARROW)
+
+
+def arrow_left(c, x0, x1, y):
+    c.line(x0, y, x1 + 6, y, 3, ARROW)
+    polygon(c, [(x1 + 8, y - 7), (x1 + 8, y + 7), (x1, y)], ARROW)
+
+
+def feeder_stack(c, y=64, sheets=4):
+    """The document feeder on the closed lid with a stack of pages, face up."""
+    polygon(c, [(120, y - 4), (196, y - 4), (200, y + 6), (116, y + 6)], BODY_EDGE)
+    polygon(c, [(121, y - 3), (195, y - 3), (198, y + 5), (118, y + 5)], BODY_SIDE)
+    for i in range(sheets):
+        top = y - 10 - 3 * i
+        polygon(c, [(128, top), (186, top - 28), (192, top - 26), (134, top + 2)], PAPER_EDGE)
+        polygon(c, [(129, top), (186, top - 27), (191, top - 26), (134, top + 1)], PAPER)
+    top = y - 10 - 3 * (sheets - 1)
+    for k in range(3):
+        c.line(140 + 10 * k, top - 6 - 5 * k, 152 + 10 * k, top - 12 - 5 * k, 1.2, PRINT)
+
+
+def film_strip(c, y=70):
+    polygon(c, [(120, y + 6), (168, y + 6), (172, y + 16), (118, y + 16)], FILM)
+    for k in range(3):
+        x = 124 + 15 * k
+        polygon(c, [(x, y + 8), (x + 11, y + 8), (x + 12, y + 14), (x - 1, y + 14)], FRAME_TINT)
+
+
+def auto_badge(c):
+    """Two turning arrows: the scanner finds the original by itself."""
+    cx, cy, r = 30, 26, 13
+    for start in (20, 200):
+        for a in range(start, start + 130, 3):
+            t = math.radians(a)
+            c.circle(cx + r * math.cos(t), cy + r * math.sin(t), 1.6, ARROW)
+        t = math.radians(start + 130)
+        tip_x, tip_y = cx + r * math.cos(t), cy + r * math.sin(t)
+        c.circle(tip_x, tip_y, 3.2, ARROW)
+
+
+def guidance_images():
+    c = Canvas(220, 130)
+    flatbed(c)
+    lid_open(c)
+    sheet_on_glass(c)
+    arrow_down(c, 86, 22, 72)
+    c.save("ScanImageBOOK")
+
+    c = Canvas(220, 130)
+    flatbed(c)
+    lid_closed(c)
+    feeder_stack(c)
+    arrow_left(c, 112, 84, 48)
+    c.save("ScanImageADF")
+
+    for name, feeder, film in (("scanner_auto", False, False), ("scanner_auto_adf", True, False),
+                               ("scanner_auto_film", False, True)):
+        c = Canvas(220, 130)
+        flatbed(c)
+        if film:
+            lid_open(c)
+            sheet_on_glass(c)
+            film_strip(c)
+        else:
+            lid_closed(c)
+            if feeder:
+                feeder_stack(c)
+        auto_badge(c)
+        c.save(name)
+
+    c = Canvas(40, 20)
+    body(c, 40, 20, (250, 251, 253, 255), (216, 226, 242, 255), (96, 124, 170, 255))
+    c.rect(11, 6, 18, 8, (52, 62, 84, 255))
+    c.rect(13, 8, 14, 2, GLASS)
+    c.save("ScanButtonSmall")
+
+
 def main():
     tools()
     slider_buttons()
     sheet_images()
+    guidance_images()
 
 
 if __name__ == "__main__":

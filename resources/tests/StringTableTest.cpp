@@ -68,6 +68,24 @@ TEST(StringTables, EveryKeyUsedInTheSourcesHasAText)
     }
 }
 
+// The reader keeps the last of two entries with one key, so a second entry
+// silently replaces a text another part of the program relies on.
+TEST(StringTables, NoKeyIsDefinedTwice)
+{
+    static const QRegularExpression keyElement(QStringLiteral(R"(<key>([^<]*)</key>)"));
+    for (const QString& name : {QStringLiteral("Localizable"), QStringLiteral("GUI")}) {
+        QFile file(QStringLiteral(TESSARO_SOURCE_DIR "/resources/strings/%1.plist").arg(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        QSet<QString> seen;
+        for (auto match = keyElement.globalMatch(text); match.hasNext();) {
+            const QString key = match.next().captured(1);
+            EXPECT_FALSE(seen.contains(key)) << key.toStdString() << " appears twice in " << name.toStdString();
+            seen.insert(key);
+        }
+    }
+}
+
 TEST(StringTables, PlaceholdersAreNumberedFromOneWithoutGaps)
 {
     static const QRegularExpression numbered(QStringLiteral(R"(%(\d+))"));

@@ -502,6 +502,8 @@ void BrowserController::installDocumentScanPanel()
     views.scanningView->setObjectName(QStringLiteral("ScanningView"));
     views.scanningView->setAlignment(Qt::AlignCenter);
     layout->addWidget(views.scanningView, 1);
+    views.toolBarMask = new QWidget(view);
+    views.toolBarMask->setObjectName(QStringLiteral("ToolBarMask"));
     auto* scroll = new mfpPicScrollView(view);
     auto* grid = new mfpPicView;
     scroll->setGrid(grid);

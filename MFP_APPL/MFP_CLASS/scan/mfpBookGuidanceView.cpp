@@ -72,3 +72,8 @@ bool mfpBookGuidanceView::thirdLineShown() const
 {
     return !mMessages[2]->isHidden();
 }
+
+bool mfpBookGuidanceView::pictureShown() const
+{
+    return !mImage->pixmap().isNull();
+}

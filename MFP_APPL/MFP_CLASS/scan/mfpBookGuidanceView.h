@@ -24,6 +24,8 @@ public:
     QString labelText(int line) const;
     bool thirdLineShown() const;
     QString imageName() const { return mImageName; }
+    // The picture of the scanner is drawn (its image was found).
+    bool pictureShown() const;
 
 private:
     QLabel* mImage = nullptr;

@@ -314,6 +314,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
         } else {
             mHasImage = true;
             if (mContentView) {
+                // The placeholders' tips describe pages still arriving.
+                mContentView->mRemoveAllToolTips();
                 const QList<QUrl> files = scanedFiles();
                 for (std::int32_t i = 0; i < mNumScanedFiles && i < BookScanRules::kMaxPages; ++i) {
                     const std::int32_t pageID = i < mArrivedPageIDs.size() ? mArrivedPageIDs.at(i) : i;

@@ -98,6 +98,9 @@ public:
         mfpStaticTextButton* zoomIn = nullptr;
         mfpStaticTextButton* zoomOut = nullptr;
         mfpPopUpButton* sortPopUp = nullptr;
+        // Laid over the tool row while the guidance shows: the tools of an
+        // empty panel are not offered.
+        QWidget* toolBarMask = nullptr;
     };
     void setViews(const Views& views);
     // Guidance, scanning view or grid, as the panel's state says.
@@ -111,6 +114,10 @@ public:
     // Sort pop-up rebuilt at a mode start: by category, oldest, newest.
     void rebuildSortPopUp();
     void initControlItem();
+    // The tools' tooltips, set while the grid or the scanning view shows and
+    // removed with the guidance.
+    void mSetToolTip();
+    void mRemoveToolTipOnToolbar();
     // Enables the tools by the selection; nothing while a scan runs.
     void mMaintainButtons();
     const BookScanRules::ToolStates& toolStates() const { return mToolStates; }
@@ -242,6 +249,9 @@ private:
     void observeScanInfoChanges();
     void zoomBy(int step);
     void openMergeWindow();
+    // The mask takes the guidance view's size and sits right above it.
+    void placeToolBarMask();
+    void applyToolTips(bool shown);
 
     std::int64_t mScanADFContinue = kNoDuplexJob;
     std::int64_t mADFFrontSideScannedFiles = 0;
@@ -262,6 +272,7 @@ private:
     QString mResolutionText;
     bool mUseDriverLayout = false;
     QObject mObserver;
+    std::unique_ptr<QObject> mMaskFollower;
     ToolButtons mTools;
     Views mViews;
     BookScanRules::Guidance mGuidance;

@@ -9,6 +9,7 @@
 #include "PicViewNeighbours.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
+#include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
 #include "AlertService.h"
@@ -23,8 +24,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSlider>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -48,24 +51,22 @@ void mfpPicViewControl_BOOK::initControlItem()
         mfpStaticTextButton* button;
         const char* image;
         void (mfpPicViewControl_BOOK::*action)();
-        const char* tip;
     };
     const Wiring wiring[] = {
-        {mTools.allSelect, "AllSelect", &mfpPicViewControl_BOOK::mAct_AllSelect, "IDS_SUBSCAN_MSG_5"},
-        {mTools.allUnselect, "AllUnselect", &mfpPicViewControl_BOOK::mAct_AllUnselect, "IDS_SUBSCAN_MSG_6"},
-        {mTools.colorCorrect, "ColorCorrect", nullptr, "IDS_SUBSCAN_MSG_7"},
-        {mTools.zoom, "ZoomButton", nullptr, "IDS_SCAN2_MSG_15"},
-        {mTools.trimming, "PicButton_trimming", &mfpPicViewControl_BOOK::mAct_Trimming, "IDS_SCAN2_MSG_1"},
-        {mTools.rotatePlus, "PicButton_90Plus", &mfpPicViewControl_BOOK::mAct_Rotate_90Plus, "IDS_SCAN2_MSG_2"},
-        {mTools.rotateMinus, "PicButton_90Minus", &mfpPicViewControl_BOOK::mAct_Rotate_90Minus, "IDS_SCAN2_MSG_3"},
-        {mTools.invert, "PicButton_Invert", &mfpPicViewControl_BOOK::mAct_HoriInvert, "IDS_SCAN2_MSG_4"},
+        {mTools.allSelect, "AllSelect", &mfpPicViewControl_BOOK::mAct_AllSelect},
+        {mTools.allUnselect, "AllUnselect", &mfpPicViewControl_BOOK::mAct_AllUnselect},
+        {mTools.colorCorrect, "ColorCorrect", nullptr},
+        {mTools.zoom, "ZoomButton", nullptr},
+        {mTools.trimming, "PicButton_trimming", &mfpPicViewControl_BOOK::mAct_Trimming},
+        {mTools.rotatePlus, "PicButton_90Plus", &mfpPicViewControl_BOOK::mAct_Rotate_90Plus},
+        {mTools.rotateMinus, "PicButton_90Minus", &mfpPicViewControl_BOOK::mAct_Rotate_90Minus},
+        {mTools.invert, "PicButton_Invert", &mfpPicViewControl_BOOK::mAct_HoriInvert},
     };
     std::weak_ptr<bool> alive = mAlive;
     for (const Wiring& item : wiring) {
         if (!item.button)
             continue;
         item.button->mSetImageSig(QLatin1String(item.image));
-        item.button->setToolTip(LocalizedString(QLatin1String(item.tip)));
         if (item.action) {
             item.button->mSetAction([this, alive, action = item.action](mfpStaticTextButton*) {
                 if (const auto live = alive.lock(); live && *live)
@@ -99,6 +100,38 @@ void mfpPicViewControl_BOOK::initControlItem()
     }
     if (mTools.trimming)
         mTools.trimming->mSetToggleMode(true, {});
+}
+
+void mfpPicViewControl_BOOK::mSetToolTip()
+{
+    applyToolTips(true);
+}
+
+void mfpPicViewControl_BOOK::mRemoveToolTipOnToolbar()
+{
+    applyToolTips(false);
+}
+
+void mfpPicViewControl_BOOK::applyToolTips(bool shown)
+{
+    const std::pair<QWidget*, const char*> tips[] = {
+        {mTools.allSelect, "IDS_SUBSCAN_MSG_5"},
+        {mTools.allUnselect, "IDS_SUBSCAN_MSG_6"},
+        {mTools.zoom, "IDS_SCAN2_MSG_15"},
+        {mTools.colorCorrect, "IDS_SUBSCAN_MSG_7"},
+        {mTools.trimming, "IDS_SCAN2_MSG_1"},
+        {mTools.rotatePlus, "IDS_SCAN2_MSG_2"},
+        {mTools.rotateMinus, "IDS_SCAN2_MSG_3"},
+        {mTools.invert, "IDS_SCAN2_MSG_4"},
+        {mViews.zoomIn, "IDS_SCAN2_MSG_20"},
+        {mViews.zoomOut, "IDS_SCAN2_MSG_18"},
+        {mViews.slider, "IDS_SCAN2_MSG_19"},
+        {mViews.sortPopUp, "IDS_CARD2_MSG_1"},
+    };
+    for (const auto& [widget, key] : tips) {
+        if (widget)
+            widget->setToolTip(shown ? LocalizedString(QLatin1String(key)) : QString());
+    }
 }
 
 void mfpPicViewControl_BOOK::disableTools()

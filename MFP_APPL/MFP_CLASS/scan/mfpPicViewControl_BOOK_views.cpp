@@ -16,15 +16,34 @@
 #include "ModelDescription.h"
 #include "PreferenceManager.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QSlider>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
 
 constexpr std::int32_t kSortByCategory = 4;
+
+// Calls back when a watched view moves or changes size.
+class GeometryFollower final : public QObject {
+public:
+    explicit GeometryFollower(std::function<void()> changed) : mChanged(std::move(changed)) { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            mChanged();
+        return false;
+    }
+
+private:
+    std::function<void()> mChanged;
+};
 
 } // namespace
 
@@ -40,29 +59,51 @@ void mfpPicViewControl_BOOK::setViews(const Views& views)
     };
     if (mViews.zoomIn) {
         mViews.zoomIn->mSetImageSig(QStringLiteral("SliderZoomIn"));
-        mViews.zoomIn->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_20")));
         mViews.zoomIn->mSetAction(guarded(&mfpPicViewControl_BOOK::mAct_ZoomIn));
     }
     if (mViews.zoomOut) {
         mViews.zoomOut->mSetImageSig(QStringLiteral("SliderZoomOut"));
-        mViews.zoomOut->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_18")));
         mViews.zoomOut->mSetAction(guarded(&mfpPicViewControl_BOOK::mAct_ZoomOut));
     }
     if (mViews.slider) {
-        mViews.slider->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_19")));
         QObject::connect(mViews.slider, &QSlider::valueChanged, &mObserver, [this, alive](int) {
             if (const auto live = alive.lock(); live && *live)
                 mAct_SizeSlider();
         });
     }
     if (mViews.sortPopUp) {
-        mViews.sortPopUp->setToolTip(LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
         QObject::connect(mViews.sortPopUp, &QComboBox::activated, &mObserver, [this, alive](int) {
             if (const auto live = alive.lock(); live && *live)
                 mAct_Sort();
         });
     }
+    if (mViews.toolBarMask) {
+        mViews.toolBarMask->setAutoFillBackground(true);
+        mMaskFollower = std::make_unique<GeometryFollower>([this, alive] {
+            if (const auto live = alive.lock(); live && *live)
+                placeToolBarMask();
+        });
+        for (QWidget* guidance : {static_cast<QWidget*>(mViews.platenGuidance),
+                 static_cast<QWidget*>(mViews.feederGuidance)}) {
+            if (guidance)
+                guidance->installEventFilter(mMaskFollower.get());
+        }
+    }
     applyLayout();
+}
+
+void mfpPicViewControl_BOOK::placeToolBarMask()
+{
+    QWidget* mask = mViews.toolBarMask;
+    if (!mask || mask->isHidden())
+        return;
+    const QWidget* guidance = mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance;
+    if (!guidance)
+        return;
+    // Right above the guidance view, in the view both share.
+    const QRect frame = guidance->geometry();
+    mask->setGeometry(0, frame.y() - frame.height(), frame.width(), frame.height());
+    mask->raise();
 }
 
 void mfpPicViewControl_BOOK::rebuildSortPopUp()
@@ -115,6 +156,14 @@ void mfpPicViewControl_BOOK::applyLayout()
     }
     if (mViews.gridView)
         mViews.gridView->setVisible(grid);
+    if (mViews.toolBarMask) {
+        mViews.toolBarMask->setVisible(guide);
+        placeToolBarMask();
+    }
+    if (guide)
+        mRemoveToolTipOnToolbar();
+    else
+        mSetToolTip();
     const bool tools = grid && mHasImage;
     for (QWidget* w : {static_cast<QWidget*>(mViews.slider), static_cast<QWidget*>(mViews.zoomIn),
              static_cast<QWidget*>(mViews.zoomOut), static_cast<QWidget*>(mViews.sortPopUp)}) {
@@ -149,6 +198,8 @@ void mfpPicViewControl_BOOK::mAct_SizeSlider()
     mSetSliderStuffEnabled(mSliderEnabled);
     if (mContentView && slider->value() != gMFPGlobal.thumbnailSizeLevel)
         mContentView->mSizeSliderAct(slider->value(), false);
+    if (mViews.toolBarMask && mViews.toolBarMask->parentWidget())
+        mViews.toolBarMask->update();
 }
 
 void mfpPicViewControl_BOOK::zoomBy(int step)

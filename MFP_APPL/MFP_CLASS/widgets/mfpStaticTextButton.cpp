@@ -422,11 +422,15 @@ void mfpStaticTextButton::changeEvent(QEvent* event)
 
 bool mfpStaticTextButton::event(QEvent* event)
 {
-    // The window passes its activation down to its children.
+    // The window passes its activation down to the children it shows; a
+    // button out of its view then, or made later, learns its window's state
+    // when it is shown.
     if (event->type() == QEvent::WindowActivate)
         windowKeyStateDidChange(true);
     else if (event->type() == QEvent::WindowDeactivate)
         windowKeyStateDidChange(false);
+    else if (event->type() == QEvent::Show && mKeyWindow != isActiveWindow())
+        windowKeyStateDidChange(!mKeyWindow);
     return QWidget::event(event);
 }
 

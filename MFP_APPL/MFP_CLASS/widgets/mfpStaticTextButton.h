@@ -5,7 +5,8 @@
 // text styles, a toggle mode and a callback per pointer event (0 down,
 // 1 up, 2 entered, 3 exited). The click action runs only on a release
 // inside after a press inside. While its window is not the key window the
-// button shows its dimmed image and ignores the pointer.
+// button shows its dimmed image and ignores the pointer; a button shown
+// later takes the state its window has then.
 //
 // It hides by leaving its view (mHide / mShow, acting only on a change) and
 // starts visible. Main thread only.

@@ -13,12 +13,14 @@
 #include "ImageCustomButton.h"
 #include "ImageListView.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
 #include "PanelNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScanViewMgr.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPopUpButton.h"
+#include "mfpStaticTextButton.h"
 
 #include "PlatformPaths.h"
 
@@ -74,6 +76,9 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     browser.window()->resize(1024, 720);
     browser.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.window()));
+    // The window a user works in is the active one.
+    browser.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.window()));
 
     ScanViewMgr* area = ScanViewMgr::sharedManager();
     ASSERT_NE(area, nullptr);
@@ -93,6 +98,8 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     auto* guidance = browser.window()->findChild<QWidget*>(QStringLiteral("PlatenGuidance"));
     ASSERT_NE(guidance, nullptr);
     EXPECT_TRUE(guidance->isVisible()) << "an empty platen panel shows its guidance";
+    EXPECT_TRUE(browser.window()->findChild<QWidget*>(QStringLiteral("ToolBarMask"))->isVisible())
+        << "an empty panel's tools are masked";
     EXPECT_TRUE(browser.window()->grab().save(folder + QStringLiteral("/document-scan-empty.png")));
 
     QTest::mouseClick(area->scanButton(), Qt::LeftButton);
@@ -106,11 +113,25 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     ASSERT_EQ(list->numOfItems(), 1);
     const QString pagePath = mfpPicViewControlScan::sharedRoster()->path(0, true);
     EXPECT_TRUE(QFileInfo::exists(pagePath)) << pagePath.toStdString();
+    EXPECT_EQ(MFPIndexManager::sharedMFPIndexManager().temporaryScanImages(), QStringList {pagePath})
+        << "the page is filed as a temporary index entry";
     EXPECT_TRUE(area->clearButton()->isEnabled());
     EXPECT_TRUE(area->scanButton()->isEnabled());
     ASSERT_NE(browser.imageListStrip(), nullptr);
     EXPECT_TRUE(browser.imageListStrip()->isVisible()) << "the selected-image area shows the page";
+    // The scan's progress window took the activation; without a window
+    // manager nothing gives it back to the browser.
+    browser.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.window()));
     const auto& tools = panel->toolStates();
+    auto* rotate = browser.window()->findChild<mfpStaticTextButton*>(QStringLiteral("Rotate90Plus"));
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_TRUE(rotate->isKeyWindow()) << "shown in the active window";
+    EXPECT_EQ(rotate->currentImageName(), QStringLiteral("PicButton_90Plus")) << "the active look, not the dimmed one";
+    EXPECT_FALSE(rotate->toolTip().isEmpty());
+    auto* mask = browser.window()->findChild<QWidget*>(QStringLiteral("ToolBarMask"));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->isVisible()) << "the pages' tools are not masked";
     EXPECT_TRUE(tools.zoom && tools.trimming && tools.rotate && tools.uncheckAll && !tools.checkAll)
         << "one page, selected and checked";
 
@@ -122,6 +143,8 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
     QTest::mouseClick(area->clearButton(), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(pagePath)) << "Clear deletes the page file";
+    EXPECT_TRUE(QDir(QFileInfo(pagePath).path()).entryList(QDir::Files).isEmpty()) << "the page folder is empty";
+    EXPECT_TRUE(MFPIndexManager::sharedMFPIndexManager().temporaryScanImages().isEmpty());
     EXPECT_EQ(list->numOfItems(), 0);
     EXPECT_EQ(grid->mGetNumOfItem(), 0);
 }

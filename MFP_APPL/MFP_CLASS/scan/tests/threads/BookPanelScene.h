@@ -23,6 +23,10 @@ class ListNeighbours final : public PanelNeighbours {
 public:
     explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
     void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
+    void insertImageToSelectedImageView(const PicData& record, qint64 position) override
+    {
+        list.insertData(record, static_cast<std::int32_t>(position));
+    }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
     std::int32_t status = 0;
@@ -42,7 +46,6 @@ struct BookPanelScene {
         scroll.setGrid(grid);
         scroll.show();
         panel = std::make_unique<mfpPicViewControl_BOOK>(grid);
-        mfpPicViewControl_BOOK::Questions questions;
         questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
         questions.continueScanning = [] { return false; };
         questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
@@ -64,8 +67,10 @@ struct BookPanelScene {
     BookPanelScene(const BookPanelScene&) = delete;
     BookPanelScene& operator=(const BookPanelScene&) = delete;
 
-    ScanTypeInfo& type() { return panel->mGetScanPrefPtr()->typeInfo[0]; }
+    ScanTypeInfo& type(std::int64_t sheetType = 0) { return panel->mGetScanPrefPtr()->typeInfo[sheetType]; }
 
+    // What the panel asks; a test changes them and sets them again.
+    mfpPicViewControl_BOOK::Questions questions;
     CPlatenry scanner;
     mfpPicView listView;
     ListNeighbours neighbours {&listView};

@@ -507,6 +507,14 @@ protected:
         views.zoomIn = &zoomIn;
         views.zoomOut = &zoomOut;
         views.sortPopUp = &sortPopUp;
+        views.toolBarMask = &toolBarMask;
+        // The view the guidance and the mask share, with the tool row above
+        // the guidance.
+        for (QWidget* child : {static_cast<QWidget*>(&platenGuidance), static_cast<QWidget*>(&feederGuidance),
+                 &toolBarMask})
+            child->setParent(&panelView);
+        platenGuidance.setGeometry(0, 30, 300, 200);
+        feederGuidance.setGeometry(0, 30, 300, 200);
         panel->setViews(views);
         mfpPicViewControl_BOOK::ToolButtons buttons;
         buttons.allSelect = &allSelect;
@@ -549,6 +557,7 @@ protected:
         return out;
     }
 
+    QWidget panelView;
     mfpBookGuidanceView platenGuidance;
     mfpBookGuidanceView feederGuidance;
     QLabel scanningView;
@@ -557,6 +566,7 @@ protected:
     mfpStaticTextButton zoomIn;
     mfpStaticTextButton zoomOut;
     mfpPopUpButton sortPopUp;
+    QWidget toolBarMask;
     mfpStaticTextButton allSelect;
     mfpStaticTextButton rotate;
     mfpPicViewControl_BOOK::Views views;
@@ -591,6 +601,52 @@ TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
     EXPECT_TRUE(sortPopUp.isEnabled());
     EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
     EXPECT_TRUE(rotate.isEnabled()) << "the one page is selected";
+}
+
+// The tools of an empty panel sit under the mask and offer no tips; the
+// first page takes the mask away and the tips come.
+TEST_F(BookPanelViews, TheToolBarMaskAndTheTipsFollowTheGuidance)
+{
+    panel->mModeStart(1);
+    ASSERT_EQ(shown(), QStringList {"feeder"});
+    EXPECT_FALSE(toolBarMask.isHidden());
+    EXPECT_EQ(toolBarMask.geometry(), QRect(0, -170, 300, 200)) << "the guidance's size, right above it";
+    panelView.show(); // a hidden view gets its resize only when shown
+    feederGuidance.setGeometry(0, 40, 360, 180);
+    EXPECT_EQ(toolBarMask.geometry(), QRect(0, -140, 360, 180)) << "it follows the guidance";
+    for (QWidget* tool : {static_cast<QWidget*>(&allSelect), static_cast<QWidget*>(&rotate),
+             static_cast<QWidget*>(&slider), static_cast<QWidget*>(&zoomIn), static_cast<QWidget*>(&sortPopUp)})
+        EXPECT_TRUE(tool->toolTip().isEmpty()) << tool->metaObject()->className();
+
+    setSheetType(0);
+    panel->mAct_ScanStart();
+    EXPECT_TRUE(toolBarMask.isHidden()) << "the scanning view has no mask";
+    const QUrl first = page(QStringLiteral("F1"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    panel->scanCallback(-1, 4, nullptr);
+    EXPECT_TRUE(toolBarMask.isHidden());
+    EXPECT_EQ(allSelect.toolTip(), LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_5")));
+    EXPECT_EQ(rotate.toolTip(), LocalizedString(QStringLiteral("IDS_SCAN2_MSG_2")));
+    EXPECT_EQ(slider.toolTip(), LocalizedString(QStringLiteral("IDS_SCAN2_MSG_19")));
+    EXPECT_EQ(zoomIn.toolTip(), LocalizedString(QStringLiteral("IDS_SCAN2_MSG_20")));
+    EXPECT_EQ(sortPopUp.toolTip(), LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
+
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+    panel->mAct_ClearContent();
+    EXPECT_EQ(shown(), QStringList {"feeder"});
+    EXPECT_FALSE(toolBarMask.isHidden());
+    EXPECT_TRUE(allSelect.toolTip().isEmpty());
+}
+
+TEST_F(BookPanelViews, EveryModesGuidanceShowsItsPicture)
+{
+    for (const std::int32_t mode : {0, 1, 3}) {
+        SCOPED_TRACE(mode);
+        panel->mModeStart(mode);
+        const mfpBookGuidanceView& view = mode == 0 ? platenGuidance : feederGuidance;
+        ASSERT_FALSE(view.isHidden());
+        EXPECT_TRUE(view.pictureShown()) << view.imageName().toStdString();
+    }
 }
 
 TEST_F(BookPanelViews, AFailureShowsItsMessageThenTheGuidance)

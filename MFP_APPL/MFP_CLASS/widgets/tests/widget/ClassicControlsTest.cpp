@@ -251,6 +251,48 @@ TEST_F(ClassicControls, KeyWindowStateDecidesTheLook)
     EXPECT_EQ(button->currentImageName(), QStringLiteral("Scan"));
 }
 
+// A panel keeps its tools out of its view while it shows guidance, so the
+// window's activation passes them by; they must still look active once shown.
+TEST_F(ClassicControls, ButtonShownLaterTakesItsWindowsKeyState)
+{
+    struct Case {
+        const char* name;
+        bool windowKeyWhenShown;
+        const char* look;
+    };
+    const Case cases[] = {
+        { "shownInTheKeyWindow", true, "Scan" },
+        { "shownAfterTheWindowLostKey", false, "Scan_Dimmed" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activate(&window);
+        button->mHide();
+        deactivate();
+        activate(&window);
+        if (!c.windowKeyWhenShown)
+            deactivate();
+        // Dimmed and enabled again while out of sight, as a panel's upkeep does.
+        button->mSetEnabledLL(false);
+        button->mSetEnabledLL(true);
+        button->mShow();
+        EXPECT_EQ(button->isKeyWindow(), c.windowKeyWhenShown);
+        EXPECT_EQ(button->currentImageName(), QString::fromLatin1(c.look));
+        button->mShow();
+    }
+
+    // A button made after the window became key.
+    activate(&window);
+    mfpStaticTextButton late(&window);
+    late.setGeometry(60, 10, 40, 20);
+    late.mSetImageSig(QStringLiteral("Scan"));
+    late.mSetEnabledLL(false);
+    late.mSetEnabledLL(true);
+    late.show();
+    EXPECT_TRUE(late.isKeyWindow());
+    EXPECT_EQ(late.currentImageName(), QStringLiteral("Scan"));
+}
+
 TEST_F(ClassicControls, TitleStyleFollowsTheState)
 {
     const TextAttribsRef normal = mfpStaticTextButton::mGetFontAttrib(13, false);
