@@ -15,6 +15,7 @@ Startwick::~Startwick() = default;
 bool Startwick::initializeAppInfo(ModelDescription* database)
 {
     modelDescription = database;
+    refreshModelApplications();
     return modelDescription != nullptr;
 }
 
@@ -43,11 +44,163 @@ void Startwick::setApplInfo(FourCharCode creator, const ApplInformation& informa
 bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* information) const
 {
     const auto found = applInfos.constFind(creator);
-    if (found == applInfos.constEnd())
+    if (found != applInfos.constEnd()) {
+        if (information)
+            *information = *found;
+        return true;
+    }
+    const std::int32_t code = creator == 0 ? 0 : getPurposeIDFromCreator(creator);
+    if (code == 0)
         return false;
+    const CoApplication known = application(code);
     if (information)
-        *information = *found;
+        *information = {known.installed, known.fileTypes};
     return true;
+}
+
+Startwick::CoApplication Startwick::application(int code) const
+{
+    const auto registered = applications.constFind(code);
+    if (registered != applications.constEnd())
+        return *registered;
+    refreshModelApplications();
+    return modelApplications.value(code);
+}
+
+void Startwick::refreshModelApplications() const
+{
+    if (!modelDescription)
+        return;
+    // The current printer's model; a printer the model database does not
+    // list has no applications.
+    std::array<ModelApplication, 9> list {};
+    Str255 printer;
+    if (modelDescription->getCurrentPrinterName(&printer) != kNoErr
+        || modelDescription->getApplicationListFromDBFile(Str255 {}, printer, &list) != kNoErr)
+        list = {};
+    if (!modelRead || list != modelList)
+        readApplications(list);
+}
+
+namespace {
+
+// The desktop entry whose id is `id` ("gimp.desktop"; the suffix may be
+// left out), the user's first.
+QString entryFileForId(const QString& id, const QStringList& entries)
+{
+    if (id.isEmpty())
+        return {};
+    const QString wanted = id.endsWith(QLatin1String(".desktop")) ? id : id + QLatin1String(".desktop");
+    for (const QString& path : entries) {
+        if (QFileInfo(path).fileName() == wanted)
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+void Startwick::updateApplInfo(const std::array<ModelApplication, 9>& list)
+{
+    readApplications(list);
+}
+
+void Startwick::readApplications(const std::array<ModelApplication, 9>& list) const
+{
+    modelRead = true;
+    modelList = list;
+    modelApplications.clear();
+    const QStringList entries = desktopEntryFiles();
+    for (int code = 1; code < int(list.size()); ++code) {
+        const ModelApplication& named = list[std::size_t(code)];
+        if (named.fileName.isEmpty())
+            continue;
+        CoApplication known;
+        known.enabled = true;
+        known.creator = named.creator;
+        known.installName = named.displayName;
+        const QString file = entryFileForId(named.fileName, entries);
+        if (const std::optional<DesktopLaunchEntry> entry = file.isEmpty() ? std::nullopt : DesktopLaunchEntry::read(file)) {
+            known.installed = true;
+            known.launchPath = file;
+            if (!entry->name.isEmpty())
+                known.installName = entry->name;
+            known.fileTypes = entry->mimeTypes.mid(0, 3);
+        }
+        modelApplications.insert(code, known);
+    }
+}
+
+bool Startwick::getLaunchApplInfo(int code, LaunchApplInfo* info) const
+{
+    const CoApplication known = application(code);
+    if (!known.enabled || !info)
+        return false;
+    *info = LaunchApplInfo {};
+    info->creator = known.creator;
+    info->appDispName.assign(known.installName);
+    if (!known.installed || known.launchPath.isEmpty())
+        return true;
+    info->enable = 1;
+    info->alisH = ObjectTable::shared().internString(known.launchPath);
+    info->url = info->alisH;
+    info->appFileName.assign(QFileInfo(known.launchPath).fileName());
+    for (int i = 0; i < 3 && i < known.fileTypes.size(); ++i)
+        info->supportedFileTypes[i] = ObjectTable::shared().internString(known.fileTypes[i]);
+    // A command line that names one file (%f, %u) takes one per request.
+    bool plural = true;
+    if (const std::optional<DesktopLaunchEntry> entry = launchEntryAt(known.launchPath)) {
+        const QStringList two = entry->arguments({QStringLiteral("/a"), QStringLiteral("/b")},
+                                                 {QUrl::fromLocalFile(QStringLiteral("/a")),
+                                                  QUrl::fromLocalFile(QStringLiteral("/b"))});
+        const QStringList none = entry->arguments({}, {});
+        plural = two == none || two.size() >= none.size() + 2;
+    }
+    info->supportPluralFiles = plural ? 1 : 0;
+    return true;
+}
+
+QString Startwick::resolvedAlias(const LaunchApplInfo& info)
+{
+    return info.enable ? ObjectTable::shared().string(info.alisH) : QString();
+}
+
+std::int32_t Startwick::getPurposeIDFromCreator(FourCharCode creator) const
+{
+    if (creator == 0)
+        return 0;
+    for (auto it = applications.constBegin(); it != applications.constEnd(); ++it) {
+        if (it->creator == creator)
+            return it.key();
+    }
+    refreshModelApplications();
+    for (auto it = modelApplications.constBegin(); it != modelApplications.constEnd(); ++it) {
+        if (it->creator == creator)
+            return it.key();
+    }
+    return 0;
+}
+
+int Startwick::sendOpenDocumentToSig_ApplInfo(const LaunchApplInfo& info, const QList<QUrl>& docs) const
+{
+    const QString path = resolvedAlias(info);
+    if (path.isEmpty())
+        return -43;
+    QStringList files;
+    for (const QUrl& doc : docs)
+        files.append(doc.isLocalFile() ? doc.toLocalFile() : doc.toString());
+    return startWith(path, files);
+}
+
+bool Startwick::isFelwxAtPath(const QString& path) const
+{
+    const CoApplication photoPrint = application(1);
+    return photoPrint.installed && !path.isEmpty() && photoPrint.launchPath == path;
+}
+
+int Startwick::launchFelwx(int, const QStringList& docs) const
+{
+    return sendOpenDocument(1, docs);
 }
 
 namespace {
@@ -149,8 +302,8 @@ int Startwick::startWith(const QString& launchPath, const QStringList& files)
 
 int Startwick::sendOpenDocument(int code, const QStringList& files) const
 {
-    const CoApplication application = applications.value(code);
-    if (!application.installed)
+    const CoApplication known = application(code);
+    if (!known.installed)
         return -43;
-    return startWith(application.launchPath, files);
+    return startWith(known.launchPath, files);
 }

@@ -8,12 +8,18 @@
 // only.
 
 #include "Handle.h"
+#include "LaunchApplInfo.h"
 #include "MacTypes.h"
+#include "ModelApplication.h"
 #include "ObjectTable.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +79,10 @@ public:
 
     // The co-applications by code (1 photo print, 2 disc print, 3 retouch,
     // 4 OCR, 8 PDF editing): whether the model works with one, whether it
-    // is installed, and the name it is installed under. None is known until
-    // one is registered.
+    // is installed, and the name it is installed under. They come from the
+    // current model's application list, whose entry n is the application of
+    // code n, named by its desktop-entry id; one registered here takes the
+    // place of the model's.
     struct CoApplication {
         bool enabled = false;
         bool installed = false;
@@ -82,11 +90,42 @@ public:
         // What starts it: a desktop entry file (its Exec= line is used) or a
         // program; the files to open follow as arguments.
         QString launchPath;
+        FourCharCode creator = 0;
+        // MIME types it opens, at most three.
+        QStringList fileTypes;
     };
     void setCoApplication(int code, const CoApplication& application);
-    bool enableAppl(int code) const { return applications.value(code).enabled; }
-    bool existAppl(int code) const { return applications.value(code).installed; }
-    QString getLaunchAppl_Code2InstallName(int code) const { return applications.value(code).installName; }
+    bool enableAppl(int code) const { return application(code).enabled; }
+    bool existAppl(int code) const { return application(code).installed; }
+    QString getLaunchAppl_Code2InstallName(int code) const { return application(code).installName; }
+    // The registered application of `code`, else the model's.
+    CoApplication application(int code) const;
+    // Reads a model's nine-entry application list: an entry with a file name
+    // is enabled; it is installed when a desktop entry of that id is found,
+    // whose name, command line and first three MIME types it then takes.
+    void updateApplInfo(const std::array<ModelApplication, 9>& list);
+
+    // Fills `info` for the application of `code`; false when the model
+    // names none for it. `enable` and the alias are set only when it is
+    // installed; it takes several files when its command line does (%F, %U,
+    // or no field code at all).
+    bool getLaunchApplInfo(int code, LaunchApplInfo* info) const;
+    // The path of the record's alias: the application found when the model
+    // was read (a start that fails later is reported by the caller); empty
+    // for a record of an application that is not installed.
+    static QString resolvedAlias(const LaunchApplInfo& info);
+    // The code of the model's application with `creator`; 0 for none.
+    std::int32_t getPurposeIDFromCreator(FourCharCode creator) const;
+    // Opens `docs` with the application of the record, in one request. 0
+    // when it started; -43 when the alias does not resolve or nothing can be
+    // started; -1 when it could not start.
+    int sendOpenDocumentToSig_ApplInfo(const LaunchApplInfo& info, const QList<QUrl>& docs) const;
+    // The photo-print application (code 1): whether `path` is it, and
+    // starting it on `docs`. `kind` (4 reprint, 0 album) chooses nothing
+    // more here: the application opens the pictures either way. 0 when it
+    // started, -43 when it is not installed, -1 when it could not start.
+    bool isFelwxAtPath(const QString& path) const;
+    int launchFelwx(int kind, const QStringList& docs) const;
 
     // What a target application of one-click and push-scan actions is,
     // by its creator code: whether it is known and can be used, and the
@@ -119,8 +158,15 @@ public:
     static int startWith(const QString& launchPath, const QStringList& files);
 
 private:
+    // Reads the current model's list again when it changed (a printer change).
+    void refreshModelApplications() const;
+    void readApplications(const std::array<ModelApplication, 9>& list) const;
+
     ModelDescription* modelDescription = nullptr;
     Handle<MailApplEntry> mMailApplH;
     QHash<FourCharCode, ApplInformation> applInfos;
     QHash<int, CoApplication> applications;
+    mutable QHash<int, CoApplication> modelApplications;
+    mutable std::array<ModelApplication, 9> modelList {};
+    mutable bool modelRead = false;
 };

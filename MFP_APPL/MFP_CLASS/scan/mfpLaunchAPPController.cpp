@@ -3,22 +3,58 @@
 #include "HandOverBus.h"
 #include "ScanActionLog_p.h"
 
+#include "CoreAccess.h"
+#include "PanelNeighbours.h"
+#include "PicView.h"
+#include "Rosterkeep.h"
 #include "SaveFolders.h"
+#include "SimpleOcrSender.h"
 #include "MFPExifListManager.h"
 #include "mfpPicViewManage.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "mfpAlert.h"
+#include "mfpProgressSheetDelegate.h"
 
 #include "ProcessLauncher.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
 #include "Startwick.h"
 
+#include "ObjectTable.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 
 namespace {
 constexpr qint64 kStepIntervalMs = 500;
+constexpr qint64 kPanelStepIntervalMs = 100;
+constexpr FourCharCode kSimpleOcr = fourcc("TEXT");
+
+// The kinds a copy may take, from the MIME types the application opens;
+// empty when it names none we write (the copy keeps the picture's kind).
+QList<FourCharCode> kindsOf(const LaunchApplInfo& info)
+{
+    static const struct {
+        const char* mime;
+        FourCharCode kind;
+    } kinds[] = {
+        {"image/jpeg", fourcc("JPEG")},
+        {"image/tiff", fourcc("TIFF")},
+        {"image/x-pict", fourcc("PICT")},
+        {"application/pdf", fourcc("PDF ")},
+    };
+    QList<FourCharCode> result;
+    for (const ObjectSlot& slot : info.supportedFileTypes) {
+        const QString mime = ObjectTable::shared().string(slot);
+        for (const auto& row : kinds) {
+            if (mime.compare(QLatin1String(row.mime), Qt::CaseInsensitive) == 0 && !result.contains(row.kind))
+                result.append(row.kind);
+        }
+    }
+    return result;
+}
 
 struct CreatorPurpose {
     FourCharCode creator;
@@ -58,6 +94,16 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
 {
     mTimer.cancel();
     mCallbackCall.cancel();
+    if (mOcrSender)
+        mOcrSender->stop();
+    allowClicks();
+    mSavingProgressSheet_End();
+}
+
+void mfpLaunchAPPController::allowClicks()
+{
+    if (std::exchange(mClicksBlocked, false))
+        PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -93,8 +139,26 @@ std::optional<AppControlType> mfpLaunchAPPController::controlTypeForCreator(Four
     return controlTypeForPurpose(purposeForCreator(creator, otherPurpose));
 }
 
+LaunchApplInfo mfpLaunchAPPController::pluralFiles()
+{
+    LaunchApplInfo info {};
+    info.supportPluralFiles = 1;
+    return info;
+}
+
+bool mfpLaunchAPPController::isRunning() const
+{
+    return mTimer.isActive() || (mOcrSender && mOcrSender->isRunning());
+}
+
 void mfpLaunchAPPController::reset()
 {
+    if (mOcrSender)
+        mOcrSender->stop();
+    mOcrSender.reset();
+    allowClicks();
+    mSavingProgressSheet_End();
+    mView = nullptr;
     mTimer.cancel();
     mCallbackCall.cancel();
     mCurIndex = 0;
@@ -123,9 +187,10 @@ void mfpLaunchAPPController::endWithCallback()
 
 void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallback callback,
                                                 const QList<QUrl>& pages, AppControlType type,
-                                                const QString& savedFolder)
+                                                const QString& savedFolder, const LaunchApplInfo& applInfo)
 {
     reset();
+    mApplInfo = applInfo;
     mTarget = target;
     mCallBack = std::move(callback);
     mSrcURLArray = pages;
@@ -153,6 +218,206 @@ void mfpLaunchAPPController::mStartFromPushScan(HandOverTarget* target, EndCallb
         endWithCallback();
         return;
     }
+}
+
+void mfpLaunchAPPController::mStart(PicView* view, const LaunchApplInfo& applInfo, AppControlType type)
+{
+    if (!view)
+        return;
+    reset();
+    mCallBack = {};
+    mTarget = nullptr;
+    mView = view;
+    mAppControlType = type;
+    mApplInfo = applInfo;
+    switch (type) {
+    case AppControlType::Ocr:
+        if (applInfo.creator == kSimpleOcr) {
+            startSimpleOcr();
+            return;
+        }
+        [[fallthrough]];
+    case AppControlType::Edit:
+    case AppControlType::OpenWithDefault:
+    case AppControlType::LabelPrint:
+    case AppControlType::AlbumPrint: {
+        Rosterkeep* list = view->mGetRoster();
+        mSavingProgressSheet_Start(list ? std::int32_t(list->numOfCheckedItems()) : 0);
+        mTimer = Timer::scheduled(kPanelStepIntervalMs, true, [this] { mSendStd(); });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_Start(std::int32_t count)
+{
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    sheet.mInit(QStringLiteral(" "), 0, std::max(0, count - 1), 0);
+    sheet.mSetSubPrompt1(QStringLiteral(" "));
+    sheet.mSetSubPrompt2(QStringLiteral(" "));
+    // Like a sheet: the window underneath takes no input meanwhile.
+    mProgressParent = QApplication::activeWindow();
+    if (mProgressParent && mProgressParent->isVisible())
+        mProgressParent->setEnabled(false);
+    sheet.mGetDialog()->setEnabled(true);
+    sheet.mGetDialog()->show();
+    mDisplayedProgress = true;
+}
+
+bool mfpLaunchAPPController::mSaveingProgressSheet_Continue()
+{
+    return !mDisplayedProgress || mfpProgressSheetDelegate::sharedSheetDelegate().mProgress(0);
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_FileStart(const QString& name, const QString& destDir)
+{
+    if (!mDisplayedProgress)
+        return;
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    sheet.mSetSubPrompt1(destDir);
+    sheet.mSetSubPrompt2(name);
+}
+
+bool mfpLaunchAPPController::mSavingProgressSheet_FileEnd()
+{
+    return !mDisplayedProgress || mfpProgressSheetDelegate::sharedSheetDelegate().mProgress(1);
+}
+
+void mfpLaunchAPPController::mSavingProgressSheet_End()
+{
+    if (!mDisplayedProgress)
+        return;
+    if (mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate())
+        sheet->mAct_End();
+    if (mProgressParent)
+        mProgressParent->setEnabled(true);
+    mProgressParent = nullptr;
+    mDisplayedProgress = false;
+}
+
+void mfpLaunchAPPController::startSimpleOcr()
+{
+    QStringList files;
+    Rosterkeep* list = mView ? mView->mGetRoster() : nullptr;
+    if (list && list->getPicDataH()) {
+        HandleLock pictures(*list->getPicDataH());
+        for (const PicData& picture : pictures.records()) {
+            if (picture.checked && picture.status == 0 && QFileInfo(picture.path).isFile())
+                files.append(picture.path);
+        }
+    }
+    SimpleOcrSender::Settings settings;
+    settings.combine = CoreAccess::current().mGetCurrentSimpleOCRCombine();
+    settings.regionCode = CoreAccess::current().mGetCurrentSimpleOCRRegion();
+    const LaunchApplInfo application = mApplInfo;
+    // The pictures stay as they are until their PDFs are written.
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    mClicksBlocked = true;
+    mOcrSender = std::make_unique<SimpleOcrSender>(
+        files, settings,
+        [application](const QString& pdf) {
+            const Startwick* launcher = gMFPGlobal.coApplLauncher;
+            return launcher ? launcher->sendOpenDocumentToSig_ApplInfo(application, {QUrl::fromLocalFile(pdf)}) : -43;
+        },
+        [this, files](bool failed) {
+            allowClicks();
+            if (failed)
+                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
+            for (const QString& file : files)
+                mfpPicViewManage::addItemToHistory(file, false, true, 1);
+        });
+    mOcrSender->start();
+}
+
+void mfpLaunchAPPController::mSendStd()
+{
+    if (mNowSending)
+        return;
+    mNowSending = true;
+    Rosterkeep* list = mView ? mView->mGetRoster() : nullptr;
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    bool found = false;
+    PicData picture;
+    bool trimmed = false;
+    if (block) {
+        HandleLock pictures(*block);
+        const std::span<PicData> records = pictures.records();
+        while (mCurIndex < std::int32_t(records.size())
+               && (!records[std::size_t(mCurIndex)].checked || records[std::size_t(mCurIndex)].status != 0))
+            ++mCurIndex;
+        if (mCurIndex < std::int32_t(records.size())) {
+            found = true;
+            picture = records[std::size_t(mCurIndex)];
+            trimmed = Rosterkeep::isRetouchImage(mCurIndex, records, Rosterkeep::kRetouchTrimmed);
+            ++mCurIndex;
+        }
+    }
+    bool failed = false;
+    if (found) {
+        QUrl prepared;
+        const QUrl source = picture.url.isEmpty() ? QUrl::fromLocalFile(picture.path) : picture.url;
+        const QList<FourCharCode> kinds = kindsOf(mApplInfo);
+        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+        switch (gMFPGlobal.mediaMode) {
+        case MediaMode::Document:
+        case MediaMode::Film: {
+            if (manager)
+                mSavingProgressSheet_FileStart(manager->mGetAESendFileName(source, kinds.isEmpty() ? nullptr : &kinds),
+                                               QString());
+            const QRectF trim = picture.trimRect;
+            failed = !manager
+                || !manager->mSetupAESendFileNA(source, &prepared, trimmed ? &trim : nullptr, picture.rotateKind,
+                                                picture.flipHorizontal != 0, picture.flipVertical != 0,
+                                                kinds.isEmpty() ? nullptr : &kinds);
+            break;
+        }
+        case MediaMode::MemoryCard:
+            if (QFileInfo(picture.path).isFile()) {
+                const QFileInfo file(picture.path);
+                prepared = QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/') + file.completeBaseName());
+                if (manager)
+                    mSavingProgressSheet_FileStart(manager->mGetAESendFileName4(source, prepared, nullptr), QString());
+                failed = !manager || !manager->mSetupAESendFile4(source, &prepared, nullptr);
+            }
+            break;
+        case MediaMode::Computer:
+            if (QFileInfo(picture.path).isFile()) {
+                mSavingProgressSheet_FileStart(QFileInfo(picture.path).fileName(), QString());
+                prepared = QUrl::fromLocalFile(picture.path);
+            }
+            break;
+        default:
+            break;
+        }
+        if (!failed && prepared.isValid() && !prepared.isEmpty())
+            mURLArray.append(prepared);
+        // Break in the sheet ends the job with nothing opened.
+        failed = failed || !mSavingProgressSheet_FileEnd() || !mSaveingProgressSheet_Continue();
+    }
+    if (failed || !found)
+        endPanelJob(failed);
+    mNowSending = false;
+}
+
+void mfpLaunchAPPController::endPanelJob(bool stopped)
+{
+    mTimer.cancel();
+    mSavingProgressSheet_End();
+    const QList<QUrl> sent = std::exchange(mURLArray, {});
+    if (stopped || sent.isEmpty())
+        return;
+    int result = -43;
+    if (mAppControlType == AppControlType::OpenWithDefault) {
+        result = mfpPicViewManage::mSendOpenDocumentToFinder(sent, std::int32_t(sent.size()));
+    } else if (const Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        result = launcher->sendOpenDocumentToSig_ApplInfo(mApplInfo, sent);
+    }
+    if (result != 0)
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
+    for (const QUrl& file : sent)
+        mfpPicViewManage::addItemToHistory(file.toLocalFile(), false, true, 1);
 }
 
 bool mfpLaunchAPPController::copyPushScanPage(bool pageMustExist)
@@ -184,6 +449,9 @@ void mfpLaunchAPPController::pushScanCopyTick(bool pageMustExist, const std::fun
     if (mCurIndex < mNumSrcFiles) {
         stopped = !copyPushScanPage(pageMustExist);
         ++mCurIndex;
+        // An application that takes one file a request gets the first page.
+        if (mAppControlType != AppControlType::PushScanPages && !mApplInfo.supportPluralFiles)
+            mCurIndex = mNumSrcFiles;
     }
     if (stopped || mCurIndex >= mNumSrcFiles) {
         mTimer.cancel();
@@ -202,8 +470,14 @@ void mfpLaunchAPPController::mSendStdForPushScan()
             paths.append(copy.toLocalFile());
         if (!stopped && !paths.isEmpty()) {
             const Startwick* launcher = gMFPGlobal.coApplLauncher;
-            const int sent =
-                launcher ? launcher->sendOpenDocument(purposeForControlType(mAppControlType), paths) : -43;
+            const QString application = Startwick::resolvedAlias(mApplInfo);
+            int sent = -43;
+            if (launcher && launcher->isFelwxAtPath(application))
+                sent = launcher->launchFelwx(4, paths);
+            else if (launcher && !application.isEmpty())
+                sent = launcher->sendOpenDocumentToSig_ApplInfo(mApplInfo, mURLArray);
+            else if (launcher)
+                sent = launcher->sendOpenDocument(purposeForControlType(mAppControlType), paths);
             if (sent != 0)
                 mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
         }

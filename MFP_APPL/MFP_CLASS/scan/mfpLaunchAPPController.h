@@ -11,10 +11,12 @@
 // through ProcessLauncher with the words "tsrfolder:<folder>" and
 // "parentPid:<our pid>", and nothing is awaited. Main thread only.
 
+#include "LaunchApplInfo.h"
 #include "MacTypes.h"
 #include "Timer.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -23,6 +25,9 @@
 #include <memory>
 #include <optional>
 
+class PicView;
+class QWidget;
+class SimpleOcrSender;
 class mfpLaunchAPPController;
 
 // What a job does with the pictures.
@@ -57,11 +62,27 @@ public:
     static std::unique_ptr<mfpLaunchAPPController> mInitLaunchAPPController();
     virtual ~mfpLaunchAPPController();
 
+    // Starts a panel job on the checked pictures of `view`: the simple OCR
+    // ('TEXT') gets searchable PDFs of them; types 0 to 4 get one prepared
+    // file a tick of 0.1 s (a copy in the kind the application opens, or the
+    // file itself for pictures on the computer) and then one request: type 2
+    // opens each with its default application, the others go to `applInfo`'s
+    // application. A failed request shows "IDS_ERROR7_MSG_1"; every file
+    // handed over enters the history. Nothing for a null view.
+    void mStart(PicView* view, const LaunchApplInfo& applInfo, AppControlType type);
+    // One tick of a panel job: prepares the next checked picture.
+    void mSendStd();
+
     // Starts an engine job on `pages`. The callback runs exactly once, from
     // the event loop, when the job ends for any reason. For a push scan's
-    // saved files `savedFolder` is the folder the engine saved into.
+    // saved files `savedFolder` is the folder the engine saved into. An
+    // application that takes one file a request (`applInfo`'s
+    // supportPluralFiles 0) gets the first page only.
     void mStartFromPushScan(HandOverTarget* target, EndCallback callback, const QList<QUrl>& pages,
-                            AppControlType type, const QString& savedFolder = {});
+                            AppControlType type, const QString& savedFolder = {},
+                            const LaunchApplInfo& applInfo = pluralFiles());
+    // A record that only says "several files a request".
+    static LaunchApplInfo pluralFiles();
     // The target is going away: no answer reaches it any more.
     void forgetTarget(HandOverTarget* target);
 
@@ -85,13 +106,23 @@ public:
     // application) hands the pages over, the others by their purpose.
     static std::optional<AppControlType> controlTypeForCreator(FourCharCode creator, std::int32_t otherPurpose);
 
-    bool isRunning() const { return mTimer.isActive(); }
+    bool isRunning() const;
 
 protected:
     mfpLaunchAPPController();
 
 private:
     void reset();
+    void endPanelJob(bool stopped);
+    void startSimpleOcr();
+    // The browser takes clicks again after an OCR panel job.
+    void allowClicks();
+    // The shared progress sheet of a panel job, over the active window.
+    void mSavingProgressSheet_Start(std::int32_t count);
+    bool mSaveingProgressSheet_Continue();
+    void mSavingProgressSheet_FileStart(const QString& name, const QString& destDir);
+    bool mSavingProgressSheet_FileEnd();
+    void mSavingProgressSheet_End();
     void endWithCallback();
     void relaunch(const QString& folder);
     // Copies the page at mCurIndex into the push-scan folder, files the copy
@@ -112,6 +143,12 @@ private:
     std::int32_t mNumSrcFiles = 0;
     QString mSavedFolder;
     QList<QUrl> mURLArray;
+    QPointer<PicView> mView;
+    bool mDisplayedProgress = false;
+    bool mClicksBlocked = false;
+    QPointer<QWidget> mProgressParent;
+    LaunchApplInfo mApplInfo {};
+    std::unique_ptr<SimpleOcrSender> mOcrSender;
     // Answers of earlier jobs are dropped.
     std::uint64_t mJob = 0;
 };

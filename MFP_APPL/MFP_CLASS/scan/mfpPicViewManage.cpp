@@ -506,16 +506,10 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
     return true;
 }
 
-// The task actions below come with the task subsystem; until then a task
-// button starts nothing. The save actions are in mfpPicViewManage_save.cpp.
-void mfpPicViewManage::mAct_PrintYaki(PicView*, CIntakery*) { }
-void mfpPicViewManage::mAct_PrintCDR(PicView*) { }
+// The mail task comes with the mail dialog; until then its button starts
+// nothing. The save actions are in mfpPicViewManage_save.cpp, the hand-overs
+// to other applications in mfpPicViewManage_tasks.cpp.
 void mfpPicViewManage::mAct_Mail(PicView*) { }
-void mfpPicViewManage::mAct_EditRetouch(PicView*) { }
-void mfpPicViewManage::mAct_EditEdit(PicView*) { }
-void mfpPicViewManage::mAct_EditOCR(PicView*) { }
-void mfpPicViewManage::mAct_EditPDF(PicView*) { }
-void mfpPicViewManage::mAct_PrintAlbum(PicView*) { }
 
 void mfpPicViewManage::mAct_Mendpix(PicView*, bool taskBtn)
 {

@@ -42,6 +42,7 @@ class PicView;
 class QWidget;
 class mfpCloseviewDelegate;
 class mfpPicViewControl;
+struct LaunchApplInfo;
 struct Notification;
 struct PicData;
 
@@ -178,6 +179,24 @@ public:
     virtual void mAct_EditPDF(PicView* grid);
     virtual void mAct_PrintAlbum(PicView* grid);
     virtual void mAct_Mendpix(PicView* grid, bool taskBtn);
+
+    // Checks the pictures and the application of launch `purpose` (1 photo
+    // print, 2 disc-label print, 3 editing, 4 OCR) for a hand-over, fills
+    // `info` and gives URLs to the checked pictures that lack one. False,
+    // after one alert, when nothing is checked, the application is missing
+    // (not asked of photo printing), unusable, takes one picture and more are
+    // checked, or 1,000 or more are checked. `needsAllInfo` asks only the
+    // first and the last.
+    bool mGetAndValidateApplication(PicView* grid, LaunchApplInfo* info, std::int32_t purpose,
+                                    bool needsAllInfo = false);
+    // True when every checked valid picture is of one of `typeList` (MIME
+    // types); false for an empty list or list of pictures.
+    static bool mCheckLaunchFileType(PicView* grid, const QStringList& typeList);
+    // True when a checked valid picture is a PDF.
+    static bool mQueryIncludeFileType(PicView* grid);
+    // Opens each of the first `numDocs` files with its default application;
+    // the last result (0 or -43), or -50 when there was none to open.
+    static std::int16_t mSendOpenDocumentToFinder(const QList<QUrl>& docs, std::int32_t numDocs);
     // A panel's colour-correction tool on picture `item`: the image fix
     // starts unless a checked picture's file has vanished; `view` is redrawn.
     virtual bool mAct_ColorCorrect(PicView* view, qint64 item);

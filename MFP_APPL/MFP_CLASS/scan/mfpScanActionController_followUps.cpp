@@ -113,8 +113,10 @@ void mfpScanActionController::mLaunchMailSoft()
 void mfpScanActionController::mLaunchApplication()
 {
     const FourCharCode creator = chosenCreator();
-    // No creator other than the known ones names a purpose here.
-    const int purpose = mfpLaunchAPPController::purposeForCreator(creator, 0);
+    const Startwick* launcher = gMFPGlobal.coApplLauncher;
+    // Creators other than the known ones take the purpose the model gives them.
+    const int purpose
+        = mfpLaunchAPPController::purposeForCreator(creator, launcher ? launcher->getPurposeIDFromCreator(creator) : 0);
     const bool ocrApp = creator == fourcc("TEXT");
     if (purpose < 1 || purpose > 4) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
@@ -122,8 +124,8 @@ void mfpScanActionController::mLaunchApplication()
         mSetEnableTerm();
         return;
     }
-    const Startwick* launcher = gMFPGlobal.coApplLauncher;
-    if (!launcher || !launcher->existAppl(purpose)) {
+    LaunchApplInfo applInfo {};
+    if (!launcher || !launcher->getLaunchApplInfo(purpose, &applInfo) || Startwick::resolvedAlias(applInfo).isEmpty()) {
         const QString name = launcher ? launcher->getLaunchAppl_Code2InstallName(purpose) : QString();
         const QString key = QStringLiteral("IDS_ERROR7_MSG_30");
         mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(name), nullptr);
@@ -147,7 +149,7 @@ void mfpScanActionController::mLaunchApplication()
         controller->mStartFromPushScan(nullptr, [this, alive](mfpLaunchAPPController*) {
             if (!alive.expired() && *alive.lock())
                 mSetEnableTerm();
-        }, pages, *type);
+        }, pages, *type, {}, applInfo);
         return;
     }
     if (!ocrApp && creator != fourcc("PYMK") && creator != fourcc("mBdS"))

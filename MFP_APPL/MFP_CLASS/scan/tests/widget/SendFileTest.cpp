@@ -253,4 +253,23 @@ TEST_F(PushScanPagesHandOver, PagesAreCopiedOneATickThenHandedToTheApplicationOr
     }
 }
 
+TEST_F(PushScanPagesHandOver, AnApplicationThatTakesOneFileGetsTheFirstPageOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    LaunchApplInfo oneFile {};
+    oneFile.enable = 1;
+    oneFile.alisH = ObjectTable::shared().internString(QStringLiteral("/opt/edit/bin/edit"));
+    int ends = 0;
+    const QList<QUrl> pages {QUrl::fromLocalFile(jpeg), QUrl::fromLocalFile(jpeg), QUrl::fromLocalFile(jpeg)};
+    controller->mStartFromPushScan(nullptr, [&ends](mfpLaunchAPPController*) { ++ends; }, pages, AppControlType::Edit,
+                                   {}, oneFile);
+    clock.advance(500);
+    clock.advance(1);
+    EXPECT_EQ(ends, 1) << "the job ends after the first page";
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].program, QStringLiteral("/opt/edit/bin/edit"));
+    EXPECT_EQ(launcher->launches[0].arguments, QStringList {folder + QStringLiteral("/Push.jpg")});
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Push_0001.jpg")));
+}
+
 } // namespace

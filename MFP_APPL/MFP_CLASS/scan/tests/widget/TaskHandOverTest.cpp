@@ -1,0 +1,346 @@
+// The task buttons that hand checked pictures to other applications: what
+// each one refuses, with which message and nothing started, and what the
+// application gets when the pictures pass.
+
+#include "mfpLaunchAPPController.h"
+#include "mfpPicViewManage.h"
+
+#include "CoreAccess.h"
+#include "MFPGlobalRecord.h"
+#include "MFPPrintManager.h"
+#include "PanelNeighbours.h"
+#include "Rosterkeep.h"
+#include "ScriptedAlerts.h"
+#include "TempHome.h"
+#include "mfpPicView.h"
+#include "mfpProgressSheetDelegate.h"
+
+#include "Clock.h"
+#include "RecordingProcessLauncher.h"
+#include "Startwick.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class OcrSettings final : public CoreAccess {
+public:
+    bool combine = false;
+    bool mGetCurrentSimpleOCRCombine() override { return combine; }
+    std::int32_t mGetCurrentSimpleOCRRegion() override { return 0; }
+};
+
+// Whether the browser takes clicks.
+class ClickRecorder final : public PanelNeighbours {
+public:
+    QList<bool> accepts;
+    void setAcceptsLeftMouseEvent(bool accept) override { accepts.append(accept); }
+};
+
+class NoPrinters final : public MFPPrintManager::PrinterFactory {
+public:
+    QStringList printerNames() const override { return {}; }
+};
+
+// A picture of one pixel depth at 300 dpi: small files even when wide.
+QString writePicture(const QString& file, int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setDotsPerMeterX(qRound(300 / 0.0254));
+    image.setDotsPerMeterY(qRound(300 / 0.0254));
+    EXPECT_TRUE(image.save(file, format));
+    return file;
+}
+
+class TaskHandOver : public TempHome {
+public:
+    // The cases of a table arrange the fixture themselves.
+    using TempHome::path;
+
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        alerts = &ScriptedAlerts::install();
+        launcher = &RecordingProcessLauncher::install();
+        gMFPGlobal = MFPGlobalRecord {};
+        CoreAccess::setCurrent(&settings);
+        controller = mfpLaunchAPPController::mInitLaunchAPPController();
+        gMFPGlobal.picViewManage = &manager;
+        gMFPGlobal.coApplLauncher = startwick.get();
+        gMFPGlobal.launchAppController = controller.get();
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        std::int32_t status = 0;
+        list = std::make_unique<Rosterkeep>(0, &status, &grid);
+        grid.mSetRoster(list.get());
+    }
+public:
+    // A fresh start for the next case of a table.
+    void restart()
+    {
+        controller = mfpLaunchAPPController::mInitLaunchAPPController();
+        gMFPGlobal.launchAppController = controller.get();
+        startwick = std::make_unique<Startwick>();
+        gMFPGlobal.coApplLauncher = startwick.get();
+        gMFPGlobal.mediaMode = MediaMode::Document;
+        settings.combine = false;
+        MFPPrintManager::setSharedForTest(nullptr);
+        alerts = &ScriptedAlerts::install();
+        launcher = &RecordingProcessLauncher::install();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        mfpProgressSheetDelegate::releaseSheetDelegate();
+        PanelNeighbours::setCurrent(nullptr);
+        grid.mSetRoster(nullptr);
+        list.reset();
+        MFPPrintManager::setSharedForTest(nullptr);
+        CoreAccess::setCurrent(nullptr);
+        gMFPGlobal = MFPGlobalRecord {};
+        TempHome::TearDown();
+    }
+
+    // An application of `code` started by the desktop entry `id` with `exec`.
+    void install(int code, const char* id, const char* exec, FourCharCode creator, QStringList types = {})
+    {
+        const QString entry = home() + QStringLiteral("/.local/share/applications/") + QString::fromLatin1(id);
+        writeTestFile(entry, QByteArray("[Desktop Entry]\nType=Application\nName=App\nExec=") + exec + "\n");
+        startwick->setCoApplication(code, {true, true, QStringLiteral("App %1").arg(code), entry, creator, types});
+    }
+    // `count` pictures, the first `checked` of them checked.
+    void fill(int count, int checked, const char* suffix = "jpg", const char* format = "JPEG", int width = 40)
+    {
+        std::vector<PicData> pictures;
+        for (int i = 0; i < count; ++i) {
+            PicData picture;
+            picture.path = path(QStringLiteral("pics/P%1.%2").arg(i).arg(QLatin1String(suffix)));
+            if (i < 3)
+                writePicture(picture.path, width, 30, format);
+            picture.checked = i < checked;
+            pictures.push_back(picture);
+        }
+        ASSERT_EQ(list->changePicDataH(std::move(pictures)), kNoErr);
+    }
+    void tick(int times, qint64 ms)
+    {
+        for (int i = 0; i < times; ++i)
+            clock.advance(ms);
+    }
+
+    ManualClock clock;
+    ScriptedAlerts* alerts = nullptr;
+    RecordingProcessLauncher* launcher = nullptr;
+    OcrSettings settings;
+    std::unique_ptr<Startwick> startwick = std::make_unique<Startwick>();
+    mfpPicViewManage manager;
+    std::unique_ptr<mfpLaunchAPPController> controller;
+    mfpPicView grid;
+    std::unique_ptr<Rosterkeep> list;
+};
+
+TEST_F(TaskHandOver, RefusalsShowOneMessageAndStartNothing)
+{
+    using Task = std::function<void(mfpPicViewManage&, PicView*)>;
+    const Task edit = [](mfpPicViewManage& m, PicView* g) { m.mAct_EditEdit(g); };
+    const Task ocr = [](mfpPicViewManage& m, PicView* g) { m.mAct_EditOCR(g); };
+    const Task reprint = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintYaki(g, nullptr); };
+    const Task album = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintAlbum(g); };
+    const Task label = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintCDR(g); };
+    const struct {
+        const char* name;
+        std::function<void(TaskHandOver&)> arrange;
+        Task task;
+        const char* message;
+    } cases[] = {
+        {"nothingChecked", [](TaskHandOver& t) { t.install(3, "ed.desktop", "ed %F", 0); t.fill(2, 0); }, edit,
+         "IDS_ERROR9_MSG_1"},
+        {"editorNotInstalled", [](TaskHandOver& t) { t.fill(2, 1); }, edit, "IDS_ERROR7_MSG_30"},
+        {"oneFileEditorAndTwoChecked", [](TaskHandOver& t) { t.install(3, "ed.desktop", "ed %f", 0); t.fill(2, 2); },
+         edit, "IDS_ERROR7_MSG_4"},
+        {"thousandChecked", [](TaskHandOver& t) { t.install(3, "ed.desktop", "ed %F", 0); t.fill(1000, 1000); },
+         edit, "IDS_ERROR9_MSG_11"},
+        {"computerPictureOfAKindTheEditorDoesNotOpen",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::Computer;
+             t.install(3, "ed.desktop", "ed %F", 0, {QStringLiteral("image/jpeg")});
+             t.fill(2, 2, "png", "PNG");
+         },
+         edit, "IDS_ERROR_27_MSG_1"},
+        {"elevenForTheSimpleOcr",
+         [](TaskHandOver& t) { t.install(4, "ocr.desktop", "ocr %F", fourcc("TEXT")); t.fill(11, 11); }, ocr,
+         "IDS_ERROR24_MSG_1"},
+        {"hundredForTheCombiningOcr",
+         [](TaskHandOver& t) {
+             t.settings.combine = true;
+             t.install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+             t.fill(100, 100);
+         },
+         ocr, "IDS_ERROR24_MSG_1"},
+        {"ocrPictureOnePixelTooWide",
+         [](TaskHandOver& t) {
+             t.install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+             t.fill(2, 2, "png", "PNG", 10501);
+         },
+         ocr, "IDS_OCR_MSG_1"},
+        {"pdfForTheOcrOutsideTheScanModes",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::Computer;
+             t.install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+             t.fill(1, 1, "pdf", "PNG");
+             writeTestFile(t.path(QStringLiteral("pics/P0.pdf")), "%PDF-1.4\n%%EOF\n");
+         },
+         ocr, "IDS_ERROR9_MSG_41"},
+        {"reprintFromTheScanPanelCollectsNothing", [](TaskHandOver& t) { t.fill(2, 2); }, reprint,
+         "IDS_ERROR9_MSG_1"},
+        {"albumFromTheScanPanelCollectsNothing",
+         [](TaskHandOver& t) {
+             t.install(1, "prints.desktop", "prints %F", fourcc("PYMK"));
+             t.fill(2, 2);
+         },
+         album, "IDS_ERROR9_MSG_1"},
+        {"reprintWithoutPhotoPrintingAndWithoutPrinter",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+             MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<NoPrinters>()));
+             t.fill(2, 2);
+         },
+         reprint, "IDS_ERROR6_MSG_1"},
+        {"labelPrintOfAPngCardPicture",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+             t.install(2, "label.desktop", "label %F", fourcc("ZEDI"));
+             t.fill(2, 2, "png", "PNG");
+         },
+         label, "IDS_ERROR9_MSG_4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        c.arrange(*this);
+        alerts->expect(QString::fromLatin1(c.message));
+        c.task(manager, &grid);
+        tick(30, 100);
+        EXPECT_EQ(alerts->shown.size(), 1u);
+        EXPECT_TRUE(launcher->launches.empty());
+        EXPECT_FALSE(controller->isRunning());
+    }
+}
+
+TEST_F(TaskHandOver, EditorGetsCopiesOfTheCheckedScansInOneRequestAfterOneTickEach)
+{
+    install(3, "ed.desktop", "ed --open %F", 0, {QStringLiteral("image/jpeg")});
+    fill(3, 0);
+    list->checkItemAtIndex(0, 1);
+    list->checkItemAtIndex(2, 1);
+    manager.mAct_EditEdit(&grid);
+    ASSERT_TRUE(controller->isRunning());
+    tick(2, 100);
+    EXPECT_TRUE(launcher->launches.empty()) << "one picture a tick, the request after the last";
+    tick(1, 100);
+    EXPECT_FALSE(controller->isRunning());
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].program, QStringLiteral("ed"));
+    const QStringList arguments = launcher->launches[0].arguments;
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments[0], QStringLiteral("--open"));
+    for (const QString& copy : arguments.mid(1)) {
+        EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+        EXPECT_FALSE(copy.startsWith(path(QStringLiteral("pics")))) << "copies, not the scanned pages";
+    }
+    EXPECT_TRUE(alerts->shown.empty());
+
+    // A second task runs after it; pictures on the computer go as they are.
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    manager.mAct_EditRetouch(&grid);
+    tick(3, 100);
+    ASSERT_EQ(launcher->launches.size(), 2u);
+    EXPECT_EQ(launcher->launches[1].arguments,
+              (QStringList {QStringLiteral("--open"), path(QStringLiteral("pics/P0.jpg")),
+                            path(QStringLiteral("pics/P2.jpg"))}));
+}
+
+TEST_F(TaskHandOver, ARequestThatCannotStartIsReported)
+{
+    install(3, "ed.desktop", "ed %F", 0);
+    fill(1, 1);
+    launcher->succeed = false;
+    manager.mAct_EditEdit(&grid);
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    tick(2, 100);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_FALSE(controller->isRunning());
+}
+
+TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
+{
+    install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+    fill(10, 10, "png", "PNG");
+    ClickRecorder browser;
+    PanelNeighbours::setCurrent(&browser);
+    manager.mAct_EditOCR(&grid);
+    ASSERT_TRUE(controller->isRunning()) << "10 pass";
+    EXPECT_EQ(browser.accepts, QList<bool> {false}) << "no clicks while the PDFs are written";
+    tick(40, 500);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(browser.accepts, (QList<bool> {false, true}));
+    ASSERT_EQ(launcher->launches.size(), 3u) << "the three pictures whose files exist";
+    for (const auto& launch : launcher->launches) {
+        EXPECT_EQ(launch.program, QStringLiteral("ocr"));
+        ASSERT_EQ(launch.arguments.size(), 1);
+        EXPECT_TRUE(launch.arguments[0].endsWith(QLatin1String(".pdf")));
+    }
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
+{
+    gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+    install(1, "prints.desktop", "prints %F", fourcc("PYMK"));
+    fill(3, 2);
+    manager.mAct_PrintYaki(&grid, nullptr);
+    manager.mAct_PrintAlbum(&grid);
+    ASSERT_EQ(launcher->launches.size(), 2u);
+    const QStringList expected {path(QStringLiteral("pics/P0.jpg")), path(QStringLiteral("pics/P1.jpg"))};
+    for (const auto& launch : launcher->launches) {
+        EXPECT_EQ(launch.program, QStringLiteral("prints"));
+        EXPECT_EQ(launch.arguments, expected);
+    }
+    EXPECT_TRUE(alerts->shown.empty());
+
+    // One that cannot start says so instead of ending silently.
+    launcher->succeed = false;
+    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    manager.mAct_PrintAlbum(&grid);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+}
+
+TEST_F(TaskHandOver, BreakInTheProgressSheetEndsTheJobWithNothingOpened)
+{
+    install(3, "ed.desktop", "ed %F", 0);
+    fill(3, 3);
+    manager.mAct_EditEdit(&grid);
+    mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->mGetDialog()->isVisible());
+    EXPECT_EQ(sheet->maximumValue(), 2) << "one step a picture";
+    tick(1, 100);
+    EXPECT_EQ(sheet->currentValue(), 1);
+    sheet->mAct_Break();
+    tick(5, 100);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_FALSE(sheet->mGetDialog()->isVisible());
+    EXPECT_TRUE(launcher->launches.empty());
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+} // namespace
