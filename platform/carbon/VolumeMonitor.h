@@ -12,8 +12,11 @@
 // /run/media and /mnt. Their list is read once and kept until
 // volumesChanged() says it moved (the watcher of the cocoa layer calls it
 // on the disk service's signals, or from a poll timer without them).
-// Main thread only, except removableVolumes() and isRemovableVolumeMounted(),
-// which any thread may call.
+// Main thread only, except removableVolumes(), isRemovableVolumeMounted(),
+// mountedVolumes() and mountServerVolumeSync(), which any thread may call:
+// the memory-card read mounts the network drive on its worker. The prompt
+// then runs on the mounting thread; a prompt that shows a window hands the
+// question to the main thread itself.
 
 #include "MacTypes.h"
 

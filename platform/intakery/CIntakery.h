@@ -96,7 +96,8 @@ public:
     // with `scope`; without one, the mounted removable volume whose USB
     // reader has `productID` is read whole and its URL given in
     // `outVolumeURL`. The other values are accepted as callers pass them.
-    std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID, std::int32_t openFlag,
+    // Virtual so that tests can stand in for a walk too large to lay out.
+    virtual std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID, std::int32_t openFlag,
         std::int32_t scope, QUrl* outVolumeURL = nullptr, const QUrl* reservedURL = nullptr,
         std::int32_t networkFlag = 0);
     // Fills the cache with the picture files of `paths` in their order;

@@ -210,6 +210,17 @@ void BrowserPanelNeighbours::memCardTreeSetContent(const QStringList& dates)
         tree->setContent(dates);
 }
 
+void BrowserPanelNeighbours::memCardTreeShowRetrieving(bool shown)
+{
+    MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr();
+    if (!tree)
+        return;
+    if (shown)
+        tree->showRetrievingView();
+    else
+        tree->hideRetrievingView();
+}
+
 QVariantMap BrowserPanelNeighbours::memCardTreeSelectedItemInfo()
 {
     MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr();

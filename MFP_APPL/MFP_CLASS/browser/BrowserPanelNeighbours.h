@@ -48,4 +48,5 @@ public:
     void memCardTreeSetContent(const QStringList& dates) override;
     QVariantMap memCardTreeSelectedItemInfo() override;
     void memCardTreeSelectThumbnailItem(const QVariantMap& item) override;
+    void memCardTreeShowRetrieving(bool shown) override;
 };

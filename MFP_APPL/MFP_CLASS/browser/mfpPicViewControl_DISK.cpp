@@ -1,5 +1,6 @@
 #include "mfpPicViewControl_DISK.h"
 
+#include "BrowserViewModes.h"
 #include "CIntakery.h"
 #include "DirInfo.h"
 #include "FBTabViewController.h"
@@ -90,6 +91,7 @@ QStringList historyPaths(const QVariantList& list)
 
 mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 {
+    PushScanReceiver::shared().setTarget(this);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -198,6 +200,8 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 
 mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
 {
+    if (PushScanReceiver::shared().target() == this)
+        PushScanReceiver::shared().setTarget(nullptr);
     *mAlive = false;
     if (mView)
         NotificationCenter::defaultCenter().removeObserver(mView);
@@ -470,29 +474,34 @@ void mfpPicViewControl_DISK::mExecute()
         if (sub == kFolder)
             mSelectFirstItem = true;
         std::weak_ptr<bool> alive = mAlive;
-        // The trees are filled when the listing arrives, as the request
-        // asked: a folder picked in the tree keeps the tree as it is.
+        // The grid's records come ordered from the worker as well; the main
+        // thread only installs them. The trees are filled when the listing
+        // arrives, as the request asked: a folder picked in the tree keeps
+        // the tree as it is.
         const bool initTree = mInitFolderTree;
-        mListing.request(s.folder->url, scope, needsDates,
-            [this, alive, sub, grouping, initTree](DiskListing::Result result) {
-                if (const auto live = alive.lock(); !live || !*live)
-                    return;
-                if (sub != mViewSplDir)
-                    return;
-                dropSlot(sub);
-                const Slot s = slot(sub);
-                adopt(sub, std::move(result.importer), result.entry);
-                mfpPicView* target = mGrids[std::size_t(sub)];
-                {
-                    const CountingPaused paused;
-                    target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
-                    target->mChangeSeparateMode(grouping);
+        const auto done = [this, alive, sub, grouping, kind, initTree](DiskListing::Result result) {
+            if (const auto live = alive.lock(); !live || !*live)
+                return;
+            if (sub != mViewSplDir)
+                return;
+            dropSlot(sub);
+            const Slot s = slot(sub);
+            adopt(sub, std::move(result.importer), result.entry);
+            mfpPicView* target = mGrids[std::size_t(sub)];
+            {
+                const CountingPaused paused;
+                target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+                target->mChangeSeparateMode(grouping);
+                if (kind == sortKind(sub))
+                    target->mSortOrdered(kind, std::move(result.records), false);
+                else
                     target->mSort(sortKind(sub), false);
-                }
-                const bool previous = setInitFolderTree(initTree);
-                finishListing(sub);
-                mInitFolderTree = previous;
-            });
+            }
+            const bool previous = setInitFolderTree(initTree);
+            finishListing(sub);
+            mInitFolderTree = previous;
+        };
+        mListing.request(s.folder->url, scope, needsDates, done, kind);
         return;
     }
 
@@ -636,6 +645,27 @@ void mfpPicViewControl_DISK::mChangeSearchedFiles()
 {
     dropSlot(kSearch);
     mGrids[kSearch]->mClearContent();
+}
+
+std::int32_t mfpPicViewControl_DISK::handOverSubView() const
+{
+    return gMFPGlobal.diskSubView;
+}
+
+void mfpPicViewControl_DISK::setHandOverSubView(std::int32_t subView)
+{
+    gMFPGlobal.diskSubView = std::clamp(subView, 0, kSubViews - 1);
+}
+
+void mfpPicViewControl_DISK::showHandedOverFolder(const QString& folder)
+{
+    // The chosen-folder view mode lists the folder in this panel's grid: the
+    // browser enters the panel, or prepares it again when it is in front.
+    if (gMFPGlobal.diskSubView == kFolder && DirInfo::forFolder(folder).ok)
+        mChangeSplDirData(folder);
+    mSelectFirstItem = true;
+    PanelNeighbours::current().setViewMode(BrowserViewModes::kChosenFolder, true);
+    PanelNeighbours::current().showWindow();
 }
 
 void mfpPicViewControl_DISK::mActSelectFolder()

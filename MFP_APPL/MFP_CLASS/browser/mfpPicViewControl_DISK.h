@@ -12,6 +12,7 @@
 
 #include "DiskListing.h"
 #include "DiskPanelRules.h"
+#include "PushScanReceiver.h"
 #include "mfpPicViewControl.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ class mfpPopUpButton;
 class mfpStaticTextButton;
 struct DirInfo;
 
-class mfpPicViewControl_DISK : public mfpPicViewControl {
+class mfpPicViewControl_DISK : public mfpPicViewControl, public PushScanReceiver::Target {
 public:
     static constexpr std::int32_t kSubViews = 4;
 
@@ -68,6 +69,11 @@ public:
     // The select-folder button and the folder tree.
     void mActSelectFolder();
     void mAct_ChangeDirectory(const QString& path);
+
+    // A push scan's hand-over (the receiver's target while the panel exists).
+    std::int32_t handOverSubView() const override;
+    void setHandOverSubView(std::int32_t subView) override;
+    void showHandedOverFolder(const QString& folder) override;
 
     // Search hits and easy search.
     void addFileToSearchedView(const QString& path);

@@ -80,18 +80,36 @@ MemCardReadPlan mfp_Util_MemCardPlan()
     }
     if (g.numMemCards < 1)
         return plan;
-    const auto volume = mfp_Util_MountNetworkCardDrive(
-        model->getNetworkDriveURL(), [model] { return model->retryMakeNetworkDriveURL(true); });
-    if (volume) {
-        plan.cards[0].open = true;
-        plan.cards[0].folder = *volume;
-    }
+    plan.networkURL = model->getNetworkDriveURL();
     return plan;
 }
 
-MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& plan)
+std::optional<MemCardReadPlan> mfp_Util_MemCardRetryPlan(const MemCardReadPlan& plan)
+{
+    ModelDescription* model = gMFPGlobal.modelDescription;
+    if (plan.networkURL.isEmpty() || !model)
+        return std::nullopt;
+    MemCardReadPlan retry = plan;
+    retry.networkURL = model->retryMakeNetworkDriveURL(true);
+    if (retry.networkURL.isEmpty())
+        return std::nullopt;
+    return retry;
+}
+
+MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& given)
 {
     MemCardReadResult result;
+    MemCardReadPlan plan = given;
+    if (!plan.networkURL.isEmpty()) {
+        // A failure is tried again with the model's next URL, which only the
+        // main thread may ask for.
+        const auto volume = mfp_Util_MountNetworkCardDrive(plan.networkURL, {});
+        result.mountFailed = !volume;
+        if (volume) {
+            plan.cards[0].open = true;
+            plan.cards[0].folder = *volume;
+        }
+    }
     for (std::size_t i = 0; i < plan.cards.size(); ++i) {
         const MemCardReadPlan::Slot& slot = plan.cards[i];
         if (!slot.open || !slot.importer)
@@ -99,10 +117,10 @@ MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& plan)
         result.opened[i] = true;
         if (slot.folder.isEmpty()) {
             QUrl volume;
-            result.entries[i] = std::int16_t(slot.importer->CardInit(QUrl(), 1, slot.productID, 1, 256, &volume, nullptr, 0));
+            result.entries[i] = slot.importer->CardInit(QUrl(), 1, slot.productID, 1, 256, &volume, nullptr, 0);
             result.urls[i] = volume;
         } else {
-            result.entries[i] = std::int16_t(slot.importer->CardInit(slot.folder, 0, -1, 0, 4, nullptr, nullptr, 1));
+            result.entries[i] = slot.importer->CardInit(slot.folder, 0, -1, 0, 4, nullptr, nullptr, 1);
             result.urls[i] = slot.folder;
         }
     }
@@ -122,5 +140,11 @@ void mfp_Util_MemCardInstall(const MemCardReadResult& result)
 
 void mfp_Util_MemCardUpdate()
 {
-    mfp_Util_MemCardInstall(mfp_Util_MemCardRead(mfp_Util_MemCardPlan()));
+    const MemCardReadPlan plan = mfp_Util_MemCardPlan();
+    MemCardReadResult result = mfp_Util_MemCardRead(plan);
+    if (result.mountFailed) {
+        if (const auto retry = mfp_Util_MemCardRetryPlan(plan))
+            result = mfp_Util_MemCardRead(*retry);
+    }
+    mfp_Util_MemCardInstall(result);
 }

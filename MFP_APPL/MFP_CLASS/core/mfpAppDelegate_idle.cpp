@@ -94,9 +94,13 @@ bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMo
     if (mediaMode != 0 && (!manager || !manager->mModeStart(mediaMode, adfMode)))
         return false;
     const std::int32_t current = static_cast<std::int32_t>(g.mediaMode);
-    if (mediaMode == current)
+    // A mode set before its panel was made (the computer view of a
+    // hand-over start, before the browser exists) still shows the panel.
+    const bool panelShown = !manager || !isPanelMode(mediaMode)
+        || manager->mGetCurrentViewController() == manager->controllerForMode(mediaMode);
+    if (mediaMode == current && panelShown)
         return true;
-    if (manager && isPanelMode(current))
+    if (manager && isPanelMode(current) && mediaMode != current)
         manager->mHideEnd();
     g.mediaMode = static_cast<MediaMode>(mediaMode);
     g.adfMode = adfMode;

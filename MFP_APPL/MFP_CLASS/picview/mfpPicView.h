@@ -157,6 +157,13 @@ public:
 
     // --- sorting ---------------------------------------------------------------
     virtual void mSort(std::int32_t sortKind, bool draw);
+    // Any thread: `count` fresh records of `cache`, their names and dates
+    // read and ordered by `sortKind` exactly as mSort orders them; empty for
+    // a kind that is no date or name order.
+    static std::vector<PicData> mOrderedCacheRecords(const CIntakery& cache, qint64 count, std::int32_t sortKind);
+    // mSort with the records ordered beforehand by mOrderedCacheRecords over
+    // the grid's cache; records that do not fit the grid are ordered anew.
+    void mSortOrdered(std::int32_t sortKind, std::vector<PicData> ordered, bool draw);
 
     // --- drawing ---------------------------------------------------------------
     // Draws the part `dirtyRect` (grid coordinates) of the grid.
@@ -343,6 +350,8 @@ public:
     QSizeF checkBoxSize() const { return mCheckBox_Size; }
 
 protected:
+    // mSort, ordering the records itself unless `ordered` brings them.
+    void sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* ordered, bool draw);
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

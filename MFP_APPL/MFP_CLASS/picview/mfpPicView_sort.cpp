@@ -4,12 +4,14 @@
 #include "mfpPicView.h"
 
 #include "CIntakery.h"
+#include "DateTimeRec.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "Rosterkeep.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -84,7 +86,92 @@ void mExe_QSort(PicData** records, qint64 count, PicDataCompare compare)
     }
 }
 
+namespace {
+
+bool ordersByDate(std::int32_t sortKind)
+{
+    return sortKind == mfpPicView::kSortDateAscending || sortKind == mfpPicView::kSortDateDescending;
+}
+
+bool ordersByName(std::int32_t sortKind)
+{
+    return sortKind == mfpPicView::kSortNameAscending || sortKind == mfpPicView::kSortNameDescending;
+}
+
+PicDataCompare compareFor(std::int32_t sortKind)
+{
+    switch (sortKind) {
+    case mfpPicView::kSortDateDescending:
+        return mExe_QSort_CompareDateDescending;
+    case mfpPicView::kSortNameAscending:
+        return mExe_QSort_CompareNameAscending;
+    case mfpPicView::kSortNameDescending:
+        return mExe_QSort_CompareNameDescending;
+    default:
+        return mExe_QSort_CompareDateAscending;
+    }
+}
+
+// The name a record of `cache` shows, when it has none yet.
+void completeNameFromCache(PicData& record, const CIntakery* cache)
+{
+    if (!record.name.isEmpty())
+        return;
+    if (!record.path.isEmpty()) {
+        record.name = QFileInfo(record.path).fileName();
+    } else if (cache && record.cacheIndex >= 1 && record.cacheIndex <= std::numeric_limits<std::int32_t>::max()) {
+        Str255 name;
+        if (cache->GetFileNameAt(std::int32_t(record.cacheIndex), &name) == kNoErr)
+            record.name = name.toString();
+    }
+}
+
+} // namespace
+
+std::vector<PicData> mfpPicView::mOrderedCacheRecords(const CIntakery& cache, qint64 count, std::int32_t sortKind)
+{
+    if (!ordersByDate(sortKind) && !ordersByName(sortKind))
+        return {};
+    std::vector<PicData> records(std::size_t(std::clamp<qint64>(count, 0, std::numeric_limits<std::int32_t>::max())));
+    std::vector<PicData*> order;
+    order.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        // The fresh records of a listing, numbered as the grid numbers them.
+        PicData& record = records[i];
+        record.number = qint64(i) + 1;
+        record.cacheIndex = qint64(i) + 1;
+        completeNameFromCache(record, &cache);
+        DateTimeRec date;
+        if (cache.GetFileDateAt(std::int32_t(record.cacheIndex), &date) == kNoErr) {
+            const QDateTime when = dateTimeFromDateTimeRec(date);
+            if (when.isValid())
+                record.date = quint64(std::max<qint64>(when.toSecsSinceEpoch(), 0));
+        }
+        order.push_back(&record);
+    }
+    mExe_QSort(order.data(), qint64(order.size()), compareFor(sortKind));
+    std::vector<PicData> sorted;
+    sorted.reserve(order.size());
+    for (PicData* record : order)
+        sorted.push_back(std::move(*record));
+    return sorted;
+}
+
 void mfpPicView::mSort(std::int32_t sortKind, bool draw)
+{
+    sortAndLayOut(sortKind, nullptr, draw);
+}
+
+void mfpPicView::mSortOrdered(std::int32_t sortKind, std::vector<PicData> ordered, bool draw)
+{
+    // Records of another listing than the grid's (a count that differs) are
+    // ordered here instead.
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    const bool fits = block && block->size() == ordered.size() && !mHistoryContainer.isValid();
+    sortAndLayOut(sortKind, fits ? &ordered : nullptr, draw);
+}
+
+void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* ordered, bool draw)
 {
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block)
@@ -94,12 +181,16 @@ void mfpPicView::mSort(std::int32_t sortKind, bool draw)
     mFlushLineImage();
     mRemoveAllToolTips();
 
-    const bool byDate = sortKind == kSortDateAscending || sortKind == kSortDateDescending;
-    const bool byName = sortKind == kSortNameAscending || sortKind == kSortNameDescending;
+    const bool byDate = ordersByDate(sortKind);
+    const bool byName = ordersByName(sortKind);
     if (byDate || byName) {
         MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(byDate ? PCInfo::kSortByDate : PCInfo::kSortByName), 1);
+        if (byDate)
+            mLastDateSortKind = sortKind;
         std::vector<PicData> sorted;
-        {
+        if (ordered) {
+            sorted = std::move(*ordered);
+        } else {
             HandleLock<PicData> lock(*block);
             std::vector<PicData*> order;
             order.reserve(lock.size());
@@ -111,14 +202,7 @@ void mfpPicView::mSort(std::int32_t sortKind, bool draw)
             const auto completeName = [this](PicData& record) {
                 if (!record.name.isEmpty())
                     return;
-                if (!record.path.isEmpty()) {
-                    record.name = QFileInfo(record.path).fileName();
-                } else if (mStorageCache && record.cacheIndex >= 1
-                    && record.cacheIndex <= std::numeric_limits<std::int32_t>::max()) {
-                    Str255 name;
-                    if (mStorageCache->GetFileNameAt(std::int32_t(record.cacheIndex), &name) == kNoErr)
-                        record.name = name.toString();
-                }
+                completeNameFromCache(record, mStorageCache);
                 if (!record.name.isEmpty())
                     record.nameSize = measureName(record.name);
             };
@@ -133,26 +217,10 @@ void mfpPicView::mSort(std::int32_t sortKind, bool draw)
                     completeDate(record);
                 }
             }
-            PicDataCompare compare = mExe_QSort_CompareDateAscending;
-            switch (sortKind) {
-            case kSortDateDescending:
-                compare = mExe_QSort_CompareDateDescending;
-                break;
-            case kSortNameAscending:
-                compare = mExe_QSort_CompareNameAscending;
-                break;
-            case kSortNameDescending:
-                compare = mExe_QSort_CompareNameDescending;
-                break;
-            default:
-                break;
-            }
-            if (byDate)
-                mLastDateSortKind = sortKind;
             if (mHistoryContainer.isValid())
                 mSortHistoryContainer(order, qint64(order.size()), sortKind);
             else
-                mExe_QSort(order.data(), qint64(order.size()), compare);
+                mExe_QSort(order.data(), qint64(order.size()), compareFor(sortKind));
             sorted.reserve(order.size());
             for (PicData* record : order)
                 sorted.push_back(*record);

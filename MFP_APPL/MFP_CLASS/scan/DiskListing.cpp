@@ -1,6 +1,7 @@
 #include "DiskListing.h"
 
 #include "CIntakery.h"
+#include "mfpPicView.h"
 
 #include <QMetaObject>
 
@@ -14,13 +15,14 @@ DiskListing::~DiskListing()
     waitForWorkers();
 }
 
-void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done)
+void DiskListing::request(
+    const QUrl& folder, std::int32_t scope, bool readDates, Callback done, std::int32_t sortKind)
 {
     const std::uint64_t generation = ++mGeneration;
     mPending = true;
     reap();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto worker = [this, finished, folder, scope, readDates, generation, done = std::move(done)]() mutable {
+    auto worker = [this, finished, folder, scope, readDates, sortKind, generation, done = std::move(done)]() mutable {
         auto importer = std::make_unique<CIntakery>();
         const std::int32_t count = importer->CardInit(folder, 0, -1, 0, scope, nullptr, nullptr, 0);
         for (std::int32_t entry = 1; readDates && entry <= count && mGeneration == generation; ++entry) {
@@ -28,6 +30,8 @@ void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates
             importer->GetFileDateAt(entry, &date);
         }
         auto result = std::make_shared<Result>();
+        if (sortKind != kNoOrder && count > 0 && mGeneration == generation)
+            result->records = mfpPicView::mOrderedCacheRecords(*importer, count, sortKind);
         result->importer = std::move(importer);
         result->entry = std::max<std::int32_t>(count, 0);
         QMetaObject::invokeMethod(

@@ -1,9 +1,10 @@
 #pragma once
 
 // Reads a folder for the computer panel off the main thread: the folder walk
-// (CIntakery::CardInit) and, when the grid's order or grouping needs them,
-// each file's date run on a worker; the filled importer and its entry count
-// come back on the main thread. A new request makes every earlier one stale:
+// (CIntakery::CardInit), each file's date when the grid's order or grouping
+// needs them, and the grid's records in the grid's order run on a worker;
+// the filled importer, its entry count and the records come back on the
+// main thread. A new request makes every earlier one stale:
 // its result is dropped, so the grid only ever gets the folder asked for last.
 //
 // Threads: request, cancel and the destructor on the main thread; the
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "PicData.h"
+
 class CIntakery;
 
 class DiskListing {
@@ -27,7 +30,10 @@ public:
     struct Result {
         std::unique_ptr<CIntakery> importer;
         qint64 entry = 0;
+        // The grid's records in the order asked for; empty without one.
+        std::vector<PicData> records;
     };
+    static constexpr std::int32_t kNoOrder = -1;
     using Callback = std::function<void(Result result)>;
 
     DiskListing();
@@ -37,8 +43,10 @@ public:
     DiskListing& operator=(const DiskListing&) = delete;
 
     // Lists `folder` with `scope` (CIntakery's scopes); with `readDates`
-    // every entry's date is read on the worker as well.
-    void request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done);
+    // every entry's date is read on the worker as well, and with a date or
+    // name `sortKind` (the grid's kinds) the records come ordered by it.
+    void request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done,
+        std::int32_t sortKind = kNoOrder);
     // Makes the running request stale.
     void cancel();
     // True from a request until its result is delivered or dropped.

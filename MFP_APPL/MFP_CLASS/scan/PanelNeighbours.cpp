@@ -57,6 +57,7 @@ void PanelNeighbours::setTitleGuide(const QString&) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }
 void PanelNeighbours::memCardTreeInitContent() { }
 void PanelNeighbours::memCardTreeSetContent(const QStringList&) { }
+void PanelNeighbours::memCardTreeShowRetrieving(bool) { }
 QVariantMap PanelNeighbours::memCardTreeSelectedItemInfo()
 {
     return {};

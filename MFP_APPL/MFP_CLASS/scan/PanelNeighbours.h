@@ -92,4 +92,6 @@ public:
     virtual void memCardTreeSetContent(const QStringList& dates);
     virtual QVariantMap memCardTreeSelectedItemInfo();
     virtual void memCardTreeSelectThumbnailItem(const QVariantMap& item);
+    // The tree's "retrieving" cover, up while the cards are read.
+    virtual void memCardTreeShowRetrieving(bool shown);
 };

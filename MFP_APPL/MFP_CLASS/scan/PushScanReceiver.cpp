@@ -38,20 +38,35 @@ bool detailWindowVisible()
 }
 } // namespace
 
+PushScanReceiver::Target::~Target() = default;
+
 PushScanReceiver& PushScanReceiver::shared()
 {
     static PushScanReceiver receiver;
     return receiver;
 }
 
+std::int32_t PushScanReceiver::subView() const
+{
+    return mTarget ? mTarget->handOverSubView() : mSubView;
+}
+
+void PushScanReceiver::setSubView(std::int32_t subView)
+{
+    if (mTarget)
+        mTarget->setHandOverSubView(subView);
+    else
+        mSubView = subView;
+}
+
 QString PushScanReceiver::mNotified(const QString& folder)
 {
-    mSubView = kChosenFolderSubView;
+    setSubView(kChosenFolderSubView);
     const bool shown = mQueryRefreshViewArea(folder);
     if (shown) {
         if (QWidget* window = PanelNeighbours::current().browserWindow(); window && window->isMinimized())
             window->showNormal();
-        if (mSubView == kRecentHistorySubView)
+        if (subView() == kRecentHistorySubView)
             mFlushHistoryCache = true;
     }
     return shown ? QStringLiteral("YES") : QStringLiteral("NO");
@@ -73,6 +88,11 @@ bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
     if (detailWindowVisible()) {
         qCInfo(lcScanAction) << "hand-over refused: the detail window is open";
         return false;
+    }
+    if (mTarget) {
+        mTarget->showHandedOverFolder(folder);
+        qCInfo(lcScanAction).noquote() << "the computer panel shows" << g.picturesDir.pathNSStr;
+        return true;
     }
     if (mSubView == kChosenFolderSubView) {
         const DirInfo info = DirInfo::forFolder(folder);

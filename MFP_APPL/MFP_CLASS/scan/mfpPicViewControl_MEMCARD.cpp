@@ -301,8 +301,16 @@ void mfpPicViewControl_MEMCARD::startCardRead()
             grid->mClearContent();
     }
     const MemCardReadPlan plan = mfp_Util_MemCardPlan();
+    mReadPlan = plan;
+    startRead(plan);
+    PanelNeighbours::current().memCardTreeShowRetrieving(true);
+}
+
+void mfpPicViewControl_MEMCARD::startRead(const MemCardReadPlan& plan)
+{
     auto result = std::make_shared<MemCardReadResult>();
     mReadResult = result;
+    // The network drive is mounted on the worker as well.
     mReading = std::async(std::launch::async, [plan, result] { *result = mfp_Util_MemCardRead(plan); });
     mReadCheck = Timer::scheduled(kReadCheckMs, true, [this] { cardReadChecked(); });
 }
@@ -314,7 +322,19 @@ void mfpPicViewControl_MEMCARD::cardReadChecked()
     mReadCheck.cancel();
     mReading.get();
     const std::shared_ptr<MemCardReadResult> result = std::move(mReadResult);
+    // A drive that did not mount is tried once more with the model's next URL.
+    if (result->mountFailed && mReadPlan) {
+        const std::optional<MemCardReadPlan> retry = mfp_Util_MemCardRetryPlan(*mReadPlan);
+        mReadPlan.reset();
+        if (retry) {
+            startRead(*retry);
+            return;
+        }
+    }
+    mReadPlan.reset();
     cardReadFinished(*result);
+    // Down once the cards are in the grids, or when nothing was installed.
+    PanelNeighbours::current().memCardTreeShowRetrieving(false);
 }
 
 void mfpPicViewControl_MEMCARD::waitForCardReadForTest()

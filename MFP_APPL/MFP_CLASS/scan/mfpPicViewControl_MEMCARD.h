@@ -10,6 +10,7 @@
 // Main thread only, except the card read.
 
 #include "mfpPicViewControl.h"
+#include "mfpUtilCard.h"
 
 #include "Timer.h"
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 
 struct MemCardReadResult;
 class QLabel;
@@ -136,6 +138,8 @@ private:
     // hands its result to the main thread.
     std::future<void> mReading;
     std::shared_ptr<MemCardReadResult> mReadResult;
+    std::optional<MemCardReadPlan> mReadPlan; // kept while the drive may be tried again
+    void startRead(const MemCardReadPlan& plan);
     TimerHandle mReadCheck;
     bool mShown = false;
 };

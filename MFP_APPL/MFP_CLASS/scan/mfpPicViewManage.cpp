@@ -165,8 +165,10 @@ mfpPicViewControl* mfpPicViewManage::presentController() const
 void mfpPicViewManage::pollCardSlots()
 {
     for (CardSlot* slot : {&gMFPGlobal.cardSlot1, &gMFPGlobal.cardSlot2}) {
+        // The poll's count stops at 32,767; the slot keeps the whole count
+        // of its read and takes from the poll only whether the card is gone.
         if (slot->entry > 0 && slot->importer)
-            slot->entry = slot->importer->pollCard();
+            slot->entry = slot->importer->pollCard() < 0 ? -1 : slot->importer->entryCount();
     }
 }
 

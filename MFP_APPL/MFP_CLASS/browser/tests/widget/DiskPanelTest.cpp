@@ -1,14 +1,17 @@
 // The panel of pictures on the computer: a chosen folder listed on the worker
 // and handed to its grid, My Box grouped by month, the unreadable and empty
 // folders, Refresh, search hits while another sub-view shows, the easy
-// search, zoom, colour correction, the folder shown in the file manager and
-// the status bar's path. Writes test-output/disk-panel.png.
+// search, zoom, colour correction, the folder shown in the file manager, the
+// status bar's path, and a push scan's folder handed over into the
+// chosen-folder grid. Writes test-output/disk-panel.png.
 
 #include "CIntakery.h"
 #include "Clock.h"
 #include "Handle.h"
 #include "MFPGlobalRecord.h"
 #include "NotificationCenter.h"
+#include "PanelNeighbours.h"
+#include "PushScanReceiver.h"
 #include "RecordingProcessLauncher.h"
 #include "SearchViewMgr.h"
 #include "StatusArea.h"
@@ -36,6 +39,8 @@
 #include <QSlider>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -548,6 +553,54 @@ TEST_F(DiskPanel, TheFileManagerShowsTheFolderOfTheSubView)
         EXPECT_EQ(QUrl(launcher.launches[0].arguments.value(0)).toLocalFile(), c.folder);
     }
     ProcessLauncher::setSharedForTest(nullptr);
+}
+
+// The browser as the panel sees it: view mode 6 is the chosen-folder tab,
+// which prepares and lists the panel again while it is in front.
+class ChosenFolderBrowser final : public PanelNeighbours {
+public:
+    void setViewMode(std::int32_t viewMode, bool forcibly) override
+    {
+        modes.append(QStringLiteral("%1:%2").arg(viewMode).arg(forcibly));
+        if (viewMode == 6 && enter)
+            enter();
+    }
+    void showWindow() override { ++shown; }
+    QStringList modes;
+    int shown = 0;
+    std::function<void()> enter;
+};
+
+TEST_F(DiskPanel, AHandedOverFolderShowsInTheChosenFolderGrid)
+{
+    writePictures(folder("box"), sameDay(2));
+    writePictures(folder("scans"), sameDay(3), 40);
+    ASSERT_EQ(PushScanReceiver::shared().target(), panel.get()) << "the panel receives hand-overs while it exists";
+    ChosenFolderBrowser browser;
+    browser.enter = [this] {
+        subType = 1;
+        panel->mInitialySetUp();
+    };
+    PanelNeighbours::setCurrent(&browser);
+    PreferenceManager::sharedManager().setSortKind_Folder(mfpPicView::kSortNameAscending);
+    enter(0);
+    PushScanReceiver::shared().setSubView(0);
+    EXPECT_EQ(gMFPGlobal.diskSubView, 0);
+
+    EXPECT_EQ(PushScanReceiver::shared().mNotified(folder("scans")), QStringLiteral("YES"));
+    EXPECT_EQ(PushScanReceiver::shared().subView(), 1) << "the panel's own sub-view";
+    EXPECT_EQ(browser.modes, QStringList({"6:1"}));
+    EXPECT_EQ(browser.shown, 1);
+    settle();
+    EXPECT_EQ(panel->subView(), 1);
+    EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder("scans"));
+    mfpPicView* grid = panel->grid(1);
+    EXPECT_EQ(names(grid), QStringList({"IMG_0040.jpg", "IMG_0041.jpg", "IMG_0042.jpg"}));
+    EXPECT_EQ(grid->mGetRoster()->selectedTopItem(), 0) << "the first handed-over picture is selected";
+
+    PanelNeighbours::setCurrent(nullptr);
+    panel.reset();
+    EXPECT_EQ(PushScanReceiver::shared().target(), nullptr);
 }
 
 } // namespace

@@ -197,6 +197,29 @@ TEST_F(PanelManager, ModeChangeStartsTheNewPanelBeforeTheOldOneGoes)
     EXPECT_EQ(real->mGetCurrentViewController(), book);
 }
 
+// Started on a hand-over, the core enters the computer view before the
+// browser has made its panel; the browser's switch then shows the panel.
+TEST_F(PanelManager, APanelMadeAfterItsModeWasEnteredIsShownByTheNextSwitch)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(4, 0));
+    EXPECT_EQ(real->mGetCurrentViewController(), nullptr);
+    auto diskPanel = std::make_unique<LoggingPanel>(QStringLiteral("DISK"), log);
+    LoggingPanel* disk = diskPanel.get();
+    auto* diskView = new QWidget(&pane);
+    diskView->setObjectName(QStringLiteral("DISK"));
+    real->mSetPanel(4, std::move(diskPanel), diskView);
+    log.clear();
+
+    ASSERT_TRUE(core->mChangeMediaMode(4, 0));
+    EXPECT_EQ(log, QStringList({"DISK.mModeStart", "store:4", "DISK.mShowInit"}));
+    EXPECT_EQ(real->mGetCurrentViewController(), disk);
+    EXPECT_EQ(diskView->parentWidget(), &pane);
+
+    log.clear();
+    ASSERT_TRUE(core->mChangeMediaMode(4, 0));
+    EXPECT_EQ(log, QStringList({"DISK.mModeStart"})) << "a shown panel is only started again";
+}
+
 TEST_F(PanelManager, FeederToAutoScanOnlyRestartsTheDocumentPanel)
 {
     ASSERT_TRUE(core->mChangeMediaMode(1, 1));

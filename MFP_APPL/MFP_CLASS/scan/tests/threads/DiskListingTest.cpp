@@ -1,12 +1,15 @@
 // The computer panel's folder listing on a worker: the result arrives on the
-// main thread through its event loop, a newer request drops an older one, and
-// a listing that ends with its owner delivers nothing.
+// main thread through its event loop, a newer request drops an older one, a
+// listing that ends with its owner delivers nothing, and the records ordered
+// on the worker come in the order the grid itself gives them.
 
 #include "DiskListing.h"
 
 #include "CIntakery.h"
+#include "mfpPicView.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -118,6 +121,69 @@ TEST(DiskListing, MissingFolderListsNothing)
     QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(delivered.has_value());
     EXPECT_EQ(delivered->entry, 0);
+}
+
+// Files sharing a date order by name within it (reversed when newest come
+// first), and names differ only in letter case: the ties the order breaks.
+TEST(DiskListing, OrderedRecordsFollowTheGridsOwnOrder)
+{
+    QTemporaryDir dir;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QDateTime noon(QDate(2024, 3, 9), QTime(12, 0));
+    const struct {
+        const char* name;
+        int daysAfter;
+    } files[] = {{"b.jpg", 0}, {"A.jpg", 2}, {"a.jpg", 0}, {"c.png", 1}, {"B.jpg", 2}, {"d.jpg", 0}};
+    for (const auto& file : files) {
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(file.name));
+        ASSERT_TRUE(image.save(path));
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(noon.addDays(file.daysAfter), QFileDevice::FileModificationTime));
+    }
+    const struct {
+        const char* name;
+        std::int32_t kind;
+    } kinds[] = {{"oldest first", mfpPicView::kSortDateAscending}, {"newest first", mfpPicView::kSortDateDescending},
+        {"names A-Z", mfpPicView::kSortNameAscending}, {"names Z-A", mfpPicView::kSortNameDescending}};
+    for (const auto& row : kinds) {
+        SCOPED_TRACE(row.name);
+        DiskListing listing;
+        std::optional<DiskListing::Result> delivered;
+        listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, false,
+            [&delivered](DiskListing::Result result) { delivered = std::move(result); }, row.kind);
+        listing.waitForWorkers();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(delivered.has_value());
+        ASSERT_EQ(delivered->records.size(), std::size(files));
+
+        CIntakery ownCache;
+        const std::int32_t count = ownCache.CardInit(QUrl::fromLocalFile(dir.path()), 0, -1, 0, CIntakery::kScopeFolder);
+        mfpPicView grid;
+        grid.mInitPicData(mfpPicView::kModeDisk, &ownCache, count);
+        grid.mSort(row.kind, false);
+        QStringList gridOrder, workerOrder;
+        for (const PicData& record : grid.mGetPicDataH(nullptr)->values())
+            gridOrder << record.name;
+        for (const PicData& record : delivered->records) {
+            Str255 name;
+            ASSERT_EQ(delivered->importer->GetFileNameAt(std::int32_t(record.cacheIndex), &name), kNoErr);
+            EXPECT_EQ(record.name, name.toString());
+            workerOrder << record.name;
+        }
+        EXPECT_EQ(workerOrder, gridOrder);
+        EXPECT_EQ(workerOrder.size(), qsizetype(std::size(files)));
+
+        // Installed in a grid over the delivered cache, they stay in that order.
+        mfpPicView installed;
+        installed.mInitPicData(mfpPicView::kModeDisk, delivered->importer.get(), delivered->entry);
+        installed.mSortOrdered(row.kind, std::move(delivered->records), false);
+        QStringList installedOrder;
+        for (const PicData& record : installed.mGetPicDataH(nullptr)->values())
+            installedOrder << record.name;
+        EXPECT_EQ(installedOrder, gridOrder);
+    }
 }
 
 } // namespace

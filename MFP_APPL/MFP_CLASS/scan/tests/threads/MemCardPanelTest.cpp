@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr std::int32_t kReader = 0x1a2b;
@@ -66,8 +68,17 @@ public:
     }
     void setHilitedIndex(qint64 index) override { hilited = index; }
     void memCardTreeSetContent(const QStringList& dates) override { treeDates = dates; }
+    void memCardTreeShowRetrieving(bool shown) override
+    {
+        retrieving = shown;
+        // The cover goes only after the grid has the card's pictures.
+        if (!shown && onCoverDown)
+            onCoverDown();
+    }
 
     QStringList viewModes;
+    bool retrieving = false;
+    std::function<void()> onCoverDown;
     qint64 hilited = 7;
     QStringList treeDates;
 };
@@ -150,10 +161,17 @@ protected:
     void finishRead()
     {
         ASSERT_TRUE(panel->isReadingCards());
+        EXPECT_TRUE(browser.retrieving) << "the tree is covered while the worker reads";
         panel->waitForCardReadForTest();
         EXPECT_TRUE(panel->isReadingCards()) << "the result waits for the main thread's timer";
+        EXPECT_TRUE(browser.retrieving);
+        qint64 listedAtCoverDown = -1;
+        browser.onCoverDown = [&] { listedAtCoverDown = gMFPGlobal.cardSlot1.entry; };
         clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+        browser.onCoverDown = nullptr;
         ASSERT_FALSE(panel->isReadingCards());
+        EXPECT_FALSE(browser.retrieving) << "the cover goes once the read is installed";
+        EXPECT_EQ(listedAtCoverDown, gMFPGlobal.cardSlot1.entry);
     }
 
     // The names of the grid's records, or of its selected ones only.
@@ -280,6 +298,52 @@ TEST_F(MemCardPanel, SlotTwoShowsOnlyWithASecondReader)
         manager.mModeEnd(0);
         manager.mHideEnd();
     }
+}
+
+// A card holding more pictures than a 16-bit count reaches: the walk of the
+// card's volume is real, its one picture then stands in for every other.
+class CrowdedCard final : public CIntakery {
+public:
+    static constexpr std::int32_t kPictures = 32769;
+    std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID,
+        std::int32_t openFlag, std::int32_t scope, QUrl* outVolumeURL, const QUrl* reservedURL,
+        std::int32_t networkFlag) override
+    {
+        std::int32_t count = CIntakery::CardInit(
+            folderURL, readerFlag, productID, openFlag, scope, outVolumeURL, reservedURL, networkFlag);
+        QString first;
+        if (count < 1 || GetFilePathAt(&first, 4096, 1) != kNoErr)
+            return count;
+        while (count < kPictures)
+            count = AddFilePath(first);
+        return count;
+    }
+};
+
+TEST_F(MemCardPanel, ACardOfMorePicturesThanASixteenBitCountKeepsItsWholeCount)
+{
+    QDir(cardFolder).removeRecursively();
+    QDir().mkpath(cardFolder);
+    writePicture(QStringLiteral("a.jpg"), QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
+    CrowdedCard crowded;
+    gMFPGlobal.cardSlot1.importer = &crowded;
+    card->insert(cardFolder);
+    enterView();
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, CrowdedCard::kPictures);
+    EXPECT_EQ(panel->mGetNumOfItem(), CrowdedCard::kPictures);
+    EXPECT_EQ(crowded.pollCard(), 32767) << "the poll still answers a 16-bit count";
+
+    clock.advance(3 * TimerInterval::kIdleTick);
+    EXPECT_EQ(gMFPGlobal.cardSlot1.entry, CrowdedCard::kPictures) << "the idle poll keeps the whole count";
+    EXPECT_TRUE(alerts->shown.empty());
+
+    card->remove();
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_3"));
+    clock.advance(TimerInterval::kIdleTick);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    manager.mModeEnd(0);
+    manager.mHideEnd();
+    gMFPGlobal.cardSlot1.importer = &importer1;
 }
 
 } // namespace
