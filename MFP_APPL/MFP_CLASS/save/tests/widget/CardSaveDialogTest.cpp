@@ -26,6 +26,15 @@
 
 namespace {
 
+// The job's question is for its own writer; the test asks it the same way.
+struct CardPdfQuestion : mfpSaveJob {
+    static bool ask(const mfpSaveJob& job, std::int32_t* quality, std::int32_t* correction, bool* searchable,
+                    std::int32_t* regCode)
+    {
+        return (job.*(&CardPdfQuestion::mConvertCardPDF))(quality, correction, searchable, regCode);
+    }
+};
+
 class CardSaveDialog : public TempHome {
 protected:
     void SetUp() override
@@ -138,7 +147,7 @@ TEST_F(CardSaveDialog, TheSaveJobConvertsCardPdfsAsTheDialogSays)
     dialog.setEnabledConvertSearchblePDF(true);
     dialog.mInitDlog(destination(), false, false, true, true, 3);
     ASSERT_EQ(runOk(&view), 1);
-    ASSERT_TRUE(job.mConvertCardPDF(&quality, &correction, &searchable, &regCode));
+    ASSERT_TRUE(CardPdfQuestion::ask(job, &quality, &correction, &searchable, &regCode));
     EXPECT_EQ(quality, 1);
     EXPECT_EQ(correction, 6);
     EXPECT_TRUE(searchable);
@@ -146,10 +155,10 @@ TEST_F(CardSaveDialog, TheSaveJobConvertsCardPdfsAsTheDialogSays)
 
     dialog.mInitDlog(destination(), false, false, false, true, 3);
     ASSERT_EQ(runOk(&view), 1);
-    EXPECT_FALSE(job.mConvertCardPDF(&quality, &correction, &searchable, &regCode)) << "the box off copies";
+    EXPECT_FALSE(CardPdfQuestion::ask(job, &quality, &correction, &searchable, &regCode)) << "the box off copies";
 
     MFPSavePDF_MEM::setSharedForTest(nullptr);
-    EXPECT_FALSE(job.mConvertCardPDF(&quality, &correction, &searchable, &regCode));
+    EXPECT_FALSE(CardPdfQuestion::ask(job, &quality, &correction, &searchable, &regCode));
 }
 
 } // namespace
