@@ -27,14 +27,13 @@
 #include "mfpMailSendDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
+#include "mfpSavePCDlog_MEM.h"
 #include "mfpSavePDFDlog.h"
 #include "mfpSavePDFPreviewController.h"
 #include "mfpSaveValidation.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -57,13 +56,14 @@ bool jpegPossible(Rosterkeep& list)
 }
 
 // Makes today's sub-folder of `*folder` and moves `*folder` into it; false,
-// after the alert, when it cannot be made. The chosen folder exists (its
-// dialog checked it): one level to make.
+// after the alert, when it cannot be made.
 bool makeTodayFolder(QString* folder)
 {
-    const QString today = mfp_File_MakePathTodaySubDir(1, *folder);
-    if (::mkdir(QFile::encodeName(today).constData(), 0777) != 0 && !QFileInfo(today).isDir()) {
-        mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, today);
+    QString today;
+    bool created = false;
+    const StatusCode status = mfp_File_CreateTodaySubDir(*folder, &today, &created);
+    if (status != kNoErr) {
+        mfp_Alert_ForWriteFile(status, nullptr, mfp_File_MakePathTodaySubDir(0, *folder));
         return false;
     }
     *folder = today;
@@ -111,6 +111,60 @@ void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
     job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == kSaveKindMultiPDF ? pages + 1 : made);
 }
 
+// A checked, valid picture is a PDF file.
+bool anyCheckedPdf(Rosterkeep& list)
+{
+    HandleLock pictures(*list.getPicDataH());
+    const auto& records = pictures.records();
+    return std::any_of(records.begin(), records.end(), [](const PicData& picture) {
+        return picture.checked && picture.status == 0 && MFPIndexManager::isPDF(picture.path);
+    });
+}
+
+// The Save task of the memory card: card files are copied under their own
+// names (PDF files converted when the dialog says so).
+void saveCardPictures(mfpPicViewManage& manager, mfpSaveJob& job, PicView* grid, Rosterkeep* list)
+{
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    QString folder = pref.saveDestDir_MemCard.toString();
+    if (folder.isEmpty())
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    const bool pdfAmong = anyCheckedPdf(*list);
+
+    MFPSavePDF_MEM& dialog = MFPSavePDF_MEM::sharedObject();
+    dialog.setDetailSettingParam(pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, true);
+    dialog.setEnabledConvertSearchblePDF(pdfAmong);
+    dialog.mInitDlog(folder, pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0,
+                     pdfAmong && pref.convertPDF_MemCard != 0, pref.searchablePDF_ForPC != 0, pref.pdfRegCode_ForPC);
+    manager.mSetHasDialog(true);
+    const int answer = dialog.mStartDialog(grid);
+    manager.mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    pref.saveDestDir_MemCard.assign(dialog.mGetDestPath());
+    pref.saveTodayDir_ForPC = dialog.mGetCreateTodayDirFlag();
+    pref.openDirAfterSave_ForPC = dialog.mGetLaunchApplCBFlag();
+    if (pdfAmong)
+        pref.convertPDF_MemCard = dialog.isConvertPDF();
+    pref.searchablePDF_ForPC = dialog.isSearchablePDF();
+    pref.pdfRegCode_ForPC = std::int16_t(dialog.PDFRegCode());
+    pref.pdfCorrection_ForPC = std::int16_t(dialog.PDFCorrection());
+    pref.pdfQuality_ForPC = std::int16_t(dialog.PDFQuality());
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (dialog.mGetCreateTodayDirFlag() && !makeTodayFolder(&folderUsed))
+        return;
+    JobRequest request;
+    request.folder = folderUsed;
+    request.kind = kSaveKindJPEG;
+    request.searchable = dialog.isSearchablePDF();
+    request.regCode = dialog.PDFRegCode();
+    startJob(job, list, request);
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -123,7 +177,10 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
         return;
     }
     const MediaMode mode = gMFPGlobal.mediaMode;
-    // The memory card's save dialog comes with the card's save task.
+    if (mode == MediaMode::MemoryCard) {
+        saveCardPictures(*this, job, grid, list);
+        return;
+    }
     if (mode != MediaMode::Document && mode != MediaMode::Film)
         return;
     const bool film = mode == MediaMode::Film;
