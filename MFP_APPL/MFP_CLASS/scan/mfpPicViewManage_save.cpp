@@ -20,11 +20,13 @@
 #include "PicData.h"
 #include "PicView.h"
 #include "PreferenceManager.h"
+#include "SaveFolders.h"
 #include "Rosterkeep.h"
 #include "StatusCode.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
 #include "mfpMailSendDlogDelegate.h"
+#include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 #include "mfpSavePCDlog_MEM.h"
@@ -34,6 +36,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
 
@@ -163,6 +166,81 @@ void saveCardPictures(mfpPicViewManage& manager, mfpSaveJob& job, PicView* grid,
     request.searchable = dialog.isSearchablePDF();
     request.regCode = dialog.PDFRegCode();
     startJob(job, list, request);
+}
+
+// The slot of the global record's last folders that the mail of card and
+// computer pictures keeps.
+constexpr std::size_t kLastMailDirSlot = 4;
+
+// Card and computer pictures are mailed as the files they are: every checked
+// valid one must be a JPEG or a PDF. False at the first other one;
+// `*anyPdf` tells whether a PDF is among them.
+bool onlyJpegOrPdf(Rosterkeep& list, bool* anyPdf)
+{
+    const QMimeDatabase mimes;
+    *anyPdf = false;
+    HandleLock pictures(*list.getPicDataH());
+    for (const PicData& picture : pictures.records()) {
+        if (!picture.checked || picture.status != 0)
+            continue;
+        const QString type = mimes.mimeTypeForFile(picture.path).name();
+        if (type == QLatin1String("application/pdf"))
+            *anyPdf = true;
+        else if (type != QLatin1String("image/jpeg"))
+            return false;
+    }
+    return true;
+}
+
+// The mail of pictures on a memory card or the computer: the files go in
+// their own kind, through the dialog without kinds.
+void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
+{
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    QString& lastMailDir = gMFPGlobal.lastSaveDirs[kLastMailDirSlot];
+    const QString wanted = pref.mailDestDir.toString();
+    const QString folder = SaveFolders::resolveSaveDirPath(wanted.isEmpty() ? lastMailDir : wanted);
+    if (folder.isEmpty())
+        return;
+    lastMailDir = folder;
+
+    mfpMailSendNonJPEGDlogDelegate& dialog = mfpMailSendNonJPEGDlogDelegate::shared();
+    dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, false);
+    // A PDF is never reduced: -1 leaves the size switch off.
+    dialog.mInitDlog(pref.mailFileName.toString(), lastMailDir, pref.mailFileSize, false,
+                     anyPdf ? -1 : pref.mailChangeFileSize);
+    if (!runTaskDialog(manager, dialog))
+        return;
+
+    Str255 name;
+    name.assign(dialog.mGetFileName());
+    lastMailDir = dialog.mGetDestPath();
+    const std::int32_t sizeChange = dialog.mGetChangeFileSize();
+    const std::int32_t size = dialog.mGetFileSize();
+    pref.mailChangeFileSize = std::uint8_t(sizeChange);
+    pref.mailFileSize = std::int16_t(size);
+    const std::int32_t mailer = dialog.mGetMailerKind();
+    pref.mailApplKind = mailer;
+    pref.mailJPEGQuality = std::int16_t(dialog.mGetJPEGQuality());
+    pref.mailFileName = name;
+    pref.mailDestDir.assign(lastMailDir);
+    if (sizeChange == 1)
+        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = lastMailDir;
+    if (!makeTodayFolder(&folderUsed))
+        return;
+    JobRequest request;
+    request.forMail = true;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kSaveKindByType;
+    request.sizeChange = sizeChange;
+    request.size = size;
+    request.mailer = mailer;
+    startJob(mfpSaveJob::sharedSaveJob(), list, request);
 }
 
 } // namespace
@@ -366,9 +444,17 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
         return;
     }
     const MediaMode mode = gMFPGlobal.mediaMode;
-    // Card and computer pictures are mailed through the dialog without kinds,
-    // which comes with their panels' mail task.
-    if (mode != MediaMode::Document && mode != MediaMode::Film)
+    const bool scanMode = mode == MediaMode::Document || mode == MediaMode::Film;
+    bool anyPdf = false;
+    if (!scanMode && !onlyJpegOrPdf(*list, &anyPdf)) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_40"), QString(), nullptr, nullptr);
+        return;
+    }
+    if (mode == MediaMode::MemoryCard || mode == MediaMode::Computer) {
+        mailOwnFiles(*this, list, anyPdf);
+        return;
+    }
+    if (!scanMode)
         return;
 
     GeneralPref pref;
