@@ -20,12 +20,15 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/Pictures" "$work/runtime" "$work/photos" "$(dirname "$OUT")"
+# The pictures lie under the home folder, as a push scan's do: the folder
+# tree never shows the system's temporary folder.
+photos="$work/home/Pictures/Scans"
+mkdir -p "$work/home/Pictures" "$work/runtime" "$photos" "$(dirname "$OUT")"
 chmod 700 "$work/runtime"
 
 # Six pictures: four JPEGs of different days, a PNG and a wide JPEG.
 # The system interpreter, which has the Debian imaging package.
-/usr/bin/python3 - "$work/photos" <<'EOF'
+/usr/bin/python3 - "$photos" <<'EOF'
 import os, sys, time
 from PIL import Image, ImageDraw
 
@@ -67,5 +70,5 @@ xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
     import -window root "$3"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-' _ "$BUNDLE" "$work/photos" "$OUT" "$SETTLE"
+' _ "$BUNDLE" "$photos" "$OUT" "$SETTLE"
 echo "wrote $OUT"
