@@ -48,6 +48,8 @@ public:
     {
         mounts << url.host();
         mountedOnMainThread = mountedOnMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (cancelling.contains(url.host()))
+            return kUserCanceledErr;
         if (!servers.contains(url.host()))
             return kIoErr;
         *rootPath = servers.value(url.host());
@@ -70,6 +72,7 @@ public:
     }
     QList<VolumeMonitor::MountedVolume> volumes;
     QMap<QString, QString> servers;
+    QStringList cancelling; // the user cancels their password window
     QStringList mounts;
     bool mountedOnMainThread = false;
 };
@@ -366,6 +369,7 @@ TEST_F(MemCardPanel, ACardOfMorePicturesThanASixteenBitCountKeepsItsWholeCount)
 // then "smb://tessaro-mfp/MEMORYCARD".
 struct NetworkDriveCase {
     const char* name;
+    bool firstCancelled; // the user cancels the first server's password window
     bool nextURLMounts;
 };
 
@@ -385,11 +389,24 @@ TEST_P(MemCardNetworkDrive, AFailedMountIsTriedOnceWithTheModelsNextURL)
     gMFPGlobal.modelDescription = &model;
     if (GetParam().nextURLMounts)
         card->servers.insert(QStringLiteral("tessaro-mfp"), cardFolder);
+    if (GetParam().firstCancelled)
+        card->cancelling << QStringLiteral("tessaro-mfp.local");
 
     ASSERT_TRUE(manager.mModeStart(3, 0));
     manager.mShowInit(0);
     panel->waitForCardReadForTest();
     EXPECT_EQ(card->mounts, QStringList({"tessaro-mfp.local"}));
+    if (GetParam().firstCancelled) {
+        // A cancelled password window ends the refresh: no other URL asks again.
+        clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+        EXPECT_FALSE(panel->isReadingCards());
+        EXPECT_EQ(panel->readingMessageKey(), QStringLiteral("IDS_ERROR9_MSG_52"));
+        clock.advance(10 * TimerInterval::kIdleTick);
+        EXPECT_EQ(card->mounts, QStringList({"tessaro-mfp.local"}));
+        EXPECT_TRUE(alerts->shown.empty());
+        gMFPGlobal.modelDescription = nullptr;
+        return;
+    }
     // The main thread's timer takes the failure and reads with the next URL.
     clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
     EXPECT_TRUE(panel->isReadingCards()) << "the next URL is read on the worker";
@@ -420,7 +437,8 @@ TEST_P(MemCardNetworkDrive, AFailedMountIsTriedOnceWithTheModelsNextURL)
 }
 
 INSTANTIATE_TEST_SUITE_P(Card, MemCardNetworkDrive,
-    ::testing::Values(NetworkDriveCase{"nextURLMounts", true}, NetworkDriveCase{"bothFail", false}),
+    ::testing::Values(NetworkDriveCase{"nextURLMounts", false, true}, NetworkDriveCase{"bothFail", false, false},
+        NetworkDriveCase{"passwordCancelled", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
