@@ -165,7 +165,7 @@ void mfpPicViewControl_BOOK::applyLayout()
         mViews.gridView->setVisible(grid);
     if (guide)
         settleLayout(mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance);
-    if (scanning) {
+    if (scanning && mViews.scanningView) {
         settleLayout(mViews.scanningView);
         mViews.scanningView->repaint();
     }
