@@ -61,6 +61,17 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // The folder tree once its workers have read down to `folder`, or
+    // given up on it.
+    static FileListViewMgr* folderTreeAt(const QString& folder)
+    {
+        FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+        for (int round = 0; tree && round < 20 && tree->selectedPath() != folder; ++round) {
+            tree->model().waitForReads();
+            QCoreApplication::processEvents();
+        }
+        return tree;
+    }
 };
 
 TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
@@ -81,12 +92,8 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
 
     // The panel opened the tree at the chosen folder, reading on workers.
-    FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+    FileListViewMgr* tree = folderTreeAt(first);
     ASSERT_NE(tree, nullptr);
-    for (int round = 0; round < 20 && tree->selectedPath() != first; ++round) {
-        tree->model().waitForReads();
-        QCoreApplication::processEvents();
-    }
     ASSERT_EQ(tree->selectedPath(), first);
 
     // The user picks the sibling folder.
@@ -158,12 +165,8 @@ TEST_P(NavigationHandOver, TheFolderIsSelectedInTheFolderTreeUnderTheMarkedFolde
     EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder);
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
 
-    FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+    FileListViewMgr* tree = folderTreeAt(folder);
     ASSERT_NE(tree, nullptr);
-    for (int round = 0; round < 20 && tree->selectedPath() != folder; ++round) {
-        tree->model().waitForReads();
-        QCoreApplication::processEvents();
-    }
     EXPECT_EQ(tree->selectedPath(), folder);
     const QModelIndex row = tree->view()->selectionModel()->currentIndex();
     EXPECT_EQ(tree->model().rowCount(row.parent()), 2) << "the folder's siblings are read";
