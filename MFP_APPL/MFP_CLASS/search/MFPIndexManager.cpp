@@ -30,6 +30,42 @@ std::int32_t MFPIndexManager::categoryIDFromNodes(std::int32_t first, std::int32
     return first * 1000000 + second * 10000 + third * 100 + fourth;
 }
 
+std::int32_t MFPIndexManager::categoryIDAtDepth(std::int32_t code, std::int32_t depth)
+{
+    if (code == -1)
+        return depth == 0 ? -1 : 0;
+    if (depth < 0 || depth > 3 || nodeIDAtDepth(code, depth) == 0)
+        return 0;
+    std::int32_t levels[4] = {0, 0, 0, 0};
+    for (std::int32_t level = 0; level <= depth; ++level)
+        levels[level] = nodeIDAtDepth(code, level);
+    return categoryIDFromNodes(levels[0], levels[1], levels[2], levels[3]);
+}
+
+std::int32_t MFPIndexManager::depthOfCategoryID(std::int32_t code)
+{
+    if (code == -1 || nodeIDAtDepth(code, 1) == 0)
+        return 0;
+    if (nodeIDAtDepth(code, 2) == 0)
+        return 1;
+    return nodeIDAtDepth(code, 3) == 0 ? 2 : 3;
+}
+
+QVariantList MFPIndexManager::userCategories()
+{
+    QVariantList all;
+    ShelfwrightWrapper::sharedShelfwrightWrapper().getAllIndex(&all, kIndexItemName | kIndexItemIndex | kIndexItemAttribute);
+    QVariantList user;
+    for (const QVariant& entry : std::as_const(all)) {
+        const QVariantMap category = entry.toMap();
+        const std::int32_t code = category.value(QLatin1String(kIndexOfIndexItem)).toInt();
+        if (code >= kUserCategoryRoot && code <= 9999999 && nodeIDAtDepth(code, 1) != 0)
+            user.append(QVariantMap {{QLatin1String(kFileNameOfIndexItem), category.value(QLatin1String(kFileNameOfIndexItem))},
+                {QLatin1String(kIndexOfIndexItem), code}});
+    }
+    return user;
+}
+
 namespace {
 
 constinit SharedSlot<MFPIndexManager> sharedSlot;
