@@ -109,6 +109,7 @@ bool MFPIndexManager::changeCategoryForDirNameChange(const QString& oldFolder, c
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     QVariantList pictures;
     index.easyGetImages(oldFolder, std::nullopt, &pictures);
+    bool refiled = true;
     for (const QVariant& entry : std::as_const(pictures)) {
         const QVariantMap picture = entry.toMap();
         const QString path = picture.value(QLatin1String(kFileNameOfIndexItem)).toString();
@@ -116,10 +117,19 @@ bool MFPIndexManager::changeCategoryForDirNameChange(const QString& oldFolder, c
         if (path.isEmpty() || at < 0)
             continue;
         const IndexCode code = picture.value(QLatin1String(kIndexOfIndexItem)).toInt();
+        const QString moved = QString(path).replace(at, oldFolder.size(), newFolder);
+        if (moved == path)
+            continue;
+        // The new path first: a path the index cannot hold (a line feed in
+        // the new name) leaves the picture filed under its old path instead
+        // of under none.
+        if (index.easyChangeImage(moved, code) != kIndexNoErr) {
+            refiled = false;
+            continue;
+        }
         index.easyChangeImage(path, -1);
-        index.easyChangeImage(QString(path).replace(at, oldFolder.size(), newFolder), code);
     }
-    return true;
+    return refiled;
 }
 
 void MFPIndexManager::removeAllScanImageforShelfwright()

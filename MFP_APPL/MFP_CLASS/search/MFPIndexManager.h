@@ -42,7 +42,8 @@ public:
     void removeAllScanImageforShelfwright();
     // A folder was renamed: every picture the index holds below `oldFolder`
     // is filed again under its path below `newFolder`, with its code, and
-    // the old path leaves the index.
+    // the old path leaves the index. A picture whose new path the index
+    // refuses stays under its old path; false then.
     bool changeCategoryForDirNameChange(const QString& oldFolder, const QString& newFolder);
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
