@@ -104,7 +104,7 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
 void mfpLaunchAPPController::allowClicks()
 {
     if (std::exchange(mClicksBlocked, false))
-        PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+        acceptLeftClicksInJobWindows(true);
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -316,7 +316,7 @@ void mfpLaunchAPPController::startSimpleOcr()
     settings.regionCode = CoreAccess::current().mGetCurrentSimpleOCRRegion();
     const LaunchApplInfo application = mApplInfo;
     // The pictures stay as they are until their PDFs are written.
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    acceptLeftClicksInJobWindows(false);
     mClicksBlocked = true;
     mOcrSender = std::make_unique<SimpleOcrSender>(
         files, settings,

@@ -8,6 +8,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
+#include "OneClickWindow.h"
 #include "PanelNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
@@ -287,12 +288,15 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
     fill(10, 10, "png", "PNG");
     ClickRecorder browser;
     PanelNeighbours::setCurrent(&browser);
+    OneClickWindow oneClick;
     manager.mAct_EditOCR(&grid);
     ASSERT_TRUE(controller->isRunning()) << "10 pass";
     EXPECT_EQ(browser.accepts, QList<bool> {false}) << "no clicks while the PDFs are written";
+    EXPECT_FALSE(oneClick.acceptsLeftMouseEvent()) << "nor in the one-click window";
     tick(40, 500);
     EXPECT_FALSE(controller->isRunning());
     EXPECT_EQ(browser.accepts, (QList<bool> {false, true}));
+    EXPECT_TRUE(oneClick.acceptsLeftMouseEvent());
     ASSERT_EQ(launcher->launches.size(), 3u) << "the three pictures whose files exist";
     for (const auto& launch : launcher->launches) {
         EXPECT_EQ(launch.program, QStringLiteral("ocr"));
