@@ -11,6 +11,7 @@
 
 #include "CoreAccess.h"
 #include "ModelDescription.h"
+#include "SaneDeviceDescription.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoNames.h"
@@ -75,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(LaunchApp, CreatorsToControlTypes,
 // or the scanner's buttons open the wrong program.
 TEST(ShippedModels, EveryListedCreatorServesThePurposeOfItsEntry)
 {
-    ModelDescription model([] { return QList<SaneDeviceDescription> {}; });
+    ModelDescription model([] {
+        return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}, {QStringLiteral("tessaro:net-office")},
+                                             {QStringLiteral("test:0")}};
+    });
     ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
     for (const char* printerName : {"Tessaro Virtual MFP A4", "Tessaro Network MFP (Office)", "SANE Test Scanner 0"}) {
         SCOPED_TRACE(printerName);
@@ -86,10 +90,11 @@ TEST(ShippedModels, EveryListedCreatorServesThePurposeOfItsEntry)
         ASSERT_EQ(model.getApplicationListFromDBFile(Str255 {}, printer, &entries), kNoErr);
         for (std::int32_t purpose = 1; purpose <= 4; ++purpose) {
             const FourCharCode creator = entries[purpose].creator;
-            if (creator != 0)
-                EXPECT_EQ(mfpLaunchAPPController::controlTypeForCreator(creator, purpose),
-                          mfpLaunchAPPController::controlTypeForPurpose(purpose))
-                    << "entry " << purpose << " " << fourccText(creator).toStdString();
+            if (creator == 0)
+                continue;
+            EXPECT_EQ(mfpLaunchAPPController::controlTypeForCreator(creator, purpose),
+                      mfpLaunchAPPController::controlTypeForPurpose(purpose))
+                << "entry " << purpose << " " << fourccText(creator).toStdString();
         }
         const auto checkListed = [&](std::span<const FourCharCode> creators, const std::string& where) {
             for (const FourCharCode creator : creators) {
