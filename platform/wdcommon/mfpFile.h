@@ -12,3 +12,10 @@ QString mfp_File_TodaySubDirName();
 // `folder` joined with today's sub-folder name; `kind` is not read (the
 // callers pass 0). Nothing is made on disk.
 QString mfp_File_MakePathTodaySubDir(int kind, const QString& folder);
+
+#include "StatusCode.h"
+
+// Makes today's sub-folder inside `folder` (an existing one is reused) and
+// gives its path in `*made`; `*created` says whether this call made it, so a
+// caller undoes only its own folder. kNoErr, or the reason it cannot be made.
+StatusCode mfp_File_CreateTodaySubDir(const QString& folder, QString* made, bool* created);

@@ -9,7 +9,9 @@ grid's generator); run it again after a change and commit its output.
 Tool buttons are 28 x 24, the zoom button 80 x 24 with its glyph in the left
 30 points (its title is drawn beside it), the slider buttons 16 x 16 and the
 pop-up images 16 x 16, the guidance pictures 220 x 130 and the small Scan
-button 40 x 20.
+button 40 x 20; the film panel's guidance picture; and the merge window's
+guide pictures (180 x 120, per scanner kind and part), its part numbers
+(36 x 36) and its open-hand cursor (16 x 16).
 """
 
 import math
@@ -311,11 +313,106 @@ def guidance_images():
     c.save("ScanButtonSmall")
 
 
+def film_holder(c, y=70):
+    """A holder with two strips of film lying on the glass."""
+    polygon(c, [(50, y + 3), (170, y + 3), (178, y + 19), (42, y + 19)], (60, 64, 72, 255))
+    for row, (top, bottom) in enumerate(((y + 5, y + 10), (y + 12, y + 17))):
+        shift = 2 * row
+        polygon(c, [(56 - shift, top), (164 + shift, top), (166 + shift, bottom), (54 - shift, bottom)], FILM)
+        for k in range(6):
+            x = 58 - shift + 18 * k
+            polygon(c, [(x, top + 1), (x + 14, top + 1), (x + 14.5, bottom - 1), (x + 0.5, bottom - 1)],
+                    FRAME_TINT)
+
+
+def film_guidance_image():
+    c = Canvas(220, 130)
+    flatbed(c)
+    lid_open(c)
+    film_holder(c)
+    arrow_down(c, 110, 18, 72)
+    c.save("ScanImageFILM")
+
+
+# The merge window's guide panels: a flatbed seen from above with a sheet
+# larger than its glass. Part 1 puts the sheet's left half on the glass,
+# part 2 its right half; the kept half is tinted, the other hangs over.
+MERGE_W, MERGE_H = 180, 120
+HALF_TINT = (255, 236, 190, 255)
+ORIGIN = (214, 60, 60, 255)
+
+
+def merge_scanner(c, buttons):
+    c.round_rect(20, 20, 140, 86, 6, BODY_EDGE)
+    c.round_rect(21, 21, 138, 84, 5, BODY_TOP)
+    c.rect(30, 28, 120, 62, GLASS)
+    if buttons:
+        for k in range(4):
+            c.circle(44 + 16 * k, 98, 3.5, (90, 100, 120, 255))
+    else:
+        c.rect(120, 95, 30, 5, (90, 180, 110, 255))
+
+
+def merge_sheet(c, part, corner):
+    """The sheet on the glass with its other half over the scanner's edge;
+    a red corner mark where the scanner's origin lies."""
+    x = 30 if part == 1 else -90
+    c.rect(x, 32, 240, 54, PAPER_EDGE)
+    c.rect(x + 1, 33, 238, 52, PAPER)
+    half = (x + 1, 33) if part == 1 else (x + 120, 33)
+    c.rect(half[0], half[1], 119, 52, HALF_TINT)
+    for k in range(4):
+        c.line(half[0] + 10, 44 + 10 * k, half[0] + 100, 44 + 10 * k, 1.4, PRINT)
+    cx, cy = {"top left": (30, 28), "bottom right": (150, 90), "top right": (150, 28)}[corner]
+    c.circle(cx, cy, 4.5, ORIGIN)
+
+
+def merge_guide_images():
+    for name, part, buttons, corner in (
+        ("MFP_1", 1, False, "top left"), ("MFP_2", 2, False, "top left"),
+        ("SFS_A_1", 1, True, "bottom right"), ("SFS_A_2", 2, True, "bottom right"),
+        ("SFS_B_1", 1, True, "top right"), ("SFS_B_2", 2, True, "top right"),
+    ):
+        c = Canvas(MERGE_W, MERGE_H)
+        merge_scanner(c, buttons)
+        merge_sheet(c, part, corner)
+        c.save(name)
+
+    # The part numbers: a blue disc with the figure in white.
+    for number in (1, 2):
+        c = Canvas(36, 36)
+        c.circle(18, 18, 17, (255, 255, 255, 255))
+        c.circle(18, 18, 15, ARROW)
+        if number == 1:
+            c.line(18, 9, 18, 27, 3.2, PAPER)
+            c.line(18, 9, 13, 13, 3.2, PAPER)
+            c.line(13, 27, 23, 27, 3, PAPER)
+        else:
+            for a in range(200, 380, 8):
+                t = math.radians(a)
+                c.circle(18 + 5 * math.cos(t), 14 + 5 * math.sin(t), 1.6, PAPER)
+            c.line(23, 15, 12, 27, 3.2, PAPER)
+            c.line(12, 27, 24, 27, 3.2, PAPER)
+        c.save("MergeNumber_%d" % number)
+
+    # The open hand over a draggable part: 16 x 16, hot spot in the middle.
+    c = Canvas(16, 16)
+    outline, skin = (0, 0, 0, 255), (255, 255, 255, 255)
+    for fill, grow in ((outline, 1.0), (skin, 0.0)):
+        c.round_rect(3 - grow, 7 - grow, 10 + 2 * grow, 8 + 2 * grow, 3, fill)
+        for fx, top in ((4, 2), (6.5, 1), (9, 1.5), (11.5, 3.5)):
+            c.round_rect(fx - grow, top - grow, 2 + 2 * grow, 8 + 2 * grow, 1, fill)
+        c.line(1.5, 8, 4, 10.5, 2 + 2 * grow, fill)
+    c.save("OpenHandCursor")
+
+
 def main():
     tools()
     slider_buttons()
     sheet_images()
     guidance_images()
+    film_guidance_image()
+    merge_guide_images()
 
 
 if __name__ == "__main__":

@@ -202,9 +202,69 @@ QVariantList HistoryViewMgr::sortedHistoryContainer(std::int64_t dateOrder, bool
     return sortedTypeItems(mContainer, dateOrder);
 }
 
+namespace {
+
+// Rows as the tree shows them, from the top: the number of `target`, -1 when
+// it is not shown.
+int shownRowNumber(const QTreeView& view, const QModelIndex& target)
+{
+    if (!target.isValid())
+        return -1;
+    int number = 0;
+    for (QModelIndex row = view.model()->index(0, 0); row.isValid(); row = view.indexBelow(row), ++number) {
+        if (row == target)
+            return number;
+    }
+    return -1;
+}
+
+QModelIndex shownRow(const QTreeView& view, int number)
+{
+    QModelIndex row = number >= 0 ? view.model()->index(0, 0) : QModelIndex();
+    for (; row.isValid() && number > 0; --number)
+        row = view.indexBelow(row);
+    return row;
+}
+
+} // namespace
+
+void HistoryViewMgr::initContent()
+{
+    mSelection.settle().cancel();
+    setContent({});
+}
+
+void HistoryViewMgr::reselectLastRow()
+{
+    if (mLastSelectedRow < 0 || shownRow(*mView, mLastSelectedRow).isValid())
+        return;
+    mLastSelectedRow = -1;
+    const QScopedValueRollback quiet(mReselecting, true);
+    mView->selectionModel()->setCurrentIndex(mModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+QVariantMap HistoryViewMgr::selectedItemInfo() const
+{
+    const QModelIndex index = mView->selectionModel()->currentIndex();
+    if (!mView->selectionModel()->isSelected(index))
+        return {};
+    const QVariantMap row = info(index);
+    QVariantMap result;
+    for (const char* name : {historyDataSourceTypeKey, historyDataSourceSourceKey}) {
+        if (row.contains(key(name)))
+            result.insert(key(name), row.value(key(name)));
+    }
+    if (row.contains(key(historyDataSourceDateKey)))
+        result.insert(QStringLiteral("date"),
+            QDate::fromString(row.value(key(historyDataSourceDateKey)).toString(), historyDateFormat));
+    return result;
+}
+
 void HistoryViewMgr::setContent(const QVariantList& list)
 {
     const QIcon icon = treeIcon("TreeIconRecentFile");
+    const QModelIndex selected = mView->selectionModel()->currentIndex();
+    mLastSelectedRow = mView->selectionModel()->isSelected(selected) ? shownRowNumber(*mView, selected) : -1;
     mModel->clear();
     QStandardItem* top = makeRow(LocalizedString(QStringLiteral("IDS_SUBVIEW_MSG_4")), icon, {{QStringLiteral("top"), true}});
     mModel->appendRow(top);
@@ -237,6 +297,11 @@ void HistoryViewMgr::setContent(const QVariantList& list)
     add(top, list);
     if (gSearchResult)
         mModel->appendRow(makeSearchRow());
+    // The reload keeps the row number, as long as the new rows reach it.
+    if (const QModelIndex again = shownRow(*mView, mLastSelectedRow); again.isValid()) {
+        const QScopedValueRollback quiet(mReselecting, true);
+        mView->selectionModel()->setCurrentIndex(again, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void HistoryViewMgr::addSearchResultRow()

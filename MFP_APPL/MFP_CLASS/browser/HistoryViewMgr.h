@@ -51,8 +51,17 @@ public:
     // Reads the history again when asked (or never read) and returns the
     // sorted list.
     QVariantList sortedHistoryContainer(std::int64_t dateOrder, bool reload);
-    // Shows `list` (a sorted list) in the tree.
+    // Empties the tree to its top row and drops a pending reselection.
+    void initContent();
+    // Shows `list` (a sorted list) in the tree; the selected row number is
+    // kept when the new rows still have it.
     void setContent(const QVariantList& list);
+    // After a rebuild that lost the selected row number: selects the top row.
+    void reselectLastRow();
+    // The selected row record: its type, its source and its day (a QDate
+    // under "date"), each when present; empty for the top row, the search
+    // row or no selection.
+    QVariantMap selectedItemInfo() const;
     void addSearchResultRow();
     // A grid request: refused while the settle delay runs.
     void selectItemAtType(const QString& type, const QString& source, const QString& date);
@@ -69,6 +78,8 @@ private:
     bool mContainerRead = false;
     std::int64_t mLastOrder = 0;
     TreeSelection mSelection;
+    // The selected row number (rows as shown) before the last rebuild; -1 none.
+    int mLastSelectedRow = -1;
     // The user's rows are being selected again: no choice to pass on.
     bool mReselecting = false;
 };

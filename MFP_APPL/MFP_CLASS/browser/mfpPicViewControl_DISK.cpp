@@ -417,8 +417,11 @@ void mfpPicViewControl_DISK::mExecuteBrowserTabView()
         break;
     case kRecent:
         if (HistoryViewMgr* tree = HistoryViewMgr::sharedViewMgr()) {
-            if (mInitFolderTree)
+            if (mInitFolderTree) {
+                tree->initContent();
                 mSelectFirstItem = true;
+                tree->reselectLastRow();
+            }
             const std::int32_t kind = mSortKinds[kRecent];
             if (kind == kDateOldest || kind == kDateNewest)
                 tree->setContent(checkHistoryContainer(
@@ -760,11 +763,14 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
     const std::int32_t sub = mViewSplDir;
     mfpPicView* target = mGrids[std::size_t(sub)];
     mSortKinds[std::size_t(sub)] = kind;
+    // The tree row of the selected picture, selected again once re-sorted.
+    std::optional<QVariantMap> treeRow;
     switch (sub) {
     case kMyBox:
         if (kind == kCategory && gMFPGlobal.picViewManage)
             gMFPGlobal.picViewManage->mSetModeChange(true);
         target->mChangeSeparateMode(groupingFor(sub, kind, mSeparateModeMyBox, mSeparateModeHistory));
+        treeRow = target->mGetTreeItemInfoOfSelectedItemWithSortKind(kind);
         prefs.setSortKind_MyBox(std::int16_t(kind));
         target->mSort(kind, false);
         break;
@@ -774,6 +780,8 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
         target->mSort(kind, false);
         break;
     case kRecent:
+        if (HistoryViewMgr* tree = HistoryViewMgr::sharedViewMgr())
+            treeRow = tree->selectedItemInfo();
         prefs.setSortKind_History(std::int16_t(kind));
         target->mSort(kind, true);
         break;
@@ -795,8 +803,13 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
         mExecuteBrowserTabView();
         mInitFolderTree = previous;
     }
-    const CountingPaused paused;
-    target->mSizeSliderAct(mControls.slider->value(), false, true);
+    {
+        const CountingPaused paused;
+        target->mSizeSliderAct(mControls.slider->value(), false, true);
+    }
+    FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController();
+    if (tabs && treeRow && !treeRow->isEmpty())
+        tabs->selectThumbnailItem(*treeRow);
 }
 
 void mfpPicViewControl_DISK::mSetupDateJumpPop(std::int32_t kind)

@@ -330,6 +330,9 @@ public:
     virtual void mSendSelectedItemInfoToTreeView(qint64 index);
     // The tree row of the selected record `index`; none when there is nothing to show.
     std::optional<QVariantMap> mGetSelectedItemInfo(qint64 index);
+    // The tree row of the first selected picture once the grid is ordered by
+    // `sortKind` (its grouping already set); none when nothing is selected.
+    virtual std::optional<QVariantMap> mGetTreeItemInfoOfSelectedItemWithSortKind(std::int32_t sortKind);
     // Selects the first valid record; false when there is none.
     bool mSelectFirstItem(qint64* index);
 

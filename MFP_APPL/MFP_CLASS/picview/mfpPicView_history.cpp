@@ -16,6 +16,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTypeKey = QStringLiteral("historyDataSourceTypeKey");
@@ -168,6 +170,19 @@ void mfpPicView::mSendSelectedItemInfoToTreeView(qint64 index)
     const PicViewNeighbours::PanelKind panel = neighbours.currentPanelKind();
     if (panel == PicViewNeighbours::PanelKind::MemoryCard || panel == PicViewNeighbours::PanelKind::Disk)
         neighbours.selectThumbnailItem(panel, *info);
+}
+
+std::optional<QVariantMap> mfpPicView::mGetTreeItemInfoOfSelectedItemWithSortKind(std::int32_t)
+{
+    // The grouping, set for the kind before, decides the row.
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return std::nullopt;
+    const std::vector<PicData>& records = block->values();
+    const auto first = std::find_if(records.begin(), records.end(), [](const PicData& r) { return r.selected; });
+    if (first == records.end())
+        return std::nullopt;
+    return mGetSelectedItemInfo(qint64(first - records.begin()));
 }
 
 std::optional<QVariantMap> mfpPicView::mGetSelectedItemInfo(qint64 index)

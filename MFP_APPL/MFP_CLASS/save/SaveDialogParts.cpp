@@ -11,8 +11,11 @@
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "MacTypes.h"
+#include "MFPGlobalRecord.h"
+#include "Startwick.h"
 #include "mfpFile.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +168,39 @@ bool acceptDestination(QWidget* dialog, const QString& folder, const QString& sh
         return false;
     }
     return true;
+}
+
+std::int32_t fillMailPop(QComboBox* pop, std::int32_t wanted)
+{
+    std::int32_t mailer = -1;
+    pop->clear();
+    int selected = -1;
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        launcher->updateMailApplInfo(nullptr);
+        HandleLock entries(*launcher->mailApplH());
+        for (const MailApplEntry& entry : entries.records()) {
+            const QString file = ObjectTable::shared().string(entry.url);
+            pop->addItem(QFileInfo(file).completeBaseName());
+            // A later match replaces an earlier one.
+            if (entry.inUse && entry.available && entry.kind == wanted) {
+                selected = pop->count() - 1;
+                mailer = entry.kind;
+            }
+        }
+    }
+    pop->addItem(LocalizedString(QStringLiteral("IDS_CUSTOM1_MSG_9")));
+    pop->setCurrentIndex(selected >= 0 ? selected : pop->count() - 1);
+    return mailer;
+}
+
+std::int32_t chosenMailer(const QComboBox* pop)
+{
+    Startwick* launcher = gMFPGlobal.coApplLauncher;
+    if (!launcher)
+        return -1;
+    const std::vector<MailApplEntry>& entries = launcher->mailApplH()->values();
+    const int item = pop->currentIndex();
+    return item >= 0 && item < int(entries.size()) ? entries[std::size_t(item)].kind : -1;
 }
 
 } // namespace SaveDialogParts

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -78,5 +79,12 @@ struct DetailButtons {
 // failure is told on `dialog`; true when all pass.
 bool acceptDestination(QWidget* dialog, const QString& folder, const QString& shownPath, SaveFileKind kind,
                        Rosterkeep* view, MediaMode mediaMode);
+
+// Fills `pop` with the mail programs of Startwick's list and the closing
+// "none" item; the later enabled entry of id `wanted` is selected. The id
+// selected, -1 for none.
+std::int32_t fillMailPop(QComboBox* pop, std::int32_t wanted);
+// The id of the mail program selected in `pop`; -1 for the "none" item.
+std::int32_t chosenMailer(const QComboBox* pop);
 
 } // namespace SaveDialogParts

@@ -12,7 +12,6 @@
 #include "PreferenceManager.h"
 #include "RegionCode.h"
 #include "SharedSlot.h"
-#include "Startwick.h"
 #include "mfpFile.h"
 
 #include <QCheckBox>
@@ -141,28 +140,6 @@ SaveFileKind mfpMailSendDlogDelegate::mCurrentFilePopKindIdx2FileKind() const
     return index == 1 ? kSaveKindPDF : index == 2 ? kSaveKindMultiPDF : kSaveKindJPEG;
 }
 
-void mfpMailSendDlogDelegate::fillMailPop(std::int32_t wanted)
-{
-    mMailAppl = -1;
-    mMailPop->clear();
-    int selected = -1;
-    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
-        launcher->updateMailApplInfo(nullptr);
-        HandleLock entries(*launcher->mailApplH());
-        for (const MailApplEntry& entry : entries.records()) {
-            const QString file = ObjectTable::shared().string(entry.url);
-            mMailPop->addItem(QFileInfo(file).completeBaseName());
-            // A later match replaces an earlier one.
-            if (entry.inUse && entry.available && entry.kind == wanted) {
-                selected = mMailPop->count() - 1;
-                mMailAppl = entry.kind;
-            }
-        }
-    }
-    mMailPop->addItem(text("IDS_CUSTOM1_MSG_9"));
-    mMailPop->setCurrentIndex(selected >= 0 ? selected : mMailPop->count() - 1);
-}
-
 void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bool noJPEG, bool searchablePDF,
                                         std::int32_t pdfRegCode, Rosterkeep* view, MediaMode mediaMode,
                                         const QString& titleName)
@@ -185,7 +162,7 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     mAct_FileKindPop();
     mDestDir = SaveDialogParts::resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr);
     mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
-    fillMailPop(pref.mailApplKind);
+    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, pref.mailApplKind);
 }
 
 void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QString& destDir, bool noMultiPDF,
@@ -213,7 +190,7 @@ void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QS
     mAct_FileKindPop();
     mDestDir = destDir;
     mSetDestPathText(mfp_File_MakePathTodaySubDir(1, destDir));
-    fillMailPop(mailAppl);
+    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, mailAppl);
 }
 
 int mfpMailSendDlogDelegate::mStartDialog()
@@ -281,13 +258,7 @@ void mfpMailSendDlogDelegate::ok()
         mChangeFileSize = -1;
         mFileSize = -1;
     }
-    mMailAppl = -1;
-    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
-        const std::vector<MailApplEntry>& entries = launcher->mailApplH()->values();
-        const int item = mMailPop->currentIndex();
-        if (item >= 0 && item < int(entries.size()))
-            mMailAppl = entries[std::size_t(item)].kind;
-    }
+    mMailAppl = SaveDialogParts::chosenMailer(mMailPop);
     done(1);
 }
 

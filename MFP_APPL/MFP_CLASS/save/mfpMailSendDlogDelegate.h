@@ -84,7 +84,6 @@ public:
 
 private:
     void fillKinds(bool noMultiPDF, bool noJPEG);
-    void fillMailPop(std::int32_t wanted);
 
     QLabel* mExplanation = nullptr;
     QLineEdit* mDestPath = nullptr;

@@ -1,4 +1,5 @@
 #include "mfpSaveJob.h"
+#include "mfpSavePCDlog_MEM.h"
 
 #include "mfpSaveJob_p.h"
 
@@ -17,6 +18,7 @@
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpProgressSheetDelegate.h"
+#include "mfpSavePCDlog_MEM.h"
 #include "mfpSaveWriters.h"
 #include "mfpUtil.h"
 
@@ -405,9 +407,19 @@ void mfpSaveJob::mRevealFolder(const QString& folder)
         mfp_Util_OpenSelectionByFinder_FSRef(folder);
 }
 
-bool mfpSaveJob::mConvertCardPDF(std::int32_t*, std::int32_t*, bool*, std::int32_t*) const
+bool mfpSaveJob::mConvertCardPDF(std::int32_t* compression, std::int32_t* correction, bool* searchable,
+                                 std::int32_t* regCode) const
 {
-    return false;
+    // The card dialog's choice of its last OK; without the dialog, card PDFs
+    // are copied unchanged.
+    const MFPSavePDF_MEM* dialog = MFPSavePDF_MEM::existing();
+    if (!dialog || !dialog->isConvertPDF())
+        return false;
+    *compression = dialog->PDFQuality();
+    *correction = dialog->PDFCorrection();
+    *searchable = dialog->isSearchablePDF();
+    *regCode = dialog->PDFRegCode();
+    return true;
 }
 
 bool mfpSaveJob::mHasPDFLayoutApplication() const

@@ -165,6 +165,7 @@ void mfpMergeWindowController::showWindow()
     mClosingApproved = false;
     mFlipped = false;
     mOriginType = originType();
+    mWorkingView->initScanGuide(scannerButtonLayout(), mOriginType);
     mCurrentScale = 1.0f;
     setFitMode(true);
     resetParts();

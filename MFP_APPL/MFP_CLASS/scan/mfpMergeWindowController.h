@@ -93,6 +93,8 @@ public:
 
     void setAllButtonsEnabled(bool enabled);
     void updateUI();
+    // The part of the working view the pictures and the guides take.
+    QRectF workingArea() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,7 +110,6 @@ private:
     void layoutParts(bool keepRatios);
     void resetParts();
     void deletePartFile(const QUrl& url, bool scannedHere);
-    QRectF workingArea() const;
     void setFitMode(bool fit);
     void zoomTo(float factor);
     void fitImageView();

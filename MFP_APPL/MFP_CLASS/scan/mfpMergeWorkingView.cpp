@@ -2,7 +2,11 @@
 
 #include "mfpMergeWindowController.h"
 
+#include "ImageNamed.h"
 #include "MergeGeometry.h"
+
+#include <QCursor>
+#include <QPixmap>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +28,28 @@ QRectF mfpMergeWorkingView::toWidget(const QRectF& rect) const
 QPointF mfpMergeWorkingView::toGeometry(const QPointF& point) const
 {
     return QPointF(point.x(), height() - point.y());
+}
+
+void mfpMergeWorkingView::initScanGuide(int buttonLayout, int originType)
+{
+    if (const auto names = MergeGeometry::guidePictures(buttonLayout, originType)) {
+        mGuide1 = QString::fromLatin1(names->first);
+        mGuide2 = QString::fromLatin1(names->second);
+    }
+    update();
+}
+
+void mfpMergeWorkingView::drawGuide(QPainter& painter, const QPointF& centre, int part, const QString& scanner) const
+{
+    const QImage number = imageNamed(QStringLiteral("MergeNumber_%1").arg(part));
+    const QImage picture = scanner.isEmpty() ? QImage() : imageNamed(scanner);
+    const qreal gap = 8;
+    const qreal height = number.height() + (picture.isNull() ? 0 : gap + picture.height());
+    qreal top = centre.y() - height / 2;
+    painter.drawImage(QPointF(centre.x() - number.width() / 2.0, top), number);
+    top += number.height() + gap;
+    if (!picture.isNull())
+        painter.drawImage(QPointF(centre.x() - picture.width() / 2.0, top), picture);
 }
 
 void mfpMergeWorkingView::drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated,
@@ -60,6 +86,13 @@ void mfpMergeWorkingView::paintEvent(QPaintEvent*)
         dash.setDashPattern({4, 1.5});
         painter.setPen(dash);
         painter.drawLine(QPointF(shown.center().x(), shown.top()), QPointF(shown.center().x(), shown.bottom()));
+        // The guide panels: part 1's until it is scanned, part 2's with its
+        // scanner picture once part 1 is in.
+        const qreal middle = shown.center().y();
+        if (step == 0)
+            drawGuide(painter, QPointF(shown.left() + shown.width() / 4, middle), 1, mGuide1);
+        drawGuide(painter, QPointF(shown.left() + shown.width() * 3 / 4, middle), 2,
+                  step == 1 ? mGuide2 : QString());
     }
     const bool part2Translucent = mDraggingPart2 && step == 2;
     const auto drawFixed = [&] {
@@ -166,9 +199,10 @@ void mfpMergeWorkingView::mouseMoveEvent(QMouseEvent* event)
         update();
         return;
     }
+    const QPointF point = toGeometry(event->position());
+    updateCursor(point);
     if (!mDraggingPart2)
         return;
-    const QPointF point = toGeometry(event->position());
     QPointF delta = point - mLastPoint;
     // Outside the view on one axis the part moves only along the other.
     if (point.x() < 0 || point.x() > width())
@@ -178,6 +212,23 @@ void mfpMergeWorkingView::mouseMoveEvent(QMouseEvent* event)
     mLastPoint = point;
     mController.movePart2To(mController.part2Rect().translated(delta));
     update();
+}
+
+void mfpMergeWorkingView::updateCursor(const QPointF& point)
+{
+    // The open hand where part 2 can be taken: on it, and not where part 1
+    // lies over it.
+    const bool onPart2 = mController.part2Rect().contains(point);
+    const bool covered = mController.fixedImageViewFront() && mController.part1Rect().contains(point);
+    if (mController.currentStep() == 2 && (mDraggingPart2 || (onPart2 && !covered))) {
+        static const QCursor hand = [] {
+            const QImage image = imageNamed(QStringLiteral("OpenHandCursor.tif"));
+            return image.isNull() ? QCursor(Qt::OpenHandCursor) : QCursor(QPixmap::fromImage(image), 8, 8);
+        }();
+        setCursor(hand);
+    } else {
+        unsetCursor();
+    }
 }
 
 void mfpMergeWorkingView::mouseReleaseEvent(QMouseEvent*)

@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 class mfpMergeWindowController;
@@ -19,6 +20,12 @@ public:
     QRectF toWidget(const QRectF& rect) const;
     QPointF toGeometry(const QPointF& point) const;
 
+    // Chooses the guide panels' scanner pictures for the model
+    // (`buttonLayout` 2: no scanner buttons).
+    void initScanGuide(int buttonLayout, int originType);
+    QString leftGuidePicture() const { return mGuide1; }
+    QString rightGuidePicture() const { return mGuide2; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -27,6 +34,10 @@ protected:
 
 private:
     void drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated, qreal opacity) const;
+    // One guide panel centred on `centre`: the part's number above the
+    // scanner picture, the picture only while that part is to be scanned.
+    void drawGuide(QPainter& painter, const QPointF& centre, int part, const QString& scanner) const;
+    void updateCursor(const QPointF& point);
 
     mfpMergeWindowController& mController;
     // The trimming frame's part under a press: 0..3 edges (left, top,
@@ -34,6 +45,8 @@ private:
     // bottom right), 8 inside; -1 none.
     int trimPartAt(const QPointF& point) const;
 
+    QString mGuide1;
+    QString mGuide2;
     bool mDraggingPart2 = false;
     int mTrimPart = -1;
     QPointF mLastPoint;

@@ -20,21 +20,23 @@
 #include "PicData.h"
 #include "PicView.h"
 #include "PreferenceManager.h"
+#include "SaveFolders.h"
 #include "Rosterkeep.h"
 #include "StatusCode.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
 #include "mfpMailSendDlogDelegate.h"
+#include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
+#include "mfpSavePCDlog_MEM.h"
 #include "mfpSavePDFDlog.h"
 #include "mfpSavePDFPreviewController.h"
 #include "mfpSaveValidation.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
+#include <QMimeDatabase>
 
 #include <algorithm>
 
@@ -57,13 +59,14 @@ bool jpegPossible(Rosterkeep& list)
 }
 
 // Makes today's sub-folder of `*folder` and moves `*folder` into it; false,
-// after the alert, when it cannot be made. The chosen folder exists (its
-// dialog checked it): one level to make.
+// after the alert, when it cannot be made.
 bool makeTodayFolder(QString* folder)
 {
-    const QString today = mfp_File_MakePathTodaySubDir(1, *folder);
-    if (::mkdir(QFile::encodeName(today).constData(), 0777) != 0 && !QFileInfo(today).isDir()) {
-        mfp_Alert_ForWriteFile(lastErrnoStatus(), nullptr, today);
+    QString today;
+    bool created = false;
+    const StatusCode status = mfp_File_CreateTodaySubDir(*folder, &today, &created);
+    if (status != kNoErr) {
+        mfp_Alert_ForWriteFile(status, nullptr, mfp_File_MakePathTodaySubDir(0, *folder));
         return false;
     }
     *folder = today;
@@ -111,6 +114,135 @@ void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
     job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == kSaveKindMultiPDF ? pages + 1 : made);
 }
 
+// A checked, valid picture is a PDF file.
+bool anyCheckedPdf(Rosterkeep& list)
+{
+    HandleLock pictures(*list.getPicDataH());
+    const auto& records = pictures.records();
+    return std::any_of(records.begin(), records.end(), [](const PicData& picture) {
+        return picture.checked && picture.status == 0 && MFPIndexManager::isPDF(picture.path);
+    });
+}
+
+// The Save task of the memory card: card files are copied under their own
+// names (PDF files converted when the dialog says so).
+void saveCardPictures(mfpPicViewManage& manager, mfpSaveJob& job, PicView* grid, Rosterkeep* list)
+{
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    QString folder = pref.saveDestDir_MemCard.toString();
+    if (folder.isEmpty())
+        folder = gMFPGlobal.autoSaveDir.pathNSStr;
+    const bool pdfAmong = anyCheckedPdf(*list);
+
+    MFPSavePDF_MEM& dialog = MFPSavePDF_MEM::sharedObject();
+    dialog.setDetailSettingParam(pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, true);
+    dialog.setEnabledConvertSearchblePDF(pdfAmong);
+    dialog.mInitDlog(folder, pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0,
+                     pdfAmong && pref.convertPDF_MemCard != 0, pref.searchablePDF_ForPC != 0, pref.pdfRegCode_ForPC);
+    manager.mSetHasDialog(true);
+    const int answer = dialog.mStartDialog(grid);
+    manager.mSetHasDialog(false);
+    if (answer != 1)
+        return;
+
+    pref.saveDestDir_MemCard.assign(dialog.mGetDestPath());
+    pref.saveTodayDir_ForPC = dialog.mGetCreateTodayDirFlag();
+    pref.openDirAfterSave_ForPC = dialog.mGetLaunchApplCBFlag();
+    if (pdfAmong)
+        pref.convertPDF_MemCard = dialog.isConvertPDF();
+    pref.searchablePDF_ForPC = dialog.isSearchablePDF();
+    pref.pdfRegCode_ForPC = std::int16_t(dialog.PDFRegCode());
+    pref.pdfCorrection_ForPC = std::int16_t(dialog.PDFCorrection());
+    pref.pdfQuality_ForPC = std::int16_t(dialog.PDFQuality());
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = dialog.mGetDestPath();
+    if (dialog.mGetCreateTodayDirFlag() && !makeTodayFolder(&folderUsed))
+        return;
+    JobRequest request;
+    request.folder = folderUsed;
+    request.kind = kSaveKindJPEG;
+    request.searchable = dialog.isSearchablePDF();
+    request.regCode = dialog.PDFRegCode();
+    startJob(job, list, request);
+}
+
+// The slot of the global record's last folders that the mail of card and
+// computer pictures keeps.
+constexpr std::size_t kLastMailDirSlot = 4;
+
+// Card and computer pictures are mailed as the files they are: every checked
+// valid one must be a JPEG or a PDF. False at the first other one;
+// `*anyPdf` tells whether a PDF is among them.
+bool onlyJpegOrPdf(Rosterkeep& list, bool* anyPdf)
+{
+    const QMimeDatabase mimes;
+    *anyPdf = false;
+    HandleLock pictures(*list.getPicDataH());
+    for (const PicData& picture : pictures.records()) {
+        if (!picture.checked || picture.status != 0)
+            continue;
+        const QString type = mimes.mimeTypeForFile(picture.path).name();
+        if (type == QLatin1String("application/pdf"))
+            *anyPdf = true;
+        else if (type != QLatin1String("image/jpeg"))
+            return false;
+    }
+    return true;
+}
+
+// The mail of pictures on a memory card or the computer: the files go in
+// their own kind, through the dialog without kinds.
+void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
+{
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    QString& lastMailDir = gMFPGlobal.lastSaveDirs[kLastMailDirSlot];
+    const QString wanted = pref.mailDestDir.toString();
+    const QString folder = SaveFolders::resolveSaveDirPath(wanted.isEmpty() ? lastMailDir : wanted);
+    if (folder.isEmpty())
+        return;
+    lastMailDir = folder;
+
+    mfpMailSendNonJPEGDlogDelegate& dialog = mfpMailSendNonJPEGDlogDelegate::shared();
+    dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, false);
+    // A PDF is never reduced: -1 leaves the size switch off.
+    dialog.mInitDlog(pref.mailFileName.toString(), lastMailDir, pref.mailFileSize, false,
+                     anyPdf ? -1 : pref.mailChangeFileSize);
+    if (!runTaskDialog(manager, dialog))
+        return;
+
+    Str255 name;
+    name.assign(dialog.mGetFileName());
+    lastMailDir = dialog.mGetDestPath();
+    const std::int32_t sizeChange = dialog.mGetChangeFileSize();
+    const std::int32_t size = dialog.mGetFileSize();
+    pref.mailChangeFileSize = std::uint8_t(sizeChange);
+    pref.mailFileSize = std::int16_t(size);
+    const std::int32_t mailer = dialog.mGetMailerKind();
+    pref.mailApplKind = mailer;
+    pref.mailJPEGQuality = std::int16_t(dialog.mGetJPEGQuality());
+    pref.mailFileName = name;
+    pref.mailDestDir.assign(lastMailDir);
+    if (sizeChange == 1)
+        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
+    PreferenceManager::sharedManager().setPref(pref);
+
+    QString folderUsed = lastMailDir;
+    if (!makeTodayFolder(&folderUsed))
+        return;
+    JobRequest request;
+    request.forMail = true;
+    request.folder = folderUsed;
+    request.name = name;
+    request.kind = kSaveKindByType;
+    request.sizeChange = sizeChange;
+    request.size = size;
+    request.mailer = mailer;
+    startJob(mfpSaveJob::sharedSaveJob(), list, request);
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -123,7 +255,10 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
         return;
     }
     const MediaMode mode = gMFPGlobal.mediaMode;
-    // The memory card's save dialog comes with the card's save task.
+    if (mode == MediaMode::MemoryCard) {
+        saveCardPictures(*this, job, grid, list);
+        return;
+    }
     if (mode != MediaMode::Document && mode != MediaMode::Film)
         return;
     const bool film = mode == MediaMode::Film;
@@ -309,9 +444,17 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
         return;
     }
     const MediaMode mode = gMFPGlobal.mediaMode;
-    // Card and computer pictures are mailed through the dialog without kinds,
-    // which comes with their panels' mail task.
-    if (mode != MediaMode::Document && mode != MediaMode::Film)
+    const bool scanMode = mode == MediaMode::Document || mode == MediaMode::Film;
+    bool anyPdf = false;
+    if (!scanMode && !onlyJpegOrPdf(*list, &anyPdf)) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_40"), QString(), nullptr, nullptr);
+        return;
+    }
+    if (mode == MediaMode::MemoryCard || mode == MediaMode::Computer) {
+        mailOwnFiles(*this, list, anyPdf);
+        return;
+    }
+    if (!scanMode)
         return;
 
     GeneralPref pref;

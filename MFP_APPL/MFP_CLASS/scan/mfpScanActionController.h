@@ -138,6 +138,15 @@ public:
     virtual void mAct_Mail();
     std::int32_t mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind,
                                   std::int32_t numScanedFiles);
+    // The kinds of a scanner in its own multi-page mode: PDF alone with fewer
+    // than two pages (current PDF), else PDF and multi-page PDF (current
+    // multi-page); the count.
+    std::int32_t mGetSaveFileList_DeviceMultipage(std::array<std::int32_t, kNumSupportFileTypes>* kinds,
+                                                  std::int32_t* curFileKind) const;
+    // The push-scan save dialog's kinds and current kind, from the launch
+    // settings, the scanner's multi-page mode or the push document type's
+    // automatic colour correction; left as the record offers them otherwise.
+    void pushScanSaveKinds(QList<std::int32_t>* kinds, std::int32_t* curFileKind) const;
     // False when a page is beyond the limits of the file kind, or its size
     // cannot be read.
     bool getLimitSize(SaveFileKind fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);

@@ -19,6 +19,8 @@
 
 #include "COutfoldry.h"
 #include "CIntakery.h"
+#include "CPlatenry.h"
+#include "ExPushScanSetting.h"
 #include "Clock.h"
 #include "LocalizedString.h"
 #include "ObjectTable.h"
@@ -163,6 +165,51 @@ std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, 
         *curFileKind = number(*kind);
     }
     return count;
+}
+
+std::int32_t mfpScanActionController::mGetSaveFileList_DeviceMultipage(
+    std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind) const
+{
+    (*kinds)[0] = number(SaveFileKind::Pdf);
+    if (mLVX_NumScanedFiles < 2) {
+        *curFileKind = number(SaveFileKind::Pdf);
+        return 1;
+    }
+    (*kinds)[1] = number(SaveFileKind::MultiPdf);
+    *curFileKind = number(SaveFileKind::MultiPdf);
+    return 2;
+}
+
+void mfpScanActionController::pushScanSaveKinds(QList<std::int32_t>* kinds, std::int32_t* curFileKind) const
+{
+    if (const ExPushScanSetting* launch = launchSettings()) {
+        bool customRendered = false;
+        for (std::int32_t i = 0; i < mLVX_NumScanedFiles && i < std::int32_t(_documentInfo.size()); ++i)
+            customRendered = customRendered || _documentInfo[std::size_t(i)].CustomRendered != 0;
+        kinds->clear();
+        kinds->append(number(SaveFileKind::Jpeg));
+        if (!customRendered)
+            kinds->append(number(SaveFileKind::Tiff));
+        kinds->append(number(SaveFileKind::Pdf));
+        if (mLVX_NumScanedFiles >= 2)
+            kinds->append(number(SaveFileKind::MultiPdf));
+        // -1 in the launch settings: the kind is chosen by the page.
+        *curFileKind = launch->getSaveType() == -1 ? number(SaveFileKind::Auto) : launch->getSaveType();
+        return;
+    }
+    if (gMFPGlobal.scanner && gMFPGlobal.scanner->getDeviceMode() == 1) {
+        std::array<std::int32_t, kNumSupportFileTypes> list {};
+        const std::int32_t count = mGetSaveFileList_DeviceMultipage(&list, curFileKind);
+        *kinds = QList<std::int32_t>(list.begin(), list.begin() + count);
+        return;
+    }
+    const std::int32_t docType = gMFPGlobal.pushScanSheetType;
+    if (docType >= 0 && docType < kNumSheetTypes && mScanActionInfo.scanInfo.typeInfo[docType].autoColorCorrect) {
+        // A colour-corrected page can be kept only as JPEG.
+        if (!kinds->isEmpty())
+            *curFileKind = kinds->front();
+        *kinds = {number(SaveFileKind::Jpeg)};
+    }
 }
 
 bool mfpScanActionController::getLimitSize(SaveFileKind fileKind, std::uint8_t* pdfHighCompression,
@@ -382,14 +429,21 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
     const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     request.kinds = QList<std::int32_t>(kinds.begin(), kinds.begin() + count);
     request.kind = current;
+    // The push-scan title follows the kind the record asks for.
+    const std::int32_t recordKind = request.kind;
+    if (request.dialog == Services::JobDialog::PushScanSave)
+        pushScanSaveKinds(&request.kinds, &request.kind);
     const bool pdf = isPdfKind(*curKind);
     if (mail)
         request.titleKey = QStringLiteral("IDS_MAIL1_MSG_1");
     else if (mCalledOneClick)
         request.titleKey = QLatin1String(pdf ? "IDS_SAVEPDF_MSG_1" : "IDS_SUB_MSG_4");
     else
-        request.titleKey = QLatin1String(pdf && *curKind != SaveFileKind::AddPdf ? "IDS_SAVEPDF_MSG_1"
-                                                                                  : "IDS_KEEP1_MSG_1");
+        request.titleKey = QLatin1String(!launchSettings()
+                                                 && (recordKind == number(SaveFileKind::Pdf)
+                                                     || recordKind == number(SaveFileKind::MultiPdf))
+                                             ? "IDS_SAVEPDF_MSG_1"
+                                             : "IDS_KEEP1_MSG_1");
     request.searchable = info.pdfSearchable != 0;
     request.regCode = info.pdfRegCode;
     request.jpegQuality = info.jpegQuality;

@@ -189,4 +189,15 @@ bool part2Turned(int buttonLayout, int originType)
     return buttonLayout == 2 ? originType == 0 : originType == 3;
 }
 
+std::optional<std::pair<const char*, const char*>> guidePictures(int buttonLayout, int originType)
+{
+    if (buttonLayout == 2 || originType == 3)
+        return std::pair {"MFP_1", "MFP_2"};
+    if (originType == 0)
+        return std::pair {"SFS_B_1", "SFS_B_2"};
+    if (originType == 2)
+        return std::pair {"SFS_A_1", "SFS_A_2"};
+    return std::nullopt;
+}
+
 } // namespace MergeGeometry

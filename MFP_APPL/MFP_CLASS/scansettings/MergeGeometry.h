@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace MergeGeometry {
 
@@ -79,5 +80,10 @@ bool fitsPdfSide(const QSize& part1Pixels, const std::array<double, 2>& offset, 
 bool part1Turned(int originType);
 // `buttonLayout` is the model's scanner-button layout code, 2 for none.
 bool part2Turned(int buttonLayout, int originType);
+
+// The scanner pictures of the guide panels, left (part 1) and right
+// (part 2). A model with scanner buttons and origin type 1 has none of its
+// own: the panels keep what they showed.
+std::optional<std::pair<const char*, const char*>> guidePictures(int buttonLayout, int originType);
 
 } // namespace MergeGeometry

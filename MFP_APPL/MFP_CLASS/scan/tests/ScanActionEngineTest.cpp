@@ -5,6 +5,7 @@
 #include "OneClickActionController.h"
 #include "mfpScanActionController.h"
 
+#include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 
 #include "Clock.h"
@@ -90,6 +91,22 @@ TEST(ScanActionKinds, OfferedKindsAndCurrentKindFollowThePagesAndTheRecord)
         const std::int32_t count = engine.mGetSupportFiles(&kinds, &current, c.pages);
         EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + count), c.offered);
         EXPECT_EQ(current, c.current);
+    }
+}
+
+TEST(ScanActionKinds, DeviceMultiPageListOffersPdfAloneUnderTwoPages)
+{
+    for (const int pages : {1, 2}) {
+        SCOPED_TRACE(pages);
+        Engine engine(false);
+        for (int page = 0; page < pages; ++page)
+            engine.addPage(QStringLiteral("/nowhere/IMG_%1.jpg").arg(page));
+        std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+        std::int32_t current = -1;
+        const std::int32_t count = engine.mGetSaveFileList_DeviceMultipage(&kinds, &current);
+        const std::vector<std::int32_t> wanted = pages < 2 ? std::vector<std::int32_t> {2} : std::vector<std::int32_t> {2, 3};
+        EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + count), wanted);
+        EXPECT_EQ(current, pages < 2 ? 2 : 3);
     }
 }
 
@@ -404,6 +421,70 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
         EXPECT_EQ(engine.record().pdfSearchable, 1);
         EXPECT_EQ(engine.record().jpegQuality, 3);
     }
+}
+
+// The push-scan save dialog offers what the device's launch settings allow,
+// JPEG alone for a document type the scanner colour-corrects, else the
+// record's kinds; its title says PDF only when the record asks for a PDF
+// and there are no launch settings.
+TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
+{
+    struct Row {
+        const char* name;
+        std::int16_t recordType;   // 0 PDF, 1 JPEG
+        int launchSaveByte;   // -1: no launch settings
+        bool autoColour;
+        int pages;
+        bool customRendered;
+        QList<std::int32_t> kinds;
+        std::int32_t kind;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"recordKinds", 1, -1, false, 2, false, {2, 0}, 0, "IDS_KEEP1_MSG_1"},
+        {"colourCorrectedKeepsOnlyJpeg", 1, -1, true, 2, false, {0}, 2, "IDS_KEEP1_MSG_1"},
+        {"pdfRecordIsTitledForPdf", 0, -1, false, 1, false, {2, 0}, 2, "IDS_SAVEPDF_MSG_1"},
+        {"launchSettingsTwoPages", 1, 3, false, 2, false, {0, 1, 2, 3}, 2, "IDS_KEEP1_MSG_1"},
+        {"launchSettingsCorrectedPageNoTiff", 1, 1, false, 1, true, {0, 2}, 0, "IDS_KEEP1_MSG_1"},
+        {"launchSettingsWithoutKindAreAutomatic", 1, 0, true, 1, false, {0, 1, 2}, 5, "IDS_KEEP1_MSG_1"},
+    };
+    const LaunchMode launchMode = gMFPGlobal.launchMode;
+    const std::int32_t sheetType = gMFPGlobal.pushScanSheetType;
+    gMFPGlobal.pushScanSheetType = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.launchSaveByte >= 0) {
+            auto launch = std::make_unique<ExPushScanSetting>();
+            launch->setSaveType(row.launchSaveByte);
+            ExPushScanSetting::setSharedForTest(std::move(launch));
+            gMFPGlobal.launchMode = LaunchMode::PushScan;
+        } else {
+            ExPushScanSetting::setSharedForTest(nullptr);
+            gMFPGlobal.launchMode = LaunchMode::Normal;
+        }
+        Engine engine(false);
+        engine.setAction(ScanActionType::Save);
+        ScanActionInfo& record = engine.record();
+        record.supportFileTypes[0] = fourcc("PDF ");
+        record.supportFileTypes[1] = fourcc("JPEG");
+        record.curSpportFileID = row.recordType;
+        record.scanInfo.typeInfo[1].autoColorCorrect = row.autoColour ? 1 : 0;
+        for (int page = 0; page < row.pages; ++page)
+            engine.addPage(readable, row.customRendered ? 1 : 0);
+        writes->requests.clear();
+        writes->answer = {};
+
+        engine.mAct_SaveFiles();
+        ASSERT_EQ(writes->requests.size(), 1u);
+        const ScanActionSaveServices::JobDialogRequest& asked = writes->requests.front();
+        EXPECT_EQ(asked.dialog, ScanActionSaveServices::JobDialog::PushScanSave);
+        EXPECT_EQ(asked.kinds, row.kinds);
+        EXPECT_EQ(asked.kind, row.kind);
+        EXPECT_EQ(asked.titleKey, QLatin1String(row.title));
+    }
+    ExPushScanSetting::setSharedForTest(nullptr);
+    gMFPGlobal.launchMode = launchMode;
+    gMFPGlobal.pushScanSheetType = sheetType;
 }
 
 // Cancel in the save dialog writes nothing and ends the job, except a print

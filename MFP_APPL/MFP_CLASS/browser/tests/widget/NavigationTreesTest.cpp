@@ -14,10 +14,12 @@
 #include "ShelfwrightWrapper.h"
 #include "TempHome.h"
 
+#include <QDate>
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,96 @@ TEST_F(Trees, HistoryAddsAPathOnlyOnce)
         << "held under another type already";
     HistoryManager::historyManager().loadHistory();
     EXPECT_FALSE(HistoryManager::historyManager().historyContainer().contains(QString(readHistoryKey)));
+}
+
+// A history of two mail days and one scanned day, shown newest first.
+class HistoryRows : public Trees {
+protected:
+    void SetUp() override
+    {
+        Trees::SetUp();
+        HistoryManager& history = HistoryManager::historyManager();
+        history.addItem(path("p/a.jpg"), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
+        history.addItem(path("p/b.jpg"), QString(mailHistoryKey), QString(), "2023-07-09 10:00:00");
+        history.addItem(path("p/c.jpg"), QString(readHistoryKey), QString(scanHistoryKey), "2023-07-06 10:00:00");
+        manager = std::make_unique<HistoryViewMgr>(&view);
+        manager->setContent(manager->sortedHistoryContainer(1, true));
+        view.expandAll();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        Trees::TearDown();
+    }
+    QStandardItem* type(QLatin1String key) { return childWith(manager->model().item(0), historyDataSourceTypeKey, QString(key)); }
+    void choose(QStandardItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        click(manager->model(), manager->model().indexFromItem(item));
+        clock.advance(100);
+    }
+
+    std::unique_ptr<HistoryViewMgr> manager;
+};
+
+TEST_F(HistoryRows, SelectedItemInfoNamesTheRowAndLeadsBackToIt)
+{
+    EXPECT_TRUE(manager->selectedItemInfo().isEmpty()) << "nothing selected";
+    choose(manager->model().item(0));
+    EXPECT_TRUE(manager->selectedItemInfo().isEmpty()) << "the top row is no row record";
+
+    choose(type(mailHistoryKey));
+    EXPECT_EQ(manager->selectedItemInfo(), (QVariantMap{{historyDataSourceTypeKey, QString(mailHistoryKey)}}));
+
+    QStandardItem* scans = childWith(type(readHistoryKey), historyDataSourceSourceKey, QString(scanHistoryKey));
+    ASSERT_NE(scans, nullptr);
+    choose(scans->child(0));
+    EXPECT_EQ(manager->selectedItemInfo(),
+        (QVariantMap{{historyDataSourceTypeKey, QString(readHistoryKey)}, {historyDataSourceSourceKey, QString(scanHistoryKey)},
+            {"date", QDate(2023, 7, 6)}}));
+
+    // Re-sorted oldest first, the grid's request with the remembered row
+    // finds the same day, now in another place.
+    choose(type(mailHistoryKey)->child(0));
+    const QVariantMap before = manager->selectedItemInfo();
+    EXPECT_EQ(before.value("date"), QVariant(QDate(2023, 7, 9)));
+    manager->setContent(manager->sortedHistoryContainer(0, false));
+    view.expandAll();
+    manager->selectItemAtType(before.value(historyDataSourceTypeKey).toString(), QString(), before.value("date").toString());
+    EXPECT_EQ(info(current()).value(historyDataSourceDateKey), "2023-07-09");
+    EXPECT_EQ(current().row(), 1) << "the newest day is second when oldest first";
+}
+
+// Rebuilding from the disk panel: the tree empties to its top row; a row
+// number lost on the way becomes the top row, and a kept one stays.
+TEST_F(HistoryRows, InitContentAndReselectLastRowEndOnARowThatExists)
+{
+    struct Case {
+        const char* name;
+        std::function<QStandardItem*()> chosen; // null: nothing chosen
+        bool topSelectedAfter;
+    };
+    const Case cases[] = {
+        {"nothing selected stays unselected", nullptr, false},
+        {"the top row stays", [this] { return manager->model().item(0); }, true},
+        {"a day row gone becomes the top row", [this] { return type(mailHistoryKey)->child(1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setContent(manager->sortedHistoryContainer(1, false));
+        view.expandAll();
+        view.selectionModel()->clear();
+        if (c.chosen)
+            choose(c.chosen());
+        manager->initContent();
+        EXPECT_EQ(manager->model().rowCount(manager->model().index(0, 0)), 0) << "only the top row is left";
+        manager->reselectLastRow();
+        manager->setContent(manager->sortedHistoryContainer(1, false));
+        const bool topSelected = view.selectionModel()->isSelected(manager->model().index(0, 0));
+        EXPECT_EQ(topSelected, c.topSelectedAfter);
+        EXPECT_EQ(view.selectionModel()->selectedRows().size(), c.topSelectedAfter ? 1 : 0);
+    }
+    EXPECT_TRUE(neighbours.calls.filter("history //").isEmpty()) << "restoring the selection is no user choice";
 }
 
 // Choosing the delete row asks before clearing, and refuses to when the

@@ -11,6 +11,7 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpMailSendDlogDelegate.h"
+#include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 
@@ -32,6 +33,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPdfWriter>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -578,6 +581,112 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
     }
     EXPECT_EQ(launcher.launches.size(), 3u) << "the folder is shown after each mail";
     mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+}
+
+// Card and computer pictures go as the files they are: only JPEG and PDF
+// files may be mailed, a PDF among them leaves nothing to reduce, and the
+// chosen folder and mail settings are kept only after OK.
+TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    QDir(home()).mkpath(QStringLiteral("pictures"));
+    QDir(home()).mkpath(QStringLiteral("MailTo"));
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendNonJPEGDlogDelegate>());
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    struct Case {
+        const char* name;
+        MediaMode mode;
+        QStringList files; // by suffix: jpg, pdf, png
+        bool reduce;
+        bool accept;
+        const char* alert; // null: the dialog opens
+        QStringList written; // suffixes in today's mail folder
+    };
+    const Case cases[] = {
+        {"computerJpegsReduced", MediaMode::Computer, {"jpg", "jpg"}, true, true, nullptr, {"jpg", "jpg"}},
+        {"computerJpegAndPdf", MediaMode::Computer, {"jpg", "pdf"}, true, true, nullptr, {"jpg", "pdf"}},
+        {"cancelWritesNothing", MediaMode::Computer, {"jpg"}, false, false, nullptr, {}},
+        {"aPngIsRefused", MediaMode::Computer, {"jpg", "png"}, false, true, "IDS_ERROR9_MSG_40", {}},
+        {"aPngOnTheCardIsRefused", MediaMode::MemoryCard, {"png"}, false, true, "IDS_ERROR9_MSG_40", {}},
+    };
+    int mails = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMFPGlobal.mediaMode = c.mode;
+        std::vector<PicData> pictures;
+        for (int index = 0; index < c.files.size(); ++index) {
+            PicData picture;
+            picture.path = home() + QStringLiteral("/pictures/%1_%2.%3").arg(QLatin1String(c.name)).arg(index).arg(c.files[index]);
+            if (c.files[index] == QLatin1String("pdf")) {
+                QPdfWriter writer(picture.path);
+                QPainter painter(&writer);
+                painter.drawText(100, 100, QStringLiteral("page"));
+            } else {
+                QImage image(1200, 900, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+                ASSERT_TRUE(image.save(picture.path, c.files[index] == QLatin1String("jpg") ? "JPEG" : "PNG"));
+            }
+            picture.url = QUrl::fromLocalFile(picture.path);
+            picture.checked = true;
+            pictures.push_back(picture);
+        }
+        mfpPicView grid;
+        std::int32_t status = 0;
+        Rosterkeep list(0, &status, &grid);
+        ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+        grid.mSetRoster(&list);
+        GeneralPref before;
+        PreferenceManager::sharedManager().getPref(&before);
+        before.mailDestDir.assign(home() + QStringLiteral("/MailTo"));
+        before.mailChangeFileSize = 1;
+        PreferenceManager::sharedManager().setPref(before);
+
+        bool opened = false;
+        bool sizeSwitchUsable = false;
+        if (c.alert) {
+            alerts->expect(QLatin1String(c.alert));
+        } else {
+            dialogs.expectDialog(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"), [&](QDialog& shown) {
+                auto& mail = static_cast<mfpMailSendNonJPEGDlogDelegate&>(shown);
+                opened = true;
+                sizeSwitchUsable = mail.sizeCheckBox()->isEnabled();
+                mail.nameField()->setText(QLatin1String(c.name));
+                mail.sizeCheckBox()->setChecked(c.reduce);
+                mail.mAct_ChangeFileSize();
+                mail.sizePop()->setCurrentIndex(0);
+                if (c.accept)
+                    mail.ok();
+                else
+                    mail.cancel();
+                return shown.result();
+            });
+        }
+        real->mAct_Mail(&grid);
+        EXPECT_EQ(opened, c.alert == nullptr);
+        EXPECT_EQ(sizeSwitchUsable, opened && !c.files.contains(QStringLiteral("pdf")))
+            << "a PDF among the files leaves nothing to reduce";
+        const bool queued = c.accept && !c.alert;
+        EXPECT_EQ(saveJob->mHasJob(), queued);
+        for (int tick = 0; tick < 4; ++tick)
+            real->mIdle();
+        EXPECT_FALSE(saveJob->mHasJob());
+        const QDir today(mfp_File_MakePathTodaySubDir(1, home() + QStringLiteral("/MailTo")));
+        QStringList written;
+        for (const QFileInfo& file : today.entryInfoList({QLatin1String(c.name) + QLatin1Char('*')}, QDir::Files, QDir::Name))
+            written.append(file.suffix());
+        EXPECT_EQ(written, c.written) << QDir(home()).entryList().join(QLatin1Char(' ')).toStdString() << " / " << today.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+        if (c.reduce && queued) {
+            for (const QFileInfo& file : today.entryInfoList({QLatin1String(c.name) + QStringLiteral("*.jpg")}, QDir::Files))
+                EXPECT_LT(QImage(file.filePath()).width(), 1200) << "a reduced copy, not the original";
+        }
+        GeneralPref pref;
+        PreferenceManager::sharedManager().getPref(&pref);
+        EXPECT_EQ(pref.mailFileName.toString() == QLatin1String(c.name), queued) << "only OK stores the settings";
+        mails += queued ? 1 : 0;
+    }
+    EXPECT_EQ(launcher.launches.size(), std::size_t(mails)) << "the folder is shown after each mail";
+    mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
 }
 
 } // namespace

@@ -188,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(Picview, GridTreeRow,
         TreeRowCase{"scanPanel", 6, 3, Panel::Other, false, 7, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Before a re-sort the panel takes the tree row of the first selected
+// picture under the new grouping; with nothing selected there is none.
+TEST_F(GridHistory, TreeRowForANewSortIsThatOfTheFirstSelectedPicture)
+{
+    showHistory();
+    neighbours.panel = Panel::Disk;
+    neighbours.diskMode = 5;
+    selectOnly({});
+    EXPECT_FALSE(grid->mGetTreeItemInfoOfSelectedItemWithSortKind(mfpPicView::kSortDateAscending));
+
+    selectOnly({ 3, 4 });
+    grid->mChangeSeparateMode(mfpPicView::kSeparateCategory);
+    EXPECT_EQ(grid->mGetTreeItemInfoOfSelectedItemWithSortKind(mfpPicView::kSortByCategory),
+        (QVariantMap{{QStringLiteral("IDXCategoryID"), QStringLiteral("-1")}}))
+        << "an unfiled picture";
+    grid->mChangeSeparateMode(3);
+    const std::optional<QVariantMap> day = grid->mGetTreeItemInfoOfSelectedItemWithSortKind(mfpPicView::kSortDateDescending);
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->value(QStringLiteral("day")), QString::number(kCardDay.day())) << "the first of the two, the card picture";
+}
+
 TEST_F(GridHistory, SelectingTheFirstPictureLeavesOneOtherSelectionLess)
 {
     showHistory();

@@ -4,6 +4,7 @@
 #include "TestOutputFolder.h"
 
 #include "mfpMailSendDlogDelegate.h"
+#include "mfpMailSendNonJPEGDlogDelegate.h"
 
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -147,6 +149,65 @@ TEST_F(MailDialog, TheMailProgramListEndsWithTheDesktopsOwnAndTheLaterMatchWins)
     EXPECT_EQ(programs.currentIndex(), 2) << "an unknown program selects the desktop's own";
     ASSERT_EQ(pressOK(), 1);
     EXPECT_EQ(dialog->mGetMailerKind(), -1);
+}
+
+// The dialog for files that go in their own kind: with PDFs among them
+// nothing is reduced (the size switch off and disabled, the quality sheet
+// out of sight, OK gives 0); JPEG files keep the stored choice.
+TEST_F(MailDialog, FilesInTheirOwnKindAreReducedOnlyWithoutPdfs)
+{
+    mailer(QStringLiteral("post.desktop"), "post");
+    mfpMailSendNonJPEGDlogDelegate own;
+    const struct {
+        const char* what;
+        std::int32_t sizeSwitch;
+        bool usable;
+        bool qualityShown;
+        std::int32_t changeAfterOK;
+    } cases[] = {
+        {"pdfsAmongTheFiles", -1, false, false, 0},
+        {"jpegsReduced", 1, true, true, 1},
+        {"jpegsAsTheyAre", 0, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        own.mSetDetailSettingParam(2, 0, 0, false);
+        own.mInitDlog(QStringLiteral("Card_0003.jpg"), destination(), 2, false, c.sizeSwitch);
+        EXPECT_EQ(own.nameField()->text(), QStringLiteral("Card"));
+        EXPECT_EQ(own.sizeCheckBox()->isEnabled(), c.usable);
+        EXPECT_EQ(own.sizeCheckBox()->isChecked(), c.sizeSwitch == 1);
+        EXPECT_EQ(own.sizePop()->isEnabled(), c.sizeSwitch == 1);
+        EXPECT_EQ(own.jpegSettingButton()->isVisibleTo(&own), c.qualityShown);
+        EXPECT_EQ(own.mailPop()->count(), 2) << "the program and the desktop's own";
+        if (c.sizeSwitch == -1) {
+            own.show();
+            own.grab().save(testOutputPath(QStringLiteral("mail-own-kind-dialog.png")));
+            own.hide();
+        }
+        dialogs->expectDialog(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"), [](QDialog& shown) {
+            shown.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            return shown.result();
+        });
+        ASSERT_EQ(own.mStartDialog(), 1);
+        EXPECT_EQ(own.mGetChangeFileSize(), c.changeAfterOK);
+        EXPECT_EQ(own.mGetFileSize(), 2);
+        EXPECT_EQ(own.mGetFileName(), QStringLiteral("Card"));
+        EXPECT_EQ(own.mGetDestPath(), QFileInfo(destination()).canonicalFilePath());
+        EXPECT_EQ(own.mGetJPEGQuality(), 2);
+    }
+
+    // A name the file system cannot take keeps the dialog open.
+    own.mInitDlog(QStringLiteral("Card"), destination(), 0, false, 0);
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_11"));
+    dialogs->expectDialog(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"), [](QDialog& shown) {
+        auto& mail = static_cast<mfpMailSendNonJPEGDlogDelegate&>(shown);
+        mail.nameField()->setText(QStringLiteral(".hidden"));
+        mail.ok();
+        EXPECT_EQ(mail.mGetFileName(), QStringLiteral("Card")) << "the refused name is not taken";
+        mail.cancel();
+        return shown.result();
+    });
+    EXPECT_EQ(own.mStartDialog(), 0);
 }
 
 } // namespace

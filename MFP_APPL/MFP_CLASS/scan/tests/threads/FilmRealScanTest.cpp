@@ -1,7 +1,8 @@
 // Two film scans of the film panel on the virtual multifunction scanner:
 // the film holder moves on by one frame per scan, each frame is filed as a
 // photograph taken by transmitted light, and both frames are shown by the
-// film and the document panel. The film panel is written to
+// film and the document panel. The empty film panel is written to
+// build/test-output/film-scan-guidance.png and the panel with its frames to
 // build/test-output/film-scan-panel.png for a look.
 
 #include "BookPanelScene.h"
@@ -93,6 +94,11 @@ TEST_F(FilmRealScan, TwoScansGiveTwoFramesFiledAsPhotographsInBothPanels)
     FilmPanelScene film;
     mfpPicViewControl_FILM& panel = *film.panel;
     ASSERT_TRUE(film.views.platenGuidance->isVisible()) << "an empty film panel shows its guidance";
+    EXPECT_EQ(film.views.platenGuidance->imageName(), QStringLiteral("ScanImageFILM"));
+    EXPECT_TRUE(film.views.platenGuidance->pictureShown()) << "the film guidance picture is in the resources";
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(film.view.grab().toImage().save(folder + QStringLiteral("/film-scan-guidance.png")));
 
     for (int i = 0; i < 2; ++i) {
         panel.mAct_ScanStart();
@@ -120,8 +126,6 @@ TEST_F(FilmRealScan, TwoScansGiveTwoFramesFiledAsPhotographsInBothPanels)
 
     film.grid->repaint();
     const QImage shot = film.view.grab().toImage();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
-    QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/film-scan-panel.png")));
 }
 

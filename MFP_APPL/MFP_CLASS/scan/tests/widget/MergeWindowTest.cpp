@@ -7,12 +7,14 @@
 #include "mfpMergeWorkingView.h"
 
 #include "Clock.h"
+#include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "MergeGeometry.h"
 #include "OutputLimits.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -119,6 +121,64 @@ protected:
     QUrl part1;
     QUrl part2;
 };
+
+// The scanner pictures of the guide panels per model, each one drawn in
+// the resources, as are the part numbers and the open-hand cursor.
+TEST(MergeGuidePictures, EachModelGetsItsPairAndEveryPictureIsInTheResources)
+{
+    struct Case {
+        const char* name;
+        int buttonLayout;
+        int originType;
+        const char* left;   // nullptr: the panels keep what they showed
+        const char* right;
+    };
+    const Case cases[] = {
+        {"NoButtonsFront", 2, 0, "MFP_1", "MFP_2"},
+        {"NoButtonsLeftBack", 2, 1, "MFP_1", "MFP_2"},
+        {"ButtonsOrigin0", 0, 0, "SFS_B_1", "SFS_B_2"},
+        {"ButtonsOrigin2", 1, 2, "SFS_A_1", "SFS_A_2"},
+        {"ButtonsOrigin3", 0, 3, "MFP_1", "MFP_2"},
+        {"ButtonsOrigin1", 0, 1, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto names = MergeGeometry::guidePictures(c.buttonLayout, c.originType);
+        ASSERT_EQ(names.has_value(), c.left != nullptr);
+        if (!names)
+            continue;
+        EXPECT_STREQ(names->first, c.left);
+        EXPECT_STREQ(names->second, c.right);
+        EXPECT_FALSE(imageNamed(QLatin1String(names->first)).isNull());
+        EXPECT_FALSE(imageNamed(QLatin1String(names->second)).isNull());
+    }
+    for (const char* name : {"MergeNumber_1", "MergeNumber_2"})
+        EXPECT_FALSE(imageNamed(QLatin1String(name)).isNull()) << name;
+    EXPECT_EQ(imageNamed(QStringLiteral("OpenHandCursor.tif")).size(), QSize(16, 16))
+        << "the cursor's hot spot (8, 8) is its middle";
+}
+
+TEST_F(MergeWindow, TheFirstStepShowsPartOnesGuideAndAModelWithoutOwnPicturesKeepsThem)
+{
+    // No model: no scanner buttons.
+    mfpMergeWorkingView& view = *window.workingView();
+    EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("MFP_1"));
+    EXPECT_EQ(view.rightGuidePicture(), QStringLiteral("MFP_2"));
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    const QImage shot = window.grab().toImage();
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/merge-window-first-step.png")));
+    // The left panel's scanner picture lies at a quarter of the working area.
+    const QRectF area = window.workingArea();
+    const QImage drawn = view.grab().toImage();
+    const QPoint leftMiddle = view.toWidget(area).center().toPoint() - QPoint(int(area.width() / 4), 0);
+    EXPECT_NE(drawn.pixelColor(leftMiddle + QPoint(0, 30)), QColor(0xB9, 0xB9, 0xB4)) << "no scanner picture drawn";
+
+    view.initScanGuide(0, 1);
+    EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("MFP_1"));
+    view.initScanGuide(1, 2);
+    EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("SFS_A_1"));
+}
 
 TEST_F(MergeWindow, PartsLeadThroughTheStepsAndNextMergesIntoPartOnesFile)
 {

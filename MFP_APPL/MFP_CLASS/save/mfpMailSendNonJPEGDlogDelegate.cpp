@@ -1,0 +1,183 @@
+#include "mfpMailSendNonJPEGDlogDelegate.h"
+
+#include "DialogButtonRow.h"
+#include "DialogService.h"
+#include "GeneralPref.h"
+#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "PreferenceManager.h"
+#include "SharedSlot.h"
+#include "mfpFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constinit SharedSlot<mfpMailSendNonJPEGDlogDelegate> sharedSlot;
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+mfpMailSendNonJPEGDlogDelegate& mfpMailSendNonJPEGDlogDelegate::shared()
+{
+    return sharedSlot.get();
+}
+
+void mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendNonJPEGDlogDelegate> dialog)
+{
+    sharedSlot.set(std::move(dialog));
+}
+
+mfpMailSendNonJPEGDlogDelegate::mfpMailSendNonJPEGDlogDelegate()
+{
+    setObjectName(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"));
+    setWindowTitle(text("IDS_MAIL1_MSG_1"));
+    auto* layout = new QVBoxLayout(this);
+    auto* explanation = new QLabel(text("IDS_MAIL1_MSG_2"), this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+
+    auto* grid = new QGridLayout;
+    mDestPath = new QLineEdit(this);
+    mDestPath->setReadOnly(true);
+    mSelectDirButton = new QPushButton(text("IDS_MAIL1_MSG_18"), this);
+    mSelectDirButton->setToolTip(text("IDS_MAIL2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_KEEP1_MSG_6"), this), 0, 0);
+    grid->addWidget(mDestPath, 0, 1);
+    grid->addWidget(mSelectDirButton, 0, 2);
+    mNameField = new QLineEdit(this);
+    mNameField->setToolTip(text("IDS_MAIL2_MSG_1"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_5"), this), 1, 0);
+    grid->addWidget(mNameField, 1, 1, 1, 2);
+    mChangeFileSizeCB = new QCheckBox(text("IDS_MAIL1_MSG_13"), this);
+    mChangeFileSizeCB->setToolTip(text("IDS_MAIL2_MSG_5"));
+    grid->addWidget(mChangeFileSizeCB, 2, 1);
+    mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), this);
+    mJPEGSettingButton->setObjectName(QStringLiteral("jpegSettingButton"));
+    mJPEGSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
+    grid->addWidget(mJPEGSettingButton, 2, 2);
+    mFileSizePop_Title = new QLabel(text("IDS_MAIL1_MSG_14"), this);
+    mFileSizePop = new QComboBox(this);
+    mFileSizePop->setToolTip(text("IDS_MAIL2_MSG_6"));
+    for (const char* key : {"IDS_MAIL1_MSG_15", "IDS_MAIL1_MSG_16", "IDS_MAIL1_MSG_17"})
+        mFileSizePop->addItem(text(key));
+    grid->addWidget(mFileSizePop_Title, 3, 0);
+    grid->addWidget(mFileSizePop, 3, 1);
+    mMailPop = new QComboBox(this);
+    mMailPop->setToolTip(text("IDS_SET2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_3"), this), 4, 0);
+    grid->addWidget(mMailPop, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    addDialogButtonRow(this, layout, text("IDS_MAIL1_MSG_19"), text("IDS_MAIL1_MSG_20"), [this] { ok(); },
+                       [this] { cancel(); }, &mOK, &mCancel);
+
+    connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
+    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
+    connect(mJPEGSettingButton, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
+
+    gMFPGlobal.mailSendNonJPEGDlogDelegate = this;
+}
+
+mfpMailSendNonJPEGDlogDelegate::~mfpMailSendNonJPEGDlogDelegate()
+{
+    if (gMFPGlobal.mailSendNonJPEGDlogDelegate == this)
+        gMFPGlobal.mailSendNonJPEGDlogDelegate = nullptr;
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
+                                                            std::int32_t pdfCorrection, bool pdfQualityAvailable)
+{
+    mJPEGQuality = jpegQuality;
+    mPdf.preset(pdfQuality, pdfCorrection, pdfQualityAvailable);
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mInitDlog(const QString& name, const QString& destDir, std::int32_t fileSize,
+                                               bool /*saveTo*/, std::int32_t changeFileSize)
+{
+    mContainPDFFiles = changeFileSize < 0;
+    mChangeFileSize = mContainPDFFiles ? 0 : changeFileSize;
+    mChangeFileSizeCB->setEnabled(!mContainPDFFiles);
+    mFileSize = fileSize;
+    mNameField->setText(SaveDialogParts::scanNameBase(name));
+    mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
+    mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
+    mAct_ChangeFileSize();
+    mDestDir = SaveDialogParts::resolvedFolder(destDir);
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, pref.mailApplKind);
+}
+
+int mfpMailSendNonJPEGDlogDelegate::mStartDialog()
+{
+    const int result = DialogService::shared().runModal(*this);
+    hide();
+    return result;
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mAct_ChangeFileSize()
+{
+    mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
+    const bool reduce = mChangeFileSize == 1;
+    mFileSizePop->setEnabled(reduce);
+    mFileSizePop_Title->setEnabled(reduce);
+    // The quality sheet is for reduced JPEG copies: with PDFs among the files
+    // nothing is reduced, so the button goes out of sight.
+    mJPEGSettingButton->setVisible(reduce || !mContainPDFFiles);
+    if (reduce || !mContainPDFFiles)
+        mJPEGSettingButton->setEnabled(reduce);
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mSetDestPathText(const QString& path)
+{
+    mDestPath->setText(path);
+    mDestPath->setToolTip(path);
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mAct_SelectDestDir()
+{
+    if (!SaveDialogParts::chooseFolder(this, &mDestDir))
+        return;
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
+}
+
+void mfpMailSendNonJPEGDlogDelegate::mAct_JPEGSetting()
+{
+    SaveDialogParts::runJpegSettingSheet(this, mJPEGQuality);
+}
+
+void mfpMailSendNonJPEGDlogDelegate::ok()
+{
+    // JPEG kind: the picture check of the PDF kinds does not apply.
+    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), kSaveKindJPEG, nullptr,
+                                            MediaMode::None))
+        return;
+    const QString name = mNameField->text();
+    if (!SaveDialogParts::acceptName(this, mDestDir, name, mNameField))
+        return;
+    mName = name;
+    mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
+    mFileSize = mFileSizePop->currentIndex();
+    mMailAppl = SaveDialogParts::chosenMailer(mMailPop);
+    done(1);
+}
+
+void mfpMailSendNonJPEGDlogDelegate::cancel()
+{
+    done(0);
+}
