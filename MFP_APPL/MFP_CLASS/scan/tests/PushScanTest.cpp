@@ -96,6 +96,13 @@ TEST(ShippedModels, EveryListedCreatorServesThePurposeOfItsEntry)
                       mfpLaunchAPPController::controlTypeForPurpose(purpose))
                 << "entry " << purpose << " " << fourccText(creator).toStdString();
         }
+        // The scan-settings dialog names the 'ZEDI' application in its
+        // question about several originals on the glass.
+        const auto labelPrint = std::find_if(entries.begin() + 1, entries.begin() + 5,
+                                             [](const ModelApplication& e) { return e.creator == fourcc("ZEDI"); });
+        ASSERT_NE(labelPrint, entries.begin() + 5) << "no entry has the creator 'ZEDI'";
+        EXPECT_FALSE(labelPrint->displayName.isEmpty());
+        EXPECT_FALSE(labelPrint->fileName.isEmpty());
         const auto checkListed = [&](std::span<const FourCharCode> creators, const std::string& where) {
             for (const FourCharCode creator : creators) {
                 if (creator == fourcc("mfpA"))
