@@ -18,6 +18,7 @@
 #include "mfpUtil.h"
 
 #include "Clock.h"
+#include "PlatformPaths.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,56 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
         EXPECT_TRUE(launch.arguments[0].endsWith(QLatin1String(".pdf")));
     }
     EXPECT_TRUE(alerts->shown.empty());
+}
+
+// A combining job counts each picture and the hand-over on the sheet, and
+// Break ends it with nothing sent even while the PDF waits; a job of one PDF
+// a picture shows no sheet.
+TEST_F(TaskHandOver, CombiningOcrCountsItsPicturesAndTheHandOverOnTheSheet)
+{
+    const QString workFolder = PlatformPaths::tempDir() + QStringLiteral("/OCR_WK");
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    QDialog* dialog = sheet.mGetDialog();
+    for (const bool breakWhileWaiting : {false, true}) {
+        SCOPED_TRACE(breakWhileWaiting ? "breakWhileWaiting" : "runsToTheEnd");
+        restart();
+        settings.combine = true;
+        install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+        fill(3, 3, "png", "PNG");
+        // The PDF of an earlier round is kept a while after its hand-over.
+        const auto pdfsLeft = [&] { return QDir(workFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files); };
+        const QStringList before = pdfsLeft();
+        manager.mAct_EditOCR(&grid);
+        ASSERT_TRUE(controller->isRunning());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(sheet.maximumValue(), 3) << "steps 0 to pictures + 1 - 1";
+        EXPECT_EQ(sheet.currentValue(), 0);
+        tick(3, 500);
+        EXPECT_EQ(sheet.currentValue(), 3);
+        EXPECT_TRUE(sheet.subPrompt1().endsWith(QLatin1String("(3/3)"))) << sheet.subPrompt1().toStdString();
+        EXPECT_TRUE(launcher->launches.empty()) << "the combined PDF waits";
+        if (breakWhileWaiting) {
+            auto* breakButton = dialog->findChild<QPushButton*>(QStringLiteral("breakButton"));
+            ASSERT_NE(breakButton, nullptr);
+            breakButton->click();
+        }
+        tick(2, 500);
+        EXPECT_FALSE(controller->isRunning());
+        EXPECT_FALSE(dialog->isVisible()) << "the sheet closes with the job";
+        EXPECT_EQ(launcher->launches.size(), breakWhileWaiting ? 0u : 1u);
+        if (breakWhileWaiting)
+            EXPECT_EQ(pdfsLeft(), before) << "the unsent PDF is deleted";
+        EXPECT_TRUE(alerts->shown.empty());
+    }
+
+    restart();
+    install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+    fill(2, 2, "png", "PNG");
+    manager.mAct_EditOCR(&grid);
+    ASSERT_TRUE(controller->isRunning());
+    EXPECT_FALSE(dialog->isVisible()) << "one PDF a picture: no sheet";
+    tick(2, 500);
+    EXPECT_EQ(launcher->launches.size(), 2u);
 }
 
 TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
