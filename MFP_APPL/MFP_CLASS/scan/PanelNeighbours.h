@@ -21,6 +21,10 @@ class QWidget;
 class Rosterkeep;
 struct PicData;
 
+// Left clicks in the browser and the one-click window, the windows a user
+// could start another job from.
+void acceptLeftClicksInJobWindows(bool accept);
+
 class PanelNeighbours {
 public:
     virtual ~PanelNeighbours();
