@@ -9,6 +9,7 @@
 #include "PlatenryTypes.h"
 #include "ScanPref.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -106,6 +107,9 @@ struct Guidance {
     // The third line (_IMG3, _MSG3, _Label3); the use-driver layout hides it.
     bool thirdLine = true;
     bool image3 = true;
+    // The frame the closing note keeps to; an empty one leaves it to the
+    // view's layout.
+    QRectF closingNoteFrame;
 };
 
 // The guidance of scan mode `mode` (0 platen, 1 feeder, 3 auto) for a model

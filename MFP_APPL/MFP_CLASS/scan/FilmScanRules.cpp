@@ -66,6 +66,13 @@ BookScanRules::Guidance guidance(bool filmAdapterUnit, bool useDriver)
     return g;
 }
 
+QRectF guideRect(const QRectF& current, const QRectF& wanted)
+{
+    if (current.height() == wanted.height())
+        return current;
+    return QRectF(current.x(), current.y(), wanted.width(), wanted.height());
+}
+
 void pushSettings(CPlatenry& scanner, const ScanPref& pref, const Str255& dataSourceName)
 {
     scanner.SetDriverName(dataSourceName);

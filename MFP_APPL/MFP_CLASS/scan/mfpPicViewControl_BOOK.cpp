@@ -370,7 +370,7 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
     }
 }
 
-void mfpPicViewControl_BOOK::restoreLayout()
+void mfpPicViewControl_BOOK::showGridAfterScan()
 {
     mScanningViewText.clear();
     mGridShown = true;
@@ -378,6 +378,11 @@ void mfpPicViewControl_BOOK::restoreLayout()
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
     applyLayout();
     mMaintainButtons();
+}
+
+void mfpPicViewControl_BOOK::restoreLayout()
+{
+    showGridAfterScan();
     if (mContentView && mContentView->mGetNumOfItem() > 0)
         PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
 }
@@ -399,15 +404,23 @@ void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
 
 void mfpPicViewControl_BOOK::mIdle()
 {
-    if (gMFPGlobal.mediaMode == MediaMode::Document && mContinueScan)
-        return;
+    endFailureDisplay(MediaMode::Document);
+}
+
+bool mfpPicViewControl_BOOK::endFailureDisplay(MediaMode ownMode)
+{
+    if (gMFPGlobal.mediaMode == ownMode && mContinueScan)
+        return false;
     mContinueScan = false;
+    bool returned = false;
     if (mScanningFailed != 0
         && (mScanningFailed == 1 || Clock::current().ticks() - mScanningFailed >= kFailureTicks)) {
         mScanningFailed = 0;
         mfpPicViewControlScan::mReturnBeforeScan(this);
+        returned = true;
     }
     mMaintainButtons();
+    return returned;
 }
 
 void mfpPicViewControl_BOOK::mReturnBeforeScan()

@@ -46,6 +46,8 @@ CPlatenry* scanner()
     return gMFPGlobal.scanner;
 }
 
+using CountingPaused = MFPPCInfoManager::CountingPaused;
+
 } // namespace
 
 mfpPicViewControl_FILM::mfpPicViewControl_FILM(mfpPicView* grid)
@@ -75,7 +77,21 @@ bool mfpPicViewControl_FILM::filmAdapterUnit() const
 
 BookScanRules::Guidance mfpPicViewControl_FILM::emptyGuidance() const
 {
-    return FilmScanRules::guidance(filmAdapterUnit(), mUseDriverLayout);
+    BookScanRules::Guidance g = FilmScanRules::guidance(filmAdapterUnit(), mUseDriverLayout);
+    g.closingNoteFrame = mClosingNoteFrame;
+    return g;
+}
+
+QRectF mfpPicViewControl_FILM::getGuideRect(const QRectF& wanted) const
+{
+    return FilmScanRules::guideRect(mClosingNoteFrame, wanted);
+}
+
+void mfpPicViewControl_FILM::mAct_ChangeScanMode()
+{
+    const bool driver = PanelNeighbours::current().isOpenDriver();
+    mClosingNoteFrame = getGuideRect(driver ? FilmScanRules::kClosingNoteTallFrame : FilmScanRules::kClosingNoteWideFrame);
+    mfpPicViewControl_BOOK::mAct_ChangeScanMode();
 }
 
 bool mfpPicViewControl_FILM::mModeStart()
@@ -89,10 +105,7 @@ bool mfpPicViewControl_FILM::mModeStart()
     if (mHasImage) {
         mGridShown = true;
         initControlItem();
-        if (mViews.slider) {
-            const QSignalBlocker quiet(mViews.slider);
-            mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
-        }
+        takeThumbnailSize();
         applyLayout();
         return true;
     }
@@ -117,15 +130,26 @@ void mfpPicViewControl_FILM::mShowInit()
     if (!mHasImage)
         mClearingScanningStatus = 0;
     mPrepareContents(kFilm);
+    // An empty panel offers no tasks until its first frame arrives.
+    if (!mHasImage)
+        PanelNeighbours::current().setEnableTaskArea(false, true);
+}
+
+void mfpPicViewControl_FILM::takeThumbnailSize()
+{
+    if (!mViews.slider)
+        return;
+    const CountingPaused paused;
+    {
+        const QSignalBlocker quiet(mViews.slider);
+        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+    }
+    mAct_SizeSlider();
 }
 
 void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
 {
-    if (mViews.slider) {
-        const QSignalBlocker quiet(mViews.slider);
-        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
-        mSetSliderStuffEnabled(mSliderEnabled);
-    }
+    takeThumbnailSize();
     if (mClearingScanningStatus == 0) {
         if (reset) {
             if (mQuestions.currentScanPref)
@@ -133,6 +157,11 @@ void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
             else
                 CoreAccess::current().mGetCurrentScanPref(kFilm, &mScanPref);
             mfpScanDlog_FILMDelegate::shared().updateParam(kFilm, &mScanPref, kMSIT);
+        }
+        if (gMFPGlobal.modelDescription) {
+            Str255 model;
+            if (gMFPGlobal.modelDescription->getModelName(&model) == kNoErr)
+                gMFPGlobal.modelName = model.toString();
         }
         const Str255 source = dataSourceName(kFilm);
         // Without the film source's name nothing is pushed and the types stay.
@@ -231,6 +260,7 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
         PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
     PanelNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
+    PanelNeighbours::current().setEnableTaskArea(true, false);
     mGridShown = items > 0;
     mScanningViewText = items > 0 ? QString() : QStringLiteral("IDS_ERROR2_MSG_2");
     applyLayout();
@@ -309,6 +339,8 @@ int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
     }
     case kScanEventFinished:
     case kScanEventCancelled:
+        if (mGetNumScanedFiles() > 0)
+            PanelNeighbours::current().setEnableTaskArea(true, false);
         mfpPicViewControlScan::mAfterLaunchingVexlor(event == kScanEventFinished ? 0 : 5, nullptr, this);
         return 0;
     case kScanEventError:
@@ -382,6 +414,8 @@ void mfpPicViewControl_FILM::bindArrivedFrames()
     if (mScanDateArray)
         mContentView->mSetDateArray(*mScanDateArray);
     bindArrivedPages();
+    const CountingPaused paused;
+    mAct_Sort();
 }
 
 void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* param)
@@ -406,7 +440,7 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         if (!mHasImage)
             mFailure(5);
         else if (!mContinueScan)
-            afterScanLayout();
+            showGridAfterScan();
     }
     if (scanner())
         scanner()->CloseScanner();
@@ -415,31 +449,6 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         PanelNeighbours::current().setScanButtonsEnabled(true);
         PanelNeighbours::current().setScanClearEnabled(mHasImage);
     }
-}
-
-void mfpPicViewControl_FILM::afterScanLayout()
-{
-    mScanningViewText.clear();
-    mGridShown = true;
-    mScanStatus = 2;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
-    applyLayout();
-    mMaintainButtons();
-}
-
-void mfpPicViewControl_FILM::mFailure(std::int32_t status)
-{
-    // 0 and 1 are the field's own marks, so a failure is never stamped with them.
-    mScanningFailed = std::max<qint64>(Clock::current().ticks(), 2);
-    mContinueScan = false;
-    if (status == 5)
-        mScanningFailed = 1;
-    else
-        mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_3");
-    mGridShown = false;
-    disableTools();
-    applyLayout();
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
 }
 
 void mfpPicViewControl_FILM::mScanContinueDialog()
@@ -460,6 +469,10 @@ void mfpPicViewControl_FILM::mScanContinueDialog()
         return;
     }
     mContinueScan = false;
+    PanelNeighbours::current().setScanButtonsEnabled(true);
+    PanelNeighbours::current().setEnableTaskArea(true, false);
+    if (mContentView)
+        mContentView->update();
     mScanStatus = 2;
 }
 
@@ -467,32 +480,17 @@ void mfpPicViewControl_FILM::mIdle()
 {
     if (mContentView)
         mContentView->mIdle();
-    if (gMFPGlobal.mediaMode == MediaMode::Film && mContinueScan)
-        return;
-    mContinueScan = false;
-    if (mScanningFailed != 0
-        && (mScanningFailed == 1 || Clock::current().ticks() - mScanningFailed >= kFailureTicks)) {
-        mScanningFailed = 0;
-        mfpPicViewControlScan::mReturnBeforeScan(this);
+    if (endFailureDisplay(MediaMode::Film)) {
         PanelNeighbours::current().setScanButtonsEnabled(true);
         PanelNeighbours::current().setScanClearEnabled(false);
     }
-    mMaintainButtons();
 }
 
 void mfpPicViewControl_FILM::mReturnBeforeScan()
 {
-    mScanStatus = 0;
-    mClearingScanningStatus = 1;
-    mClearContent();
-    mHasImage = false;
-    mModeStart();
-    mInitialySetUp(kFilm);
-    mGridShown = false;
-    if (mScanningFailed == 0)
-        mScanningViewText.clear();
-    applyLayout();
-    mClearingScanningStatus = 0;
+    PanelNeighbours::current().setEnableTaskArea(false, true);
+    // The document panel's return starts the film view again through mModeStart.
+    mfpPicViewControl_BOOK::mReturnBeforeScan();
 }
 
 void mfpPicViewControl_FILM::mDeactiveModeStart()
