@@ -53,6 +53,10 @@ bool asksForDiskSpace(qint64 freeBytes);
 // existing parent when the folder is not made yet.
 QString diskSpacePath(const QString& pageFolder);
 
+// Resolution, moire, sharpening and preview of `type`, each only when the
+// model lists values for it.
+void pushListedImageOptions(CPlatenry& scanner, const ScanTypeInfo& type);
+
 // Every setting of the current sheet type of `pref` into `scanner`, for the
 // scan mode (0 platen, 1 feeder, 3 auto) and the high-speed transfer flag.
 void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, bool highSpeed,

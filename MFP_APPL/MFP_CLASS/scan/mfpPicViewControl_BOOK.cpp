@@ -182,10 +182,14 @@ void mfpPicViewControl_BOOK::mAct_ScanKindPop(std::int32_t index)
         return;
     mScanPref.sheetType = sheetType;
     if (scanner())
-        BookScanRules::pushSheetTypeChange(*scanner(), mMode, sheetType, mScanPref.typeInfo[sheetType],
-                                           dataSourceName(mMode));
+        pushSheetTypeChange(*scanner(), sheetType);
     CoreAccess::current().mSetCurrentScanPref(mMode, mScanPref);
     mSetScanInfo();
+}
+
+void mfpPicViewControl_BOOK::pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType)
+{
+    BookScanRules::pushSheetTypeChange(device, mMode, sheetType, mScanPref.typeInfo[sheetType], dataSourceName(mMode));
 }
 
 bool mfpPicViewControl_BOOK::roomToScanInto(const QString& folder)

@@ -235,6 +235,8 @@ protected:
     mfpPicViewControl_BOOK(mfpPicView* grid, TwinPanel);
     // What the empty panel shows for the current mode and driver box.
     virtual BookScanRules::Guidance emptyGuidance() const;
+    // What a pop-up change of the sheet type tells the scanner object.
+    virtual void pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType);
 
     // The back-side offer and the page-count alert (YES keeps the pages).
     void mScanADFContinueDialog();

@@ -218,27 +218,16 @@ void mfpPicViewControl_FILM::mAct_ScanSettingDlog()
     mSetScanInfo();
 }
 
-void mfpPicViewControl_FILM::mAct_ScanKindPop(std::int32_t index)
+void mfpPicViewControl_FILM::pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType)
 {
-    if (index == mCrntScanKindPopIndex || index < 0 || index >= mNumOfScanType || index >= 13)
-        return;
-    mCrntScanKindPopIndex = index;
-    const std::int64_t sheetType = mKindPopIndex2ScanType[static_cast<std::size_t>(index)];
-    if (sheetType < 0 || sheetType >= kNumSheetTypes)
-        return;
-    mScanPref.sheetType = sheetType;
-    if (scanner()) {
-        const ScanTypeInfo& t = mScanPref.typeInfo[sheetType];
-        scanner()->SetDriverName(dataSourceName(kFilm));
-        scanner()->SetScanType(kFilm);
-        scanner()->SetManuscriptType(static_cast<int>(sheetType));
-        scanner()->SetSize(static_cast<int>(t.sheetSize), nullptr);
-        scanner()->SetResolution(static_cast<int>(t.resolution));
-        scanner()->SetOutline(t.sharpness);
-        scanner()->SetPreview(t.preview);
-    }
-    CoreAccess::current().mSetCurrentScanPref(kFilm, mScanPref);
-    mSetScanInfo();
+    const ScanTypeInfo& t = mScanPref.typeInfo[sheetType];
+    device.SetDriverName(dataSourceName(kFilm));
+    device.SetScanType(kFilm);
+    device.SetManuscriptType(static_cast<int>(sheetType));
+    device.SetSize(static_cast<int>(t.sheetSize), nullptr);
+    device.SetResolution(static_cast<int>(t.resolution));
+    device.SetOutline(t.sharpness);
+    device.SetPreview(t.preview);
 }
 
 void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)

@@ -39,7 +39,6 @@ public:
     void mInitialySetUp(std::int32_t mode, bool reset = true) override;
     void mSetScanInfo() override;
     void mAct_ScanSettingDlog() override;
-    void mAct_ScanKindPop(std::int32_t index) override;
     void mAct_ScanStart(const QString& sender = QString()) override;
 
     int scanCallback(int pageIndex, int event, void* param);
@@ -60,6 +59,7 @@ public:
 
 protected:
     BookScanRules::Guidance emptyGuidance() const override;
+    void pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType) override;
 
 private:
     struct DeferredFrame {

@@ -7,6 +7,7 @@
 
 #include "../FilingRecorder.h"
 
+#include "CPlatenry.h"
 #include "Clock.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -17,6 +18,7 @@
 #include "PanelNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
+#include "ScanSettings_p.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpBookGuidanceView.h"
@@ -316,6 +318,35 @@ TEST_F(FilmPanel, TheSettingsPushRecordsTheModelName)
     film->mInitialySetUp(2);
     EXPECT_EQ(gMFPGlobal.modelName, name.toString());
     gMFPGlobal.modelName.clear();
+}
+
+TEST_F(FilmPanel, AFilmTypeChoiceReachesTheScannerAndTheSizeText)
+{
+    CPlatenry scanner;
+    gMFPGlobal.scanner = &scanner;
+    mfpPicViewControl_BOOK::Questions q = questions();
+    q.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
+    q.sheetTypes = [](std::int32_t) { return QList<std::int32_t> {0, 1, 2, 3, 4}; };
+    q.currentScanPref = [](std::int32_t, ScanPref* pref) {
+        *pref = ScanPref {};
+        pref->typeInfo[3].sheetSize = 30;
+        pref->typeInfo[3].resolution = 2400;
+        pref->typeInfo[3].sharpness = 1;
+        return true;
+    };
+    film->setQuestions(q);
+    film->mInitialySetUp(2);
+
+    film->mAct_ScanKindPop(3);
+    const ScanSettings& pushed = scanner.pushedSettings();
+    EXPECT_EQ(pushed.scanType, 2);
+    EXPECT_EQ(pushed.manuscriptType, 3);
+    EXPECT_EQ(pushed.sizeCode, 30);
+    EXPECT_EQ(pushed.resolution, 2400);
+    EXPECT_EQ(pushed.outline, 1);
+    EXPECT_EQ(film->mGetScanPrefPtr()->sheetType, 3);
+    EXPECT_EQ(film->sizeText(), LocalizedString(QStringLiteral("IDS_FILM1_MSG_50")));
+    gMFPGlobal.scanner = nullptr;
 }
 
 struct FreeSpaceCase {
