@@ -192,6 +192,17 @@ void mfpPicViewControl_BOOK::pushSheetTypeChange(CPlatenry& device, std::int64_t
     BookScanRules::pushSheetTypeChange(device, mMode, sheetType, mScanPref.typeInfo[sheetType], dataSourceName(mMode));
 }
 
+void mfpPicViewControl_BOOK::preparePageFolder(const QString& folder)
+{
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    if (scanner()) {
+        Str255 base;
+        base.assign(QStringLiteral("IMG"));
+        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
+    }
+}
+
 bool mfpPicViewControl_BOOK::roomToScanInto(const QString& folder)
 {
     // The volume the pages go to counts, not the root's.
@@ -238,13 +249,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mClearingScanningStatus = 0;
     mInitialySetUp(mMode, false);
 
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    if (scanner()) {
-        Str255 base;
-        base.assign(QStringLiteral("IMG"));
-        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
-    }
+    preparePageFolder(folder);
 
     gMFPGlobal.mergeScanning = type.nowMerge != 0;
     if (gMFPGlobal.mergeScanning) {

@@ -264,6 +264,8 @@ protected:
     // Whether a scan into `folder` may start: with little room on its volume
     // the user is asked first. True when there is room or the user goes on.
     bool roomToScanInto(const QString& folder);
+    // Makes `folder` when missing; the scanner object writes its pages there.
+    void preparePageFolder(const QString& folder);
     void runDeferredPages();
     void mFailure(std::int32_t status);
     void restoreLayout();

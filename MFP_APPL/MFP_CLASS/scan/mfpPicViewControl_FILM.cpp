@@ -27,7 +27,6 @@
 #include "NSImageImporter.h"
 #include "PicData.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -258,13 +257,7 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
     mNumScanedFiles = 0;
     mInitialySetUp(kFilm, false);
 
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    if (scanner()) {
-        Str255 base;
-        base.assign(QStringLiteral("IMG"));
-        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
-    }
+    preparePageFolder(folder);
 
     int status = 2;
     if (mQuestions.startScanner) {
