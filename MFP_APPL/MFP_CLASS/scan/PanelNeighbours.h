@@ -89,6 +89,10 @@ public:
     virtual void setTitleGuide(const QString& text);
     // Shows the selected-image area under the pane for a view mode.
     virtual void showImageListArea(std::int32_t viewMode);
+    // The task buttons: enabled, or disabled; `automation` with enabling
+    // also lets the scan task area take clicks, with disabling also closes
+    // an open task.
+    virtual void setEnableTaskArea(bool enable, bool automation);
 
     // The memory card's date tree: emptied, given the card's dates ("%Y/%m/%d",
     // in the panel's order), its selected row and choosing a row again.

@@ -118,13 +118,7 @@ int mfpScanDlogDelegate::run(
 {
     if (!scanPref)
         return 0;
-    mCalledOneClick = isOneClickKind(oneClickKind);
-    mOneClickKind = mCalledOneClick ? oneClickKind : -1;
-    mMode = scanType;
-    mHasImage = hasImage;
-    mScanPrefNew = *scanPref;
-    mScanPrefOld = *scanPref;
-    mScanInfoSig = scanInfoSig;
+    beginRun(scanType, *scanPref, scanInfoSig, hasImage, oneClickKind);
     mMakeTypePop(mOneClickKind);
     mResetBySheetType(mScanPrefNew.sheetType, false, mOneClickKind);
     mScanResPopCurrent = mScanRezPop->currentIndex();
