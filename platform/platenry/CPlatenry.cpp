@@ -96,6 +96,7 @@ int CPlatenry::OpenScanner(int highSpeed)
             return 0;
         impl->closeDevice();   // another device was chosen without closing the last one
     }
+    impl->deviceMode = 0;
     if (name.isEmpty() || !impl->runtime.isReady())
         return 1;
     const QString lockPath = DeviceLock::pathFor(name);
@@ -125,7 +126,6 @@ int CPlatenry::OpenScanner(int highSpeed)
     }
     impl->settings.deviceDefaultResolution = device->numberValue(QStringLiteral("resolution")).value_or(0);
     impl->device = std::move(device);
-    impl->deviceMode = 0;
     return 0;
 }
 
@@ -169,7 +169,9 @@ int CPlatenry::getFeederLoadedResult(int* loaded)
 
 int CPlatenry::getDeviceMode()
 {
-    return impl->device ? impl->deviceMode : 0;
+    // Kept after CloseScanner: the scan engine closes the scanner before it
+    // asks which kinds a save dialog offers.
+    return impl->deviceMode;
 }
 
 bool CPlatenry::IsScannerBusy()

@@ -69,7 +69,8 @@ public:
     // After a feeder scan: 0 when the feeder held no paper when it started
     // (the device's "page-loaded" sensor, else no sheet before the first).
     int getFeederLoadedResult(int* loaded);
-    // SetDeviceMode's value since OpenScanner, else 0.
+    // SetDeviceMode's value since the last OpenScanner, also after
+    // CloseScanner; 0 before any.
     int getDeviceMode();
     // True while any process holds the device (from OpenScanner to
     // CloseScanner), this one included.

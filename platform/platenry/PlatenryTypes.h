@@ -23,6 +23,13 @@ enum ScanCallbackEvent : int {
     kScanEventNoPaper = 7,       // always followed by kScanEventFinished
 };
 
+// An event that ends a scan: finished, cancelled, failed or out of paper.
+constexpr bool isScanEndEvent(int event)
+{
+    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
+        || event == kScanEventNoPaper;
+}
+
 // Error details of kScanEventError.
 enum ScanErrorDetail : int {
     kScanDetailPageLimit = 4,    // the scan reached its page limit; treat as finished

@@ -4,9 +4,11 @@
 #include "ScanActionSaveServices.h"
 
 #include "LocalizedString.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
 #include "MFPSaveFilesDlog.h"
+#include "OneClickWindow.h"
 #include "mfpMailSendDlogDelegate.h"
 #include "mfpSavePCDlog.h"
 
@@ -40,8 +42,20 @@ void readDetails(const Dialog& dialog, Answer& a)
     a.pdfCorrection = dialog.mGetPDFCorrection();
 }
 
+// The notice about device-corrected pages, over `window` (none: the whole
+// application waits for it).
+void showCautionFirst(const Request& r, QWidget* window)
+{
+    if (!r.cautionFirst)
+        return;
+    MFPAutoSaveCaution& caution = MFPAutoSaveCaution::sharedController();
+    caution.setMode(6);
+    caution.openDialog(window);
+}
+
 Answer oneClickSave(const Request& r)
 {
+    showCautionFirst(r, OneClickWindow::currentWindow());
     MFPSaveFilesDlog& dialog = MFPSaveFilesDlog::shared();
     presetDetails(dialog, r);
     dialog.mSetLimitSize(r.pictFits, r.pdfFits);
@@ -65,6 +79,7 @@ Answer oneClickSave(const Request& r)
 
 Answer pushScanSave(const Request& r)
 {
+    showCautionFirst(r, nullptr);
     mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
     presetDetails(dialog, r);
     dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable, r.regCode, nullptr,

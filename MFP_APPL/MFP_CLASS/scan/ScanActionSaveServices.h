@@ -55,6 +55,9 @@ public:
         // Of the push-scan save and mail dialogs; the one-click dialog titles
         // itself by the kinds it offers.
         QString titleKey;
+        // The notice that device-corrected pages cannot be kept as TIFF or
+        // PICT comes before a save dialog.
+        bool cautionFirst = false;
         QString name;
         QString folder;
         QList<std::int32_t> kinds;

@@ -255,8 +255,6 @@ protected:
     // The longest side of a grid thumbnail; the importer's out-of-memory status.
     static constexpr float kThumbnailLimit = 240.0F;
     static constexpr StatusCode kOutOfMemory = -108;
-    // The scanner events that end a scan.
-    static bool isEndEvent(int event);
 
     const ScanTypeInfo& currentType() const;
     Str255 dataSourceName(std::int32_t mode) const;

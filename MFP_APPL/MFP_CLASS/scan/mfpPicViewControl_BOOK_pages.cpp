@@ -53,12 +53,6 @@ void showOversizedAlert()
 
 } // namespace
 
-bool mfpPicViewControl_BOOK::isEndEvent(int event)
-{
-    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
-        || event == kScanEventNoPaper;
-}
-
 QList<QDateTime>& mfpPicViewControl_BOOK::sharedDates()
 {
     static QList<QDateTime> dates;
@@ -130,7 +124,7 @@ void mfpPicViewControl_BOOK::scheduleRetry(int event, std::optional<int> detail)
 
 int mfpPicViewControl_BOOK::scanCallback(int pageIndex, int event, void* param)
 {
-    if (isEndEvent(event) && !mDeferred.empty())
+    if (isScanEndEvent(event) && !mDeferred.empty())
         runDeferredPages();
 
     switch (event) {

@@ -290,7 +290,7 @@ int mfpPicViewControl_FILM::mfpFILMScanCallback(int pageIndex, int event, void* 
 
 int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
 {
-    if (isEndEvent(event) && !mDeferredFrames.empty()) {
+    if (isScanEndEvent(event) && !mDeferredFrames.empty()) {
         auto frames = std::move(mDeferredFrames);
         mDeferredFrames.clear();
         mCorrectProgressSheetBegin();

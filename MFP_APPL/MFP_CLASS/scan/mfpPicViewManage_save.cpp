@@ -96,6 +96,19 @@ struct JobRequest {
     std::int32_t mailer = -1;
 };
 
+// A mail's files go into today's sub-folder of the mail folder; false, after
+// the alert, when it cannot be made.
+bool mailRequestInto(const QString& mailFolder, const Str255& name, JobRequest* request)
+{
+    QString today = mailFolder;
+    if (!makeTodayFolder(&today))
+        return false;
+    request->forMail = true;
+    request->folder = today;
+    request->name = name;
+    return true;
+}
+
 // One record of all pages for a multi-page PDF, else one per picture; the
 // job starts with them.
 void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
@@ -229,13 +242,9 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
         COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
     PreferenceManager::sharedManager().setPref(pref);
 
-    QString folderUsed = lastMailDir;
-    if (!makeTodayFolder(&folderUsed))
-        return;
     JobRequest request;
-    request.forMail = true;
-    request.folder = folderUsed;
-    request.name = name;
+    if (!mailRequestInto(lastMailDir, name, &request))
+        return;
     request.kind = kSaveKindByType;
     request.sizeChange = sizeChange;
     request.size = size;
@@ -507,13 +516,9 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     }
     PreferenceManager::sharedManager().setPref(pref);
 
-    QString folderUsed = dialog.mGetDestPath();
-    if (!makeTodayFolder(&folderUsed))
-        return;
     JobRequest request;
-    request.forMail = true;
-    request.folder = folderUsed;
-    request.name = name;
+    if (!mailRequestInto(dialog.mGetDestPath(), name, &request))
+        return;
     request.kind = kind;
     request.searchable = dialog.mGetSearchable();
     request.regCode = dialog.mGetPDFRegCode();

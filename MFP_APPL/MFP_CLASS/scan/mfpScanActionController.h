@@ -233,6 +233,15 @@ protected:
     // without a default save folder.
     bool askJobDialog(bool mail, SaveFileKind* curKind, bool highCompression, bool detail, SavePlan* plan);
     void setCompression(SaveFileKind curKind, bool highCompression, bool detail);
+    // The compression of a push scan's launch settings: JPEG quality and PDF
+    // correction from the record's device twins, `pdfQuality` for PDFs.
+    void setDeviceCompression(SaveFileKind kind, std::int32_t pdfQuality, bool highCompression, bool detail);
+    // The PDF text settings come from the record's device twins: a push scan
+    // whose launch settings named the kind and that saves by itself.
+    bool usesDeviceTextSettings() const;
+    bool hasCustomRenderedPage() const;
+    // A one-click save of device-corrected pages shows the notice before its dialog.
+    bool mCautionBeforeDialog = false;
     // The alert of a page too large for a PDF (a one-click job's own text).
     void alertTooLargeForPdf();
     // Starts the save phase; false when the folder could not be made.

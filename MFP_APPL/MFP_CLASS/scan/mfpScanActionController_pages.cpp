@@ -47,12 +47,6 @@ QThreadPool& correctionPool()
     return *pool;
 }
 
-bool isEndEvent(int event)
-{
-    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
-        || event == kScanEventNoPaper;
-}
-
 } // namespace
 
 int ScanCallback(int pageIndex, int event, void* param, void*)
@@ -64,7 +58,7 @@ int ScanCallback(int pageIndex, int event, void* param, void*)
 
 void mfpScanActionController::mScanCallback(int pageIndex, int event, void* param)
 {
-    if (isEndEvent(event)) {
+    if (isScanEndEvent(event)) {
         // "No paper" is always followed by "finished" of the same scan: that
         // end was handled already and is not handled twice.
         if (mEndHandled)

@@ -182,19 +182,14 @@ std::int32_t mfpScanActionController::mGetSaveFileList_DeviceMultipage(
 
 void mfpScanActionController::pushScanSaveKinds(QList<std::int32_t>* kinds, std::int32_t* curFileKind) const
 {
-    if (const ExPushScanSetting* launch = launchSettings()) {
-        bool customRendered = false;
-        for (std::int32_t i = 0; i < mLVX_NumScanedFiles && i < std::int32_t(_documentInfo.size()); ++i)
-            customRendered = customRendered || _documentInfo[std::size_t(i)].CustomRendered != 0;
+    if (launchSettings()) {
         kinds->clear();
         kinds->append(number(SaveFileKind::Jpeg));
-        if (!customRendered)
+        if (!hasCustomRenderedPage())
             kinds->append(number(SaveFileKind::Tiff));
         kinds->append(number(SaveFileKind::Pdf));
         if (mLVX_NumScanedFiles >= 2)
             kinds->append(number(SaveFileKind::MultiPdf));
-        // -1 in the launch settings: the kind is chosen by the page.
-        *curFileKind = launch->getSaveType() == -1 ? number(SaveFileKind::Auto) : launch->getSaveType();
         return;
     }
     if (gMFPGlobal.scanner && gMFPGlobal.scanner->getDeviceMode() == 1) {
@@ -252,6 +247,9 @@ void mfpScanActionController::setStandardExifInfo(std::int32_t position)
 
 bool mfpScanActionController::mIsSaveFilePDFOnly()
 {
+    // The launch settings left the kind to each page.
+    if (const ExPushScanSetting* launch = launchSettings(); launch && launch->getSaveType() == -1)
+        return false;
     if (mScanActionInfo.autoSave)
         return true;
     std::array<std::int32_t, kNumSupportFileTypes> kinds {};
@@ -272,6 +270,10 @@ bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCom
     std::array<std::int32_t, kNumSupportFileTypes> kinds {};
     std::int32_t current = number(SaveFileKind::Jpeg);
     mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
+    // The device's launch settings name the kind; without one (-1) each page
+    // gets the kind of its source type.
+    if (const ExPushScanSetting* launch = launchSettings())
+        current = launch->getSaveType() == -1 ? number(SaveFileKind::Auto) : launch->getSaveType();
     *curKind = static_cast<SaveFileKind>(current);
 
     MFPExifListManager::sharedMFPExifListManager().removeAllData();
@@ -298,24 +300,21 @@ bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCom
         setStandardExifInfo(i);
     }
 
-    if (oneClickSave) {
-        for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
-            if (_documentInfo[static_cast<std::size_t>(i)].CustomRendered == 0)
-                continue;
-            const ScanActionInfo& info = mScanActionInfo;
-            const auto notJpegOrPdf = [](std::int16_t kind) {
-                return kind != number(SaveFileKind::Jpeg) && kind != number(SaveFileKind::Pdf);
-            };
-            const bool noAutoSave = *curKind == SaveFileKind::Tiff || *curKind == SaveFileKind::Pict
-                || (*curKind == SaveFileKind::Auto
-                    && (notJpegOrPdf(info.curAutoSaveID_Pict) || notJpegOrPdf(info.curAutoSaveID_Text)));
-            const bool caution = noAutoSave || !info.autoSave;
-            if (noAutoSave)
-                mScanActionInfo.autoSave = 0;
-            if (caution && !mIsCalledOneclickPDF())
-                qCInfo(lcScanAction) << "device-corrected pages: TIFF and PICT are not offered";
-            break;
-        }
+    // Device-corrected pages cannot be kept as TIFF or PICT: a job that would
+    // save them so asks instead, after the notice.
+    mCautionBeforeDialog = false;
+    if (oneClickSave && hasCustomRenderedPage()) {
+        const ScanActionInfo& info = mScanActionInfo;
+        const auto notJpegOrPdf = [](std::int16_t kind) {
+            return kind != number(SaveFileKind::Jpeg) && kind != number(SaveFileKind::Pdf);
+        };
+        const bool noAutoSave = *curKind == SaveFileKind::Tiff || *curKind == SaveFileKind::Pict
+            || (*curKind == SaveFileKind::Auto
+                && (notJpegOrPdf(info.curAutoSaveID_Pict) || notJpegOrPdf(info.curAutoSaveID_Text)));
+        const bool caution = noAutoSave || !info.autoSave;
+        if (noAutoSave)
+            mScanActionInfo.autoSave = 0;
+        mCautionBeforeDialog = caution && !mIsCalledOneclickPDF();
     }
     mLVX_DestDirPathReal.clear();
     mLVX_DestDirFSRef.clear();
@@ -346,13 +345,49 @@ bool mfpScanActionController::prepareAutoSaveFolder(SaveFileKind curKind, bool m
 void mfpScanActionController::setCompression(SaveFileKind curKind, bool highCompression, bool detail)
 {
     const ScanActionInfo& info = mScanActionInfo;
+    const ExPushScanSetting* launch = isMailJob() ? launchSettings() : nullptr;
     if (curKind == SaveFileKind::Jpeg) {
-        COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality);
+        if (launch)
+            COutfoldry::SetJPEGCompressionMode(info.jpegQuality_device);
+        else
+            COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality);
+        return;
+    }
+    if (launch) {
+        setDeviceCompression(curKind, launch->getPDFCompress(), highCompression, detail);
         return;
     }
     COutfoldry::SetPDFCompressionMode(highCompression ? info.pdfQuality : 0);
     _detailAvailable = detail;
     COutfoldry::SetPDFExportOption(detail ? info.pdfCorrection : 0);
+}
+
+void mfpScanActionController::setDeviceCompression(SaveFileKind kind, std::int32_t pdfQuality, bool highCompression,
+                                                   bool detail)
+{
+    const ScanActionInfo& info = mScanActionInfo;
+    if (kind == SaveFileKind::Jpeg) {
+        COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop ? 1 : info.jpegQuality_device);
+        return;
+    }
+    COutfoldry::SetPDFCompressionMode(highCompression ? pdfQuality : 0);
+    _detailAvailable = detail;
+    COutfoldry::SetPDFExportOption(detail ? info.pdfCorrection_device : 0);
+}
+
+bool mfpScanActionController::usesDeviceTextSettings() const
+{
+    const ExPushScanSetting* launch = launchSettings();
+    return launch && mScanActionInfo.autoSave && launch->getSaveType() != -1;
+}
+
+bool mfpScanActionController::hasCustomRenderedPage() const
+{
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles && i < std::int32_t(_documentInfo.size()); ++i) {
+        if (_documentInfo[std::size_t(i)].CustomRendered != 0)
+            return true;
+    }
+    return false;
 }
 
 bool mfpScanActionController::isMailJob() const
@@ -384,6 +419,8 @@ void mfpScanActionController::mAct_SaveFiles()
     ScanActionInfo& info = mScanActionInfo;
     if (info.autoSave) {
         plan.baseName = info.fileName.toString();
+        if (const ExPushScanSetting* launch = launchSettings())
+            info.pdfQuality_device = static_cast<std::int16_t>(launch->getPDFCompress());
         std::uint8_t high = info.pdfQuality == 1 ? 1 : 0;
         if (!getLimitSize(c, &high)) {
             if (!mCalledOneClick || c == SaveFileKind::Pict)
@@ -422,13 +459,17 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
     request.dialog = mail ? Services::JobDialog::Mail
         : mCalledOneClick ? Services::JobDialog::OneClickSave
                           : Services::JobDialog::PushScanSave;
+    if (request.dialog == Services::JobDialog::PushScanSave)
+        request.cautionFirst = hasCustomRenderedPage();
+    else if (request.dialog == Services::JobDialog::OneClickSave)
+        request.cautionFirst = mCautionBeforeDialog;
     request.name = LocalizedString(QStringLiteral("IMG"));
     request.folder = gMFPGlobal.autoSaveDir.pathNSStr;
     std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-    std::int32_t current = number(*curKind);
-    const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
+    std::int32_t recordCurrent = 0;
+    const std::int32_t count = mGetSupportFiles(&kinds, &recordCurrent, mLVX_NumScanedFiles);
     request.kinds = QList<std::int32_t>(kinds.begin(), kinds.begin() + count);
-    request.kind = current;
+    request.kind = number(*curKind);
     // The push-scan title follows the kind the record asks for.
     const std::int32_t recordKind = request.kind;
     if (request.dialog == Services::JobDialog::PushScanSave)
@@ -572,6 +613,10 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
         setCompression(mLVX_fileKind == SaveFileKind::Jpeg ? SaveFileKind::Jpeg : SaveFileKind::Pdf, highCompression,
                        detail);
     }
+    const ExPushScanSetting* launch = info.autoSave ? launchSettings() : nullptr;
+    if (launch && !isMailJob() && plan.fileKind != SaveFileKind::Auto
+        && (mLVX_fileKind == SaveFileKind::Jpeg || isPdfKind(mLVX_fileKind)))
+        setDeviceCompression(mLVX_fileKind, info.pdfQuality_device, highCompression, detail);
 
     QString destination = plan.folder;
     StatusCode status = kNoErr;
@@ -592,6 +637,9 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
 
     mLVX_SaveTarget = 0;
     mLVX_Status = kNoErr;
+    // Pages the device sent for automatic saving as PDF become one document.
+    if (launch && mLVX_fileKind == SaveFileKind::Pdf && mLVX_NumScanedFiles >= 2)
+        mLVX_fileKind = SaveFileKind::MultiPdf;
     mLVX_SaveRemain = isAllPagesKind(mLVX_fileKind) ? 1 : mLVX_NumScanedFiles;
     ScanActionSaveServices::shared().mSavingProgressSheet_Start(mLVX_SaveRemain, mLVX_DestDirPathReal, mLVX_SigName);
     return true;
@@ -759,8 +807,13 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
         break;
     }
     case SaveFileKind::Tiff: status = services.mExe_SaveTIFF(source, destination); break;
-    case SaveFileKind::Pdf: status = services.mExe_SavePDF(source, destination, _detailAvailable && info.pdfSearchable, info.pdfRegCode);
+    case SaveFileKind::Pdf: {
+        const bool device = usesDeviceTextSettings();
+        const bool searchable = (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
+        status = services.mExe_SavePDF(source, destination, _detailAvailable && searchable,
+                                       device ? info.pdfRegCode_device : info.pdfRegCode);
         break;
+    }
     case SaveFileKind::Pict: status = services.mExe_SavePICT(source, destination); break;
     default: break;
     }
@@ -832,8 +885,12 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
     QUrl addFile;
     if (mLVX_fileKind == SaveFileKind::AddPdf)
         addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
-    const StatusCode status = services.mExe_SaveMultiPDF(pages, static_cast<std::int32_t>(pages.size()),
-                                                         destination, info.pdfSearchable, info.pdfRegCode, addFile);
+    // Only a push scan has launch settings: the one-click order keeps the record's.
+    const bool device = usesDeviceTextSettings();
+    const StatusCode status = services.mExe_SaveMultiPDF(
+        pages, static_cast<std::int32_t>(pages.size()), destination,
+        (device ? info.pdfSearchable_device : info.pdfSearchable) != 0, device ? info.pdfRegCode_device : info.pdfRegCode,
+        addFile);
     mLVX_Status = status;
     if (status != kNoErr) {
         writeFailed(status);

@@ -7,6 +7,7 @@
 
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
+#include "ObjectTable.h"
 
 #include "Clock.h"
 #include "LocalizedString.h"
@@ -169,18 +170,20 @@ protected:
             destinations << destPath;
             return kNoErr;
         }
-        StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool, std::int32_t) override
+        StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool searchable, std::int32_t regCode) override
         {
             written << source;
             destinations << destPath;
+            text.push_back({searchable, regCode});
             return kNoErr;
         }
-        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl& destURL, bool, std::int32_t,
-                                     const QUrl&) override
+        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl& destURL, bool searchable,
+                                     std::int32_t regCode, const QUrl&) override
         {
             for (const QUrl& source : sources)
                 written << source.toLocalFile();
             destinations << destURL.toLocalFile();
+            text.push_back({searchable, regCode});
             return kNoErr;
         }
         JobDialogAnswer runJobDialog(const JobDialogRequest& request) override
@@ -197,6 +200,7 @@ protected:
         void mOpenSaveCompleteDialog() override { }
         QStringList written;
         QStringList destinations;
+        std::vector<std::pair<bool, std::int32_t>> text;   // searchable and region of each PDF
         std::deque<StatusCode> results;   // of the next JPEG writes; then kNoErr
         std::vector<JobDialogRequest> requests;
         JobDialogAnswer answer;   // of every save dialog
@@ -426,7 +430,8 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
 // The push-scan save dialog offers what the device's launch settings allow,
 // JPEG alone for a document type the scanner colour-corrects, else the
 // record's kinds; its title says PDF only when the record asks for a PDF
-// and there are no launch settings.
+// and there are no launch settings. Device-corrected pages get the notice
+// first.
 TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
 {
     struct Row {
@@ -447,6 +452,7 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
         {"launchSettingsTwoPages", 1, 3, false, 2, false, {0, 1, 2, 3}, 2, "IDS_KEEP1_MSG_1"},
         {"launchSettingsCorrectedPageNoTiff", 1, 1, false, 1, true, {0, 2}, 0, "IDS_KEEP1_MSG_1"},
         {"launchSettingsWithoutKindAreAutomatic", 1, 0, true, 1, false, {0, 1, 2}, 5, "IDS_KEEP1_MSG_1"},
+        {"correctedPageWithoutLaunchSettings", 1, -1, false, 1, true, {2, 0}, 0, "IDS_KEEP1_MSG_1"},
     };
     const LaunchMode launchMode = gMFPGlobal.launchMode;
     const std::int32_t sheetType = gMFPGlobal.pushScanSheetType;
@@ -481,10 +487,154 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
         EXPECT_EQ(asked.kinds, row.kinds);
         EXPECT_EQ(asked.kind, row.kind);
         EXPECT_EQ(asked.titleKey, QLatin1String(row.title));
+        EXPECT_EQ(asked.cautionFirst, row.customRendered) << "device-corrected pages: the notice first";
     }
     ExPushScanSetting::setSharedForTest(nullptr);
     gMFPGlobal.launchMode = launchMode;
     gMFPGlobal.pushScanSheetType = sheetType;
+}
+
+// A push scan that saves by itself writes the kind the device's launch
+// settings name, not the record's; a PDF of several pages becomes one
+// document, with the record's device text settings; no kind named leaves it
+// to each page.
+TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
+{
+    struct Row {
+        const char* name;
+        int launchSaveByte;   // -1: no launch settings
+        int pages;
+        QStringList files;   // names written, in order
+        int pdfSources;   // pages in the one PDF, 0 for page files
+        bool deviceText;   // the PDF gets the device twins' text settings
+        std::int16_t pdfQualityDevice;
+        bool pdfOnly;
+    };
+    const Row rows[] = {
+        {"withoutLaunchSettingsTheRecordsKind", -1, 2, {"Scan.tif", "Scan.tif"}, 0, false, 0, true},
+        {"jpegByte", 1, 2, {"Scan.jpg", "Scan.jpg"}, 0, false, 0, true},
+        {"tiffByte", 2, 1, {"Scan.tif"}, 0, false, 0, true},
+        {"pdfOfOnePage", 3, 1, {"Scan.pdf"}, 0, true, 0, true},
+        {"pdfOfTwoPagesIsOneDocument", 3, 2, {"Scan.pdf"}, 2, true, 0, true},
+        {"highCompressionPdf", 4, 2, {"Scan.pdf"}, 2, true, 1, true},
+        {"noKindFollowsThePhotoPages", 0, 2, {"Scan.jpg", "Scan.jpg"}, 0, false, 0, false},
+    };
+    const QString folder = path(QStringLiteral("Pushed"));
+    QDir().mkpath(folder);
+    // Within the resolutions a searchable PDF may be made of.
+    const QString photo = path(QStringLiteral("OSCN_MFP/IMG_0003.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    ASSERT_TRUE(image.save(photo));
+    const LaunchMode launchMode = gMFPGlobal.launchMode;
+    const std::int32_t sheetType = gMFPGlobal.pushScanSheetType;
+    gMFPGlobal.pushScanSheetType = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.launchSaveByte >= 0) {
+            auto launch = std::make_unique<ExPushScanSetting>();
+            launch->setSaveType(row.launchSaveByte);
+            ExPushScanSetting::setSharedForTest(std::move(launch));
+            gMFPGlobal.launchMode = LaunchMode::PushScan;
+        } else {
+            ExPushScanSetting::setSharedForTest(nullptr);
+            gMFPGlobal.launchMode = LaunchMode::Normal;
+        }
+        Engine engine(false);
+        engine.setAction(ScanActionType::Save);
+        ScanActionInfo& record = engine.record();
+        record.supportFileTypes[0] = fourcc("TIFF");
+        record.supportFileTypes[1] = fourcc("JPEG");
+        record.supportFileTypes[2] = fourcc("PDF ");
+        record.curSpportFileID = 0;
+        record.autoSave = 1;
+        record.fileName.assign(QStringLiteral("Scan"));
+        record.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(folder));
+        record.curAutoSaveID_Pict = 0;
+        record.curAutoSaveID_Text = 2;
+        record.pdfSearchable = 0;
+        record.pdfRegCode = 0;
+        record.pdfSearchable_device = 1;
+        record.pdfRegCode_device = 14;
+        record.pdfQuality_device = 0;
+        for (int page = 0; page < row.pages; ++page)
+            engine.addPage(photo);
+        writes->requests.clear();
+        writes->written.clear();
+        writes->destinations.clear();
+        writes->text.clear();
+
+        EXPECT_EQ(engine.mIsSaveFilePDFOnly(), row.pdfOnly);
+        engine.mAct_SaveFiles();
+        EXPECT_TRUE(writes->requests.empty()) << "no dialog";
+        ASSERT_EQ(engine.mGetSaveStatus(), kNoErr);
+        EXPECT_EQ(record.pdfQuality_device, row.pdfQualityDevice);
+        for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
+            engine.mMonitorDuringSaving();
+
+        QStringList names;
+        for (const QString& destination : writes->destinations)
+            names << QFileInfo(destination).fileName();
+        EXPECT_EQ(names, row.files);
+        if (row.pdfSources > 0) {
+            EXPECT_EQ(writes->written.size(), row.pdfSources) << "all pages in one PDF";
+        }
+        if (names.value(0).endsWith(QLatin1String(".pdf"))) {
+            ASSERT_EQ(writes->text.size(), 1u);
+            EXPECT_EQ(writes->text.front(), (std::pair<bool, std::int32_t> {row.deviceText, row.deviceText ? 14 : 0}));
+        }
+    }
+    ExPushScanSetting::setSharedForTest(nullptr);
+    gMFPGlobal.launchMode = launchMode;
+    gMFPGlobal.pushScanSheetType = sheetType;
+}
+
+// A one-click save of device-corrected pages that cannot keep its kind
+// stops saving by itself and asks, after the notice; one that may keep it
+// saves without either; the PDF jobs never show the notice.
+TEST_F(EngineSavePhase, CorrectedPagesTurnAnAutomaticTiffSaveIntoADialogWithTheNotice)
+{
+    struct Row {
+        const char* name;
+        OneClickKind kind;
+        const char* type;
+        bool autoSave;
+        bool asks;
+        bool caution;
+    };
+    const Row rows[] = {
+        {"tiffStopsSavingByItself", OneClickKind::Save, "TIFF", true, true, true},
+        {"jpegSavesByItself", OneClickKind::Save, "JPEG", true, false, false},
+        {"jpegThatAsksAnyway", OneClickKind::Save, "JPEG", false, true, true},
+        {"pdfJobAsksWithoutNotice", OneClickKind::Pdf, "PDF ", false, true, false},
+    };
+    const QString folder = path(QStringLiteral("Corrected"));
+    QDir().mkpath(folder);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine engine;
+        engine.setOneClickKind(row.kind);
+        engine.setAction(ScanActionType::Save);
+        ScanActionInfo& record = engine.record();
+        record.supportFileTypes[0] = fourcc(row.type);
+        record.supportFileTypes[1] = fourcc("JPEG");
+        record.curSpportFileID = 0;
+        record.autoSave = row.autoSave ? 1 : 0;
+        record.fileName.assign(QStringLiteral("Scan"));
+        record.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(folder));
+        engine.addPage(readable, 1);
+        writes->requests.clear();
+        writes->answer = {};
+
+        engine.mAct_SaveFiles();
+        ASSERT_EQ(writes->requests.size(), row.asks ? 1u : 0u);
+        if (row.asks) {
+            EXPECT_EQ(writes->requests.front().cautionFirst, row.caution);
+        }
+        EXPECT_EQ(record.autoSave, row.autoSave && !row.asks ? 1 : 0);
+    }
 }
 
 // Cancel in the save dialog writes nothing and ends the job, except a print

@@ -14,6 +14,7 @@
 #include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
+#include "mfpSavePCDlog_MEM.h"
 
 #include "GeneralPref.h"
 #include "MFPPDFEditWindow.h"
@@ -36,6 +37,8 @@
 #include <QPdfWriter>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QFont>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -466,6 +469,137 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
     mfpSavePCDlog::setSharedForTest(nullptr);
     MFPAutoSaveCaution::setSharedForTest(nullptr);
+}
+
+// The Save task of the memory card: the checked card files are copied under
+// their own names, a card PDF made searchable when the dialog says so;
+// Cancel, and an OK refused for a folder that cannot take the dated
+// sub-folder, store and write nothing.
+TEST_F(PanelManager, TheCardSaveTaskCopiesUnderTheCardNamesAndMakesCardPdfsSearchable)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+    const QString card = home() + QStringLiteral("/card");
+    QDir().mkpath(card);
+    // The job copies only while a card is in a slot.
+    gMFPGlobal.cardSlot1.url = QUrl::fromLocalFile(card);
+    const QString photo = card + QStringLiteral("/DSC_0001.JPG");
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    // A scanned letter: its words are a picture, without a text layer.
+    const QString letter = card + QStringLiteral("/SCAN0001.PDF");
+    {
+        QImage page(1240, 600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter text(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(56);
+        text.setFont(font);
+        text.drawText(80, 200, QStringLiteral("harbour lantern orchard"));
+        text.end();
+        QPdfWriter writer(letter);
+        writer.setResolution(150);
+        QPainter painter(&writer);
+        painter.drawImage(QRect(0, 0, page.width(), page.height()), page);
+    }
+    const auto pdfText = [](const QString& file) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    ASSERT_FALSE(pdfText(letter).contains(QStringLiteral("lantern"))) << "the card PDF has no text of its own";
+
+    std::vector<PicData> pictures;
+    for (const QString& file : {photo, letter}) {
+        PicData picture;
+        picture.path = file;
+        picture.url = QUrl::fromLocalFile(file);
+        picture.checked = true;
+        pictures.push_back(picture);
+    }
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list(0, &status, &grid);
+    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+    grid.mSetRoster(&list);
+    MFPSavePDF_MEM::setSharedForTest(std::make_unique<MFPSavePDF_MEM>());
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+
+    const QString earlier = home() + QStringLiteral("/Earlier");
+    const QString locked = home() + QStringLiteral("/Locked");
+    const QString chosen = home() + QStringLiteral("/CardSaved");
+    for (const QString& folder : {earlier, locked, chosen})
+        QDir().mkpath(folder);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Case {
+        const char* name;
+        QString folder;
+        bool today;
+        bool accept;
+        const char* alert;   // of a refused OK; Cancel follows
+    };
+    const Case cases[] = {
+        {"cancelStoresAndWritesNothing", chosen, false, false, nullptr},
+        {"datedSubFolderInAReadOnlyFolder", locked, true, true, "IDS_ERROR4_MSG_3"},
+        {"okCopiesAndConverts", chosen, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GeneralPref before;
+        PreferenceManager::sharedManager().getPref(&before);
+        before.saveDestDir_MemCard.assign(c.folder);
+        before.saveTodayDir_ForPC = c.today ? 1 : 0;
+        before.openDirAfterSave_ForPC = 0;
+        before.convertPDF_MemCard = 1;
+        before.searchablePDF_ForPC = 1;
+        before.pdfRegCode_ForPC = 0;
+        PreferenceManager::sharedManager().setPref(before);
+        if (c.alert)
+            alerts->expect(QLatin1String(c.alert));
+        dialogs.expectDialog(QStringLiteral("MFPSavePDF_MEM"), [&](QDialog& shown) {
+            auto& dialog = static_cast<MFPSavePDF_MEM&>(shown);
+            EXPECT_TRUE(dialog.convertBox()->isEnabled()) << "a PDF is among the card pictures";
+            EXPECT_TRUE(dialog.isConvertPDF());
+            shown.setResult(-1);
+            if (c.accept)
+                shown.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            if (shown.result() == -1) {
+                // After a refused OK only the last of the settings is stored.
+                before.saveDestDir_MemCard.assign(earlier);
+                PreferenceManager::sharedManager().setPref(before);
+                shown.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            }
+            return shown.result();
+        });
+        real->mAct_SaveStd(&grid);
+        const bool saved = c.accept && !c.alert;
+        EXPECT_EQ(saveJob->mHasJob(), saved);
+        saveJob->mSetOpenSaveCompleteDlg(false);
+        for (int tick = 0; tick < 6 && saveJob->mHasJob(); ++tick)
+            real->mIdle();
+        EXPECT_FALSE(saveJob->mHasJob());
+
+        GeneralPref after;
+        PreferenceManager::sharedManager().getPref(&after);
+        EXPECT_EQ(after.saveDestDir_MemCard.toString() == QDir(c.folder).canonicalPath(), saved)
+            << "only OK stores the folder";
+        const QStringList written = QDir(c.folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (!saved) {
+            EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(written, QStringList({QStringLiteral("DSC_0001.JPG"), QStringLiteral("SCAN0001.PDF")}));
+        QFile original(photo);
+        QFile copy(c.folder + QStringLiteral("/DSC_0001.JPG"));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll()) << "the card photo is copied as it is";
+        EXPECT_TRUE(pdfText(c.folder + QStringLiteral("/SCAN0001.PDF")).contains(QStringLiteral("lantern")))
+            << "the card PDF became searchable";
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    MFPSavePDF_MEM::setSharedForTest(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "ScanActionSaveServices.h"
 
+#include "MFPAutoSaveCaution.h"
 #include "MFPExifListManager.h"
 #include "MFPSaveFilesDlog.h"
 #include "OneClickJobAccess.h"
@@ -17,8 +18,10 @@
 #include "TempHome.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,7 @@ protected:
         MFPSaveFilesDlog::setSharedForTest(nullptr);
         mfpMailSendDlogDelegate::setSharedForTest(nullptr);
         mfpSavePCDlog::setSharedForTest(nullptr);
+        MFPAutoSaveCaution::setSharedForTest(nullptr);
         MFPPrintManager::releaseShared();
         OneClickJobAccess::setRunning(nullptr);
         MFPExifListManager::setSharedForTest(nullptr);
@@ -121,6 +125,36 @@ TEST_F(JobDialogs, PushScanSaveAnswersTheChosenKindNameAndFolder)
     EXPECT_EQ(answer.kind, 2);
     EXPECT_EQ(answer.name, QStringLiteral("Pushed"));
     EXPECT_EQ(QDir(answer.folder), QDir(folder));
+}
+
+// Device-corrected pages: the notice that says why TIFF and PICT are gone
+// comes first, without a box to silence it; then the save dialog.
+TEST_F(JobDialogs, CorrectedPagesShowTheNoticeBeforeTheSaveDialog)
+{
+    using Dialog = ScanActionSaveServices::JobDialog;
+    for (const Dialog kind : {Dialog::PushScanSave, Dialog::OneClickSave}) {
+        SCOPED_TRACE(kind == Dialog::PushScanSave ? "pushScanSave" : "oneClickSave");
+        QStringList shown;
+        dialogs->expectDialog(QStringLiteral("MFPAutoSaveCaution"), [&shown](QDialog& dialog) {
+            auto& caution = static_cast<MFPAutoSaveCaution&>(dialog);
+            EXPECT_EQ(caution.messageText()->text(), LocalizedString(QStringLiteral("IDS_TESRX_MSG_127")));
+            EXPECT_TRUE(caution.openNextTimeBox()->isHidden());
+            shown << QStringLiteral("notice");
+            caution.ok();
+            return dialog.result();
+        });
+        const QString dialogName = kind == Dialog::PushScanSave ? QStringLiteral("mfpSavePCDlog")
+                                                                : QStringLiteral("MFPSaveFilesDlog");
+        dialogs->expectDialog(dialogName, [&shown](QDialog& dialog) {
+            shown << QStringLiteral("save");
+            dialog.reject();
+            return dialog.result();
+        });
+        auto asked = request(kind);
+        asked.cautionFirst = true;
+        services.runJobDialog(asked);
+        EXPECT_EQ(shown, QStringList({QStringLiteral("notice"), QStringLiteral("save")}));
+    }
 }
 
 TEST_F(JobDialogs, CancelAnswersNothing)
