@@ -201,6 +201,13 @@ protected:
     }
     void TearDown() override
     {
+        // Task dialogs a test put in their shared slots go before the core,
+        // also when the test stopped half-way.
+        mfpSavePCDlog::setSharedForTest(nullptr);
+        MFPAutoSaveCaution::setSharedForTest(nullptr);
+        MFPPDFEditWindow::setSharedForTest(nullptr);
+        mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+        mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
         mfpSaveJob::setSharedForTest(nullptr);
         PanelNeighbours::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
@@ -477,8 +484,6 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     PreferenceManager::sharedManager().getPref(&pref);
     EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
-    mfpSavePCDlog::setSharedForTest(nullptr);
-    MFPAutoSaveCaution::setSharedForTest(nullptr);
 }
 
 } // namespace
@@ -503,7 +508,6 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
     real->mAct_SavePDF(&grid);
     EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
     EXPECT_FALSE(saveJob->mHasJob());
-    MFPPDFEditWindow::setSharedForTest(nullptr);
 }
 
 // The mail task offers the kinds the checked pages allow, keeps the
@@ -587,7 +591,6 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
         mails += c.accept ? 1 : 0;
     }
     EXPECT_EQ(launcher.launches.size(), std::size_t(mails)) << "the folder is shown after each mail";
-    mfpMailSendDlogDelegate::setSharedForTest(nullptr);
 }
 
 // Card and computer pictures go as the files they are: only JPEG and PDF
@@ -706,7 +709,6 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
     }
     gMFPGlobal.cardSlot1 = savedSlot;
     EXPECT_EQ(launcher.launches.size(), std::size_t(mails)) << "the folder is shown after each mail";
-    mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
 }
 
 } // namespace
