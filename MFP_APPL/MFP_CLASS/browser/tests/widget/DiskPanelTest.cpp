@@ -3,7 +3,7 @@
 // folders, Refresh, search hits while another sub-view shows, the easy
 // search, zoom, colour correction, the folder shown in the file manager, the
 // status bar's path, and a push scan's folder handed over into the
-// chosen-folder grid. Writes test-output/disk-panel.png.
+// chosen-folder grid. Writes test-output/disk-panel-grid.png.
 
 #include "CIntakery.h"
 #include "Clock.h"
@@ -290,7 +290,7 @@ TEST_F(DiskPanel, FolderOfMixedKindsShowsTheirThumbnails)
     QApplication::processEvents();
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
-    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel.png")));
+    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel-grid.png")));
 
     panel.reset();
     Clock::setCurrentForTest(nullptr);
