@@ -208,12 +208,18 @@ void showPath(QLineEdit* field, const QString& path)
     field->setToolTip(path);
 }
 
-FolderHead FolderHead::make(QWidget* dialog, QVBoxLayout* layout, QGridLayout* grid)
+FolderHead FolderHead::make(QDialog* dialog, const QString& objectName, const char* titleKey,
+                            const std::function<void()>& chooseFolder, const std::function<void()>& todayDirSwitched)
 {
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(text(titleKey));
     FolderHead head;
+    head.layout = new QVBoxLayout(dialog);
+    head.grid = new QGridLayout;
+    QGridLayout* grid = head.grid;
     head.info = new QLabel(text("IDS_KEEP1_MSG_4"), dialog);
     head.info->setWordWrap(true);
-    layout->addWidget(head.info);
+    head.layout->addWidget(head.info);
 
     head.destTitle = new QLabel(text("IDS_KEEP1_MSG_6"), dialog);
     head.destPath = new QLineEdit(dialog);
@@ -228,6 +234,8 @@ FolderHead FolderHead::make(QWidget* dialog, QVBoxLayout* layout, QGridLayout* g
     head.todayDir->setObjectName(QStringLiteral("mCreateTodayDirCB"));
     head.todayDir->setToolTip(text("IDS_KEEP2_MSG_4"));
     grid->addWidget(head.todayDir, 1, 1, 1, 2);
+    QObject::connect(head.selectDir, &QPushButton::clicked, dialog, chooseFolder);
+    QObject::connect(head.todayDir, &QCheckBox::clicked, dialog, todayDirSwitched);
     return head;
 }
 

@@ -89,17 +89,22 @@ bool acceptDestination(QWidget* dialog, const QString& folder, const QString& sh
 // The path shown in `field`, also as its tool tip.
 void showPath(QLineEdit* field, const QString& path);
 
-// The head both save-to-folder dialogs open with: the explanation into
-// `layout`, the folder row with its chooser in row 0 of `grid` and the
-// today's-folder switch in row 1.
+// The head both save-to-folder dialogs open with. `make` names and titles
+// the dialog, gives it its column `layout` with the explanation on top and
+// `grid` with the folder row and its chooser in row 0 and the today's-folder
+// switch in row 1 (the dialog adds the grid to the layout when its own rows
+// are in); the chooser calls `chooseFolder`, the switch `todayDirSwitched`.
 struct FolderHead {
+    QVBoxLayout* layout = nullptr;
+    QGridLayout* grid = nullptr;
     QLabel* info = nullptr;
     QLabel* destTitle = nullptr;
     QLineEdit* destPath = nullptr;
     QPushButton* selectDir = nullptr;
     QCheckBox* todayDir = nullptr;
 
-    static FolderHead make(QWidget* dialog, QVBoxLayout* layout, QGridLayout* grid);
+    static FolderHead make(QDialog* dialog, const QString& objectName, const char* titleKey,
+                           const std::function<void()>& chooseFolder, const std::function<void()>& todayDirSwitched);
 };
 // The switch that opens the saved files afterwards.
 QCheckBox* makeLaunchSwitch(QWidget* dialog);

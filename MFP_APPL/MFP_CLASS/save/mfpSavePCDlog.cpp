@@ -45,16 +45,10 @@ void mfpSavePCDlog::setSharedForTest(std::unique_ptr<mfpSavePCDlog> dialog)
 
 mfpSavePCDlog::mfpSavePCDlog()
 {
-    setObjectName(QStringLiteral("mfpSavePCDlog"));
-    setWindowTitle(text("IDS_SUB_MSG_4"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    const SaveDialogParts::FolderHead head = SaveDialogParts::FolderHead::make(this, layout, grid);
-    mHeadInfo = head.info;
-    mDest_Title = head.destTitle;
-    mDestPath = head.destPath;
-    mSelectDirButton = head.selectDir;
-    mCreateTodayDirCB = head.todayDir;
+    mHead = SaveDialogParts::FolderHead::make(this, QStringLiteral("mfpSavePCDlog"), "IDS_SUB_MSG_4",
+                                              [this] { mAct_SelectDestDir(); }, [this] { mAct_TodayDirCB(); });
+    QVBoxLayout* layout = mHead.layout;
+    QGridLayout* grid = mHead.grid;
     mSigName_Title = new QLabel(text("IDS_KEEP1_MSG_7"), this);
     mSigName = new QLineEdit(this);
     mSigName->setObjectName(QStringLiteral("mSigName"));
@@ -78,8 +72,6 @@ mfpSavePCDlog::mfpSavePCDlog()
                        [this] { cancel(); }, &mOK, &mCancel);
 
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_ChangeFileKindPop(); });
-    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
-    connect(mCreateTodayDirCB, &QCheckBox::clicked, this, [this] { mAct_TodayDirCB(); });
     connect(mDetail.pdf, &QPushButton::clicked, this, [this] { mAct_SettingPDF(); });
     connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_SettingJPEG(); });
 
@@ -113,7 +105,7 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     _isShowNoSaveAlert = false;
     setWindowTitle(titleName);
     const bool pdfKind = fileKind == kSaveKindPDF || fileKind == kSaveKindMultiPDF;
-    mHeadInfo->setText(text(pdfKind ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
+    mHead.info->setText(text(pdfKind ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
     mContentView = view;
     mMediaMode = mediaMode;
     mCreateTodayDir = saveTo;
@@ -141,7 +133,7 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     mSigName->setText(SaveDialogParts::throughStr255(name));
     mDestDir = SaveDialogParts::resolvedFolder(destDir);
     mSetDestPathText(saveTo ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
-    mCreateTodayDirCB->setChecked(saveTo);
+    mHead.todayDir->setChecked(saveTo);
     mLaunchApplCB->setChecked(launchDoc);
 }
 
@@ -171,19 +163,19 @@ void mfpSavePCDlog::mAct_ChangeFileKindPop()
 
 void mfpSavePCDlog::mSetDestPathText(const QString& path)
 {
-    SaveDialogParts::showPath(mDestPath, path);
+    SaveDialogParts::showPath(mHead.destPath, path);
 }
 
 void mfpSavePCDlog::mAct_SelectDestDir()
 {
     if (!SaveDialogParts::chooseFolder(this, &mDestDir))
         return;
-    mSetDestPathText(mCreateTodayDirCB->isChecked() ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
+    mSetDestPathText(mHead.todayDir->isChecked() ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
 }
 
 void mfpSavePCDlog::mAct_TodayDirCB()
 {
-    const bool today = mCreateTodayDirCB->isChecked();
+    const bool today = mHead.todayDir->isChecked();
     mSetDestPathText(today ? mfp_File_MakePathTodaySubDir(1, mDestDir) : mDestDir);
 }
 
@@ -199,13 +191,13 @@ void mfpSavePCDlog::mAct_SettingPDF()
 
 void mfpSavePCDlog::ok()
 {
-    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), mFileKind, mContentView, mMediaMode))
+    if (!SaveDialogParts::acceptDestination(this, mDestDir, mHead.destPath->text(), mFileKind, mContentView, mMediaMode))
         return;
     const QString name = mSigName->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mSigName))
         return;
     mName = name;
-    mCreateTodayDir = mCreateTodayDirCB->isChecked();
+    mCreateTodayDir = mHead.todayDir->isChecked();
     mLaunchAppl = mLaunchApplCB->isChecked();
     done(1);
 }

@@ -90,11 +90,7 @@ public:
     QPushButton* jpegSettingButton() const { return mDetail.jpeg; }
 
 private:
-    QLabel* mHeadInfo = nullptr;
-    QLabel* mDest_Title = nullptr;
-    QLineEdit* mDestPath = nullptr;
-    QPushButton* mSelectDirButton = nullptr;
-    QCheckBox* mCreateTodayDirCB = nullptr;
+    SaveDialogParts::FolderHead mHead;
     QLabel* mFileKindPop_Title = nullptr;
     QComboBox* mFileKindPop = nullptr;
     SaveDialogParts::DetailButtons mDetail;

@@ -39,18 +39,11 @@ void noDestination(QWidget* dialog)
 
 mfpSavePCDlog_MEM::mfpSavePCDlog_MEM()
 {
-    setObjectName(QStringLiteral("mfpSavePCDlog_MEM"));
-    setWindowTitle(text("IDS_SUB_MSG_8"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    const SaveDialogParts::FolderHead head = SaveDialogParts::FolderHead::make(this, layout, grid);
-    mHeadInfo = head.info;
-    mDest_Title = head.destTitle;
-    mDestPath = head.destPath;
-    mSelectDirButton = head.selectDir;
-    mCreateTodayDirCB = head.todayDir;
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
+    mHead = SaveDialogParts::FolderHead::make(this, QStringLiteral("mfpSavePCDlog_MEM"), "IDS_SUB_MSG_8",
+                                              [this] { mAct_SelectDestDir(); }, [this] { mAct_TodayDirCB(); });
+    QVBoxLayout* layout = mHead.layout;
+    mHead.grid->setColumnStretch(1, 1);
+    layout->addLayout(mHead.grid);
     mExtraPlace = new QVBoxLayout;
     layout->addLayout(mExtraPlace);
     mLaunchApplCB = SaveDialogParts::makeLaunchSwitch(this);
@@ -58,8 +51,6 @@ mfpSavePCDlog_MEM::mfpSavePCDlog_MEM()
 
     addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_KEEP1_MSG_20"), [this] { ok(); },
                        [this] { cancel(); }, &mOK, &mCancel);
-    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
-    connect(mCreateTodayDirCB, &QCheckBox::clicked, this, [this] { mAct_TodayDirCB(); });
 }
 
 mfpSavePCDlog_MEM::~mfpSavePCDlog_MEM() = default;
@@ -70,7 +61,7 @@ void mfpSavePCDlog_MEM::mInitDlog(const QString& destDir, bool saveTo, bool laun
     mCreateTodayDir = saveTo;
     mLaunchAppl = launchDoc;
     mSetDestPathText(saveTo ? mfp_File_MakePathTodaySubDir(0, mDestDir) : mDestDir);
-    mCreateTodayDirCB->setChecked(saveTo);
+    mHead.todayDir->setChecked(saveTo);
     mLaunchApplCB->setChecked(launchDoc);
 }
 
@@ -85,7 +76,7 @@ int mfpSavePCDlog_MEM::mStartDialog(PicView* view)
 
 void mfpSavePCDlog_MEM::mSetDestPathText(const QString& path)
 {
-    SaveDialogParts::showPath(mDestPath, path);
+    SaveDialogParts::showPath(mHead.destPath, path);
 }
 
 void mfpSavePCDlog_MEM::mAct_SelectDestDir()
@@ -97,17 +88,17 @@ void mfpSavePCDlog_MEM::mAct_SelectDestDir()
 
 void mfpSavePCDlog_MEM::mAct_TodayDirCB()
 {
-    mSetDestPathText(mCreateTodayDirCB->isChecked() ? mfp_File_MakePathTodaySubDir(0, mDestDir) : mDestDir);
+    mSetDestPathText(mHead.todayDir->isChecked() ? mfp_File_MakePathTodaySubDir(0, mDestDir) : mDestDir);
 }
 
 void mfpSavePCDlog_MEM::ok()
 {
-    const bool today = mCreateTodayDirCB->isChecked();
+    const bool today = mHead.todayDir->isChecked();
     if (!mfp_Util_CheckFilePath(mDestDir, true, this))
         return;
     if (today && !mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(0, mDestDir), false, this))
         return;
-    if (mDestPath->text().isEmpty()) {
+    if (mHead.destPath->text().isEmpty()) {
         noDestination(this);
         return;
     }

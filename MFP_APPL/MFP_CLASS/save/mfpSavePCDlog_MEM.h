@@ -48,11 +48,7 @@ protected:
     QVBoxLayout* mExtraPlace = nullptr;
 
 private:
-    QLabel* mHeadInfo = nullptr;
-    QLabel* mDest_Title = nullptr;
-    QLineEdit* mDestPath = nullptr;
-    QPushButton* mSelectDirButton = nullptr;
-    QCheckBox* mCreateTodayDirCB = nullptr;
+    SaveDialogParts::FolderHead mHead;
     QCheckBox* mLaunchApplCB = nullptr;
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;

@@ -90,6 +90,7 @@ void mfpPicViewManage::awakeFromNib()
     SaveJobNeighbours::setCurrent(mSaveNeighbours.get());
     mView_Current_Controller = nullptr;
     _isModeChange = false;
+    mMailSendFileKind = kSaveKindJPEG;
     if (!mView_IndexToolBar)
         mView_IndexToolBar = new MFPIndexToolBar;
     if (!gMFPGlobal.closeviewDelegate) {

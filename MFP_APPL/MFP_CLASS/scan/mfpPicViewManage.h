@@ -106,6 +106,10 @@ public:
     QString mGetOpenDirAfterSaveAction() const;
     void mSetSaveFileKind(std::int32_t kind);
     std::int32_t saveFileKind() const;
+    // The kind of the last mail's files: the scan dialog's choice, or -1
+    // (each file in its own kind) for card and computer pictures; 0 until
+    // a mail passed its dialog.
+    std::int32_t mailSendFileKind() const { return mMailSendFileKind; }
 
     // The category tool bar above a panel's grid.
     void showIndexToolBar(QWidget* parentView);
@@ -244,4 +248,5 @@ private:
     bool mIsWrongFileType = false;
     bool mIsWrongDepth = false;
     bool _isModeChange = false;
+    std::int32_t mMailSendFileKind = 0;
 };

@@ -206,8 +206,9 @@ bool onlyJpegOrPdf(Rosterkeep& list, bool* anyPdf)
 }
 
 // The mail of pictures on a memory card or the computer: the files go in
-// their own kind, through the dialog without kinds.
-void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
+// their own kind, through the dialog without kinds; after OK `*mailKind`
+// says so.
+void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, std::int32_t* mailKind)
 {
     GeneralPref pref;
     PreferenceManager::sharedManager().getPref(&pref);
@@ -229,6 +230,7 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
     Str255 name;
     name.assign(dialog.mGetFileName());
     lastMailDir = dialog.mGetDestPath();
+    *mailKind = kSaveKindByType;
     const std::int32_t sizeChange = dialog.mGetChangeFileSize();
     const std::int32_t size = dialog.mGetFileSize();
     pref.mailChangeFileSize = std::uint8_t(sizeChange);
@@ -245,7 +247,7 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf)
     JobRequest request;
     if (!mailRequestInto(lastMailDir, name, &request))
         return;
-    request.kind = kSaveKindByType;
+    request.kind = *mailKind;
     request.sizeChange = sizeChange;
     request.size = size;
     request.mailer = mailer;
@@ -460,10 +462,15 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
         return;
     }
     if (mode == MediaMode::MemoryCard || mode == MediaMode::Computer) {
-        mailOwnFiles(*this, list, anyPdf);
+        mailOwnFiles(*this, list, anyPdf, &mMailSendFileKind);
         return;
     }
-    if (!scanMode)
+    // Without a panel (the main menu) the pictures go as from a scan.
+    if (!scanMode && mode != MediaMode::None)
+        return;
+    QString& lastMailDir = gMFPGlobal.lastSaveDirs[kLastMailDirSlot];
+    lastMailDir = SaveFolders::resolveSaveDirPath(lastMailDir);
+    if (lastMailDir.isEmpty())
         return;
 
     GeneralPref pref;
@@ -488,10 +495,12 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     if (!runTaskDialog(*this, dialog))
         return;
 
-    const SaveFileKind kind = dialog.mGetFileKind();
+    mMailSendFileKind = dialog.mGetFileKind();
+    const SaveFileKind kind = mMailSendFileKind;
     Str255 name;
     name.assign(dialog.mGetFileName());
     pref.mailFileName = name;
+    lastMailDir = dialog.mGetDestPath();
     std::int32_t sizeChange = 0;
     std::int32_t size = 0;
     // A PDF mail keeps its size: the dialog answers -1 for it.

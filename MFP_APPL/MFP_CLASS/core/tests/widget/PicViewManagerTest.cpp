@@ -139,6 +139,40 @@ public:
     QStringList calls;
 };
 
+// The record of a checked picture whose file is `path`.
+PicData checkedPicture(const QString& path)
+{
+    PicData picture;
+    picture.path = path;
+    picture.url = QUrl::fromLocalFile(path);
+    picture.checked = true;
+    return picture;
+}
+
+// A checked picture: a file of `size` in `colour` at `path` (its folder made,
+// its kind from the suffix).
+PicData writtenPicture(const QString& path, QSize size = {40, 30}, Qt::GlobalColor colour = Qt::white)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return checkedPicture(path);
+}
+
+// Pictures listed in a grid of their own, as a panel lists them.
+struct PictureGrid {
+    explicit PictureGrid(std::vector<PicData> pictures)
+    {
+        EXPECT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
+        grid.mSetRoster(&list);
+    }
+
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep list {0, &status, &grid};
+};
+
 // A started core whose picture-view manager is the real one, with the
 // document and film panels installed in a picture pane.
 class PanelManager : public CoreFixture {
@@ -170,6 +204,13 @@ protected:
     }
     void TearDown() override
     {
+        // Task dialogs a test put in their shared slots go before the core,
+        // also when the test stopped half-way.
+        mfpSavePCDlog::setSharedForTest(nullptr);
+        MFPAutoSaveCaution::setSharedForTest(nullptr);
+        MFPPDFEditWindow::setSharedForTest(nullptr);
+        mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+        mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
         mfpSaveJob::setSharedForTest(nullptr);
         PanelNeighbours::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
@@ -290,24 +331,14 @@ TEST_F(PanelManager, IdleTickWaitsWhileATaskDialogIsOpen)
 TEST_F(PanelManager, IdleTickWritesTheSaveJobOneFilePerTick)
 {
     ASSERT_TRUE(core->mChangeMediaMode(1, 0));
-    QDir(home()).mkpath(QStringLiteral("scan"));
     QDir(home()).mkpath(QStringLiteral("Saved"));
     std::vector<PicData> pages;
     for (int index = 0; index < 2; ++index) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        PicData page;
-        page.path = home() + QStringLiteral("/scan/IMG_%1.jpg").arg(index);
-        ASSERT_TRUE(image.save(page.path, "JPEG"));
-        page.name = QFileInfo(page.path).fileName();
-        page.url = QUrl::fromLocalFile(page.path);
-        page.checked = true;
-        pages.push_back(page);
+        pages.push_back(writtenPicture(home() + QStringLiteral("/scan/IMG_%1.jpg").arg(index)));
+        pages.back().name = QFileInfo(pages.back().path).fileName();
     }
-    mfpPicView grid;
-    std::int32_t status = 0;
-    Rosterkeep list(0, &status, &grid);
-    ASSERT_EQ(list.changePicDataH(std::move(pages)), kNoErr);
+    PictureGrid shown(std::move(pages));
+    Rosterkeep& list = shown.list;
     Str255 name;
     name.assign(QStringLiteral("Scan"));
     std::int32_t made = 0;
@@ -409,25 +440,14 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
 {
     ASSERT_TRUE(core->mChangeMediaMode(2, 0));
     gMFPGlobal.mediaMode = MediaMode::Film;
-    QDir(home()).mkpath(QStringLiteral("film"));
     QDir(home()).mkpath(QStringLiteral("Saved"));
     std::vector<PicData> pictures;
     for (int index = 0; index < 2; ++index) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::darkYellow);
-        PicData picture;
-        picture.path = home() + QStringLiteral("/film/F_%1.jpg").arg(index);
-        ASSERT_TRUE(image.save(picture.path, "JPEG"));
-        picture.url = QUrl::fromLocalFile(picture.path);
-        picture.checked = true;
-        picture.autoCorrected = index == 1;
-        pictures.push_back(picture);
+        pictures.push_back(writtenPicture(home() + QStringLiteral("/film/F_%1.jpg").arg(index), {40, 30}, Qt::darkYellow));
+        pictures.back().autoCorrected = index == 1;
     }
-    mfpPicView grid;
-    std::int32_t status = 0;
-    Rosterkeep list(0, &status, &grid);
-    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
-    grid.mSetRoster(&list);
+    PictureGrid shown(std::move(pictures));
+    mfpPicView& grid = shown.grid;
     mfpSavePCDlog::setSharedForTest(std::make_unique<mfpSavePCDlog>());
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     const QString saved = home() + QStringLiteral("/Saved");
@@ -467,8 +487,6 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     PreferenceManager::sharedManager().getPref(&pref);
     EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
-    mfpSavePCDlog::setSharedForTest(nullptr);
-    MFPAutoSaveCaution::setSharedForTest(nullptr);
 }
 
 // The Save task of the memory card: the checked card files are copied under
@@ -611,30 +629,19 @@ namespace {
 TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles)
 {
     gMFPGlobal.mediaMode = MediaMode::Computer;
-    QDir(home()).mkpath(QStringLiteral("pictures"));
     std::vector<PicData> pictures;
     for (int index = 0; index < 3; ++index) {
-        QImage image(20, 20, QImage::Format_RGB32);
-        image.fill(Qt::cyan);
-        PicData picture;
-        picture.path = home() + QStringLiteral("/pictures/P_%1.jpg").arg(index);
-        ASSERT_TRUE(image.save(picture.path, "JPEG"));
-        picture.url = QUrl::fromLocalFile(picture.path);
-        picture.checked = index != 1;
-        pictures.push_back(picture);
+        pictures.push_back(writtenPicture(home() + QStringLiteral("/pictures/P_%1.jpg").arg(index), {20, 20}, Qt::cyan));
+        pictures.back().checked = index != 1;
     }
     const QStringList expected = {pictures[0].path, pictures[2].path};
-    mfpPicView grid;
-    std::int32_t status = 0;
-    Rosterkeep list(0, &status, &grid);
-    ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
-    grid.mSetRoster(&list);
+    PictureGrid shown(std::move(pictures));
+    mfpPicView& grid = shown.grid;
     MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
 
     real->mAct_SavePDF(&grid);
     EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
     EXPECT_FALSE(saveJob->mHasJob());
-    MFPPDFEditWindow::setSharedForTest(nullptr);
 }
 
 // The mail task offers the kinds the checked pages allow, keeps the
@@ -643,8 +650,6 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
 TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
 {
     ASSERT_TRUE(core->mChangeMediaMode(1, 0));
-    gMFPGlobal.mediaMode = MediaMode::Document;
-    QDir(home()).mkpath(QStringLiteral("scan"));
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
     mfpMailSendDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendDlogDelegate>());
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
@@ -653,38 +658,38 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
     const QString multi = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
     struct Case {
         const char* name;
+        MediaMode mode;
         int bilevelPage;   // -1 none
         int checked;
         QStringList offered;
+        int pick;          // kind item chosen; -1 keeps the preselected one
         bool accept;
         int files;
+        SaveFileKind mailKind; // the manager's mail kind afterwards
     };
     const Case cases[] = {
-        {"cancelWritesNothing", -1, 2, {jpeg, pdf, multi}, false, 0},
-        {"twoColourPagesAsJpeg", -1, 2, {jpeg, pdf, multi}, true, 2},
+        // The first row also shows the kind the manager starts with.
+        {"cancelWritesNothing", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, false, 0, kSaveKindJPEG},
+        {"twoColourPagesAsJpeg", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, true, 2, kSaveKindJPEG},
         // Without JPEG the dialog opens on the multi-page PDF: one file.
-        {"aBilevelPageOffersNoJpeg", 1, 2, {pdf, multi}, true, 1},
-        {"oneCheckedPageOffersNoMultiPagePdf", -1, 1, {jpeg, pdf}, true, 1},
+        {"aBilevelPageOffersNoJpeg", MediaMode::Document, 1, 2, {pdf, multi}, -1, true, 1, kSaveKindMultiPDF},
+        {"oneCheckedPageOffersNoMultiPagePdf", MediaMode::Document, -1, 1, {jpeg, pdf}, 1, true, 1, kSaveKindPDF},
+        // Without a panel the pictures go as scanned ones, and only the
+        // document panel holds JPEG back for bilevel pages.
+        {"mainMenuMailsLikeAScan", MediaMode::None, 1, 2, {jpeg, pdf, multi}, -1, true, 2, kSaveKindJPEG},
     };
+    int mails = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        gMFPGlobal.mediaMode = c.mode;
         std::vector<PicData> pages;
         for (int index = 0; index < 2; ++index) {
-            QImage image(40, 30, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            PicData page;
-            page.path = home() + QStringLiteral("/scan/%1_%2.jpg").arg(QLatin1String(c.name)).arg(index);
-            ASSERT_TRUE(image.save(page.path, "JPEG"));
-            page.url = QUrl::fromLocalFile(page.path);
-            page.checked = index < c.checked;
-            page.depth = index == c.bilevelPage ? 1 : 24;
-            pages.push_back(page);
+            pages.push_back(writtenPicture(home() + QStringLiteral("/scan/%1_%2.jpg").arg(QLatin1String(c.name)).arg(index)));
+            pages.back().checked = index < c.checked;
+            pages.back().depth = index == c.bilevelPage ? 1 : 24;
         }
-        mfpPicView grid;
-        std::int32_t status = 0;
-        Rosterkeep list(0, &status, &grid);
-        ASSERT_EQ(list.changePicDataH(std::move(pages)), kNoErr);
-        grid.mSetRoster(&list);
+        PictureGrid shown(std::move(pages));
+        mfpPicView& grid = shown.grid;
 
         QStringList offered;
         QString folder;
@@ -693,6 +698,10 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
             for (int item = 0; item < mail.fileKindPop()->count(); ++item)
                 offered.append(mail.fileKindPop()->itemText(item));
             mail.nameField()->setText(QLatin1String(c.name));
+            if (c.pick >= 0) {
+                mail.fileKindPop()->setCurrentIndex(c.pick);
+                mail.mAct_FileKindPop();
+            }
             folder = mail.mGetDestPath();
             if (c.accept)
                 mail.ok();
@@ -712,9 +721,10 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
         GeneralPref pref;
         PreferenceManager::sharedManager().getPref(&pref);
         EXPECT_EQ(pref.mailFileName.toString() == QLatin1String(c.name), c.accept) << "only OK stores the settings";
+        EXPECT_EQ(real->mailSendFileKind(), c.mailKind);
+        mails += c.accept ? 1 : 0;
     }
-    EXPECT_EQ(launcher.launches.size(), 3u) << "the folder is shown after each mail";
-    mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+    EXPECT_EQ(launcher.launches.size(), std::size_t(mails)) << "the folder is shown after each mail";
 }
 
 // Card and computer pictures go as the files they are: only JPEG and PDF
@@ -723,7 +733,6 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
 TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
 {
     ASSERT_TRUE(core->mChangeMediaMode(1, 0));
-    QDir(home()).mkpath(QStringLiteral("pictures"));
     QDir(home()).mkpath(QStringLiteral("MailTo"));
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
     mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendNonJPEGDlogDelegate>());
@@ -739,37 +748,45 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
     };
     const Case cases[] = {
         {"computerJpegsReduced", MediaMode::Computer, {"jpg", "jpg"}, true, true, nullptr, {"jpg", "jpg"}},
+        {"cardJpegsReduced", MediaMode::MemoryCard, {"jpg", "jpg"}, true, true, nullptr, {"jpg", "jpg"}},
+        {"cardJpegsAsTheyAre", MediaMode::MemoryCard, {"jpg", "jpg"}, false, true, nullptr, {"jpg", "jpg"}},
         {"computerJpegAndPdf", MediaMode::Computer, {"jpg", "pdf"}, true, true, nullptr, {"jpg", "pdf"}},
         {"cancelWritesNothing", MediaMode::Computer, {"jpg"}, false, false, nullptr, {}},
         {"aPngIsRefused", MediaMode::Computer, {"jpg", "png"}, false, true, "IDS_ERROR9_MSG_40", {}},
         {"aPngOnTheCardIsRefused", MediaMode::MemoryCard, {"png"}, false, true, "IDS_ERROR9_MSG_40", {}},
+        {"aPngFromTheMainMenuIsRefused", MediaMode::None, {"jpg", "png"}, false, true, "IDS_ERROR9_MSG_40", {}},
     };
+    // Card pictures lie on a card the importer has read into slot 1: the job
+    // takes an empty slot for a card taken out and ends without a file.
+    const QString cardFolder = home() + QStringLiteral("/card");
+    CIntakery card;
+    const CardSlot savedSlot = gMFPGlobal.cardSlot1;
     int mails = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gMFPGlobal.mediaMode = c.mode;
+        const bool onCard = c.mode == MediaMode::MemoryCard;
         std::vector<PicData> pictures;
         for (int index = 0; index < c.files.size(); ++index) {
-            PicData picture;
-            picture.path = home() + QStringLiteral("/pictures/%1_%2.%3").arg(QLatin1String(c.name)).arg(index).arg(c.files[index]);
+            const QString path = (onCard ? cardFolder + QStringLiteral("/DCIM") : home() + QStringLiteral("/pictures"))
+                + QStringLiteral("/%1_%2.%3").arg(QLatin1String(c.name)).arg(index).arg(c.files[index]);
             if (c.files[index] == QLatin1String("pdf")) {
-                QPdfWriter writer(picture.path);
-                QPainter painter(&writer);
-                painter.drawText(100, 100, QStringLiteral("page"));
+                QDir().mkpath(QFileInfo(path).path());
+                {
+                    QPdfWriter writer(path);
+                    QPainter painter(&writer);
+                    painter.drawText(100, 100, QStringLiteral("page"));
+                }
+                pictures.push_back(checkedPicture(path));
             } else {
-                QImage image(1200, 900, QImage::Format_RGB32);
-                image.fill(Qt::darkCyan);
-                ASSERT_TRUE(image.save(picture.path, c.files[index] == QLatin1String("jpg") ? "JPEG" : "PNG"));
+                pictures.push_back(writtenPicture(path, {1200, 900}, Qt::darkCyan));
             }
-            picture.url = QUrl::fromLocalFile(picture.path);
-            picture.checked = true;
-            pictures.push_back(picture);
         }
-        mfpPicView grid;
-        std::int32_t status = 0;
-        Rosterkeep list(0, &status, &grid);
-        ASSERT_EQ(list.changePicDataH(std::move(pictures)), kNoErr);
-        grid.mSetRoster(&list);
+        const QUrl cardURL = QUrl::fromLocalFile(cardFolder);
+        gMFPGlobal.cardSlot1 = onCard ? CardSlot {cardURL, &card, card.CardInit(cardURL, 0, -1, 0, CIntakery::kScopeFolderTree)}
+                                      : CardSlot {};
+        PictureGrid shown(std::move(pictures));
+        mfpPicView& grid = shown.grid;
         GeneralPref before;
         PreferenceManager::sharedManager().getPref(&before);
         before.mailDestDir.assign(home() + QStringLiteral("/MailTo"));
@@ -810,17 +827,22 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
         for (const QFileInfo& file : today.entryInfoList({QLatin1String(c.name) + QLatin1Char('*')}, QDir::Files, QDir::Name))
             written.append(file.suffix());
         EXPECT_EQ(written, c.written) << QDir(home()).entryList().join(QLatin1Char(' ')).toStdString() << " / " << today.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
-        if (c.reduce && queued) {
-            for (const QFileInfo& file : today.entryInfoList({QLatin1String(c.name) + QStringLiteral("*.jpg")}, QDir::Files))
+        for (const QFileInfo& file : today.entryInfoList({QLatin1String(c.name) + QStringLiteral("*.jpg")}, QDir::Files)) {
+            if (c.reduce)
                 EXPECT_LT(QImage(file.filePath()).width(), 1200) << "a reduced copy, not the original";
+            else
+                EXPECT_EQ(QImage(file.filePath()).width(), 1200) << "the picture at its own size";
         }
         GeneralPref pref;
         PreferenceManager::sharedManager().getPref(&pref);
         EXPECT_EQ(pref.mailFileName.toString() == QLatin1String(c.name), queued) << "only OK stores the settings";
+        if (queued) {
+            EXPECT_EQ(real->mailSendFileKind(), kSaveKindByType) << "each file keeps its own kind";
+        }
         mails += queued ? 1 : 0;
     }
+    gMFPGlobal.cardSlot1 = savedSlot;
     EXPECT_EQ(launcher.launches.size(), std::size_t(mails)) << "the folder is shown after each mail";
-    mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
 }
 
 } // namespace
