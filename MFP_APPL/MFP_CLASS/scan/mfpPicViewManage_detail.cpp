@@ -420,10 +420,25 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
 {
     const QString canonical = QFileInfo(writtenPath).canonicalFilePath();
     const QString path = (canonical.isEmpty() ? writtenPath : canonical).normalized(QString::NormalizationForm_C);
+    // The card and computer panels read their pictures again on workers, so
+    // the list is marked before; the new listing ticks what the selected-image
+    // list holds.
     const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
     mfpPicViewControl* controller = mGetCurrentViewController();
-    if (controller && (mode == 3 || mode == 4))
-        controller->mAct_FlushCache(false);
+    // The refresh clears the highlight, so the file is highlighted after it.
+    struct FlushAtEnd {
+        mfpPicViewControl* panel;
+        QString hilite;
+        ~FlushAtEnd()
+        {
+            if (panel)
+                panel->mAct_FlushCache(false);
+            if (!hilite.isNull()) {
+                PanelNeighbours& browser = PanelNeighbours::current();
+                browser.setHilitedIndex(browser.selectedImageIndexAtPath(hilite));
+            }
+        }
+    } flush {controller && (mode == 3 || mode == 4) ? controller : nullptr, QString()};
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
     if (!block || block->size() == 0)
@@ -475,5 +490,5 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
                 record.selected = false;
         }
     }
-    browser.setHilitedIndex(browser.selectedImageIndexAtPath(path));
+    flush.hilite = path;
 }

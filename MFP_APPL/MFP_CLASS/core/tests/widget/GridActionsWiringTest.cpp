@@ -311,4 +311,38 @@ TEST_F(GridActions, EditingATreeRowPutsTheBrowserInRenameModeAndAClickOutsideEnd
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "the unchanged name keeps the folder";
 }
 
+TEST_F(GridActions, AFileWrittenByTheImageFixIsCheckedAndListed)
+{
+    const QString folder = home() + QStringLiteral("/photos");
+    writePictures(folder, 2);
+    writePictures(home() + QStringLiteral("/elsewhere"), 1, 5);
+    mfpPicViewControl_DISK* panel = openFolder(folder);
+    ASSERT_NE(panel, nullptr);
+    ImageListView& list = ImageListView::sharedImageListView();
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool inGrid;
+    };
+    const Case cases[] = {
+        {"a picture of the grid", QDir(folder).filePath(QStringLiteral("IMG_1.jpg")), true},
+        {"a file the grid does not show", home() + QStringLiteral("/elsewhere/IMG_5.jpg"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMFPGlobal.picViewManage->mRefreshAfterColorCorrection(c.path);
+        settle(panel);
+        ASSERT_TRUE(list.hasImage(c.path));
+        if (c.inGrid) {
+            const HandleLock<PicData> lock(*panel->grid(1)->mGetPicDataH(nullptr));
+            bool checked = false;
+            for (const PicData& record : lock.records())
+                checked = checked || (record.path == c.path && record.checked);
+            EXPECT_TRUE(checked);
+        }
+    }
+    EXPECT_EQ(list.imageCount(), 2);
+}
+
 } // namespace

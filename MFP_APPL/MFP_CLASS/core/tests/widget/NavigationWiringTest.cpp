@@ -145,6 +145,9 @@ TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
     ASSERT_NE(mail, nullptr);
     ASSERT_TRUE(mail->hasChildren());
     PreferenceManager::sharedManager().setSeparateMode_History(6);
+    // The listed grid selected its first picture's row; the user picks after the settle delay.
+    clock.advance(1000);
+    QCoreApplication::processEvents();
     tree->view()->selectionModel()->setCurrentIndex(mail->index(), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(PreferenceManager::sharedManager().separateMode_History(), 4) << "a type row groups by type";
 }
