@@ -558,6 +558,17 @@ void BrowserController::installDocumentScanPanel()
     manager->applicationDidFinishLaunching();
 }
 
+void BrowserController::setNameChangeMode(bool on)
+{
+    if (mWindow)
+        mWindow->setNameChangeMode(on);
+}
+
+bool BrowserController::isNameChangeMode() const
+{
+    return mWindow && mWindow->isNameChangeMode();
+}
+
 QWidget* BrowserController::window()
 {
     return mWindow;

@@ -137,6 +137,9 @@ public:
 
     // Parts of the window, for the panels and tests; nullptr before it is made.
     BrowserWindow* browserWindow() const;
+    // A name edited in place in the window (grid or tree); nothing without a window.
+    void setNameChangeMode(bool on);
+    bool isNameChangeMode() const;
     ThumbnailArea* thumbnailArea() const;
     TitleArea* titleArea() const;
     StatusArea* statusArea() const;

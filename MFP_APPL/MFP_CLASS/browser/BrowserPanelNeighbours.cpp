@@ -96,6 +96,22 @@ void BrowserPanelNeighbours::setHilitedIndex(qint64 index)
     selectedList().setHilitedIndex(index);
 }
 
+void BrowserPanelNeighbours::validateSelectedImages()
+{
+    selectedList().validateAllImages();
+    BrowserController::sharedBrowserController().updateSelectNum();
+}
+
+void BrowserPanelNeighbours::addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind)
+{
+    browser().addImageToSelectedImageView(path, image, pdfKind, true, false);
+}
+
+qint64 BrowserPanelNeighbours::selectedImageIndexAtPath(const QString& path)
+{
+    return selectedList().indexAtPath(path);
+}
+
 QString BrowserPanelNeighbours::selectedImagePath()
 {
     return selectedList().selectedImagePath();

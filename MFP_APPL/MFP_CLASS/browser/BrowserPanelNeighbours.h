@@ -28,6 +28,9 @@ public:
     void setHilitedIndex(qint64 index) override;
     QString selectedImagePath() override;
     void removeSelectedImages() override;
+    void validateSelectedImages() override;
+    void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind) override;
+    qint64 selectedImageIndexAtPath(const QString& path) override;
     void updateSelectedImagePicData(const QString& path, const PicData& record) override;
     std::int32_t imageListMode() override;
     void setImageListMode(std::int32_t mode) override;

@@ -1,12 +1,21 @@
 #include "BrowserPicViewNeighbours.h"
 
 #include "BrowserController.h"
+#include "FBTabViewController.h"
+#include "HistoryViewMgr.h"
 #include "ImageListStrip.h"
 #include "ImageListView.h"
 #include "MFPGlobalRecord.h"
+#include "MemCardViewMgr.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
+#include "mfpPicViewControl_DISK.h"
+#include "mfpPicViewControl_MEMCARD.h"
+#include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
+#include "mfpStaticTextButton.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -118,4 +127,131 @@ void BrowserPicViewNeighbours::setDetailViewMode(std::int32_t mode)
 {
     if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
         detail->setViewMode(mode);
+}
+
+namespace {
+
+mfpPicViewControl* currentPanel()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    return manager ? manager->mGetCurrentViewController() : nullptr;
+}
+
+void showCounts(mfpPicView* grid)
+{
+    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+        manager->mSetItemEntryNum(std::int32_t(grid->mGetNumOfItem()), std::int32_t(grid->mGetNumOfCheckedItem()));
+}
+
+} // namespace
+
+bool BrowserPicViewNeighbours::isNameChangeMode()
+{
+    return browser().isNameChangeMode();
+}
+
+void BrowserPicViewNeighbours::setNameChangeMode(bool on)
+{
+    browser().setNameChangeMode(on);
+}
+
+void BrowserPicViewNeighbours::renameHistoryName(const QString& oldPath, const QString& newPath)
+{
+    if (HistoryViewMgr* history = HistoryViewMgr::sharedViewMgr())
+        history->renameHistoryName(oldPath, newPath);
+}
+
+PicViewNeighbours::PanelKind BrowserPicViewNeighbours::currentPanelKind()
+{
+    mfpPicViewControl* panel = currentPanel();
+    if (dynamic_cast<mfpPicViewControl_DISK*>(panel))
+        return PanelKind::Disk;
+    if (dynamic_cast<mfpPicViewControl_MEMCARD*>(panel))
+        return PanelKind::MemoryCard;
+    return PanelKind::Other;
+}
+
+bool BrowserPicViewNeighbours::isSearchResultViewController()
+{
+    auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(currentPanel());
+    return disk && disk->isSearchResultViewController();
+}
+
+void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager)
+        return;
+    const qint64 listed = selectedList().hilitedIndex();
+    if (listed >= 0) {
+        manager->mAct_DetailFromImageListView(listed);
+        return;
+    }
+    const qint64 index = grid ? grid->mGetTopSelectedPicDataNum() : -1;
+    if (grid)
+        grid->update();
+    if (index < 0) {
+        QApplication::beep();
+        return;
+    }
+    setDetailViewMode(0);
+    manager->mAct_Detail(grid, index, false);
+}
+
+void BrowserPicViewNeighbours::mAct_AllSelect(mfpPicView* grid)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || !grid)
+        return;
+    manager->mAct_AllSelect(grid);
+    showCounts(grid);
+}
+
+void BrowserPicViewNeighbours::mAct_AllUnselect(mfpPicView* grid)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || !grid)
+        return;
+    manager->mAct_AllUnselect(grid);
+    showCounts(grid);
+}
+
+void BrowserPicViewNeighbours::mAct_FlushCache(mfpPicView* grid)
+{
+    // Only the card and computer panels keep pictures to read again.
+    if (currentPanelKind() == PanelKind::Other)
+        return;
+    currentPanel()->mAct_FlushCache(grid != nullptr);
+}
+
+void BrowserPicViewNeighbours::selectThumbnailItem(PanelKind panel, const QVariantMap& info)
+{
+    if (panel == PanelKind::Disk) {
+        if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
+            tabs->selectThumbnailItem(info);
+    } else if (panel == PanelKind::MemoryCard) {
+        if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
+            tree->selectThumbnailItem(info);
+    }
+}
+
+void BrowserPicViewNeighbours::setTrimmingButtonPushed(bool pushed)
+{
+    mfpPicViewControl* panel = currentPanel();
+    if (mfpStaticTextButton* button = panel ? panel->mGetViewCntrl_Trimming() : nullptr)
+        button->mSetButtonTogglePushed(pushed);
+}
+
+void BrowserPicViewNeighbours::setColorCorrectButtonPushed(bool pushed)
+{
+    mfpPicViewControl* panel = currentPanel();
+    if (mfpStaticTextButton* button = panel ? panel->mGetColorCorrectButton() : nullptr)
+        button->mSetButtonTogglePushed(pushed);
+}
+
+bool BrowserPicViewNeighbours::mGetNowScanning()
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    auto* film = manager ? dynamic_cast<mfpPicViewControlScan*>(manager->controllerForMode(2)) : nullptr;
+    return film && film->mGetNowScanning();
 }

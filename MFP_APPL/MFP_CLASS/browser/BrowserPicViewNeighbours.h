@@ -3,7 +3,9 @@
 // The browser's answer to the grids: what a grid asks of the selected-image
 // list and the browser's view mode goes at call time to the browser
 // controller (so one a test installed is reached too) and the current list;
-// the counts and the detail window go to the picture-view manager. The core registers the one
+// the counts, the detail window, check-all and uncheck-all go to the
+// picture-view manager; refresh, zoom and the tool toggles to the panel it
+// shows, and the tree rows to the tab view or the card tree. The core registers the one
 // object with PicViewNeighbours at start; what it leaves alone keeps the
 // inert answers. Main thread only.
 
@@ -20,6 +22,9 @@ public:
     void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record) override;
     std::int32_t browserViewMode() override;
     std::int32_t diskViewMode() override;
+    bool isNameChangeMode() override;
+    void setNameChangeMode(bool on) override;
+    void renameHistoryName(const QString& oldPath, const QString& newPath) override;
 
     PicView* selectedImageListPicView() override;
     bool isSelectingMultiImage() override;
@@ -32,4 +37,15 @@ public:
     void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
     void setDetailViewMode(std::int32_t mode) override;
+
+    PanelKind currentPanelKind() override;
+    bool isSearchResultViewController() override;
+    void mAct_Zoom(mfpPicView* grid) override;
+    void mAct_AllSelect(mfpPicView* grid) override;
+    void mAct_AllUnselect(mfpPicView* grid) override;
+    void mAct_FlushCache(mfpPicView* grid) override;
+    void selectThumbnailItem(PanelKind panel, const QVariantMap& info) override;
+    void setTrimmingButtonPushed(bool pushed) override;
+    void setColorCorrectButtonPushed(bool pushed) override;
+    bool mGetNowScanning() override;
 };

@@ -1,6 +1,7 @@
 #include "BrowserWindow.h"
 
 #include "BrowserNeighbours.h"
+#include "MFPNameChangeField.h"
 #include "NotificationCenter.h"
 
 #include <QApplication>
@@ -83,8 +84,40 @@ BrowserWindow::Verdict BrowserWindow::verdict(int type, Qt::MouseButton button) 
     return Verdict::Pass;
 }
 
+bool BrowserWindow::endsNameChange(QEvent* event)
+{
+    const int type = event->type();
+    Qt::MouseButton button = Qt::NoButton;
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+        button = mouse->button();
+    if (!mIsNameChangeMode
+        || !((isPress(type) && (button == Qt::LeftButton || button == Qt::RightButton)) || type == QEvent::Wheel))
+        return false;
+    // The window and then the widget under the pointer see the same press:
+    // it is told once.
+    auto* input = static_cast<QInputEvent*>(event);
+    if (input->timestamp() != 0 && input->timestamp() == mLastToldTimestamp)
+        return false;
+    mLastToldTimestamp = input->timestamp();
+    const int kind = type == QEvent::Wheel ? kMFPScrollWheel
+        : button == Qt::LeftButton         ? kMFPLeftMouseDown
+                                           : kMFPRightMouseDown;
+    QPointF global;
+    if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event))
+        global = pointer->globalPosition();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kMFPMouseDownNotification), event,
+        {{QString::fromLatin1(kMFPMouseDownEventTypeKey), kind},
+            {QString::fromLatin1(kMFPMouseDownGlobalPositionKey), global}});
+    // The observers end the rename; the click that ended it hits nothing.
+    return !mIsNameChangeMode;
+}
+
 bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window gets a press before the widget under the pointer takes the
+    // focus, which would end an edit in place by itself and let the click on.
+    if (watched && watched == windowHandle())
+        return endsNameChange(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
@@ -92,13 +125,8 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
     Qt::MouseButton button = Qt::NoButton;
     if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
         button = mouse->button();
-    if (mIsNameChangeMode
-        && ((isPress(type) && (button == Qt::LeftButton || button == Qt::RightButton)) || type == QEvent::Wheel)) {
-        NotificationCenter::defaultCenter().post(QStringLiteral("MFPMouseDownNotification"), event);
-        // The observers end the rename; the click that ended it hits nothing.
-        if (!mIsNameChangeMode)
-            return true;
-    }
+    if (endsNameChange(event))
+        return true;
     switch (verdict(type, button)) {
     case Verdict::Pass:
         return false;

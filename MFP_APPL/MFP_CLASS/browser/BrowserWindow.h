@@ -44,8 +44,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tells the rename observers of a press or scroll while a name is edited
+    // in place; true when that ended the edit, so the event hits nothing.
+    bool endsNameChange(QEvent* event);
     bool mAcceptsLeftMouseEvent = true;
     bool mIsNameChangeMode = false;
+    quint64 mLastToldTimestamp = 0;
     bool mIsUserClose = false;
     bool mCloseButtonEnabled = true;
     std::function<void()> mWillClose;

@@ -11,6 +11,7 @@
 #include "mfpUtil.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QScopedValueRollback>
@@ -309,6 +310,26 @@ void HistoryViewMgr::addSearchResultRow()
     gSearchResult = true;
     if (mModel->rowCount() < 2)
         mModel->appendRow(makeSearchRow());
+}
+
+void HistoryViewMgr::renameHistoryName(const QString& oldPath, const QString& newPath)
+{
+    HistoryManager& history = HistoryManager::historyManager();
+    const QVariantMap old = getPathItemInfo(history.historyContainer(), oldPath);
+    if (old.isEmpty())
+        return;
+    const QModelIndex current = mView->selectionModel()->currentIndex();
+    if (gSearchResult && current.isValid() && current == mModel->index(1, 0)
+        && mView->selectionModel()->isSelected(current))
+        return;
+    const QString type = old.value(key(historyDataSourceTypeKey)).toString();
+    const QString source = old.value(key(historyDataSourceSourceKey)).toString();
+    const QString entryDate = old.value(QStringLiteral("date")).toString();
+    history.addItem(newPath, type, source, entryDate);
+    mContainer = history.historyContainer();
+    setContent(DiskPanelRules::checkHistoryContainer(sortedTypeItems(mContainer, mLastOrder), gMFPGlobal.numMemCards));
+    const QDate day = QDateTime::fromString(entryDate, historyEntryDateFormat).date();
+    selectItemAtType(type, source, day.toString(historyDateFormat));
 }
 
 void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source, const QString& date)

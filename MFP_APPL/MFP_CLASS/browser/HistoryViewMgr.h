@@ -34,6 +34,10 @@ public:
     // unless the history holds it already under any type; false when it was
     // not added.
     static bool addItem(const QString& path, const QString& type, const QString& source);
+    // A picture renamed in the history view: the new path joins the history
+    // under the old entry's type, source and date, and that row is selected
+    // again. Nothing while the search results are the selected row.
+    void renameHistoryName(const QString& oldPath, const QString& newPath);
     // Where `path` is in `container`: type, source (read type only) and the
     // entry's value under "date"; empty when it is not there.
     static QVariantMap getPathItemInfo(const QVariantMap& container, const QString& path);

@@ -1,6 +1,9 @@
 #include "MFPTreeView.h"
 
+#include "BrowserController.h"
 #include "FolderTreeModel.h"
+#include "MFPNameChangeField.h"
+#include "NotificationCenter.h"
 #include "LocalizedString.h"
 #include "Pasteboard.h"
 
@@ -30,6 +33,32 @@ MFPTreeView::MFPTreeView(QWidget* parent) : QTreeView(parent)
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
+    // The browser window swallows the click that ends an edit in place.
+    connect(this, &MFPTreeView::nameChangeMode, this,
+        [](bool editing) { BrowserController::sharedBrowserController().setNameChangeMode(editing); });
+    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(kMFPMouseDownNotification), nullptr,
+        [this](const Notification& notification) {
+            mouseDidClicked(notification.userInfo.value(QString::fromLatin1(kMFPMouseDownEventTypeKey)).toInt(),
+                notification.userInfo.value(QString::fromLatin1(kMFPMouseDownGlobalPositionKey)).toPointF());
+        });
+}
+
+MFPTreeView::~MFPTreeView()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void MFPTreeView::mouseDidClicked(int eventType, const QPointF& globalPosition)
+{
+    if (state() != QAbstractItemView::EditingState
+        || (eventType != kMFPLeftMouseDown && eventType != kMFPRightMouseDown))
+        return;
+    if (viewport()->rect().contains(viewport()->mapFromGlobal(globalPosition).toPoint()))
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    }
 }
 
 QMenu* MFPTreeView::makeFolderMenu(QWidget* parent)

@@ -26,6 +26,7 @@ public:
     };
 
     explicit MFPTreeView(QWidget* parent = nullptr);
+    ~MFPTreeView() override;
     using QTreeView::edit;
 
     // The folder tree's menu (copy, paste, trash, rename, refresh) or the
@@ -61,6 +62,8 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A press outside the tree while a name is edited commits the edit.
+    void mouseDidClicked(int eventType, const QPointF& globalPosition);
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -583,6 +583,8 @@ void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)
 
 void mfpPicViewControl_DISK::mInitialySetUp()
 {
+    // Files deleted outside the program leave the selected-image list.
+    PanelNeighbours::current().validateSelectedImages();
     mPrepareContents();
     mExecute();
 }

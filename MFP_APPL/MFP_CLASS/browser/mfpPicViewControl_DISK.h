@@ -154,6 +154,7 @@ public:
         mfpStaticTextButton* easySearch = nullptr;
     };
     const Controls& controls() const { return mControls; }
+    mfpStaticTextButton* mGetColorCorrectButton() const override { return mControls.colorCorrect; }
 
     // Where the panel's outside questions go; the defaults ask the browser.
     struct Sources {

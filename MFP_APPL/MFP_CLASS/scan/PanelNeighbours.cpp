@@ -49,6 +49,9 @@ Rosterkeep* PanelNeighbours::selectedImageList() { return nullptr; }
 void PanelNeighbours::setHilitedIndex(qint64) { }
 QString PanelNeighbours::selectedImagePath() { return {}; }
 void PanelNeighbours::removeSelectedImages() { }
+void PanelNeighbours::validateSelectedImages() { }
+void PanelNeighbours::addFileToSelectedImageView(const QString&, const QImage&, std::int32_t) { }
+qint64 PanelNeighbours::selectedImageIndexAtPath(const QString&) { return -1; }
 void PanelNeighbours::updateSelectedImagePicData(const QString&, const PicData&) { }
 std::int32_t PanelNeighbours::imageListMode() { return 0; }
 void PanelNeighbours::setImageListMode(std::int32_t) { }

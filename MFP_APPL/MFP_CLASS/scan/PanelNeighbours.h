@@ -8,6 +8,7 @@
 // empty and every request does nothing, so the panels also work on their own
 // (tests install a recording one). Main thread only.
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,11 @@ public:
     virtual void addImageToSelectedImageView(const PicData& record);
     // Inserts at `position` of the list; by default appends.
     virtual void insertImageToSelectedImageView(const PicData& record, qint64 position);
+    // A file written by the image fix or the PDF editor, with its thumbnail
+    // and PDF kind, unless it is listed already.
+    virtual void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind);
+    // The selected-image list's entry of `path`; -1 when it is not listed.
+    virtual qint64 selectedImageIndexAtPath(const QString& path);
     virtual void removeImageFromSelectedImageView(const QString& path);
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
     virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
@@ -61,6 +67,8 @@ public:
     // The highlighted item's path; null when none is highlighted.
     virtual QString selectedImagePath();
     virtual void removeSelectedImages();
+    // Drops the pictures whose files are gone and shows the new count.
+    virtual void validateSelectedImages();
     // Overwrites the record listed under `path` with a copy of `record`.
     virtual void updateSelectedImagePicData(const QString& path, const PicData& record);
     virtual std::int32_t imageListMode();

@@ -62,6 +62,9 @@ public:
     void mAct_TgtSelect_Edit_Correct(QWidget* sender);
 
     mfpPicView* mGetCurrentContentView() const { return mContentViewCurrent; }
+    // The panel's trimming and image-fix toggles; nullptr where it has none.
+    virtual mfpStaticTextButton* mGetViewCntrl_Trimming() const { return nullptr; }
+    virtual mfpStaticTextButton* mGetColorCorrectButton() const { return nullptr; }
     // Enables the image-fix button when the grid's first selected picture can
     // be fixed (releasing its toggle), else disables it.
     void mUpdateColorCorrectButton(mfpStaticTextButton* button, mfpPicView* grid);

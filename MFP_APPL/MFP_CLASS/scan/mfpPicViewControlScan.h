@@ -99,6 +99,8 @@ public:
     static Rosterkeep* sharedRoster();
     static void mReleaseRoster();
 
+    bool mGetNowScanning() const { return mNowScanning; }
+
 protected:
     std::int32_t mScanStatus = 0;
     QList<QUrl> mScanedFilesArray;

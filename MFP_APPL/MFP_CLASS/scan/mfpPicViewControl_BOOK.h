@@ -173,7 +173,8 @@ public:
 
     // State for the scan area, the grid and tests.
     std::int32_t mCurrentScanMode() const { return mMode; }
-    bool mGetNowScanning() const { return mNowScanning; }
+    mfpStaticTextButton* mGetViewCntrl_Trimming() const override { return mTools.trimming; }
+    mfpStaticTextButton* mGetColorCorrectButton() const override { return mTools.colorCorrect; }
     std::int32_t scanStatus() const { return mScanStatus; }
     std::int64_t manualDuplexState() const { return mScanADFContinue; }
     qint64 failureTicks() const { return mScanningFailed; }

@@ -468,6 +468,7 @@ void mfpPicViewControl_MEMCARD::mAct_FlushCache(bool)
     mCurrentFocusedItem = -1;
     mDeleteCardObjects();
     mSelectFirstItem = true;
+    PanelNeighbours::current().validateSelectedImages();
     mPrepareContents();
     startCardRead();
 }

@@ -76,6 +76,7 @@ public:
     void mActChangeViewCard(bool sub);
     // Refresh: the cards are read again and the first picture selected.
     void mAct_FlushCache(bool all) override;
+    mfpStaticTextButton* mGetColorCorrectButton() const override { return v.colorCorrect; }
     void mAct_Sort(std::int32_t index);
     void mSetupDateJumpPop(std::int32_t sortKind);
     // The date tree's choice; a missing month or day is 0 or less.

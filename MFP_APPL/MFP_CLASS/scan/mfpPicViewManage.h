@@ -212,6 +212,15 @@ public:
     // The same for entry `picNum` of the selected-image list, whose list is
     // current only for the call.
     virtual bool mAct_DetailFromImageListView(qint64 picNum);
+    // Checks every valid picture of `grid` and adds it to the selected-image
+    // list; unchecks every picture and takes it out of that list.
+    virtual void mAct_AllSelect(PicView* grid);
+    virtual void mAct_AllUnselect(PicView* grid);
+    // A file the image fix or the PDF editor just wrote: the current panel
+    // reads its pictures again, the file's picture is checked and listed in
+    // the selected-image list (added from the file when the panel does not
+    // show it) and highlighted there.
+    virtual void mRefreshAfterColorCorrection(const QString& path);
 
     // Handlers of the detail window's and the category notifications.
     void closeviewPrev(const Notification& note);

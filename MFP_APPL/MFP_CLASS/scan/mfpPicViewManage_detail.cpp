@@ -7,6 +7,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
+#include "NSImageImporter.h"
 #include "ModelDescription.h"
 #include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
@@ -344,4 +345,146 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
         disk->mAct_FlushCache(false);
         disk->selectCategoryTree();
     }
+}
+
+void mfpPicViewManage::mAct_AllSelect(PicView* grid)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolSelectAll"), 1);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block || block->size() == 0)
+        return;
+    PicViewNeighbours& browser = PicViewNeighbours::current();
+    auto* ownGrid = dynamic_cast<mfpPicView*>(grid);
+    bool changed = false;
+    {
+        const HandleLock<PicData> lock(*block);
+        browser.setSelectingMultiImage(true);
+        for (std::size_t index = 0; index < lock.size(); ++index) {
+            PicData& record = lock[index];
+            if (record.checked || record.status != 0)
+                continue;
+            record.checked = true;
+            list->path(qint64(index));
+            if (ownGrid && record.toolTip.isNull())
+                ownGrid->mSetToolTipToData(record, qint64(index));
+            browser.addImageToSelectedImageView(record);
+            changed = true;
+        }
+        browser.setSelectingMultiImage(false);
+        browser.adjustFrame();
+    }
+    if (changed)
+        grid->update();
+}
+
+void mfpPicViewManage::mAct_AllUnselect(PicView* grid)
+{
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolClearAll"), 1);
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block || block->size() == 0)
+        return;
+    PicViewNeighbours& browser = PicViewNeighbours::current();
+    {
+        const HandleLock<PicData> lock(*block);
+        browser.setSelectingMultiImage(true);
+        for (std::size_t index = 0; index < lock.size(); ++index) {
+            PicData& record = lock[index];
+            record.checked = false;
+            const QString path = list->path(qint64(index));
+            browser.removeImageFromSelectedImageView(path.isEmpty() ? record.path : path);
+        }
+        browser.setSelectingMultiImage(false);
+        browser.adjustFrame();
+    }
+    grid->update();
+}
+
+namespace {
+
+std::int32_t pdfKindOf(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral("pdf"), Qt::CaseInsensitive))
+        return 0;
+    return NSImageImporter::getPDFNumOfPagesNA(path) == 1 ? 1 : 2;
+}
+
+} // namespace
+
+void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
+{
+    const QString canonical = QFileInfo(writtenPath).canonicalFilePath();
+    const QString path = (canonical.isEmpty() ? writtenPath : canonical).normalized(QString::NormalizationForm_C);
+    // The card and computer panels read their pictures again on workers, so
+    // the list is marked before; the new listing ticks what the selected-image
+    // list holds.
+    const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    // The refresh clears the highlight, so the file is highlighted after it.
+    struct FlushAtEnd {
+        mfpPicViewControl* panel;
+        QString hilite;
+        ~FlushAtEnd()
+        {
+            if (panel)
+                panel->mAct_FlushCache(false);
+            if (!hilite.isNull()) {
+                PanelNeighbours& browser = PanelNeighbours::current();
+                browser.setHilitedIndex(browser.selectedImageIndexAtPath(hilite));
+            }
+        }
+    } flush {controller && (mode == 3 || mode == 4) ? controller : nullptr, QString()};
+    Rosterkeep* list = Rosterkeep::currentRosterkeep();
+    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+    if (!block || block->size() == 0)
+        return;
+    PanelNeighbours& browser = PanelNeighbours::current();
+    mfpPicView* grid = gridOf(list);
+    bool found = false;
+    {
+        const HandleLock<PicData> lock(*block);
+        PicData* match = nullptr;
+        qint64 matchIndex = -1;
+        for (std::size_t index = 0; index < lock.size(); ++index) {
+            PicData& record = lock[index];
+            if (record.path.isEmpty())
+                continue;
+            record.selected = false;
+            if (record.path.normalized(QString::NormalizationForm_C) == path) {
+                match = &record;
+                matchIndex = qint64(index);
+            }
+        }
+        if (match) {
+            found = true;
+            match->selected = true;
+            match->checked = true;
+            if (pdfKindOf(path) != 0)
+                match->pdfKind = pdfKindOf(path);
+            if (grid && match->toolTip.isNull())
+                grid->mSetToolTipToData(*match, matchIndex);
+            browser.addImageToSelectedImageView(*match);
+        }
+    }
+    if (found) {
+        if (grid)
+            grid->mJumpToSelectedItem();
+    } else if (QFileInfo(path).isFile()) {
+        const std::int32_t pdfKind = pdfKindOf(path);
+        const QUrl url = QUrl::fromLocalFile(path);
+        QImage thumbnail;
+        const StatusCode loaded = pdfKind != 0 ? NSImageImporter::getNSImageFromPDFFromURL(url, &thumbnail, 1, 160)
+                                               : NSImageImporter::getNSImageThumbnailFromURL(url, &thumbnail);
+        if (loaded == kNoErr)
+            browser.addFileToSelectedImageView(path, thumbnail, pdfKind);
+    }
+    {
+        const HandleLock<PicData> lock(*block);
+        for (PicData& record : lock.records()) {
+            if (record.path == path)
+                record.selected = false;
+        }
+    }
+    flush.hilite = path;
 }

@@ -213,6 +213,14 @@ TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
     }
     ASSERT_NE(mail, nullptr);
     ASSERT_TRUE(mail->hasChildren());
+    // The listed grid selected its first picture's row, the type row; the
+    // user picks another row and then the type row, after the settle delay.
+    clock.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->view()->currentIndex(), mail->index()) << "the grid selected its picture's row";
+    tree->view()->selectionModel()->setCurrentIndex(top->index(), QItemSelectionModel::ClearAndSelect);
+    clock.advance(1000);
+    QCoreApplication::processEvents();
     PreferenceManager::sharedManager().setSeparateMode_History(6);
     tree->view()->selectionModel()->setCurrentIndex(mail->index(), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(PreferenceManager::sharedManager().separateMode_History(), 4) << "a type row groups by type";
