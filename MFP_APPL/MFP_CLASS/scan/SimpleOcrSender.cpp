@@ -40,17 +40,31 @@ void scheduleDeletion(const QString& path)
 }
 
 // The scan engine's save sheet, which has no Break of its own between
-// steps.
+// steps. Only a combining job shows it: one PDF a picture goes over on its
+// own tick.
 class EngineSheet final : public SimpleOcrSender::ProgressSheet {
 public:
-    void start(int steps) override { ScanActionSaveServices::shared().mSavingProgressSheet_Start(steps, {}, {}); }
+    explicit EngineSheet(bool combine) : shown(combine) { }
+    void start(int steps) override
+    {
+        if (shown)
+            ScanActionSaveServices::shared().mSavingProgressSheet_Start(steps, {}, {});
+    }
     bool carryOn() override { return true; }
     void fileStart(const QString& name, const QString& folder) override
     {
-        ScanActionSaveServices::shared().mSavingProgressSheet_FileStart(name, folder);
+        if (shown)
+            ScanActionSaveServices::shared().mSavingProgressSheet_FileStart(name, folder);
     }
-    bool fileEnd() override { return ScanActionSaveServices::shared().mSavingProgressSheet_FileEnd(); }
-    void end() override { ScanActionSaveServices::shared().mSavingProgressSheet_End(); }
+    bool fileEnd() override { return !shown || ScanActionSaveServices::shared().mSavingProgressSheet_FileEnd(); }
+    void end() override
+    {
+        if (shown)
+            ScanActionSaveServices::shared().mSavingProgressSheet_End();
+    }
+
+private:
+    bool shown;
 };
 
 } // namespace
@@ -59,7 +73,7 @@ SimpleOcrSender::ProgressSheet::~ProgressSheet() = default;
 
 SimpleOcrSender::SimpleOcrSender(QStringList files, Settings settings, HandOver handOver,
                                  std::function<void(bool)> done, ProgressSheet* sheet)
-    : mEngineSheet(sheet ? nullptr : std::make_unique<EngineSheet>()),
+    : mEngineSheet(sheet ? nullptr : std::make_unique<EngineSheet>(settings.combine)),
       mSheet(sheet ? sheet : mEngineSheet.get()),
       mSettings(settings),
       mHandOver(std::move(handOver)),

@@ -181,6 +181,8 @@ TEST_F(SimpleOcrHandOver, NonCombiningJobHandsOverOnePdfPerTickUnderFreshNames)
     EXPECT_EQ(QFileInfo(requests.value(0)).fileName(), QStringLiteral("temp.pdf"));
     EXPECT_EQ(QFileInfo(requests.value(1)).fileName(), QStringLiteral("temp_0001.pdf"));
     EXPECT_EQ(QFileInfo(requests.value(2)).fileName(), QStringLiteral("temp_0002.pdf"));
+    EXPECT_EQ(services->steps, 0) << "no sheet while each PDF goes over on its own tick";
+    EXPECT_TRUE(services->lines.isEmpty());
     for (const QString& pdf : std::as_const(requests)) {
         const auto document = Poppler::Document::load(pdf);
         ASSERT_TRUE(document);
