@@ -359,8 +359,12 @@ void MFPExtendedPicView::mSort(std::int32_t sortKind, bool draw)
                 record.date = quint64(std::max<qint64>(date.toSecsSinceEpoch(), 0));
         }
     }
-    if (mSeparateMode == kSeparateCategory)
+    if (mSeparateMode == kSeparateCategory) {
+        // The list may be a new one (a folder listed again): group it anew,
+        // keeping the open states.
+        mMakeIDXCategoryContainer();
         mSortPicDataByPathList();
+    }
     clearRows();
     const float contentHeight = mMakeViewKeepHEntry(mGetPicDataH(nullptr), mHistoryContainer);
     const QRectF frame = mSetPicViewFrame(contentHeight, true);
