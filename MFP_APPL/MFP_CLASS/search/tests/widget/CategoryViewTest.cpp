@@ -2,13 +2,16 @@
 // second-level categories with the unclassified ones last, the open and
 // closed groups kept over a re-sort and a new filing, the jump that opens a
 // category with its ancestors and scrolls its bar to the top, pictures added
-// while grouped, and clicks on a bar. Writes test-output/category-view.png.
+// while grouped, clicks on a bar, and the category tool bar's buttons.
+// Writes test-output/category-view.png.
 
 #include "CIntakery.h"
 #include "Clock.h"
 #include "DirInfo.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexToolBar.h"
+#include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +348,135 @@ TEST_F(CategoryView, ABarsArrowOpensTheGroupAndTheRestOfTheBarChecksItsPictures)
         "Business Cards    2 pictures  2 checked");
     clickAt(onBar);
     EXPECT_TRUE(grid->mGetCheckedItemsList().isEmpty());
+}
+
+// Open all is a switch labelled by what it does next; close all leaves the
+// switch alone, so a later open all first closes (nothing changes) and
+// opens only on the second press.
+TEST_F(CategoryView, TheToolBarOpensAndClosesEveryGroup)
+{
+    QWidget pane;
+    MFPIndexToolBar bar;
+    makePictures({ kBusinessCards, kPhotosFirst, kUnclassifiedIndex });
+    groupByCategory();
+    bar.showToolBar(&pane, grid);
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    };
+    const auto openStates = [this] {
+        return QList<bool> { isOpen(kPhotos), isOpen(kPhotosFirst), isOpen(kDocuments), isOpen(kBusinessCards),
+            isOpen(kUnclassifiedIndex) };
+    };
+    const QList<bool> allOpen(5, true);
+    const QList<bool> allClosed(5, false);
+    ASSERT_TRUE(bar.isAllCategoryOpen());
+    ASSERT_EQ(openStates(), allOpen) << "new groups start as the bar says";
+    EXPECT_EQ(bar.openCategoryButton()->text(), "Close All");
+
+    bar.openCategoryButton()->click();
+    settle();
+    EXPECT_EQ(openStates(), allClosed);
+    EXPECT_EQ(barCodes(), (QList<IndexCode> { kPhotos, kDocuments, kUnclassifiedIndex }));
+    EXPECT_EQ(bar.openCategoryButton()->text(), "Open All");
+    bar.openCategoryButton()->click();
+    settle();
+    EXPECT_EQ(openStates(), allOpen);
+
+    bar.closeCategoryButton()->click();
+    settle();
+    EXPECT_EQ(openStates(), allClosed);
+    EXPECT_TRUE(bar.isAllCategoryOpen()) << "close all does not touch the switch";
+    bar.openCategoryButton()->click();
+    settle();
+    EXPECT_EQ(openStates(), allClosed);
+    bar.openCategoryButton()->click();
+    settle();
+    EXPECT_EQ(openStates(), allOpen);
+
+    // The view-mode button lists the empty categories too, and back.
+    ASSERT_FALSE(barCodes().contains(kPhotosOther));
+    bar.changeViewModeButton()->click();
+    EXPECT_TRUE(bar.isAllCategoryShow());
+    EXPECT_TRUE(barCodes().contains(kPhotosOther));
+    bar.changeViewModeButton()->click();
+    EXPECT_FALSE(barCodes().contains(kPhotosOther));
+}
+
+struct ButtonCase {
+    const char* name;
+    bool scanMode;
+    bool openEnabled;
+    bool viewModeEnabled;
+    bool editShown;
+    const char* viewModeText;
+};
+
+class ToolBarButtons : public ::testing::TestWithParam<ButtonCase> { };
+
+TEST_P(ToolBarButtons, FollowTheScanModeAndTheEnabling)
+{
+    const ButtonCase& c = GetParam();
+    QWidget pane;
+    MFPIndexToolBar bar;
+    bar.setScanMode(c.scanMode);
+    bar.showToolBar(&pane, nullptr);
+    bar.setToolBarAddDeleteBtnEnabled(true, c.openEnabled, c.openEnabled);
+    EXPECT_EQ(bar.changeViewModeButton()->isEnabled(), c.viewModeEnabled);
+    EXPECT_EQ(!bar.changeViewModeButton()->isHidden(), !c.scanMode);
+    EXPECT_EQ(!bar.addDeleteButton()->isHidden(), c.editShown);
+    EXPECT_EQ(bar.changeViewModeButton()->text(), QLatin1String(c.viewModeText));
+    EXPECT_EQ(bar.isCloseButtonEnabled(), c.openEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(CategoryToolBar, ToolBarButtons,
+    ::testing::Values(ButtonCase { "computerPanel", false, true, true, true, "Show All Categories" },
+        ButtonCase { "computerPanelDisabled", false, false, false, true, "Show All Categories" },
+        ButtonCase { "scanPanel", true, true, false, false, "Hide Empty Categories" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CategoryToolBar, MovesBetweenContainersAndLeavesItsOwnAlone)
+{
+    QWidget first;
+    QWidget second;
+    MFPIndexToolBar bar;
+    bar.showToolBar(&first, nullptr);
+    bar.setGeometry(0, 10, 300, 24);
+    bar.showToolBar(&first, nullptr);
+    EXPECT_EQ(bar.geometry(), QRect(0, 10, 300, 24)) << "showing it where it is leaves it untouched";
+    bar.showToolBar(&second, nullptr);
+    EXPECT_EQ(bar.parentWidget(), &second);
+    EXPECT_EQ(bar.savedSuperView(), &first);
+    bar.hideToolBar();
+    EXPECT_FALSE(bar.isShow());
+    EXPECT_EQ(bar.parentWidget(), nullptr);
+    EXPECT_EQ(bar.savedSuperView(), &second);
+}
+
+TEST(CategoryToolBar, OnlyAnEditEndedWithOkPostsTheCategoryChange)
+{
+    QObject observer;
+    QList<QVariantMap> posted;
+    NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPChengeCategoryNotification), nullptr,
+        [&posted](const Notification& note) { posted.append(note.userInfo); });
+    MFPIndexToolBar bar;
+    struct Run {
+        int answer;
+        QStringList changed;
+    };
+    QList<Run> runs { { 0, { QStringLiteral("/p/a.jpg") } }, { 1, {} }, { 1, { QStringLiteral("/p/b.jpg") } } };
+    MFPIndexToolBar::setCategoryEditor([&runs](QStringList* updateFiles) {
+        const Run run = runs.takeFirst();
+        *updateFiles = run.changed;
+        return run.answer;
+    });
+    for (int i = 0; i < 3; ++i)
+        bar.addDeleteButton()->click();
+    MFPIndexToolBar::setCategoryEditor({});
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    ASSERT_EQ(posted.size(), 2) << "a cancelled edit posts nothing";
+    EXPECT_EQ(posted[0].value(QStringLiteral("updateFiles")).toStringList(), QStringList {});
+    EXPECT_EQ(posted[1].value(QStringLiteral("updateFiles")).toStringList(), QStringList { "/p/b.jpg" });
 }
 
 TEST_F(CategoryView, WritesAPictureOfTheGroupedGrid)
