@@ -98,6 +98,7 @@ bool mfpPicViewControl_FILM::mModeStart()
     if (mHasImage) {
         mGridShown = true;
         initControlItem();
+        applySortGrouping();
         if (mViews.slider) {
             const QSignalBlocker quiet(mViews.slider);
             mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
