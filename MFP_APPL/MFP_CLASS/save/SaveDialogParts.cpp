@@ -8,6 +8,7 @@
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
+#include "DialogButtonRow.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "MacTypes.h"
@@ -15,12 +16,16 @@
 #include "Startwick.h"
 #include "mfpFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -149,6 +154,88 @@ void DetailButtons::showFor(SaveFileKind kind, bool jpegEnabled)
     static_cast<QStackedLayout*>(place->layout())->setCurrentWidget(pdfKind ? pdf : jpeg);
     pdf->setEnabled(pdfKind);
     jpeg->setEnabled(!pdfKind && jpegEnabled);
+}
+
+MailParts MailParts::make(QDialog* dialog, QVBoxLayout* layout, QGridLayout* grid)
+{
+    MailParts parts;
+    dialog->setWindowTitle(text("IDS_MAIL1_MSG_1"));
+    parts.explanation = new QLabel(text("IDS_MAIL1_MSG_2"), dialog);
+    parts.explanation->setWordWrap(true);
+    layout->addWidget(parts.explanation);
+
+    parts.destPath = new QLineEdit(dialog);
+    parts.destPath->setReadOnly(true);
+    parts.selectDir = new QPushButton(text("IDS_MAIL1_MSG_18"), dialog);
+    parts.selectDir->setToolTip(text("IDS_MAIL2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_KEEP1_MSG_6"), dialog), 0, 0);
+    grid->addWidget(parts.destPath, 0, 1);
+    grid->addWidget(parts.selectDir, 0, 2);
+    parts.name = new QLineEdit(dialog);
+    parts.name->setToolTip(text("IDS_MAIL2_MSG_1"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_5"), dialog), 1, 0);
+    grid->addWidget(parts.name, 1, 1, 1, 2);
+    return parts;
+}
+
+void MailParts::makeSize(QDialog* dialog)
+{
+    changeFileSize = new QCheckBox(text("IDS_MAIL1_MSG_13"), dialog);
+    changeFileSize->setToolTip(text("IDS_MAIL2_MSG_5"));
+    fileSizeTitle = new QLabel(text("IDS_MAIL1_MSG_14"), dialog);
+    fileSize = new QComboBox(dialog);
+    fileSize->setToolTip(text("IDS_MAIL2_MSG_6"));
+    for (const char* key : {"IDS_MAIL1_MSG_15", "IDS_MAIL1_MSG_16", "IDS_MAIL1_MSG_17"})
+        fileSize->addItem(text(key));
+}
+
+void MailParts::finish(QDialog* dialog, QVBoxLayout* layout, QGridLayout* grid, int row, std::function<void()> ok,
+                       std::function<void()> cancel, QPushButton** okButton, QPushButton** cancelButton)
+{
+    mailPop = new QComboBox(dialog);
+    mailPop->setToolTip(text("IDS_SET2_MSG_3"));
+    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_3"), dialog), row, 0);
+    grid->addWidget(mailPop, row, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    addDialogButtonRow(dialog, layout, text("IDS_MAIL1_MSG_19"), text("IDS_MAIL1_MSG_20"), std::move(ok),
+                       std::move(cancel), okButton, cancelButton);
+}
+
+void showPath(QLineEdit* field, const QString& path)
+{
+    field->setText(path);
+    field->setToolTip(path);
+}
+
+FolderHead FolderHead::make(QWidget* dialog, QVBoxLayout* layout, QGridLayout* grid)
+{
+    FolderHead head;
+    head.info = new QLabel(text("IDS_KEEP1_MSG_4"), dialog);
+    head.info->setWordWrap(true);
+    layout->addWidget(head.info);
+
+    head.destTitle = new QLabel(text("IDS_KEEP1_MSG_6"), dialog);
+    head.destPath = new QLineEdit(dialog);
+    head.destPath->setObjectName(QStringLiteral("mDestPath"));
+    head.destPath->setReadOnly(true);
+    head.selectDir = new QPushButton(text("IDS_KEEP1_MSG_18"), dialog);
+    head.selectDir->setToolTip(text("IDS_KEEP2_MSG_3"));
+    grid->addWidget(head.destTitle, 0, 0);
+    grid->addWidget(head.destPath, 0, 1);
+    grid->addWidget(head.selectDir, 0, 2);
+    head.todayDir = new QCheckBox(text("IDS_KEEP1_MSG_16"), dialog);
+    head.todayDir->setObjectName(QStringLiteral("mCreateTodayDirCB"));
+    head.todayDir->setToolTip(text("IDS_KEEP2_MSG_4"));
+    grid->addWidget(head.todayDir, 1, 1, 1, 2);
+    return head;
+}
+
+QCheckBox* makeLaunchSwitch(QWidget* dialog)
+{
+    auto* launch = new QCheckBox(text("IDS_KEEP1_MSG_17"), dialog);
+    launch->setObjectName(QStringLiteral("mLaunchApplCB"));
+    return launch;
 }
 
 bool acceptDestination(QWidget* dialog, const QString& folder, const QString& shownPath, SaveFileKind kind,

@@ -11,9 +11,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 class Rosterkeep;
@@ -79,6 +85,48 @@ struct DetailButtons {
 // failure is told on `dialog`; true when all pass.
 bool acceptDestination(QWidget* dialog, const QString& folder, const QString& shownPath, SaveFileKind kind,
                        Rosterkeep* view, MediaMode mediaMode);
+
+// The path shown in `field`, also as its tool tip.
+void showPath(QLineEdit* field, const QString& path);
+
+// The head both save-to-folder dialogs open with: the explanation into
+// `layout`, the folder row with its chooser in row 0 of `grid` and the
+// today's-folder switch in row 1.
+struct FolderHead {
+    QLabel* info = nullptr;
+    QLabel* destTitle = nullptr;
+    QLineEdit* destPath = nullptr;
+    QPushButton* selectDir = nullptr;
+    QCheckBox* todayDir = nullptr;
+
+    static FolderHead make(QWidget* dialog, QVBoxLayout* layout, QGridLayout* grid);
+};
+// The switch that opens the saved files afterwards.
+QCheckBox* makeLaunchSwitch(QWidget* dialog);
+
+// What both mail dialogs are built of, made in the order they are tabbed
+// through. `make` titles the dialog, puts the explanation into `layout` and
+// the folder row with its chooser and the base-name row into rows 0 and 1
+// of `grid`; `makeSize` makes the size switch and the size pop-up with its
+// title for the caller to place; `finish` adds the mail-program row.
+struct MailParts {
+    QLabel* explanation = nullptr;
+    QLineEdit* destPath = nullptr;
+    QPushButton* selectDir = nullptr;
+    QLineEdit* name = nullptr;
+    QCheckBox* changeFileSize = nullptr;
+    QLabel* fileSizeTitle = nullptr;
+    QComboBox* fileSize = nullptr;
+    QComboBox* mailPop = nullptr;
+
+    static MailParts make(QDialog* dialog, QVBoxLayout* layout, QGridLayout* grid);
+    void makeSize(QDialog* dialog);
+    // The mail-program row at `row` of `grid`, the grid into `layout` and the
+    // OK and Cancel row below it, calling `ok` and `cancel`.
+    void finish(QDialog* dialog, QVBoxLayout* layout, QGridLayout* grid, int row, std::function<void()> ok,
+                std::function<void()> cancel, QPushButton** okButton, QPushButton** cancelButton);
+    void showPath(const QString& path) { SaveDialogParts::showPath(destPath, path); }
+};
 
 // Fills `pop` with the mail programs of Startwick's list and the closing
 // "none" item; the later enabled entry of id `wanted` is selected. The id

@@ -49,49 +49,28 @@ void mfpMailSendDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendDlogDe
 mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
 {
     setObjectName(QStringLiteral("mfpMailSendDlogDelegate"));
-    setWindowTitle(text("IDS_MAIL1_MSG_1"));
     auto* layout = new QVBoxLayout(this);
-    mExplanation = new QLabel(text("IDS_MAIL1_MSG_2"), this);
-    mExplanation->setWordWrap(true);
-    layout->addWidget(mExplanation);
-
     auto* grid = new QGridLayout;
-    mDestPath = new QLineEdit(this);
-    mDestPath->setReadOnly(true);
-    mSelectDirButton = new QPushButton(text("IDS_MAIL1_MSG_18"), this);
-    mSelectDirButton->setToolTip(text("IDS_MAIL2_MSG_3"));
-    grid->addWidget(new QLabel(text("IDS_KEEP1_MSG_6"), this), 0, 0);
-    grid->addWidget(mDestPath, 0, 1);
-    grid->addWidget(mSelectDirButton, 0, 2);
-    mNameField = new QLineEdit(this);
-    mNameField->setToolTip(text("IDS_MAIL2_MSG_1"));
-    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_5"), this), 1, 0);
-    grid->addWidget(mNameField, 1, 1, 1, 2);
+    mParts = SaveDialogParts::MailParts::make(this, layout, grid);
+    mExplanation = mParts.explanation;
+    mDestPath = mParts.destPath;
+    mSelectDirButton = mParts.selectDir;
+    mNameField = mParts.name;
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setToolTip(text("IDS_MAIL2_MSG_2"));
     mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_MAIL1_MSG_12");
     grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_6"), this), 2, 0);
     grid->addWidget(mFileKindPop, 2, 1);
     grid->addWidget(mDetail.place, 2, 2);
-    mChangeFileSizeCB = new QCheckBox(text("IDS_MAIL1_MSG_13"), this);
-    mChangeFileSizeCB->setToolTip(text("IDS_MAIL2_MSG_5"));
+    mParts.makeSize(this);
+    mChangeFileSizeCB = mParts.changeFileSize;
+    mFileSize_Title = mParts.fileSizeTitle;
+    mFileSizePop = mParts.fileSize;
     grid->addWidget(mChangeFileSizeCB, 3, 1, 1, 2);
-    mFileSize_Title = new QLabel(text("IDS_MAIL1_MSG_14"), this);
-    mFileSizePop = new QComboBox(this);
-    mFileSizePop->setToolTip(text("IDS_MAIL2_MSG_6"));
-    for (const char* key : {"IDS_MAIL1_MSG_15", "IDS_MAIL1_MSG_16", "IDS_MAIL1_MSG_17"})
-        mFileSizePop->addItem(text(key));
     grid->addWidget(mFileSize_Title, 4, 0);
     grid->addWidget(mFileSizePop, 4, 1);
-    mMailPop = new QComboBox(this);
-    mMailPop->setToolTip(text("IDS_SET2_MSG_3"));
-    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_3"), this), 5, 0);
-    grid->addWidget(mMailPop, 5, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-
-    addDialogButtonRow(this, layout, text("IDS_MAIL1_MSG_19"), text("IDS_MAIL1_MSG_20"), [this] { ok(); },
-                       [this] { cancel(); }, &mOK, &mCancel);
+    mParts.finish(this, layout, grid, 5, [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
+    mMailPop = mParts.mailPop;
 
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_FileKindPop(); });
     connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
@@ -219,8 +198,7 @@ void mfpMailSendDlogDelegate::mAct_ChangeFileSize()
 
 void mfpMailSendDlogDelegate::mSetDestPathText(const QString& path)
 {
-    mDestPath->setText(path);
-    mDestPath->setToolTip(path);
+    mParts.showPath(path);
 }
 
 void mfpMailSendDlogDelegate::mAct_SelectDestDir()

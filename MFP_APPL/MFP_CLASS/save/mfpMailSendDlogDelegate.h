@@ -94,6 +94,7 @@ private:
     QLabel* mFileSize_Title = nullptr;
     QComboBox* mFileSizePop = nullptr;
     QComboBox* mMailPop = nullptr;
+    SaveDialogParts::MailParts mParts;
     SaveDialogParts::DetailButtons mDetail;
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;

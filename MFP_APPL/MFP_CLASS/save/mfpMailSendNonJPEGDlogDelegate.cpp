@@ -43,47 +43,28 @@ void mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSen
 mfpMailSendNonJPEGDlogDelegate::mfpMailSendNonJPEGDlogDelegate()
 {
     setObjectName(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"));
-    setWindowTitle(text("IDS_MAIL1_MSG_1"));
     auto* layout = new QVBoxLayout(this);
-    auto* explanation = new QLabel(text("IDS_MAIL1_MSG_2"), this);
-    explanation->setWordWrap(true);
-    layout->addWidget(explanation);
-
     auto* grid = new QGridLayout;
-    mDestPath = new QLineEdit(this);
-    mDestPath->setReadOnly(true);
-    mSelectDirButton = new QPushButton(text("IDS_MAIL1_MSG_18"), this);
-    mSelectDirButton->setToolTip(text("IDS_MAIL2_MSG_3"));
-    grid->addWidget(new QLabel(text("IDS_KEEP1_MSG_6"), this), 0, 0);
-    grid->addWidget(mDestPath, 0, 1);
-    grid->addWidget(mSelectDirButton, 0, 2);
-    mNameField = new QLineEdit(this);
-    mNameField->setToolTip(text("IDS_MAIL2_MSG_1"));
-    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_5"), this), 1, 0);
-    grid->addWidget(mNameField, 1, 1, 1, 2);
-    mChangeFileSizeCB = new QCheckBox(text("IDS_MAIL1_MSG_13"), this);
-    mChangeFileSizeCB->setToolTip(text("IDS_MAIL2_MSG_5"));
+    mParts = SaveDialogParts::MailParts::make(this, layout, grid);
+    mParts.makeSize(this);
+    mDestPath = mParts.destPath;
+    mSelectDirButton = mParts.selectDir;
+    mNameField = mParts.name;
+    mChangeFileSizeCB = mParts.changeFileSize;
+    mFileSizePop_Title = mParts.fileSizeTitle;
+    mFileSizePop = mParts.fileSize;
     grid->addWidget(mChangeFileSizeCB, 2, 1);
     mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), this);
     mJPEGSettingButton->setObjectName(QStringLiteral("jpegSettingButton"));
     mJPEGSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
     grid->addWidget(mJPEGSettingButton, 2, 2);
-    mFileSizePop_Title = new QLabel(text("IDS_MAIL1_MSG_14"), this);
-    mFileSizePop = new QComboBox(this);
-    mFileSizePop->setToolTip(text("IDS_MAIL2_MSG_6"));
-    for (const char* key : {"IDS_MAIL1_MSG_15", "IDS_MAIL1_MSG_16", "IDS_MAIL1_MSG_17"})
-        mFileSizePop->addItem(text(key));
+    // The quality button is tabbed to right after the switch it belongs to.
+    QWidget::setTabOrder(mChangeFileSizeCB, mJPEGSettingButton);
+    QWidget::setTabOrder(mJPEGSettingButton, mFileSizePop);
     grid->addWidget(mFileSizePop_Title, 3, 0);
     grid->addWidget(mFileSizePop, 3, 1);
-    mMailPop = new QComboBox(this);
-    mMailPop->setToolTip(text("IDS_SET2_MSG_3"));
-    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_3"), this), 4, 0);
-    grid->addWidget(mMailPop, 4, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-
-    addDialogButtonRow(this, layout, text("IDS_MAIL1_MSG_19"), text("IDS_MAIL1_MSG_20"), [this] { ok(); },
-                       [this] { cancel(); }, &mOK, &mCancel);
+    mParts.finish(this, layout, grid, 4, [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
+    mMailPop = mParts.mailPop;
 
     connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
     connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
@@ -145,8 +126,7 @@ void mfpMailSendNonJPEGDlogDelegate::mAct_ChangeFileSize()
 
 void mfpMailSendNonJPEGDlogDelegate::mSetDestPathText(const QString& path)
 {
-    mDestPath->setText(path);
-    mDestPath->setToolTip(path);
+    mParts.showPath(path);
 }
 
 void mfpMailSendNonJPEGDlogDelegate::mAct_SelectDestDir()

@@ -72,6 +72,7 @@ private:
     QComboBox* mFileSizePop = nullptr;
     QPushButton* mJPEGSettingButton = nullptr;
     QComboBox* mMailPop = nullptr;
+    SaveDialogParts::MailParts mParts;
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;
 

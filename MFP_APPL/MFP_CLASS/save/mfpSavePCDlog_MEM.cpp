@@ -42,30 +42,18 @@ mfpSavePCDlog_MEM::mfpSavePCDlog_MEM()
     setObjectName(QStringLiteral("mfpSavePCDlog_MEM"));
     setWindowTitle(text("IDS_SUB_MSG_8"));
     auto* layout = new QVBoxLayout(this);
-    mHeadInfo = new QLabel(text("IDS_KEEP1_MSG_4"), this);
-    mHeadInfo->setWordWrap(true);
-    layout->addWidget(mHeadInfo);
-
     auto* grid = new QGridLayout;
-    mDest_Title = new QLabel(text("IDS_KEEP1_MSG_6"), this);
-    mDestPath = new QLineEdit(this);
-    mDestPath->setObjectName(QStringLiteral("mDestPath"));
-    mDestPath->setReadOnly(true);
-    mSelectDirButton = new QPushButton(text("IDS_KEEP1_MSG_18"), this);
-    mSelectDirButton->setToolTip(text("IDS_KEEP2_MSG_3"));
-    grid->addWidget(mDest_Title, 0, 0);
-    grid->addWidget(mDestPath, 0, 1);
-    grid->addWidget(mSelectDirButton, 0, 2);
-    mCreateTodayDirCB = new QCheckBox(text("IDS_KEEP1_MSG_16"), this);
-    mCreateTodayDirCB->setObjectName(QStringLiteral("mCreateTodayDirCB"));
-    mCreateTodayDirCB->setToolTip(text("IDS_KEEP2_MSG_4"));
-    grid->addWidget(mCreateTodayDirCB, 1, 1, 1, 2);
+    const SaveDialogParts::FolderHead head = SaveDialogParts::FolderHead::make(this, layout, grid);
+    mHeadInfo = head.info;
+    mDest_Title = head.destTitle;
+    mDestPath = head.destPath;
+    mSelectDirButton = head.selectDir;
+    mCreateTodayDirCB = head.todayDir;
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     mExtraPlace = new QVBoxLayout;
     layout->addLayout(mExtraPlace);
-    mLaunchApplCB = new QCheckBox(text("IDS_KEEP1_MSG_17"), this);
-    mLaunchApplCB->setObjectName(QStringLiteral("mLaunchApplCB"));
+    mLaunchApplCB = SaveDialogParts::makeLaunchSwitch(this);
     layout->addWidget(mLaunchApplCB);
 
     addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_KEEP1_MSG_20"), [this] { ok(); },
@@ -97,8 +85,7 @@ int mfpSavePCDlog_MEM::mStartDialog(PicView* view)
 
 void mfpSavePCDlog_MEM::mSetDestPathText(const QString& path)
 {
-    mDestPath->setText(path);
-    mDestPath->setToolTip(path);
+    SaveDialogParts::showPath(mDestPath, path);
 }
 
 void mfpSavePCDlog_MEM::mAct_SelectDestDir()

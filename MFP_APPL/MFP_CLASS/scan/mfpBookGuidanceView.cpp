@@ -22,6 +22,7 @@ mfpBookGuidanceView::mfpBookGuidanceView(QWidget* parent) : mfpGuidanceView(pare
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setHorizontalSpacing(12);
     mImage = new QLabel(this);
+    mImage->setObjectName(QStringLiteral("IMG"));
     mImage->setAlignment(Qt::AlignCenter);
     layout->addWidget(mImage, 0, 0, 1, 3);
     for (int line = 0; line < 3; ++line) {
@@ -56,6 +57,8 @@ void mfpBookGuidanceView::setGuidance(const BookScanRules::Guidance& guidance)
     mMessages[2]->setVisible(guidance.thirdLine);
     mLabels[2]->setVisible(guidance.thirdLine);
     mImage3->setVisible(guidance.thirdLine && guidance.image3);
+    // A guidance without a closing note leaves no blank row for it.
+    mMessages[3]->setVisible(!guidance.messages[3].isEmpty());
 }
 
 QString mfpBookGuidanceView::messageText(int line) const
@@ -71,6 +74,11 @@ QString mfpBookGuidanceView::labelText(int line) const
 bool mfpBookGuidanceView::thirdLineShown() const
 {
     return !mMessages[2]->isHidden();
+}
+
+bool mfpBookGuidanceView::fourthLineShown() const
+{
+    return !mMessages[3]->isHidden();
 }
 
 bool mfpBookGuidanceView::pictureShown() const

@@ -3,7 +3,7 @@
 // One guidance view of the document scan panel: a picture of the scanner,
 // three numbered steps (a label and a message each, the third with a small
 // picture) and a closing note. The panel fills it by message keys; an empty
-// key leaves its line blank. Main thread only.
+// key leaves its line blank, an empty closing note is not shown. Main thread only.
 
 #include "mfpGuidanceView.h"
 
@@ -23,6 +23,7 @@ public:
     QString messageText(int line) const;
     QString labelText(int line) const;
     bool thirdLineShown() const;
+    bool fourthLineShown() const;
     QString imageName() const { return mImageName; }
     // The picture of the scanner is drawn (its image was found).
     bool pictureShown() const;

@@ -189,25 +189,28 @@ void mfpPicViewControl_BOOK::mAct_ScanKindPop(std::int32_t index)
     mSetScanInfo();
 }
 
+bool mfpPicViewControl_BOOK::roomToScanInto(const QString& folder)
+{
+    // The volume the pages go to counts, not the root's.
+    const QString volume = BookScanRules::diskSpacePath(folder);
+    const qint64 free = mQuestions.freeBytes ? mQuestions.freeBytes(volume) : mfp_Util_GetDiskFreeBytes(volume);
+    if (!BookScanRules::asksForDiskSpace(free))
+        return true;
+    AlertRequest request;
+    request.messageKey = QStringLiteral("IDS_TESRX_MSG_133");
+    request.messageText = LocalizedString(request.messageKey);
+    request.alertType = 0;
+    request.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")),
+                       LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
+    return AlertService::shared().runAlert(request) == 0;
+}
+
 void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
 {
     const ScanTypeInfo& type = currentType();
     const QString folder = pageFolder();
-    if (!mIsDiskSpaceCheckNon() && !type.nowMerge) {
-        // The volume the pages go to counts, not the root's.
-        const QString volume = BookScanRules::diskSpacePath(folder);
-        const qint64 free = mQuestions.freeBytes ? mQuestions.freeBytes(volume) : mfp_Util_GetDiskFreeBytes(volume);
-        if (BookScanRules::asksForDiskSpace(free)) {
-            AlertRequest request;
-            request.messageKey = QStringLiteral("IDS_TESRX_MSG_133");
-            request.messageText = LocalizedString(request.messageKey);
-            request.alertType = 0;
-            request.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")),
-                               LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
-            if (AlertService::shared().runAlert(request) != 0)
-                return;
-        }
-    }
+    if (!mIsDiskSpaceCheckNon() && !type.nowMerge && !roomToScanInto(folder))
+        return;
 
     mSetDiskSpaceCheckNon(false);
     mfpPicViewControlScan::mDeactiveScanStart(this);

@@ -254,9 +254,18 @@ protected:
         bool oversized = false;
     };
 
+    // The longest side of a grid thumbnail; the importer's out-of-memory status.
+    static constexpr float kThumbnailLimit = 240.0F;
+    static constexpr StatusCode kOutOfMemory = -108;
+    // The scanner events that end a scan.
+    static bool isEndEvent(int event);
+
     const ScanTypeInfo& currentType() const;
     Str255 dataSourceName(std::int32_t mode) const;
     QString pageFolder() const;
+    // Whether a scan into `folder` may start: with little room on its volume
+    // the user is asked first. True when there is room or the user goes on.
+    bool roomToScanInto(const QString& folder);
     void runDeferredPages();
     void mFailure(std::int32_t status);
     void restoreLayout();

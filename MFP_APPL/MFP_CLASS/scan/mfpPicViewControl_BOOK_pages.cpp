@@ -33,18 +33,10 @@
 namespace {
 
 constexpr qint64 kRetryMs = 500;
-constexpr float kThumbnailLimit = 240.0F;
-constexpr StatusCode kOutOfMemory = -108;
 
 CPlatenry* scanner()
 {
     return gMFPGlobal.scanner;
-}
-
-bool isEndEvent(int event)
-{
-    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
-        || event == kScanEventNoPaper;
 }
 
 void showOversizedAlert()
@@ -60,6 +52,12 @@ void showOversizedAlert()
 }
 
 } // namespace
+
+bool mfpPicViewControl_BOOK::isEndEvent(int event)
+{
+    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
+        || event == kScanEventNoPaper;
+}
 
 QList<QDateTime>& mfpPicViewControl_BOOK::sharedDates()
 {

@@ -20,6 +20,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QSlider>
 
 #include <algorithm>
@@ -29,6 +30,20 @@
 namespace {
 
 constexpr std::int32_t kSortByCategory = 4;
+
+// Lays out at once the view that holds `view` and then `view` itself: a
+// panel switched during a scan is drawn before the event loop would run
+// their pending layout requests, which would leave the shown view squeezed
+// into the room of the hidden ones and its texts where they were when empty.
+void settleLayout(QWidget* view)
+{
+    if (!view)
+        return;
+    if (QWidget* holder = view->parentWidget(); holder && holder->layout())
+        holder->layout()->activate();
+    if (view->layout())
+        view->layout()->activate();
+}
 
 // Calls back when a watched view moves or changes size.
 class GeometryFollower final : public QObject {
@@ -150,11 +165,15 @@ void mfpPicViewControl_BOOK::applyLayout()
     if (mViews.scanningView) {
         mViews.scanningView->setText(scanning ? LocalizedString(mScanningViewText) : QString());
         mViews.scanningView->setVisible(scanning);
-        if (scanning)
-            mViews.scanningView->repaint();
     }
     if (mViews.gridView)
         mViews.gridView->setVisible(grid);
+    if (guide)
+        settleLayout(mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance);
+    if (scanning && mViews.scanningView) {
+        settleLayout(mViews.scanningView);
+        mViews.scanningView->repaint();
+    }
     if (mViews.toolBarMask) {
         mViews.toolBarMask->setVisible(guide);
         placeToolBarMask();

@@ -6,7 +6,6 @@
 #include "FilmScanRules.h"
 #include "ScanActionLog_p.h"
 
-#include "AlertService.h"
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
@@ -41,18 +40,10 @@ namespace {
 mfpPicViewControl_FILM* gFilmPanel = nullptr;
 
 constexpr std::int32_t kFilm = FilmScanRules::kFilmMode;
-constexpr float kThumbnailLimit = 240.0F;
-constexpr StatusCode kOutOfMemory = -108;
 
 CPlatenry* scanner()
 {
     return gMFPGlobal.scanner;
-}
-
-bool isEndEvent(int event)
-{
-    return event == kScanEventFinished || event == kScanEventCancelled || event == kScanEventError
-        || event == kScanEventNoPaper;
 }
 
 } // namespace
@@ -229,21 +220,8 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
         MFPPCInfoManager::cuntUPPCInfo(counter, 1);
 
     const QString folder = pageFolder();
-    if (!mIsDiskSpaceCheckNon()) {
-        // The volume the frames go to counts, not the root's.
-        const QString volume = BookScanRules::diskSpacePath(folder);
-        const qint64 free = mQuestions.freeBytes ? mQuestions.freeBytes(volume) : mfp_Util_GetDiskFreeBytes(volume);
-        if (BookScanRules::asksForDiskSpace(free)) {
-            AlertRequest request;
-            request.messageKey = QStringLiteral("IDS_TESRX_MSG_133");
-            request.messageText = LocalizedString(request.messageKey);
-            request.alertType = 0;
-            request.buttons = {LocalizedString(QStringLiteral("IDS_TESRX_MSG_17")),
-                               LocalizedString(QStringLiteral("IDS_TESRX_MSG_18"))};
-            if (AlertService::shared().runAlert(request) != 0)
-                return;
-        }
-    }
+    if (!mIsDiskSpaceCheckNon() && !roomToScanInto(folder))
+        return;
 
     mSetDiskSpaceCheckNon(false);
     mfpPicViewControlScan::mDeactiveScanStart(this);

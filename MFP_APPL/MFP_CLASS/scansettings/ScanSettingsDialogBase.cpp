@@ -165,6 +165,20 @@ const ScanTypeInfo& ScanSettingsDialogBase::currentBlock() const
     return mScanPrefNew.typeInfo[validSheetType(mScanPrefNew.sheetType)];
 }
 
+void ScanSettingsDialogBase::settleWithoutRun(std::int32_t scanType, ScanPref& scanPref, FourCharCode scanInfoSig,
+                                              const std::function<void(std::int64_t sheetType)>& settle)
+{
+    mCalledOneClick = false;
+    mOneClickKind = -1;
+    mHasImage = false;
+    mMode = scanType;
+    mScanInfoSig = scanInfoSig;
+    mScanPrefNew = scanPref;
+    mScanPrefOld = scanPref;
+    settle(mScanPrefNew.sheetType);
+    scanPref = mScanPrefNew;
+}
+
 std::int64_t ScanSettingsDialogBase::validSheetType(std::int64_t sheetType)
 {
     return sheetType >= 0 && sheetType < kNumSheetTypes ? sheetType : 0;

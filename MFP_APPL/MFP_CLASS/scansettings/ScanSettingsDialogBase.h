@@ -89,6 +89,8 @@ public:
     FourCharCode mScanInfoSig = 0;
     std::int32_t mMode = 0; // ScanType of the record
     bool mHasImage = false;
+    std::int32_t mOneClickKind = -1;
+    bool mCalledOneClick = false;
     bool mHiSpeedNetwork = false;
     bool mPictLimit = false;
 
@@ -162,6 +164,11 @@ protected:
     const ScanTypeInfo& currentBlock() const;
     static std::int64_t validSheetType(std::int64_t sheetType);
 
+    // Takes `scanPref` of `scanType` without a run: the working copies take
+    // it, `settle` settles the values of its sheet type as for no one-click
+    // kind and the settled record goes back into `scanPref`.
+    void settleWithoutRun(std::int32_t scanType, ScanPref& scanPref, FourCharCode scanInfoSig,
+                          const std::function<void(std::int64_t sheetType)>& settle);
     // What decides colour correction under high-speed transfer.
     virtual DetailContext detailContext() const = 0;
     // The size code the large-file estimate and the PICT check use.

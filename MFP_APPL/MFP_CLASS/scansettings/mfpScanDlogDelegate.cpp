@@ -149,15 +149,8 @@ void mfpScanDlogDelegate::updateParam(std::int32_t scanType, ScanPref* scanPref,
 {
     if (!scanPref)
         return;
-    mCalledOneClick = false;
-    mOneClickKind = -1;
-    mHasImage = false;
-    mMode = scanType;
-    mScanInfoSig = scanInfoSig;
-    mScanPrefNew = *scanPref;
-    mScanPrefOld = *scanPref;
-    mResetBySheetType(mScanPrefNew.sheetType, false, -1);
-    *scanPref = mScanPrefNew;
+    settleWithoutRun(scanType, *scanPref, scanInfoSig,
+                     [this](std::int64_t sheetType) { mResetBySheetType(sheetType, false, -1); });
     if (mScanInfoSig == kMSIT)
         ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, *scanPref);
     endRun();

@@ -59,8 +59,6 @@ public:
     void mAct_Merge() { checkDetailParams(); }
 
     // ---- State of a run -------------------------------------------------------
-    std::int32_t mOneClickKind = -1;
-    bool mCalledOneClick = false;
     std::int32_t mPushscanMode = -1; // -1 normal; else a push-scan record (1 also drops size 0)
     bool mCheckMultiCrop = false;
     bool mNotPhotoType = false;

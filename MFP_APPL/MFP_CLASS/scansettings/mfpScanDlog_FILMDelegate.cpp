@@ -151,15 +151,8 @@ void mfpScanDlog_FILMDelegate::updateParam(std::int32_t scanType, ScanPref* scan
 {
     if (!scanPref)
         return;
-    mCalledOneClick = false;
-    mOneClickKind = -1;
-    mHasImage = false;
-    mMode = scanType;
-    mScanInfoSig = scanInfoSig;
-    mScanPrefNew = *scanPref;
-    mScanPrefOld = *scanPref;
-    mResetBySheetType(mScanPrefNew.sheetType, false, -1);
-    *scanPref = mScanPrefNew;
+    settleWithoutRun(scanType, *scanPref, scanInfoSig,
+                     [this](std::int64_t sheetType) { mResetBySheetType(sheetType, false, -1); });
     endRun();
 }
 
@@ -348,14 +341,7 @@ void mfpScanDlog_FILMDelegate::ModifyScanObjData()
     // Every signature is pushed: the film source has one scanner set-up.
     const ScanTypeInfo& block = currentBlock();
     pushSourceAndType(mScanPrefNew.sheetType);
-    if (block.numResolusions >= 0)
-        device->SetResolution(static_cast<int>(block.resolution));
-    if (block.numMoires >= 0)
-        device->SetMoire(block.moire);
-    if (block.numSharpness >= 0)
-        device->SetOutline(block.sharpness);
-    if (block.numPreviews >= 0)
-        device->SetPreview(block.preview);
+    pushResolutionAndImageOptions(block);
     if (block.numPrevents >= 0) {
         device->SetCustomGamma(0);
         device->SetPLUV(block.prevent != 0 ? 2 : 3);

@@ -43,8 +43,6 @@ public:
     void mAct_SizePop(int) override { }
     void mAct_ResPop(int item) override;
 
-    std::int32_t mOneClickKind = -1;
-    bool mCalledOneClick = false;
     bool mFromPushScan = false;
     std::int32_t mCurrentRes = -1;
 

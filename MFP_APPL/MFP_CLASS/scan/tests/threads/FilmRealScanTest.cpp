@@ -50,7 +50,7 @@ protected:
 
 // The film panel on its own view beside the document panel of the scene.
 struct FilmPanelScene {
-    FilmPanelScene()
+    explicit FilmPanelScene(bool adapterUnit = false)
     {
         view.resize(520, 400);
         auto* layout = new QVBoxLayout(&view);
@@ -71,7 +71,7 @@ struct FilmPanelScene {
         questions.continueScanning = [] { return false; };
         questions.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
         panel->setQuestions(questions);
-        panel->setFilmAdapterUnitQuestion([] { return false; });
+        panel->setFilmAdapterUnitQuestion([adapterUnit] { return adapterUnit; });
         panel->mModeStart();
         ScanPref& pref = *panel->mGetScanPrefPtr();
         pref.sheetType = 1;
@@ -86,6 +86,57 @@ struct FilmPanelScene {
     mfpPicView* grid = new mfpPicView;   // owned by the scroll view
     std::unique_ptr<mfpPicViewControl_FILM> panel;
 };
+
+// What a squeezed or stale layout draws: the picture cut at the top, a step
+// label narrower than its word, a line over the one above it. Checked as
+// the panel leaves it, before the event loop runs: during a scan it is
+// drawn so.
+void expectLaidOut(const mfpBookGuidanceView& guidance)
+{
+    const QRect inside = guidance.rect();
+    const auto* picture = guidance.findChild<QLabel*>(QStringLiteral("IMG"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(inside.contains(picture->geometry())) << "the picture lies inside the view";
+    EXPECT_GE(picture->height(), picture->pixmap().height()) << "the picture is not cut";
+    int lastBottom = picture->geometry().bottom();
+    for (int line = 0; line < 4; ++line) {
+        const auto* message = guidance.findChild<QLabel*>(QStringLiteral("MSG%1").arg(line + 1));
+        ASSERT_NE(message, nullptr);
+        if (message->isHidden())
+            continue;
+        SCOPED_TRACE(message->text().toStdString());
+        EXPECT_TRUE(inside.contains(message->geometry()));
+        EXPECT_GT(message->y(), lastBottom) << "line " << line + 1 << " is drawn below the one above it";
+        EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message is not cut";
+        lastBottom = message->geometry().bottom();
+        if (line == 3)
+            continue;
+        const auto* label = guidance.findChild<QLabel*>(QStringLiteral("Label%1").arg(line + 1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the step label shows its whole word";
+    }
+}
+
+TEST_F(FilmRealScan, TheEmptyPanelLaysItsGuidanceOutAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool adapterUnit;
+        bool closingNote;
+    };
+    const Case cases[] = {
+        {"film holder", false, true},
+        {"film adapter unit", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilmPanelScene film(c.adapterUnit);
+        const mfpBookGuidanceView& guidance = *film.views.platenGuidance;
+        ASSERT_TRUE(guidance.isVisible());
+        EXPECT_EQ(guidance.fourthLineShown(), c.closingNote);
+        expectLaidOut(guidance);
+    }
+}
 
 TEST_F(FilmRealScan, TwoScansGiveTwoFramesFiledAsPhotographsInBothPanels)
 {
