@@ -375,6 +375,10 @@ TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
     EXPECT_DOUBLE_EQ(shown.y() + shown.height(), arrow.y() + arrow.height()) << "the bar's top is the visible top";
     ASSERT_EQ(grid->mGetNumOfSelectedItem(), 1);
     EXPECT_TRUE(grid->mGetSelectedPaths().first().endsWith(QStringLiteral("IMG_0040.jpg")));
+    QApplication::processEvents();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/category-jump-panel.png")));
 
     panel->mAct_Sort(0);
     EXPECT_FALSE(bar->isShow());
