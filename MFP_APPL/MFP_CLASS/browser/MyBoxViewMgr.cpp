@@ -1,12 +1,15 @@
 #include "MyBoxViewMgr.h"
 
+#include "DialogService.h"
 #include "LocalizedString.h"
 #include "MFPIndexManager.h"
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
+#include "NotificationCenter.h"
 #include "Pasteboard.h"
 #include "ShelfwrightWrapper.h"
+#include "UserCategoryManager.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -85,6 +88,8 @@ MyBoxViewMgr::MyBoxViewMgr(MFPTreeView* view, QObject* parent)
     mView->setDragDropMode(QAbstractItemView::DropOnly);
     mView->setAcceptDrops(true);
     connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(kMFPChengeCategory), nullptr,
+        [this](const Notification&) { categoriesChanged(); });
     initContent();
 }
 
@@ -270,8 +275,32 @@ void MyBoxViewMgr::itemMouseClick()
 {
     if (!info(mView->selectionModel()->currentIndex()).contains(QStringLiteral("edit")))
         return;
-    if (!NavigationNeighbours::current().runCategoryEditor())
+    UserCategoryManager& editor = UserCategoryManager::sharedUserCategoryManager();
+    editor.initPanel();
+    const int answer = DialogService::shared().runModal(editor);
+    editor.hide();
+    if (answer == 1) {
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kMFPChengeCategory), nullptr,
+            {{QStringLiteral("updateFiles"), editor.updateFiles()}});
+    } else {
         selectCategoryItem();
+    }
+}
+
+void MyBoxViewMgr::categoriesChanged()
+{
+    // Never filled yet: the disk panel's dates come first.
+    if (!categoryRoot())
+        return;
+    const QVariantMap selected = info(mView->selectionModel()->currentIndex());
+    setContent(mDates);
+    // The row chosen before comes back as the grid's choice would, without
+    // telling the panel again; the edit row gives the category root.
+    if (selected.contains(QStringLiteral("kIndex")))
+        selectItemAtIDXCategoryID(QString::number(hasLevelNumber(selected) ? codeOf(selected) : 0));
+    else if (selected.contains(QLatin1String(kYearKey)))
+        selectItemAtDate(selected.value(QLatin1String(kYearKey)).toString(), selected.value(QLatin1String(kMonthKey)).toString(),
+            selected.value(QLatin1String(kDayKey)).toString());
 }
 
 bool MyBoxViewMgr::acceptsDropOn(const QVariantMap& row)

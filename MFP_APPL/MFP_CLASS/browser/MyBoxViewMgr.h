@@ -54,7 +54,11 @@ public:
 
 private:
     void selectionChanged();
+    // The category-edit row: runs the user-category editor; after OK every
+    // view refreshes, otherwise the category root is chosen.
     void itemMouseClick();
+    // The categories were edited: fills the rows again from the index.
+    void categoriesChanged();
 
     MFPTreeView* mView;
     QStandardItemModel* mModel;

@@ -34,6 +34,5 @@ bool NavigationNeighbours::currentViewHasPictures()
     return false;
 }
 void NavigationNeighbours::changeImagesOfIDXCategory(const QStringList&, std::int32_t) { }
-bool NavigationNeighbours::runCategoryEditor() { return false; }
 std::int32_t NavigationNeighbours::browserSubType() { return 2; }
 void NavigationNeighbours::executeView() { }

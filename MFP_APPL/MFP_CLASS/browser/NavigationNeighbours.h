@@ -37,8 +37,6 @@ public:
     virtual void flushCache();
     // The dragging grid files `paths` under `code`.
     virtual void changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code);
-    // Runs the category editor; true when the user pressed OK.
-    virtual bool runCategoryEditor();
     // The grid of the current panel shows pictures.
     virtual bool currentViewHasPictures();
     // The picture pane's file sub-type (as changeBrowserTab); the inert

@@ -15,6 +15,7 @@
 #include "MFPSimplifiedMainWindow.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
+#include "UserCategoryManager.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
 #include "SimpleOcrSender.h"
@@ -169,6 +170,7 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
+    UserCategoryManager::releaseShared();
     MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();

@@ -16,6 +16,8 @@
 
 // The category of PDF documents.
 inline constexpr IndexCode kIndexCodePDFDocument = 2040000;
+// The root of the user's own categories; its children are numbered 10 to 29.
+inline constexpr IndexCode kUserCategoryRoot = 9000000;
 
 class MFPIndexManager {
 public:
@@ -40,7 +42,8 @@ public:
     void removeAllScanImageforShelfwright();
     // A folder was renamed: every picture the index holds below `oldFolder`
     // is filed again under its path below `newFolder`, with its code, and
-    // the old path leaves the index.
+    // the old path leaves the index. A picture whose new path the index
+    // refuses stays under its old path; false then.
     bool changeCategoryForDirNameChange(const QString& oldFolder, const QString& newFolder);
 
     // The level number of `code` at `depth` 0..3; for the code -1, -1 at
@@ -49,6 +52,16 @@ public:
     // -1 when any level is -1.
     static std::int32_t categoryIDFromNodes(std::int32_t first, std::int32_t second, std::int32_t third,
         std::int32_t fourth);
+    // The ancestor of `code` at `depth` (deeper levels zeroed); 0 for a
+    // depth outside 0..3 or one whose own level is 0; the code -1 gives -1
+    // at depth 0 and 0 below.
+    static std::int32_t categoryIDAtDepth(std::int32_t code, std::int32_t depth);
+    // The depth of the last level set: 0 for -1 and top-level codes, up to 3.
+    static std::int32_t depthOfCategoryID(std::int32_t code);
+
+    // The user's own categories, the children of kUserCategoryRoot, in the
+    // index's order: each {kFileNameOfIndexItem, kIndexOfIndexItem}.
+    static QVariantList userCategories();
 
 private:
     QStringList mTemporaryScanImages;

@@ -1,10 +1,12 @@
 #include "MFPIndexToolBar.h"
 
+#include "DialogService.h"
 #include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "NotificationCenter.h"
+#include "UserCategoryManager.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -137,11 +139,20 @@ void MFPIndexToolBar::forcedCategoryOpen()
 
 void MFPIndexToolBar::addDeleteBtnAction()
 {
-    if (!editorRunner())
-        return;
     QStringList updateFiles;
-    if (editorRunner()(&updateFiles) != 1)
-        return;
+    if (editorRunner()) {
+        if (editorRunner()(&updateFiles) != 1)
+            return;
+    } else {
+        UserCategoryManager& editor = UserCategoryManager::sharedUserCategoryManager();
+        editor.initPanel();
+        const int answer = DialogService::shared().runModal(editor);
+        editor.hide();
+        if (answer != 1)
+            return;
+        for (const QVariant& path : editor.updateFiles())
+            updateFiles.append(path.toString());
+    }
     NotificationCenter::defaultCenter().post(QLatin1String(kMFPChengeCategoryNotification), nullptr,
         { { QStringLiteral("updateFiles"), updateFiles } });
 }

@@ -30,8 +30,8 @@ public:
     // The bar made last that still exists; null when there is none.
     static MFPIndexToolBar* sharedToolBar();
 
-    // Runs the user-category editor: 1 when it ended with OK, the changed
-    // paths into `updateFiles`. Without one the edit button does nothing.
+    // Stands in for the user-category editor: 1 when it ended with OK, the
+    // changed paths into `updateFiles`. Without one the shared editor runs.
     using CategoryEditor = std::function<int(QStringList* updateFiles)>;
     static void setCategoryEditor(CategoryEditor editor);
 

@@ -3,10 +3,17 @@
 // folders, Refresh, search hits while another sub-view shows, the easy
 // search, zoom, colour correction, the folder shown in the file manager, the
 // status bar's path, and a push scan's folder handed over into the
-// chosen-folder grid. Writes test-output/disk-panel.png.
+// chosen-folder grid. Writes test-output/disk-panel-grid.png.
 
 #include "CIntakery.h"
 #include "Clock.h"
+#include "FBTabViewController.h"
+#include "MFPTreeView.h"
+#include "DiskPanelRules.h"
+#include "MyBoxViewMgr.h"
+#include "NavigationNeighbours.h"
+#include "NavigationRows.h"
+#include "PicViewNeighbours.h"
 #include "Handle.h"
 #include "MFPGlobalRecord.h"
 #include "NotificationCenter.h"
@@ -293,7 +300,7 @@ TEST_F(DiskPanel, FolderOfMixedKindsShowsTheirThumbnails)
     QApplication::processEvents();
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
-    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel.png")));
+    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel-grid.png")));
 
     panel.reset();
     Clock::setCurrentForTest(nullptr);
@@ -386,6 +393,66 @@ TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
     EXPECT_NE(grid->separateMode(), 7);
     EXPECT_EQ(grid->container(), nullptr);
     ShelfwrightWrapper::setSharedForTest(nullptr);
+}
+
+// The grid's requests as they come while this panel shows its own pictures,
+// and what the trees tell the panel, installed for one test.
+class DiskPanelShown final : public PicViewNeighbours, public NavigationNeighbours {
+public:
+    DiskPanelShown()
+    {
+        PicViewNeighbours::setCurrent(this);
+        NavigationNeighbours::setCurrent(this);
+    }
+    ~DiskPanelShown() override
+    {
+        PicViewNeighbours::setCurrent(nullptr);
+        NavigationNeighbours::setCurrent(nullptr);
+    }
+    PanelKind currentPanelKind() override { return PanelKind::Disk; }
+    bool isSearchResultViewController() override { return false; }
+    void myBoxItemSelected(const QString& year, const QString& month, const QString& day) override
+    {
+        told << QStringLiteral("%1/%2/%3").arg(year, month, day);
+    }
+    QStringList told;
+};
+
+// A re-sort lists My Box again and fills its tree anew; the tree's row is
+// then that of the selected picture, without the panel being told of it.
+TEST_F(DiskPanel, AReSortSelectsTheTreeRowOfTheSelectedPictureAgain)
+{
+    DiskPanelShown shown;
+    QWidget tabView;
+    FolderTreeRules rules;
+    rules.roots = {home()};
+    rules.systemRoot = home();
+    FBTabViewController tabs(&tabView, rules);
+    writePictures(gMFPGlobal.autoSaveDir.pathNSStr + QStringLiteral("/2024"),
+        {QDateTime(QDate(2024, 1, 5), QTime(9, 0)), QDateTime(QDate(2024, 1, 5), QTime(10, 0)),
+            QDateTime(QDate(2024, 3, 9), QTime(9, 0))});
+    PreferenceManager::sharedManager().setSortKind_MyBox(DiskPanelRules::kDateNewest);
+    PreferenceManager::sharedManager().setSeparateMode_MyBox(3);
+    enter(0);
+    mfpPicView* grid = panel->grid(0);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    {
+        // Only the January picture shown last, newest first.
+        HandleLock<PicData> lock(*grid->mGetPicDataH(nullptr));
+        for (std::size_t i = 0; i < lock.size(); ++i)
+            lock[i].selected = i == 2;
+    }
+    MyBoxViewMgr* tree = tabs.myBox();
+    ASSERT_NE(tree->dateRoot(), nullptr);
+    tree->view()->selectionModel()->clearSelection();
+
+    panel->mAct_Sort(DiskPanelRules::kDateOldest);
+    EXPECT_EQ(names(grid).first(), QStringLiteral("IMG_0000.jpg"));
+    const QVariantMap row = NavigationRows::info(tree->view()->selectionModel()->currentIndex());
+    EXPECT_EQ(row.value(QStringLiteral("year")).toString(), QStringLiteral("2024"));
+    EXPECT_EQ(row.value(QStringLiteral("month")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(row.value(QStringLiteral("day")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(shown.told, QStringList {}) << "chosen for the grid, not by the user";
 }
 
 // Runs `body` as a user who may not read `folder`: the unprivileged user

@@ -312,6 +312,20 @@ TEST_F(FolderOps, ARenamedFolderKeepsItsPicturesCategories)
     }
 }
 
+TEST_F(FolderOps, APictureTheIndexCannotFileUnderTheNewNameKeepsItsCategory)
+{
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    const QString picture = path(QStringLiteral("t/src/a.jpg"));
+    writeTestFile(picture, "jpeg");
+    ASSERT_EQ(index.easyChangeImage(picture, 2010000), 0);
+    // The index holds no path with a line feed; the file system does.
+    ASSERT_TRUE(ops->rename(path(QStringLiteral("t/src")), QStringLiteral("fr\nesh"), QStringLiteral("src")));
+    ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("t/fr\nesh/a.jpg"))));
+    IndexCode code = -1;
+    EXPECT_EQ(index.easySearchImage(picture, &code), 0);
+    EXPECT_EQ(code, 2010000) << "still filed under its old path";
+}
+
 TEST_F(FolderOps, AFailedRenameRemovesNothing)
 {
     // Another program makes the new name between the check and the rename.

@@ -10,9 +10,17 @@
 #include "MyBoxViewMgr.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
+#include "NotificationCenter.h"
+#include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
 #include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
 #include "TempHome.h"
+#include "UserCategoryManager.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 #include <QDate>
 #include <QItemSelectionModel>
@@ -90,6 +98,8 @@ protected:
     void TearDown() override
     {
         NavigationNeighbours::setCurrent(nullptr);
+        UserCategoryManager::setSharedForTest(nullptr);
+        MFPPCInfoManager::setSharedForTest(nullptr);
         AlertService::setSharedForTest(nullptr);
         HistoryManager::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
@@ -182,6 +192,87 @@ TEST_F(Trees, MyBoxDropsFileUnderTheCategoryAndRefuseOtherRows)
     EXPECT_FALSE(myBox.changeIndexRequired({picture}, filedRow))
         << "already filed there";
     EXPECT_TRUE(neighbours.filed.isEmpty());
+}
+
+TEST_F(Trees, TheEditRowRunsTheCategoryEditorAndOkFillsTheTreeAgain)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    for (const Case& c : {Case {"ok", true}, Case {"cancel", false}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs& dialogs = ScriptedDialogs::install();
+        MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+        for (const QVariant& entry : MFPIndexManager::userCategories()) {
+            QVariantMap item {{kIndexOfIndexItem, entry.toMap().value(kIndexOfIndexItem)}};
+            ShelfwrightWrapper::sharedShelfwrightWrapper().removeIndex(item);
+        }
+        QVariantMap trips {{kFileNameOfIndexItem, "Trips"}, {kIndexOfIndexItem, 9000000}};
+        ShelfwrightWrapper::sharedShelfwrightWrapper().addIndex(trips);
+        const QString picture = path(QStringLiteral("p/trip.jpg"));
+        writeTestFile(picture, "a");
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture, trips.value(kIndexOfIndexItem).toInt());
+        QObject observer;
+        QVariantList posted;
+        int posts = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("MFPChengeCategory"), nullptr,
+            [&](const Notification& note) {
+                ++posts;
+                posted = note.userInfo.value(QStringLiteral("updateFiles")).toList();
+            });
+
+        MyBoxViewMgr myBox(&view);
+        myBox.setContent({"2023/07/05"});
+        view.expandAll();
+        QStandardItem* categories = myBox.categoryRoot();
+        const QModelIndex edit = myBox.model().indexFromItem(categories->child(categories->rowCount() - 1));
+        dialogs.expectDialog(QStringLiteral("UserCategoryManager"), [&](QDialog& window) {
+            auto& editor = static_cast<UserCategoryManager&>(window);
+            EXPECT_EQ(editor.categoryNames(), QStringList {"Trips"});
+            auto typeName = [&](const char* name) {
+                dialogs.expectDialog(QStringLiteral("oAddPanel"), [&editor, name](QDialog& sheet) {
+                    editor.oAddInputField->setText(QLatin1String(name));
+                    editor.oAddOkBtn->click();
+                    return sheet.result();
+                });
+            };
+            typeName("Holidays");
+            editor.oOpenAddPanelBtn->click();
+            editor.oCategoryList->setCurrentRow(0);
+            typeName("Journeys");
+            editor.renameCategoryAction(0);
+            (c.ok ? editor.oOkBtn : editor.oCancelBtn)->click();
+            return window.result();
+        });
+        click(myBox.model(), edit);
+        clock.advance(99);
+        EXPECT_EQ(dialogs.seen.size(), 0) << "the editor opens a tenth of a second after the click";
+        neighbours.calls.clear();
+        clock.advance(1);
+        ASSERT_EQ(dialogs.seen.size(), 3);
+
+        QStandardItem* user = childWith(myBox.categoryRoot(), "kIndexOfIndexItemFirst", 9);
+        ASSERT_NE(user, nullptr);
+        QStringList names;
+        for (int row = 0; row < user->rowCount(); ++row)
+            names << user->child(row)->text();
+        if (c.ok) {
+            EXPECT_EQ(posts, 1);
+            EXPECT_EQ(names, (QStringList {"Journeys", "Holidays"})) << "the tree is filled again";
+            ASSERT_EQ(posted.size(), 1);
+            EXPECT_EQ(posted.front().toMap().value(kFileNameOfIndexItem), ShelfwrightWrapper::indexPath(picture))
+                << "the renamed category's picture";
+            EXPECT_EQ(current(), myBox.model().indexFromItem(myBox.categoryRoot()));
+            EXPECT_TRUE(neighbours.calls.isEmpty()) << "the panel is not told again by the tree";
+        } else {
+            EXPECT_EQ(posts, 0);
+            EXPECT_EQ(names, QStringList {"Trips"});
+            EXPECT_EQ(current(), myBox.model().indexFromItem(myBox.categoryRoot()));
+            EXPECT_EQ(neighbours.calls, QStringList {"category 0"});
+        }
+        UserCategoryManager::setSharedForTest(nullptr);
+    }
 }
 
 TEST_F(Trees, AClickIsKeptAgainstGridRequestsForATenthOfASecond)

@@ -839,23 +839,42 @@ TEST_F(OneClickJob, PrintJobWaitsForItsPrintDialogAndEndsWhenItCloses)
     expectNextJobRuns();
 }
 
-TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)
+// The main-menu window on its one-click tab, with its own core in place of
+// the fixture's.
+class OneClickFromMainMenu : public OneClickJob {
+protected:
+    void SetUp() override
+    {
+        OneClickJob::SetUp();
+        core.reset();
+        gMFPGlobal = MFPGlobalRecord {};
+        gMFPGlobal.launchMode = LaunchMode::Normal;
+        gMFPGlobal.parentPid = -1;
+        gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
+        app = std::make_unique<AppDelegate>();
+        app->core().setSingleInstanceCheckForTest([] { return true; });
+        app->initParams();
+        ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
+        app->selectMainMenuTab(kOneClickTab);
+        window = app->mainMenuWindow();
+        window->show();
+        QApplication::setActiveWindow(window);
+        clock.advance(1000);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        OneClickJob::TearDown();
+    }
+
+    std::unique_ptr<AppDelegate> app;
+    MFPMainWindow* window = nullptr;
+};
+
+TEST_F(OneClickFromMainMenu, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)
 {
-    // The main-menu window brings its own core, in place of the fixture's.
-    core.reset();
-    gMFPGlobal = MFPGlobalRecord {};
-    gMFPGlobal.launchMode = LaunchMode::Normal;
-    gMFPGlobal.parentPid = -1;
-    gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-    AppDelegate app;
-    app.core().setSingleInstanceCheckForTest([] { return true; });
-    app.initParams();
-    ASSERT_EQ(gMFPGlobal.printerName, QStringLiteral("Tessaro Virtual MFP A4"));
-    app.selectMainMenuTab(kOneClickTab);
-    MFPMainWindow* window = app.mainMenuWindow();
-    window->show();
-    QApplication::setActiveWindow(window);
-    clock.advance(1000);
+    AppDelegate& app = *this->app;
 
     MMButton* save = app.buttonWithId(kOneClickTab, 31);
     ASSERT_NE(save, nullptr);
@@ -875,6 +894,50 @@ TEST_F(OneClickJob, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOption)
     EXPECT_GT(tickToEnd(), 0);
     EXPECT_EQ(savedFiles(), (QStringList {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")}));
     EXPECT_EQ(usageCount("FormatJPG"), 2);
+}
+
+// Each start word runs its button's job to a file the user can open, without
+// an alert, and gives the window back for the next word's job.
+TEST_F(OneClickFromMainMenu, EveryStartWordEndsWithItsFileAndTheNextJobRuns)
+{
+    struct Case {
+        const char* word;
+        const char* file;
+        bool offersToScanMore;
+    };
+    // One dated folder for all, so each name follows the ones before it.
+    const Case cases[] = {
+        {"MainOneClickPDF", "IMG.pdf", true},
+        {"MainOneClickFilm", "IMG_0001.jpg", false},
+        {"MainOneClickCustom", "IMG_0002.jpg", false},
+        {"MainOneClickScan", "IMG_0003.jpg", false},
+        {"MainOneClickSave", "IMG_0004.jpg", false},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        if (c.offersToScanMore)
+            dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
+        app->setViewModeOption(QLatin1String(c.word));
+        ASSERT_NE(job(), nullptr) << "the word started a job";
+        EXPECT_FALSE(window->isAcceptsLeftMouseEvent());
+        ASSERT_TRUE(waitForSavePhase());
+        EXPECT_GT(tickToEnd(), 0) << "the job ends";
+        EXPECT_TRUE(window->isAcceptsLeftMouseEvent());
+
+        expected << QLatin1String(c.file);
+        expected.sort();
+        EXPECT_EQ(savedFiles(), expected);
+        const QString path = savedFolder() + QLatin1Char('/') + QLatin1String(c.file);
+        if (path.endsWith(QLatin1String(".pdf"))) {
+            const auto pdf = Poppler::Document::load(path);
+            ASSERT_NE(pdf, nullptr);
+            EXPECT_EQ(pdf->numPages(), 1);
+        } else {
+            EXPECT_FALSE(QImage(path).isNull());
+        }
+    }
+    EXPECT_TRUE(alerts->shown.empty());
 }
 
 } // namespace

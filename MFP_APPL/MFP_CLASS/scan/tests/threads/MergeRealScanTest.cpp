@@ -2,7 +2,8 @@
 // scanner: the device's platen shows the left and then the turned right half
 // of a picture, the merge window leads through its four steps, and Next
 // writes the merged picture into part 1's file, which reaches the grid under
-// part 1's page id.
+// part 1's page id; after a swap the part scanned second comes first and its
+// file takes the merged picture.
 
 #include "BookPanelScene.h"
 #include "mfpMergeWindowController.h"
@@ -39,7 +40,14 @@ QImage a3Picture()
     return picture;
 }
 
-class MergeRealScan : public VirtualScannerTest {
+// Which half the user puts on the platen first and whether the parts are
+// swapped in the aligning step.
+struct MergeOrder {
+    const char* name;
+    bool rightHalfFirst;
+};
+
+class MergeRealScan : public VirtualScannerTest, public ::testing::WithParamInterface<MergeOrder> {
 protected:
     void SetUp() override
     {
@@ -66,8 +74,9 @@ protected:
     QString platenImage;
 };
 
-TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
+TEST_P(MergeRealScan, TwoPartScansMergeIntoTheFixedPartsFileAndReachTheGrid)
 {
+    const MergeOrder order = GetParam();
     ScriptedAlerts::install();
     BookPanelScene scene;
     mfpPicViewControl_BOOK& panel = *scene.panel;
@@ -77,9 +86,13 @@ TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
     scene.type().sheetSize_Merge = kA3InTwoParts;
     scene.type().nowMerge = 1;
     const QImage sheet = a3Picture();
+    // The user turns the sheet round for the half scanned second, which the
+    // window turns back.
+    const QTransform turned = QTransform().rotate(180);
     const QImage left = sheet.copy(0, 0, 420, 594);
-    // The user turns the sheet round for its other half.
-    const QImage right = sheet.copy(420, 0, 420, 594).transformed(QTransform().rotate(180));
+    const QImage right = sheet.copy(420, 0, 420, 594);
+    const QImage first = order.rightHalfFirst ? right : left;
+    const QImage second = (order.rightHalfFirst ? left : right).transformed(turned);
 
     panel.mAct_ScanStart();
     mfpMergeWindowController* window = mfpPicViewControl_BOOK::mergeWindow();
@@ -93,11 +106,16 @@ TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
         window->scan();
         return waitUntil([&] { return window->currentStep() == step && !window->isScanning(); });
     };
-    ASSERT_TRUE(scanPart(left, 1));
+    ASSERT_TRUE(scanPart(first, 1));
     EXPECT_EQ(grid->mGetNumOfItem(), 0) << "a part reached the grid";
-    ASSERT_TRUE(scanPart(right, 2));
     const QUrl part1 = window->fixedImageFileURL();
-    const QSize partPixels = QImageReader(part1.toLocalFile()).size();
+    ASSERT_TRUE(scanPart(second, 2));
+    if (order.rightHalfFirst) {
+        window->mAct_SwapImage();
+        ASSERT_NE(window->fixedImageFileURL(), part1) << "the swap put the second part first";
+    }
+    const QUrl fixed = window->fixedImageFileURL();
+    const QSize partPixels = QImageReader(fixed.toLocalFile()).size();
     ASSERT_TRUE(partPixels.isValid());
 
     window->next();
@@ -111,7 +129,7 @@ TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
 
     // The halves lie side by side with offset 0: twice a part's width.
     EXPECT_EQ(expected, QSize(2 * partPixels.width(), partPixels.height()));
-    const QImage merged(part1.toLocalFile());
+    const QImage merged(fixed.toLocalFile());
     ASSERT_EQ(merged.size(), expected);
     const QImage source = sheet.scaled(merged.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     int worst = 0;
@@ -120,7 +138,11 @@ TEST_F(MergeRealScan, TwoPartScansMergeIntoPartOnesFileAndReachTheGrid)
             worst = std::max({worst, std::abs(qRed(merged.pixel(x, y)) - qRed(source.pixel(x, y))),
                               std::abs(qGreen(merged.pixel(x, y)) - qGreen(source.pixel(x, y)))});
     EXPECT_LE(worst, 40) << "the merged picture is not the sheet";
-    EXPECT_EQ(mfpPicViewControlScan::sharedRoster()->path(0, true), part1.toLocalFile());
+    EXPECT_EQ(mfpPicViewControlScan::sharedRoster()->path(0, true), fixed.toLocalFile());
 }
+
+INSTANTIATE_TEST_SUITE_P(, MergeRealScan,
+                         ::testing::Values(MergeOrder {"leftHalfFirst", false}, MergeOrder {"rightHalfFirstThenSwapped", true}),
+                         [](const ::testing::TestParamInfo<MergeOrder>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The built program, started under Xvfb with tsrfolder:<folder> on a folder of
+# photographs as a camera leaves them (12-megapixel JPEGs with Exif shooting
+# dates, made from the virtual scanner's photograph) beside a PNG, a TIFF and
+# a PDF, shows the folder's pictures. Writes test-output/disk-panel.png once
+# the screen has settled, and fails when the window never comes, the screen
+# never settles or the program raised an alert.
+#
+#   folder_window_test.sh <build folder> [output picture]
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=$(cd "${1:?build folder}" && pwd)
+BUNDLE="$BUILD/Tessaro.app"
+OUT="${2:-$BUILD/test-output/disk-panel.png}"
+
+if [ ! -x "$BUNDLE/bin/Tessaro" ]; then
+    echo "folder_window_test.sh: no program at $BUNDLE/bin/Tessaro" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/Pictures" "$work/runtime" "$work/photos" "$(dirname "$OUT")"
+chmod 700 "$work/runtime"
+
+# The system interpreter, which has the Debian imaging package.
+/usr/bin/python3 - "$ROOT/resources/sane/pages/photo.png" "$work/photos" <<'PY'
+import os, sys, time
+from PIL import Image
+
+source, folder = sys.argv[1], sys.argv[2]
+photo = Image.open(source).convert("RGB")
+# The picture on the page: four shots of different days and framings, 4,000 x 3,000 as a camera
+# writes them; the file dates say nothing, only Exif knows the day.
+crops = [(38, 38, 550, 422), (110, 38, 622, 422), (38, 150, 326, 366), (140, 70, 300, 190)]
+for day, crop in enumerate(crops, start=1):
+    shot = photo.crop(crop).resize((4000, 3000), Image.LANCZOS)
+    exif = Image.Exif()
+    exif[0x010F] = "Tessaro test camera"
+    exif.get_ifd(0x8769)[0x9003] = "2024:06:%02d 10:%02d:00" % (day, day)
+    path = os.path.join(folder, "DSC_%04d.JPG" % (100 + day))
+    shot.save(path, quality=88, exif=exif)
+    os.utime(path, (time.time(), time.time()))
+small = photo.crop((38, 38, 622, 422))
+small.save(os.path.join(folder, "Poster.png"))
+small.transpose(Image.FLIP_LEFT_RIGHT).save(os.path.join(folder, "Scan.tif"), compression="tiff_lzw")
+small.save(os.path.join(folder, "Flyer.pdf"), resolution=72)
+PY
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_PICTURES_DIR="$work/home/Pictures"
+export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
+export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export QT_LOGGING_RULES="tessaro.alert.info=true"
+unset QT_QPA_PLATFORM
+
+# Inside the virtual display: start, wait for a visible window, then take
+# pictures of the screen until they stay the same for two seconds (the listing and
+# the thumbnails have arrived), keep the last one and end the program.
+xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+    bundle=$1 photos=$2 out=$3 log=$4
+    "$bundle/bin/Tessaro" "tsrfolder:$photos" 2>"$log" &
+    pid=$!
+    shown=0
+    for _ in $(seq 240); do
+        if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+            shown=1
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    if [ "$shown" != 1 ]; then
+        echo "no window of the program came up" >&2
+        kill "$pid" 2>/dev/null || true
+        exit 1
+    fi
+    previous="" same=0
+    for _ in $(seq 240); do
+        sleep 0.25
+        import -window root "$out.tmp.png"
+        sum=$(md5sum <"$out.tmp.png")
+        if [ "$sum" = "$previous" ]; then
+            same=$((same + 1))
+        else
+            same=0
+            previous=$sum
+        fi
+        [ "$same" -ge 8 ] && break
+    done
+    mv "$out.tmp.png" "$out"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if [ "$same" -lt 8 ]; then
+        echo "the screen never settled" >&2
+        exit 1
+    fi
+' _ "$BUNDLE" "$work/photos" "$OUT" "$work/program.log"
+
+if grep -q "tessaro.alert" "$work/program.log"; then
+    echo "the program raised an alert:" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
+echo "wrote $OUT"
