@@ -1,5 +1,7 @@
 #include "VolumeMonitor.h"
 
+#include "MountQuestions.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QStorageInfo>
@@ -38,7 +40,6 @@ struct MountRun {
     GMainContext* context = nullptr;
     bool done = false;
     StatusCode status = kIoErr;
-    QString defaultUser;
     bool cancelledByUser = false;
 };
 
@@ -48,37 +49,72 @@ VolumeMonitor::CredentialPrompt& prompt()
     return installed;
 }
 
-void askPassword(GMountOperation* operation, const char* message, const char* defaultUser, const char* defaultDomain,
-                 GAskPasswordFlags, gpointer data)
+QString fromUtf8(const char* text)
 {
-    auto* run = static_cast<MountRun*>(data);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+MountQuestions::MountQuestions(GMountOperation* operation, QString defaultUser)
+    : mOperation(operation), mDefaultUser(std::move(defaultUser))
+{
+    if (!mDefaultUser.isEmpty())
+        g_mount_operation_set_username(mOperation, mDefaultUser.toUtf8().constData());
+    g_signal_connect(mOperation, "ask-password", G_CALLBACK(askPassword), this);
+    g_signal_connect(mOperation, "ask-question", G_CALLBACK(askQuestion), this);
+}
+
+MountQuestions::~MountQuestions()
+{
+    g_signal_handlers_disconnect_by_data(mOperation, this);
+}
+
+void MountQuestions::askPassword(GMountOperation* operation, const char* message, const char* defaultUser,
+    const char* defaultDomain, int flags, void* data)
+{
+    auto* self = static_cast<MountQuestions*>(data);
+    // Answered here: the operation's own default would reply "unhandled"
+    // after us.
+    g_signal_stop_emission_by_name(operation, "ask-password");
+    VolumeMonitor::CredentialRequest request;
+    request.message = fromUtf8(message);
+    request.defaultUser = defaultUser && *defaultUser ? QString::fromUtf8(defaultUser) : self->mDefaultUser;
+    request.defaultDomain = fromUtf8(defaultDomain);
+    request.needsUser = flags & G_ASK_PASSWORD_NEED_USERNAME;
+    request.needsDomain = flags & G_ASK_PASSWORD_NEED_DOMAIN;
+    request.savingSupported = flags & G_ASK_PASSWORD_SAVING_SUPPORTED;
     std::optional<VolumeMonitor::Credentials> answer;
-    if (prompt()) {
-        const QString user = defaultUser && *defaultUser ? QString::fromUtf8(defaultUser) : run->defaultUser;
-        answer = prompt()(QString::fromUtf8(message ? message : ""), user,
-                          QString::fromUtf8(defaultDomain ? defaultDomain : ""));
-    }
+    if (prompt())
+        answer = prompt()(request);
     if (!answer) {
-        run->cancelledByUser = true;
+        self->mCancelled = true;
         g_mount_operation_reply(operation, G_MOUNT_OPERATION_ABORTED);
         return;
     }
-    g_mount_operation_set_username(operation, answer->user.toUtf8().constData());
-    g_mount_operation_set_domain(operation, answer->domain.toUtf8().constData());
+    if (request.needsUser || !answer->user.isEmpty())
+        g_mount_operation_set_username(operation, answer->user.toUtf8().constData());
+    if (request.needsDomain)
+        g_mount_operation_set_domain(operation, answer->domain.toUtf8().constData());
     QByteArray password = answer->password.toUtf8();
     g_mount_operation_set_password(operation, password.constData());
     password.fill('\0');
     answer->password.fill(QLatin1Char('\0'));
-    g_mount_operation_set_password_save(operation, G_PASSWORD_SAVE_FOR_SESSION);
+    // Kept only when the user asked, and then only in the volume layer's own store.
+    g_mount_operation_set_password_save(operation,
+        answer->remember && request.savingSupported ? G_PASSWORD_SAVE_PERMANENTLY : G_PASSWORD_SAVE_NEVER);
     g_mount_operation_reply(operation, G_MOUNT_OPERATION_HANDLED);
 }
 
 // Questions (an unknown host key, a certificate) are not ours to answer.
-void askQuestion(GMountOperation* operation, const char*, const char**, gpointer data)
+void MountQuestions::askQuestion(GMountOperation* operation, const char*, const char**, void* data)
 {
-    static_cast<MountRun*>(data)->cancelledByUser = true;
+    g_signal_stop_emission_by_name(operation, "ask-question");
+    static_cast<MountQuestions*>(data)->mCancelled = true;
     g_mount_operation_reply(operation, G_MOUNT_OPERATION_ABORTED);
 }
+
+namespace {
 
 void mounted(GObject* source, GAsyncResult* result, gpointer data)
 {
@@ -121,21 +157,22 @@ public:
     StatusCode mount(const QUrl& url, const QString& user, QString* rootPath) override
     {
         MountRun run;
-        run.defaultUser = user;
         // A private context: the wait turns only our own callbacks, never
         // the application's other sources.
         run.context = g_main_context_new();
         g_main_context_push_thread_default(run.context);
         GPtr<GFile> file(g_file_new_for_uri(url.toString(QUrl::FullyEncoded).toUtf8().constData()));
         GPtr<GMountOperation> operation(g_mount_operation_new());
-        if (!user.isEmpty())
-            g_mount_operation_set_username(operation.get(), user.toUtf8().constData());
-        g_signal_connect(operation.get(), "ask-password", G_CALLBACK(askPassword), &run);
-        g_signal_connect(operation.get(), "ask-question", G_CALLBACK(askQuestion), &run);
-        g_file_mount_enclosing_volume(file.get(), G_MOUNT_MOUNT_NONE, operation.get(), nullptr, mounted, &run);
-        while (!run.done)
-            g_main_context_iteration(run.context, TRUE);
-        g_signal_handlers_disconnect_by_data(operation.get(), &run);
+        {
+            MountQuestions questions(operation.get(), user);
+            g_file_mount_enclosing_volume(file.get(), G_MOUNT_MOUNT_NONE, operation.get(), nullptr, mounted, &run);
+            while (!run.done) {
+                g_main_context_iteration(run.context, TRUE);
+                run.cancelledByUser = run.cancelledByUser || questions.cancelledByUser();
+            }
+            if (questions.cancelledByUser() && run.status == kIoErr)
+                run.status = kUserCanceledErr;
+        }
         if (run.status == kNoErr && rootPath) {
             GPtr<GMount> mount(g_file_find_enclosing_mount(file.get(), nullptr, nullptr));
             *rootPath = mount ? describe(mount.get()).rootPath : QString();

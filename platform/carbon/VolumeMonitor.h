@@ -45,16 +45,29 @@ struct MountedVolume {
     std::int32_t productID = -1;
 };
 
+// What a server asks for. `message` is the server's own text, shown as data.
+struct CredentialRequest {
+    QString message;
+    QString defaultUser;
+    QString defaultDomain;
+    bool needsUser = false;
+    bool needsDomain = false;
+    // The volume layer can keep the password in the user's keyring.
+    bool savingSupported = false;
+};
+
 struct Credentials {
     QString user;
     QString domain;
     QString password;
+    // Keep the password through the volume layer's own password store;
+    // honoured only where the request says saving is supported.
+    bool remember = false;
 };
 
-// Asks for what a mount wants; nullopt cancels the mount. `message` is the
-// server's own text, shown as data.
-using CredentialPrompt = std::function<std::optional<Credentials>(const QString& message, const QString& defaultUser,
-                                                                  const QString& defaultDomain)>;
+// Asks for what a mount wants; nullopt cancels the mount. It runs on the
+// mounting thread.
+using CredentialPrompt = std::function<std::optional<Credentials>(const CredentialRequest& request)>;
 
 // The operations behind the functions below; tests install their own.
 class Backend {

@@ -138,6 +138,7 @@ bool Startwick::getLaunchApplInfo(int code, LaunchApplInfo* info) const
         return false;
     *info = LaunchApplInfo {};
     info->creator = known.creator;
+    info->supportedBitSample = known.bitsPerSample;
     info->appDispName.assign(known.installName);
     if (!known.installed || known.launchPath.isEmpty())
         return true;

@@ -93,6 +93,10 @@ public:
         FourCharCode creator = 0;
         // MIME types it opens, at most three.
         QStringList fileTypes;
+        // The least colour depth (bits per pixel) of the pictures it takes;
+        // 0 for any. A desktop entry says nothing of it, so the model's
+        // applications take any.
+        std::int32_t bitsPerSample = 0;
     };
     void setCoApplication(int code, const CoApplication& application);
     bool enableAppl(int code) const { return application(code).enabled; }

@@ -21,11 +21,14 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/Pictures" "$work/runtime" "$work/photos" "$(dirname "$OUT")"
+# The photographs lie under the home folder, as a push scan's do: the folder
+# tree never shows the system's temporary folder, so there it stops at "/".
+photos="$work/home/Pictures/Scans"
+mkdir -p "$work/home/Pictures" "$work/runtime" "$photos" "$(dirname "$OUT")"
 chmod 700 "$work/runtime"
 
 # The system interpreter, which has the Debian imaging package.
-/usr/bin/python3 - "$ROOT/resources/sane/pages/photo.png" "$work/photos" <<'PY'
+/usr/bin/python3 - "$ROOT/resources/sane/pages/photo.png" "$photos" <<'PY'
 import os, sys, time
 from PIL import Image
 
@@ -98,7 +101,7 @@ xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
         echo "the screen never settled" >&2
         exit 1
     fi
-' _ "$BUNDLE" "$work/photos" "$OUT" "$work/program.log"
+' _ "$BUNDLE" "$photos" "$OUT" "$work/program.log"
 
 if grep -q "tessaro.alert" "$work/program.log"; then
     echo "the program raised an alert:" >&2

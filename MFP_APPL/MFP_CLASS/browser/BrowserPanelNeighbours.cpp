@@ -198,6 +198,11 @@ void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
     browser().showImageListArea(viewMode);
 }
 
+void BrowserPanelNeighbours::setEnableTaskArea(bool enable, bool automation)
+{
+    browser().setEnableTaskArea(enable, automation);
+}
+
 void BrowserPanelNeighbours::memCardTreeInitContent()
 {
     if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())

@@ -50,14 +50,7 @@ constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 4;
 constexpr int kEasySearchLimit = 64;
 
-// Usage counting stays off while the program, not the user, sorts and zooms.
-class CountingPaused {
-public:
-    CountingPaused() { MFPPCInfoManager::setCountStop_class(true); }
-    ~CountingPaused() { MFPPCInfoManager::setCountStop_class(false); }
-    CountingPaused(const CountingPaused&) = delete;
-    CountingPaused& operator=(const CountingPaused&) = delete;
-};
+using CountingPaused = MFPPCInfoManager::CountingPaused;
 
 void setEnabled(QWidget* widget, bool enabled)
 {

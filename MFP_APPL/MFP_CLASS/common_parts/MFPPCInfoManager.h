@@ -27,6 +27,15 @@ public:
     // While stopped, counting is ignored: wrap changes the application makes
     // to its own controls in true and false so they do not count as uses.
     static void setCountStop_class(bool stop);
+    // Counting stopped for the life of the object: the program, not the
+    // user, sorts and zooms meanwhile.
+    class CountingPaused {
+    public:
+        CountingPaused() { setCountStop_class(true); }
+        ~CountingPaused() { setCountStop_class(false); }
+        CountingPaused(const CountingPaused&) = delete;
+        CountingPaused& operator=(const CountingPaused&) = delete;
+    };
     // Hands the counts to the survey sink (once, at quit); gives its result.
     static int endPCInfoProcess();
 

@@ -107,6 +107,9 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
 // ("pdf" or ".pdf") by default: the desktop entry xdg-mime names for the
 // extension's type. Null when there is none. Waits for xdg-mime.
 QString mfp_Util_GetAppNameByExtention(const QString& extension);
+// Test hook: answers in place of xdg-mime while set (an empty function
+// restores it).
+void mfp_Util_SetAppNameByExtentionForTest(std::function<QString(const QString& extension)> answer);
 
 // ---- OCR languages --------------------------------------------------------
 

@@ -38,6 +38,8 @@ struct MemCardReadResult {
     std::array<bool, 2> opened {false, false};
     // The network drive's URL did not mount: the model's next URL may.
     bool mountFailed = false;
+    // The user cancelled the drive's password window: no other URL is tried.
+    bool mountCancelled = false;
 };
 
 // Main thread: the importers made when missing and the network drive's

@@ -36,10 +36,12 @@ std::optional<QUrl> mountedVolumeOf(const QString& urlText)
     return std::nullopt;
 }
 
-std::optional<QUrl> mountOnce(const QString& urlText)
+std::optional<QUrl> mountOnce(const QString& urlText, bool* cancelled = nullptr)
 {
     QString rootPath;
     const StatusCode status = VolumeMonitor::mountServerVolumeSync(QUrl(urlText), &rootPath);
+    if (cancelled)
+        *cancelled = status == kUserCanceledErr;
     if (status == kNoErr) {
         // A volume mounted just now goes to the importer in this same refresh.
         if (!rootPath.isEmpty())
@@ -55,8 +57,11 @@ std::optional<QUrl> mountOnce(const QString& urlText)
 
 std::optional<QUrl> mfp_Util_MountNetworkCardDrive(const QString& urlText, const std::function<QString()>& retryURL)
 {
-    if (auto volume = mountOnce(urlText))
+    bool cancelled = false;
+    if (auto volume = mountOnce(urlText, &cancelled))
         return volume;
+    if (cancelled)
+        return std::nullopt;
     const QString retry = retryURL ? retryURL() : QString();
     if (retry.isEmpty())
         return std::nullopt;
@@ -103,7 +108,7 @@ MemCardReadResult mfp_Util_MemCardRead(const MemCardReadPlan& given)
     if (!plan.networkURL.isEmpty()) {
         // A failure is tried again with the model's next URL, which only the
         // main thread may ask for.
-        const auto volume = mfp_Util_MountNetworkCardDrive(plan.networkURL, {});
+        const auto volume = mountOnce(plan.networkURL, &result.mountCancelled);
         result.mountFailed = !volume;
         if (volume) {
             plan.cards[0].open = true;
@@ -142,7 +147,7 @@ void mfp_Util_MemCardUpdate()
 {
     const MemCardReadPlan plan = mfp_Util_MemCardPlan();
     MemCardReadResult result = mfp_Util_MemCardRead(plan);
-    if (result.mountFailed) {
+    if (result.mountFailed && !result.mountCancelled) {
         if (const auto retry = mfp_Util_MemCardRetryPlan(plan))
             result = mfp_Util_MemCardRead(*retry);
     }

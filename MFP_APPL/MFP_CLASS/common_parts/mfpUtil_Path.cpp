@@ -144,8 +144,25 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path)
     return Workspace::openURL(QUrl::fromLocalFile(path)) ? kNoErr : kFnfErr;
 }
 
+namespace {
+
+std::function<QString(const QString&)>& appNameForTest()
+{
+    static std::function<QString(const QString&)> answer;
+    return answer;
+}
+
+} // namespace
+
+void mfp_Util_SetAppNameByExtentionForTest(std::function<QString(const QString& extension)> answer)
+{
+    appNameForTest() = std::move(answer);
+}
+
 QString mfp_Util_GetAppNameByExtention(const QString& extension)
 {
+    if (appNameForTest())
+        return appNameForTest()(extension);
     const QString bare = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
     if (bare.isEmpty() || bare.contains(QLatin1Char('/')))
         return {};

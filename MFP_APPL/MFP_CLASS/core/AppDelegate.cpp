@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "NetworkPasswordPrompt.h"
 #include "AppDelegateBridge.h"
 #include "MFPSimplifiedMainWindow.h"
 #include "ApplicationBus.h"
@@ -94,6 +95,8 @@ AppDelegate::AppDelegate()
     PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
     NavigationNeighbours::setCurrent(&CoreNavigationNeighbours::sharedNeighbours());
+    // A network card drive that asks for a password asks through our window.
+    NetworkPasswordPrompt::install();
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
@@ -125,6 +128,8 @@ AppDelegate::~AppDelegate()
         BrowserNeighbours::setCurrent(nullptr);
     if (&NavigationNeighbours::current() == &CoreNavigationNeighbours::sharedNeighbours())
         NavigationNeighbours::setCurrent(nullptr);
+    NetworkPasswordPrompt::cancelWaiting();
+    VolumeMonitor::setCredentialPrompt({});
     if (gShared == this)
         gShared = nullptr;
 }

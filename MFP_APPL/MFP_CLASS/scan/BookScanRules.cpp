@@ -105,6 +105,18 @@ QString diskSpacePath(const QString& pageFolder)
     return path;
 }
 
+void pushListedImageOptions(CPlatenry& scanner, const ScanTypeInfo& t)
+{
+    if (t.numResolusions >= 0)
+        scanner.SetResolution(static_cast<int>(t.resolution));
+    if (t.numMoires >= 0)
+        scanner.SetMoire(t.moire);
+    if (t.numSharpness >= 0)
+        scanner.SetOutline(t.sharpness);
+    if (t.numPreviews >= 0)
+        scanner.SetPreview(t.preview);
+}
+
 void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, bool highSpeed,
                   const Str255& dataSourceName)
 {
@@ -128,14 +140,7 @@ void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, b
     }
     if (mode == 1)
         pushFeederSides(scanner, t);
-    if (t.numResolusions >= 0)
-        scanner.SetResolution(static_cast<int>(t.resolution));
-    if (t.numMoires >= 0)
-        scanner.SetMoire(t.moire);
-    if (t.numSharpness >= 0)
-        scanner.SetOutline(t.sharpness);
-    if (t.numPreviews >= 0)
-        scanner.SetPreview(t.preview);
+    pushListedImageOptions(scanner, t);
     scanner.SetADF_Rejection(t.numRejections >= 1 ? static_cast<int>(t.paperRejection) : -1);
     if (const std::int32_t document = documentType(mode, pref.sheetType); document >= 0)
         scanner.SetDocumentType(document);

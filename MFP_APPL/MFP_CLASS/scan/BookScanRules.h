@@ -9,6 +9,7 @@
 #include "PlatenryTypes.h"
 #include "ScanPref.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -51,6 +52,10 @@ bool asksForDiskSpace(qint64 freeBytes);
 // The volume whose free space counts: the page folder's, or its nearest
 // existing parent when the folder is not made yet.
 QString diskSpacePath(const QString& pageFolder);
+
+// Resolution, moire, sharpening and preview of `type`, each only when the
+// model lists values for it.
+void pushListedImageOptions(CPlatenry& scanner, const ScanTypeInfo& type);
 
 // Every setting of the current sheet type of `pref` into `scanner`, for the
 // scan mode (0 platen, 1 feeder, 3 auto) and the high-speed transfer flag.
@@ -106,6 +111,9 @@ struct Guidance {
     // The third line (_IMG3, _MSG3, _Label3); the use-driver layout hides it.
     bool thirdLine = true;
     bool image3 = true;
+    // The frame the closing note keeps to; an empty one leaves it to the
+    // view's layout.
+    QRectF closingNoteFrame;
 };
 
 // The guidance of scan mode `mode` (0 platen, 1 feeder, 3 auto) for a model

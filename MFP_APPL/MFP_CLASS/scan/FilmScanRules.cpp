@@ -66,6 +66,13 @@ BookScanRules::Guidance guidance(bool filmAdapterUnit, bool useDriver)
     return g;
 }
 
+QRectF guideRect(const QRectF& current, const QRectF& wanted)
+{
+    if (current.height() == wanted.height())
+        return current;
+    return QRectF(current.x(), current.y(), wanted.width(), wanted.height());
+}
+
 void pushSettings(CPlatenry& scanner, const ScanPref& pref, const Str255& dataSourceName)
 {
     scanner.SetDriverName(dataSourceName);
@@ -78,14 +85,7 @@ void pushSettings(CPlatenry& scanner, const ScanPref& pref, const Str255& dataSo
     const ScanTypeInfo& t = pref.typeInfo[pref.sheetType];
     if (t.numSizes >= 0)
         scanner.SetSize(static_cast<int>(t.sheetSize), nullptr);
-    if (t.numResolusions >= 0)
-        scanner.SetResolution(static_cast<int>(t.resolution));
-    if (t.numMoires >= 0)
-        scanner.SetMoire(t.moire);
-    if (t.numSharpness >= 0)
-        scanner.SetOutline(t.sharpness);
-    if (t.numPreviews >= 0)
-        scanner.SetPreview(t.preview);
+    BookScanRules::pushListedImageOptions(scanner, t);
     scanner.SetADF_Rejection(-1);
     if (t.numPrevents >= 0 && t.prevent == 0) {
         scanner.SetCustomGamma(0);

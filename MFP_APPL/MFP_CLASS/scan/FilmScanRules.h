@@ -8,6 +8,7 @@
 #include "BookScanRules.h"
 #include "ScanPref.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +30,16 @@ QString sizeTextKey(std::int64_t sheetType);
 // change places and the fourth message is not shown; the driver box swaps
 // the third step for the driver's own.
 BookScanRules::Guidance guidance(bool filmAdapterUnit, bool useDriver);
+
+// The two frames of the closing note: wide beside the steps of the film
+// holder, tall beside the driver window's step.
+inline const QRectF kClosingNoteWideFrame {20, 292, 558, 36};
+inline const QRectF kClosingNoteTallFrame {20, 292, 224, 87};
+
+// The frame the closing note moves to from `current` when it takes the size
+// of `wanted`: its left and top edges stay where they were, so the text
+// starts where it did. An unchanged height keeps `current` as it is.
+QRectF guideRect(const QRectF& current, const QRectF& wanted);
 
 // Every setting of the current film type into `scanner`, in the order the
 // scanner expects them.

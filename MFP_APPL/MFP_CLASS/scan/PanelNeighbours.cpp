@@ -1,5 +1,7 @@
 #include "PanelNeighbours.h"
 
+#include "OneClickWindow.h"
+
 namespace {
 
 PanelNeighbours* gRegistered = nullptr;
@@ -25,6 +27,13 @@ QWidget* PanelNeighbours::thumbnailAreaView() { return nullptr; }
 void PanelNeighbours::setViewMode(std::int32_t, bool) { }
 void PanelNeighbours::showWindow() { }
 void PanelNeighbours::setAcceptsLeftMouseEvent(bool) { }
+
+void acceptLeftClicksInJobWindows(bool accept)
+{
+    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
+    if (OneClickWindow* window = OneClickWindow::currentWindow())
+        window->setAcceptsLeftMouseEvent(accept);
+}
 void PanelNeighbours::addImageToSelectedImageView(const PicData&) { }
 
 void PanelNeighbours::insertImageToSelectedImageView(const PicData& record, qint64)
@@ -55,6 +64,7 @@ void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
 void PanelNeighbours::setTitleGuide(const QString&) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }
+void PanelNeighbours::setEnableTaskArea(bool, bool) { }
 void PanelNeighbours::memCardTreeInitContent() { }
 void PanelNeighbours::memCardTreeSetContent(const QStringList&) { }
 void PanelNeighbours::memCardTreeShowRetrieving(bool) { }

@@ -21,6 +21,10 @@ class QWidget;
 class Rosterkeep;
 struct PicData;
 
+// Left clicks in the browser and the one-click window, the windows a user
+// could start another job from.
+void acceptLeftClicksInJobWindows(bool accept);
+
 class PanelNeighbours {
 public:
     virtual ~PanelNeighbours();
@@ -85,6 +89,10 @@ public:
     virtual void setTitleGuide(const QString& text);
     // Shows the selected-image area under the pane for a view mode.
     virtual void showImageListArea(std::int32_t viewMode);
+    // The task buttons: enabled, or disabled; `automation` with enabling
+    // also lets the scan task area take clicks, with disabling also closes
+    // an open task.
+    virtual void setEnableTaskArea(bool enable, bool automation);
 
     // The memory card's date tree: emptied, given the card's dates ("%Y/%m/%d",
     // in the panel's order), its selected row and choosing a row again.

@@ -39,11 +39,31 @@ void scheduleDeletion(const QString& path)
     deletions.push_back(Timer::singleShot(SimpleOcrSender::kKeepAfterHandOverMs, [path] { QFile::remove(path); }));
 }
 
+// The scan engine's save sheet, which has no Break of its own between
+// steps.
+class EngineSheet final : public SimpleOcrSender::ProgressSheet {
+public:
+    void start(int steps) override { ScanActionSaveServices::shared().mSavingProgressSheet_Start(steps, {}, {}); }
+    bool carryOn() override { return true; }
+    void fileStart(const QString& name, const QString& folder) override
+    {
+        ScanActionSaveServices::shared().mSavingProgressSheet_FileStart(name, folder);
+    }
+    bool fileEnd() override { return ScanActionSaveServices::shared().mSavingProgressSheet_FileEnd(); }
+    void end() override { ScanActionSaveServices::shared().mSavingProgressSheet_End(); }
+};
+
 } // namespace
 
+SimpleOcrSender::ProgressSheet::~ProgressSheet() = default;
+
 SimpleOcrSender::SimpleOcrSender(QStringList files, Settings settings, HandOver handOver,
-                                 std::function<void(bool)> done)
-    : mSettings(settings), mHandOver(std::move(handOver)), mDone(std::move(done))
+                                 std::function<void(bool)> done, ProgressSheet* sheet)
+    : mEngineSheet(sheet ? nullptr : std::make_unique<EngineSheet>()),
+      mSheet(sheet ? sheet : mEngineSheet.get()),
+      mSettings(settings),
+      mHandOver(std::move(handOver)),
+      mDone(std::move(done))
 {
     for (const QString& file : files) {
         if (QFileInfo(file).isFile())
@@ -112,10 +132,8 @@ void SimpleOcrSender::deleteLeftovers()
 void SimpleOcrSender::start()
 {
     mCurIndex = 0;
-    if (mSettings.combine)
-        ScanActionSaveServices::shared().mSavingProgressSheet_Start(mFiles.size() + 1, {}, {});
-    else
-        ScanActionSaveServices::shared().mSavingProgressSheet_Start(mFiles.size(), {}, {});
+    const int count = static_cast<int>(mFiles.size());
+    mSheet->start(mSettings.combine ? count + 1 : count);
     mTimer = Timer::scheduled(kTickMs, true, [this] { step(); });
 }
 
@@ -171,7 +189,10 @@ bool SimpleOcrSender::closePdf()
 
 void SimpleOcrSender::step()
 {
-    ScanActionSaveServices& sheet = ScanActionSaveServices::shared();
+    if (!mSheet->carryOn()) {
+        stop();
+        return;
+    }
     const int count = static_cast<int>(mFiles.size());
     if (mCurIndex < count && (mCurIndex == 0 || !mSettings.combine) && !mBuilder) {
         if (!openPdf()) {
@@ -185,10 +206,10 @@ void SimpleOcrSender::step()
                                      .arg(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")))
                                      .arg(mCurIndex + 1)
                                      .arg(count);
-        sheet.mSavingProgressSheet_FileStart(QString(), progress);
+        mSheet->fileStart(QString(), progress);
         const StatusCode added = mBuilder->addFile(mFiles.at(mCurIndex));
         ++mCurIndex;
-        const bool go = sheet.mSavingProgressSheet_FileEnd();
+        const bool go = mSheet->fileEnd();
         if (added != kNoErr) {
             qCWarning(lcScanAction) << "no PDF for the OCR application from" << mFiles.at(mCurIndex - 1) << added;
             mFailed = true;
@@ -219,8 +240,8 @@ void SimpleOcrSender::step()
 void SimpleOcrSender::finish(bool failed)
 {
     mTimer.cancel();
+    mSheet->end();
     ScanActionSaveServices& services = ScanActionSaveServices::shared();
-    services.mSavingProgressSheet_End();
     for (const QString& file : std::as_const(mFiles))
         services.addItemToHistory(file, false, true, 1);
     mFiles.clear();

@@ -9,7 +9,8 @@
 // The PDFs go to the private work folder OCR_WK, each under a fresh name
 // created exclusively; a handed-over PDF is deleted a minute later (the
 // application has opened it by then), and whatever is left at quit. A
-// stopped job deletes the PDF it was writing. Main thread only.
+// stopped job deletes the PDF it was writing; so does Break on the sheet,
+// also while a combined PDF waits for its hand-over. Main thread only.
 
 #include "Timer.h"
 
@@ -30,9 +31,24 @@ public:
     // Opens one PDF with the OCR application; 0 when it started.
     using HandOver = std::function<int(const QString& pdf)>;
 
+    // The progress sheet the job reports to: `start` with the number of
+    // steps (the pictures, and one more for the hand-over of a combined
+    // PDF); `carryOn` and `fileEnd` answer false once Break was pressed.
+    class ProgressSheet {
+    public:
+        virtual ~ProgressSheet();
+        virtual void start(int steps) = 0;
+        virtual bool carryOn() = 0;
+        virtual void fileStart(const QString& name, const QString& folder) = 0;
+        virtual bool fileEnd() = 0;
+        virtual void end() = 0;
+    };
+
     // `done` runs once when the job has ended, on a later turn of the event
-    // loop; `failed` tells whether a hand-over or a PDF failed.
-    SimpleOcrSender(QStringList files, Settings settings, HandOver handOver, std::function<void(bool failed)> done);
+    // loop; `failed` tells whether a hand-over or a PDF failed. Without a
+    // `sheet` (not owned) the job reports to the scan engine's save sheet.
+    SimpleOcrSender(QStringList files, Settings settings, HandOver handOver, std::function<void(bool failed)> done,
+                    ProgressSheet* sheet = nullptr);
     ~SimpleOcrSender();
     SimpleOcrSender(const SimpleOcrSender&) = delete;
     SimpleOcrSender& operator=(const SimpleOcrSender&) = delete;
@@ -70,6 +86,8 @@ private:
     void discardPdf();
 
     QStringList mFiles;
+    std::unique_ptr<ProgressSheet> mEngineSheet;
+    ProgressSheet* mSheet = nullptr;
     Settings mSettings;
     HandOver mHandOver;
     std::function<void(bool)> mDone;

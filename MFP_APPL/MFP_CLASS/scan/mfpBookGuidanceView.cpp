@@ -59,6 +59,9 @@ void mfpBookGuidanceView::setGuidance(const BookScanRules::Guidance& guidance)
     mImage3->setVisible(guidance.thirdLine && guidance.image3);
     // A guidance without a closing note leaves no blank row for it.
     mMessages[3]->setVisible(!guidance.messages[3].isEmpty());
+    const QRectF frame = guidance.closingNoteFrame;
+    mMessages[3]->setMaximumWidth(frame.isEmpty() ? QWIDGETSIZE_MAX : int(frame.width()));
+    mMessages[3]->setMinimumHeight(frame.isEmpty() ? 0 : int(frame.height()));
 }
 
 QString mfpBookGuidanceView::messageText(int line) const

@@ -89,6 +89,29 @@ bool isFolder(const QString& path)
 
 HandOverTarget::~HandOverTarget() = default;
 
+class mfpLaunchAPPController::OcrSheet final : public SimpleOcrSender::ProgressSheet {
+public:
+    OcrSheet(mfpLaunchAPPController& owner, bool combine) : owner(owner), combine(combine) { }
+    // A job of one PDF a picture shows no sheet: each PDF goes over on its
+    // own tick.
+    void start(int steps) override
+    {
+        if (combine)
+            owner.mSavingProgressSheet_Start(steps);
+    }
+    bool carryOn() override { return owner.mSaveingProgressSheet_Continue(); }
+    void fileStart(const QString& name, const QString& folder) override
+    {
+        owner.mSavingProgressSheet_FileStart(name, folder);
+    }
+    bool fileEnd() override { return owner.mSavingProgressSheet_FileEnd(); }
+    void end() override { owner.mSavingProgressSheet_End(); }
+
+private:
+    mfpLaunchAPPController& owner;
+    bool combine;
+};
+
 mfpLaunchAPPController::mfpLaunchAPPController() = default;
 
 mfpLaunchAPPController::~mfpLaunchAPPController()
@@ -104,7 +127,7 @@ mfpLaunchAPPController::~mfpLaunchAPPController()
 void mfpLaunchAPPController::allowClicks()
 {
     if (std::exchange(mClicksBlocked, false))
-        PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+        acceptLeftClicksInJobWindows(true);
 }
 
 std::unique_ptr<mfpLaunchAPPController> mfpLaunchAPPController::mInitLaunchAPPController()
@@ -316,8 +339,9 @@ void mfpLaunchAPPController::startSimpleOcr()
     settings.regionCode = CoreAccess::current().mGetCurrentSimpleOCRRegion();
     const LaunchApplInfo application = mApplInfo;
     // The pictures stay as they are until their PDFs are written.
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    acceptLeftClicksInJobWindows(false);
     mClicksBlocked = true;
+    mOcrSheet = std::make_unique<OcrSheet>(*this, settings.combine);
     mOcrSender = std::make_unique<SimpleOcrSender>(
         files, settings,
         [application](const QString& pdf) {
@@ -330,7 +354,8 @@ void mfpLaunchAPPController::startSimpleOcr()
                 mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR7_MSG_1"), {}, nullptr, nullptr);
             for (const QString& file : files)
                 mfpPicViewManage::addItemToHistory(file, false, true, 1);
-        });
+        },
+        mOcrSheet.get());
     mOcrSender->start();
 }
 

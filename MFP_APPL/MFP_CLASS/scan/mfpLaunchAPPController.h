@@ -154,6 +154,10 @@ private:
     bool mClicksBlocked = false;
     QPointer<QWidget> mProgressParent;
     LaunchApplInfo mApplInfo {};
+    // The sheet of a simple OCR panel job: this object's sheet, shown only
+    // while the job combines its pictures into one PDF.
+    class OcrSheet;
+    std::unique_ptr<OcrSheet> mOcrSheet;
     std::unique_ptr<SimpleOcrSender> mOcrSender;
     // Answers of earlier jobs are dropped.
     std::uint64_t mJob = 0;

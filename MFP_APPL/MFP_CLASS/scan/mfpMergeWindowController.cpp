@@ -85,8 +85,6 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     mStepText = new QLabel(this);
     mGuideText = new QLabel(this);
     mGuideText->setWordWrap(true);
-    mScanButton = new QPushButton(LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_4")), this);
-    mScanButton->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_12")));
     mSwapButton = new QPushButton(this);
     mSwapButton->setToolTip(LocalizedString(QStringLiteral("IDS_MERGE1_MSG11")));
     mRotateButton = new QPushButton(LocalizedString(QStringLiteral("IDS_MERGE1_MSG_6")), this);
@@ -108,7 +106,6 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     auto* tools = new QHBoxLayout;
     tools->addWidget(mStepText);
     tools->addStretch();
-    tools->addWidget(mScanButton);
     tools->addWidget(mSwapButton);
     tools->addWidget(mRotateButton);
     tools->addWidget(mZoomInButton);
@@ -125,7 +122,6 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     layout->addWidget(mScrollView, 1);
     layout->addLayout(buttons);
 
-    connect(mScanButton, &QPushButton::clicked, this, &mfpMergeWindowController::scan);
     connect(mBackButton, &QPushButton::clicked, this, &mfpMergeWindowController::back);
     connect(mNextButton, &QPushButton::clicked, this, &mfpMergeWindowController::next);
     connect(mCancelButton, &QPushButton::clicked, this, &mfpMergeWindowController::cancel);
@@ -248,11 +244,12 @@ void mfpMergeWindowController::setAllButtonsEnabledEvent()
 void mfpMergeWindowController::setAllButtonsEnabled(bool enabled)
 {
     if (enabled) {
-        mScanButton->setEnabled(true);
+        mWorkingView->setEnabledScanBtn(true);
         mCancelButton->setEnabled(true);
         updateUI();
     } else {
-        for (QPushButton* button : {mScanButton, mCancelButton, mBackButton, mNextButton, mRotateButton})
+        mWorkingView->setEnabledScanBtn(false);
+        for (QPushButton* button : {mCancelButton, mBackButton, mNextButton, mRotateButton})
             button->setEnabled(false);
     }
 }
@@ -267,8 +264,8 @@ void mfpMergeWindowController::updateUI()
                                  : LocalizedString(QStringLiteral("IDS_MERGE1_MSG_9")));
     mNextButton->setText(LocalizedString(step == 3 ? QStringLiteral("IDS_MERGE1_MSG_10")
                                                    : QStringLiteral("IDS_MERGE1_MSG_3")));
-    mScanButton->setVisible(step < 2);
-    mScanButton->setEnabled(step < 2 && mCancelButton->isEnabled());
+    mWorkingView->updateGuideImage();
+    mWorkingView->setEnabledScanBtn(step < 2 && mCancelButton->isEnabled());
     mBackButton->setEnabled(step > 0 && mCancelButton->isEnabled());
     if (step < 3)
         mNextButton->setEnabled(step == 2 && mCancelButton->isEnabled());
@@ -638,4 +635,9 @@ void mfpMergeWindowController::updateZoomUI()
     const bool aligning = mCurrentStep == 2 && mCancelButton->isEnabled() && mIsZoomToFit;
     mSwapButton->setEnabled(aligning);
     mRotateButton->setEnabled(aligning);
+}
+
+QPushButton* mfpMergeWindowController::scanButton() const
+{
+    return mWorkingView->currentScanButton();
 }

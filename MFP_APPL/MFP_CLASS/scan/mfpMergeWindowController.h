@@ -64,7 +64,8 @@ public:
     QPushButton* cancelButton() const { return mCancelButton; }
     QPushButton* rotateButton() const { return mRotateButton; }
     QPushButton* swapButton() const { return mSwapButton; }
-    QPushButton* scanButton() const { return mScanButton; }
+    // The Scan button of the guide panel whose part is to be scanned next.
+    QPushButton* scanButton() const;
     QPushButton* zoomInButton() const { return mZoomInButton; }
     QPushButton* zoomOutButton() const { return mZoomOutButton; }
     QPushButton* fitButton() const { return mFitButton; }
@@ -120,7 +121,6 @@ private:
     mfpMergeWorkingView* mWorkingView = nullptr;
     QLabel* mGuideText = nullptr;
     QLabel* mStepText = nullptr;
-    QPushButton* mScanButton = nullptr;
     QPushButton* mBackButton = nullptr;
     QPushButton* mNextButton = nullptr;
     QPushButton* mCancelButton = nullptr;

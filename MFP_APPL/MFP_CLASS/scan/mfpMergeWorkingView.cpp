@@ -1,5 +1,6 @@
 #include "mfpMergeWorkingView.h"
 
+#include "MFPMergeGuideView.h"
 #include "mfpMergeWindowController.h"
 
 #include "ImageNamed.h"
@@ -7,6 +8,7 @@
 
 #include <QCursor>
 #include <QPixmap>
+#include <QPushButton>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +20,57 @@ mfpMergeWorkingView::mfpMergeWorkingView(mfpMergeWindowController& controller, Q
 {
     setMinimumSize(470, 332);
     setMouseTracking(true);
+    mLeftGuide = new MFPMergeGuideView(this);
+    mLeftGuide->setNumberImgForName(QStringLiteral("MergeNumber_1"));
+    mRightGuide = new MFPMergeGuideView(this);
+    mRightGuide->setNumberImgForName(QStringLiteral("MergeNumber_2"));
+    for (MFPMergeGuideView* guide : {mLeftGuide, mRightGuide})
+        connect(guide->scanButton(), &QPushButton::clicked, &mController, &mfpMergeWindowController::scan);
+    updateGuideImage();
+}
+
+void mfpMergeWorkingView::updateGuideImage()
+{
+    const int step = mController.currentStep();
+    if (step == 3)
+        return;
+    const bool left = step == 0;
+    const bool right = step < 2;
+    mLeftGuide->setVisible(left);
+    mLeftGuide->setHideScannerImg(!left);
+    mLeftGuide->setHideScanBtn(!left);
+    mRightGuide->setVisible(right);
+    mRightGuide->setHideScannerImg(step != 1);
+    mRightGuide->setHideScanBtn(step != 1);
+    placeGuides();
+}
+
+void mfpMergeWorkingView::setEnabledScanBtn(bool enabled)
+{
+    for (MFPMergeGuideView* guide : {mLeftGuide, mRightGuide})
+        guide->setEnabledScanBtn(enabled);
+}
+
+QPushButton* mfpMergeWorkingView::currentScanButton() const
+{
+    return (mController.currentStep() == 0 ? mLeftGuide : mRightGuide)->scanButton();
+}
+
+void mfpMergeWorkingView::placeGuides()
+{
+    const QRectF area = toWidget(MergeGeometry::workingArea(QRectF(0, 0, width(), height())));
+    const qreal middle = area.center().y();
+    const std::pair<MFPMergeGuideView*, qreal> guides[] = {
+        {mLeftGuide, area.left() + area.width() / 4}, {mRightGuide, area.left() + area.width() * 3 / 4}};
+    for (const auto& [guide, centre] : guides) {
+        guide->adjustSize();
+        guide->move(QPointF(centre - guide->width() / 2.0, middle - guide->height() / 2.0).toPoint());
+    }
+}
+
+void mfpMergeWorkingView::resizeEvent(QResizeEvent*)
+{
+    placeGuides();
 }
 
 QRectF mfpMergeWorkingView::toWidget(const QRectF& rect) const
@@ -36,20 +89,10 @@ void mfpMergeWorkingView::initScanGuide(int buttonLayout, int originType)
         mGuide1 = QString::fromLatin1(names->first);
         mGuide2 = QString::fromLatin1(names->second);
     }
+    mLeftGuide->setScannerImgForName(mGuide1);
+    mRightGuide->setScannerImgForName(mGuide2);
+    placeGuides();
     update();
-}
-
-void mfpMergeWorkingView::drawGuide(QPainter& painter, const QPointF& centre, int part, const QString& scanner) const
-{
-    const QImage number = imageNamed(QStringLiteral("MergeNumber_%1").arg(part));
-    const QImage picture = scanner.isEmpty() ? QImage() : imageNamed(scanner);
-    const qreal gap = 8;
-    const qreal height = number.height() + (picture.isNull() ? 0 : gap + picture.height());
-    qreal top = centre.y() - height / 2;
-    painter.drawImage(QPointF(centre.x() - number.width() / 2.0, top), number);
-    top += number.height() + gap;
-    if (!picture.isNull())
-        painter.drawImage(QPointF(centre.x() - picture.width() / 2.0, top), picture);
 }
 
 void mfpMergeWorkingView::drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated,
@@ -86,13 +129,6 @@ void mfpMergeWorkingView::paintEvent(QPaintEvent*)
         dash.setDashPattern({4, 1.5});
         painter.setPen(dash);
         painter.drawLine(QPointF(shown.center().x(), shown.top()), QPointF(shown.center().x(), shown.bottom()));
-        // The guide panels: part 1's until it is scanned, part 2's with its
-        // scanner picture once part 1 is in.
-        const qreal middle = shown.center().y();
-        if (step == 0)
-            drawGuide(painter, QPointF(shown.left() + shown.width() / 4, middle), 1, mGuide1);
-        drawGuide(painter, QPointF(shown.left() + shown.width() * 3 / 4, middle), 2,
-                  step == 1 ? mGuide2 : QString());
     }
     const bool part2Translucent = mDraggingPart2 && step == 2;
     const auto drawFixed = [&] {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class MFPMergeGuideView;
+class QPushButton;
 class mfpMergeWindowController;
 
 class mfpMergeWorkingView : public QWidget {
@@ -25,18 +27,28 @@ public:
     void initScanGuide(int buttonLayout, int originType);
     QString leftGuidePicture() const { return mGuide1; }
     QString rightGuidePicture() const { return mGuide2; }
+    // The guide panels for the controller's current step: part 1's with its
+    // picture and Scan button in step 0, part 2's in step 1, none in step 2;
+    // step 3 leaves them as they are.
+    void updateGuideImage();
+    void setEnabledScanBtn(bool enabled);
+    MFPMergeGuideView* leftGuide() const { return mLeftGuide; }
+    MFPMergeGuideView* rightGuide() const { return mRightGuide; }
+    // The Scan button of the panel whose part is to be scanned next.
+    QPushButton* currentScanButton() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void drawPart(QPainter& painter, const QImage& image, const QRectF& rect, bool rotated, qreal opacity) const;
-    // One guide panel centred on `centre`: the part's number above the
-    // scanner picture, the picture only while that part is to be scanned.
-    void drawGuide(QPainter& painter, const QPointF& centre, int part, const QString& scanner) const;
+    // The panels centred at a quarter and three quarters of the working
+    // area's width, at half its height.
+    void placeGuides();
     void updateCursor(const QPointF& point);
 
     mfpMergeWindowController& mController;
@@ -47,6 +59,8 @@ private:
 
     QString mGuide1;
     QString mGuide2;
+    MFPMergeGuideView* mLeftGuide = nullptr;
+    MFPMergeGuideView* mRightGuide = nullptr;
     bool mDraggingPart2 = false;
     int mTrimPart = -1;
     QPointF mLastPoint;

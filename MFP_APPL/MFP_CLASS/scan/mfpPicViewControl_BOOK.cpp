@@ -183,10 +183,25 @@ void mfpPicViewControl_BOOK::mAct_ScanKindPop(std::int32_t index)
         return;
     mScanPref.sheetType = sheetType;
     if (scanner())
-        BookScanRules::pushSheetTypeChange(*scanner(), mMode, sheetType, mScanPref.typeInfo[sheetType],
-                                           dataSourceName(mMode));
+        pushSheetTypeChange(*scanner(), sheetType);
     CoreAccess::current().mSetCurrentScanPref(mMode, mScanPref);
     mSetScanInfo();
+}
+
+void mfpPicViewControl_BOOK::pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType)
+{
+    BookScanRules::pushSheetTypeChange(device, mMode, sheetType, mScanPref.typeInfo[sheetType], dataSourceName(mMode));
+}
+
+void mfpPicViewControl_BOOK::preparePageFolder(const QString& folder)
+{
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    if (scanner()) {
+        Str255 base;
+        base.assign(QStringLiteral("IMG"));
+        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
+    }
 }
 
 bool mfpPicViewControl_BOOK::roomToScanInto(const QString& folder)
@@ -235,13 +250,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mClearingScanningStatus = 0;
     mInitialySetUp(mMode, false);
 
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    if (scanner()) {
-        Str255 base;
-        base.assign(QStringLiteral("IMG"));
-        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
-    }
+    preparePageFolder(folder);
 
     gMFPGlobal.mergeScanning = type.nowMerge != 0;
     if (gMFPGlobal.mergeScanning) {
@@ -371,7 +380,7 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
     }
 }
 
-void mfpPicViewControl_BOOK::restoreLayout()
+void mfpPicViewControl_BOOK::showGridAfterScan()
 {
     mScanningViewText.clear();
     mGridShown = true;
@@ -379,6 +388,11 @@ void mfpPicViewControl_BOOK::restoreLayout()
     PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
     applyLayout();
     mMaintainButtons();
+}
+
+void mfpPicViewControl_BOOK::restoreLayout()
+{
+    showGridAfterScan();
     if (mContentView && mContentView->mGetNumOfItem() > 0)
         PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
 }
@@ -400,15 +414,23 @@ void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
 
 void mfpPicViewControl_BOOK::mIdle()
 {
-    if (gMFPGlobal.mediaMode == MediaMode::Document && mContinueScan)
-        return;
+    endFailureDisplay(MediaMode::Document);
+}
+
+bool mfpPicViewControl_BOOK::endFailureDisplay(MediaMode ownMode)
+{
+    if (gMFPGlobal.mediaMode == ownMode && mContinueScan)
+        return false;
     mContinueScan = false;
+    bool returned = false;
     if (mScanningFailed != 0
         && (mScanningFailed == 1 || Clock::current().ticks() - mScanningFailed >= kFailureTicks)) {
         mScanningFailed = 0;
         mfpPicViewControlScan::mReturnBeforeScan(this);
+        returned = true;
     }
     mMaintainButtons();
+    return returned;
 }
 
 void mfpPicViewControl_BOOK::mReturnBeforeScan()

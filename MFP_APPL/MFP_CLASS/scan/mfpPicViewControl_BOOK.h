@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+enum class MediaMode : std::int32_t;
 class QLabel;
 class QSlider;
 class mfpBookGuidanceView;
@@ -71,7 +72,7 @@ public:
     // The core changed the printer's settings: pushed again while shown.
     void mScanInfoChangedNotified();
     // The scan area's use-driver check box changed.
-    void mAct_ChangeScanMode();
+    virtual void mAct_ChangeScanMode();
 
     // The picture tools the panel's view carries (any may be missing); they
     // are wired at once.
@@ -239,6 +240,8 @@ protected:
     mfpPicViewControl_BOOK(mfpPicView* grid, TwinPanel);
     // What the empty panel shows for the current mode and driver box.
     virtual BookScanRules::Guidance emptyGuidance() const;
+    // What a pop-up change of the sheet type tells the scanner object.
+    virtual void pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType);
 
     // The back-side offer and the page-count alert (YES keeps the pages).
     void mScanADFContinueDialog();
@@ -266,9 +269,17 @@ protected:
     // Whether a scan into `folder` may start: with little room on its volume
     // the user is asked first. True when there is room or the user goes on.
     bool roomToScanInto(const QString& folder);
+    // Makes `folder` when missing; the scanner object writes its pages there.
+    void preparePageFolder(const QString& folder);
     void runDeferredPages();
     void mFailure(std::int32_t status);
     void restoreLayout();
+    // The grid after a scan that brought pictures: shown, tools by the selection.
+    void showGridAfterScan();
+    // The idle tick's end of a failure display: unless a scan of the panel's
+    // own media mode goes on, a cancelled scan returns to the guidance at
+    // once, a failed one after kFailureTicks. True when it returned.
+    bool endFailureDisplay(MediaMode ownMode);
     void scheduleRetry(int event, std::optional<int> detail);
     void addToList(const QImage& thumbnail, const QUrl& url, bool insertBack);
     QImage correctOnWorker(BookCorrectionWorker::Page& page);

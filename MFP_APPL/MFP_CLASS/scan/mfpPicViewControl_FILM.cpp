@@ -27,7 +27,6 @@
 #include "NSImageImporter.h"
 #include "PicData.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -45,6 +44,8 @@ CPlatenry* scanner()
 {
     return gMFPGlobal.scanner;
 }
+
+using CountingPaused = MFPPCInfoManager::CountingPaused;
 
 } // namespace
 
@@ -75,7 +76,21 @@ bool mfpPicViewControl_FILM::filmAdapterUnit() const
 
 BookScanRules::Guidance mfpPicViewControl_FILM::emptyGuidance() const
 {
-    return FilmScanRules::guidance(filmAdapterUnit(), mUseDriverLayout);
+    BookScanRules::Guidance g = FilmScanRules::guidance(filmAdapterUnit(), mUseDriverLayout);
+    g.closingNoteFrame = mClosingNoteFrame;
+    return g;
+}
+
+QRectF mfpPicViewControl_FILM::getGuideRect(const QRectF& wanted) const
+{
+    return FilmScanRules::guideRect(mClosingNoteFrame, wanted);
+}
+
+void mfpPicViewControl_FILM::mAct_ChangeScanMode()
+{
+    const bool driver = PanelNeighbours::current().isOpenDriver();
+    mClosingNoteFrame = getGuideRect(driver ? FilmScanRules::kClosingNoteTallFrame : FilmScanRules::kClosingNoteWideFrame);
+    mfpPicViewControl_BOOK::mAct_ChangeScanMode();
 }
 
 bool mfpPicViewControl_FILM::mModeStart()
@@ -90,10 +105,7 @@ bool mfpPicViewControl_FILM::mModeStart()
         mGridShown = true;
         initControlItem();
         applySortGrouping();
-        if (mViews.slider) {
-            const QSignalBlocker quiet(mViews.slider);
-            mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
-        }
+        takeThumbnailSize();
         applyLayout();
         return true;
     }
@@ -118,15 +130,26 @@ void mfpPicViewControl_FILM::mShowInit()
     if (!mHasImage)
         mClearingScanningStatus = 0;
     mPrepareContents(kFilm);
+    // An empty panel offers no tasks until its first frame arrives.
+    if (!mHasImage)
+        PanelNeighbours::current().setEnableTaskArea(false, true);
+}
+
+void mfpPicViewControl_FILM::takeThumbnailSize()
+{
+    if (!mViews.slider)
+        return;
+    const CountingPaused paused;
+    {
+        const QSignalBlocker quiet(mViews.slider);
+        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
+    }
+    mAct_SizeSlider();
 }
 
 void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
 {
-    if (mViews.slider) {
-        const QSignalBlocker quiet(mViews.slider);
-        mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));
-        mSetSliderStuffEnabled(mSliderEnabled);
-    }
+    takeThumbnailSize();
     if (mClearingScanningStatus == 0) {
         if (reset) {
             if (mQuestions.currentScanPref)
@@ -134,6 +157,11 @@ void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
             else
                 CoreAccess::current().mGetCurrentScanPref(kFilm, &mScanPref);
             mfpScanDlog_FILMDelegate::shared().updateParam(kFilm, &mScanPref, kMSIT);
+        }
+        if (gMFPGlobal.modelDescription) {
+            Str255 model;
+            if (gMFPGlobal.modelDescription->getModelName(&model) == kNoErr)
+                gMFPGlobal.modelName = model.toString();
         }
         const Str255 source = dataSourceName(kFilm);
         // Without the film source's name nothing is pushed and the types stay.
@@ -190,27 +218,16 @@ void mfpPicViewControl_FILM::mAct_ScanSettingDlog()
     mSetScanInfo();
 }
 
-void mfpPicViewControl_FILM::mAct_ScanKindPop(std::int32_t index)
+void mfpPicViewControl_FILM::pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType)
 {
-    if (index == mCrntScanKindPopIndex || index < 0 || index >= mNumOfScanType || index >= 13)
-        return;
-    mCrntScanKindPopIndex = index;
-    const std::int64_t sheetType = mKindPopIndex2ScanType[static_cast<std::size_t>(index)];
-    if (sheetType < 0 || sheetType >= kNumSheetTypes)
-        return;
-    mScanPref.sheetType = sheetType;
-    if (scanner()) {
-        const ScanTypeInfo& t = mScanPref.typeInfo[sheetType];
-        scanner()->SetDriverName(dataSourceName(kFilm));
-        scanner()->SetScanType(kFilm);
-        scanner()->SetManuscriptType(static_cast<int>(sheetType));
-        scanner()->SetSize(static_cast<int>(t.sheetSize), nullptr);
-        scanner()->SetResolution(static_cast<int>(t.resolution));
-        scanner()->SetOutline(t.sharpness);
-        scanner()->SetPreview(t.preview);
-    }
-    CoreAccess::current().mSetCurrentScanPref(kFilm, mScanPref);
-    mSetScanInfo();
+    const ScanTypeInfo& t = mScanPref.typeInfo[sheetType];
+    device.SetDriverName(dataSourceName(kFilm));
+    device.SetScanType(kFilm);
+    device.SetManuscriptType(static_cast<int>(sheetType));
+    device.SetSize(static_cast<int>(t.sheetSize), nullptr);
+    device.SetResolution(static_cast<int>(t.resolution));
+    device.SetOutline(t.sharpness);
+    device.SetPreview(t.preview);
 }
 
 void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
@@ -232,6 +249,7 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
         PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
     PanelNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
+    PanelNeighbours::current().setEnableTaskArea(true, false);
     mGridShown = items > 0;
     mScanningViewText = items > 0 ? QString() : QStringLiteral("IDS_ERROR2_MSG_2");
     applyLayout();
@@ -240,13 +258,7 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
     mNumScanedFiles = 0;
     mInitialySetUp(kFilm, false);
 
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    if (scanner()) {
-        Str255 base;
-        base.assign(QStringLiteral("IMG"));
-        scanner()->SetSavedFileInfo(base, QUrl::fromLocalFile(folder));
-    }
+    preparePageFolder(folder);
 
     int status = 2;
     if (mQuestions.startScanner) {
@@ -310,6 +322,8 @@ int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
     }
     case kScanEventFinished:
     case kScanEventCancelled:
+        if (mGetNumScanedFiles() > 0)
+            PanelNeighbours::current().setEnableTaskArea(true, false);
         mfpPicViewControlScan::mAfterLaunchingVexlor(event == kScanEventFinished ? 0 : 5, nullptr, this);
         return 0;
     case kScanEventError:
@@ -383,6 +397,8 @@ void mfpPicViewControl_FILM::bindArrivedFrames()
     if (mScanDateArray)
         mContentView->mSetDateArray(*mScanDateArray);
     bindArrivedPages();
+    const CountingPaused paused;
+    mAct_Sort();
 }
 
 void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* param)
@@ -407,7 +423,7 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         if (!mHasImage)
             mFailure(5);
         else if (!mContinueScan)
-            afterScanLayout();
+            showGridAfterScan();
     }
     if (scanner())
         scanner()->CloseScanner();
@@ -416,31 +432,6 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         PanelNeighbours::current().setScanButtonsEnabled(true);
         PanelNeighbours::current().setScanClearEnabled(mHasImage);
     }
-}
-
-void mfpPicViewControl_FILM::afterScanLayout()
-{
-    mScanningViewText.clear();
-    mGridShown = true;
-    mScanStatus = 2;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
-    applyLayout();
-    mMaintainButtons();
-}
-
-void mfpPicViewControl_FILM::mFailure(std::int32_t status)
-{
-    // 0 and 1 are the field's own marks, so a failure is never stamped with them.
-    mScanningFailed = std::max<qint64>(Clock::current().ticks(), 2);
-    mContinueScan = false;
-    if (status == 5)
-        mScanningFailed = 1;
-    else
-        mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_3");
-    mGridShown = false;
-    disableTools();
-    applyLayout();
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
 }
 
 void mfpPicViewControl_FILM::mScanContinueDialog()
@@ -461,6 +452,10 @@ void mfpPicViewControl_FILM::mScanContinueDialog()
         return;
     }
     mContinueScan = false;
+    PanelNeighbours::current().setScanButtonsEnabled(true);
+    PanelNeighbours::current().setEnableTaskArea(true, false);
+    if (mContentView)
+        mContentView->update();
     mScanStatus = 2;
 }
 
@@ -468,32 +463,17 @@ void mfpPicViewControl_FILM::mIdle()
 {
     if (mContentView)
         mContentView->mIdle();
-    if (gMFPGlobal.mediaMode == MediaMode::Film && mContinueScan)
-        return;
-    mContinueScan = false;
-    if (mScanningFailed != 0
-        && (mScanningFailed == 1 || Clock::current().ticks() - mScanningFailed >= kFailureTicks)) {
-        mScanningFailed = 0;
-        mfpPicViewControlScan::mReturnBeforeScan(this);
+    if (endFailureDisplay(MediaMode::Film)) {
         PanelNeighbours::current().setScanButtonsEnabled(true);
         PanelNeighbours::current().setScanClearEnabled(false);
     }
-    mMaintainButtons();
 }
 
 void mfpPicViewControl_FILM::mReturnBeforeScan()
 {
-    mScanStatus = 0;
-    mClearingScanningStatus = 1;
-    mClearContent();
-    mHasImage = false;
-    mModeStart();
-    mInitialySetUp(kFilm);
-    mGridShown = false;
-    if (mScanningFailed == 0)
-        mScanningViewText.clear();
-    applyLayout();
-    mClearingScanningStatus = 0;
+    PanelNeighbours::current().setEnableTaskArea(false, true);
+    // The document panel's return starts the film view again through mModeStart.
+    mfpPicViewControl_BOOK::mReturnBeforeScan();
 }
 
 void mfpPicViewControl_FILM::mDeactiveModeStart()

@@ -7,9 +7,11 @@
 // filed as a photograph and handed to both scan panels, the end of a scan
 // with the offer to scan more, and the failure display. Main thread only.
 
+#include "FilmScanRules.h"
 #include "mfpPicViewControl_BOOK.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 
@@ -37,7 +39,6 @@ public:
     void mInitialySetUp(std::int32_t mode, bool reset = true) override;
     void mSetScanInfo() override;
     void mAct_ScanSettingDlog() override;
-    void mAct_ScanKindPop(std::int32_t index) override;
     void mAct_ScanStart(const QString& sender = QString()) override;
 
     int scanCallback(int pageIndex, int event, void* param);
@@ -48,12 +49,17 @@ public:
     void mIdle() override;
     void mReturnBeforeScan() override;
     void mDeactiveModeStart() override;
+    // The driver box: the third step and the closing note's frame follow it.
+    void mAct_ChangeScanMode() override;
+    // The closing note's frame when it takes the size of `wanted`.
+    QRectF getGuideRect(const QRectF& wanted) const;
 
     // Whether the model's film source is a film adapter unit.
     void setFilmAdapterUnitQuestion(std::function<bool()> question) { mAdapterUnit = std::move(question); }
 
 protected:
     BookScanRules::Guidance emptyGuidance() const override;
+    void pushSheetTypeChange(CPlatenry& device, std::int64_t sheetType) override;
 
 private:
     struct DeferredFrame {
@@ -63,11 +69,13 @@ private:
     };
 
     bool filmAdapterUnit() const;
+    // The slider takes the thumbnail size of the global record, uncounted.
+    void takeThumbnailSize();
     void bindArrivedFrames();
-    void afterScanLayout();
-    void mFailure(std::int32_t status);
     void mScanContinueDialog();
 
     std::deque<DeferredFrame> mDeferredFrames;
     std::function<bool()> mAdapterUnit;
+    // The closing note starts in its wide frame.
+    QRectF mClosingNoteFrame = FilmScanRules::kClosingNoteWideFrame;
 };

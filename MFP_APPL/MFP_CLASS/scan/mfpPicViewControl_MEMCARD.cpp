@@ -1,5 +1,6 @@
 #include "mfpPicViewControl_MEMCARD.h"
 
+#include "NetworkPasswordPrompt.h"
 #include "CIntakery.h"
 #include "DateTimeRec.h"
 #include "DiskPanelRules.h"
@@ -91,6 +92,9 @@ mfpPicViewControl_MEMCARD::mfpPicViewControl_MEMCARD(const Views& views)
 mfpPicViewControl_MEMCARD::~mfpPicViewControl_MEMCARD()
 {
     mReadCheck.cancel();
+    // A password question the worker still waits on is answered with Cancel:
+    // the main thread cannot show it while it waits here.
+    NetworkPasswordPrompt::cancelWaiting();
     if (mReading.valid())
         mReading.wait();
 }
@@ -323,7 +327,7 @@ void mfpPicViewControl_MEMCARD::cardReadChecked()
     mReading.get();
     const std::shared_ptr<MemCardReadResult> result = std::move(mReadResult);
     // A drive that did not mount is tried once more with the model's next URL.
-    if (result->mountFailed && mReadPlan) {
+    if (result->mountFailed && !result->mountCancelled && mReadPlan) {
         const std::optional<MemCardReadPlan> retry = mfp_Util_MemCardRetryPlan(*mReadPlan);
         mReadPlan.reset();
         if (retry) {

@@ -9,7 +9,6 @@
 #include "MendpixControler.h"
 #include "ModelDescription.h"
 #include "NotificationCenter.h"
-#include "OneClickWindow.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "SearchViewMgr.h"
@@ -69,12 +68,9 @@ void withRecord(Rosterkeep* list, qint64 index, Action action)
         action(lock.records(), lock[std::size_t(index)]);
 }
 
-// Left clicks in the one-click window and the browser.
 void acceptLeftClicks(bool accept)
 {
-    if (OneClickWindow* oneClick = OneClickWindow::currentWindow())
-        oneClick->setAcceptsLeftMouseEvent(accept);
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
+    acceptLeftClicksInJobWindows(accept);
 }
 
 } // namespace

@@ -204,6 +204,20 @@ bool mfpPicViewManage::mGetAndValidateApplication(PicView* grid, LaunchApplInfo*
         alert("IDS_ERROR9_MSG_11");
         return false;
     }
+    // Every checked picture is held against the application's least colour
+    // depth, not only those still without a URL; one whose depth cannot be
+    // read is left to the application.
+    if (info->supportedBitSample > 0) {
+        for (const PicData& picture : checkedPictures(grid)) {
+            std::int32_t depth = picture.depth;
+            if (depth == 0 && CIntakery::GetImageDepthFromURL(urlOf(picture), &depth) != kNoErr)
+                continue;
+            if (depth > 0 && depth < info->supportedBitSample) {
+                alertWith("IDS_ERROR9_MSG_2", {name});
+                return false;
+            }
+        }
+    }
     // The sender reads each picture by its URL.
     Rosterkeep* list = listOf(grid);
     if (list && list->getPicDataH()) {

@@ -5,7 +5,6 @@
 
 #include "CoreAccess.h"
 #include "PanelNeighbours.h"
-#include "OneClickWindow.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
@@ -424,9 +423,7 @@ void mfpScanActionController::acceptLeftClicks(bool accept)
 {
     // The windows the user could start another scan from take no clicks
     // while a job scans.
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
-    if (OneClickWindow* window = OneClickWindow::currentWindow())
-        window->setAcceptsLeftMouseEvent(accept);
+    acceptLeftClicksInJobWindows(accept);
 }
 
 void mfpScanActionController::closeScanner()

@@ -165,16 +165,22 @@ const ScanTypeInfo& ScanSettingsDialogBase::currentBlock() const
     return mScanPrefNew.typeInfo[validSheetType(mScanPrefNew.sheetType)];
 }
 
-void ScanSettingsDialogBase::settleWithoutRun(std::int32_t scanType, ScanPref& scanPref, FourCharCode scanInfoSig,
-                                              const std::function<void(std::int64_t sheetType)>& settle)
+void ScanSettingsDialogBase::beginRun(std::int32_t scanType, const ScanPref& scanPref, FourCharCode scanInfoSig,
+                                      bool hasImage, std::int32_t oneClickKind)
 {
-    mCalledOneClick = false;
-    mOneClickKind = -1;
-    mHasImage = false;
+    mCalledOneClick = isOneClickKind(oneClickKind);
+    mOneClickKind = mCalledOneClick ? oneClickKind : -1;
     mMode = scanType;
+    mHasImage = hasImage;
     mScanInfoSig = scanInfoSig;
     mScanPrefNew = scanPref;
     mScanPrefOld = scanPref;
+}
+
+void ScanSettingsDialogBase::settleWithoutRun(std::int32_t scanType, ScanPref& scanPref, FourCharCode scanInfoSig,
+                                              const std::function<void(std::int64_t sheetType)>& settle)
+{
+    beginRun(scanType, scanPref, scanInfoSig, false, -1);
     settle(mScanPrefNew.sheetType);
     scanPref = mScanPrefNew;
 }

@@ -167,6 +167,11 @@ protected:
     // Takes `scanPref` of `scanType` without a run: the working copies take
     // it, `settle` settles the values of its sheet type as for no one-click
     // kind and the settled record goes back into `scanPref`.
+    // The run's state: the one-click kind when `oneClickKind` is one (else
+    // -1), the scan type, the picture flag, the signature and the working
+    // and original copies of `scanPref`.
+    void beginRun(std::int32_t scanType, const ScanPref& scanPref, FourCharCode scanInfoSig, bool hasImage,
+        std::int32_t oneClickKind);
     void settleWithoutRun(std::int32_t scanType, ScanPref& scanPref, FourCharCode scanInfoSig,
                           const std::function<void(std::int64_t sheetType)>& settle);
     // What decides colour correction under high-speed transfer.

@@ -12,6 +12,7 @@
 #include "FixedRecord.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
+#include "Startwick.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,24 +24,20 @@ namespace {
 
 constinit SharedSlot<mfpScanDlogDelegate> sharedSlot;
 
-constexpr FourCharCode kPhotoEditorCreator = fourcc("ZEDI");
+// The launcher's disc-label application, which the multi-crop question
+// names as the place to trim the cut-out pictures further.
+constexpr FourCharCode kLabelPrintCreator = fourcc("ZEDI");
 
-// The display name of the model's application with `creator`; empty when
-// the model names none.
+// The name the launcher gives the application with `creator`; when the model
+// has none, a general text, so the question never shows an empty name.
 QString applicationName(FourCharCode creator)
 {
-    ModelDescription* database = gMFPGlobal.modelDescription;
-    Str255 dbFileName;
-    Str255 printerName;
-    std::array<ModelApplication, 9> applications;
-    if (!database || !dbFileName.assign(gMFPGlobal.databaseName) || !printerName.assign(gMFPGlobal.printerName)
-        || database->getApplicationListFromDBFile(dbFileName, printerName, &applications) != kNoErr)
-        return {};
-    for (const ModelApplication& application : applications) {
-        if (application.creator == creator)
-            return application.displayName;
+    QString name;
+    if (const Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        if (const std::int32_t code = launcher->getPurposeIDFromCreator(creator))
+            name = launcher->getLaunchAppl_Code2InstallName(code).trimmed();
     }
-    return {};
+    return name.isEmpty() ? LocalizedString(QStringLiteral("IDS_MULTICROP_OTHER_APP")) : name;
 }
 
 } // namespace
@@ -121,13 +118,7 @@ int mfpScanDlogDelegate::run(
 {
     if (!scanPref)
         return 0;
-    mCalledOneClick = isOneClickKind(oneClickKind);
-    mOneClickKind = mCalledOneClick ? oneClickKind : -1;
-    mMode = scanType;
-    mHasImage = hasImage;
-    mScanPrefNew = *scanPref;
-    mScanPrefOld = *scanPref;
-    mScanInfoSig = scanInfoSig;
+    beginRun(scanType, *scanPref, scanInfoSig, hasImage, oneClickKind);
     mMakeTypePop(mOneClickKind);
     mResetBySheetType(mScanPrefNew.sheetType, false, mOneClickKind);
     mScanResPopCurrent = mScanRezPop->currentIndex();
@@ -216,7 +207,7 @@ bool mfpScanDlogDelegate::confirmMultiCrop()
     if (chosen != 0)
         return true;
     AlertService::shared().beep();
-    const QString name = applicationName(kPhotoEditorCreator);
+    const QString name = applicationName(kLabelPrintCreator);
     const QString message = LocalizedString(QStringLiteral("IDS_ERROR12_MSG_8")).arg(name, name);
     return mfpMessageDlgDelegate::sharedMessageDlg().mStart(nullptr, message, QStringLiteral("IDS_READ1_MSG_41"),
                QStringLiteral("IDS_READ1_MSG_42"), nullptr, nullptr)

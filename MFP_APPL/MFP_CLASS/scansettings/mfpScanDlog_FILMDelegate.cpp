@@ -108,13 +108,7 @@ int mfpScanDlog_FILMDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, 
 {
     if (!scanPref)
         return 0;
-    mCalledOneClick = isOneClickKind(oneClickKind);
-    mOneClickKind = mCalledOneClick ? oneClickKind : -1;
-    mMode = scanType;
-    mHasImage = hasImage;
-    mScanInfoSig = scanInfoSig;
-    mScanPrefNew = *scanPref;
-    mScanPrefOld = *scanPref;
+    beginRun(scanType, *scanPref, scanInfoSig, hasImage, oneClickKind);
     if (!mCalledOneClick && (oneClickKind < 0 || oneClickKind > 12))
         mScanSheetKindPop_Title->setText(
             LocalizedString(scanType != 0 ? QStringLiteral("IDS_FILM1_MSG_3") : QStringLiteral("IDS_READ1_MSG_2")));

@@ -152,7 +152,8 @@ TEST_F(CoApplicationRegistry, TheCurrentPrintersModelNamesTheApplications)
     EXPECT_EQ(startwick.getLaunchAppl_Code2InstallName(3), QStringLiteral("Retouch"));
     EXPECT_TRUE(startwick.enableAppl(4)) << "named by the model";
     EXPECT_FALSE(startwick.existAppl(4)) << "but not installed here";
-    EXPECT_FALSE(startwick.enableAppl(2));
+    EXPECT_EQ(startwick.getPurposeIDFromCreator(fourcc("ZEDI")), 2) << "the disc-label entry";
+    EXPECT_FALSE(startwick.enableAppl(8)) << "an entry the model leaves empty";
     EXPECT_EQ(startwick.sendOpenDocument(3, {QStringLiteral("/p/a.jpg")}), 0);
     ASSERT_EQ(launcher->launches.size(), 1u);
     EXPECT_EQ(launcher->launches[0].program, QStringLiteral("retouch"));

@@ -73,6 +73,29 @@ INSTANTIATE_TEST_SUITE_P(FilmScanRules, FilmGuidance,
             "IDS_SUB_MSG_43", "IDS_FILM1_MSG_12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FilmScanRules, TheClosingNoteKeepsItsTopLeftCornerWhenItChangesFrames)
+{
+    struct Case {
+        const char* name;
+        QRectF current;
+        QRectF wanted;
+        QRectF expected;
+    };
+    const QRectF wide = FilmScanRules::kClosingNoteWideFrame;
+    const QRectF tall = FilmScanRules::kClosingNoteTallFrame;
+    const Case cases[] = {
+        {"wide to tall", wide, tall, tall},
+        {"tall back to wide", tall, wide, wide},
+        {"moved note keeps its place", QRectF(-980, 300, 558, 36), tall, QRectF(-980, 300, 224, 87)},
+        {"same height is no change", wide, QRectF(0, 0, 100, 36), wide},
+        {"no note yet", QRectF(), tall, QRectF(0, 0, 224, 87)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FilmScanRules::guideRect(c.current, c.wanted), c.expected);
+    }
+}
+
 TEST(FilmSettingsPush, FilmTypeSettingsReachTheScannerAsAPhotoWithoutBackgroundRemoval)
 {
     for (const bool preventOffered : {true, false}) {

@@ -10,6 +10,8 @@
 #include "mfpPushScanController.h"
 
 #include "CoreAccess.h"
+#include "ModelDescription.h"
+#include "SaneDeviceDescription.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoNames.h"
@@ -28,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -65,6 +70,65 @@ INSTANTIATE_TEST_SUITE_P(LaunchApp, CreatorsToControlTypes,
         CreatorCase {"otherWithoutPurpose", "VRNQ", 0, std::nullopt},
         CreatorCase {"otherBeyondThePurposes", "VRNQ", 5, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A shipped model's application entry sits at the index of its purpose; a
+// creator the engine sends by its fixed table must land on that same purpose,
+// or the scanner's buttons open the wrong program.
+TEST(ShippedModels, EveryListedCreatorServesThePurposeOfItsEntry)
+{
+    ModelDescription model([] {
+        return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}, {QStringLiteral("tessaro:net-office")},
+                                             {QStringLiteral("test:0")}};
+    });
+    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    for (const char* printerName : {"Tessaro Virtual MFP A4", "Tessaro Network MFP (Office)", "SANE Test Scanner 0"}) {
+        SCOPED_TRACE(printerName);
+        Str255 printer;
+        ASSERT_TRUE(printer.assign(QString::fromLatin1(printerName)));
+        ASSERT_EQ(model.setDatabaseByPrinterName(printer, Str255 {}), kNoErr);
+        std::array<ModelApplication, 9> entries;
+        ASSERT_EQ(model.getApplicationListFromDBFile(Str255 {}, printer, &entries), kNoErr);
+        for (std::int32_t purpose = 1; purpose <= 4; ++purpose) {
+            const FourCharCode creator = entries[purpose].creator;
+            if (creator == 0)
+                continue;
+            EXPECT_EQ(mfpLaunchAPPController::controlTypeForCreator(creator, purpose),
+                      mfpLaunchAPPController::controlTypeForPurpose(purpose))
+                << "entry " << purpose << " " << fourccText(creator).toStdString();
+        }
+        // The scan-settings dialog names the 'ZEDI' application in its
+        // question about several originals on the glass.
+        const auto labelPrint = std::find_if(entries.begin() + 1, entries.begin() + 5,
+                                             [](const ModelApplication& e) { return e.creator == fourcc("ZEDI"); });
+        ASSERT_NE(labelPrint, entries.begin() + 5) << "no entry has the creator 'ZEDI'";
+        EXPECT_FALSE(labelPrint->displayName.isEmpty());
+        EXPECT_FALSE(labelPrint->fileName.isEmpty());
+        const auto checkListed = [&](std::span<const FourCharCode> creators, const std::string& where) {
+            for (const FourCharCode creator : creators) {
+                if (creator == fourcc("mfpA"))
+                    continue;
+                const auto entry = std::find_if(entries.begin() + 1, entries.begin() + 5,
+                                                [&](const ModelApplication& e) { return e.creator == creator; });
+                ASSERT_NE(entry, entries.begin() + 5)
+                    << where << " offers " << fourccText(creator).toStdString() << ", which no entry names";
+            }
+        };
+        std::array<FourCharCode, 16> buffer {};
+        for (std::int32_t kind = 0; kind <= 12; ++kind) {
+            const int count = model.getOneClickLaunchApps(buffer, kind);
+            if (count > 0)
+                checkListed(std::span(buffer).first(static_cast<std::size_t>(count)), "one-click job " + std::to_string(kind));
+        }
+        for (std::int32_t type = 0; type <= 2; ++type) {
+            for (std::int32_t operation = 0; operation <= 12; ++operation) {
+                const int count = model.getPushScanLaunchApps(buffer, type, operation);
+                if (count > 0)
+                    checkListed(std::span(buffer).first(static_cast<std::size_t>(count)),
+                                "push scan " + std::to_string(type) + "/" + std::to_string(operation));
+            }
+        }
+    }
+}
 
 // ---- The push-scan controller ------------------------------------------------
 

@@ -14,10 +14,11 @@ void StartedApplication::TearDown()
     CoreFixture::TearDown();
 }
 
-void StartedApplication::startOn(const QString& device)
+void StartedApplication::startOn(const QString& device, const QString& handOverFolder)
 {
     gMFPGlobal = MFPGlobalRecord {};
-    gMFPGlobal.launchMode = LaunchMode::Normal;
+    gMFPGlobal.launchMode = handOverFolder.isEmpty() ? LaunchMode::Normal : LaunchMode::HandOver;
+    gMFPGlobal.handOverFolder = handOverFolder;
     gMFPGlobal.parentPid = -1;
     gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
     mfp_Util_OverwritePID_INFO(ProcessServices::currentPid());

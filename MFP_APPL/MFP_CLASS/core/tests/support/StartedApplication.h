@@ -15,7 +15,9 @@ protected:
     void TearDown() override;
 
     // Returns with the windows made; the pointer is parked off every window.
-    void startOn(const QString& device);
+    // With `handOverFolder` the program starts as a push scan starts it, on
+    // that folder ("tsrfolder:").
+    void startOn(const QString& device, const QString& handOverFolder = {});
 
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -1,7 +1,8 @@
 // The navigation trees reach the computer panel in the started program: a
 // folder the user picks in the folder tree is listed in the panel's grid,
-// and a history row picked in the history tree regroups the panel's
-// history grid. Writes test-output/navigation-folder-chosen.png.
+// a folder handed over by a push scan is opened in the folder tree under
+// the marked Folder tab, and a history row picked in the history tree
+// regroups the panel's history grid. Writes test-output/navigation-folder-chosen.png.
 
 #include "BrowserController.h"
 #include "BrowserViewModes.h"
@@ -13,12 +14,16 @@
 #include "MFPTreeView.h"
 #include "NavigationRows.h"
 #include "PreferenceManager.h"
+#include "PushScanReceiver.h"
 #include "SaveFolders.h"
 #include "StartedApplication.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
 #include "mfpStaticTextButton.h"
+
+#include "FBTabViewController.h"
+#include "ImageCustomButton.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +61,17 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // The folder tree once its workers have read down to `folder`, or
+    // given up on it.
+    static FileListViewMgr* folderTreeAt(const QString& folder)
+    {
+        FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+        for (int round = 0; tree && round < 20 && tree->selectedPath() != folder; ++round) {
+            tree->model().waitForReads();
+            QCoreApplication::processEvents();
+        }
+        return tree;
+    }
 };
 
 TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
@@ -76,12 +92,8 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
 
     // The panel opened the tree at the chosen folder, reading on workers.
-    FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+    FileListViewMgr* tree = folderTreeAt(first);
     ASSERT_NE(tree, nullptr);
-    for (int round = 0; round < 20 && tree->selectedPath() != first; ++round) {
-        tree->model().waitForReads();
-        QCoreApplication::processEvents();
-    }
     ASSERT_EQ(tree->selectedPath(), first);
 
     // The user picks the sibling folder.
@@ -118,6 +130,63 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
         }
     }
 }
+
+// A push scan's folder, handed over at start or to the running program, is
+// selected in the folder tree, read down to it on the tree's workers, with
+// the Folder tab marked.
+struct HandOverCase {
+    const char* name;
+    bool atStart;
+};
+
+class NavigationHandOver : public NavigationWiring, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(NavigationHandOver, TheFolderIsSelectedInTheFolderTreeUnderTheMarkedFolderTab)
+{
+    const QString base = home() + QStringLiteral("/Pictures/scans");
+    const QString folder = base + QStringLiteral("/2024/June");
+    writePictures(folder, 3);
+    writePictures(base + QStringLiteral("/2024/July"), 1);
+    BrowserController* browser = nullptr;
+    if (GetParam().atStart) {
+        startOn(kDevice, folder);
+        browser = &BrowserController::sharedBrowserController();
+    } else {
+        startOn(kDevice);
+        browser = &BrowserController::sharedBrowserController();
+        browser->showWindow();
+        ASSERT_TRUE(browser->setViewMode(BrowserViewModes::kMyBox));
+        settle(disk());
+        ASSERT_EQ(PushScanReceiver::shared().mNotified(folder), QStringLiteral("YES"));
+    }
+    mfpPicViewControl_DISK* panel = disk();
+    ASSERT_NE(panel, nullptr);
+    settle(panel);
+    EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder);
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
+
+    FileListViewMgr* tree = folderTreeAt(folder);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->selectedPath(), folder);
+    const QModelIndex row = tree->view()->selectionModel()->currentIndex();
+    EXPECT_EQ(tree->model().rowCount(row.parent()), 2) << "the folder's siblings are read";
+    EXPECT_TRUE(tree->view()->isExpanded(row.parent()));
+    EXPECT_EQ(FBTabViewController::sharedFBTabViewController()->selectedIndex(), 1);
+    for (int tab = 0; tab < 4; ++tab) {
+        auto* button = qobject_cast<ImageCustomButton*>(browser->fileTabButton(tab));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isToggled(), tab == 1) << "tab " << tab;
+    }
+    QCoreApplication::processEvents();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(browser->window()->grab().save(
+        out + QStringLiteral("/navigation-handed-over-") + QLatin1String(GetParam().name) + QStringLiteral(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, NavigationHandOver,
+    ::testing::Values(HandOverCase{"atStart", true}, HandOverCase{"toTheRunningProgram", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
 {

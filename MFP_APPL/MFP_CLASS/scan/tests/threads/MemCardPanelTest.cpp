@@ -2,11 +2,13 @@
 // on the worker reaches the grid through the clock's timer; Refresh lists a
 // card put in meanwhile and selects its first picture; taking the card out
 // of the shown slot gives one alert and the auto-scan view, and no second
-// alert on later idle ticks; slot 2 needs a second reader.
+// alert on later idle ticks; slot 2 needs a second reader; a network card
+// drive that does not mount is tried once more with the model's next URL.
 
 #include "CIntakery.h"
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
+#include "ModelDescription.h"
 #include "PanelNeighbours.h"
 #include "PicData.h"
 #include "PicView.h"
@@ -26,6 +28,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,18 @@ constexpr std::int32_t kReader = 0x1a2b;
 class FixtureCard final : public VolumeMonitor::Backend {
 public:
     QList<VolumeMonitor::MountedVolume> mountedVolumes() override { return {}; }
-    StatusCode mount(const QUrl&, const QString&, QString*) override { return kIoErr; }
+    // The network drive's servers: the ones in `servers` mount at their folder.
+    StatusCode mount(const QUrl& url, const QString&, QString* rootPath) override
+    {
+        mounts << url.host();
+        mountedOnMainThread = mountedOnMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (cancelling.contains(url.host()))
+            return kUserCanceledErr;
+        if (!servers.contains(url.host()))
+            return kIoErr;
+        *rootPath = servers.value(url.host());
+        return kNoErr;
+    }
     QList<VolumeMonitor::MountedVolume> removableVolumes() override { return volumes; }
 
     void insert(const QString& folder)
@@ -56,6 +71,10 @@ public:
         VolumeMonitor::volumesChanged();
     }
     QList<VolumeMonitor::MountedVolume> volumes;
+    QMap<QString, QString> servers;
+    QStringList cancelling; // the user cancels their password window
+    QStringList mounts;
+    bool mountedOnMainThread = false;
 };
 
 // The browser as the panel sees it; it stays in the card view when asked to
@@ -345,5 +364,81 @@ TEST_F(MemCardPanel, ACardOfMorePicturesThanASixteenBitCountKeepsItsWholeCount)
     manager.mHideEnd();
     gMFPGlobal.cardSlot1.importer = &importer1;
 }
+
+// The shipped network model's drive URLs: "smb://tessaro-mfp.local/MEMORYCARD",
+// then "smb://tessaro-mfp/MEMORYCARD".
+struct NetworkDriveCase {
+    const char* name;
+    bool firstCancelled; // the user cancels the first server's password window
+    bool nextURLMounts;
+};
+
+class MemCardNetworkDrive : public MemCardPanel, public ::testing::WithParamInterface<NetworkDriveCase> {};
+
+TEST_P(MemCardNetworkDrive, AFailedMountIsTriedOnceWithTheModelsNextURL)
+{
+    ModelDescription model {[] {
+        SaneDeviceDescription device;
+        device.name = QStringLiteral("tessaro:net-office");
+        return QList<SaneDeviceDescription> {device};
+    }};
+    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    Str255 database;
+    ASSERT_EQ(model.setDatabase(&database), kNoErr);
+    ASSERT_TRUE(model.isNetworkDriveAvailable());
+    gMFPGlobal.modelDescription = &model;
+    if (GetParam().nextURLMounts)
+        card->servers.insert(QStringLiteral("tessaro-mfp"), cardFolder);
+    if (GetParam().firstCancelled)
+        card->cancelling << QStringLiteral("tessaro-mfp.local");
+
+    ASSERT_TRUE(manager.mModeStart(3, 0));
+    manager.mShowInit(0);
+    panel->waitForCardReadForTest();
+    EXPECT_EQ(card->mounts, QStringList({"tessaro-mfp.local"}));
+    if (GetParam().firstCancelled) {
+        // A cancelled password window ends the refresh: no other URL asks again.
+        clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+        EXPECT_FALSE(panel->isReadingCards());
+        EXPECT_EQ(panel->readingMessageKey(), QStringLiteral("IDS_ERROR9_MSG_52"));
+        clock.advance(10 * TimerInterval::kIdleTick);
+        EXPECT_EQ(card->mounts, QStringList({"tessaro-mfp.local"}));
+        EXPECT_TRUE(alerts->shown.empty());
+        gMFPGlobal.modelDescription = nullptr;
+        return;
+    }
+    // The main thread's timer takes the failure and reads with the next URL.
+    clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+    EXPECT_TRUE(panel->isReadingCards()) << "the next URL is read on the worker";
+    EXPECT_TRUE(browser.retrieving);
+    panel->waitForCardReadForTest();
+    EXPECT_EQ(card->mounts, QStringList({"tessaro-mfp.local", "tessaro-mfp"}));
+    clock.advance(mfpPicViewControl_MEMCARD::kReadCheckMs);
+    EXPECT_FALSE(panel->isReadingCards());
+    EXPECT_FALSE(browser.retrieving);
+    EXPECT_FALSE(card->mountedOnMainThread);
+
+    if (GetParam().nextURLMounts) {
+        EXPECT_EQ(gMFPGlobal.cardSlot1.url, QUrl::fromLocalFile(cardFolder));
+        EXPECT_EQ(listedNames(views.gridMain), QStringList({"a.jpg", "b.jpg", "c.png"}));
+    } else {
+        EXPECT_EQ(panel->mGetNumOfItem(), 0);
+        EXPECT_EQ(panel->readingMessageKey(), QStringLiteral("IDS_ERROR9_MSG_52"));
+        EXPECT_TRUE(views.readingView->isVisibleTo(root));
+        EXPECT_TRUE(views.flushCache->isEnabled());
+        EXPECT_FALSE(views.zoom->isEnabled());
+    }
+    // No further URL and no loop: later timers and idle ticks mount nothing.
+    clock.advance(10 * TimerInterval::kIdleTick);
+    EXPECT_FALSE(panel->isReadingCards());
+    EXPECT_EQ(card->mounts.size(), 2);
+    EXPECT_TRUE(alerts->shown.empty());
+    gMFPGlobal.modelDescription = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, MemCardNetworkDrive,
+    ::testing::Values(NetworkDriveCase{"nextURLMounts", false, true}, NetworkDriveCase{"bothFail", false, false},
+        NetworkDriveCase{"passwordCancelled", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,25 +8,34 @@
 
 #include "../FilingRecorder.h"
 
+#include "CPlatenry.h"
 #include "Clock.h"
+#include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
 #include "MFPIndexManager.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "ModelDescription.h"
 #include "PanelNeighbours.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
+#include "ScanSettings_p.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
+#include "mfpBookGuidanceView.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
+#include "mfpScanDlog_FILMDelegate.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
@@ -40,6 +49,10 @@ public:
     void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
+    void setEnableTaskArea(bool enable, bool automation) override { taskArea.emplace_back(enable, automation); }
+    bool isOpenDriver() override { return openDriver; }
+    std::vector<std::pair<bool, bool>> taskArea;
+    bool openDriver = false;
     std::int32_t status = 0;
     Rosterkeep list;
 };
@@ -69,6 +82,9 @@ protected:
     {
         film.reset();
         book.reset();
+        mfpScanDlog_FILMDelegate::releaseShared();
+        MFPPCInfoManager::setSharedForTest(nullptr);
+        gMFPGlobal.modelDescription = nullptr;
         mfpPicViewControlScan::mReleaseRoster();
         // The failure panel is a dialog: it must go before the application does.
         mfpMessageDlgDelegate::releaseMessageDlg();
@@ -211,6 +227,132 @@ TEST_F(FilmPanel, AnErrorAfterFramesKeepsThemWithoutTheContinueOffer)
     EXPECT_EQ(film->failureTicks(), 0);
     EXPECT_EQ(film->scanStatus(), 2);
     EXPECT_EQ(scansStarted, 1);
+}
+
+TEST_F(FilmPanel, TheTaskAreaIsOfferedOnlyWhileFramesCanArrive)
+{
+    using Call = std::pair<bool, bool>;
+    const Call offered {true, false};
+    const Call withdrawn {false, true};
+
+    film->mShowInit();
+    ASSERT_FALSE(neighbours.taskArea.empty());
+    EXPECT_EQ(neighbours.taskArea.back(), withdrawn) << "an empty panel offers no tasks";
+
+    neighbours.taskArea.clear();
+    scan({{0, QStringLiteral("ONE")}});
+    EXPECT_EQ(neighbours.taskArea, (std::vector<Call> {offered, offered, offered}))
+        << "the scan start, its end with a frame and the declined offer";
+
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+    film->mAct_ClearContent();
+    ASSERT_EQ(sharedNames(), QStringList {});
+    neighbours.taskArea.clear();
+    scan({}, 5);
+    EXPECT_EQ(neighbours.taskArea, (std::vector<Call> {offered})) << "a cancel without frames offers nothing more";
+    film->mIdle();
+    EXPECT_EQ(neighbours.taskArea.back(), withdrawn) << "the return to the guidance withdraws the tasks";
+}
+
+TEST_F(FilmPanel, TheResortAfterAScanIsNotCountedAsAUse)
+{
+    MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+    mfpPopUpButton sortPopUp;
+    mfpPicViewControl_BOOK::Views views;
+    views.sortPopUp = &sortPopUp;
+    film->setViews(views);
+    film->mModeStart();
+    ASSERT_EQ(sortPopUp.tagOfSelectedItem(), 0) << "an empty panel sorts by date, oldest first";
+
+    scan({{0, QStringLiteral("B")}, {1, QStringLiteral("A")}});
+    const auto uses = [](const char* name) {
+        for (const QVariant& entry : MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList()) {
+            const QVariantMap fields = entry.toMap();
+            if (fields.value(QStringLiteral("ALMID")).toString() == QLatin1String(name))
+                return fields.value(QStringLiteral("ALMCount")).toLongLong();
+        }
+        return qint64(0);
+    };
+    EXPECT_EQ(uses(PCInfo::kUIScanFilm), 1);
+    EXPECT_EQ(uses(PCInfo::kSortByDate), 0) << "the panel's own sort is no use of the sort";
+}
+
+TEST_F(FilmPanel, TheDriverBoxMovesTheClosingNoteBetweenItsFrames)
+{
+    mfpBookGuidanceView guidance;
+    mfpPicViewControl_BOOK::Views views;
+    views.platenGuidance = &guidance;
+    film->setViews(views);
+    const auto* note = guidance.findChild<QLabel*>(QStringLiteral("MSG4"));
+    ASSERT_NE(note, nullptr);
+
+    struct Step {
+        const char* name;
+        bool driver;
+        int width;
+        int height;
+        const char* third;
+    };
+    const Step steps[] = {
+        {"driver window", true, 224, 87, "IDS_SUB_MSG_7"},
+        {"back to the film holder", false, 558, 36, "IDS_FILM1_MSG_8"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        neighbours.openDriver = step.driver;
+        film->mAct_ChangeScanMode();
+        EXPECT_EQ(note->maximumWidth(), step.width);
+        EXPECT_EQ(note->minimumHeight(), step.height);
+        EXPECT_EQ(film->guidance().messages[2], QLatin1String(step.third));
+        EXPECT_EQ(guidance.messageText(3), LocalizedString(QStringLiteral("IDS_FILM1_MSG_12")));
+    }
+}
+
+TEST_F(FilmPanel, TheSettingsPushRecordsTheModelName)
+{
+    ModelDescription model {[] {
+        return QList<SaneDeviceDescription> {SaneDeviceDescription {QStringLiteral("tessaro:mfp-a4")}};
+    }};
+    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    Str255 database;
+    ASSERT_EQ(model.setDatabase(&database), kNoErr);
+    Str255 name;
+    ASSERT_EQ(model.getModelName(&name), kNoErr);
+    gMFPGlobal.modelDescription = &model;
+    gMFPGlobal.modelName = QStringLiteral("a model used before");
+
+    film->mInitialySetUp(2);
+    EXPECT_EQ(gMFPGlobal.modelName, name.toString());
+    gMFPGlobal.modelName.clear();
+}
+
+TEST_F(FilmPanel, AFilmTypeChoiceReachesTheScannerAndTheSizeText)
+{
+    CPlatenry scanner;
+    gMFPGlobal.scanner = &scanner;
+    mfpPicViewControl_BOOK::Questions q = questions();
+    q.dataSource = [](std::int32_t) { return QStringLiteral("tessaro:mfp-a4"); };
+    q.sheetTypes = [](std::int32_t) { return QList<std::int32_t> {0, 1, 2, 3, 4}; };
+    q.currentScanPref = [](std::int32_t, ScanPref* pref) {
+        *pref = ScanPref {};
+        pref->typeInfo[3].sheetSize = 30;
+        pref->typeInfo[3].resolution = 2400;
+        pref->typeInfo[3].sharpness = 1;
+        return true;
+    };
+    film->setQuestions(q);
+    film->mInitialySetUp(2);
+
+    film->mAct_ScanKindPop(3);
+    const ScanSettings& pushed = scanner.pushedSettings();
+    EXPECT_EQ(pushed.scanType, 2);
+    EXPECT_EQ(pushed.manuscriptType, 3);
+    EXPECT_EQ(pushed.sizeCode, 30);
+    EXPECT_EQ(pushed.resolution, 2400);
+    EXPECT_EQ(pushed.outline, 1);
+    EXPECT_EQ(film->mGetScanPrefPtr()->sheetType, 3);
+    EXPECT_EQ(film->sizeText(), LocalizedString(QStringLiteral("IDS_FILM1_MSG_50")));
+    gMFPGlobal.scanner = nullptr;
 }
 
 struct FreeSpaceCase {

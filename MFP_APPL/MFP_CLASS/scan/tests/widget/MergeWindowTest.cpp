@@ -2,12 +2,14 @@
 // free-space question, the merge into part 1's file and the hand-back, with
 // a starter standing in for the document panel or the one-click engine.
 
+#include "MFPMergeGuideView.h"
 #include "MergeStarter.h"
 #include "mfpMergeWindowController.h"
 #include "mfpMergeWorkingView.h"
 
 #include "Clock.h"
 #include "ImageNamed.h"
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MergeGeometry.h"
 #include "OutputLimits.h"
@@ -178,6 +180,52 @@ TEST_F(MergeWindow, TheFirstStepShowsPartOnesGuideAndAModelWithoutOwnPicturesKee
     EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("MFP_1"));
     view.initScanGuide(1, 2);
     EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("SFS_A_1"));
+}
+
+TEST_F(MergeWindow, EachStepShowsTheGuidePanelOfThePartToScanWithItsOwnScanButton)
+{
+    mfpMergeWorkingView& view = *window.workingView();
+    MFPMergeGuideView& left = *view.leftGuide();
+    MFPMergeGuideView& right = *view.rightGuide();
+    struct Shown {
+        bool panel, picture, button;
+    };
+    const auto expectShown = [](const MFPMergeGuideView& guide, Shown shown, const char* which) {
+        SCOPED_TRACE(which);
+        EXPECT_EQ(!guide.isHidden(), shown.panel);
+        EXPECT_EQ(guide.scannerImgShown(), shown.picture);
+        EXPECT_EQ(!guide.scanButton()->isHidden(), shown.button);
+    };
+    EXPECT_EQ(left.scanButton()->text(), LocalizedString(QStringLiteral("IDS_SUBSCAN_MSG_4")));
+    EXPECT_EQ(left.scannerImgName(), QStringLiteral("MFP_1"));
+    EXPECT_EQ(right.scannerImgName(), QStringLiteral("MFP_2"));
+
+    SCOPED_TRACE("step 0");
+    expectShown(left, {true, true, true}, "part 1");
+    expectShown(right, {true, false, false}, "part 2");
+    EXPECT_EQ(window.scanButton(), left.scanButton());
+    const QRectF area = view.toWidget(window.workingArea());
+    EXPECT_NEAR(left.geometry().center().x(), area.left() + area.width() / 4, 1) << "a quarter of the area";
+    EXPECT_NEAR(right.geometry().center().x(), area.left() + area.width() * 3 / 4, 1);
+
+    QTest::mouseClick(left.scanButton(), Qt::LeftButton);
+    EXPECT_EQ(starter.prepared, 1) << "the panel's own Scan button scans part 1";
+    EXPECT_FALSE(left.scanButton()->isEnabled()) << "no second scan while one runs";
+    part1 = writePart(QStringLiteral("IMG_0001.jpg"), sourcePicture().copy(0, 0, 160, 200));
+    deliver(part1, 11);
+    ASSERT_EQ(window.currentStep(), 1);
+
+    SCOPED_TRACE("step 1");
+    expectShown(left, {false, false, false}, "part 1");
+    expectShown(right, {true, true, true}, "part 2");
+    EXPECT_EQ(window.scanButton(), right.scanButton());
+
+    part2 = writePart(QStringLiteral("IMG_0002.jpg"), sourcePicture().copy(160, 0, 160, 200));
+    deliver(part2, 12);
+    ASSERT_EQ(window.currentStep(), 2);
+    SCOPED_TRACE("step 2");
+    expectShown(left, {false, false, false}, "part 1");
+    expectShown(right, {false, false, false}, "part 2");
 }
 
 TEST_F(MergeWindow, PartsLeadThroughTheStepsAndNextMergesIntoPartOnesFile)

@@ -8,14 +8,17 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
+#include "OneClickWindow.h"
 #include "PanelNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "mfpPicView.h"
 #include "mfpProgressSheetDelegate.h"
+#include "mfpUtil.h"
 
 #include "Clock.h"
+#include "PlatformPaths.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
 
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,18 @@ QString writePicture(const QString& file, int width, int height, const char* for
     return file;
 }
 
+// A one-page PDF; `ours` starts its page with the mark our writers sign with.
+// No cross-reference table: the reader rebuilds it.
+void writePdf(const QString& file, bool ours)
+{
+    const QByteArray content = QByteArray(ours ? "%MORIX_PFINF_TYPE\n" : "") + "0 0 10 10 re f\n";
+    writeTestFile(file, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R >> endobj\n"
+                        "4 0 obj << /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                        + "\nendstream\nendobj\ntrailer << /Root 1 0 R /Size 5 >>\n%%EOF\n");
+}
+
 class TaskHandOver : public TempHome {
 public:
     // The cases of a table arrange the fixture themselves.
@@ -79,6 +95,7 @@ protected:
         gMFPGlobal.coApplLauncher = startwick.get();
         gMFPGlobal.launchAppController = controller.get();
         gMFPGlobal.mediaMode = MediaMode::Document;
+        answerPdfApplication(QStringLiteral("Page Viewer"));
         std::int32_t status = 0;
         list = std::make_unique<Rosterkeep>(0, &status, &grid);
         grid.mSetRoster(list.get());
@@ -93,6 +110,7 @@ public:
         gMFPGlobal.coApplLauncher = startwick.get();
         gMFPGlobal.mediaMode = MediaMode::Document;
         settings.combine = false;
+        answerPdfApplication(QStringLiteral("Page Viewer"));
         MFPPrintManager::setSharedForTest(nullptr);
         alerts = &ScriptedAlerts::install();
         launcher = &RecordingProcessLauncher::install();
@@ -105,17 +123,29 @@ public:
         grid.mSetRoster(nullptr);
         list.reset();
         MFPPrintManager::setSharedForTest(nullptr);
+        mfp_Util_SetAppNameByExtentionForTest(nullptr);
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal = MFPGlobalRecord {};
         TempHome::TearDown();
     }
 
+    // What the desktop answers for the application that opens PDF files
+    // (null: none).
+    static void answerPdfApplication(const QString& name)
+    {
+        mfp_Util_SetAppNameByExtentionForTest([name](const QString& extension) {
+            return extension == QLatin1String("pdf") ? name : QString();
+        });
+    }
+
     // An application of `code` started by the desktop entry `id` with `exec`.
-    void install(int code, const char* id, const char* exec, FourCharCode creator, QStringList types = {})
+    void install(int code, const char* id, const char* exec, FourCharCode creator, QStringList types = {},
+                 std::int32_t bitsPerSample = 0)
     {
         const QString entry = home() + QStringLiteral("/.local/share/applications/") + QString::fromLatin1(id);
         writeTestFile(entry, QByteArray("[Desktop Entry]\nType=Application\nName=App\nExec=") + exec + "\n");
-        startwick->setCoApplication(code, {true, true, QStringLiteral("App %1").arg(code), entry, creator, types});
+        startwick->setCoApplication(
+            code, {true, true, QStringLiteral("App %1").arg(code), entry, creator, types, bitsPerSample});
     }
     // `count` pictures, the first `checked` of them checked.
     void fill(int count, int checked, const char* suffix = "jpg", const char* format = "JPEG", int width = 40)
@@ -156,6 +186,7 @@ TEST_F(TaskHandOver, RefusalsShowOneMessageAndStartNothing)
     const Task reprint = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintYaki(g, nullptr); };
     const Task album = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintAlbum(g); };
     const Task label = [](mfpPicViewManage& m, PicView* g) { m.mAct_PrintCDR(g); };
+    const Task pdf = [](mfpPicViewManage& m, PicView* g) { m.mAct_EditPDF(g); };
     const struct {
         const char* name;
         std::function<void(TaskHandOver&)> arrange;
@@ -222,6 +253,37 @@ TEST_F(TaskHandOver, RefusalsShowOneMessageAndStartNothing)
              t.fill(2, 2, "png", "PNG");
          },
          label, "IDS_ERROR9_MSG_4"},
+        {"editorThatNeedsMoreColourThanAOneBitPicture",
+         [](TaskHandOver& t) {
+             t.install(3, "ed.desktop", "ed %F", 0, {}, 8);
+             t.fill(2, 2, "png", "PNG");
+             QImage bilevel(40, 30, QImage::Format_Mono);
+             bilevel.fill(0);
+             ASSERT_TRUE(bilevel.save(t.path(QStringLiteral("pics/P1.png")), "PNG"));
+         },
+         edit, "IDS_ERROR9_MSG_2"},
+        {"pdfTaskWithNothingChecked", [](TaskHandOver& t) { t.fill(2, 0); }, pdf, "IDS_ERROR9_MSG_1"},
+        {"pdfTaskWithAThousandChecked", [](TaskHandOver& t) { t.fill(1000, 1000); }, pdf, "IDS_ERROR9_MSG_11"},
+        {"noApplicationOpensPdfFiles",
+         [](TaskHandOver& t) {
+             answerPdfApplication({});
+             t.fill(1, 1);
+         },
+         pdf, "IDS_ERROR12_MSG_1"},
+        {"computerPictureThatIsNoPdf",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::Computer;
+             t.fill(2, 2);
+         },
+         pdf, "IDS_ERROR9_MSG_43"},
+        {"pdfThatWeDidNotWrite",
+         [](TaskHandOver& t) {
+             gMFPGlobal.mediaMode = MediaMode::Computer;
+             t.fill(2, 2, "pdf", "PNG");
+             writePdf(t.path(QStringLiteral("pics/P0.pdf")), true);
+             writePdf(t.path(QStringLiteral("pics/P1.pdf")), false);
+         },
+         pdf, "IDS_SAVEPDF_MSG_26"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,12 +349,15 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
     fill(10, 10, "png", "PNG");
     ClickRecorder browser;
     PanelNeighbours::setCurrent(&browser);
+    OneClickWindow oneClick;
     manager.mAct_EditOCR(&grid);
     ASSERT_TRUE(controller->isRunning()) << "10 pass";
     EXPECT_EQ(browser.accepts, QList<bool> {false}) << "no clicks while the PDFs are written";
+    EXPECT_FALSE(oneClick.acceptsLeftMouseEvent()) << "nor in the one-click window";
     tick(40, 500);
     EXPECT_FALSE(controller->isRunning());
     EXPECT_EQ(browser.accepts, (QList<bool> {false, true}));
+    EXPECT_TRUE(oneClick.acceptsLeftMouseEvent());
     ASSERT_EQ(launcher->launches.size(), 3u) << "the three pictures whose files exist";
     for (const auto& launch : launcher->launches) {
         EXPECT_EQ(launch.program, QStringLiteral("ocr"));
@@ -300,6 +365,56 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
         EXPECT_TRUE(launch.arguments[0].endsWith(QLatin1String(".pdf")));
     }
     EXPECT_TRUE(alerts->shown.empty());
+}
+
+// A combining job counts each picture and the hand-over on the sheet, and
+// Break ends it with nothing sent even while the PDF waits; a job of one PDF
+// a picture shows no sheet.
+TEST_F(TaskHandOver, CombiningOcrCountsItsPicturesAndTheHandOverOnTheSheet)
+{
+    const QString workFolder = PlatformPaths::tempDir() + QStringLiteral("/OCR_WK");
+    mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
+    QDialog* dialog = sheet.mGetDialog();
+    for (const bool breakWhileWaiting : {false, true}) {
+        SCOPED_TRACE(breakWhileWaiting ? "breakWhileWaiting" : "runsToTheEnd");
+        restart();
+        settings.combine = true;
+        install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+        fill(3, 3, "png", "PNG");
+        // The PDF of an earlier round is kept a while after its hand-over.
+        const auto pdfsLeft = [&] { return QDir(workFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files); };
+        const QStringList before = pdfsLeft();
+        manager.mAct_EditOCR(&grid);
+        ASSERT_TRUE(controller->isRunning());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(sheet.maximumValue(), 3) << "steps 0 to pictures + 1 - 1";
+        EXPECT_EQ(sheet.currentValue(), 0);
+        tick(3, 500);
+        EXPECT_EQ(sheet.currentValue(), 3);
+        EXPECT_TRUE(sheet.subPrompt1().endsWith(QLatin1String("(3/3)"))) << sheet.subPrompt1().toStdString();
+        EXPECT_TRUE(launcher->launches.empty()) << "the combined PDF waits";
+        if (breakWhileWaiting) {
+            auto* breakButton = dialog->findChild<QPushButton*>(QStringLiteral("breakButton"));
+            ASSERT_NE(breakButton, nullptr);
+            breakButton->click();
+        }
+        tick(2, 500);
+        EXPECT_FALSE(controller->isRunning());
+        EXPECT_FALSE(dialog->isVisible()) << "the sheet closes with the job";
+        EXPECT_EQ(launcher->launches.size(), breakWhileWaiting ? 0u : 1u);
+        if (breakWhileWaiting)
+            EXPECT_EQ(pdfsLeft(), before) << "the unsent PDF is deleted";
+        EXPECT_TRUE(alerts->shown.empty());
+    }
+
+    restart();
+    install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
+    fill(2, 2, "png", "PNG");
+    manager.mAct_EditOCR(&grid);
+    ASSERT_TRUE(controller->isRunning());
+    EXPECT_FALSE(dialog->isVisible()) << "one PDF a picture: no sheet";
+    tick(2, 500);
+    EXPECT_EQ(launcher->launches.size(), 2u);
 }
 
 TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
@@ -340,6 +455,48 @@ TEST_F(TaskHandOver, BreakInTheProgressSheetEndsTheJobWithNothingOpened)
     EXPECT_FALSE(controller->isRunning());
     EXPECT_FALSE(sheet->mGetDialog()->isVisible());
     EXPECT_TRUE(launcher->launches.empty());
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(TaskHandOver, PdfTaskOpensEachOfOurCheckedPdfsWithTheDesktopsApplication)
+{
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    fill(3, 2, "pdf", "PNG");
+    writePdf(path(QStringLiteral("pics/P0.pdf")), true);
+    writePdf(path(QStringLiteral("pics/P1.pdf")), true);
+    manager.mAct_EditPDF(&grid);
+    ASSERT_TRUE(controller->isRunning());
+    tick(3, 100);
+    EXPECT_FALSE(controller->isRunning());
+    ASSERT_EQ(launcher->launches.size(), 2u) << "one opening per checked PDF";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(launcher->launches[i].program, QStringLiteral("xdg-open"));
+        EXPECT_EQ(launcher->launches[i].arguments,
+                  QStringList {QUrl::fromLocalFile(path(QStringLiteral("pics/P%1.pdf").arg(i))).toString()});
+    }
+    EXPECT_TRUE(alerts->shown.empty());
+
+    // A picture that is no PDF is refused in the application's name.
+    restart();
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    fill(1, 1);
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_43"));
+    manager.mAct_EditPDF(&grid);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(alerts->shown[0].messageText.contains(QLatin1String("Page Viewer")));
+    EXPECT_TRUE(launcher->launches.empty());
+}
+
+// The colour-depth test refuses only pictures below the application's least
+// depth; pictures at it, or whose depth cannot be read, pass.
+TEST_F(TaskHandOver, ColourDepthRefusesOnlyPicturesBelowTheApplicationsLeast)
+{
+    install(3, "ed.desktop", "ed %F", 0, {}, 24);
+    fill(3, 3);   // 24-bit colour JPEGs
+    writeTestFile(path(QStringLiteral("pics/P2.jpg")), "not a picture");
+    manager.mAct_EditEdit(&grid);
+    tick(4, 100);
+    ASSERT_EQ(launcher->launches.size(), 1u);
     EXPECT_TRUE(alerts->shown.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "FixedRecord.h"
 #include "LocalizedString.h"
 #include "RegionCode.h"
+#include "Startwick.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -376,6 +377,53 @@ TEST_F(PlatenDialog, TheMultiCropQuestionForTheWholeAreaSize)
     EXPECT_EQ(record.typeInfo[0].sheetSize, 0);
     EXPECT_FALSE(dialog->mCheckMultiCrop);
     EXPECT_FALSE(sameRecord(record, before));
+}
+
+// The question names the launcher's 'ZEDI' application; a model without
+// one, or one without a name, must not leave a hole in the sentence.
+TEST_F(PlatenDialog, TheMultiCropQuestionNamesTheLabelApplicationOrAGeneralText)
+{
+    struct Case {
+        const char* name;
+        bool launcher;
+        FourCharCode creator;
+        const char* displayName;
+        QString expected;
+    };
+    const QString general = LocalizedString(QStringLiteral("IDS_MULTICROP_OTHER_APP"));
+    ASSERT_FALSE(general.isEmpty());
+    const Case cases[] = {
+        {"namedApplication", true, fourcc("ZEDI"), "Fixture Label Designer", QStringLiteral("Fixture Label Designer")},
+        {"noLabelApplication", true, fourcc("ARCW"), "Fixture Editor", general},
+        {"labelApplicationWithoutName", true, fourcc("ZEDI"), "  ", general},
+        {"noLauncher", false, fourcc("ZEDI"), "Fixture Label Designer", general},
+    };
+    Startwick* const saved = gMFPGlobal.coApplLauncher;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Startwick launcher;
+        std::array<ModelApplication, 9> list {};
+        list[2] = {QStringLiteral("label.desktop"), QString::fromLatin1(row.displayName), row.creator, {}};
+        launcher.updateApplInfo(list);
+        gMFPGlobal.coApplLauncher = row.launcher ? &launcher : nullptr;
+
+        ScanPref record = platenDefaults();
+        QString shownText;
+        dialogs->expectDialog(QStringLiteral("mfpScanDlogDelegate"), [&](QDialog&) {
+            EXPECT_TRUE(chooseSize(0));
+            dialogs->expectDialog(QStringLiteral("MessagePanel"), [&](QDialog& panel) {
+                for (const QLabel* label : panel.findChildren<QLabel*>())
+                    shownText += label->text();
+                mfpMessageDlgDelegate::sharedMessageDlg().ok();
+                return 1;
+            });
+            dialog->ok();
+            return dialog->result();
+        });
+        EXPECT_EQ(dialog->mStartForPushScan(kPlaten, &record, kPCIT, true), 1);
+        EXPECT_EQ(shownText, LocalizedString(QStringLiteral("IDS_ERROR12_MSG_8")).arg(row.expected, row.expected));
+    }
+    gMFPGlobal.coApplLauncher = saved;
 }
 
 TEST_F(PlatenDialog, DefaultsResetEveryTypeAndEndOnTheDefaultType)
