@@ -15,6 +15,7 @@
 #include "MFPFileBrowserTabButton.h"
 #include "MFPSBTabButtonItem.h"
 #include "MFPScanBrowserTabButton.h"
+#include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPTreeView.h"
@@ -517,7 +518,7 @@ ScanPanelView makeScanPanelView(QWidget* pane, const QString& name, bool feederG
     views.toolBarMask = new QWidget(view);
     views.toolBarMask->setObjectName(QStringLiteral("ToolBarMask"));
     auto* scroll = new mfpPicScrollView(view);
-    made.grid = new mfpPicView;
+    made.grid = new MFPExtendedPicView;
     scroll->setGrid(made.grid);
     layout->addWidget(scroll, 1);
     views.gridView = scroll;

@@ -7,6 +7,7 @@
 #include "FileListViewMgr.h"
 #include "HistoryViewMgr.h"
 #include "LocalizedString.h"
+#include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MyBoxViewMgr.h"
@@ -162,7 +163,7 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
     static const char* const names[kSubViews] = { "MyBoxGrid", "FolderGrid", "RecentGrid", "SearchGrid" };
     for (int i = 0; i < kSubViews; ++i) {
         mScrollViews[i] = new mfpPicScrollView(view);
-        mGrids[i] = new mfpPicView;
+        mGrids[i] = new MFPExtendedPicView;
         mGrids[i]->setObjectName(QLatin1String(names[i]));
         mScrollViews[i]->setGrid(mGrids[i]);
         mScrollViews[i]->hide();
@@ -872,7 +873,6 @@ void mfpPicViewControl_DISK::mAct_JumpToHistory(const QString& type, const QStri
 
 void mfpPicViewControl_DISK::mAct_JumpToIDXCategory(std::int32_t code)
 {
-    (void)code; // the grid opens and scrolls to a category only in the search panel's grid
     mfpPicView* target = mGrids[kMyBox];
     if (mSortKinds[kMyBox] != kCategory) {
         mSortKinds[kMyBox] = kCategory;
@@ -885,6 +885,10 @@ void mfpPicViewControl_DISK::mAct_JumpToIDXCategory(std::int32_t code)
     PreferenceManager::sharedManager().setSeparateMode_MyBox(std::int16_t(mSeparateModeMyBox));
     target->mChangeSeparateMode(kGroupCategory);
     target->mSizeSliderAct(std::nullopt, false, true);
+    if (auto* categories = dynamic_cast<MFPExtendedPicView*>(target)) {
+        categories->mChangeExpandingIDXCategoryAtIDWithParent(code, true);
+        categories->mIDXCategoryJump(code);
+    }
 }
 
 void mfpPicViewControl_DISK::mIdle()

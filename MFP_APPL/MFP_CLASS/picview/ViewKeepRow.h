@@ -37,4 +37,5 @@ struct ViewKeepRow {
     qint64 drawnCount = 0; // pictures rendered by drawing passes
     qint64 loadedCount = 0; // pictures rendered on thumbnail arrival
     std::int32_t separatorKind = 0; // history kind of the group, or kSearchResultLabel
+    std::int32_t categoryCode = 0; // category of the bar or of the pictures under it; 0 none
 };

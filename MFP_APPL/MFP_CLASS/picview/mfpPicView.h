@@ -141,7 +141,7 @@ public:
     // --- rows and separators -------------------------------------------------
     virtual float mMakeViewKeepHEntry(Handle<PicData>* picDataH, const QVariant& container);
     bool mIsSeparator(quint64 date, quint64 testDT, std::int32_t category, std::int32_t testCategory) const;
-    void mChangeSeparateMode(std::int32_t mode);
+    virtual void mChangeSeparateMode(std::int32_t mode);
     void mSetEnabledLabel(bool flag) { mHasLabel = flag; }
     std::unique_ptr<Handle<DateTimeRec>> mGetDateList(qint64* count);
     QVariantList mGetHistoryList(qint64* count);

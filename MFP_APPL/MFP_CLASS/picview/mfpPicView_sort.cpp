@@ -168,7 +168,13 @@ void mfpPicView::mSortOrdered(std::int32_t sortKind, std::vector<PicData> ordere
     // ordered here instead.
     Handle<PicData>* block = mGetPicDataH(nullptr);
     const bool fits = block && block->size() == ordered.size() && !mHistoryContainer.isValid();
-    sortAndLayOut(sortKind, fits ? &ordered : nullptr, draw);
+    if (!fits) {
+        // A kind the worker does not order (the category view's) goes to
+        // the grid's own sort, which a derived grid may handle.
+        mSort(sortKind, draw);
+        return;
+    }
+    sortAndLayOut(sortKind, &ordered, draw);
 }
 
 void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* ordered, bool draw)

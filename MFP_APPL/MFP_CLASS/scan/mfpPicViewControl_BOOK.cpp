@@ -121,6 +121,7 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     if (mHasImage) {
         mGridShown = true;
         initControlItem();
+        applySortGrouping();
         if (mViews.slider) {
             const QSignalBlocker quiet(mViews.slider);
             mViews.slider->setValue(int(gMFPGlobal.thumbnailSizeLevel));

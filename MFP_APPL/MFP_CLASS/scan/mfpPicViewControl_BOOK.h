@@ -107,6 +107,11 @@ public:
     void setViews(const Views& views);
     // Guidance, scanning view or grid, as the panel's state says.
     void applyLayout();
+    // While this is the current panel: the category tool bar stands, in scan
+    // mode, over the shown grid when it is sorted by category, else it goes.
+    void placeCategoryToolBar(bool gridShown);
+    // The grid groups by category for the category sort, else not at all.
+    void applySortGrouping();
     const BookScanRules::Guidance& guidance() const { return mGuidance; }
     void mSetSliderStuffEnabled(bool enabled);
     void mAct_SizeSlider();

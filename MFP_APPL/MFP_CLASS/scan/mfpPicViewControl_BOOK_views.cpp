@@ -5,10 +5,12 @@
 #include "mfpPicViewControl_BOOK.h"
 
 #include "BookScanRules.h"
+#include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "PanelNeighbours.h"
 #include "mfpBookGuidanceView.h"
 #include "mfpPicView.h"
+#include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
@@ -65,6 +67,9 @@ private:
 void mfpPicViewControl_BOOK::setViews(const Views& views)
 {
     mViews = views;
+    // The category tool bar stands in the panel's view, above its grid.
+    if (mViews.gridView && mViews.gridView->parentWidget())
+        mModeParentView = mViews.gridView->parentWidget();
     std::weak_ptr<bool> alive = mAlive;
     const auto guarded = [this, alive](void (mfpPicViewControl_BOOK::*action)()) {
         return [this, alive, action](mfpStaticTextButton*) {
@@ -185,6 +190,7 @@ void mfpPicViewControl_BOOK::applyLayout()
     }
     if (mViews.sortPopUp)
         mViews.sortPopUp->setEnabled(tools && !mContinueScan);
+    placeCategoryToolBar(grid);
     mSetSliderStuffEnabled(tools && !mContinueScan);
 }
 
@@ -252,4 +258,29 @@ void mfpPicViewControl_BOOK::mAct_Sort()
 {
     if (mViews.sortPopUp)
         mfpPicViewControlScan::mAct_Sort(mViews.sortPopUp, mMode);
+}
+
+void mfpPicViewControl_BOOK::placeCategoryToolBar(bool gridShown)
+{
+    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    if (!manager || manager->mGetCurrentViewController() != this)
+        return;
+    const bool byCategory = mViews.sortPopUp && mViews.sortPopUp->tagOfSelectedItem() == kSortByCategory;
+    if (gridShown && mHasImage && byCategory && mModeParentView) {
+        manager->setIndexToolBarScanMode(true);
+        manager->showIndexToolBar(mModeParentView);
+    } else {
+        manager->hideIndexToolBar();
+    }
+}
+
+void mfpPicViewControl_BOOK::applySortGrouping()
+{
+    const bool byCategory = mViews.sortPopUp && mViews.sortPopUp->tagOfSelectedItem() == kSortByCategory;
+    if (auto* grid = dynamic_cast<MFPExtendedPicView*>(mGetCurrentContentView()))
+        grid->mChangeSeparateMode(byCategory ? mfpPicView::kSeparateCategory : 0, true);
+    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage) {
+        manager->setIndexToolBarScanMode(true);
+        manager->setIndexToolBarEnabled(true);
+    }
 }

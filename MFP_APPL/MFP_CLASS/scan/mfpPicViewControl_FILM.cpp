@@ -104,6 +104,7 @@ bool mfpPicViewControl_FILM::mModeStart()
     if (mHasImage) {
         mGridShown = true;
         initControlItem();
+        applySortGrouping();
         takeThumbnailSize();
         applyLayout();
         return true;

@@ -1,7 +1,718 @@
 #include "MFPExtendedPicView.h"
 
+#include "LocalizedString.h"
+#include "MFPIndexManager.h"
+#include "MFPIndexToolBar.h"
+#include "MFPPCInfoManager.h"
+#include "MFPPCInfoNames.h"
+#include "PicViewNeighbours.h"
+#include "Rosterkeep.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kIndentStep = 16;
+constexpr qreal kRightMargin = 16;
+
+// The code of `code`'s ancestor at `depth`: the levels below it cleared.
+IndexCode ancestorAt(IndexCode code, std::int32_t depth)
+{
+    std::int32_t levels[4] = { 0, 0, 0, 0 };
+    for (std::int32_t d = 0; d <= depth && d < 4; ++d)
+        levels[d] = MFPIndexManager::nodeIDAtDepth(code, d);
+    return MFPIndexManager::categoryIDFromNodes(levels[0], levels[1], levels[2], levels[3]);
+}
+
+IndexCode topCodeOf(IndexCode code)
+{
+    return code == kUnclassifiedIndex ? kUnclassifiedIndex : MFPIndexManager::nodeIDAtDepth(code, 0) * 1000000;
+}
+
+qint64 rowsFor(qint64 pictures, qint64 columns)
+{
+    return pictures <= 0 ? 0 : (pictures + columns - 1) / columns;
+}
+
+} // namespace
+
+std::int32_t MFPExtendedPicView::codeDepth(IndexCode code)
+{
+    if (code == kUnclassifiedIndex)
+        return 0;
+    if (MFPIndexManager::nodeIDAtDepth(code, 1) == 0)
+        return 0;
+    if (MFPIndexManager::nodeIDAtDepth(code, 2) == 0)
+        return 1;
+    if (MFPIndexManager::nodeIDAtDepth(code, 3) == 0)
+        return 2;
+    return 3;
+}
+
+bool MFPExtendedPicView::allCategoryOpenOfToolBar() const
+{
+    MFPIndexToolBar* bar = MFPIndexToolBar::sharedToolBar();
+    return !bar || bar->isAllCategoryOpen();
+}
+
+void MFPExtendedPicView::mChangeSeparateMode(std::int32_t mode)
+{
+    mChangeSeparateMode(mode, false);
+}
+
 void MFPExtendedPicView::mChangeSeparateMode(std::int32_t mode, bool isScanView)
 {
-    mIsScanView = isScanView;
+    const bool build = mode == kSeparateCategory && (isScanView || mSeparateMode != kSeparateCategory);
     mfpPicView::mChangeSeparateMode(mode);
+    _labelHeight = kCategoryLabelHeight;
+    mIsScanView = isScanView;
+    if (MFPIndexToolBar* bar = MFPIndexToolBar::sharedToolBar())
+        _isAllCategoryShow = bar->isAllCategoryShow();
+    if (build) {
+        mMakeIDXCategoryContainer();
+        // Records follow the groups, so that keys and drags walk them as shown.
+        if (mCurrentSortKind == kSortByCategory)
+            mSortPicDataByPathList();
+    } else if (mode != kSeparateCategory)
+        mIDXCategoryContainer.reset();
+}
+
+void MFPExtendedPicView::mMakeIDXCategoryContainer()
+{
+    auto fresh = std::make_unique<IDXCategoryContainer>();
+    const IDXCategoryContainer* previous = mIDXCategoryContainer.get();
+    const bool defaultOpen = allCategoryOpenOfToolBar();
+    const auto openState = [&](IndexCode code) {
+        if (previous) {
+            for (const IDXCategoryGroup& top : previous->indexList) {
+                if (top.id == code)
+                    return top.isOpen;
+                for (const IDXCategoryGroup& child : top.child) {
+                    if (child.id == code)
+                        return child.isOpen;
+                }
+            }
+        }
+        return defaultOpen;
+    };
+    const QStringList viewPaths = mGetAllFiles(true);
+    if (mIsScanView && viewPaths.isEmpty()) {
+        mIDXCategoryContainer = std::move(fresh);
+        return;
+    }
+    const bool showAll = _isAllCategoryShow && !mIsScanView;
+
+    // The view's pictures not grouped yet, by the path the index keeps.
+    QHash<QString, QString> remaining;
+    QStringList remainingOrder;
+    for (const QString& path : viewPaths) {
+        const QString key = ShelfwrightWrapper::indexPath(path);
+        if (!remaining.contains(key)) {
+            remaining.insert(key, path);
+            remainingOrder.append(key);
+        }
+    }
+
+    ShelfwrightWrapper& wrapper = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    const QString nameKey = QLatin1String(kFileNameOfIndexItem);
+    const QString indexKey = QLatin1String(kIndexOfIndexItem);
+    QVariantList categories;
+    wrapper.getAllIndex(&categories, kIndexItemName | kIndexItemIndex | kIndexItemAttribute);
+    std::vector<IDXCategoryGroup>& tops = fresh->indexList;
+    std::ptrdiff_t lastMade = -1;
+    for (const QVariant& entry : categories) {
+        const QVariantMap category = entry.toMap();
+        const IndexCode code = category.value(indexKey).toInt();
+        if (code <= 0)
+            continue;
+        const IndexCode topCode = topCodeOf(code);
+        auto top = std::find_if(tops.begin(), tops.end(), [topCode](const IDXCategoryGroup& g) { return g.id == topCode; });
+        const bool isTop = MFPIndexManager::nodeIDAtDepth(code, 1) == 0;
+        if (top == tops.end() && !isTop && lastMade >= 0) {
+            top = tops.begin() + lastMade;
+        } else if (top == tops.end()) {
+            IDXCategoryGroup made;
+            made.id = topCode;
+            made.name = isTop ? category.value(nameKey).toString() : ShelfwrightWrapper::getIndexName(topCode);
+            made.isOpen = openState(topCode);
+            tops.push_back(std::move(made));
+            lastMade = std::ptrdiff_t(tops.size()) - 1;
+            top = tops.begin() + lastMade;
+        }
+        if (isTop)
+            continue;
+        IDXCategoryGroup child;
+        child.id = code;
+        child.name = category.value(nameKey).toString();
+        child.isOpen = openState(code);
+        child.hasList = true;
+        QVariantList images;
+        QVariantMap condition;
+        condition.insert(indexKey, code);
+        wrapper.getImages(&images, condition, kIndexItemName | kIndexItemIndex | kIndexItemAttribute);
+        for (const QVariant& image : images) {
+            const QString key = ShelfwrightWrapper::indexPath(image.toMap().value(nameKey).toString());
+            const auto found = remaining.constFind(key);
+            if (found == remaining.constEnd())
+                continue;
+            child.list.append(*found);
+            remaining.erase(found);
+        }
+        if (!child.list.isEmpty()) {
+            child.list = mSortPathsByDate(child.list);
+            fresh->pathList.append(child.list);
+        }
+        top->child.push_back(std::move(child));
+    }
+
+    // Only groups with pictures are listed, unless every category is shown.
+    if (!showAll) {
+        for (IDXCategoryGroup& top : tops) {
+            std::erase_if(top.child, [](const IDXCategoryGroup& c) { return c.list.isEmpty(); });
+        }
+        std::erase_if(tops, [](const IDXCategoryGroup& t) { return t.child.empty(); });
+    }
+
+    QStringList unclassified;
+    for (const QString& key : remainingOrder) {
+        if (remaining.contains(key))
+            unclassified.append(remaining.value(key));
+    }
+    if (!unclassified.isEmpty() || showAll) {
+        IDXCategoryGroup rest;
+        rest.id = kUnclassifiedIndex;
+        rest.name = LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_4"));
+        rest.isOpen = openState(kUnclassifiedIndex);
+        rest.hasList = true;
+        rest.list = mSortPathsByDate(unclassified);
+        fresh->pathList.append(rest.list);
+        tops.push_back(std::move(rest));
+    }
+    mIDXCategoryContainer = std::move(fresh);
+}
+
+bool MFPExtendedPicView::mSortPicDataByPathList()
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || !mIDXCategoryContainer || !mRoster)
+        return false;
+    const QStringList& order = mIDXCategoryContainer->pathList;
+    const qint64 count = mGetNumOfItem();
+    if (order.isEmpty() || qint64(order.size()) != count)
+        return false;
+    QHash<QString, qint64> byPath;
+    for (qint64 i = 0; i < count; ++i)
+        byPath.insert(mRoster->path(i, true), i);
+    std::vector<PicData> sorted;
+    sorted.reserve(std::size_t(count));
+    {
+        HandleLock<PicData> lock(*block);
+        for (const QString& path : order) {
+            const auto found = byPath.constFind(path);
+            if (found == byPath.constEnd())
+                return false;
+            sorted.push_back(lock[std::size_t(*found)]);
+        }
+    }
+    dropPendingThumbnailWork(true);
+    mRoster->changePicDataH(std::move(sorted));
+    return true;
+}
+
+IDXCategoryGroup* MFPExtendedPicView::findGroup(IndexCode code)
+{
+    return const_cast<IDXCategoryGroup*>(std::as_const(*this).findGroup(code));
+}
+
+const IDXCategoryGroup* MFPExtendedPicView::findGroup(IndexCode code) const
+{
+    if (!mIDXCategoryContainer)
+        return nullptr;
+    for (const IDXCategoryGroup& top : mIDXCategoryContainer->indexList) {
+        if (top.id == code)
+            return &top;
+        for (const IDXCategoryGroup& child : top.child) {
+            if (child.id == code)
+                return &child;
+        }
+    }
+    return nullptr;
+}
+
+IDXCategoryGroup* MFPExtendedPicView::mAddCategoryDictionaryAtID(IndexCode code)
+{
+    if (!mIDXCategoryContainer)
+        return nullptr;
+    std::vector<IDXCategoryGroup>& tops = mIDXCategoryContainer->indexList;
+    const IndexCode topCode = topCodeOf(code);
+    auto top = std::find_if(tops.begin(), tops.end(), [topCode](const IDXCategoryGroup& g) { return g.id == topCode; });
+    if (top == tops.end()) {
+        IDXCategoryGroup made;
+        made.id = topCode;
+        made.name = topCode == kUnclassifiedIndex ? LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_4"))
+                                                  : ShelfwrightWrapper::getIndexName(topCode);
+        made.hasList = topCode == kUnclassifiedIndex;
+        // The unclassified group stays last; the others go in code order.
+        top = std::find_if(tops.begin(), tops.end(), [topCode](const IDXCategoryGroup& g) {
+            return topCode == kUnclassifiedIndex ? false : (g.id == kUnclassifiedIndex || g.id > topCode);
+        });
+        top = tops.insert(top, std::move(made));
+    }
+    top->isOpen = true;
+    if (code == topCode)
+        return &*top;
+    auto child = std::find_if(top->child.begin(), top->child.end(), [code](const IDXCategoryGroup& g) { return g.id == code; });
+    if (child == top->child.end()) {
+        IDXCategoryGroup made;
+        made.id = code;
+        made.name = ShelfwrightWrapper::getIndexName(code);
+        made.hasList = true;
+        child = std::find_if(top->child.begin(), top->child.end(), [code](const IDXCategoryGroup& g) { return g.id > code; });
+        child = top->child.insert(child, std::move(made));
+    }
+    child->isOpen = true;
+    return &*child;
+}
+
+void MFPExtendedPicView::mAddFilesToIDXCategoryContainer(const QStringList& paths)
+{
+    if (!mIDXCategoryContainer)
+        mMakeIDXCategoryContainer();
+    ShelfwrightWrapper& wrapper = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& path : paths) {
+        IndexCode code = kUnclassifiedIndex;
+        if (wrapper.easySearchImage(path, &code) != kIndexNoErr)
+            code = kUnclassifiedIndex;
+        IDXCategoryGroup* group = mAddCategoryDictionaryAtID(code);
+        // A picture filed directly under a top-level code has no list to go in.
+        if (group && !group->hasList)
+            group = mAddCategoryDictionaryAtID(kUnclassifiedIndex);
+        if (group)
+            group->list.append(path);
+    }
+}
+
+void MFPExtendedPicView::mChangeImagesOfIDXCategory(const QStringList& paths, std::int32_t indexCode)
+{
+    ShelfwrightWrapper& wrapper = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& path : paths) {
+        QVariantMap item;
+        item.insert(QLatin1String(kFileNameOfIndexItem), path);
+        item.insert(QLatin1String(kIndexOfIndexItem), indexCode);
+        wrapper.changeImage(item); // a failed filing is not reported; the view refreshes all the same
+        if (Handle<PicData>* block = mGetPicDataH(nullptr)) {
+            HandleLock<PicData> lock(*block);
+            for (qint64 i = 0; i < qint64(lock.size()); ++i) {
+                if (mRoster->path(i, true) != path)
+                    continue;
+                PicData& record = lock[std::size_t(i)];
+                forgetToolTip(record);
+                mSetToolTipToData(record, i);
+            }
+        }
+    }
+    if (mCurrentSortKind == kSortByCategory && mSeparateMode == kSeparateCategory) {
+        mMakeIDXCategoryContainer();
+        mChangeExpandingIDXCategoryAtIDWithParent(indexCode, true);
+        mSortPicDataByPathList();
+    }
+    refreshSoon();
+}
+
+void MFPExtendedPicView::mSort(std::int32_t sortKind, bool draw)
+{
+    if (sortKind != kSortByCategory) {
+        mfpPicView::mSort(sortKind, draw);
+        return;
+    }
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return;
+    MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kSortCategories), 1);
+    mCurrentSortKind = sortKind;
+    ++mListAge;
+    dropPendingThumbnailWork(true);
+    mFlushLineImage();
+    mRemoveAllToolTips();
+    {
+        HandleLock<PicData> lock(*block);
+        for (qint64 i = 0; i < qint64(lock.size()); ++i) {
+            PicData& record = lock[std::size_t(i)];
+            record.toolTipTag = 0;
+            if (record.loadState == PicData::kWanted || record.loadState == PicData::kQueued)
+                record.loadState = PicData::kNotRequested;
+            if (record.name.isEmpty()) {
+                mResolvePathAndName(record);
+                record.nameSize = measureName(record.name);
+            }
+            QDateTime date;
+            if (record.date == 0 && mGetDateAtPicData(&record, &date) == kNoErr && date.isValid())
+                record.date = quint64(std::max<qint64>(date.toSecsSinceEpoch(), 0));
+        }
+    }
+    if (mSeparateMode == kSeparateCategory) {
+        // The list may be a new one (a folder listed again): group it anew,
+        // keeping the open states.
+        mMakeIDXCategoryContainer();
+        mSortPicDataByPathList();
+    }
+    clearRows();
+    const float contentHeight = mMakeViewKeepHEntry(mGetPicDataH(nullptr), mHistoryContainer);
+    const QRectF frame = mSetPicViewFrame(contentHeight, true);
+    scrollToPoint(frame.height());
+    refreshVisibleBounds();
+    recomputeItemRects();
+    if (draw)
+        repaint();
+}
+
+float MFPExtendedPicView::mMakeViewKeepHEntry(Handle<PicData>* picDataH, const QVariant& container)
+{
+    if (mSeparateMode != kSeparateCategory || !mIDXCategoryContainer)
+        return mfpPicView::mMakeViewKeepHEntry(picDataH, container);
+    mViewKeepHEntry = 0;
+    if (mHasLabel)
+        mMakeDateArrayForTreeView(picDataH);
+    mRemoveAllToolTips();
+    const qint64 columns = std::max<std::int32_t>(mNumOfListHori, 1);
+    const float itemHeight = float(mSplit1Size.height());
+
+    QHash<QString, qint64> indexOf;
+    for (qint64 i = 0; i < mGetNumOfItem(); ++i)
+        indexOf.insert(mRoster->path(i, true), i);
+
+    std::vector<ViewKeepRow> lines;
+    float height = 0;
+    const auto addBar = [&](IndexCode code, std::int32_t kind) {
+        ViewKeepRow bar;
+        bar.isSeparator = true;
+        bar.separatorKind = kind;
+        bar.categoryCode = code;
+        lines.push_back(bar);
+        height += float(_labelHeight);
+    };
+    const auto addList = [&](const IDXCategoryGroup& group) {
+        const QStringList list = mIsScanView ? mSortPathsByDate(group.list) : group.list;
+        for (qint64 r = 0; r < rowsFor(list.size(), columns); ++r) {
+            ViewKeepRow row;
+            row.categoryCode = group.id;
+            for (qint64 c = 0; c < columns && r * columns + c < list.size(); ++c)
+                row.itemIndex[std::size_t(c)] = indexOf.value(list[r * columns + c], -1);
+            lines.push_back(row);
+            height += itemHeight;
+        }
+    };
+    if (_hasSearchResultLabel)
+        addBar(0, ViewKeepRow::kSearchResultLabel);
+    for (const IDXCategoryGroup& top : mIDXCategoryContainer->indexList) {
+        addBar(top.id, 0);
+        if (!top.isOpen)
+            continue;
+        addList(top);
+        for (const IDXCategoryGroup& child : top.child) {
+            addBar(child.id, 0);
+            if (child.isOpen)
+                addList(child);
+        }
+    }
+    for (qint64 j = 0; j < qint64(lines.size()); ++j)
+        lines[std::size_t(j)].rowNumber = j;
+    setRows(std::move(lines));
+    return height;
+}
+
+float MFPExtendedPicView::mGetWidthInPictArea()
+{
+    if (mSeparateMode != kSeparateCategory)
+        return mfpPicView::mGetWidthInPictArea();
+    return float(width() - 32 - kArrowWidth - kRightMargin);
+}
+
+float MFPExtendedPicView::mGetOffsetXInPicArea(const ViewKeepRow* row)
+{
+    if (mSeparateMode != kSeparateCategory || !row)
+        return mfpPicView::mGetOffsetXInPicArea(row);
+    return float(codeDepth(row->categoryCode) * kIndentStep + kIndentStep + kArrowWidth);
+}
+
+void MFPExtendedPicView::refreshSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (mSeparateMode == kSeparateCategory)
+            mUpdateIDXCategoryView();
+    });
+}
+
+void MFPExtendedPicView::mChangeExpandingIDXCategoryAtID(IndexCode code)
+{
+    IDXCategoryGroup* group = findGroup(code);
+    if (!group)
+        return;
+    group->isOpen = !group->isOpen;
+    if (!group->isOpen) {
+        for (IDXCategoryGroup& child : group->child)
+            child.isOpen = false;
+    }
+    refreshSoon();
+}
+
+void MFPExtendedPicView::mChangeExpandingIDXCategoryAtID(IndexCode code, bool isOpen, bool immediately)
+{
+    IDXCategoryGroup* group = findGroup(code);
+    if (!group || group->isOpen == isOpen || !isOpen)
+        return;
+    group->isOpen = true;
+    if (immediately)
+        mUpdateIDXCategoryView();
+    else
+        refreshSoon();
+}
+
+void MFPExtendedPicView::mChangeExpandingIDXCategoryAtIDWithParent(IndexCode code, bool isOpen)
+{
+    for (std::int32_t depth = 0; depth < 4; ++depth) {
+        if (MFPIndexManager::nodeIDAtDepth(code, depth) == 0)
+            break;
+        mChangeExpandingIDXCategoryAtID(ancestorAt(code, depth), isOpen, true);
+    }
+}
+
+void MFPExtendedPicView::mAllChangeExpandingIDXCategory(bool isOpen)
+{
+    if (!mIDXCategoryContainer)
+        return;
+    for (IDXCategoryGroup& top : mIDXCategoryContainer->indexList) {
+        top.isOpen = isOpen;
+        for (IDXCategoryGroup& child : top.child)
+            child.isOpen = isOpen;
+    }
+    refreshSoon();
+}
+
+void MFPExtendedPicView::changeCategoryViewMode(bool allCategoryShow)
+{
+    _isAllCategoryShow = allCategoryShow;
+    if (mSeparateMode != kSeparateCategory)
+        return;
+    mMakeIDXCategoryContainer();
+    mSortPicDataByPathList();
+    mUpdateIDXCategoryView();
+}
+
+bool MFPExtendedPicView::barTop(IndexCode code, qreal* top, const ViewKeepRow** bar) const
+{
+    const Handle<ViewKeepRow>* block = mHasViewKeep ? &mViewKeepH : nullptr;
+    if (!block)
+        return false;
+    qreal y = height();
+    for (const ViewKeepRow& row : block->values()) {
+        if (row.isSeparator && row.separatorKind == 0 && row.categoryCode == code) {
+            *top = y;
+            if (bar)
+                *bar = &row;
+            return true;
+        }
+        y -= rowHeight(row);
+    }
+    return false;
+}
+
+void MFPExtendedPicView::mIDXCategoryJump(IndexCode code)
+{
+    Handle<ViewKeepRow>* block = rows();
+    qreal top = 0;
+    const ViewKeepRow* bar = nullptr;
+    if (!block || !barTop(code, &top, &bar))
+        return;
+    const qreal above = height() - top;
+    if (Handle<PicData>* records = mGetPicDataH(nullptr)) {
+        const std::vector<ViewKeepRow>& lines = block->values();
+        const std::size_t next = std::size_t(bar - lines.data()) + 1;
+        const qint64 first = next < lines.size() && !lines[next].isSeparator ? lines[next].itemIndex[0] : -1;
+        HandleLock<PicData> lock(*records);
+        for (PicData& record : lock.records())
+            record.selected = false;
+        if (first >= 0 && first < qint64(lock.size()))
+            lock[std::size_t(first)].selected = true;
+    }
+    PicViewNeighbours::current().setHilitedIndex(-1);
+    scrollToPoint(height() - visibleDocumentRect().height() - above);
+    refreshVisibleBounds();
+    update();
+}
+
+void MFPExtendedPicView::countFiles(const IDXCategoryGroup& group, qint64* files, qint64* checked) const
+{
+    QSet<QString> seen;
+    const auto visit = [&](const IDXCategoryGroup& g) {
+        *files += g.list.size();
+        for (const QString& path : g.list) {
+            if (!seen.contains(path) && mIsImageCheckedAtPath(path)) {
+                seen.insert(path);
+                ++*checked;
+            }
+        }
+    };
+    *files = 0;
+    *checked = 0;
+    visit(group);
+    for (const IDXCategoryGroup& child : group.child)
+        visit(child);
+}
+
+QString MFPExtendedPicView::mGetLabelNameFromIDXCategoryContainer(IndexCode code, bool* isArrowOpen) const
+{
+    const IDXCategoryGroup* group = findGroup(code);
+    if (!group)
+        return {};
+    if (isArrowOpen)
+        *isArrowOpen = group->isOpen;
+    qint64 files = 0;
+    qint64 checked = 0;
+    countFiles(*group, &files, &checked);
+    const QString count = LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_15")).arg(files);
+    if (checked == 0)
+        return QStringLiteral("%1    %2").arg(group->name, count);
+    return QStringLiteral("%1    %2  %3")
+        .arg(group->name, count, LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_16")).arg(checked));
+}
+
+QRectF MFPExtendedPicView::mGetRectInCategoryArrowAt(IndexCode code) const
+{
+    qreal top = 0;
+    if (!barTop(code, &top, nullptr))
+        return {};
+    return QRectF(codeDepth(code) * kIndentStep + kIndentStep, top - _labelHeight, kArrowWidth, _labelHeight);
+}
+
+void MFPExtendedPicView::mSelectOrUnselectIDXFImagesAtID(IndexCode code, std::int32_t forcibly)
+{
+    const IDXCategoryGroup* group = findGroup(code);
+    if (!group)
+        return;
+    QStringList paths = group->list;
+    for (const IDXCategoryGroup& child : group->child)
+        paths.append(child.list);
+    bool check = forcibly == 1;
+    if (forcibly == -1) {
+        check = false;
+        for (const QString& path : paths) {
+            const PicData* record = mGetPicDataPtrAtPath(path);
+            if (record && record->isValid() && !record->checked) {
+                check = true;
+                break;
+            }
+        }
+    }
+    QStringList selectable;
+    for (const QString& path : paths) {
+        const PicData* record = mGetPicDataPtrAtPath(path);
+        if (record && record->isValid())
+            selectable.append(path);
+    }
+    if (check) {
+        for (const QString& path : selectable) {
+            if (PicData* record = mGetPicDataPtrAtPath(path); record && record->toolTip.isNull())
+                mGetToolTip(*record);
+        }
+        performSelectAction(selectable);
+    } else {
+        performUnselectAction(selectable);
+    }
+}
+
+void MFPExtendedPicView::mDrawBars(QPainter& painter, const QRectF& rect)
+{
+    Handle<ViewKeepRow>* block = rows();
+    if (mSeparateMode != kSeparateCategory || !mIDXCategoryContainer || !block) {
+        mfpPicView::mDrawBars(painter, rect);
+        return;
+    }
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const qreal textHeight = QFontMetricsF(font).height();
+    const qreal right = width() - kRightMargin;
+    qreal top = height();
+    qreal previousIndent = -1;
+    for (const ViewKeepRow& row : block->values()) {
+        const qreal bottom = top - rowHeight(row);
+        if (row.isSeparator) {
+            const qreal textY = bottom + _labelHeight / 2.0 - textHeight / 2;
+            if (row.separatorKind == ViewKeepRow::kSearchResultLabel) {
+                painter.setPen(Qt::black);
+                painter.drawText(viewRect(QRectF(4, textY, width() - 8, textHeight)),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, barText(row));
+                mDrawSeparateLineFromPoint(painter, QPointF(0, bottom), QPointF(width(), bottom));
+            } else {
+                const qreal indent = codeDepth(row.categoryCode) * kIndentStep + kIndentStep;
+                if (previousIndent >= 0)
+                    mDrawSeparateLineFromPoint(painter, QPointF(previousIndent, top - 2), QPointF(right, top - 2));
+                previousIndent = indent;
+                bool open = false;
+                const QString text = mGetLabelNameFromIDXCategoryContainer(row.categoryCode, &open);
+                // The arrow points down for an open group and right for a closed one.
+                const QRectF arrow = viewRect(QRectF(indent, bottom + (_labelHeight - kArrowWidth) / 2, kArrowWidth,
+                    kArrowWidth)).adjusted(2, 2, -2, -2);
+                QPainterPath shape;
+                if (open) {
+                    shape.moveTo(arrow.topLeft());
+                    shape.lineTo(arrow.topRight());
+                    shape.lineTo(arrow.center().x(), arrow.bottom());
+                } else {
+                    shape.moveTo(arrow.topLeft());
+                    shape.lineTo(arrow.right(), arrow.center().y());
+                    shape.lineTo(arrow.bottomLeft());
+                }
+                shape.closeSubpath();
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(shape, QColor(0x55, 0x55, 0x55));
+                painter.restore();
+                painter.setPen(Qt::black);
+                painter.drawText(viewRect(QRectF(indent + kArrowWidth + 2, textY, right - indent - kArrowWidth - 2,
+                                     textHeight)),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            }
+        }
+        top = bottom;
+    }
+    if (previousIndent >= 0)
+        mDrawSeparateLineFromPoint(painter, QPointF(previousIndent, top - 2), QPointF(right, top - 2));
+}
+
+void MFPExtendedPicView::mouseDown(QMouseEvent* event)
+{
+    Handle<ViewKeepRow>* block = rows();
+    if (mSeparateMode != kSeparateCategory || !mIDXCategoryContainer || !block) {
+        mfpPicView::mouseDown(event);
+        return;
+    }
+    const QPointF location = gridPoint(event->position());
+    if (!visibleDocumentRect().contains(location))
+        return;
+    qreal top = height();
+    for (const ViewKeepRow& row : block->values()) {
+        const qreal bottom = top - rowHeight(row);
+        if (location.y() > top)
+            break;
+        if (location.y() >= bottom && row.isSeparator && row.separatorKind == 0) {
+            if (mGetRectInCategoryArrowAt(row.categoryCode).contains(location))
+                mChangeExpandingIDXCategoryAtID(row.categoryCode);
+            else
+                mSelectOrUnselectIDXFImagesAtID(row.categoryCode, -1);
+            return;
+        }
+        top = bottom;
+    }
+    mfpPicView::mouseDown(event);
 }

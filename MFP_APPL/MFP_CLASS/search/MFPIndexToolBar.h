@@ -1,47 +1,89 @@
 #pragma once
 
-// The category tool bar shown above a panel's grid. So far the bar itself
-// without its buttons: it is inserted into and removed from a parent view,
-// keeps its mode and button states, and opens all categories on request.
-// The buttons and the category view come with the category subsystem.
-// Main thread only.
+// The category tool bar shown above the category view of the computer panel
+// and of the scan panels: edit the user categories, open all groups, close
+// all groups, and show every category or only those with pictures. The
+// picture-view manager owns it and moves it between panels; the category
+// view reads its two modes when it builds its groups. Main thread only.
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
-class PicView;
+#include <functional>
+
+#include "PicView.h"
+
+class QPushButton;
+
+// Posted after a committed edit of the user categories, with the paths
+// whose category was renamed or deleted under "updateFiles".
+inline constexpr const char* kMFPChengeCategoryNotification = "MFPChengeCategory";
 
 class MFPIndexToolBar : public QWidget {
     Q_OBJECT
 
 public:
     explicit MFPIndexToolBar(QWidget* parent = nullptr);
+    ~MFPIndexToolBar() override;
 
-    // Inserts the bar into `parent` for `grid`.
+    // The bar made last that still exists; null when there is none.
+    static MFPIndexToolBar* sharedToolBar();
+
+    // Stands in for the user-category editor: 1 when it ended with OK, the
+    // changed paths into `updateFiles`. Without one the shared editor runs.
+    using CategoryEditor = std::function<int(QStringList* updateFiles)>;
+    static void setCategoryEditor(CategoryEditor editor);
+
+    // Inserts the bar into `parent` for the category view `grid`.
     void showToolBar(QWidget* parent, PicView* grid);
     // Takes the bar out of its parent view and keeps it for reuse.
     void hideToolBar();
-    bool isShow() const { return mShown; }
-    PicView* picView() const { return mPicView; }
+    bool isShow() const { return _isVisible; }
+    PicView* picView() const { return _picView; }
+    QWidget* savedSuperView() const { return _SaveSuperView; }
 
     // Scan mode hides the edit-categories and view-mode buttons.
-    void setScanMode(bool scanMode) { mScanMode = scanMode; }
-    bool scanMode() const { return mScanMode; }
+    void setScanMode(bool scanMode);
+    bool scanMode() const { return _scanMode; }
     void setToolBarAddDeleteBtnEnabled(bool editEnabled, bool closeEnabled, bool openEnabled);
-    bool isEditButtonEnabled() const { return mEditEnabled; }
-    bool isCloseButtonEnabled() const { return mCloseEnabled; }
-    bool isOpenButtonEnabled() const { return mOpenEnabled; }
+    bool isEditButtonEnabled() const;
+    bool isCloseButtonEnabled() const;
+    bool isOpenButtonEnabled() const;
 
-    bool isAllCategoryShow() const { return mAllCategoryShow; }
-    bool isAllCategoryOpen() const { return mAllCategoryOpen; }
-    void forcedCategoryOpen() { mAllCategoryOpen = true; }
+    bool isAllCategoryShow() const { return _isAllCategoryShow; }
+    bool isAllCategoryOpen() const { return _isAllOpen; }
+    // Opens every group without counting a use.
+    void forcedCategoryOpen();
+
+    // Button actions; `fromUser` counts the use.
+    void addDeleteBtnAction();
+    void openCategoryAction(bool fromUser);
+    void closeCategoryAction();
+    void changeCategoryViewModeAction(bool fromUser);
+
+    QPushButton* addDeleteButton() const { return oAddDeleteBtn; }
+    QPushButton* openCategoryButton() const { return oOpenCategoryBtn; }
+    QPushButton* closeCategoryButton() const { return oCloseCategoryBtn; }
+    QPushButton* changeViewModeButton() const { return oChangeViewModeBtn; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    PicView* mPicView = nullptr;
-    bool mShown = false;
-    bool mScanMode = false;
-    bool mEditEnabled = false;
-    bool mCloseEnabled = false;
-    bool mOpenEnabled = false;
-    bool mAllCategoryShow = true;
-    bool mAllCategoryOpen = false;
+    void setOpenTexts();
+    void setViewModeTexts();
+    void layOutButtons();
+
+    QPushButton* oAddDeleteBtn = nullptr;
+    QPushButton* oOpenCategoryBtn = nullptr;
+    QPushButton* oCloseCategoryBtn = nullptr;
+    QPushButton* oChangeViewModeBtn = nullptr;
+    QPointer<PicView> _picView;
+    QPointer<QWidget> _SaveSuperView;
+    bool _isVisible = false;
+    bool _scanMode = false;
+    bool _isAllCategoryShow = false;
+    bool _isAllOpen = true;
 };

@@ -31,6 +31,9 @@
 #include "ScriptedDialogs.h"
 #include "TempHome.h"
 #include "ViewKeepRow.h"
+#include "MFPExtendedPicView.h"
+#include "MFPIndexToolBar.h"
+#include "ShelfwrightWrapper.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPopUpButton.h"
@@ -328,6 +331,68 @@ TEST_F(DiskPanel, MyBoxNewestFirstGroupsByMonthWithItsBars)
     // The tree's February aims at its last day; the grid lands on its bar.
     panel->mAct_JumpToDate(2024, 2, 0);
     EXPECT_EQ(PreferenceManager::sharedManager().separateMode_MyBox(), 2);
+}
+
+// The My Box category tree's jump: the grid is sorted and grouped by
+// category, the category and its top group open, and its bar is scrolled to
+// the top of the visible part; the category tool bar stands above the grid
+// while My Box is by category and goes with a date order.
+TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
+{
+    ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
+    manager = std::make_unique<RecordingManager>();
+    manager->awakeFromNib();
+    gMFPGlobal.picViewManage = manager.get();
+    const QString saved = gMFPGlobal.autoSaveDir.pathNSStr + QStringLiteral("/2024");
+    QList<QDateTime> dates;
+    // Enough unclassified pictures below the category to scroll its bar to the top.
+    for (int i = 0; i < 240; ++i)
+        dates.append(QDateTime(QDate(2024, 1, 1).addDays(i), QTime(9, 0)));
+    writePictures(saved, dates);
+    // Two business cards (a category under Documents); the others unclassified.
+    constexpr std::int32_t kBusinessCards = 2010000;
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const char* name : { "IMG_0040.jpg", "IMG_0041.jpg" })
+        ASSERT_EQ(index.easyChangeImage(saved + QLatin1Char('/') + QLatin1String(name), kBusinessCards), 0);
+    PreferenceManager::sharedManager().setSortKind_MyBox(0);
+    enter(0);
+    auto* grid = dynamic_cast<MFPExtendedPicView*>(panel->grid(0));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->height(), 2 * grid->visibleDocumentRect().height());
+    MFPIndexToolBar* bar = manager->indexToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isShow()) << "a date order shows no category tool bar";
+
+    // Everything closed first: the jump must open the category and its top group.
+    panel->mAct_Sort(4);
+    ASSERT_TRUE(bar->isShow());
+    EXPECT_EQ(bar->parentWidget(), panel->view());
+    grid->mAllChangeExpandingIDXCategory(false);
+    grid->mChangeExpandingIDXCategoryAtID(-1, true, true);
+    panel->mAct_JumpToIDXCategory(kBusinessCards);
+    EXPECT_EQ(grid->separateMode(), 7);
+    EXPECT_EQ(panel->controls().sortPopUp->tagOfSelectedItem(), 4);
+    bool open = false;
+    grid->mGetLabelNameFromIDXCategoryContainer(kBusinessCards, &open);
+    EXPECT_TRUE(open);
+    grid->mGetLabelNameFromIDXCategoryContainer(2000000, &open);
+    EXPECT_TRUE(open);
+    const QRectF arrow = grid->mGetRectInCategoryArrowAt(kBusinessCards);
+    const QRectF shown = grid->visibleDocumentRect();
+    EXPECT_DOUBLE_EQ(shown.y() + shown.height(), arrow.y() + arrow.height()) << "the bar's top is the visible top";
+    ASSERT_EQ(grid->mGetNumOfSelectedItem(), 1);
+    EXPECT_TRUE(grid->mGetSelectedPaths().first().endsWith(QStringLiteral("IMG_0040.jpg")));
+    QApplication::processEvents();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(window.grab().save(out + QStringLiteral("/category-jump-panel.png")));
+
+    panel->mAct_Sort(0);
+    EXPECT_FALSE(bar->isShow());
+    EXPECT_EQ(bar->parentWidget(), nullptr);
+    EXPECT_NE(grid->separateMode(), 7);
+    EXPECT_EQ(grid->container(), nullptr);
+    ShelfwrightWrapper::setSharedForTest(nullptr);
 }
 
 // The grid's requests as they come while this panel shows its own pictures,

@@ -1,7 +1,8 @@
 // The film scan panel beside the document panel, with a scripted scanner
 // and a manual clock: frames filed as photographs and shown by both panels,
 // the failure display and its return to the guidance, the free-space
-// question at its limit and frame ids beyond the page records.
+// question at its limit, frame ids beyond the page records, and the category
+// tool bar over the grid sorted by category.
 
 #include "mfpPicViewControl_FILM.h"
 
@@ -10,13 +11,16 @@
 #include "CPlatenry.h"
 #include "Clock.h"
 #include "LocalizedString.h"
+#include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexToolBar.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "ModelDescription.h"
 #include "PanelNeighbours.h"
 #include "PicData.h"
+#include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "ScanSettings_p.h"
 #include "ScriptedAlerts.h"
@@ -24,6 +28,7 @@
 #include "mfpBookGuidanceView.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
+#include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
 #include "mfpScanDlog_FILMDelegate.h"
 
@@ -31,6 +36,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -376,5 +382,57 @@ INSTANTIATE_TEST_SUITE_P(FilmPanel, FilmFreeSpace,
         FreeSpaceCase {"DecliningLeavesEverything", 891'289'599, true, 1, 0},
         FreeSpaceCase {"UnknownAsks", -1, true, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A manager whose current panel is the one the test names.
+class CurrentPanelManager final : public mfpPicViewManage {
+public:
+    mfpPicViewControl* mGetCurrentViewController() const override { return current; }
+    mfpPicViewControl* current = nullptr;
+};
+
+TEST_F(FilmPanel, TheCategorySortShowsTheToolBarInScanModeOverTheShownGrid)
+{
+    PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+    CurrentPanelManager manager;
+    manager.awakeFromNib();
+    manager.current = film.get();
+    gMFPGlobal.picViewManage = &manager;
+    QWidget panelView;
+    auto* grid = new MFPExtendedPicView(&panelView);
+    mfpPopUpButton sortPopUp;
+    mfpPicViewControl_BOOK::Views views;
+    views.gridView = grid;
+    views.sortPopUp = &sortPopUp;
+    film->setViews(views);
+    MFPIndexToolBar* bar = manager.indexToolBar();
+    ASSERT_NE(bar, nullptr);
+
+    scan({{0, QStringLiteral("FRAME1")}});
+    ASSERT_TRUE(film->gridShown());
+    EXPECT_FALSE(bar->isShow()) << "a date order shows no tool bar";
+
+    PreferenceManager::sharedManager().setSortKind_Scan(4);
+    film->mModeStart();
+    EXPECT_TRUE(bar->isShow());
+    EXPECT_EQ(bar->parentWidget(), &panelView) << "the bar stands in the panel's view";
+    EXPECT_TRUE(bar->scanMode());
+    EXPECT_TRUE(bar->addDeleteButton()->isHidden()) << "no category editing from a scan panel";
+    EXPECT_TRUE(bar->isOpenButtonEnabled());
+
+    // The document panel's layout leaves the film panel's bar alone.
+    book->applyLayout();
+    EXPECT_TRUE(bar->isShow());
+
+    PreferenceManager::sharedManager().setSortKind_Scan(0);
+    film->mModeStart();
+    EXPECT_FALSE(bar->isShow());
+
+    gMFPGlobal.picViewManage = nullptr;
+    PreferenceManager::setSharedForTest(nullptr);
+}
 
 } // namespace
