@@ -384,8 +384,12 @@ void mfpPicViewManage::showIndexToolBar(QWidget* parentView)
         return;
     mfpPicViewControl* controller = mGetCurrentViewController();
     mView_IndexToolBar->showToolBar(parentView, controller ? controller->mGetCurrentContentView() : nullptr);
-    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
-    mView_IndexToolBar->setGeometry(QRectF(0, pane.height() - kToolBarBand, pane.width(), kToolBarHeight).toRect());
+    // Laid out above the grid where the panel has a layout; otherwise in the
+    // band under the panel's tool row, counted from the top.
+    if (!mView_IndexToolBar->isLaidOut()) {
+        const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
+        mView_IndexToolBar->setGeometry(QRectF(0, kToolBarBand - kToolBarHeight, pane.width(), kToolBarHeight).toRect());
+    }
     if (_isModeChange) {
         mView_IndexToolBar->forcedCategoryOpen();
         _isModeChange = false;

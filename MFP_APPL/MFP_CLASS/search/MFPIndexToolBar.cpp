@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "UserCategoryManager.h"
 
+#include <QBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 
@@ -81,6 +82,7 @@ void MFPIndexToolBar::showToolBar(QWidget* parent, PicView* grid)
     if (parentWidget() && parentWidget() != parent)
         hideToolBar();
     setParent(parent);
+    takeRowAboveGrid(parent, grid);
     oAddDeleteBtn->setVisible(!_scanMode);
     show();
     raise();
@@ -88,9 +90,32 @@ void MFPIndexToolBar::showToolBar(QWidget* parent, PicView* grid)
     _isVisible = true;
 }
 
+// A container that lays its children out gets the bar as a row of its own
+// right above the grid, so the grid gives up the room instead of lying
+// under the bar.
+void MFPIndexToolBar::takeRowAboveGrid(QWidget* parent, PicView* grid)
+{
+    auto* rows = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
+    if (!rows || !grid)
+        return;
+    QWidget* gridRow = grid;
+    while (gridRow && gridRow->parentWidget() != parent)
+        gridRow = gridRow->parentWidget();
+    const int at = gridRow ? rows->indexOf(gridRow) : -1;
+    if (at >= 0)
+        rows->insertWidget(at, this);
+}
+
+bool MFPIndexToolBar::isLaidOut() const
+{
+    return parentWidget() && parentWidget()->layout() && parentWidget()->layout()->indexOf(this) >= 0;
+}
+
 void MFPIndexToolBar::hideToolBar()
 {
     if (QWidget* container = parentWidget()) {
+        if (container->layout())
+            container->layout()->removeWidget(this);
         container->update();
         _SaveSuperView = container;
         hide();
@@ -153,7 +178,7 @@ void MFPIndexToolBar::addDeleteBtnAction()
         for (const QVariant& path : editor.updateFiles())
             updateFiles.append(path.toString());
     }
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPChengeCategoryNotification), nullptr,
+    NotificationCenter::defaultCenter().post(QLatin1String(kMFPChengeCategory), nullptr,
         { { QStringLiteral("updateFiles"), updateFiles } });
 }
 

@@ -16,10 +16,6 @@
 
 class QPushButton;
 
-// Posted after a committed edit of the user categories, with the paths
-// whose category was renamed or deleted under "updateFiles".
-inline constexpr const char* kMFPChengeCategoryNotification = "MFPChengeCategory";
-
 class MFPIndexToolBar : public QWidget {
     Q_OBJECT
 
@@ -42,6 +38,8 @@ public:
     bool isShow() const { return _isVisible; }
     PicView* picView() const { return _picView; }
     QWidget* savedSuperView() const { return _SaveSuperView; }
+    // True while the bar is a row of its container's layout.
+    bool isLaidOut() const;
 
     // Scan mode hides the edit-categories and view-mode buttons.
     void setScanMode(bool scanMode);
@@ -72,6 +70,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void takeRowAboveGrid(QWidget* parent, PicView* grid);
     void setOpenTexts();
     void setViewModeTexts();
     void layOutButtons();

@@ -11,6 +11,7 @@
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
+#include "UserCategoryManager.h"
 #include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
@@ -26,6 +27,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -453,11 +456,44 @@ TEST(CategoryToolBar, MovesBetweenContainersAndLeavesItsOwnAlone)
     EXPECT_EQ(bar.savedSuperView(), &second);
 }
 
+// In a container with a layout the bar becomes the row above the grid's
+// row, so the two never overlap, and leaves the layout when hidden.
+TEST(CategoryToolBar, TakesTheRowAboveTheGridInALaidOutContainer)
+{
+    QWidget pane;
+    auto* rows = new QVBoxLayout(&pane);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* toolRow = new QWidget;
+    toolRow->setFixedHeight(30);
+    auto* holder = new QWidget;
+    auto* holderRows = new QVBoxLayout(holder);
+    holderRows->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new MFPExtendedPicView;
+    holderRows->addWidget(grid);
+    rows->addWidget(toolRow);
+    rows->addWidget(holder);
+    pane.resize(400, 300);
+
+    MFPIndexToolBar bar;
+    bar.showToolBar(&pane, grid);
+    ASSERT_TRUE(bar.isLaidOut());
+    EXPECT_EQ(rows->indexOf(&bar), 1) << "between the tool row and the grid";
+    pane.show();
+    QApplication::processEvents();
+    rows->activate();
+    EXPECT_LE(bar.geometry().bottom(), holder->geometry().top());
+    EXPECT_GE(bar.geometry().top(), toolRow->geometry().bottom());
+
+    bar.hideToolBar();
+    EXPECT_EQ(rows->indexOf(&bar), -1);
+    EXPECT_FALSE(bar.isLaidOut());
+}
+
 TEST(CategoryToolBar, OnlyAnEditEndedWithOkPostsTheCategoryChange)
 {
     QObject observer;
     QList<QVariantMap> posted;
-    NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPChengeCategoryNotification), nullptr,
+    NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPChengeCategory), nullptr,
         [&posted](const Notification& note) { posted.append(note.userInfo); });
     MFPIndexToolBar bar;
     struct Run {
