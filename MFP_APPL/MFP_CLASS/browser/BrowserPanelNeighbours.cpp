@@ -7,6 +7,7 @@
 #include "ImageListView.h"
 #include "MemCardViewMgr.h"
 #include "ScanViewMgr.h"
+#include "StatusArea.h"
 #include "ThumbnailArea.h"
 #include "mfpPopUpButton.h"
 
@@ -212,6 +213,13 @@ void BrowserPanelNeighbours::setTitleGuide(const QString& text)
 void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
 {
     browser().showImageListArea(viewMode);
+}
+
+void BrowserPanelNeighbours::hideImageListArea(std::int32_t viewMode)
+{
+    browser().hideImageListArea(viewMode);
+    if (StatusArea* status = browser().statusArea())
+        status->clearFiledOfNumSelected();
 }
 
 void BrowserPanelNeighbours::setEnableTaskArea(bool enable, bool automation)

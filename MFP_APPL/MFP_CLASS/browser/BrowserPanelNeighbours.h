@@ -47,6 +47,7 @@ public:
     void changeScanViewMode(std::int32_t mode) override;
     void setTitleGuide(const QString& text) override;
     void showImageListArea(std::int32_t viewMode) override;
+    void hideImageListArea(std::int32_t viewMode) override;
     void setEnableTaskArea(bool enable, bool automation) override;
     void memCardTreeInitContent() override;
     void memCardTreeSetContent(const QStringList& dates) override;

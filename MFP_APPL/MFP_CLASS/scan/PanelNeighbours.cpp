@@ -67,6 +67,7 @@ void PanelNeighbours::setOpenDriverCBHidden(bool) { }
 void PanelNeighbours::changeScanViewMode(std::int32_t) { }
 void PanelNeighbours::setTitleGuide(const QString&) { }
 void PanelNeighbours::showImageListArea(std::int32_t) { }
+void PanelNeighbours::hideImageListArea(std::int32_t) { }
 void PanelNeighbours::setEnableTaskArea(bool, bool) { }
 void PanelNeighbours::memCardTreeInitContent() { }
 void PanelNeighbours::memCardTreeSetContent(const QStringList&) { }

@@ -97,6 +97,8 @@ public:
     virtual void setTitleGuide(const QString& text);
     // Shows the selected-image area under the pane for a view mode.
     virtual void showImageListArea(std::int32_t viewMode);
+    // Hides it again and clears the status bar's count of selected pictures.
+    virtual void hideImageListArea(std::int32_t viewMode);
     // The task buttons: enabled, or disabled; `automation` with enabling
     // also lets the scan task area take clicks, with disabling also closes
     // an open task.

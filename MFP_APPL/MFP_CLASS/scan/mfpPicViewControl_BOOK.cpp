@@ -17,6 +17,7 @@
 #include "mfpMessageDlgDelegate.h"
 #include "mfpPicView.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
+#include "mfpStaticTextButton.h"
 #include "mfpUtil.h"
 
 #include "CPlatenry.h"
@@ -439,12 +440,17 @@ void mfpPicViewControl_BOOK::mReturnBeforeScan()
     mClearingScanningStatus = 1;
     mClearContent();
     mHasImage = false;
+    PanelNeighbours::current().setEnableTaskArea(false, true);
     mModeStart(mMode);
     mGridShown = false;
     if (mScanningFailed == 0)
         mScanningViewText.clear();
     applyLayout();
     mClearingScanningStatus = 0;
+    if (mTools.trimming)
+        mTools.trimming->mSetButtonTogglePushed(false);
+    // Nothing is left to list: the selected-image area and its count go.
+    PanelNeighbours::current().hideImageListArea(mMode);
 }
 
 void mfpPicViewControl_BOOK::mSimpleReturnBeforeScan()

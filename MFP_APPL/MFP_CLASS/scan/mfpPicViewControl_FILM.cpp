@@ -469,13 +469,6 @@ void mfpPicViewControl_FILM::mIdle()
     }
 }
 
-void mfpPicViewControl_FILM::mReturnBeforeScan()
-{
-    PanelNeighbours::current().setEnableTaskArea(false, true);
-    // The document panel's return starts the film view again through mModeStart.
-    mfpPicViewControl_BOOK::mReturnBeforeScan();
-}
-
 void mfpPicViewControl_FILM::mDeactiveModeStart()
 {
     if (mHasImage)

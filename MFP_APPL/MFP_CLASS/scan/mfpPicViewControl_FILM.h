@@ -47,7 +47,6 @@ public:
     void mSetScannedImage(const QImage& image, std::int32_t imageID, const QUrl& url) override;
     void mAfterLaunchingVexlor(std::int32_t status, void* param) override;
     void mIdle() override;
-    void mReturnBeforeScan() override;
     void mDeactiveModeStart() override;
     // The driver box: the third step and the closing note's frame follow it.
     void mAct_ChangeScanMode() override;

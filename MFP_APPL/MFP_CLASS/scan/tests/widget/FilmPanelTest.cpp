@@ -50,8 +50,10 @@ public:
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
     void setEnableTaskArea(bool enable, bool automation) override { taskArea.emplace_back(enable, automation); }
+    void hideImageListArea(std::int32_t viewMode) override { hiddenLists.push_back(viewMode); }
     bool isOpenDriver() override { return openDriver; }
     std::vector<std::pair<bool, bool>> taskArea;
+    std::vector<std::int32_t> hiddenLists;
     bool openDriver = false;
     std::int32_t status = 0;
     Rosterkeep list;
@@ -229,6 +231,8 @@ TEST_F(FilmPanel, AnErrorAfterFramesKeepsThemWithoutTheContinueOffer)
     EXPECT_EQ(scansStarted, 1);
 }
 
+// The return to the guidance, after Clear or after a scan that brought
+// nothing, also takes the tasks and the selected-image area away.
 TEST_F(FilmPanel, TheTaskAreaIsOfferedOnlyWhileFramesCanArrive)
 {
     using Call = std::pair<bool, bool>;
@@ -247,11 +251,14 @@ TEST_F(FilmPanel, TheTaskAreaIsOfferedOnlyWhileFramesCanArrive)
     alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
     film->mAct_ClearContent();
     ASSERT_EQ(sharedNames(), QStringList {});
+    EXPECT_EQ(neighbours.hiddenLists, std::vector<std::int32_t> {2}) << "Clear hides the film's selected-image area";
     neighbours.taskArea.clear();
+    neighbours.hiddenLists.clear();
     scan({}, 5);
     EXPECT_EQ(neighbours.taskArea, (std::vector<Call> {offered})) << "a cancel without frames offers nothing more";
     film->mIdle();
     EXPECT_EQ(neighbours.taskArea.back(), withdrawn) << "the return to the guidance withdraws the tasks";
+    EXPECT_EQ(neighbours.hiddenLists, std::vector<std::int32_t> {2});
 }
 
 TEST_F(FilmPanel, TheResortAfterAScanIsNotCountedAsAUse)
