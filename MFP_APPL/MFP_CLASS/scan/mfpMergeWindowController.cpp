@@ -85,7 +85,8 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     mStepText = new QLabel(this);
     mGuideText = new QLabel(this);
     mGuideText->setWordWrap(true);
-    mSwapButton = new QPushButton(this);
+    // Two opposed arrows, as the zoom buttons carry their signs.
+    mSwapButton = new QPushButton(QStringLiteral("\u21C4"), this);
     mSwapButton->setToolTip(LocalizedString(QStringLiteral("IDS_MERGE1_MSG11")));
     mRotateButton = new QPushButton(LocalizedString(QStringLiteral("IDS_MERGE1_MSG_6")), this);
     mRotateButton->setToolTip(LocalizedString(QStringLiteral("IDS_MERGE1_MSG12")));
