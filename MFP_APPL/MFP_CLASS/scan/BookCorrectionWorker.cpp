@@ -55,12 +55,14 @@ void BookCorrectionWorker::runOldest()
 
 void BookCorrectionWorker::work(Page page, const std::weak_ptr<bool>& alive)
 {
+    // The state is stored before the post: once the main thread sees the
+    // count drained, the page in hand must already be over.
     if (mCancel.load()) {
+        mState.store(kCancelled);
         MainThread::post([this, alive] {
             if (alive.lock())
                 --mCount;
         });
-        mState.store(kCancelled);
         return;
     }
     QImage thumbnail;
@@ -70,13 +72,13 @@ void BookCorrectionWorker::work(Page page, const std::weak_ptr<bool>& alive)
     }
     // The page and the count go in one call, so the main thread never sees
     // the count drained before the page was added.
+    mState.store(kFinished);
     MainThread::post([this, alive, thumbnail, page] {
         if (!alive.lock())
             return;
         mDeliver(thumbnail, page.imageID, page.url);
         --mCount;
     });
-    mState.store(kFinished);
 }
 
 void BookCorrectionWorker::cancelAndDrain()
