@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10'000;
+// Only against a hung daemon: one that fails closes the pipe at once, and
+// a loaded machine can take seconds to start one.
+constexpr int kStartTimeoutMs = 120'000;
 // The daemon writes its address to this descriptor once it listens.
 constexpr int kAddressFd = 3;
 // Set beside the address: the pid of the test process whose bus it is.

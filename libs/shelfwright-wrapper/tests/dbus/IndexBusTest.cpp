@@ -30,9 +30,11 @@ namespace {
 constexpr char kChildMode[] = "TESSARO_INDEX_BUS_CHILD";
 constexpr char kChildPicture[] = "TESSARO_INDEX_BUS_PICTURE";
 
-// Runs the event loop until `done` holds; false after `budgetMs`.
+// Runs the event loop until `done` holds; false after `budgetMs`. A round
+// trip through the bus takes milliseconds, but a loaded sanitizer run can
+// starve the bus daemon for seconds: the bound is only against a hang.
 template <typename Done>
-bool waitFor(Done done, qint64 budgetMs = 10000)
+bool waitFor(Done done, qint64 budgetMs = 120000)
 {
     QTimer wake;
     wake.start(20);

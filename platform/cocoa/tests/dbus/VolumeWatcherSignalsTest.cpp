@@ -48,7 +48,7 @@ protected:
         return QTest::qWaitFor([&] {
             VolumeMonitor::removableVolumes();
             return reads > readsBefore;
-        }, 10'000);
+        }, 120'000);
     }
 
     ManualClock clock;

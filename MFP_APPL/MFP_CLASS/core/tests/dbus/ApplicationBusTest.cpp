@@ -39,7 +39,7 @@ protected:
                                                               QLatin1String(ApplicationBus::kApplicationInterface),
                                                               method);
         message.setArguments(arguments);
-        const QDBusMessage reply = peer.call(message, QDBus::BlockWithGui, 10'000);
+        const QDBusMessage reply = peer.call(message, QDBus::BlockWithGui, 120'000);
         QCoreApplication::processEvents();
         return reply;
     }

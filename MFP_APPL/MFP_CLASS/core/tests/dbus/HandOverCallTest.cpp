@@ -64,7 +64,7 @@ protected:
             QLatin1String(ApplicationBus::kObjectPath), QLatin1String(HandOverBus::kNotificationsInterface),
             QLatin1String(HandOverBus::kNotificationMethod));
         message << userInfo;
-        const QDBusMessage reply = peer.call(message, QDBus::BlockWithGui, 10'000);
+        const QDBusMessage reply = peer.call(message, QDBus::BlockWithGui, 120'000);
         QCoreApplication::processEvents();
         return reply;
     }

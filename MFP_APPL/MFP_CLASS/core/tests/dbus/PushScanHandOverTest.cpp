@@ -187,7 +187,7 @@ TEST_F(PushScanHandOver, WithoutARunningInstanceOneIsStartedOnTheFolderAsPlainWo
     // A first run makes the printer records the push scan reads, then ends.
     startNormalInstance();
     normal.terminate();
-    ASSERT_TRUE(normal.waitForFinished(20'000));
+    ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
 
     pressScan();
     const qint64 push = pushInstance();

@@ -31,7 +31,7 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(programPath(), {QStringLiteral("driver:tessaro:mfp-a4"), QStringLiteral("scantype:0"),
                                  QStringLiteral("eventtype:32")});
-    ASSERT_TRUE(second.waitForFinished(20'000));
+    ASSERT_TRUE(second.waitForFinished(kProgramWaitMs));
     const QByteArray secondLog = second.readAll();
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << secondLog.constData();
@@ -44,7 +44,7 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     EXPECT_EQ(info.normalPid, first.processId());
 
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20'000));
+    ASSERT_TRUE(first.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.cache/Tessaro/Temp")));

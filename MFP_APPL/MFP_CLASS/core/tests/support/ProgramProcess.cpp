@@ -5,10 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-namespace {
-constexpr int kWaitMs = 20'000;
-} // namespace
-
 QString programPath()
 {
     return QStringLiteral(TESSARO_BUNDLE_DIR "/bin/Tessaro");
@@ -35,7 +31,7 @@ bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text)
         const qsizetype at = log->indexOf(text);
         if (at >= 0 && log->indexOf('\n', at) >= 0)
             return true;
-        if (program.state() == QProcess::NotRunning || !program.waitForReadyRead(kWaitMs)) {
+        if (program.state() == QProcess::NotRunning || !program.waitForReadyRead(kProgramWaitMs)) {
             *log += program.readAllStandardError();
             return log->contains(text);
         }

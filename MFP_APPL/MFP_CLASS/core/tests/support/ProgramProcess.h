@@ -18,8 +18,15 @@ QProcessEnvironment programEnvironment(const QString& loggingRules = {});
 // kill() on processId(): once the program has ended that id is 0, and kill(0)
 // signals the whole process group, CTest included.
 
+// How long a test waits for the program's next log line or for its end. A
+// started program takes milliseconds for either, but under a sanitizer on a
+// loaded machine it can be silent for many seconds: the bound is only
+// against a hang.
+inline constexpr int kProgramWaitMs = 120'000;
+
 // Reads the process's standard error into *log until it holds `text` in a
-// complete line, the process ends or 20 s pass; true when the text came.
+// complete line, the process ends or kProgramWaitMs pass without a line;
+// true when the text came.
 bool waitForLog(QProcess& program, QByteArray* log, const QByteArray& text);
 
 // Once the name is claimed, the first instance still builds its windows

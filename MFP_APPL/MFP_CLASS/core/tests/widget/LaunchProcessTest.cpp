@@ -17,7 +17,7 @@
 namespace {
 
 // Longer than the program may take to start before the test gives up on it.
-constexpr int kEventSecondsAhead = 120;
+constexpr int kEventSecondsAhead = kProgramWaitMs / 1000 + 30;
 
 class LaunchProcessTest : public TempHome { };
 
@@ -51,7 +51,7 @@ TEST_F(LaunchProcessTest, PushScanEventStartsLaunchModeOneAndSigtermEndsCleanly)
     QByteArray log;
     waitForLog(program, &log, "launchMode=");
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20'000));
+    ASSERT_TRUE(program.waitForFinished(kProgramWaitMs));
     log += program.readAllStandardError();
 
     EXPECT_TRUE(log.contains("launchMode=1 scannerName=\"tessaro:mfp-a4\" pushScanSheetType=7 pushScanEvent=0"))

@@ -26,7 +26,7 @@ TEST_F(OneClickLaunchTest, SaveOptionScansThePlatenIntoTodaysFolderWithTheNextFr
         QByteArray log;
         const bool saved = waitForLog(program, &log, "page saved:");
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished(20'000));
+        ASSERT_TRUE(program.waitForFinished(kProgramWaitMs));
         ASSERT_TRUE(saved) << log.constData();
     }
     const QStringList folders =
