@@ -52,11 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Grid, GridCompare,
 
 TEST(GridHeapSort, OrdersLikeTheStandardSort)
 {
+    // Seeded, so a failing order comes back on every run.
+    QRandomGenerator random(1987);
     for (int count : { 0, 1, 2, 3, 17, 256 }) {
         std::vector<PicData> records;
         records.resize(std::size_t(count));
         for (int i = 0; i < count; ++i)
-            records[std::size_t(i)] = named("n", QRandomGenerator::global()->bounded(1000));
+            records[std::size_t(i)] = named("n", random.bounded(1000));
         std::vector<PicData*> order;
         for (PicData& r : records)
             order.push_back(&r);
