@@ -20,6 +20,7 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
+#include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
 #include "FBTabViewController.h"
@@ -178,6 +179,14 @@ TEST_P(NavigationHandOver, TheFolderIsSelectedInTheFolderTreeUnderTheMarkedFolde
         EXPECT_EQ(button->isToggled(), tab == 1) << "tab " << tab;
     }
     QCoreApplication::processEvents();
+    // The sort pop-up, refilled for the folder after the row was shown, is
+    // wider than its longest item, and the row still ends inside the window.
+    const auto& c = panel->controls();
+    ASSERT_GT(c.sortPopUp->count(), 0);
+    for (int i = 0; i < c.sortPopUp->count(); ++i)
+        EXPECT_GT(c.sortPopUp->width(), c.sortPopUp->fontMetrics().horizontalAdvance(c.sortPopUp->itemText(i)))
+            << c.sortPopUp->itemText(i).toStdString();
+    EXPECT_LE(c.zoomIn->mapTo(browser->window(), QPoint(c.zoomIn->width(), 0)).x(), browser->window()->width());
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser->window()->grab().save(
