@@ -10,6 +10,8 @@
 #include "FolderTreeModel.h"
 #include "HistoryManager.h"
 #include "HistoryViewMgr.h"
+#include "DiskPanelRules.h"
+#include "MFPIndexToolBar.h"
 #include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
 #include "NavigationRows.h"
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,68 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
             EXPECT_FALSE(a.intersects(b)) << row[i]->objectName().toStdString() << " over "
                                           << row[j]->objectName().toStdString();
         }
+    }
+}
+
+// The folder listed in category order: the category tool bar takes its own
+// row between the panel's tool row and the grid, its buttons whole and
+// apart. Writes test-output/navigation-category-order.png.
+TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
+{
+    const QString folder = home() + QStringLiteral("/photos/sorted");
+    writePictures(folder, 4);
+    startOn(kDevice);
+    ASSERT_EQ(SaveFolders::setPicFolder(folder), kNoErr);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    browser.showWindow();
+    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kChosenFolder));
+    mfpPicViewControl_DISK* panel = disk();
+    ASSERT_NE(panel, nullptr);
+    settle(panel);
+
+    // The user picks the category order in the sort pop-up.
+    mfpPopUpButton* sort = panel->controls().sortPopUp;
+    const int item = sort->findData(DiskPanelRules::kCategory);
+    ASSERT_GE(item, 0);
+    sort->setCurrentIndex(item);
+    emit sort->activated(item);
+    settle(panel);
+    for (int tick = 0; tick < 20; ++tick)
+        panel->mIdle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->sortKind(1), DiskPanelRules::kCategory);
+
+    QWidget* window = browser.window();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(window->grab().save(out + QStringLiteral("/navigation-category-order.png")));
+
+    MFPIndexToolBar* bar = MFPIndexToolBar::sharedToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->parentWidget(), panel->view());
+    const auto inWindow = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+    const QRect barArea = inWindow(bar);
+    QWidget* gridArea = panel->grid(1);
+    while (gridArea && gridArea->parentWidget() != panel->view())
+        gridArea = gridArea->parentWidget();
+    ASSERT_NE(gridArea, nullptr);
+    EXPECT_GT(inWindow(sort).bottom(), 0);
+    EXPECT_GT(barArea.top(), inWindow(sort).bottom()) << "under the tool row";
+    EXPECT_LT(barArea.bottom(), inWindow(gridArea).top()) << "above the grid";
+    EXPECT_EQ(barArea.width(), inWindow(gridArea).width());
+
+    const std::vector<QPushButton*> buttons { bar->openCategoryButton(), bar->closeCategoryButton(),
+        bar->changeViewModeButton(), bar->addDeleteButton() };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = buttons[i];
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_TRUE(QRect(QPoint(), bar->size()).contains(button->geometry())) << "whole inside the bar";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the title is not cut";
+        EXPECT_GE(button->height(), button->fontMetrics().height()) << "the title is not cut";
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(button->geometry().intersects(buttons[j]->geometry())) << buttons[j]->text().toStdString();
     }
 }
 
