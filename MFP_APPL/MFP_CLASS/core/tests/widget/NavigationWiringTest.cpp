@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,15 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
         for (size_t j = i + 1; j < buttons.size(); ++j)
             EXPECT_FALSE(button->geometry().intersects(buttons[j]->geometry())) << buttons[j]->text().toStdString();
     }
+
+    // Back in date order the bar goes and the grid takes its row back.
+    const int date = sort->findData(DiskPanelRules::kDateOldest);
+    sort->setCurrentIndex(date);
+    emit sort->activated(date);
+    settle(panel);
+    panel->view()->layout()->activate();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_LE(inWindow(gridArea).top(), barArea.top());
 }
 
 // A push scan's folder, handed over at start or to the running program, is
