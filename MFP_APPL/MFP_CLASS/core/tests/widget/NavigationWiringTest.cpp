@@ -66,6 +66,30 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // The computer panel started on `folder` as the chosen folder, listed;
+    // null when it could not be reached.
+    mfpPicViewControl_DISK* openChosenFolder(const QString& folder)
+    {
+        startOn(kDevice);
+        if (SaveFolders::setPicFolder(folder) != kNoErr)
+            return nullptr;
+        BrowserController& browser = BrowserController::sharedBrowserController();
+        browser.showWindow();
+        if (!browser.setViewMode(BrowserViewModes::kChosenFolder) || !disk())
+            return nullptr;
+        settle(disk());
+        return disk();
+    }
+    // The user picks a sort kind in the panel's sort pop-up.
+    void pickSort(mfpPicViewControl_DISK* panel, std::int32_t kind)
+    {
+        mfpPopUpButton* sort = panel->controls().sortPopUp;
+        const int item = sort->findData(kind);
+        ASSERT_GE(item, 0);
+        sort->setCurrentIndex(item);
+        emit sort->activated(item);
+        settle(panel);
+    }
     // The folder tree once its workers have read down to `folder`, or
     // given up on it.
     static FileListViewMgr* folderTreeAt(const QString& folder)
@@ -86,14 +110,9 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     const QString second = home() + QStringLiteral("/photos/second");
     writePictures(first, 3);
     writePictures(second, 2);
-    startOn(kDevice);
-    ASSERT_EQ(SaveFolders::setPicFolder(first), kNoErr);
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kChosenFolder));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = openChosenFolder(first);
     ASSERT_NE(panel, nullptr);
-    settle(panel);
+    BrowserController& browser = BrowserController::sharedBrowserController();
     ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
 
     // The panel opened the tree at the chosen folder, reading on workers.
@@ -143,22 +162,10 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
 {
     const QString folder = home() + QStringLiteral("/photos/sorted");
     writePictures(folder, 4);
-    startOn(kDevice);
-    ASSERT_EQ(SaveFolders::setPicFolder(folder), kNoErr);
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kChosenFolder));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = openChosenFolder(folder);
     ASSERT_NE(panel, nullptr);
-    settle(panel);
-
-    // The user picks the category order in the sort pop-up.
-    mfpPopUpButton* sort = panel->controls().sortPopUp;
-    const int item = sort->findData(DiskPanelRules::kCategory);
-    ASSERT_GE(item, 0);
-    sort->setCurrentIndex(item);
-    emit sort->activated(item);
-    settle(panel);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    ASSERT_NO_FATAL_FAILURE(pickSort(panel, DiskPanelRules::kCategory));
     for (int tick = 0; tick < 20; ++tick)
         panel->mIdle();
     QCoreApplication::processEvents();
@@ -174,6 +181,7 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
     ASSERT_TRUE(bar->isVisible());
     ASSERT_EQ(bar->parentWidget(), panel->view());
     const auto inWindow = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+    mfpPopUpButton* sort = panel->controls().sortPopUp;
     const QRect barArea = inWindow(bar);
     QWidget* gridArea = panel->grid(1);
     while (gridArea && gridArea->parentWidget() != panel->view())
@@ -198,10 +206,7 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
     }
 
     // Back in date order the bar goes and the grid takes its row back.
-    const int date = sort->findData(DiskPanelRules::kDateOldest);
-    sort->setCurrentIndex(date);
-    emit sort->activated(date);
-    settle(panel);
+    ASSERT_NO_FATAL_FAILURE(pickSort(panel, DiskPanelRules::kDateOldest));
     panel->view()->layout()->activate();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_LE(inWindow(gridArea).top(), barArea.top());
