@@ -18,7 +18,7 @@
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "SaveFolders.h"
-#include "StartedApplication.h"
+#include "StartedBrowser.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
@@ -40,18 +40,6 @@
 
 namespace {
 
-const QString kDevice = QStringLiteral("test:0");
-
-void writePictures(const QString& folder, int count, int first = 0)
-{
-    QDir().mkpath(folder);
-    for (int i = first; i < first + count; ++i) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 40, 160, 220));
-        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i))));
-    }
-}
-
 // Counts the events of one type an object receives.
 class EventCounter final : public QObject {
 public:
@@ -68,7 +56,7 @@ private:
     int* mCount;
 };
 
-class GridActions : public StartedApplication {
+class GridActions : public StartedBrowser {
 protected:
     void TearDown() override
     {
@@ -76,22 +64,15 @@ protected:
             if (QWidget* window = detail->window())
                 window->close();
         }
-        StartedApplication::TearDown();
+        StartedBrowser::TearDown();
     }
 
-    mfpPicViewControl_DISK* disk() const
+    // The actions are pressed through the buttons, so each listing is
+    // followed by the idle ticks that bring them up to date.
+    static void settle(mfpPicViewControl_DISK* panel)
     {
-        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-        return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
-    }
-    void settle(mfpPicViewControl_DISK* panel)
-    {
-        panel->waitForListing();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        for (int tick = 0; tick < 20; ++tick)
-            panel->mIdle();
-        QCoreApplication::processEvents();
+        StartedBrowser::settle(panel);
+        idle(panel);
     }
     // The browser on the chosen folder `folder`, listed.
     mfpPicViewControl_DISK* openFolder(const QString& folder)
@@ -278,12 +259,8 @@ TEST_F(GridActions, EditingATreeRowPutsTheBrowserInRenameModeAndAClickOutsideEnd
     writePictures(folder, 1);
     mfpPicViewControl_DISK* panel = openFolder(folder);
     ASSERT_NE(panel, nullptr);
-    FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+    FileListViewMgr* tree = folderTreeAt(folder);
     ASSERT_NE(tree, nullptr);
-    for (int round = 0; round < 20 && tree->selectedPath() != folder; ++round) {
-        tree->model().waitForReads();
-        QCoreApplication::processEvents();
-    }
     ASSERT_EQ(tree->selectedPath(), folder);
     BrowserController& browser = BrowserController::sharedBrowserController();
     browser.window()->activateWindow();

@@ -16,7 +16,7 @@
 #include "PreferenceManager.h"
 #include "PushScanReceiver.h"
 #include "SaveFolders.h"
-#include "StartedApplication.h"
+#include "StartedBrowser.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
@@ -36,43 +36,7 @@
 
 namespace {
 
-const QString kDevice = QStringLiteral("test:0");
-
-void writePictures(const QString& folder, int count)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 40, 160, 220));
-        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i))));
-    }
-}
-
-class NavigationWiring : public StartedApplication {
-protected:
-    mfpPicViewControl_DISK* disk() const
-    {
-        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-        return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
-    }
-    void settle(mfpPicViewControl_DISK* panel)
-    {
-        panel->waitForListing();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    // The folder tree once its workers have read down to `folder`, or
-    // given up on it.
-    static FileListViewMgr* folderTreeAt(const QString& folder)
-    {
-        FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
-        for (int round = 0; tree && round < 20 && tree->selectedPath() != folder; ++round) {
-            tree->model().waitForReads();
-            QCoreApplication::processEvents();
-        }
-        return tree;
-    }
-};
+class NavigationWiring : public StartedBrowser { };
 
 TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
 {
@@ -111,9 +75,7 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
     EXPECT_EQ(tree->selectedPath(), second) << "the tree keeps the user's row";
 
-    for (int tick = 0; tick < 20; ++tick)
-        panel->mIdle();
-    QCoreApplication::processEvents();
+    idle(panel);
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser.window()->grab().save(out + QStringLiteral("/navigation-folder-chosen.png")));
