@@ -1,5 +1,6 @@
 #include "StartedBrowser.h"
 
+#include "BrowserController.h"
 #include "FileListViewMgr.h"
 #include "FolderTreeModel.h"
 #include "MFPGlobalRecord.h"
@@ -27,6 +28,17 @@ mfpPicViewControl_DISK* StartedBrowser::disk()
 {
     mfpPicViewManage* manager = gMFPGlobal.picViewManage;
     return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
+}
+
+mfpPicViewControl_DISK* StartedBrowser::showPanelIn(std::int32_t viewMode)
+{
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    browser.showWindow();
+    if (!browser.setViewMode(viewMode)) {
+        ADD_FAILURE() << "the browser refused view mode " << viewMode;
+        return nullptr;
+    }
+    return disk();
 }
 
 void StartedBrowser::settle(mfpPicViewControl_DISK* panel)

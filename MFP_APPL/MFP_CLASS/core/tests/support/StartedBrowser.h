@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class FileListViewMgr;
 class mfpPicViewControl_DISK;
 
@@ -19,6 +21,9 @@ protected:
 
     // The computer panel when it is the browser's current view.
     static mfpPicViewControl_DISK* disk();
+    // The browser window shown in `viewMode`, and its computer panel; null,
+    // with a failure, when the browser refuses the mode.
+    static mfpPicViewControl_DISK* showPanelIn(std::int32_t viewMode);
     // Waits for the panel's listing and delivers what it posted.
     static void settle(mfpPicViewControl_DISK* panel);
     // Runs the panel's idle ticks: the grid's own work and the buttons'

@@ -80,11 +80,7 @@ protected:
         startOn(kDevice);
         if (SaveFolders::setPicFolder(folder) != kNoErr)
             return nullptr;
-        BrowserController& browser = BrowserController::sharedBrowserController();
-        browser.showWindow();
-        if (!browser.setViewMode(BrowserViewModes::kChosenFolder))
-            return nullptr;
-        mfpPicViewControl_DISK* panel = disk();
+        mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kChosenFolder);
         if (panel)
             settle(panel);
         return panel;
@@ -181,10 +177,7 @@ TEST_F(GridActions, APicturePickedInTheHistoryGridSelectsItsTreeRow)
     HistoryManager& history = HistoryManager::historyManager();
     history.addItem(path(QStringLiteral("mailed/IMG_0.jpg")), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
     history.addItem(path(QStringLiteral("sent/IMG_1.jpg")), QString(sendAppHistoryKey), QString(), "2023-07-09 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
     mfpPicView* grid = panel->grid(2);
@@ -215,10 +208,7 @@ TEST_F(GridActions, APictureRenamedInTheHistoryViewKeepsItsEntry)
     const QString after = path(QStringLiteral("mailed/Beach.jpg"));
     HistoryManager& history = HistoryManager::historyManager();
     history.addItem(before, QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
 

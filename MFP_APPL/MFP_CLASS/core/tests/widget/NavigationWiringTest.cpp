@@ -48,9 +48,7 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     startOn(kDevice);
     ASSERT_EQ(SaveFolders::setPicFolder(first), kNoErr);
     BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kChosenFolder));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kChosenFolder);
     ASSERT_NE(panel, nullptr);
     settle(panel);
     ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
@@ -156,10 +154,7 @@ TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
     startOn(kDevice);
     HistoryManager::historyManager().addItem(path(QStringLiteral("mailed/IMG_0.jpg")), QString(mailHistoryKey),
         QString(), "2023-07-05 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
     ASSERT_EQ(panel->grid(2)->mGetNumOfItem(), 1);
