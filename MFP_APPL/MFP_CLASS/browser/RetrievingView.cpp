@@ -2,6 +2,7 @@
 
 #include "LocalizedString.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 
 RetrievingView::RetrievingView(QWidget* covered, int inset)
@@ -15,6 +16,10 @@ RetrievingView::RetrievingView(QWidget* covered, int inset)
     setPalette(white);
     hide();
     covered->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(covered)) {
+        mRows = area->viewport();
+        mRows->installEventFilter(this);
+    }
 }
 
 void RetrievingView::showOver()
@@ -22,13 +27,26 @@ void RetrievingView::showOver()
     fit();
     show();
     raise();
+    if (mRows)
+        mRows->update();
 }
 
 bool RetrievingView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)
         fit();
+    // The rows stay undrawn while covered: the band an inset leaves shows
+    // only the tree's background, never the edge of a row's icon or text.
+    if (watched == mRows && event->type() == QEvent::Paint && !isHidden())
+        return true;
     return QLabel::eventFilter(watched, event);
+}
+
+void RetrievingView::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    if (mRows)
+        mRows->update();
 }
 
 void RetrievingView::fit()

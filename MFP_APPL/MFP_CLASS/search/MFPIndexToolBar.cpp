@@ -26,7 +26,10 @@ MFPIndexToolBar::CategoryEditor& editorRunner()
     return editor;
 }
 
+constexpr int kBarHeight = 32;
 constexpr int kButtonHeight = 20;
+constexpr int kButtonGap = 6;
+constexpr int kLeftMargin = 8;
 constexpr int kEditRightMargin = 20;
 
 void setTexts(QPushButton* button, const char* title, const char* toolTip)
@@ -40,6 +43,8 @@ void setTexts(QPushButton* button, const char* title, const char* toolTip)
 MFPIndexToolBar::MFPIndexToolBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("IndexToolBar"));
+    // As a row of a panel's layout the bar keeps its band's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto make = [this](const char* name) {
         auto* button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
@@ -228,14 +233,22 @@ void MFPIndexToolBar::setViewModeTexts()
         setTexts(oChangeViewModeBtn, "IDS_CATEGORY_MSG_52", "IDS_CATEGORY_MSG_54");
 }
 
+QSize MFPIndexToolBar::sizeHint() const
+{
+    int width = kLeftMargin;
+    for (QPushButton* button : { oOpenCategoryBtn, oCloseCategoryBtn, oChangeViewModeBtn })
+        width += button->sizeHint().width() + kButtonGap;
+    return { width + oAddDeleteBtn->sizeHint().width() + kEditRightMargin, kBarHeight };
+}
+
 void MFPIndexToolBar::layOutButtons()
 {
     const int y = std::max(0, (height() - kButtonHeight) / 2);
-    int x = 8;
+    int x = kLeftMargin;
     for (QPushButton* button : { oOpenCategoryBtn, oCloseCategoryBtn, oChangeViewModeBtn }) {
         const int w = button->sizeHint().width();
         button->setGeometry(x, y, w, kButtonHeight);
-        x += w + 6;
+        x += w + kButtonGap;
     }
     const int editWidth = oAddDeleteBtn->sizeHint().width();
     oAddDeleteBtn->setGeometry(width() - kEditRightMargin - editWidth, y, editWidth, kButtonHeight);

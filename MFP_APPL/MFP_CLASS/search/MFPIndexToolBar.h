@@ -65,6 +65,9 @@ public:
     QPushButton* closeCategoryButton() const { return oCloseCategoryBtn; }
     QPushButton* changeViewModeButton() const { return oChangeViewModeBtn; }
 
+    // The band's height, and the width its buttons need side by side.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

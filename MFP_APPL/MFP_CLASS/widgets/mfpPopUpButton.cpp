@@ -2,7 +2,13 @@
 
 #include <QEvent>
 
-mfpPopUpButton::mfpPopUpButton(QWidget* parent) : QComboBox(parent) { }
+mfpPopUpButton::mfpPopUpButton(QWidget* parent) : QComboBox(parent)
+{
+    // The panels fill and refill their pop-ups after the tool row is shown:
+    // the width follows the items, measured with the font they are shown in,
+    // instead of staying at the empty pop-up's first width.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
 
 void mfpPopUpButton::addItemWithTitle(const QString& title, std::int32_t tag)
 {

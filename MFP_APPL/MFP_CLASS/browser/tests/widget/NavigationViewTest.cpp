@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,8 +113,8 @@ TEST_F(Navigation, PicturesOfTheFourTrees)
 }
 
 // The cover over a tree while its panel collects dates: the My Box tree's
-// fills the tree, the card tree's leaves three points; both follow the
-// tree when the window is resized.
+// fills the tree, the card tree's leaves three points, blank around it; both
+// follow the tree when the window is resized.
 TEST_F(Navigation, TheRetrievingCoverFollowsItsTree)
 {
     QWidget tabView;
@@ -151,10 +152,29 @@ TEST_F(Navigation, TheRetrievingCoverFollowsItsTree)
         EXPECT_EQ(cover->geometry(), QRect(0, 0, 200, 300).adjusted(c.inset, c.inset, -c.inset, -c.inset));
         c.tree->resize(240, 180);
         EXPECT_EQ(cover->geometry(), QRect(0, 0, 240, 180).adjusted(c.inset, c.inset, -c.inset, -c.inset));
+        // Around an inset cover the tree's rows must not peek out: inside
+        // the frame, the band left free shows the tree's base colour only.
+        const QRect band = cover->geometry();
+        const auto drawnInBand = [&] {
+            const QImage seen = c.tree->grab().toImage();
+            const QRect inside = QRect(QPoint(), c.tree->size()).adjusted(1, 1, -1, -1);
+            const QRgb base = c.tree->palette().color(QPalette::Base).rgb();
+            int drawn = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    if (!band.contains(x, y) && seen.pixel(x, y) != base)
+                        ++drawn;
+                }
+            }
+            return drawn;
+        };
+        EXPECT_EQ(drawnInBand(), 0) << "pixels of the tree's rows around the cover";
         if (QLatin1String(c.name) == QLatin1String("card"))
             save(cardWindow, "card-retrieving");
         c.hide();
         EXPECT_FALSE(c.shown());
+        if (c.inset > 0)
+            EXPECT_GT(drawnInBand(), 0) << "the rows are drawn again once the cover is gone";
     }
 }
 

@@ -1,9 +1,11 @@
 #include "StartedBrowser.h"
 
 #include "BrowserController.h"
+#include "BrowserViewModes.h"
 #include "FileListViewMgr.h"
 #include "FolderTreeModel.h"
 #include "MFPGlobalRecord.h"
+#include "SaveFolders.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
 
@@ -39,6 +41,17 @@ mfpPicViewControl_DISK* StartedBrowser::showPanelIn(std::int32_t viewMode)
         return nullptr;
     }
     return disk();
+}
+
+mfpPicViewControl_DISK* StartedBrowser::openChosenFolder(const QString& folder)
+{
+    startOn(kDevice);
+    if (SaveFolders::setPicFolder(folder) != kNoErr)
+        return nullptr;
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kChosenFolder);
+    if (panel)
+        settle(panel);
+    return panel;
 }
 
 void StartedBrowser::settle(mfpPicViewControl_DISK* panel)

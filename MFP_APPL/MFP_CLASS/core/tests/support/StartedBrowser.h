@@ -24,6 +24,9 @@ protected:
     // The browser window shown in `viewMode`, and its computer panel; null,
     // with a failure, when the browser refuses the mode.
     static mfpPicViewControl_DISK* showPanelIn(std::int32_t viewMode);
+    // The computer panel started on `folder` as the chosen folder, listed;
+    // null when it could not be reached.
+    mfpPicViewControl_DISK* openChosenFolder(const QString& folder);
     // Waits for the panel's listing and delivers what it posted.
     static void settle(mfpPicViewControl_DISK* panel);
     // Runs the panel's idle ticks: the grid's own work and the buttons'

@@ -74,15 +74,12 @@ protected:
         StartedBrowser::settle(panel);
         idle(panel);
     }
-    // The browser on the chosen folder `folder`, listed.
+    // The browser on the chosen folder `folder`, listed, its buttons up to date.
     mfpPicViewControl_DISK* openFolder(const QString& folder)
     {
-        startOn(kDevice);
-        if (SaveFolders::setPicFolder(folder) != kNoErr)
-            return nullptr;
-        mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kChosenFolder);
+        mfpPicViewControl_DISK* panel = openChosenFolder(folder);
         if (panel)
-            settle(panel);
+            idle(panel);
         return panel;
     }
     static void menuItem(mfpPicView* grid, int tag)

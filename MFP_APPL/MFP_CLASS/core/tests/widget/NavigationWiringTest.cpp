@@ -10,6 +10,8 @@
 #include "FolderTreeModel.h"
 #include "HistoryManager.h"
 #include "HistoryViewMgr.h"
+#include "DiskPanelRules.h"
+#include "MFPIndexToolBar.h"
 #include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
 #include "NavigationRows.h"
@@ -20,6 +22,7 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
+#include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
 #include "FBTabViewController.h"
@@ -29,6 +32,8 @@
 #include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +41,19 @@
 
 namespace {
 
-class NavigationWiring : public StartedBrowser { };
+class NavigationWiring : public StartedBrowser {
+protected:
+    // The user picks a sort kind in the panel's sort pop-up.
+    void pickSort(mfpPicViewControl_DISK* panel, std::int32_t kind)
+    {
+        mfpPopUpButton* sort = panel->controls().sortPopUp;
+        const int item = sort->findData(kind);
+        ASSERT_GE(item, 0);
+        sort->setCurrentIndex(item);
+        emit sort->activated(item);
+        settle(panel);
+    }
+};
 
 TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
 {
@@ -45,12 +62,9 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     const QString second = home() + QStringLiteral("/photos/second");
     writePictures(first, 3);
     writePictures(second, 2);
-    startOn(kDevice);
-    ASSERT_EQ(SaveFolders::setPicFolder(first), kNoErr);
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kChosenFolder);
+    mfpPicViewControl_DISK* panel = openChosenFolder(first);
     ASSERT_NE(panel, nullptr);
-    settle(panel);
+    BrowserController& browser = BrowserController::sharedBrowserController();
     ASSERT_EQ(panel->grid(1)->mGetNumOfItem(), 3);
 
     // The panel opened the tree at the chosen folder, reading on workers.
@@ -89,6 +103,61 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
                                           << row[j]->objectName().toStdString();
         }
     }
+}
+
+// The folder listed in category order: the category tool bar takes its own
+// row between the panel's tool row and the grid, its buttons whole and
+// apart. Writes test-output/navigation-category-order.png.
+TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
+{
+    const QString folder = home() + QStringLiteral("/photos/sorted");
+    writePictures(folder, 4);
+    mfpPicViewControl_DISK* panel = openChosenFolder(folder);
+    ASSERT_NE(panel, nullptr);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    ASSERT_NO_FATAL_FAILURE(pickSort(panel, DiskPanelRules::kCategory));
+    idle(panel);
+    ASSERT_EQ(panel->sortKind(1), DiskPanelRules::kCategory);
+
+    QWidget* window = browser.window();
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    EXPECT_TRUE(window->grab().save(out + QStringLiteral("/navigation-category-order.png")));
+
+    MFPIndexToolBar* bar = MFPIndexToolBar::sharedToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->parentWidget(), panel->view());
+    const auto inWindow = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+    mfpPopUpButton* sort = panel->controls().sortPopUp;
+    const QRect barArea = inWindow(bar);
+    QWidget* gridArea = panel->grid(1);
+    while (gridArea && gridArea->parentWidget() != panel->view())
+        gridArea = gridArea->parentWidget();
+    ASSERT_NE(gridArea, nullptr);
+    EXPECT_GT(inWindow(sort).bottom(), 0);
+    EXPECT_GT(barArea.top(), inWindow(sort).bottom()) << "under the tool row";
+    EXPECT_LT(barArea.bottom(), inWindow(gridArea).top()) << "above the grid";
+    EXPECT_EQ(barArea.width(), inWindow(gridArea).width());
+
+    const std::vector<QPushButton*> buttons { bar->openCategoryButton(), bar->closeCategoryButton(),
+        bar->changeViewModeButton(), bar->addDeleteButton() };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = buttons[i];
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_TRUE(QRect(QPoint(), bar->size()).contains(button->geometry())) << "whole inside the bar";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the title is not cut";
+        EXPECT_GE(button->height(), button->fontMetrics().height()) << "the title is not cut";
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(button->geometry().intersects(buttons[j]->geometry())) << buttons[j]->text().toStdString();
+    }
+
+    // Back in date order the bar goes and the grid takes its row back.
+    ASSERT_NO_FATAL_FAILURE(pickSort(panel, DiskPanelRules::kDateOldest));
+    panel->view()->layout()->activate();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_LE(inWindow(gridArea).top(), barArea.top());
 }
 
 // A push scan's folder, handed over at start or to the running program, is
@@ -138,6 +207,14 @@ TEST_P(NavigationHandOver, TheFolderIsSelectedInTheFolderTreeUnderTheMarkedFolde
         EXPECT_EQ(button->isToggled(), tab == 1) << "tab " << tab;
     }
     QCoreApplication::processEvents();
+    // The sort pop-up, refilled for the folder after the row was shown, is
+    // wider than its longest item, and the row still ends inside the window.
+    const auto& c = panel->controls();
+    ASSERT_GT(c.sortPopUp->count(), 0);
+    for (int i = 0; i < c.sortPopUp->count(); ++i)
+        EXPECT_GT(c.sortPopUp->width(), c.sortPopUp->fontMetrics().horizontalAdvance(c.sortPopUp->itemText(i)))
+            << c.sortPopUp->itemText(i).toStdString();
+    EXPECT_LE(c.zoomIn->mapTo(browser->window(), QPoint(c.zoomIn->width(), 0)).x(), browser->window()->width());
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser->window()->grab().save(

@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,6 +146,46 @@ TEST_F(ClassicControls, PlatformControlsRememberTheirViewAtTheFirstHide)
     EXPECT_EQ(popUp.tagOfSelectedItem(), 4);
     EXPECT_FALSE(popUp.selectItemWithTag(9));
     EXPECT_EQ(popUp.tagOfSelectedItem(), 4) << "an unknown tag leaves the selection";
+}
+
+// A sort pop-up in a tool row is filled, and refilled, after its row is
+// shown; every item's text must fit the field it is shown in.
+TEST_F(ClassicControls, PopUpFieldFitsItsLongestItemWhenFilledLater)
+{
+    const QStringList shortItems { QStringLiteral("By category"), QStringLiteral("Oldest first") };
+    const QStringList longItems { QStringLiteral("Oldest first"), QStringLiteral("Name (A to Z)"),
+        QStringLiteral("A much longer sort item text") };
+    const struct {
+        const char* name;
+        std::vector<QStringList> fills;
+    } cases[] = {
+        { "filled once", { longItems } },
+        { "refilled with longer items", { shortItems, longItems } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        auto* items = new QHBoxLayout(&row);
+        items->addStretch(1);
+        auto* popUp = new mfpPopUpButton(&row);
+        items->addWidget(popUp);
+        row.resize(600, 40);
+        row.show();
+        QApplication::processEvents();
+        for (const QStringList& fill : c.fills) {
+            popUp->clear();
+            for (int i = 0; i < fill.size(); ++i)
+                popUp->addItemWithTitle(fill[i], i);
+            items->activate();
+            QStyleOptionComboBox option;
+            option.initFrom(popUp);
+            option.editable = false;
+            const QRect field
+                = popUp->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popUp);
+            for (const QString& text : fill)
+                EXPECT_GE(field.width(), popUp->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ClassicControls, ToggleClickedTwiceEndsUnpushedAfterTwoActions)
