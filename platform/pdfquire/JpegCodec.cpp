@@ -67,6 +67,17 @@ void onEmit(j_common_ptr codec, int level)
         onMessage(codec);
 }
 
+// The library's error manager reporting through the handlers above: a fatal
+// error jumps back to `errors.jump`.
+jpeg_error_mgr* withOurHandlers(ErrorManager& errors)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onFatalError;
+    errors.pub.output_message = onMessage;
+    errors.pub.emit_message = onEmit;
+    return manager;
+}
+
 QSizeF densityDpi(const jpeg_decompress_struct& codec)
 {
     if (!codec.saw_JFIF_marker || codec.X_density == 0 || codec.Y_density == 0)
@@ -106,10 +117,7 @@ bool runDecode(DecodeJob* job)
 {
     jpeg_decompress_struct codec;
     ErrorManager errors;
-    codec.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = onFatalError;
-    errors.pub.output_message = onMessage;
-    errors.pub.emit_message = onEmit;
+    codec.err = withOurHandlers(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&codec);
         return false;
@@ -194,10 +202,7 @@ bool runEncode(EncodeJob* job)
 {
     jpeg_compress_struct codec;
     ErrorManager errors;
-    codec.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = onFatalError;
-    errors.pub.output_message = onMessage;
-    errors.pub.emit_message = onEmit;
+    codec.err = withOurHandlers(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&codec);
         return false;

@@ -17,19 +17,6 @@ std::function<qint64(const QString&)>& freeBytesForTest()
     return source;
 }
 
-// The folder itself, or the nearest folder above it that exists.
-QString existingFolder(const QString& folder)
-{
-    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (!QFileInfo(path).isDir()) {
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    return path;
-}
-
 // False when the resolution reads and lies outside what the output allows.
 bool resolutionAllowed(const QUrl& file)
 {
@@ -103,6 +90,18 @@ bool pdfSizeAvailable(const QUrl& file, bool* small)
             *small = page.width() <= kPdfSmallPageMaxSide && page.height() <= kPdfSmallPageMaxSide;
     }
     return true;
+}
+
+QString existingFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
 }
 
 qint64 freeBytes(const QString& folder)

@@ -59,6 +59,8 @@ inline constexpr qint64 kScanFreeBytes = 850LL * 1024 * 1024;
 // Free bytes the application needs on the volume of its work folder to start.
 inline constexpr qint64 kStartFreeBytes = 200LL * 1024 * 1024;
 
+// The folder itself, or the nearest folder above it that exists.
+QString existingFolder(const QString& folder);
 // Free bytes of the volume that holds `folder`; a folder not made yet counts
 // by the nearest folder above it that exists. 0 when unknown.
 qint64 freeBytes(const QString& folder);

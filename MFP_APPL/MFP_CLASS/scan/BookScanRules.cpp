@@ -2,9 +2,7 @@
 
 #include "CPlatenry.h"
 #include "MacTypes.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "OutputLimits.h"
 
 namespace BookScanRules {
 
@@ -95,14 +93,7 @@ bool asksForDiskSpace(qint64 freeBytes)
 
 QString diskSpacePath(const QString& pageFolder)
 {
-    QString path = QDir::cleanPath(QFileInfo(pageFolder).absoluteFilePath());
-    while (!QFileInfo(path).isDir()) {
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    return path;
+    return OutputLimits::existingFolder(pageFolder);
 }
 
 void pushListedImageOptions(CPlatenry& scanner, const ScanTypeInfo& t)

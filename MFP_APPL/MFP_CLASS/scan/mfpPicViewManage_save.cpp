@@ -254,17 +254,26 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, std:
     startJob(mfpSaveJob::sharedSaveJob(), list, request);
 }
 
+// The grid's picture list, or null after the alert when none is checked.
+Rosterkeep* checkedPictures(PicView* grid)
+{
+    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+    if (!list || list->numOfCheckedItems() == 0) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+        return nullptr;
+    }
+    return list;
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
 {
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(false);
-    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
-    if (!list || list->numOfCheckedItems() == 0) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+    Rosterkeep* list = checkedPictures(grid);
+    if (!list)
         return;
-    }
     const MediaMode mode = gMFPGlobal.mediaMode;
     if (mode == MediaMode::MemoryCard) {
         saveCardPictures(*this, job, grid, list);
@@ -338,11 +347,9 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
 {
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(true);
-    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
-    if (!list || list->numOfCheckedItems() == 0) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+    Rosterkeep* list = checkedPictures(grid);
+    if (!list)
         return;
-    }
     const MediaMode mode = gMFPGlobal.mediaMode;
     bool highCompression = true;
     bool detail = true;
@@ -444,11 +451,9 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskEMail), 1);
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(true);
-    Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
-    if (!list || list->numOfCheckedItems() == 0) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_1"), QString(), nullptr, nullptr);
+    Rosterkeep* list = checkedPictures(grid);
+    if (!list)
         return;
-    }
     const auto checked = std::int32_t(list->numOfCheckedItems());
     if (checked >= 1000) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_11"), QString(), nullptr, nullptr);

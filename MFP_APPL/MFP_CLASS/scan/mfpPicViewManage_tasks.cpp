@@ -138,17 +138,24 @@ QList<PicData> checkedPictures(PicView* grid)
     return result;
 }
 
-// Paths of the checked valid records, in list order; nullopt (after the
-// alert naming `name`) when a PDF is among them.
+// The pictures to print: outside a scan the paths of the checked valid
+// records, in list order. nullopt after the alert when a PDF is among them
+// (the alert names the printing application `name`) or when there is none.
 std::optional<QStringList> printablePaths(PicView* grid, const QString& name)
 {
     QStringList paths;
-    for (const PicData& picture : checkedPictures(grid)) {
-        if (typeOf(picture) == kFileTypePDF) {
-            alertWith("IDS_ERROR9_MSG_41", {name});
-            return std::nullopt;
+    if (!scanMode()) {
+        for (const PicData& picture : checkedPictures(grid)) {
+            if (typeOf(picture) == kFileTypePDF) {
+                alertWith("IDS_ERROR9_MSG_41", {name});
+                return std::nullopt;
+            }
+            paths.append(picture.path);
         }
-        paths.append(picture.path);
+    }
+    if (paths.isEmpty()) {
+        alert("IDS_ERROR9_MSG_1");
+        return std::nullopt;
     }
     return paths;
 }
@@ -387,19 +394,12 @@ void mfpPicViewManage::mAct_PrintYaki(PicView* grid, CIntakery*)
     info.supportPluralFiles = 1;
     if (!mGetAndValidateApplication(grid, &info, kPurposePhotoPrint))
         return;
-    QStringList paths;
-    if (!scanMode()) {
-        const QString name = info.enable ? applicationName(kPurposePhotoPrint)
-                                         : LocalizedString(QStringLiteral("IDS_GOAL1_MSG_8"));
-        const std::optional<QStringList> printable = printablePaths(grid, name);
-        if (!printable)
-            return;
-        paths = *printable;
-    }
-    if (paths.isEmpty()) {
-        alert("IDS_ERROR9_MSG_1");
+    const QString name = info.enable ? applicationName(kPurposePhotoPrint)
+                                     : LocalizedString(QStringLiteral("IDS_GOAL1_MSG_8"));
+    const std::optional<QStringList> printable = printablePaths(grid, name);
+    if (!printable)
         return;
-    }
+    const QStringList& paths = *printable;
     if (info.enable) {
         count(kTaskPrintPictFELWX);
         const Startwick* launcher = gMFPGlobal.coApplLauncher;
@@ -428,17 +428,10 @@ void mfpPicViewManage::mAct_PrintAlbum(PicView* grid)
     LaunchApplInfo info {};
     if (!mGetAndValidateApplication(grid, &info, kPurposePhotoPrint))
         return;
-    QStringList paths;
-    if (!scanMode()) {
-        const std::optional<QStringList> printable = printablePaths(grid, applicationName(kPurposePhotoPrint));
-        if (!printable)
-            return;
-        paths = *printable;
-    }
-    if (paths.isEmpty()) {
-        alert("IDS_ERROR9_MSG_1");
+    const std::optional<QStringList> printable = printablePaths(grid, applicationName(kPurposePhotoPrint));
+    if (!printable)
         return;
-    }
+    const QStringList& paths = *printable;
     const Startwick* launcher = gMFPGlobal.coApplLauncher;
     const int result = launcher ? launcher->launchFelwx(0, paths) : -43;
     if (result == 0)

@@ -145,11 +145,33 @@ protected:
         writeTestFile(page, "the scanner stopped before the first byte of a JPEG");
         readable = path(QStringLiteral("OSCN_MFP/IMG_0002.png"));
         QImage(40, 30, QImage::Format_RGB32).save(readable);
+        launchMode = gMFPGlobal.launchMode;
+        sheetType = gMFPGlobal.pushScanSheetType;
     }
     void TearDown() override
     {
+        ExPushScanSetting::setSharedForTest(nullptr);
+        gMFPGlobal.launchMode = launchMode;
+        gMFPGlobal.pushScanSheetType = sheetType;
         ScanActionSaveServices::setSharedForTest(nullptr);
         TempHome::TearDown();
+    }
+
+    // A push scan of the device's first sheet type, started with launch
+    // settings of this save byte; a negative byte is an ordinary start,
+    // without them.
+    static void startPushScan(int launchSaveByte)
+    {
+        gMFPGlobal.pushScanSheetType = 1;
+        if (launchSaveByte >= 0) {
+            auto launch = std::make_unique<ExPushScanSetting>();
+            launch->setSaveType(launchSaveByte);
+            ExPushScanSetting::setSharedForTest(std::move(launch));
+            gMFPGlobal.launchMode = LaunchMode::PushScan;
+        } else {
+            ExPushScanSetting::setSharedForTest(nullptr);
+            gMFPGlobal.launchMode = LaunchMode::Normal;
+        }
     }
 
     class WriteNotes final : public ScanActionSaveServices {
@@ -210,6 +232,10 @@ protected:
     WriteNotes* writes = nullptr;
     QString page;
     QString readable;
+
+private:
+    LaunchMode launchMode = LaunchMode::Normal;
+    std::int32_t sheetType = 0;
 };
 
 // A page the importer cannot read is within no limit: the scan's pages are
@@ -454,20 +480,9 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
         {"launchSettingsWithoutKindAreAutomatic", 1, 0, true, 1, false, {0, 1, 2}, 5, "IDS_KEEP1_MSG_1"},
         {"correctedPageWithoutLaunchSettings", 1, -1, false, 1, true, {2, 0}, 0, "IDS_KEEP1_MSG_1"},
     };
-    const LaunchMode launchMode = gMFPGlobal.launchMode;
-    const std::int32_t sheetType = gMFPGlobal.pushScanSheetType;
-    gMFPGlobal.pushScanSheetType = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.launchSaveByte >= 0) {
-            auto launch = std::make_unique<ExPushScanSetting>();
-            launch->setSaveType(row.launchSaveByte);
-            ExPushScanSetting::setSharedForTest(std::move(launch));
-            gMFPGlobal.launchMode = LaunchMode::PushScan;
-        } else {
-            ExPushScanSetting::setSharedForTest(nullptr);
-            gMFPGlobal.launchMode = LaunchMode::Normal;
-        }
+        startPushScan(row.launchSaveByte);
         Engine engine(false);
         engine.setAction(ScanActionType::Save);
         ScanActionInfo& record = engine.record();
@@ -489,9 +504,6 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
         EXPECT_EQ(asked.titleKey, QLatin1String(row.title));
         EXPECT_EQ(asked.cautionFirst, row.customRendered) << "device-corrected pages: the notice first";
     }
-    ExPushScanSetting::setSharedForTest(nullptr);
-    gMFPGlobal.launchMode = launchMode;
-    gMFPGlobal.pushScanSheetType = sheetType;
 }
 
 // A push scan that saves by itself writes the kind the device's launch
@@ -528,20 +540,9 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(11811);
     ASSERT_TRUE(image.save(photo));
-    const LaunchMode launchMode = gMFPGlobal.launchMode;
-    const std::int32_t sheetType = gMFPGlobal.pushScanSheetType;
-    gMFPGlobal.pushScanSheetType = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.launchSaveByte >= 0) {
-            auto launch = std::make_unique<ExPushScanSetting>();
-            launch->setSaveType(row.launchSaveByte);
-            ExPushScanSetting::setSharedForTest(std::move(launch));
-            gMFPGlobal.launchMode = LaunchMode::PushScan;
-        } else {
-            ExPushScanSetting::setSharedForTest(nullptr);
-            gMFPGlobal.launchMode = LaunchMode::Normal;
-        }
+        startPushScan(row.launchSaveByte);
         Engine engine(false);
         engine.setAction(ScanActionType::Save);
         ScanActionInfo& record = engine.record();
@@ -586,9 +587,6 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
             EXPECT_EQ(writes->text.front(), (std::pair<bool, std::int32_t> {row.deviceText, row.deviceText ? 14 : 0}));
         }
     }
-    ExPushScanSetting::setSharedForTest(nullptr);
-    gMFPGlobal.launchMode = launchMode;
-    gMFPGlobal.pushScanSheetType = sheetType;
 }
 
 // A one-click save of device-corrected pages that cannot keep its kind

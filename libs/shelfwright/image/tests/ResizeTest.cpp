@@ -112,9 +112,7 @@ TEST(NearestNeighbour, ConvertsBetweenSrgbAndAdobeWhileSampling)
 {
     CIBImagesRAW8_0 source;
     source.Create(2, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
-            setPixel(source, x, y, {255, 0, 0});
+    fillWith(source, {255, 0, 0});
     CIBImagesRAW8_0 adobe;
     adobe.SetColorSpace(CIBImageBase::kSpaceAdobeRGB);
     source.ResizeNN(&adobe, 3, 3);
@@ -307,9 +305,7 @@ TEST(BoxAverage, LargeSixteenBitBoxesDoNotOverflow)
     // 40,000 samples of 65280 sum past 2^31.
     CIBImageRAW8_8 source(CIBImageBase::kSpaceSRGB);
     source.Create(200, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
-            setPixel(source, x, y, {65280, 65535, 1});
+    fillWith(source, {65280, 65535, 1});
     CIBImageRAW8_8 destination(CIBImageBase::kSpaceSRGB);
     source.ResizeAve(&destination, 1, 1);
     EXPECT_EQ(pixel(destination, 0, 0), (Rgb{65280, 65280, 1}));
@@ -319,9 +315,7 @@ TEST(BoxAverage, AveragesInTheDestinationSpace)
 {
     CIBImagesRAW8_0 source;
     source.Create(2, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
-            setPixel(source, x, y, {0, 0, 255});
+    fillWith(source, {0, 0, 255});
     CIBImagesRAW8_0 adobe;
     adobe.SetColorSpace(CIBImageBase::kSpaceAdobeRGB);
     source.ResizeAveShortFix(&adobe, 1);

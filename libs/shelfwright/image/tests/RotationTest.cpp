@@ -126,9 +126,7 @@ TEST_P(TurnedBoundingBox, IsCutDownAndBlackInTheCorners)
     const BoxCase& row = GetParam();
     CIBImagesRAW8_0 source;
     source.Create(row.width, row.height);
-    for (int y = 0; y < row.height; ++y)
-        for (int x = 0; x < row.width; ++x)
-            setPixel(source, x, y, {200, 100, 50});
+    fillWith(source, {200, 100, 50});
     CIBImagesRAW8_0 destination;
     source.Rotation(&destination, row.angle);
     ASSERT_EQ(destination.GetWidth(), row.expectedWidth);
@@ -244,9 +242,7 @@ TEST(TurnedWorkingImage, FillsCornersWithZeroAndKeepsItsSpace)
 {
     CIBImageRAW8_8 source(CIBImageBase::kSpaceSRGB);
     source.Create(40, 20);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x)
-            setPixel(source, x, y, {65280, 1000, 2});
+    fillWith(source, {65280, 1000, 2});
     CIBImageRAW8_8 destination(CIBImageBase::kSpaceAdobeRGB);
     source.Rotation(&destination, 30);
     EXPECT_EQ(destination.GetColorSpace(), CIBImageBase::kSpaceAdobeRGB);

@@ -18,7 +18,7 @@
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "SaveFolders.h"
-#include "StartedApplication.h"
+#include "StartedBrowser.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
@@ -40,18 +40,6 @@
 
 namespace {
 
-const QString kDevice = QStringLiteral("test:0");
-
-void writePictures(const QString& folder, int count, int first = 0)
-{
-    QDir().mkpath(folder);
-    for (int i = first; i < first + count; ++i) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 40, 160, 220));
-        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i))));
-    }
-}
-
 // Counts the events of one type an object receives.
 class EventCounter final : public QObject {
 public:
@@ -68,7 +56,7 @@ private:
     int* mCount;
 };
 
-class GridActions : public StartedApplication {
+class GridActions : public StartedBrowser {
 protected:
     void TearDown() override
     {
@@ -76,36 +64,22 @@ protected:
             if (QWidget* window = detail->window())
                 window->close();
         }
-        StartedApplication::TearDown();
+        StartedBrowser::TearDown();
     }
 
-    mfpPicViewControl_DISK* disk() const
+    // The actions are pressed through the buttons, so each listing is
+    // followed by the idle ticks that bring them up to date.
+    static void settle(mfpPicViewControl_DISK* panel)
     {
-        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-        return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
+        StartedBrowser::settle(panel);
+        idle(panel);
     }
-    void settle(mfpPicViewControl_DISK* panel)
-    {
-        panel->waitForListing();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        for (int tick = 0; tick < 20; ++tick)
-            panel->mIdle();
-        QCoreApplication::processEvents();
-    }
-    // The browser on the chosen folder `folder`, listed.
+    // The browser on the chosen folder `folder`, listed, its buttons up to date.
     mfpPicViewControl_DISK* openFolder(const QString& folder)
     {
-        startOn(kDevice);
-        if (SaveFolders::setPicFolder(folder) != kNoErr)
-            return nullptr;
-        BrowserController& browser = BrowserController::sharedBrowserController();
-        browser.showWindow();
-        if (!browser.setViewMode(BrowserViewModes::kChosenFolder))
-            return nullptr;
-        mfpPicViewControl_DISK* panel = disk();
+        mfpPicViewControl_DISK* panel = openChosenFolder(folder);
         if (panel)
-            settle(panel);
+            idle(panel);
         return panel;
     }
     static void menuItem(mfpPicView* grid, int tag)
@@ -200,10 +174,7 @@ TEST_F(GridActions, APicturePickedInTheHistoryGridSelectsItsTreeRow)
     HistoryManager& history = HistoryManager::historyManager();
     history.addItem(path(QStringLiteral("mailed/IMG_0.jpg")), QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
     history.addItem(path(QStringLiteral("sent/IMG_1.jpg")), QString(sendAppHistoryKey), QString(), "2023-07-09 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
     mfpPicView* grid = panel->grid(2);
@@ -234,10 +205,7 @@ TEST_F(GridActions, APictureRenamedInTheHistoryViewKeepsItsEntry)
     const QString after = path(QStringLiteral("mailed/Beach.jpg"));
     HistoryManager& history = HistoryManager::historyManager();
     history.addItem(before, QString(mailHistoryKey), QString(), "2023-07-05 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
 
@@ -278,12 +246,8 @@ TEST_F(GridActions, EditingATreeRowPutsTheBrowserInRenameModeAndAClickOutsideEnd
     writePictures(folder, 1);
     mfpPicViewControl_DISK* panel = openFolder(folder);
     ASSERT_NE(panel, nullptr);
-    FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
+    FileListViewMgr* tree = folderTreeAt(folder);
     ASSERT_NE(tree, nullptr);
-    for (int round = 0; round < 20 && tree->selectedPath() != folder; ++round) {
-        tree->model().waitForReads();
-        QCoreApplication::processEvents();
-    }
     ASSERT_EQ(tree->selectedPath(), folder);
     BrowserController& browser = BrowserController::sharedBrowserController();
     browser.window()->activateWindow();

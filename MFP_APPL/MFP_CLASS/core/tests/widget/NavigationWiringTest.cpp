@@ -18,7 +18,7 @@
 #include "PreferenceManager.h"
 #include "PushScanReceiver.h"
 #include "SaveFolders.h"
-#include "StartedApplication.h"
+#include "StartedBrowser.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 #include "mfpPicViewManage.h"
@@ -41,45 +41,8 @@
 
 namespace {
 
-const QString kDevice = QStringLiteral("test:0");
-
-void writePictures(const QString& folder, int count)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 40, 160, 220));
-        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i))));
-    }
-}
-
-class NavigationWiring : public StartedApplication {
+class NavigationWiring : public StartedBrowser {
 protected:
-    mfpPicViewControl_DISK* disk() const
-    {
-        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
-        return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
-    }
-    void settle(mfpPicViewControl_DISK* panel)
-    {
-        panel->waitForListing();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    // The computer panel started on `folder` as the chosen folder, listed;
-    // null when it could not be reached.
-    mfpPicViewControl_DISK* openChosenFolder(const QString& folder)
-    {
-        startOn(kDevice);
-        if (SaveFolders::setPicFolder(folder) != kNoErr)
-            return nullptr;
-        BrowserController& browser = BrowserController::sharedBrowserController();
-        browser.showWindow();
-        if (!browser.setViewMode(BrowserViewModes::kChosenFolder) || !disk())
-            return nullptr;
-        settle(disk());
-        return disk();
-    }
     // The user picks a sort kind in the panel's sort pop-up.
     void pickSort(mfpPicViewControl_DISK* panel, std::int32_t kind)
     {
@@ -89,17 +52,6 @@ protected:
         sort->setCurrentIndex(item);
         emit sort->activated(item);
         settle(panel);
-    }
-    // The folder tree once its workers have read down to `folder`, or
-    // given up on it.
-    static FileListViewMgr* folderTreeAt(const QString& folder)
-    {
-        FileListViewMgr* tree = FileListViewMgr::sharedViewMgr();
-        for (int round = 0; tree && round < 20 && tree->selectedPath() != folder; ++round) {
-            tree->model().waitForReads();
-            QCoreApplication::processEvents();
-        }
-        return tree;
     }
 };
 
@@ -135,9 +87,7 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
     EXPECT_EQ(tree->selectedPath(), second) << "the tree keeps the user's row";
 
-    for (int tick = 0; tick < 20; ++tick)
-        panel->mIdle();
-    QCoreApplication::processEvents();
+    idle(panel);
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser.window()->grab().save(out + QStringLiteral("/navigation-folder-chosen.png")));
@@ -166,9 +116,7 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
     ASSERT_NE(panel, nullptr);
     BrowserController& browser = BrowserController::sharedBrowserController();
     ASSERT_NO_FATAL_FAILURE(pickSort(panel, DiskPanelRules::kCategory));
-    for (int tick = 0; tick < 20; ++tick)
-        panel->mIdle();
-    QCoreApplication::processEvents();
+    idle(panel);
     ASSERT_EQ(panel->sortKind(1), DiskPanelRules::kCategory);
 
     QWidget* window = browser.window();
@@ -283,10 +231,7 @@ TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
     startOn(kDevice);
     HistoryManager::historyManager().addItem(path(QStringLiteral("mailed/IMG_0.jpg")), QString(mailHistoryKey),
         QString(), "2023-07-05 10:00:00");
-    BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.showWindow();
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kHistory));
-    mfpPicViewControl_DISK* panel = disk();
+    mfpPicViewControl_DISK* panel = showPanelIn(BrowserViewModes::kHistory);
     ASSERT_NE(panel, nullptr);
     settle(panel);
     ASSERT_EQ(panel->grid(2)->mGetNumOfItem(), 1);

@@ -23,14 +23,11 @@
 
 void SaveDialogFixture::SetUp()
 {
-    TempHome::SetUp();
+    SaveDestinationFixture::SetUp();
     Clock::setCurrentForTest(&clock);
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     COutfoldry::resetForTest();
-    alerts = &ScriptedAlerts::install();
-    dialogs = &ScriptedDialogs::install();
     gMFPGlobal.mediaMode = MediaMode::Document;
-    QDir().mkpath(destination());
 }
 
 void SaveDialogFixture::TearDown()
@@ -43,7 +40,7 @@ void SaveDialogFixture::TearDown()
     AlertService::setSharedForTest(nullptr);
     RegionCode::setLocaleForTest(std::nullopt);
     Clock::setCurrentForTest(nullptr);
-    TempHome::TearDown();
+    SaveDestinationFixture::TearDown();
 }
 
 QColor SaveDialogFixture::colourOf(int index)

@@ -1,11 +1,11 @@
 #pragma once
 
 // Fixture of the save preview and save-as-PDF dialog tests: a manual clock,
-// scripted alerts and dialogs, a picture list of generated JPEGs in a scan
-// folder (each of its own colour, so its place in a written PDF shows), and
-// the save-as-PDF dialog set up as the save-as-PDF action sets it up.
+// a picture list of generated JPEGs in a scan folder (each of its own
+// colour, so its place in a written PDF shows), and the save-as-PDF dialog
+// set up as the save-as-PDF action sets it up.
 
-#include "TempHome.h"
+#include "SaveDestinationFixture.h"
 
 #include "Clock.h"
 #include "Rosterkeep.h"
@@ -18,13 +18,11 @@
 #include <memory>
 
 class QMimeData;
-class ScriptedAlerts;
-class ScriptedDialogs;
 class mfpSavePDFDlog;
 class mfpSavePDFImageMatrix;
 class mfpSavePDFPreviewController;
 
-class SaveDialogFixture : public TempHome {
+class SaveDialogFixture : public SaveDestinationFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -54,8 +52,6 @@ protected:
     // `left`, dropped there; true when the strip took the drop.
     bool dropOnStrip(const QMimeData& data, int left);
 
-    QString destination() const { return path(QStringLiteral("Saved")); }
-
     class NoView final : public RosterkeepParentView {
     public:
         CIntakery* mGetStorageCache() override { return nullptr; }
@@ -63,8 +59,6 @@ protected:
     };
 
     ManualClock clock;
-    ScriptedAlerts* alerts = nullptr;
-    ScriptedDialogs* dialogs = nullptr;
     NoView view;
     std::unique_ptr<Rosterkeep> list;
     QStringList pictureFiles;

@@ -2,6 +2,7 @@
 // checks at OK, the dated sub-folder it may make and take away again, and the
 // PDF choices the save job reads while it copies card files.
 
+#include "SaveDestinationFixture.h"
 #include "TestOutputFolder.h"
 
 #include "mfpSaveJob.h"
@@ -35,14 +36,11 @@ struct CardPdfQuestion : mfpSaveJob {
     }
 };
 
-class CardSaveDialog : public TempHome {
+class CardSaveDialog : public SaveDestinationFixture {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        alerts = &ScriptedAlerts::install();
-        dialogs = &ScriptedDialogs::install();
-        QDir().mkpath(destination());
+        SaveDestinationFixture::SetUp();
         MFPSavePDF_MEM::setSharedForTest(std::make_unique<MFPSavePDF_MEM>());
         std::vector<PicData> records(1);
         records[0].path = path(QStringLiteral("card/IMG_0001.JPG"));
@@ -57,27 +55,17 @@ protected:
         view.mSetRoster(nullptr);
         pictures.reset();
         MFPSavePDF_MEM::setSharedForTest(nullptr);
-        TempHome::TearDown();
+        SaveDestinationFixture::TearDown();
     }
-    QString destination() const { return path(QStringLiteral("Saved")); }
     QString todayFolder() const { return mfp_File_MakePathTodaySubDir(0, QDir(destination()).canonicalPath()); }
 
-    // Presses OK; a refused OK leaves the dialog open and Cancel ends it then.
     int runOk(PicView* shownView)
     {
-        dialogs->expectDialog(QStringLiteral("MFPSavePDF_MEM"), [](QDialog& shown) {
-            shown.setResult(-1);
-            shown.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-            if (shown.result() == -1)
-                shown.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-            return shown.result();
-        });
+        dialogs->expectDialog(QStringLiteral("MFPSavePDF_MEM"), pressOk);
         return MFPSavePDF_MEM::sharedObject().mStartDialog(shownView);
     }
 
     ManualClock clock;
-    ScriptedAlerts* alerts = nullptr;
-    ScriptedDialogs* dialogs = nullptr;
     PicView view;
     std::unique_ptr<Rosterkeep> pictures;
 };

@@ -1,6 +1,7 @@
 // The save dialog for pictures saved to the computer, run through the
 // scripted dialog service as the save action runs it.
 
+#include "SaveDestinationFixture.h"
 #include "TestOutputFolder.h"
 
 #include "mfpSavePCDlog.h"
@@ -28,22 +29,18 @@ public:
     void removeToolTip(qint64) override { }
 };
 
-class SaveToComputerDialog : public TempHome {
+class SaveToComputerDialog : public SaveDestinationFixture {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        alerts = &ScriptedAlerts::install();
-        dialogs = &ScriptedDialogs::install();
-        QDir().mkpath(destination());
+        SaveDestinationFixture::SetUp();
         dialog = std::make_unique<mfpSavePCDlog>();
     }
     void TearDown() override
     {
         dialog.reset();
-        TempHome::TearDown();
+        SaveDestinationFixture::TearDown();
     }
-    QString destination() const { return path(QStringLiteral("Saved")); }
 
     void init(const std::vector<SaveFileKind>& kinds, SaveFileKind preselected, Rosterkeep* pictures = nullptr)
     {
@@ -52,24 +49,16 @@ protected:
                           MediaMode::Document, QStringLiteral("Save scanned pictures"));
     }
 
-    // Runs the dialog: the name typed, OK pressed; a refused OK leaves it open
-    // and Cancel ends it then. The dialog's answer.
+    // Runs the dialog with the name typed and OK pressed. The dialog's answer.
     int runWithName(const QString& name)
     {
         dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [name](QDialog& shown) {
-            auto& save = static_cast<mfpSavePCDlog&>(shown);
-            save.sigName()->setText(name);
-            save.setResult(-1);
-            save.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-            if (save.result() == -1)
-                save.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-            return save.result();
+            static_cast<mfpSavePCDlog&>(shown).sigName()->setText(name);
+            return pressOk(shown);
         });
         return dialog->mStartDialog();
     }
 
-    ScriptedAlerts* alerts = nullptr;
-    ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<mfpSavePCDlog> dialog;
 };
 

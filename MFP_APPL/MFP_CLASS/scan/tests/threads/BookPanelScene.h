@@ -9,6 +9,7 @@
 #include "mfpPicViewControl_BOOK.h"
 
 #include "CPlatenry.h"
+#include "ListNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "PanelNeighbours.h"
 #include "PicData.h"
@@ -18,20 +19,6 @@
 #include "mfpPicView.h"
 
 #include <memory>
-
-class ListNeighbours final : public PanelNeighbours {
-public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void insertImageToSelectedImageView(const PicData& record, qint64 position) override
-    {
-        list.insertData(record, static_cast<std::int32_t>(position));
-    }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
-    std::int32_t status = 0;
-    Rosterkeep list;
-};
 
 struct BookPanelScene {
     BookPanelScene()

@@ -6,6 +6,7 @@
 #include "mfpPicViewControl_BOOK.h"
 
 #include "Clock.h"
+#include "ListNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
@@ -35,32 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The selected-image list as the browser keeps it: paths in order.
-class ListNeighbours final : public PanelNeighbours {
-public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void insertImageToSelectedImageView(const PicData& record, qint64 position) override
-    {
-        list.insertData(record, static_cast<std::int32_t>(position));
-    }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
-    void updateSelectedImagePicData(const QString& path, const PicData&) override { updatedPaths << path; }
-
-    QStringList names()
-    {
-        QStringList out;
-        for (qint64 i = 0; i < list.numOfItems(); ++i)
-            out << QFileInfo(list.path(i, true)).completeBaseName();
-        return out;
-    }
-
-    std::int32_t status = 0;
-    Rosterkeep list;
-    QStringList updatedPaths;
-};
 
 class BookPanel : public TempHome {
 protected:

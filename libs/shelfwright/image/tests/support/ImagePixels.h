@@ -46,6 +46,15 @@ void fillPattern(Image& image)
             setPixel(image, x, y, patternAt(x, y));
 }
 
+// Every pixel of the picture in one colour.
+template <class Image>
+void fillWith(Image& image, const Rgb& rgb)
+{
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            setPixel(image, x, y, rgb);
+}
+
 inline constexpr std::uint8_t kSentinel = 0xA5;
 
 // A caller's buffer of rows x rowBytes bytes, all kSentinel at first.
