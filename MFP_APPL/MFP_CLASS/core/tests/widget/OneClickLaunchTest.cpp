@@ -6,6 +6,7 @@
 #include "ProgramProcess.h"
 #include "TempHome.h"
 
+#include <QDate>
 #include <QDir>
 #include <QProcess>
 
@@ -18,6 +19,8 @@ class OneClickLaunchTest : public TempHome { };
 TEST_F(OneClickLaunchTest, SaveOptionScansThePlatenIntoTodaysFolderWithTheNextFreeName)
 {
     const QStringList expected {QStringLiteral("IMG.jpg"), QStringLiteral("IMG_0001.jpg")};
+    // The program names the folder from the wall clock.
+    const QDate startDay = QDate::currentDate();
     for (int run = 0; run < 2; ++run) {
         QProcess program;
         program.setProcessEnvironment(programEnvironment(QStringLiteral("tessaro.scanaction.debug=true")));
@@ -29,6 +32,8 @@ TEST_F(OneClickLaunchTest, SaveOptionScansThePlatenIntoTodaysFolderWithTheNextFr
         ASSERT_TRUE(program.waitForFinished(kProgramWaitMs));
         ASSERT_TRUE(saved) << log.constData();
     }
+    if (QDate::currentDate() != startDay)
+        GTEST_SKIP() << "the two runs straddled midnight and saved into two dated folders";
     const QStringList folders =
         QDir(pictures() + QStringLiteral("/Tessaro")).entryList({QStringLiteral("Save_*")}, QDir::Dirs);
     ASSERT_EQ(folders.size(), 1);
