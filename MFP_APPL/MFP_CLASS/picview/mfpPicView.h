@@ -154,6 +154,8 @@ public:
     void mSetJumpToTopFlagForcibly(bool flag) { _jumpToTopFlagForcibly = flag; }
     // Plain rows of `mNumOfListHori` columns for the whole list; the content height.
     float mMakePlainRows();
+    // After a sort: frames the new rows' `contentHeight` and shows their top.
+    void mShowSortedRows(float contentHeight, bool draw);
 
     // --- sorting ---------------------------------------------------------------
     virtual void mSort(std::int32_t sortKind, bool draw);

@@ -242,6 +242,11 @@ void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* orde
     const float contentHeight = byDate || (byName && _hasSearchResultLabel)
         ? mMakeViewKeepHEntry(block, mHistoryContainer)
         : mMakePlainRows();
+    mShowSortedRows(contentHeight, draw);
+}
+
+void mfpPicView::mShowSortedRows(float contentHeight, bool draw)
+{
     const QRectF frame = mSetPicViewFrame(contentHeight, true);
     scrollToPoint(frame.height());
     refreshVisibleBounds();

@@ -367,12 +367,7 @@ void MFPExtendedPicView::mSort(std::int32_t sortKind, bool draw)
     }
     clearRows();
     const float contentHeight = mMakeViewKeepHEntry(mGetPicDataH(nullptr), mHistoryContainer);
-    const QRectF frame = mSetPicViewFrame(contentHeight, true);
-    scrollToPoint(frame.height());
-    refreshVisibleBounds();
-    recomputeItemRects();
-    if (draw)
-        repaint();
+    mShowSortedRows(contentHeight, draw);
 }
 
 float MFPExtendedPicView::mMakeViewKeepHEntry(Handle<PicData>* picDataH, const QVariant& container)
