@@ -87,10 +87,33 @@ configure_and_build() {   # folder, target, extra cmake arguments...
     local folder=$1 target=$2
     shift 2
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-    if [ ! -f "$folder/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$folder" -G Ninja "$@"
+    # Configured again whenever the arguments differ from the last
+    # configuration's, not only when the folder is new: a folder left by an
+    # earlier command with other options would otherwise keep them silently.
+    local stamp="$folder/.tessaro-configure-arguments" wanted
+    wanted=$(printf '%s\n' "$@")
+    if [ ! -f "$folder/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+        rm -f "$stamp"
+        cmake -S "$ROOT" -B "$folder" -G Ninja "$@" || return
+        printf '%s\n' "$wanted" >"$stamp"
     fi
     cmake --build "$folder" --target "$target" -j "$(jobs)"
+}
+
+# Stage times, printed together at the end of a command.
+STAGES=()
+stage() {   # name, command...
+    local name=$1 start=$SECONDS status=0 outcome=""
+    shift
+    "$@" || status=$?
+    [ "$status" -eq 0 ] || outcome="  (failed with status $status)"
+    STAGES+=("$(printf '%-58s %5d s%s' "$name" $((SECONDS - start)) "$outcome")")
+    return "$status"
+}
+print_stages() {
+    [ ${#STAGES[@]} -gt 0 ] || return 0
+    log "stage times"
+    printf '  %s\n' "${STAGES[@]}"
 }
 
 build() {
@@ -120,30 +143,38 @@ run() {
 }
 
 run_tests() {
-    build
-    local runtime jobs
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
+    stage "build" build
+    local jobs
+    RUNTIME=$(mktemp -d)
+    # The runtime folder goes, and the stage times are printed, whether the
+    # tests pass or not.
+    trap 'print_stages; rm -rf "$RUNTIME"' EXIT
+    chmod 700 "$RUNTIME"
     jobs=$(jobs)
-    export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$runtime"
+    export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$RUNTIME"
     # Each test process starts a session bus of its own; the outer one keeps
     # the developer's bus out of reach of anything else the tests start.
     log "running the tests"
-    dbus-run-session -- ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$jobs"
+    stage "tests" \
+        dbus-run-session -- ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$jobs"
     log "building the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    configure_and_build "$ASAN_BUILD" sanitizer_tests \
+    stage "build with AddressSanitizer and UndefinedBehaviorSanitizer" \
+        configure_and_build "$ASAN_BUILD" sanitizer_tests \
         -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
     log "running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
         dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L 'logic|widget|scanner|dbus' \
         --output-on-failure --timeout 600 -j "$jobs"
     log "building the tests of threaded code with ThreadSanitizer"
-    configure_and_build "$TSAN_BUILD" threads_tests \
+    stage "build with ThreadSanitizer" \
+        configure_and_build "$TSAN_BUILD" threads_tests \
         -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
     log "running the tests of threaded code under ThreadSanitizer"
     TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" \
+        stage "tests under ThreadSanitizer" \
         dbus-run-session -- ctest --test-dir "$TSAN_BUILD" -L threads --output-on-failure --timeout 600 -j "$jobs"
-    rm -rf "$runtime"
+    print_stages
 }
 
 fuzz() {   # [target [seconds]]
@@ -182,7 +213,7 @@ case "$command" in
     deps) install_deps ;;
     build) install_deps; build ;;
     run) install_deps; run "$@" ;;
-    test) install_deps; run_tests ;;
+    test) stage "packages" install_deps; run_tests ;;
     fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}"); install_deps; fuzz "$@" ;;
     *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
 esac
