@@ -2,6 +2,7 @@
 // placeholders must be exactly %1 ... %n, so one QString::arg call fills it.
 
 #include "LocalizedString.h"
+#include "TestPaths.h"
 #include "PropertyList.h"
 
 #include <QDirIterator>

@@ -3,6 +3,7 @@
 // real home even before its fixture runs, and a session bus of its own.
 
 #include "Bundle.h"
+#include "TestPaths.h"
 #include "PrivateSessionBus.h"
 
 #include <QApplication>

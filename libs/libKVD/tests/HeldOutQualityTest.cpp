@@ -3,6 +3,7 @@
 // its detected face, eyes and mouth for a person to look at.
 
 #include "KvdHeldOut.h"
+#include "TestPaths.h"
 #include "libKVD.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 // to the data that moves a picture shows here.
 
 #include "Calibration.h"
+#include "TestPaths.h"
 #include "PluvSamples.h"
 
 #include <QFile>

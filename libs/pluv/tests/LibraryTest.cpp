@@ -2,6 +2,7 @@
 // exports the C entry points only.
 
 #include <QProcess>
+#include "TestPaths.h"
 #include <QRegularExpression>
 #include <QSet>
 

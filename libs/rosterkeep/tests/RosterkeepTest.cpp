@@ -2,6 +2,7 @@
 // list, checked indexes, path resolution through the owner's storage cache.
 
 #include "CIntakery.h"
+#include "TestPaths.h"
 #include "Rosterkeep.h"
 #include "RosterkeepParentView.h"
 #include "TempHome.h"

@@ -1,6 +1,7 @@
 // The shipped size-code table, and the tables the reader refuses.
 
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "SizeCodeTable.h"
 #include "TempHome.h"
 

@@ -1,4 +1,5 @@
 #include "ModelDescription.h"
+#include "TestPaths.h"
 
 #include "ModelFolder.h"
 #include "PropertyList.h"

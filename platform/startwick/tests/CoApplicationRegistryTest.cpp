@@ -3,6 +3,7 @@
 // and how it opens files comes from the entry found.
 
 #include "Startwick.h"
+#include "TestPaths.h"
 
 #include "ModelDescription.h"
 #include "SaneDeviceDescription.h"

@@ -3,6 +3,7 @@
 // application holds is left alone.
 
 #include "ButtonWatch.h"
+#include "TestPaths.h"
 
 #include "Clock.h"
 #include "FileOps.h"

@@ -2,6 +2,7 @@
 // gives the shipped file again, byte for byte.
 
 #include "Calibration.h"
+#include "TestPaths.h"
 #include "ParamDescription.h"
 
 #include <QFile>

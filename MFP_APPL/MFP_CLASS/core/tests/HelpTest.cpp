@@ -2,6 +2,7 @@
 // process launcher, and what happens when there is no manual.
 
 #include "CoreFixture.h"
+#include "TestPaths.h"
 #include "RecordingProcessLauncher.h"
 
 #include "PropertyList.h"

@@ -4,6 +4,7 @@
 // folder, and how the receiving instance answers.
 
 #include "HandOverBus.h"
+#include "TestPaths.h"
 #include "PanelNeighbours.h"
 #include "PushScanReceiver.h"
 #include "mfpLaunchAPPController.h"

@@ -4,6 +4,7 @@
 // describes its copy.
 
 #include "CPlatenry.h"
+#include "TestPaths.h"
 #include "PluvSamples.h"
 #include "VirtualScanner.h"
 

@@ -4,6 +4,7 @@
 // the image classes borrow in place.
 
 #include "CIBImageRAW8_0.h"
+#include "TestPaths.h"
 #include "CIBImageRAW8_8.h"
 #include "CIBImageY8.h"
 #include "CIBImagesRAW8_0.h"

@@ -2,6 +2,7 @@
 // list, the trimming frame written to the record, and what it posts.
 
 #include "DetailWindow.h"
+#include "TestPaths.h"
 #include "NotificationCenter.h"
 #include "Rosterkeep.h"
 #include "TempHome.h"

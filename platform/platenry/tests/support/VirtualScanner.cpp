@@ -1,4 +1,5 @@
 #include "VirtualScanner.h"
+#include "TestPaths.h"
 
 #include "CPlatenry.h"
 #include "MainThread.h"

@@ -1,4 +1,5 @@
 #include "ModelFolder.h"
+#include "TestPaths.h"
 
 #include "PropertyList.h"
 

@@ -5,6 +5,7 @@
 // picture of the window in several modes under build/test-output.
 
 #include "BrowserController.h"
+#include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "MFPFileBrowserTabButton.h"
 #include "BrowserNeighbours.h"

@@ -6,6 +6,7 @@
 // chosen-folder grid. Writes test-output/disk-panel-grid.png.
 
 #include "CIntakery.h"
+#include "TestPaths.h"
 #include "Clock.h"
 #include "FBTabViewController.h"
 #include "MFPTreeView.h"

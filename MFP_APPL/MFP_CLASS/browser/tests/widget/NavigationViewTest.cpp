@@ -2,6 +2,7 @@
 // build/test-output/), and the tree view's menu and in-place editing.
 
 #include "Clock.h"
+#include "TestPaths.h"
 #include "FBTabViewController.h"
 #include "FileListViewMgr.h"
 #include "HistoryManager.h"

@@ -4,6 +4,7 @@
 // test-output/scan-settings-panel.png.
 
 #include "BrowserNeighbours.h"
+#include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "LocalizedString.h"
 #include "PreferenceManager.h"

@@ -10,6 +10,7 @@
 // reads their exit status.
 
 #include "ApplicationBus.h"
+#include "TestPaths.h"
 #include "HandOverBus.h"
 #include "ProgramProcess.h"
 #include "TempHome.h"

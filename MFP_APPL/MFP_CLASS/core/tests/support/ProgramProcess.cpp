@@ -1,4 +1,5 @@
 #include "ProgramProcess.h"
+#include "TestPaths.h"
 
 #include "ApplicationBus.h"
 

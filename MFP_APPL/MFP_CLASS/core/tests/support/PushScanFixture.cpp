@@ -1,4 +1,5 @@
 #include "PushScanFixture.h"
+#include "TestPaths.h"
 
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"

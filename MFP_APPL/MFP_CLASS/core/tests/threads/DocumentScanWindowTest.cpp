@@ -5,6 +5,7 @@
 // build/test-output/document-scan.png for a look. Clear takes the page away.
 
 #include "StartedCoreFixture.h"
+#include "TestPaths.h"
 
 #include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"

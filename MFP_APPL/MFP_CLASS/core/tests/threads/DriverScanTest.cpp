@@ -3,6 +3,7 @@
 // kinds the pages allow, and its OK saves them on the idle ticks.
 
 #include "DriverScanSaveDialog.h"
+#include "TestPaths.h"
 #include "MFPGlobalRecord.h"
 #include "StartedCoreFixture.h"
 #include "mfpSaveFileParam.h"

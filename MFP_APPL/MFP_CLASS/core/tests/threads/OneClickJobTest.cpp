@@ -2,6 +2,7 @@
 // on a manual clock, the scanner's events arrive through the event loop.
 
 #include "ExifSettingDlogController.h"
+#include "TestPaths.h"
 #include "MFPExifListManager.h"
 #include "OneClickActionController.h"
 #include "ScanActionSaveServices.h"

@@ -1,4 +1,5 @@
 #include "StartedCoreFixture.h"
+#include "TestPaths.h"
 
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"

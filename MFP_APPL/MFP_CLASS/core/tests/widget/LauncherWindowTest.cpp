@@ -4,6 +4,7 @@
 // picture of each strip under build/test-output for a person to look at.
 
 #include "AppDelegate.h"
+#include "TestPaths.h"
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
 #include "MFPSFSLinkButton.h"

@@ -4,6 +4,7 @@
 // picture of every tab under build/test-output for a person to look at.
 
 #include "AppDelegate.h"
+#include "TestPaths.h"
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
 #include "MFPMainWindow.h"

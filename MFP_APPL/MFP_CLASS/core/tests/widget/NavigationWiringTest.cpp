@@ -5,6 +5,7 @@
 // regroups the panel's history grid. Writes test-output/navigation-folder-chosen.png.
 
 #include "BrowserController.h"
+#include "TestPaths.h"
 #include "BrowserViewModes.h"
 #include "FileListViewMgr.h"
 #include "FolderTreeModel.h"

@@ -5,6 +5,7 @@
 // The rendered grid is written as a PNG beside the test output for a look.
 
 #include "GridFixture.h"
+#include "TestPaths.h"
 
 #include "Clock.h"
 #include "MFPGlobalRecord.h"

@@ -2,6 +2,7 @@
 // enabled, and what check, uncheck and the panel's items do.
 
 #include "GridActionFixture.h"
+#include "TestPaths.h"
 
 #include "Pasteboard.h"
 

@@ -4,6 +4,7 @@
 // follow the file.
 
 #include "GridActionFixture.h"
+#include "TestPaths.h"
 
 #include "CIntakery.h"
 #include "MFPNameChangeField.h"

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QString>
+#include "TestPaths.h"
 
 inline QString testOutputPath(const QString& name)
 {

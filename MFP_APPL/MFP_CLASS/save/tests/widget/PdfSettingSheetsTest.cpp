@@ -2,6 +2,7 @@
 // scripted dialog service as its callers run it.
 
 #include "MFPLanguageSelectDlog.h"
+#include "TestPaths.h"
 #include "mfpJPEGSettingDlogDelegate.h"
 #include "mfpPDFSettingDlogDelegate.h"
 

@@ -4,6 +4,7 @@
 // build/test-output/document-scan-panel.png for a look.
 
 #include "BookPanelScene.h"
+#include "TestPaths.h"
 
 #include "CPlatenry.h"
 #include "MFPGlobalRecord.h"

@@ -6,6 +6,7 @@
 // build/test-output/film-scan-panel.png for a look.
 
 #include "BookPanelScene.h"
+#include "TestPaths.h"
 #include "mfpPicViewControl_FILM.h"
 
 #include "../FilingRecorder.h"

@@ -6,6 +6,7 @@
 // drive that does not mount is tried once more with the model's next URL.
 
 #include "CIntakery.h"
+#include "TestPaths.h"
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
 #include "ModelDescription.h"

@@ -5,6 +5,7 @@
 // tool bar over the grid sorted by category.
 
 #include "mfpPicViewControl_FILM.h"
+#include "TestPaths.h"
 
 #include "../FilingRecorder.h"
 

@@ -3,6 +3,7 @@
 // a starter standing in for the document panel or the one-click engine.
 
 #include "MFPMergeGuideView.h"
+#include "TestPaths.h"
 #include "MergeStarter.h"
 #include "mfpMergeWindowController.h"
 #include "mfpMergeWorkingView.h"

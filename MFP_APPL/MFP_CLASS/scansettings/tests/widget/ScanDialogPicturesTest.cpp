@@ -3,6 +3,7 @@
 // dialog with and without the automatic-duplex row, and the sheet in inches.
 
 #include "ScanDialogFixture.h"
+#include "TestPaths.h"
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 #include "mfpScanSizeDlogDelegate.h"

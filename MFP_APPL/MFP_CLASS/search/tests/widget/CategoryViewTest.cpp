@@ -6,6 +6,7 @@
 // Writes test-output/category-view.png.
 
 #include "CIntakery.h"
+#include "TestPaths.h"
 #include "Clock.h"
 #include "DirInfo.h"
 #include "MFPExtendedPicView.h"

@@ -2,6 +2,7 @@
 // the index and to updateFiles, and that Cancel writes nothing.
 
 #include "MFPIndexManager.h"
+#include "TestPaths.h"
 #include "MFPPCInfoManager.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"

@@ -3,6 +3,7 @@
 // the scan task area. Writes test-output/browser-strips.png.
 
 #include "FramedTabView.h"
+#include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "KitTestSupport.h"
 #include "MFPFileBrowserTabButton.h"
