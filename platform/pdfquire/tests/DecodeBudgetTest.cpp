@@ -117,10 +117,11 @@ TEST_F(DecodeBudget, PdfPagesAreRenderedWithinTheBudget)
         EXPECT_EQ(dpi < row.dpi, row.lowered);
         EXPECT_TRUE(isDecodableSize(qint64(std::ceil(row.points.width() * dpi / 72)),
                                     qint64(std::ceil(row.points.height() * dpi / 72))));
-        if (row.lowered)
+        if (row.lowered) {
             EXPECT_GT(std::ceil(row.points.width() * dpi / 72) * std::ceil(row.points.height() * dpi / 72),
                       0.97 * double(kMaxDecodePixels))
                 << "no lower than it must be";
+        }
     }
     EXPECT_EQ(PopplerPages::budgetDpi(QSizeF(), 150), 0);
 }

@@ -339,8 +339,9 @@ TEST_P(FullDisk, IsToldAndLeavesTheDestinationAsItWas)
     QByteArray before = "the old document";
     builder = std::make_unique<PdfBuilder>(PdfBuilder::Options{.thumbnails = true});
     ASSERT_EQ(builder->addFile(jpeg), kNoErr);
-    if (GetParam().road == Road::PagesThroughQpdf)
+    if (GetParam().road == Road::PagesThroughQpdf) {
         ASSERT_EQ(builder->addFile(pagesPdf, 1), kNoErr);
+    }
     if (GetParam().road == Road::Append) {
         ASSERT_EQ(builder->write(target, OutputFile::Commit::Replace), kNoErr);
         before = fileBytes(target);
@@ -501,10 +502,11 @@ TEST_F(PdfBuilderTest, ASearchablePageThatCannotBeRenderedIsATextLayerFailure)
     const QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
                            "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >> endobj\n"
                            "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >> endobj\n"
-                           "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 0 0] /Contents 5 0 R >> endobj\n"
+                           "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 42 >> endobj\n"
                            "5 0 obj << /Length " + QByteArray::number(page.size()) + " >>\nstream\n" + page
         + "\nendstream\nendobj\ntrailer << /Root 1 0 R /Size 6 >>\n%%EOF\n";
-    const QString source = file(QStringLiteral("empty-page.pdf"));
+    // Page 2's contents are a number: the renderer refuses the page.
+    const QString source = file(QStringLiteral("bad-page.pdf"));
     writeTestFile(source, pdf);
 
     PdfBuilder plain({});
