@@ -44,6 +44,33 @@ public:
     std::string head;
 };
 
+// Deeper page trees than this are not ours (ours are one level deep).
+constexpr int kMaxTreeDepth = 64;
+
+// Page 1, found by going down the first kid of each page-tree node: the rest
+// of the tree is never read. Null when there is none, the tree loops, or it
+// is deeper than any writer makes it.
+QPDFObjectHandle firstPage(QPDF& pdf)
+{
+    QPDFObjectHandle node = pdf.getRoot().getKey("/Pages");
+    std::vector<QPDFObjGen> seen;
+    for (int depth = 0; depth < kMaxTreeDepth && node.isDictionary(); ++depth) {
+        if (node.isIndirect()) {
+            if (std::find(seen.begin(), seen.end(), node.getObjGen()) != seen.end())
+                return QPDFObjectHandle::newNull();
+            seen.push_back(node.getObjGen());
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray())
+            return node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents") ? node
+                                                                                               : QPDFObjectHandle::newNull();
+        if (kids.getArrayNItems() == 0)
+            return QPDFObjectHandle::newNull();
+        node = kids.getArrayItem(0);
+    }
+    return QPDFObjectHandle::newNull();
+}
+
 std::string firstContentBytes(const FileOps::InputFile& file)
 {
     QPDF pdf;
@@ -51,10 +78,9 @@ std::string firstContentBytes(const FileOps::InputFile& file)
     pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
     if (pdf.isEncrypted())
         return {};
-    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
-    if (pages.empty())
+    QPDFObjectHandle first = firstPage(pdf);
+    if (!first.isDictionary())
         return {};
-    QPDFObjectHandle first = pages.front();
     QPDFObjectHandle contents = first.getKey("/Contents");
     if (contents.isArray())
         contents = contents.getArrayNItems() > 0 ? contents.getArrayItem(0) : QPDFObjectHandle::newNull();

@@ -207,10 +207,11 @@ QImage read(const QString& path, StatusCode* status, const QSize& fitWithin)
         image = TiffCodec::read(path, result);
         return scaledToFit(image, fitWithin);
     case ImageFileKind::Pdf: {
-        const QSizeF points = PopplerPages::pageSize(path, 0);
+        const PopplerPages::Document document(path);
+        const QSizeF points = document.pageSize(0);
         const double longer = std::max(points.width(), points.height());
         const double dpi = longer > 0 ? std::min(kPdfRenderDpi, 72.0 * kPdfRenderMaxSide / longer) : kPdfRenderDpi;
-        image = PopplerPages::render(path, 0, dpi);
+        image = document.render(0, dpi);
         if (image.isNull())
             *result = kIoErr;
         return scaledToFit(image, fitWithin);

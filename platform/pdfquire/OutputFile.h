@@ -10,6 +10,12 @@
 // name. When the destination is replaced, its permissions are set on the new
 // file through the file's own descriptor; a failure to do so fails the
 // commit. Any thread; one object per write.
+//
+// A writer either fills the temporary by path itself, or writes through
+// write()/copyFrom(): every byte then goes out unbuffered with its result
+// checked, the first failure (a full disk is kDskFulErr) sticks and fails the
+// commit, and the commit also checks that the synced file holds exactly the
+// bytes written, so a short file never reaches the destination's name.
 
 #include "MacTypes.h"
 
@@ -33,6 +39,14 @@ public:
     const QString& temporaryPath() const { return temporary; }
     const QString& destination() const { return target; }
 
+    // Appends to the temporary file; kNoErr or the first failure's status.
+    StatusCode write(const void* data, qint64 size);
+    // Appends `size` bytes of `input` from its start (copied in the kernel).
+    StatusCode copyFrom(int input, qint64 size);
+    qint64 bytesWritten() const { return written; }
+    // The first failure of write() or copyFrom(), kNoErr while none failed.
+    StatusCode writeStatus() const { return failure; }
+
     StatusCode commit(Commit mode);
     void discard();
 
@@ -42,7 +56,18 @@ public:
     using BeforeCommitHook = std::function<StatusCode(const QString& temporary, const QString& destination)>;
     static void setBeforeCommitHookForTest(BeforeCommitHook hook);
 
+    // Test seam: a volume that takes only `bytes` more through write() and
+    // copyFrom() of any object, then fails them with ENOSPC as a full disk
+    // does. A negative value lifts the limit.
+    static void setWriteRoomForTest(qint64 bytes);
+
 private:
+    StatusCode openForWriting();
+    StatusCode fail(StatusCode status);
+
     QString target;
     QString temporary;
+    int fd = -1;
+    qint64 written = 0;
+    StatusCode failure = kNoErr;
 };

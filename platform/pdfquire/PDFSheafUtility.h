@@ -6,8 +6,9 @@
 // its own documents.
 //
 // Results are 0 for success, kPdfCantWriteErr (-1010) when a PDF cannot be
-// read or written, kPdfOcrErr when text recognition is unavailable, or a file
-// error code. A PDF is written under a temporary name in its folder and
+// made, kPdfCantReadErr when a source PDF cannot be read, kPdfOcrErr when
+// text recognition is unavailable, or a file error code (kDskFulErr for a
+// full disk). A PDF is written under a temporary name in its folder and
 // moved to its name only when complete and only while that name is free.
 
 #include "MacTypes.h"

@@ -11,8 +11,9 @@
 
 namespace PdfAppend {
 
-// kFnfErr when either file is missing, kPdfCantWriteErr when either cannot
-// be read or the result cannot be written, else a file error code.
+// kFnfErr when either file is missing, kPdfCantReadErr when either cannot
+// be parsed, kPdfCantWriteErr when the result cannot be made, else a file
+// error code (kDskFulErr for a full disk).
 StatusCode appendPages(const QString& target, const QString& pagesPdf);
 
 } // namespace PdfAppend

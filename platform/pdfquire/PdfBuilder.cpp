@@ -9,17 +9,21 @@
 #include "PdfStatus.h"
 #include "PlatformPaths.h"
 #include "PopplerPages_p.h"
+#include "ProcessServices.h"
 #include "StatusCode.h"
 #include "TiffCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPdfBuilder, "tessaro.pdfquire.builder")
@@ -98,6 +102,51 @@ StatusCode writeFlateRows(const QImage& image, const QString& path)
     return ok ? kNoErr : kIoErr;
 }
 
+// Spill folders are named for their writer, "pdf-<pid>-<start>-XXXXXX", so
+// that one a killed save left behind is known for stale.
+QString spillFolderPattern()
+{
+    const qint64 pid = ProcessServices::currentPid();
+    return PlatformPaths::tempDir()
+        + QStringLiteral("/pdf-%1-%2-XXXXXX").arg(pid).arg(ProcessServices::startTime(pid));
+}
+
+bool writerRuns(const QString& name)
+{
+    static const QRegularExpression named(QStringLiteral("^pdf-(\\d+)-(-?\\d+)-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = named.match(name);
+    if (match.hasMatch()) {
+        const qint64 pid = match.captured(1).toLongLong();
+        const qint64 started = match.captured(2).toLongLong();
+        // Without a start time only the pid can tell.
+        return started >= 0 ? ProcessServices::startTime(pid) == started : ProcessServices::isOurProcess(pid);
+    }
+    // Folders named before they carried their writer: stale once no other
+    // instance could be writing one.
+    return !ProcessServices::otherInstances().isEmpty();
+}
+
+// Removes the spill folders of writers that no longer run: real folders of
+// ours under one of the two names, nothing else.
+void removeStaleSpillFolders(const QString& temp)
+{
+    static const QRegularExpression spillName(QStringLiteral("^pdf-(\\d+-(-?\\d+)-)?[A-Za-z0-9]{6}$"));
+    const QStringList names = QDir(temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!spillName.match(name).hasMatch() || writerRuns(name))
+            continue;
+        const QString folder = temp + QLatin1Char('/') + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        if (QDir(folder).removeRecursively())
+            qCInfo(lcPdfBuilder) << "removed the spill folder of a save that was stopped:" << name;
+        else
+            qCWarning(lcPdfBuilder) << "cannot remove the stale spill folder" << folder;
+    }
+}
+
 int normalisedDegrees(int quarterTurns)
 {
     return ((quarterTurns % 4) + 4) % 4 * 90;
@@ -155,7 +204,7 @@ StatusCode PdfBuilder::write(const QString& destination, OutputFile::Commit mode
     StatusCode status = output.open();
     if (status != kNoErr)
         return status;
-    status = d->writeTo(output.temporaryPath());
+    status = d->writeTo(output);
     if (status != kNoErr)
         return status;
     return output.commit(mode);
@@ -164,7 +213,8 @@ StatusCode PdfBuilder::write(const QString& destination, OutputFile::Commit mode
 StatusCode PdfBuilder::Private::spillPath(const QString& suffix, QString* path)
 {
     if (!spill) {
-        spill = std::make_unique<QTemporaryDir>(PlatformPaths::tempDir() + QStringLiteral("/pdf-XXXXXX"));
+        removeStaleSpillFolders(PlatformPaths::tempDir());
+        spill = std::make_unique<QTemporaryDir>(spillFolderPattern());
         if (!spill->isValid()) {
             spill.reset();
             return kIoErr;
@@ -333,7 +383,7 @@ StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, in
         source.pages = QPDFPageDocumentHelper(*source.document).getAllPages();
     } catch (const std::exception& error) {
         qCWarning(lcPdfBuilder) << "cannot read PDF" << path << error.what();
-        return kPdfCantWriteErr;
+        return kPdfCantReadErr;
     }
     const int count = static_cast<int>(source.pages.size());
     if (pdfPage > count)
@@ -341,8 +391,21 @@ StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, in
     const int first = pdfPage > 0 ? pdfPage - 1 : 0;
     const int last = pdfPage > 0 ? pdfPage - 1 : count - 1;
     const int sourceIndex = static_cast<int>(sources.size());
+    const size_t pagesBefore = pages.size();
+    const bool picturesBefore = onlyPictures;
     sources.push_back(std::move(source));
     onlyPictures = false;
+    // A failed page takes the file's other pages back out: the file is added whole or not at all.
+    const auto undo = [&](StatusCode failure) {
+        pages.resize(pagesBefore);
+        sources.pop_back();
+        onlyPictures = picturesBefore;
+        return failure;
+    };
+    // Opened once for all the pages it renders.
+    std::unique_ptr<PopplerPages::Document> rendered;
+    if (options.searchable || options.thumbnails)
+        rendered = std::make_unique<PopplerPages::Document>(stable);
     for (int index = first; index <= last; ++index) {
         PdfPagePlan page;
         page.kind = PdfPagePlan::Kind::PdfPage;
@@ -350,18 +413,23 @@ StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, in
         page.pageIndex = index;
         QImage pixels;
         if (options.searchable) {
-            const QSizeF points = PopplerPages::pageSize(stable, index);
+            const QSizeF points = rendered->pageSize(index);
             const double longer = std::max(points.width(), points.height());
             const double dpi = longer > 0 ? std::min(kOcrRenderDpi, 72.0 * kOcrRenderMaxSide / longer) : kOcrRenderDpi;
-            pixels = PopplerPages::render(stable, index, dpi);
+            pixels = rendered->render(index, dpi);
+            if (pixels.isNull()) {
+                // Without its picture the page would go out without its text.
+                qCWarning(lcPdfBuilder) << "page" << index + 1 << "of" << path << "cannot be rendered for its text layer";
+                return undo(kPdfOcrErr);
+            }
         } else if (options.thumbnails) {
-            pixels = PopplerPages::renderToFit(stable, index, kThumbnailSide);
+            pixels = rendered->renderToFit(index, kThumbnailSide);
         }
         // A rendered page is already shown with its own rotation; only the
         // added turns apply to the text layer.
         status = finishPage(std::move(page), pixels, quarterTurns);
         if (status != kNoErr)
-            return status;
+            return undo(status);
     }
     return kNoErr;
 }

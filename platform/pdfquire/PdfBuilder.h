@@ -49,8 +49,9 @@ public:
     // The pages of one file, in order: a picture gives one page; a PDF every
     // page, or only page `pdfPage` (from 1) when it is positive.
     // `quarterTurnsClockwise` turns the added pages further. kFnfErr for a
-    // missing file, kParamErr for a file that is neither, kPdfCantWriteErr for
-    // a PDF that cannot be read, kPdfOcrErr when a text layer cannot be made.
+    // missing file, kParamErr for a file that is neither, kPdfCantReadErr for
+    // a PDF that cannot be read, kPdfOcrErr when a text layer cannot be made
+    // (also when a page to recognise cannot be rendered).
     StatusCode addFile(const QString& path, int quarterTurnsClockwise = 0, int pdfPage = 0);
     // A picture already in memory, at its resolution.
     StatusCode addImage(const QImage& image, int quarterTurnsClockwise = 0);
@@ -60,8 +61,10 @@ public:
     bool onlyPictures() const;
 
     // Writes the document under a temporary name beside `destination` and
-    // renames it there as `mode` says. kPdfCantWriteErr when the PDF cannot be
-    // written; the destination is then untouched.
+    // renames it there as `mode` says, once the synced file is known to hold
+    // every byte written. kPdfCantWriteErr when the PDF cannot be made, the
+    // file's status when it cannot be written (kDskFulErr for a full disk);
+    // the destination is then untouched.
     StatusCode write(const QString& destination, OutputFile::Commit mode);
 
     struct Private;

@@ -1,5 +1,6 @@
 // Writing the planned pages with qpdf (the document half of PdfBuilder).
 
+#include "OutputPipeline_p.h"
 #include "PdfBuilder_p.h"
 #include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
@@ -104,12 +105,12 @@ std::string markerLine(bool first, bool creator)
 
 } // namespace
 
-StatusCode PdfBuilder::Private::writeTo(const QString& path)
+StatusCode PdfBuilder::Private::writeTo(OutputFile& output)
 {
     if (pages.empty())
         return kParamErr;
     if (canWriteDirect())
-        return writeDirect(path);
+        return writeDirect(output);
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -160,9 +161,9 @@ StatusCode PdfBuilder::Private::writeTo(const QString& path)
             }
         }
 
-        // QPDFWriter keeps the name's pointer until it writes.
-        const QByteArray nativePath = QFile::encodeName(path);
-        QPDFWriter writer(pdf, nativePath.constData());
+        OutputPipeline out(output);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&out);
         // Streams go out exactly as made: JPEG data unchanged, and the first
         // content stream uncompressed so its creator mark can be read as is.
         writer.setCompressStreams(false);
@@ -171,9 +172,14 @@ StatusCode PdfBuilder::Private::writeTo(const QString& path)
         for (const PdfSource& source : sources)
             writer.setMinimumPDFVersion(source.document->getPDFVersion());
         writer.write();
+    } catch (const OutputFailure& failure) {
+        return failure.status;
     } catch (const std::exception& error) {
+        if (output.writeStatus() != kNoErr)
+            return output.writeStatus();
         qCWarning(lcPdfBuilder) << "PDF not written:" << error.what();
         return kPdfCantWriteErr;
     }
-    return kNoErr;
+    // A failed write qpdf went past still fails the document.
+    return output.writeStatus();
 }

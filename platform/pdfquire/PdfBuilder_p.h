@@ -63,9 +63,10 @@ struct PdfBuilder::Private {
     StatusCode encodePixels(const QImage& pixels, bool fromJpeg, PdfPagePlan* page);
     StatusCode finishPage(PdfPagePlan page, const QImage& pixels, int quarterTurns);
 
-    StatusCode writeTo(const QString& path);
+    // Fills `output`; its commit is the caller's.
+    StatusCode writeTo(OutputFile& output);
     // Picture pages without text layers need nothing of qpdf: they are
     // written directly, each picture streamed from its file.
     bool canWriteDirect() const;
-    StatusCode writeDirect(const QString& path);
+    StatusCode writeDirect(OutputFile& output);
 };

@@ -6,6 +6,7 @@
 // cross-reference table and the trailer.
 
 #include "FileOps.h"
+#include "OutputPipeline_p.h"
 #include "PdfBuilder_p.h"
 #include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
@@ -13,12 +14,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
-#include <sys/sendfile.h>
-#include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPdfBuilder)
 
@@ -36,19 +33,7 @@ std::string ref(int object)
 
 class DirectWriter {
 public:
-    explicit DirectWriter(const QString& path)
-        : fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC))
-    {
-        if (fd < 0)
-            throw std::runtime_error("output not opened");
-    }
-    ~DirectWriter()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    DirectWriter(const DirectWriter&) = delete;
-    DirectWriter& operator=(const DirectWriter&) = delete;
+    explicit DirectWriter(OutputFile& file) : output(file) {}
 
     void text(const std::string& bytes) { pending += bytes; }
 
@@ -84,7 +69,8 @@ public:
         beginObject(number);
         text("<< " + dictionary + " /Length " + std::to_string(size) + " >>\nstream\n");
         flush();
-        copyFrom(file.descriptor(), size);
+        check(output.copyFrom(file.descriptor(), size));
+        written += size;
         text("\nendstream\nendobj\n");
     }
 
@@ -102,56 +88,23 @@ public:
         text("trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root " + ref(root) + " >>\nstartxref\n"
              + std::to_string(xref) + "\n%%EOF\n");
         flush();
-        const int closing = fd;
-        fd = -1;
-        if (::close(closing) != 0)
-            throw std::runtime_error("output not closed");
     }
 
 private:
+    static void check(StatusCode status)
+    {
+        if (status != kNoErr)
+            throw OutputFailure(status);
+    }
+
     void flush()
     {
-        const char* data = pending.data();
-        size_t left = pending.size();
-        while (left > 0) {
-            const ssize_t done = ::write(fd, data, left);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                throw std::runtime_error("output not written");
-            data += done;
-            left -= static_cast<size_t>(done);
-            written += done;
-        }
+        check(output.write(pending.data(), static_cast<qint64>(pending.size())));
+        written += static_cast<long long>(pending.size());
         pending.clear();
     }
 
-    // Exactly `size` bytes of `in` from its start, at the output's position.
-    void copyFrom(int in, long long size)
-    {
-        off_t from = 0;
-        bool kernelCopy = true;
-        while (from < size) {
-            const size_t chunk = static_cast<size_t>(size - from);
-            ssize_t done = -1;
-            if (kernelCopy) {
-                done = ::copy_file_range(in, &from, fd, nullptr, chunk, 0);
-                if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                    kernelCopy = false;   // another file system: sendfile still copies in the kernel
-                    continue;
-                }
-            } else {
-                done = ::sendfile(fd, in, &from, chunk);
-            }
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                throw std::runtime_error(done == 0 ? "page file shrank while written" : "page data not copied");
-            written += done;
-        }
-    }
-
-    int fd = -1;
+    OutputFile& output;
     long long written = 0;
     std::string pending;
     std::vector<long long> offsets;
@@ -167,10 +120,10 @@ bool PdfBuilder::Private::canWriteDirect() const
     return !pages.empty();
 }
 
-StatusCode PdfBuilder::Private::writeDirect(const QString& path)
+StatusCode PdfBuilder::Private::writeDirect(OutputFile& output)
 {
     try {
-        DirectWriter out(path);
+        DirectWriter out(output);
         out.text("%PDF-1.5\n%\xBF\xF7\xA2\xFE\n");
         // Object numbers: 1 catalogue, 2 page tree, then per page its page,
         // content, picture and thumbnail objects.
@@ -227,6 +180,8 @@ StatusCode PdfBuilder::Private::writeDirect(const QString& path)
                            plan.thumbnail.toStdString());
         }
         out.finish(1);
+    } catch (const OutputFailure& failure) {
+        return failure.status;
     } catch (const std::exception& error) {
         qCWarning(lcPdfBuilder) << "PDF not written:" << error.what();
         return kPdfCantWriteErr;

@@ -1,20 +1,26 @@
 #include "PopplerPages_p.h"
 
+#include "DecodeBudget.h"
 #include "FileOps.h"
 #include "JpegCodec.h"
 
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
+
+std::atomic<int> openedDocuments {0};
 
 std::unique_ptr<Poppler::Document> openDocument(const QString& path)
 {
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return nullptr;
+    ++openedDocuments;
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.descriptorPath());
     if (!document || document->isLocked())
         return nullptr;
@@ -23,57 +29,91 @@ std::unique_ptr<Poppler::Document> openDocument(const QString& path)
     return document;
 }
 
-QImage renderPage(Poppler::Page& page, double dpi)
-{
-    QImage image = page.renderToImage(dpi, dpi);
-    if (image.isNull())
-        return image;
-    image = image.convertToFormat(QImage::Format_RGB888);
-    JpegCodec::setImageDpi(image, QSizeF(dpi, dpi));
-    return image;
-}
-
 } // namespace
 
 namespace PopplerPages {
 
-int pageCount(const QString& path)
+double budgetDpi(const QSizeF& points, double dpi)
 {
-    const auto document = openDocument(path);
+    if (points.isEmpty() || !(dpi > 0))
+        return 0;
+    // Poppler rounds each side up: keep a pixel of margin on both.
+    const double fits = 72.0 * std::sqrt(double(kMaxDecodePixels) / (points.width() * points.height()));
+    double resolution = std::min(dpi, fits);
+    while (resolution > 0
+           && !isDecodableSize(qint64(std::ceil(points.width() * resolution / 72.0)),
+                               qint64(std::ceil(points.height() * resolution / 72.0))))
+        resolution *= 0.99;
+    return resolution;
+}
+
+Document::Document(const QString& path) : document(openDocument(path)) {}
+
+Document::~Document() = default;
+
+int Document::openedForTest()
+{
+    return openedDocuments.load();
+}
+
+int Document::pageCount() const
+{
     return document ? document->numPages() : -1;
 }
 
-QSizeF pageSize(const QString& path, int pageIndex)
+QSizeF Document::pageSize(int pageIndex) const
 {
-    const auto document = openDocument(path);
     if (!document || pageIndex < 0 || pageIndex >= document->numPages())
         return {};
     const auto page = document->page(pageIndex);
     return page ? page->pageSizeF() : QSizeF();
 }
 
-QImage render(const QString& path, int pageIndex, double dpi)
+QImage Document::render(int pageIndex, double dpi) const
 {
-    const auto document = openDocument(path);
     if (!document || pageIndex < 0 || pageIndex >= document->numPages())
-        return {};
-    const auto page = document->page(pageIndex);
-    return page ? renderPage(*page, dpi) : QImage();
-}
-
-QImage renderToFit(const QString& path, int pageIndex, int longerSide)
-{
-    const auto document = openDocument(path);
-    if (!document || pageIndex < 0 || pageIndex >= document->numPages() || longerSide <= 0)
         return {};
     const auto page = document->page(pageIndex);
     if (!page)
         return {};
-    const QSizeF points = page->pageSizeF();
-    const double longer = std::max(points.width(), points.height());
-    if (longer <= 0)
+    const double resolution = budgetDpi(page->pageSizeF(), dpi);
+    if (resolution <= 0)
         return {};
-    return renderPage(*page, 72.0 * longerSide / longer);
+    QImage image = page->renderToImage(resolution, resolution);
+    if (image.isNull())
+        return image;
+    image = image.convertToFormat(QImage::Format_RGB888);
+    JpegCodec::setImageDpi(image, QSizeF(resolution, resolution));
+    return image;
+}
+
+QImage Document::renderToFit(int pageIndex, int longerSide) const
+{
+    const QSizeF points = pageSize(pageIndex);
+    const double longer = std::max(points.width(), points.height());
+    if (longer <= 0 || longerSide <= 0)
+        return {};
+    return render(pageIndex, 72.0 * longerSide / longer);
+}
+
+int pageCount(const QString& path)
+{
+    return Document(path).pageCount();
+}
+
+QSizeF pageSize(const QString& path, int pageIndex)
+{
+    return Document(path).pageSize(pageIndex);
+}
+
+QImage render(const QString& path, int pageIndex, double dpi)
+{
+    return Document(path).render(pageIndex, dpi);
+}
+
+QImage renderToFit(const QString& path, int pageIndex, int longerSide)
+{
+    return Document(path).renderToFit(pageIndex, longerSide);
 }
 
 } // namespace PopplerPages

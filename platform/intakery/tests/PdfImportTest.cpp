@@ -27,6 +27,19 @@ QByteArray marked(const QByteArray& rest = fillContent(Qt::red))
     return QByteArray(kMORIX_PFINF_TYPE) + "\n" + rest;
 }
 
+// A page tree two levels deep whose inner node has `innerKids`; object 4 is
+// a page drawn by `content`. Without a cross-reference table: read with
+// qpdf's recovery.
+QByteArray pageTree(const QByteArray& innerKids, const QByteArray& content)
+{
+    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Pages /Parent 2 0 R /Kids " + innerKids + " /Count 1 >> endobj\n"
+           "4 0 obj << /Type /Page /Parent 3 0 R /MediaBox [0 0 200 100] /Contents 5 0 R >> endobj\n"
+           "5 0 obj << /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+        + "\nendstream\nendobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Intakery, PdfOrigin,
     ::testing::Values(
         MarkerCase{"marked", [] { return pdfBytes({{marked()}}); }, true},
@@ -42,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Intakery, PdfOrigin,
         MarkerCase{"markerOnlyOnPageTwo", [] { return pdfBytes({{fillContent(Qt::red)}, {marked()}}); }, false},
         MarkerCase{"markerInALaterStreamOfTheArray",
                    [] { return pdfBytesWithContentArray({fillContent(Qt::red), marked("")}); }, false},
+        MarkerCase{"markedFirstPageOfANestedTree", [] { return pageTree("[4 0 R]", marked()); }, true},
+        MarkerCase{"pageTreeLoopingBack", [] { return pageTree("[2 0 R]", marked()); }, false},
         MarkerCase{"notAPdf", [] { return QByteArray("%MORIX_PFINF_TYPE\nplain text"); }, false},
         MarkerCase{"brokenCrossReferenceRecovered",
                    [] {

@@ -92,6 +92,23 @@ TEST_F(PdfExport, PageByPageDocumentRefusesATakenNameAndCleansUpAfterNoPages)
     EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("taken.pdf")}));
 }
 
+// A disk that fills up while the page-by-page document is written: told as a
+// full disk, and no file stays under the name it held.
+TEST_F(PdfExport, PageByPageDocumentOnAFullDiskLeavesNothingUnderItsName)
+{
+    const QList<QUrl> pages = pageFiles(3, QStringLiteral("p"));
+    const QStringList entries = folderEntries();
+    const QUrl target = url(QStringLiteral("IMG.pdf"));
+    ASSERT_EQ(COutfoldry::ExportToMultiPDFOpenNA(target, false, 0, 0), kNoErr);
+    for (const QUrl& page : pages)
+        ASSERT_EQ(COutfoldry::ExportToMultiPDFBodyNA(page), kNoErr);
+    OutputFile::setWriteRoomForTest(1000);
+    EXPECT_EQ(COutfoldry::ExportToMultiPDFClose(), kDskFulErr);
+    OutputFile::setWriteRoomForTest(-1);
+    EXPECT_FALSE(QFile::exists(target.toLocalFile()));
+    EXPECT_EQ(folderEntries(), entries);
+}
+
 TEST_F(PdfExport, AppendedPagesFollowTheExistingOnes)
 {
     const QString existing = file(QStringLiteral("existing.pdf"));
@@ -131,7 +148,7 @@ TEST_F(PdfExport, AFailedAppendLeavesTheExistingPdfByteForByte)
 
     OutputFile::setBeforeCommitHookForTest({});
     writeTestFile(file(QStringLiteral("broken.pdf")), "%PDF-1.4 broken");
-    EXPECT_EQ(COutfoldry::AddToPDFNA(QUrl::fromLocalFile(existing), url(QStringLiteral("broken.pdf"))), kPdfCantWriteErr);
+    EXPECT_EQ(COutfoldry::AddToPDFNA(QUrl::fromLocalFile(existing), url(QStringLiteral("broken.pdf"))), kPdfCantReadErr);
     EXPECT_EQ(COutfoldry::AddToPDFNA(url(QStringLiteral("gone.pdf")), QUrl::fromLocalFile(added)), kFnfErr);
     EXPECT_EQ(fileBytes(existing), before);
 }

@@ -1,12 +1,15 @@
 #include "DecodeBudget.h"
 #include "ImageFileReader.h"
 #include "JpegCodec.h"
+#include "PopplerPages_p.h"
 #include "TempHome.h"
 #include "TiffCodec.h"
 
 #include <QFile>
 
 #include <tiffio.h>
+
+#include <cmath>
 
 namespace {
 
@@ -86,6 +89,41 @@ TEST_F(DecodeBudget, SourcesOverTheBudgetAreRefusedAsOutOfMemory)
         EXPECT_TRUE(ImageFileReader::read(source, &status, QSize(100, 100)).isNull()) << qPrintable(source);
         EXPECT_EQ(status, kMemFullErr) << qPrintable(source);
     }
+}
+
+// PDF pages are rendered at the asked resolution while that stays within
+// the budget, else at the highest one that does: a 14,400-point page at
+// 150 dpi would be 30,000 pixels a side.
+TEST_F(DecodeBudget, PdfPagesAreRenderedWithinTheBudget)
+{
+    struct Row {
+        const char* name;
+        QSizeF points;
+        double dpi;
+        bool lowered;
+    };
+    const Row rows[] = {
+        {"A4At150", QSizeF(595, 842), 150, false},
+        {"A4At1200", QSizeF(595, 842), 1200, false},
+        {"LargestPageAt150", QSizeF(14400, 14400), 150, true},
+        {"LongStripAt300", QSizeF(14400, 2000), 300, true},
+        {"BudgetExactly", QSizeF(16384, 16384), 72, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double dpi = PopplerPages::budgetDpi(row.points, row.dpi);
+        EXPECT_GT(dpi, 0);
+        EXPECT_LE(dpi, row.dpi);
+        EXPECT_EQ(dpi < row.dpi, row.lowered);
+        EXPECT_TRUE(isDecodableSize(qint64(std::ceil(row.points.width() * dpi / 72)),
+                                    qint64(std::ceil(row.points.height() * dpi / 72))));
+        if (row.lowered) {
+            EXPECT_GT(std::ceil(row.points.width() * dpi / 72) * std::ceil(row.points.height() * dpi / 72),
+                      0.97 * double(kMaxDecodePixels))
+                << "no lower than it must be";
+        }
+    }
+    EXPECT_EQ(PopplerPages::budgetDpi(QSizeF(), 150), 0);
 }
 
 // A scan cut short: the rows decoded before the cut keep the picture, the

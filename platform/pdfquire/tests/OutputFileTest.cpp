@@ -75,6 +75,25 @@ TEST_F(OutputFileTest, TheModeIsSetOnTheWrittenFileNeverThroughALink)
     EXPECT_TRUE(hiddenFiles(path(QStringLiteral("out"))).isEmpty());
 }
 
+// A file written through the object is committed only when the synced file
+// holds every byte written: one cut short behind the writer's back is not.
+TEST_F(OutputFileTest, AFileShorterThanWhatWasWrittenIsNeverCommitted)
+{
+    const QString target = path(QStringLiteral("out/page.pdf"));
+    writeTestFile(target, "old");
+    OutputFile::setBeforeCommitHookForTest([](const QString& temporary, const QString&) {
+        return QFile::resize(temporary, 5) ? kNoErr : kIoErr;
+    });
+    OutputFile output(target);
+    ASSERT_EQ(output.open(), kNoErr);
+    const QByteArray document("the whole new document");
+    ASSERT_EQ(output.write(document.constData(), document.size()), kNoErr);
+    EXPECT_EQ(output.bytesWritten(), document.size());
+    EXPECT_EQ(output.commit(OutputFile::Commit::Replace), kIoErr);
+    EXPECT_EQ(contents(target), QByteArray("old"));
+    EXPECT_TRUE(hiddenFiles(path(QStringLiteral("out"))).isEmpty());
+}
+
 // A save killed with SIGKILL leaves its temporary file behind. The next save
 // into that folder removes it, and leaves a temporary of a writer that still
 // runs alone.

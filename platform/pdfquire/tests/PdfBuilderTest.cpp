@@ -1,7 +1,11 @@
+#include "PdfAppend.h"
 #include "PdfBuilder.h"
 #include "PdfCreatorMarker.h"
 #include "PdfStatus.h"
 #include "PdfTestFiles.h"
+#include "PlatformPaths.h"
+#include "PopplerPages_p.h"
+#include "ProcessServices.h"
 #include "TempHome.h"
 #include "TiffCodec.h"
 
@@ -266,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
     PdfBuilder, RefusedSources,
     ::testing::Values(RefusedSourceCase{"MissingFile", {}, 0, kFnfErr},
                       RefusedSourceCase{"NotAPicture", "plain text, not a picture", 0, kParamErr},
-                      RefusedSourceCase{"DamagedPdf", "%PDF-1.4\n1 0 obj << /Type /Cat", 0, kPdfCantWriteErr},
+                      RefusedSourceCase{"DamagedPdf", "%PDF-1.4\n1 0 obj << /Type /Cat", 0, kPdfCantReadErr},
                       RefusedSourceCase{"TruncatedJpegHeader", QByteArray("\xFF\xD8\xFF\xE0\x00", 5), 0, kIoErr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -286,9 +290,93 @@ protected:
     void TearDown() override
     {
         OutputFile::setBeforeCommitHookForTest({});
+        OutputFile::setWriteRoomForTest(-1);
         PdfBuilderTest::TearDown();
     }
 };
+
+// A disk that fills up while a PDF is written, on each road a PDF takes: the
+// write says so as a full disk, wherever it stops, and the destination keeps
+// what it held with no temporary left beside it; with room again the same
+// pages make a sound file.
+enum class Road { PicturesDirect, PagesThroughQpdf, Append };
+
+struct FullDiskCase {
+    const char* name;
+    Road road;
+};
+
+class FullDisk : public FailingCommits, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    // Writes the road's document to `target`.
+    StatusCode write(const QString& target)
+    {
+        switch (GetParam().road) {
+        case Road::PicturesDirect:
+        case Road::PagesThroughQpdf:
+            return builder->write(target, OutputFile::Commit::Replace);
+        case Road::Append:
+            return PdfAppend::appendPages(target, pagesPdf);
+        }
+        return kParamErr;
+    }
+
+    std::unique_ptr<PdfBuilder> builder;
+    QString pagesPdf;
+};
+
+TEST_P(FullDisk, IsToldAndLeavesTheDestinationAsItWas)
+{
+    const QString jpeg = writeQtJpeg(file(QStringLiteral("a.jpg")), markedPicture(300, 200, Qt::yellow, 100));
+    const QString png = writeQtPng(file(QStringLiteral("b.png")), markedPicture(120, 80, Qt::cyan, 100));
+    PdfBuilder pictures({.thumbnails = true});
+    ASSERT_EQ(pictures.addFile(jpeg), kNoErr);
+    ASSERT_EQ(pictures.addFile(png), kNoErr);
+    pagesPdf = file(QStringLiteral("pages.pdf"));
+    ASSERT_EQ(pictures.write(pagesPdf, OutputFile::Commit::Replace), kNoErr);
+
+    const QString target = file(QStringLiteral("Scan.pdf"));
+    QByteArray before = "the old document";
+    builder = std::make_unique<PdfBuilder>(PdfBuilder::Options{.thumbnails = true});
+    ASSERT_EQ(builder->addFile(jpeg), kNoErr);
+    if (GetParam().road == Road::PagesThroughQpdf) {
+        ASSERT_EQ(builder->addFile(pagesPdf, 1), kNoErr);
+    }
+    if (GetParam().road == Road::Append) {
+        ASSERT_EQ(builder->write(target, OutputFile::Commit::Replace), kNoErr);
+        before = fileBytes(target);
+    } else {
+        writeTestFile(target, before);
+    }
+    const QStringList files = visibleFiles(folder());
+
+    const QString reference = path(QStringLiteral("reference/Scan.pdf"));
+    QDir().mkpath(QFileInfo(reference).absolutePath());
+    QFile::copy(target, reference);
+    ASSERT_EQ(GetParam().road == Road::Append ? PdfAppend::appendPages(reference, pagesPdf)
+                                              : builder->write(reference, OutputFile::Commit::Replace),
+              kNoErr);
+    const qint64 size = QFileInfo(reference).size();
+
+    for (const qint64 room : {qint64(0), qint64(9), size / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        OutputFile::setWriteRoomForTest(room);
+        EXPECT_EQ(write(target), kDskFulErr);
+        EXPECT_EQ(fileBytes(target), before);
+        EXPECT_EQ(visibleFiles(folder()), files);
+    }
+    OutputFile::setWriteRoomForTest(size);
+    ASSERT_EQ(write(target), kNoErr);
+    EXPECT_EQ(QFileInfo(target).size(), size);
+    QString report;
+    EXPECT_TRUE(qpdfCheckPasses(target, &report)) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PdfBuilder, FullDisk,
+                         ::testing::Values(FullDiskCase{"PicturesWrittenDirectly", Road::PicturesDirect},
+                                           FullDiskCase{"PdfPagesWrittenThroughQpdf", Road::PagesThroughQpdf},
+                                           FullDiskCase{"PagesAppended", Road::Append}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailingCommits, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
@@ -358,3 +446,77 @@ TEST_F(PdfBuilderTest, AJpegPageGoneBeforeTheWriteFailsItAndWritesNothing)
     EXPECT_EQ(builder.write(file(QStringLiteral("out.pdf")), OutputFile::Commit::Replace), kPdfCantWriteErr);
     EXPECT_EQ(visibleFiles(folder()), QStringList({QStringLiteral("a.jpg")}));
 }
+
+namespace {
+
+// A save that was killed leaves its spill folder in Temp; the next PDF that
+// needs one removes those whose writer no longer runs, and nothing else.
+TEST_F(PdfBuilderTest, StaleSpillFoldersAreRemovedByTheNextPdf)
+{
+    // A pid beyond the kernel's limit: no process runs it.
+    constexpr qint64 kNoProcess = 0x7FFFFFF0;
+    const qint64 self = ProcessServices::currentPid();
+    const QString temp = PlatformPaths::tempDir();
+    const QString stale = QStringLiteral("pdf-%1-4242-AbC123").arg(kNoProcess);
+    const QStringList kept {
+        QStringLiteral("pdf-%1-%2-XyZ789").arg(self).arg(ProcessServices::startTime(self)),   // a save running now
+        QStringLiteral("pdf-notes"),                                                        // not a name of ours
+        QStringLiteral("OCR_WK"),
+    };
+    for (const QString& name : QStringList(kept) << stale)
+        writeTestFile(temp + QLatin1Char('/') + name + QStringLiteral("/1.bin"), "spilled page");
+
+    PdfBuilder builder({});
+    ASSERT_EQ(builder.addImage(markedPicture(40, 40, Qt::white)), kNoErr);
+    EXPECT_FALSE(QFileInfo::exists(temp + QLatin1Char('/') + stale));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(temp + QLatin1Char('/') + name + QStringLiteral("/1.bin"))) << name.toStdString();
+}
+
+// A PDF source is opened once for all the pages rendered from it.
+TEST_F(PdfBuilderTest, APdfSourceIsOpenedOnceForItsThumbnails)
+{
+    PdfBuilder pages({});
+    for (const QColor colour : {Qt::red, Qt::green, Qt::blue})
+        ASSERT_EQ(pages.addImage(markedPicture(60, 40, colour, 72)), kNoErr);
+    const QString source = file(QStringLiteral("three.pdf"));
+    ASSERT_EQ(pages.write(source, OutputFile::Commit::Replace), kNoErr);
+
+    const int before = PopplerPages::Document::openedForTest();
+    PdfBuilder builder({.thumbnails = true});
+    ASSERT_EQ(builder.addFile(source), kNoErr);
+    EXPECT_EQ(builder.pageCount(), 3);
+    EXPECT_EQ(PopplerPages::Document::openedForTest() - before, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A searchable document needs every page's picture for its text layer: a
+// PDF page that cannot be rendered fails the file as a text-layer failure
+// instead of going out without text, and none of the file's pages stay.
+TEST_F(PdfBuilderTest, ASearchablePageThatCannotBeRenderedIsATextLayerFailure)
+{
+    const QByteArray page = "q 0 0 1 rg 0 0 100 100 re f Q";
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                           "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >> endobj\n"
+                           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >> endobj\n"
+                           "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 42 >> endobj\n"
+                           "5 0 obj << /Length " + QByteArray::number(page.size()) + " >>\nstream\n" + page
+        + "\nendstream\nendobj\ntrailer << /Root 1 0 R /Size 6 >>\n%%EOF\n";
+    // Page 2's contents are a number: the renderer refuses the page.
+    const QString source = file(QStringLiteral("bad-page.pdf"));
+    writeTestFile(source, pdf);
+
+    PdfBuilder plain({});
+    EXPECT_EQ(plain.addFile(source), kNoErr) << "copied pages need no rendering";
+    EXPECT_EQ(plain.pageCount(), 2);
+
+    PdfBuilder searchable({.searchable = true});
+    EXPECT_EQ(searchable.addFile(source), kPdfOcrErr);
+    EXPECT_EQ(searchable.pageCount(), 0);
+    EXPECT_TRUE(searchable.onlyPictures());
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ protected:
     {
         mfpSaveWriters::setBeforeMoveHookForTest({});
         mfp_Util_SetBeforeMoveHookForTest({});
+        OutputFile::setWriteRoomForTest(-1);
         COutfoldry::resetForTest();
         TempHome::TearDown();
     }
@@ -157,6 +159,40 @@ TEST_F(SaveWriters, FailuresLeaveNoTemporaryFileAndTheNameUntouched)
         QString destination = row.destination;
         EXPECT_NE(mfpSaveWriters::mExe_SavePDF(row.source, destination, false, 0), kNoErr) << row.what;
         EXPECT_TRUE(entries().isEmpty()) << row.what;
+    }
+}
+
+// The PDF writers of a one-click save on a disk that fills up while the
+// document is written: a full disk is reported, and neither the wanted name
+// nor a temporary is left in the folder.
+TEST_F(SaveWriters, PdfWritersOnAFullDiskReportItAndLeaveNothing)
+{
+    const QList<QUrl> sources = pages(3, QStringLiteral("p"));
+    struct Case {
+        const char* name;
+        std::function<StatusCode()> write;
+    };
+    const Case cases[] = {
+        {"one page",
+         [&] {
+             QString destination = out(QStringLiteral("IMG.pdf"));
+             return mfpSaveWriters::mExe_SavePDF(sources[0].toLocalFile(), destination, false, 0);
+         }},
+        {"all pages",
+         [&] {
+             QUrl destination = QUrl::fromLocalFile(out(QStringLiteral("IMG.pdf")));
+             return mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl());
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        OutputFile::setWriteRoomForTest(600);
+        EXPECT_EQ(row.write(), kDskFulErr);
+        EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
+        OutputFile::setWriteRoomForTest(-1);
+        ASSERT_EQ(row.write(), kNoErr);
+        EXPECT_TRUE(qpdfCheckPasses(out(QStringLiteral("IMG.pdf"))));
+        QFile::remove(out(QStringLiteral("IMG.pdf")));
     }
 }
 

@@ -180,11 +180,7 @@ protected:
         {
             written << source;
             destinations << destPath;
-            if (results.empty())
-                return kNoErr;
-            const StatusCode result = results.front();
-            results.pop_front();
-            return result;
+            return nextResult();
         }
         StatusCode mExe_SaveTIFF(const QString& source, QString& destPath) override
         {
@@ -197,7 +193,7 @@ protected:
             written << source;
             destinations << destPath;
             text.push_back({searchable, regCode});
-            return kNoErr;
+            return nextResult();
         }
         StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl& destURL, bool searchable,
                                      std::int32_t regCode, const QUrl&) override
@@ -206,7 +202,15 @@ protected:
                 written << source.toLocalFile();
             destinations << destURL.toLocalFile();
             text.push_back({searchable, regCode});
-            return kNoErr;
+            return nextResult();
+        }
+        StatusCode nextResult()
+        {
+            if (results.empty())
+                return kNoErr;
+            const StatusCode result = results.front();
+            results.pop_front();
+            return result;
         }
         JobDialogAnswer runJobDialog(const JobDialogRequest& request) override
         {
@@ -219,11 +223,12 @@ protected:
         void mSavingProgressSheet_End() override { }
         void addItemToHistory(const QString&, bool, bool, std::int32_t) override { }
         void openFinder() override { }
-        void mOpenSaveCompleteDialog() override { }
+        void mOpenSaveCompleteDialog() override { ++completeDialogs; }
+        int completeDialogs = 0;
         QStringList written;
         QStringList destinations;
         std::vector<std::pair<bool, std::int32_t>> text;   // searchable and region of each PDF
-        std::deque<StatusCode> results;   // of the next JPEG writes; then kNoErr
+        std::deque<StatusCode> results;   // of the next JPEG and PDF writes; then kNoErr
         std::vector<JobDialogRequest> requests;
         JobDialogAnswer answer;   // of every save dialog
     };
@@ -351,6 +356,8 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
 {
     struct Row {
         const char* name;
+        OneClickKind job;
+        const char* fileType;
         StatusCode failure;
         const char* causeKey;
         int answer;   // 0 try again, 1 discard
@@ -358,20 +365,23 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         int saved;
     };
     const Row rows[] = {
-        {"diskFullThenTryAgain", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
-        {"noPermissionThenDiscard", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 1, 1, 0},
+        {"diskFullThenTryAgain", OneClickKind::Save, "JPEG", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
+        {"noPermissionThenDiscard", OneClickKind::Save, "JPEG", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 1, 1, 0},
+        {"pdfOnAFullDiskThenTryAgain", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
+        {"pdfOnAFullDiskThenDiscard", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 1, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Engine engine;
-        engine.setOneClickKind(OneClickKind::Save);
+        engine.setOneClickKind(row.job);
         ScanActionInfo& record = engine.record();
         record.autoSave = 1;
-        record.supportFileTypes[0] = fourcc("JPEG");
+        record.supportFileTypes[0] = fourcc(row.fileType);
         record.curSpportFileID = 0;
         record.fileName.assign(QStringLiteral("IMG"));
         engine.addPage(readable);
         writes->written.clear();
+        writes->completeDialogs = 0;
         writes->results = {row.failure};
         engine.mAct_SaveFiles();
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
@@ -385,6 +395,7 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         EXPECT_TRUE(message.contains(folder)) << message.toStdString();
         EXPECT_EQ(writes->written.size(), row.writes);
         EXPECT_EQ(engine.mGetSavedFileCount(), row.saved);
+        EXPECT_EQ(writes->completeDialogs, row.saved) << "\"Saving is complete.\" only after a written file";
         EXPECT_TRUE(engine.mGetEnableTerm());
         EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
     }
