@@ -24,9 +24,10 @@ PACKAGES=(
     # build and test tools
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     dbus xvfb xauth
-    # screenshots of the running program under Xvfb (/usr/bin/import), and
-    # clicks into it (xdotool)
-    imagemagick xdotool
+    # screenshots of the running program under Xvfb (/usr/bin/import), clicks
+    # into it (xdotool), a window manager to run it under (openbox), and
+    # starting it from a desktop entry as a menu does (gio)
+    imagemagick xdotool openbox libglib2.0-bin
     # drawing the artwork generators' pictures (resources/images)
     python3-pil
     # Qt 6
@@ -130,6 +131,8 @@ scanner_environment() {
 
 run() {
     build
+    # As an installation would: the launcher list names this application folder.
+    "$BUNDLE/bin/TSRLauncherRegistrar"
     scanner_environment
     # The scanner-button watcher stands in for the device's software and
     # starts Tessaro on the same display; it keeps running after Tessaro

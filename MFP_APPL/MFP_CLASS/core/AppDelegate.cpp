@@ -312,6 +312,9 @@ void AppDelegate::bringMainWindowToFront()
     // A transparent window (a push-scan launch) is never mapped.
     if (!window || window->windowOpacity() == 0.0)
         return;
+    // A minimised window is restored first: showing it alone leaves it an icon.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
