@@ -26,7 +26,51 @@ namespace FileOps {
 namespace {
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativePath(path);
+}
+
+constexpr char16_t kEscapeBase = 0xDC00;
+
+// A lone low surrogate: one that ends a pair (a character beyond the BMP) is not.
+bool isEscapedByte(QStringView path, qsizetype i)
+{
+    const char16_t c = path[i].unicode();
+    return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF && (i == 0 || !path[i - 1].isHighSurrogate());
+}
+
+// Length of the valid UTF-8 sequence at `at`, or 0 when it is not one.
+qsizetype validSequence(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 0;
+    return length;
 }
 
 bool writeAll(int fd, const QByteArray& data)
@@ -55,6 +99,87 @@ QString randomTag()
     return tag;
 }
 } // namespace
+
+QString pathFromNative(const QByteArray& name)
+{
+    QString path;
+    path.reserve(name.size());
+    qsizetype runStart = 0;
+    qsizetype at = 0;
+    while (at < name.size()) {
+        const qsizetype length = validSequence(name, at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        path += QString::fromUtf8(name.constData() + runStart, at - runStart);
+        path += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(name[at])));
+        runStart = ++at;
+    }
+    path += QString::fromUtf8(name.constData() + runStart, name.size() - runStart);
+    return path;
+}
+
+QByteArray nativePath(const QString& path)
+{
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (!isEscapedByte(path, i))
+            continue;
+        bytes += QStringView(path).mid(runStart, i - runStart).toUtf8();
+        bytes += static_cast<char>(path[i].unicode() - kEscapeBase);
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return QFile::encodeName(path);
+    bytes += QStringView(path).mid(runStart).toUtf8();
+    return bytes;
+}
+
+bool existsAsFile(const QString& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool listFolder(const QString& folder, QStringList* files, QStringList* folders)
+{
+    const QByteArray base = nativePath(folder);
+    DIR* dir = ::opendir(base.constData());
+    if (!dir)
+        return false;
+    const int dirFd = ::dirfd(dir);
+    QStringList foundFiles;
+    QStringList foundFolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString name = pathFromNative(QByteArray(entry->d_name));
+        if (S_ISDIR(info.st_mode)) {
+            foundFolders.append(name);
+        } else if (S_ISREG(info.st_mode)
+                   || (S_ISLNK(info.st_mode) && ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))) {
+            foundFiles.append(name);
+        }
+    }
+    ::closedir(dir);
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const auto finish = [&](QStringList& names, QStringList* out) {
+        if (!out)
+            return;
+        std::sort(names.begin(), names.end());
+        out->clear();
+        for (const QString& name : names)
+            out->append(prefix + name);
+    };
+    finish(foundFiles, files);
+    finish(foundFolders, folders);
+    return true;
+}
 
 StatusCode renameNoReplace(const QString& from, const QString& to)
 {

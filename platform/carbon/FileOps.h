@@ -15,6 +15,22 @@
 
 namespace FileOps {
 
+// File names are bytes; most are UTF-8, but a card or an old archive may hold
+// names that are not. pathFromNative keeps every byte: valid UTF-8 is decoded
+// as usual and each byte of an invalid sequence becomes the lone surrogate
+// U+DC00 + byte, which no valid name gives; nativePath turns them back, so a
+// listed name opens again. Paths without such bytes give what QFile gives.
+QString pathFromNative(const QByteArray& name);
+QByteArray nativePath(const QString& path);
+
+// The visible entries of `folder` (no ".", "..", nor names starting with a
+// dot), by name, whatever bytes their names hold. Regular files (reached
+// through links too) in `files`, folders that are not links in `folders`;
+// either may be null. False when the folder cannot be read.
+bool listFolder(const QString& folder, QStringList* files, QStringList* folders);
+// True when something other than a folder is at `path` (links followed).
+bool existsAsFile(const QString& path);
+
 // Moves `from` to `to` only when `to` does not exist (renameat2 with
 // RENAME_NOREPLACE). kDupFNErr when the name is taken; `from` then stays.
 StatusCode renameNoReplace(const QString& from, const QString& to);

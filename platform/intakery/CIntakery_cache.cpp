@@ -3,16 +3,18 @@
 #include "CIntakery.h"
 
 #include "CardVolumes_p.h"
+#include "FileOps.h"
 #include "VolumeMonitor.h"
 #include "ExifReader_p.h"
 #include "ImageFacts_p.h"
 #include "IntakeryLog_p.h"
 
-#include <QDir>
-#include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,30 +25,34 @@ constexpr std::size_t kMaxEntries = std::numeric_limits<std::int32_t>::max();
 // Exif sits in the first segments of a JPEG and near the start of a TIFF.
 constexpr qint64 kDateHeadBytes = 128 << 10;
 
+bool isFolder(const QString& path)
+{
+    struct stat info {};
+    return ::stat(FileOps::nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool isPicture(const QString& path)
 {
     return detectFileType(path) != 0;
 }
 
 // A folder's own picture files by name, then each sub-folder likewise.
-// Hidden entries and linked folders (which could loop) are skipped.
+// Hidden entries and linked folders (which could loop) are skipped. Names
+// keep their bytes, so a file named in another encoding is listed and opens.
 template <typename Entries> void collect(const QString& folder, bool recursive, int depth, Entries* found)
 {
-    const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& file : files) {
+    QStringList files;
+    QStringList folders;
+    if (!FileOps::listFolder(folder, &files, recursive && depth < kMaxDepth ? &folders : nullptr))
+        return;
+    for (const QString& file : files) {
         if (found->size() >= kMaxEntries)
             return;
-        if (isPicture(file.filePath()))
-            found->push_back({ file.filePath() });
+        if (isPicture(file))
+            found->push_back({ file });
     }
-    if (!recursive || depth >= kMaxDepth)
-        return;
-    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& sub : folders) {
-        if (!sub.isSymLink())
-            collect(sub.filePath(), true, depth + 1, found);
-    }
+    for (const QString& sub : folders)
+        collect(sub, true, depth + 1, found);
 }
 
 } // namespace
@@ -83,7 +89,7 @@ std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32
         root = folderURL.toLocalFile();
     }
     std::vector<Entry> found;
-    if (!root.isEmpty() && QFileInfo(root).isDir())
+    if (!root.isEmpty())
         collect(root, scope != kScopeFolder, 0, &found);
     const auto count = std::int32_t(found.size());
     setEntries(std::move(found), root, folderURL.isEmpty());
@@ -94,7 +100,7 @@ std::int32_t CIntakery::initFromPaths(const QStringList& paths)
 {
     std::vector<Entry> found;
     for (const QString& path : paths) {
-        if (found.size() < kMaxEntries && QFileInfo(path).isFile() && isPicture(path))
+        if (found.size() < kMaxEntries && isPicture(path))
             found.push_back({ path });
     }
     const auto count = std::int32_t(found.size());
@@ -108,7 +114,7 @@ std::int16_t CIntakery::pollCard() const
     // A card's mount point can stay behind as an empty folder (under /mnt),
     // so a card counts as gone once its volume is no longer mounted.
     if (!rootFolder.isEmpty()
-        && (rootIsCardVolume ? !VolumeMonitor::isRemovableVolumeMounted(rootFolder) : !QFileInfo(rootFolder).isDir()))
+        && (rootIsCardVolume ? !VolumeMonitor::isRemovableVolumeMounted(rootFolder) : !isFolder(rootFolder)))
         return -1;
     return std::int16_t(std::min<std::size_t>(entries.size(), std::numeric_limits<std::int16_t>::max()));
 }
@@ -136,7 +142,7 @@ StatusCode CIntakery::GetFilePathAt(QString* outPath, std::int32_t bufferSize, s
     if (index < 0)
         return kParamErr;
     const QString& path = entries[index].path;
-    if (QFile::encodeName(path).size() + 1 > bufferSize)
+    if (FileOps::nativePath(path).size() + 1 > bufferSize)
         return kBadNameErr;
     *outPath = path;
     return kNoErr;
@@ -166,14 +172,16 @@ StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) co
         path = entries[index].path;
     }
     // Read outside the lock: Exif parsing may take a while on a slow card.
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
         return kFnfErr;
     QDateTime date;
     if (const auto exif = ExifBlock::fromFile(path, kDateHeadBytes))
         date = exif->shootingDate();
-    if (!date.isValid())
-        date = info.lastModified();
+    if (!date.isValid()) {
+        const struct timespec& modified = file.info().st_mtim;
+        date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);
+    }
     const DateTimeRec record = dateTimeRecFromDateTime(date);
     std::scoped_lock lock(mutex);
     const qsizetype index = indexOf(entry);
@@ -191,10 +199,10 @@ StatusCode CIntakery::GetFileSizeAt(std::int32_t entry, qint64* outSize) const
     const StatusCode status = GetFileURLAt(&url, entry);
     if (status != kNoErr)
         return status;
-    const QFileInfo info(url.toLocalFile());
-    if (!info.isFile())
+    const FileOps::InputFile file(url.toLocalFile());
+    if (!file.isOpen())
         return kFnfErr;
-    *outSize = info.size();
+    *outSize = file.size();
     return kNoErr;
 }
 
@@ -210,7 +218,7 @@ StatusCode CIntakery::GetImageBoundsAt(std::int32_t entry, QRect* outBounds) con
 
 std::int32_t CIntakery::AddFilePath(const QString& path)
 {
-    if (!QFileInfo(path).isFile() || !isPicture(path))
+    if (!isPicture(path))
         return 0;
     std::scoped_lock lock(mutex);
     if (entries.size() >= kMaxEntries)

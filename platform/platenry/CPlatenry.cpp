@@ -31,6 +31,24 @@ bool offersHighSpeed(const SaneDevice& device)
     return false;
 }
 
+// The colour mode a document sheet type scans in (0 colour, 1 grey, 2 black
+// and white): the black-and-white document types as line art, the
+// black-and-white photo and the text types in grey (recognition reads grey
+// better than line art), every other type in colour. Film scans in colour.
+int colorModeOfSheetType(int scanType, int sheetType)
+{
+    if (scanType == 2)
+        return 0;
+    switch (sheetType) {
+    case 2: case 7:
+        return 2;
+    case 3: case 5: case 8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 bool sensorIsOn(const SaneDevice& device, const QString& name)
 {
     const auto value = device.numberValue(name);
@@ -309,6 +327,8 @@ void CPlatenry::SetScanType(int scanType)
 void CPlatenry::SetManuscriptType(int sheetType)
 {
     impl->settings.manuscriptType = sheetType;
+    // A later SetColorMode (the one-click records choose their own) wins.
+    impl->settings.colorMode = colorModeOfSheetType(impl->settings.scanType, sheetType);
 }
 
 void CPlatenry::SetSize(int sizeCode, const Rect* customRect)

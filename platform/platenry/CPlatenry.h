@@ -93,7 +93,7 @@ public:
 
     // Setters; none of them fails.
     void SetScanType(int scanType);                 // ScanType 0..3
-    void SetManuscriptType(int sheetType);
+    void SetManuscriptType(int sheetType);         // also sets the sheet type's colour mode
     void SetSize(int sizeCode, const Rect* customRect);   // rectangle (tenths of mm) only for code 24
     void SetCustomRect(float left, float top, float right, float bottom);   // millimetres
     void SetResolution(int dpi);                    // -1: the device's default

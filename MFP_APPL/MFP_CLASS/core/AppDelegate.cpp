@@ -11,11 +11,13 @@
 #include "CoreNavigationNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
 #include "OneClickActionController.h"
+#include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewManage.h"
@@ -284,6 +286,12 @@ void AppDelegate::firstWindow()
             qCWarning(lcCore).noquote() << "hand-over folder" << g.handOverFolder << "not opened:" << refused;
         }
         showBrowser(kChosenFolderViewMode);
+        if (!refused.isEmpty()) {
+            // The browser shows the previous folder: say which one it could not show.
+            const QString key = QStringLiteral("IDS_HANDOVER_MSG_1");
+            mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(g.handOverFolder),
+                                        BrowserController::sharedBrowserController().window());
+        }
         return;
     }
     if (!g.openMainWindow && g.buttonTaskEvent == 0 && openValidSubWindow())

@@ -1,6 +1,7 @@
 #include "PicView.h"
 
 #include "CIntakery.h"
+#include "FileOps.h"
 #include "IntakeryImageExt.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
@@ -182,8 +183,7 @@ bool PicView::mExistScanCache(qint64 index) const
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || index < 0 || index >= qint64(block->size()))
         return true;
-    const QFileInfo file(block->values()[std::size_t(index)].url.toLocalFile());
-    return file.exists() && !file.isDir();
+    return FileOps::existsAsFile(block->values()[std::size_t(index)].url.toLocalFile());
 }
 
 void PicView::mRemoveAllToolTips()

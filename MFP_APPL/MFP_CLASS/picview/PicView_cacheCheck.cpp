@@ -4,24 +4,22 @@
 #include "PicView.h"
 
 #include "Clock.h"
+#include "FileOps.h"
 #include "MFPGlobalRecord.h"
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 
-#include <QFileInfo>
 
 namespace {
 
 // A card or folder view checks at most this many ticks (1/60 s) per call.
 constexpr qint64 kCheckSliceTicks = 31;
 
+// Names may hold bytes that are not UTF-8: checked through their bytes.
 bool existsAsFile(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo file(path);
-    return file.exists() && !file.isDir();
+    return FileOps::existsAsFile(path);
 }
 
 // Vanished files of the selected-image list (not when it is `self`).

@@ -3,6 +3,7 @@
 #include "CPlatenry.h"
 #include "MacTypes.h"
 #include "OutputLimits.h"
+#include "ScanSettingsRules.h"
 
 namespace BookScanRules {
 
@@ -26,11 +27,12 @@ void pushSizeAlways(CPlatenry& scanner, const ScanTypeInfo& t)
                           t.sheetSizeCustom.right / 10.0F, t.sheetSizeCustom.bottom / 10.0F);
 }
 
-void pushFeederSides(CPlatenry& scanner, const ScanTypeInfo& t)
+void pushFeederSides(CPlatenry& scanner, const ScanTypeInfo& t, std::int64_t sheetType)
 {
-    scanner.SetDuplex(t.nowADFAuto);
+    const bool duplex = feederDuplex(t, sheetType);
+    scanner.SetDuplex(duplex ? 1 : 0);
     scanner.SetOrientation(t.feederDirection != 0 ? 3 : 0);
-    scanner.SetRotateRearImage(t.nowADFAuto && t.bindDirection == 0 ? 2 : 0);
+    scanner.SetRotateRearImage(duplex && t.bindDirection == 0 ? 2 : 0);
 }
 
 } // namespace
@@ -63,9 +65,16 @@ std::int32_t correctionOption(const ScanTypeInfo& type, bool uiScan)
     return (isOptionOn(type.directionDetection) ? 4 : 0) | (isOptionOn(type.tiltCorrection) ? 2 : 0);
 }
 
-std::int32_t highSpeedQuarterTurns(const ScanTypeInfo& type, std::int32_t pageID)
+bool feederDuplex(const ScanTypeInfo& type, std::int64_t sheetType)
 {
-    const int back = type.nowADFAuto && type.bindDirection == 0 && pageID % 2 == 1 ? 2 : 0;
+    // New records have automatic duplex on for every type the model lists,
+    // single-sided ones included; only a two-sided type may feed both sides.
+    return type.nowADFAuto != 0 && isDoubleSidedFeederType(false, sheetType, 0);
+}
+
+std::int32_t highSpeedQuarterTurns(const ScanTypeInfo& type, std::int64_t sheetType, std::int32_t pageID)
+{
+    const int back = feederDuplex(type, sheetType) && type.bindDirection == 0 && pageID % 2 == 1 ? 2 : 0;
     const int fed = type.feederDirection != 0 ? 3 : 0;
     return (back + fed) % 4;
 }
@@ -130,7 +139,7 @@ void pushSettings(CPlatenry& scanner, std::int32_t mode, const ScanPref& pref, b
         pushSizeAlways(scanner, t);
     }
     if (mode == 1)
-        pushFeederSides(scanner, t);
+        pushFeederSides(scanner, t, pref.sheetType);
     pushListedImageOptions(scanner, t);
     scanner.SetADF_Rejection(t.numRejections >= 1 ? static_cast<int>(t.paperRejection) : -1);
     if (const std::int32_t document = documentType(mode, pref.sheetType); document >= 0)
@@ -163,7 +172,7 @@ void pushSheetTypeChange(CPlatenry& scanner, std::int32_t mode, std::int64_t she
     }
     pushSizeAlways(scanner, t);
     if (mode == 1)
-        pushFeederSides(scanner, t);
+        pushFeederSides(scanner, t, sheetType);
     scanner.SetResolution(static_cast<int>(t.resolution));
     scanner.SetMoire(t.moire);
     scanner.SetOutline(t.sharpness);

@@ -39,8 +39,12 @@ std::int32_t fileSource(std::int32_t lightPath);
 // Correction bits of a page: 4 text direction, 2 skew; 0 for driver-window pages.
 std::int32_t correctionOption(const ScanTypeInfo& type, bool uiScan);
 
+// True when the feeder scans both sides of each sheet: automatic duplex is
+// on and the sheet type is a two-sided one (6 to 8).
+bool feederDuplex(const ScanTypeInfo& type, std::int64_t sheetType);
+
 // Quarter turns of a high-speed feeder page before its correction.
-std::int32_t highSpeedQuarterTurns(const ScanTypeInfo& type, std::int32_t pageID);
+std::int32_t highSpeedQuarterTurns(const ScanTypeInfo& type, std::int64_t sheetType, std::int32_t pageID);
 
 // The document type sent for a sheet type; -1 sends nothing.
 std::int32_t documentType(std::int32_t mode, std::int64_t sheetType);

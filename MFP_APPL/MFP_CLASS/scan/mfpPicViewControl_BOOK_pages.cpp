@@ -257,7 +257,7 @@ std::int16_t mfpPicViewControl_BOOK::mPerformScanXferFinish(const QUrl& url, std
             page.region = region;
             page.option = option;
             page.imageID = pageID;
-            page.quarterTurns = mHighSpeedCrop ? BookScanRules::highSpeedQuarterTurns(type, pageID) : 0;
+            page.quarterTurns = mHighSpeedCrop ? BookScanRules::highSpeedQuarterTurns(type, pref.sheetType, pageID) : 0;
             mWorker->enqueue(page);
             return 0;
         }

@@ -241,9 +241,12 @@ void mfpScanDlog_ADFDelegate::ModifyScanObjData()
     else if (!block.nowADFAuto && block.numSizes >= 0)
         device->SetSize(
             static_cast<int>(block.sheetSize), block.sheetSize == kCustomSizeCode ? &block.sheetSizeCustom : nullptr);
-    device->SetDuplex(block.nowADFAuto);
+    // A single-sided type keeps the automatic-duplex flag new records give
+    // every type; only a two-sided type feeds and turns back sides.
+    const bool duplex = block.nowADFAuto != 0 && isDoubleSided(mScanPrefNew.sheetType);
+    device->SetDuplex(duplex ? 1 : 0);
     device->SetOrientation(block.feederDirection != 0 ? 3 : 0);
-    device->SetRotateRearImage(block.nowADFAuto && block.bindDirection == 0 ? 2 : 0);
+    device->SetRotateRearImage(duplex && block.bindDirection == 0 ? 2 : 0);
     pushResolutionAndImageOptions(block);
     if (block.numPrevents >= 0) {
         device->SetCustomGamma(1);

@@ -234,3 +234,68 @@ TEST_F(FileOpsTest, OnlyStaleTemporariesOfOursAreRemoved)
 }
 
 } // namespace
+
+namespace {
+
+// Names as bytes: every one comes back unchanged from its decoded form, and
+// valid UTF-8 decodes exactly as Qt decodes it.
+struct NameCase {
+    const char* name;
+    QByteArray bytes;
+    bool utf8;
+};
+
+class NativeNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NativeNames, BytesSurviveTheRoundTrip)
+{
+    const NameCase& c = GetParam();
+    const QString decoded = FileOps::pathFromNative(c.bytes);
+    EXPECT_EQ(FileOps::nativePath(decoded), c.bytes);
+    if (c.utf8)
+        EXPECT_EQ(decoded, QString::fromUtf8(c.bytes));
+    else
+        EXPECT_NE(QFile::encodeName(decoded), c.bytes) << "Qt alone would lose these bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileOps, NativeNames,
+    ::testing::Values(NameCase {"ascii", "/home/u/IMG_0001.jpg", true},
+                      NameCase {"utf8", "/home/u/caf\xc3\xa9 \xf0\x9f\x93\xb7.jpg", true},
+                      NameCase {"latin1", "/home/u/caf\xe9.jpg", false},
+                      NameCase {"pairThenLatin1", "/home/u/\xf0\x9f\x93\xb7\xe9.jpg", false},
+                      NameCase {"cutSequence", "/home/u/\xe2\x82.jpg", false},
+                      NameCase {"overlong", "/home/u/\xc0\xaf.jpg", false},
+                      NameCase {"encodedSurrogate", "/home/u/\xed\xb3\xa9.jpg", false},
+                      NameCase {"leadAtEnd", "/home/u/a\xf0", false},
+                      NameCase {"beyondUnicode", "/home/u/\xf4\x90\x80\x80", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileOpsTest, FolderListingKeepsEveryNameAndSkipsHiddenEntriesAndLinkedFolders)
+{
+    const QString folder = path(QStringLiteral("list"));
+    QDir().mkpath(folder + QStringLiteral("/b-folder"));
+    QDir().mkpath(folder + QStringLiteral("/.hidden-folder"));
+    writeTestFile(folder + QStringLiteral("/a.jpg"), "a");
+    writeTestFile(folder + QStringLiteral("/.hidden.jpg"), "h");
+    const QByteArray base = QFile::encodeName(folder);
+    writeTestFile(folder + QStringLiteral("/latin.jpg"), "l");
+    ASSERT_EQ(::rename((base + "/latin.jpg").constData(), (base + "/caf\xe9.jpg").constData()), 0);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/link.jpg")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/b-folder"), folder + QStringLiteral("/linked-folder")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone"), folder + QStringLiteral("/broken.jpg")));
+
+    QStringList files;
+    QStringList folders;
+    ASSERT_TRUE(FileOps::listFolder(folder, &files, &folders));
+    QList<QByteArray> names;
+    for (const QString& file : files)
+        names.append(FileOps::nativePath(file));
+    EXPECT_EQ(names, (QList<QByteArray> {base + "/a.jpg", base + "/caf\xe9.jpg", base + "/link.jpg"}));
+    EXPECT_EQ(folders, QStringList {folder + QStringLiteral("/b-folder")});
+    for (const QString& file : files)
+        EXPECT_TRUE(FileOps::existsAsFile(file)) << file.toStdString();
+    EXPECT_FALSE(FileOps::existsAsFile(folder + QStringLiteral("/b-folder")));
+    EXPECT_FALSE(FileOps::listFolder(folder + QStringLiteral("/a.jpg"), &files, nullptr));
+}
+
+} // namespace

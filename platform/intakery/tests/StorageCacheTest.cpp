@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QUrl urlOf(const QString& path)
@@ -155,6 +159,50 @@ TEST_F(StorageCache, ListOfPathsKeepsItsOrderAndPollNoticesAVanishedFolder)
     EXPECT_EQ(card.pollCard(), 5);
     ASSERT_TRUE(QDir(folder).removeRecursively());
     EXPECT_EQ(card.pollCard(), -1) << "the card was taken out";
+}
+
+// A name that is not UTF-8 (Latin-1 from an old camera or archive) is listed
+// and the file behind it is read: its size, bounds, date and picture.
+TEST_F(StorageCache, NamesThatAreNotUtf8AreListedAndOpen)
+{
+    const QString raw = path(QStringLiteral("raw/x")).section(QLatin1Char('/'), 0, -2);
+    const QByteArray base = QFile::encodeName(raw);
+    writeJpeg(raw + QStringLiteral("/latin.jpg"), solidImage(QSize(40, 30), Qt::red), 72);
+    writePng(raw + QStringLiteral("/sub.png"), solidImage(QSize(8, 6), Qt::blue), 72);
+    ASSERT_EQ(::mkdir((base + "/\xff folder").constData(), 0700), 0);
+    ASSERT_EQ(::rename((base + "/latin.jpg").constData(), (base + "/caf\xe9.jpg").constData()), 0);
+    ASSERT_EQ(::rename((base + "/sub.png").constData(), (base + "/\xff folder/\xe0 sub.png").constData()), 0);
+
+    CIntakery cache;
+    ASSERT_EQ(cache.CardInit(urlOf(raw), 0, -1, 0, CIntakery::kScopeFolderTree), 2);
+    QUrl url;
+    ASSERT_EQ(cache.GetFileURLAt(&url, 1), kNoErr);
+    qint64 size = 0;
+    ASSERT_EQ(cache.GetFileSizeAt(1, &size), kNoErr);
+    struct stat info {};
+    ASSERT_EQ(::stat((base + "/caf\xe9.jpg").constData(), &info), 0);
+    EXPECT_EQ(size, qint64(info.st_size));
+    QRect bounds;
+    ASSERT_EQ(cache.GetImageBoundsAt(1, &bounds), kNoErr);
+    EXPECT_EQ(bounds, QRect(0, 0, 40, 30));
+    DateTimeRec date;
+    EXPECT_EQ(cache.GetFileDateAt(1, &date), kNoErr);
+    CIntakery reader;
+    ASSERT_EQ(reader.LoadPhotoURL(url, -1, -1), kNoErr);
+    EXPECT_EQ(reader.image().size(), QSize(40, 30));
+
+    ASSERT_EQ(cache.GetImageBoundsAt(2, &bounds), kNoErr) << "the file in the folder whose name is not UTF-8";
+    EXPECT_EQ(bounds, QRect(0, 0, 8, 6));
+
+    // The folder itself, named so, is watched and read too.
+    ASSERT_EQ(cache.GetFileURLAt(&url, 2), kNoErr);
+    CIntakery inner;
+    const QUrl innerFolder = QUrl::fromLocalFile(url.toLocalFile().section(QLatin1Char('/'), 0, -2));
+    ASSERT_EQ(inner.CardInit(innerFolder, 0, -1, 0, CIntakery::kScopeFolder), 1);
+    EXPECT_EQ(inner.pollCard(), 1);
+    ASSERT_EQ(::unlink((base + "/\xff folder/\xe0 sub.png").constData()), 0);
+    ASSERT_EQ(::rmdir((base + "/\xff folder").constData()), 0);
+    EXPECT_EQ(inner.pollCard(), -1);
 }
 
 TEST_F(StorageCache, CardOfAReaderWithoutAVolumeIsMinusOne)

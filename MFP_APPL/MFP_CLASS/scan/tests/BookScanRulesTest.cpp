@@ -59,19 +59,22 @@ TEST(BookScanRules, FileSourceIsTwoOnlyForTheReflectiveLightPath)
 
 TEST(BookScanRules, HighSpeedDuplexPagesTurn)
 {
+    constexpr std::int64_t kTwoSided = 6;
     ScanTypeInfo t {};
     t.nowADFAuto = 1;
     t.bindDirection = 0;
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 0), 0);
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 1), 2) << "odd ids are back sides, turned 180 degrees";
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 0), 0);
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 1), 2) << "odd ids are back sides, turned 180 degrees";
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 0, 1), 0) << "a single-sided type has no back sides";
     t.feederDirection = 1;
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 2), 3);
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 3), 1) << "2 + 3 gives 1";
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 2), 3);
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 3), 1) << "2 + 3 gives 1";
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 5, 3), 3) << "single-sided: the feed turn alone";
     t.bindDirection = 1;
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 3), 3) << "bound at the top: no half turn";
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 3), 3) << "bound at the top: no half turn";
     t.nowADFAuto = 0;
     t.feederDirection = 0;
-    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, 1), 0);
+    EXPECT_EQ(BookScanRules::highSpeedQuarterTurns(t, kTwoSided, 1), 0);
 }
 
 TEST(BookScanRules, CorrectionOptionFromTheTypeButNeverForDriverWindowPages)
@@ -131,7 +134,8 @@ ScanTypeInfo filledType(std::int64_t sheetType)
     t.numShadows = 2;
     t.shadow = kOptionChoiceBit;
     t.autoColorCorrect = kOptionChoiceBit;
-    t.nowADFAuto = sheetType >= 6 ? 1 : 0;
+    // As new records have it: automatic duplex on for single-sided types too.
+    t.nowADFAuto = 1;
     return t;
 }
 
@@ -176,9 +180,10 @@ TEST_P(SettingsPush, EverySettingOfTheSheetTypeReachesTheScanner)
         EXPECT_FLOAT_EQ(s.customBottom, 297.0F);
     }
     if (c.mode == 1) {
-        EXPECT_EQ(s.duplex, t.nowADFAuto);
+        const bool twoSided = c.sheetType >= 6;
+        EXPECT_EQ(s.duplex, twoSided ? 1 : 0) << "only two-sided types feed both sides";
         EXPECT_EQ(s.orientation, 3);
-        EXPECT_EQ(s.rotateRearImage, t.nowADFAuto ? 2 : 0);
+        EXPECT_EQ(s.rotateRearImage, twoSided ? 2 : 0) << "a single-sided type has no back sides to turn";
     } else {
         EXPECT_EQ(s.duplex, 0);
         EXPECT_EQ(s.orientation, 0);

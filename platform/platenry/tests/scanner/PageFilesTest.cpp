@@ -91,6 +91,81 @@ INSTANTIATE_TEST_SUITE_P(CPlatenry, PageFiles,
         PageFileCase{"turnedBlackAndWhitePage", 2, 1, ".tif", 0, 118, 236}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Samples per pixel and bits per sample of a page file, from its header.
+struct PageKind {
+    int samples = 0;
+    int bits = 0;
+};
+
+PageKind pageKind(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".jpg"))) {
+        const JpegInfo info = readJpegInfo(path);
+        return info.ok ? PageKind {info.components, 8} : PageKind {};
+    }
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return {};
+    uint16_t samples = 0, bits = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(tiff);
+    return {samples, bits};
+}
+
+// Each document type scans in its own colour mode; an explicit colour mode
+// set after the type still wins, and film never keeps a type's line art.
+struct SheetModeCase {
+    const char* name;
+    int scanType;
+    int sheetType;
+    int colorModeAfter;     // -1: none
+    int samples;
+    int bits;
+};
+
+class SheetTypeMode : public VirtualScannerTest, public ::testing::WithParamInterface<SheetModeCase> {};
+
+TEST_P(SheetTypeMode, PageFileHasTheColourModeOfTheSheetType)
+{
+    const SheetModeCase& c = GetParam();
+    CPlatenry scanner;
+    prepare(scanner, "tessaro:mfp-a4", 0);
+    // A black-and-white document first, so a type that keeps the old mode shows.
+    scanner.SetManuscriptType(2);
+    scanner.SetScanType(c.scanType);
+    scanner.SetManuscriptType(c.sheetType);
+    if (c.colorModeAfter >= 0)
+        scanner.SetColorMode(c.colorModeAfter);
+    scanner.SetSize(24, nullptr);
+    scanner.SetCustomRect(20, 30, 60, 50);
+    ASSERT_EQ(scanner.OpenScanner(0), 0);
+    EventRecorder recorder;
+    ASSERT_TRUE(scanToEnd(scanner, recorder));
+    ASSERT_FALSE(recorder.pagePaths().empty());
+    for (const QString& path : recorder.pagePaths()) {
+        const PageKind kind = pageKind(path);
+        EXPECT_EQ(kind.samples, c.samples) << path.toStdString();
+        EXPECT_EQ(kind.bits, c.bits) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CPlatenry, SheetTypeMode,
+    ::testing::Values(
+        SheetModeCase{"platenColourDocument", 0, 0, -1, 3, 8},
+        SheetModeCase{"platenColourPhoto", 0, 1, -1, 3, 8},
+        SheetModeCase{"platenBlackAndWhiteDocument", 0, 2, -1, 1, 1},
+        SheetModeCase{"platenBlackAndWhitePhoto", 0, 3, -1, 1, 8},
+        SheetModeCase{"platenMagazine", 0, 4, -1, 3, 8},
+        SheetModeCase{"platenText", 0, 5, -1, 1, 8},
+        SheetModeCase{"feederColourOneSide", 1, 0, -1, 3, 8},
+        SheetModeCase{"feederTextOneSide", 1, 5, -1, 1, 8},
+        SheetModeCase{"feederBlackAndWhiteBothSides", 1, 7, -1, 1, 1},
+        SheetModeCase{"feederTextBothSides", 1, 8, -1, 1, 8},
+        SheetModeCase{"film", 2, 2, -1, 3, 8},
+        SheetModeCase{"colourModeSetAfterwardsWins", 0, 2, 1, 1, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Mean darkness of a band of rows, 0 white .. 255 black.
 double darkness(const QImage& image, double fromFraction, double toFraction)
 {

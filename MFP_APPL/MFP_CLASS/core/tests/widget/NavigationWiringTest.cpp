@@ -226,6 +226,40 @@ INSTANTIATE_TEST_SUITE_P(Browser, NavigationHandOver,
     ::testing::Values(HandOverCase{"atStart", true}, HandOverCase{"toTheRunningProgram", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder handed over at start that cannot be opened is named to the user
+// once, as it was given (placeholders in it are not filled), and the browser
+// still opens on the folder it showed before.
+struct RefusedFolderCase {
+    const char* name;
+    const char* folder;   // under the home folder unless absolute; "%1" stays as typed
+    bool makeFile;        // a file stands at the path
+};
+
+class NavigationRefusedFolder : public NavigationWiring, public ::testing::WithParamInterface<RefusedFolderCase> {};
+
+TEST_P(NavigationRefusedFolder, TheUserIsToldWhichFolderCouldNotBeOpened)
+{
+    const RefusedFolderCase& c = GetParam();
+    const QString folder = c.folder[0] == '/' || c.folder[0] == '.' ? QString::fromUtf8(c.folder)
+                                                                    : home() + QLatin1Char('/') + QString::fromUtf8(c.folder);
+    if (c.makeFile)
+        writeTestFile(folder, "not a folder");
+    alerts->expect(QStringLiteral("IDS_HANDOVER_MSG_1"));
+    startOn(kDevice, folder);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    const AlertRequest& alert = alerts->shown.front();
+    EXPECT_TRUE(alert.messageText.contains(folder)) << alert.messageText.toStdString();
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    EXPECT_TRUE(browser.window()->isVisible());
+    EXPECT_NE(gMFPGlobal.picturesDir.pathNSStr, folder) << "the refused folder is not taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, NavigationRefusedFolder,
+    ::testing::Values(RefusedFolderCase {"missing", "no such folder/%1 %2", false},
+                      RefusedFolderCase {"aFile", "scans.jpg", true},
+                      RefusedFolderCase {"relative", "./scans", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NavigationWiring, AHistoryRowPickedInTheTreeRegroupsTheHistoryGrid)
 {
     writePictures(path(QStringLiteral("mailed")), 2);
