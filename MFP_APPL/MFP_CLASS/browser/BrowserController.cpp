@@ -1220,13 +1220,18 @@ void BrowserController::clearSelectedImage(QVariantMap& request)
     updateSelectNum();
 }
 
+void BrowserController::setHilitedListItem(qint64 index)
+{
+    ImageListView::sharedImageListView().setHilitedIndex(index);
+    updateSelectNum();
+}
+
 void BrowserController::selectListItem(qint64 index)
 {
     ImageListView& list = ImageListView::sharedImageListView();
     if (index < 0 || index >= list.imageCount())
         return;
-    list.setHilitedIndex(index);
-    updateSelectNum();
+    setHilitedListItem(index);
     if (mImageListView)
         mImageListView->update();
     bool changed = false;
