@@ -250,8 +250,12 @@ public:
     //
     // Frames are in global coordinates; the main screen is the primary one.
 
-    // The bridge's main window in stored form (all 0 without a window).
+    // The bridge's main window in stored form (all 0 without a window): its
+    // frame, title bar included, as restoreMainWindowPosition places it.
     WinPos mGetWinPosAsScreenRelativeRect();
+    // Moves `window` to the stored place, kept on the screen; centred when
+    // nothing is stored.
+    void restoreMainWindowPosition(QWidget* window);
     QRect mConvertWinPosRect2AsScreenRelativeNSRect(const WinPos& stored);
     // The main window's size at the main screen's top-left corner.
     QRect mGetDefaultAdvanceWinPos();
