@@ -378,6 +378,7 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         record.fileName.assign(QStringLiteral("IMG"));
         engine.addPage(readable);
         writes->written.clear();
+        writes->destinations.clear();
         writes->results = {row.failure};
         engine.mAct_SaveFiles();
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
