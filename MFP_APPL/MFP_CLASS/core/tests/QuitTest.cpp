@@ -176,7 +176,7 @@ TEST_F(Quit, LeftPagesThatCannotBeKeptStayForTheNextStart)
     alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), 0);
     // Today's save folder cannot be made: a file holds its name.
     writeTestFile(mfp_File_MakePathTodaySubDir(0, pictures() + QStringLiteral("/Tessaro")), "in the way");
-    alerts->expect(QStringLiteral("IDS_ERROR1_MSG_4"), 0);
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 0);
     mfpAppDelegate& started = start();
     EXPECT_TRUE(started.keptPagesFolder().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(page));
