@@ -10,6 +10,7 @@
 
 #include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
 #include "CoreBrowserNeighbours.h"
 #include "ImageCustomButton.h"
@@ -17,6 +18,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScanViewMgr.h"
 #include "mfpPicView.h"
@@ -52,15 +54,20 @@ protected:
         StartedCoreTest::SetUp();
         PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
         BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
+        PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     }
     void TearDown() override
     {
-        BrowserController::setSharedForTest(nullptr);
+        // The shared save dialog holds widgets: it goes before the application.
+        mfpSavePDFDlog::setSharedForTest(nullptr);
+        // The pages' list goes while its grid, in the browser window, still exists.
         mfpPicViewControlScan::mReleaseRoster();
+        BrowserController::setSharedForTest(nullptr);
         manager.mSetPanel(1, nullptr, nullptr);
         PanelNeighbours::setCurrent(nullptr);
         BrowserNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         StartedCoreTest::TearDown();
     }
 
@@ -114,14 +121,11 @@ protected:
         return paths;
     }
 
-    // A click on a part of grid item `index`, as the user's.
-    static void clickItem(mfpPicView* grid, qint64 index, bool onCheckBox)
+    // Grid item `index` alone selected, as a click leaves it.
+    static void selectOnly(mfpPicView* grid, qint64 index)
     {
-        QRectF item;
-        QRectF picture;
-        QRectF box;
-        grid->mGetItemRectInfo(index, nullptr, false, &item, &picture, &box);
-        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->viewRect(onCheckBox ? box : picture).center().toPoint());
+        grid->mClearAllSelection();
+        grid->mGetRoster()->getPicDataP()[index].selected = true;
     }
 };
 
@@ -201,10 +205,17 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
     mfpPicViewControl_BOOK* panel = showPlatenPanel(2);
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(ScanViewMgr::sharedManager()->scanButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !panel->mGetNowScanning(); }));
+    // Each next page starts from the panel's timer.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100);
+        const mfpPicView* shown = panel->mGetCurrentContentView();
+        return !panel->mGetNowScanning() && shown && shown->mGetNumOfItem() == 3;
+    }));
     mfpPicView* grid = panel->mGetCurrentContentView();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    // Drawn once, as the user sees it: the records learn their paths.
+    grid->grab();
     QStringList pages;
     for (qint64 i = 0; i < 3; ++i) {
         pages << grid->mGetRoster()->path(i, true);
@@ -215,13 +226,15 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
     EXPECT_EQ(listedPaths(), pages);
     EXPECT_EQ(list->numOfCheckedItems(), 3) << "every listed page is one the tasks take";
 
-    // The first page unticked and ticked again goes back to its grid place.
-    clickItem(grid, 0, true);
+    // The first page unticked and ticked again (the space bar ticks the
+    // selected pages) goes back to its grid place.
+    selectOnly(grid, 0);
+    QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(listedPaths(), pages.mid(1));
-    clickItem(grid, 0, true);
+    QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(listedPaths(), pages);
     // The second page turned a quarter: the only landscape page.
-    clickItem(grid, 1, false);
+    selectOnly(grid, 1);
     panel->mAct_Rotate_90Plus();
     EXPECT_EQ(list->numOfCheckedItems(), 3) << "turning a page leaves the others taken";
 
@@ -243,8 +256,8 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
         dialog.ok();
         return shown.result();
     });
-    mfpSaveJob::sharedSaveJob().mSetOpenSaveCompleteDlg(false);
     panel->mAct_TgtSelect_Save_PDF(nullptr);
+    mfpSaveJob::sharedSaveJob().mSetOpenSaveCompleteDlg(false);
     EXPECT_EQ(previewOrder, (QList<std::int32_t>{0, 1, 2}));
     ASSERT_TRUE(waitUntil([&] {
         manager.mIdle();
