@@ -8,6 +8,7 @@
 #include "SaveFolders.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
+#include "mfpFile.h"
 
 #include "AlertService.h"
 #include "LocalizedString.h"
