@@ -172,6 +172,23 @@ mfpPicView* currentContentView()
     return controller ? controller->mGetCurrentContentView() : nullptr;
 }
 
+// Where a picture ticked in the scan grid goes in the list so that the
+// list, and the tasks after it, keep the grid's order: before the first
+// listed picture that comes later in the grid; -1 appends.
+qint64 gridOrderPlace(const ImageListView& list, const QString& path)
+{
+    const mfpPicView* grid = currentContentView();
+    const qint64 ticked = grid ? grid->mGetIndexAtPath(path) : -1;
+    if (ticked < 0)
+        return -1;
+    const QList<ImageFile>& items = list.images();
+    for (qint64 i = 0; i < items.size(); ++i) {
+        if (grid->mGetIndexAtPath(items[i].path) > ticked)
+            return i;
+    }
+    return -1;
+}
+
 // Unchecks the grid's pictures: every one without `path`, else the first
 // whose path is `path` (both compared precomposed).
 void uncheckInCurrentGrid(const QString& path = {})
@@ -1108,7 +1125,16 @@ void BrowserController::addImageToSelectedImageView(const PicData& record)
         item.size = image.size();
         item.tips = record.toolTip;
         item.pdfType = record.pdfKind;
-        list.addImageFile(item, record);
+        const qint64 place = list.dropDest() < 0 && mViewMode <= BrowserViewModes::kAutoScan
+            ? gridOrderPlace(list, record.path)
+            : -1;
+        if (place >= 0) {
+            list.setDropDest(place, false);
+            list.addImageFile(item, record);
+            list.setDropDest(-1, true);
+        } else {
+            list.addImageFile(item, record);
+        }
         // The first picture collected on the file side opens the task area, once a run.
         if (mIsFirstSelect && mViewMode >= BrowserViewModes::kMyBox && mViewMode <= BrowserViewModes::kHistory) {
             mIsFirstSelect = false;
@@ -1220,13 +1246,18 @@ void BrowserController::clearSelectedImage(QVariantMap& request)
     updateSelectNum();
 }
 
+void BrowserController::setHilitedListItem(qint64 index)
+{
+    ImageListView::sharedImageListView().setHilitedIndex(index);
+    updateSelectNum();
+}
+
 void BrowserController::selectListItem(qint64 index)
 {
     ImageListView& list = ImageListView::sharedImageListView();
     if (index < 0 || index >= list.imageCount())
         return;
-    list.setHilitedIndex(index);
-    updateSelectNum();
+    setHilitedListItem(index);
     if (mImageListView)
         mImageListView->update();
     bool changed = false;

@@ -84,6 +84,9 @@ public:
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.
     void selectListItem(qint64 index);
+    // Highlights item `index` of the current list (-1 none) and brings the
+    // count and the Clear buttons up to date: every route goes through here.
+    void setHilitedListItem(qint64 index);
     // The grid hands over a picture it loaded: a listed path gets it as its
     // thumbnail.
     void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);

@@ -94,7 +94,7 @@ Rosterkeep* BrowserPanelNeighbours::selectedImageList()
 
 void BrowserPanelNeighbours::setHilitedIndex(qint64 index)
 {
-    selectedList().setHilitedIndex(index);
+    browser().setHilitedListItem(index);
 }
 
 void BrowserPanelNeighbours::validateSelectedImages()

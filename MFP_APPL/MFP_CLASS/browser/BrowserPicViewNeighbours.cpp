@@ -96,8 +96,7 @@ void BrowserPicViewNeighbours::adjustFrame()
 
 void BrowserPicViewNeighbours::setHilitedIndex(qint64 index)
 {
-    selectedList().setHilitedIndex(index);
-    browser().updateSelectNum();
+    browser().setHilitedListItem(index);
 }
 
 void BrowserPicViewNeighbours::updatePicData(const QString& path, const PicData& record)

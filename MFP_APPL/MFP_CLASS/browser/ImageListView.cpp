@@ -160,20 +160,33 @@ qint64 ImageListView::indexAtPath(const QString& path) const
     return -1;
 }
 
+namespace {
+
+// The tasks take the checked records of the list: a listed picture is a
+// checked one, whatever the copy it came from said.
+PicData listedCopy(const PicData& record)
+{
+    PicData listed = record;
+    listed.checked = true;
+    return listed;
+}
+
+} // namespace
+
 void ImageListView::addImageFile(const ImageFile& item, const PicData& record)
 {
     Rosterkeep* list = rosterkeep();
     if (mDropDest < 0) {
         mImages.append(item);
         if (list)
-            list->addData(record);
+            list->addData(listedCopy(record));
         return;
     }
     // The next item of the same drop follows this one.
     const qint64 at = std::min<qint64>(mDropDest, mImages.size());
     mImages.insert(at, item);
     if (list)
-        list->insertData(record, std::int32_t(at));
+        list->insertData(listedCopy(record), std::int32_t(at));
     mDropDest = at + 1;
 }
 
@@ -237,7 +250,7 @@ void ImageListView::updatePicData(const QString& path, const PicData& record)
     const HandleLock<PicData> lock(*block);
     for (PicData& listed : lock.records()) {
         if (listed.path == path) {
-            listed = record;
+            listed = listedCopy(record);
             break;
         }
     }

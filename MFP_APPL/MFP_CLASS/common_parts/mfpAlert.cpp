@@ -247,6 +247,25 @@ bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder)
                        LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")));
 }
 
+WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder)
+{
+    const WriteError error = writeError(status, folder);
+    AlertService& service = AlertService::shared();
+    service.beep();
+    AlertRequest request;
+    request.messageKey = error.message.key;
+    request.messageText = error.message.text;
+    request.alertType = 2;
+    request.buttons = {LocalizedString(QStringLiteral("IDS_WRITE_TRY_AGAIN")),
+        LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")),
+        LocalizedString(QStringLiteral("IDS_WRITE_OTHER_FOLDER"))};
+    switch (service.runAlert(request)) {
+    case 0: return WriteFailureAnswer::TryAgain;
+    case 2: return WriteFailureAnswer::OtherFolder;
+    default: return WriteFailureAnswer::Discard;
+    }
+}
+
 bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window)
 {
     const QString language = OcrLanguages::languageForRegion(regionCode);

@@ -55,6 +55,10 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
 // The same where scanned pages would be lost with the job: true when the user
 // chooses to try again, false to discard them.
 bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder);
+// The same where another folder would do: the user tries again, lets the
+// pages go, or chooses another folder.
+enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };
+WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder);
 // The OCR language of `regionCode` has no recognition data on this system:
 // names the language and the Debian package that installs it (error alert).
 // False, and nothing shown, when the data is installed.

@@ -294,6 +294,13 @@ void AppDelegate::firstWindow()
         }
         return;
     }
+    if (!core().keptPagesFolder().isEmpty()) {
+        // The pages a killed run left, kept at this start, shown where they now lie.
+        g.picturesDir = DirInfo::forFolder(core().keptPagesFolder());
+        PushScanReceiver::shared().setSubView(1);
+        showBrowser(kChosenFolderViewMode);
+        return;
+    }
     if (!g.openMainWindow && g.buttonTaskEvent == 0 && openValidSubWindow())
         return;
     bringMainWindowToFront();

@@ -220,6 +220,19 @@ void mfpAppDelegate::placeMainWindow(QWidget* window)
     window->move(frame.topLeft());
 }
 
+void mfpAppDelegate::restoreMainWindowPosition(QWidget* window)
+{
+    const WinPos position = mPrefManager->winPos();
+    if (position.top != 0 || position.left != 0 || position.bottom != 0 || position.right != 0) {
+        QRect frame = mConvertWinPosRect2AsScreenRelativeNSRect(position);
+        if (!mCheckMainWinFrameInScreen(frame))
+            frame = mAdjustMainWinFrameInScreen(frame);
+        window->move(frame.topLeft());
+    } else {
+        placeMainWindow(window);
+    }
+}
+
 void mfpAppDelegate::startPushScanLaunch()
 {
     MFPGlobalRecord& g = gMFPGlobal;
@@ -268,15 +281,7 @@ void mfpAppDelegate::startNormalLaunch()
         g.picViewManage->mChangeCurrentMode();
     }
     trace(QStringLiteral("picViewSetUp"));
-    const WinPos position = mPrefManager->winPos();
-    if (position.top != 0 || position.left != 0 || position.bottom != 0 || position.right != 0) {
-        QRect frame = mConvertWinPosRect2AsScreenRelativeNSRect(position);
-        if (!mCheckMainWinFrameInScreen(frame))
-            frame = mAdjustMainWinFrameInScreen(frame);
-        window->move(frame.topLeft());
-    } else {
-        placeMainWindow(window);
-    }
+    restoreMainWindowPosition(window);
     trace(QStringLiteral("windowPosition"));
     if (g.launchMode == LaunchMode::HandOver) {
         mChangeMediaMode(static_cast<std::int32_t>(MediaMode::Computer), 0);

@@ -107,6 +107,9 @@ public:
     bool applicationDidFinishLaunching();
     // The step names of the last start-up, in the order they ran.
     const QStringList& startupTrace() const { return mStartupTrace; }
+    // Where the start put the pages a killed run left, at the user's word;
+    // empty when there were none or they were discarded.
+    const QString& keptPagesFolder() const { return mKeptPagesFolder; }
 
     bool mValidateEnvironment();
     bool mApplInit_ModelDesc();
@@ -250,8 +253,12 @@ public:
     //
     // Frames are in global coordinates; the main screen is the primary one.
 
-    // The bridge's main window in stored form (all 0 without a window).
+    // The bridge's main window in stored form (all 0 without a window): its
+    // frame, title bar included, as restoreMainWindowPosition places it.
     WinPos mGetWinPosAsScreenRelativeRect();
+    // Moves `window` to the stored place, kept on the screen; centred when
+    // nothing is stored.
+    void restoreMainWindowPosition(QWidget* window);
     QRect mConvertWinPosRect2AsScreenRelativeNSRect(const WinPos& stored);
     // The main window's size at the main screen's top-left corner.
     QRect mGetDefaultAdvanceWinPos();
@@ -352,8 +359,13 @@ private:
 
     void deleteWorkFolder(const DirInfo& folder, bool whole);
     // Removes the page folders a run that ended without its quit sequence
-    // left in the scan temporary folder.
+    // left in the scan temporary folder. Pages found there are the user's
+    // work: asked first, the kept ones go to today's save folder, and
+    // nothing is removed when they cannot be kept.
     void deleteOldPageFolders();
+    // Copies `pages` into today's save folder; the folder, or an empty
+    // string after the alert.
+    static QString keepLeftPages(const QStringList& pages);
     // Removes the temporaries a killed save left in the stored save folders:
     // the automatic-save, today's and pictures folders, the last save folders
     // and every printer's one-click and push-scan folders.
@@ -378,6 +390,7 @@ private:
     bool mStartupEnded = false;
     QStringList mStartupTrace;
     QString mWorkRoot;   // the work folder: nothing outside it is ever deleted
+    QString mKeptPagesFolder;
     std::function<bool()> mSingleInstanceCheck;
 
     Handle<PrinterPref> mPrinterPrefs;

@@ -210,23 +210,6 @@ void mfpAppDelegate::mDeleteAllWkFiles(bool flag)
         deleteWorkFolder(g.lineCacheDir, flag);
 }
 
-void mfpAppDelegate::deleteOldPageFolders()
-{
-    const QString folder = gMFPGlobal.scanTempDir.pathNSStr;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    // The page folders of panel scans, one-click jobs and push scans.
-    const QStringList pageFolders = QDir(folder).entryList(
-        {QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")},
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : pageFolders) {
-        const QString path = folder + QLatin1Char('/') + name;
-        if (!QDir(path).isEmpty())
-            qCInfo(lcCore) << "removing pages an earlier run left in" << name;
-        removeTree(path, true);
-    }
-}
-
 void mfpAppDelegate::deleteWorkFolder(const DirInfo& folder, bool whole)
 {
     removeTree(folder.pathNSStr, whole);

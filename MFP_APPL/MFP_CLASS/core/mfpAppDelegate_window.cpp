@@ -70,7 +70,9 @@ QString helpPageKey(const HelpScreen& screen)
 WinPos mfpAppDelegate::mGetWinPosAsScreenRelativeRect()
 {
     const QWidget* window = AppDelegateBridge::sharedAppDelegateBridge().mainWindow();
-    const QRect frame = window ? window->geometry() : QRect(0, 0, 0, 0);
+    // The whole frame, title bar included: the start moves the frame back
+    // to this place, so the inner rectangle would sink by the title bar.
+    const QRect frame = window ? window->frameGeometry() : QRect(0, 0, 0, 0);
     return WindowGeometry::storedFromFrame(frame, mainScreenFrame());
 }
 

@@ -250,8 +250,15 @@ protected:
     // The one-click save phase writes in the order the user chose.
     virtual QList<std::int32_t> savingOrder() const { return {}; }
     void addToHistory(const QString& path);
-    // Reports a failed step with its folder; a one-click job may try it again.
+    // Reports a failed step with its folder; a one-click job may try it
+    // again, into the same folder or another.
     void writeFailed(StatusCode status);
+    // The folder the pages go into under `folder` (today's sub-folder when
+    // the record asks for one), made when missing; a status when it cannot
+    // be made or written.
+    StatusCode makeDestination(const QString& folder, QString* destination);
+    // The folder chooser, starting at `folder`; true with the chosen one.
+    bool chooseOtherFolder(QString* folder) const;
     bool isMailJob() const;
     // The end of a hand-over started by mLaunchTessaro(AfterSave); the
     // push-scan controller waits for the running instance's answer.

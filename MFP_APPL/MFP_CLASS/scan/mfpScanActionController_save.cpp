@@ -26,6 +26,7 @@
 #include "ObjectTable.h"
 #include "ShelfwrightWrapper.h"
 #include "mfpFile.h"
+#include "DialogService.h"
 
 #include <QDir>
 #include <QFile>
@@ -618,19 +619,22 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
         && (mLVX_fileKind == SaveFileKind::Jpeg || isPdfKind(mLVX_fileKind)))
         setDeviceCompression(mLVX_fileKind, info.pdfQuality_device, highCompression, detail);
 
-    QString destination = plan.folder;
-    StatusCode status = kNoErr;
-    if (info.makeTodayDir) {
-        destination = mfp_File_MakePathTodaySubDir(0, plan.folder);
-        if (!QDir().mkpath(destination))
-            status = QFileInfo(plan.folder).isWritable() ? kIoErr : kAccessDeniedErr;
-        mLVX_DestDirFSRef = destination;
-    }
-    if (status == kNoErr && !isFolder(destination))
-        status = kFnfErr;
-    if (status != kNoErr) {
-        mfp_Alert_ForWriteFile(status, nullptr, plan.folder);
-        return false;
+    QString folder = plan.folder;
+    QString destination;
+    StatusCode status = makeDestination(folder, &destination);
+    while (status != kNoErr) {
+        if (!mCalledOneClick) {
+            mfp_Alert_ForWriteFile(status, nullptr, folder);
+            return false;
+        }
+        // The pages of a one-click job are nowhere else: they wait while the
+        // user mends the folder or picks another one.
+        const WriteFailureAnswer answer = mfp_Alert_ForWriteFileChoice(status, folder);
+        if (answer == WriteFailureAnswer::Discard)
+            return false;
+        if (answer == WriteFailureAnswer::OtherFolder)
+            chooseOtherFolder(&folder);
+        status = makeDestination(folder, &destination);
     }
     mLVX_DestDirPathReal = destination;
     mLVX_DestDirPathRealInfo = QFileInfo(destination).absoluteFilePath();
@@ -851,11 +855,55 @@ void mfpScanActionController::writeFailed(StatusCode status)
         return;
     }
     // The pages of a one-click job are nowhere else: the user frees space or
-    // fixes the folder and tries again, or lets them go.
-    if (mfp_Alert_ForWriteFileRetry(status, mLVX_DestDirPathReal)) {
-        mLVX_Status = kNoErr;
-        mRetrySaveStep = true;
+    // fixes the folder and tries again, picks another folder, or lets them go.
+    switch (mfp_Alert_ForWriteFileChoice(status, mLVX_DestDirPathReal)) {
+    case WriteFailureAnswer::Discard:
+        return;
+    case WriteFailureAnswer::OtherFolder: {
+        QString folder = mScanActionInfo.makeTodayDir ? QFileInfo(mLVX_DestDirPathReal).absolutePath()
+                                                      : mLVX_DestDirPathReal;
+        QString destination;
+        // A folder that cannot be used either fails the step again, with its own alert.
+        if (chooseOtherFolder(&folder) && makeDestination(folder, &destination) == kNoErr) {
+            mLVX_DestDirPathReal = destination;
+            mLVX_DestDirPathRealInfo = QFileInfo(destination).absoluteFilePath();
+        }
+        break;
     }
+    case WriteFailureAnswer::TryAgain:
+        break;
+    }
+    mLVX_Status = kNoErr;
+    mRetrySaveStep = true;
+}
+
+StatusCode mfpScanActionController::makeDestination(const QString& folder, QString* destination)
+{
+    *destination = folder;
+    if (mScanActionInfo.makeTodayDir) {
+        *destination = mfp_File_MakePathTodaySubDir(0, folder);
+        mLVX_DestDirFSRef = *destination;
+        if (!QDir().mkpath(*destination))
+            return QFileInfo(folder).isWritable() ? kIoErr : kAccessDeniedErr;
+    }
+    if (!isFolder(*destination))
+        return kFnfErr;
+    // Found now, while the pages can still go elsewhere, not at the first page.
+    if (!QFileInfo(*destination).isWritable())
+        return kAccessDeniedErr;
+    return kNoErr;
+}
+
+bool mfpScanActionController::chooseOtherFolder(QString* folder) const
+{
+    FileChooserRequest request;
+    request.title = LocalizedString(QStringLiteral("IDS_WRITE_OTHER_FOLDER"));
+    request.startFolder = isFolder(*folder) ? *folder : gMFPGlobal.autoSaveDir.pathNSStr;
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    if (chosen.isEmpty())
+        return false;
+    *folder = chosen;
+    return true;
 }
 
 void mfpScanActionController::mLaunchVexlorSaveMultiPDF()

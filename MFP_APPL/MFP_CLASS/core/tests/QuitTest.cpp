@@ -4,6 +4,7 @@
 
 #include "CoreFixture.h"
 #include "mfpUtil.h"
+#include "mfpFile.h"
 
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -107,39 +108,79 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
                       InstanceCase {"anotherLiveInstance", Other::Live, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A run that was killed leaves the pages it scanned in the work folder; the
-// next start cleans them out with the other old work files, unless another
-// instance that may still use them runs, or this is a push-scan launch.
+// A run that was killed leaves the pages it scanned in the work folder. The
+// next start asks before it removes them: kept pages go to today's save
+// folder, which the browser then opens. Another instance that may still use
+// them, or a push-scan launch, leaves them alone without asking.
+enum class Answer { NotAsked, Keep, Discard };
+
 struct LeftPagesCase {
     const char* name;
     LaunchMode mode;
     Other other;
-    bool pagesKept;
+    Answer answer;
+    bool pagesLeftInPlace;
 };
 
 class PagesLeftByAKilledRun : public Quit, public ::testing::WithParamInterface<LeftPagesCase> { };
 
-TEST_P(PagesLeftByAKilledRun, AreCleanedAtTheNextStart)
+TEST_P(PagesLeftByAKilledRun, AreOfferedBeforeTheNextStartRemovesThem)
 {
     const QStringList pages = {QStringLiteral("/SCN_MFP/IMG_0001.jpg"), QStringLiteral("/OSCN_MFP/IMG_0002.jpg"),
                                QStringLiteral("/PSCN_MFP TSPS.20240101120000/IMG_0003.jpg")};
     for (const QString& page : pages)
-        writeTestFile(workFolder() + page, "page");
+        writeTestFile(workFolder() + page, "page " + page.toUtf8());
     LiveTwin twin;
     ASSERT_GT(twin.pid, 0);
     if (GetParam().other == Other::Live)
         mfp_Util_OverwritePID_INFO(ProcessInfoSlot::PushScan, twin.pid);
-    start(GetParam().mode);
+    if (GetParam().answer != Answer::NotAsked)
+        alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), GetParam().answer == Answer::Keep ? 0 : 1);
+    mfpAppDelegate& started = start(GetParam().mode);
+    if (GetParam().answer != Answer::NotAsked) {
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_TRUE(alerts->shown[0].messageText.contains(QStringLiteral("3"))) << "the question counts the pages";
+    }
     for (const QString& page : pages)
-        EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().pagesKept) << page.toStdString();
+        EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().pagesLeftInPlace) << page.toStdString();
     EXPECT_TRUE(QFileInfo(workFolder()).isDir());
+
+    const QString kept = started.keptPagesFolder();
+    if (GetParam().answer != Answer::Keep) {
+        EXPECT_TRUE(kept.isEmpty());
+        return;
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    const QStringList names = QDir(kept).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg"),
+                                  QStringLiteral("IMG_0003.jpg")}));
+    QFile second(kept + QStringLiteral("/IMG_0002.jpg"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("page /OSCN_MFP/IMG_0002.jpg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
-    ::testing::Values(LeftPagesCase {"normalStart", LaunchMode::Normal, Other::None, false},
-                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, true},
-                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, true}),
+    ::testing::Values(LeftPagesCase {"keptIntoTodaysFolder", LaunchMode::Normal, Other::None, Answer::Keep, false},
+                      LeftPagesCase {"discarded", LaunchMode::Normal, Other::None, Answer::Discard, false},
+                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, Answer::NotAsked, true},
+                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, Answer::NotAsked,
+                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pages that cannot be kept are not removed either: the next start offers
+// them again.
+TEST_F(Quit, LeftPagesThatCannotBeKeptStayForTheNextStart)
+{
+    const QString page = workFolder() + QStringLiteral("/SCN_MFP/IMG_0001.jpg");
+    writeTestFile(page, "page");
+    alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), 0);
+    // Today's save folder cannot be made: a file holds its name.
+    writeTestFile(mfp_File_MakePathTodaySubDir(0, pictures() + QStringLiteral("/Tessaro")), "in the way");
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 0);
+    mfpAppDelegate& started = start();
+    EXPECT_TRUE(started.keptPagesFolder().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(page));
+}
 
 // Nothing that holds a window, or answers on the main thread, outlives the
 // quit sequence: the application object goes right after it.

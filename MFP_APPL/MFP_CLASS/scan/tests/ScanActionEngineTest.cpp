@@ -13,6 +13,7 @@
 #include "LocalizedString.h"
 #include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
 #include "TempHome.h"
 #include "mfpFile.h"
 
@@ -351,7 +352,8 @@ TEST_F(EngineSavePhase, PictureTooLargeForAPdfIsOneAlertWithItsBeep)
 }
 
 // A write error names the folder and its cause, and the pages of a one-click
-// job are not lost by it: the user tries again or discards them.
+// job are not lost by it: the user tries again, discards them, or saves them
+// into another folder.
 TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDiscards)
 {
     struct Row {
@@ -360,16 +362,20 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         const char* fileType;
         StatusCode failure;
         const char* causeKey;
-        int answer;   // 0 try again, 1 discard
+        int answer;   // 0 try again, 1 discard, 2 another folder
         int writes;
         int saved;
     };
     const Row rows[] = {
         {"diskFullThenTryAgain", OneClickKind::Save, "JPEG", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
         {"noPermissionThenDiscard", OneClickKind::Save, "JPEG", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 1, 1, 0},
+        {"noPermissionThenAnotherFolder", OneClickKind::Save, "JPEG", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 2, 2, 1},
         {"pdfOnAFullDiskThenTryAgain", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
         {"pdfOnAFullDiskThenDiscard", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 1, 1, 0},
     };
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    const QString other = path(QStringLiteral("Other"));
+    QDir().mkpath(other);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Engine engine;
@@ -382,11 +388,14 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         engine.addPage(readable);
         writes->written.clear();
         writes->completeDialogs = 0;
+        writes->destinations.clear();
         writes->results = {row.failure};
         engine.mAct_SaveFiles();
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
         const QString folder = engine.mGetDestDirPath();
         alerts->expect(QLatin1String(row.causeKey), row.answer);
+        if (row.answer == 2)
+            dialogs.expectFolderChooser(other);
         for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
             engine.mMonitorDuringSaving();
         ASSERT_FALSE(alerts->shown.empty());
@@ -398,7 +407,48 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         EXPECT_EQ(writes->completeDialogs, row.saved) << "\"Saving is complete.\" only after a written file";
         EXPECT_TRUE(engine.mGetEnableTerm());
         EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
+        if (row.answer == 2) {
+            ASSERT_EQ(writes->destinations.size(), 2);
+            EXPECT_EQ(QFileInfo(writes->destinations.last()).absolutePath(), other);
+        }
     }
+}
+
+// A folder that cannot be used before the first page is written: the job
+// keeps its pages and offers the same choices, and another folder saves them.
+TEST_F(EngineSavePhase, AnUnusableFolderAtTheStartOffersAnotherFolderAndKeepsThePages)
+{
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    const QString blocked = path(QStringLiteral("Blocked"));
+    QDir().mkpath(blocked);
+    // Today's folder cannot be made: a file holds its name.
+    writeTestFile(mfp_File_MakePathTodaySubDir(0, blocked), "in the way");
+    const QString other = path(QStringLiteral("Other"));
+    QDir().mkpath(other);
+
+    Engine engine;
+    engine.setOneClickKind(OneClickKind::Save);
+    ScanActionInfo& record = engine.record();
+    record.autoSave = 1;
+    record.makeTodayDir = 1;
+    record.supportFileTypes[0] = fourcc("JPEG");
+    record.curSpportFileID = 0;
+    record.fileName.assign(QStringLiteral("IMG"));
+    record.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(blocked));
+    engine.addPage(readable);
+    writes->written.clear();
+    alerts->expect(QStringLiteral("IDS_ERROR1_MSG_4"), 0);   // try again: still blocked
+    alerts->expect(QStringLiteral("IDS_ERROR1_MSG_4"), 2);
+    dialogs.expectFolderChooser(other);
+    engine.mAct_SaveFiles();
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    EXPECT_TRUE(alerts->shown.front().messageText.contains(blocked)) << "the message names the folder";
+    for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
+        engine.mMonitorDuringSaving();
+    EXPECT_EQ(engine.mGetSavedFileCount(), 1);
+    ASSERT_EQ(writes->destinations.size(), 1);
+    EXPECT_EQ(QFileInfo(writes->destinations[0]).absolutePath(), mfp_File_MakePathTodaySubDir(0, other));
+    EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
 }
 
 // Without auto-save the job's save dialog decides: what it chose is what

@@ -641,6 +641,45 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
     Clock::setCurrentForTest(nullptr);
 }
 
+// The panels and the grid reach the list's highlight by different routes;
+// each must leave the Clear button as the highlight is.
+struct HiliteRoute {
+    const char* name;
+    void (*setHilitedIndex)(qint64 index);
+};
+
+class HighlightFromBelow : public Browser, public ::testing::WithParamInterface<HiliteRoute> { };
+
+TEST_P(HighlightFromBelow, KeepsTheClearButtonInStep)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    ImageListAreaMgr::sharedManager().listView(2)->removeAllImages();
+    showAt(kChosenFolder);
+    auto* clear = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearButton"));
+    ASSERT_TRUE(clear);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        PicData record;
+        record.path = path(QStringLiteral("box/") + QLatin1String(name));
+        browser().addImageToSelectedImageView(record);
+    }
+    browser().selectListItem(0);
+    ASSERT_TRUE(clear->isEnabled());
+
+    GetParam().setHilitedIndex(-1);
+    EXPECT_EQ(ImageListView::sharedImageListView().hilitedIndex(), -1);
+    EXPECT_FALSE(clear->isEnabled()) << "nothing is highlighted any more";
+    GetParam().setHilitedIndex(1);
+    EXPECT_TRUE(clear->isEnabled());
+    Clock::setCurrentForTest(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, HighlightFromBelow,
+    ::testing::Values(
+        HiliteRoute{"FromThePanels", [](qint64 index) { BrowserPanelNeighbours::sharedNeighbours().setHilitedIndex(index); }},
+        HiliteRoute{"FromTheGrid", [](qint64 index) { BrowserPicViewNeighbours::sharedNeighbours().setHilitedIndex(index); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Pictures of the window for a person to look at.
 TEST_F(Browser, WritesPicturesOfTheModes)
 {

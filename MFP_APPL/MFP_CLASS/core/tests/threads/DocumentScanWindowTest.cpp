@@ -3,12 +3,15 @@
 // area's own Scan button scans tessaro:mfp-a4's platen. The page reaches the
 // grid and the selected-image list; the window is written to
 // build/test-output/document-scan.png for a look. Clear takes the page away.
+// Pages ticked in the grid are the pages the list holds and the tasks
+// take, in the grid's order, turned pages and re-ticked ones included.
 
 #include "StartedCoreFixture.h"
 #include "TestPaths.h"
 
 #include "BrowserController.h"
 #include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
 #include "CoreBrowserNeighbours.h"
 #include "ImageCustomButton.h"
@@ -16,10 +19,14 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScanViewMgr.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_BOOK.h"
+#include "mfpSaveJob.h"
+#include "mfpSavePDFDlog.h"
+#include "mfpSavePDFPreviewController.h"
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 
@@ -27,11 +34,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
+#include <poppler-qt6.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -42,44 +55,86 @@ protected:
         StartedCoreTest::SetUp();
         PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
         BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
+        PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     }
     void TearDown() override
     {
-        BrowserController::setSharedForTest(nullptr);
+        // The shared save dialog holds widgets: it goes before the application.
+        mfpSavePDFDlog::setSharedForTest(nullptr);
+        // The pages' list goes while its grid, in the browser window, still exists.
         mfpPicViewControlScan::mReleaseRoster();
+        BrowserController::setSharedForTest(nullptr);
         manager.mSetPanel(1, nullptr, nullptr);
         PanelNeighbours::setCurrent(nullptr);
         BrowserNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         StartedCoreTest::TearDown();
+    }
+
+    // The started program's platen panel in the browser window, shown and
+    // active; the scanner reports plenty of room and, after the first page,
+    // scans `morePages` more before the user finishes. A small resolution
+    // keeps the scan short.
+    mfpPicViewControl_BOOK* showPlatenPanel(int morePages = 0)
+    {
+        startCore();
+        if (HasFatalFailure())
+            return nullptr;
+        // The scanner layer deletes pages only inside the work folder.
+        gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
+        gMFPGlobal.thumbnailSizeLevel = 1;
+
+        BrowserController& browser = BrowserController::sharedBrowserController();
+        browser.loadWindow();
+        auto* panel = dynamic_cast<mfpPicViewControl_BOOK*>(manager.controllerForMode(1));
+        if (!panel) {
+            ADD_FAILURE() << "the browser window makes the document scan panel";
+            return nullptr;
+        }
+        mfpPicViewControl_BOOK::Questions questions;
+        questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
+        questions.continueScanning = [left = morePages]() mutable { return left-- > 0; };
+        panel->setQuestions(questions);
+
+        if (!browser.setViewMode(BrowserViewModes::kPlaten, true)) {
+            ADD_FAILURE() << "the browser refuses the platen";
+            return nullptr;
+        }
+        browser.window()->resize(1024, 720);
+        browser.window()->show();
+        if (!QTest::qWaitForWindowExposed(browser.window()))
+            ADD_FAILURE() << "the browser window is not shown";
+        // The window a user works in is the active one.
+        browser.window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(browser.window()))
+            ADD_FAILURE() << "the browser window is not active";
+        ScanPref& pref = *panel->mGetScanPrefPtr();
+        pref.typeInfo[pref.sheetType].resolution = 75;
+        return panel;
+    }
+
+    static QStringList listedPaths()
+    {
+        QStringList paths;
+        for (const ImageFile& item : ImageListView::sharedImageListView().images())
+            paths << item.path;
+        return paths;
+    }
+
+    // Grid item `index` alone selected, as a click leaves it.
+    static void selectOnly(mfpPicView* grid, qint64 index)
+    {
+        grid->mClearAllSelection();
+        grid->mGetRoster()->getPicDataP()[index].selected = true;
     }
 };
 
 TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
 {
-    startCore();
-    if (HasFatalFailure())
-        return;
-    // The scanner layer deletes pages only inside the work folder.
-    gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
-    gMFPGlobal.thumbnailSizeLevel = 1;
-
+    mfpPicViewControl_BOOK* panel = showPlatenPanel();
+    ASSERT_NE(panel, nullptr);
     BrowserController& browser = BrowserController::sharedBrowserController();
-    browser.loadWindow();
-    auto* panel = dynamic_cast<mfpPicViewControl_BOOK*>(manager.controllerForMode(1));
-    ASSERT_NE(panel, nullptr) << "the browser window makes the document scan panel";
-    mfpPicViewControl_BOOK::Questions questions;
-    questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
-    questions.continueScanning = [] { return false; };
-    panel->setQuestions(questions);
-
-    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kPlaten, true));
-    browser.window()->resize(1024, 720);
-    browser.window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.window()));
-    // The window a user works in is the active one.
-    browser.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.window()));
 
     ScanViewMgr* area = ScanViewMgr::sharedManager();
     ASSERT_NE(area, nullptr);
@@ -88,10 +143,6 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_FALSE(area->sizeString()->text().isEmpty());
     EXPECT_FALSE(area->resoString()->text().isEmpty());
     EXPECT_FALSE(area->clearButton()->isEnabled()) << "nothing to clear yet";
-
-    // A small page keeps the scan short.
-    ScanPref& pref = *panel->mGetScanPrefPtr();
-    pref.typeInfo[pref.sheetType].resolution = 75;
 
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
@@ -148,6 +199,83 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_TRUE(MFPIndexManager::sharedMFPIndexManager().temporaryScanImages().isEmpty());
     EXPECT_EQ(list->numOfItems(), 0);
     EXPECT_EQ(grid->mGetNumOfItem(), 0);
+}
+
+TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
+{
+    mfpPicViewControl_BOOK* panel = showPlatenPanel(2);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(ScanViewMgr::sharedManager()->scanButton(), Qt::LeftButton);
+    // Each next page starts from the panel's timer.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100);
+        const mfpPicView* shown = panel->mGetCurrentContentView();
+        return !panel->mGetNowScanning() && shown && shown->mGetNumOfItem() == 3;
+    }));
+    mfpPicView* grid = panel->mGetCurrentContentView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    // Drawn once, as the user sees it: the records learn their paths.
+    grid->grab();
+    QStringList pages;
+    for (qint64 i = 0; i < 3; ++i) {
+        pages << grid->mGetRoster()->path(i, true);
+        EXPECT_TRUE(grid->mGetRoster()->isItemCheckedAtIndex(i)) << "page " << i + 1 << " shows its tick";
+    }
+    Rosterkeep* list = ImageListView::sharedImageListView().rosterkeep();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(listedPaths(), pages);
+    EXPECT_EQ(list->numOfCheckedItems(), 3) << "every listed page is one the tasks take";
+
+    // The first page unticked and ticked again (the space bar ticks the
+    // selected pages) goes back to its grid place.
+    selectOnly(grid, 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(listedPaths(), pages.mid(1));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(listedPaths(), pages);
+    // The second page turned a quarter: the only landscape page.
+    selectOnly(grid, 1);
+    panel->mAct_Rotate_90Plus();
+    EXPECT_EQ(list->numOfCheckedItems(), 3) << "turning a page leaves the others taken";
+
+    const QString saved = home() + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    QList<std::int32_t> previewOrder;
+    dialogs->expectDialog(QStringLiteral("mfpSavePDFDlog"), [&](QDialog& shown) {
+        auto& dialog = static_cast<mfpSavePDFDlog&>(shown);
+        dialog.show();
+        if (mfpSavePDFPreviewController* preview = dialog.previewController()) {
+            for (const auto& item : preview->dataArray())
+                previewOrder << item.itemID;
+        }
+        dialogs->expectFolderChooser(saved);
+        dialog.mAct_SelectDestDir();
+        if (dialog.todaysSubDirButton()->isChecked())
+            dialog.todaysSubDirButton()->click();
+        dialog.filenameTextField()->setText(QStringLiteral("Pages"));
+        dialog.ok();
+        return shown.result();
+    });
+    panel->mAct_TgtSelect_Save_PDF(nullptr);
+    mfpSaveJob::sharedSaveJob().mSetOpenSaveCompleteDlg(false);
+    EXPECT_EQ(previewOrder, (QList<std::int32_t>{0, 1, 2}));
+    ASSERT_TRUE(waitUntil([&] {
+        manager.mIdle();
+        return !mfpSaveJob::sharedSaveJob().mHasJob();
+    }));
+
+    const QStringList written = QDir(saved).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char(' ')).toStdString();
+    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(saved + QLatin1Char('/') + written[0]);
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 3) << "every ticked page is saved";
+    QList<bool> landscape;
+    for (int i = 0; i < 3; ++i) {
+        const QSizeF size = pdf->page(i)->pageSizeF();
+        landscape << (size.width() > size.height());
+    }
+    EXPECT_EQ(landscape, (QList<bool>{false, true, false})) << "in the grid's order";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The main-menu window built by the application delegate for a printer
 // with and without scanner buttons: the one-click layouts, the link buttons
-// from stored values, the event filter, the close box, the tabs, and a
-// picture of every tab under build/test-output for a person to look at.
+// from stored values, the event filter, the close box, the tabs, the place
+// the window comes back to at the next start, and a picture of every tab
+// under build/test-output for a person to look at.
 
 #include "AppDelegate.h"
 #include "TestPaths.h"
@@ -16,6 +17,7 @@
 #include "AnimButton.h"
 #include "DissolveTabView.h"
 #include "MMButton.h"
+#include "PreferenceManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,6 +172,24 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, MainMenuLinks,
         LinkCase {"eachTaskItsButton", {0, 3, 5, 7}, {1, 0, 0, 2, 0, 3, 0, 4}},
         LinkCase {"valuesOutsideTheButtonsAreIgnored", {-1, 8, 200, 2}, {0, 0, 4, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The place stored at quit is where the next start puts the window, title
+// bar and all: five starts leave it where the user put it.
+TEST_F(MainMenu, FiveStartsPutTheWindowWhereTheUserLeftIt)
+{
+    startOn(kWithoutButtons);
+    activate();
+    mfpAppDelegate& core = delegate->core();
+    PreferenceManager& preferences = *core.mGetPrefManager();
+    window().move(120, 90);
+    const QPoint placed = window().frameGeometry().topLeft();
+    for (int start = 1; start <= 5; ++start) {
+        preferences.setWinPos(core.mGetWinPosAsScreenRelativeRect());
+        window().move(0, 0);
+        core.restoreMainWindowPosition(&window());
+        EXPECT_EQ(window().frameGeometry().topLeft(), placed) << "start " << start;
+    }
+}
 
 TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)
 {
