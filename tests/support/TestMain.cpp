@@ -1,10 +1,12 @@
 // Main of every test program: Qt on the offscreen platform, a private HOME
 // and XDG folders for the whole process, so no test can read or write the
 // real home even before its fixture runs, and a session bus of its own.
+// Every widget the tests build is watched for text keys shown raw.
 
 #include "Bundle.h"
 #include "TestPaths.h"
 #include "PrivateSessionBus.h"
+#include "ShownKeyWatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    ShownKeyWatch keyWatch;
+    app.installEventFilter(&keyWatch);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -100,9 +100,17 @@ constexpr ScanSource kScanSources[] = {
 // The scan side's page: at its top a container holding the source strip
 // above the scan and memory-card panes, at its bottom the scan task area.
 // The strip sizes the panes and moves the container as the strip changes;
-// the page gives them its width and keeps the container at its top.
+// the page gives them its width and keeps the container at its top. It lives
+// in a scroll area and asks for the height the panes and the task area need
+// one under the other, so a short side (the task drawer open) scrolls
+// instead of laying the task area over the settings or cutting them off.
 class ScanSidePage : public QWidget {
 public:
+    // Room kept between the panes and the task area, as the strip keeps it.
+    static constexpr int kGapAboveTaskArea = 8;
+    // The memory-card pane fills what is left; below this its tree scrolls.
+    static constexpr int kMemCardPaneMin = 120;
+
     void setParts(QWidget* container, QWidget* display, MFPScanBrowserTabButton* strip, FramedTabView* panes,
         ScanTaskBtnArea* taskArea, std::function<void()> relaidOut)
     {
@@ -113,20 +121,26 @@ public:
         mTaskArea = taskArea;
         mRelaidOut = std::move(relaidOut);
         container->installEventFilter(this);
+        for (QWidget* part : {display, static_cast<QWidget*>(strip), static_cast<QWidget*>(taskArea)})
+            part->installEventFilter(this);
+        updateNeededHeight();
+    }
+
+    // The height that shows the panes and the task area without overlap.
+    int neededHeight() const
+    {
+        if (!mDisplay || !mTaskArea)
+            return 0;
+        const bool memCard = mPanes && mPanes->indexOfSelectedTabViewItem() == 1;
+        const int panes = memCard ? (mStrip ? mStrip->height() : 0) + kMemCardPaneMin
+                                  : mDisplay->y() + mDisplay->height();
+        return panes + kGapAboveTaskArea + mTaskArea->height();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        const int w = width();
-        if (mTaskArea)
-            mTaskArea->setGeometry(0, height() - mTaskArea->height(), w, mTaskArea->height());
-        if (mContainer)
-            mContainer->setGeometry(0, 0, w, std::max(height(), mDisplay ? mDisplay->height() : 0));
-        for (QWidget* part : {mDisplay.data(), static_cast<QWidget*>(mStrip.data()), static_cast<QWidget*>(mPanes.data())}) {
-            if (part)
-                part->resize(w, part->height());
-        }
+        layOut();
         if (mRelaidOut)
             mRelaidOut();
     }
@@ -134,10 +148,39 @@ protected:
     {
         if (watched == mContainer && event->type() == QEvent::Move && mContainer->y() != 0)
             mContainer->move(mContainer->x(), 0);
+        if (event->type() == QEvent::Resize && watched != mContainer)
+            updateNeededHeight();
         return false;
     }
 
 private:
+    void layOut()
+    {
+        const int w = width();
+        if (mTaskArea)
+            mTaskArea->setGeometry(0, height() - mTaskArea->height(), w, mTaskArea->height());
+        // The container ends where the panes end: it never reaches under the
+        // task area.
+        if (mContainer)
+            mContainer->setGeometry(0, 0, w, mDisplay ? mDisplay->y() + mDisplay->height() : height());
+        for (QWidget* part : {mDisplay.data(), static_cast<QWidget*>(mStrip.data()), static_cast<QWidget*>(mPanes.data())}) {
+            if (part)
+                part->resize(w, part->height());
+        }
+    }
+    void updateNeededHeight()
+    {
+        const int needed = neededHeight();
+        if (needed != minimumHeight()) {
+            setMinimumHeight(needed);
+            // The scroll area sizes the page on its own resizes only.
+            const int shown = parentWidget() ? parentWidget()->height() : height();
+            resize(width(), std::max(needed, shown));
+        }
+        if (mContainer && mDisplay && mContainer->height() != mDisplay->y() + mDisplay->height())
+            mContainer->resize(mContainer->width(), mDisplay->y() + mDisplay->height());
+    }
+
     QPointer<QWidget> mContainer;
     QPointer<QWidget> mDisplay;
     QPointer<MFPScanBrowserTabButton> mStrip;
@@ -339,7 +382,13 @@ void BrowserController::loadWindow()
     mScanTab->initTabBtn();
     scanView->setParts(scanContainer, scanDisplay, mScanTab, mMainTabView1, mScanTaskArea,
         [this] { updateScanTabView(mScanViewMode); });
-    mSideStack->addWidget(scanView);
+    auto* scanScroll = new QScrollArea;
+    scanScroll->setObjectName(QStringLiteral("ScanSideScroll"));
+    scanScroll->setFrameShape(QFrame::NoFrame);
+    scanScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scanScroll->setWidgetResizable(true);
+    scanScroll->setWidget(scanView);
+    mSideStack->addWidget(scanScroll);
 
     auto* fileView = new QWidget;
     auto* fileLayout = new QVBoxLayout(fileView);

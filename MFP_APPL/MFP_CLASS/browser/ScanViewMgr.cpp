@@ -14,6 +14,7 @@
 #include "PreferenceManager.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 
 #include <algorithm>
@@ -27,6 +28,9 @@ QFont gSizeFont;
 
 // The film layout raises these items by this much above the document one.
 constexpr int kFilmRaise = 54;
+// The panel's width as laid out; it takes its view's width when that is wider.
+constexpr int kPanelWidth = 220;
+constexpr int kMargin = 14;
 
 QString text(const char* key)
 {
@@ -52,15 +56,21 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
     // Laid out for documents. The film layout raises the scan-kind box, the
     // check box and the Scan row into the room left free below Return; the
     // size, resolution and Setup below stay where they are.
-    oLeftBox->resize(220, 350);
+    oLeftBox->resize(kPanelWidth, 350);
     oReturnBtn = new ImageCustomButton(QString(), oLeftBox);
     oReturnBtn->setGeometry(14, 10, 192, 28);
+    // The scan-kind title and pop-up sit on their box, so they move with it
+    // and are drawn over it rather than beside it.
     oBox1 = new ColorBox(oLeftBox);
     oBox1->setGeometry(8, 98, 204, 60);
-    oPopupTitle = new QLabel(oLeftBox);
-    oPopupTitle->setGeometry(14, 102, 192, 18);
-    oMenu = new mfpPopUpButton(oLeftBox);
-    oMenu->setGeometry(14, 124, 192, 24);
+    oPopupTitle = new QLabel(oBox1);
+    oPopupTitle->setGeometry(6, 4, 192, 18);
+    oMenu = new mfpPopUpButton(oBox1);
+    oMenu->setGeometry(6, 26, 192, 24);
+    // The pop-up keeps the panel's width instead of growing past the panel's
+    // edge with its longest item; its list is widened to show every item whole.
+    oMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    oMenu->setMinimumContentsLength(1);
     oOpenDriverCB = new QCheckBox(oLeftBox);
     oOpenDriverCB->setGeometry(14, 164, 192, 20);
     oClearButton = new ImageCustomButton(QString(), oLeftBox);
@@ -77,6 +87,10 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
     oResolution->setGeometry(14, 290, 192, 18);
     oSetupButton = new ImageCustomButton(QString(), oLeftBox);
     oSetupButton->setGeometry(14, 314, 192, 24);
+    if (parent) {
+        parent->installEventFilter(this);
+        fitWidth(parent->width());
+    }
 
     oPopupTitle->setText(text("IDS_ADF1_MSG_3"));
     shrinkToFit(oPopupTitle);
@@ -126,6 +140,33 @@ QWidget* ScanViewMgr::view() const
     return oLeftBox;
 }
 
+bool ScanViewMgr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && oLeftBox && watched == oLeftBox->parent())
+        fitWidth(static_cast<QWidget*>(watched)->width());
+    return false;
+}
+
+void ScanViewMgr::fitWidth(int viewWidth)
+{
+    const int width = std::max(viewWidth, kPanelWidth);
+    const int inner = width - 2 * kMargin;
+    oLeftBox->resize(width, oLeftBox->height());
+    for (QWidget* item : std::initializer_list<QWidget*> { oReturnBtn, oOpenDriverCB, oSizeTitle, oSize,
+             oResolutionTitle, oResolution, oSetupButton })
+        item->resize(inner, item->height());
+    oBox1->resize(width - 16, oBox1->height());
+    oPopupTitle->resize(inner, oPopupTitle->height());
+    oMenu->resize(inner, oMenu->height());
+    const int half = (inner - 12) / 2;
+    oClearButton->resize(half, oClearButton->height());
+    oScanButton->setGeometry(width - kMargin - half, oScanButton->y(), half, oScanButton->height());
+    if (!oSize->text().isEmpty()) {
+        oSize->setFont(gSizeFont);
+        shrinkToFit(oSize);
+    }
+}
+
 void ScanViewMgr::send(const Action& action, QObject* sender)
 {
     // A controller that is gone takes no more actions.
@@ -170,7 +211,7 @@ void ScanViewMgr::openDriverAct()
 
 void ScanViewMgr::moveFilmItems(int dy)
 {
-    for (QWidget* item : std::initializer_list<QWidget*> { oClearButton, oScanButton, oOpenDriverCB, oBox1, oMenu, oPopupTitle })
+    for (QWidget* item : std::initializer_list<QWidget*> { oClearButton, oScanButton, oOpenDriverCB, oBox1 })
         item->move(item->x(), item->y() + dy);
 }
 

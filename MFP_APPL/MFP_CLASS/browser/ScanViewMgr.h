@@ -87,7 +87,13 @@ public:
     static void setOpenDriverCBHidden(bool hidden);
     static void scan_class(QObject* sender);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Stretches the panel and its rows to the view's width (never narrower
+    // than laid out).
+    void fitWidth(int viewWidth);
     void send(const Action& action, QObject* sender);
     void moveFilmItems(int dy);
 

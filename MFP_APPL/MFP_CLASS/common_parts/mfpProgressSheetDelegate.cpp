@@ -130,8 +130,10 @@ bool mfpProgressSheetDelegate::mSetValue(qint64 value)
 
 bool mfpProgressSheetDelegate::mIdle()
 {
+    // The callers write files between the steps without returning to the
+    // event loop: the whole sheet is drawn now, its lines with the bar.
     if (mDialog->isVisible())
-        mProgressBar->repaint();
+        mDialog->repaint();
     return mContinue;
 }
 

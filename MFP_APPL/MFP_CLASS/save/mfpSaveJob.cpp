@@ -6,6 +6,7 @@
 #include "COutfoldry.h"
 #include "CoreAccess.h"
 #include "DesktopLaunchEntry.h"
+#include "LocalizedString.h"
 #include "MailHandOver.h"
 #include "ModelApplication.h"
 #include "ModelDescription.h"
@@ -299,7 +300,7 @@ void mfpSaveJob::mSavingProgressSheet_Start(std::int32_t numOfFiles)
 void mfpSaveJob::mSavingProgressSheet_Start(std::int32_t numOfFiles, const QString& dirPath, const QString& fileName)
 {
     mfpProgressSheetDelegate* sheet = mGetProgressSheetDelegate();
-    sheet->mInit(QStringLiteral(" "), 0, std::max(0, numOfFiles - 1), 0);
+    sheet->mInit(LocalizedString(QStringLiteral("IDS_SAVING_MSG_1")), 0, std::max(0, numOfFiles - 1), 0);
     sheet->mSetSubPrompt1(dirPath);
     sheet->mSetSubPrompt2(fileName);
     QDialog* dialog = sheet->mGetDialog();
@@ -319,6 +320,8 @@ void mfpSaveJob::mSavingProgressSheet_FileStart(const QString& fileName, const Q
     mfpProgressSheetDelegate* sheet = mGetProgressSheetDelegate();
     sheet->mSetSubPrompt1(destDir);
     sheet->mSetSubPrompt2(fileName);
+    // The file is written before the event loop runs again.
+    sheet->mIdle();
 }
 
 bool mfpSaveJob::mSavingProgressSheet_FileEnd()

@@ -17,6 +17,7 @@
 #include "mfpAlert.h"
 #include "mfpProgressSheetDelegate.h"
 
+#include "LocalizedString.h"
 #include "ProcessLauncher.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
@@ -280,7 +281,7 @@ void mfpLaunchAPPController::mStart(PicView* view, const LaunchApplInfo& applInf
 void mfpLaunchAPPController::mSavingProgressSheet_Start(std::int32_t count)
 {
     mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
-    sheet.mInit(QStringLiteral(" "), 0, std::max(0, count - 1), 0);
+    sheet.mInit(LocalizedString(QStringLiteral("IDS_SAVING_MSG_1")), 0, std::max(0, count - 1), 0);
     sheet.mSetSubPrompt1(QStringLiteral(" "));
     sheet.mSetSubPrompt2(QStringLiteral(" "));
     // Like a sheet: the window underneath takes no input meanwhile.
@@ -304,6 +305,8 @@ void mfpLaunchAPPController::mSavingProgressSheet_FileStart(const QString& name,
     mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
     sheet.mSetSubPrompt1(destDir);
     sheet.mSetSubPrompt2(name);
+    // The copy is made before the event loop runs again.
+    sheet.mIdle();
 }
 
 bool mfpLaunchAPPController::mSavingProgressSheet_FileEnd()

@@ -15,6 +15,7 @@
 #include "mfpScanUtil.h"
 
 #include "CPlatenry.h"
+#include "LocalizedString.h"
 #include "ModelDescription.h"
 
 #include <QList>
@@ -149,7 +150,7 @@ void mfpPicViewControl_BOOK::mSetScanInfo()
     QString size;
     QString resolution;
     if (mMode == kAutoMode) {
-        size = resolution = QStringLiteral("IDS_KEEP1_MSG_23");
+        size = resolution = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_23"));
     } else {
         const ScanTypeInfo& type = currentType();
         std::int64_t code = type.nowADFAuto ? type.sheetSize_ADFAuto : type.sheetSize;

@@ -189,3 +189,11 @@ void MFPScanBrowserTabButton::paintEvent(QPaintEvent*)
     // Every redraw puts the panes right again.
     adjustViewHeight(_heightMode);
 }
+
+void MFPScanBrowserTabButton::resizeEvent(QResizeEvent* event)
+{
+    MFPTabButton::resizeEvent(event);
+    // The buttons span the strip, also when a scroll bar beside it takes room.
+    for (MFPSBTabButtonItem* item : mButtons)
+        item->resize(width(), item->height());
+}

@@ -145,3 +145,12 @@ void ScanTaskBtnArea::paintEvent(QPaintEvent*)
     painter.drawImage(QRect(0, top, 5, 5), _topBack_Left);
     painter.drawImage(QRect(width() - 5, top, 5, 5), _topBack_Right);
 }
+
+void ScanTaskBtnArea::resizeEvent(QResizeEvent*)
+{
+    // The shown task view keeps the area's bounds.
+    for (QWidget* view : { _scanTaskView.data(), _memTaskView.data() }) {
+        if (view && view->parentWidget() == this)
+            view->setGeometry(rect());
+    }
+}

@@ -1,6 +1,8 @@
 #include "mfpPopUpButton.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QScrollBar>
 
 mfpPopUpButton::mfpPopUpButton(QWidget* parent) : QComboBox(parent)
 {
@@ -34,4 +36,20 @@ void mfpPopUpButton::changeEvent(QEvent* event)
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::ParentChange)
         mHideShow.parentChanged();
+}
+
+int mfpPopUpButton::listWidthForItems() const
+{
+    QAbstractItemView* list = view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    // Room for the scroll bar the list shows when it is longer than the screen allows.
+    if (count() > maxVisibleItems())
+        width += list->verticalScrollBar()->sizeHint().width();
+    return width;
+}
+
+void mfpPopUpButton::showPopup()
+{
+    view()->setMinimumWidth(listWidthForItems());
+    QComboBox::showPopup();
 }

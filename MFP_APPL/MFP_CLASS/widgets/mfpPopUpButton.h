@@ -28,6 +28,12 @@ public:
     void mShow() { mHideShow.mShow(); }
     bool mIsVisible() const { return mHideShow.mIsVisible(); }
 
+    // Opens the list at least as wide as its widest item, whatever the
+    // button's own width, so no item is shortened.
+    void showPopup() override;
+    // The list width that shows every item whole.
+    int listWidthForItems() const;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -17,10 +17,13 @@
 #include "mfpProgressSheetDelegate.h"
 #include "mfpSaveJob.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <cmath>
@@ -505,6 +508,45 @@ TEST_F(SaveJob, APictureWhoseTurnedCopyCannotBeMadeIsReportedNotSavedWithoutIt)
     EXPECT_TRUE(savedFiles().isEmpty());
     tick();
     EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.jpg")})) << "the job goes on with the next picture";
+    expectSaveCompleteAndPressOK();
+    tick();
+}
+
+// The texts a label had each time it was drawn.
+class PaintedTexts final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts << static_cast<QLabel*>(watched)->text();
+        return false;
+    }
+    QStringList texts;
+};
+
+// Each file is written inside one tick, before the event loop runs again:
+// the sheet must already say what it does and be drawn with the file's name.
+TEST_F(SaveJob, TheSheetIsDrawnWithItsTextsWhileTheFilesAreWritten)
+{
+    scanPages(2);
+    ASSERT_EQ(start(kSaveKindJPEG), 2);
+    QDialog* dialog = mfpProgressSheetDelegate::currentSheetDelegate()->mGetDialog();
+    const QList<QLabel*> lines = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0]->text().trimmed().isEmpty()) << "the sheet says what it does";
+    auto* bar = dialog->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), bar->minimum());
+    QCoreApplication::processEvents(); // the sheet comes up
+
+    PaintedTexts painted;
+    lines[2]->installEventFilter(&painted);
+    tick();
+    EXPECT_TRUE(painted.texts.contains(QStringLiteral("Scan.jpg"))) << painted.texts.join(u'|').toStdString();
+    tick();
+    EXPECT_TRUE(painted.texts.contains(QStringLiteral("Scan_0001.jpg"))) << painted.texts.join(u'|').toStdString();
+    EXPECT_EQ(bar->value(), bar->maximum());
     expectSaveCompleteAndPressOK();
     tick();
 }

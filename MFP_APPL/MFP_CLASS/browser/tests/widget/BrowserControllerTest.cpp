@@ -25,7 +25,9 @@
 #include "ScanTaskBtnArea.h"
 #include "ImageCustomButton.h"
 #include "ScanViewMgr.h"
+#include "mfpPopUpButton.h"
 #include "TaskButtonArea.h"
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
@@ -44,6 +46,10 @@
 #include "mfpPicViewManage.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -678,6 +684,143 @@ INSTANTIATE_TEST_SUITE_P(Routes, HighlightFromBelow,
     ::testing::Values(
         HiliteRoute{"FromThePanels", [](qint64 index) { BrowserPanelNeighbours::sharedNeighbours().setHilitedIndex(index); }},
         HiliteRoute{"FromTheGrid", [](qint64 index) { BrowserPicViewNeighbours::sharedNeighbours().setHilitedIndex(index); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is drawn wrong in the window part `root`: visible siblings laid over
+// each other, a part reaching past its parent (cut off; the page inside a
+// scroll area is meant to), a pop-up narrower than its widest item.
+QStringList layoutFaults(QWidget* root)
+{
+    QStringList faults;
+    const auto name = [](const QWidget* w) {
+        const QString object = w->objectName();
+        const QString text = qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text()
+            : qobject_cast<const QAbstractButton*>(w)         ? qobject_cast<const QAbstractButton*>(w)->text()
+                                                              : QString();
+        return QString::fromLatin1(w->metaObject()->className()) + (object.isEmpty() ? QString() : "#" + object)
+            + (text.isEmpty() ? QString() : " \"" + text + "\"");
+    };
+    QList<QWidget*> parents {root};
+    parents += root->findChildren<QWidget*>();
+    for (QWidget* parent : parents) {
+        if (!parent->isVisibleTo(root->window()))
+            continue;
+        QList<QWidget*> shown;
+        for (QObject* child : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && !w->isWindow() && w->isVisibleTo(root->window()) && !w->geometry().isEmpty())
+                shown << w;
+        }
+        auto* scrollArea = qobject_cast<QScrollArea*>(parent->parentWidget());
+        const bool scrolled = scrollArea && scrollArea->viewport() == parent;
+        // A page taller than its scroll area is reached by scrolling.
+        if (scrolled && scrollArea->widget() && scrollArea->widget()->height() > parent->height()
+            && (!scrollArea->verticalScrollBar()->isVisibleTo(root->window())
+                || scrollArea->verticalScrollBar()->maximum() < scrollArea->widget()->height() - parent->height()))
+            faults << QStringLiteral("%1 is %2 high in %3 without a way to scroll to the rest (bar %4 up to %5)")
+                          .arg(name(scrollArea->widget()))
+                          .arg(scrollArea->widget()->height())
+                          .arg(parent->height())
+                          .arg(scrollArea->verticalScrollBar()->isVisibleTo(root->window()) ? "shown" : "hidden")
+                          .arg(scrollArea->verticalScrollBar()->maximum());
+        for (int i = 0; i < shown.size(); ++i) {
+            if (!scrolled && !parent->rect().contains(shown[i]->geometry()))
+                faults << name(shown[i]) + " reaches past " + name(parent);
+            for (int j = i + 1; j < shown.size(); ++j) {
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    faults << name(shown[i]) + " overlaps " + name(shown[j]);
+            }
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(parent)) {
+            QComboBox fitted;
+            fitted.setFont(combo->font());
+            fitted.setIconSize(combo->iconSize());
+            fitted.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            for (int i = 0; i < combo->count(); ++i)
+                fitted.addItem(combo->itemIcon(i), combo->itemText(i));
+            if (combo->width() < fitted.sizeHint().width())
+                faults << QStringLiteral("%1 is %2 wide, its items need %3")
+                              .arg(name(combo))
+                              .arg(combo->width())
+                              .arg(fitted.sizeHint().width());
+        }
+    }
+    return faults;
+}
+
+// Browse, then back to Scan: the scan task area shows its save buttons; the
+// task drawer opened then leaves the settings whole and the buttons under them.
+TEST_F(Browser, TheScanSideKeepsItsPartsApartWithTheTaskDrawerOpen)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    showAt(kPlaten);
+    browser().window()->resize(1024, 720);
+    for (const char* key : {"IDS_SCAN1_MSG_6", "IDS_SCAN1_MSG_4", "IDS_SCAN1_MSG_7", "IDS_READ1_MSG_7"})
+        ScanViewMgr::addItemToPopup(QString::fromLatin1(key), QStringLiteral("ScanImageBOOK"));
+    ScanViewMgr::setSizeString(QStringLiteral("A4"));
+    ScanViewMgr::setResoString(QStringLiteral("300 dpi"));
+    ASSERT_TRUE(browser().setViewMode(kMyBox, false));
+    ASSERT_TRUE(browser().setViewMode(kPlaten, false));
+    ASSERT_TRUE(browser().scanTaskArea()->isTaskVisible()) << "the file side left the save buttons shown";
+    QWidget* left = browser().window()->findChild<QWidget*>(QStringLiteral("LeftView"));
+    ASSERT_NE(left, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "drawer closed";
+
+    browser().taskArea()->open();
+    clock.advance(100);
+    // The scroll bars come and go in a queued call once the range is known.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "drawer open";
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(browser().window()->grab().save(folder + QStringLiteral("/browser-scan-side-drawer-open.png")));
+
+    // Reopening the browser lays the side out again the same way.
+    browser().taskArea()->close();
+    clock.advance(100);
+    browser().window()->hide();
+    browser().showWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "reopened";
+    Clock::setCurrentForTest(nullptr);
+}
+
+// The guidance beside the pictures points at the parts of the window by side.
+struct HintCase {
+    const char* name;
+    const char* key;
+    std::int32_t mode;
+    QWidget* (*target)();
+};
+
+class HintSide : public Browser, public ::testing::WithParamInterface<HintCase> { };
+
+TEST_P(HintSide, NamesTheSideItsTargetIsOn)
+{
+    const HintCase& c = GetParam();
+    showAt(c.mode);
+    browser().window()->resize(1024, 720);
+    QApplication::processEvents();
+    QWidget* target = c.target();
+    ASSERT_NE(target, nullptr);
+    const int targetX = target->mapTo(browser().window(), target->rect().center()).x();
+    const int picturesX = browser().thumbnailArea()->mapTo(browser().window(), QPoint(0, 0)).x();
+    const QString side = targetX < picturesX ? QStringLiteral("on the left") : QStringLiteral("on the right");
+    EXPECT_TRUE(LocalizedString(QString::fromLatin1(c.key)).contains(side))
+        << c.key << " should say " << side.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Guidance, HintSide,
+    ::testing::Values(
+        HintCase {"FlatbedKindList", "IDS_SCAN1_MSG_10", kPlaten,
+            [] { return static_cast<QWidget*>(ScanViewMgr::sharedManager()->menuPopup()); }},
+        HintCase {"FeederKindList", "IDS_ADF1_MSG_14", kFeeder,
+            [] { return static_cast<QWidget*>(ScanViewMgr::sharedManager()->menuPopup()); }},
+        HintCase {"CardTasks", "IDS_CARD1_MSG_10", kMemoryCard,
+            [] { return static_cast<QWidget*>(BrowserController::sharedBrowserController().taskArea()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pictures of the window for a person to look at.

@@ -48,6 +48,7 @@ protected:
 
     void make()
     {
+        window.resize(220, 350);
         panel = std::make_unique<ScanViewMgr>(&window);
         ScanViewMgr::setActions(&controller, [this](QObject*) { actions.append(QStringLiteral("scan")); },
             [this](QObject*) { actions.append(QStringLiteral("clear")); }, nullptr,
@@ -113,18 +114,20 @@ TEST_F(ScanPanel, AutoScanTakesTheBoxAwayAndGivesItBack)
 TEST_F(ScanPanel, FilmLayoutMovesTheItemsOnce)
 {
     make();
+    // The pop-up sits on its box: where it shows in the panel is what counts.
+    const auto menuPos = [this] { return panel->menuPopup()->mapTo(panel->view(), QPoint(0, 0)); };
     const QPoint scanAt = panel->scanButton()->pos();
-    const QPoint menuAt = panel->menuPopup()->pos();
+    const QPoint menuAt = menuPos();
     const QPoint setupAt = panel->setupButton()->pos();
     ScanViewMgr::changeScanViewMode(1);
     ScanViewMgr::changeScanViewMode(1);
     EXPECT_EQ(panel->scanButton()->pos(), scanAt - QPoint(0, 54));
-    EXPECT_EQ(panel->menuPopup()->pos(), menuAt - QPoint(0, 54));
+    EXPECT_EQ(menuPos(), menuAt - QPoint(0, 54));
     EXPECT_EQ(panel->setupButton()->pos(), setupAt) << "Setup stays";
     EXPECT_EQ(panel->scanViewMode(), 1);
     ScanViewMgr::changeScanViewMode(0);
     EXPECT_EQ(panel->scanButton()->pos(), scanAt);
-    EXPECT_EQ(panel->menuPopup()->pos(), menuAt);
+    EXPECT_EQ(menuPos(), menuAt);
 }
 
 TEST_F(ScanPanel, SizeTextStartsFromTheLoadedFontAndActionsNeedTheirController)

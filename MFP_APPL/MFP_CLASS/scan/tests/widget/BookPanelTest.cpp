@@ -123,6 +123,15 @@ protected:
     int backSidesAnswer = 1;
 };
 
+// Auto scan chooses size and resolution per original: the panel says so in
+// words, never with the text's key.
+TEST_F(BookPanel, AutoScanShowsAutomaticForSizeAndResolution)
+{
+    ASSERT_TRUE(panel->mModeStart(3));
+    EXPECT_EQ(panel->sizeText(), QStringLiteral("Automatic"));
+    EXPECT_EQ(panel->resolutionText(), QStringLiteral("Automatic"));
+}
+
 TEST_F(BookPanel, BackSidesOfAManualDuplexJobFollowTheirFrontSides)
 {
     scan({"F1", "F2", "F3"});
