@@ -788,7 +788,7 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 {
     installPrinter(path(QStringLiteral("printer/out.pdf")), false);
-    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_PRINTER"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
     EXPECT_EQ(tickToEnd(), 2);
     EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()
