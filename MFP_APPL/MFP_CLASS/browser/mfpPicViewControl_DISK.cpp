@@ -21,13 +21,13 @@
 #include "StatusArea.h"
 #include "ThumbnailArea.h"
 #include "WidgetNotifications.h"
-#include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
+#include "mfpUtil.h"
 
 #include "AlertService.h"
 #include "DialogService.h"
@@ -980,7 +980,7 @@ void mfpPicViewControl_DISK::mAct_OpenSprFolder()
     else if (mViewSplDir == kRecent)
         folder = g.recentDir.url;
     if (folder.isLocalFile())
-        Workspace::revealFolder(folder.toLocalFile());
+        mfp_Util_ShowFolder(folder.toLocalFile());
 }
 
 void mfpPicViewControl_DISK::mAct_SizeSlider()

@@ -28,6 +28,8 @@
 namespace {
 
 constexpr qint64 kMenuEnableDelayMs = 500;
+// mLaunchQrvWithManual's answer when the viewer did not start.
+constexpr int kViewerDidNotStart = -1;
 
 QRect mainScreenFrame()
 {
@@ -190,8 +192,10 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
             QString manual = help.value(QStringLiteral("HelpBook")).toString();
             if (!manual.isEmpty() && QFileInfo(manual).isRelative())
                 manual = QFileInfo(helpFile.toLocalFile()).absolutePath() + QLatin1Char('/') + manual;
-            result = mCoApplLauncher->mLaunchQrvWithManual(
-                help.value(QStringLiteral("AppPath")).toString(), manual, anchor);
+            // A missing browser is told by the callback, possibly only
+            // once xdg-open has ended.
+            result = mCoApplLauncher->mLaunchQrvWithManual(help.value(QStringLiteral("AppPath")).toString(), manual,
+                                                           anchor, mfp_Alert_OnDesktopHelperEnd(DesktopJob::Help));
         }
     }
     if (result == 0) {
@@ -199,7 +203,8 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
         return true;
     }
     qCWarning(lcCore) << "the manual could not be opened:" << result;
-    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR10_MSG_1"), QString(), nullptr, nullptr);
+    if (result != kViewerDidNotStart)
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR10_MSG_1"), QString(), nullptr, nullptr);
     mSetHelpStuffEnabled(false);
     return false;
 }
