@@ -100,7 +100,8 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
         b->setObjectName(QLatin1String(name));
         b->setGeometry(0, 0, width, 24);
         b->mSetImageSig(QLatin1String(image));
-        b->setToolTip(LocalizedString(QLatin1String(tip)));
+        if (*tip)
+            b->setToolTip(LocalizedString(QLatin1String(tip)));
         std::weak_ptr<bool> alive = mAlive;
         b->mSetAction([this, alive, action](mfpStaticTextButton*) {
             if (const auto live = alive.lock(); live && *live)

@@ -31,6 +31,7 @@
 #include "ScriptedDialogs.h"
 #include "TempHome.h"
 #include "ViewKeepRow.h"
+#include "WarningCapture.h"
 #include "MFPExtendedPicView.h"
 #include "MFPIndexToolBar.h"
 #include "ShelfwrightWrapper.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -218,6 +220,45 @@ protected:
     std::unique_ptr<RecordingManager> manager;
     std::int32_t subType = 0;
 };
+
+// A folder of ten thousand pictures must not write ten thousand lines to the
+// log: the panel's texts and pictures all exist, and each picture's tool tip
+// gets its texts filled without a warning.
+class QuietDiskPanel : public DiskPanel {
+protected:
+    void SetUp() override
+    {
+        capture.emplace();
+        DiskPanel::SetUp();
+    }
+    void TearDown() override
+    {
+        DiskPanel::TearDown();
+        capture.reset();
+    }
+    std::optional<WarningCapture> capture;
+};
+
+TEST_F(QuietDiskPanel, ListingAFolderAndItsToolTipsLogsNoWarning)
+{
+    writePictures(folder("photos"), sameDay(3));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    enter(1);
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    std::int32_t count = 0;
+    Handle<PicData>* block = grid->mGetPicDataH(&count);
+    ASSERT_NE(block, nullptr);
+    {
+        HandleLock<PicData> lock(*block);
+        qint64 index = 0;
+        for (PicData& record : lock.records()) {
+            grid->mSetToolTipToData(record, index++);
+            EXPECT_TRUE(record.toolTip.contains(record.name)) << record.toolTip.toStdString();
+        }
+    }
+    EXPECT_EQ(capture->warnings(), QStringList());
+}
 
 TEST_F(DiskPanel, ChosenFolderListsOnTheWorkerByNameDescending)
 {
