@@ -60,6 +60,10 @@ bool DetachedProcessLauncher::startHelper(const QString& program, const QStringL
     process->setStandardInputFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
                      [process, program, ended](int exitCode, QProcess::ExitStatus status) {
+                         // The application ending stops a helper that still
+                         // runs; that is nothing to tell the user about.
+                         if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+                             return;
                          const HelperEnd end = helperEnd(exitCode, status);
                          if (end != HelperEnd::HandedOn)
                              qCWarning(lcLauncher) << program << "ended with status" << exitCode << "and did not do its job";

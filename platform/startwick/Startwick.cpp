@@ -30,7 +30,9 @@ int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manua
         url.setFragment(anchorName);
     const QStringList arguments {url.toString(QUrl::FullyEncoded)};
     ProcessLauncher& launcher = ProcessLauncher::shared();
-    if (appPath.isEmpty())
+    // The desktop's opener, also when the help file names it, tells only when
+    // it ends whether a browser took the manual.
+    if (appPath.isEmpty() || appPath == QLatin1String("xdg-open"))
         return launcher.startHelper(QStringLiteral("xdg-open"), arguments, std::move(ended)) ? 0 : -1;
     const bool started = launcher.startDetached(appPath, arguments);
     if (ended)
