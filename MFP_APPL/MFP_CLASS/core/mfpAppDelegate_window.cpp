@@ -28,7 +28,9 @@
 namespace {
 
 constexpr qint64 kMenuEnableDelayMs = 500;
-// mLaunchQrvWithManual's answer when the viewer did not start.
+// mLaunchQrvWithManual's answers when there is no manual and when the
+// viewer did not start.
+constexpr int kNoManual = -43;
 constexpr int kViewerDidNotStart = -1;
 
 QRect mainScreenFrame()
@@ -180,7 +182,7 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
 {
     QUrl helpFile;
     QString book;
-    int result = -1;
+    int result = kNoManual;
     if (mModelDescription && mCoApplLauncher && mModelDescription->getHelpFilePath(&helpFile, &book)) {
         const std::optional<QVariant> read = PropertyList::readFile(helpFile.toLocalFile());
         const QVariantMap help = read ? read->toMap() : QVariantMap();
