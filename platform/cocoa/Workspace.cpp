@@ -30,27 +30,36 @@ bool callFileManager(const QString& method, const QStringList& paths)
 }
 } // namespace
 
-bool openURL(const QUrl& url)
+namespace {
+bool answer(bool done, const ProcessLauncher::HelperEnded& ended)
+{
+    if (ended)
+        ended(done ? HelperEnd::HandedOn : HelperEnd::Failed);
+    return done;
+}
+} // namespace
+
+bool openURL(const QUrl& url, ProcessLauncher::HelperEnded ended)
 {
     if (!url.isValid())
-        return false;
-    return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-open"), {url.toString()});
+        return answer(false, ended);
+    return ProcessLauncher::shared().startHelper(QStringLiteral("xdg-open"), {url.toString()}, std::move(ended));
 }
 
-bool revealFiles(const QStringList& paths)
+bool revealFiles(const QStringList& paths, ProcessLauncher::HelperEnded ended)
 {
     if (paths.isEmpty())
-        return false;
+        return answer(false, ended);
     if (callFileManager(QStringLiteral("ShowItems"), paths))
-        return true;
-    return openURL(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+        return answer(true, ended);
+    return openURL(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()), std::move(ended));
 }
 
-bool revealFolder(const QString& folder)
+bool revealFolder(const QString& folder, ProcessLauncher::HelperEnded ended)
 {
     if (callFileManager(QStringLiteral("ShowFolders"), {folder}))
-        return true;
-    return openURL(QUrl::fromLocalFile(folder));
+        return answer(true, ended);
+    return openURL(QUrl::fromLocalFile(folder), std::move(ended));
 }
 
 bool recycle(const QString& path)

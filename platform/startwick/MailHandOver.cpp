@@ -34,15 +34,22 @@ QStringList clientArguments(const DesktopLaunchEntry& client, const QStringList&
     return client.arguments({}, {mailtoWithAttachments(files)});
 }
 
-int handOver(const DesktopLaunchEntry* client, const QStringList& files)
+int handOver(const DesktopLaunchEntry* client, const QStringList& files, ProcessLauncher::HelperEnded ended)
 {
+    ProcessLauncher& launcher = ProcessLauncher::shared();
     if (!client)
-        return ProcessLauncher::shared().startDetached(QStringLiteral("xdg-email"), xdgEmailArguments(files)) ? 0 : -43;
+        return launcher.startHelper(QStringLiteral("xdg-email"), xdgEmailArguments(files), std::move(ended)) ? 0 : -43;
+    // A chosen mail program runs as long as the user writes; its exit status
+    // says nothing about the hand-over.
     QStringList arguments = clientArguments(*client, files);
-    if (arguments.isEmpty())
-        return -43;
-    const QString program = arguments.takeFirst();
-    return ProcessLauncher::shared().startDetached(program, arguments) ? 0 : -43;
+    bool started = false;
+    if (!arguments.isEmpty()) {
+        const QString program = arguments.takeFirst();
+        started = launcher.startDetached(program, arguments);
+    }
+    if (ended)
+        ended(started ? HelperEnd::HandedOn : HelperEnd::NoProgram);
+    return started ? 0 : -43;
 }
 
 } // namespace MailHandOver

@@ -8,6 +8,8 @@
 // mail program gets its desktop entry's command line with a mailto: URL
 // whose attach= fields carry the files' URLs. Main thread (ProcessLauncher).
 
+#include "ProcessLauncher.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,9 @@ QStringList clientArguments(const DesktopLaunchEntry& client, const QStringList&
 
 // Starts the default mail program (client nullptr) or the given one with the
 // files attached. 0 when it started; -43 when there is nothing to start.
-int handOver(const DesktopLaunchEntry* client, const QStringList& files);
+// `ended` hears once whether a mail program took the files: for the default
+// one when xdg-email ends (it finds out only then that there is none), for a
+// chosen one as soon as it started or could not.
+int handOver(const DesktopLaunchEntry* client, const QStringList& files, ProcessLauncher::HelperEnded ended = {});
 
 } // namespace MailHandOver

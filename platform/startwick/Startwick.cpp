@@ -19,7 +19,8 @@ bool Startwick::initializeAppInfo(ModelDescription* database)
     return modelDescription != nullptr;
 }
 
-int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName)
+int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName,
+                                    ProcessLauncher::HelperEnded ended)
 {
     const QFileInfo file(manual);
     if (manual.isEmpty() || !file.isFile())
@@ -27,8 +28,16 @@ int Startwick::mLaunchQrvWithManual(const QString& appPath, const QString& manua
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (!anchorName.isEmpty())
         url.setFragment(anchorName);
-    const QString viewer = appPath.isEmpty() ? QStringLiteral("xdg-open") : appPath;
-    return ProcessLauncher::shared().startDetached(viewer, {url.toString(QUrl::FullyEncoded)}) ? 0 : -1;
+    const QStringList arguments {url.toString(QUrl::FullyEncoded)};
+    ProcessLauncher& launcher = ProcessLauncher::shared();
+    // The desktop's opener, also when the help file names it, tells only when
+    // it ends whether a browser took the manual.
+    if (appPath.isEmpty() || appPath == QLatin1String("xdg-open"))
+        return launcher.startHelper(QStringLiteral("xdg-open"), arguments, std::move(ended)) ? 0 : -1;
+    const bool started = launcher.startDetached(appPath, arguments);
+    if (ended)
+        ended(started ? HelperEnd::HandedOn : HelperEnd::NoProgram);
+    return started ? 0 : -1;
 }
 
 void Startwick::setCoApplication(int code, const CoApplication& application)

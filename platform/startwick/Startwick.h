@@ -12,6 +12,7 @@
 #include "MacTypes.h"
 #include "ModelApplication.h"
 #include "ObjectTable.h"
+#include "ProcessLauncher.h"
 
 #include <QHash>
 #include <QList>
@@ -62,8 +63,10 @@ public:
     // the viewer `appPath` (a program started with the file URL as its one
     // argument, never through a shell; "xdg-open" when empty). 0 when the
     // viewer started; -43 when the manual is no file, -1 when the viewer
-    // could not start.
-    int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName);
+    // could not start. `ended` hears once whether a viewer showed it: when
+    // xdg-open ends, or at once for a named viewer; not when -43.
+    int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName,
+                             ProcessLauncher::HelperEnded ended = {});
 
     // Gathers the mail programs: every desktop entry that handles mailto:
     // URLs, and those of the model's applications that are installed. The

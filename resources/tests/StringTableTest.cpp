@@ -1,5 +1,7 @@
 // Every text key the sources use must be in its table, and every text's
 // placeholders must be exactly %1 ... %n, so one QString::arg call fills it.
+// A text filled where it is looked up gets as many arguments as it has
+// placeholders, and every picture the sources name by a fixed name exists.
 
 #include "LocalizedString.h"
 #include "TestPaths.h"
@@ -28,31 +30,46 @@ struct KeyUse {
     QString file;
 };
 
-// Source folders that hold product code; tests may use made-up keys.
+struct SourceFile {
+    QString path;
+    QString text;
+};
+
+// Source files that hold product code; tests may use made-up keys.
+const QList<SourceFile>& productSources()
+{
+    static const QList<SourceFile> files = [] {
+        QList<SourceFile> found;
+        for (const char* folder : {"MFP_APPL", "platform", "libs", "tools"}) {
+            QDirIterator it(QStringLiteral(TESSARO_SOURCE_DIR "/") + QLatin1String(folder),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path.contains(QLatin1String("/tests/")) || path.contains(QLatin1String("/fuzz/")))
+                    continue;
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    found.append({path, QString::fromUtf8(file.readAll())});
+            }
+        }
+        return found;
+    }();
+    return files;
+}
+
 QList<KeyUse> keysUsedInSources()
 {
     static const QRegularExpression idsLiteral(QStringLiteral(R"re("(IDS_[A-Za-z0-9_]+)")re"));
     static const QRegularExpression tableCall(QStringLiteral(
         R"re(LocalizedString\(\s*(?:QStringLiteral\()?"([^"]+)"\)?\s*,\s*(?:QStringLiteral\()?"([A-Za-z]+)"\)?\s*\))re"));
     QList<KeyUse> uses;
-    for (const char* folder : {"MFP_APPL", "platform", "libs", "tools"}) {
-        QDirIterator it(QStringLiteral(TESSARO_SOURCE_DIR "/") + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.contains(QLatin1String("/tests/")))
-                continue;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            for (auto match = idsLiteral.globalMatch(text); match.hasNext();)
-                uses.append({match.next().captured(1), QStringLiteral("Localizable"), path});
-            for (auto match = tableCall.globalMatch(text); match.hasNext();) {
-                const auto found = match.next();
-                if (found.captured(2) != QLatin1String("Localizable"))
-                    uses.append({found.captured(1), found.captured(2), path});
-            }
+    for (const SourceFile& source : productSources()) {
+        for (auto match = idsLiteral.globalMatch(source.text); match.hasNext();)
+            uses.append({match.next().captured(1), QStringLiteral("Localizable"), source.path});
+        for (auto match = tableCall.globalMatch(source.text); match.hasNext();) {
+            const auto found = match.next();
+            if (found.captured(2) != QLatin1String("Localizable"))
+                uses.append({found.captured(1), found.captured(2), source.path});
         }
     }
     return uses;
@@ -103,6 +120,89 @@ TEST(StringTables, PlaceholdersAreNumberedFromOneWithoutGaps)
                 EXPECT_TRUE(seen.contains(n)) << it.key().toStdString() << " lacks %" << n << ": " << text.toStdString();
         }
     }
+}
+
+// The arguments of the .arg calls chained to `text` from `from` on, right
+// after the call that looks the text up.
+int chainedArguments(const QString& text, qsizetype from)
+{
+    static const QRegularExpression argCall(QStringLiteral(R"(\G\s*\.arg\()"));
+    static const QRegularExpression number(QStringLiteral(R"(^\s*-?\d+\s*$)"));
+    int count = 0;
+    for (auto call = argCall.match(text, from); call.hasMatch(); call = argCall.match(text, from)) {
+        QStringList arguments {QString()};
+        int depth = 0;
+        qsizetype at = call.capturedEnd();
+        for (; at < text.size(); ++at) {
+            const QChar c = text.at(at);
+            if (c == QLatin1Char(')') && depth == 0)
+                break;
+            if (c == QLatin1Char('(') || c == QLatin1Char('{'))
+                ++depth;
+            else if (c == QLatin1Char(')') || c == QLatin1Char('}'))
+                --depth;
+            if (c == QLatin1Char(',') && depth == 0)
+                arguments.append(QString());
+            else
+                arguments.last().append(c);
+        }
+        // arg(number, fieldWidth, ...) fills one placeholder.
+        count += arguments.size() >= 2 && number.match(arguments.at(1)).hasMatch() ? 1 : int(arguments.size());
+        from = at + 1;
+    }
+    return count;
+}
+
+// Qt warns, and leaves a placeholder or drops an argument, when a text gets
+// more or fewer arguments than it has placeholders.
+TEST(StringTables, TextsFilledWhereTheyAreLookedUpGetOneArgumentPerPlaceholder)
+{
+    // LocalizedString("IDS_..."), or a file's own text("IDS_..."), with or
+    // without the literal wrapped, directly followed by .arg.
+    static const QRegularExpression filledKey(QStringLiteral(
+        R"re(\b(?:LocalizedString|text)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1)\(\s*"(IDS_[A-Za-z0-9_]+)"\s*\)|"(IDS_[A-Za-z0-9_]+)")\s*\)(?=\s*\.arg\())re"));
+    static const QRegularExpression numbered(QStringLiteral(R"(%(\d+))"));
+    const QVariantMap table = tableFile(QStringLiteral("Localizable"));
+    int checked = 0;
+    for (const SourceFile& source : productSources()) {
+        for (auto match = filledKey.globalMatch(source.text); match.hasNext();) {
+            const auto found = match.next();
+            const QString key = found.hasCaptured(1) ? found.captured(1) : found.captured(2);
+            QSet<int> placeholders;
+            for (auto n = numbered.globalMatch(table.value(key).toString()); n.hasNext();)
+                placeholders.insert(n.next().captured(1).toInt());
+            const int line = int(source.text.left(found.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            EXPECT_EQ(chainedArguments(source.text, found.capturedEnd()), placeholders.size())
+                << key.toStdString() << " in " << source.path.toStdString() << ":" << line;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << "the sources fill texts where they look them up";
+}
+
+// A picture is looked up by the name the interface gives it ("picFrame_8.tif");
+// the resources hold it as a PNG or SVG of that name without ".tif".
+TEST(ImageResources, EveryPictureTheSourcesNameExists)
+{
+    static const QRegularExpression tiffName(QStringLiteral(R"re("([A-Za-z0-9_-]+)\.tiff?")re"));
+    static const QRegularExpression namedCall(QStringLiteral(
+        R"re(imageNamed\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)\("([A-Za-z0-9_-]+)"\)\s*\))re"));
+    const QDir images(QStringLiteral(TESSARO_SOURCE_DIR "/resources/images"));
+    int checked = 0;
+    for (const SourceFile& source : productSources()) {
+        for (const QRegularExpression* pattern : {&tiffName, &namedCall}) {
+            for (auto match = pattern->globalMatch(source.text); match.hasNext();) {
+                const QString name = match.next().captured(1);
+                // A one-letter name is a file-name example, not a picture.
+                if (name.size() < 2)
+                    continue;
+                EXPECT_TRUE(images.exists(name + QStringLiteral(".png")) || images.exists(name + QStringLiteral(".svg")))
+                    << name.toStdString() << " named in " << source.path.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "the sources name pictures";
 }
 
 TEST(StringTables, CompiledTablesAnswerLookups)

@@ -194,9 +194,11 @@ constexpr int kFileStripHeight = 29;
 
 const char* const kFileTabKeys[] = {"MyBox", "InFolder", "InHistory", "Search"};
 
+// The "GUI" table holds the texts themselves, or a key of the main table.
 QString lg(const QString& key)
 {
-    return LocalizedString(LocalizedString(key, QStringLiteral("GUI")));
+    const QString text = LocalizedString(key, QStringLiteral("GUI"));
+    return HasLocalizedString(text) ? LocalizedString(text) : text;
 }
 
 QPushButton* tabButton(const QString& title, QWidget* parent)

@@ -21,13 +21,13 @@
 #include "StatusArea.h"
 #include "ThumbnailArea.h"
 #include "WidgetNotifications.h"
-#include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
+#include "mfpUtil.h"
 
 #include "AlertService.h"
 #include "DialogService.h"
@@ -100,7 +100,8 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
         b->setObjectName(QLatin1String(name));
         b->setGeometry(0, 0, width, 24);
         b->mSetImageSig(QLatin1String(image));
-        b->setToolTip(LocalizedString(QLatin1String(tip)));
+        if (*tip)
+            b->setToolTip(LocalizedString(QLatin1String(tip)));
         std::weak_ptr<bool> alive = mAlive;
         b->mSetAction([this, alive, action](mfpStaticTextButton*) {
             if (const auto live = alive.lock(); live && *live)
@@ -980,7 +981,7 @@ void mfpPicViewControl_DISK::mAct_OpenSprFolder()
     else if (mViewSplDir == kRecent)
         folder = g.recentDir.url;
     if (folder.isLocalFile())
-        Workspace::revealFolder(folder.toLocalFile());
+        mfp_Util_ShowFolder(folder.toLocalFile());
 }
 
 void mfpPicViewControl_DISK::mAct_SizeSlider()

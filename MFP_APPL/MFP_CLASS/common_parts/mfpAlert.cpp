@@ -279,3 +279,37 @@ bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window)
             nullptr);
     return true;
 }
+
+namespace {
+
+struct DesktopHelperTexts {
+    DesktopJob job;
+    const char* noProgramKey;
+    const char* failedKey;
+};
+
+constexpr DesktopHelperTexts kDesktopHelperTexts[] = {
+    { DesktopJob::Mail, "IDS_NO_MAIL_PROGRAM", "IDS_ERROR5_MSG_1" },
+    { DesktopJob::ShowFolder, "IDS_NO_FILE_MANAGER", "IDS_FOLDER_NOT_SHOWN" },
+    { DesktopJob::Help, "IDS_NO_WEB_BROWSER", "IDS_ERROR10_MSG_1" },
+};
+
+} // namespace
+
+void mfp_Alert_ForDesktopHelper(DesktopJob job, HelperEnd end)
+{
+    if (end == HelperEnd::HandedOn)
+        return;
+    for (const DesktopHelperTexts& row : kDesktopHelperTexts) {
+        if (row.job == job) {
+            okAlert(2, fromKey(QLatin1String(end == HelperEnd::NoProgram ? row.noProgramKey : row.failedKey)),
+                    QString(), nullptr, nullptr);
+            return;
+        }
+    }
+}
+
+ProcessLauncher::HelperEnded mfp_Alert_OnDesktopHelperEnd(DesktopJob job)
+{
+    return [job](HelperEnd end) { mfp_Alert_ForDesktopHelper(job, end); };
+}

@@ -11,6 +11,7 @@
 
 #include "AlertService.h"
 #include "MacTypes.h"
+#include "ProcessLauncher.h"
 
 #include <QString>
 
@@ -63,3 +64,11 @@ WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString
 // names the language and the Debian package that installs it (error alert).
 // False, and nothing shown, when the data is installed.
 bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window);
+
+// What the user asked a desktop program to do.
+enum class DesktopJob { Mail, ShowFolder, Help };
+// How the desktop helper for `job` ended: nothing when a program took the job,
+// else one warning that names what is missing or that the program failed.
+void mfp_Alert_ForDesktopHelper(DesktopJob job, HelperEnd end);
+// The launcher's `ended` callback that shows the alert above.
+ProcessLauncher::HelperEnded mfp_Alert_OnDesktopHelperEnd(DesktopJob job);

@@ -103,6 +103,10 @@ qsizetype mfp_Util_GetNumBytesOfNSString(const QString& text);
 // Opens the file or folder in its application (a folder in the file
 // manager). kNoErr, or kFnfErr when it does not exist or cannot be opened.
 StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path);
+// Shows the folder in the file manager; when none takes it, the user is told
+// what is missing (possibly later, when the desktop helper ends). False when
+// nothing could be started.
+bool mfp_Util_ShowFolder(const QString& folder);
 // The display name of the application that opens files with `extension`
 // ("pdf" or ".pdf") by default: the desktop entry xdg-mime names for the
 // extension's type. Null when there is none. Waits for xdg-mime.

@@ -144,6 +144,11 @@ StatusCode mfp_Util_OpenSelectionByFinder_FSRef(const QString& path)
     return Workspace::openURL(QUrl::fromLocalFile(path)) ? kNoErr : kFnfErr;
 }
 
+bool mfp_Util_ShowFolder(const QString& folder)
+{
+    return Workspace::revealFolder(folder, mfp_Alert_OnDesktopHelperEnd(DesktopJob::ShowFolder));
+}
+
 namespace {
 
 std::function<QString(const QString&)>& appNameForTest()

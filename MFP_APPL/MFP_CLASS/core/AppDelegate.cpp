@@ -409,12 +409,19 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         break;
     case ButtonAction::Kind::OneClickDialog:
         // The one-click settings dialog does not exist yet: its scan button
-        // is pressed at once, which starts the job of the button.
+        // is pressed at once, which starts the job of the button. Full Auto
+        // has no job without that dialog, so the user is told why nothing runs.
+        if (!AppDelegateBridge::hasOneClickJob(buttonId)) {
+            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_FULL_AUTO_NOT_READY"), QString(), nullptr, nullptr);
+            break;
+        }
         qCInfo(lcCore) << "one-click button" << buttonId << "started:"
                        << AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(buttonId);
         break;
     case ButtonAction::Kind::ClearImmediateScan:
         _immediateScan = false;
+        // The job of My Button is set up in a window that does not exist yet.
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_MY_BUTTON_NOT_READY"), QString(), nullptr, nullptr);
         break;
     case ButtonAction::Kind::None:
         break;

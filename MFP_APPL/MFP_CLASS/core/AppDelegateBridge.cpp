@@ -11,6 +11,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace {
 
 constinit SharedSlot<AppDelegateBridge> sharedSlot;
@@ -173,6 +175,11 @@ bool AppDelegateBridge::oneClickAction(std::int32_t buttonId)
             return OneClickActionController::oneClickAction(button.kind);
     }
     return false;
+}
+
+bool AppDelegateBridge::hasOneClickJob(std::int32_t buttonId)
+{
+    return std::ranges::any_of(kOneClickButtons, [buttonId](const OneClickButton& button) { return button.buttonId == buttonId; });
 }
 
 void AppDelegateBridge::updateMainWindowTabView()

@@ -79,6 +79,8 @@ public:
     // Starts the one-click job of a one-click button id (31..36, 41..44);
     // false for any other id and when the job did not start.
     bool oneClickAction(std::int32_t buttonId);
+    // True when the button id has a one-click job to start.
+    static bool hasOneClickJob(std::int32_t buttonId);
     void updateMainWindowTabView();
     // The main-menu tab shown now (0 Scan, 1 Browse, 2 One-Click), and the
     // one saved in the preferences.

@@ -28,6 +28,10 @@
 namespace {
 
 constexpr qint64 kMenuEnableDelayMs = 500;
+// mLaunchQrvWithManual's answers when there is no manual and when the
+// viewer did not start.
+constexpr int kNoManual = -43;
+constexpr int kViewerDidNotStart = -1;
 
 QRect mainScreenFrame()
 {
@@ -180,7 +184,7 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
 {
     QUrl helpFile;
     QString book;
-    int result = -1;
+    int result = kNoManual;
     if (mModelDescription && mCoApplLauncher && mModelDescription->getHelpFilePath(&helpFile, &book)) {
         const std::optional<QVariant> read = PropertyList::readFile(helpFile.toLocalFile());
         const QVariantMap help = read ? read->toMap() : QVariantMap();
@@ -192,8 +196,10 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
             QString manual = help.value(QStringLiteral("HelpBook")).toString();
             if (!manual.isEmpty() && QFileInfo(manual).isRelative())
                 manual = QFileInfo(helpFile.toLocalFile()).absolutePath() + QLatin1Char('/') + manual;
-            result = mCoApplLauncher->mLaunchQrvWithManual(
-                help.value(QStringLiteral("AppPath")).toString(), manual, anchor);
+            // A missing browser is told by the callback, possibly only
+            // once xdg-open has ended.
+            result = mCoApplLauncher->mLaunchQrvWithManual(help.value(QStringLiteral("AppPath")).toString(), manual,
+                                                           anchor, mfp_Alert_OnDesktopHelperEnd(DesktopJob::Help));
         }
     }
     if (result == 0) {
@@ -201,7 +207,8 @@ bool mfpAppDelegate::mOpenGuidance(bool fromAutoSaveCaution)
         return true;
     }
     qCWarning(lcCore) << "the manual could not be opened:" << result;
-    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR10_MSG_1"), QString(), nullptr, nullptr);
+    if (result != kViewerDidNotStart)
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR10_MSG_1"), QString(), nullptr, nullptr);
     mSetHelpStuffEnabled(false);
     return false;
 }

@@ -23,6 +23,7 @@
 #include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
 #include "Workspace.h"
+#include "mfpAlert.h"
 #include "mfpProgressSheetDelegate.h"
 #include "mfpUtil.h"
 
@@ -269,8 +270,12 @@ void mfpPicView::menuButtonAction(QAction* item)
     case kMenuRename:
         performNameChangeAction(targets);
         break;
+    case kMenuCategory:
+        // The category view's submenu that files the pictures does not exist
+        // yet; an item that does nothing would leave the user guessing.
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_CHANGE_CATEGORY_NOT_READY"), QString(), window(), nullptr);
+        break;
     default:
-        // The category item belongs to the category view.
         break;
     }
 }

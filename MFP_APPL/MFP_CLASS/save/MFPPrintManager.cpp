@@ -130,7 +130,7 @@ void MFPPrintManager::printFiles(const QStringList& files, bool showPanel)
 bool MFPPrintManager::printFiles(const QStringList& files, bool showPanel, float scale)
 {
     if (_factory->printerNames().isEmpty()) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_NO_PRINTER"), {}, nullptr, nullptr);
         return false;
     }
     // The operation prints on a printer of its own, so the settings in use

@@ -228,7 +228,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             if (!attachments.isEmpty()) {
                 const StatusCode sent = mSendMailFiles(mailAppl, attachments);
                 if (sent != kNoErr) {
-                    mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR5_MSG_1"), QString(), mParentWindow(), nullptr);
+                    // mSendMailFiles told the user what is missing.
                     result = sent;
                 }
             }
@@ -263,7 +263,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             if (appended == kNoErr && first.isDone && first.forSendMail && first.mailApplKind != -1) {
                 const StatusCode sent = mSendMailFiles(first.mailApplKind, {QUrl::fromLocalFile(finished)});
                 if (sent != kNoErr) {
-                    mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR5_MSG_1"), QString(), mParentWindow(), nullptr);
+                    // mSendMailFiles told the user what is missing.
                     result = sent;
                 }
                 mMultiPDFURL.clear();
@@ -384,7 +384,10 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
     std::optional<DesktopLaunchEntry> client;
     if (gMFPGlobal.coApplLauncher)
         client = gMFPGlobal.coApplLauncher->mailClientForKind(mailApplKind);
-    return MailHandOver::handOver(client ? &*client : nullptr, paths) == 0 ? kNoErr : kFnfErr;
+    return MailHandOver::handOver(client ? &*client : nullptr, paths, mfp_Alert_OnDesktopHelperEnd(DesktopJob::Mail))
+            == 0
+        ? kNoErr
+        : kFnfErr;
 }
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
@@ -407,7 +410,7 @@ void mfpSaveJob::mChangeToFolderView(const QString& folder)
 void mfpSaveJob::mRevealFolder(const QString& folder)
 {
     if (!folder.isEmpty())
-        mfp_Util_OpenSelectionByFinder_FSRef(folder);
+        mfp_Util_ShowFolder(folder);
 }
 
 bool mfpSaveJob::mConvertCardPDF(std::int32_t* compression, std::int32_t* correction, bool* searchable,

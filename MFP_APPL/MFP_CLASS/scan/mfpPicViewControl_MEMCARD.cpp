@@ -13,7 +13,6 @@
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
-#include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicScrollView.h"
@@ -22,6 +21,7 @@
 #include "mfpPopUpButton.h"
 #include "mfpStaticTextButton.h"
 #include "mfpStr.h"
+#include "mfpUtil.h"
 #include "mfpUtilCard.h"
 
 #include <QDate>
@@ -667,5 +667,5 @@ void mfpPicViewControl_MEMCARD::mAct_OpenSprFolder()
 {
     const QUrl folder = gMFPGlobal.cardSlot1.url;
     if (folder.isLocalFile())
-        Workspace::revealFolder(folder.toLocalFile());
+        mfp_Util_ShowFolder(folder.toLocalFile());
 }

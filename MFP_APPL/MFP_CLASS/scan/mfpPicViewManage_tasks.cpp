@@ -413,7 +413,7 @@ void mfpPicViewManage::mAct_PrintYaki(PicView* grid, CIntakery*)
     count(kTaskPrintPictTESRX);
     MFPPrintManager& printing = MFPPrintManager::sharedManager();
     if (!printing.hasPrinter()) {
-        alert("IDS_ERROR6_MSG_1");
+        alert("IDS_NO_PRINTER");
         return;
     }
     QWidget* parent = grid && grid->window() ? grid->window() : QApplication::activeWindow();

@@ -232,7 +232,7 @@ bool mfpScanActionController::mLaunchVexlorReal()
     }
 
     if (isOneClickJob({OneClickKind::Copy}) && !MFPPrintManager::sharedManager().hasPrinter()) {
-        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR6_MSG_1"), {}, nullptr, nullptr);
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_NO_PRINTER"), {}, nullptr, nullptr);
         mCloseOneClick = false;
         closeScanner();
         mSetEnableTerm();

@@ -103,10 +103,18 @@ void mfpScanActionController::mLaunchMailSoft()
     std::optional<DesktopLaunchEntry> client;
     if (!path.isEmpty())
         client = Startwick::launchEntryAt(path);
-    const int sent = path.isEmpty() || client ? MailHandOver::handOver(client ? &*client : nullptr, files) : -43;
+    // The user hears once what is missing: at once when nothing started, or
+    // when xdg-email ends having found no mail program.
+    int sent = -43;
+    if (path.isEmpty() || client)
+        sent = MailHandOver::handOver(client ? &*client : nullptr, files, mfp_Alert_OnDesktopHelperEnd(DesktopJob::Mail));
+    else
+        mfp_Alert_ForDesktopHelper(DesktopJob::Mail, HelperEnd::NoProgram);
     if (sent != 0) {
         qCWarning(lcScanAction) << "the mail application did not start:" << sent;
-        handOverFailed();
+        // The files are shown where they are, to be attached by hand.
+        mCloseOneClick = false;
+        ScanActionSaveServices::shared().openFinder();
     }
 }
 

@@ -97,25 +97,55 @@ struct FailureCase {
     const char* name;
     bool helpShipped;
     bool launcherStarts;
+    const char* alert;
 };
 
 class HelpFailure : public HelpManual, public ::testing::WithParamInterface<FailureCase> { };
 
-TEST_P(HelpFailure, SaysSoAndSwitchesHelpOff)
+TEST_P(HelpFailure, SaysSoOnceAndSwitchesHelpOff)
 {
     if (GetParam().helpShipped)
         shipHelp();
     start();
     EXPECT_EQ(core->helpEnabled(), GetParam().helpShipped);
     launcher->succeed = GetParam().launcherStarts;
-    alerts->expect(QStringLiteral("IDS_ERROR10_MSG_1"));
+    alerts->expect(QLatin1String(GetParam().alert));
     EXPECT_FALSE(core->mOpenGuidance());
+    EXPECT_EQ(alerts->shown.size(), 1u);
     EXPECT_FALSE(core->helpEnabled());
     EXPECT_TRUE(core->mCheckScanGuidance() == GetParam().helpShipped) << "the next check enables it again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Manual, HelpFailure,
-    ::testing::Values(FailureCase {"noHelpFile", false, true}, FailureCase {"viewerDoesNotStart", true, false}),
+    ::testing::Values(FailureCase {"noHelpFile", false, true, "IDS_ERROR10_MSG_1"},
+                      FailureCase {"openerDoesNotStart", true, false, "IDS_NO_WEB_BROWSER"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// xdg-open starts even without a browser and tells so only when it ends.
+struct LateEndCase {
+    const char* name;
+    HelperEnd end;
+    const char* alert;   // "" for none
+};
+
+class HelpOpenerEnds : public HelpManual, public ::testing::WithParamInterface<LateEndCase> { };
+
+TEST_P(HelpOpenerEnds, TellsWhatWentWrongOnlyWhenItDid)
+{
+    shipHelp();
+    start();
+    ASSERT_TRUE(core->mOpenGuidance());
+    ASSERT_EQ(launcher->runningHelpers.size(), 1u);
+    if (*GetParam().alert)
+        alerts->expect(QLatin1String(GetParam().alert));
+    launcher->endHelpers(GetParam().end);
+    EXPECT_EQ(alerts->shown.size(), *GetParam().alert ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manual, HelpOpenerEnds,
+    ::testing::Values(LateEndCase {"aBrowserShowedIt", HelperEnd::HandedOn, ""},
+                      LateEndCase {"noBrowserInstalled", HelperEnd::NoProgram, "IDS_NO_WEB_BROWSER"},
+                      LateEndCase {"theBrowserFailed", HelperEnd::Failed, "IDS_ERROR10_MSG_1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -167,7 +167,7 @@ TEST_F(PrintToPdf, UnreadablePicturesPrintBlankPagesAndTheUserIsToldOnceAfterThe
 TEST_F(PrintToPdf, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
 {
     MFPPrintManager noPrinter(std::make_unique<PdfPrinterFactory>(pdf, false));
-    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_PRINTER"));
 
     EXPECT_FALSE(noPrinter.printFiles({picture(QStringLiteral("a.jpg"), 300, 200, 72)}, true, 1.0f));
     EXPECT_FALSE(QFile::exists(pdf));

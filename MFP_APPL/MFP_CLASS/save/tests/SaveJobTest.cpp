@@ -443,6 +443,43 @@ TEST_F(SaveJob, AMailedMultiPagePdfIsAttachedAloneWhenItIsClosed)
     EXPECT_TRUE(dialogs->seen.isEmpty());
 }
 
+// The desktop's mail helper starts even without a mail program and tells so
+// only when it ends; a helper that cannot start at all is told at once.
+struct MailEndCase {
+    const char* name;
+    bool helperStarts;
+    HelperEnd end;
+    const char* alert;   // "" for none
+};
+
+class SaveJobMailEnd : public SaveJob, public ::testing::WithParamInterface<MailEndCase> { };
+
+TEST_P(SaveJobMailEnd, TellsOnceWhatIsMissing)
+{
+    scanPages(1);
+    launcher->succeed = GetParam().helperStarts;
+    const bool told = *GetParam().alert;
+    if (told && !GetParam().helperStarts)
+        alerts->expect(QLatin1String(GetParam().alert));
+    ASSERT_EQ(start(kSaveKindJPEG, nullptr, true, 0), 1);
+    tick();
+    tick();
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches[0].program, QStringLiteral("xdg-email"));
+    if (told && GetParam().helperStarts)
+        alerts->expect(QLatin1String(GetParam().alert));
+    launcher->endHelpers(GetParam().end);
+    EXPECT_EQ(alerts->shown.size(), told ? 1u : 0u);
+    EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("Scan.jpg")})) << "the file stays for another try";
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobMailEnd,
+    ::testing::Values(MailEndCase {"mailProgramTookTheFiles", true, HelperEnd::HandedOn, ""},
+                      MailEndCase {"noMailProgramInstalled", true, HelperEnd::NoProgram, "IDS_NO_MAIL_PROGRAM"},
+                      MailEndCase {"mailProgramFailed", true, HelperEnd::Failed, "IDS_ERROR5_MSG_1"},
+                      MailEndCase {"mailHelperMissing", false, HelperEnd::NoProgram, "IDS_NO_MAIL_PROGRAM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveJob, AMailWithoutMailApplicationWritesTheFilesAndShowsTheFolder)
 {
     scanPages(1);

@@ -36,6 +36,7 @@
 #include "Rosterkeep.h"
 #include "StatusArea.h"
 #include "TempHome.h"
+#include "WarningCapture.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
 #include "WidgetNeighbours.h"
@@ -288,6 +289,21 @@ TEST_F(Browser, FileStripMarksTheTabOfTheMode)
     browser().fileTabButton(2)->click();
     EXPECT_EQ(browser().viewMode(), kChosenFolder);
     EXPECT_EQ(toggledTabs(), QList<int> {1}) << "the refused tab is not marked";
+}
+
+// The file tabs' titles and tips are texts of the "GUI" table itself.
+TEST_F(Browser, FileTabTitlesComeFromTheirTableWithoutAWarning)
+{
+    WarningCapture capture;
+    showAt(kMyBox);
+    EXPECT_EQ(browser().fileTabButton(0)->text(), QStringLiteral("My Box"));
+    EXPECT_EQ(browser().fileTabButton(3)->text(), QStringLiteral("Search"));
+    QStringList textWarnings;
+    for (const QString& warning : capture.warnings()) {
+        if (warning.startsWith(QLatin1String("tessaro.strings")))
+            textWarnings.append(warning);
+    }
+    EXPECT_EQ(textWarnings, QStringList());
 }
 
 TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)

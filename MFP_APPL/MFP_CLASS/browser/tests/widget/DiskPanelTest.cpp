@@ -32,6 +32,7 @@
 #include "ScriptedDialogs.h"
 #include "TempHome.h"
 #include "ViewKeepRow.h"
+#include "WarningCapture.h"
 #include "MFPExtendedPicView.h"
 #include "MFPIndexToolBar.h"
 #include "ShelfwrightWrapper.h"
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -219,6 +221,52 @@ protected:
     std::unique_ptr<RecordingManager> manager;
     std::int32_t subType = 0;
 };
+
+// A folder of ten thousand pictures must not write ten thousand lines to the
+// log: the panel's texts and pictures all exist, and each picture's tool tip
+// gets its texts filled without a warning.
+class QuietDiskPanel : public DiskPanel {
+protected:
+    void SetUp() override
+    {
+        capture.emplace();
+        DiskPanel::SetUp();
+    }
+    void TearDown() override
+    {
+        DiskPanel::TearDown();
+        capture.reset();
+    }
+    std::optional<WarningCapture> capture;
+};
+
+TEST_F(QuietDiskPanel, ListingAFolderAndItsToolTipsLogsNoWarning)
+{
+    writePictures(folder("photos"), sameDay(3));
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
+    enter(1);
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    std::int32_t count = 0;
+    Handle<PicData>* block = grid->mGetPicDataH(&count);
+    ASSERT_NE(block, nullptr);
+    {
+        HandleLock<PicData> lock(*block);
+        qint64 index = 0;
+        for (PicData& record : lock.records()) {
+            grid->mSetToolTipToData(record, index++);
+            EXPECT_TRUE(record.toolTip.contains(record.name)) << record.toolTip.toStdString();
+        }
+    }
+    // Ours, and Qt's about texts filled with the wrong number of arguments;
+    // the offscreen platform's notes on window features are not the panel's.
+    QStringList ours;
+    for (const QString& warning : capture->warnings()) {
+        if (warning.startsWith(QLatin1String("tessaro.")) || warning.contains(QLatin1String("QString::arg")))
+            ours.append(warning);
+    }
+    EXPECT_EQ(ours, QStringList());
+}
 
 TEST_F(DiskPanel, ChosenFolderListsOnTheWorkerByNameDescending)
 {

@@ -725,9 +725,25 @@ TEST_F(OneClickJob, MailJobHandsItsFilesToTheDefaultMailerOrShowsTheFolderWhenIt
     launcher.succeed = false;
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Mail));
     ASSERT_TRUE(waitForSavePhase());
-    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_MAIL_PROGRAM"));
     EXPECT_GT(tickToEnd(), 0);
+    EXPECT_EQ(alerts->shown.size(), 1u) << "told once";
     EXPECT_EQ(saved->revealed, QStringList {folder}) << "the files are shown where they are";
+    expectNextJobRuns();
+}
+
+// xdg-email starts even when no mail program is installed and says so only
+// when it ends, after the job has gone.
+TEST_F(OneClickJob, MailJobTellsOfAMissingMailProgramWhenTheMailHelperEnds)
+{
+    RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
+    ASSERT_NO_FATAL_FAILURE(startJpegMailJob(0));
+    EXPECT_GT(tickToEnd(), 0);
+    ASSERT_EQ(launcher.runningHelpers.size(), 1u);
+    EXPECT_TRUE(alerts->shown.empty());
+    alerts->expect(QStringLiteral("IDS_NO_MAIL_PROGRAM"));
+    launcher.endHelpers(HelperEnd::NoProgram);
+    EXPECT_EQ(alerts->shown.size(), 1u);
     expectNextJobRuns();
 }
 
@@ -753,7 +769,7 @@ TEST_F(OneClickJob, ListedMailerGetsTheFilesThroughItsEntryAndAPathWithoutOneSho
     EXPECT_TRUE(saved->revealed.isEmpty());
 
     ASSERT_NO_FATAL_FAILURE(startJpegMailJob(1));
-    alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_MAIL_PROGRAM"));
     EXPECT_GT(tickToEnd(), 0);
     EXPECT_EQ(launcher.launches.size(), 1u) << "nothing is run for a path that is no mailer";
     EXPECT_EQ(saved->revealed, QStringList {folder});
@@ -789,7 +805,7 @@ TEST_F(OneClickJob, HighSpeedTransferOnADeviceWithoutItEndsTheJobWithItsMessage)
 TEST_F(OneClickJob, CopyWithoutAnyPrinterEndsBeforeScanning)
 {
     installPrinter(path(QStringLiteral("printer/out.pdf")), false);
-    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_PRINTER"));
     EXPECT_FALSE(OneClickActionController::oneClickAction(OneClickKind::Copy));
     EXPECT_EQ(tickToEnd(), 2);
     EXPECT_FALSE(QDir(pictures() + QStringLiteral("/Tessaro")).exists()

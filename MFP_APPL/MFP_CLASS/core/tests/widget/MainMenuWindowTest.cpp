@@ -10,6 +10,7 @@
 #include "BrowserController.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
+#include "OneClickActionController.h"
 #include "ScanViewMgr.h"
 #include "StartedApplication.h"
 #include "mfpAppDelegate.h"
@@ -190,6 +191,50 @@ TEST_F(MainMenu, FiveStartsPutTheWindowWhereTheUserLeftIt)
         EXPECT_EQ(window().frameGeometry().topLeft(), placed) << "start " << start;
     }
 }
+
+// Buttons whose settings window does not exist yet say why nothing runs.
+struct NotReadyCase {
+    const char* name;
+    const QString* device;
+    std::int32_t tab;
+    std::int32_t buttonId;
+    const char* alert;
+};
+
+class MainMenuNotReady : public MainMenu, public ::testing::WithParamInterface<NotReadyCase> {
+protected:
+    void SetUp() override
+    {
+        MainMenu::SetUp();
+        OneClickActionController::setJobStarterForTest([this](OneClickKind kind) {
+            started.push_back(kind);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        OneClickActionController::setJobStarterForTest({});
+        MainMenu::TearDown();
+    }
+    std::vector<OneClickKind> started;
+};
+
+TEST_P(MainMenuNotReady, SaysWhyItCannotRunAndStartsNothing)
+{
+    startOn(*GetParam().device);
+    showTab(GetParam().tab);
+    MMButton* button = delegate->buttonWithId(GetParam().tab, GetParam().buttonId);
+    ASSERT_NE(button, nullptr);
+    alerts->expect(QLatin1String(GetParam().alert));
+    button->click();
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(started.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, MainMenuNotReady,
+    ::testing::Values(NotReadyCase {"fullAuto", &kWithButtons, kOneClickTab, 45, "IDS_FULL_AUTO_NOT_READY"},
+                      NotReadyCase {"myButton", &kWithButtons, kScanTab, 37, "IDS_MY_BUTTON_NOT_READY"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)
 {

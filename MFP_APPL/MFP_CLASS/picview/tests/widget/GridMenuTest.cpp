@@ -133,7 +133,7 @@ TEST_F(GridMenu, PanelItemsGoToTheCurrentPanelAndRenameMarksOnePicture)
     showFolder(2);
     QMouseEvent click = rightClickOn(1);
     grid->menuForEvent(&click);
-    for (int tag : { M::kMenuZoom, M::kMenuCheckAll, M::kMenuUncheckAll, M::kMenuRefresh, M::kMenuCategory })
+    for (int tag : { M::kMenuZoom, M::kMenuCheckAll, M::kMenuUncheckAll, M::kMenuRefresh })
         grid->menuButtonAction(item(tag));
     EXPECT_EQ(neighbours.actions,
         QStringList({ QStringLiteral("zoom"), QStringLiteral("checkAll"), QStringLiteral("uncheckAll"),
@@ -142,6 +142,20 @@ TEST_F(GridMenu, PanelItemsGoToTheCurrentPanelAndRenameMarksOnePicture)
     grid->menuButtonAction(item(M::kMenuRename));
     EXPECT_EQ(record(1).renamePending, 1);
     EXPECT_EQ(record(0).renamePending, 0);
+}
+
+// The categories to choose from are not there yet: the item says so rather
+// than doing nothing.
+TEST_F(GridMenu, ChangeCategorySaysWhyItCannotRunAndChangesNothing)
+{
+    showFolder(2);
+    QMouseEvent click = rightClickOn(1);
+    grid->menuForEvent(&click);
+    ASSERT_TRUE(item(M::kMenuCategory)->isEnabled());
+    alerts->expect(QStringLiteral("IDS_CHANGE_CATEGORY_NOT_READY"));
+    grid->menuButtonAction(item(M::kMenuCategory));
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(neighbours.actions.isEmpty());
 }
 
 TEST_F(GridMenu, PictureOfTheMenuOverTheGrid)

@@ -137,7 +137,7 @@ TEST_F(CopyPrint, DriverFilmAndFitCasesTakeTheirLightPathAndScale)
 TEST_F(CopyPrint, WithoutAPrinterOnlyTheNoPrinterMessageShows)
 {
     const auto printer = printerManager(false);
-    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    alerts->expect(QStringLiteral("IDS_NO_PRINTER"));
     EXPECT_FALSE(printer->printFiles({pagePath}, false, 1.0f));
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
 }

@@ -245,7 +245,7 @@ TEST_F(TaskHandOver, RefusalsShowOneMessageAndStartNothing)
              MFPPrintManager::setSharedForTest(std::make_unique<MFPPrintManager>(std::make_unique<NoPrinters>()));
              t.fill(2, 2);
          },
-         reprint, "IDS_ERROR6_MSG_1"},
+         reprint, "IDS_NO_PRINTER"},
         {"labelPrintOfAPngCardPicture",
          [](TaskHandOver& t) {
              gMFPGlobal.mediaMode = MediaMode::MemoryCard;
