@@ -51,7 +51,10 @@ std::int32_t ShelfwrightWrapper::addImage(QVariantMap& item)
 {
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Picture, false);
-    return IDXAddImage(record.get());
+    const std::int32_t result = IDXAddImage(record.get());
+    if (result == kIDXNoErr && item.contains(kName))
+        noteChangedImage(indexPath(item.value(kName).toString()));
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
@@ -69,6 +72,8 @@ std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Picture, true);
     const std::int32_t result = IDXChangeImage(record.get());
+    if (result == kIDXNoErr && item.contains(kName))
+        noteChangedImage(indexPath(item.value(kName).toString()));
     if (result == kIDXNoErr && announce)
         writeIDXFile();
     return result;
@@ -81,7 +86,10 @@ std::int32_t ShelfwrightWrapper::removeImage(QVariantMap& item)
         record.setName(indexPath(item.value(kName).toString()));
     if (item.contains(kState))
         record.setState(std::uint8_t(item.value(kState).toUInt()));
-    return IDXRemoveImage(record.get());
+    const std::int32_t result = IDXRemoveImage(record.get());
+    if (result == kIDXNoErr && item.contains(kName))
+        noteChangedImage(indexPath(item.value(kName).toString()));
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::searchImage(QVariantMap& item) const
@@ -107,6 +115,8 @@ std::int32_t ShelfwrightWrapper::addIndex(QVariantMap& item)
     const std::int32_t result = IDXAddIndex(record.get());
     if (result == kIDXNoErr && record->index != 0)
         item.insert(kIndex, record->index);
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
     return result;
 }
 
@@ -114,7 +124,10 @@ std::int32_t ShelfwrightWrapper::changeIndex(QVariantMap& item)
 {
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Category, true);
-    return IDXChangeIndex(record.get());
+    const std::int32_t result = IDXChangeIndex(record.get());
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::removeIndex(QVariantMap& item)
@@ -124,7 +137,10 @@ std::int32_t ShelfwrightWrapper::removeIndex(QVariantMap& item)
         record.setIndex(item.value(kIndex).toInt());
     if (item.contains(kState))
         record.setState(std::uint8_t(item.value(kState).toUInt()));
-    return IDXRemoveIndex(record.get());
+    const std::int32_t result = IDXRemoveIndex(record.get());
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::searchIndex(QVariantMap& item) const
