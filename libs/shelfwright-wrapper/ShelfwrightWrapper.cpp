@@ -356,5 +356,5 @@ void ShelfwrightWrapper::endNotification()
 std::int32_t ShelfwrightWrapper::changeImageForNotification(const QVariantMap& userInfo)
 {
     QVariantMap item = userInfo;
-    return changeImage(item);
+    return changeImage(item, Origin::Heard);
 }

@@ -171,8 +171,11 @@ private:
         bool operator==(const Filing&) const = default;
     };
 
+    enum class Origin { ThisInstance, Heard };
+
     void setUp();
     void release();
+    std::int32_t changeImage(QVariantMap& item, Origin origin);
     // Notes the current filing of `indexPath` for the next write and, in a
     // normal instance, makes sure that write comes.
     void noteChangedImage(const QString& indexPath);

@@ -59,6 +59,11 @@ std::int32_t ShelfwrightWrapper::addImage(QVariantMap& item)
 
 std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
 {
+    return changeImage(item, Origin::ThisInstance);
+}
+
+std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin)
+{
     const bool announce = _isPushScanMode && !_isTmpReg;
     if (announce) {
         // The normal instance's last store and ours merge first; the
@@ -72,7 +77,8 @@ std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Picture, true);
     const std::int32_t result = IDXChangeImage(record.get());
-    if (result == kIDXNoErr && item.contains(kName))
+    // A filing heard from the push-scan instance is in the store already.
+    if (result == kIDXNoErr && item.contains(kName) && origin == Origin::ThisInstance)
         noteChangedImage(indexPath(item.value(kName).toString()));
     if (result == kIDXNoErr && announce)
         writeIDXFile();
