@@ -4,12 +4,15 @@
 #include "ShelfwrightWrapper.h"
 
 #include "IndexBus.h"
+#include "IndexRecord_p.h"
 
 #include "Bundle.h"
 #include "FileOps.h"
 #include "LocalizedString.h"
+#include "MainThread.h"
 #include "PlatformPaths.h"
 #include "SharedSlot.h"
+#include "Timer.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>
@@ -147,6 +150,8 @@ void ShelfwrightWrapper::release()
 {
     if (!ownsLibrary)
         return;
+    if (storeWriteTimer)
+        storeWriteTimer->cancel();
     endNotification();
     if (hasFolder)
         writeIDXFile();
@@ -231,9 +236,88 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
     if (!ownsLibrary || !hasFolder || storeBlocked)
         return kIDXFailed;
     const QString name = indexFileName();
+    // One step for every other instance: what they filed meanwhile comes in,
+    // ours goes over it, both keys go out.
+    if (const IDXRESULT locked = withName(IDXLockIndexFile, name))
+        return locked;
+    if (QFileInfo::exists(storePath())) {
+        // A store that cannot be read now is left alone by the writes below.
+        withName(IDXLoadImageFile, name);
+    }
+    const std::map<QString, Filing> laid = reapplyPendingFilings();
     const IDXRESULT categories = withName(IDXWriteIndexFile, name);
     const IDXRESULT pictures = withName(IDXWriteImageFile, name);
+    IDXUnlockIndexFile();
+    if (pictures == kIDXNoErr) {
+        // A filing changed again meanwhile stays for the next write.
+        const std::scoped_lock lock(pendingMutex);
+        for (const auto& [path, filing] : laid) {
+            const auto pending = pendingFilings.find(path);
+            if (pending != pendingFilings.end() && pending->second == filing)
+                pendingFilings.erase(pending);
+        }
+    }
     return categories != kIDXNoErr ? categories : pictures;
+}
+
+std::map<QString, ShelfwrightWrapper::Filing> ShelfwrightWrapper::reapplyPendingFilings()
+{
+    std::map<QString, Filing> laid;
+    {
+        const std::scoped_lock lock(pendingMutex);
+        laid = pendingFilings;
+    }
+    for (const auto& [path, filing] : laid) {
+        IndexRecord record(kIDXOperationCondition);
+        record.setName(path);
+        if (!filing.filed) {
+            IDXRemoveImage(record.get());
+            continue;
+        }
+        record.setIndex(filing.index);
+        record.setAttribute(filing.attribute);
+        if (const IDXRESULT result = IDXChangeImage(record.get()))
+            qCWarning(lcIndexWrapper) << "a filing of this session cannot be laid over the store's:" << path << result;
+    }
+    return laid;
+}
+
+void ShelfwrightWrapper::noteChangedImage(const QString& indexPath)
+{
+    if (_isTmpReg)
+        return;
+    IndexRecord record(kIDXOperationFill);
+    record.setName(indexPath);
+    record.want(kIDXValidIndex | kIDXValidAttribute);
+    Filing filing;
+    filing.filed = IDXSearchImage(record.get()) == kIDXNoErr;
+    if (filing.filed) {
+        filing.index = record->index;
+        filing.attribute = record->attribute;
+    }
+    {
+        const std::scoped_lock lock(pendingMutex);
+        pendingFilings[indexPath] = filing;
+    }
+    scheduleStoreWrite();
+}
+
+void ShelfwrightWrapper::scheduleStoreWrite()
+{
+    if (!MainThread::isMainThread()) {
+        // Timers live on the main thread; the wrapper may be gone by then.
+        MainThread::post([this, alive = std::weak_ptr<int>(lifeToken)] {
+            if (alive.lock())
+                scheduleStoreWrite();
+        });
+        return;
+    }
+    if (!ownsLibrary || !hasFolder || (storeWriteTimer && storeWriteTimer->isActive()))
+        return;
+    storeWriteTimer = std::make_unique<TimerHandle>(Timer::singleShot(kStoreWriteDelay, [this] {
+        // Failures are logged where they are found; the filings stay for the next write.
+        writeIDXFile();
+    }));
 }
 
 void ShelfwrightWrapper::setPushScanMode(bool pushScan)
@@ -272,5 +356,5 @@ void ShelfwrightWrapper::endNotification()
 std::int32_t ShelfwrightWrapper::changeImageForNotification(const QVariantMap& userInfo)
 {
     QVariantMap item = userInfo;
-    return changeImage(item);
+    return changeImage(item, Origin::Heard);
 }

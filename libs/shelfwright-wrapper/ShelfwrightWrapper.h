@@ -12,6 +12,15 @@
 // process-wide, so one wrapper owns it at a time: a new wrapper first makes
 // the previous one write its store and let go.
 //
+// The store is written soon after every change too, so that a crash loses
+// nothing: the first change (except temporary registrations) starts a timer
+// of kStoreWriteDelay, and every change until it fires goes in the same
+// write. A push-scan instance writes at once. Every write takes the store's
+// lock, loads the pictures another instance filed meanwhile, lays this
+// instance's unwritten filings over them again and writes both keys, all
+// under the one lock. A picture removed elsewhere but still known here is
+// written back: only filings merge, not removals made elsewhere.
+//
 // Items are dictionaries with the keys below; every key is optional.
 // Results are the index's codes: 0 success, 1 no path (or an undecided
 // picture whose file cannot be loaded), 7 picture not in the index, 8 no
@@ -30,10 +39,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class IndexBusObserver;
+class TimerHandle;
 
 // A category code of the index; -1 unclassified.
 using IndexCode = std::int32_t;
@@ -77,8 +89,11 @@ public:
     // store that exists but fails to load is renamed aside ("<store>.bad",
     // then ".bad.1" ...), so that writing never replaces it.
     std::int32_t loadIDXFile();
-    // Writes both keys; the first failure, else 0.
+    // Writes both keys, merged with the store as it is now (see above); the
+    // first failure, else 0.
     std::int32_t writeIDXFile();
+    // How long after the first unwritten change the store is written.
+    static constexpr qint64 kStoreWriteDelay = 1000;
     void setPresetIndexName();
     // The names of older stores, imported once when there is no store yet,
     // in the order they are tried.
@@ -148,8 +163,25 @@ public:
     static QString indexPath(const QString& path);
 
 private:
+    // A picture's filing as this instance last changed it.
+    struct Filing {
+        bool filed = false;   // false: removed from the index
+        IndexCode index = 0;
+        std::uint8_t attribute = 0;
+        bool operator==(const Filing&) const = default;
+    };
+
+    enum class Origin { ThisInstance, Heard };
+
     void setUp();
     void release();
+    std::int32_t changeImage(QVariantMap& item, Origin origin);
+    // Notes the current filing of `indexPath` for the next write and, in a
+    // normal instance, makes sure that write comes.
+    void noteChangedImage(const QString& indexPath);
+    void scheduleStoreWrite();
+    // Lays the unwritten filings over the index again; what was laid.
+    std::map<QString, Filing> reapplyPendingFilings();
 
     std::atomic<std::int32_t> _loadErr {0};
     std::atomic<bool> _isPushScanMode {false};
@@ -161,4 +193,12 @@ private:
     // A store that failed to load could not be put aside: never write it.
     std::atomic<bool> storeBlocked {false};
     std::unique_ptr<IndexBusObserver> observer;
+
+    // Filings not yet in the store, by the picture's index path.
+    std::mutex pendingMutex;
+    std::map<QString, Filing> pendingFilings;
+    // Main thread only.
+    std::unique_ptr<TimerHandle> storeWriteTimer;
+    // Lets a write asked for on another thread find out that the wrapper is gone.
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };

@@ -51,10 +51,18 @@ std::int32_t ShelfwrightWrapper::addImage(QVariantMap& item)
 {
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Picture, false);
-    return IDXAddImage(record.get());
+    const std::int32_t result = IDXAddImage(record.get());
+    if (result == kIDXNoErr && item.contains(kName))
+        noteChangedImage(indexPath(item.value(kName).toString()));
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
+{
+    return changeImage(item, Origin::ThisInstance);
+}
+
+std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin)
 {
     const bool announce = _isPushScanMode && !_isTmpReg;
     if (announce) {
@@ -69,6 +77,9 @@ std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Picture, true);
     const std::int32_t result = IDXChangeImage(record.get());
+    // A filing heard from the push-scan instance is in the store already.
+    if (result == kIDXNoErr && item.contains(kName) && origin == Origin::ThisInstance)
+        noteChangedImage(indexPath(item.value(kName).toString()));
     if (result == kIDXNoErr && announce)
         writeIDXFile();
     return result;
@@ -81,7 +92,10 @@ std::int32_t ShelfwrightWrapper::removeImage(QVariantMap& item)
         record.setName(indexPath(item.value(kName).toString()));
     if (item.contains(kState))
         record.setState(std::uint8_t(item.value(kState).toUInt()));
-    return IDXRemoveImage(record.get());
+    const std::int32_t result = IDXRemoveImage(record.get());
+    if (result == kIDXNoErr && item.contains(kName))
+        noteChangedImage(indexPath(item.value(kName).toString()));
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::searchImage(QVariantMap& item) const
@@ -107,6 +121,8 @@ std::int32_t ShelfwrightWrapper::addIndex(QVariantMap& item)
     const std::int32_t result = IDXAddIndex(record.get());
     if (result == kIDXNoErr && record->index != 0)
         item.insert(kIndex, record->index);
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
     return result;
 }
 
@@ -114,7 +130,10 @@ std::int32_t ShelfwrightWrapper::changeIndex(QVariantMap& item)
 {
     IndexRecord record(kIDXOperationCondition);
     readKeys(record, item, Name::Category, true);
-    return IDXChangeIndex(record.get());
+    const std::int32_t result = IDXChangeIndex(record.get());
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::removeIndex(QVariantMap& item)
@@ -124,7 +143,10 @@ std::int32_t ShelfwrightWrapper::removeIndex(QVariantMap& item)
         record.setIndex(item.value(kIndex).toInt());
     if (item.contains(kState))
         record.setState(std::uint8_t(item.value(kState).toUInt()));
-    return IDXRemoveIndex(record.get());
+    const std::int32_t result = IDXRemoveIndex(record.get());
+    if (result == kIDXNoErr)
+        scheduleStoreWrite();
+    return result;
 }
 
 std::int32_t ShelfwrightWrapper::searchIndex(QVariantMap& item) const

@@ -321,7 +321,14 @@ std::optional<QByteArray> toXml(const QVariant& value, QString* error)
         return std::nullopt;
     }
     writer.out += QLatin1String("</plist>\n");
-    return writer.out.toUtf8();
+    QByteArray xml = writer.out.toUtf8();
+    // What the reader would refuse is never produced.
+    if (xml.size() > kMaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+        return std::nullopt;
+    }
+    return xml;
 }
 
 bool writeFile(const QString& path, const QVariant& value, QString* error)

@@ -27,9 +27,11 @@ inline constexpr int kMaxDepth = 64;
 std::optional<QVariant> fromXml(const QByteArray& xml, QString* error = nullptr);
 std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
 
-// nullopt when the value holds a type a property list cannot carry.
+// nullopt when the value holds a type a property list cannot carry, or
+// when its XML would be larger than the reader takes (kMaxFileBytes).
 std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
-// Written atomically (temporary file, then rename), mode 0600.
+// Written atomically (temporary file, then rename), mode 0600; a value that
+// toXml refuses leaves the file as it was.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
 
 } // namespace PropertyList

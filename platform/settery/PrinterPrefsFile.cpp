@@ -5,12 +5,21 @@
 #include "StoredPlist_p.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-constexpr qint64 kFormatVersion = 1;
+// Version 1 kept the record's bytes as they are; version 2 compresses them.
+constexpr qint64 kPlainFormatVersion = 1;
+constexpr qint64 kFormatVersion = 2;
 constexpr qint64 kSlotBytes = 8;
 constexpr int kMaxNameBytes = 255;
+// What one record and all records of a file may unpack to: a compressed
+// record is outside input and must not grow without bound.
+constexpr qint64 kMaxRecordBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
+// The length in front of the zlib stream.
+constexpr qsizetype kLengthBytes = 4;
 
 const QString kFormatVersionKey = QStringLiteral("FormatVersion");
 const QString kPrintersKey = QStringLiteral("Printers");
@@ -24,7 +33,9 @@ QString checkRoot(const QVariant& value)
     if (value.typeId() != QMetaType::QVariantMap)
         return QStringLiteral("top value is not a dictionary");
     const QVariantMap root = value.toMap();
-    if (root.value(kFormatVersionKey).toLongLong() != kFormatVersion)
+    const QVariant version = root.value(kFormatVersionKey);
+    if (version.typeId() != QMetaType::LongLong
+        || (version.toLongLong() != kFormatVersion && version.toLongLong() != kPlainFormatVersion))
         return QStringLiteral("missing or unknown FormatVersion");
     if (root.value(kPrintersKey).typeId() != QMetaType::QVariantList)
         return QStringLiteral("\"Printers\" is not an array");
@@ -49,6 +60,8 @@ QString checkRecord(const StoredPrinterRecord& record)
         return QStringLiteral("MAC address longer than 255 bytes");
     if (record.record.isEmpty())
         return QStringLiteral("no record bytes");
+    if (record.record.size() > kMaxRecordBytes)
+        return QStringLiteral("record larger than %1 bytes").arg(kMaxRecordBytes);
     for (auto it = record.objects.cbegin(); it != record.objects.cend(); ++it) {
         if (it.key() < 0 || it.key() + kSlotBytes > record.record.size())
             return QStringLiteral("object slot at %1 lies outside the record").arg(it.key());
@@ -58,8 +71,37 @@ QString checkRecord(const StoredPrinterRecord& record)
     return {};
 }
 
+QByteArray packRecord(const QByteArray& bytes)
+{
+    return qCompress(bytes, 9);
+}
+
+// The record's bytes of a compressed entry, counted against `budget`; empty
+// when the length in front is out of bounds or the stream does not unpack to it.
+QByteArray unpackRecord(const QByteArray& packed, qint64* budget, QString* reason)
+{
+    if (packed.size() <= kLengthBytes) {
+        *reason = QStringLiteral("compressed record too short");
+        return {};
+    }
+    qint64 length = 0;
+    for (qsizetype i = 0; i < kLengthBytes; ++i)
+        length = (length << 8) | static_cast<std::uint8_t>(packed[i]);
+    if (length == 0 || length > kMaxRecordBytes || length > *budget) {
+        *reason = QStringLiteral("compressed record would unpack to %1 bytes").arg(length);
+        return {};
+    }
+    QByteArray bytes = qUncompress(packed);
+    if (bytes.size() != length) {
+        *reason = QStringLiteral("compressed record is damaged");
+        return {};
+    }
+    *budget -= length;
+    return bytes;
+}
+
 // An entry of the file as a record; false when its fields have the wrong types.
-bool recordFromEntry(const QVariant& entry, StoredPrinterRecord* record, QString* reason)
+bool recordFromEntry(const QVariant& entry, qint64 version, qint64* budget, StoredPrinterRecord* record, QString* reason)
 {
     if (entry.typeId() != QMetaType::QVariantMap) {
         *reason = QStringLiteral("entry is not a dictionary");
@@ -78,6 +120,8 @@ bool recordFromEntry(const QVariant& entry, StoredPrinterRecord* record, QString
     record->printerName = name.toString();
     record->macAddress = mac.toString();
     record->record = bytes.toByteArray();
+    if (version == kFormatVersion && (record->record = unpackRecord(record->record, budget, reason)).isEmpty())
+        return false;
     const QVariantMap slotValues = objects.toMap();
     for (auto it = slotValues.cbegin(); it != slotValues.cend(); ++it) {
         bool ok = false;
@@ -106,11 +150,13 @@ bool PrinterPrefsFile::read(QList<StoredPrinterRecord>* records, const PrinterRe
         return false;
     if (result != StoredPlist::ReadResult::Loaded)
         return true;
+    const qint64 version = value.toMap().value(kFormatVersionKey).toLongLong();
     const QVariantList entries = value.toMap().value(kPrintersKey).toList();
+    qint64 budget = kMaxUnpackedBytes;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         StoredPrinterRecord record;
         QString reason;
-        if (recordFromEntry(entries[i], &record, &reason) && (reason = checkRecord(record)).isEmpty()
+        if (recordFromEntry(entries[i], version, &budget, &record, &reason) && (reason = checkRecord(record)).isEmpty()
             && (!validate || validate(record, &reason))) {
             records->append(std::move(record));
             continue;
@@ -123,7 +169,13 @@ bool PrinterPrefsFile::read(QList<StoredPrinterRecord>* records, const PrinterRe
 bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
 {
     QVariantList entries;
+    qint64 unpacked = 0;
     for (const StoredPrinterRecord& record : records) {
+        if ((unpacked += record.record.size()) > kMaxUnpackedBytes) {
+            qCWarning(lcSettery).noquote() << "printer records not stored:" << file->path() << "more than"
+                                           << kMaxUnpackedBytes << "record bytes";
+            return false;
+        }
         const QString reason = checkRecord(record);
         if (!reason.isEmpty()) {
             qCWarning(lcSettery).noquote() << "printer records not stored:" << record.printerName << reason;
@@ -134,13 +186,14 @@ bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
             slotValues.insert(QString::number(it.key()), it.value());
         entries.append(QVariantMap{{kPrinterNameKey, record.printerName},
                                    {kMACAddressKey, record.macAddress},
-                                   {kRecordKey, record.record},
+                                   {kRecordKey, packRecord(record.record)},
                                    {kObjectsKey, slotValues}});
     }
     const QVariantMap root{{kFormatVersionKey, kFormatVersion}, {kPrintersKey, entries}};
+    // A file the reader would refuse is never written: the old one stays.
     QString error;
     if (!PropertyList::toXml(root, &error)) {
-        qCWarning(lcSettery).noquote() << "printer records not stored:" << error;
+        qCWarning(lcSettery).noquote() << "printer records not stored:" << file->path() << error;
         return false;
     }
     return file->update([&](QVariant& value) {

@@ -217,7 +217,12 @@ bool MFPEXIFManager::getExifInfoForPath(const QString& path)
         dpiX = integerTag(exif, "Exif.Image.XResolution", dpiX);
         dpiY = integerTag(exif, "Exif.Image.YResolution", dpiY);
         source = integerTag(exif, "Exif.Photo.FileSource", 0);
-        scene = integerTag(exif, "Exif.Photo.SceneType", 0);
+        // The scene is the capture type the writer stores (0 standard, 1
+        // landscape, 2 portrait, 3 night); SceneType only says "directly
+        // photographed" on nearly every camera picture. Unknown values count
+        // as standard.
+        const std::int32_t capture = integerTag(exif, "Exif.Photo.SceneCaptureType", 0);
+        scene = capture >= 0 && capture < exifValueCount(Kind::SceneType) ? capture : 0;
         return true;
     } catch (const std::exception& error) {
         qCDebug(lcExifManager) << "no Exif in" << path << error.what();

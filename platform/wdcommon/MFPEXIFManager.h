@@ -8,9 +8,11 @@
 // their values in text form.
 //
 // Reading: getExifInfoForPath fills the record from a file's Exif; then
-// fileSource() is the FileSource tag (0xA300) and sceneType() the SceneType
-// tag (0xA301), as the index files pictures by them. For a record made to be
-// written, sceneType() is the user item's index into the scene list.
+// fileSource() is the FileSource tag (0xA300) and sceneType() the
+// SceneCaptureType tag (0xA406, 0..3; other values read as 0), the tag the
+// writer stores and the index files pictures by. For a record made to be
+// written, sceneType() is the user item's index into the scene list, which
+// holds the same values in the same order.
 //
 // A record is used by one thread at a time; records are independent.
 

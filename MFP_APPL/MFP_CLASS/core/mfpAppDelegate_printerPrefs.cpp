@@ -447,6 +447,6 @@ void mfpAppDelegate::writePrinterPrefs()
         for (const PrinterPref& record : records.records())
             stored.append(encodeStored(record));
     }
-    if (!mPrefManager->writePrinterPrefs(stored))
-        qCWarning(lcCore) << "the printer records could not be stored";
+    // The file layer reports a refusal (the old file stays); nothing to add.
+    mPrefManager->writePrinterPrefs(stored);
 }

@@ -22,6 +22,8 @@ constexpr std::int64_t kMaxResolutions = 20;
 constexpr std::int64_t kMaxColorModes = 3;
 constexpr std::int64_t kMaxOnOffEntries = 2;
 constexpr std::int64_t kMaxResolution = 19200;
+// The save-name rule of the settings: at most 64 UTF-16 units.
+constexpr qsizetype kMaxSaveNameUnits = 64;
 
 class Checker {
 public:
@@ -64,6 +66,19 @@ public:
     void terminated(const char (&text)[N], const char* field)
     {
         require(std::memchr(text, '\0', N) != nullptr, field, QStringLiteral("not terminated"));
+    }
+
+    // A stored base name becomes part of a path: it must stay a plain name
+    // inside its folder. Empty is an action never set up.
+    void saveName(const Str255& name, const char* field)
+    {
+        const QString text = name.toString();
+        const QByteArray bytes(reinterpret_cast<const char*>(name.bytes.data() + 1), qsizetype(name.length()));
+        require(text.toUtf8() == bytes, field, QStringLiteral("not UTF-8"));
+        require(text.size() <= kMaxSaveNameUnits, field, QStringLiteral("longer than %1 characters").arg(kMaxSaveNameUnits));
+        require(!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char(':')) && !text.startsWith(QLatin1Char('.'))
+                    && !text.contains(QChar(0)),
+                field, QStringLiteral("not a plain file name"));
     }
 
 private:
@@ -146,6 +161,7 @@ void check(Checker& c, const ScanActionInfo& a)
     c.range(a.curSpportFileID_ADF, -1, kNumSupportFileTypes - 1, "curSpportFileID_ADF");
     c.require(isSaveFileKind(a.curAutoSaveID_Pict), "curAutoSaveID_Pict", QStringLiteral("not a file kind"));
     c.require(isSaveFileKind(a.curAutoSaveID_Text), "curAutoSaveID_Text", QStringLiteral("not a file kind"));
+    c.saveName(a.fileName, "fileName");
     c.range(a.curApplicationID, -1, kNumActionApplications - 1, "curApplicationID");
     c.flag(a.changeSendFileSize, "changeSendFileSize");
     c.flag(a.pdfSearchable, "pdfSearchable");

@@ -5,14 +5,19 @@
 
 #include "WrapperFixture.h"
 
+#include "CDetectScene_p.h"
 #include "ShelfwrightWrapper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +307,112 @@ TEST_F(Wrapper, AFailedCategoryWriteIsReported)
     const QVariantMap written = readStore();
     EXPECT_FALSE(written.contains(QStringLiteral("IDXIndex")));
     EXPECT_TRUE(written.value(QStringLiteral("IDXImage")).toByteArray().contains("a.jpg"));
+}
+
+TEST_F(Wrapper, ChangesReachTheStoreOneWriteAboutASecondAfterTheFirst)
+{
+    writeStore(store(), "ShelfwrightVer2.0\n", "ShelfwrightVer2.0\n");
+    ShelfwrightWrapper wrapper;
+    ASSERT_EQ(wrapper.loadErr(), kIndexNoErr);
+    const QString a = picture(QStringLiteral("a.jpg"));
+    const QString b = picture(QStringLiteral("b.jpg"));
+    const auto images = [this] { return readStore().value(QStringLiteral("IDXImage")).toByteArray(); };
+
+    ASSERT_EQ(wrapper.easyChangeImage(a, 1090000), kIndexNoErr);
+    clock.advance(ShelfwrightWrapper::kStoreWriteDelay - 1);
+    ASSERT_EQ(wrapper.easyChangeImage(b, 2030000), kIndexNoErr);
+    QVariantMap trips = category("Trips", 9000000, 0);
+    ASSERT_EQ(wrapper.addIndex(trips), kIndexNoErr);
+    EXPECT_EQ(images(), data("ShelfwrightVer2.0\n"));
+    clock.advance(1);
+    EXPECT_EQ(images(), data(("ShelfwrightVer2.0\n1/9,0," + a.toUtf8() + "\n2/3,0," + b.toUtf8() + "\n").constData()));
+    EXPECT_EQ(readStore().value(QStringLiteral("IDXIndex")).toByteArray(), data("ShelfwrightVer2.0\n9/10,0,Trips\n"));
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // Scan-time registrations alone write nothing.
+    wrapper.setTempRegMode(true);
+    ASSERT_EQ(wrapper.easyChangeImage(picture(QStringLiteral("IMG_0001.jpg")), 1090000), kIndexNoErr);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(Wrapper, AWriteKeepsWhatAnotherInstanceFiledMeanwhile)
+{
+    const QString ours = picture(QStringLiteral("ours.jpg"));
+    const QString removed = picture(QStringLiteral("removed.jpg"));
+    const QString theirs = picture(QStringLiteral("theirs.jpg"));
+    writeStore(store(), "ShelfwrightVer2.0\n", "ShelfwrightVer2.0\n1/9,0," + removed.toUtf8() + "\n");
+    ShelfwrightWrapper wrapper;
+    ASSERT_EQ(wrapper.loadErr(), kIndexNoErr);
+    ASSERT_EQ(wrapper.easyChangeImage(ours, 2030000), kIndexNoErr);
+    ASSERT_EQ(wrapper.easyChangeImage(removed, kUnclassifiedIndex), kIndexNoErr);
+
+    // Meanwhile a push-scan instance writes its view: our picture still
+    // where it was, the removed one still there, one of its own.
+    writeStore(store(), "ShelfwrightVer2.0\n",
+        "ShelfwrightVer2.0\n1/9,0," + ours.toUtf8() + "\n1/9,0," + removed.toUtf8() + "\n2/4,0," + theirs.toUtf8() + "\n");
+    clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
+    EXPECT_EQ(readStore().value(QStringLiteral("IDXImage")).toByteArray(),
+        data(("ShelfwrightVer2.0\n2/3,0," + ours.toUtf8() + "\n2/4,0," + theirs.toUtf8() + "\n").constData()));
+    IndexCode code = kUnclassifiedIndex;
+    EXPECT_EQ(wrapper.easySearchImage(theirs, &code), kIndexNoErr);
+    EXPECT_EQ(code, 2040000);
+    EXPECT_EQ(wrapper.easySearchImage(removed, &code), kIndexNotIndexedErr);
+
+    // Written filings are not laid over the store again: the other
+    // instance's later change of ours stands.
+    writeStore(store(), "ShelfwrightVer2.0\n", "ShelfwrightVer2.0\n1/1,0," + ours.toUtf8() + "\n");
+    ASSERT_EQ(wrapper.writeIDXFile(), kIndexNoErr);
+    EXPECT_TRUE(readStore().value(QStringLiteral("IDXImage")).toByteArray().contains("1/1,0," + ours.toUtf8()));
+}
+
+// Run in a second process by the test below: files a picture, lets the
+// delayed write happen, says so, and waits to be killed. It never quits.
+TEST(KilledInstance, DISABLED_FilesAPictureAndWaitsToBeKilled)
+{
+    const QByteArray config = qgetenv("TESSARO_KILLED_CONFIG");
+    const QString picture = qEnvironmentVariable("TESSARO_KILLED_PICTURE");
+    if (config.isEmpty() || picture.isEmpty())
+        GTEST_SKIP() << "run by Wrapper.AFilingSurvivesTheProgramBeingKilled";
+    ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
+    CDetectScene::setParameterFileForTest(std::string("/nonexistent/pluvparam.dat"));
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    auto* wrapper = new ShelfwrightWrapper;   // never released: the process is killed
+    ASSERT_EQ(wrapper->easyChangeImage(picture, 2030000), kIndexNoErr);
+    clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
+    std::printf("FILED\n");
+    std::fflush(stdout);
+    char byte;
+    while (std::fread(&byte, 1, 1, stdin) == 1) {
+    }
+    std::_Exit(3);
+}
+
+TEST_F(Wrapper, AFilingSurvivesTheProgramBeingKilled)
+{
+    const QString a = picture(QStringLiteral("a.jpg"));
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARO_KILLED_CONFIG"), home() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("TESSARO_KILLED_PICTURE"), a);
+    killed.setProcessEnvironment(environment);
+    killed.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=KilledInstance.DISABLED_FilesAPictureAndWaitsToBeKilled"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(killed.waitForStarted(60'000));
+    QByteArray output;
+    while (!output.contains("FILED\n") && killed.waitForReadyRead(60'000))
+        output += killed.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("FILED\n")) << output.constData() << killed.readAllStandardError().constData();
+    killed.kill();   // SIGKILL: no quit, no release
+    ASSERT_TRUE(killed.waitForFinished(60'000));
+    EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit);
+
+    ShelfwrightWrapper next;
+    EXPECT_EQ(next.loadErr(), kIndexNoErr);
+    IndexCode code = kUnclassifiedIndex;
+    EXPECT_EQ(next.easySearchImage(a, &code), kIndexNoErr);
+    EXPECT_EQ(code, 2030000);
 }
 
 TEST_F(Wrapper, ANewWrapperTakesTheIndexOverFromTheOldOne)

@@ -485,8 +485,15 @@ std::int32_t CIndexData::MoveNode(std::int32_t tree, const CIDXString& imagePath
     CIDXString other;
     if (path.CopyString(imagePath.Text()) < 0 || other.CopyString(node->cell[1 - tree]->info->path.Text()) < 0)
         return kNoMemory;
+    // The entry in its new place is made while the old one still stands: a
+    // move that runs out of memory leaves the picture filed where it was.
+    // Both cells exist (the target was found, the other is the entry's own).
+    const CIDXString& indexPath = tree == kIndexTree ? target : other;
+    const CIDXString& folderPath = tree == kIndexTree ? other : target;
+    if (!CreateNode(path, indexPath, folderPath, attribute))
+        return kNoMemory;
     RemoveNodeSub(node, 3);
-    return tree == kIndexTree ? AddNode(path, target, other, attribute) : AddNode(path, other, target, attribute);
+    return kDone;
 }
 
 std::int32_t CIndexData::ChangeAttributeNode(const CIDXString& imagePath, std::uint8_t attribute)

@@ -11,11 +11,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace IndexStore {
 
 namespace {
+
+// The store lock this thread holds between IDXLockIndexFile and
+// IDXUnlockIndexFile, and the store it is for.
+struct HeldLock {
+    QString storePath;
+    std::unique_ptr<FileOps::FileLock> lock;
+};
+thread_local HeldLock heldLock;
 
 QString fromNative(const char* path)
 {
@@ -92,8 +102,11 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
     if (!buffer.Data() || buffer.Used() == 0)
         return kIDXFailed;
     // Both instances read, change and replace the same file: one at a time.
-    const FileOps::FileLock lock(LockFilePath(path));
-    if (!lock.isLocked()) {
+    // A lock this thread already holds for the store is used as it is.
+    std::optional<FileOps::FileLock> ownLock;
+    if (!heldLock.lock || heldLock.storePath != path)
+        ownLock.emplace(LockFilePath(path));
+    if (ownLock && !ownLock->isLocked()) {
         qCWarning(lcIndex) << "cannot lock the index store" << path;
         return kIDXFailed;
     }
@@ -111,15 +124,11 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
     }
     // The text and its terminating NUL.
     store.insert(QLatin1String(key), QByteArray(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
+    // A store the reader would refuse (too large) is not made.
     QString error;
     std::optional<QByteArray> xml = PropertyList::toXml(store, &error);
     if (!xml) {
-        qCWarning(lcIndex) << "the index store cannot be serialised:" << error;
-        return kIDXFailed;
-    }
-    // A store the reader would refuse is not written.
-    if (xml->size() > PropertyList::kMaxFileBytes) {
-        qCWarning(lcIndex) << "the index store would exceed" << PropertyList::kMaxFileBytes << "bytes; not written";
+        qCWarning(lcIndex) << "the index store is not written:" << error;
         return kIDXFailed;
     }
     xml->append('\0');
@@ -338,6 +347,37 @@ IDXRESULT IDXWriteIndexFile(IDXSTR fileName)
 IDXRESULT IDXWriteImageFile(IDXSTR fileName)
 {
     return writeKey(fileName, kImageKey, GetImageBuffer);
+}
+
+IDXRESULT IDXLockIndexFile(IDXSTR fileName)
+{
+    return guarded<IDXRESULT>(kIDXFailed, [&]() -> IDXRESULT {
+        if (!fileName || !*fileName)
+            return kIDXBadArgument;
+        if (heldLock.lock)
+            return kIDXBadArgument;
+        QString path;
+        {
+            const std::shared_lock lock(ShelfwrightState::lifecycle());
+            CIDXString name;
+            if (name.CopyString(fileName) <= 0)
+                return kIDXFailed;
+            path = QFile::decodeName(QByteArray(ShelfwrightState::filePath().Text()) + QByteArray(name.Text()));
+        }
+        auto lock = std::make_unique<FileOps::FileLock>(LockFilePath(path));
+        if (!lock->isLocked()) {
+            qCWarning(lcIndex) << "cannot lock the index store" << path;
+            return kIDXFailed;
+        }
+        heldLock = HeldLock {path, std::move(lock)};
+        return kIDXNoErr;
+    });
+}
+
+IDXRESULT IDXUnlockIndexFile(void)
+{
+    heldLock = HeldLock {};
+    return kIDXNoErr;
 }
 
 } // extern "C"

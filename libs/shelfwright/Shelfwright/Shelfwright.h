@@ -157,6 +157,13 @@ IDX_EXPORT IDXRESULT IDXImportIndexFile(IDXSTR fullPath);
 IDX_EXPORT IDXRESULT IDXImportImageFile(IDXSTR fullPath);
 IDX_EXPORT IDXRESULT IDXWriteIndexFile(IDXSTR fileName);
 IDX_EXPORT IDXRESULT IDXWriteImageFile(IDXSTR fileName);
+/* Holds the store's lock (the one every instance's write takes) for the
+   calling thread until IDXUnlockIndexFile, so that loading the store, changing
+   the index and writing both keys is one step for the other instances; the
+   writes of that thread meanwhile use the held lock. One store at a time per
+   thread: 0, 1 when the lock cannot be taken, 2 when one is already held. */
+IDX_EXPORT IDXRESULT IDXLockIndexFile(IDXSTR fileName);
+IDX_EXPORT IDXRESULT IDXUnlockIndexFile(void);
 
 /* Scene detection. */
 IDX_EXPORT IDXRESULT IDXDetectScene(IDXDSDATA* data);

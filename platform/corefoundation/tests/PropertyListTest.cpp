@@ -113,6 +113,26 @@ TEST(PropertyListWriter, RefusesValuesItCannotStore)
 
 class PropertyListFiles : public TempHome {};
 
+TEST_F(PropertyListFiles, NothingIsWrittenThatTheReaderWouldRefuse)
+{
+    // The XML of a string fills the limit exactly, then one byte beyond it.
+    const qsizetype overhead = PropertyList::toXml(QString())->size();
+    const QString fits(PropertyList::kMaxFileBytes - overhead, QLatin1Char('a'));
+    const QString file = path(QStringLiteral("big.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(file, fits));
+    const auto back = PropertyList::readFile(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->toString().size(), fits.size());
+
+    QString error;
+    EXPECT_FALSE(PropertyList::toXml(fits + QLatin1Char('a'), &error).has_value());
+    EXPECT_TRUE(error.contains(QString::number(PropertyList::kMaxFileBytes))) << error.toStdString();
+    EXPECT_FALSE(PropertyList::writeFile(file, fits + QLatin1Char('a')));
+    const auto kept = PropertyList::readFile(file);
+    ASSERT_TRUE(kept.has_value()) << "the old file stays";
+    EXPECT_EQ(kept->toString().size(), fits.size());
+}
+
 TEST_F(PropertyListFiles, WriteThenReadGivesTheSameValue)
 {
     const QString file = path(QStringLiteral("prefs/Preferences.plist"));

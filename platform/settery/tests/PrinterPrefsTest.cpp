@@ -43,11 +43,11 @@ class PrinterPrefsTest : public TempHome {
 protected:
     QString file() const { return home() + QStringLiteral("/.config/Tessaro/PrinterPrefs.plist"); }
 
-    void writeStored(const QVariantList& printers)
+    void writeStored(const QVariantList& printers, qint64 version = 1)
     {
         QDir().mkpath(QFileInfo(file()).absolutePath());
         ASSERT_TRUE(PropertyList::writeFile(
-            file(), QVariantMap{{QStringLiteral("FormatVersion"), qint64(1)}, {QStringLiteral("Printers"), printers}}));
+            file(), QVariantMap{{QStringLiteral("FormatVersion"), version}, {QStringLiteral("Printers"), printers}}));
     }
 };
 
@@ -80,14 +80,24 @@ TEST_F(PrinterPrefsTest, RecordsComeBackByteForByteWithTheirObjects)
 struct DroppedRecordCase {
     const char* name;
     QVariant entry;
+    qint64 version = 1;   // 2: records are stored compressed
 };
+
+// A compressed record: its length as 4 bytes big-endian, then the stream.
+QByteArray packed(quint32 length, const QByteArray& stream)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(length >> (24 - 8 * i));
+    return bytes + stream;
+}
 
 class DroppedRecord : public PrinterPrefsTest, public ::testing::WithParamInterface<DroppedRecordCase> {};
 
 TEST_P(DroppedRecord, IsLeftOutWholeAndTheOthersLoad)
 {
-    const QVariantMap good = entry(QStringLiteral("Good"), record("S800"));
-    writeStored({good, GetParam().entry, good});
+    const QVariantMap good = entry(QStringLiteral("Good"), GetParam().version == 1 ? record("S800") : qCompress(record("S800")));
+    writeStored({good, GetParam().entry, good}, GetParam().version);
     QList<StoredPrinterRecord> read;
     ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
     ASSERT_EQ(read.size(), 2);
@@ -106,8 +116,82 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedRecordCase{"nameLongerThan255Bytes", entry(QString(256, QLatin1Char('n')), record("S800"))},
         DroppedRecordCase{"nameNotAString", entry(qint64(5), record("S800"))},
         DroppedRecordCase{"noRecordBytes", entry(QStringLiteral("Bad"), QByteArray())},
-        DroppedRecordCase{"notADictionary", QVariant(QStringLiteral("Bad"))}),
+        DroppedRecordCase{"notADictionary", QVariant(QStringLiteral("Bad"))},
+        DroppedRecordCase{"compressedBeyondWhatARecordMayBe",
+                          entry(QStringLiteral("Bad"), packed(0x7FFFFFFF, qCompress(record("S800")).mid(4))), 2},
+        DroppedRecordCase{"compressedLengthDiffersFromTheStream",
+                          entry(QStringLiteral("Bad"), packed(65, qCompress(record("S800")).mid(4))), 2},
+        DroppedRecordCase{"compressedStreamDamaged", entry(QStringLiteral("Bad"), packed(64, QByteArray(40, 'z'))), 2},
+        DroppedRecordCase{"compressedRecordOnlyALength", entry(QStringLiteral("Bad"), packed(64, QByteArray())), 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Records of the core's real size (596,608 bytes, mostly empty path
+// buffers), each printer's own bytes scattered through it.
+QList<StoredPrinterRecord> fullSizePrinters(int count)
+{
+    QList<StoredPrinterRecord> printers;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes(596608, '\0');
+        std::memcpy(bytes.data(), "S800", 4);
+        for (qsizetype at = 16; at < bytes.size(); at += 9528)
+            bytes[at] = char(i + 1);
+        bytes.replace(470700, 24, QByteArray("/home/u/Pictures/Scans/") + char('A' + i));
+        printers.append({QStringLiteral("Tessaro MFP %1").arg(i), QString(), bytes, {{8, QStringLiteral("file:///x")}}});
+    }
+    return printers;
+}
+
+TEST_F(PrinterPrefsTest, TwentyFivePrintersOfFullSizeLoadAgain)
+{
+    const QList<StoredPrinterRecord> printers = fullSizePrinters(25);
+    ASSERT_TRUE(PreferenceManager().writePrinterPrefs(printers));
+    QList<StoredPrinterRecord> read;
+    ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
+    ASSERT_EQ(read.size(), printers.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].printerName, printers[i].printerName);
+        EXPECT_TRUE(read[i].record == printers[i].record) << "printer " << i;
+        EXPECT_EQ(read[i].objects, printers[i].objects);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".bad")));
+}
+
+TEST_F(PrinterPrefsTest, AFileOfTheOldUncompressedFormLoads)
+{
+    const QList<StoredPrinterRecord> printers = fullSizePrinters(2);
+    writeStored({entry(printers[0].printerName, printers[0].record), entry(printers[1].printerName, printers[1].record)});
+    QList<StoredPrinterRecord> read;
+    ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read[1].record == printers[1].record);
+}
+
+TEST_F(PrinterPrefsTest, AListTheReaderWouldRefuseIsNotWrittenAndTheOldFileStays)
+{
+    PreferenceManager manager;
+    const QList<StoredPrinterRecord> kept = fullSizePrinters(2);
+    ASSERT_TRUE(manager.writePrinterPrefs(kept));
+
+    // Bytes that do not compress: 17 MiB of them cannot fit a 16 MiB file.
+    QList<StoredPrinterRecord> tooMuch = kept;
+    quint32 state = 12345;
+    for (int i = 0; i < 17; ++i) {
+        QByteArray bytes(1024 * 1024, '\0');
+        std::memcpy(bytes.data(), "S800", 4);
+        for (qsizetype at = 16; at < bytes.size(); ++at)
+            bytes[at] = char((state = state * 1664525u + 1013904223u) >> 24);
+        tooMuch.append({QStringLiteral("Noise %1").arg(i), QString(), bytes, {}});
+    }
+    EXPECT_FALSE(manager.writePrinterPrefs(tooMuch));
+    // One record beyond what a record may unpack to is refused too.
+    EXPECT_FALSE(manager.writePrinterPrefs({{QStringLiteral("Huge"), QString(), QByteArray(4 * 1024 * 1024 + 1, 'S'), {}}}));
+
+    QList<StoredPrinterRecord> read;
+    ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].printerName, kept[0].printerName);
+    EXPECT_TRUE(read[1].record == kept[1].record);
+}
 
 TEST_F(PrinterPrefsTest, AnUnreadableFileIsKeptAsBadAndNeverOverwritten)
 {

@@ -4,12 +4,21 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <initializer_list>
+
 namespace {
 
-// A JPEG whose Exif holds FileSource 3 and SceneType 1, built byte by byte:
-// a little-endian TIFF structure with IFD0 pointing at an Exif IFD of two
-// one-byte UNDEFINED entries.
-QByteArray jpegWithSourceAndScene()
+// One entry of the Exif IFD: tag, type (3 SHORT, 7 UNDEFINED) and a value
+// that fits the entry itself.
+struct ExifEntry {
+    quint16 tag;
+    quint16 type;
+    quint16 value;
+};
+
+// A JPEG with the given Exif IFD entries (ascending tags), built byte by
+// byte: a little-endian TIFF structure with IFD0 pointing at the Exif IFD.
+QByteArray jpegWithExif(std::initializer_list<ExifEntry> entries)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
     const auto u16 = [&tiff](quint16 value) { tiff.append(char(value & 0xFF)).append(char(value >> 8)); };
@@ -17,11 +26,10 @@ QByteArray jpegWithSourceAndScene()
     u16(1);                                   // IFD0: one entry
     u16(0x8769), u16(4), u32(1), u32(26);     // the Exif IFD is at offset 26
     u32(0);
-    u16(2);                                   // Exif IFD: two entries
-    u16(0xA300), u16(7), u32(1), u32(3);      // FileSource: digital still camera
-    u16(0xA301), u16(7), u32(1), u32(1);      // SceneType: directly photographed
+    u16(quint16(entries.size()));
+    for (const ExifEntry& entry : entries)
+        u16(entry.tag), u16(entry.type), u32(1), u32(entry.value);
     u32(0);
-    static_assert(8 + 2 + 12 + 4 + 2 + 24 + 4 == 56);
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xFF\xE1", 2);
     segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF)).append(payload);
@@ -34,6 +42,10 @@ QByteArray jpegWithSourceAndScene()
     picture.save(&buffer, "jpeg");
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
+
+constexpr ExifEntry kCameraSource {0xA300, 7, 3};        // FileSource: digital still camera
+constexpr ExifEntry kDirectlyPhotographed {0xA301, 7, 1}; // SceneType, on nearly every camera picture
+ExifEntry captureType(quint16 value) { return {0xA406, 3, value}; }
 
 TEST(MFPEXIFManager, UserDataCarriesTheFactsAndOnlyTheEnabledItems)
 {
@@ -118,12 +130,26 @@ class MFPEXIFManagerFiles : public TempHome {};
 
 TEST_F(MFPEXIFManagerFiles, ReadsFileSourceAndSceneTypeFromAFile)
 {
-    const QString camera = path(QStringLiteral("camera.jpg"));
-    writeTestFile(camera, jpegWithSourceAndScene());
-    MFPEXIFManager record;
-    ASSERT_TRUE(record.getExifInfoForPath(camera));
-    EXPECT_EQ(record.fileSource(), 3);
-    EXPECT_EQ(record.sceneType(), 1);
+    // The scene is the capture type, never SceneType's "directly photographed".
+    const struct {
+        const char* name;
+        QByteArray jpeg;
+        std::int32_t scene;
+    } rows[] = {
+        {"standard", jpegWithExif({kCameraSource, kDirectlyPhotographed, captureType(0)}), 0},
+        {"portrait", jpegWithExif({kCameraSource, kDirectlyPhotographed, captureType(2)}), 2},
+        {"night", jpegWithExif({kCameraSource, captureType(3)}), 3},
+        {"no capture type", jpegWithExif({kCameraSource, kDirectlyPhotographed}), 0},
+        {"unknown capture type", jpegWithExif({kCameraSource, captureType(9)}), 0},
+    };
+    for (const auto& row : rows) {
+        const QString camera = path(QString::fromLatin1(row.name) + QStringLiteral(".jpg"));
+        writeTestFile(camera, row.jpeg);
+        MFPEXIFManager record;
+        ASSERT_TRUE(record.getExifInfoForPath(camera)) << row.name;
+        EXPECT_EQ(record.fileSource(), 3) << row.name;
+        EXPECT_EQ(record.sceneType(), row.scene) << row.name;
+    }
 
     QImage plain(8, 8, QImage::Format_RGB888);
     plain.fill(Qt::white);

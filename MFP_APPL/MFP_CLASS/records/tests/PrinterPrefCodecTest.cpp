@@ -219,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
                     "customScanSize_MiniHeight"},
         RefusalCase{"pathWithoutTerminator", [](PrinterPref& p) { std::memset(p.oneClickPref[3].launchAppCStr, 'a', kActionPathBytes); },
                     nullptr, "oneClickPref[3].launchAppCStr"},
+        RefusalCase{"saveNameLeavingItsFolder", [](PrinterPref& p) { p.oneClickPref[1].fileName.assign(QStringLiteral("../x")); },
+                    nullptr, "oneClickPref[1].fileName"},
+        RefusalCase{"saveNameWithColon", [](PrinterPref& p) { p.pushScanPref.pushScanInfo[0][2].fileName.assign(QStringLiteral("a:b")); },
+                    nullptr, "pushScanPref.pushScanInfo[0][2].fileName"},
+        RefusalCase{"hiddenSaveName", [](PrinterPref& p) { p.oneClickPref[0].fileName.assign(QStringLiteral(".scan")); }, nullptr,
+                    "oneClickPref[0].fileName"},
+        RefusalCase{"saveNameOf65Characters", [](PrinterPref& p) { p.oneClickPref[2].fileName.assign(QString(65, QLatin1Char('n'))); },
+                    nullptr, "oneClickPref[2].fileName"},
+        RefusalCase{"saveNameNotUtf8",
+                    [](PrinterPref& p) {
+                        p.oneClickPref[2].fileName.bytes = {};
+                        p.oneClickPref[2].fileName.bytes[0] = 2;
+                        p.oneClickPref[2].fileName.bytes[1] = 0xC3;
+                        p.oneClickPref[2].fileName.bytes[2] = '/';
+                    },
+                    nullptr, "oneClickPref[2].fileName"},
         RefusalCase{"unknownFileKindCode", [](PrinterPref& p) { p.oneClickPref[2].supportFileTypes[3] = fourcc("GIF "); }, nullptr,
                     "supportFileTypes"},
         RefusalCase{"applicationIndexBeyondList", [](PrinterPref& p) { p.oneClickPref[2].curApplicationID = 10; }, nullptr,
@@ -250,6 +266,16 @@ TEST(PrinterPrefCodec, ZeroRecordWithSignatureIsValid)
     // What the core creates before it fills a record: every count 0, every
     // code 0. Must pass, or new printers could never be stored.
     EXPECT_EQ(PrinterPrefCodec::validate(*newRecord()), QString());
+}
+
+TEST(PrinterPrefCodec, PlainSaveNamesAreKept)
+{
+    for (const QString& name : {QStringLiteral("IMG"), QStringLiteral("scan.2024"), QStringLiteral("Ä-Übersicht 1"),
+                                QString(64, QLatin1Char('n'))}) {
+        auto pref = filledRecord();
+        pref->oneClickPref[1].fileName.assign(name);
+        EXPECT_EQ(PrinterPrefCodec::validate(*pref), QString()) << name.toStdString();
+    }
 }
 
 } // namespace

@@ -140,6 +140,8 @@ TEST_F(IndexBusFiling, FromThePushScanInstanceReachesMemoryNotTheStore)
     IndexCode code = 0;
     filed(saved, &code);
     EXPECT_EQ(code, 2040000);
+    // The push-scan instance wrote it; this one has nothing of its own to write.
+    clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
     EXPECT_FALSE(QFile::exists(store()));
 }
 

@@ -8,12 +8,14 @@
 void WrapperFixture::SetUp()
 {
     TempHome::SetUp();
+    Clock::setCurrentForTest(&clock);
     CDetectScene::setParameterFileForTest(path(QStringLiteral("no-parameters/pluvparam.dat")).toStdString());
 }
 
 void WrapperFixture::TearDown()
 {
     CDetectScene::setParameterFileForTest(std::nullopt);
+    Clock::setCurrentForTest(nullptr);
     TempHome::TearDown();
 }
 

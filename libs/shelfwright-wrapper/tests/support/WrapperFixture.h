@@ -1,9 +1,10 @@
 #pragma once
 
 // A private home for each wrapper test, the index library without detection
-// parameters (so set-up answers the same wherever the tests run), and the
-// store's path and contents.
+// parameters (so set-up answers the same wherever the tests run), a manual
+// clock, and the store's path and contents.
 
+#include "Clock.h"
 #include "TempHome.h"
 
 #include <QByteArray>
@@ -24,4 +25,7 @@ protected:
                     const QVariantMap& more = {}) const;
     // An existing picture file.
     QString picture(const QString& name);
+
+    // The wrappers' timers run on it.
+    ManualClock clock;
 };

@@ -7,9 +7,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Counts down the allocations the index makes (all of them new (std::nothrow));
+// the one that reaches zero fails. 0: none fails.
+std::atomic<int> nothrowAllocationsBeforeFailure {0};
+
+} // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    int left = nothrowAllocationsBeforeFailure.load();
+    while (left > 0 && !nothrowAllocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -219,6 +244,43 @@ TEST_F(IndexDatabase, MovesKeepOrAppendTheirPlace)
     EXPECT_EQ(data.MoveNode(0, P("/f/x.jpg"), P("2/1"), 0), CIndexData::kNoImage);
     EXPECT_EQ(data.MoveNode(0, P("/f/b.jpg"), P("."), 0), CIndexData::kBadPath);
     EXPECT_EQ(data.MoveNode(0, P("/f/b.jpg"), P("7"), 0), CIndexData::kNoCell);
+}
+
+TEST_F(IndexDatabase, MoveThatRunsOutOfMemoryLeavesThePictureWhereItWas)
+{
+    add("/f/a.jpg", "1/9");
+    add("/f/b.jpg", "1/9");
+    add("/g/c.jpg", "2/1");
+    const struct {
+        const char* name;
+        std::int32_t tree;
+        const char* image;
+        const char* from;
+        const char* to;
+    } rows[] = {
+        {"to another category", 0, "/f/a.jpg", "1/9", "2/1"},
+        {"to another folder", 1, "/f/b.jpg", "/f", "/g"},
+    };
+    for (const auto& row : rows) {
+        // Fail the first allocation of the move, then the second, and so on
+        // until the move gets through.
+        std::int32_t result = CIndexData::kNoMemory;
+        for (int failing = 1; result == CIndexData::kNoMemory && failing < 100; ++failing) {
+            nothrowAllocationsBeforeFailure = failing;
+            result = data.MoveNode(row.tree, P(row.image), P(row.to), 0);
+            nothrowAllocationsBeforeFailure = 0;
+            const CIDXNode* node = data.SearchNode(P(row.image));
+            ASSERT_NE(node, nullptr) << row.name << ", allocation " << failing;
+            const char* expected = result == CIndexData::kDone ? row.to : row.from;
+            EXPECT_EQ(node->cell[row.tree], cell(row.tree, expected)) << row.name << ", allocation " << failing;
+            const std::vector<std::string> inPlace = row.tree == 0 ? imageWalk(expected, nullptr) : listOf(expected);
+            EXPECT_EQ(std::count(inPlace.begin(), inPlace.end(), row.image), 1) << row.name << ", allocation " << failing;
+        }
+        EXPECT_EQ(result, CIndexData::kDone) << row.name;
+    }
+    EXPECT_EQ(listOf("/f"), (std::vector<std::string> {"/f/a.jpg"}));
+    EXPECT_EQ(skipsOf("/g"), (std::vector<std::string> {"/f/b.jpg", "/g/c.jpg"}));
+    EXPECT_EQ(imageWalk("1/9", nullptr), (std::vector<std::string> {"/f/b.jpg"}));
 }
 
 TEST_F(IndexDatabase, FolderWalkFromSlashPassesOverOtherVolumes)

@@ -6,6 +6,7 @@
 
 #include "IndexCalls.h"
 
+#include "FileOps.h"
 #include "IndexStore_p.h"
 #include "PropertyList.h"
 
@@ -264,6 +265,26 @@ TEST_F(IndexStoreFile, BothKeysShareOneFileAndOtherKeysSurvive)
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(IndexStoreFile, AHeldStoreLockShutsOtherWritersOutButNotTheHoldersOwn)
+{
+    const auto lockedElsewhere = [this] {
+        const FileOps::FileLock other(IndexStore::LockFilePath(file()), FileOps::FileLock::Wait::DontBlock);
+        return !other.isLocked();
+    };
+    EXPECT_EQ(IDXLockIndexFile(nullptr), kIDXBadArgument);
+    ASSERT_EQ(call(IDXLockIndexFile, QLatin1String(kStore)), kIDXNoErr);
+    EXPECT_EQ(call(IDXLockIndexFile, QLatin1String(kStore)), kIDXBadArgument) << "one store lock at a time";
+    EXPECT_TRUE(lockedElsewhere());
+    // Without the held lock these writes would wait for it forever.
+    addIndex("A", 9000000);
+    ASSERT_EQ(writeIndex(), kIDXNoErr);
+    ASSERT_EQ(writeImages(), kIDXNoErr);
+    EXPECT_TRUE(lockedElsewhere());
+    EXPECT_EQ(IDXUnlockIndexFile(), kIDXNoErr);
+    EXPECT_FALSE(lockedElsewhere());
+    EXPECT_EQ(storedText("IDXIndex"), text("ShelfwrightVer2.0\n9/10,0,A\n"));
 }
 
 TEST_F(IndexStoreFile, WritersNeedAName)
