@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -227,10 +229,26 @@ QString writerTag()
     return tag;
 }
 
+// Stale temporaries only come from writers that ended before we started, so
+// one sweep of a folder per run finds them all; a save makes many temporaries.
+void sweepOnce(const QString& folder)
+{
+    static std::mutex mutex;
+    static QSet<QString> swept;
+    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    {
+        std::scoped_lock lock(mutex);
+        if (swept.contains(key))
+            return;
+        swept.insert(key);
+    }
+    removeStaleTemporaries(folder);
+}
+
 // Opens a new temporary exclusively; the caller closes the descriptor.
 int openTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode)
 {
-    removeStaleTemporaries(folder);
+    sweepOnce(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = folder + QLatin1Char('/') + kTemporaryPrefix + writerTag() + randomTag() + suffix;
         const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -359,28 +377,39 @@ QString InputFile::descriptorPath() const
     return fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
 }
 
-QByteArray InputFile::read(qint64 maxBytes, qint64 offset) const
+QByteArray InputFile::read(qint64 maxBytes, qint64 offset, StatusCode* status) const
 {
+    if (status)
+        *status = fd < 0 ? openStatus : kNoErr;
     if (fd < 0 || maxBytes <= 0 || offset < 0 || offset >= size())
         return {};
     QByteArray data;
     data.resize(static_cast<qsizetype>(std::min(maxBytes, size() - offset)));
     qsizetype done = 0;
+    StatusCode readStatus = kNoErr;
     while (done < data.size()) {
         const ssize_t got = ::pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), offset + done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0) {
+            readStatus = lastErrnoStatus();
             break;
+        }
+        if (got == 0) {
+            // The file shrank after it was opened: what we have is not the file.
+            readStatus = kIoErr;
+            break;
+        }
         done += got;
     }
     data.truncate(done);
+    if (status)
+        *status = readStatus;
     return data;
 }
 
-StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust)
+StatusCode readFile(const InputFile& file, QByteArray* out, qint64 maxBytes, Trust trust)
 {
-    const InputFile file(path, InputFile::Links::Refuse);
     if (!file.isOpen())
         return file.status();
     const struct stat& info = file.info();
@@ -388,8 +417,18 @@ StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust
         return kPermErr;
     if (file.size() > maxBytes)
         return kParamErr;
-    *out = file.read(maxBytes);
+    StatusCode status = kNoErr;
+    QByteArray data = file.read(maxBytes, 0, &status);
+    if (status != kNoErr)
+        return status;
+    *out = std::move(data);
     return kNoErr;
+}
+
+StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust)
+{
+    const InputFile file(path, InputFile::Links::Refuse);
+    return readFile(file, out, maxBytes, trust);
 }
 
 bool isInsideFolder(const QString& path, const QString& folder)

@@ -43,8 +43,9 @@ StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t m
 // Temporary files of our writers, in the destination's folder (a user's
 // folder too): ".tsr-<pid>-<start>-<tag><suffix>", hidden by the leading dot,
 // and naming the writing process (its pid and start time), so that a file
-// left behind by a writer that was killed is known for stale. Creating one
-// first removes the stale ones in that folder (removeStaleTemporaries). The
+// left behind by a writer that was killed is known for stale. The first one
+// made in a folder during a run first removes the stale ones there
+// (removeStaleTemporaries); later ones do not scan the folder again. The
 // new file is empty and made exclusively, never through a link.
 StatusCode createTemporary(const QString& folder, const QString& suffix, QString* path, mode_t mode = 0600);
 
@@ -89,7 +90,9 @@ public:
     // "/proc/self/fd/<n>": this same file, for libraries that take a name.
     QString descriptorPath() const;
     // At most `maxBytes` from `offset`; the descriptor's offset does not move.
-    QByteArray read(qint64 maxBytes, qint64 offset = 0) const;
+    // *status is kNoErr only when every byte the opened size promised was
+    // read: a failed read gives its errno's code, a file that shrank kIoErr.
+    QByteArray read(qint64 maxBytes, qint64 offset = 0, StatusCode* status = nullptr) const;
 
 private:
     QString filePath;
@@ -106,7 +109,10 @@ enum class Trust {
 // Reads a whole regular file (InputFile) without following a final symbolic link.
 // Refuses files larger than `maxBytes` (kParamErr) and, with
 // Trust::OwnedPrivate, files of other users or writable by others (kPermErr).
+// A read that fails or comes up short gives its code and leaves *out alone.
 StatusCode readFile(const QString& path, QByteArray* out, qint64 maxBytes, Trust trust = Trust::Any);
+// The same for a file already opened.
+StatusCode readFile(const InputFile& file, QByteArray* out, qint64 maxBytes, Trust trust = Trust::Any);
 
 // True when `path` is `folder` or lies inside it, both compared as canonical
 // paths (links resolved); false when either does not exist.

@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -72,23 +74,45 @@ void post(std::function<void()> fn)
     MainThreadQueue::shared().post(std::move(fn));
 }
 
-void postAndWait(std::function<void()> fn)
+bool postAndWait(std::function<void()> fn)
 {
     if (isMainThread()) {
         fn();
-        return;
+        return true;
     }
-    std::mutex mutex;
-    std::condition_variable ran;
-    bool done = false;
-    post([&] {
+    if (!QCoreApplication::instance())
+        return false;   // no event loop will ever take it
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;
+        bool ran = false;
+    };
+    // Teardown drops queued work without running it: the posted function then
+    // ends as its last copy is destroyed, and that wakes us too.
+    struct EndSignal {
+        explicit EndSignal(std::shared_ptr<Waiter> waiter) : waiter(std::move(waiter)) {}
+        EndSignal(const EndSignal&) = delete;
+        EndSignal& operator=(const EndSignal&) = delete;
+        std::shared_ptr<Waiter> waiter;
+        ~EndSignal()
+        {
+            std::scoped_lock lock(waiter->mutex);
+            waiter->ended = true;
+            waiter->changed.notify_one();
+        }
+    };
+    auto waiter = std::make_shared<Waiter>();
+    auto end = std::make_shared<EndSignal>(waiter);
+    post([end, fn = std::move(fn)] {
         fn();
-        std::scoped_lock lock(mutex);
-        done = true;
-        ran.notify_one();
+        std::scoped_lock lock(end->waiter->mutex);
+        end->waiter->ran = true;
     });
-    std::unique_lock lock(mutex);
-    ran.wait(lock, [&] { return done; });
+    end.reset();
+    std::unique_lock lock(waiter->mutex);
+    waiter->changed.wait(lock, [&] { return waiter->ended; });
+    return waiter->ran;
 }
 
 } // namespace MainThread

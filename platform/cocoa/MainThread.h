@@ -12,6 +12,8 @@ bool isMainThread();
 void post(std::function<void()> fn);
 // Runs `fn` on the main thread and waits for it; runs it at once when called
 // on the main thread. Never call while the main thread may wait for the caller.
-void postAndWait(std::function<void()> fn);
+// True when `fn` ran; false when it was dropped unrun (the application went,
+// or there is none), so the caller must not count on its effects.
+bool postAndWait(std::function<void()> fn);
 
 } // namespace MainThread

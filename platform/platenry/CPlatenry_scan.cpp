@@ -169,7 +169,7 @@ void CPlatenry::Impl::deliver(const PendingEvent& item)
         }
     }
     int detail = event.detail;
-    void* param = (event.event == kScanEventError && detail >= 0) ? &detail : nullptr;
+    void* param = (event.event == kScanEventError && detail != -1) ? &detail : nullptr;
     if (item.callback)
         item.callback(-1, event.event, param, item.context);
 }

@@ -19,7 +19,7 @@ enum ScanCallbackEvent : int {
     kScanEventPageWritten = 3,   // param: const QUrl* of a complete, closed page file
     kScanEventFinished = 4,
     kScanEventCancelled = 5,
-    kScanEventError = 6,         // param: const int* detail (4, 7, 8, 16, 17), or null
+    kScanEventError = 6,         // param: const int* detail (4, 7, 8, 16, 17, or a write's status), or null
     kScanEventNoPaper = 7,       // always followed by kScanEventFinished
 };
 
@@ -38,6 +38,14 @@ enum ScanErrorDetail : int {
     kScanDetailJammed = 16,
     kScanDetailDevice = 17,
 };
+
+// A page that could not be written ends the scan with kScanEventError and the
+// write's status code as its detail (always below -1): -34 for a full disk,
+// shown by the file-error alert, never as a scanner fault.
+constexpr bool isScanWriteStatus(int detail)
+{
+    return detail < -1;
+}
 
 // The scan source: the index of a ScanPref in the per-printer record and the
 // argument of SetScanType.

@@ -16,6 +16,7 @@
 namespace {
 std::mutex hookMutex;
 std::function<void(int)> pageHook;
+std::function<StatusCode(int)> writeHook;
 
 constexpr SANE_Int kReadChunk = 256 * 1024;
 
@@ -77,6 +78,12 @@ void ScanWorker::setPageHookForTest(std::function<void(int)> hook)
 {
     std::scoped_lock lock(hookMutex);
     pageHook = std::move(hook);
+}
+
+void ScanWorker::setWriteHookForTest(std::function<StatusCode(int)> hook)
+{
+    std::scoped_lock lock(hookMutex);
+    writeHook = std::move(hook);
 }
 
 SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page)
@@ -245,6 +252,7 @@ std::vector<ScanEvent> ScanWorker::scanPages()
         readingDone = false;
     }
     writeFailed = false;
+    writeStatus = kNoErr;
     std::thread writing([this] { writePages(); });
     std::vector<ScanEvent> ends;
     try {
@@ -260,7 +268,7 @@ std::vector<ScanEvent> ScanWorker::scanPages()
     writing.join();
     const bool endsCancelled = ends.size() == 1 && ends.front().event == kScanEventCancelled;
     if (writeFailed.load() && !endsCancelled)
-        ends = {ScanEvent {kScanEventError, -1, {}, kScanDetailDevice}};
+        ends = {ScanEvent {kScanEventError, -1, {}, writeStatus.load()}};
     return ends;
 }
 
@@ -322,12 +330,16 @@ void ScanWorker::writePages()
         if (cancelled.load() || writeFailed.load())
             continue;
         QString path;
+        StatusCode status = kNoErr;
         try {
-            path = writePage(writer, item);
+            path = writePage(writer, item, &status);
         } catch (...) {
             qCWarning(lcPlatenry) << "no memory to write page" << item.index;
+            status = kMemFullErr;
         }
         if (path.isEmpty()) {
+            // The cause goes with the end event: a full disk is not a scanner fault.
+            writeStatus = status < -1 ? status : kIoErr;
             writeFailed = true;
             { std::scoped_lock lock(slotMutex); }
             slotChanged.notify_all();
@@ -340,8 +352,18 @@ void ScanWorker::writePages()
     }
 }
 
-QString ScanWorker::writePage(PageWriter& writer, PendingPage& item)
+QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode* status)
 {
+    {
+        std::scoped_lock lock(hookMutex);
+        if (writeHook) {
+            *status = writeHook(item.index);
+            if (*status != kNoErr) {
+                qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
+                return {};
+            }
+        }
+    }
     RawPage& page = item.page;
     const bool backSide = source.duplex && item.index % 2 == 1;
     const int turns = settings.orientation + (backSide ? settings.rotateRearImage : 0);
@@ -353,9 +375,8 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item)
         PageImage::sharpen(page);
     if (settings.removeBackground == 1)
         PageImage::removeBackground(page);
-    StatusCode writeStatus = kNoErr;
-    const QString path = writer.write(page, &writeStatus);
+    const QString path = writer.write(page, status);
     if (path.isEmpty())
-        qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << writeStatus;
+        qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
     return path;
 }

@@ -11,6 +11,7 @@
 // from start() until the worker has finished.
 
 #include "PageImage_p.h"
+#include "MacTypes.h"
 #include "ScanSettings_p.h"
 
 #include <sane/sane.h>
@@ -33,7 +34,7 @@ struct ScanEvent {
     int event = 0;              // ScanCallbackEvent
     int pageIndex = -1;         // event 3: the page id, from 0
     QString path;               // event 3: the page file
-    int detail = -1;            // event 6: the detail, -1 none
+    int detail = -1;            // event 6: the detail (ScanErrorDetail or a write's status), -1 none
     int lightPath = 0;          // the page's light path: 0 reflective, 1 film
     int sourceType = 0;         // the ScanType the page came from
 };
@@ -64,6 +65,9 @@ public:
     // Test hook: runs on the worker after each page was reported, with the
     // number of pages so far; lets a test hold the scan at a known page.
     static void setPageHookForTest(std::function<void(int)> hook);
+    // Test hook: asked on the writing thread before each page (its index) is
+    // written; an answer other than kNoErr stands for the writer's failure.
+    static void setWriteHookForTest(std::function<StatusCode(int)> hook);
 
     // Reads one page (all frames of it) after sane_start. Shared with the
     // driver dialog's preview.
@@ -79,7 +83,7 @@ private:
     std::vector<ScanEvent> scanPages();
     std::vector<ScanEvent> readPages(double dpi);
     void writePages();
-    QString writePage(PageWriter& writer, PendingPage& item);
+    QString writePage(PageWriter& writer, PendingPage& item, StatusCode* status);
     void emitEvent(ScanEvent event);
 
     SaneDevice& device;
@@ -99,4 +103,6 @@ private:
     std::optional<PendingPage> slot;
     bool readingDone = false;
     std::atomic<bool> writeFailed {false};
+    // Why the page could not be written: the scan ends with it as its detail.
+    std::atomic<StatusCode> writeStatus {kNoErr};
 };

@@ -95,7 +95,12 @@ void alertDriverError(int detail)
     }
     case kScanDetailCoverOpen: alert("IDS_ERROR12_MSG_4"); break;
     case kScanDetailJammed: alert("IDS_ERROR12_MSG_5"); break;
-    default: alert("IDS_ERROR12_MSG_7"); break;
+    default:
+        if (isScanWriteStatus(detail))
+            mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
+        else
+            alert("IDS_ERROR12_MSG_7");
+        break;
     }
 }
 

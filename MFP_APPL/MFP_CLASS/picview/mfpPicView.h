@@ -191,8 +191,14 @@ public:
     void mIdle();
     void mSetCacheDrawThread(qint64 index);
     void mSetThread(qint64 index);
-    // The request timer's tick: applies the oldest request when its thumbnail is read.
+    // The request timer's tick: applies the oldest request when its thumbnail
+    // is read; in the document and film grids, renders the pages drawing wanted.
     void drawTimer();
+    // Starts the request timer unless it runs.
+    void startThumbnailTimer();
+    // Decodes the scanned pages drawing found without a picture (kWanted).
+    void renderWantedPictures();
+    bool isCardOrDiskMode() const { return mMode == kModeMemCard || mMode == kModeDisk; }
     // True when the request is finished (applied, failed or dropped); false
     // when it must wait for a later tick.
     bool mCacheDrawThread(qint64 index, quint32 listAge);

@@ -1,8 +1,8 @@
 // Drawing the grid: separator bars, pictures (from complete row images, or
-// rendered into the row image one picture at a time), frames, badges,
-// labels, check boxes and tool-tip areas. Drawing never waits for a
-// thumbnail file in the card and folder grids: a missing thumbnail shows the
-// prepare icon and is handed to thumbnail loading.
+// composed from the pictures in memory), frames, badges, labels, check boxes
+// and tool-tip areas. Drawing reads and writes no picture file: a missing
+// thumbnail or page shows the prepare icon and is handed to the request
+// timer, which reads it, writes the row file and draws the grid again.
 
 #include "mfpPicView.h"
 
@@ -180,11 +180,12 @@ QImage mfpPicView::rowImage(const ViewKeepRow& row)
 
 void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& dirtyRect)
 {
+    // Drawing only shows what is in memory: thumbnail reads, page decoding,
+    // row files and the selected-image list are left to the request timer.
     Handle<PicData>* block = mGetPicDataH(nullptr);
     Handle<ViewKeepRow>* rowBlock = rows();
     if (!block || !rowBlock)
         return;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     HandleLock<PicData> records(*block);
     HandleLock<ViewKeepRow> lines(*rowBlock);
     QRectF source;
@@ -192,6 +193,7 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
     const bool cardOrDisk = isCardOrDisk(mMode);
     const qreal itemWidth = mSplit1Size.width();
     const qreal itemHeight = mSplit1Size.height();
+    bool renderWanted = false;
     qreal top = height();
     bool passEnds = false;
     for (ViewKeepRow& row : lines.records()) {
@@ -203,8 +205,10 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             continue;
         const float offset = mGetOffsetXInPicArea(&row);
         const QRectF dest(offset, bottom, source.width(), source.height());
+        const auto cachedRow = row.rowImagePath.isEmpty() ? mRowImageCache.constEnd()
+                                                          : mRowImageCache.constFind(row.rowImagePath);
 
-        if (!row.rowImagePath.isEmpty() && row.rowImageReady) {
+        if (row.rowImageReady && cachedRow != mRowImageCache.constEnd()) {
             bool met = false;
             for (int column = 0; column < mNumOfListHori; ++column) {
                 const qint64 index = row.itemIndex[std::size_t(column)];
@@ -221,16 +225,12 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             }
             if (met) {
                 row.destRect = dest;
-                painter.drawImage(viewRect(dest), rowImage(row));
+                painter.drawImage(viewRect(dest), *cachedRow);
             }
             continue;
         }
 
         QImage line;
-        bool rendered = false;
-        // A row that got only waiting icons is not written to its file: the
-        // thumbnail's arrival draws the row anew, waiting icons included.
-        bool renderedPicture = false;
         for (int column = 0; column < mNumOfListHori; ++column) {
             const qint64 index = row.itemIndex[std::size_t(column)];
             if (index < 0 || index >= qint64(records.size()))
@@ -244,8 +244,9 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
                 continue;
             }
             if (line.isNull()) {
-                line = rowImage(row);
-                if (line.isNull()) {
+                if (cachedRow != mRowImageCache.constEnd() && cachedRow->size() == source.size().toSize()) {
+                    line = *cachedRow;
+                } else {
                     line = QImage(source.size().toSize(), QImage::Format_RGB32);
                     line.fill(Qt::white);
                 }
@@ -254,77 +255,40 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             if (record.isValid() && record.image.isNull())
                 mResolvePathAndName(record);
 
-            QImage picture;
-            bool icon = false;
-            const auto markDrawn = [&] {
-                record.loadState = PicData::kLoaded;
-                ++row.drawnCount;
-                row.itemDrawn[std::size_t(column)] = 1;
-            };
-            const auto markUnreadable = [&] {
-                record.status = PicData::kStatusUnreadable;
-                record.selected = false;
-                record.checked = false;
-                neighbours.removeImageFromSelectedImageView(record.path);
-                picture = mInvalidPicIcon;
-                icon = true;
+            QImage picture = mPreparePicIcon;
+            bool icon = true;
+            const auto showPicture = [&](const QImage& image) {
+                picture = image;
+                icon = false;
             };
             if (!record.isValid()) {
                 picture = mInvalidPicIcon;
-                icon = true;
                 record.selected = false;
                 record.checked = false;
-                markDrawn();
+                record.loadState = PicData::kLoaded;
+                ++row.drawnCount;
+                row.itemDrawn[std::size_t(column)] = 1;
             } else if (!record.image.isNull()) {
-                picture = record.image;
+                showPicture(record.image);
             } else if (!cardOrDisk) {
-                QImage retouched;
-                if (NSImageImporter::getRetouchedNSImage(record.url, record.trimRect, true, record.rotateKind,
-                        record.flipHorizontal != 0, record.flipVertical != 0, &retouched)
-                        == kNoErr
-                    && !retouched.isNull()) {
-                    record.image = retouched;
-                    picture = retouched;
-                    neighbours.updateImageInSelectedImageViewIfNeed(record.path, retouched);
-                } else {
-                    markUnreadable();
-                }
-            } else if (record.loadState == PicData::kNotRequested
-                || (record.loadState == PicData::kQueued && record.requestTicket == 0)) {
-                picture = mPreparePicIcon;
-                icon = true;
+                // Decoded by the request timer, which draws the grid again.
                 record.loadState = PicData::kWanted;
-                *setThread = true;
-            } else if (record.loadState == PicData::kQueued) {
-                picture = mPreparePicIcon;
-                icon = true;
-                if (!record.thumbnail.isNull()) {
-                    picture = record.thumbnail;
-                    icon = false;
-                    record.thumbnail = QImage();
-                    mSetFlagIfReadPDF(index);
-                }
-            } else {
+                renderWanted = true;
+            } else if (record.loadState == PicData::kQueued && record.requestTicket != 0) {
+                if (!record.thumbnail.isNull())
+                    showPicture(record.thumbnail);   // a sharper one is on its way
+            } else if (record.loadState == PicData::kLoaded && !record.thumbnail.isNull()) {
+                showPicture(record.thumbnail);
                 const bool sharper = gMFPGlobal.thumbnailSizeLevel == 4
                     && (record.qualityFlags & PicData::kQualityWanted) && !(record.qualityFlags & PicData::kQualityRead);
                 if (sharper) {
-                    record.thumbnail = QImage();
-                    NSImageImporter::getNSImageThumbnailRequiredQualityAt(mStorageCache, cacheEntry(record), &picture);
-                    record.thumbnail = picture;
-                    record.qualityFlags |= PicData::kQualityRead;
-                } else if (record.loadState == PicData::kLoaded && !record.thumbnail.isNull()) {
-                    picture = record.thumbnail;
-                } else {
-                    NSImageImporter::getNSImageThumbnailAt(mStorageCache, cacheEntry(record), &picture);
-                    record.thumbnail = picture;
+                    record.loadState = PicData::kWanted;
+                    *setThread = true;
                 }
-                if (!picture.isNull()) {
-                    mSetFlagIfReadPDF(index);
-                    neighbours.updateImageInSelectedImageViewIfNeed(record.path, picture);
-                } else {
-                    markUnreadable();
-                }
-                markDrawn();
+            } else {
+                // Not asked for yet, or loaded once and let go since.
+                record.loadState = PicData::kWanted;
+                *setThread = true;
             }
 
             record.pixelSize = picture.size();
@@ -337,24 +301,14 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             QRectF target;
             mGetPicDestRect(picture.size(), icon, cell, &target, nullptr);
             drawIntoRowImage(line, picture, target);
-            rendered = true;
-            renderedPicture = renderedPicture || !icon || row.itemDrawn[std::size_t(column)] == 1;
         }
         if (line.isNull())
             continue;
         row.destRect = dest;
         painter.drawImage(viewRect(dest), line);
-        if (rendered) {
-            if (cardOrDisk)
-                mCheckLineImageComplete(&row);
-            else
-                row.rowImageReady = 1;
-            if (renderedPicture) {
-                mDelete1LineImage(&row);
-                mSaveLineImage(line, &row);
-            }
-        }
     }
+    if (renderWanted)
+        startThumbnailTimer();
 }
 
 QString mfpPicView::labelText(const PicData& record) const

@@ -48,8 +48,8 @@ void mfpPicView::mIdle()
     const qint64 count = qint64(block->size());
     bool queued = false;
     for (qint64 i = 0; i < count && mThreadVisible + mThreadInvisible <= 0; ++i) {
-        PicData& record = block->lock()[std::size_t(i)];
-        block->unlock();
+        const HandleLock<PicData> lock(*block);
+        PicData& record = lock[std::size_t(i)];
         if (record.loadState == PicData::kNotRequested && rectsMeet(record.itemRect, mVisibleBounds)) {
             record.loadState = PicData::kQueued;
             mSetCacheDrawThread(i);
@@ -61,8 +61,8 @@ void mfpPicView::mIdle()
     if (queued)
         return;
     for (qint64 i = 0; i < count; ++i) {
-        PicData& record = block->lock()[std::size_t(i)];
-        block->unlock();
+        const HandleLock<PicData> lock(*block);
+        PicData& record = lock[std::size_t(i)];
         if (record.loadState == PicData::kNotRequested) {
             record.loadState = PicData::kQueued;
             mSetCacheDrawThread(i);
@@ -78,7 +78,7 @@ void mfpPicView::mSetCacheDrawThread(qint64 index)
     mSetThread(index);
 }
 
-void mfpPicView::mSetThread(qint64 index)
+void mfpPicView::startThumbnailTimer()
 {
     if (!mPicThread) {
         mPicThread = true;
@@ -86,13 +86,18 @@ void mfpPicView::mSetThread(qint64 index)
         mRequestTimer = std::make_unique<TimerHandle>(
             Timer::scheduled(TimerInterval::kThumbnailTick, true, this, [this] { drawTimer(); }));
     }
+}
+
+void mfpPicView::mSetThread(qint64 index)
+{
+    startThumbnailTimer();
     mAgeList.append(mListAge);
     mPicList.append(index);
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || index < 0 || index >= qint64(block->size()))
         return;
-    PicData& record = block->lock()[std::size_t(index)];
-    block->unlock();
+    const HandleLock<PicData> lock(*block);
+    PicData& record = lock[std::size_t(index)];
     record.requestTicket = index + 1;
     if (mStorageCache && cacheEntry(record) > 0)
         mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, mListAge);
@@ -103,6 +108,8 @@ void mfpPicView::drawTimer()
     if (mDrawingFlag)
         return;
     mDrawingFlag = true;
+    if (!isCardOrDiskMode())
+        renderWantedPictures();
     if (!mPicList.isEmpty()) {
         const qint64 index = mPicList.takeFirst();
         const quint32 age = mAgeList.takeFirst();
@@ -150,8 +157,10 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
         return true;
     if (mThreadCallBackBusy)
         return false;
-    PicData& record = block->lock()[std::size_t(index)];
-    block->unlock();
+    // The record is written through the calls below that reach out (the
+    // selected-image list, the row image): the list stays locked meanwhile.
+    const HandleLock<PicData> lock(*block);
+    PicData& record = lock[std::size_t(index)];
 
     QImage image;
     StatusCode status = kNoErr;
@@ -240,6 +249,39 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
     return true;
 }
 
+void mfpPicView::renderWantedPictures()
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return;
+    PicViewNeighbours& neighbours = PicViewNeighbours::current();
+    bool rendered = false;
+    const qint64 count = qint64(block->size());
+    for (qint64 i = 0; i < count; ++i) {
+        const HandleLock<PicData> lock(*block);
+        PicData& record = lock[std::size_t(i)];
+        if (record.loadState != PicData::kWanted || !record.isValid() || !record.image.isNull())
+            continue;
+        record.loadState = PicData::kLoaded;
+        rendered = true;
+        QImage retouched;
+        if (NSImageImporter::getRetouchedNSImage(record.url, record.trimRect, true, record.rotateKind,
+                record.flipHorizontal != 0, record.flipVertical != 0, &retouched)
+                == kNoErr
+            && !retouched.isNull()) {
+            record.image = retouched;
+            neighbours.updateImageInSelectedImageViewIfNeed(record.path, retouched);
+            continue;
+        }
+        record.status = PicData::kStatusUnreadable;
+        record.selected = false;
+        record.checked = false;
+        neighbours.removeImageFromSelectedImageView(record.path);
+    }
+    if (rendered)
+        update();
+}
+
 void mfpPicView::mSetCacheReadImage(
     ViewKeepRow* row, qint64 index, bool, const QImage& image, bool picIsOrgSize)
 {
@@ -252,14 +294,20 @@ void mfpPicView::mSetCacheReadImage(
     if (line.isNull()) {
         line = QImage(source.size().toSize(), QImage::Format_RGB32);
         line.fill(Qt::white);
+        // The other pictures as drawing shows them: the row image is drawn
+        // as it is once the row is complete.
+        const std::vector<PicData>& records = block->values();
         for (int column = 0; column < mNumOfListHori; ++column) {
             const qint64 other = row->itemIndex[std::size_t(column)];
-            if (other < 0 || other == index)
+            if (other < 0 || other == index || other >= qint64(records.size()))
                 continue;
+            const PicData& shown = records[std::size_t(other)];
+            const bool loaded = shown.isValid() && shown.loadState == PicData::kLoaded && !shown.thumbnail.isNull();
+            const QImage& picture = !shown.isValid() ? mInvalidPicIcon : loaded ? shown.thumbnail : mPreparePicIcon;
             const QRectF cell(column * mSplit1Size.width(), 0, mSplit1Size.width(), mSplit1Size.height());
-            QRectF icon;
-            mGetPicDestRect(mPreparePicIcon.size(), true, cell, &icon, nullptr);
-            drawIntoRowImage(line, mPreparePicIcon, icon);
+            QRectF target;
+            mGetPicDestRect(picture.size(), !loaded, cell, &target, nullptr);
+            drawIntoRowImage(line, picture, target);
         }
     } else if (line.size() != source.size().toSize()) {
         line = line.scaled(source.size().toSize());
@@ -293,8 +341,8 @@ void mfpPicView::mSetAbortCacheReadThread(qint64 index)
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || index < 0 || index >= qint64(block->size()))
         return;
-    PicData& record = block->lock()[std::size_t(index)];
-    block->unlock();
+    const HandleLock<PicData> lock(*block);
+    PicData& record = lock[std::size_t(index)];
     record.loadState = PicData::kNotRequested;
     if (record.visibleRequest)
         --mThreadVisible;
@@ -311,8 +359,8 @@ void mfpPicView::mChangeVisibleThreadTask(qint64 index)
         return;
     ++mThreadVisible;
     --mThreadInvisible;
-    block->lock()[std::size_t(index)].visibleRequest = 1;
-    block->unlock();
+    const HandleLock<PicData> lock(*block);
+    lock[std::size_t(index)].visibleRequest = 1;
 }
 
 void mfpPicView::mOrganizeThread()
@@ -339,8 +387,8 @@ void mfpPicView::mSetFlagIfReadPDF(qint64 index)
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || index < 0 || index >= qint64(block->size()))
         return;
-    PicData& record = block->lock()[std::size_t(index)];
-    block->unlock();
+    const HandleLock<PicData> lock(*block);
+    PicData& record = lock[std::size_t(index)];
     QUrl url = record.url;
     if (url.isEmpty() && mStorageCache)
         mStorageCache->GetFileURLAt(&url, cacheEntry(record));

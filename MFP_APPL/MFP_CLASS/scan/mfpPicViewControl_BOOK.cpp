@@ -307,6 +307,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
         } else if (status == 6 && param) {
             const int detail = *static_cast<const int*>(param);
+            if (isScanWriteStatus(detail))
+                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
             const QString key = detail == 17 ? QStringLiteral("IDS_ERROR12_MSG_7")
                 : detail == 16               ? QStringLiteral("IDS_ERROR12_MSG_5")
                 : detail == 7                ? QStringLiteral("IDS_ERROR12_MSG_4")

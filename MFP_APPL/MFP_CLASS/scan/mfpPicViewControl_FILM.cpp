@@ -405,7 +405,10 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
 {
     if (status != 0) {
         mContinueScan = false;
-        if (const QString key = FilmScanRules::endAlertKey(status, static_cast<const int*>(param)); !key.isEmpty())
+        const int* detail = static_cast<const int*>(param);
+        if (status == kScanEventError && detail && isScanWriteStatus(*detail))
+            mfp_Alert_ForWriteFile(static_cast<StatusCode>(*detail), nullptr);
+        else if (const QString key = FilmScanRules::endAlertKey(status, detail); !key.isEmpty())
             mfp_Alert_StdOkAlert_ResStr(0, key, {}, nullptr, nullptr);
     }
     const bool held = mContentView && mContentView->mGetNumOfItem() > 0;

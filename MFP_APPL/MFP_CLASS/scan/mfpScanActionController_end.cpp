@@ -74,7 +74,10 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             break;
         case kScanDetailJammed: alert("IDS_ERROR12_MSG_5"); break;
         case kScanDetailDevice: alert("IDS_ERROR12_MSG_7"); break;
-        default: break;
+        default:
+            if (isScanWriteStatus(detail))
+                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
+            break;
         }
         if (taken == ScanEnd::Finished)
             finished = true;

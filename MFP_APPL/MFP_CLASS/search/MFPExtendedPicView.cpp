@@ -1,6 +1,7 @@
 #include "MFPExtendedPicView.h"
 
 #include "LocalizedString.h"
+#include "mfpAlert.h"
 #include "MFPIndexManager.h"
 #include "MFPIndexToolBar.h"
 #include "MFPPCInfoManager.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcCategoryFiling, "tessaro.search.filing")
 
 namespace {
 
@@ -304,11 +309,16 @@ void MFPExtendedPicView::mAddFilesToIDXCategoryContainer(const QStringList& path
 void MFPExtendedPicView::mChangeImagesOfIDXCategory(const QStringList& paths, std::int32_t indexCode)
 {
     ShelfwrightWrapper& wrapper = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    QStringList failed;
     for (const QString& path : paths) {
         QVariantMap item;
         item.insert(QLatin1String(kFileNameOfIndexItem), path);
         item.insert(QLatin1String(kIndexOfIndexItem), indexCode);
-        wrapper.changeImage(item); // a failed filing is not reported; the view refreshes all the same
+        if (const std::int32_t result = wrapper.changeImage(item); result != kIndexNoErr) {
+            qCWarning(lcCategoryFiling) << "cannot file" << path << "under" << indexCode << "code" << result;
+            failed.append(path);
+            continue;
+        }
         if (Handle<PicData>* block = mGetPicDataH(nullptr)) {
             HandleLock<PicData> lock(*block);
             for (qint64 i = 0; i < qint64(lock.size()); ++i) {
@@ -326,6 +336,11 @@ void MFPExtendedPicView::mChangeImagesOfIDXCategory(const QStringList& paths, st
         mSortPicDataByPathList();
     }
     refreshSoon();
+    if (!failed.isEmpty()) {
+        // The pictures that moved are shown moved; the user learns which stayed.
+        const QString key = QStringLiteral("IDS_CATEGORY_CHANGE_FAILED");
+        mfp_Alert_StdOkAlert_Filled(0, key, LocalizedString(key).arg(QFileInfo(failed.front()).fileName(), QString::number(failed.size())), nullptr);
+    }
 }
 
 void MFPExtendedPicView::mSort(std::int32_t sortKind, bool draw)

@@ -7,7 +7,9 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +72,47 @@ TEST_F(FileOpsTest, CheckedReadRefusesLinksOversizeAndForeignWritableFiles)
     EXPECT_EQ(FileOps::readFile(file, &data, 100, FileOps::Trust::Any), kNoErr);
     EXPECT_EQ(FileOps::readFile(path(QStringLiteral("r")), &data, 100), kParamErr) << "a folder is not a file";
 }
+
+// A read that cannot deliver the size the file had when it was opened is a
+// failure, never a shorter file: the file shrinks, or the read itself fails.
+struct BrokenRead {
+    const char* name;
+    void (*breakIt)(const FileOps::InputFile& file, const QString& path, const QString& folder);
+};
+
+class BrokenReads : public TempHome, public ::testing::WithParamInterface<BrokenRead> {};
+
+TEST_P(BrokenReads, GiveAnErrorCodeAndNoData)
+{
+    const QString file = path(QStringLiteral("b/page.jpg"));
+    writeTestFile(file, "0123456789");
+    const FileOps::InputFile opened(file, FileOps::InputFile::Links::Refuse);
+    ASSERT_TRUE(opened.isOpen());
+    GetParam().breakIt(opened, file, path(QStringLiteral("b")));
+
+    StatusCode status = kNoErr;
+    opened.read(100, 0, &status);
+    EXPECT_NE(status, kNoErr);
+    QByteArray data("untouched");
+    EXPECT_NE(FileOps::readFile(opened, &data, 100), kNoErr);
+    EXPECT_EQ(data, QByteArray("untouched"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Carbon, BrokenReads,
+    ::testing::Values(
+        BrokenRead {"FileShrankAfterOpening",
+                    [](const FileOps::InputFile&, const QString& path, const QString&) {
+                        ASSERT_TRUE(QFile::resize(path, 4));
+                    }},
+        BrokenRead {"ReadFails",
+                    [](const FileOps::InputFile& file, const QString&, const QString& folder) {
+                        // A folder behind the same descriptor: pread answers EISDIR.
+                        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+                        ASSERT_GE(dir, 0);
+                        ASSERT_EQ(::dup2(dir, file.descriptor()), file.descriptor());
+                        ::close(dir);
+                    }}),
+    [](const ::testing::TestParamInfo<BrokenRead>& info) { return std::string(info.param.name); });
 
 TEST_F(FileOpsTest, ContainmentComparesCanonicalPaths)
 {
@@ -198,6 +241,22 @@ TEST_F(FileOpsTest, TemporariesAreHiddenAndNameTheirWriter)
     EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf")));
     EXPECT_EQ(FileOps::removeStaleTemporaries(folder), 0) << "its writer runs";
     EXPECT_TRUE(QFile::exists(temporary));
+}
+
+TEST_F(FileOpsTest, StaleTemporariesAreSweptOncePerFolderAndRun)
+{
+    const QString folder = path(QStringLiteral("once"));
+    QDir().mkpath(folder);
+    const QString stale = folder + QStringLiteral("/.tsr-%1-4242-AbCdEfGh.pdf").arg(endedPid());
+    writeTestFile(stale, "");
+    QString temporary;
+    ASSERT_EQ(FileOps::createTemporary(folder + QLatin1Char('/'), QStringLiteral(".pdf"), &temporary), kNoErr);
+    EXPECT_FALSE(QFile::exists(stale)) << "the first temporary sweeps the folder";
+
+    writeTestFile(stale, "");
+    ASSERT_EQ(FileOps::createTemporary(folder, QStringLiteral(".pdf"), &temporary), kNoErr);
+    ASSERT_EQ(FileOps::writeAtomically(folder + QStringLiteral("/prefs.plist"), "x"), kNoErr);
+    EXPECT_TRUE(QFile::exists(stale)) << "later ones do not list the folder again";
 }
 
 TEST_F(FileOpsTest, OnlyStaleTemporariesOfOursAreRemoved)

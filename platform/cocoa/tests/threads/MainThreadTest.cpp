@@ -1,4 +1,5 @@
 #include "MainThread.h"
+#include "MainThread_p.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -48,10 +49,10 @@ TEST(MainThreadHandOver, PostAndWaitFromAWorkerReturnsWhatTheMainThreadDid)
     int value = 0;   // written on the main thread, read by the worker after the wait
     int seenByWorker = -1;
     std::thread worker([&] {
-        MainThread::postAndWait([&] {
+        EXPECT_TRUE(MainThread::postAndWait([&] {
             EXPECT_TRUE(MainThread::isMainThread());
             value = 42;
-        });
+        }));
         seenByWorker = value;
     });
     while (value != 42)
@@ -60,10 +61,30 @@ TEST(MainThreadHandOver, PostAndWaitFromAWorkerReturnsWhatTheMainThreadDid)
     EXPECT_EQ(seenByWorker, 42);
 }
 
+TEST(MainThreadHandOver, PostAndWaitAnswersWhenTeardownDropsTheWork)
+{
+    std::atomic<bool> ran{false};
+    std::atomic<bool> returned{false};
+    bool answer = true;   // read after the join
+    std::thread worker([&] {
+        answer = MainThread::postAndWait([&] { ran = true; });
+        returned = true;
+    });
+    // The main thread never runs its queue here; it drops what waits in it,
+    // as when the application goes, until the worker has been answered.
+    while (!returned) {
+        MainThreadQueue::shared().dropWaiting();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(ran);
+}
+
 TEST(MainThreadHandOver, PostAndWaitOnTheMainThreadRunsAtOnce)
 {
     bool ran = false;
-    MainThread::postAndWait([&] { ran = true; });
+    EXPECT_TRUE(MainThread::postAndWait([&] { ran = true; }));
     EXPECT_TRUE(ran);
 }
 

@@ -196,27 +196,46 @@ TEST_F(ScanEvents, CancelInTheProgressWindowEndsWithCancelled)
 }
 
 // Pages are written while the next one is read: a page that cannot be
-// written ends the scan with an error after the pages before it, and no page
-// read after it is delivered.
-TEST_F(ScanEvents, PageThatCannotBeWrittenEndsTheScanWithAnError)
+// written ends the scan with an error after the pages before it, no page
+// read after it is delivered, and the error carries the write's cause.
+struct UnwritablePage {
+    const char* name;
+    bool diskFull;          // the writer answers "disk full" for the third page
+    StatusCode detail;
+};
+
+class UnwritablePages : public ScanEvents, public ::testing::WithParamInterface<UnwritablePage> {};
+
+TEST_P(UnwritablePages, EndTheScanWithTheWritesCause)
 {
     CPlatenry scanner;
     prepare(scanner, "tessaro:mfp-a4", 1);
     scanner.SetDuplex(1);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     const QString folder = pageFolder();
-    ScanWorker::setPageHookForTest([folder](int pages) {
-        if (pages == 2)
-            QDir(folder).removeRecursively();
-    });
+    if (GetParam().diskFull) {
+        ScanWorker::setWriteHookForTest([](int index) { return index == 2 ? kDskFulErr : kNoErr; });
+    } else {
+        ScanWorker::setPageHookForTest([folder](int pages) {
+            if (pages == 2)
+                QDir(folder).removeRecursively();
+        });
+    }
     EventRecorder recorder;
     const bool ended = scanToEnd(scanner, recorder);
     ScanWorker::setPageHookForTest(nullptr);
+    ScanWorker::setWriteHookForTest(nullptr);
     ASSERT_TRUE(ended);
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 3, 6}));
-    EXPECT_EQ(recorder.events.back().detail, kScanDetailDevice);
+    EXPECT_EQ(recorder.events.back().detail, GetParam().detail);
+    EXPECT_TRUE(isScanWriteStatus(recorder.events.back().detail));
     EXPECT_EQ(recorder.events[1].pageIndex, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Platenry, UnwritablePages,
+    ::testing::Values(UnwritablePage {"FolderRemoved", false, kFnfErr},
+                      UnwritablePage {"DiskFull", true, kDskFulErr}),
+    [](const ::testing::TestParamInfo<UnwritablePage>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanEvents, ThousandAndFirstPageEndsTheScanWithDetailFour)
 {

@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QFile>
 #include <QScrollBar>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 void RecordingNeighbours::addImageToSelectedImageView(const PicData& record)
 {
@@ -16,14 +20,22 @@ void RecordingNeighbours::addImageToSelectedImageView(const PicData& record)
         listed.append(record.path);
 }
 
+void RecordingNeighbours::noteListLock()
+{
+    if (watchedList)
+        listLockedDuringCalls.append(watchedList->isLocked());
+}
+
 void RecordingNeighbours::removeImageFromSelectedImageView(const QString& path)
 {
+    noteListLock();
     listed.removeAll(path);
     removed.append(path);
 }
 
 void RecordingNeighbours::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage&)
 {
+    noteListLock();
     updatedImages.append(path);
 }
 
@@ -37,6 +49,41 @@ bool RecordingNeighbours::mAct_Detail(mfpPicView*, qint64 item, bool)
 {
     detailItem = item;
     return true;
+}
+
+FileActivity::FileActivity(const QStringList& folders)
+{
+    fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    for (const QString& folder : folders) {
+        const int watch = ::inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+            IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO);
+        EXPECT_GE(watch, 0) << folder.toStdString();
+    }
+}
+
+FileActivity::~FileActivity()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QStringList FileActivity::seen()
+{
+    QStringList events;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return events;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const QString name = event->len ? QString::fromUtf8(event->name) : QStringLiteral("(folder)");
+            const char* what = (event->mask & (IN_OPEN | IN_ACCESS)) ? "read" : "written";
+            events.append(name + QStringLiteral(": ") + QLatin1String(what));
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
 }
 
 namespace {

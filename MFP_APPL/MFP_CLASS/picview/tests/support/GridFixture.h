@@ -70,6 +70,13 @@ public:
     QStringList actions; // the panel actions asked for, in order
     QStringList copiedTo;
     QList<std::pair<PanelKind, QVariantMap>> treeRows;
+    // When set, whether this picture list was locked at each update or
+    // removal of the selected-image list, in order.
+    Handle<PicData>* watchedList = nullptr;
+    QList<bool> listLockedDuringCalls;
+
+private:
+    void noteListLock();
 };
 
 // Small pictures of the given kinds ("jpg", "png", "tif", "pdf") named
@@ -80,6 +87,20 @@ QStringList writePictures(const QString& folder, const QStringList& kinds, const
 // `count` pictures cycling through JPEG, PNG, TIFF and PDF; every
 // `portraitEvery`-th one (from `portraitFirst`) upright, the others landscape.
 QStringList writeMixedPictures(const QString& folder, int count, QSize landscape, int portraitEvery, int portraitFirst);
+
+// Every open, read, write, creation and removal of a file in the watched
+// folders from construction on, as "name: read" or "name: written".
+class FileActivity {
+public:
+    explicit FileActivity(const QStringList& folders);
+    ~FileActivity();
+    FileActivity(const FileActivity&) = delete;
+    FileActivity& operator=(const FileActivity&) = delete;
+    QStringList seen();
+
+private:
+    int fd = -1;
+};
 
 class GridFixture : public TempHome {
 protected:

@@ -12,6 +12,7 @@
 #include "Rosterkeep.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -203,6 +204,34 @@ TEST_F(GridThumbnails, AFileGoneBeforeItsThumbnailTurnsIntoTheInvalidIcon)
     EXPECT_EQ(neighbours.reportedChecked, 0);
 }
 
+TEST_F(GridThumbnails, ThumbnailsAreAppliedWithThePictureListLocked)
+{
+    neighbours.watchedList = &records();
+    ASSERT_TRUE(QFile::remove(grid->mGetRoster()->path(1)));
+    for (int step = 0; step < 4; ++step)
+        tick();
+    ASSERT_EQ(loaded().size(), 4);
+    // Three thumbnails go to the selected-image list, one failure leaves it;
+    // each record is written by reference around those calls.
+    EXPECT_EQ(neighbours.listLockedDuringCalls, (QList<bool> { true, true, true, true }));
+    EXPECT_FALSE(records().isLocked());
+}
+
+// Drawing the grid half loaded touches no file: the row files are written
+// as thumbnails arrive, on the request timer, never while painting.
+TEST_F(GridThumbnails, DrawingWhileLoadingTouchesNoFile)
+{
+    for (int step = 0; step < 4; ++step)
+        tick();
+    const QImage before = scroll->grab().toImage();
+    FileActivity activity({ path(QStringLiteral("pics")), gMFPGlobal.lineCacheDir.pathNSStr });
+    grid->update();
+    const QImage drawn = scroll->grab().toImage();
+    EXPECT_EQ(activity.seen(), QStringList {});
+    EXPECT_EQ(drawn, before) << "drawn again the same from memory";
+    EXPECT_EQ(loaded().size(), 4);
+}
+
 TEST_F(GridThumbnails, RowImagesLiveInTheLineCacheUntilTheLayoutChanges)
 {
     for (int step = 0; step < 6; ++step)
@@ -262,7 +291,16 @@ TEST_F(GridThumbnailKinds, TheLargestSizeReadsEachLoadedPictureSharperOnce)
     fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
     loadAll();
     grid->mSizeSliderAct(4, false);
-    scroll->grab();
+    // Tool tips read their facts from the files; made first, the drawing
+    // below shows whether the pictures themselves are read.
+    for (qint64 i = 0; i < 3; ++i)
+        grid->mSetToolTipToData(record(i), i);
+    {
+        FileActivity activity({ path(QStringLiteral("pics")) });
+        scroll->grab();
+        EXPECT_EQ(activity.seen(), QStringList {}) << "drawing only asks for the sharper reads";
+    }
+    loadAll();
     QList<qint64> firstRead;
     for (qint64 i = 0; i < 3; ++i) {
         EXPECT_EQ(record(i).qualityFlags, PicData::kQualityWanted | PicData::kQualityRead) << i;
@@ -270,6 +308,7 @@ TEST_F(GridThumbnailKinds, TheLargestSizeReadsEachLoadedPictureSharperOnce)
         firstRead.append(record(i).thumbnail.cacheKey());
     }
     scroll->grab();
+    loadAll();
     for (qint64 i = 0; i < 3; ++i)
         EXPECT_EQ(record(i).thumbnail.cacheKey(), firstRead[i]) << "read again: " << i;
 }

@@ -106,7 +106,37 @@ TEST_F(GridRetouch, OnlySelectedPagesWithTheirFilesTurnAndTheRenderingIsDropped)
     grid->mImageHoriInvert();
     EXPECT_EQ(record(0).flipVertical, 1);
     grid->grab();
-    EXPECT_EQ(record(0).image.size(), QSize(20, 30)) << "drawn turned";
+    clock.advance(100);
+    EXPECT_EQ(record(0).image.size(), QSize(20, 30)) << "rendered turned";
+}
+
+// Drawing shows what is in memory; the pages it found without a picture are
+// decoded on the next tick of the thumbnail timer, which also takes a page
+// whose file is gone out of the selected-image list.
+TEST_F(GridRetouch, PagesAreDecodedOnTheTimerNotWhileDrawing)
+{
+    scanPages(2);
+    record(0).image = QImage();
+    record(1).image = QImage();
+    neighbours.listed = { record(0).path, record(1).path };
+    const QString gone = record(1).path;
+    ASSERT_TRUE(QFile::remove(gone));
+    {
+        FileActivity activity({ path(QStringLiteral("SCN_MFP")) });
+        grid->grab();
+        EXPECT_EQ(activity.seen(), QStringList {});
+    }
+    EXPECT_EQ(record(0).pixelSize, QSizeF(32, 32)) << "the waiting icon meanwhile";
+    EXPECT_TRUE(record(0).image.isNull());
+    EXPECT_TRUE(neighbours.removed.isEmpty()) << "drawing leaves the selected-image list alone";
+
+    clock.advance(100);
+    EXPECT_EQ(record(0).image.size(), QSize(30, 20));
+    EXPECT_EQ(record(1).status, PicData::kStatusUnreadable);
+    EXPECT_EQ(neighbours.removed, QStringList { gone });
+    EXPECT_EQ(neighbours.listed, QStringList { record(0).path });
+    grid->grab();
+    EXPECT_EQ(record(0).pixelSize, QSizeF(30, 20)) << "the page is drawn, not the waiting icon";
 }
 
 TEST_F(GridRetouch, TrimmingOffRestoresTheWholePageAndKeepsTheFormerRectangle)

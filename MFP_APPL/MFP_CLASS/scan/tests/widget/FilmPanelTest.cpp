@@ -221,6 +221,14 @@ TEST_F(FilmPanel, AnErrorShowsItsMessageFor180Ticks)
     EXPECT_EQ(film->scanStatus(), 0);
 }
 
+TEST_F(FilmPanel, AFrameThatCouldNotBeWrittenOnAFullDiskSaysTheDiskIsFull)
+{
+    int detail = kDskFulErr;
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_7"));
+    scan({}, 6, &detail);
+    EXPECT_EQ(alerts->shown.size(), 1u) << "not the scanner's error as well";
+}
+
 TEST_F(FilmPanel, AnErrorAfterFramesKeepsThemWithoutTheContinueOffer)
 {
     int detail = 16;

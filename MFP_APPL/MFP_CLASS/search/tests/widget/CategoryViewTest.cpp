@@ -17,6 +17,7 @@
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
+#include "ScriptedAlerts.h"
 #include "TempHome.h"
 #include "ViewKeepRow.h"
 #include "mfpPicScrollView.h"
@@ -274,6 +275,24 @@ TEST_F(CategoryView, OpenAndClosedGroupsStayAsTheyWereOverAReSortAndAFiling)
     EXPECT_TRUE(barCodes().contains(kBusinessCards));
     EXPECT_FALSE(isOpen(kBusinessCards));
     EXPECT_TRUE(shownUnder(kBusinessCards).isEmpty());
+}
+
+TEST_F(CategoryView, AFilingTheIndexRefusesIsReportedAndLeavesThePicturesWhereTheyWere)
+{
+    makePictures({ kBusinessCards, kPhotosFirst, kUnclassifiedIndex });
+    groupByCategory();
+    ScriptedAlerts& alerts = ScriptedAlerts::install();
+    alerts.expect(QStringLiteral("IDS_CATEGORY_CHANGE_FAILED"));
+    constexpr IndexCode kNoSuchCategory = 9876543;
+    grid->mChangeImagesOfIDXCategory({ paths[0], paths[2] }, kNoSuchCategory);
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_TRUE(alerts.shown.front().messageText.contains(QStringLiteral("P00.jpg")))
+        << alerts.shown.front().messageText.toStdString();
+    EXPECT_TRUE(alerts.shown.front().messageText.contains(QStringLiteral("2 picture")));
+    EXPECT_EQ(shownUnder(kBusinessCards), QStringList { "P00" });
+    EXPECT_EQ(shownUnder(kUnclassifiedIndex), QStringList { "P02" });
 }
 
 TEST_F(CategoryView, TheJumpOpensTheCategoryWithItsAncestorsAndPutsItsBarAtTheTop)
