@@ -424,7 +424,7 @@ TEST_F(DriverScanPageLimit, ScanEndsWithAMessageAndKeepsTheListedPages)
     scanner.SetSize(24, nullptr);
     scanner.SetCustomRect(0, 0, 5, 5);
     alerts->expect(QStringLiteral("IDS_DRIVERSCAN_PAGE_LIMIT"));
-    QList<std::int32_t> offered;
+    QList<SaveFileKind> offered;
     dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) {
         offered = dynamic_cast<DriverScanSaveDialog&>(dialog).offeredKinds();
         return int(QDialog::Rejected);
