@@ -198,7 +198,7 @@ int runOurs(bool addStrip, const QString& outFolder)
     Rosterkeep::setCurrentRosterkeep(&list);
 
     mfpSavePDFDlog dialog;
-    dialog.mInitDlog(QStringLiteral("Scan"), outFolder, false, kSaveKindMultiPDF, false, false, false, 0);
+    dialog.mInitDlog(QStringLiteral("Scan"), outFolder, false, SaveFileKind::MultiPdf, false, false, false, 0);
     dialog.show();
     dialog.mAct_ChangeFileKindPop();
     mfpSavePDFPreviewController& preview = *dialog.previewController();
@@ -211,7 +211,7 @@ int runOurs(bool addStrip, const QString& outFolder)
         }
         return written == kPictures ? 0 : 1;
     }
-    dialog.fileTypePopUp()->setCurrentIndex(dialog.fileTypePopUp()->findData(kSaveKindAddPDF));
+    dialog.fileTypePopUp()->setCurrentIndex(dialog.fileTypePopUp()->findData(int(SaveFileKind::AddPdf)));
     dialog.mAct_ChangeFileKindPop();
     mfpSavePDFAddImageMatrix& pages = *preview.addImageMatrix();
     loadWholeStrip(preview, clock, pages);

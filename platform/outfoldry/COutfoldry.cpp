@@ -176,11 +176,15 @@ void COutfoldry::resetForTest()
 
 StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination)
 {
+    return ConvertFileNA(source, destination, ExportSettingsStore::current());
+}
+
+StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination, const ExportOptions& settings)
+{
     QString from;
     QString to;
     if (const StatusCode status = sourceAndDestination(source, destination, &from, &to); status != kNoErr)
         return status;
-    const ExportSettings settings = ExportSettingsStore::current();
     if (isPdfName(to))
         return copyPdf(from, to, pdfOptionsFrom(settings));
     if (!ImageFileWriter::supports(to))
@@ -194,6 +198,12 @@ StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination
 
 StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds)
 {
+    return ResizeFileNA(source, destination, bounds, ExportSettingsStore::current());
+}
+
+StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,
+                                    const ExportOptions& settings)
+{
     const QString from = localPath(source);
     const QString to = localPath(destination);
     QSize box(bounds.right - bounds.left, bounds.bottom - bounds.top);
@@ -202,7 +212,6 @@ StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination,
     ImageFileInfo info;
     if (!ImageFileReader::probe(from, &info))
         return info.kind == ImageFileKind::Missing ? kFnfErr : kParamErr;
-    const ExportSettings settings = ExportSettingsStore::current();
     if (info.kind == ImageFileKind::Pdf && isPdfName(to))
         return copyPdf(from, to, pdfOptionsFrom(settings));
     if (!ImageFileWriter::supports(to))

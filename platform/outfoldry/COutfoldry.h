@@ -34,6 +34,19 @@ struct OutfoldryRect {
     std::int16_t right = 0;
 };
 
+// What an export writes besides the pictures. The setters below change one
+// process-wide value of this kind; an operation given options of its own
+// ignores that value, so concurrent or interleaved saves cannot see each
+// other's quality or Exif.
+struct ExportOptions {
+    std::int32_t jpegMode = 1;         // as SetJPEGCompressionMode
+    std::int32_t pdfMode = 0;          // as SetPDFCompressionMode
+    std::int32_t pdfExportOption = 0;  // as SetPDFExportOption
+    bool creator = true;               // as SetIsCreator
+    bool thumbnail = false;            // as SetIsPDFThumbnail
+    QVariantMap userData;              // as SetUserData: the Exif items; empty writes none
+};
+
 class COutfoldry {
 public:
     // JPEG quality code 0, 1 or 2 (high compression, standard, high quality).
@@ -54,11 +67,15 @@ public:
     // Writes the source in the format of the destination's extension (".jpg",
     // ".tif", ".pct", ".pdf"); a PDF source's pages are copied into a PDF.
     static StatusCode ConvertFileNA(const QUrl& source, const QUrl& destination);
+    static StatusCode ConvertFileNA(const QUrl& source, const QUrl& destination, const ExportOptions& options);
 
     // One PDF of the first `count` sources in order. ocrHandOver 1: the PDF is
     // for an OCR application, so it carries neither mark nor thumbnails.
     static StatusCode ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
                                     bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver);
+    static StatusCode ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
+                                    bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver,
+                                    const ExportOptions& options);
 
     // A PDF built page by page. Open reserves the destination (it must not
     // exist, or be an empty file the caller reserved: else kDupFNErr); each
@@ -66,6 +83,8 @@ public:
     // over the reservation. Opening again drops an unclosed document.
     static StatusCode ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,
                                              std::int32_t ocrHandOver);
+    static StatusCode ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,
+                                             std::int32_t ocrHandOver, const ExportOptions& options);
     static StatusCode ExportToMultiPDFBodyNA(const QUrl& page);
     // kParamErr without an open document or without pages; a failed write
     // removes the empty reservation.
@@ -80,6 +99,8 @@ public:
     // written by the destination's extension. A PDF source is copied as it
     // is: its pages have no pixel size to reduce.
     static StatusCode ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds);
+    static StatusCode ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,
+                                   const ExportOptions& options);
 
     // Corrects a scanned page file in place: options 4 turns it upright by
     // its text, 2 straightens its tilt. A pure turn of a JPEG is lossless

@@ -33,9 +33,10 @@ std::unique_ptr<MultiPageDocument>& openDocument()
     return document;
 }
 
-PdfBuilder::Options optionsForDocument(bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver)
+PdfBuilder::Options optionsForDocument(const ExportOptions& settings, bool searchable, std::int32_t regionCode,
+                                       std::int32_t ocrHandOver)
 {
-    PdfBuilder::Options options = pdfOptionsFrom(ExportSettingsStore::current());
+    PdfBuilder::Options options = pdfOptionsFrom(settings);
     options.searchable = searchable;
     options.ocrRegionCode = regionCode;
     if (ocrHandOver == 1) {
@@ -90,12 +91,20 @@ void dropMultiPageDocument()
 StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
                                      bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver)
 {
+    return ExportToPDFNA(sources, count, destination, searchable, regionCode, ocrHandOver,
+                         ExportSettingsStore::current());
+}
+
+StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
+                                     bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver,
+                                     const ExportOptions& settings)
+{
     const QString to = localPath(destination);
     if (to.isEmpty() || count <= 0 || count > sources.size())
         return kParamErr;
     if (ocrLanguageMissing(searchable, regionCode))
         return kPdfOcrErr;
-    PdfBuilder builder(optionsForDocument(searchable, regionCode, ocrHandOver));
+    PdfBuilder builder(optionsForDocument(settings, searchable, regionCode, ocrHandOver));
     for (int index = 0; index < count; ++index) {
         const QString from = localPath(sources.at(index));
         const StatusCode status = from.isEmpty() ? kParamErr : builder.addFile(from);
@@ -107,6 +116,12 @@ StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t co
 
 StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,
                                               std::int32_t ocrHandOver)
+{
+    return ExportToMultiPDFOpenNA(destination, searchable, regionCode, ocrHandOver, ExportSettingsStore::current());
+}
+
+StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,
+                                              std::int32_t ocrHandOver, const ExportOptions& settings)
 {
     const QString to = localPath(destination);
     if (to.isEmpty())
@@ -121,7 +136,7 @@ StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool sear
     const StatusCode status = reserve(to);
     if (status != kNoErr)
         return status;
-    PdfBuilder::Options options = optionsForDocument(searchable, regionCode, ocrHandOver);
+    PdfBuilder::Options options = optionsForDocument(settings, searchable, regionCode, ocrHandOver);
     // Page files may be replaced before Close (working copies reuse names).
     options.snapshotSources = true;
     auto document = std::make_unique<MultiPageDocument>();

@@ -3,6 +3,7 @@
 // Shared inside the export layer: the process-wide value the COutfoldry
 // setters change, what every export derives from it, and small file helpers.
 
+#include "COutfoldry.h"
 #include "ImageFileWriter.h"
 #include "PdfBuilder.h"
 
@@ -10,14 +11,8 @@
 #include <functional>
 #include <QVariantMap>
 
-struct ExportSettings {
-    int jpegMode = 1;
-    int pdfMode = 0;
-    int pdfExportOption = 0;
-    bool creator = true;
-    bool thumbnail = false;
-    QVariantMap userData;
-};
+// The process-wide value is an ExportOptions like any caller's own.
+using ExportSettings = ExportOptions;
 
 namespace ExportSettingsStore {
 

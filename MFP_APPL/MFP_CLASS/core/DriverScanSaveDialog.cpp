@@ -17,23 +17,23 @@
 
 namespace {
 
-QString kindText(std::int32_t kind)
+QString kindText(SaveFileKind kind)
 {
     switch (kind) {
-    case kSaveKindJPEG: return QStringLiteral("JPEG");
-    case kSaveKindTIFF: return QStringLiteral("TIFF");
-    case kSaveKindPICT: return QStringLiteral("PICT");
-    case kSaveKindPDF: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
-    case kSaveKindMultiPDF: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
-    default: return QString::number(kind);
+    case SaveFileKind::Jpeg: return QStringLiteral("JPEG");
+    case SaveFileKind::Tiff: return QStringLiteral("TIFF");
+    case SaveFileKind::Pict: return QStringLiteral("PICT");
+    case SaveFileKind::Pdf: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
+    case SaveFileKind::MultiPdf: return LocalizedString(QStringLiteral("IDS_KEEP1_MSG_12"));
+    default: return QString::number(int(kind));
     }
 }
 
 } // namespace
 
-DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, const QString& baseName,
+DriverScanSaveDialog::DriverScanSaveDialog(const QList<SaveFileKind>& kinds, const QString& baseName,
                                            const QString& folder, bool todaysFolder,
-                                           std::function<bool(std::int32_t, QWidget*)> check, QWidget* parent)
+                                           std::function<bool(SaveFileKind, QWidget*)> check, QWidget* parent)
     : QDialog(parent), mCheck(std::move(check))
 {
     setObjectName(QStringLiteral("mfpSavePCDlog"));
@@ -42,8 +42,8 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
 
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setObjectName(QStringLiteral("fileKind"));
-    for (const std::int32_t kind : kinds)
-        mFileKindPop->addItem(kindText(kind), kind);
+    for (const SaveFileKind kind : kinds)
+        mFileKindPop->addItem(kindText(kind), int(kind));
     mFileName = new QLineEdit(baseName, this);
     mFileName->setObjectName(QStringLiteral("fileName"));
     mFolder = new QLineEdit(folder, this);
@@ -86,17 +86,17 @@ DriverScanSaveDialog::DriverScanSaveDialog(const QList<std::int32_t>& kinds, con
     form->addRow(buttons);
 }
 
-QList<std::int32_t> DriverScanSaveDialog::offeredKinds() const
+QList<SaveFileKind> DriverScanSaveDialog::offeredKinds() const
 {
-    QList<std::int32_t> kinds;
+    QList<SaveFileKind> kinds;
     for (int i = 0; i < mFileKindPop->count(); ++i)
-        kinds << mFileKindPop->itemData(i).toInt();
+        kinds << static_cast<SaveFileKind>(mFileKindPop->itemData(i).toInt());
     return kinds;
 }
 
-std::int32_t DriverScanSaveDialog::kind() const
+SaveFileKind DriverScanSaveDialog::kind() const
 {
-    return mFileKindPop->currentData().toInt();
+    return static_cast<SaveFileKind>(mFileKindPop->currentData().toInt());
 }
 
 QString DriverScanSaveDialog::baseName() const
@@ -127,8 +127,8 @@ bool DriverScanSaveDialog::openFolder() const
 // The PDF settings belong to the PDF kinds only.
 void DriverScanSaveDialog::kindChanged()
 {
-    const std::int32_t chosen = kind();
-    mPdfSettings->setEnabled(chosen == kSaveKindPDF || chosen == kSaveKindMultiPDF);
+    const SaveFileKind chosen = kind();
+    mPdfSettings->setEnabled(chosen == SaveFileKind::Pdf || chosen == SaveFileKind::MultiPdf);
 }
 
 void DriverScanSaveDialog::chooseFolder()

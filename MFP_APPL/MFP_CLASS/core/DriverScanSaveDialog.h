@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "SaveDialogParts.h"
+#include "ScanCodes.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,12 +26,12 @@ class DriverScanSaveDialog final : public QDialog {
 public:
     // `check` answers whether every page may be saved as a kind (it says why
     // when not).
-    DriverScanSaveDialog(const QList<std::int32_t>& kinds, const QString& baseName, const QString& folder,
-                         bool todaysFolder, std::function<bool(std::int32_t kind, QWidget* dialog)> check,
+    DriverScanSaveDialog(const QList<SaveFileKind>& kinds, const QString& baseName, const QString& folder,
+                         bool todaysFolder, std::function<bool(SaveFileKind kind, QWidget* dialog)> check,
                          QWidget* parent = nullptr);
 
-    QList<std::int32_t> offeredKinds() const;
-    std::int32_t kind() const;
+    QList<SaveFileKind> offeredKinds() const;
+    SaveFileKind kind() const;
     QString baseName() const;
     QString folder() const;
     bool todaysFolder() const;
@@ -54,5 +55,5 @@ private:
     QCheckBox* mOpenFolderCB = nullptr;
     QPushButton* mPdfSettings = nullptr;
     SaveDialogParts::PdfDetail mPdf;
-    std::function<bool(std::int32_t, QWidget*)> mCheck;
+    std::function<bool(SaveFileKind, QWidget*)> mCheck;
 };

@@ -27,6 +27,7 @@
 #include "MacTypes.h"
 #include "PreferenceManager.h"
 #include "PrinterPref.h"
+#include "ScanCodes.h"
 #include "Timer.h"
 
 #include <QCursor>
@@ -63,9 +64,8 @@ struct DirInfo;
 inline constexpr char kMFPScanInfoChangedNotification[] = "MFPScanInfoChangedNotification";
 
 // What the pages of a scan through the driver's window may be saved as.
-// Kinds are the save job's file-kind numbers (mfpSaveFileParam.h).
 struct DriverScanOffer {
-    QList<std::int32_t> kinds;
+    QList<SaveFileKind> kinds;
     bool pdfHighCompression = true;
 };
 
@@ -291,7 +291,7 @@ public:
     DriverScanOffer mDriverScanOffer() const;
     // False, after saying why, when a listed page is too wide for `kind`;
     // asked by the save dialog before it accepts.
-    bool mLaunchVexlorCheckImage(std::int32_t kind, QWidget* dialog);
+    bool mLaunchVexlorCheckImage(SaveFileKind kind, QWidget* dialog);
     // Starts a scan through the driver's window: asks about low free space,
     // checks the printer, opens the scanner and shows the window. The pages
     // are listed as they arrive; the end report opens the save dialog.
@@ -306,7 +306,7 @@ public:
     // under free names made from `baseName` in `folder`, one step per idle
     // tick. False (nothing armed) without pages or with a kind, name or
     // folder that cannot be used.
-    bool mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder,
+    bool mArmDriverScanSave(SaveFileKind kind, const QString& baseName, const QString& folder,
                             const DriverScanSaveOptions& options = {});
     // One step of the armed save, under the save job's progress sheet; the
     // last one opens the folder when the dialog asked for it, else offers to
@@ -413,7 +413,7 @@ private:
     std::int32_t mLSG_SaveTarget = 0;
     std::int32_t mLSG_SaveRemain = 0;
     std::int32_t mLSG_SaveSuccessed = 0;
-    std::int32_t mLSG_fileKind = 0;
+    SaveFileKind mLSG_fileKind = SaveFileKind::Jpeg;
     QString mLSG_SigName;
     QString mLSG_DestDirPathReal;
     DriverScanSaveOptions mLSG_Options;

@@ -11,17 +11,17 @@
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
 #include "PanelNeighbours.h"
+#include "SaveExecutor.h"
+#include "SaveKinds.h"
 #include "mfpAlert.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveFileParam.h"
 #include "mfpSaveJob.h"
-#include "mfpSaveWriters.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 #include "mfpUtil.h"
 
 #include "CIntakery.h"
-#include "COutfoldry.h"
 #include "CPlatenry.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
@@ -60,25 +60,6 @@ Str255 dataSourceName()
     if (gMFPGlobal.modelDescription)
         gMFPGlobal.modelDescription->getTwainDSName(0, &name);
     return name;
-}
-
-QString extensionForKind(std::int32_t kind)
-{
-    switch (kind) {
-    case kSaveKindJPEG: return QStringLiteral(".jpg");
-    case kSaveKindTIFF: return QStringLiteral(".tif");
-    case kSaveKindPDF:
-    case kSaveKindMultiPDF: return QStringLiteral(".pdf");
-    case kSaveKindPICT: return QStringLiteral(".pct");
-    default: return {};
-    }
-}
-
-// Other saves set their own PDF settings between two steps.
-void setPdfOptions(const DriverScanSaveOptions& options)
-{
-    COutfoldry::SetPDFCompressionMode(options.pdfQuality);
-    COutfoldry::SetPDFExportOption(options.pdfCorrection);
 }
 
 // The message of a driver error no panel reported.
@@ -249,7 +230,7 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
         if (mPrefManager)
             mPrefManager->getPref(&pref);
         DriverScanSaveDialog dialog(offer.kinds, mLSG_SigName, folder, pref.saveTodayDir_ForPC != 0,
-                                    [this](std::int32_t kind, QWidget* window) {
+                                    [this](SaveFileKind kind, QWidget* window) {
                                         return mLaunchVexlorCheckImage(kind, window);
                                     });
         dialog.setOpenFolder(pref.openDirAfterSave_ForPC != 0);
@@ -293,7 +274,7 @@ void mfpAppDelegate::mAfterLaunchingVexlor(std::int32_t code, const int*)
     mNowBusy = false;
 }
 
-bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseName, const QString& folder,
+bool mfpAppDelegate::mArmDriverScanSave(SaveFileKind kind, const QString& baseName, const QString& folder,
                                         const DriverScanSaveOptions& options)
 {
     if (mLSG_NumScanedFiles <= 0 || !mDriverScanOffer().kinds.contains(kind) || baseName.isEmpty()
@@ -305,7 +286,7 @@ bool mfpAppDelegate::mArmDriverScanSave(std::int32_t kind, const QString& baseNa
     mLSG_Options = options;
     mLSG_SaveTarget = 0;
     mLSG_SaveSuccessed = 0;
-    mLSG_SaveRemain = kind == kSaveKindMultiPDF ? 1 : mLSG_NumScanedFiles;
+    mLSG_SaveRemain = kind == SaveFileKind::MultiPdf ? 1 : mLSG_NumScanedFiles;
     mLSG_SavedFiles.clear();
     mLSG_Status = kNoErr;
     mfpSaveJob::sharedSaveJob().mSavingProgressSheet_Start(mLSG_SaveRemain, mLSG_DestDirPathReal, mLSG_SigName);
@@ -323,36 +304,24 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         return false;
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     const QString folder = mLSG_DestDirPathReal;
-    const QString extension = extensionForKind(mLSG_fileKind);
+    const QString extension = SaveKinds::extension(mLSG_fileKind);
     const QString name = mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLSG_SigName, extension);
     StatusCode status = name.isNull() ? kFnfErr : kNoErr;
     QString written = folder + QLatin1Char('/') + name;
     job.mSavingProgressSheet_FileStart(name, folder);
     if (status == kNoErr) {
         const QUrl page = mLSG_ScanedFilesBuffer_URL.value(mLSG_SaveTarget);
-        const QString source = page.toLocalFile();
-        switch (mLSG_fileKind) {
-        case kSaveKindJPEG:
-            COutfoldry::SetUserData({});
-            status = mfpSaveWriters::mExe_SaveJPEG(source, written);
-            break;
-        case kSaveKindTIFF: status = mfpSaveWriters::mExe_SaveTIFF(source, written); break;
-        case kSaveKindPICT: status = mfpSaveWriters::mExe_SavePICT(source, written); break;
-        case kSaveKindPDF:
-            setPdfOptions(mLSG_Options);
-            status = mfpSaveWriters::mExe_SavePDF(source, written, mLSG_Options.searchable, mLSG_Options.regCode);
-            break;
-        case kSaveKindMultiPDF: {
-            setPdfOptions(mLSG_Options);
-            QUrl destination = QUrl::fromLocalFile(written);
-            status = mfpSaveWriters::mExe_SaveMultiPDF(mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles),
-                                                       mLSG_NumScanedFiles, destination, mLSG_Options.searchable,
-                                                       mLSG_Options.regCode, QUrl());
-            written = destination.toLocalFile();
-            break;
-        }
-        default: status = kParamErr; break;
-        }
+        // The driver's pages carry no Exif record.
+        SaveFileRequest request;
+        request.kind = mLSG_fileKind;
+        request.sources = {page};
+        request.options.pdfMode = mLSG_Options.pdfQuality;
+        request.options.pdfExportOption = mLSG_Options.pdfCorrection;
+        request.searchable = mLSG_Options.searchable;
+        request.regCode = mLSG_Options.regCode;
+        if (request.kind == SaveFileKind::MultiPdf)
+            request.sources = mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles);
+        status = SaveExecutor::write(request, written);
     }
     if (status != kNoErr) {
         // The pages exist nowhere else and go with the work folder at quit:
@@ -411,29 +380,29 @@ DriverScanOffer mfpAppDelegate::mDriverScanOffer() const
             offer.pdfHighCompression = OutputLimits::pdfHighCompressionAvailable(file);
     }
     if (!bilevel)
-        offer.kinds << kSaveKindJPEG;
-    offer.kinds << kSaveKindTIFF << kSaveKindPICT;
+        offer.kinds << SaveFileKind::Jpeg;
+    offer.kinds << SaveFileKind::Tiff << SaveFileKind::Pict;
     if (!oversized) {
-        offer.kinds << kSaveKindPDF;
+        offer.kinds << SaveFileKind::Pdf;
         if (mLSG_NumScanedFiles > 1)
-            offer.kinds << kSaveKindMultiPDF;
+            offer.kinds << SaveFileKind::MultiPdf;
     }
     return offer;
 }
 
-bool mfpAppDelegate::mLaunchVexlorCheckImage(std::int32_t kind, QWidget* dialog)
+bool mfpAppDelegate::mLaunchVexlorCheckImage(SaveFileKind kind, QWidget* dialog)
 {
     for (std::int32_t i = 0; i < mLSG_NumScanedFiles && i < mLSG_ScanedFilesBuffer_URL.size(); ++i) {
         QSize size;
         if (OutputLimits::pixelSize(mLSG_ScanedFilesBuffer_URL.at(i), &size) != kNoErr)
             continue;
-        const bool pdf = kind == kSaveKindPDF || kind == kSaveKindMultiPDF;
+        const bool pdf = kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf;
         if (pdf && size.width() > OutputLimits::kPdfMaxSide) {
             const QString key = QStringLiteral("IDS_TESRX_MSG_105");
             mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(OutputLimits::kPdfMaxSide), dialog);
             return false;
         }
-        if (kind == kSaveKindPICT && size.width() >= kPictWidthLimit) {
+        if (kind == SaveFileKind::Pict && size.width() >= kPictWidthLimit) {
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), dialog, nullptr);
             return false;
         }

@@ -2,9 +2,9 @@
 
 #include "Clock.h"
 #include "ImageExt.h"
+#include "MFPGlobalRecord.h"
 #include "SharedSlot.h"
 
-#include <QFileInfo>
 
 namespace {
 constinit SharedSlot<MFPExifListManager> sharedSlot;
@@ -28,7 +28,8 @@ void MFPExifListManager::addExifDataAtPath(const QString& path, bool isGray, boo
 void MFPExifListManager::addExifDataAtPath(const QString& path, bool isGray, bool isFilm, bool isAutoCorrected)
 {
     auto record = std::make_unique<MFPEXIFManager>();
-    record->setModelName(QFileInfo(QFileInfo(path).absolutePath()).fileName());
+    // Scanned pages lie in our work folder, whose name is no model.
+    record->setModelName(gMFPGlobal.modelName);
     record->setScanDate(Clock::current().now());
     record->setIsGrayColor(isGray);
     QSizeF resolution(0, 0);

@@ -24,7 +24,7 @@ public:
     static MFPExifListManager& sharedMFPExifListManager();
     static void setSharedForTest(std::unique_ptr<MFPExifListManager> list);
 
-    // Appends the record of the file at `path`: its folder's name as model,
+    // Appends the record of the file at `path`: the current printer's model,
     // this program's name, the date now, its pixel size and resolution.
     void addExifDataAtPath(const QString& path, bool isGray, bool isFilm, bool isAutoCorrected);
     void addExifDataAtPath(const QString& path, bool isGray, bool isFilm);

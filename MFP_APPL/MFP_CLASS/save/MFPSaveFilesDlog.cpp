@@ -36,7 +36,7 @@ QString text(const char* key)
 
 bool isAnyPdfKind(SaveFileKind kind)
 {
-    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF || kind == kSaveKindAddPDF;
+    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
 }
 
 std::unique_ptr<mfpSavePDFPreviewController> makeTurningPreview(mfpSavePDFDlog* dialog)
@@ -134,7 +134,7 @@ void MFPSaveFilesDlog::mInitDlog(const QString& name, const QString& destDir,
     }
 
     mFileKindPop->clear();
-    mPopToKindTable.fill(kSaveKindJPEG);
+    mPopToKindTable.fill(SaveFileKind::Jpeg);
     mCurrentFileKindPopIndex = 0;
     bool pdfOnly = true;
     int selected = 0;
@@ -143,11 +143,11 @@ void MFPSaveFilesDlog::mInitDlog(const QString& name, const QString& destDir,
         if (!key || mFileKindPop->count() == int(mPopToKindTable.size()))
             continue;
         const int item = mFileKindPop->count();
-        mFileKindPop->addItem(text(key), kind);
+        mFileKindPop->addItem(text(key), int(kind));
         mPopToKindTable[std::size_t(item)] = kind;
         if (!isAnyPdfKind(kind))
             pdfOnly = false;
-        else if (kind == kSaveKindMultiPDF && pdfOnly)
+        else if (kind == SaveFileKind::MultiPdf && pdfOnly)
             selected = item;
         if (kind == fileKind)
             mCurrentFileKindPopIndex = item;
@@ -182,7 +182,7 @@ void MFPSaveFilesDlog::mAct_ChangeFileKindPop()
         mFileKindPop->setCurrentIndex(mCurrentFileKindPopIndex);
         return;
     }
-    if (kind == kSaveKindPICT && !mValidPict) {
+    if (kind == SaveFileKind::Pict && !mValidPict) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), this, nullptr);
         mFileKindPop->setCurrentIndex(mCurrentFileKindPopIndex);
         return;
@@ -190,20 +190,20 @@ void MFPSaveFilesDlog::mAct_ChangeFileKindPop()
     mCurrentFileKindPopIndex = item;
     mFileKind = kind;
     switch (kind) {
-    case kSaveKindJPEG:
+    case SaveFileKind::Jpeg:
         mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
         mPDFSettingButton->setEnabled(!CoreAccess::current().mGetCurrentJHST());
         mExifSettingButton->setEnabled(true);
         break;
-    case kSaveKindTIFF:
-    case kSaveKindPICT:
+    case SaveFileKind::Tiff:
+    case SaveFileKind::Pict:
         mPDFSettingButton->setToolTip(QString());
         mPDFSettingButton->setEnabled(false);
         mExifSettingButton->setEnabled(false);
         break;
-    case kSaveKindPDF:
-    case kSaveKindMultiPDF:
-    case kSaveKindAddPDF:
+    case SaveFileKind::Pdf:
+    case SaveFileKind::MultiPdf:
+    case SaveFileKind::AddPdf:
         mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_6"));
         mPDFSettingButton->setEnabled(true);
         mExifSettingButton->setEnabled(false);
@@ -212,7 +212,7 @@ void MFPSaveFilesDlog::mAct_ChangeFileKindPop()
         return;
     }
     previewController()->changeMode(kind, !mHasDialog);
-    if (kind != kSaveKindAddPDF)
+    if (kind != SaveFileKind::AddPdf)
         mPrevFileKind = kind;
 }
 
@@ -220,7 +220,7 @@ void MFPSaveFilesDlog::mAct_SettingPDF()
 {
     if (isAnyPdfKind(mFileKind))
         SaveDialogParts::runPdfSettingSheet(this, mPdf, _detailSettingAvailable);
-    else if (mFileKind == kSaveKindJPEG)
+    else if (mFileKind == SaveFileKind::Jpeg)
         SaveDialogParts::runJpegSettingSheet(this, mJPEGQuality);
 }
 
@@ -260,7 +260,7 @@ void MFPSaveFilesDlog::ok()
     // The engine saves in the strip's order whatever becomes of this OK.
     if (OneClickJobAccess* job = OneClickJobAccess::running())
         job->setFileList(pageOrder());
-    if (mFileKind == kSaveKindAddPDF) {
+    if (mFileKind == SaveFileKind::AddPdf) {
         if (mFileName->text().isEmpty()) {
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_9"), QString(), this, nullptr);
             return;
@@ -290,7 +290,7 @@ void MFPSaveFilesDlog::ok()
         return;
     mCreateTodayDir = mCreateTodayDirCB->isChecked();
     mLaunchAppl = false;
-    if (mFileKind == kSaveKindAddPDF) {
+    if (mFileKind == SaveFileKind::AddPdf) {
         const QString key = QStringLiteral("IDS_SAVEPDF_MSG_28");
         const QString pdf = QFileInfo(previewController()->sourcePDFPath()).fileName();
         if (!mfp_Alert_StdOkCancelAlert_Filled(1, key, LocalizedString(key).arg(pdf), this))
@@ -300,7 +300,7 @@ void MFPSaveFilesDlog::ok()
     // was shown and the dialog stays open.
     if (preview().rotateImage() != kNoErr)
         return;
-    if (mHasTwiceBitImage && (mFileKind == kSaveKindJPEG || mFileKind == kSaveKindPICT))
+    if (mHasTwiceBitImage && (mFileKind == SaveFileKind::Jpeg || mFileKind == SaveFileKind::Pict))
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_TESRX_MSG_107"), QString(), this, nullptr);
     previewController()->stopTimer();
     previewController()->ending();

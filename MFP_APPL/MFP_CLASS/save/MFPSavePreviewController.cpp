@@ -35,34 +35,34 @@ MFPSavePreviewController::MFPSavePreviewController(mfpSavePDFDlog* dialog)
 {
 }
 
-bool MFPSavePreviewController::isPreviewKind(std::int32_t kind) const
+bool MFPSavePreviewController::isPreviewKind(SaveFileKind kind) const
 {
-    return kind == kSaveKindJPEG || kind == kSaveKindTIFF || kind == kSaveKindPDF || kind == kSaveKindMultiPDF
-        || kind == kSaveKindPICT;
+    return kind == SaveFileKind::Jpeg || kind == SaveFileKind::Tiff || kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf
+        || kind == SaveFileKind::Pict;
 }
 
-bool MFPSavePreviewController::hasFileNamePreview(std::int32_t kind) const
+bool MFPSavePreviewController::hasFileNamePreview(SaveFileKind kind) const
 {
-    return kind == kSaveKindJPEG || kind == kSaveKindTIFF || kind == kSaveKindPDF || kind == kSaveKindPICT;
+    return kind == SaveFileKind::Jpeg || kind == SaveFileKind::Tiff || kind == SaveFileKind::Pdf || kind == SaveFileKind::Pict;
 }
 
-bool MFPSavePreviewController::remembersFileName(std::int32_t) const
+bool MFPSavePreviewController::remembersFileName(SaveFileKind) const
 {
     return true;
 }
 
-bool MFPSavePreviewController::zoomTitledForKind(std::int32_t kind) const
+bool MFPSavePreviewController::zoomTitledForKind(SaveFileKind kind) const
 {
-    return isPreviewKind(kind) || kind == kSaveKindAddPDF;
+    return isPreviewKind(kind) || kind == SaveFileKind::AddPdf;
 }
 
-void MFPSavePreviewController::modeChangeForKind(std::int32_t kind)
+void MFPSavePreviewController::modeChangeForKind(SaveFileKind kind)
 {
     if (QLineEdit* signame = savePDFDelegate->signameTextField())
         signame->hide();
     savePDFDelegate->putFileNameFieldInWindow();
     QLineEdit* name = savePDFDelegate->filenameTextField();
-    if (kind == kSaveKindJPEG || kind == kSaveKindTIFF || kind == kSaveKindPICT) {
+    if (kind == SaveFileKind::Jpeg || kind == SaveFileKind::Tiff || kind == SaveFileKind::Pict) {
         name->setFocus();
         if (_hasMultiFileName)
             name->setText(_multiFileName);
@@ -70,7 +70,7 @@ void MFPSavePreviewController::modeChangeForKind(std::int32_t kind)
         return;
     }
     mfpSavePDFPreviewController::modeChangeForKind(kind);
-    if (kind == kSaveKindPDF)
+    if (kind == SaveFileKind::Pdf)
         name->setFocus();
 }
 
@@ -134,7 +134,7 @@ void MFPSavePreviewController::previewImageDoubleAction()
     showZoom(image, column, previewTextMatrix(), zoomTitledForKind(savePDFDelegate->savePDFFileKind()));
 }
 
-void MFPSavePreviewController::setRotate(std::int32_t quarterTurns, std::int32_t kind)
+void MFPSavePreviewController::setRotate(std::int32_t quarterTurns, SaveFileKind kind)
 {
     const int column = previewImageMatrix()->selectedColumn();
     if (column < 0 || column >= _dataArray.size())
@@ -147,12 +147,12 @@ void MFPSavePreviewController::setRotate(std::int32_t quarterTurns, std::int32_t
         QList<int> rotations;
         for (int i = 0; i < _dataArray.size(); ++i)
             rotations.append(i == column ? turns : _dataArray.at(i).rotate);
-        const bool pictOK = job->fitsFileKind(kSaveKindPICT, nullptr, &rotations);
-        if (kind == kSaveKindPICT && !pictOK) {
+        const bool pictOK = job->fitsFileKind(SaveFileKind::Pict, nullptr, &rotations);
+        if (kind == SaveFileKind::Pict && !pictOK) {
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), savePDFDelegate, nullptr);
             return;
         }
-        const bool pdfOK = job->fitsFileKind(kSaveKindPDF, nullptr, nullptr);
+        const bool pdfOK = job->fitsFileKind(SaveFileKind::Pdf, nullptr, nullptr);
         savePDFDelegate->mSetLimitSize(pictOK, pdfOK);
     }
     _dataArray[column].rotate = turns;

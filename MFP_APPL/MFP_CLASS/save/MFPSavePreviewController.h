@@ -19,7 +19,7 @@ public:
     // Turns the selected page by `quarterTurns` (3 left, 1 right) for the
     // file kind `kind`; a turn that makes a page too large for PICT while the
     // kind is PICT is refused with its alert.
-    void setRotate(std::int32_t quarterTurns, std::int32_t kind);
+    void setRotate(std::int32_t quarterTurns, SaveFileKind kind);
     // Writes the pending turns into the job's page files, in strip order. At
     // the first page that cannot be turned the write error is shown and its
     // status returned; the pages turned before it keep their turn (and no
@@ -33,11 +33,11 @@ public:
     void previewImageDoubleAction() override;
 
 protected:
-    bool isPreviewKind(std::int32_t kind) const override;
-    bool hasFileNamePreview(std::int32_t kind) const override;
-    bool remembersFileName(std::int32_t previousKind) const override;
-    void modeChangeForKind(std::int32_t kind) override;
+    bool isPreviewKind(SaveFileKind kind) const override;
+    bool hasFileNamePreview(SaveFileKind kind) const override;
+    bool remembersFileName(SaveFileKind previousKind) const override;
+    void modeChangeForKind(SaveFileKind kind) override;
     void beforeInitPreviewView() override;
     void setupDataArray() override;
-    bool zoomTitledForKind(std::int32_t kind) const override;
+    bool zoomTitledForKind(SaveFileKind kind) const override;
 };

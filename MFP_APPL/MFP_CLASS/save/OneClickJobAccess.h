@@ -6,6 +6,8 @@
 // running() answers nullptr, so the preview shows nothing and turns
 // nothing. Main thread only.
 
+#include "ScanCodes.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -27,7 +29,7 @@ public:
     // by `rotate` (quarter turns, in page order) where it is given; for the
     // PDF kinds `pdfHighCompression`, when given and 1, is cleared for a
     // page high compression cannot serve.
-    virtual bool fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
+    virtual bool fitsFileKind(SaveFileKind fileKind, std::uint8_t* pdfHighCompression,
                               const QList<int>* rotate) = 0;
     // The page order the save-files dialog hands over at OK (page positions).
     virtual void setFileList(const QList<std::int32_t>&) {}

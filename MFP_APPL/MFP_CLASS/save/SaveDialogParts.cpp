@@ -60,12 +60,12 @@ QString throughStr255(QString name)
 const char* kindItemKey(SaveFileKind kind)
 {
     switch (kind) {
-    case kSaveKindJPEG: return "IDS_DLG6_MSG_2";
-    case kSaveKindTIFF: return "IDS_KEEP1_MSG_10";
-    case kSaveKindPDF: return "IDS_KEEP1_MSG_11";
-    case kSaveKindMultiPDF: return "IDS_KEEP1_MSG_12";
-    case kSaveKindAddPDF: return "IDS_KEEP1_MSG_110";
-    case kSaveKindPICT: return "IDS_KEEP1_MSG_14";
+    case SaveFileKind::Jpeg: return "IDS_DLG6_MSG_2";
+    case SaveFileKind::Tiff: return "IDS_KEEP1_MSG_10";
+    case SaveFileKind::Pdf: return "IDS_KEEP1_MSG_11";
+    case SaveFileKind::MultiPdf: return "IDS_KEEP1_MSG_12";
+    case SaveFileKind::AddPdf: return "IDS_KEEP1_MSG_110";
+    case SaveFileKind::Pict: return "IDS_KEEP1_MSG_14";
     default: return nullptr;
     }
 }
@@ -131,7 +131,7 @@ bool runJpegSettingSheet(QWidget* dialog, std::int32_t& quality)
 
 bool isPdfKind(SaveFileKind kind)
 {
-    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF;
+    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf;
 }
 
 DetailButtons DetailButtons::make(QWidget* dialog, const char* jpegKey, const char* pdfKey)

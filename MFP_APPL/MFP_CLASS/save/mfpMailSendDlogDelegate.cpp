@@ -111,12 +111,12 @@ SaveFileKind mfpMailSendDlogDelegate::mCurrentFilePopKindIdx2FileKind() const
 {
     const int index = mFileKindPop->currentIndex();
     if (mNoMultiPDF && mNoJPEG)
-        return kSaveKindPDF;
+        return SaveFileKind::Pdf;
     if (mNoMultiPDF)
-        return index == 1 ? kSaveKindPDF : kSaveKindJPEG;
+        return index == 1 ? SaveFileKind::Pdf : SaveFileKind::Jpeg;
     if (mNoJPEG)
-        return index == 0 ? kSaveKindPDF : index == 1 ? kSaveKindMultiPDF : kSaveKindJPEG;
-    return index == 1 ? kSaveKindPDF : index == 2 ? kSaveKindMultiPDF : kSaveKindJPEG;
+        return index == 0 ? SaveFileKind::Pdf : index == 1 ? SaveFileKind::MultiPdf : SaveFileKind::Jpeg;
+    return index == 1 ? SaveFileKind::Pdf : index == 2 ? SaveFileKind::MultiPdf : SaveFileKind::Jpeg;
 }
 
 void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bool noJPEG, bool searchablePDF,
@@ -158,9 +158,9 @@ void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QS
     fillKinds(noMultiPDF, noJPEG);
     const int pdfItem = noJPEG ? 0 : 1;
     int item = 0;
-    if (fileKind == kSaveKindMultiPDF)
+    if (fileKind == SaveFileKind::MultiPdf)
         item = noMultiPDF ? pdfItem : pdfItem + 1;
-    else if (fileKind == kSaveKindPDF)
+    else if (fileKind == SaveFileKind::Pdf)
         item = pdfItem;
     mFileKindPop->setCurrentIndex(item);
     mNameField->setText(name);
@@ -182,7 +182,7 @@ int mfpMailSendDlogDelegate::mStartDialog()
 void mfpMailSendDlogDelegate::mAct_FileKindPop()
 {
     mFileKind = mCurrentFilePopKindIdx2FileKind();
-    const bool jpeg = mFileKind == kSaveKindJPEG;
+    const bool jpeg = mFileKind == SaveFileKind::Jpeg;
     mDetail.showFor(mFileKind, jpeg);
     mChangeFileSizeCB->setEnabled(jpeg);
     mFileSizePop->setEnabled(jpeg && mChangeFileSize == 1);
@@ -229,7 +229,7 @@ void mfpMailSendDlogDelegate::ok()
     mName = name;
     mFileKind = kind;
     // A PDF goes as it is: -1 tells the job there is nothing to reduce.
-    if (kind == kSaveKindJPEG) {
+    if (kind == SaveFileKind::Jpeg) {
         mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
         mFileSize = mFileSizePop->currentIndex();
     } else {

@@ -103,7 +103,7 @@ private:
     bool mNoJPEG = false;
     QString mName;
     QString mDestDir;
-    SaveFileKind mFileKind = kSaveKindJPEG;
+    SaveFileKind mFileKind = SaveFileKind::Jpeg;
     std::int32_t mChangeFileSize = 0;
     std::int32_t mFileSize = 0;
     std::int32_t mMailAppl = -1;

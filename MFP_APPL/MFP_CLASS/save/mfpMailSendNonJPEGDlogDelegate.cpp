@@ -144,7 +144,7 @@ void mfpMailSendNonJPEGDlogDelegate::mAct_JPEGSetting()
 void mfpMailSendNonJPEGDlogDelegate::ok()
 {
     // JPEG kind: the picture check of the PDF kinds does not apply.
-    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), kSaveKindJPEG, nullptr,
+    if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), SaveFileKind::Jpeg, nullptr,
                                             MediaMode::None))
         return;
     const QString name = mNameField->text();

@@ -7,37 +7,14 @@
 
 #include "Handle.h"
 #include "MacTypes.h"
+#include "SaveKinds.h"
+#include "ScanCodes.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <cstdint>
 #include <vector>
-
-// The kind of file a save writes.
-using SaveFileKind = std::int32_t;
-inline constexpr SaveFileKind kSaveKindByType = -1; // mail: by the source's type
-inline constexpr SaveFileKind kSaveKindJPEG = 0;
-inline constexpr SaveFileKind kSaveKindTIFF = 1;
-inline constexpr SaveFileKind kSaveKindPDF = 2; // one PDF per picture
-inline constexpr SaveFileKind kSaveKindMultiPDF = 3; // one PDF of all pictures
-inline constexpr SaveFileKind kSaveKindAddPDF = 4; // pages added to an existing PDF
-inline constexpr SaveFileKind kSaveKindAuto = 5;
-inline constexpr SaveFileKind kSaveKindPICT = 7;
-
-inline constexpr bool isPDFSaveKind(SaveFileKind kind)
-{
-    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF || kind == kSaveKindAddPDF;
-}
-inline constexpr bool isMultiPDFSaveKind(SaveFileKind kind)
-{
-    return kind == kSaveKindMultiPDF || kind == kSaveKindAddPDF;
-}
-
-// Mail size classes: the box a reduced mail copy fits.
-inline constexpr std::int32_t kMailSize640x480 = 0;
-inline constexpr std::int32_t kMailSize800x600 = 1;
-inline constexpr std::int32_t kMailSize1024x768 = 2;
 
 // A page of a multi-page job.
 struct mfpSavePageEntry {
@@ -46,13 +23,13 @@ struct mfpSavePageEntry {
 };
 
 struct mfpSaveFileParam {
-    std::uint8_t isPDFKind = 0; // fileKind is 2, 3 or 4
+    std::uint8_t isPDFKind = 0; // fileKind is a PDF kind
     std::uint8_t isDone = 0; // set once the record was processed, with or without success
     std::uint8_t forSendMail = 0; // mail job; cleared when the reduced copy cannot be made
     qint64 picDataIndex = -1; // index into the job's picture list; 0 in a multi-page record
-    SaveFileKind fileKind = kSaveKindJPEG;
+    SaveFileKind fileKind = SaveFileKind::Jpeg;
     std::int32_t mailSendFileSizeChange = 0; // mail: 1 attaches a reduced copy
-    std::int32_t mailSendFileSize = kMailSize640x480;
+    std::int32_t mailSendFileSize = SaveKinds::kMailSize640x480;
     std::int32_t mailApplKind = -1; // mail application; -1 none (files are only written)
     Str255 saveName; // base name of the output file
     QString destDirPath; // destination folder with a trailing "/" ("/" for the root)

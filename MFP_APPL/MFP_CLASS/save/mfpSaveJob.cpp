@@ -101,7 +101,7 @@ void mfpSaveJob::mClearSaveActions(bool clearSaveCompleteDlg)
 }
 
 bool mfpSaveJob::mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
-                               const QString& destDirRef, std::int32_t numOfFiles)
+                               const QString& destDirRef, std::int32_t numOfFiles, const ExportOptions& options)
 {
     if (!list || !block || block->empty() || entries < 1 || mHasJob())
         return false;
@@ -110,6 +110,7 @@ bool mfpSaveJob::mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFilePara
     mSaveActionsH = std::move(block);
     mSaveActionsEntry = std::min<std::int32_t>(entries, std::int32_t(mSaveActionsH->size()));
     mOpenDirAfterSaveAction = destDirRef;
+    mExportOptions = options;
     if (first.forSendMail) {
         mFinishWhenOpenFinder = first.mailApplKind == -1;
     } else {
@@ -145,25 +146,27 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     }
 
     mfpSaveFileParam& record = records[next];
-    if (next == 0 && isMultiPDFSaveKind(record.fileKind)) {
+    if (next == 0 && SaveKinds::isAllPages(record.fileKind)) {
         const QString folder = folderPath(record.destDirPath);
         const QString name = freeName(folder, record.saveName, QStringLiteral(".pdf"));
         mMultiPDFURL = name.isEmpty() ? QUrl() : QUrl::fromLocalFile(QDir(folder).filePath(name));
-        COutfoldry::SetIsPDFThumbnail(record.fileKind == kSaveKindMultiPDF);
+        ExportOptions document = mExportOptions;
+        document.thumbnail = record.fileKind == SaveFileKind::MultiPdf;
         const StatusCode opened = mMultiPDFURL.isEmpty()
             ? kBadNameErr
-            : COutfoldry::ExportToMultiPDFOpenNA(mMultiPDFURL, record.searchablePDF, record.pdfRegCode, 0);
+            : COutfoldry::ExportToMultiPDFOpenNA(mMultiPDFURL, record.searchablePDF, record.pdfRegCode, 0, document);
         if (opened != kNoErr) {
             alertWriteError(opened, record.pdfRegCode);
             mMultiPDFURL.clear();
             // No page could go anywhere: the job ends here, with this one alert.
             mSaveActionsH->unlock();
-            endJob(kUserCanceledErr);
+            endJob(opened);
             return;
         }
     }
 
     StatusCode result = kNoErr;
+    mEndsJob = false;
     if (mediaMode() == MediaMode::MemoryCard && (!mMemCardPresent() || !QFileInfo::exists(record.srcFileRef))) {
         result = kUserCanceledErr;
     } else if (record.forSendMail) {
@@ -174,11 +177,19 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     }
     record.isDone = 1;
     mSaveActionsH->unlock();
-    if (result != kUserCanceledErr) {
+    if (result != kUserCanceledErr && !mEndsJob) {
         mNowSavingFile = false;
         return;
     }
-    endJob(kUserCanceledErr);
+    endJob(result);
+}
+
+StatusCode mfpSaveJob::stepFailed(StatusCode status, std::int32_t regCode)
+{
+    alertWriteError(status, regCode);
+    mSavingProgressSheet_FileEnd();
+    mEndsJob = true;
+    return status;
 }
 
 void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode) const
@@ -190,7 +201,9 @@ void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode) const
 
 StatusCode mfpSaveJob::endJob(StatusCode result)
 {
-    const bool cancelled = result == kUserCanceledErr;
+    // Break or a failure: files written so far stay, nothing is handed on.
+    const bool stopped = result != kNoErr;
+    bool completed = !stopped;
 
     // Saved pictures leave the selected-image list and lose their check.
     if (_savePathList) {
@@ -212,8 +225,8 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
     }
 
     const mfpSaveFileParam first = mSaveActionsH->values().front();
-    if (!isMultiPDFSaveKind(first.fileKind)) {
-        if (!cancelled) {
+    if (!SaveKinds::isAllPages(first.fileKind)) {
+        if (!stopped) {
             std::int32_t mailAppl = -1;
             QList<QUrl> attachments;
             const std::span<mfpSaveFileParam> records = mSaveActionsH->lock();
@@ -235,7 +248,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
         }
     } else {
         const StatusCode closed = COutfoldry::ExportToMultiPDFClose();
-        if (cancelled) {
+        if (stopped) {
             if (!mMultiPDFURL.isEmpty()) {
                 const QString partial = mMultiPDFURL.toLocalFile();
                 Timer::singleShot(kDelayedDeleteMs, [partial] { QFile::remove(partial); });
@@ -245,19 +258,21 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             // offering a finished file.
             if (!mMultiPDFURL.isEmpty())
                 alertWriteError(closed, first.pdfRegCode);
-            result = kUserCanceledErr;
+            result = closed;
+            completed = false;
         } else {
             const QString pdf = mMultiPDFURL.toLocalFile();
             const QString renamed = mfp_Util_RenameFile2(pdf);
             const QString finished = renamed.isEmpty() ? pdf : renamed;
             addItemToHistory(finished, false, false, mediaMode());
             StatusCode appended = kNoErr;
-            if (first.fileKind == kSaveKindAddPDF) {
+            if (first.fileKind == SaveFileKind::AddPdf) {
                 appended = mfpSaveWriters::mExe_SaveAddMultiPDF_AsURL(QUrl::fromLocalFile(finished), mAddToPDFSourcePath);
                 if (appended != kNoErr) {
                     // The new pages stay under the new name; the user is told.
                     mfp_Alert_ForWriteFile(appended, mParentWindow());
-                    result = kUserCanceledErr;
+                    result = appended;
+                    completed = false;
                 }
             }
             if (appended == kNoErr && first.isDone && first.forSendMail && first.mailApplKind != -1) {
@@ -275,7 +290,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
     mSaveActionsEntry = 0;
     mSaveActionsPicView = nullptr;
 
-    if (result != kUserCanceledErr) {
+    if (completed) {
         if (mFinishWhenOpenFinder)
             openFinder();
         else if (mOpenSaveCompleteDlg)
@@ -353,7 +368,7 @@ void mfpSaveJob::mOpenSaveCompleteDialog(bool showDialog, bool openSubView)
         return;
     }
     mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
-    if (isPDFSaveKind(mSaveFileKind) && mHasPDFLayoutApplication()) {
+    if (SaveKinds::isPdf(mSaveFileKind) && mHasPDFLayoutApplication()) {
         panel.mStart(nullptr, QStringLiteral("IDS_KEEP3_MSG_2"), QStringLiteral("IDS_KEEP3_MSG_4"),
                      QStringLiteral("IDS_KEEP3_MSG_5"), OpenLeafwrightFunction, nullptr);
         return;

@@ -20,6 +20,7 @@
 // SaveJobNeighbours, or do what is possible without the windows that do not
 // exist yet. Main thread only.
 
+#include "COutfoldry.h"
 #include "MFPGlobalRecord.h"
 #include "mfpSaveFileParam.h"
 
@@ -82,8 +83,9 @@ public:
     // instead. Opens the progress sheet for `numOfFiles` lines (the record
     // count, or pages + 1 for a block of the multi-page builder). False, and
     // nothing queued, while another job runs or without records.
+    // `options`: the quality and compression of every file of the job.
     bool mStartSaveJob(Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t entries,
-                       const QString& destDirRef, std::int32_t numOfFiles);
+                       const QString& destDirRef, std::int32_t numOfFiles, const ExportOptions& options);
     // For a kind-4 job: the existing PDF the new pages are added to.
     void mSetAddToPDFSource(const QString& path) { mAddToPDFSourcePath = path; }
 
@@ -94,10 +96,13 @@ public:
     // mHasDialog is set.
     virtual void mSaveOrSendMailFiles();
     bool mHasJob() const;
+    bool mStepEndsJob() const { return mEndsJob; }
 
     // ---- Per file ----------------------------------------------------------
 
-    // 0 written; kUserCanceledErr: the job must end; any other: file skipped.
+    // 0 written; kUserCanceledErr: Break was pressed; any other: the file
+    // was not written, and mStepEndsJob() tells whether the job ends (a
+    // failure the user was told of) or goes on without it.
     StatusCode mSave1File(mfpSaveFileParam& param);
     StatusCode mMailSend1File(mfpSaveFileParam& param, std::int32_t* addedFiles);
     // Renders the trimmed, turned, flipped picture into the work folder under
@@ -135,9 +140,6 @@ public:
     // Adds the path to the history as the picture-view manager files it.
     void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode);
 
-    // The reduced mail copy's box for a size class: 2 1024 x 768, 1 800 x 600,
-    // anything else 640 x 480.
-    static QSize mailSizeBox(std::int32_t mailSendFileSize);
 
 protected:
     // Hooks to the windows of the picture-view manager and the browser.
@@ -164,7 +166,10 @@ protected:
 private:
     bool beginBuild(const Rosterkeep* list, std::int32_t checkedEntry, const QString& destDirPath, QString* folder,
                     QString* destDirRef) const;
+    // `result`: kNoErr when every record was processed, else what stopped the job.
     StatusCode endJob(StatusCode result);
+    // Shows the failure, ends the progress line and marks the job to end.
+    StatusCode stepFailed(StatusCode status, std::int32_t regCode);
     // The alert of a failed write; a text layer whose language data is
     // missing gets its own, naming the language and its package.
     void alertWriteError(StatusCode status, std::int32_t regCode) const;
@@ -179,11 +184,13 @@ private:
     std::int32_t mSaveActionsEntry = 0;
     Rosterkeep* mSaveActionsPicView = nullptr; // the list the records index (not owned)
     bool mNowSavingFile = false;
+    bool mEndsJob = false;
+    ExportOptions mExportOptions;
     QUrl mMultiPDFURL;
     QString mOpenDirAfterSaveAction;
     bool mFinishWhenOpenFinder = false;
     bool mOpenSaveCompleteDlg = false;
-    SaveFileKind mSaveFileKind = kSaveKindJPEG;
+    SaveFileKind mSaveFileKind = SaveFileKind::Jpeg;
     bool mHasDialog = false;
     std::optional<QStringList> _savePathList;
     QString mAddToPDFSourcePath;

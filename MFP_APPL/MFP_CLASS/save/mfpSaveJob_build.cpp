@@ -65,7 +65,7 @@ struct SharedFields {
 
 void fillRecord(mfpSaveFileParam& record, qint64 picDataIndex, const SharedFields& fields)
 {
-    record.isPDFKind = isPDFSaveKind(fields.fileKind) ? 1 : 0;
+    record.isPDFKind = SaveKinds::isPdf(fields.fileKind) ? 1 : 0;
     record.isDone = 0;
     record.forSendMail = fields.forSendMail ? 1 : 0;
     record.picDataIndex = picDataIndex;
@@ -154,7 +154,7 @@ std::unique_ptr<mfpSaveFileParamH> mfpSaveJob::mMakeSaveFileParamForMultiPDF(
     auto block = std::make_unique<mfpSaveFileParamH>(std::size_t(checkedEntry));
     mfpSaveFileParam& record = block->lock()[0];
     // The one record stands for all pages; its index is 0.
-    fillRecord(record, 0, {forSendMail, kSaveKindMultiPDF, &saveName, destDirPath, searchablePDF, pdfRegCode,
+    fillRecord(record, 0, {forSendMail, SaveFileKind::MultiPdf, &saveName, destDirPath, searchablePDF, pdfRegCode,
                            mailSendFileSizeChange, mailSendFileSize, mailApplKind});
     list->hLock();
     for (const qint64 index : pictureOrder(*list, pageOrder)) {

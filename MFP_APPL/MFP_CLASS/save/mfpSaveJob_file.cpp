@@ -12,6 +12,7 @@
 #include "Outfoldry.h"
 #include "PDFSheafUtility.h"
 #include "Rosterkeep.h"
+#include "SaveExecutor.h"
 #include "SaveJobNeighbours.h"
 #include "MFPIndexManager.h"
 #include "ShelfwrightWrapper.h"
@@ -27,41 +28,23 @@ using SaveJobPrivate::pictureAt;
 
 namespace {
 
-const char* usageKey(SaveFileKind kind)
+// The Exif items of a saved JPEG: the printer's model (the file lies in a
+// folder of ours, whose name is no model), the picture's pixel size, the
+// date now, and whether the device corrected it.
+QVariantMap jpegExif(const QString& converted, bool autoCorrected)
 {
-    switch (kind) {
-    case kSaveKindJPEG:
-        return PCInfo::kFormatJPG;
-    case kSaveKindTIFF:
-        return PCInfo::kFormatTIF;
-    case kSaveKindPDF:
-        return PCInfo::kFormatPDF;
-    case kSaveKindMultiPDF:
-        return PCInfo::kFormatPDFMulti;
-    case kSaveKindAddPDF:
-        return PCInfo::kFormatPDFAdd;
-    case kSaveKindAuto:
-        return PCInfo::kFormatAuto;
-    case kSaveKindPICT:
-        return PCInfo::kFormatPICT;
-    default:
-        return nullptr;
-    }
+    MFPEXIFManager exif;
+    exif.setModelName(gMFPGlobal.modelName);
+    QRect bounds;
+    qint64 bytes = 0;
+    if (CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(converted), &bounds, &bytes) == kNoErr)
+        exif.setImageSize(bounds.size());
+    exif.setScanDate(Clock::current().now());
+    exif.setCustomRend(autoCorrected);
+    return exif.createUserData();
 }
 
 } // namespace
-
-QSize mfpSaveJob::mailSizeBox(std::int32_t mailSendFileSize)
-{
-    switch (mailSendFileSize) {
-    case kMailSize1024x768:
-        return QSize(1024, 768);
-    case kMailSize800x600:
-        return QSize(800, 600);
-    default:
-        return QSize(640, 480);
-    }
-}
 
 // ---- Per file -----------------------------------------------------------------
 
@@ -115,8 +98,7 @@ void mfpSaveJob::countUsage(const mfpSaveFileParam& param)
 {
     if (param.picDataIndex != 0 || mediaMode() == MediaMode::MemoryCard)
         return;
-    if (const char* key = usageKey(param.fileKind))
-        MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(key), 1);
+    SaveKinds::countUse(param.fileKind);
 }
 
 void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converted, const QString& written,
@@ -135,15 +117,11 @@ void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converte
         }
         mRedrawCurrentView();
     }
-    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-    if (mediaMode() == MediaMode::MemoryCard) {
-        index.easyChangeImage(written, kUnclassifiedIndex);
-    } else {
-        IndexCode category = kUnclassifiedIndex;
-        index.easySearchImage(converted, &category);
-        index.easyChangeImage(written, isPDFSaveKind(kind) ? kIndexCodePDFDocument : category);
-    }
-    if (!isMultiPDFSaveKind(kind))
+    if (mediaMode() == MediaMode::MemoryCard)
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kUnclassifiedIndex);
+    else
+        SaveKinds::fileWritten(written, kind, converted);
+    if (!SaveKinds::isAllPages(kind))
         addItemToHistory(written, false, false, mediaMode());
 }
 
@@ -168,18 +146,11 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
         const bool goOn = mSavingProgressSheet_FileEnd();
         return goOn ? result : kUserCanceledErr;
     };
-    const auto failed = [&](StatusCode error) {
-        alertWriteError(error, ocrRegCode);
-        mSavingProgressSheet_FileEnd();
-        return kUserCanceledErr;
-    };
+    const auto failed = [&](StatusCode error) { return stepFailed(error, ocrRegCode); };
 
-    if (param.isPDFKind && isMultiPDFSaveKind(param.fileKind)) {
-        if (mMultiPDFURL.isEmpty()) {
-            mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
-            mSavingProgressSheet_FileEnd();
-            return kUserCanceledErr;
-        }
+    if (param.isPDFKind && SaveKinds::isAllPages(param.fileKind)) {
+        if (mMultiPDFURL.isEmpty())
+            return stepFailed(kBadNameErr, ocrRegCode);
         shownName = QFileInfo(mMultiPDFURL.toLocalFile()).fileName();
         written = mMultiPDFURL.toLocalFile();
         // A record of the multi-page builder carries all its pages.
@@ -203,49 +174,25 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
         return lineEnd(kNoErr);
     }
 
-    if (param.isPDFKind) {
-        shownName = freeName(folder, param.saveName, QStringLiteral(".pdf"));
+    if (param.isPDFKind || mode == MediaMode::Document || mode == MediaMode::Film) {
+        const SaveFileKind kind = param.isPDFKind ? SaveFileKind::Pdf : param.fileKind;
+        const QString extension = SaveKinds::extension(kind);
+        shownName = extension.isEmpty() ? QString() : freeName(folder, param.saveName, extension);
         if (shownName.isEmpty())
             return failed(kBadNameErr);
         mSavingProgressSheet_FileStart(shownName, folder);
         if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted))
             return lineEnd(kFnfErr);
         written = QDir(folder).filePath(shownName);
-        status = mfpSaveWriters::mExe_SavePDF(converted, written, param.searchablePDF, param.pdfRegCode);
-    } else if (mode == MediaMode::Document || mode == MediaMode::Film) {
-        const QString extension = param.fileKind == kSaveKindPICT ? QStringLiteral(".pct")
-            : param.fileKind == kSaveKindTIFF                     ? QStringLiteral(".tif")
-                                                                  : QStringLiteral(".jpg");
-        shownName = freeName(folder, param.saveName, extension);
-        if (shownName.isEmpty())
-            return failed(kBadNameErr);
-        mSavingProgressSheet_FileStart(shownName, folder);
-        if (!workingCopyFor(picture, source, &converted))
-            return lineEnd(kFnfErr);
-        written = QDir(folder).filePath(shownName);
-        switch (param.fileKind) {
-        case kSaveKindPICT:
-            status = mfpSaveWriters::mExe_SavePICT(converted, written);
-            break;
-        case kSaveKindTIFF:
-            status = mfpSaveWriters::mExe_SaveTIFF(converted, written);
-            break;
-        case kSaveKindJPEG: {
-            MFPEXIFManager exif;
-            exif.setModelName(QFileInfo(QFileInfo(converted).absolutePath()).fileName());
-            QRect bounds;
-            qint64 bytes = 0;
-            if (CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(converted), &bounds, &bytes) == kNoErr)
-                exif.setImageSize(bounds.size());
-            exif.setScanDate(Clock::current().now());
-            exif.setCustomRend(picture.autoCorrected);
-            COutfoldry::SetUserData(exif.createUserData());
-            status = mfpSaveWriters::mExe_SaveJPEG(converted, written);
-            break;
-        }
-        default:
-            return failed(kBadNameErr);
-        }
+        SaveFileRequest request;
+        request.kind = kind;
+        request.sources = {QUrl::fromLocalFile(converted)};
+        request.searchable = param.searchablePDF != 0;
+        request.regCode = param.pdfRegCode;
+        request.options = mExportOptions;
+        if (kind == SaveFileKind::Jpeg)
+            request.options.userData = jpegExif(converted, picture.autoCorrected);
+        status = SaveExecutor::write(request, written);
     } else if (mode == MediaMode::MemoryCard) {
         QString name;
         status = mfp_Util_GetSeqFileNameForMemCard(folder, param.srcFileRef, &name);
@@ -278,7 +225,7 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
 
 StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* addedFiles)
 {
-    if (param.fileKind == kSaveKindMultiPDF)
+    if (param.fileKind == SaveFileKind::MultiPdf)
         return mSave1File(param);
     if (!mSaveActionsPicView || !pictureAt(mSaveActionsPicView, param.picDataIndex))
         return kParamErr;
@@ -288,19 +235,21 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     const QString folder = folderPath(param.destDirPath);
     if (!QFileInfo(source).isFile()) {
         mfp_Alert_ForWriteFile(kFnfErr, mParentWindow());
-        return kUserCanceledErr;
+        mEndsJob = true;
+        return kFnfErr;
     }
     SaveFileKind kind = param.fileKind;
-    if (kind != kSaveKindJPEG && kind != kSaveKindPDF) {
+    if (kind != SaveFileKind::Jpeg && kind != SaveFileKind::Pdf) {
         FourCharCode type = 0;
         CIntakery::GetFileTypeFromURL(QUrl::fromLocalFile(source), &type);
-        kind = type == kFileTypePDF || MFPIndexManager::isPDF(source) ? kSaveKindPDF : kSaveKindJPEG;
+        kind = type == kFileTypePDF || MFPIndexManager::isPDF(source) ? SaveFileKind::Pdf : SaveFileKind::Jpeg;
     }
-    const QString extension = kind == kSaveKindPDF ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
+    const QString extension = kind == SaveFileKind::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
     const QString shownName = freeName(folder, param.saveName, extension);
     if (shownName.isEmpty()) {
         mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
-        return kUserCanceledErr;
+        mEndsJob = true;
+        return kBadNameErr;
     }
     mSavingProgressSheet_FileStart(shownName, folder);
 
@@ -309,17 +258,21 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
         param.forSendMail = 0;
         return mSavingProgressSheet_FileEnd() ? kFnfErr : kUserCanceledErr;
     }
+    // A mail copy carries no Exif of its own: the items of an earlier
+    // picture would describe another photo, pixel size included.
+    ExportOptions mailOptions = mExportOptions;
+    mailOptions.userData.clear();
     // Only 1 asks for a reduced copy (PDF mails may carry -1: nothing to reduce).
     if (param.mailSendFileSizeChange > 0) {
         const QString workFolder = gMFPGlobal.workDir.pathNSStr;
         const QString reduced = QDir(workFolder).filePath(QStringLiteral("MAIL_WK") + extension);
-        const QSize box = mailSizeBox(param.mailSendFileSize);
+        const QSize box = SaveKinds::mailSizeBox(param.mailSendFileSize);
         OutfoldryRect bounds;
         bounds.bottom = std::int16_t(box.height());
         bounds.right = std::int16_t(box.width());
         const StatusCode status = workFolder.isEmpty()
             ? kFnfErr
-            : COutfoldry::ResizeFileNA(QUrl::fromLocalFile(file), QUrl::fromLocalFile(reduced), bounds);
+            : COutfoldry::ResizeFileNA(QUrl::fromLocalFile(file), QUrl::fromLocalFile(reduced), bounds, mailOptions);
         if (status != kNoErr) {
             // Left out of the mail, and the user is told; the picture itself is fine.
             mfp_Alert_ForWriteFile(status, mParentWindow());
@@ -331,14 +284,15 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     }
 
     QString written = QDir(folder).filePath(shownName);
-    const StatusCode status = kind == kSaveKindPDF
-        ? mfpSaveWriters::mExe_SavePDF(file, written, param.searchablePDF, param.pdfRegCode)
-        : mfpSaveWriters::mExe_SaveJPEG(file, written);
-    if (status != kNoErr) {
-        alertWriteError(status, param.pdfRegCode);
-        mSavingProgressSheet_FileEnd();
-        return kUserCanceledErr;
-    }
+    SaveFileRequest request;
+    request.kind = kind;
+    request.sources = {QUrl::fromLocalFile(file)};
+    request.searchable = param.searchablePDF != 0;
+    request.regCode = param.pdfRegCode;
+    request.options = mailOptions;
+    const StatusCode status = SaveExecutor::write(request, written);
+    if (status != kNoErr)
+        return stepFailed(status, param.pdfRegCode);
     if (param.mailApplKind != -1)
         param.mailFileURL = QUrl::fromLocalFile(written);
     else if (addedFiles)

@@ -104,7 +104,7 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
 {
     _isShowNoSaveAlert = false;
     setWindowTitle(titleName);
-    const bool pdfKind = fileKind == kSaveKindPDF || fileKind == kSaveKindMultiPDF;
+    const bool pdfKind = fileKind == SaveFileKind::Pdf || fileKind == SaveFileKind::MultiPdf;
     mHead.info->setText(text(pdfKind ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
     mContentView = view;
     mMediaMode = mediaMode;
@@ -119,10 +119,10 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     // At most ten kinds; unknown kinds have no item.
     for (const SaveFileKind kind : fileKindList) {
         // Adding to a PDF is not a kind of this dialog.
-        const char* key = kind == kSaveKindAddPDF ? nullptr : SaveDialogParts::kindItemKey(kind);
+        const char* key = kind == SaveFileKind::AddPdf ? nullptr : SaveDialogParts::kindItemKey(kind);
         if (!key || mFileKindPop->count() == 10)
             continue;
-        mFileKindPop->addItem(text(key), kind);
+        mFileKindPop->addItem(text(key), int(kind));
         if (kind == fileKind)
             mCurrentFileKindPopIndex = mFileKindPop->count() - 1;
     }
@@ -148,14 +148,14 @@ int mfpSavePCDlog::mStartDialog()
 void mfpSavePCDlog::mAct_ChangeFileKindPop()
 {
     const int item = mFileKindPop->currentIndex();
-    const SaveFileKind kind = item >= 0 ? mFileKindPop->itemData(item).toInt() : kSaveKindJPEG;
-    if (mPictLimit && kind == kSaveKindPICT) {
+    const SaveFileKind kind = item >= 0 ? static_cast<SaveFileKind>(mFileKindPop->itemData(item).toInt()) : SaveFileKind::Jpeg;
+    if (mPictLimit && kind == SaveFileKind::Pict) {
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), this, nullptr);
         mFileKindPop->setCurrentIndex(mCurrentFileKindPopIndex);
         return;
     }
     mFileKind = kind;
-    mDetail.showFor(kind, kind == kSaveKindJPEG && !CoreAccess::current().mGetCurrentJHST());
+    mDetail.showFor(kind, kind == SaveFileKind::Jpeg && !CoreAccess::current().mGetCurrentJHST());
     mDetail.pdf->setToolTip(text("IDS_KEEP2_MSG_6"));
     mDetail.jpeg->setToolTip(text("IDS_KEEP2_MSG_7"));
     mCurrentFileKindPopIndex = item;

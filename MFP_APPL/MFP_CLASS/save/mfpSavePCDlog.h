@@ -102,7 +102,7 @@ private:
 
     QString mDestDir;
     QString mName;
-    SaveFileKind mFileKind = kSaveKindJPEG;
+    SaveFileKind mFileKind = SaveFileKind::Jpeg;
     bool mCreateTodayDir = false;
     bool mLaunchAppl = false;
     int mCurrentFileKindPopIndex = 0;

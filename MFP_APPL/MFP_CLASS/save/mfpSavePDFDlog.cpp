@@ -151,7 +151,7 @@ void mfpSavePDFDlog::mSetDetailSettingParam(std::int32_t pdfQuality, std::int32_
     mPdf.preset(pdfQuality, pdfCorrection, pdfQualityAvailable);
 }
 
-void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool noMultiPDF, std::int32_t,
+void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool noMultiPDF, SaveFileKind,
                                bool saveTo, bool launchDoc, bool searchablePDF, std::int32_t pdfRegCode)
 {
     mCreateTodayDir = saveTo;
@@ -168,11 +168,11 @@ void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool
     // kind the caller passed.
     mNoMultiPDF = noMultiPDF;
     mFileKindPop->clear();
-    mFileKindPop->addItem(text("IDS_KEEP1_MSG_11"), kSaveKindPDF);
+    mFileKindPop->addItem(text("IDS_KEEP1_MSG_11"), int(SaveFileKind::Pdf));
     if (!noMultiPDF)
-        mFileKindPop->addItem(text("IDS_KEEP1_MSG_12"), kSaveKindMultiPDF);
-    mFileKindPop->addItem(text("IDS_KEEP1_MSG_110"), kSaveKindAddPDF);
-    mFileKind = noMultiPDF ? kSaveKindPDF : kSaveKindMultiPDF;
+        mFileKindPop->addItem(text("IDS_KEEP1_MSG_12"), int(SaveFileKind::MultiPdf));
+    mFileKindPop->addItem(text("IDS_KEEP1_MSG_110"), int(SaveFileKind::AddPdf));
+    mFileKind = noMultiPDF ? SaveFileKind::Pdf : SaveFileKind::MultiPdf;
     mFileKindPop->setCurrentIndex(noMultiPDF ? 0 : 1);
     mPrevFileKind = mFileKind;
 
@@ -191,10 +191,10 @@ int mfpSavePDFDlog::mStartDialog()
     return result;
 }
 
-std::int32_t mfpSavePDFDlog::kindOfPopupItem(int item) const
+SaveFileKind mfpSavePDFDlog::kindOfPopupItem(int item) const
 {
     const QVariant kind = item >= 0 ? mFileKindPop->itemData(item) : QVariant();
-    return kind.isValid() ? kind.toInt() : 0;
+    return static_cast<SaveFileKind>(kind.isValid() ? kind.toInt() : 0);
 }
 
 bool mfpSavePDFDlog::fileNameFieldInWindow() const
@@ -214,13 +214,13 @@ void mfpSavePDFDlog::mSetLimitSize(bool, bool)
 
 void mfpSavePDFDlog::mAct_ChangeFileKindPop()
 {
-    const std::int32_t kind = kindOfPopupItem(mFileKindPop->currentIndex());
-    if (kind == kSaveKindPDF || kind == kSaveKindMultiPDF) {
+    const SaveFileKind kind = kindOfPopupItem(mFileKindPop->currentIndex());
+    if (kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf) {
         putFileNameFieldInWindow();
         mFileKind = kind;
         mPreviewController->changeMode(kind, !mHasDialog);
         mPrevFileKind = kind;
-    } else if (kind == kSaveKindAddPDF) {
+    } else if (kind == SaveFileKind::AddPdf) {
         mFileKind = kind;
         mPreviewController->changeMode(kind, !mHasDialog);
     }
@@ -273,7 +273,7 @@ QString mfpSavePDFDlog::nameProblem(const QString& folder, const QString& name)
 
 void mfpSavePDFDlog::ok()
 {
-    if (mFileKind == kSaveKindAddPDF) {
+    if (mFileKind == SaveFileKind::AddPdf) {
         if (mFileName->text().isEmpty()) {
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR9_MSG_9"), QString(), this, nullptr);
             return;
@@ -288,7 +288,7 @@ void mfpSavePDFDlog::ok()
     if (mCreateTodayDirCB->isChecked() && !mfp_Util_CheckFilePath(mfp_File_MakePathTodaySubDir(0, mDestDir), false, this))
         return;
     mFileKind = kindOfPopupItem(mFileKindPop->currentIndex());
-    if (mFileKind != kSaveKindPDF && mFileKind != kSaveKindMultiPDF && mFileKind != kSaveKindAddPDF)
+    if (mFileKind != SaveFileKind::Pdf && mFileKind != SaveFileKind::MultiPdf && mFileKind != SaveFileKind::AddPdf)
         return;
     const QString name = mFileName->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mFileName))
@@ -299,7 +299,7 @@ void mfpSavePDFDlog::ok()
         return;
     mCreateTodayDir = mCreateTodayDirCB->isChecked();
     mLaunchAppl = false;
-    if (mFileKind == kSaveKindAddPDF) {
+    if (mFileKind == SaveFileKind::AddPdf) {
         const QString key = QStringLiteral("IDS_SAVEPDF_MSG_28");
         const QString pdf = QFileInfo(mPreviewController->sourcePDFPath()).fileName();
         if (!mfp_Alert_StdOkCancelAlert_Filled(1, key, LocalizedString(key).arg(pdf), this))

@@ -42,7 +42,7 @@ public:
     void mSetDetailSettingParam(std::int32_t pdfQuality, std::int32_t pdfCorrection, bool pdfQualityAvailable);
     void mSetDetailSettingAvailable(bool available) { _detailSettingAvailable = available; }
     bool mDetailSettingAvailable() const { return _detailSettingAvailable; }
-    void mInitDlog(const QString& name, const QString& destDir, bool noMultiPDF, std::int32_t fileKind, bool saveTo,
+    void mInitDlog(const QString& name, const QString& destDir, bool noMultiPDF, SaveFileKind fileKind, bool saveTo,
                    bool launchDoc, bool searchablePDF, std::int32_t pdfRegCode);
 
     // Runs the dialog; 1 after OK, 0 after Cancel.
@@ -50,7 +50,7 @@ public:
 
     // ---- Results after OK --------------------------------------------------------
 
-    std::int32_t mGetKind() const { return mFileKind; }
+    SaveFileKind mGetKind() const { return mFileKind; }
     QString mGetFileName() const { return mNameFile; }
     QString mGetSigName() const { return mNameFile; }
     // The chosen folder, links resolved, without today's sub-folder; null when none.
@@ -67,9 +67,9 @@ public:
 
     // ---- What the preview uses ---------------------------------------------------
 
-    std::int32_t savePDFFileKind() const { return mFileKind; }
-    void setSavePDFFileKind(std::int32_t kind) { mFileKind = kind; }
-    std::int32_t prevSavePDFFileKind() const { return mPrevFileKind; }
+    SaveFileKind savePDFFileKind() const { return mFileKind; }
+    void setSavePDFFileKind(SaveFileKind kind) { mFileKind = kind; }
+    SaveFileKind prevSavePDFFileKind() const { return mPrevFileKind; }
     QComboBox* fileTypePopUp() const { return mFileKindPop; }
     QLineEdit* filenameTextField() const { return mFileName; }
     // The save-files dialog's own name field; none here.
@@ -101,7 +101,7 @@ protected:
     // Made by the derived dialog with its own preview controller.
     mfpSavePDFDlog(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
 
-    std::int32_t kindOfPopupItem(int item) const;
+    SaveFileKind kindOfPopupItem(int item) const;
 
 private:
     void build(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*));
@@ -126,8 +126,8 @@ protected:
     bool mHasDialog = false;
     QString mDestDir;
     QString mNameFile;
-    std::int32_t mFileKind = 3;
-    std::int32_t mPrevFileKind = 3;
+    SaveFileKind mFileKind = SaveFileKind::MultiPdf;
+    SaveFileKind mPrevFileKind = SaveFileKind::MultiPdf;
     bool mCreateTodayDir = false;
     bool mLaunchAppl = false;
     bool mNoMultiPDF = false;

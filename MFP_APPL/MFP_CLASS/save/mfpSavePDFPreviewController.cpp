@@ -218,34 +218,34 @@ void mfpSavePDFPreviewController::setHeaderTexts(const QString& header, const QS
 
 // ---- Kinds ---------------------------------------------------------------------
 
-bool mfpSavePDFPreviewController::isPreviewKind(std::int32_t kind) const
+bool mfpSavePDFPreviewController::isPreviewKind(SaveFileKind kind) const
 {
-    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF;
+    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf;
 }
 
-bool mfpSavePDFPreviewController::hasFileNamePreview(std::int32_t kind) const
+bool mfpSavePDFPreviewController::hasFileNamePreview(SaveFileKind kind) const
 {
-    return kind == kSaveKindPDF;
+    return kind == SaveFileKind::Pdf;
 }
 
-bool mfpSavePDFPreviewController::remembersFileName(std::int32_t previousKind) const
+bool mfpSavePDFPreviewController::remembersFileName(SaveFileKind previousKind) const
 {
-    return previousKind == kSaveKindPDF || previousKind == kSaveKindMultiPDF;
+    return previousKind == SaveFileKind::Pdf || previousKind == SaveFileKind::MultiPdf;
 }
 
-bool mfpSavePDFPreviewController::zoomTitledForKind(std::int32_t kind) const
+bool mfpSavePDFPreviewController::zoomTitledForKind(SaveFileKind kind) const
 {
-    return kind == kSaveKindPDF || kind == kSaveKindMultiPDF || kind == kSaveKindAddPDF;
+    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
 }
 
-void mfpSavePDFPreviewController::modeChangeForKind(std::int32_t kind)
+void mfpSavePDFPreviewController::modeChangeForKind(SaveFileKind kind)
 {
     QLineEdit* name = savePDFDelegate->filenameTextField();
-    if (kind == kSaveKindPDF) {
+    if (kind == SaveFileKind::Pdf) {
         if (_hasMultiFileName)
             name->setText(_multiFileName);
         setHeaderTexts(text("IDS_SAVEPDF_MSG_5"), text("IDS_SAVEPDF_MSG_8"));
-    } else if (kind == kSaveKindMultiPDF) {
+    } else if (kind == SaveFileKind::MultiPdf) {
         savePDFDelegate->putFileNameFieldInWindow();
         name->setFocus();
         if (_hasMultiFileName)
@@ -254,7 +254,7 @@ void mfpSavePDFPreviewController::modeChangeForKind(std::int32_t kind)
     }
 }
 
-void mfpSavePDFPreviewController::changeMode(std::int32_t kind, bool needReloadPreview)
+void mfpSavePDFPreviewController::changeMode(SaveFileKind kind, bool needReloadPreview)
 {
     if (needReloadPreview)
         _sourcePDFPath.clear();
@@ -262,7 +262,7 @@ void mfpSavePDFPreviewController::changeMode(std::int32_t kind, bool needReloadP
         _multiFileName = savePDFDelegate->filenameTextField()->text();
         _hasMultiFileName = true;
     }
-    if (kind == kSaveKindAddPDF) {
+    if (kind == SaveFileKind::AddPdf) {
         const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(
             2, QStringLiteral("IDS_SAVEPDF_MSG_23"), QString(), text("IDS_SAVEPDF_MSG_24"), text("IDS_SAVEPDF_MSG_25"));
         if (choose)
@@ -389,14 +389,14 @@ void mfpSavePDFPreviewController::scrollToX(qreal x)
 
 // ---- Labels ------------------------------------------------------------------------
 
-void mfpSavePDFPreviewController::setPreviewMatrixText(std::int32_t kind)
+void mfpSavePDFPreviewController::setPreviewMatrixText(SaveFileKind kind)
 {
     if (hasFileNamePreview(kind)) {
         setPreviewMatrixTextSequential();
         return;
     }
-    const int first = kind == kSaveKindAddPDF ? _sourcePDFPages : 0;
-    if (kind != kSaveKindMultiPDF && kind != kSaveKindAddPDF)
+    const int first = kind == SaveFileKind::AddPdf ? _sourcePDFPages : 0;
+    if (kind != SaveFileKind::MultiPdf && kind != SaveFileKind::AddPdf)
         return;
     const QString format = text("IDS_SAVEPDF_MSG_14");
     for (int column = 0; column < _previewTextMatrix->numberOfColumns(); ++column)
@@ -447,7 +447,7 @@ void mfpSavePDFPreviewController::setPreviewMatrixTextSequential()
 
 void mfpSavePDFPreviewController::checkSubDir()
 {
-    if (savePDFDelegate->savePDFFileKind() == kSaveKindPDF)
+    if (savePDFDelegate->savePDFFileKind() == SaveFileKind::Pdf)
         setPreviewMatrixTextSequential();
 }
 

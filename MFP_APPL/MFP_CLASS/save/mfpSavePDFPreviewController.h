@@ -20,6 +20,7 @@
 #include "mfpSavePDFThumbnailCell.h"
 
 #include "NotificationCenter.h"
+#include "ScanCodes.h"
 #include "Timer.h"
 
 #include <QImage>
@@ -80,8 +81,8 @@ public:
 
     // ---- Called by the dialog and the save job --------------------------------
 
-    void changeMode(std::int32_t kind, bool needReloadPreview);
-    void setPreviewMatrixText(std::int32_t kind);
+    void changeMode(SaveFileKind kind, bool needReloadPreview);
+    void setPreviewMatrixText(SaveFileKind kind);
     void checkSubDir();
     void startTimer();
     void stopTimer();
@@ -170,15 +171,15 @@ protected:
                                 std::unique_ptr<mfpSavePDFZoomController> zoom, const QString& arrangedName);
     void awakeFromNib(std::unique_ptr<mfpSavePDFImageMatrix> imageMatrix,
                       std::unique_ptr<mfpSavePDFZoomController> zoom, const QString& arrangedName);
-    virtual bool isPreviewKind(std::int32_t kind) const;
-    virtual bool hasFileNamePreview(std::int32_t kind) const;
+    virtual bool isPreviewKind(SaveFileKind kind) const;
+    virtual bool hasFileNamePreview(SaveFileKind kind) const;
     // Whether the file name is remembered at a mode change from `previousKind`.
-    virtual bool remembersFileName(std::int32_t previousKind) const;
-    virtual void modeChangeForKind(std::int32_t kind);
+    virtual bool remembersFileName(SaveFileKind previousKind) const;
+    virtual void modeChangeForKind(SaveFileKind kind);
     virtual void beforeInitPreviewView() { }
     virtual void setupDataArray();
     // Whether the zoom window is titled with the label for `kind`.
-    virtual bool zoomTitledForKind(std::int32_t kind) const;
+    virtual bool zoomTitledForKind(SaveFileKind kind) const;
 
     void initPreviewView();
     void resizeDocumentView(int pictures, int pdfPages);

@@ -60,7 +60,7 @@ bool mValidateImageSize(Rosterkeep* list, MediaMode mediaMode, SaveFileKind file
                 continue;
             if (picture.url.isEmpty() && !picture.path.isEmpty() && QFileInfo::exists(picture.path))
                 picture.url = QUrl::fromLocalFile(picture.path);
-            if (isPDFSaveKind(fileKind)) {
+            if (SaveKinds::isPdf(fileKind)) {
                 const QSize size = savedPixels(picture, mediaMode);
                 if (size.width() > OutputLimits::kPdfMaxSide || size.height() > OutputLimits::kPdfMaxSide) {
                     fits = false;
@@ -76,7 +76,7 @@ bool mValidateImageSize(Rosterkeep* list, MediaMode mediaMode, SaveFileKind file
                     highCompression = false;
                 if (detail)
                     detail = OutputLimits::resolutionAvailable(picture.url);
-            } else if (fileKind == kSaveKindPICT) {
+            } else if (fileKind == SaveFileKind::Pict) {
                 const QSize size = savedPixels(picture, mediaMode);
                 const int width = picture.rotateKind % 2 ? size.height() : size.width();
                 if (width > OutputLimits::kPictMaxWidth) {
@@ -85,7 +85,7 @@ bool mValidateImageSize(Rosterkeep* list, MediaMode mediaMode, SaveFileKind file
                     break;
                 }
             }
-            if (fileKind == kSaveKindJPEG || fileKind == kSaveKindPICT) {
+            if (fileKind == SaveFileKind::Jpeg || fileKind == SaveFileKind::Pict) {
                 const bool sixteen = sixteenBitsPerSample(picture.url);
                 if (sixteen && !warnedSixteen)
                     mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_TESRX_MSG_107"), QString(), dialog, nullptr);
@@ -106,16 +106,16 @@ std::vector<SaveFileKind> savePCOfferedKinds(MediaMode mediaMode, bool anyAutoCo
 {
     if (mediaMode == MediaMode::Film) {
         if (anyAutoCorrected)
-            return {kSaveKindJPEG};
-        return {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPICT};
+            return {SaveFileKind::Jpeg};
+        return {SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::Pict};
     }
     if (mediaMode == MediaMode::Document) {
         if (anyAutoCorrected)
-            return {kSaveKindJPEG};
+            return {SaveFileKind::Jpeg};
         std::vector<SaveFileKind> kinds;
         if (jpegOK)
-            kinds.push_back(kSaveKindJPEG);
-        kinds.push_back(kSaveKindTIFF);
+            kinds.push_back(SaveFileKind::Jpeg);
+        kinds.push_back(SaveFileKind::Tiff);
         return kinds;
     }
     return {};

@@ -149,44 +149,47 @@ void mfpSaveWriters::setBeforeMoveHookForTest(std::function<void(const QString&)
     beforeMoveHook() = std::move(hook);
 }
 
-StatusCode mfpSaveWriters::mExe_SaveJPEG(const QString& srcPath, QString& destPath)
+StatusCode mfpSaveWriters::mExe_SaveJPEG(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
     return writeSingle(srcPath, destPath, QStringLiteral(".jpg"), [&](const QUrl& temporary) {
-        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, options);
     });
 }
 
-StatusCode mfpSaveWriters::mExe_SaveTIFF(const QString& srcPath, QString& destPath)
+StatusCode mfpSaveWriters::mExe_SaveTIFF(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
     return writeSingle(srcPath, destPath, QStringLiteral(".tif"), [&](const QUrl& temporary) {
-        COutfoldry::SetUserData(MFPEXIFManager().createUserData());
-        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+        ExportOptions tiff = options;
+        tiff.userData = MFPEXIFManager().createUserData();
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, tiff);
     });
 }
 
-StatusCode mfpSaveWriters::mExe_SavePICT(const QString& srcPath, QString& destPath)
+StatusCode mfpSaveWriters::mExe_SavePICT(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
     return writeSingle(srcPath, destPath, QStringLiteral(".pct"), [&](const QUrl& temporary) {
-        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary);
+        return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, options);
     });
 }
 
-StatusCode mfpSaveWriters::mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode)
+StatusCode mfpSaveWriters::mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode,
+                                        const ExportOptions& options)
 {
     return writeSingle(srcPath, destPath, QStringLiteral(".pdf"), [&](const QUrl& temporary) {
         const QUrl source = QUrl::fromLocalFile(srcPath);
         FourCharCode type = 0;
         if (CIntakery::GetFileTypeFromURL(source, &type) == kNoErr && type == kFileTypePDF)
-            return COutfoldry::ConvertFileNA(source, temporary);
-        const bool creator = fitsCreatorMark(source);
-        COutfoldry::SetIsCreator(creator);
-        COutfoldry::SetIsPDFThumbnail(creator);
-        return COutfoldry::ExportToPDFNA({source}, 1, temporary, searchable, regCode, 0);
+            return COutfoldry::ConvertFileNA(source, temporary, options);
+        ExportOptions pdf = options;
+        pdf.creator = fitsCreatorMark(source);
+        pdf.thumbnail = pdf.creator;
+        return COutfoldry::ExportToPDFNA({source}, 1, temporary, searchable, regCode, 0, pdf);
     });
 }
 
 StatusCode mfpSaveWriters::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
-                                             bool searchable, std::int32_t regCode, const QUrl& addFileURL)
+                                             bool searchable, std::int32_t regCode, const QUrl& addFileURL,
+                                             const ExportOptions& options)
 {
     if (numOfSrc < 1 || numOfSrc > sources.size())
         return kParamErr;
@@ -199,12 +202,12 @@ StatusCode mfpSaveWriters::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::in
     if (status != kNoErr)
         return status;
 
-    bool creator = true;
-    for (std::int32_t index = 0; index < numOfSrc && creator; ++index)
-        creator = fitsCreatorMark(sources[index]);
-    COutfoldry::SetIsCreator(creator);
-    COutfoldry::SetIsPDFThumbnail(addFileURL.isEmpty() ? creator : false);
-    status = COutfoldry::ExportToPDFNA(sources, numOfSrc, QUrl::fromLocalFile(temporary), searchable, regCode, 0);
+    ExportOptions pdf = options;
+    pdf.creator = true;
+    for (std::int32_t index = 0; index < numOfSrc && pdf.creator; ++index)
+        pdf.creator = fitsCreatorMark(sources[index]);
+    pdf.thumbnail = addFileURL.isEmpty() ? pdf.creator : false;
+    status = COutfoldry::ExportToPDFNA(sources, numOfSrc, QUrl::fromLocalFile(temporary), searchable, regCode, 0, pdf);
     QString finished = wanted;
     if (status == kNoErr)
         status = moveToWanted(temporary, finished);

@@ -14,10 +14,13 @@
 // temporary file behind and the wanted name untouched. Existing PDFs that
 // pages are added to are never changed: the result is a new file.
 //
+// Quality, compression and Exif come with each call (ExportOptions); the
+// export framework's process-wide settings are neither read nor changed.
 // Results are 0 or a 16-bit status; the writers show no alert (their
 // callers do). Main thread (the export framework's multi-page document is
 // not used here, so any single thread is fine).
 
+#include "COutfoldry.h"
 #include "MacTypes.h"
 
 #include <QList>
@@ -30,14 +33,15 @@
 class mfpSaveWriters {
 public:
     // destPath: in, the wanted path (folder + free name); out, the file written.
-    // JPEG with the Exif data and quality the caller set on COutfoldry beforehand.
-    static StatusCode mExe_SaveJPEG(const QString& srcPath, QString& destPath);
+    // JPEG with the options' quality and Exif items.
+    static StatusCode mExe_SaveJPEG(const QString& srcPath, QString& destPath, const ExportOptions& options);
     // TIFF with the default Exif data of a fresh MFPEXIFManager.
-    static StatusCode mExe_SaveTIFF(const QString& srcPath, QString& destPath);
-    static StatusCode mExe_SavePICT(const QString& srcPath, QString& destPath);
+    static StatusCode mExe_SaveTIFF(const QString& srcPath, QString& destPath, const ExportOptions& options);
+    static StatusCode mExe_SavePICT(const QString& srcPath, QString& destPath, const ExportOptions& options);
     // A one-page PDF, or the source PDF converted. Pictures larger than
     // 9,600 pixels a side get neither the creator mark nor thumbnails.
-    static StatusCode mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode);
+    static StatusCode mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode,
+                                   const ExportOptions& options);
 
     // One PDF of the first `numOfSrc` sources in order, at destURL (in/out).
     // With addFileURL: the result is a new file at destURL holding the pages
@@ -45,7 +49,8 @@ public:
     // When the append fails the new pages stay at destURL and the failure is
     // returned.
     static StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
-                                        bool searchable, std::int32_t regCode, const QUrl& addFileURL);
+                                        bool searchable, std::int32_t regCode, const QUrl& addFileURL,
+                                        const ExportOptions& options);
 
     // Makes `finishedPDF` hold the pages of `sourcePDFPath` followed by its
     // own, under its own name; sourcePDFPath is not changed. kFnfErr without

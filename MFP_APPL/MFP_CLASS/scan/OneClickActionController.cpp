@@ -107,10 +107,10 @@ OneClickActionController::~OneClickActionController()
     _dealloc.cancel();
 }
 
-bool OneClickActionController::fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression,
+bool OneClickActionController::fitsFileKind(SaveFileKind fileKind, std::uint8_t* pdfHighCompression,
                                             const QList<int>* rotate)
 {
-    return isSaveFileKind(fileKind) && getLimitSize(static_cast<SaveFileKind>(fileKind), pdfHighCompression, rotate);
+    return getLimitSize(fileKind, pdfHighCompression, rotate);
 }
 
 void OneClickActionController::initWithAction(OneClickKind kind, bool* result)

@@ -43,7 +43,7 @@ public:
 
     std::int32_t scannedFileCount() const override { return getNumScanedFiles(); }
     QUrl scannedFileURL(std::int32_t position) const override { return getImageURL(position); }
-    bool fitsFileKind(std::int32_t fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate) override;
+    bool fitsFileKind(SaveFileKind fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate) override;
     void saveFilesFromPrintDialog() override { mAct_SaveFiles(); }
     void endJobFromPrintDialog() override { mSetEnableTerm(); }
 

@@ -21,7 +21,10 @@ using Request = ScanActionSaveServices::JobDialogRequest;
 
 std::vector<SaveFileKind> kindList(const Request& request)
 {
-    return std::vector<SaveFileKind>(request.kinds.cbegin(), request.kinds.cend());
+    std::vector<SaveFileKind> kinds;
+    for (const std::int32_t kind : request.kinds)
+        kinds.push_back(static_cast<SaveFileKind>(kind));
+    return kinds;
 }
 
 // The three dialogs share the names of their detail settings.
@@ -59,7 +62,8 @@ Answer oneClickSave(const Request& r)
     MFPSaveFilesDlog& dialog = MFPSaveFilesDlog::shared();
     presetDetails(dialog, r);
     dialog.mSetLimitSize(r.pictFits, r.pdfFits);
-    dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable, r.regCode);
+    dialog.mInitDlog(r.name, r.folder, kindList(r), static_cast<SaveFileKind>(r.kind), true, false, r.searchable,
+                     r.regCode);
     // The set-up resets both.
     dialog.setShowNoSaveAlert(r.showNoSaveAlert);
     dialog.mSetHasTwiceBitImageFlag(r.twiceBitImage);
@@ -67,11 +71,12 @@ Answer oneClickSave(const Request& r)
     if (dialog.mStartDialog() != 1)
         return a;
     a.ok = true;
-    a.kind = dialog.mGetKind();
-    a.name = isMultiPDFSaveKind(a.kind) ? dialog.mGetFileName() : dialog.mGetSigName();
+    const SaveFileKind kind = dialog.mGetKind();
+    a.kind = std::int32_t(kind);
+    a.name = SaveKinds::isAllPages(kind) ? dialog.mGetFileName() : dialog.mGetSigName();
     a.folder = dialog.mGetDestPath();
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
-    if (a.kind == kSaveKindAddPDF)
+    if (kind == SaveFileKind::AddPdf)
         a.sourcePdf = dialog.mGetSourcePDFPath();
     readDetails(dialog, a);
     return a;
@@ -82,14 +87,15 @@ Answer pushScanSave(const Request& r)
     showCautionFirst(r, nullptr);
     mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
     presetDetails(dialog, r);
-    dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable, r.regCode, nullptr,
+    dialog.mInitDlog(r.name, r.folder, kindList(r), static_cast<SaveFileKind>(r.kind), true, false, r.searchable,
+                     r.regCode, nullptr,
                      gMFPGlobal.mediaMode, LocalizedString(r.titleKey));
     dialog.setShowNoSaveAlert(true);
     Answer a;
     if (dialog.mStartDialog() != 1)
         return a;
     a.ok = true;
-    a.kind = dialog.mGetKind();
+    a.kind = std::int32_t(dialog.mGetKind());
     a.name = dialog.mGetSigName();
     a.folder = dialog.mGetDestPath();
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
@@ -102,13 +108,13 @@ Answer mail(const Request& r)
 {
     mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
     presetDetails(dialog, r);
-    dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, r.kind, r.changeFileSize, r.fileSize,
+    dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, static_cast<SaveFileKind>(r.kind), r.changeFileSize, r.fileSize,
                                 r.mailer, r.searchable, r.regCode, LocalizedString(r.titleKey));
     Answer a;
     if (dialog.mStartDialog() != 1)
         return a;
     a.ok = true;
-    a.kind = dialog.mGetFileKind();
+    a.kind = std::int32_t(dialog.mGetFileKind());
     a.name = dialog.mGetFileName();
     a.folder = dialog.mGetDestPath();
     a.changeFileSize = dialog.mGetChangeFileSize();

@@ -3,7 +3,6 @@
 #include "SharedSlot.h"
 #include "mfpPicViewManage.h"
 #include "mfpSaveJob.h"
-#include "mfpSaveWriters.h"
 
 namespace {
 
@@ -23,32 +22,9 @@ void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServ
 
 ScanActionSaveServices::~ScanActionSaveServices() = default;
 
-StatusCode ScanActionSaveServices::mExe_SaveJPEG(const QString& source, QString& destPath)
+StatusCode ScanActionSaveServices::saveFile(const SaveFileRequest& request, QString& destPath)
 {
-    return mfpSaveWriters::mExe_SaveJPEG(source, destPath);
-}
-
-StatusCode ScanActionSaveServices::mExe_SaveTIFF(const QString& source, QString& destPath)
-{
-    return mfpSaveWriters::mExe_SaveTIFF(source, destPath);
-}
-
-StatusCode ScanActionSaveServices::mExe_SavePICT(const QString& source, QString& destPath)
-{
-    return mfpSaveWriters::mExe_SavePICT(source, destPath);
-}
-
-StatusCode ScanActionSaveServices::mExe_SavePDF(const QString& source, QString& destPath, bool searchable,
-                                                std::int32_t regCode)
-{
-    return mfpSaveWriters::mExe_SavePDF(source, destPath, searchable, regCode);
-}
-
-StatusCode ScanActionSaveServices::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc,
-                                                     QUrl& destURL, bool searchable, std::int32_t regCode,
-                                                     const QUrl& addFileURL)
-{
-    return mfpSaveWriters::mExe_SaveMultiPDF(sources, numOfSrc, destURL, searchable, regCode, addFileURL);
+    return SaveExecutor::write(request, destPath);
 }
 
 void ScanActionSaveServices::mSavingProgressSheet_Start(std::int64_t steps, const QString& dirPath,

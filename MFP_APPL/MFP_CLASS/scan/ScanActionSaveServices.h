@@ -1,13 +1,14 @@
 #pragma once
 
 // What the save phase of a scan-action job needs from the saving side: the
-// file writers, the saving progress sheet, the history and the folder to
+// save executor, the saving progress sheet, the history and the folder to
 // open afterwards. The engine reaches them only through this object, so the
-// parts that own them can be replaced in tests: the writers, the progress
-// sheet and the folder shown afterwards are the save job's, the history the
+// parts that own them can be replaced in tests: the executor, the progress
+// sheet and the folder shown afterwards are the save area's, the history the
 // picture-view manager's. Main thread only.
 
 #include "MacTypes.h"
+#include "SaveExecutor.h"
 
 #include <QList>
 #include <QString>
@@ -23,14 +24,9 @@ public:
 
     virtual ~ScanActionSaveServices();
 
-    // Writers: `destPath` is the wanted path in, the file written out.
-    virtual StatusCode mExe_SaveJPEG(const QString& source, QString& destPath);
-    virtual StatusCode mExe_SaveTIFF(const QString& source, QString& destPath);
-    virtual StatusCode mExe_SavePICT(const QString& source, QString& destPath);
-    virtual StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool searchable, std::int32_t regCode);
-    // All pages into one PDF at `destURL`, after the pages of `addFileURL` when it is set.
-    virtual StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t numOfSrc, QUrl& destURL,
-                                         bool searchable, std::int32_t regCode, const QUrl& addFileURL);
+    // Writes one file through the save area's executor: `destPath` is the
+    // wanted path in, the file written out.
+    virtual StatusCode saveFile(const SaveFileRequest& request, QString& destPath);
 
     // The saving progress sheet; FileEnd answers false once the user pressed Break.
     virtual void mSavingProgressSheet_Start(std::int64_t steps, const QString& dirPath, const QString& fileName);
@@ -47,8 +43,9 @@ public:
     virtual void mOpenSaveCompleteDialog();
 
     // The dialog that asks a job which does not save by itself for its file
-    // kind, name and folder. Kinds are the save job's numbers: 0 JPEG,
-    // 1 TIFF, 2 PDF, 3 multi-page PDF, 4 pages added to a PDF, 7 PICT.
+    // kind, name and folder. Kinds are SaveFileKind values as the records
+    // number them: 0 JPEG, 1 TIFF, 2 PDF, 3 multi-page PDF, 4 pages added to
+    // a PDF, 7 PICT.
     enum class JobDialog { OneClickSave, PushScanSave, Mail };
     struct JobDialogRequest {
         JobDialog dialog = JobDialog::OneClickSave;

@@ -90,7 +90,7 @@ void mfpPicViewManage::awakeFromNib()
     SaveJobNeighbours::setCurrent(mSaveNeighbours.get());
     mView_Current_Controller = nullptr;
     _isModeChange = false;
-    mMailSendFileKind = kSaveKindJPEG;
+    mMailSendFileKind = SaveFileKind::Jpeg;
     if (!mView_IndexToolBar)
         mView_IndexToolBar = new MFPIndexToolBar;
     if (!gMFPGlobal.closeviewDelegate) {
@@ -336,12 +336,12 @@ QString mfpPicViewManage::mGetOpenDirAfterSaveAction() const
     return mfpSaveJob::sharedSaveJob().mOpenDirAfterSaveActionPath();
 }
 
-void mfpPicViewManage::mSetSaveFileKind(std::int32_t kind)
+void mfpPicViewManage::mSetSaveFileKind(SaveFileKind kind)
 {
     mfpSaveJob::sharedSaveJob().mSetSaveFileKind(kind);
 }
 
-std::int32_t mfpPicViewManage::saveFileKind() const
+SaveFileKind mfpPicViewManage::saveFileKind() const
 {
     return mfpSaveJob::sharedSaveJob().mGetSaveFileKind();
 }

@@ -21,6 +21,8 @@
 // A media mode whose panel is not installed behaves like a panel that
 // agrees to everything and shows nothing. Main thread only.
 
+#include "ScanCodes.h"
+
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -104,12 +106,12 @@ public:
     // The save job's folder to show and kind of the last save.
     void mSetOpenDirAfterSaveAction(const QString& folder);
     QString mGetOpenDirAfterSaveAction() const;
-    void mSetSaveFileKind(std::int32_t kind);
-    std::int32_t saveFileKind() const;
+    void mSetSaveFileKind(SaveFileKind kind);
+    SaveFileKind saveFileKind() const;
     // The kind of the last mail's files: the scan dialog's choice, or -1
     // (each file in its own kind) for card and computer pictures; 0 until
     // a mail passed its dialog.
-    std::int32_t mailSendFileKind() const { return mMailSendFileKind; }
+    SaveFileKind mailSendFileKind() const { return mMailSendFileKind; }
 
     // The category tool bar above a panel's grid.
     void showIndexToolBar(QWidget* parentView);
@@ -257,5 +259,5 @@ private:
     bool mIsWrongFileType = false;
     bool mIsWrongDepth = false;
     bool _isModeChange = false;
-    std::int32_t mMailSendFileKind = 0;
+    SaveFileKind mMailSendFileKind = SaveFileKind::Jpeg;
 };

@@ -88,12 +88,13 @@ struct JobRequest {
     bool forMail = false;
     QString folder;
     Str255 name;
-    SaveFileKind kind = kSaveKindJPEG;
+    SaveFileKind kind = SaveFileKind::Jpeg;
     bool searchable = false;
     std::int32_t regCode = 0;
     std::int32_t sizeChange = 0;
     std::int32_t size = 0;
     std::int32_t mailer = -1;
+    ExportOptions options;   // quality and compression of the job's files
 };
 
 // A mail's files go into today's sub-folder of the mail folder; false, after
@@ -117,14 +118,15 @@ void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
     std::int32_t made = 0;
     std::int32_t pages = 0;
     QString destDirRef;
-    std::unique_ptr<mfpSaveFileParamH> block = r.kind == kSaveKindMultiPDF
+    std::unique_ptr<mfpSaveFileParamH> block = r.kind == SaveFileKind::MultiPdf
         ? job.mMakeSaveFileParamForMultiPDF(list, r.forMail, checked, r.folder, r.name, r.searchable, r.regCode,
                                             &pages, &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr)
         : job.mMakeSaveFileParamForFile(list, r.forMail, checked, r.folder, r.name, r.kind, r.searchable, r.regCode,
                                         &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr);
     if (!block)
         return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == kSaveKindMultiPDF ? pages + 1 : made);
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == SaveFileKind::MultiPdf ? pages + 1 : made,
+                      r.options);
 }
 
 // A checked, valid picture is a PDF file.
@@ -175,7 +177,7 @@ void saveCardPictures(mfpPicViewManage& manager, mfpSaveJob& job, PicView* grid,
         return;
     JobRequest request;
     request.folder = folderUsed;
-    request.kind = kSaveKindJPEG;
+    request.kind = SaveFileKind::Jpeg;
     request.searchable = dialog.isSearchablePDF();
     request.regCode = dialog.PDFRegCode();
     startJob(job, list, request);
@@ -208,7 +210,7 @@ bool onlyJpegOrPdf(Rosterkeep& list, bool* anyPdf)
 // The mail of pictures on a memory card or the computer: the files go in
 // their own kind, through the dialog without kinds; after OK `*mailKind`
 // says so.
-void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, std::int32_t* mailKind)
+void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, SaveFileKind* mailKind)
 {
     GeneralPref pref;
     PreferenceManager::sharedManager().getPref(&pref);
@@ -230,7 +232,7 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, std:
     Str255 name;
     name.assign(dialog.mGetFileName());
     lastMailDir = dialog.mGetDestPath();
-    *mailKind = kSaveKindByType;
+    *mailKind = SaveFileKind::KeepSource;
     const std::int32_t sizeChange = dialog.mGetChangeFileSize();
     const std::int32_t size = dialog.mGetFileSize();
     pref.mailChangeFileSize = std::uint8_t(sizeChange);
@@ -240,13 +242,13 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, std:
     pref.mailJPEGQuality = std::int16_t(dialog.mGetJPEGQuality());
     pref.mailFileName = name;
     pref.mailDestDir.assign(lastMailDir);
-    if (sizeChange == 1)
-        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
     PreferenceManager::sharedManager().setPref(pref);
 
     JobRequest request;
     if (!mailRequestInto(lastMailDir, name, &request))
         return;
+    if (sizeChange == 1)
+        request.options.jpegMode = dialog.mGetJPEGQuality();
     request.kind = *mailKind;
     request.sizeChange = sizeChange;
     request.size = size;
@@ -294,7 +296,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     }
     const std::vector<SaveFileKind> kinds
         = mfpSaveValidation::savePCOfferedKinds(mode, anyCorrected, film || jpegPossible(*list));
-    SaveFileKind kind = film ? pref.saveFileKind_Film : pref.saveFileKind_Scan;
+    SaveFileKind kind = static_cast<SaveFileKind>(film ? pref.saveFileKind_Film : pref.saveFileKind_Scan);
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         kind = kinds.front();
     QString folder = (film ? pref.saveDestDir_Film : pref.saveDestDir_Scan).toString();
@@ -316,7 +318,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     destination.assign(dialog.mGetDestPath());
     (film ? pref.saveSigName_Film : pref.saveSigName_Scan) = name;
     (film ? pref.saveDestDir_Film : pref.saveDestDir_Scan) = destination;
-    (film ? pref.saveFileKind_Film : pref.saveFileKind_Scan) = kind;
+    (film ? pref.saveFileKind_Film : pref.saveFileKind_Scan) = std::int32_t(kind);
     pref.saveTodayDir_ForPC = dialog.mGetCreateTodayDirFlag();
     pref.openDirAfterSave_ForPC = dialog.mGetLaunchApplCBFlag();
     pref.searchablePDF_ForPC = dialog.mGetSearchable();
@@ -325,8 +327,6 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     pref.pdfQuality_ForPC = std::int16_t(dialog.mGetPDFQuality());
     pref.pdfCorrection_ForPC = std::int16_t(dialog.mGetPDFCorrection());
     PreferenceManager::sharedManager().setPref(pref);
-    if (kind == kSaveKindJPEG)
-        COutfoldry::SetJPEGCompressionMode(CoreAccess::current().mGetCurrentJHST() ? 1 : dialog.mGetJPEGQuality());
 
     QString folderUsed = dialog.mGetDestPath();
     if (dialog.mGetCreateTodayDirFlag()) {
@@ -340,6 +340,8 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
     request.kind = kind;
     request.searchable = dialog.mGetSearchable();
     request.regCode = dialog.mGetPDFRegCode();
+    if (kind == SaveFileKind::Jpeg)
+        request.options.jpegMode = CoreAccess::current().mGetCurrentJHST() ? 1 : dialog.mGetJPEGQuality();
     startJob(job, list, request);
 }
 
@@ -354,7 +356,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     bool highCompression = true;
     bool detail = true;
     bool creator = true;
-    if (!mfpSaveValidation::mValidateImageSize(list, mode, kSaveKindPDF, nullptr, &highCompression, &detail, &creator))
+    if (!mfpSaveValidation::mValidateImageSize(list, mode, SaveFileKind::Pdf, nullptr, &highCompression, &detail, &creator))
         return;
 
     if (mode == MediaMode::Computer) {
@@ -397,7 +399,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     dialog.mSetDetailSettingParam(pref.pdfQuality_ForPDF, pref.pdfCorrection_ForPDF, highCompression);
     if (mode != MediaMode::MemoryCard)
         dialog.mSetDetailSettingAvailable(detail);
-    dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, kSaveKindPDF, pref.saveTodayDir_ForPDF != 0,
+    dialog.mInitDlog(name, folder, list->numOfCheckedItems() == 1, SaveFileKind::Pdf, pref.saveTodayDir_ForPDF != 0,
                      pref.openDirAfterSave_ForPDF != 0, pref.searchablePDF_ForPDF != 0, pref.pdfRegCode_ForPDF);
     if (!runTaskDialog(*this, dialog))
         return;
@@ -405,7 +407,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     const SaveFileKind kind = dialog.mGetKind();
     Str255 fileName;
     fileName.assign(dialog.mGetFileName());
-    if (nameSetting && !(mode == MediaMode::Document && kind == kSaveKindAddPDF))
+    if (nameSetting && !(mode == MediaMode::Document && kind == SaveFileKind::AddPdf))
         *nameSetting = fileName;
     destSetting->assign(dialog.mGetDestPath());
     pref.saveTodayDir_ForPDF = dialog.mGetCreateTodayDirFlag();
@@ -415,9 +417,10 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     pref.pdfQuality_ForPDF = std::int16_t(dialog.mGetPDFQuality());
     pref.pdfCorrection_ForPDF = std::int16_t(dialog.mGetPDFCorrection());
     const bool scan = mode == MediaMode::Document || mode == MediaMode::Film;
-    COutfoldry::SetPDFCompressionMode(dialog.mGetPDFQualityAvailable() ? dialog.mGetPDFQuality() : 0);
-    COutfoldry::SetPDFExportOption(!scan || detail ? dialog.mGetPDFCorrection() : 0);
-    COutfoldry::SetIsCreator(creator);
+    ExportOptions options;
+    options.pdfMode = dialog.mGetPDFQualityAvailable() ? dialog.mGetPDFQuality() : 0;
+    options.pdfExportOption = !scan || detail ? dialog.mGetPDFCorrection() : 0;
+    options.creator = creator;
     PreferenceManager::sharedManager().setPref(pref);
 
     QString folderUsed = dialog.mGetDestPath();
@@ -431,7 +434,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     if (mfpSavePDFPreviewController* preview = dialog.previewController()) {
         for (const auto& element : preview->dataArray())
             pageOrder.push_back(element.itemID);
-        if (kind == kSaveKindAddPDF)
+        if (kind == SaveFileKind::AddPdf)
             job.mSetAddToPDFSource(preview->sourcePDFPath());
     }
     const bool searchable = detail && dialog.mGetSearchable();
@@ -443,7 +446,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
                                         pageOrder.empty() ? nullptr : &pageOrder);
     if (!block)
         return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, made);
+    job.mStartSaveJob(list, std::move(block), made, destDirRef, made, options);
 }
 
 void mfpPicViewManage::mAct_Mail(PicView* grid)
@@ -522,17 +525,17 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     pref.mailRegCode = std::int16_t(dialog.mGetPDFRegCode());
     pref.mailPDFQuality = std::int16_t(dialog.mGetPDFQuality());
     pref.mailPDFCorrection = std::int16_t(dialog.mGetPDFCorrection());
-    if (kind == kSaveKindJPEG) {
-        COutfoldry::SetJPEGCompressionMode(dialog.mGetJPEGQuality());
-    } else {
-        COutfoldry::SetPDFCompressionMode(highCompression ? dialog.mGetPDFQuality() : 0);
-        COutfoldry::SetPDFExportOption(dialog.mGetPDFCorrection());
-    }
     PreferenceManager::sharedManager().setPref(pref);
 
     JobRequest request;
     if (!mailRequestInto(dialog.mGetDestPath(), name, &request))
         return;
+    if (kind == SaveFileKind::Jpeg) {
+        request.options.jpegMode = dialog.mGetJPEGQuality();
+    } else {
+        request.options.pdfMode = highCompression ? dialog.mGetPDFQuality() : 0;
+        request.options.pdfExportOption = dialog.mGetPDFCorrection();
+    }
     request.kind = kind;
     request.searchable = dialog.mGetSearchable();
     request.regCode = dialog.mGetPDFRegCode();

@@ -16,6 +16,7 @@
 // feeder-page correction, which runs on one worker thread and hands each page
 // back to the main thread in arrival order.
 
+#include "COutfoldry.h"
 #include "MergeStarter.h"
 #include "ScanActionInfo.h"
 #include "ScanCodes.h"
@@ -296,6 +297,8 @@ protected:
     std::int32_t mADFFrontSideScannedFiles = 0;
     std::int32_t mADFBackSideScannedFiles = 0;
     bool _detailAvailable = false;
+    // The quality and compression of the files of the save phase.
+    ExportOptions mExportOptions;
     std::int32_t _scanningType = -1;
     std::vector<std::int32_t> _detectedType;
     std::vector<TSR_DOCUMENT_INFO> _documentInfo;

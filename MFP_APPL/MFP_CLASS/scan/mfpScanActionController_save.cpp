@@ -8,13 +8,12 @@
 
 #include "MFPGlobalRecord.h"
 #include "MFPExifListManager.h"
-#include "MFPIndexManager.h"
-#include "MFPPCInfoManager.h"
-#include "MFPPCInfoNames.h"
 #include "mfpAlert.h"
 #include "OutputLimits.h"
 #include "PdfStatus.h"
 #include "SaveFolders.h"
+#include "SaveExecutor.h"
+#include "SaveKinds.h"
 #include "mfpUtil.h"
 
 #include "COutfoldry.h"
@@ -24,7 +23,6 @@
 #include "Clock.h"
 #include "LocalizedString.h"
 #include "ObjectTable.h"
-#include "ShelfwrightWrapper.h"
 #include "mfpFile.h"
 #include "DialogService.h"
 
@@ -71,42 +69,12 @@ constexpr std::int32_t number(SaveFileKind kind)
     return static_cast<std::int32_t>(kind);
 }
 
-bool isPdfKind(SaveFileKind kind)
-{
-    return kind == SaveFileKind::Pdf || kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
-}
-
-// One PDF of all pages, new or added to an existing one.
-bool isAllPagesKind(SaveFileKind kind)
-{
-    return kind == SaveFileKind::MultiPdf || kind == SaveFileKind::AddPdf;
-}
-
-QString extensionForKind(SaveFileKind kind)
-{
-    switch (kind) {
-    case SaveFileKind::Jpeg: return QStringLiteral(".jpg");
-    case SaveFileKind::Tiff: return QStringLiteral(".tif");
-    case SaveFileKind::Pdf: return QStringLiteral(".pdf");
-    case SaveFileKind::Pict: return QStringLiteral(".pct");
-    default: return {};
-    }
-}
-
 QString folderText(const QString& folder)
 {
     QString text = folder + QLatin1Char('/');
     if (text == QLatin1String("//"))
         text = QStringLiteral("/");
     return text;
-}
-
-OutfoldryRect mailBounds(std::int16_t sizeCode)
-{
-    OutfoldryRect r;
-    r.right = sizeCode == 2 ? 1024 : sizeCode == 1 ? 800 : 640;
-    r.bottom = sizeCode == 2 ? 768 : sizeCode == 1 ? 600 : 480;
-    return r;
 }
 
 } // namespace
@@ -214,7 +182,7 @@ bool mfpScanActionController::getLimitSize(SaveFileKind fileKind, std::uint8_t* 
     using OutputLimits::Fit;
     for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
         const QUrl page = getImageURL(i);
-        if (isPdfKind(fileKind)) {
+        if (SaveKinds::isPdf(fileKind)) {
             if (OutputLimits::pixelSizeFit(page, OutputLimits::kPdfMaxSide, OutputLimits::kPdfMaxSide) != Fit::Within)
                 return false;
             if (pdfHighCompression && *pdfHighCompression == 1 && !OutputLimits::pdfHighCompressionAvailable(page))
@@ -238,12 +206,7 @@ void mfpScanActionController::setStandardExifInfo(std::int32_t position)
     const bool film = mCalledOneClick ? (sheet >= 2 && sheet <= 4) : gMFPGlobal.pushScanSheetType == 2;
     const bool corrected = mCorrectFileArray.removeOne(path);
 
-    MFPExifListManager& list = MFPExifListManager::sharedMFPExifListManager();
-    list.addExifDataAtPath(path, grey, film, corrected);
-    // The pages lie in our work folder, whose name is no model: the record
-    // names the printer's model instead.
-    if (MFPEXIFManager* exif = list.exifDataAtItemID(list.exifDataNum() - 1))
-        exif->setModelName(gMFPGlobal.modelName);
+    MFPExifListManager::sharedMFPExifListManager().addExifDataAtPath(path, grey, film, corrected);
 }
 
 bool mfpScanActionController::mIsSaveFilePDFOnly()
@@ -257,7 +220,7 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
     std::int32_t current = 0;
     const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!isPdfKind(static_cast<SaveFileKind>(kinds[static_cast<std::size_t>(i)])))
+        if (!SaveKinds::isPdf(static_cast<SaveFileKind>(kinds[static_cast<std::size_t>(i)])))
             return false;
     }
     return true;
@@ -349,18 +312,18 @@ void mfpScanActionController::setCompression(SaveFileKind curKind, bool highComp
     const ExPushScanSetting* launch = isMailJob() ? launchSettings() : nullptr;
     if (curKind == SaveFileKind::Jpeg) {
         if (launch)
-            COutfoldry::SetJPEGCompressionMode(info.jpegQuality_device);
+            mExportOptions.jpegMode = info.jpegQuality_device;
         else
-            COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality);
+            mExportOptions.jpegMode = mHighSpeedCrop && !isMailJob() ? 1 : info.jpegQuality;
         return;
     }
     if (launch) {
         setDeviceCompression(curKind, launch->getPDFCompress(), highCompression, detail);
         return;
     }
-    COutfoldry::SetPDFCompressionMode(highCompression ? info.pdfQuality : 0);
+    mExportOptions.pdfMode = highCompression ? info.pdfQuality : 0;
     _detailAvailable = detail;
-    COutfoldry::SetPDFExportOption(detail ? info.pdfCorrection : 0);
+    mExportOptions.pdfExportOption = detail ? info.pdfCorrection : 0;
 }
 
 void mfpScanActionController::setDeviceCompression(SaveFileKind kind, std::int32_t pdfQuality, bool highCompression,
@@ -368,12 +331,12 @@ void mfpScanActionController::setDeviceCompression(SaveFileKind kind, std::int32
 {
     const ScanActionInfo& info = mScanActionInfo;
     if (kind == SaveFileKind::Jpeg) {
-        COutfoldry::SetJPEGCompressionMode(mHighSpeedCrop ? 1 : info.jpegQuality_device);
+        mExportOptions.jpegMode = mHighSpeedCrop ? 1 : info.jpegQuality_device;
         return;
     }
-    COutfoldry::SetPDFCompressionMode(highCompression ? pdfQuality : 0);
+    mExportOptions.pdfMode = highCompression ? pdfQuality : 0;
     _detailAvailable = detail;
-    COutfoldry::SetPDFExportOption(detail ? info.pdfCorrection_device : 0);
+    mExportOptions.pdfExportOption = detail ? info.pdfCorrection_device : 0;
 }
 
 bool mfpScanActionController::usesDeviceTextSettings() const
@@ -475,7 +438,7 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
     const std::int32_t recordKind = request.kind;
     if (request.dialog == Services::JobDialog::PushScanSave)
         pushScanSaveKinds(&request.kinds, &request.kind);
-    const bool pdf = isPdfKind(*curKind);
+    const bool pdf = SaveKinds::isPdf(*curKind);
     if (mail)
         request.titleKey = QStringLiteral("IDS_MAIL1_MSG_1");
     else if (mCalledOneClick)
@@ -616,7 +579,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     }
     const ExPushScanSetting* launch = info.autoSave ? launchSettings() : nullptr;
     if (launch && !isMailJob() && plan.fileKind != SaveFileKind::Auto
-        && (mLVX_fileKind == SaveFileKind::Jpeg || isPdfKind(mLVX_fileKind)))
+        && (mLVX_fileKind == SaveFileKind::Jpeg || SaveKinds::isPdf(mLVX_fileKind)))
         setDeviceCompression(mLVX_fileKind, info.pdfQuality_device, highCompression, detail);
 
     QString folder = plan.folder;
@@ -644,7 +607,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     // Pages the device sent for automatic saving as PDF become one document.
     if (launch && mLVX_fileKind == SaveFileKind::Pdf && mLVX_NumScanedFiles >= 2)
         mLVX_fileKind = SaveFileKind::MultiPdf;
-    mLVX_SaveRemain = isAllPagesKind(mLVX_fileKind) ? 1 : mLVX_NumScanedFiles;
+    mLVX_SaveRemain = SaveKinds::isAllPages(mLVX_fileKind) ? 1 : mLVX_NumScanedFiles;
     ScanActionSaveServices::shared().mSavingProgressSheet_Start(mLVX_SaveRemain, mLVX_DestDirPathReal, mLVX_SigName);
     return true;
 }
@@ -659,7 +622,7 @@ void mfpScanActionController::mMonitorDuringSaving()
     const QList<std::int32_t> order = savingOrder();
     const bool ordered = mCalledOneClick && !mScanActionInfo.autoSave && !order.isEmpty();
 
-    if (isAllPagesKind(mLVX_fileKind)) {
+    if (SaveKinds::isAllPages(mLVX_fileKind)) {
         if (!ordered) {
             mLaunchVexlorSaveMultiPDF();
         } else {
@@ -766,14 +729,10 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
     ScanActionSaveServices& services = ScanActionSaveServices::shared();
     const QString source = page.toLocalFile();
     const QString folder = mLVX_DestDirPathReal;
-    const QString extension = extensionForKind(mLVX_fileKind);
-    QString destination;   // the wanted path; the writers give the one written
-    if (!extension.isEmpty()) {
-        const QString name =
-            mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, extension);
-        if (!name.isNull())
-            destination = folder + QLatin1Char('/') + name;
-    }
+    // The wanted path; the executor gives the one written.
+    QString destination = SaveKinds::isAllPages(mLVX_fileKind)
+        ? QString()
+        : SaveExecutor::wantedPath(folder, mLVX_SigName, mLVX_fileKind);
     if (destination.isEmpty()) {
         writeFailed(kFnfErr);
         return;
@@ -785,54 +744,43 @@ void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
 
     StatusCode status = kNoErr;
     const ScanActionInfo& info = mScanActionInfo;
-    switch (mLVX_fileKind) {
-    case SaveFileKind::Jpeg: {
+    SaveFileRequest request;
+    request.kind = mLVX_fileKind;
+    request.sources = {page};
+    request.options = mExportOptions;
+    if (mLVX_fileKind == SaveFileKind::Jpeg) {
         bool resized = false;
         if (isMailJob() && info.changeSendFileSize) {
-            status = COutfoldry::ResizeFileNA(page, page, mailBounds(info.sendMailFileSize));
+            const QSize box = SaveKinds::mailSizeBox(info.sendMailFileSize);
+            OutfoldryRect bounds;
+            bounds.right = std::int16_t(box.width());
+            bounds.bottom = std::int16_t(box.height());
+            status = COutfoldry::ResizeFileNA(page, page, bounds, mExportOptions);
             resized = status == kNoErr;
         }
-        if (status != kNoErr)
-            break;
-        MFPEXIFManager* exif = MFPExifListManager::sharedMFPExifListManager().currentExifData();
-        if (exif) {
-            QSize reduced;
-            if (resized && (status = OutputLimits::pixelSize(page, &reduced)) != kNoErr)
-                break;
-            if (resized)
-                exif->setImageSize(QSizeF(reduced));
-            COutfoldry::SetUserData(exif->createUserData());
-        } else {
-            COutfoldry::SetUserData({});
+        MFPExifListManager& exifList = MFPExifListManager::sharedMFPExifListManager();
+        if (status == kNoErr) {
+            if (MFPEXIFManager* exif = exifList.currentExifData()) {
+                QSize reduced;
+                if (resized && (status = OutputLimits::pixelSize(page, &reduced)) == kNoErr)
+                    exif->setImageSize(QSizeF(reduced));
+                request.options.userData = exif->createUserData();
+            }
         }
-        status = services.mExe_SaveJPEG(source, destination);
-        COutfoldry::SetUserData({});
-        MFPExifListManager::sharedMFPExifListManager().setCurrentExifDataAtItemID(-1);
-        break;
-    }
-    case SaveFileKind::Tiff: status = services.mExe_SaveTIFF(source, destination); break;
-    case SaveFileKind::Pdf: {
+        exifList.setCurrentExifDataAtItemID(-1);
+    } else if (mLVX_fileKind == SaveFileKind::Pdf) {
         const bool device = usesDeviceTextSettings();
-        const bool searchable = (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
-        status = services.mExe_SavePDF(source, destination, _detailAvailable && searchable,
-                                       device ? info.pdfRegCode_device : info.pdfRegCode);
-        break;
+        request.searchable = _detailAvailable && (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
+        request.regCode = device ? info.pdfRegCode_device : info.pdfRegCode;
     }
-    case SaveFileKind::Pict: status = services.mExe_SavePICT(source, destination); break;
-    default: break;
-    }
+    if (status == kNoErr)
+        status = services.saveFile(request, destination);
     if (status != kNoErr) {
         writeFailed(status);
         if (mRetrySaveStep)
             return;
     } else {
-        IndexCode category = kUnclassifiedIndex;
-        ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-        if (isPdfKind(mLVX_fileKind))
-            category = kIndexCodePDFDocument;
-        else
-            index.easySearchImage(source, &category);
-        index.easyChangeImage(destination, category);
+        SaveKinds::fileWritten(destination, mLVX_fileKind, source);
         ++mLVX_SaveSuccessed;
         qCInfo(lcScanAction) << "page saved:" << destination;
         if (keepsSavedFiles())
@@ -918,15 +866,13 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
 {
     ScanActionSaveServices& services = ScanActionSaveServices::shared();
     const QString folder = mLVX_DestDirPathReal;
-    const QString name =
-        mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLVX_SigName, QStringLiteral(".pdf"));
-    if (name.isNull()) {
+    const QString destination = SaveExecutor::wantedPath(folder, mLVX_SigName, mLVX_fileKind);
+    if (destination.isEmpty()) {
         writeFailed(kFnfErr);
         return;
     }
     mLVX_Status = kNoErr;
-    QUrl destination = QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
-    services.mSavingProgressSheet_FileStart(name, folderText(folder));
+    services.mSavingProgressSheet_FileStart(QFileInfo(destination).fileName(), folderText(folder));
     mPCInfoSaveFileType();
 
     const ScanActionInfo& info = mScanActionInfo;
@@ -935,18 +881,22 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
         addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
     // Only a push scan has launch settings: the one-click order keeps the record's.
     const bool device = usesDeviceTextSettings();
-    const StatusCode status = services.mExe_SaveMultiPDF(
-        pages, static_cast<std::int32_t>(pages.size()), destination,
-        (device ? info.pdfSearchable_device : info.pdfSearchable) != 0, device ? info.pdfRegCode_device : info.pdfRegCode,
-        addFile);
+    SaveFileRequest request;
+    request.kind = mLVX_fileKind;
+    request.sources = pages;
+    request.searchable = (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
+    request.regCode = device ? info.pdfRegCode_device : info.pdfRegCode;
+    request.addTo = addFile;
+    request.options = mExportOptions;
+    QString written = destination;
+    const StatusCode status = services.saveFile(request, written);
     mLVX_Status = status;
     if (status != kNoErr) {
         writeFailed(status);
         if (mRetrySaveStep)
             return;
     } else {
-        const QString written = destination.toLocalFile();
-        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kIndexCodePDFDocument);
+        SaveKinds::fileWritten(written, mLVX_fileKind, {});
         ++mLVX_SaveSuccessed;
         qCInfo(lcScanAction) << "pages saved:" << written;
         if (keepsSavedFiles())
@@ -959,28 +909,16 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
 
 void mfpScanActionController::mPCInfoSaveFileType()
 {
-    struct Counter {
-        SaveFileKind kind;
-        const char* name;
-    };
-    static constexpr Counter kCounters[] = {
-        {SaveFileKind::Jpeg, PCInfo::kFormatJPG},         {SaveFileKind::Tiff, PCInfo::kFormatTIF},
-        {SaveFileKind::Pdf, PCInfo::kFormatPDF},          {SaveFileKind::MultiPdf, PCInfo::kFormatPDFMulti},
-        {SaveFileKind::AddPdf, PCInfo::kFormatPDFAdd},    {SaveFileKind::Auto, PCInfo::kFormatAuto},
-        {SaveFileKind::Pict, PCInfo::kFormatPICT},
-    };
+    // An automatic save counts the kind the record names, a dialog's save
+    // the kind chosen.
     const ScanActionInfo& info = mScanActionInfo;
-    for (const Counter& counter : kCounters) {
-        bool match = false;
-        if (info.autoSave) {
-            const std::int16_t id = info.curSpportFileID;
-            match = id >= 0 && id < kNumSupportFileTypes && info.supportFileTypes[id] == saveFileKindCode(counter.kind);
-        } else {
-            match = mLVX_fileKind == counter.kind;
-        }
-        if (match) {
-            MFPPCInfoManager::cuntUPPCInfo(QLatin1String(counter.name), 1);
-            return;
-        }
+    if (!info.autoSave) {
+        SaveKinds::countUse(mLVX_fileKind);
+        return;
     }
+    const std::int16_t id = info.curSpportFileID;
+    if (id < 0 || id >= kNumSupportFileTypes)
+        return;
+    if (const auto kind = saveFileKindFromCode(info.supportFileTypes[id]))
+        SaveKinds::countUse(*kind);
 }

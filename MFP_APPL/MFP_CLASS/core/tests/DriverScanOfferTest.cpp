@@ -18,7 +18,7 @@ struct Page {
 struct OfferCase {
     const char* name;
     std::vector<Page> pages;
-    QList<std::int32_t> kinds;
+    QList<SaveFileKind> kinds;
     bool highCompression;
 };
 
@@ -41,11 +41,11 @@ protected:
 };
 
 namespace K {
-constexpr SaveFileKind Jpeg = kSaveKindJPEG;
-constexpr SaveFileKind Tiff = kSaveKindTIFF;
-constexpr SaveFileKind Pict = kSaveKindPICT;
-constexpr SaveFileKind Pdf = kSaveKindPDF;
-constexpr SaveFileKind MultiPdf = kSaveKindMultiPDF;
+constexpr SaveFileKind Jpeg = SaveFileKind::Jpeg;
+constexpr SaveFileKind Tiff = SaveFileKind::Tiff;
+constexpr SaveFileKind Pict = SaveFileKind::Pict;
+constexpr SaveFileKind Pdf = SaveFileKind::Pdf;
+constexpr SaveFileKind MultiPdf = SaveFileKind::MultiPdf;
 }
 
 TEST_P(DriverScanOffer_, KindsFollowThePages)

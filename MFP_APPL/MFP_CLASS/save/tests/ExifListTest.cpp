@@ -4,6 +4,7 @@
 #include "MFPExifListManager.h"
 
 #include "Clock.h"
+#include "MFPGlobalRecord.h"
 #include "PdfTestFiles.h"
 #include "TempHome.h"
 
@@ -28,6 +29,7 @@ protected:
     void TearDown() override
     {
         Clock::setCurrentForTest(nullptr);
+        gMFPGlobal.modelName.clear();
         TempHome::TearDown();
     }
     ManualClock clock;
@@ -82,13 +84,14 @@ INSTANTIATE_TEST_SUITE_P(ExifList, ExifListRemoval,
 
 TEST_F(ExifList, RecordTakesTheFactsOfTheFile)
 {
+    gMFPGlobal.modelName = QStringLiteral("MFP-A4 Series");
     const QString file = writeQtJpeg(path(QStringLiteral("Virtual Scanner/IMG_0001.jpg")),
                                      markedPicture(120, 80, Qt::white, 150));
     list.addExifDataAtPath(file, true, true, true);
     list.addExifDataAtPath(file, false, false);
     ASSERT_EQ(list.exifDataNum(), 5);
     const MFPEXIFManager& record = *list.exifDataAtItemID(3);
-    EXPECT_EQ(record.modelName(), QStringLiteral("Virtual Scanner")) << "the folder that holds the file";
+    EXPECT_EQ(record.modelName(), QStringLiteral("MFP-A4 Series")) << "the printer's model, not the folder";
     EXPECT_EQ(record.imageSize(), QSizeF(120, 80));
     EXPECT_EQ(record.resolutionX(), 150);
     EXPECT_EQ(record.resolutionY(), 150);

@@ -15,6 +15,7 @@
 #include "TempHome.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpProgressSheetDelegate.h"
+#include "MFPEXIFManager.h"
 #include "mfpSaveJob.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,7 @@ protected:
         gMFPGlobal.mediaMode = MediaMode::None;
         gMFPGlobal.workDir.clear();
         gMFPGlobal.cardSlot1.url.clear();
+        gMFPGlobal.modelName.clear();
         COutfoldry::resetForTest();
         TempHome::TearDown();
     }
@@ -138,7 +140,7 @@ protected:
                                                     sizeClass, mailAppl, order);
         if (!block)
             return 0;
-        return job->mStartSaveJob(list.get(), std::move(block), made, folder, made) ? made : -1;
+        return job->mStartSaveJob(list.get(), std::move(block), made, folder, made, {}) ? made : -1;
     }
 
     void tick() { job->mSaveOrSendMailFiles(); }
@@ -179,7 +181,7 @@ TEST_F(SaveJob, ThreeJpegsTakeThreeTicksAndTheSaveCompleteDialogComesOnTheFourth
     picture(3).status = PicData::kStatusGone;
     picture(4).rotateKind = 1; // turned in the grid: saved as shown
     ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(4).path, kPhotoCategory);
-    ASSERT_EQ(start(kSaveKindJPEG), 3);
+    ASSERT_EQ(start(SaveFileKind::Jpeg), 3);
     mfpProgressSheetDelegate& sheet = *mfpProgressSheetDelegate::currentSheetDelegate();
     EXPECT_TRUE(sheet.mGetDialog()->isVisible());
     EXPECT_EQ(sheet.maximumValue(), 2);
@@ -218,7 +220,7 @@ TEST_F(SaveJob, AMultiPagePdfOpensOnTheFirstTickAndClosesOnTheSixth)
 {
     scanPages(5);
     const std::vector<qint64> dialogOrder = {4, 2, 0, 1, 3};
-    ASSERT_EQ(start(kSaveKindMultiPDF, &dialogOrder), 5);
+    ASSERT_EQ(start(SaveFileKind::MultiPdf, &dialogOrder), 5);
     tick();
     const QString pdf = saved(QStringLiteral("Scan.pdf"));
     EXPECT_EQ(job->mGetMultiPDFURL(), QUrl::fromLocalFile(pdf));
@@ -248,7 +250,7 @@ TEST_F(SaveJob, ARecordOfTheMultiPageBuilderCarriesAllItsPages)
     auto block = job->mMakeSaveFileParamForMultiPDF(list.get(), false, 3, destination(), name, false, 0, &pages, &made,
                                                     &folder, 0, 0, -1, nullptr);
     ASSERT_TRUE(block);
-    job->mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1);
+    job->mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1, {});
     tick();
     expectSaveCompleteAndPressOK();
     tick();
@@ -261,7 +263,7 @@ TEST_F(SaveJob, EveryPdfOfAPicturePerFileJobIsFiledAsAPdfDocument)
 {
     scanPages(2);
     ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(0).path, kPhotoCategory);
-    ASSERT_EQ(start(kSaveKindPDF), 2);
+    ASSERT_EQ(start(SaveFileKind::Pdf), 2);
     tick();
     tick();
     expectSaveCompleteAndPressOK();
@@ -291,7 +293,7 @@ TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
     ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
     writeTestFile(saved(QStringLiteral("DSC_0001.JPG")), "already here");
 
-    ASSERT_EQ(start(kSaveKindJPEG), 3);
+    ASSERT_EQ(start(SaveFileKind::Jpeg), 3);
     tick();
     EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001_0001.JPG"))), fileBytes(picture(0).path)) << "copied as it is";
     EXPECT_EQ(fileBytes(saved(QStringLiteral("DSC_0001.JPG"))), QByteArray("already here"));
@@ -310,7 +312,7 @@ TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
 TEST_F(SaveJob, BreakOnTheThirdPageEndsTheJobAndRemovesThePartlyWrittenPdfLater)
 {
     scanPages(5);
-    ASSERT_EQ(start(kSaveKindMultiPDF), 5);
+    ASSERT_EQ(start(SaveFileKind::MultiPdf), 5);
     tick();
     tick();
     mfpProgressSheetDelegate::currentSheetDelegate()->mAct_Break();
@@ -337,8 +339,8 @@ TEST_F(SaveJob, AMissingOcrLanguageIsNamedWithItsPackageAndNothingIsSaved)
     ASSERT_TRUE(QFile::link(english, data + QStringLiteral("/eng.traineddata")));
     setEnv("TESSDATA_PREFIX", data);
     constexpr std::int32_t kGerman = 3;
-    for (const SaveFileKind kind : {kSaveKindPDF, kSaveKindMultiPDF}) {
-        SCOPED_TRACE(kind);
+    for (const SaveFileKind kind : {SaveFileKind::Pdf, SaveFileKind::MultiPdf}) {
+        SCOPED_TRACE(int(kind));
         scanPages(2);
         alerts->shown.clear();
         alerts->expect(QStringLiteral("IDS_OCR_LANGUAGE_MISSING"));
@@ -358,7 +360,7 @@ TEST_F(SaveJob, AMissingOcrLanguageIsNamedWithItsPackageAndNothingIsSaved)
 TEST_F(SaveJob, BreakBetweenSingleFilesKeepsTheFilesWrittenSoFar)
 {
     scanPages(5);
-    ASSERT_EQ(start(kSaveKindTIFF), 5);
+    ASSERT_EQ(start(SaveFileKind::Tiff), 5);
     tick();
     tick();
     mfpProgressSheetDelegate::currentSheetDelegate()->mAct_Break();
@@ -381,7 +383,7 @@ TEST_F(SaveJob, PagesAddedToAnExistingPdfMakeANewFileAndLeaveTheOldOne)
               kNoErr);
     const QByteArray before = fileBytes(existingPdf.toLocalFile());
     job->mSetAddToPDFSource(existingPdf.toLocalFile());
-    ASSERT_EQ(start(kSaveKindAddPDF), 2);
+    ASSERT_EQ(start(SaveFileKind::AddPdf), 2);
     tick();
     tick();
     EXPECT_EQ(fileBytes(existingPdf.toLocalFile()), before);
@@ -407,7 +409,7 @@ TEST_F(SaveJob, MailCopiesAreReducedAndHandedOverOneTickAfterTheLast)
     list = std::make_unique<Rosterkeep>(0, &error, &view);
     ASSERT_EQ(list->changePicDataH(std::move(records)), kNoErr);
 
-    ASSERT_EQ(start(kSaveKindByType, nullptr, true, 0, 1, kMailSize800x600), 2);
+    ASSERT_EQ(start(SaveFileKind::KeepSource, nullptr, true, 0, 1, SaveKinds::kMailSize800x600), 2);
     tick();
     tick();
     EXPECT_TRUE(launcher->launches.empty());
@@ -432,7 +434,7 @@ TEST_F(SaveJob, MailCopiesAreReducedAndHandedOverOneTickAfterTheLast)
 TEST_F(SaveJob, AMailedMultiPagePdfIsAttachedAloneWhenItIsClosed)
 {
     scanPages(2);
-    ASSERT_EQ(start(kSaveKindMultiPDF, nullptr, true, 0), 2);
+    ASSERT_EQ(start(SaveFileKind::MultiPdf, nullptr, true, 0), 2);
     tick();
     tick();
     EXPECT_TRUE(launcher->launches.empty());
@@ -483,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobMailEnd,
 TEST_F(SaveJob, AMailWithoutMailApplicationWritesTheFilesAndShowsTheFolder)
 {
     scanPages(1);
-    ASSERT_EQ(start(kSaveKindJPEG, nullptr, true, -1), 1);
+    ASSERT_EQ(start(SaveFileKind::Jpeg, nullptr, true, -1), 1);
     tick();
     tick();
     EXPECT_TRUE(launcher->launches.empty());
@@ -498,7 +500,7 @@ TEST_F(SaveJob, BuildersKeepTheRootAsOneSlashAndRefuseAnUnusableFolder)
     name.assign(QStringLiteral("Scan"));
     std::int32_t made = 0;
     QString folder;
-    auto block = job->mMakeSaveFileParamForFile(list.get(), false, 2, QStringLiteral("/"), name, kSaveKindPDF, true, 14,
+    auto block = job->mMakeSaveFileParamForFile(list.get(), false, 2, QStringLiteral("/"), name, SaveFileKind::Pdf, true, 14,
                                                 &made, &folder, 0, 0, -1, nullptr);
     ASSERT_TRUE(block);
     EXPECT_EQ(made, 2);
@@ -509,7 +511,7 @@ TEST_F(SaveJob, BuildersKeepTheRootAsOneSlashAndRefuseAnUnusableFolder)
 
     // A dialog order naming more pictures than were counted stops at the block's end.
     const std::vector<qint64> longOrder = {1, 0, 1, 0};
-    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, kSaveKindJPEG, false, 0, &made,
+    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, SaveFileKind::Jpeg, false, 0, &made,
                                            &folder, 0, 0, -1, &longOrder);
     ASSERT_TRUE(block);
     EXPECT_EQ(made, 2);
@@ -523,14 +525,14 @@ TEST_F(SaveJob, BuildersKeepTheRootAsOneSlashAndRefuseAnUnusableFolder)
     EXPECT_EQ(block->values()[0].pageList.size(), 2u);
 
     alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
-    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, root() + QStringLiteral("/gone"), name, kSaveKindJPEG,
+    block = job->mMakeSaveFileParamForFile(list.get(), false, 2, root() + QStringLiteral("/gone"), name, SaveFileKind::Jpeg,
                                            false, 0, &made, &folder, 0, 0, -1, nullptr);
     EXPECT_FALSE(block);
     EXPECT_EQ(made, 0);
 
     for (qint64 index = 0; index < 2; ++index)
         picture(index).checked = false;
-    EXPECT_FALSE(job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, kSaveKindJPEG, false, 0,
+    EXPECT_FALSE(job->mMakeSaveFileParamForFile(list.get(), false, 2, destination(), name, SaveFileKind::Jpeg, false, 0,
                                                 &made, &folder, 0, 0, -1, nullptr));
 }
 
@@ -539,7 +541,7 @@ TEST_F(SaveJob, APictureWhoseTurnedCopyCannotBeMadeIsReportedNotSavedWithoutIt)
     scanPages(2);
     picture(0).rotateKind = 2;
     gMFPGlobal.workDir = DirInfo::forFolder(root() + QStringLiteral("/no-work-folder"));
-    ASSERT_EQ(start(kSaveKindJPEG), 2);
+    ASSERT_EQ(start(SaveFileKind::Jpeg), 2);
     alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
     tick();
     EXPECT_TRUE(savedFiles().isEmpty());
@@ -566,7 +568,7 @@ public:
 TEST_F(SaveJob, TheSheetIsDrawnWithItsTextsWhileTheFilesAreWritten)
 {
     scanPages(2);
-    ASSERT_EQ(start(kSaveKindJPEG), 2);
+    ASSERT_EQ(start(SaveFileKind::Jpeg), 2);
     QDialog* dialog = mfpProgressSheetDelegate::currentSheetDelegate()->mGetDialog();
     const QList<QLabel*> lines = dialog->findChildren<QLabel*>();
     ASSERT_EQ(lines.size(), 3);
@@ -588,11 +590,81 @@ TEST_F(SaveJob, TheSheetIsDrawnWithItsTextsWhileTheFilesAreWritten)
     tick();
 }
 
+
+// A saved JPEG names the printer, not the folder the picture lies in, and a
+// mail written after it carries none of its Exif: each file's Exif is its own.
+TEST_F(SaveJob, ExifOfASavedJpegIsItsOwnAndNamesThePrinter)
+{
+    gMFPGlobal.modelName = QStringLiteral("MFP-A4 Series");
+    scanPages(2);
+    picture(1).checked = false;
+    ASSERT_EQ(start(SaveFileKind::Jpeg), 1);
+    tick();
+    expectSaveCompleteAndPressOK();
+    tick();
+    MFPEXIFManager savedExif;
+    ASSERT_TRUE(savedExif.getExifInfoForPath(saved(QStringLiteral("Scan.jpg"))));
+    EXPECT_EQ(savedExif.modelName(), QStringLiteral("MFP-A4 Series"));
+    EXPECT_EQ(savedExif.imageSize(), QSizeF(100, 120));
+
+    picture(0).checked = false;
+    picture(1).checked = true;
+    ASSERT_EQ(start(SaveFileKind::Jpeg, nullptr, true, -1), 1);
+    tick();
+    tick();
+    const QString mailed = saved(QStringLiteral("Scan_0001.jpg"));
+    QRect bounds;
+    qint64 bytes = 0;
+    ASSERT_EQ(CIntakery::GetFileInfoFromURL(QUrl::fromLocalFile(mailed), &bounds, &bytes), kNoErr);
+    EXPECT_EQ(bounds.size(), QSize(200, 120));
+    MFPEXIFManager mailedExif;
+    EXPECT_FALSE(mailedExif.getExifInfoForPath(mailed)) << "no Exif of the picture saved before";
+}
+
+// A file that cannot be written ends the job after its alert, and the step
+// reports what went wrong: a failure is neither a Break nor a skipped file.
+struct WriteFailureCase {
+    const char* name;
+    bool mail;
+};
+
+class SaveJobWriteFailure : public SaveJob, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(SaveJobWriteFailure, EndsTheJobWithTheRealStatus)
+{
+    scanPages(2);
+    ASSERT_EQ(start(SaveFileKind::Jpeg, nullptr, GetParam().mail, -1), 2);
+    ASSERT_TRUE(QFile::remove(picture(0).path));
+    mfpSaveFileParam record;
+    record.picDataIndex = 0;
+    record.fileKind = SaveFileKind::Jpeg;
+    record.forSendMail = GetParam().mail ? 1 : 0;
+    record.saveName.assign(QStringLiteral("Scan"));
+    record.destDirPath = destination() + QLatin1Char('/');
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    const StatusCode status = GetParam().mail ? job->mMailSend1File(record, nullptr) : job->mSave1File(record);
+    EXPECT_EQ(status, kFnfErr);
+    EXPECT_TRUE(job->mStepEndsJob());
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_TRUE(savedFiles().isEmpty());
+
+    // Through the idle tick the job ends there, without a save-complete dialog.
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    tick();
+    EXPECT_FALSE(job->mHasJob());
+    EXPECT_TRUE(savedFiles().isEmpty()) << "the second picture is not written after the failure";
+    EXPECT_TRUE(dialogs->seen.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobWriteFailure,
+    ::testing::Values(WriteFailureCase{"save", false}, WriteFailureCase{"mail", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveJob, NothingHappensWhileTheCallersDialogIsUp)
 {
     scanPages(1);
-    ASSERT_EQ(start(kSaveKindPICT), 1);
-    EXPECT_EQ(start(kSaveKindJPEG), -1) << "one job at a time";
+    ASSERT_EQ(start(SaveFileKind::Pict), 1);
+    EXPECT_EQ(start(SaveFileKind::Jpeg), -1) << "one job at a time";
     job->mSetHasDialog(true);
     tick();
     EXPECT_TRUE(savedFiles().isEmpty());

@@ -72,17 +72,17 @@ TEST_F(SaveValidation, PicturesMustFitTheKind)
     const QString tooWide = QStringLiteral("IDS_ERROR13_MSG_2");
     const QString sixteen = QStringLiteral("IDS_TESRX_MSG_107");
     const SizeCase cases[] = {
-        {"10,501 pixels wide is no PDF", kSaveKindPDF, {{10'501, 1}}, false, true, {tooLarge}},
-        {"10,501 pixels high is no multi-page PDF", kSaveKindMultiPDF, {{1, 10'501}}, false, true, {tooLarge}},
-        {"10,500 pixels is a PDF without creator marks", kSaveKindPDF, {{10'500, 1}}, true, false, {}},
-        {"9,600 pixels keeps the creator marks", kSaveKindPDF, {{9'600, 1}, {1, 9'600}}, true, true, {}},
-        {"one large page drops the marks for all", kSaveKindMultiPDF, {{100, 100}, {1, 9'601}}, true, false, {}},
-        {"PICT 4,095 wide", kSaveKindPICT, {{4'095, 6'000}}, true, true, {}},
-        {"PICT 4,095 x 6,000 turned is 6,000 wide", kSaveKindPICT, {{4'095, 6'000, 1}}, false, true, {tooWide}},
-        {"PICT 4,096 wide", kSaveKindPICT, {{4'096, 1}}, false, true, {tooWide}},
-        {"TIFF is not checked", kSaveKindTIFF, {{20'000, 1}}, true, true, {}},
-        {"two 16-bit JPEGs in a row warn once", kSaveKindJPEG, {{4, 4, 0, true}, {4, 4, 0, true}}, true, true, {sixteen}},
-        {"16, 8, 16 bits warn twice", kSaveKindJPEG, {{4, 4, 0, true}, {4, 4}, {4, 4, 0, true}}, true, true,
+        {"10,501 pixels wide is no PDF", SaveFileKind::Pdf, {{10'501, 1}}, false, true, {tooLarge}},
+        {"10,501 pixels high is no multi-page PDF", SaveFileKind::MultiPdf, {{1, 10'501}}, false, true, {tooLarge}},
+        {"10,500 pixels is a PDF without creator marks", SaveFileKind::Pdf, {{10'500, 1}}, true, false, {}},
+        {"9,600 pixels keeps the creator marks", SaveFileKind::Pdf, {{9'600, 1}, {1, 9'600}}, true, true, {}},
+        {"one large page drops the marks for all", SaveFileKind::MultiPdf, {{100, 100}, {1, 9'601}}, true, false, {}},
+        {"PICT 4,095 wide", SaveFileKind::Pict, {{4'095, 6'000}}, true, true, {}},
+        {"PICT 4,095 x 6,000 turned is 6,000 wide", SaveFileKind::Pict, {{4'095, 6'000, 1}}, false, true, {tooWide}},
+        {"PICT 4,096 wide", SaveFileKind::Pict, {{4'096, 1}}, false, true, {tooWide}},
+        {"TIFF is not checked", SaveFileKind::Tiff, {{20'000, 1}}, true, true, {}},
+        {"two 16-bit JPEGs in a row warn once", SaveFileKind::Jpeg, {{4, 4, 0, true}, {4, 4, 0, true}}, true, true, {sixteen}},
+        {"16, 8, 16 bits warn twice", SaveFileKind::Jpeg, {{4, 4, 0, true}, {4, 4}, {4, 4, 0, true}}, true, true,
          {sixteen, sixteen}},
     };
     for (const SizeCase& row : cases) {
@@ -117,11 +117,11 @@ TEST(SaveKinds, TheSaveDialogOffersWhatThePicturesCanBecome)
         bool jpegOK;
         std::vector<SaveFileKind> kinds;
     } cases[] = {
-        {"film", MediaMode::Film, false, true, {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPICT}},
-        {"film with an auto-corrected picture", MediaMode::Film, true, true, {kSaveKindJPEG}},
-        {"document", MediaMode::Document, false, true, {kSaveKindJPEG, kSaveKindTIFF}},
-        {"document of 1-bit pages", MediaMode::Document, false, false, {kSaveKindTIFF}},
-        {"document with an auto-corrected page", MediaMode::Document, true, false, {kSaveKindJPEG}},
+        {"film", MediaMode::Film, false, true, {SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::Pict}},
+        {"film with an auto-corrected picture", MediaMode::Film, true, true, {SaveFileKind::Jpeg}},
+        {"document", MediaMode::Document, false, true, {SaveFileKind::Jpeg, SaveFileKind::Tiff}},
+        {"document of 1-bit pages", MediaMode::Document, false, false, {SaveFileKind::Tiff}},
+        {"document with an auto-corrected page", MediaMode::Document, true, false, {SaveFileKind::Jpeg}},
         {"memory card", MediaMode::MemoryCard, false, true, {}},
     };
     for (const auto& row : cases)

@@ -63,12 +63,12 @@ protected:
 struct WriterCase {
     const char* name;
     const char* extension;
-    StatusCode (*write)(const QString& source, QString& destination);
+    StatusCode (*write)(const QString& source, QString& destination, const ExportOptions& options);
 };
 
-StatusCode writePdf(const QString& source, QString& destination)
+StatusCode writePdf(const QString& source, QString& destination, const ExportOptions& options)
 {
-    return mfpSaveWriters::mExe_SavePDF(source, destination, false, 0);
+    return mfpSaveWriters::mExe_SavePDF(source, destination, false, 0, options);
 }
 
 class EachWriter : public SaveWriters, public ::testing::WithParamInterface<WriterCase> {};
@@ -83,7 +83,7 @@ TEST_P(EachWriter, WritesTheWantedNameThatReadsBackWithItsSizeAndResolution)
         duringMove = entries();
         EXPECT_EQ(QFileInfo(temporary).absolutePath(), folder()) << "written in the destination folder";
     });
-    ASSERT_EQ(row.write(source, destination), kNoErr);
+    ASSERT_EQ(row.write(source, destination, {}), kNoErr);
     EXPECT_EQ(destination, out(QStringLiteral("Scan.") + QLatin1String(row.extension)));
     EXPECT_EQ(duringMove.size(), 1);
     EXPECT_FALSE(duringMove.contains(QFileInfo(destination).fileName())) << "only the temporary name while writing";
@@ -125,7 +125,7 @@ TEST_F(SaveWriters, ANameTakenBetweenTheCheckAndTheMoveIsNeverOverwritten)
             writeTestFile(wanted, "someone else's file");
     });
     QString destination = wanted;
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveJPEG(source, destination), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveJPEG(source, destination, {}), kNoErr);
     EXPECT_EQ(fileBytes(wanted), QByteArray("someone else's file"));
     EXPECT_EQ(destination, out(QStringLiteral("Scan_0001.jpg")));
     EXPECT_EQ(entries(), QStringList({QStringLiteral("Scan.jpg"), QStringLiteral("Scan_0001.jpg")}));
@@ -149,7 +149,7 @@ TEST_F(SaveWriters, FailuresLeaveNoTemporaryFileAndTheNameUntouched)
     for (const Case& row : cases) {
         for (auto write : {&mfpSaveWriters::mExe_SaveJPEG, &mfpSaveWriters::mExe_SaveTIFF, &mfpSaveWriters::mExe_SavePICT}) {
             QString destination = row.destination;
-            const StatusCode status = write(row.source, destination);
+            const StatusCode status = write(row.source, destination, {});
             EXPECT_NE(status, kNoErr) << row.what;
             if (row.expected != kParamErr) {
                 EXPECT_EQ(status, row.expected) << row.what;
@@ -157,7 +157,7 @@ TEST_F(SaveWriters, FailuresLeaveNoTemporaryFileAndTheNameUntouched)
             EXPECT_EQ(destination, row.destination) << row.what;
         }
         QString destination = row.destination;
-        EXPECT_NE(mfpSaveWriters::mExe_SavePDF(row.source, destination, false, 0), kNoErr) << row.what;
+        EXPECT_NE(mfpSaveWriters::mExe_SavePDF(row.source, destination, false, 0, {}), kNoErr) << row.what;
         EXPECT_TRUE(entries().isEmpty()) << row.what;
     }
 }
@@ -200,9 +200,9 @@ TEST_F(SaveWriters, PdfSourceIsConvertedAndLargePicturesLoseTheCreatorMark)
 {
     // A PDF source passes through as a PDF with its pages.
     QUrl three = QUrl::fromLocalFile(out(QStringLiteral("three.pdf")));
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(3, QStringLiteral("a")), 3, three, false, 0, QUrl()), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(3, QStringLiteral("a")), 3, three, false, 0, QUrl(), {}), kNoErr);
     QString copy = out(QStringLiteral("copy.pdf"));
-    ASSERT_EQ(mfpSaveWriters::mExe_SavePDF(three.toLocalFile(), copy, false, 0), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SavePDF(three.toLocalFile(), copy, false, 0, {}), kNoErr);
     EXPECT_EQ(widths(copy), (std::vector<double> {100, 200, 300}));
 
     struct Case {
@@ -214,7 +214,7 @@ TEST_F(SaveWriters, PdfSourceIsConvertedAndLargePicturesLoseTheCreatorMark)
         const QString source = writeQtJpeg(path(QStringLiteral("src/big%1x%2.jpg").arg(row.width).arg(row.height)),
                                            markedPicture(row.width, row.height, Qt::white, 300));
         QString destination = out(QStringLiteral("big.pdf"));
-        ASSERT_EQ(mfpSaveWriters::mExe_SavePDF(source, destination, false, 0), kNoErr);
+        ASSERT_EQ(mfpSaveWriters::mExe_SavePDF(source, destination, false, 0, {}), kNoErr);
         EXPECT_EQ(firstContentStream(destination).startsWith(kMORIX_PFINF_TYPE), row.marked) << row.width << "x" << row.height;
         EXPECT_EQ(!thumbnailSize(destination, 0).isEmpty(), row.marked) << row.width << "x" << row.height;
         QFile::remove(destination);
@@ -225,20 +225,20 @@ TEST_F(SaveWriters, SeveralPicturesMakeOnePdfAndAJpegPageKeepsItsBytes)
 {
     const QList<QUrl> sources = pages(5, QStringLiteral("p"));
     QUrl destination = QUrl::fromLocalFile(out(QStringLiteral("Scan.pdf")));
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 5, destination, false, 0, QUrl()), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 5, destination, false, 0, QUrl(), {}), kNoErr);
     EXPECT_EQ(destination.toLocalFile(), out(QStringLiteral("Scan.pdf")));
     EXPECT_EQ(shownPages(destination.toLocalFile()).size(), 5u);
     EXPECT_EQ(widths(destination.toLocalFile()), (std::vector<double> {100, 200, 300, 400, 500}));
     EXPECT_EQ(pageImages(destination.toLocalFile(), 2).at(0).rawStream, fileBytes(sources[2].toLocalFile()))
         << "the JPEG is embedded as it is";
     EXPECT_TRUE(qpdfCheckPasses(destination.toLocalFile()));
-    EXPECT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 6, destination, false, 0, QUrl()), kParamErr);
+    EXPECT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 6, destination, false, 0, QUrl(), {}), kParamErr);
 }
 
 TEST_F(SaveWriters, AppendingMakesANewFileAndLeavesTheExistingPdfAlone)
 {
     QUrl existing = QUrl::fromLocalFile(out(QStringLiteral("existing.pdf")));
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(3, QStringLiteral("a")), 3, existing, false, 0, QUrl()), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(3, QStringLiteral("a")), 3, existing, false, 0, QUrl(), {}), kNoErr);
     const QByteArray before = fileBytes(existing.toLocalFile());
 
     // The existing PDF must be untouched at every moment: check it when the new
@@ -248,7 +248,7 @@ TEST_F(SaveWriters, AppendingMakesANewFileAndLeavesTheExistingPdfAlone)
         untouchedWhileWriting = untouchedWhileWriting && fileBytes(existing.toLocalFile()) == before;
     });
     QUrl destination = QUrl::fromLocalFile(out(QStringLiteral("Added.pdf")));
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(2, QStringLiteral("n"), 600), 2, destination, false, 0, existing),
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(pages(2, QStringLiteral("n"), 600), 2, destination, false, 0, existing, {}),
               kNoErr);
     EXPECT_TRUE(untouchedWhileWriting);
     EXPECT_EQ(fileBytes(existing.toLocalFile()), before);
@@ -263,7 +263,7 @@ TEST_F(SaveWriters, AFailedAppendKeepsTheNewPagesAndReportsIt)
     const QByteArray damaged = fileBytes(out(QStringLiteral("damaged.pdf")));
     QUrl destination = QUrl::fromLocalFile(out(QStringLiteral("Added.pdf")));
     const StatusCode status = mfpSaveWriters::mExe_SaveMultiPDF(
-        pages(2, QStringLiteral("n")), 2, destination, false, 0, QUrl::fromLocalFile(out(QStringLiteral("damaged.pdf"))));
+        pages(2, QStringLiteral("n")), 2, destination, false, 0, QUrl::fromLocalFile(out(QStringLiteral("damaged.pdf"))), {});
     EXPECT_NE(status, kNoErr);
     EXPECT_EQ(fileBytes(out(QStringLiteral("damaged.pdf"))), damaged);
     EXPECT_EQ(widths(destination.toLocalFile()), (std::vector<double> {100, 200})) << "the new pages are not lost";
@@ -304,7 +304,7 @@ TEST_F(SaveWriters, AKilledMultiPagePdfSaveLeavesOnlyHiddenTemporariesThatTheNex
                 return kNoErr;
             });
             QUrl destination = QUrl::fromLocalFile(wanted);
-            mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl());
+            mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl(), {});
             ::_exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
@@ -316,7 +316,7 @@ TEST_F(SaveWriters, AKilledMultiPagePdfSaveLeavesOnlyHiddenTemporariesThatTheNex
         EXPECT_TRUE(name.startsWith(QStringLiteral(".tsr-")) && !name.startsWith(ours)) << qPrintable(name);
 
     QUrl destination = QUrl::fromLocalFile(wanted);
-    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl()), kNoErr);
+    ASSERT_EQ(mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl(), {}), kNoErr);
     EXPECT_EQ(entries(), QStringList({QStringLiteral("Scan.pdf")}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "Clock.h"
 #include "LocalizedString.h"
+#include "SaveKinds.h"
 #include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
@@ -154,6 +155,7 @@ protected:
         ExPushScanSetting::setSharedForTest(nullptr);
         gMFPGlobal.launchMode = launchMode;
         gMFPGlobal.pushScanSheetType = sheetType;
+        gMFPGlobal.modelName.clear();
         ScanActionSaveServices::setSharedForTest(nullptr);
         TempHome::TearDown();
     }
@@ -177,32 +179,16 @@ protected:
 
     class WriteNotes final : public ScanActionSaveServices {
     public:
-        StatusCode mExe_SaveJPEG(const QString& source, QString& destPath) override
+        StatusCode saveFile(const SaveFileRequest& request, QString& destPath) override
         {
-            written << source;
-            destinations << destPath;
-            return nextResult();
-        }
-        StatusCode mExe_SaveTIFF(const QString& source, QString& destPath) override
-        {
-            written << source;
-            destinations << destPath;
-            return kNoErr;
-        }
-        StatusCode mExe_SavePDF(const QString& source, QString& destPath, bool searchable, std::int32_t regCode) override
-        {
-            written << source;
-            destinations << destPath;
-            text.push_back({searchable, regCode});
-            return nextResult();
-        }
-        StatusCode mExe_SaveMultiPDF(const QList<QUrl>& sources, std::int32_t, QUrl& destURL, bool searchable,
-                                     std::int32_t regCode, const QUrl&) override
-        {
-            for (const QUrl& source : sources)
+            for (const QUrl& source : request.sources)
                 written << source.toLocalFile();
-            destinations << destURL.toLocalFile();
-            text.push_back({searchable, regCode});
+            destinations << destPath;
+            saved.push_back(request);
+            if (SaveKinds::isPdf(request.kind))
+                text.push_back({request.searchable, request.regCode});
+            if (request.kind != SaveFileKind::Jpeg && !SaveKinds::isPdf(request.kind))
+                return kNoErr;
             return nextResult();
         }
         StatusCode nextResult()
@@ -230,6 +216,7 @@ protected:
         QStringList destinations;
         std::vector<std::pair<bool, std::int32_t>> text;   // searchable and region of each PDF
         std::deque<StatusCode> results;   // of the next JPEG and PDF writes; then kNoErr
+        std::vector<SaveFileRequest> saved;
         std::vector<JobDialogRequest> requests;
         JobDialogAnswer answer;   // of every save dialog
     };
@@ -469,6 +456,7 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
     };
     const QString chosen = path(QStringLiteral("Chosen"));
     QDir().mkpath(chosen);
+    gMFPGlobal.modelName = QStringLiteral("MFP-A4 Series");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Engine engine;
@@ -482,6 +470,7 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
         engine.addPage(readable);
         writes->requests.clear();
         writes->destinations.clear();
+        writes->saved.clear();
         writes->answer = {};
         writes->answer.ok = true;
         writes->answer.kind = row.kind;
@@ -511,6 +500,18 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
         EXPECT_EQ(engine.record().makeTodayDir, row.today ? 1 : 0);
         EXPECT_EQ(engine.record().pdfSearchable, 1);
         EXPECT_EQ(engine.record().jpegQuality, 3);
+        // Quality and Exif travel with each file to the save executor.
+        ASSERT_EQ(writes->saved.size(), std::size_t(row.steps));
+        const SaveFileRequest& first = writes->saved.front();
+        EXPECT_EQ(int(first.kind), row.kind);
+        if (row.kind == 0) {
+            EXPECT_EQ(first.options.jpegMode, 3);
+            EXPECT_EQ(first.options.userData.value(QStringLiteral("Exif.Image.Model")).toString(),
+                      QStringLiteral("MFP-A4 Series")) << "the printer's model, not the work folder's name";
+            EXPECT_EQ(first.options.userData.value(QStringLiteral("Exif.Photo.PixelXDimension")).toLongLong(), 40);
+        } else {
+            EXPECT_TRUE(first.options.userData.isEmpty()) << "only a JPEG carries the page's Exif";
+        }
     }
 }
 
@@ -780,6 +781,7 @@ TEST_F(EngineSavePhase, MailDialogsChoicesReachTheJob)
         engine.addPage(readable);
         writes->requests.clear();
         writes->destinations.clear();
+        writes->saved.clear();
         writes->answer = {};
         writes->answer.ok = true;
         writes->answer.kind = row.kind;

@@ -49,7 +49,7 @@ QByteArray configWithSheets(int sheets)
 }
 
 struct SaveChoice {
-    std::int32_t kind = kSaveKindTIFF;
+    SaveFileKind kind = SaveFileKind::Tiff;
     bool accept = true;
     bool todaysFolder = false;
     // Further answers in the dialog, before OK.
@@ -83,9 +83,9 @@ protected:
     // save dialog; the kinds it offered.
     // With `picture`, the dialog as the user leaves it is written for a
     // person to look at.
-    QList<std::int32_t> scanAndChoose(const SaveChoice& choice, const QString& picture = {})
+    QList<SaveFileKind> scanAndChoose(const SaveChoice& choice, const QString& picture = {})
     {
-        QList<std::int32_t> offered;
+        QList<SaveFileKind> offered;
         dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) -> int {
             auto& save = dynamic_cast<DriverScanSaveDialog&>(dialog);
             offered = save.offeredKinds();
@@ -155,8 +155,8 @@ TEST_F(DriverScan, WideColourPagesAreOfferedNoPdfAndSavedAsTiff)
     scanner.SetSize(24, nullptr);
     scanner.SetCustomRect(0, 0, 127, 10);   // 6,000 pixels wide at 1,200 dpi
 
-    const QList<std::int32_t> offered = scanAndChoose({kSaveKindTIFF}, QStringLiteral("driver-save-dialog.png"));
-    EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPICT}));
+    const QList<SaveFileKind> offered = scanAndChoose({SaveFileKind::Tiff}, QStringLiteral("driver-save-dialog.png"));
+    EXPECT_EQ(offered, (QList<SaveFileKind> {SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::Pict}));
     ASSERT_EQ(core->scanedFilesCount(), 2);
 
     // A file already in the folder keeps its name: the pages take free ones.
@@ -186,8 +186,8 @@ TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
     scanner.SetColorMode(2);
     scanner.SetResolution(75);
 
-    const QList<std::int32_t> offered = scanAndChoose({kSaveKindPDF});
-    EXPECT_EQ(offered, (QList<std::int32_t> {kSaveKindTIFF, kSaveKindPICT, kSaveKindPDF}));
+    const QList<SaveFileKind> offered = scanAndChoose({SaveFileKind::Pdf});
+    EXPECT_EQ(offered, (QList<SaveFileKind> {SaveFileKind::Tiff, SaveFileKind::Pict, SaveFileKind::Pdf}));
     ASSERT_EQ(core->scanedFilesCount(), 1);
 
     expectCompletion();
@@ -202,7 +202,7 @@ TEST_F(DriverScan, TodaysFolderIsMadeInTheChosenFolder)
 {
     gMFPGlobal.scanner->SetScanType(0);
     gMFPGlobal.scanner->SetResolution(75);
-    scanAndChoose({kSaveKindJPEG, true, true});
+    scanAndChoose({SaveFileKind::Jpeg, true, true});
     expectCompletion();
     savedFiles();
     ASSERT_EQ(core->driverScanSavedFiles().size(), 1);
@@ -216,22 +216,22 @@ TEST_F(DriverScan, CancelledSaveDialogWritesNothing)
 {
     gMFPGlobal.scanner->SetScanType(0);
     gMFPGlobal.scanner->SetResolution(75);
-    scanAndChoose({kSaveKindJPEG, false});
+    scanAndChoose({SaveFileKind::Jpeg, false});
     EXPECT_EQ(core->scanedFilesCount(), 1);
     EXPECT_TRUE(savedFiles().isEmpty());
 
     // What the dialog hands over is checked again before anything is armed.
     struct Refused {
         const char* name;
-        std::int32_t kind;
+        SaveFileKind kind;
         QString baseName;
         QString folder;
     };
     const Refused rows[] = {
-        {"kindNotOffered", kSaveKindMultiPDF, QStringLiteral("IMG"), chosenFolder},
-        {"emptyName", kSaveKindJPEG, QString(), chosenFolder},
-        {"nameLeavesTheFolder", kSaveKindJPEG, QStringLiteral("../IMG"), chosenFolder},
-        {"missingFolder", kSaveKindJPEG, QStringLiteral("IMG"), chosenFolder + QStringLiteral("/gone")},
+        {"kindNotOffered", SaveFileKind::MultiPdf, QStringLiteral("IMG"), chosenFolder},
+        {"emptyName", SaveFileKind::Jpeg, QString(), chosenFolder},
+        {"nameLeavesTheFolder", SaveFileKind::Jpeg, QStringLiteral("../IMG"), chosenFolder},
+        {"missingFolder", SaveFileKind::Jpeg, QStringLiteral("IMG"), chosenFolder + QStringLiteral("/gone")},
     };
     for (const Refused& row : rows) {
         EXPECT_FALSE(core->mArmDriverScanSave(row.kind, row.baseName, row.folder)) << row.name;
@@ -243,7 +243,7 @@ TEST_F(DriverScan, ArmedSaveFinishesAtQuit)
 {
     gMFPGlobal.scanner->SetScanType(1);
     gMFPGlobal.scanner->SetResolution(75);
-    scanAndChoose({kSaveKindMultiPDF});
+    scanAndChoose({SaveFileKind::MultiPdf});
     ASSERT_TRUE(core->driverScanSavePending()) << "no idle tick ran yet";
     core->applicationWillTerminate();
     const QStringList files = QDir(chosenFolder).entryList(QDir::Files);
@@ -268,7 +268,7 @@ TEST_F(DriverScan, ChosenPdfSettingsAreKeptAndTheFolderOpensAfterTheSave)
     gMFPGlobal.scanner->SetScanType(1);
     gMFPGlobal.scanner->SetResolution(75);
 
-    SaveChoice choice {kSaveKindMultiPDF};
+    SaveChoice choice {SaveFileKind::MultiPdf};
     choice.more = [](DriverScanSaveDialog& save) {
         auto* settings = save.findChild<QPushButton*>(QStringLiteral("pdfSettings"));
         auto* kinds = save.findChild<QComboBox*>(QStringLiteral("fileKind"));
@@ -281,9 +281,9 @@ TEST_F(DriverScan, ChosenPdfSettingsAreKeptAndTheFolderOpensAfterTheSave)
         EXPECT_TRUE(proposed.qualityAvailable) << "two small colour pages may be compressed";
         EXPECT_FALSE(open->isChecked());
         EXPECT_TRUE(settings->isEnabled()) << "multi-page PDF chosen";
-        kinds->setCurrentIndex(kinds->findData(kSaveKindTIFF));
+        kinds->setCurrentIndex(kinds->findData(int(SaveFileKind::Tiff)));
         EXPECT_FALSE(settings->isEnabled()) << "TIFF has no PDF settings";
-        kinds->setCurrentIndex(kinds->findData(kSaveKindMultiPDF));
+        kinds->setCurrentIndex(kinds->findData(int(SaveFileKind::MultiPdf)));
         // What the settings sheet hands back.
         save.setPdfDetail({0, 4, true, false, 3});
         open->setChecked(true);
@@ -309,7 +309,7 @@ TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
 {
     gMFPGlobal.scanner->SetScanType(1);
     gMFPGlobal.scanner->SetResolution(75);
-    scanAndChoose({kSaveKindJPEG});
+    scanAndChoose({SaveFileKind::Jpeg});
     ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
 
     alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 0);   // try again
@@ -361,7 +361,7 @@ TEST_F(DriverScan, NextScanFinishesThePendingSaveFirst)
 {
     gMFPGlobal.scanner->SetScanType(1);
     gMFPGlobal.scanner->SetResolution(75);
-    scanAndChoose({kSaveKindJPEG});
+    scanAndChoose({SaveFileKind::Jpeg});
     ASSERT_TRUE(core->driverScanSavePending());
     expectCompletion();
     core->mLanchVexlor();
@@ -425,7 +425,7 @@ TEST_F(DriverScanPageLimit, ScanEndsWithAMessageAndKeepsTheListedPages)
     scanner.SetSize(24, nullptr);
     scanner.SetCustomRect(0, 0, 5, 5);
     alerts->expect(QStringLiteral("IDS_DRIVERSCAN_PAGE_LIMIT"));
-    QList<std::int32_t> offered;
+    QList<SaveFileKind> offered;
     dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) {
         offered = dynamic_cast<DriverScanSaveDialog&>(dialog).offeredKinds();
         return int(QDialog::Rejected);
@@ -433,7 +433,7 @@ TEST_F(DriverScanPageLimit, ScanEndsWithAMessageAndKeepsTheListedPages)
     core->mLanchVexlor();
     pressScan();
     EXPECT_EQ(core->scanedFilesCount(), mfpAppDelegate::kMaxScanedFiles);
-    EXPECT_TRUE(offered.contains(kSaveKindMultiPDF)) << "the pages so far are offered for saving";
+    EXPECT_TRUE(offered.contains(SaveFileKind::MultiPdf)) << "the pages so far are offered for saving";
 }
 
 } // namespace

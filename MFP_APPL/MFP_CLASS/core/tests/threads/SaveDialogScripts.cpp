@@ -22,7 +22,7 @@ int saveSearchableMultiPagePdf(QDialog& shown, ScriptedDialogs& dialogs, const P
     auto& files = static_cast<MFPSaveFilesDlog&>(shown);
     shown.show();
     QComboBox* kinds = files.fileTypePopUp();
-    const int multi = kinds->findData(kSaveKindMultiPDF);
+    const int multi = kinds->findData(int(SaveFileKind::MultiPdf));
     EXPECT_GE(multi, 0) << "the multi-page PDF is offered";
     kinds->setCurrentIndex(multi);
     files.mAct_ChangeFileKindPop();

@@ -344,8 +344,8 @@ TEST_F(PanelManager, IdleTickWritesTheSaveJobOneFilePerTick)
     std::int32_t made = 0;
     QString folder;
     auto block = saveJob->mMakeSaveFileParamForFile(&list, false, 2, home() + QStringLiteral("/Saved"), name,
-                                                    kSaveKindJPEG, false, 0, &made, &folder, 0, 0, -1, nullptr);
-    ASSERT_TRUE(saveJob->mStartSaveJob(&list, std::move(block), made, folder, made));
+                                                    SaveFileKind::Jpeg, false, 0, &made, &folder, 0, 0, -1, nullptr);
+    ASSERT_TRUE(saveJob->mStartSaveJob(&list, std::move(block), made, folder, made, {}));
     saveJob->mSetOpenSaveCompleteDlg(false);
     EXPECT_TRUE(real->mGetProgressSheetDisplaying());
     const auto savedFiles = [&] { return QDir(home() + QStringLiteral("/Saved")).entryList(QDir::Files).size(); };
@@ -669,14 +669,14 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
     };
     const Case cases[] = {
         // The first row also shows the kind the manager starts with.
-        {"cancelWritesNothing", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, false, 0, kSaveKindJPEG},
-        {"twoColourPagesAsJpeg", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, true, 2, kSaveKindJPEG},
+        {"cancelWritesNothing", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, false, 0, SaveFileKind::Jpeg},
+        {"twoColourPagesAsJpeg", MediaMode::Document, -1, 2, {jpeg, pdf, multi}, -1, true, 2, SaveFileKind::Jpeg},
         // Without JPEG the dialog opens on the multi-page PDF: one file.
-        {"aBilevelPageOffersNoJpeg", MediaMode::Document, 1, 2, {pdf, multi}, -1, true, 1, kSaveKindMultiPDF},
-        {"oneCheckedPageOffersNoMultiPagePdf", MediaMode::Document, -1, 1, {jpeg, pdf}, 1, true, 1, kSaveKindPDF},
+        {"aBilevelPageOffersNoJpeg", MediaMode::Document, 1, 2, {pdf, multi}, -1, true, 1, SaveFileKind::MultiPdf},
+        {"oneCheckedPageOffersNoMultiPagePdf", MediaMode::Document, -1, 1, {jpeg, pdf}, 1, true, 1, SaveFileKind::Pdf},
         // Without a panel the pictures go as scanned ones, and only the
         // document panel holds JPEG back for bilevel pages.
-        {"mainMenuMailsLikeAScan", MediaMode::None, 1, 2, {jpeg, pdf, multi}, -1, true, 2, kSaveKindJPEG},
+        {"mainMenuMailsLikeAScan", MediaMode::None, 1, 2, {jpeg, pdf, multi}, -1, true, 2, SaveFileKind::Jpeg},
     };
     int mails = 0;
     for (const Case& c : cases) {
@@ -837,7 +837,7 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
         PreferenceManager::sharedManager().getPref(&pref);
         EXPECT_EQ(pref.mailFileName.toString() == QLatin1String(c.name), queued) << "only OK stores the settings";
         if (queued) {
-            EXPECT_EQ(real->mailSendFileKind(), kSaveKindByType) << "each file keeps its own kind";
+            EXPECT_EQ(real->mailSendFileKind(), SaveFileKind::KeepSource) << "each file keeps its own kind";
         }
         mails += queued ? 1 : 0;
     }

@@ -100,7 +100,7 @@ void SaveDialogFixture::initDialog(bool noMultiPDF)
     dialog = std::make_unique<mfpSavePDFDlog>();
     dialog->mSetDetailSettingParam(0, 0, true);
     dialog->mSetDetailSettingAvailable(true);
-    dialog->mInitDlog(QStringLiteral("Scan.pdf"), destination(), noMultiPDF, 2, false, true, false, 0);
+    dialog->mInitDlog(QStringLiteral("Scan.pdf"), destination(), noMultiPDF, SaveFileKind::Pdf, false, true, false, 0);
 }
 
 void SaveDialogFixture::showStrip()

@@ -4,6 +4,7 @@
 
 #include "ExifSettingDlogController.h"
 #include "MFPExifListManager.h"
+#include "MFPGlobalRecord.h"
 
 #include "CalendarComboBox.h"
 #include "MFPLimitationTextField.h"
@@ -46,6 +47,7 @@ protected:
         alerts = &ScriptedAlerts::install();
         PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
         MFPExifListManager::setSharedForTest(std::make_unique<MFPExifListManager>());
+        gMFPGlobal.modelName = QStringLiteral("MFP-A4 Series");
         // A4 pages at 150 dpi, as a feeder scan gives them.
         const QString page = writeQtJpeg(path(QStringLiteral("Scans/IMG_0001.jpg")), markedPicture(1240, 1754, Qt::white, 150));
         for (int i = 0; i < 3; ++i)
@@ -56,6 +58,7 @@ protected:
     {
         dialog.reset();
         MFPExifListManager::setSharedForTest(nullptr);
+        gMFPGlobal.modelName.clear();
         PreferenceManager::setSharedForTest(nullptr);
         DialogService::setSharedForTest(nullptr);
         AlertService::setSharedForTest(nullptr);
@@ -256,7 +259,8 @@ TEST_F(ExifDialog, ListsShowWhatTheFilesGet)
                 EXPECT_EQ(popup->itemText(index), MFPEXIFManager::exifValueText(row.kind, index)) << row.popup;
         }
         EXPECT_EQ(child<QTableWidget>("oBasicInfoTable")->rowCount(), 11);
-        EXPECT_EQ(child<QTableWidget>("oBasicInfoTable")->item(2, 1)->text(), QStringLiteral("Scans"));
+        EXPECT_EQ(child<QTableWidget>("oBasicInfoTable")->item(2, 1)->text(), QStringLiteral("MFP-A4 Series"))
+            << "the printer's model";
         dialog->resize(820, 780);
         dialog->show();
         check("oImageTitleChk")->click();

@@ -85,15 +85,15 @@ TEST_F(MailDialog, KindLayoutsAndThePdfKindsSizeResults)
         QStringList items;
         std::vector<SaveFileKind> kinds; // per item
     } layouts[] = {
-        {"PDF only", true, true, {pdf}, {kSaveKindPDF}},
-        {"JPEG and PDF", true, false, {jpeg, pdf}, {kSaveKindJPEG, kSaveKindPDF}},
-        {"PDF and multi-page", false, true, {pdf, multi}, {kSaveKindPDF, kSaveKindMultiPDF}},
-        {"all three", false, false, {jpeg, pdf, multi}, {kSaveKindJPEG, kSaveKindPDF, kSaveKindMultiPDF}},
+        {"PDF only", true, true, {pdf}, {SaveFileKind::Pdf}},
+        {"JPEG and PDF", true, false, {jpeg, pdf}, {SaveFileKind::Jpeg, SaveFileKind::Pdf}},
+        {"PDF and multi-page", false, true, {pdf, multi}, {SaveFileKind::Pdf, SaveFileKind::MultiPdf}},
+        {"all three", false, false, {jpeg, pdf, multi}, {SaveFileKind::Jpeg, SaveFileKind::Pdf, SaveFileKind::MultiPdf}},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
         for (std::size_t item = 0; item < layout.kinds.size(); ++item) {
-            pushScanFill(layout.noMultiPDF, layout.noJPEG, kSaveKindJPEG);
+            pushScanFill(layout.noMultiPDF, layout.noJPEG, SaveFileKind::Jpeg);
             QStringList items;
             for (int index = 0; index < dialog->fileKindPop()->count(); ++index)
                 items.append(dialog->fileKindPop()->itemText(index));
@@ -103,8 +103,8 @@ TEST_F(MailDialog, KindLayoutsAndThePdfKindsSizeResults)
             ASSERT_EQ(pressOK(), 1);
             const SaveFileKind kind = layout.kinds[item];
             EXPECT_EQ(dialog->mGetFileKind(), kind);
-            EXPECT_EQ(dialog->mGetChangeFileSize(), kind == kSaveKindJPEG ? 1 : -1);
-            EXPECT_EQ(dialog->mGetFileSize(), kind == kSaveKindJPEG ? 1 : -1);
+            EXPECT_EQ(dialog->mGetChangeFileSize(), kind == SaveFileKind::Jpeg ? 1 : -1);
+            EXPECT_EQ(dialog->mGetFileSize(), kind == SaveFileKind::Jpeg ? 1 : -1);
         }
     }
 }
@@ -117,14 +117,14 @@ TEST_F(MailDialog, PushScanKindPreselectionFollowsTheKindArgument)
         SaveFileKind kind;
         SaveFileKind selected;
     } cases[] = {
-        {false, false, kSaveKindMultiPDF, kSaveKindMultiPDF},
-        {true, false, kSaveKindMultiPDF, kSaveKindPDF},
-        {false, true, kSaveKindPDF, kSaveKindPDF},
-        {false, false, kSaveKindTIFF, kSaveKindJPEG},
+        {false, false, SaveFileKind::MultiPdf, SaveFileKind::MultiPdf},
+        {true, false, SaveFileKind::MultiPdf, SaveFileKind::Pdf},
+        {false, true, SaveFileKind::Pdf, SaveFileKind::Pdf},
+        {false, false, SaveFileKind::Tiff, SaveFileKind::Jpeg},
     };
     for (const auto& row : cases) {
         pushScanFill(row.noMultiPDF, row.noJPEG, row.kind);
-        EXPECT_EQ(dialog->mGetFileKind(), row.selected) << "kind " << row.kind;
+        EXPECT_EQ(dialog->mGetFileKind(), row.selected) << "kind " << int(row.kind);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(MailDialog, TheMailProgramListEndsWithTheDesktopsOwnAndTheLaterMatchWins)
     mailer(QStringLiteral("letters.desktop"), "letters");
     mailer(QStringLiteral("post.desktop"), "post");
     const std::int32_t post = Startwick::mailKindForEntryFile(QStringLiteral("post.desktop"));
-    pushScanFill(false, false, kSaveKindJPEG, post);
+    pushScanFill(false, false, SaveFileKind::Jpeg, post);
     QComboBox& programs = *dialog->mailPop();
     ASSERT_EQ(programs.count(), 3);
     EXPECT_EQ(programs.itemText(0), QStringLiteral("letters"));
@@ -145,7 +145,7 @@ TEST_F(MailDialog, TheMailProgramListEndsWithTheDesktopsOwnAndTheLaterMatchWins)
     ASSERT_EQ(pressOK(), 1);
     EXPECT_EQ(dialog->mGetMailerKind(), post);
 
-    pushScanFill(false, false, kSaveKindJPEG, 12345);
+    pushScanFill(false, false, SaveFileKind::Jpeg, 12345);
     EXPECT_EQ(programs.currentIndex(), 2) << "an unknown program selects the desktop's own";
     ASSERT_EQ(pressOK(), 1);
     EXPECT_EQ(dialog->mGetMailerKind(), -1);

@@ -264,9 +264,9 @@ public:
     int pictLimit = 0;   // pages wider than this do not fit PICT
     std::int32_t scannedFileCount() const override { return std::int32_t(pages.size()); }
     QUrl scannedFileURL(std::int32_t position) const override { return pages.value(position); }
-    bool fitsFileKind(std::int32_t kind, std::uint8_t*, const QList<int>* rotate) override
+    bool fitsFileKind(SaveFileKind kind, std::uint8_t*, const QList<int>* rotate) override
     {
-        if (kind != kSaveKindPICT || !rotate)
+        if (kind != SaveFileKind::Pict || !rotate)
             return true;
         for (int i = 0; i < pages.size(); ++i) {
             const QSize size = ImageExt::pixelSize(pages[i].toLocalFile());
@@ -305,10 +305,10 @@ protected:
         job.pictLimit = 250;
         OneClickJobAccess::setRunning(&job);
         files = std::make_unique<SaveFilesDialog>();
-        files->mInitDlog(QStringLiteral("IMG"), destination(), false, 0, false, false, false, 0);
+        files->mInitDlog(QStringLiteral("IMG"), destination(), false, SaveFileKind::Jpeg, false, false, false, 0);
         files->show();
-        files->setSavePDFFileKind(kSaveKindJPEG);
-        controller().changeMode(kSaveKindJPEG, true);
+        files->setSavePDFFileKind(SaveFileKind::Jpeg);
+        controller().changeMode(SaveFileKind::Jpeg, true);
     }
     void TearDown() override
     {
@@ -335,25 +335,25 @@ TEST_F(SaveFilesPreview, QuarterTurnsAddUpAndPictRefusesATooWidePage)
                                                         QStringLiteral("IMG_0002")}));
     select(0);
     for (const std::int32_t expected : {1, 2, 3, 0}) {
-        controller().setRotate(1, kSaveKindJPEG);
+        controller().setRotate(1, SaveFileKind::Jpeg);
         EXPECT_EQ(rotateOf(0), expected);
     }
-    controller().setRotate(3, kSaveKindJPEG);
+    controller().setRotate(3, SaveFileKind::Jpeg);
     EXPECT_EQ(rotateOf(0), 3) << "left once from 0";
     EXPECT_EQ(controller().previewImageMatrix()->cellAtColumn(0)->image().size(), QSize(59, 88))
         << "the thumbnail shows the turn";
     // Pages are 300 wide, PICT takes 250: turned upright a page fits, flat it does not.
     EXPECT_EQ(files->limits, (std::pair<bool, bool>{false, true})) << "two pages are still flat: the dialog is told";
     select(1);
-    controller().setRotate(1, kSaveKindJPEG);
+    controller().setRotate(1, SaveFileKind::Jpeg);
     EXPECT_EQ(files->limits, (std::pair<bool, bool>{false, true})) << "page 3 is still flat";
     EXPECT_EQ(rotateOf(1), 1) << "the kind is JPEG: the turn is taken";
     job.pictLimit = 1000;
-    controller().setRotate(1, kSaveKindPICT);
+    controller().setRotate(1, SaveFileKind::Pict);
     EXPECT_EQ(rotateOf(1), 2);
     job.pictLimit = 250;
     alerts->expect(QStringLiteral("IDS_ERROR13_MSG_2"));
-    controller().setRotate(1, kSaveKindPICT);
+    controller().setRotate(1, SaveFileKind::Pict);
     EXPECT_EQ(rotateOf(1), 2) << "refused: the page keeps its turn";
 }
 
@@ -371,9 +371,9 @@ TEST_F(SaveFilesPreview, LabelsStayWithTheirPlacesAfterAReorder)
 TEST_F(SaveFilesPreview, TurnedPagesReplaceTheirFilesOnlyWhenTheTurnIsComplete)
 {
     select(0);
-    controller().setRotate(1, kSaveKindJPEG);
+    controller().setRotate(1, SaveFileKind::Jpeg);
     select(2);
-    controller().setRotate(1, kSaveKindJPEG);
+    controller().setRotate(1, SaveFileKind::Jpeg);
     // The third page can no longer be read when OK turns it.
     const QString third = job.pages[2].toLocalFile();
     QFile::resize(third, 100);

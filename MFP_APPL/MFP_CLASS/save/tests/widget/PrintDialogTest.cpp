@@ -35,7 +35,7 @@ class RecordingPrintJob final : public OneClickJobAccess {
 public:
     std::int32_t scannedFileCount() const override { return 0; }
     QUrl scannedFileURL(std::int32_t) const override { return {}; }
-    bool fitsFileKind(std::int32_t, std::uint8_t*, const QList<int>*) override { return true; }
+    bool fitsFileKind(SaveFileKind, std::uint8_t*, const QList<int>*) override { return true; }
     void saveFilesFromPrintDialog() override { ++saves; }
     void endJobFromPrintDialog() override { ++ends; }
     int saves = 0;

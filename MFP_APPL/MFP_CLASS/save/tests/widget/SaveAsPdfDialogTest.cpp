@@ -79,9 +79,9 @@ protected:
     QLineEdit& name() const { return *dialog->filenameTextField(); }
 
     // Chooses a kind in the pop-up as the user does.
-    void chooseKind(std::int32_t kind)
+    void chooseKind(SaveFileKind kind)
     {
-        kinds().setCurrentIndex(kinds().findData(kind));
+        kinds().setCurrentIndex(kinds().findData(int(kind)));
         dialog->mAct_ChangeFileKindPop();
     }
 
@@ -120,7 +120,7 @@ protected:
         const std::int32_t checked = std::int32_t(list->numOfCheckedItems());
         std::unique_ptr<mfpSaveFileParamH> block;
         job.mClearSaveActions(true);
-        if (dialog->mGetKind() == kSaveKindMultiPDF) {
+        if (dialog->mGetKind() == SaveFileKind::MultiPdf) {
             block = job.mMakeSaveFileParamForMultiPDF(list.get(), false, checked, dialog->mGetDestPath(), base,
                                                       dialog->mGetSearchable(), dialog->mGetPDFRegCode(), &pages,
                                                       &made, &folder, 0, 0, -1, &pageOrder);
@@ -132,7 +132,7 @@ protected:
             pages = made - 1;
         }
         ASSERT_TRUE(block);
-        ASSERT_TRUE(job.mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1));
+        ASSERT_TRUE(job.mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1, {}));
         dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog& done) {
             done.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
             return done.result();
@@ -149,15 +149,15 @@ TEST_F(SaveAsPdfDialog, MultiPageKindIsOfferedFirstWheneverItIsOffered)
     struct Row {
         bool noMulti;
         int items;
-        std::int32_t kind;
+        SaveFileKind kind;
     };
-    for (const Row& row : {Row{false, 3, kSaveKindMultiPDF}, Row{true, 2, kSaveKindPDF}}) {
+    for (const Row& row : {Row{false, 3, SaveFileKind::MultiPdf}, Row{true, 2, SaveFileKind::Pdf}}) {
         dialog = std::make_unique<mfpSavePDFDlog>();
-        dialog->mInitDlog(QStringLiteral("report.v2.pdf"), destination(), row.noMulti, kSaveKindPDF, false, false,
+        dialog->mInitDlog(QStringLiteral("report.v2.pdf"), destination(), row.noMulti, SaveFileKind::Pdf, false, false,
                           false, 0);
         EXPECT_EQ(kinds().count(), row.items);
         EXPECT_EQ(dialog->savePDFFileKind(), row.kind) << "whatever kind the caller passed";
-        EXPECT_EQ(kinds().currentData().toInt(), row.kind);
+        EXPECT_EQ(kinds().currentData().toInt(), int(row.kind));
         EXPECT_EQ(name().text(), QStringLiteral("report.v2")) << "the extension goes, the dot inside stays";
     }
 }
@@ -177,7 +177,7 @@ TEST_F(SaveAsPdfDialog, PicturesFollowTheirNewOrderIntoTheMultiPagePdf)
                   dialog->ok();
               }),
               1);
-    EXPECT_EQ(dialog->mGetKind(), kSaveKindMultiPDF);
+    EXPECT_EQ(dialog->mGetKind(), SaveFileKind::MultiPdf);
     EXPECT_EQ(dialog->mGetFileName(), QStringLiteral("Scan"));
     EXPECT_FALSE(dialog->mGetLaunchApplCBFlag()) << "the caller passed it on; OK never keeps it";
     EXPECT_FALSE(dialog->isVisible());
@@ -206,14 +206,14 @@ TEST_F(SaveAsPdfDialog, PagesAreAddedAfterAnExistingPdfOfOursAndAForeignOneIsRef
                   alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
                   dialogs->expectOpenChooser({foreign});
                   alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_26"));
-                  chooseKind(kSaveKindAddPDF);
+                  chooseKind(SaveFileKind::AddPdf);
                   EXPECT_FALSE(preview().addViewShown());
-                  EXPECT_EQ(kinds().currentData().toInt(), kSaveKindMultiPDF) << "back to the kind before";
+                  EXPECT_EQ(kinds().currentData().toInt(), int(SaveFileKind::MultiPdf)) << "back to the kind before";
                   EXPECT_EQ(name().text(), QStringLiteral("Typed"));
 
                   alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
                   dialogs->expectOpenChooser({ours});
-                  chooseKind(kSaveKindAddPDF);
+                  chooseKind(SaveFileKind::AddPdf);
                   ASSERT_TRUE(preview().addViewShown());
                   EXPECT_TRUE(preview().addHeaderShown());
                   EXPECT_EQ(name().text(), QStringLiteral("report_NEW"));
@@ -235,7 +235,7 @@ TEST_F(SaveAsPdfDialog, PagesAreAddedAfterAnExistingPdfOfOursAndAForeignOneIsRef
                   dialog->ok();
               }),
               1);
-    EXPECT_EQ(dialog->mGetKind(), kSaveKindAddPDF);
+    EXPECT_EQ(dialog->mGetKind(), SaveFileKind::AddPdf);
     EXPECT_EQ(preview().sourcePDFPath(), ours);
 
     save();
@@ -254,7 +254,7 @@ TEST_F(SaveAsPdfDialog, ChosenPdfThatVanishesIsReportedAndOkDoesNotClose)
     EXPECT_EQ(run([&] {
                   alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
                   dialogs->expectOpenChooser({ours});
-                  chooseKind(kSaveKindAddPDF);
+                  chooseKind(SaveFileKind::AddPdf);
                   ASSERT_TRUE(preview().addViewShown());
                   QFile::remove(ours);
                   EXPECT_TRUE(preview().sourcePDFPath().isNull());
@@ -267,7 +267,7 @@ TEST_F(SaveAsPdfDialog, ChosenPdfThatVanishesIsReportedAndOkDoesNotClose)
                   EXPECT_TRUE(alerts->shown.back().messageText.contains(QLatin1String("gone.pdf")));
                   for (int column = 0; column < preview().addImageMatrix()->numberOfColumns(); ++column)
                       EXPECT_TRUE(preview().addImageMatrix()->cellAtColumn(column)->isInvalid());
-                  EXPECT_EQ(kinds().currentData().toInt(), kSaveKindMultiPDF) << "no PDF chosen: back";
+                  EXPECT_EQ(kinds().currentData().toInt(), int(SaveFileKind::MultiPdf)) << "no PDF chosen: back";
                   dialog->cancel();
               }),
               0);
@@ -281,14 +281,14 @@ TEST_F(SaveAsPdfDialog, PdfThatVanishesWhilePagesLoadIsReportedOnce)
     run([&] {
         alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
         dialogs->expectOpenChooser({ours});
-        chooseKind(kSaveKindAddPDF);
+        chooseKind(SaveFileKind::AddPdf);
         QFile::remove(ours);
         alerts->expect(QStringLiteral("IDS_ERROR11_MSG_1"));
         dialogs->expectOpenChooser({});
         loadVisibleThumbnails();
         EXPECT_EQ(alerts->shown.size(), 2u) << "the question and one report";
         EXPECT_EQ(preview().addThumbnailLoadingCount(), 0);
-        EXPECT_EQ(kinds().currentData().toInt(), kSaveKindPDF);
+        EXPECT_EQ(kinds().currentData().toInt(), int(SaveFileKind::Pdf));
         dialog->cancel();
     });
 }
@@ -333,7 +333,7 @@ TEST_F(SaveAsPdfDialog, FileNamePreviewFollowsTheNameAndTheSubFolder)
     writeTestFile(destination() + QStringLiteral("/Scan.jpg"), "x");
     initDialog();
     run([&] {
-        chooseKind(kSaveKindPDF);
+        chooseKind(SaveFileKind::Pdf);
         const auto labels = [this] { return preview().previewTextMatrix()->labels(); };
         EXPECT_EQ(labels(), (QStringList{QStringLiteral("Scan_0001"), QStringLiteral("Scan_0002"), QStringLiteral("Scan_0003")}));
         QTest::keyClicks(&name(), QStringLiteral("X"));

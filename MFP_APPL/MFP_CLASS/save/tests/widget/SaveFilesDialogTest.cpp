@@ -38,7 +38,7 @@ public:
 
     std::int32_t scannedFileCount() const override { return std::int32_t(pages.size()); }
     QUrl scannedFileURL(std::int32_t position) const override { return pages.value(position); }
-    bool fitsFileKind(std::int32_t, std::uint8_t*, const QList<int>*) override { return true; }
+    bool fitsFileKind(SaveFileKind, std::uint8_t*, const QList<int>*) override { return true; }
     void setFileList(const QList<std::int32_t>& fileList) override
     {
         handedOrder = fileList;
@@ -123,14 +123,14 @@ TEST_P(SaveFilesKinds, OpenOnTheirItemUnderTheirTitle)
 
 INSTANTIATE_TEST_SUITE_P(SaveFilesDialog, SaveFilesKinds,
     ::testing::Values(
-        KindListCase {"pdfKindsOpenOnMultiPage", {kSaveKindPDF, kSaveKindMultiPDF, kSaveKindAddPDF}, kSaveKindPDF,
+        KindListCase {"pdfKindsOpenOnMultiPage", {SaveFileKind::Pdf, SaveFileKind::MultiPdf, SaveFileKind::AddPdf}, SaveFileKind::Pdf,
                       "IDS_SUB_MSG_5", 1, false},
         KindListCase {"jpegFirstOpensOnJpegWhateverIsPreselected",
-                      {kSaveKindJPEG, kSaveKindTIFF, kSaveKindPDF, kSaveKindMultiPDF, kSaveKindPICT},
-                      kSaveKindMultiPDF, "IDS_SUB_MSG_4", 0, true},
-        KindListCase {"multiPageAfterAPictureKindIsNotChosen", {kSaveKindTIFF, kSaveKindMultiPDF}, kSaveKindTIFF,
+                      {SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::Pdf, SaveFileKind::MultiPdf, SaveFileKind::Pict},
+                      SaveFileKind::MultiPdf, "IDS_SUB_MSG_4", 0, true},
+        KindListCase {"multiPageAfterAPictureKindIsNotChosen", {SaveFileKind::Tiff, SaveFileKind::MultiPdf}, SaveFileKind::Tiff,
                       "IDS_SUB_MSG_4", 0, false},
-        KindListCase {"singlePdfOnlyOpensOnIt", {kSaveKindPDF}, kSaveKindPDF, "IDS_SUB_MSG_5", 0, false}),
+        KindListCase {"singlePdfOnlyOpensOnIt", {SaveFileKind::Pdf}, SaveFileKind::Pdf, "IDS_SUB_MSG_5", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedKindCase {
@@ -147,7 +147,7 @@ class SaveFilesRefusedKinds : public SaveFilesDialog, public ::testing::WithPara
 TEST_P(SaveFilesRefusedKinds, BringBackThePreselectedKind)
 {
     const RefusedKindCase& c = GetParam();
-    init({kSaveKindJPEG, kSaveKindTIFF, kSaveKindMultiPDF, kSaveKindPICT}, kSaveKindTIFF);
+    init({SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::MultiPdf, SaveFileKind::Pict}, SaveFileKind::Tiff);
     files->mSetLimitSize(c.pictOK, c.pdfOK);
     alerts->expect(QString::fromLatin1(c.message));
     choose(c.chosen);
@@ -155,7 +155,7 @@ TEST_P(SaveFilesRefusedKinds, BringBackThePreselectedKind)
     if (c.pdfOK == false)
         EXPECT_TRUE(alerts->shown.back().messageText.contains(QLatin1String("10500")));
     choose(0);
-    EXPECT_EQ(files->savePDFFileKind(), kSaveKindJPEG) << "an allowed kind is still taken";
+    EXPECT_EQ(files->savePDFFileKind(), SaveFileKind::Jpeg) << "an allowed kind is still taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveFilesDialog, SaveFilesRefusedKinds,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(SaveFilesDialog, SaveFilesRefusedKinds,
 
 TEST_F(SaveFilesDialog, AnInvalidNameStillHandsThePageOrderOver)
 {
-    init({kSaveKindJPEG, kSaveKindMultiPDF}, kSaveKindJPEG);
+    init({SaveFileKind::Jpeg, SaveFileKind::MultiPdf}, SaveFileKind::Jpeg);
     EXPECT_EQ(run([&] {
         files->preview().arrangeCellPosition(0, 3);
         files->filenameTextField()->setText(QStringLiteral(".hidden"));
@@ -178,13 +178,13 @@ TEST_F(SaveFilesDialog, AnInvalidNameStillHandsThePageOrderOver)
     }), 1);
     EXPECT_EQ(job.handedOver, 2);
     EXPECT_EQ(files->mGetFileName(), QStringLiteral("Receipt"));
-    EXPECT_EQ(files->mGetKind(), kSaveKindJPEG);
+    EXPECT_EQ(files->mGetKind(), SaveFileKind::Jpeg);
     EXPECT_FALSE(files->mGetLaunchApplCBFlag()) << "never offered here";
 }
 
 TEST_F(SaveFilesDialog, TurnsAreWrittenOnlyByAnOkThatTurnsEveryPage)
 {
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Jpeg);
     const QString first = job.pages[0].toLocalFile();
     const QString third = job.pages[2].toLocalFile();
     EXPECT_EQ(run([&] {
@@ -199,7 +199,7 @@ TEST_F(SaveFilesDialog, TurnsAreWrittenOnlyByAnOkThatTurnsEveryPage)
     }), 0);
     EXPECT_EQ(ImageExt::pixelSize(first), QSize(300, 200)) << "Cancel turns nothing";
 
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Jpeg);
     EXPECT_EQ(run([&] {
         select(2);
         files->mAct_RotateRight();
@@ -215,14 +215,14 @@ TEST_F(SaveFilesDialog, TurnsAreWrittenOnlyByAnOkThatTurnsEveryPage)
 
 TEST_F(SaveFilesDialog, SixteenBitPagesAsJpegAreToldAndStillSaved)
 {
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Jpeg);
     files->mSetHasTwiceBitImageFlag(true);
     EXPECT_EQ(run([&] {
         files->grab().save(testOutputPath(QStringLiteral("save-files-dialog.png")));
         alerts->expect(QStringLiteral("IDS_TESRX_MSG_107"));
         files->ok();
     }), 1);
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Jpeg);
     EXPECT_EQ(run([&] { files->ok(); }), 1) << "the set-up clears the flag: no message";
 }
 

@@ -64,11 +64,11 @@ protected:
 
 TEST_F(SaveToComputerDialog, OffersTheCallersKindsAndTheDetailButtonOfTheChosenOne)
 {
-    init({kSaveKindJPEG, kSaveKindTIFF, kSaveKindPDF, kSaveKindMultiPDF, kSaveKindPICT}, kSaveKindTIFF);
+    init({SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::Pdf, SaveFileKind::MultiPdf, SaveFileKind::Pict}, SaveFileKind::Tiff);
     QComboBox& kinds = *dialog->fileKindPop();
     ASSERT_EQ(kinds.count(), 5);
     EXPECT_EQ(kinds.currentIndex(), 1);
-    EXPECT_EQ(dialog->mGetKind(), kSaveKindTIFF);
+    EXPECT_EQ(dialog->mGetKind(), SaveFileKind::Tiff);
     dialog->show();
     EXPECT_TRUE(dialog->jpegSettingButton()->isVisible()) << "TIFF shows the JPEG button, disabled";
     EXPECT_FALSE(dialog->jpegSettingButton()->isEnabled());
@@ -76,7 +76,7 @@ TEST_F(SaveToComputerDialog, OffersTheCallersKindsAndTheDetailButtonOfTheChosenO
 
     kinds.setCurrentIndex(3);
     dialog->mAct_ChangeFileKindPop();
-    EXPECT_EQ(dialog->mGetKind(), kSaveKindMultiPDF);
+    EXPECT_EQ(dialog->mGetKind(), SaveFileKind::MultiPdf);
     EXPECT_TRUE(dialog->pdfSettingButton()->isVisible() && dialog->pdfSettingButton()->isEnabled());
     EXPECT_FALSE(dialog->jpegSettingButton()->isVisible());
     dialog->grab().save(testOutputPath(QStringLiteral("save-dialog.png")));
@@ -87,7 +87,7 @@ TEST_F(SaveToComputerDialog, OffersTheCallersKindsAndTheDetailButtonOfTheChosenO
     kinds.setCurrentIndex(4);
     dialog->mAct_ChangeFileKindPop();
     EXPECT_EQ(kinds.currentIndex(), 3);
-    EXPECT_EQ(dialog->mGetKind(), kSaveKindMultiPDF);
+    EXPECT_EQ(dialog->mGetKind(), SaveFileKind::MultiPdf);
     dialog->hide();
 }
 
@@ -108,7 +108,7 @@ TEST_F(SaveToComputerDialog, OkRefusesNamesTheFileSystemOrTheListCannotTake)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        init({kSaveKindJPEG}, kSaveKindJPEG);
+        init({SaveFileKind::Jpeg}, SaveFileKind::Jpeg);
         if (row.alert)
             alerts->expect(QString::fromLatin1(row.alert));
         EXPECT_EQ(runWithName(row.name), row.alert ? 0 : 1);
@@ -129,10 +129,10 @@ TEST_F(SaveToComputerDialog, APdfKindTooLargeForThePicturesKeepsTheDialogOpen)
     Rosterkeep pictures(0, &error, &view);
     ASSERT_EQ(pictures.changePicDataH(std::move(records)), kNoErr);
 
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindPDF, &pictures);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Pdf, &pictures);
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_105"));
     EXPECT_EQ(runWithName(QStringLiteral("Wide")), 0);
-    init({kSaveKindJPEG, kSaveKindPDF}, kSaveKindJPEG, &pictures);
+    init({SaveFileKind::Jpeg, SaveFileKind::Pdf}, SaveFileKind::Jpeg, &pictures);
     EXPECT_EQ(runWithName(QStringLiteral("Wide")), 1) << "JPEG has no such limit";
 }
 

@@ -33,7 +33,7 @@ public:
     QList<QUrl> pages;
     std::int32_t scannedFileCount() const override { return std::int32_t(pages.size()); }
     QUrl scannedFileURL(std::int32_t position) const override { return pages.value(position); }
-    bool fitsFileKind(std::int32_t, std::uint8_t*, const QList<int>*) override { return true; }
+    bool fitsFileKind(SaveFileKind, std::uint8_t*, const QList<int>*) override { return true; }
 };
 
 class JobDialogs : public TempHome {
