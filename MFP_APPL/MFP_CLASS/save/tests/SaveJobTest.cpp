@@ -463,7 +463,7 @@ TEST_P(SaveJobMailEnd, TellsOnceWhatIsMissing)
     const bool told = *GetParam().alert;
     if (told && !GetParam().helperStarts)
         alerts->expect(QLatin1String(GetParam().alert));
-    ASSERT_EQ(start(kSaveKindJPEG, nullptr, true, 0), 1);
+    ASSERT_EQ(start(SaveFileKind::Jpeg, nullptr, true, 0), 1);
     tick();
     tick();
     ASSERT_EQ(launcher->launches.size(), 1u);
