@@ -176,12 +176,12 @@ TEST_F(SaveWriters, PdfWritersOnAFullDiskReportItAndLeaveNothing)
         {"one page",
          [&] {
              QString destination = out(QStringLiteral("IMG.pdf"));
-             return mfpSaveWriters::mExe_SavePDF(sources[0].toLocalFile(), destination, false, 0);
+             return mfpSaveWriters::mExe_SavePDF(sources[0].toLocalFile(), destination, false, 0, ExportOptions{});
          }},
         {"all pages",
          [&] {
              QUrl destination = QUrl::fromLocalFile(out(QStringLiteral("IMG.pdf")));
-             return mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl());
+             return mfpSaveWriters::mExe_SaveMultiPDF(sources, 3, destination, false, 0, QUrl(), ExportOptions{});
          }},
     };
     for (const Case& row : cases) {
