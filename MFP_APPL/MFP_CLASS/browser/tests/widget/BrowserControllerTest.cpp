@@ -448,6 +448,10 @@ TEST_F(Browser, DoubleClickOnAPictureOpensTheDetailWindowAndClosingGivesClicksBa
             records.unlock();
             record.pixelSize = bounds.size();
             record.sizeKnown = true;
+            // Loaded as the thumbnail reader leaves a record: painting asks
+            // again for a loaded record without its thumbnail.
+            record.thumbnail = QImage(8, 8, QImage::Format_RGB32);
+            record.thumbnail.fill(Qt::gray);
             record.loadState = PicData::kLoaded;
             grid->mGetRoster()->path(i);
         }
