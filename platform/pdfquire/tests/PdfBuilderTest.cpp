@@ -463,7 +463,10 @@ TEST_F(PdfBuilderTest, StaleSpillFoldersAreRemovedByTheNextPdf)
         QStringLiteral("pdf-notes"),                                                        // not a name of ours
         QStringLiteral("OCR_WK"),
     };
-    for (const QString& name : QStringList(kept) << stale)
+    // A named list: a range over `QStringList(kept) << stale` would outlive
+    // the temporary that operator<< returns a reference to.
+    const QStringList spilled = kept + QStringList{stale};
+    for (const QString& name : spilled)
         writeTestFile(temp + QLatin1Char('/') + name + QStringLiteral("/1.bin"), "spilled page");
 
     PdfBuilder builder({});
