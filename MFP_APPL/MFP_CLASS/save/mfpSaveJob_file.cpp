@@ -28,6 +28,19 @@ using SaveJobPrivate::pictureAt;
 
 namespace {
 
+// What the executor writes for one file of the job.
+SaveFileRequest requestFor(SaveFileKind kind, const QString& source, const mfpSaveFileParam& param,
+                           const ExportOptions& options)
+{
+    SaveFileRequest request;
+    request.kind = kind;
+    request.sources = {QUrl::fromLocalFile(source)};
+    request.searchable = param.searchablePDF != 0;
+    request.regCode = param.pdfRegCode;
+    request.options = options;
+    return request;
+}
+
 // The Exif items of a saved JPEG: the printer's model (the file lies in a
 // folder of ours, whose name is no model), the picture's pixel size, the
 // date now, and whether the device corrected it.
@@ -184,12 +197,7 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
         if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted))
             return lineEnd(kFnfErr);
         written = QDir(folder).filePath(shownName);
-        SaveFileRequest request;
-        request.kind = kind;
-        request.sources = {QUrl::fromLocalFile(converted)};
-        request.searchable = param.searchablePDF != 0;
-        request.regCode = param.pdfRegCode;
-        request.options = mExportOptions;
+        SaveFileRequest request = requestFor(kind, converted, param, mExportOptions);
         if (kind == SaveFileKind::Jpeg)
             request.options.userData = jpegExif(converted, picture.autoCorrected);
         status = SaveExecutor::write(request, written);
@@ -284,12 +292,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     }
 
     QString written = QDir(folder).filePath(shownName);
-    SaveFileRequest request;
-    request.kind = kind;
-    request.sources = {QUrl::fromLocalFile(file)};
-    request.searchable = param.searchablePDF != 0;
-    request.regCode = param.pdfRegCode;
-    request.options = mailOptions;
+    SaveFileRequest request = requestFor(kind, file, param, mailOptions);
     const StatusCode status = SaveExecutor::write(request, written);
     if (status != kNoErr)
         return stepFailed(status, param.pdfRegCode);
