@@ -46,6 +46,8 @@ PACKAGES=(
     tesseract-ocr
     # benchmark peers
     libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
+    # where a benchmark's memory goes: heap profiles of its runs
+    heaptrack valgrind
     # photographs and typeset PDF pages for the document-type recognition's
     # calibration and held-out tests, LFW faces and face-free photos for the
     # face detector's tests and trainer (which learns beside OpenCV's cascades)

@@ -3,7 +3,9 @@
 // only, against OpenCV's LBP and Haar frontal and profile cascades, measured
 // in the same run on the same pictures, one thread, scale step 1.26.
 // Prints the median time per scene of each, its ratio to the LBP frontal
-// cascade, and recall and false positives per image under one hit rule.
+// cascade, and recall and false positives per image under one hit rule. For
+// ours it also prints a digest of every box found: a change to the search
+// alone must leave it as it was with the same model.
 //
 //   face_detect_bench [--benchmark_repetitions=N] (default 5, interleaved)
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -205,15 +208,34 @@ int main(int argc, char** argv)
     std::printf("\n%-46s %12s %9s %8s %10s %14s\n", "detector (one thread, 50 scenes 555 x 416)", "ms / scene", "vs LBP",
         "recall", "FP / image", "photos: hits FP");
     const double peer = reporter.medians[entries()[2].name];
+    std::vector<std::string> digests;
+    auto hex = [](std::uint64_t value) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+        return std::string(text);
+    };
     for (const Entry& entry : entries()) {
         if (!reporter.ran.count(entry.name))
             continue;
         heldout::Tally tally;
+        std::uint64_t digest = 1469598103934665603ull;
+        std::size_t boxes = 0;
+        auto fold = [&](const std::vector<heldout::Box>& found) {
+            for (const heldout::Box& box : found) {
+                for (int value : {box.x, box.y, box.width, box.height})
+                    digest = (digest ^ std::uint32_t(value)) * 1099511628211ull;
+            }
+            digest = (digest ^ 0xffu) * 1099511628211ull;
+            boxes += found.size();
+            return found;
+        };
         for (const Input& input : inputs())
-            heldout::judge(input.scene.faces, entry.detect(input.bgr), tally);
+            heldout::judge(input.scene.faces, fold(entry.detect(input.bgr)), tally);
         heldout::Tally photoTally;
         for (const Input& input : photos())
-            heldout::judge(input.scene.faces, entry.detect(input.bgr), photoTally);
+            heldout::judge(input.scene.faces, fold(entry.detect(input.bgr)), photoTally);
+        if (entry.name.rfind("libKVD", 0) == 0)
+            digests.push_back(entry.name + ": " + std::to_string(boxes) + " boxes, digest " + hex(digest));
         const double ms = reporter.medians[entry.name];
         std::printf("%-46s %12.2f %8.2fx %7.1f%% %10.2f %8d of %d %3d\n", entry.name.c_str(), ms,
             peer > 0 ? ms / peer : 0.0, 100.0 * tally.recall(), tally.falsePositivesPerImage(), photoTally.hits,
@@ -221,5 +243,7 @@ int main(int argc, char** argv)
     }
     std::printf("(median CPU time of 5 interleaved runs against OpenCV LBP frontal improved; below 1 is faster; %d faces)\n",
         [] { int n = 0; for (const Input& i : inputs()) n += int(i.scene.faces.size()); return n; }());
+    for (const std::string& line : digests)
+        std::printf("detections of %s\n", line.c_str());
     return 0;
 }

@@ -4,8 +4,8 @@
 // same run (inserting, iterating with a copy of each path, writing the same
 // lines to a file replaced atomically, and reading them back with a file
 // check per picture, as the index does). Five runs of each, alternating;
-// prints the median of each step, the ratios and the store's size beside
-// the 16 MiB a store may have.
+// prints the median of each step, the ratios, the store's size beside the
+// 16 MiB a store may have, and a digest of the store's bytes.
 //
 // The picture files (empty) are made once under
 // $XDG_CACHE_HOME/tessaro-bench/index-pictures and reused by later runs.
@@ -51,6 +51,8 @@ struct Times {
 Times ours;
 Times peer;
 qint64 storeBytes = 0;
+// FNV-1a of the store file: a faster index must write the same bytes.
+std::uint64_t storeDigest = 0;
 
 std::vector<std::string>& pictures()
 {
@@ -145,6 +147,13 @@ double runIndex(benchmark::State& state)
             state.SkipWithError("the store was not written");
         total += ours.ms[Write].emplace_back(clock.lap());
         storeBytes = QFileInfo(folder.filePath(QString::fromStdString(store))).size();
+        QFile written(folder.filePath(QString::fromStdString(store)));
+        if (written.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = written.readAll();
+            storeDigest = 1469598103934665603ull;
+            for (const char byte : bytes)
+                storeDigest = (storeDigest ^ std::uint8_t(byte)) * 1099511628211ull;
+        }
 
         IDXInitialize();
         withString(IDXSetFilePath, QFile::encodeName(folder.path()).toStdString());
@@ -268,8 +277,8 @@ int main(int argc, char** argv)
         std::printf("  %-12s %10.1f %16.1f %8.2f\n", kStepNames[step], a, b, b > 0 ? a / b : 0.0);
     }
     std::printf("  %-12s %10.1f %16.1f %8.2f\n", "all", oursTotal, peerTotal, peerTotal > 0 ? oursTotal / peerTotal : 0.0);
-    std::printf("store: %lld bytes (%.1f MiB), %.0f %% of the %lld-byte limit of a property list\n",
-        static_cast<long long>(storeBytes), double(storeBytes) / (1024 * 1024),
+    std::printf("store: %lld bytes (%.1f MiB, digest %016llx), %.0f %% of the %lld-byte limit of a property list\n",
+        static_cast<long long>(storeBytes), double(storeBytes) / (1024 * 1024), static_cast<unsigned long long>(storeDigest),
         100.0 * double(storeBytes) / double(PropertyList::kMaxFileBytes),
         static_cast<long long>(PropertyList::kMaxFileBytes));
     return 0;

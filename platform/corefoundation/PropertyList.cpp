@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace PropertyList {
 
 namespace {
@@ -128,8 +130,15 @@ private:
             return QVariant(date.toUTC());
         }
         if (name == QLatin1String("data")) {
-            QByteArray compact = text.toLatin1();
-            compact.replace(' ', QByteArray()).replace('\t', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray());
+            // One pass over the text: a store's data runs to megabytes.
+            QByteArray compact(text.size(), Qt::Uninitialized);
+            char* end = compact.data();
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
+                    *end++ = u < 0x100 ? char(u) : '?';
+            }
+            compact.truncate(end - compact.constData());
             auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
                 fail(QStringLiteral("bad base64 data"));
@@ -204,70 +213,75 @@ public:
         const QString pad(indent, QLatin1Char('\t'));
         switch (value.typeId()) {
         case QMetaType::QString:
-            out += pad + QLatin1String("<string>") + escaped(value.toString()) + QLatin1String("</string>\n");
+            put(pad + QLatin1String("<string>") + escaped(value.toString()) + QLatin1String("</string>\n"));
             return true;
         case QMetaType::QByteArray: {
-            out += pad + QLatin1String("<data>\n");
+            put(pad + QLatin1String("<data>\n"));
             const QByteArray base64 = value.toByteArray().toBase64();
             // The standard form breaks base64 text into lines of 68 characters.
-            for (qsizetype i = 0; i < base64.size(); i += 68)
-                out += pad + QString::fromLatin1(base64.mid(i, 68)) + QLatin1Char('\n');
-            out += pad + QLatin1String("</data>\n");
+            const QByteArray padBytes = pad.toLatin1();
+            out.reserve(out.size() + base64.size() + (base64.size() / 68 + 1) * (padBytes.size() + 1));
+            for (qsizetype i = 0; i < base64.size(); i += 68) {
+                out += padBytes;
+                out.append(base64.constData() + i, std::min<qsizetype>(68, base64.size() - i));
+                out += '\n';
+            }
+            put(pad + QLatin1String("</data>\n"));
             return true;
         }
         case QMetaType::Bool:
-            out += pad + (value.toBool() ? QLatin1String("<true/>\n") : QLatin1String("<false/>\n"));
+            put(pad + (value.toBool() ? QLatin1String("<true/>\n") : QLatin1String("<false/>\n")));
             return true;
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::Long:
         case QMetaType::LongLong:
         case QMetaType::SChar:
-            out += pad + QLatin1String("<integer>") + QString::number(value.toLongLong()) + QLatin1String("</integer>\n");
+            put(pad + QLatin1String("<integer>") + QString::number(value.toLongLong()) + QLatin1String("</integer>\n"));
             return true;
         case QMetaType::UInt:
         case QMetaType::UShort:
         case QMetaType::ULong:
         case QMetaType::ULongLong:
         case QMetaType::UChar:
-            out += pad + QLatin1String("<integer>") + QString::number(value.toULongLong()) + QLatin1String("</integer>\n");
+            put(pad + QLatin1String("<integer>") + QString::number(value.toULongLong()) + QLatin1String("</integer>\n"));
             return true;
         case QMetaType::Double:
         case QMetaType::Float:
-            out += pad + QLatin1String("<real>") + QString::number(value.toDouble(), 'g', 17) + QLatin1String("</real>\n");
+            put(pad + QLatin1String("<real>") + QString::number(value.toDouble(), 'g', 17) + QLatin1String("</real>\n"));
             return true;
         case QMetaType::QDateTime:
-            out += pad + QLatin1String("<date>") + value.toDateTime().toUTC().toString(Qt::ISODate) + QLatin1String("</date>\n");
+            put(pad + QLatin1String("<date>") + value.toDateTime().toUTC().toString(Qt::ISODate) + QLatin1String("</date>\n"));
             return true;
         case QMetaType::QStringList:
         case QMetaType::QVariantList: {
             const QVariantList list = value.toList();
             if (list.isEmpty()) {
-                out += pad + QLatin1String("<array/>\n");
+                put(pad + QLatin1String("<array/>\n"));
                 return true;
             }
-            out += pad + QLatin1String("<array>\n");
+            put(pad + QLatin1String("<array>\n"));
             for (const QVariant& item : list) {
                 if (!write(item, indent + 1))
                     return false;
             }
-            out += pad + QLatin1String("</array>\n");
+            put(pad + QLatin1String("</array>\n"));
             return true;
         }
         case QMetaType::QVariantHash:
         case QMetaType::QVariantMap: {
             const QVariantMap map = value.toMap();
             if (map.isEmpty()) {
-                out += pad + QLatin1String("<dict/>\n");
+                put(pad + QLatin1String("<dict/>\n"));
                 return true;
             }
-            out += pad + QLatin1String("<dict>\n");
+            put(pad + QLatin1String("<dict>\n"));
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                out += pad + QLatin1String("\t<key>") + escaped(it.key()) + QLatin1String("</key>\n");
+                put(pad + QLatin1String("\t<key>") + escaped(it.key()) + QLatin1String("</key>\n"));
                 if (!write(it.value(), indent + 1))
                     return false;
             }
-            out += pad + QLatin1String("</dict>\n");
+            put(pad + QLatin1String("</dict>\n"));
             return true;
         }
         default:
@@ -276,7 +290,10 @@ public:
         }
     }
 
-    QString out;
+    // Pieces are whole tags and texts, so no surrogate pair is ever split.
+    void put(const QString& text) { out += text.toUtf8(); }
+
+    QByteArray out;
     QString error;
 };
 
@@ -311,7 +328,7 @@ std::optional<QVariant> readFile(const QString& path, QString* error)
 std::optional<QByteArray> toXml(const QVariant& value, QString* error)
 {
     Writer writer;
-    writer.out = QStringLiteral(
+    writer.out = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n");
@@ -320,8 +337,8 @@ std::optional<QByteArray> toXml(const QVariant& value, QString* error)
             *error = writer.error;
         return std::nullopt;
     }
-    writer.out += QLatin1String("</plist>\n");
-    QByteArray xml = writer.out.toUtf8();
+    writer.out += "</plist>\n";
+    QByteArray xml = std::move(writer.out);
     // What the reader would refuse is never produced.
     if (xml.size() > kMaxFileBytes) {
         if (error)

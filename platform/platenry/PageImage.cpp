@@ -107,6 +107,30 @@ RawPage rotated(const RawPage& page, int quarterTurns)
     return out;
 }
 
+void turn(RawPage& page, int quarterTurns)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0 || !page.isValid())
+        return;
+    const std::size_t pixels = static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height);
+    const std::size_t c = static_cast<std::size_t>(page.channels);
+    if (turns != 2 || page.isBilevel() || (c != 1 && c != 3) || page.bytesPerLine != page.width * page.channels
+        || page.data.size() != pixels * c) {
+        page = rotated(page, turns);
+        return;
+    }
+    // A half turn of a packed page is its pixels in reverse order.
+    std::uint8_t* data = page.data.data();
+    if (c == 1) {
+        std::reverse(data, data + pixels);
+        return;
+    }
+    for (std::size_t i = 0, j = pixels - 1; i < j; ++i, --j) {
+        for (std::size_t k = 0; k < 3; ++k)
+            std::swap(data[i * 3 + k], data[j * 3 + k]);
+    }
+}
+
 void descreen(RawPage& page)
 {
     if (page.isBilevel() || !page.isValid())

@@ -28,6 +28,9 @@ namespace PageImage {
 
 // Quarter turns clockwise (any integer; taken modulo 4).
 RawPage rotated(const RawPage& page, int quarterTurns);
+// The same turn on the page itself: a half turn of an 8-bit page without
+// padding is made in place, with no second page in memory.
+void turn(RawPage& page, int quarterTurns);
 
 // Corrections for 8-bit pages; black-and-white pages are left alone.
 void descreen(RawPage& page);            // softens halftone dots (3 x 3 average)

@@ -367,8 +367,7 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode*
     RawPage& page = item.page;
     const bool backSide = source.duplex && item.index % 2 == 1;
     const int turns = settings.orientation + (backSide ? settings.rotateRearImage : 0);
-    if (turns % 4 != 0)
-        page = PageImage::rotated(page, turns);
+    PageImage::turn(page, turns);
     if (isOptionOn(settings.moire))
         PageImage::descreen(page);
     if (isOptionOn(settings.outline))

@@ -40,6 +40,61 @@ int edgeCount(const FDImage* edgeSum, int offset, int step)
     return int(e[a] - e[a + kEdgeSide] - e[b] + e[b + kEdgeSide]);
 }
 
+// The LBP stage, inlined into the search loops where nearly all positions
+// end: the first test comes after the fifth feature, so those five are summed
+// without one. Same sums and answers as ifdLbpStage.
+inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
+{
+    const FD_HidLbpFeature* f = channel->lbpFeatures;
+    const std::uint8_t* bins = channel->lbpBinTable;
+    const int n = channel->lbpCount;
+    int s = 0;
+    int k = 0;
+    if (n >= 5) {
+        s = f[0].weights[bins[f[0].pixel[offset]]] + f[1].weights[bins[f[1].pixel[offset]]]
+            + f[2].weights[bins[f[2].pixel[offset]]] + f[3].weights[bins[f[3].pixel[offset]]]
+            + f[4].weights[bins[f[4].pixel[offset]]];
+        if (s < f[4].threshold) {
+            *sum = s;
+            return false;
+        }
+        k = 5;
+    }
+    for (; k < n; ++k) {
+        s += f[k].weights[bins[f[k].pixel[offset]]];
+        if ((k == 4 || k == 6 || k >= 9) && s < f[k].threshold) {
+            *sum = s;
+            return false;
+        }
+    }
+    *sum = s;
+    return true;
+}
+
+inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
+{
+    int s = *sum;
+    for (int k = 0; k < channel->rectCount; ++k) {
+        const FD_HidRectFeature& f = channel->rectFeatures[k];
+        std::uint32_t rect[6];
+        for (int i = 0; i < 6; ++i) {
+            const std::uint32_t* c = f.corner[i] + offset;
+            const int w = i < 3 ? f.width1 : f.width2;
+            const int hs = i < 3 ? f.heightStep1 : f.heightStep2;
+            rect[i] = c[w + hs] + c[0] - c[w] - c[hs];
+        }
+        const int index = (rect[1] > rect[0]) + 2 * (rect[2] > rect[0]) + 4 * (rect[4] > rect[3])
+            + 8 * (rect[5] > rect[3]);
+        s += f.weights[index];
+        if (s < f.threshold) {
+            *sum = s;
+            return false;
+        }
+    }
+    *sum = s;
+    return true;
+}
+
 // Scores the hits at one fine position; returns whether a channel passed.
 bool scorePosition(const Hit* hits, int hitCount, int offset, bool coarse, FDFaceCandidate* best)
 {
@@ -53,9 +108,9 @@ bool scorePosition(const Hit* hits, int hitCount, int offset, bool coarse, FDFac
         if (winner && channel->group > firstGroup)
             break;
         int sum = hits[h].lbpSum;
-        if (!coarse && ifdLbpStage(channel, offset, &sum) < 0)
+        if (!coarse && !lbpStage(channel, offset, &sum))
             continue;
-        if (ifdEvalRectStages(channel, offset, &sum) < 0)
+        if (!rectStages(channel, offset, &sum))
             continue;
         const int score = ifdNormalizeScore(channel, sum);
         if (!winner) {
@@ -83,41 +138,12 @@ extern "C" {
 
 int ifdLbpStage(const FD_HidChannel* channel, int offset, int* sum)
 {
-    int s = 0;
-    for (int k = 0; k < channel->lbpCount; ++k) {
-        const FD_HidLbpFeature& f = channel->lbpFeatures[k];
-        s += f.weights[channel->lbpBinTable[f.pixel[offset]]];
-        if ((k == 4 || k == 6 || k >= 9) && s < f.threshold) {
-            *sum = s;
-            return -1;
-        }
-    }
-    *sum = s;
-    return 1;
+    return lbpStage(channel, offset, sum) ? 1 : -1;
 }
 
 int ifdEvalRectStages(const FD_HidChannel* channel, int offset, int* sum)
 {
-    int s = *sum;
-    for (int k = 0; k < channel->rectCount; ++k) {
-        const FD_HidRectFeature& f = channel->rectFeatures[k];
-        std::uint32_t rect[6];
-        for (int i = 0; i < 6; ++i) {
-            const std::uint32_t* c = f.corner[i] + offset;
-            const int w = i < 3 ? f.width1 : f.width2;
-            const int hs = i < 3 ? f.heightStep1 : f.heightStep2;
-            rect[i] = c[w + hs] + c[0] - c[w] - c[hs];
-        }
-        const int index = (rect[1] > rect[0]) + 2 * (rect[2] > rect[0]) + 4 * (rect[4] > rect[3])
-            + 8 * (rect[5] > rect[3]);
-        s += f.weights[index];
-        if (s < f.threshold) {
-            *sum = s;
-            return -1;
-        }
-    }
-    *sum = s;
-    return 1;
+    return rectStages(channel, offset, sum) ? 1 : -1;
 }
 
 int ifdNormalizeScore(const FD_HidChannel* channel, int s)
@@ -179,7 +205,7 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
             int hitCount = 0;
             for (int c = 0; c < hid->channelCount; ++c) {
                 int sum = 0;
-                if (ifdLbpStage(&hid->channels[c], p, &sum) > 0)
+                if (lbpStage(&hid->channels[c], p, &sum))
                     hits[hitCount++] = {&hid->channels[c], sum};
             }
             if (hitCount == 0)

@@ -71,6 +71,7 @@ std::int32_t CIndexData::Uninitialize()
 
 void CIndexData::DeleteAllNodes()
 {
+    nodeTable.Clear();
     for (auto& bucket : nodeBuckets) {
         for (CIDXNode* node = bucket.first; node;) {
             CIDXNode* next = node->nextHash;
@@ -83,14 +84,8 @@ void CIndexData::DeleteAllNodes()
 
 void CIndexData::DeleteAllCells(std::int32_t tree)
 {
-    for (auto& bucket : cellBuckets[tree]) {
-        for (CIDXCell* cell = bucket.first; cell;) {
-            CIDXCell* next = cell->nextHash;
-            DeleteCellWithSkips(cell);
-            cell = next;
-        }
-        bucket = {};
-    }
+    cellTables[tree].ForEach([this](CIDXCell* cell) { DeleteCellWithSkips(cell); });
+    cellTables[tree].Clear();
 }
 
 void CIndexData::DeleteCellWithSkips(CIDXCell* cell)
@@ -105,11 +100,7 @@ void CIndexData::DeleteCellWithSkips(CIDXCell* cell)
 
 CIDXCell* CIndexData::FindInTable(std::int32_t tree, const char* path) const
 {
-    for (CIDXCell* cell = cellBuckets[tree][CIDXString::GetHashKey(path)].first; cell; cell = cell->nextHash) {
-        if (cell->info->path == path)
-            return cell;
-    }
-    return nullptr;
+    return cellTables[tree].Find(path);
 }
 
 CIDXCell* CIndexData::SearchCell(std::int32_t tree, const CIDXString& path) const
@@ -134,34 +125,31 @@ bool CIndexData::IsValidKey(std::int32_t tree, const CIDXString& path) const
     return true;
 }
 
-void CIndexData::HashCell(std::int32_t tree, CIDXCell* cell)
+bool CIndexData::HashCell(std::int32_t tree, CIDXCell* cell)
 {
-    auto& bucket = cellBuckets[tree][cell->info->path.GetHashKey()];
-    cell->prevHash = bucket.last;
-    cell->nextHash = nullptr;
-    (bucket.last ? bucket.last->nextHash : bucket.first) = cell;
-    bucket.last = cell;
+    return cellTables[tree].Insert(cell);
 }
 
 void CIndexData::ReleaseHashCell(std::int32_t tree, CIDXCell* cell)
 {
-    auto& bucket = cellBuckets[tree][cell->info->path.GetHashKey()];
-    (cell->prevHash ? cell->prevHash->nextHash : bucket.first) = cell->nextHash;
-    (cell->nextHash ? cell->nextHash->prevHash : bucket.last) = cell->prevHash;
-    cell->prevHash = cell->nextHash = nullptr;
+    cellTables[tree].Remove(cell);
 }
 
-void CIndexData::HashNode(CIDXNode* node)
+bool CIndexData::HashNode(CIDXNode* node)
 {
+    if (!nodeTable.Insert(node))
+        return false;
     auto& bucket = nodeBuckets[node->info->path.GetHashKey()];
     node->prevHash = bucket.last;
     node->nextHash = nullptr;
     (bucket.last ? bucket.last->nextHash : bucket.first) = node;
     bucket.last = node;
+    return true;
 }
 
 void CIndexData::ReleaseHashNode(CIDXNode* node)
 {
+    nodeTable.Remove(node);
     auto& bucket = nodeBuckets[node->info->path.GetHashKey()];
     (node->prevHash ? node->prevHash->nextHash : bucket.first) = node->nextHash;
     (node->nextHash ? node->nextHash->prevHash : bucket.last) = node->prevHash;
@@ -181,7 +169,10 @@ CIDXCell* CIndexData::CreateCell(std::int32_t tree, CIDXCell* parent, const char
         return nullptr;
     }
     cell->info->attribute = attribute;
-    HashCell(tree, cell);
+    if (!HashCell(tree, cell)) {
+        delete cell;
+        return nullptr;
+    }
     if (parent) {
         cell->parent = parent;
         cell->prevSibling = parent->lastChild;
@@ -301,11 +292,7 @@ std::int32_t CIndexData::ChangeAttributeCell(std::int32_t tree, const CIDXString
 
 CIDXNode* CIndexData::SearchNode(const CIDXString& imagePath) const
 {
-    for (CIDXNode* node = nodeBuckets[imagePath.GetHashKey()].first; node; node = node->nextHash) {
-        if (node->info->path == imagePath)
-            return node;
-    }
-    return nullptr;
+    return nodeTable.Find(imagePath.Text());
 }
 
 std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& indexPath,
@@ -348,7 +335,12 @@ CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& 
         delete node;
         return nullptr;
     }
-    HashNode(node);
+    if (!HashNode(node)) {
+        ReleaseNode(kIndexTree, node);
+        ReleaseNode(kFolderTree, node);
+        delete node;
+        return nullptr;
+    }
     return node;
 }
 

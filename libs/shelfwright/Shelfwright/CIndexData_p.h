@@ -4,8 +4,10 @@
 // hanging in both. Tree 0 holds the indexes (categories) under their index
 // paths ("1", "1/9", "9/10"); tree 1 holds the folders of the pictures under
 // their folder paths ("/home/me/Pictures"). Every picture entry belongs to
-// one index cell and one folder cell. Three hash tables of 1,987 buckets find
-// a picture or a cell by its path; inside a folder cell the pictures stand
+// one index cell and one folder cell. Three path tables that grow with the
+// count find a picture or a cell by its path; the pictures also stand in
+// 1,987 hash buckets, each in registration order, whose first entries the
+// interface hands out. Inside a folder cell the pictures stand
 // grouped by index, groups in the index tree's walk order, with one skip
 // entry per group.
 //
@@ -14,6 +16,7 @@
 // cell, entry and skip entry. Allocation failures are reported (nullptr or
 // code 1), never thrown.
 
+#include "CIDXPathTable_p.h"
 #include "CIDXString_p.h"
 #include "PortingLayer_p.h"
 
@@ -43,8 +46,6 @@ public:
     CIDXCell* lastChild = nullptr;
     CIDXCell* prevSibling = nullptr;
     CIDXCell* nextSibling = nullptr;
-    CIDXCell* prevHash = nullptr;
-    CIDXCell* nextHash = nullptr;
     CIDXSkipNode* firstSkip = nullptr;   // folder cells only
 };
 
@@ -184,9 +185,9 @@ private:
     };
 
     CIDXCell* FindInTable(std::int32_t tree, const char* path) const;
-    void HashCell(std::int32_t tree, CIDXCell* cell);
+    bool HashCell(std::int32_t tree, CIDXCell* cell);
     void ReleaseHashCell(std::int32_t tree, CIDXCell* cell);
-    void HashNode(CIDXNode* node);
+    bool HashNode(CIDXNode* node);
     void ReleaseHashNode(CIDXNode* node);
     void DeleteCellWithSkips(CIDXCell* cell);
     void IsolateNode(CIDXNode* node);
@@ -198,7 +199,8 @@ private:
 
     CIDXCell* roots[2] = {nullptr, nullptr};
     Bucket<CIDXNode> nodeBuckets[CIDXString::kHashBuckets];
-    Bucket<CIDXCell> cellBuckets[2][CIDXString::kHashBuckets];
+    CIDXPathTable<CIDXNode> nodeTable;
+    CIDXPathTable<CIDXCell> cellTables[2];
     CriticalRegionID region = nullptr;
     std::vector<std::string> removableRoots;
     IDXSearch* openWalks = nullptr;

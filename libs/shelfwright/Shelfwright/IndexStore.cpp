@@ -54,6 +54,12 @@ bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribu
         && buffer.StoreBuffer(",") && buffer.StoreBuffer(last.Text()) && buffer.StoreBuffer("\n");
 }
 
+std::uint64_t lineBytes(const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
+{
+    const std::uint64_t digits = attribute >= 100 ? 3 : attribute >= 10 ? 2 : 1;
+    return std::uint64_t(first.Length()) + digits + std::uint64_t(last.Length()) + 3;
+}
+
 // The version line of a new text, and the path of the roots to walk from.
 bool startText(CIDXBuffer& buffer, CIDXString& root)
 {
@@ -226,6 +232,18 @@ IDXRESULT GetImageBuffer(CIndexData& data, CIDXBuffer& buffer)
     if (!startText(buffer, root))
         return kIDXNoMemory;
     const CriticalSection region(data.Region());
+    // The whole text's room at once: a block grown line by line would be
+    // reallocated at every line of a large index.
+    std::uint64_t bytes = 0;
+    CIDXString from;
+    if (from.CopyString(root.Text()) < 0)
+        return kIDXNoMemory;
+    IDXSearch sizing;
+    for (const CIDXNode* node = data.GetFirstNode(&sizing, from, nullptr, 1); node;
+         node = data.GetNextNode(&sizing, 1))
+        bytes += lineBytes(node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute, node->info->path);
+    if (!buffer.AllocBuffer(buffer.Used() + bytes + 1))
+        return kIDXNoMemory;
     IDXSearch walk;
     for (const CIDXNode* node = data.GetFirstNode(&walk, root, nullptr, 1); node; node = data.GetNextNode(&walk, 1)) {
         if (!storeLine(buffer, node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute,

@@ -60,6 +60,37 @@ TEST(PropertyListFormat, IsTheStandardLayout)
         "</plist>\n"));
 }
 
+// Data in lines of 68 characters at the depth of its tag, and text beyond
+// Latin-1 as UTF-8; data read back ignores any white space inside.
+TEST(PropertyListFormat, DataLinesAndTextBeyondLatin1)
+{
+    QByteArray bytes;
+    for (char c = 0; c < 60; ++c)
+        bytes.append(c);
+    const QString text = QStringLiteral("\u00dcn\u00ef ") + QString::fromUcs4(U"\U0001F600");
+    const auto xml = PropertyList::toXml(QVariantMap{{QStringLiteral("d"), bytes}, {QStringLiteral("s"), text}});
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_EQ(*xml, QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "\t<key>d</key>\n"
+        "\t<data>\n"
+        "\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\n"
+        "\tMzQ1Njc4OTo7\n"
+        "\t</data>\n"
+        "\t<key>s</key>\n"
+        "\t<string>\xc3\x9cn\xc3\xaf \xf0\x9f\x98\x80</string>\n"
+        "</dict>\n"
+        "</plist>\n"));
+    const auto back = PropertyList::fromXml(QByteArray(
+        "<plist version=\"1.0\"><data>\r\n AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\r\n"
+        "\t MzQ1Njc4\tOTo7 \n</data></plist>"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->toByteArray(), bytes);
+}
+
 struct BadInput {
     const char* name;
     QByteArray xml;

@@ -71,6 +71,45 @@ INSTANTIATE_TEST_SUITE_P(PageImage, QuarterTurns,
         TurnCase{"fiveIsOne", 5, 2, {4, 1, 5, 2, 6, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Turning the page itself gives what a turned copy gives, whether the half
+// turn is made in place or the page is one it leaves to the copy.
+TEST(PageImage, TurnInPlaceMatchesTheTurnedCopy)
+{
+    const struct {
+        const char* name;
+        int width, height, channels, bits, padding, extra, quarterTurns;
+    } rows[] = {
+        {"grey half, odd pixels", 5, 3, 1, 8, 0, 0, 2},
+        {"colour half, odd pixels", 5, 3, 3, 8, 0, 0, 2},
+        {"colour half, even pixels", 4, 2, 3, 8, 0, 0, -2},
+        {"one pixel", 1, 1, 3, 8, 0, 0, 2},
+        {"padded rows", 5, 3, 3, 8, 2, 0, 2},
+        {"data beyond the page", 5, 3, 1, 8, 0, 4, 2},
+        {"quarter", 5, 3, 3, 8, 0, 0, 1},
+        {"none", 5, 3, 3, 8, 0, 0, 4},
+        {"black and white half", 10, 3, 1, 1, 0, 0, 2},
+    };
+    for (const auto& row : rows) {
+        RawPage page;
+        page.width = row.width;
+        page.height = row.height;
+        page.channels = row.channels;
+        page.bits = row.bits;
+        page.dpi = 300;
+        page.bytesPerLine = (row.bits == 1 ? (row.width + 7) / 8 : row.width * row.channels) + row.padding;
+        page.data.resize(std::size_t(page.bytesPerLine) * std::size_t(row.height) + std::size_t(row.extra));
+        for (std::size_t i = 0; i < page.data.size(); ++i)
+            page.data[i] = std::uint8_t(i * 37 + 11);
+        const RawPage expected = PageImage::rotated(page, row.quarterTurns);
+        PageImage::turn(page, row.quarterTurns);
+        EXPECT_EQ(page.width, expected.width) << row.name;
+        EXPECT_EQ(page.height, expected.height) << row.name;
+        EXPECT_EQ(page.bytesPerLine, expected.bytesPerLine) << row.name;
+        EXPECT_EQ(page.dpi, expected.dpi) << row.name;
+        EXPECT_EQ(page.data, expected.data) << row.name;
+    }
+}
+
 TEST(PageImage, BlackAndWhitePageTurnsWithItsPadding)
 {
     // 10 x 2 pixels, 2 bytes per line: only the first pixel of row 0 is black.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -335,6 +336,103 @@ TEST_F(IndexDatabase, CompareCellFollowsTheDepthFirstOrder)
     EXPECT_EQ(data.CompareCell(0, cell(0, "1/9"), cell(0, "2/1")), -1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "9/10"), cell(0, "2/9")), 1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "2/2"), cell(0, "2/2")), 0);
+}
+
+// Thousands of pictures, far past any fixed table: every lookup, the folder
+// lists, the category walk and the first picture of each hash bucket stay as
+// registration and removal order make them.
+TEST_F(IndexDatabase, ManyPicturesKeepTheirLookupsAndOrders)
+{
+    const std::vector<std::string> categories = {"1/1", "1/9", "2/1", "2/2", "2/3", "2/4", "2/9"};
+    constexpr int kPictures = 6000;
+    constexpr int kFolders = 37;
+    struct Picture {
+        std::string path;
+        std::string folder;
+        std::size_t category;
+        bool present = true;
+    };
+    std::vector<Picture> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        // Registration jumps between folders and categories.
+        const int folder = (i * 7) % kFolders;
+        std::string name = "/home/me/f" + std::to_string(folder);
+        pictures.push_back({name + "/IMG_" + std::to_string(i) + ".jpg", name, std::size_t(i * 5 + i / 11) % 7});
+        ASSERT_EQ(add(pictures.back().path.c_str(), categories[pictures.back().category].c_str()), 0) << i;
+    }
+    for (int i = 0; i < kPictures; i += 3) {
+        ASSERT_EQ(data.RemoveNode(P(pictures[std::size_t(i)].path.c_str()), 0), 0) << i;
+        pictures[std::size_t(i)].present = false;
+    }
+
+    for (const Picture& picture : pictures) {
+        const CIDXNode* node = data.SearchNode(P(picture.path.c_str()));
+        if (!picture.present) {
+            EXPECT_EQ(node, nullptr) << picture.path;
+            continue;
+        }
+        ASSERT_NE(node, nullptr) << picture.path;
+        EXPECT_EQ(node->info->path.Text(), picture.path);
+        EXPECT_EQ(node->cell[0], cell(0, categories[picture.category].c_str())) << picture.path;
+        EXPECT_EQ(node->cell[1], cell(1, picture.folder.c_str())) << picture.path;
+    }
+    EXPECT_EQ(data.AddNode(P(pictures[1].path.c_str()), P("1"), P(pictures[1].folder.c_str()), 0),
+              CIndexData::kImageExists);
+
+    // The expected orders, from the rules alone: a category's pictures in
+    // registration order; a folder's grouped by category in walk order
+    // (the list above is in walk order), registration order inside a group.
+    std::vector<std::string> byCategory;
+    std::map<std::string, std::vector<std::string>> byFolder;
+    std::map<std::int32_t, std::string> firstInBucket;
+    for (std::size_t c = 0; c < categories.size(); ++c) {
+        for (const Picture& picture : pictures) {
+            if (picture.present && picture.category == c) {
+                byCategory.push_back(picture.path);
+                byFolder[picture.folder].push_back(picture.path);
+            }
+        }
+    }
+    for (const Picture& picture : pictures) {
+        if (picture.present)
+            firstInBucket.emplace(CIDXString::GetHashKey(picture.path.c_str()), picture.path);
+    }
+    // The store's walk, from the root through every category.
+    EXPECT_EQ(imageWalk(".", nullptr), byCategory);
+    for (const auto& [folder, paths] : byFolder)
+        EXPECT_EQ(listOf(folder.c_str()), paths) << folder;
+    for (std::int32_t bucket = 0; bucket < CIDXString::kHashBuckets; ++bucket) {
+        const CIDXNode* first = data.FirstNodeInBucket(bucket);
+        const auto expected = firstInBucket.find(bucket);
+        const std::string expectedPath = expected == firstInBucket.end() ? "" : expected->second;
+        EXPECT_EQ(first ? first->info->path.Text() : "", expectedPath) << bucket;
+    }
+}
+
+// A registration whose every allocation in turn runs out, at the point where
+// the lookup table has to grow: the picture is either filed and found, or
+// refused with no trace, and every picture before it stays found.
+TEST_F(IndexDatabase, RegistrationThatRunsOutOfMemoryWhileTheTableGrows)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 400; ++i)
+        paths.push_back("/p/" + std::to_string(i) + ".jpg");
+    std::size_t registered = 0;
+    for (const std::string& path : paths) {
+        std::int32_t result = CIndexData::kNoMemory;
+        for (int failing = 1; result == CIndexData::kNoMemory && failing < 20; ++failing) {
+            nothrowAllocationsBeforeFailure = failing;
+            result = add(path.c_str(), "1/9");
+            nothrowAllocationsBeforeFailure = 0;
+            if (result == CIndexData::kNoMemory)
+                ASSERT_EQ(data.SearchNode(P(path.c_str())), nullptr) << path << ", allocation " << failing;
+        }
+        ASSERT_EQ(result, CIndexData::kDone) << path;
+        ++registered;
+        ASSERT_EQ(listOf("/p").size(), registered);
+    }
+    for (const std::string& path : paths)
+        EXPECT_NE(data.SearchNode(P(path.c_str())), nullptr) << path;
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+#pragma once
+
+// The index database's lookup from a path to the cell or picture entry that
+// has it. Open addressing with linear probing over a power-of-two table that
+// doubles while it is over three quarters full, so a lookup stays a probe or
+// two at any count. The table holds pointers only; the text stays in the
+// item (item->info->path) and is compared up to its first NUL, as the
+// database's string comparison does.
+//
+// Allocation failures never throw: Insert answers false and the table stays
+// as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string_view>
+
+template <typename T>
+class CIDXPathTable {
+public:
+    CIDXPathTable() = default;
+    ~CIDXPathTable() { ::operator delete(entries); }
+    CIDXPathTable(const CIDXPathTable&) = delete;
+    CIDXPathTable& operator=(const CIDXPathTable&) = delete;
+
+    T* Find(const char* text) const
+    {
+        if (!entries)
+            return nullptr;
+        const std::string_view key(text ? text : "");
+        const std::size_t hash = HashOf(key);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = entries[i];
+            if (!slot.item)
+                return nullptr;
+            if (slot.hash == hash && key == KeyOf(slot.item))
+                return slot.item;
+        }
+    }
+
+    // False when the table cannot grow to take the item.
+    bool Insert(T* item)
+    {
+        if ((count + 1) * 4 > Capacity() * 3 && !Grow() && count + 1 >= Capacity())
+            return false;
+        Place(Slot {HashOf(KeyOf(item)), item});
+        ++count;
+        return true;
+    }
+
+    // Removes this very item; nothing when it is not in the table.
+    void Remove(const T* item)
+    {
+        if (!entries)
+            return;
+        std::size_t i = HashOf(KeyOf(item)) & mask;
+        while (entries[i].item != item) {
+            if (!entries[i].item)
+                return;
+            i = (i + 1) & mask;
+        }
+        // Backward shift: later entries of the run move up where their home
+        // allows, so no lookup meets a hole before its item.
+        for (std::size_t hole = i, j = (i + 1) & mask;; j = (j + 1) & mask) {
+            if (!entries[j].item) {
+                entries[hole] = Slot {};
+                break;
+            }
+            const std::size_t home = entries[j].hash & mask;
+            const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (!stays) {
+                entries[hole] = entries[j];
+                hole = j;
+            }
+        }
+        --count;
+    }
+
+    // Calls f for every item, in no particular order. f must not change the table.
+    template <typename F>
+    void ForEach(F f) const
+    {
+        for (std::size_t i = 0; i < Capacity(); ++i) {
+            if (entries[i].item)
+                f(entries[i].item);
+        }
+    }
+
+    void Clear()
+    {
+        ::operator delete(entries);
+        entries = nullptr;
+        mask = 0;
+        count = 0;
+    }
+
+    std::size_t Count() const { return count; }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        T* item = nullptr;
+    };
+
+    static constexpr std::size_t kFirstCapacity = 64;
+
+    static std::string_view KeyOf(const T* item) { return std::string_view(item->info->path.Text()); }
+    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view> {}(key); }
+
+    std::size_t Capacity() const { return entries ? mask + 1 : 0; }
+
+    void Place(Slot slot)
+    {
+        std::size_t i = slot.hash & mask;
+        while (entries[i].item)
+            i = (i + 1) & mask;
+        entries[i] = slot;
+    }
+
+    bool Grow()
+    {
+        const std::size_t capacity = entries ? Capacity() * 2 : kFirstCapacity;
+        auto* grown = static_cast<Slot*>(::operator new(capacity * sizeof(Slot), std::nothrow));
+        if (!grown)
+            return false;
+        std::uninitialized_fill_n(grown, capacity, Slot {});
+        Slot* old = entries;
+        const std::size_t oldCapacity = Capacity();
+        entries = grown;
+        mask = capacity - 1;
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].item)
+                Place(old[i]);
+        }
+        ::operator delete(old);
+        return true;
+    }
+
+    Slot* entries = nullptr;
+    std::size_t mask = 0;
+    std::size_t count = 0;
+};
