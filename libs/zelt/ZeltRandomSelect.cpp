@@ -139,15 +139,13 @@ std::uint16_t classifyRows(tagBlockFlatDetect* detection, tagNRParam* filter, ta
 
 enum class Column { Left, Centre, Right, Copy };
 
-// One block column of the centre line.
-void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output,
-                  std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
-                  std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
-                  std::uint16_t first)
+// One block column of the centre line, over rasters already locked.
+void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& rasters, std::uint8_t* output,
+                        std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
+                        std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
+                        std::uint16_t first)
 {
-    if (!filter || !buffer || !output || !thresholds)
-        return;
-    LockedRasters rasters(buffer);
+    tagImageBuffer* buffer = rasters.buffer;
     if (!rasters.list || centre >= buffer->rasterCount || base + window > std::min<int>(kRasters, buffer->rasterCount))
         return;
     const int width = buffer->width;
@@ -194,6 +192,17 @@ void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::
         output[1] = static_cast<std::uint8_t>(outCr);
         output[2] = static_cast<std::uint8_t>(outCb);
     }
+}
+
+void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output,
+                  std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
+                  std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
+                  std::uint16_t first)
+{
+    if (!filter || !buffer || !output || !thresholds)
+        return;
+    LockedRasters rasters(buffer);
+    filterColumnLocked(kind, filter, rasters, output, step, centre, count, base, kernel, window, thresholds, first);
 }
 
 } // namespace
@@ -401,7 +410,8 @@ void ExecNoiseReduction(tagNRParam* filter, tagImageBuffer* buffer, tagBlockFlat
     auto* kernels = static_cast<const std::uint8_t*>(MyLockPH(&filter->kernels));
     auto* thresholds = static_cast<const tagCNDParam*>(MyLockPH(&filter->thresholds));
     auto* flags = static_cast<const std::uint8_t*>(MyLockPH(&detection->flags));
-    if (kernels && thresholds && flags) {
+    LockedRasters rasters(buffer);
+    if (kernels && thresholds && flags && rasters.usable()) {
         const int width = buffer->width, height = buffer->height;
         const std::uint16_t step = buffer->sourceStep;
         for (int b = 0; b < detection->blockColumns; ++b) {
@@ -428,7 +438,7 @@ void ExecNoiseReduction(tagNRParam* filter, tagImageBuffer* buffer, tagBlockFlat
             const int count = kind == Column::Right ? std::min(8, width - start) : 8;
             if (flags[b] == 0)
                 kind = Column::Copy;
-            filterColumn(kind, filter, buffer, output + std::size_t(start) * step, step, kCentre,
+            filterColumnLocked(kind, filter, rasters, output + std::size_t(start) * step, step, kCentre,
                          static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(base),
                          static_cast<std::uint16_t>(kernel), static_cast<std::uint16_t>(window), &thresholds[b],
                          static_cast<std::uint16_t>(start));
