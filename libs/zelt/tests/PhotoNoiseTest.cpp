@@ -4,6 +4,7 @@
 // build/test-output/zelt-noise.png (clean | noisy | normal | high-ISO, 4x
 // crops of the astronaut at sigma 10) for a person to look at.
 
+#include "NoiseReference.h"
 #include "TestPaths.h"
 #include "ZeltManagerWrapper.h"
 
@@ -120,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(Photos, ZeltPhotoNoise,
         PhotoCase {"Garden10", "/usr/share/backgrounds/mate/nature/Garden.jpg", 10, 28.46, 34.97, true},
         PhotoCase {"Garden20", "/usr/share/backgrounds/mate/nature/Garden.jpg", 20, 22.71, 30.83, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The streamed job against the whole-picture transcriptions on a photo.
+TEST(ZeltPhotoNoiseJob, StreamedJobEqualsTheWholePicture)
+{
+    const Photo clean = load(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"));
+    ASSERT_GT(clean.width, 0);
+    const Photo rough = noisy(clean, 10, 7);
+    std::vector<std::uint8_t> ycc(rough.rgb.size());
+    for (std::size_t i = 0; i < ycc.size(); i += 3)
+        RGBtoYCrCb(rough.rgb[i], rough.rgb[i + 1], rough.rgb[i + 2], &ycc[i], &ycc[i + 1], &ycc[i + 2]);
+    const auto planes = NoiseReference::planar(ycc.data(), rough.width, rough.height);
+    for (int noiseMode : {0, 1}) {
+        auto expected = noiseMode == 0 ? NoiseReference::normalFilter(planes)
+                                       : NoiseReference::highIsoFilter(planes, 1);
+        for (std::size_t i = 0; i < expected.size(); i += 3)
+            std::swap(expected[i + 1], expected[i + 2]);
+        auto streamed = ycc;
+        for (std::size_t i = 0; i < streamed.size(); i += 3)
+            std::swap(streamed[i + 1], streamed[i + 2]); // the driver's Y, Cb, Cr order
+        CZeltDNR driver;
+        ASSERT_EQ(driver.ExeNoiseReduction(streamed.data(), 1, rough.width, rough.height, noiseMode, 100, 100), 1);
+        EXPECT_TRUE(streamed == expected) << "noise mode " << noiseMode;
+    }
+}
 
 TEST(ZeltPhotoPicture, WritesTheComparisonStrip)
 {
