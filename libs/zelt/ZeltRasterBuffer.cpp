@@ -70,7 +70,7 @@ void toYccPlanes(std::uint8_t* raster, std::uint8_t* line, std::uint16_t width, 
 {
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint16_t pixel = static_cast<std::uint16_t>(start + i);
-        const std::uint8_t* in = line + static_cast<std::uint16_t>(pixel * step);
+        const std::uint8_t* in = line + static_cast<std::uint16_t>(std::uint32_t(pixel) * step);
         RGBtoYCrCb(in[R], in[1], in[B], raster + pixel, raster + width + pixel, raster + 2 * width + pixel);
     }
 }
@@ -114,7 +114,7 @@ void CopyPixelToPixel(std::uint8_t* raster, std::uint8_t* line, std::uint16_t, s
 {
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint16_t pixel = static_cast<std::uint16_t>(start + i);
-        std::memcpy(raster + std::size_t(pixel) * bytesPerPixel, line + static_cast<std::uint16_t>(pixel * step),
+        std::memcpy(raster + std::size_t(pixel) * bytesPerPixel, line + static_cast<std::uint16_t>(std::uint32_t(pixel) * step),
                     bytesPerPixel);
     }
 }
@@ -124,7 +124,7 @@ void CopyPixelToLine(std::uint8_t* raster, std::uint8_t* line, std::uint16_t wid
 {
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint16_t pixel = static_cast<std::uint16_t>(start + i);
-        const std::uint8_t* in = line + static_cast<std::uint16_t>(pixel * step);
+        const std::uint8_t* in = line + static_cast<std::uint16_t>(std::uint32_t(pixel) * step);
         for (std::uint16_t p = 0; p < bytesPerPixel; ++p)
             raster[std::size_t(p) * width + pixel] = in[p];
     }
