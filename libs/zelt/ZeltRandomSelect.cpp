@@ -1,0 +1,452 @@
+#include "ZeltManagerWrapper.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// Normal-mode noise filter: every eighth line the newest block row is
+// classified (dark, skin, other), and each pixel of the centre line takes
+// the chroma of a randomly drawn similar neighbour within its class's window.
+namespace {
+
+constexpr std::uint16_t kOk = 0;
+constexpr std::uint16_t kNoMemory = 2;
+constexpr std::uint16_t kInvalid = 3;
+constexpr int kRasters = 24;
+constexpr int kCentre = 8;
+constexpr int kNewestRows = 16;
+
+struct BlockClass {
+    std::uint8_t kernel;
+    tagCNDParam thresholds;
+};
+
+constexpr BlockClass kDark{11, {7, 20, 20}};
+constexpr BlockClass kSkin{9, {7, 7, 7}};
+constexpr BlockClass kOther{17, {15, 10, 10}};
+
+bool skin(std::int16_t cr, std::int16_t cb)
+{
+    return std::abs(cr - 160) < 20 && std::abs(cb - 110) < 15;
+}
+
+std::uint16_t advanced(std::uint16_t stride, std::uint16_t increment)
+{
+    stride = static_cast<std::uint16_t>(stride + increment);
+    if (stride % 8 == 0)
+        stride |= 154;
+    return stride;
+}
+
+std::uint16_t draw(std::uint16_t& state, std::uint16_t stride, std::uint16_t size)
+{
+    const int index = state & 63;
+    std::uint16_t value;
+    switch (size) {
+    case 0: value = 0; break;
+    case 17: value = RandomNumRarge[index]; break;
+    case 11: value = RandomNumMiddle[index]; break;
+    case 10: value = RandomNumMiddleSmall[index]; break;
+    case 9: value = RandomNumSmall[index]; break;
+    default: value = RandomNumRarge[index] % size; break;
+    }
+    state = static_cast<std::uint16_t>(state + stride);
+    return value;
+}
+
+// Rasters of the buffer locked for one operation.
+struct LockedRasters {
+    tagImageBuffer* buffer;
+    tagPTRHDL* list;
+    std::uint8_t* at[kRasters] = {};
+
+    explicit LockedRasters(tagImageBuffer* b) : buffer(b), list(static_cast<tagPTRHDL*>(MyLockPH(&b->rasters)))
+    {
+        const int count = std::min<int>(kRasters, list ? buffer->rasterCount : 0);
+        for (int i = 0; i < count; ++i)
+            at[i] = static_cast<std::uint8_t*>(MyLockPH(&list[i]));
+    }
+    ~LockedRasters()
+    {
+        if (!list)
+            return;
+        for (int i = 0; i < std::min<int>(kRasters, buffer->rasterCount); ++i)
+            MyUnLockPH(&list[i]);
+        MyUnLockPH(&buffer->rasters);
+    }
+    bool usable() const
+    {
+        return list && buffer->rasterCount >= kRasters && at[kRasters - 1];
+    }
+};
+
+void classify(tagImageBuffer* buffer, std::uint16_t firstColumn, std::uint16_t endColumn,
+              std::uint16_t firstRaster, std::uint16_t endRaster, tagCNDParam* result, tagNRParam* filter,
+              std::uint16_t blockColumn, bool fullBlock)
+{
+    if (!buffer || !filter || endColumn <= firstColumn || endRaster <= firstRaster)
+        return;
+    LockedRasters rasters(buffer);
+    if (!rasters.list || endRaster > std::min<int>(kRasters, buffer->rasterCount) || endColumn > buffer->width)
+        return;
+    const std::uint16_t width = buffer->width;
+    std::uint16_t sums[3] = {0, 0, 0};
+    for (std::uint16_t r = firstRaster; r < endRaster; ++r)
+        for (int plane = 0; plane < 3; ++plane)
+            for (std::uint16_t x = firstColumn; x < endColumn; ++x)
+                sums[plane] = static_cast<std::uint16_t>(sums[plane] + rasters.at[r][plane * width + x]);
+    const int pixels = (endColumn - firstColumn) * (endRaster - firstRaster);
+    std::uint16_t means[3];
+    for (int plane = 0; plane < 3; ++plane)
+        means[plane] = static_cast<std::uint16_t>(fullBlock ? sums[plane] >> 6 : sums[plane] / pixels);
+    const bool dark = JudgeDarkArea(means, 0, 0) == 1;
+    const BlockClass& kind = dark ? kDark : skin(std::int16_t(means[1]), std::int16_t(means[2])) ? kSkin : kOther;
+    auto* kernels = static_cast<std::uint8_t*>(MyLockPH(&filter->kernels));
+    auto* thresholds = static_cast<tagCNDParam*>(MyLockPH(&filter->thresholds));
+    if (kernels && thresholds) {
+        kernels[blockColumn] = kind.kernel;
+        thresholds[blockColumn] = kind.thresholds;
+    }
+    MyUnLockPH(&filter->kernels);
+    MyUnLockPH(&filter->thresholds);
+    if (result)
+        *result = tagCNDParam{static_cast<std::uint16_t>(dark ? 5 : 15), 10, 10};
+}
+
+std::uint16_t classifyRows(tagBlockFlatDetect* detection, tagNRParam* filter, tagImageBuffer* buffer,
+                           std::uint16_t rows)
+{
+    if (!detection || !filter || !buffer || rows == 0)
+        return 1;
+    const std::uint16_t columns = detection->blockColumns;
+    const std::uint16_t blockWidth = detection->blockWidth;
+    const std::uint16_t last = detection->columnRemainder ? detection->columnRemainder : blockWidth;
+    const std::uint16_t end = static_cast<std::uint16_t>(std::min<int>(kNewestRows + rows, kRasters));
+    for (std::uint16_t i = 0; i < columns; ++i) {
+        const std::uint16_t start = static_cast<std::uint16_t>(i * blockWidth);
+        const std::uint16_t span = i + 1 < columns ? blockWidth : last;
+        tagCNDParam ignored;
+        if (rows == 8 && span == 8 && i + 1 < columns)
+            GetDnsDependParamFullBlock(buffer, start, start + span, kNewestRows, end, &ignored, filter, i);
+        else
+            GetDnsDependParam(buffer, start, start + span, kNewestRows, end, &ignored, filter, i);
+    }
+    if (auto* flags = static_cast<std::uint8_t*>(MyLockPH(&detection->flags))) {
+        std::fill(flags, flags + columns, static_cast<std::uint8_t>(detection->enable & 0xFF));
+        MyUnLockPH(&detection->flags);
+    }
+    return 1;
+}
+
+enum class Column { Left, Centre, Right, Copy };
+
+// One block column of the centre line, over rasters already locked.
+void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& rasters, std::uint8_t* output,
+                        std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
+                        std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
+                        std::uint16_t first)
+{
+    tagImageBuffer* buffer = rasters.buffer;
+    if (!rasters.list || centre >= buffer->rasterCount || base + window > std::min<int>(kRasters, buffer->rasterCount))
+        return;
+    const int width = buffer->width;
+    const int h = kernel / 2;
+    const std::uint8_t* line = rasters.at[centre];
+    for (int i = 0; i < count; ++i, output += step) {
+        const int x = first + i;
+        const int y = line[x], cr = line[width + x], cb = line[2 * width + x];
+        int outY = y, outCr = cr, outCb = cb;
+        if (kind != Column::Copy) {
+            int offset, size;
+            switch (kind) {
+            case Column::Left:
+                offset = std::min(x, h);
+                size = x > h ? kernel : x + h + 1;
+                break;
+            case Column::Centre:
+                offset = h;
+                size = kernel;
+                break;
+            default:
+                if (width >= 17 && width - first >= h + 1) {
+                    offset = h;
+                    size = x + h < width ? kernel : h + (width - x);
+                } else {
+                    offset = std::min(x, h);
+                    size = std::min(h + width - x, width);
+                }
+                break;
+            }
+            const int v = GenerateRandomVrt(filter, window);
+            const int c = GenerateRandomHrz(filter, static_cast<std::uint16_t>(size));
+            const std::uint8_t* other = rasters.at[base + v];
+            const int at = x - offset + c;
+            const int ny = other[at], ncr = other[width + at], ncb = other[2 * width + at];
+            if (std::abs(ny - y) <= thresholds->yThreshold && std::abs(ncr - cr) <= thresholds->crThreshold &&
+                std::abs(ncb - cb) <= thresholds->cbThreshold) {
+                outCr = ncr;
+                outCb = ncb;
+                outY = y + (ny > y) - (ny < y);
+            }
+        }
+        output[0] = static_cast<std::uint8_t>(outY);
+        output[1] = static_cast<std::uint8_t>(outCr);
+        output[2] = static_cast<std::uint8_t>(outCb);
+    }
+}
+
+void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output,
+                  std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
+                  std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
+                  std::uint16_t first)
+{
+    if (!filter || !buffer || !output || !thresholds)
+        return;
+    LockedRasters rasters(buffer);
+    filterColumnLocked(kind, filter, rasters, output, step, centre, count, base, kernel, window, thresholds, first);
+}
+
+} // namespace
+
+extern "C" {
+
+const std::uint8_t RandomNumRarge[64] = {7,  2,  12, 6,  5,  16, 6, 4,  0,  4,  16, 10, 15, 1,  3,  0,
+                                         3,  15, 15, 9,  6,  12, 16, 8, 9,  14, 10, 14, 8,  13, 16, 12,
+                                         14, 4,  0,  16, 10, 9,  12, 13, 13, 10, 0,  13, 5,  0,  8,  16,
+                                         15, 6,  3,  6,  10, 9,  11, 16, 10, 8,  10, 7,  16, 13, 3,  8};
+const std::uint8_t RandomNumMiddle[64] = {10, 3, 2, 10, 2, 1, 4, 5, 6, 5, 7, 10, 8, 0, 0, 8, 6, 10, 9, 2, 5, 9,
+                                          6,  8, 9, 9,  6, 4, 4, 5, 5, 9, 1, 0,  1, 4, 4, 7, 0, 0,  9, 8, 1, 2,
+                                          2,  7, 5, 0,  0, 4, 3, 8, 10, 3, 7, 4, 4, 4, 8, 10, 6, 5, 6, 8};
+const std::uint8_t RandomNumMiddleSmall[64] = {2, 9, 5, 7, 7, 3, 2, 8, 1, 9, 0, 2, 9, 6, 4, 8, 6, 5, 6, 9, 9, 3,
+                                               4, 3, 2, 3, 5, 9, 3, 6, 9, 6, 1, 5, 3, 2, 4, 2, 0, 2, 8, 6, 9, 5,
+                                               9, 7, 4, 8, 9, 3, 8, 5, 8, 4, 0, 2, 8, 6, 7, 8, 2, 7, 4, 9};
+const std::uint8_t RandomNumSmall[64] = {5, 4, 6, 4, 1, 5, 4, 6, 2, 1, 4, 5, 2, 8, 3, 8, 1, 8, 3, 4, 4, 8,
+                                         2, 4, 0, 6, 6, 2, 8, 3, 0, 3, 4, 6, 6, 1, 3, 6, 7, 0, 4, 3, 3, 5,
+                                         7, 4, 3, 4, 3, 3, 6, 0, 8, 4, 2, 7, 2, 1, 0, 4, 0, 1, 6, 5};
+
+std::uint16_t InitBlockFlatDetection(tagBlockFlatDetect* detection, std::uint16_t width, std::uint16_t height,
+                                     std::uint16_t blockWidth, std::uint16_t blockHeight)
+{
+    if (!detection || blockWidth == 0 || blockHeight == 0)
+        return kInvalid;
+    *detection = tagBlockFlatDetect{};
+    const std::uint16_t columns = static_cast<std::uint16_t>((width + blockWidth - 1) / blockWidth);
+    if (MyNewPH(std::max<int>(columns, 1), &detection->flags) != 0) {
+        *detection = tagBlockFlatDetect{};
+        return kNoMemory;
+    }
+    detection->enable = 1;
+    detection->blockColumns = columns;
+    detection->blockRows = static_cast<std::uint16_t>((height + blockHeight - 1) / blockHeight);
+    detection->blockWidth = blockWidth;
+    detection->blockHeight = blockHeight;
+    detection->columnRemainder = width % blockWidth;
+    detection->rowRemainder = height % blockHeight;
+    detection->firstBandEnd = blockHeight;
+    detection->fullRows = static_cast<std::uint16_t>(height - height % blockHeight);
+    detection->bottomBandStart = static_cast<std::uint16_t>(detection->fullRows - blockHeight);
+    detection->lastFullColumnStart = static_cast<std::uint16_t>(width - width % blockWidth - blockWidth);
+    return kOk;
+}
+
+void EndBlockFlatDetection(tagBlockFlatDetect* detection)
+{
+    if (!detection)
+        return;
+    MyDisposePH(&detection->flags);
+    *detection = tagBlockFlatDetect{};
+}
+
+std::uint16_t ExecBlockFlatDetection(tagBlockFlatDetect* detection, tagImageBuffer* buffer, tagNRParam* filter,
+                                     std::uint16_t line)
+{
+    if (!detection || !buffer || !filter)
+        return 0;
+    if (line < detection->firstBandEnd) {
+        if (buffer->height >= detection->blockHeight) {
+            ExecBlockFlatDetectionTop(detection, filter, buffer, detection->blockHeight);
+            return 0;
+        }
+        ExecBlockFlatDetectionTop(detection, filter, buffer, detection->rowRemainder);
+        return 1;
+    }
+    if (line < detection->fullRows)
+        return ExecBlockFlatDetectionMiddleBottom(detection, filter, buffer, detection->blockHeight);
+    if (detection->rowRemainder != 0)
+        ExecBlockFlatDetectionMiddleBottom(detection, filter, buffer, detection->rowRemainder);
+    return 1;
+}
+
+std::uint16_t ExecBlockFlatDetectionTop(tagBlockFlatDetect* detection, tagNRParam* filter, tagImageBuffer* buffer,
+                                        std::uint16_t rows)
+{
+    return classifyRows(detection, filter, buffer, rows);
+}
+
+std::uint16_t ExecBlockFlatDetectionMiddleBottom(tagBlockFlatDetect* detection, tagNRParam* filter,
+                                                 tagImageBuffer* buffer, std::uint16_t rows)
+{
+    return classifyRows(detection, filter, buffer, rows);
+}
+
+void GetDnsDependParam(tagImageBuffer* buffer, std::uint16_t firstColumn, std::uint16_t endColumn,
+                       std::uint16_t firstRaster, std::uint16_t endRaster, tagCNDParam* result, tagNRParam* filter,
+                       std::uint16_t blockColumn)
+{
+    classify(buffer, firstColumn, endColumn, firstRaster, endRaster, result, filter, blockColumn, false);
+}
+
+void GetDnsDependParamFullBlock(tagImageBuffer* buffer, std::uint16_t firstColumn, std::uint16_t endColumn,
+                                std::uint16_t firstRaster, std::uint16_t endRaster, tagCNDParam* result,
+                                tagNRParam* filter, std::uint16_t blockColumn)
+{
+    classify(buffer, firstColumn, endColumn, firstRaster, endRaster, result, filter, blockColumn, true);
+}
+
+std::uint16_t JudgeDarkArea(const std::uint16_t* means, std::uint16_t, std::uint16_t)
+{
+    if (!means)
+        return 0;
+    const std::int16_t y = std::int16_t(means[0]), cr = std::int16_t(means[1]), cb = std::int16_t(means[2]);
+    const bool dark = (cr < y + 128 && std::abs(cb - 128) < 32 - y) || (cb < y + 128 && std::abs(cr - 128) < 32 - y);
+    return dark ? 1 : 0;
+}
+
+std::uint16_t JudgeSkinArea(const std::uint16_t* means, std::uint16_t, std::uint16_t)
+{
+    return means && skin(std::int16_t(means[1]), std::int16_t(means[2])) ? 1 : 0;
+}
+
+std::uint16_t JudgeBlueArea(const std::uint16_t* means, std::uint16_t, std::uint16_t)
+{
+    if (!means)
+        return 0;
+    return means[1] < 255 - means[0] / 2 && means[2] > 127 ? 1 : 0;
+}
+
+std::uint16_t InitRSNoiseReduction(tagNRParam* filter, std::uint16_t blockColumns, std::uint16_t* seed)
+{
+    if (!filter || !seed)
+        return kInvalid;
+    *filter = tagNRParam{};
+    const int columns = std::max<int>(blockColumns, 1);
+    if (MyNewPH(columns, &filter->kernels) != 0 ||
+        MyNewPH(std::int64_t(columns) * std::int64_t(sizeof(tagCNDParam)), &filter->thresholds) != 0) {
+        std::uint16_t kept = *seed;
+        EndRSNoiseReduction(filter, &kept);
+        return kNoMemory;
+    }
+    filter->verticalState = *seed;
+    filter->horizontalState = *seed;
+    filter->verticalStride = 1;
+    filter->horizontalStride = 3;
+    return kOk;
+}
+
+void EndRSNoiseReduction(tagNRParam* filter, std::uint16_t* seed)
+{
+    if (!filter)
+        return;
+    if (seed)
+        *seed = filter->verticalState;
+    MyDisposePH(&filter->kernels);
+    MyDisposePH(&filter->thresholds);
+    *filter = tagNRParam{};
+}
+
+void SetRandomSelectGain(tagNRParam* filter, std::uint16_t verticalIncrement, std::uint16_t horizontalIncrement)
+{
+    if (!filter)
+        return;
+    filter->verticalStride = advanced(filter->verticalStride, verticalIncrement);
+    filter->horizontalStride = advanced(filter->horizontalStride, horizontalIncrement);
+}
+
+std::uint16_t GenerateRandomVrt(tagNRParam* filter, std::uint16_t size)
+{
+    return filter ? draw(filter->verticalState, filter->verticalStride, size) : 0;
+}
+
+std::uint16_t GenerateRandomHrz(tagNRParam* filter, std::uint16_t size)
+{
+    return filter ? draw(filter->horizontalState, filter->horizontalStride, size) : 0;
+}
+
+void RSNoiseReductionLeft(tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output, std::uint16_t step,
+                          std::uint16_t centre, std::uint16_t count, std::uint16_t base, std::uint16_t kernel,
+                          std::uint16_t window, const tagCNDParam* thresholds, std::uint16_t first)
+{
+    filterColumn(Column::Left, filter, buffer, output, step, centre, count, base, kernel, window, thresholds, first);
+}
+
+void RSNoiseReductionCenter(tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output, std::uint16_t step,
+                            std::uint16_t centre, std::uint16_t count, std::uint16_t base, std::uint16_t kernel,
+                            std::uint16_t window, const tagCNDParam* thresholds, std::uint16_t first)
+{
+    filterColumn(Column::Centre, filter, buffer, output, step, centre, count, base, kernel, window, thresholds,
+                 first);
+}
+
+void RSNoiseReductionRight(tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output, std::uint16_t step,
+                           std::uint16_t centre, std::uint16_t count, std::uint16_t base, std::uint16_t kernel,
+                           std::uint16_t window, const tagCNDParam* thresholds, std::uint16_t first)
+{
+    filterColumn(Column::Right, filter, buffer, output, step, centre, count, base, kernel, window, thresholds,
+                 first);
+}
+
+void NotExecuteRSNR(tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output, std::uint16_t step,
+                    std::uint16_t centre, std::uint16_t count, std::uint16_t base, std::uint16_t kernel,
+                    std::uint16_t window, const tagCNDParam* thresholds, std::uint16_t first)
+{
+    filterColumn(Column::Copy, filter, buffer, output, step, centre, count, base, kernel, window, thresholds, first);
+}
+
+void ExecNoiseReduction(tagNRParam* filter, tagImageBuffer* buffer, tagBlockFlatDetect* detection,
+                        std::uint8_t* output, std::uint16_t line)
+{
+    if (!filter || !buffer || !detection || !output)
+        return;
+    SetRandomSelectGain(filter, line, line);
+    auto* kernels = static_cast<const std::uint8_t*>(MyLockPH(&filter->kernels));
+    auto* thresholds = static_cast<const tagCNDParam*>(MyLockPH(&filter->thresholds));
+    auto* flags = static_cast<const std::uint8_t*>(MyLockPH(&detection->flags));
+    LockedRasters rasters(buffer);
+    if (kernels && thresholds && flags && rasters.usable()) {
+        const int width = buffer->width, height = buffer->height;
+        const std::uint16_t step = buffer->sourceStep;
+        for (int b = 0; b < detection->blockColumns; ++b) {
+            const int start = 8 * b;
+            const int kernel = kernels[b], h = kernel / 2;
+            int base, window;
+            if (line < detection->firstBandEnd) {
+                base = kCentre - line;
+                window = std::min(line + 1 + h, height);
+            } else if (line < detection->bottomBandStart) {
+                base = kCentre - h;
+                window = kernel;
+            } else {
+                base = kCentre - h;
+                window = height - line > 8 ? kernel : h + height - line;
+            }
+            Column kind;
+            if (width >= 17 && b == 0)
+                kind = Column::Left;
+            else if (width >= 17 && start < detection->lastFullColumnStart)
+                kind = Column::Centre;
+            else
+                kind = Column::Right;
+            const int count = kind == Column::Right ? std::min(8, width - start) : 8;
+            if (flags[b] == 0)
+                kind = Column::Copy;
+            filterColumnLocked(kind, filter, rasters, output + std::size_t(start) * step, step, kCentre,
+                         static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(base),
+                         static_cast<std::uint16_t>(kernel), static_cast<std::uint16_t>(window), &thresholds[b],
+                         static_cast<std::uint16_t>(start));
+        }
+    }
+    MyUnLockPH(&filter->kernels);
+    MyUnLockPH(&filter->thresholds);
+    MyUnLockPH(&detection->flags);
+}
+
+} // extern "C"
