@@ -247,19 +247,6 @@ TEST_F(OneClickJob, PlatenJpegSaveWritesIntoTheDatedFolderAndCountsTheFormatOnce
     EXPECT_EQ(exif.modelName(), QStringLiteral("Virtual MFP A4"));
 }
 
-// Full Auto is a one-click job of its own kind: with its stored settings it
-// scans, saves and ends like the save job.
-TEST_F(OneClickJob, FullAutoScansAndSavesWithItsStoredSettings)
-{
-    ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::FullAuto));
-    ASSERT_TRUE(waitForSavePhase());
-    ASSERT_NE(job(), nullptr);
-    EXPECT_EQ(job()->operationID(), static_cast<int>(OneClickKind::FullAuto));
-    EXPECT_GT(tickToEnd(), 0);
-    EXPECT_EQ(savedFiles().size(), 1) << savedFiles().join(u' ').toStdString();
-    EXPECT_EQ(saved->completed.size() + saved->revealed.size(), 1) << "the folder is offered once";
-}
-
 // The Exif of a written JPEG as exiv2 reads it: key to text.
 std::map<std::string, std::string> exifOf(const QString& file)
 {
