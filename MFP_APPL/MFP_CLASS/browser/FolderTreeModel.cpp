@@ -1,5 +1,6 @@
 #include "FolderTreeModel.h"
 
+#include "FileOps.h"
 #include "ImageNamed.h"
 #include "LocalizedString.h"
 #include "Pasteboard.h"
@@ -45,7 +46,9 @@ QString childPath(const QString& folder, const QString& name)
 template <typename Take>
 void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take take)
 {
-    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    // Names keep their bytes: a folder named in another encoding shows and
+    // opens like any other.
+    DIR* folder = ::opendir(FileOps::nativePath(path).constData());
     if (!folder)
         return;
     // Only the system root's entries can be excluded: a wide folder elsewhere
@@ -57,7 +60,7 @@ void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take ta
             continue;
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = FileOps::pathFromNative(QByteArray(entry->d_name));
         const bool displayable = entry->d_type == DT_DIR
             ? !(systemRoot && FolderTreeRules::isExcludedName(name))
             : rules.isDisplayableDirectory(childPath(path, name));

@@ -1,5 +1,7 @@
 #include "FolderTreeRules.h"
 
+#include "FileOps.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,12 +89,12 @@ bool FolderTreeRules::isDisplayableDirectory(const QString& path) const
 {
     if (path == QLatin1String(kSearchResultPath))
         return true;
-    const QFileInfo info(path);
     // Links are left out like aliases: they would show a folder twice and
-    // can loop.
-    if (!info.exists() || !info.isDir() || info.isSymLink())
+    // can loop. The name's own bytes are asked, whatever its encoding.
+    struct stat status {};
+    if (::lstat(FileOps::nativePath(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
-    if (info.fileName().startsWith(QLatin1Char('.')))
+    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
         return false;
     return !isExcludedSystemFolder(path);
 }
@@ -113,7 +116,7 @@ bool checkLocked(const QString& path)
     const QString cleaned = clean(path);
     if (cleaned != QLatin1String("/") && checkLocked(QFileInfo(cleaned).path()))
         return true;
-    const int fd = ::open(QFile::encodeName(cleaned).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(FileOps::nativePath(cleaned).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -125,10 +128,10 @@ bool checkLocked(const QString& path)
 bool isSameOrChildFolder(const QString& outer, const QString& inner)
 {
     std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(QFile::encodeName(outer).toStdString(), error);
+    const std::filesystem::path a = std::filesystem::weakly_canonical(FileOps::nativePath(outer).toStdString(), error);
     if (error)
         return false;
-    const std::filesystem::path b = std::filesystem::weakly_canonical(QFile::encodeName(inner).toStdString(), error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(FileOps::nativePath(inner).toStdString(), error);
     if (error)
         return false;
     auto ai = a.begin();

@@ -2,6 +2,7 @@
 
 #include "BrowserViewModes.h"
 #include "CIntakery.h"
+#include "FileOps.h"
 #include "DirInfo.h"
 #include "FBTabViewController.h"
 #include "FileListViewMgr.h"
@@ -219,7 +220,7 @@ void mfpPicViewControl_DISK::setSources(Sources sources)
 
 bool mfpPicViewControl_DISK::mayReadFolder(const QString& path)
 {
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
+    return !path.isEmpty() && ::access(FileOps::nativePath(path).constData(), R_OK | X_OK) == 0;
 }
 
 std::int32_t mfpPicViewControl_DISK::sortKind(std::int32_t subView) const

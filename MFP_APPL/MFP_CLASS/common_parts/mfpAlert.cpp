@@ -240,13 +240,6 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
     okAlert(error.type, error.message, QString(), window, nullptr);
 }
 
-bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder)
-{
-    const WriteError error = writeError(status, folder);
-    return customAlert(2, error.message, QString(), LocalizedString(QStringLiteral("IDS_WRITE_TRY_AGAIN")),
-                       LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")));
-}
-
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder)
 {
     const WriteError error = writeError(status, folder);
@@ -292,6 +285,7 @@ constexpr DesktopHelperTexts kDesktopHelperTexts[] = {
     { DesktopJob::Mail, "IDS_NO_MAIL_PROGRAM", "IDS_ERROR5_MSG_1" },
     { DesktopJob::ShowFolder, "IDS_NO_FILE_MANAGER", "IDS_FOLDER_NOT_SHOWN" },
     { DesktopJob::Help, "IDS_NO_WEB_BROWSER", "IDS_ERROR10_MSG_1" },
+    { DesktopJob::OpenDocument, "IDS_NO_DOCUMENT_PROGRAM", "IDS_ERROR7_MSG_1" },
 };
 
 } // namespace

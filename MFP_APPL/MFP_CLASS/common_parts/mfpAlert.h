@@ -53,11 +53,8 @@ bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message
 // permission, ...) and, when given, the folder written into. Nothing for
 // kNoErr. The failure is logged here once.
 void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder = QString());
-// The same where scanned pages would be lost with the job: true when the user
-// chooses to try again, false to discard them.
-bool mfp_Alert_ForWriteFileRetry(StatusCode status, const QString& folder);
-// The same where another folder would do: the user tries again, lets the
-// pages go, or chooses another folder.
+// The same where scanned pages would be lost with the job: the user tries
+// again, lets the pages go, or chooses another folder.
 enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder);
 // The OCR language of `regionCode` has no recognition data on this system:
@@ -66,7 +63,7 @@ WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString
 bool mfp_Alert_ForMissingOcrLanguage(std::int32_t regionCode, QWidget* window);
 
 // What the user asked a desktop program to do.
-enum class DesktopJob { Mail, ShowFolder, Help };
+enum class DesktopJob { Mail, ShowFolder, Help, OpenDocument };
 // How the desktop helper for `job` ended: nothing when a program took the job,
 // else one warning that names what is missing or that the program failed.
 void mfp_Alert_ForDesktopHelper(DesktopJob job, HelperEnd end);

@@ -20,6 +20,7 @@
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
+#include "mfpPicViewControl_BOOK.h"
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
 #include "PushScanReceiver.h"
@@ -73,6 +74,7 @@ constexpr ViewModeButton kViewModeButtons[] = {
 
 constexpr std::int32_t kDriverScanButton = 14;
 constexpr std::int32_t kUserButton = 37;
+constexpr std::int32_t kPlatenViewMode = 0;
 constexpr std::int32_t kChosenFolderViewMode = 6;
 constexpr std::int32_t kAutoScanViewMode = 3;
 constexpr std::int32_t kMemoryCardViewMode = 4;
@@ -294,12 +296,21 @@ void AppDelegate::firstWindow()
         }
         return;
     }
-    if (!core().keptPagesFolder().isEmpty()) {
-        // The pages a killed run left, kept at this start, shown where they now lie.
-        g.picturesDir = DirInfo::forFolder(core().keptPagesFolder());
-        PushScanReceiver::shared().setSubView(1);
-        showBrowser(kChosenFolderViewMode);
-        return;
+    if (const QStringList kept = core().takeKeptPages(); !kept.isEmpty()) {
+        // The pages a killed run left, kept at this start, come back to the
+        // document panel as if just scanned, to be saved from there.
+        const std::int32_t mode = AppDelegateBridge::sharedAppDelegateBridge().queryAvaliableForScan(kPlatenViewMode)
+            ? kPlatenViewMode
+            : kAutoScanViewMode;
+        mfpPicViewControl_BOOK* panel = showBrowser(mode) ? mfpPicViewControl_BOOK::sgThisBookViewController() : nullptr;
+        if (panel) {
+            QList<QUrl> pages;
+            for (const QString& page : kept)
+                pages << QUrl::fromLocalFile(page);
+            panel->mAdoptPages(pages);
+            return;
+        }
+        qCWarning(lcCore) << "the document panel cannot take the kept pages; they stay in" << kept;
     }
     if (!g.openMainWindow && g.buttonTaskEvent == 0 && openValidSubWindow())
         return;
@@ -407,17 +418,15 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         if (mCore)
             mCore->mLanchVexlor();
         break;
-    case ButtonAction::Kind::OneClickDialog:
+    case ButtonAction::Kind::OneClickDialog: {
         // The one-click settings dialog does not exist yet: its scan button
-        // is pressed at once, which starts the job of the button. Full Auto
-        // has no job without that dialog, so the user is told why nothing runs.
-        if (!AppDelegateBridge::hasOneClickJob(buttonId)) {
-            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_FULL_AUTO_NOT_READY"), QString(), nullptr, nullptr);
-            break;
-        }
+        // is pressed at once, which starts the job of the dialog's kind with
+        // the stored settings, Full Auto's too.
+        const std::optional<OneClickKind> kind = AppDelegateBridge::oneClickWindowKind(buttonId);
         qCInfo(lcCore) << "one-click button" << buttonId << "started:"
-                       << AppDelegateBridge::sharedAppDelegateBridge().oneClickAction(buttonId);
+                       << (kind && OneClickActionController::oneClickAction(*kind));
         break;
+    }
     case ButtonAction::Kind::ClearImmediateScan:
         _immediateScan = false;
         // The job of My Button is set up in a window that does not exist yet.

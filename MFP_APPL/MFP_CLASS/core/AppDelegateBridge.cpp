@@ -11,8 +11,6 @@
 
 #include <QVariantList>
 
-#include <algorithm>
-
 namespace {
 
 constinit SharedSlot<AppDelegateBridge> sharedSlot;
@@ -177,9 +175,15 @@ bool AppDelegateBridge::oneClickAction(std::int32_t buttonId)
     return false;
 }
 
-bool AppDelegateBridge::hasOneClickJob(std::int32_t buttonId)
+std::optional<OneClickKind> AppDelegateBridge::oneClickWindowKind(std::int32_t buttonId)
 {
-    return std::ranges::any_of(kOneClickButtons, [buttonId](const OneClickButton& button) { return button.buttonId == buttonId; });
+    if (buttonId == kFullAuto)
+        return OneClickKind::FullAuto;
+    for (const OneClickButton& button : kOneClickButtons) {
+        if (button.buttonId == buttonId)
+            return button.kind;
+    }
+    return std::nullopt;
 }
 
 void AppDelegateBridge::updateMainWindowTabView()

@@ -9,6 +9,8 @@
 // Made by its first caller and entered in gMFPGlobal.bridge; it owns nothing.
 // Main thread only.
 
+#include "ScanCodes.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class AppDelegate;
 class PreferenceManager;
@@ -79,8 +82,10 @@ public:
     // Starts the one-click job of a one-click button id (31..36, 41..44);
     // false for any other id and when the job did not start.
     bool oneClickAction(std::int32_t buttonId);
-    // True when the button id has a one-click job to start.
-    static bool hasOneClickJob(std::int32_t buttonId);
+    // The job kind the one-click settings window of a button id runs: the
+    // button's own kind, and Full Auto's (45) kind, which no scanner button
+    // starts; nullopt for any other id.
+    static std::optional<OneClickKind> oneClickWindowKind(std::int32_t buttonId);
     void updateMainWindowTabView();
     // The main-menu tab shown now (0 Scan, 1 Browse, 2 One-Click), and the
     // one saved in the preferences.

@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CIntakery;
 class CPlatenry;
@@ -107,9 +108,10 @@ public:
     bool applicationDidFinishLaunching();
     // The step names of the last start-up, in the order they ran.
     const QStringList& startupTrace() const { return mStartupTrace; }
-    // Where the start put the pages a killed run left, at the user's word;
-    // empty when there were none or they were discarded.
-    const QString& keptPagesFolder() const { return mKeptPagesFolder; }
+    // The pages a killed run left, gathered in the document panel's page
+    // folder at the user's word; empty when there were none, they were
+    // discarded or they were taken already (they are shown once).
+    QStringList takeKeptPages() { return std::exchange(mKeptPages, {}); }
 
     bool mValidateEnvironment();
     bool mApplInit_ModelDesc();
@@ -360,12 +362,12 @@ private:
     void deleteWorkFolder(const DirInfo& folder, bool whole);
     // Removes the page folders a run that ended without its quit sequence
     // left in the scan temporary folder. Pages found there are the user's
-    // work: asked first, the kept ones go to today's save folder, and
-    // nothing is removed when they cannot be kept.
+    // work: asked first, the kept ones are gathered in the document panel's
+    // page folder, and nothing is removed when they cannot be kept.
     void deleteOldPageFolders();
-    // Copies `pages` into today's save folder; the folder, or an empty
-    // string after the alert.
-    static QString keepLeftPages(const QStringList& pages);
+    // Moves `pages` into the document panel's page folder under free names;
+    // `kept` gets their new paths. False after the alert.
+    static bool keepLeftPages(const QString& panelFolder, const QStringList& pages, QStringList* kept);
     // Removes the temporaries a killed save left in the stored save folders:
     // the automatic-save, today's and pictures folders, the last save folders
     // and every printer's one-click and push-scan folders.
@@ -390,7 +392,7 @@ private:
     bool mStartupEnded = false;
     QStringList mStartupTrace;
     QString mWorkRoot;   // the work folder: nothing outside it is ever deleted
-    QString mKeptPagesFolder;
+    QStringList mKeptPages;
     std::function<bool()> mSingleInstanceCheck;
 
     Handle<PrinterPref> mPrinterPrefs;

@@ -326,9 +326,24 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
     if (status != kNoErr) {
         // The pages exist nowhere else and go with the work folder at quit:
         // the user frees space or mends the folder and the step runs again,
-        // or lets them go.
-        if (!mfp_Alert_ForWriteFileRetry(status, folder))
+        // picks another folder for the rest, or lets them go.
+        switch (mfp_Alert_ForWriteFileChoice(status, folder)) {
+        case WriteFailureAnswer::Discard:
             mLSG_Status = status;
+            break;
+        case WriteFailureAnswer::OtherFolder: {
+            FileChooserRequest chooser;
+            chooser.title = LocalizedString(QStringLiteral("IDS_WRITE_OTHER_FOLDER"));
+            chooser.startFolder = QFileInfo(folder).isDir() ? folder : gMFPGlobal.autoSaveDir.pathNSStr;
+            const QString chosen = DialogService::shared().chooseFolder(chooser);
+            // No choice leaves the folder as it was: the alert comes again.
+            if (!chosen.isEmpty())
+                mLSG_DestDirPathReal = QFileInfo(chosen).absoluteFilePath();
+            break;
+        }
+        case WriteFailureAnswer::TryAgain:
+            break;
+        }
     } else {
         ++mLSG_SaveSuccessed;
         mLSG_SavedFiles << written;
@@ -342,7 +357,8 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
 
     job.mSavingProgressSheet_End();
     if (mLSG_SaveSuccessed > 0) {
-        job.mSetOpenDirAfterSaveAction(folder);
+        // The folder of the last saved page: the user may have moved the rest.
+        job.mSetOpenDirAfterSaveAction(QFileInfo(mLSG_SavedFiles.constLast()).absolutePath());
         job.mSetSaveFileKind(mLSG_fileKind);
         // The folder opens through the desktop's opener, as asked in the
         // dialog; else the user is asked. At quit nobody is left to answer.

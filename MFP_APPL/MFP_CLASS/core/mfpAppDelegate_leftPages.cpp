@@ -1,35 +1,39 @@
-// Pages a killed run left in the scan temporary folder: the user keeps them
-// in today's save folder or lets them go, and only then are they removed.
+// Pages a killed run left in the scan temporary folder: the user keeps them,
+// and the document panel shows them as if just scanned, or lets them go; only
+// then are they removed.
 
 #include "mfpAppDelegate.h"
 
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
-#include "SaveFolders.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
-#include "mfpFile.h"
 
 #include "AlertService.h"
 #include "LocalizedString.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
-// The page folders of panel scans, one-click jobs and push scans.
-const QStringList kPageFolders{QStringLiteral("SCN_MFP"), QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")};
+// The page folders of panel scans, one-click jobs and push scans; the first
+// is the document panel's own.
+const QString kPanelPageFolder = QStringLiteral("SCN_MFP");
+const QStringList kPageFolders{kPanelPageFolder, QStringLiteral("OSCN_MFP"), QStringLiteral("PSCN_MFP*")};
 const QStringList kPageFiles{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
     QStringLiteral("*.tif"), QStringLiteral("*.tiff"), QStringLiteral("*.bmp"), QStringLiteral("*.pdf")};
 
-bool userKeepsPages(qsizetype count, const QString& folder)
+bool userKeepsPages(qsizetype count)
 {
     const QString key = QStringLiteral("IDS_START_KEEP_PAGES");
     AlertRequest request;
     request.messageKey = key;
-    request.messageText = LocalizedString(key).arg(QString::number(count), QDir::toNativeSeparators(folder));
+    request.messageText = LocalizedString(key).arg(QString::number(count));
     request.alertType = 1;
     request.buttons = {LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_KEEP")),
         LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_DISCARD"))};
@@ -51,45 +55,54 @@ void mfpAppDelegate::deleteOldPageFolders()
         for (const QString& file : pageFolder.entryList(kPageFiles, QDir::Files, QDir::Name))
             pages << pageFolder.filePath(file);
     }
+    // In the order they were scanned, whichever job wrote them.
+    std::ranges::stable_sort(pages, [](const QString& a, const QString& b) {
+        const QFileInfo first(a);
+        const QFileInfo second(b);
+        if (first.lastModified() != second.lastModified())
+            return first.lastModified() < second.lastModified();
+        return first.fileName() < second.fileName();
+    });
     if (!pages.isEmpty()) {
         qCInfo(lcCore) << pages.size() << "pages an earlier run left in" << pageFolders;
-        const QString today = gMFPGlobal.autoSaveDir.pathNSStr.isEmpty()
-            ? QString()
-            : mfp_File_MakePathTodaySubDir(0, gMFPGlobal.autoSaveDir.pathNSStr);
-        if (userKeepsPages(pages.size(), today.isEmpty() ? LocalizedString(QStringLiteral("Tessaro")) : today)) {
-            mKeptPagesFolder = keepLeftPages(pages);
-            // Pages that could not be kept stay for the next start.
-            if (mKeptPagesFolder.isEmpty())
+        if (userKeepsPages(pages.size())) {
+            // Pages that could not be gathered stay for the next start.
+            if (!keepLeftPages(folder + QLatin1Char('/') + kPanelPageFolder, pages, &mKeptPages))
                 return;
         }
     }
-    for (const QString& name : pageFolders)
-        removeTree(folder + QLatin1Char('/') + name, true);
+    for (const QString& name : pageFolders) {
+        // The kept pages lie in the document panel's folder now.
+        if (!(name == kPanelPageFolder && !mKeptPages.isEmpty()))
+            removeTree(folder + QLatin1Char('/') + name, true);
+    }
 }
 
-QString mfpAppDelegate::keepLeftPages(const QStringList& pages)
+bool mfpAppDelegate::keepLeftPages(const QString& panelFolder, const QStringList& pages, QStringList* kept)
 {
-    if (!SaveFolders::resolveTessaroDir(true))
-        return {};
-    const QString folder = gMFPGlobal.todaySaveDir.pathNSStr;
+    kept->clear();
+    if (!QDir().mkpath(panelFolder)) {
+        mfp_Alert_ForWriteFile(kAccessDeniedErr, nullptr, panelFolder);
+        return false;
+    }
+    const QString panelPath = QFileInfo(panelFolder).absoluteFilePath();
     for (const QString& page : pages) {
         const QFileInfo source(page);
-        // Copied under a hidden name, then moved to a free name: the work
-        // folder may lie on another file system, and no file is replaced.
-        const QString copy = folder + QStringLiteral("/.kept-") + source.fileName();
-        QFile::remove(copy);
-        StatusCode status = QFile::copy(page, copy) ? kNoErr : kIoErr;
-        QString kept;
-        if (status == kNoErr) {
-            status = mfp_Util_MoveToFreeName(
-                copy, folder, source.completeBaseName(), QLatin1Char('.') + source.suffix(), &kept);
+        if (source.absolutePath() == panelPath) {
+            *kept << source.absoluteFilePath();
+            continue;
         }
+        // A move within the work folder; no page already there is replaced.
+        QString moved;
+        const StatusCode status = mfp_Util_MoveToFreeName(
+            page, panelFolder, source.completeBaseName(), QLatin1Char('.') + source.suffix(), &moved);
         if (status != kNoErr) {
-            QFile::remove(copy);
-            mfp_Alert_ForWriteFile(status, nullptr, folder);
-            return {};
+            mfp_Alert_ForWriteFile(status, nullptr, panelFolder);
+            kept->clear();
+            return false;
         }
-        qCInfo(lcCore) << "kept" << page << "as" << kept;
+        qCInfo(lcCore) << "kept" << page << "as" << moved;
+        *kept << moved;
     }
-    return folder;
+    return true;
 }

@@ -1,7 +1,9 @@
 #include "DirInfo.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "FileOps.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
@@ -13,10 +15,11 @@ DirInfo DirInfo::forFolder(const QString& path)
     info.pathNSStr = path;
     info.url = QUrl::fromLocalFile(path);
     struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    // The name's own bytes, so that a folder named in another encoding is found.
+    if (::stat(FileOps::nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
         info.ok = true;
         info.dirID = static_cast<qint64>(status.st_ino);
-        info.modDate = QFileInfo(path).lastModified().toUTC().toString(Qt::ISODate);
+        info.modDate = QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, QTimeZone::utc()).toString(Qt::ISODate);
     }
     return info;
 }

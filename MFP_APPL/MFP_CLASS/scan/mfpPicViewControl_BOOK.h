@@ -170,6 +170,10 @@ public:
     void mSimpleReturnBeforeScan() override;
     void mDeactiveModeStart() override;
     void mDeactiveScanStart() override;
+    // Pages scanned earlier (a killed run's, kept at start) join the grid and
+    // the selected-image list as pages of a scan through the driver's window
+    // do, without the questions that end a scan. Refused while scanning.
+    void mAdoptPages(const QList<QUrl>& pages);
     // Clear button: after the confirmation the pages, their files and their
     // temporary index entries go.
     void mAct_ClearContent();

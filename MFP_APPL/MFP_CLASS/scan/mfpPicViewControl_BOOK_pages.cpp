@@ -81,6 +81,29 @@ void mfpPicViewControl_BOOK::mSetImageAfterLaunchingVexlor(std::int32_t)
     applyLayout();
 }
 
+void mfpPicViewControl_BOOK::mAdoptPages(const QList<QUrl>& pages)
+{
+    if (pages.isEmpty() || mNowScanning || gMFPGlobal.mergeScanning)
+        return;
+    mfpPicViewControlScan::mClearScanedFiles_class();
+    // The page ids follow the pages already shown, as a further scan's do.
+    std::int32_t pageID = mContentView ? static_cast<std::int32_t>(mContentView->mGetNumOfItem()) : 0;
+    for (const QUrl& page : pages) {
+        if (pageID >= BookScanRules::kMaxPages)
+            break;
+        mDocumentInfo[std::size_t(pageID)] = {};
+        mPerformScanXferFinish(page, pageID, mScanPref, currentType(), 0, true);
+        ++pageID;
+    }
+    mSetImageAfterLaunchingVexlor(0);
+    if (!mHasImage)
+        return;
+    mLastNumFiles = mContentView ? mContentView->mGetNumOfItem() : 0;
+    restoreLayout();
+    PanelNeighbours::current().setScanButtonsEnabled(true);
+    PanelNeighbours::current().setScanClearEnabled(true);
+}
+
 void mfpPicViewControl_BOOK::bufferArrivedPage(const QUrl& url, std::int32_t pageID)
 {
     mAddScanedFilesToBuffer(url);

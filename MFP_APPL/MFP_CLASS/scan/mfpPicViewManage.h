@@ -200,8 +200,9 @@ public:
     static bool mCheckLaunchFileType(PicView* grid, const QStringList& typeList);
     // True when a checked valid picture is a PDF.
     static bool mQueryIncludeFileType(PicView* grid);
-    // Opens each of the first `numDocs` files with its default application;
-    // the last result (0 or -43), or -50 when there was none to open.
+    // Opens each of the first `numDocs` files with its default application:
+    // 0, and once every opener has ended a file no program took is told to
+    // the user, once; -50 when there was none to open.
     static std::int16_t mSendOpenDocumentToFinder(const QList<QUrl>& docs, std::int32_t numDocs);
     // A panel's colour-correction tool on picture `item`: the image fix
     // starts unless a checked picture's file has vanished; `view` is redrawn.

@@ -23,6 +23,7 @@
 #include "Rosterkeep.h"
 #include "SimpleOcrSender.h"
 #include "Startwick.h"
+#include "Workspace.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
 #include "mfpLaunchAPPController.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -276,12 +278,31 @@ bool mfpPicViewManage::mQueryIncludeFileType(PicView* grid)
 
 std::int16_t mfpPicViewManage::mSendOpenDocumentToFinder(const QList<QUrl>& docs, std::int32_t numDocs)
 {
-    std::int16_t result = -50;
+    QStringList paths;
     for (std::int32_t i = 0; i < numDocs && i < docs.size(); ++i) {
-        if (docs[i].isLocalFile())
-            result = std::int16_t(mfp_Util_OpenSelectionByFinder_FSRef(docs[i].toLocalFile()));
+        if (docs[i].isLocalFile() && QFileInfo::exists(docs[i].toLocalFile()))
+            paths << docs[i].toLocalFile();
     }
-    return result;
+    if (paths.isEmpty())
+        return -50;
+    // The openers end one by one, some only when their program does: the
+    // user hears once, after the last, the worst of how they ended.
+    struct Openings {
+        qsizetype running = 0;
+        HelperEnd worst = HelperEnd::HandedOn;
+    };
+    auto openings = std::make_shared<Openings>();
+    openings->running = paths.size();
+    for (const QString& path : paths) {
+        // An opener that cannot start ends at once, through the same count.
+        Workspace::openURL(QUrl::fromLocalFile(path), [openings](HelperEnd end) {
+            if (end == HelperEnd::NoProgram || (end == HelperEnd::Failed && openings->worst == HelperEnd::HandedOn))
+                openings->worst = end;
+            if (--openings->running == 0)
+                mfp_Alert_ForDesktopHelper(DesktopJob::OpenDocument, openings->worst);
+        });
+    }
+    return 0;
 }
 
 void mfpPicViewManage::mAct_EditEdit(PicView* grid)

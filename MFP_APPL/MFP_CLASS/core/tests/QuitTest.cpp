@@ -4,7 +4,6 @@
 
 #include "CoreFixture.h"
 #include "mfpUtil.h"
-#include "mfpFile.h"
 
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -109,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run that was killed leaves the pages it scanned in the work folder. The
-// next start asks before it removes them: kept pages go to today's save
-// folder, which the browser then opens. Another instance that may still use
-// them, or a push-scan launch, leaves them alone without asking.
+// next start asks before it removes them: kept pages are gathered in the
+// document panel's page folder, for the panel to show. Another instance that
+// may still use them, or a push-scan launch, leaves them alone without asking.
 enum class Answer { NotAsked, Keep, Discard };
 
 struct LeftPagesCase {
@@ -119,7 +118,6 @@ struct LeftPagesCase {
     LaunchMode mode;
     Other other;
     Answer answer;
-    bool pagesLeftInPlace;
 };
 
 class PagesLeftByAKilledRun : public Quit, public ::testing::WithParamInterface<LeftPagesCase> { };
@@ -141,44 +139,52 @@ TEST_P(PagesLeftByAKilledRun, AreOfferedBeforeTheNextStartRemovesThem)
         ASSERT_EQ(alerts->shown.size(), 1u);
         EXPECT_TRUE(alerts->shown[0].messageText.contains(QStringLiteral("3"))) << "the question counts the pages";
     }
-    for (const QString& page : pages)
-        EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().pagesLeftInPlace) << page.toStdString();
     EXPECT_TRUE(QFileInfo(workFolder()).isDir());
-
-    const QString kept = started.keptPagesFolder();
+    const QStringList kept = started.takeKeptPages();
     if (GetParam().answer != Answer::Keep) {
+        for (const QString& page : pages) {
+            EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().answer == Answer::NotAsked)
+                << page.toStdString();
+        }
         EXPECT_TRUE(kept.isEmpty());
         return;
     }
-    ASSERT_FALSE(kept.isEmpty());
-    const QStringList names = QDir(kept).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg"),
-                                  QStringLiteral("IMG_0003.jpg")}));
-    QFile second(kept + QStringLiteral("/IMG_0002.jpg"));
+    const QString panelFolder = workFolder() + QStringLiteral("/SCN_MFP");
+    QStringList keptNames;
+    for (const QString& page : kept) {
+        EXPECT_EQ(QFileInfo(page).canonicalPath(), QFileInfo(panelFolder).canonicalFilePath()) << page.toStdString();
+        keptNames << QFileInfo(page).fileName();
+    }
+    EXPECT_EQ(keptNames,
+              (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg"), QStringLiteral("IMG_0003.jpg")}));
+    EXPECT_EQ(QDir(panelFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0002.jpg"), QStringLiteral("IMG_0003.jpg")}));
+    QFile second(panelFolder + QStringLiteral("/IMG_0002.jpg"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), QByteArray("page /OSCN_MFP/IMG_0002.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("/OSCN_MFP"))) << "the emptied folders go";
 }
 
 INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
-    ::testing::Values(LeftPagesCase {"keptIntoTodaysFolder", LaunchMode::Normal, Other::None, Answer::Keep, false},
-                      LeftPagesCase {"discarded", LaunchMode::Normal, Other::None, Answer::Discard, false},
-                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, Answer::NotAsked, true},
-                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, Answer::NotAsked,
-                                     true}),
+    ::testing::Values(LeftPagesCase {"keptForTheDocumentPanel", LaunchMode::Normal, Other::None, Answer::Keep},
+                      LeftPagesCase {"discarded", LaunchMode::Normal, Other::None, Answer::Discard},
+                      LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, Answer::NotAsked},
+                      LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, Answer::NotAsked}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pages that cannot be kept are not removed either: the next start offers
 // them again.
 TEST_F(Quit, LeftPagesThatCannotBeKeptStayForTheNextStart)
 {
-    const QString page = workFolder() + QStringLiteral("/SCN_MFP/IMG_0001.jpg");
+    const QString page = workFolder() + QStringLiteral("/OSCN_MFP/IMG_0001.jpg");
     writeTestFile(page, "page");
     alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), 0);
-    // Today's save folder cannot be made: a file holds its name.
-    writeTestFile(mfp_File_MakePathTodaySubDir(0, pictures() + QStringLiteral("/Tessaro")), "in the way");
-    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 0);
+    // Another writer takes every name the page could move to.
+    mfp_Util_SetBeforeMoveHookForTest([](const QString& target) { writeTestFile(target, "taken"); });
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_11"), 0);
     mfpAppDelegate& started = start();
-    EXPECT_TRUE(started.keptPagesFolder().isEmpty());
+    mfp_Util_SetBeforeMoveHookForTest({});
+    EXPECT_TRUE(started.takeKeptPages().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(page));
 }
 

@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "Clock.h"
 #include "FBTabViewController.h"
+#include "FileOps.h"
 #include "MFPTreeView.h"
 #include "DiskPanelRules.h"
 #include "MyBoxViewMgr.h"
@@ -55,6 +56,7 @@
 #include <functional>
 #include <optional>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -549,6 +551,22 @@ TEST_F(DiskPanel, UnreadableFolderWarnsOnceAndKeepsThePreviousFolder)
     EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder("closed"));
     EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
     EXPECT_EQ(panel->controls().sortPopUp->tagOfSelectedItem(), 0);
+}
+
+// A folder the tree lists under a name that is not UTF-8 opens in the grid.
+TEST_F(DiskPanel, AFolderWhoseNameIsNotUtf8Opens)
+{
+    writePictures(folder("first"), sameDay(1));
+    writePictures(folder("plain"), sameDay(2));
+    const QByteArray latin1 = QFile::encodeName(root()) + "/caf\xe9";
+    ASSERT_EQ(::rename(QFile::encodeName(folder("plain")).constData(), latin1.constData()), 0);
+    ASSERT_EQ(SaveFolders::setPicFolder(folder("first")), kNoErr);
+    enter(1);
+
+    panel->mAct_ChangeDirectory(FileOps::pathFromNative(latin1));
+    settle();
+    EXPECT_EQ(FileOps::nativePath(gMFPGlobal.picturesDir.pathNSStr), latin1);
+    EXPECT_EQ(panel->grid(1)->mGetNumOfItem(), 2);
 }
 
 TEST_F(DiskPanel, ChoosingAFolderOutsideTheFolderViewOnlyBeeps)

@@ -2,7 +2,9 @@
 // disclosure triangles, the roots of nested volumes, and selecting a path
 // for the grid without telling the panel again.
 
+#include "DirInfo.h"
 #include "FileListViewMgr.h"
+#include "FileOps.h"
 #include "FolderTreeModel.h"
 #include "MFPTreeView.h"
 #include "NavigationNeighbours.h"
@@ -15,6 +17,8 @@
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +167,31 @@ TEST_F(FolderTree, AUserSelectionTellsThePanel)
     const QModelIndex home = view->selectionModel()->currentIndex();
     view->selectionModel()->setCurrentIndex(model().index(0, 0, home), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(neighbours.directories, QStringList{path(QStringLiteral("h/a"))});
+}
+
+// A folder named in Latin-1 shows under its own bytes, expands, and the path
+// the panel is told finds the folder again.
+TEST_F(FolderTree, AFolderWhoseNameIsNotUtf8ShowsAndOpens)
+{
+    const QByteArray latin1 = QFile::encodeName(path(QStringLiteral("h"))) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((latin1 + "/inner").constData(), 0700), 0);
+    const QString name = FileOps::pathFromNative(QByteArrayLiteral("caf\xe9"));
+
+    FolderNode* home = read(QStringLiteral("h"));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(childNames(home).contains(name)) << childNames(home).join(u' ').toStdString();
+    FolderNode* folder = read(QStringLiteral("h/") + name);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->name, name);
+    EXPECT_EQ(childNames(folder), QStringList{QStringLiteral("inner")});
+
+    // The user comes from its parent's row.
+    view->selectionModel()->setCurrentIndex(model().indexOf(home), QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->setCurrentIndex(model().indexOf(folder), QItemSelectionModel::ClearAndSelect);
+    ASSERT_FALSE(neighbours.directories.isEmpty());
+    EXPECT_EQ(FileOps::nativePath(neighbours.directories.constLast()), latin1);
+    EXPECT_TRUE(DirInfo::forFolder(neighbours.directories.constLast()).ok);
 }
 
 TEST_F(FolderTree, TheSearchResultRowStaysLastAndShowsTheResults)

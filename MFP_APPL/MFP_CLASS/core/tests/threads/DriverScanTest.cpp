@@ -305,7 +305,7 @@ TEST_F(DriverScan, ChosenPdfSettingsAreKeptAndTheFolderOpensAfterTheSave)
 }
 
 // A save that cannot write keeps the pages until the user lets them go.
-TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
+TEST_F(DriverScan, FailedWriteIsTriedAgainMovedOrGivenUp)
 {
     gMFPGlobal.scanner->SetScanType(1);
     gMFPGlobal.scanner->SetResolution(75);
@@ -325,6 +325,29 @@ TEST_F(DriverScan, FailedWriteIsTriedAgainOrGivenUp)
     core->mApplTimerIdle();
     EXPECT_FALSE(core->driverScanSavePending());
     EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
+}
+
+// The rest of the pages go to another folder the user picks.
+TEST_F(DriverScan, FailedWriteMovesToAnotherFolder)
+{
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({SaveFileKind::Jpeg});
+    ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
+    const QString other = root() + QStringLiteral("/Other");
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_1"), 2);   // another folder
+    dialogs->expectFolderChooser(other);
+    core->mApplTimerIdle();
+    EXPECT_TRUE(core->driverScanSavePending()) << "the step runs again in the chosen folder";
+    core->mApplTimerIdle();   // the first page
+    expectCompletion();
+    core->mApplTimerIdle();   // the second page
+    EXPECT_FALSE(core->driverScanSavePending());
+    ASSERT_EQ(core->driverScanSavedFiles().size(), 2);
+    for (const QString& file : core->driverScanSavedFiles())
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(other).absoluteFilePath()) << file.toStdString();
 }
 
 // The browser takes no clicks from the driver's window to the end report.

@@ -232,9 +232,21 @@ TEST_P(MainMenuNotReady, SaysWhyItCannotRunAndStartsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, MainMenuNotReady,
-    ::testing::Values(NotReadyCase {"fullAuto", &kWithButtons, kOneClickTab, 45, "IDS_FULL_AUTO_NOT_READY"},
-                      NotReadyCase {"myButton", &kWithButtons, kScanTab, 37, "IDS_MY_BUTTON_NOT_READY"}),
+    ::testing::Values(NotReadyCase {"myButton", &kWithButtons, kScanTab, 37, "IDS_MY_BUTTON_NOT_READY"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Full Auto's settings window runs the full-auto job; without the window its
+// button starts that job at once, as the other one-click buttons do theirs.
+TEST_F(MainMenuNotReady, FullAutoStartsTheFullAutoJob)
+{
+    startOn(kWithButtons);
+    showTab(kOneClickTab);
+    MMButton* button = delegate->buttonWithId(kOneClickTab, 45);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_EQ(started, std::vector<OneClickKind>{OneClickKind::FullAuto});
+}
 
 TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)
 {

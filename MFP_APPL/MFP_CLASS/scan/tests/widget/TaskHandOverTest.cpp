@@ -487,6 +487,38 @@ TEST_F(TaskHandOver, PdfTaskOpensEachOfOurCheckedPdfsWithTheDesktopsApplication)
     EXPECT_TRUE(launcher->launches.empty());
 }
 
+// The desktop's opener tells only when it ends whether a program took the
+// PDFs: the user hears once, after the last, what went wrong.
+TEST_F(TaskHandOver, PdfTaskTellsOnceWhenNoProgramOpensThePdfs)
+{
+    struct Row {
+        const char* name;
+        HelperEnd end;
+        const char* alert;   // nullptr: nothing shown
+    };
+    const Row rows[] = {
+        {"no program for PDFs", HelperEnd::NoProgram, "IDS_NO_DOCUMENT_PROGRAM"},
+        {"the program failed", HelperEnd::Failed, "IDS_ERROR7_MSG_1"},
+        {"both opened", HelperEnd::HandedOn, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        gMFPGlobal.mediaMode = MediaMode::Computer;
+        fill(3, 2, "pdf", "PNG");
+        writePdf(path(QStringLiteral("pics/P0.pdf")), true);
+        writePdf(path(QStringLiteral("pics/P1.pdf")), true);
+        manager.mAct_EditPDF(&grid);
+        tick(3, 100);
+        ASSERT_EQ(launcher->runningHelpers.size(), 2u);
+        EXPECT_TRUE(alerts->shown.empty()) << "nothing is known before the openers end";
+        if (row.alert)
+            alerts->expect(QLatin1String(row.alert));
+        launcher->endHelpers(row.end);
+        ASSERT_EQ(alerts->shown.size(), row.alert ? 1u : 0u);
+    }
+}
+
 // The colour-depth test refuses only pictures below the application's least
 // depth; pictures at it, or whose depth cannot be read, pass.
 TEST_F(TaskHandOver, ColourDepthRefusesOnlyPicturesBelowTheApplicationsLeast)
