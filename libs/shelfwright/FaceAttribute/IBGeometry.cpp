@@ -108,8 +108,10 @@ bool IBQuadrangle_IsPointRightSide(const CIBPoint& p, const CIBPoint& a, const C
         return (a.y < b.y) == (p.x < b.x);
     if (a.y == b.y)
         return (a.x < b.x) != (p.y < b.y);
-    const Wide g = a.y + (Wide(p.x) - a.x) * (Wide(b.y) - a.y) / (Wide(b.x) - a.x);
-    const Wide k = a.x + (Wide(p.y) - a.y) * (Wide(b.x) - a.x) / (Wide(b.y) - a.y);
+    // Products of two coordinate differences need more than 64 bits.
+    using Product = __int128;
+    const Product g = a.y + Product(Wide(p.x) - a.x) * (Wide(b.y) - a.y) / (Wide(b.x) - a.x);
+    const Product k = a.x + Product(Wide(p.y) - a.y) * (Wide(b.x) - a.x) / (Wide(b.y) - a.y);
     return ((a.x < b.x) != (p.y < g)) && ((a.y < b.y) == (p.x < k));
 }
 
