@@ -1,5 +1,6 @@
 #include "CIBSequentialControl.h"
 
+#include "CIBCorrectionStages.h"
 #include "CIBFaceDetectFaceAttribute.h"
 #include "CIBImagesDIB8_0.h"
 #include "CIBParam.h"
@@ -303,3 +304,198 @@ void CIB_ExifControl(CIBParamPrv* prv)
 }
 
 void CIB_FinalSCT(CIBParamPrv*) {}
+
+void CIBSetFlag(int added, int done, int cached, int& out, bool& reuse)
+{
+    if ((added & done) != 0 || done != cached) {
+        reuse = false;
+        out = added | done;
+        return;
+    }
+    if (added == 0) {
+        reuse = true;
+        out = 0;
+        return;
+    }
+    int length = 0;
+    if (done >= 0) {
+        for (unsigned bits = static_cast<unsigned>(done); bits; bits >>= 1)
+            ++length;
+    }
+    const unsigned below = length >= 32 ? 0xFFFFFFFFu : (1u << length) - 1u;
+    if ((static_cast<unsigned>(added) & below) == 0) {
+        reuse = true;
+        out = added;
+    } else {
+        reuse = false;
+        out = added | done;
+    }
+}
+
+void CIBMakeFlag(CIBParamPrvImage* images, CIBParam* param, CIBProcessFlag& words, bool* reuse, int* extra)
+{
+    if (!images || !param || !reuse || !extra)
+        throw CIBException(CIBException::kArgument);
+    CIBParamPrv& prv = blockOf(*param);
+    const CIBProcessFlag* added = prv.jobManager.getNewJobFlg();
+    const CIBProcessFlag* done = prv.jobManager.getJobFlg();
+    using F = CIBProcessFlag;
+    auto n = [&](F::JobFlag_t w) { return added->getFlg(w); };
+    auto d = [&](F::JobFlag_t w) { return done->getFlg(w); };
+    CIBTempImage& cache = images->stageCache();
+    words.setFlg(F::kSensing, n(F::kSensing) & (0x64 | ~d(F::kSensing)));
+    words.setFlg(F::kMakeParam, n(F::kMakeParam) & (0x7E9 | ~d(F::kMakeParam)));
+    int out = 0;
+    CIBSetFlag(n(F::kCorrect), d(F::kCorrect), cache.getTempImageFlag(CIBTempImage::kCorrect), out, reuse[0]);
+    words.setFlg(F::kCorrect, out);
+    if (n(F::kCorrect) != 0 || !reuse[0]) {
+        reuse[1] = false;
+        words.setFlg(F::kAdjustLate, n(F::kAdjustLate) | d(F::kAdjustLate));
+    } else {
+        CIBSetFlag(n(F::kAdjustLate), d(F::kAdjustLate), cache.getTempImageFlag(CIBTempImage::kAdjustLate), out,
+            reuse[1]);
+        words.setFlg(F::kAdjustLate, out);
+    }
+    if (n(F::kAdjustLate) != 0 || !reuse[1]) {
+        reuse[2] = false;
+        words.setFlg(F::kAdjustFast, n(F::kAdjustFast) | d(F::kAdjustFast));
+    } else {
+        CIBSetFlag(n(F::kAdjustFast), d(F::kAdjustFast), cache.getTempImageFlag(CIBTempImage::kAdjustFast), out,
+            reuse[2]);
+        words.setFlg(F::kAdjustFast, out);
+    }
+    extra[0] = extra[1] = extra[2] = 0;
+}
+
+namespace {
+
+void fixColourSpace(CIBParamPrv& prv, CIBImageBase::colorSpace_t space)
+{
+    if (prv.colorSpace != space) {
+        if (prv.colorSpace != CIBImageBase::kSpaceUnset)
+            throw CIBException(CIBException::kArgument);
+        prv.colorSpace = space;
+    }
+}
+
+// One stage over its cache slot: reused as it is, or started again from the
+// input slot (or the working image).
+template <typename Stage>
+void runStage(CIBTempImage& cache, CIBTempImage::TempImg_t slot, CIBImageRAW8_8& input, int word, bool reuse,
+    Stage&& stage)
+{
+    CIBImageRAW8_8& image = *cache.getTempIamge(slot);
+    if (word != 0) {
+        int flag = word;
+        if (reuse)
+            flag = cache.getTempImageFlag(slot) | word;
+        else
+            cache.setTempImage(slot, input);
+        stage(image);
+        cache.setTempImageFlag(slot, flag);
+    } else if (!reuse) {
+        cache.setTempImage(slot, input);
+        cache.setTempImageFlag(slot, 0);
+    }
+}
+
+void fullRun(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBProgressFunction progress,
+    void* user)
+{
+    CIBParamPrv& prv = blockOf(*param);
+    fixColourSpace(prv, working->GetColorSpace());
+    CIBProcessFlag words;
+    bool reuse[3] = {};
+    int extra[3] = {};
+    CIBMakeFlag(images, param, words, reuse, extra);
+    CIBTempImage& cache = images->stageCache();
+    CIBImageRAW8_8* slots[3] = {cache.getTempIamge(CIBTempImage::kCorrect),
+        cache.getTempIamge(CIBTempImage::kAdjustLate), cache.getTempIamge(CIBTempImage::kAdjustFast)};
+    for (CIBImageRAW8_8* slot : slots) {
+        if (!slot || !slot->GetImagePtr())
+            throw CIBException(CIBException::kUnexpected);
+    }
+    prv.transducer.setTempImageSize(slots[0]->GetWidth(), slots[0]->GetHeight());
+
+    using F = CIBProcessFlag;
+    if (words.getFlg(F::kSensing))
+        CIB_SensingMain(images, param, words.getFlg(F::kSensing));
+    if (words.getFlg(F::kMakeParam))
+        CIB_MakeParamMain(working, images, param, words.getFlg(F::kMakeParam));
+    runStage(cache, CIBTempImage::kCorrect, *working, words.getFlg(F::kCorrect), reuse[0],
+        [&](CIBImageRAW8_8& image) { CIB_CorrectionMainCorrect(&image, param, words.getFlg(F::kCorrect), slots[2]); });
+    runStage(cache, CIBTempImage::kAdjustLate, *slots[0], words.getFlg(F::kAdjustLate), reuse[1],
+        [&](CIBImageRAW8_8& image) {
+            CIB_CorrectionMainAdjustLate(&image, param, words.getFlg(F::kAdjustLate), progress, user, slots[2]);
+        });
+    runStage(cache, CIBTempImage::kAdjustFast, *slots[1], words.getFlg(F::kAdjustFast), reuse[2],
+        [&](CIBImageRAW8_8& image) { CIB_CorrectionMainAdjustFast(&image, param, words.getFlg(F::kAdjustFast)); });
+}
+
+void fullRunEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBImageRAW8_8** result,
+    CIBProgressFunction progress, void* user, bool record)
+{
+    if (!param || !working || !images || !result)
+        throw CIBException(CIBException::kArgument);
+    CIBParamPrv& prv = blockOf(*param);
+    try {
+        fullRun(param, working, images, progress, user);
+    } catch (...) {
+        prv.jobManager.clearNewJobInfo();
+        throw;
+    }
+    *result = images->stageCache().getTempIamge(CIBTempImage::kAdjustFast);
+    if (progress)
+        progress(100, user);
+    if (record)
+        prv.jobManager.reflectNewJobInfo();
+    else
+        prv.jobManager.clearNewJobInfo();
+}
+
+} // namespace
+
+void CIB_Exec(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBImageRAW8_8** result,
+    CIBProgressFunction progress, void* user)
+{
+    fullRunEntry(param, working, images, result, progress, user, true);
+}
+
+void CIB_ExecNoEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBImageRAW8_8** result,
+    CIBProgressFunction progress, void* user)
+{
+    fullRunEntry(param, working, images, result, progress, user, false);
+}
+
+void CIB_ExecFinal(CIBParam* param, CIBImageBase* source, CIBImageRAW8_8* working, CIBParamPrvImage& images,
+    CIBProgressFunction progress, void* user)
+{
+    if (!param || !source || !working)
+        throw CIBException(CIBException::kArgument);
+    CIBParamPrv& prv = blockOf(*param);
+    try {
+        fixColourSpace(prv, source->GetColorSpace());
+        CIB_MakeSencingImage(*source, images, *param);
+        working->CopyFrom(source);
+        CIBProcessFlag* added = prv.jobManager.getNewJobFlg();
+        CIBProcessFlag* done = prv.jobManager.getJobFlg();
+        using F = CIBProcessFlag;
+        done->setFlg(F::kSensing, added->getFlg(F::kSensing) & (0x64 | ~done->getFlg(F::kSensing)));
+        done->setFlg(F::kMakeParam, added->getFlg(F::kMakeParam) | ((done->getFlg(F::kCorrect) & 0x80) ? 0x8 : 0));
+        done->setFlg(F::kCorrect, done->getFlg(F::kCorrect) | added->getFlg(F::kCorrect));
+        done->setFlg(F::kAdjustFast, done->getFlg(F::kAdjustFast) | added->getFlg(F::kAdjustFast));
+        done->setFlg(F::kAdjustLate, done->getFlg(F::kAdjustLate) | added->getFlg(F::kAdjustLate));
+        CIBImageRAW8_8 scratch(working->GetColorSpace());
+        CIB_SensingMain(&images, param, done->getFlg(F::kSensing));
+        CIB_MakeParamMain(working, &images, param, done->getFlg(F::kMakeParam));
+        CIB_CorrectionMainCorrect(working, param, done->getFlg(F::kCorrect), &scratch);
+        CIB_CorrectionMainAdjustLate(working, param, done->getFlg(F::kAdjustLate), progress, user, &scratch);
+        CIB_CorrectionMainAdjustFast(working, param, done->getFlg(F::kAdjustFast));
+    } catch (...) {
+        prv.jobManager.clearNewJobInfo();
+        throw;
+    }
+    if (progress)
+        progress(100, user);
+    prv.jobManager.reflectNewJobInfo();
+}

@@ -2,6 +2,7 @@
 
 #include "CIBImageBase.h"
 #include "CIBImageRAW8_8.h"
+#include "CIBProcessFlag.h"
 
 class CIBParam;
 class CIBParamPrv;
@@ -43,3 +44,21 @@ struct CIBSensingSizes {
     bool greyAveraged;
 };
 CIBSensingSizes CIB_SensingSizes(int width, int height);
+
+// Full runs. From a new word a, a done word b and the cached image's word c:
+// the word to run and whether the cached stage image is reused.
+void CIBSetFlag(int added, int done, int cached, int& out, bool& reuse);
+// The five words of a full run, the three reuse flags and three extra
+// values (always 0).
+void CIBMakeFlag(CIBParamPrvImage* images, CIBParam* param, CIBProcessFlag& words, bool* reuse, int* extra);
+// The full run: sensing, parameters and the three correction stages, with
+// the stage cache; result receives the last stage's image. The pending jobs
+// are recorded (CIB_ExecNoEntry drops them instead).
+void CIB_Exec(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBImageRAW8_8** result,
+    CIBProgressFunction progress, void* user);
+void CIB_ExecNoEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images, CIBImageRAW8_8** result,
+    CIBProgressFunction progress, void* user);
+// Everything once more on a full-size copy of the source in the working
+// image.
+void CIB_ExecFinal(CIBParam* param, CIBImageBase* source, CIBImageRAW8_8* working, CIBParamPrvImage& images,
+    CIBProgressFunction progress, void* user);

@@ -6,7 +6,10 @@
 
 #include "CIB.h"
 #include "CIBFunctionSwitches.h"
+#include "CIBParamPrv.h"
 #include "CIBParamInterface.h"
+#include "CIBCorrectionStages.h"
+#include "CIBParamPrvImage.h"
 #include "IBGeometry.h"
 
 #include <cstdint>
@@ -95,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int steps = 0;
     while (!in.empty() && ++steps < 200) {
-        switch (in.byte() % 24) {
+        switch (in.byte() % 26) {
         case 0: CIB_FaceDetectOn(&param); break;
         case 1: CIB_SensingForLayoutOn(&param); break;
         case 2: CIB_AutoMendpixOn(&param, in.byte() & 1, in.byte() & 1, in.byte() & 1, in.small()); break;
@@ -141,6 +144,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 21: CIB_FaceDetectOff(&param); CIB_AutoMendpixOff(&param); break;
         case 22: CIB_SetExifReset(&param); break;
+        case 23: {
+            // The full runs raise the library's exception and nothing else.
+            CIBImageRAW8_8* result = nullptr;
+            const bool record = in.byte() & 1;
+            try {
+                if (engine.workingImage() && record)
+                    CIB_Exec(&param, engine.workingImage(), engine.imageSet(), &result, nullptr, nullptr);
+                else if (engine.workingImage())
+                    CIB_ExecNoEntry(&param, engine.workingImage(), engine.imageSet(), &result, nullptr, nullptr);
+            } catch (const CIBException&) {
+            }
+            break;
+        }
+        case 24: {
+            CIBParamJobInfo info;
+            info.kind = in.byte() % 30;
+            info.level = in.small();
+            for (CIBPoint& corner : info.position.corners)
+                corner = {in.small() * 4, in.small() * 4};
+            for (int i = 0; i < 4; ++i)
+                info.data[i] = in.small();
+            if (param.handle)
+                param.handle->JobNewEntry(info);
+            break;
+        }
         default: {
             int width = 0;
             int height = 0;
