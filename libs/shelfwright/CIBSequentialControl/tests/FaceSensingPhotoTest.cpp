@@ -10,6 +10,7 @@
 #include "CIBImagesRAW8_0.h"
 #include "CIBParamInterface.h"
 #include "CIBParamPrv.h"
+#include "CIBSequentialControl.h"
 #include "KvdHeldOut.h"
 #include "TestPaths.h"
 
@@ -133,6 +134,32 @@ TEST(FaceSensingPhotos, FaceFreePhotoKeepsNoMoreThanPinned)
     heldout::Picture picture = decode(QStringLiteral("coffee.png"));
     ASSERT_GT(picture.width, 0);
     EXPECT_LE(keptFaces(picture).size(), std::size_t(ENGINE_MAX_FACE_FREE_PHOTO_FACES));
+}
+
+TEST(FaceSensingPhotos, ProfileFacesGoToTheirOwnListsWhichGrowRunAfterRun)
+{
+    heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    CIBImageBase source;
+    source.SetImageData(picture.width, picture.height, picture.width * 3, picture.rgb.data(),
+        CIBImageBase::kFormatRAW8, CIBImageBase::kSpaceSRGB);
+    CIBParam param;
+    CIB engine;
+    ASSERT_TRUE(engine.SetImage(param, source));
+    CIB_SensingMain(engine.imageSet(), &param, 0x1);
+    const CIBParamPrv& block = *param.handle;
+    const int profiles = block.profileFaces.GetCount();
+    ASSERT_GE(profiles, 1) << "the committed channels find a profile face in the astronaut";
+    ASSERT_EQ(block.profileChannels.GetSize(), profiles);
+    for (int i = 0; i < profiles; ++i) {
+        EXPECT_TRUE(block.profileChannels[i] == 8 || block.profileChannels[i] == 16);
+        EXPECT_LE(block.profileFaces[i].corners[0].x, picture.width);   // source coordinates
+    }
+    const CIBFacePosition first = block.profileFaces[0];
+
+    CIB_SensingMain(engine.imageSet(), &param, 0x1);
+    EXPECT_EQ(block.profileFaces.GetCount(), 2 * profiles);
+    EXPECT_EQ(block.profileFaces[0].corners[0], first.corners[0]);   // earlier entries stay as they were
+    EXPECT_EQ(block.profileFaces[profiles].corners[0], first.corners[0]);
 }
 
 TEST(FaceSensingPhotos, TopDownAndBottomUpPicturesGiveTheSameFaces)
