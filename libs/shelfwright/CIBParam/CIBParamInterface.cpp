@@ -31,6 +31,17 @@ void CIB_LockJobList(CIBParam* param) noexcept
     CIBGuardedVoid(param, [](CIBParamPrv&) {});
 }
 
+bool CIB_TransPosition(CIBParam* param, CIBTransInfo& info) noexcept
+{
+    if (param && param->errorCode != 0 && param->errorCode != CIBException::kTransform)
+        return false;
+    return CIBGuarded(param, false, [&](CIBParamPrv& prv) {
+        prv.TransPosition(info);
+        param->errorCode = 0;
+        return true;
+    });
+}
+
 int CIB_GetFacePosNum(CIBParam* param, int threshold) noexcept
 {
     return CIBGuarded(param, 0, [&](CIBParamPrv& prv) {

@@ -3,6 +3,7 @@
 #include "CIBExif.h"
 #include "CIBParam.h"
 #include "CIBQuadrangle.h"
+#include "CIBTransPosition.h"
 
 // The functions around a parameter handle that are not job switches. None
 // lets a failure leave it: the handle's errorCode keeps the result and the
@@ -15,6 +16,9 @@ void CIB_ParamExit(void* block) noexcept;
 // All jobs and histories go; sensing results stay marked as done.
 void CIB_RemoveAllJob(CIBParam* param) noexcept;
 void CIB_LockJobList(CIBParam* param) noexcept;
+// Only when errorCode is 0 or 8: every stored position follows the turn or
+// crop and errorCode becomes 0. True when done.
+bool CIB_TransPosition(CIBParam* param, CIBTransInfo& info) noexcept;
 
 int CIB_GetFacePosNum(CIBParam* param, int threshold) noexcept;
 int CIB_GetFacePosNum(CIBParam* param) noexcept;

@@ -1,5 +1,6 @@
 #include "CIBParamPrv.h"
 
+#include "CIBTransPosition.h"
 #include "IBMemory.h"
 
 #include <cstring>
@@ -155,4 +156,18 @@ int* CIBParamPrv::JobGetDataStatus(int kind)
 {
     CIBParamJobInfo* info = jobManager.getJobStatus(kind);
     return info ? info->data : nullptr;
+}
+
+bool CIBParamPrv::TransPosition(const CIBTransInfo& info)
+{
+    const CIBTransPosition transform(info);
+    transform.checkTransParam();
+    for (int i = 0; i < faces.GetCount(); ++i)
+        transform.transPosition(faces[i]);
+    for (int i = 0; i < autoFixRedEyeCount && i < autoFixRedEyes.GetCount(); ++i)
+        transform.transPosition(autoFixRedEyes[i]);
+    for (int i = 0; i < redEyeCount && i < redEyes.GetCount(); ++i)
+        transform.transPosition(redEyes[i]);
+    jobManager.transJobInfo(transform);
+    return true;
 }

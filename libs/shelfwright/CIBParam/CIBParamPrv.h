@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class CIBParam;
+struct CIBTransInfo;
 
 // The scene-classification result as far as the engine frame reads it.
 struct _SCENE_SENSING_RESULT {
@@ -70,6 +71,10 @@ public:
     int JobGetLevelStatus(int kind);
     int* JobGetDataStatus(int kind);
     void JobGetJobInfoStatus(int kind, CIBJobInfoArray& list) { jobManager.getJobStatus(kind, list); }
+
+    // Every stored position follows a turn, crop or resize; kind 8 for
+    // invalid parameters, before anything moves.
+    bool TransPosition(const CIBTransInfo& info);
 
     CIBImageBase::colorSpace_t colorSpace = CIBImageBase::kSpaceUnset;
     CIBImageY8 greyWork[4];

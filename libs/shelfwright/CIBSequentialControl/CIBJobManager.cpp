@@ -1,6 +1,7 @@
 #include "CIBJobManager.h"
 
 #include "CIBPositionTransducer.h"
+#include "CIBTransPosition.h"
 
 CIBJobManager::CIBJobManager()
 {
@@ -245,6 +246,27 @@ void CIBJobManager::resizeJobPosition(CIBPositionTransducer& transducer, int wid
             if (kind == kJobRemoveDust)
                 transducer.resizeLevel(element->value.level, width);
         }
+    }
+}
+
+void CIBJobManager::transJobInfo(const CIBTransPosition& transform)
+{
+    for (auto* element = histories[kJobManualRedEye].head; element; element = element->older) {
+        CIBQuadrangle& q = element->value.position;
+        CIBRect rect{q.corners[0].x, q.corners[0].y, q.corners[3].x, q.corners[3].y};
+        transform.transPosition(rect);
+        q.corners[0] = {rect.left, rect.top};
+        q.corners[3] = {rect.right, rect.bottom};
+    }
+    for (int kind : {int(kJobManualFaceSharpness), int(kJobManualBackLight), int(kJobManualSmartSkin)}) {
+        for (auto* element = histories[kind].head; element; element = element->older)
+            transform.transPosition(element->value.position);
+    }
+    for (auto* element = histories[kJobRemoveDust].head; element; element = element->older) {
+        CIBCircle circle{element->value.position.corners[0], element->value.level};
+        transform.transPosition(circle);
+        element->value.position.corners[0] = circle.center;
+        element->value.level = circle.radius;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CIBPositionTransducer;
+class CIBTransPosition;
 
 // The job kinds; 0 is an empty slot.
 enum CIBJobKind : int {
@@ -172,6 +173,10 @@ public:
     void deleteJobList(int kind);
 
     void resizeJobPosition(CIBPositionTransducer& transducer, int width, int height);
+    // The recorded positions of the manual red-eye, smart-skin and
+    // face-sharpness jobs and the dust circles follow a turn or crop; pending
+    // entries are left alone.
+    void transJobInfo(const CIBTransPosition& transform);
 
     void Init();
     void Reset();

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int steps = 0;
     while (!in.empty() && ++steps < 200) {
-        switch (in.byte() % 26) {
+        switch (in.byte() % 27) {
         case 0: CIB_FaceDetectOn(&param); break;
         case 1: CIB_SensingForLayoutOn(&param); break;
         case 2: CIB_AutoMendpixOn(&param, in.byte() & 1, in.byte() & 1, in.byte() & 1, in.small()); break;
@@ -167,6 +167,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 info.data[i] = in.small();
             if (param.handle)
                 param.handle->JobNewEntry(info);
+            break;
+        }
+        case 25: {
+            CIBTransInfo info;
+            info.srcWidth = in.small();
+            info.srcHeight = in.small();
+            for (CIBPoint& corner : info.area.corners)
+                corner = {in.small() * 8, in.small() * 8};
+            info.scale = in.small() / 16.0;
+            info.dstWidth = in.small() * 4;
+            info.dstHeight = in.small() * 4;
+            CIB_TransPosition(&param, info);
             break;
         }
         default: {
