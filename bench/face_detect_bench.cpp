@@ -9,6 +9,9 @@
 //
 //   face_detect_bench [--benchmark_repetitions=N] (default 5, interleaved)
 
+#include "CIB.h"
+#include "CIBFunctionSwitches.h"
+#include "CIBParamInterface.h"
 #include "KvdHeldOut.h"
 #include "libKVD.h"
 
@@ -84,6 +87,37 @@ std::vector<heldout::Box> ours(const cv::Mat& bgr, int faceType, int omniDirecti
     return boxes;
 }
 
+// The faces the image engine's sensing-only run keeps (score at least 30,
+// profiles apart) on a fresh handle, as scene detection reads them; each as a
+// square of its top edge about the centre of its corners.
+std::vector<heldout::Box> engineKept(const cv::Mat& bgr)
+{
+    cv::Mat rgb;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    CIBImageBase source;
+    source.SetImageData(rgb.cols, rgb.rows, int(rgb.step), rgb.data, CIBImageBase::kFormatRAW8,
+        CIBImageBase::kSpaceSRGB);
+    CIBParam param;
+    CIB engine;
+    std::vector<heldout::Box> boxes;
+    if (!engine.SetImage(param, source))
+        return boxes;
+    CIB_FaceDetectOn(&param);
+    if (!engine.Exec(param))
+        return boxes;
+    const int count = CIB_GetFacePosNum(&param);
+    std::vector<CIBFacePosition> faces(std::size_t(std::max(count, 0)));
+    if (count > 0)
+        CIB_GetFacePos(&param, faces.data(), count);
+    for (const CIBFacePosition& face : faces) {
+        const CIBPoint centre = face.GetCenter();
+        const int side = int(std::lround(std::hypot(double(face.corners[1].x) - face.corners[0].x,
+            double(face.corners[1].y) - face.corners[0].y)));
+        boxes.push_back({centre.x - side / 2, centre.y - side / 2, side, side});
+    }
+    return boxes;
+}
+
 Detector cascade(const std::string& file, bool mirroredToo)
 {
     auto classifier = std::make_shared<cv::CascadeClassifier>(kCascades + "/" + file);
@@ -115,6 +149,7 @@ const std::vector<Entry>& entries()
     static const std::vector<Entry> all = {
         {"libKVD scene detection (all views, 4 turns)", [](const cv::Mat& m) { return ours(m, 31, 1); }},
         {"libKVD upright frontal", [](const cv::Mat& m) { return ours(m, 1, 0); }},
+        {"image engine sensing run, kept faces", engineKept},
         {"OpenCV LBP frontal improved", cascade("lbpcascades/lbpcascade_frontalface_improved.xml", false)},
         {"OpenCV Haar frontal default", cascade("haarcascades/haarcascade_frontalface_default.xml", false)},
         {"OpenCV LBP profile (both sides)", cascade("lbpcascades/lbpcascade_profileface.xml", true)},

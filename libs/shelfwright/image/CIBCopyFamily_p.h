@@ -18,10 +18,33 @@ void CIB_CopyTo(Src* src, Dst* dst)
     const auto destinationSpace = dst->GetColorSpace();
     const int width = src->GetWidth();
     const int height = src->GetHeight();
+    using namespace CIBPixelConversion;
+    // Packed 8-bit RGB into the working image's layout within one colour
+    // space: every sample is shifted up by 8 bits, a loop the compiler
+    // vectorises, and it writes every byte of the new picture, so the buffer
+    // is not filled first.
+    if constexpr (Src::kScale == CIBSampleScale::Bits8 && Dst::kScale == CIBSampleScale::Fixed8_8
+                  && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
+                  && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue) {
+        if (sourceSpace == destinationSpace) {
+            dst->CreateToOverwrite(width, height);
+            if (width <= 0 || height <= 0)
+                return;
+            const std::size_t samples = static_cast<std::size_t>(width) * 3;
+            for (int y = 0; y < height; ++y) {
+                const typename Src::Element* __restrict in = src->PictureRow(y);
+                typename Dst::Element* __restrict out = dst->PictureRow(y);
+                for (std::size_t i = 0; i < samples; ++i)
+                    out[i] = static_cast<typename Dst::Element>(in[i] << 8);
+                src->SetCursor(src->PictureRow(y) + samples);
+                dst->SetCursor(out + samples);
+            }
+            return;
+        }
+    }
     dst->Create(width, height);
     if (width <= 0 || height <= 0)
         return;
-    using namespace CIBPixelConversion;
     withConverter<Src, Dst, Narrowing::Rounded>(sourceSpace, destinationSpace, [&](const auto& convert) {
         for (int y = 0; y < height; ++y) {
             auto* in = src->PictureRow(y);

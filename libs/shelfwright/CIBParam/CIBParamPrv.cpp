@@ -1,0 +1,173 @@
+#include "CIBParamPrv.h"
+
+#include "CIBTransPosition.h"
+#include "IBMemory.h"
+
+#include <cstring>
+
+CIBParamPrv::CIBParamPrv()
+{
+    allocateToneTables();
+    Initialize();
+}
+
+CIBParamPrv::CIBParamPrv(CIBParam*)
+{
+    allocateToneTables();
+}
+
+CIBParamPrv::~CIBParamPrv()
+{
+    for (double*& table : rgbToneTables) {
+        IBFree(table);
+        table = nullptr;
+    }
+}
+
+void CIBParamPrv::allocateToneTables()
+{
+    try {
+        for (double*& table : rgbToneTables)
+            table = static_cast<double*>(IBAlloc(sizeof(double) * kToneEntries));
+    } catch (...) {
+        for (double*& table : rgbToneTables) {
+            IBFree(table);
+            table = nullptr;
+        }
+        throw;
+    }
+}
+
+void CIBParamPrv::Initialize()
+{
+    for (double* table : rgbToneTables)
+        std::memset(table, 0, sizeof(double) * kToneEntries);
+    ParamClear();
+}
+
+void CIBParamPrv::ParamClear()
+{
+    colorSpace = CIBImageBase::kSpaceUnset;
+    jobManager.Init();
+    faces.RemoveAll();
+
+    faceLuminance = imageLuminance = manualImageLuminance = 0;
+    dynamicRangeWeight = 0;
+    std::memset(photoFixSwitches, 0, sizeof photoFixSwitches);
+    exifSwitch = -1;
+    sceneOverride = -1;
+    whiteBalance = exposureMode = flashFired = exposureTime = sceneType = sceneConfidence = 0;
+
+    autoFixRedEyes.RemoveAll();
+    autoFixRedEyeCount = 0;
+    redEyes.RemoveAll();
+    redEyeCount = 0;
+    sceneSensingResult = {};
+    lseSensingValue = 0;
+    dynamicRangeRatio = 0;
+    std::memset(lseBlockHighlights, 0, sizeof lseBlockHighlights);
+
+    lutA.Delete();
+    lutA.SetUpLUT();
+    lutB.Delete();
+    lutB.SetUpLUT();
+    sceneSensingResult.sceneAnalysisValid = 1;
+    toneTable.RemoveAll();
+
+    for (double* table : rgbToneTables)
+        std::memset(table, 0, sizeof(double) * kToneEntries);
+    autoBacklightCurve.RemoveAll();
+    manualBacklightCurve.RemoveAll();
+    blurGrey.Delete();
+
+    faceBlurValues.RemoveAll();
+    allFaceChannels.RemoveAll();
+    for (auto& list : partValueLists)
+        list.RemoveAll();
+    profileFaces.RemoveAll();
+    profileChannels.RemoveAll();
+}
+
+void CIBParamPrv::ChangeSizeClear()
+{
+    CIBProcessFlag* added = jobManager.getNewJobFlg();
+    CIBProcessFlag* done = jobManager.getJobFlg();
+    if (!added || !done)
+        throw CIBException(CIBException::kArgument);
+    if (done->getFlg(CIBProcessFlag::kCorrect) & 0x80)
+        added->setFlg(CIBProcessFlag::kMakeParam, added->getFlg(CIBProcessFlag::kMakeParam) | 0x8);
+}
+
+void CIBParamPrv::JobNewEntry(int kind, int level, const CIBQuadrangle& position)
+{
+    CIBParamJobInfo info;
+    info.kind = kind;
+    info.level = level;
+    info.position.CIBQuadrangle::operator=(position);
+    jobManager.setNewJobList(info);
+}
+
+int CIBParamPrv::JobGetLevel(int kind)
+{
+    const CIBParamJobInfo* info = jobManager.getJobList(kind);
+    return info ? info->level : -1;
+}
+
+CIBQuadrangle* CIBParamPrv::JobGetPosition(int kind)
+{
+    CIBParamJobInfo* info = jobManager.getJobList(kind);
+    return info ? &info->position : nullptr;
+}
+
+int* CIBParamPrv::JobGetData(int kind)
+{
+    CIBParamJobInfo* info = jobManager.getJobList(kind);
+    return info ? info->data : nullptr;
+}
+
+void CIBParamPrv::JobGetLevelList(int kind, CIBArray<int, 256>& list)
+{
+    CIBJobInfoArray entries;
+    jobManager.getJobList(kind, entries);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        list.InsertAt(list.GetSize(), entries[i].level);
+}
+
+void CIBParamPrv::JobGetPositionList(int kind, CIBClassArray<CIBQuadrangle, 256>& list)
+{
+    CIBJobInfoArray entries;
+    jobManager.getJobList(kind, entries);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        list.InsertAt(list.GetCount(), entries[i].position);
+}
+
+void CIBParamPrv::JobGetDataList(int kind, CIBArray<int*, 256>& list)
+{
+    jobManager.getJobDataList(kind, list);
+}
+
+int CIBParamPrv::JobGetLevelStatus(int kind)
+{
+    const CIBParamJobInfo* info = jobManager.getJobStatus(kind);
+    return info ? info->level : -1;
+}
+
+int* CIBParamPrv::JobGetDataStatus(int kind)
+{
+    CIBParamJobInfo* info = jobManager.getJobStatus(kind);
+    return info ? info->data : nullptr;
+}
+
+bool CIBParamPrv::TransPosition(const CIBTransInfo& info)
+{
+    const CIBTransPosition transform(info);
+    transform.checkTransParam();
+    for (int i = 0; i < faces.GetCount(); ++i)
+        transform.transPosition(faces[i]);
+    for (int i = 0; i < autoFixRedEyeCount && i < autoFixRedEyes.GetCount(); ++i)
+        transform.transPosition(autoFixRedEyes[i]);
+    for (int i = 0; i < redEyeCount && i < redEyes.GetCount(); ++i)
+        transform.transPosition(redEyes[i]);
+    jobManager.transJobInfo(transform);
+    return true;
+}

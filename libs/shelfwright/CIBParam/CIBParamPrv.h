@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CIB3DRGB.h"
+#include "CIBArray.h"
+#include "CIBClassArray.h"
+#include "CIBExif.h"
+#include "CIBImageBase.h"
+#include "CIBImageY8.h"
+#include "CIBJobManager.h"
+#include "CIBNewDelete.h"
+#include "CIBPositionTransducer.h"
+#include "CIBQuadrangle.h"
+#include "CIBRect.h"
+#include "CIBRedEyeParam.h"
+
+#include <cstdint>
+
+class CIBParam;
+struct CIBTransInfo;
+
+// The scene-classification result as far as the engine frame reads it.
+struct _SCENE_SENSING_RESULT {
+    std::int32_t finalScene = 0;
+    std::int32_t confidence = 0;
+    std::int32_t sceneAnalysisValid = 0;
+};
+
+// An object with only a virtual destructor whose address the engine hands
+// to the images it works on.
+class CIBDebug : public CIBNewDelete {
+public:
+    virtual ~CIBDebug() = default;
+};
+
+// Everything the engine remembers for one parameter handle. Allocated once
+// per handle through the library's allocator and cleared in place; only the
+// engine reaches its fields. The records of the sensing analyses and of the
+// photo correction join the block with those steps.
+class CIBParamPrv : public CIBNewDelete {
+public:
+    static constexpr int kToneEntries = 65281;
+
+    CIBParamPrv();
+    // Builds the members without Initialize; the library does not use it.
+    explicit CIBParamPrv(CIBParam* owner);
+    ~CIBParamPrv();
+    CIBParamPrv(const CIBParamPrv&) = delete;
+    CIBParamPrv& operator=(const CIBParamPrv&) = delete;
+
+    void Initialize();
+    void ParamClear();
+    // A new picture: the face mask of the automatic face sharpness is
+    // rebuilt when that correction is in effect.
+    void ChangeSizeClear();
+
+    void JobNewEntry(const CIBParamJobInfo& info) { jobManager.setNewJobList(info); }
+    void JobNewEntry(int kind, int level, const CIBQuadrangle& position);
+    void JobEnable(int kind) { jobManager.JobOn(kind); }
+    void JobDisable(int kind) { jobManager.JobOff(kind); }
+    bool JobIsEnable(int kind) const { return jobManager.isJobOn(kind); }
+    bool JobCanBack(int kind) const { return jobManager.canBack(kind); }
+    bool JobCanForward(int kind) const { return jobManager.canForward(kind); }
+    void JobBack(int kind) { jobManager.currentJobBack(kind); }
+    void JobForward(int kind) { jobManager.currentJobForward(kind); }
+    int JobGetLevel(int kind);
+    CIBQuadrangle* JobGetPosition(int kind);
+    int* JobGetData(int kind);
+    void JobGetLevelList(int kind, CIBArray<int, 256>& list);
+    void JobGetPositionList(int kind, CIBClassArray<CIBQuadrangle, 256>& list);
+    void JobGetDataList(int kind, CIBArray<int*, 256>& list);
+    int JobGetLevelStatus(int kind);
+    int* JobGetDataStatus(int kind);
+    void JobGetJobInfoStatus(int kind, CIBJobInfoArray& list) { jobManager.getJobStatus(kind, list); }
+
+    // Every stored position follows a turn, crop or resize; kind 8 for
+    // invalid parameters, before anything moves.
+    bool TransPosition(const CIBTransInfo& info);
+
+    CIBImageBase::colorSpace_t colorSpace = CIBImageBase::kSpaceUnset;
+    CIBImageY8 greyWork[4];
+    CIBJobManager jobManager;
+    CIBFaceArray faces;
+    std::int32_t faceDetectWidth = 0;
+    std::int32_t faceDetectHeight = 0;
+    std::int32_t faceLuminance = 0;
+    std::int32_t imageLuminance = 0;
+    std::int32_t manualImageLuminance = 0;
+    std::int32_t dynamicRangeWeight = 0;
+    std::uint8_t photoFixSwitches[5] = {};
+    std::int32_t exifSwitch = -1;
+    std::int32_t sceneOverride = -1;
+    std::int32_t whiteBalance = 0;
+    std::int32_t exposureMode = 0;
+    std::int32_t flashFired = 0;
+    std::int32_t exposureTime = 0;
+    std::int32_t sceneType = 0;
+    std::int32_t sceneConfidence = 0;
+    CIBRedEyeParam autoFixRedEyeParam;
+    CIBClassArray<CIBRect, 256> autoFixRedEyes;
+    std::int32_t autoFixRedEyeCount = 0;
+    CIBArray<int, 256> faceBlurValues;
+    CIBArray<int, 256> allFaceChannels;
+    CIBArray<int, 256> partValueLists[3];
+    CIBFaceArray profileFaces;
+    CIBArray<int, 256> profileChannels;
+    _SCENE_SENSING_RESULT sceneSensingResult;
+    std::int32_t lseSensingValue = 0;
+    double dynamicRangeRatio = 0;
+    std::int32_t lseBlockHighlights[36][3] = {};
+    CIB3DRGB lutA;
+    CIB3DRGB lutB;
+    CIBArray<unsigned short, 256> toneTable;
+    CIBRedEyeParam redEyeParam;
+    CIBClassArray<CIBRect, 256> redEyes;
+    std::int32_t redEyeCount = 0;
+    double* rgbToneTables[3] = {};
+    CIBArray<unsigned short, 256> autoBacklightCurve;
+    CIBArray<unsigned short, 256> manualBacklightCurve;
+    CIBImageY8 blurGrey;
+    CIBExif exif;
+    CIBPositionTransducer transducer;
+    CIBDebug debug;
+
+private:
+    void allocateToneTables();
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CIBImageRAW8_8.h"
+#include "CIBQuadrangle.h"
+#include "CIBSequentialControl.h"
+
+class CIBParam;
+class CIBParamPrvImage;
+
+// The correction and parameter routines the stages call, by name. Their
+// algorithms belong to the photo correction; until it registers its own,
+// every routine passes its input through unchanged.
+enum class CIBRoutine : int {
+    SensingMakeParam,       // IB_SensingMain_MakeParam
+    SensingNoiseReduction,  // IB_SensingMain_NR
+    SensingMakeMask,        // IB_SensingMain_MakeMask
+    MakeUnSharpMask,        // CIBFaceSharpness::CIBMakeUnSharpMask
+    MakeLookUpTable,        // CIBAdjustImage::MakeLookUpTable
+    MakeBackLightCurve,     // CIBBackLight::CIBMakeBLCGammaCurve
+    Glowmend,               // CIB_Glowmend_Correction
+    RedEyeAutoCorrect,      // CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect
+    NoiseReduction,         // IB_CorrectionMain_NR
+    CorrectBackLight,       // CIBBackLight::CIBCorrectBackLight
+    ManualRedEye,           // CIBRedEyeCorrectManual::CIB_ManualCorrectRedEyeRect
+    SmartSkin,              // CIBSmartSkin::SmartSkin
+    FaceSharpnessCorrect,   // CIBFaceSharpness::CIBFaceSharpnessCorrect
+    DustEraser,             // CIBCorrectionImage::DustEraser
+    ShadeOff,
+    Sharpness,
+    Monotone,               // IB_Monotone_Conversion
+    Miniature,
+    SoftFocus,
+    BackgroundBlur,
+    Pinhole,
+    FishEye,
+    AdjustImage,            // CIBAdjustImage::AdjustImage
+    RGBFineTune,            // makeRGBToneTBL and adjustRGBFineTune
+    ManualCMYD,
+    RemoveGroundwork,
+};
+
+// One routine call: its level, up to six further values (which ones, by
+// routine, is written where the stage calls it), a position in working-image
+// coordinates and the number of faces handed over.
+struct CIBStageCall {
+    CIBRoutine routine;
+    int level = 0;
+    int values[6] = {};
+    CIBQuadrangle position;
+    int faceCount = 0;
+};
+
+class CIBCorrectionRoutines {
+public:
+    virtual ~CIBCorrectionRoutines() = default;
+    // source and target may be one image; either may be null for the
+    // parameter routines.
+    virtual void run(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target);
+};
+
+// The routines the stages call; null puts the pass-through ones back.
+void CIBSetCorrectionRoutines(CIBCorrectionRoutines* routines);
+
+void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam* param, int word);
+void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, CIBImageRAW8_8* scratch);
+void CIB_CorrectionMainAdjustLate(CIBImageRAW8_8* work, CIBParam* param, int word, CIBProgressFunction progress,
+    void* user, CIBImageRAW8_8* scratch);
+void CIB_CorrectionMainAdjustFast(CIBImageRAW8_8* work, CIBParam* param, int word);

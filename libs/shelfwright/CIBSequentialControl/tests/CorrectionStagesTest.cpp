@@ -1,0 +1,270 @@
+// The make-param, correct and adjust stages and the full runs, with spies in
+// place of the photo-correction routines: which routine each stage word calls
+// in which order, the checks on manual positions, and the stage cache.
+
+#include "CIB.h"
+#include "CIBCorrectionStages.h"
+#include "CIBFunctionSwitches.h"
+#include "CIBParamPrv.h"
+#include "CIBParamPrvImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<CIBRoutine>;
+
+class RecordingRoutines : public CIBCorrectionRoutines {
+public:
+    void run(const CIBStageCall& call, CIBImageRAW8_8*, CIBImageRAW8_8*) override
+    {
+        calls.push_back(call.routine);
+        levels.push_back(call.level);
+    }
+    Calls calls;
+    std::vector<int> levels;
+};
+
+CIBParamJobInfo job(int kind, int level = 0, std::initializer_list<int> words = {})
+{
+    CIBParamJobInfo info;
+    info.kind = kind;
+    info.level = level;
+    int i = 0;
+    for (int word : words)
+        info.data[i++] = word;
+    return info;
+}
+
+CIBParamJobInfo positioned(int kind, int level, CIBPoint c0, CIBPoint c1, CIBPoint c2, CIBPoint c3)
+{
+    CIBParamJobInfo info = job(kind, level);
+    info.position.corners[0] = c0;
+    info.position.corners[1] = c1;
+    info.position.corners[2] = c2;
+    info.position.corners[3] = c3;
+    return info;
+}
+
+class Stages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pixels.assign(std::size_t(kWidth) * kHeight * 3, 90);
+        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
+            CIBImageBase::kSpaceSRGB);
+        ASSERT_TRUE(engine.SetImage(param, source));
+        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
+        CIBSetCorrectionRoutines(&spy);
+    }
+    void TearDown() override { CIBSetCorrectionRoutines(nullptr); }
+    CIBParamPrv& block() { return *param.handle; }
+    void enter(const CIBParamJobInfo& info) { block().JobNewEntry(info); }
+    CIBImageRAW8_8* work() { return engine.workingImage(); }
+
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    std::vector<std::uint8_t> pixels;
+    CIBImageBase source;
+    CIBParam param;
+    CIB engine;
+    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
+    RecordingRoutines spy;
+};
+
+enum class Stage { MakeParam, Correct, AdjustLate, AdjustFast };
+
+struct StageCase {
+    const char* name;
+    std::vector<CIBParamJobInfo> jobs;
+    Stage stage;
+    int word;
+    Calls expected;
+};
+
+class StageOrder : public Stages, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StageOrder, CallsTheRoutinesOfItsBitsInBitOrder)
+{
+    const StageCase& c = GetParam();
+    for (const CIBParamJobInfo& info : c.jobs)
+        enter(info);
+    switch (c.stage) {
+    case Stage::MakeParam: CIB_MakeParamMain(work(), engine.imageSet(), &param, c.word); break;
+    case Stage::Correct: CIB_CorrectionMainCorrect(work(), &param, c.word, &scratch); break;
+    case Stage::AdjustLate: CIB_CorrectionMainAdjustLate(work(), &param, c.word, nullptr, nullptr, &scratch); break;
+    case Stage::AdjustFast: CIB_CorrectionMainAdjustFast(work(), &param, c.word); break;
+    }
+    EXPECT_EQ(spy.calls, c.expected);
+}
+
+using R = CIBRoutine;
+INSTANTIATE_TEST_SUITE_P(Sequence, StageOrder,
+    ::testing::Values(
+        StageCase{"wordZeroDoesNothing", {job(6, 3), job(20)}, Stage::AdjustLate, 0, {}},
+        StageCase{"bitWithoutItsJob", {}, Stage::Correct, 0x2 | 0x8 | 0x20 | 0x80 | 0x400, {}},
+        StageCase{"imageFixMakeParam", {job(1, 0, {0, 0, 0, -1}), job(18)}, Stage::MakeParam, 0x601,
+            {R::SensingMakeParam, R::SensingNoiseReduction, R::SensingMakeMask}},
+        StageCase{"toneTableFromContrastOrBrightness", {job(7, 2)}, Stage::MakeParam, 0x80, {R::MakeLookUpTable}},
+        StageCase{"backlightCurves", {job(15, 4), job(14, 2)}, Stage::MakeParam, 0x60,
+            {R::MakeBackLightCurve, R::MakeBackLightCurve}},
+        StageCase{"imageFixCorrectWithNoiseReduction", {job(1, 0, {0, 0, 0, -1})}, Stage::Correct, 0x1,
+            {R::Glowmend, R::NoiseReduction}},
+        StageCase{"imageFixRedEyesWhenAskedAndFlashUnknown", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x1,
+            {R::Glowmend, R::RedEyeAutoCorrect, R::NoiseReduction}},
+        StageCase{"imageFixRedEyesLeftToTheRedEyeJob", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x9,
+            {R::Glowmend, R::NoiseReduction}},
+        StageCase{"imageFixLeavesNoiseToItsOwnBit", {job(1), job(18)}, Stage::Correct, 0x401,
+            {R::Glowmend, R::NoiseReduction}},
+        StageCase{"correctOrder", {job(18), job(4, 1), job(2, 3), job(14)}, Stage::Correct, 0x7FF,
+            {R::CorrectBackLight, R::RedEyeAutoCorrect, R::SmartSkin, R::NoiseReduction}},
+        StageCase{"manualSmartSkinAndDust",
+            {positioned(5, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40}), positioned(11, 5, {100, 100}, {}, {}, {})},
+            Stage::Correct, 0x240, {R::SmartSkin, R::DustEraser}},
+        StageCase{"manualFaceSharpnessBuildsItsMask", {positioned(13, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40})},
+            Stage::Correct, 0x100, {R::MakeUnSharpMask, R::FaceSharpnessCorrect}},
+        StageCase{"adjustLateOrder", {job(22, 1, {5, 5}), job(20), job(9, 2), job(23, 1, {10, 2}), job(8, 1)},
+            Stage::AdjustLate, 0x7FFF, {R::ShadeOff, R::Sharpness, R::Monotone, R::Miniature, R::FishEye}},
+        StageCase{"sepiaAndEffects", {job(21), job(26, 1), job(25, 1), job(24, 1)}, Stage::AdjustLate, 0x7100,
+            {R::Monotone, R::SoftFocus, R::BackgroundBlur, R::Pinhole}},
+        StageCase{"adjustFastOrder", {job(10, 1), job(17), job(19), job(6, 1)}, Stage::AdjustFast, 0x278,
+            {R::AdjustImage, R::RGBFineTune, R::ManualCMYD, R::RemoveGroundwork}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Stages, ManualRedEyeOfZeroWidthInTheSourceIsKindThree)
+{
+    enter(positioned(3, 1, {30, 20}, {-1, -1}, {-1, -1}, {30, 60}));
+    try {
+        CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
+        FAIL() << "a zero-width rectangle was accepted";
+    } catch (const CIBException& exception) {
+        EXPECT_EQ(exception.getKind(), CIBException::kArgument);
+    }
+    EXPECT_TRUE(spy.calls.empty());
+}
+
+TEST_F(Stages, ManualRedEyeCornersInAnyOrderAndShrinkingToNothingIsSkipped)
+{
+    enter(positioned(3, 1, {60, 80}, {-1, -1}, {-1, -1}, {20, 40}));
+    CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
+    EXPECT_EQ(spy.calls, (Calls{R::ManualRedEye}));
+
+    // A working image of a tenth of the source: one pixel becomes nothing.
+    spy.calls.clear();
+    block().transducer.setTempImageSize(kWidth / 10, kHeight / 10);
+    block().jobManager.clearNewJobInfo();
+    enter(positioned(3, 1, {40, 40}, {-1, -1}, {-1, -1}, {41, 41}));
+    CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
+    EXPECT_TRUE(spy.calls.empty());
+}
+
+TEST_F(Stages, InvalidManualPositionsAreKindThree)
+{
+    struct Bad {
+        const char* name;
+        CIBParamJobInfo info;
+        int word;
+    };
+    const Bad cases[] = {
+        {"smartSkinOutside", positioned(5, 1, {10, 10}, {500, 10}, {10, 40}, {500, 40}), 0x40},
+        {"faceSharpnessTwisted", positioned(13, 1, {50, 10}, {10, 10}, {10, 40}, {50, 40}), 0x100},
+        {"dustCrossingTheEdge", positioned(11, 10, {5, 100}, {}, {}, {}), 0x200},
+    };
+    for (const Bad& bad : cases) {
+        block().jobManager.clearNewJobInfo();
+        enter(bad.info);
+        int kind = 0;
+        try {
+            CIB_CorrectionMainCorrect(work(), &param, bad.word, &scratch);
+        } catch (const CIBException& exception) {
+            kind = exception.getKind();
+        }
+        EXPECT_EQ(kind, 3) << bad.name;
+    }
+}
+
+TEST_F(Stages, ImageFixSkipsCameraProcessedPicturesWhenAsked)
+{
+    enter(job(1, 0, {0, 0, 1, -1}));
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
+    EXPECT_EQ(spy.calls, (Calls{R::SensingMakeParam}));
+    block().exif.customRendered = 1;
+    spy.calls.clear();
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
+    CIB_CorrectionMainCorrect(work(), &param, 0x1, &scratch);
+    EXPECT_TRUE(spy.calls.empty());
+}
+
+TEST_F(Stages, ImageFixParametersNeedSrgbOrAdobeRgb)
+{
+    enter(job(1));
+    block().colorSpace = CIBImageBase::kSpaceGrey;
+    int kind = 0;
+    try {
+        CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
+    } catch (const CIBException& exception) {
+        kind = exception.getKind();
+    }
+    EXPECT_EQ(kind, 11);
+    block().colorSpace = CIBImageBase::kSpaceAdobeRGB;
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
+    EXPECT_EQ(block().lutA.GetColorMode(), 1);
+}
+
+TEST_F(Stages, FullRunRecordsItsJobsAndReusesTheCacheForLaterBits)
+{
+    CIB_AdjustImageSharpnessOn(&param, 2);
+    CIBImageRAW8_8* result = nullptr;
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(result, engine.imageSet()->stageCache().getTempIamge(CIBTempImage::kAdjustFast));
+    EXPECT_EQ(spy.calls, (Calls{R::Sharpness}));
+    EXPECT_TRUE(block().JobIsEnable(kJobSharpness));
+
+    // Nothing new: every stage image is reused as it is.
+    spy.calls.clear();
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_TRUE(spy.calls.empty());
+
+    // Sepia comes after sharpness in the adjust-late order: laid over the
+    // cached image; the adjust-fast stage starts again from it.
+    CIB_SepiaTransOn(&param, 1);
+    CIB_ExecNoEntry(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(spy.calls, (Calls{R::Monotone}));
+    EXPECT_FALSE(block().JobIsEnable(kJobSepia));
+}
+
+struct SetFlagCase {
+    const char* name;
+    int added, done, cached;
+    int out;
+    bool reuse;
+};
+
+class StageCacheFlags : public ::testing::TestWithParam<SetFlagCase> {};
+
+TEST_P(StageCacheFlags, ReuseOnlyForNewBitsAfterEveryDoneBit)
+{
+    const SetFlagCase& c = GetParam();
+    int out = -1;
+    bool reuse = !c.reuse;
+    CIBSetFlag(c.added, c.done, c.cached, out, reuse);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(reuse, c.reuse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequence, StageCacheFlags,
+    ::testing::Values(
+        SetFlagCase{"nothingNew", 0, 0x4, 0x4, 0, true},
+        SetFlagCase{"newBitAfterDone", 0x100, 0x4, 0x4, 0x100, true},
+        SetFlagCase{"newBitBeforeDone", 0x2, 0x4, 0x4, 0x6, false},
+        SetFlagCase{"sameBitAgain", 0x4, 0x4, 0x4, 0x4, false},
+        SetFlagCase{"cacheFromOtherBits", 0x100, 0x4, 0x2, 0x104, false},
+        SetFlagCase{"nothingDone", 0x8, 0, 0, 0x8, true},
+        SetFlagCase{"doneHasTopBit", 0x1, int(0x80000000u), int(0x80000000u), 0x1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
