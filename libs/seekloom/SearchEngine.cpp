@@ -84,10 +84,8 @@ SearchEngine::~SearchEngine()
 {
     // Every worker has made its last call to the main thread by now; what is
     // left of each is its return.
-    for (auto& worker : _workers) {
-        if (worker.joinable())
-            worker.join();
-    }
+    std::unique_lock lock(_workers->mutex);
+    _workers->done.wait(lock, [this] { return _workers->running == 0; });
 }
 
 SearchEngine& SearchEngine::sharedSearchEngine()
@@ -306,7 +304,7 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
 {
     if (_hasFileList && _threadCount == 0 && folder) {
         _threadCount = 1;
-        _workers.emplace_back(&SearchEngine::manualSearchThread, this, std::string());
+        startWorker(std::string());
         return;
     }
     if (folder)
@@ -317,12 +315,26 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
         std::string next = std::move(_dirPool.front());
         _dirPool.pop_front();
         ++_threadCount;
-        _workers.emplace_back(&SearchEngine::manualSearchThread, this, std::move(next));
+        startWorker(std::move(next));
     }
     if (_threadCount < 1) {
         SearchEngine* engine = this;
         Timer::singleShot(kPoolEndMs, [engine] { engine->searchResultDistribution(std::nullopt); });
     }
+}
+
+void SearchEngine::startWorker(std::string folder)
+{
+    {
+        std::scoped_lock lock(_workers->mutex);
+        ++_workers->running;
+    }
+    std::thread([this, workers = _workers, folder = std::move(folder)]() mutable {
+        manualSearchThread(std::move(folder));
+        std::scoped_lock lock(workers->mutex);
+        --workers->running;
+        workers->done.notify_all();
+    }).detach();
 }
 
 std::int32_t SearchEngine::walkType() const

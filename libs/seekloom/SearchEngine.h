@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,14 @@ private:
     std::int32_t _threadCount = 0;
     std::deque<std::string> _dirPool;
     std::mutex _lock;
-    std::vector<std::thread> _workers;
+    // Workers run detached; the engine waits for the last one's return.
+    struct WorkerCount {
+        std::mutex mutex;
+        std::condition_variable done;
+        int running = 0;
+    };
+    void startWorker(std::string folder);
+    std::shared_ptr<WorkerCount> _workers = std::make_shared<WorkerCount>();
 
     // The request's keywords, made once at the start; read by the workers.
     QString _nameKeyword;

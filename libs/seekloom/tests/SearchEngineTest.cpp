@@ -189,7 +189,7 @@ TEST_F(SearchEngineTest, CancelAtTheFirstHitKeepsTheHitsSoFarAndEndsOnce)
     SEARCH_PREDICATE p = predicate();
     p.nameKeyword = "hit";
     SearchRun run;
-    run.cancelAtFirstHit = true;
+    run.cancelAtHit = 1;
     installRun(&run);
     p.callback = &recordResult;
     SS_SearchStart(&p);

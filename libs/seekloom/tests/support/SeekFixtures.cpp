@@ -140,7 +140,7 @@ std::int32_t recordResult(const char* path, SEARCH_STATUS status)
         return 0;
     if (status == SEARCH_STATUS_HIT) {
         gRun->hits.emplace_back(path ? path : "");
-        if (gRun->cancelAtFirstHit && gRun->hits.size() == 1)
+        if (gRun->cancelAtHit > 0 && gRun->hits.size() == gRun->cancelAtHit)
             SS_SearchCancel();
     } else {
         ++gRun->ends;

@@ -33,7 +33,7 @@ struct SearchRun {
     std::vector<std::string> hits;
     int ends = 0;
     int endsInsideCalls = 0;
-    bool cancelAtFirstHit = false;
+    std::size_t cancelAtHit = 0;   // cancels from the callback of this hit (1-based)
 };
 // The record's callback reports into the run installed here.
 void installRun(SearchRun* run);
