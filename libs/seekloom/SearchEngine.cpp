@@ -5,10 +5,12 @@
 #include "PdfText.h"
 #include "Timer.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -78,12 +80,18 @@ bool isRegularFile(const std::string& path)
 
 // ---- SearchEngine: life
 
-SearchEngine::SearchEngine() = default;
+SearchEngine::SearchEngine()
+{
+    if (isAvailableSpotlight())
+        _metaQuery = MetadataQuery::create();
+}
 
 SearchEngine::~SearchEngine()
 {
     // Every worker has made its last call to the main thread by now; what is
     // left of each is its return.
+    if (_metaQuery)
+        _metaQuery->stop();
     std::unique_lock lock(_workers->mutex);
     _workers->done.wait(lock, [this] { return _workers->running == 0; });
 }
@@ -107,8 +115,7 @@ void SearchEngine::releaseSharedSearchEngine()
 
 bool SearchEngine::isAvailableSpotlight()
 {
-    // No metadata index road yet: the folder walk serves every search.
-    return false;
+    return gSpotlightSwitch && MetadataQuery::isAvailable();
 }
 
 void SearchEngine::setSpotlightSwitch(bool on)
@@ -134,7 +141,9 @@ void SearchEngine::startFileSearch(SEARCH_PREDICATE* predicate)
     _bCancel = false;
     _searchPredicate = predicate;
     _isCheckSubFolder = predicate && predicate->includeSubFolders;
-    _isUseSpotlight = isAvailableSpotlight();
+    _isUseSpotlight = _metaQuery && isAvailableSpotlight();
+    _isSearchSpotlight = _isStopSpotligth = _isExifSearch = false;
+    _endCount = 0;
     _isEndWait = false;
     _returnCount = 0;
     _getCount = 0;
@@ -155,12 +164,17 @@ void SearchEngine::startFileSearch(SEARCH_PREDICATE* predicate)
     }
     if (_hasFileList)
         _isUseSpotlight = false;
-    manuallyFileSearch();
+    if (_isUseSpotlight)
+        spotlightSearch();
+    else
+        manuallyFileSearch();
 }
 
 void SearchEngine::setSearchCancel(bool cancel)
 {
     _bCancel = cancel;
+    if (cancel && _isSearchSpotlight)
+        stopSpotlight();
 }
 
 // ---- Derived terms
@@ -304,7 +318,7 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
 {
     if (_hasFileList && _threadCount == 0 && folder) {
         _threadCount = 1;
-        startWorker(std::string());
+        startWorker(std::string(), false);
         return;
     }
     if (folder)
@@ -315,7 +329,7 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
         std::string next = std::move(_dirPool.front());
         _dirPool.pop_front();
         ++_threadCount;
-        startWorker(std::move(next));
+        startWorker(std::move(next), false);
     }
     if (_threadCount < 1) {
         SearchEngine* engine = this;
@@ -323,14 +337,17 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
     }
 }
 
-void SearchEngine::startWorker(std::string folder)
+void SearchEngine::startWorker(std::string folder, bool contentWalk)
 {
     {
         std::scoped_lock lock(_workers->mutex);
         ++_workers->running;
     }
-    std::thread([this, workers = _workers, folder = std::move(folder)]() mutable {
-        manualSearchThread(std::move(folder));
+    std::thread([this, workers = _workers, folder = std::move(folder), contentWalk]() mutable {
+        if (contentWalk)
+            spotligtExifPDFSearchThread(std::move(folder));
+        else
+            manualSearchThread(std::move(folder));
         std::scoped_lock lock(workers->mutex);
         --workers->running;
         workers->done.notify_all();
@@ -446,6 +463,164 @@ bool SearchEngine::orSearch(const std::string& path, const std::string& name)
     return false;
 }
 
+// ---- The metadata query road (main thread)
+
+bool SearchEngine::sideBySide() const
+{
+    return _isUseSpotlight && !_searchPredicate->matchAll && (isExifSearch() || isPDFSearch() || isTokenDateSearch());
+}
+
+void SearchEngine::spotlightSearch()
+{
+    const SEARCH_PREDICATE* p = _searchPredicate;
+    if (!hasText(p->rootPath)) {
+        scheduleEnd(kNoConditionEndMs);
+        return;
+    }
+    _defaultPath = p->rootPath;
+    const bool content = isExifSearch() || isPDFSearch() || isTokenDateSearch();
+    if (!p->matchAll && content) {
+        _isSearching = true;
+        _isExifSearch = true;
+        _threadCount = 0;
+        _dirPool.clear();
+        spotligtExifPDFSearchPool(_defaultPath);
+    }
+    MetadataRequest request;
+    request.root = QString::fromUtf8(p->rootPath).trimmed();
+    const bool pictures = isExifSearch() || isTokenDateSearch();
+    if (p->matchAll && (isPDFSearch() || pictures)) {
+        if (isPDFSearch())
+            request.suffixes << QStringLiteral("pdf");
+        if (pictures)
+            request.suffixes << QStringLiteral("jpg");
+    } else {
+        request.suffixes = { QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("tif"), QStringLiteral("pct") };
+    }
+    request.nameKeyword = _nameKeyword;
+    request.caseSensitive = p->caseSensitive;
+    const bool dates = p->modifiedFrom && p->modifiedTo;
+    if (dates) {
+        request.changedAfter = QDateTime::fromSecsSinceEpoch(*p->modifiedFrom);
+        request.changedBefore = QDateTime::fromSecsSinceEpoch(*p->modifiedTo);
+    }
+    request.matchAll = p->matchAll;
+    if (_nameKeyword.isEmpty() && !dates && !p->matchAll) {
+        // Nothing for the index to look for.
+        if (_isExifSearch) {
+            ++_endCount;
+        } else {
+            _isSearching = true;
+            searchResultDistribution(std::nullopt);
+        }
+        return;
+    }
+    const bool started = _metaQuery->start(request,
+        [this](const QStringList& paths) { getSpotlightResult(paths); },
+        [this] { stopSpotlight(); });
+    if (!started) {
+        _isSearching = true;
+        searchResultDistribution(std::nullopt);
+        return;
+    }
+    _isSearchSpotlight = true;
+    _isSearching = true;
+}
+
+void SearchEngine::getSpotlightResult(const QStringList& paths)
+{
+    // The root as the index sees it: blanks trimmed, links resolved.
+    const QString root = QString::fromUtf8(_defaultPath.c_str()).trimmed();
+    char* resolved = ::realpath(QFile::encodeName(root).constData(), nullptr);
+    const std::string resolvedRoot = resolved ? resolved : QFile::encodeName(root).toStdString();
+    std::free(resolved);
+    for (const QString& result : paths) {
+        const std::string path = QFile::encodeName(result).toStdString();
+        if (path.empty())
+            continue;
+        if (!_isCheckSubFolder && parentFolder(path) != resolvedRoot)
+            continue;
+        ++_returnCount;
+        searchResultDistribution(path);
+    }
+}
+
+void SearchEngine::stopSpotlight()
+{
+    if (_metaQuery)
+        _metaQuery->stop();
+    _isSearchSpotlight = false;
+    if (!_isStopSpotligth) {
+        _isStopSpotligth = true;
+        searchResultDistribution(std::nullopt);
+    }
+}
+
+void SearchEngine::spotligtExifPDFSearchPool(const std::optional<std::string>& folder)
+{
+    if (folder)
+        _dirPool.push_back(*folder);
+    else if (_threadCount > 0)
+        --_threadCount;
+    if (!_dirPool.empty() && !_bCancel && _threadCount < gWorkerLimit.load()) {
+        std::string next = std::move(_dirPool.front());
+        _dirPool.pop_front();
+        ++_threadCount;
+        startWorker(std::move(next), true);
+    }
+    if (_threadCount < 1) {
+        _isExifSearch = false;
+        SearchEngine* engine = this;
+        Timer::singleShot(kPoolEndMs, [engine] { engine->searchResultDistribution(std::nullopt); });
+    }
+}
+
+void SearchEngine::spotligtExifPDFSearchThread(std::string folder)
+{
+    const bool pictures = isExifSearch() || isTokenDateSearch();
+    const std::int32_t type = pictures ? (isPDFSearch() ? kAll : kPictures) : kPDF;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (!_bCancel) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+            switch (defaultFilter(path, name, type, false)) {
+            case Entry::kSkip:
+                break;
+            case Entry::kSubFolder:
+                if (_isCheckSubFolder)
+                    MainThread::post([this, path] { spotligtExifPDFSearchPool(path); });
+                break;
+            case Entry::kCandidate:
+                if (exifSearchWithSpotlight(path)) {
+                    ++_returnCount;
+                    MainThread::postAndWait([this, &path] { searchResultDistribution(path); });
+                }
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    MainThread::postAndWait([this] { spotligtExifPDFSearchPool(std::nullopt); });
+}
+
+bool SearchEngine::exifSearchWithSpotlight(const std::string& path)
+{
+    const SEARCH_PREDICATE* p = _searchPredicate;
+    if (isPDFSearch() && PDFSearch(path))
+        return true;
+    if (isExifSearch() || isTokenDateSearch()) {
+        bool kw = false, sd = false;
+        exifSearch(path, kw, sd);
+        return (p->searchExif && !_contentKeyword.isEmpty() && kw) || (isTokenDateSearch() && sd);
+    }
+    return false;
+}
+
 // ---- Distribution (main thread)
 
 void SearchEngine::searchResultDistribution(const std::optional<std::string>& path)
@@ -455,7 +630,10 @@ void SearchEngine::searchResultDistribution(const std::optional<std::string>& pa
         std::scoped_lock lock(_lock);
         if (path) {
             ++_getCount;
-            report = !_searchPredicate->matchAll || contentTestsPass(*path);
+            if (_searchPredicate->matchAll)
+                report = contentTestsPass(*path);
+            else
+                report = !(sideBySide() && !checkDuplicatePath(*path));
             if (report)
                 _resultPoolArray.push_back(*path);
         }
@@ -463,6 +641,12 @@ void SearchEngine::searchResultDistribution(const std::optional<std::string>& pa
     // Reported without the lock: the callback may cancel or start again.
     if (report && _searchPredicate->callback)
         _searchPredicate->callback(path->c_str(), SEARCH_STATUS_HIT);
+    if (sideBySide()) {
+        if (!path)
+            ++_endCount;
+        if (_endCount < 2)
+            return;
+    }
     if (path && !_isEndWait)
         return;
     if (_returnCount.load() == _getCount.load()) {

@@ -6,6 +6,8 @@
 
 #include "Seekloom.h"
 
+#include "MetadataQuery.h"
+
 #include <QString>
 
 #include <atomic>
@@ -59,6 +61,13 @@ public:
     static void setWorkerLimitForTest(int limit);
 
 private:
+    void spotlightSearch();
+    void getSpotlightResult(const QStringList& paths);
+    void stopSpotlight();
+    void spotligtExifPDFSearchPool(const std::optional<std::string>& folder);
+    void spotligtExifPDFSearchThread(std::string folder);
+    bool exifSearchWithSpotlight(const std::string& path);
+    bool sideBySide() const;
     void manuallyFileSearch();
     void manualSearchPool(const std::optional<std::string>& folder);
     void manualSearchThread(std::string folder);
@@ -75,6 +84,12 @@ private:
     bool _endScheduled = false;
     std::atomic<bool> _bCancel { false };
     bool _isUseSpotlight = false;
+    bool _isSearchSpotlight = false;
+    bool _isStopSpotligth = false;
+    bool _isExifSearch = false;
+    int _endCount = 0;
+    std::unique_ptr<MetadataQuery> _metaQuery;
+    std::string _defaultPath;
     bool _isEndWait = false;
     bool _isCheckSubFolder = false;
     std::vector<std::string> _resultPoolArray;
@@ -89,7 +104,7 @@ private:
         std::condition_variable done;
         int running = 0;
     };
-    void startWorker(std::string folder);
+    void startWorker(std::string folder, bool contentWalk);
     std::shared_ptr<WorkerCount> _workers = std::make_shared<WorkerCount>();
 
     // The request's keywords, made once at the start; read by the workers.
