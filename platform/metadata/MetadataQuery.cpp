@@ -86,12 +86,10 @@ public:
         if (!request.nameKeyword.isEmpty())
             tracker_sparql_statement_bind_string(statement, "keyword", request.nameKeyword.toUtf8().constData());
         if (request.changedAfter && request.changedBefore) {
-            GDateTime* after = g_date_time_new_from_unix_utc(request.changedAfter->toSecsSinceEpoch());
-            GDateTime* before = g_date_time_new_from_unix_utc(request.changedBefore->toSecsSinceEpoch());
-            tracker_sparql_statement_bind_datetime(statement, "after", after);
-            tracker_sparql_statement_bind_datetime(statement, "before", before);
-            g_date_time_unref(after);
-            g_date_time_unref(before);
+            // Seconds: the store keeps dates as such and compares them with
+            // a bound number (a bound date crosses the bus as mere text).
+            tracker_sparql_statement_bind_int(statement, "after", request.changedAfter->toSecsSinceEpoch());
+            tracker_sparql_statement_bind_int(statement, "before", request.changedBefore->toSecsSinceEpoch());
         }
         auto state = std::make_shared<State>();
         state->cancellable = g_cancellable_new();
