@@ -46,6 +46,9 @@ PACKAGES=(
     tesseract-ocr
     # benchmark peers
     libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
+    # the file search: the desktop's file index (tracker3 also serves a test
+    # store), and the search benchmark's peers
+    tracker libtracker-sparql-3.0-dev pdfgrep exiv2 libimage-exiftool-perl fd-find
     # photographs and typeset PDF pages for the document-type recognition's
     # calibration and held-out tests, LFW faces and face-free photos for the
     # face detector's tests and trainer (which learns beside OpenCV's cascades)
