@@ -30,6 +30,7 @@ std::unique_ptr<SearchEngine> gSharedEngine;   // main thread only
 SEARCH_PREDICATE* gCurrentRequest = nullptr;   // main thread only
 bool gSpotlightSwitch = true;
 std::atomic<int> gWorkerLimit { kMaxWorkers };
+std::function<void()> gWalkEndedHook;   // main thread only
 
 bool hasText(const char* text)
 {
@@ -121,6 +122,11 @@ bool SearchEngine::isAvailableSpotlight()
 void SearchEngine::setSpotlightSwitch(bool on)
 {
     gSpotlightSwitch = on;
+}
+
+void SearchEngine::setWalkEndedHookForTest(std::function<void()> hook)
+{
+    gWalkEndedHook = std::move(hook);
 }
 
 void SearchEngine::setWorkerLimitForTest(int limit)
@@ -332,6 +338,8 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
         startWorker(std::move(next), false);
     }
     if (_threadCount < 1) {
+        if (gWalkEndedHook)
+            gWalkEndedHook();
         SearchEngine* engine = this;
         Timer::singleShot(kPoolEndMs, [engine] { engine->searchResultDistribution(std::nullopt); });
     }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,9 @@ public:
 
     // Test hook: fewer workers than five (1..5; 0 restores five).
     static void setWorkerLimitForTest(int limit);
+    // Bench hook: called on the main thread when the last worker of a walk
+    // has ended and every hit has arrived, before the end's delays.
+    static void setWalkEndedHookForTest(std::function<void()> hook);
 
 private:
     void spotlightSearch();
