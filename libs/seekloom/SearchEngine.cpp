@@ -391,9 +391,17 @@ void SearchEngine::manualSearchThread(std::string folder)
             if (!entry)
                 break;
             const std::string name = entry->d_name;
-            if (name == "." || name == "..")
+            if (name == "." || name == ".." || name[0] == '.')
                 continue;
-            walkEntry(folder == "/" ? "/" + name : folder + "/" + name, name, type, false);
+            const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+            // The listing already tells plain files apart: they need no stat
+            // of their own unless they are candidates.
+            if (entry->d_type == DT_REG) {
+                if (extensionIn(name, type))
+                    testCandidate(path, name);
+                continue;
+            }
+            walkEntry(path, name, type, false);
         }
         ::closedir(dir);
     }
@@ -412,6 +420,11 @@ void SearchEngine::walkEntry(const std::string& path, const std::string& name, s
     case Entry::kCandidate:
         break;
     }
+    testCandidate(path, name);
+}
+
+void SearchEngine::testCandidate(const std::string& path, const std::string& name)
+{
     const bool hit = _searchPredicate->matchAll ? andSearch(path, name) : orSearch(path, name);
     if (!hit)
         return;

@@ -76,6 +76,7 @@ private:
     void manualSearchPool(const std::optional<std::string>& folder);
     void manualSearchThread(std::string folder);
     void walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList);
+    void testCandidate(const std::string& path, const std::string& name);
     bool andSearch(const std::string& path, const std::string& name);
     bool orSearch(const std::string& path, const std::string& name);
     bool contentTestsPass(const std::string& path);
