@@ -50,13 +50,14 @@ struct Comparison {
     const char* title;
     const char* target;
     std::vector<std::pair<std::string, QStringList>> commands;   // ours first
-    int cpus = 0;
 };
 
-bool compare(const Comparison& c)
+// The hit lists must agree before anything is timed.
+bool sameHits(const Comparison& c)
 {
     const QStringList expected = hitsOf(c.commands.front().second);
-    std::printf("\n%s: %lld hits\n", c.title, static_cast<long long>(expected.size()));
+    std::printf("%s: %lld hits\n", c.title, static_cast<long long>(expected.size()));
+    std::fflush(stdout);
     for (const auto& [name, command] : c.commands) {
         const QStringList hits = hitsOf(command);
         if (hits != expected) {
@@ -65,23 +66,6 @@ bool compare(const Comparison& c)
             return false;
         }
     }
-    std::vector<BenchSide> sides;
-    for (const auto& [name, command] : c.commands) {
-        const QStringList cmd = command;
-        const int cpus = c.cpus;
-        sides.push_back({ name, [cmd, cpus](ProcessRun* run) {
-                             *run = runProcess(cmd, cpus);
-                             return run->ok;
-                         },
-            {}, {} });
-    }
-    if (!runRounds(sides, kRounds, "the peers: pdfgrep, exiv2, libimage-exiftool-perl, fd-find (setup.sh)"))
-        return false;
-    std::printf("%s, whole processes, %d alternating rounds (%s):\n", c.title, kRounds, c.target);
-    for (const BenchSide& side : sides)
-        printRuns(side.name.c_str(), side.summary);
-    for (std::size_t i = 1; i < sides.size(); ++i)
-        printRatio(sides[0].name.c_str(), sides[0].summary, sides[i].name.c_str(), sides[i].summary);
     return true;
 }
 
@@ -117,29 +101,55 @@ int main(int argc, char** argv)
         QStringLiteral("-i"), QStringLiteral("--changed-within"), local(kFrom), QStringLiteral("--changed-before"), local(kTo + 1),
         QStringLiteral("img_01[^/]*\\.(jpg|tif|pdf|pct)$"), names };
 
-    bool ok = compare({ "Name and modification date, one worker", "target: at most 1.5x find",
+    std::vector<Comparison> comparisons;
+    comparisons.push_back({ "Name and modification date, one worker", "target: at most 1.5x find",
         { { "tessaro-seek -j1", oursNames + QStringList { QStringLiteral("--workers"), QStringLiteral("1"), names } },
             { "find", find } } });
-    ok = compare({ "Name and modification date, five workers", "aim: below 1.0x find and fdfind -j 5",
-             { { "tessaro-seek -j5", oursNames + QStringList { names } }, { "find", find }, { "fdfind -j 5", fd } } })
-        && ok;
-    ok = compare({ "PDF page text", "target: at most 1.0x pdfgrep",
+    comparisons.push_back({ "Name and modification date, five workers", "aim: below 1.0x find and fdfind -j 5",
+             { { "tessaro-seek -j5", oursNames + QStringList { names } }, { "find", find }, { "fdfind -j 5", fd } } });
+    comparisons.push_back({ "PDF page text", "target: at most 1.0x pdfgrep",
              { { "tessaro-seek", { seek, QStringLiteral("--content"), QString::fromLatin1(kNeedle), QStringLiteral("--pdf"), pdfs } },
                  { "pdfgrep -r -l -i", { QStringLiteral("pdfgrep"), QStringLiteral("-r"), QStringLiteral("-l"), QStringLiteral("-i"),
-                                          QString::fromLatin1(kNeedle), pdfs } } } })
-        && ok;
+                                          QString::fromLatin1(kNeedle), pdfs } } } });
     // The peer pipeline is a fixed text; the folder and needle are its arguments.
     const QString pipeline = QStringLiteral(
         "find \"$1\" -type f -name '*.jpg' -exec exiv2 -q -Pv -K Exif.Image.ImageDescription -K Exif.Image.Make "
         "-K Exif.Image.Model -K Exif.Photo.UserComment {} + | grep -i -- \"$2\" | cut -d' ' -f1 | sort -u");
     const QString condition = QStringLiteral("$ImageDescription =~ /%1/i or $Make =~ /%1/i or $Model =~ /%1/i or $UserComment =~ /%1/i")
                                   .arg(QString::fromLatin1(kNeedle));
-    ok = compare({ "Exif text", "target: at most 0.8x exiv2 piped to grep; exiftool beside",
+    comparisons.push_back({ "Exif text", "target: at most 0.8x exiv2 piped to grep; exiftool beside",
              { { "tessaro-seek", { seek, QStringLiteral("--content"), QString::fromLatin1(kNeedle), QStringLiteral("--exif"), photos } },
                  { "exiv2 | grep", { QStringLiteral("sh"), QStringLiteral("-c"), pipeline, QStringLiteral("sh"), photos, QString::fromLatin1(kNeedle) } },
                  { "exiftool -if", { QStringLiteral("exiftool"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-ext"),
                                      QStringLiteral("jpg"), QStringLiteral("-if"), condition, QStringLiteral("-p"),
-                                     QStringLiteral("$Directory/$FileName"), photos } } } })
-        && ok;
-    return ok ? 0 : 1;
+                                     QStringLiteral("$Directory/$FileName"), photos } } } });
+    for (const Comparison& c : comparisons) {
+        if (!sameHits(c))
+            return 1;
+    }
+    // One measuring loop over every side of every comparison: the runs of
+    // all of them alternate, round by round.
+    std::vector<BenchSide> sides;
+    for (const Comparison& c : comparisons) {
+        for (const auto& [name, command] : c.commands) {
+            const QStringList cmd = command;
+            sides.push_back({ std::string(c.title) + ": " + name, [cmd](ProcessRun* run) {
+                                 *run = runProcess(cmd);
+                                 return run->ok;
+                             },
+                {}, {} });
+        }
+    }
+    if (!runRounds(sides, kRounds, "the peers: pdfgrep, exiv2, libimage-exiftool-perl, fd-find (setup.sh)"))
+        return 1;
+    std::size_t at = 0;
+    for (const Comparison& c : comparisons) {
+        std::printf("\n%s, whole processes, medians of %d interleaved rounds (%s):\n", c.title, kRounds, c.target);
+        const std::size_t first = at;
+        for (std::size_t i = 0; i < c.commands.size(); ++i, ++at)
+            printRuns(sides[at].name.c_str(), sides[at].summary);
+        for (std::size_t i = first + 1; i < at; ++i)
+            printRatio(sides[first].name.c_str(), sides[first].summary, sides[i].name.c_str(), sides[i].summary);
+    }
+    return 0;
 }

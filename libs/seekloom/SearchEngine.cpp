@@ -379,43 +379,61 @@ std::int32_t SearchEngine::walkType() const
 void SearchEngine::manualSearchThread(std::string folder)
 {
     const std::int32_t type = walkType();
-    if (_hasFileList) {
-        for (const std::string& path : _fileList) {
-            if (_bCancel)
-                break;
-            walkEntry(path, lastComponent(path), type, true);
-        }
-    } else if (DIR* dir = ::opendir(folder.c_str())) {
-        while (!_bCancel) {
-            const dirent* entry = ::readdir(dir);
-            if (!entry)
-                break;
-            const std::string name = entry->d_name;
-            if (name == "." || name == ".." || name[0] == '.')
-                continue;
-            const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
-            // The listing already tells plain files apart: they need no stat
-            // of their own unless they are candidates.
-            if (entry->d_type == DT_REG) {
-                if (extensionIn(name, type))
-                    testCandidate(path, name);
-                continue;
+    for (bool more = true; more;) {
+        std::vector<std::string> found;   // sub-folders, in the order found
+        if (_hasFileList) {
+            for (const std::string& path : _fileList) {
+                if (_bCancel)
+                    break;
+                walkEntry(path, lastComponent(path), type, true, found);
             }
-            walkEntry(path, name, type, false);
+        } else if (DIR* dir = ::opendir(folder.c_str())) {
+            while (!_bCancel) {
+                const dirent* entry = ::readdir(dir);
+                if (!entry)
+                    break;
+                const std::string name = entry->d_name;
+                if (name.empty() || name[0] == '.')
+                    continue;
+                const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+                // The listing already tells plain files apart: they need no
+                // stat of their own unless they are candidates.
+                if (entry->d_type == DT_REG) {
+                    if (extensionIn(name, type))
+                        testCandidate(path, name);
+                    continue;
+                }
+                walkEntry(path, name, type, false, found);
+            }
+            ::closedir(dir);
         }
-        ::closedir(dir);
+        // The sub-folders go to the pool in the order found, in the same trip
+        // to the main thread as the worker's end. When a folder waits, this
+        // worker takes it instead of ending and a new one starting.
+        more = false;
+        MainThread::postAndWait([&] {
+            for (const std::string& sub : found)
+                manualSearchPool(sub);
+            if (!_hasFileList && !_dirPool.empty() && !_bCancel) {
+                folder = std::move(_dirPool.front());
+                _dirPool.pop_front();
+                more = true;
+                return;
+            }
+            manualSearchPool(std::nullopt);
+        });
     }
-    MainThread::postAndWait([this] { manualSearchPool(std::nullopt); });
 }
 
-void SearchEngine::walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList)
+void SearchEngine::walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList,
+    std::vector<std::string>& subFolders)
 {
     switch (defaultFilter(path, name, type, fromFileList)) {
     case Entry::kSkip:
         return;
     case Entry::kSubFolder:
         if (_isCheckSubFolder)
-            MainThread::post([this, path] { manualSearchPool(path); });
+            subFolders.push_back(path);
         return;
     case Entry::kCandidate:
         break;

@@ -75,7 +75,8 @@ private:
     void manuallyFileSearch();
     void manualSearchPool(const std::optional<std::string>& folder);
     void manualSearchThread(std::string folder);
-    void walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList);
+    void walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList,
+        std::vector<std::string>& subFolders);
     void testCandidate(const std::string& path, const std::string& name);
     bool andSearch(const std::string& path, const std::string& name);
     bool orSearch(const std::string& path, const std::string& name);
