@@ -48,6 +48,9 @@ PACKAGES=(
     libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data
     # where a benchmark's memory goes: heap profiles of its runs
     heaptrack valgrind
+    # the file search: the desktop's file index (tracker3 also serves a test
+    # store), and the search benchmark's peers
+    tracker libtracker-sparql-3.0-dev pdfgrep exiv2 libimage-exiftool-perl fd-find
     # photographs and typeset PDF pages for the document-type recognition's
     # calibration and held-out tests, LFW faces and face-free photos for the
     # face detector's tests and trainer (which learns beside OpenCV's cascades)
