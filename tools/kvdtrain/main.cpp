@@ -3,11 +3,14 @@
 // the build never trains.
 //
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
-//            [--images DIR] [--cascades DIR] [--quick]
+//            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
+//            [--operating-false-alarms N]
 //   kvdtrain --validate FILE
 //
-// Resumable: each finished channel is kept in the work folder and a rerun
-// with the same seed continues after it. The result depends only on the seed
+// Resumable: each finished channel is kept in the work folder with the sums
+// its operating point is placed from, and a rerun with the same seed
+// continues after it (the operating point can be placed anew without
+// training again). The result depends only on the seed
 // and the packaged inputs, not on the thread count.
 
 #include "Booster.h"
@@ -34,6 +37,8 @@ struct Arguments {
     int threads = 1;
     bool quick = false;
     double margin = -1;
+    double operatingKeep = -1;
+    int operatingFalseAlarms = -1;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -62,6 +67,10 @@ bool parse(int argc, char** argv, Arguments& a)
             a.quick = true;
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
+        else if (key == "--operating-keep")
+            a.operatingKeep = std::atof(value().c_str());
+        else if (key == "--operating-false-alarms")
+            a.operatingFalseAlarms = std::atoi(value().c_str());
         else
             return false;
     }
@@ -89,7 +98,8 @@ int main(int argc, char** argv)
     Arguments args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
-                             "[--images DIR] [--cascades DIR] [--quick] | --validate FILE\n");
+                             "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
+                             "| --validate FILE\n");
         return 2;
     }
     if (!args.validate.empty())
@@ -121,6 +131,10 @@ int main(int argc, char** argv)
     }
     if (args.margin >= 0)
         plan.margin = args.margin;
+    if (args.operatingKeep > 0)
+        plan.operatingKeep = args.operatingKeep;
+    if (args.operatingFalseAlarms >= 0)
+        plan.operatingFalseAlarms = args.operatingFalseAlarms;
     kvdtrain::Model model;
     model.seed = args.seed;
     for (int index = 0; index < 15; ++index) {
@@ -135,7 +149,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        model.channels.push_back(std::move(channel));
+        model.channels.push_back(kvdtrain::placeOperatingPoint(channel, index, plan, log));
     }
     for (const std::string& problem : kvdtrain::validate(model))
         log("warning: " + problem);
