@@ -113,14 +113,23 @@ int main(int argc, char** argv)
     };
 
     std::filesystem::create_directories(args.work);
+    // Loaded once a channel has to be trained: placing the operating points
+    // of resumed channels needs no photos.
     kvdtrain::Data data;
-    std::string error;
-    if (!data.load(args.images, args.cascades, error)) {
-        std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
-        return 1;
-    }
-    log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces and "
-        + std::to_string(data.sourceCount()) + " face-free sources");
+    bool loaded = false;
+    auto load = [&] {
+        if (loaded)
+            return true;
+        std::string error;
+        if (!data.load(args.images, args.cascades, error)) {
+            std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
+            return false;
+        }
+        log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces and "
+            + std::to_string(data.sourceCount()) + " face-free sources");
+        loaded = true;
+        return true;
+    };
 
     kvdtrain::TrainingPlan plan;
     if (args.quick) {
@@ -143,6 +152,8 @@ int main(int argc, char** argv)
         if (kvdtrain::readChannel(checkpoint, channel, args.seed)) {
             log("channel " + std::to_string(index) + " resumed from " + checkpoint);
         } else {
+            if (!load())
+                return 1;
             channel = kvdtrain::trainChannel(data, index, args.seed, args.threads, plan, log);
             if (!kvdtrain::writeChannel(checkpoint, channel, args.seed)) {
                 std::fprintf(stderr, "kvdtrain: cannot write %s\n", checkpoint.c_str());
