@@ -582,9 +582,15 @@ TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const T
             for (int k = 0; k < 11; ++k)
                 alarm[std::size_t(k)] = toI16(first + (top - first) * k / 10);
         };
+        // The widest spread whose first kept sum is still the operating point.
         fill(last);
-        while (last < 32767 && firstKeptSum(alarm) < target)
-            fill(++last);
+        while (last < 32767) {
+            fill(last + 1);
+            if (firstKeptSum(alarm) > target)
+                break;
+            ++last;
+        }
+        fill(last);
     }
     long long left = 0;
     const std::vector<long long> shifts = spreadBias(out.lbp, bias, left);

@@ -23,9 +23,10 @@ struct TrainingPlan {
     double margin = 0.6;            // check points sit this share of the way from the
                                     // weakest kept positive's sum below it, towards 0
                                     // of the spread to the median
-    double operatingKeep = 0.5;     // the operating point keeps at most this share
-                                    // of the training positives
-    int operatingFalseAlarms = 0;   // photo windows the cascade passes that may
+    double operatingKeep = 0.2;     // the operating point keeps at most this share
+                                    // of the training positives: faces it never saw
+                                    // score lower, photos it never saw higher
+    int operatingFalseAlarms = 10;  // photo windows the cascade passes that may
                                     // reach the operating point
 };
 
