@@ -160,6 +160,10 @@ TEST(HeldOutFaces, KeptFacesAgainstTheLbpCascade)
     EXPECT_GE(photos.kept.hits, KVD_MIN_KEPT_PHOTO_HITS);
     EXPECT_NEAR(scenes.cascade.recall(), KVD_LBP_RECALL, 0.005);
     EXPECT_NEAR(scenes.cascade.falsePositivesPerImage(), KVD_LBP_FALSE_FACES, 0.005);
+    // What the channels are trained for: fewer than one false face an image
+    // among the kept faces, finding at least as many as the cascade.
+    EXPECT_LT(scenes.kept.falsePositivesPerImage(), 1.0);
+    EXPECT_GE(scenes.kept.hits, scenes.cascade.hits);
 }
 
 TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
@@ -174,8 +178,20 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     out = out.copy();
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Faces the scene detection sets aside are thin grey boxes; the kept ones
+    // are drawn with eyes, mouth and score on top of them.
+    auto isKept = [](const FD_FACEINFO& face) {
+        return face.channel != 8 && face.channel != 16 && face.score >= heldout::kKeptScore;
+    };
+    for (int i = 0; i < count; ++i)
+        if (!isKept(result->faces[i])) {
+            painter.setPen(QPen(Qt::darkGray, 1));
+            painter.drawPolygon(polygonOf(result->faces[i].face));
+        }
     for (int i = 0; i < count; ++i) {
         const FD_FACEINFO& face = result->faces[i];
+        if (!isKept(face))
+            continue;
         painter.setPen(QPen(Qt::yellow, 2));
         painter.drawPolygon(polygonOf(face.face));
         painter.setPen(QPen(Qt::cyan, 2));
@@ -192,9 +208,13 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(out.save(folder + QStringLiteral("/faces-astronaut.png")));
 
-    heldout::Tally tally;
-    heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), tally);
-    EXPECT_EQ(tally.hits, 1) << "the astronaut's face";
+    heldout::Tally every;
+    heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), every);
+    EXPECT_EQ(every.hits, 1) << "the astronaut's face";
+    heldout::Tally kept;
+    heldout::judge(heldout::labelledPhotos()[0].faces, heldout::keptFaces(result.get()), kept);
+    EXPECT_EQ(kept.hits, 1) << "the scene detection keeps the astronaut's face";
+    EXPECT_EQ(kept.falsePositives, 0);
 }
 
 TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)
