@@ -13,6 +13,8 @@ namespace {
 constexpr double kScale = 16.0;         // int8 weight units per unit of confidence
 constexpr int kMiningBatch = 4000;      // attempts per deterministic mining batch
 constexpr int kMiningWave = 32;         // batches mined together
+constexpr std::size_t kKeptNegativeSums = 1000;
+constexpr int kOperatingScore = 155;    // the least score the scene detection keeps
 
 // Pinned first features of channel 0.
 constexpr FD_LbpFeature kPinnedLbp = {2, 6, 1, {}, -107};
@@ -205,6 +207,9 @@ public:
     TrainedChannel run()
     {
         std::mt19937_64 rng(mix(seed, std::uint64_t(index)));
+        expectedPassing = 0;
+        for (const Layer& layer : data.layers())
+            expectedPassing += std::size_t(std::count(layer.minable.begin(), layer.minable.end(), std::uint8_t(1)));
         for (const Window& w : data.positives(layout, rng, plan.positives))
             pos.samples.push_back(makeSample(w));
         pos.sums.assign(pos.samples.size(), 0);
@@ -242,23 +247,59 @@ private:
     void refillNegatives(int chunk)
     {
         const auto& layers = data.layers();
-        std::vector<std::vector<std::pair<std::uint64_t, int>>> found(layers.size());
-        parallelFor(threads, int(layers.size()), [&](int l) {
-            const Layer& layer = layers[std::size_t(l)];
-            const int positionsX = layer.width - kWin + 1;
-            const int positionsY = layer.height - kWin + 1;
-            for (int y = 0; y < positionsY; ++y)
-                for (int x = 0; x < positionsX; ++x) {
-                    int sum = 0;
-                    if (layer.minable[std::size_t(y) * positionsX + x] && cascade.run(layer.viewAt(x, y), sum))
-                        found[std::size_t(l)].push_back({(std::uint64_t(l) << 32) | (std::uint64_t(y) << 16) | std::uint64_t(x), sum});
-                }
-        });
+        const std::uint64_t salt = mix(mix(seed, std::uint64_t(index) * 1000 + std::uint64_t(chunk)), 99);
+        // Early on nearly every window passes: a seeded share of them is
+        // collected, enough to draw the pool from, and the highest sums of
+        // all of them are kept.
+        double share = std::min(1.0, 4.0 * plan.negatives / double(std::max<std::size_t>(1, expectedPassing)));
         std::vector<std::pair<std::uint64_t, int>> all;
-        for (auto& list : found)
-            all.insert(all.end(), list.begin(), list.end());
-        const std::size_t passing = all.size();
-        std::mt19937_64 rng(mix(mix(seed, std::uint64_t(index) * 1000 + std::uint64_t(chunk)), 99));
+        std::size_t passing = 0;
+        for (;;) {
+            std::vector<std::vector<std::pair<std::uint64_t, int>>> found(layers.size());
+            std::vector<std::size_t> counts(layers.size(), 0);
+            std::vector<std::vector<int>> tops(layers.size());
+            const std::uint64_t limit = share >= 1.0 ? ~std::uint64_t(0) : std::uint64_t(share * 18446744073709551615.0);
+            parallelFor(threads, int(layers.size()), [&](int l) {
+                const Layer& layer = layers[std::size_t(l)];
+                const int positionsX = layer.width - kWin + 1;
+                const int positionsY = layer.height - kWin + 1;
+                auto& top = tops[std::size_t(l)];
+                for (int y = 0; y < positionsY; ++y)
+                    for (int x = 0; x < positionsX; ++x) {
+                        int sum = 0;
+                        if (!layer.minable[std::size_t(y) * positionsX + x] || !cascade.run(layer.viewAt(x, y), sum))
+                            continue;
+                        ++counts[std::size_t(l)];
+                        if (top.size() < kKeptNegativeSums || sum > top.front()) {
+                            top.push_back(sum);
+                            std::push_heap(top.begin(), top.end(), std::greater<>());
+                            if (top.size() > kKeptNegativeSums) {
+                                std::pop_heap(top.begin(), top.end(), std::greater<>());
+                                top.pop_back();
+                            }
+                        }
+                        const std::uint64_t origin = (std::uint64_t(l) << 32) | (std::uint64_t(y) << 16) | std::uint64_t(x);
+                        if (mix(origin, salt) <= limit)
+                            found[std::size_t(l)].push_back({origin, sum});
+                    }
+            });
+            all.clear();
+            passing = 0;
+            negativeSums.clear();
+            for (std::size_t l = 0; l < layers.size(); ++l) {
+                all.insert(all.end(), found[l].begin(), found[l].end());
+                passing += counts[l];
+                negativeSums.insert(negativeSums.end(), tops[l].begin(), tops[l].end());
+            }
+            if (share >= 1.0 || all.size() >= std::size_t(plan.negatives) || all.size() == passing)
+                break;
+            share = 1.0;
+        }
+        std::sort(negativeSums.begin(), negativeSums.end(), std::greater<>());
+        if (negativeSums.size() > kKeptNegativeSums)
+            negativeSums.resize(kKeptNegativeSums);
+        expectedPassing = passing;
+        std::mt19937_64 rng(salt);
         if (all.size() > std::size_t(plan.negatives)) {
             for (std::size_t i = 0; i < std::size_t(plan.negatives); ++i)
                 std::swap(all[i], all[i + std::size_t(rng() % (all.size() - i))]);
@@ -428,71 +469,28 @@ private:
         }
     }
 
+    // The channel on its own scale: check points and the positives' and
+    // photo windows' final sums; placeOperatingPoint() sets its alarms.
     TrainedChannel finish()
     {
         TrainedChannel out;
         out.code = layout.code;
         out.angle = layout.angle;
         out.group = layout.group;
-        // False-alarm thresholds: the share of training positives each level keeps.
-        const double keep[11] = {plan.finalKeep, 0.96, 0.93, 0.90, 0.86, 0.82, 0.77, 0.72, 0.66, 0.60, 0.50};
-        long long alarm[11];
-        for (int k = 0; k < 11; ++k) {
-            alarm[k] = quantileKeeping(pos.sums, keep[k]);
-            if (k > 0 && alarm[k] <= alarm[k - 1])
-                alarm[k] = alarm[k - 1] + 1;
-        }
-        // A constant bias moves every sum; it pins the telling rows onto
-        // this channel's scale.
-        long long bias = 0;
-        if (index == 2)
-            bias = kPinnedAlarm[0] - alarm[0];
-        else if (index == 0)
-            bias = kPinnedRect.threshold - cascade.rectThreshold[0];
-        std::vector<long long> shifts = spreadBias(bias);
-        long long cumulative = 0;
         for (std::size_t k = 0; k < cascade.lbp.size(); ++k) {
             FD_LbpFeature f = cascade.lbp[k];
-            for (std::int8_t& w : f.weights)
-                w = std::int8_t(w + shifts[k]);
-            cumulative += shifts[k];
-            f.threshold = cascade.lbpCheck[k] ? toI16(cascade.lbpThreshold[k] + cumulative) : std::int16_t(-32768);
+            f.threshold = cascade.lbpCheck[k] ? toI16(cascade.lbpThreshold[k]) : std::int16_t(-32768);
             out.lbp.push_back(f);
         }
         for (std::size_t k = 0; k < cascade.rect.size(); ++k) {
             FD_RectFeature f = cascade.rect[k];
-            f.threshold = cascade.rectCheck[k] ? toI16(cascade.rectThreshold[k] + cumulative) : std::int16_t(-32768);
+            f.threshold = cascade.rectCheck[k] ? toI16(cascade.rectThreshold[k]) : std::int16_t(-32768);
             out.rect.push_back(f);
         }
-        for (int k = 0; k < 11; ++k)
-            out.alarm[std::size_t(k)] = index == 2 ? kPinnedAlarm[k] : toI16(alarm[k] + cumulative);
-        if (index == 0)
-            out.lbp[0].threshold = kPinnedLbp.threshold;
-        out.rect.back().threshold = out.alarm[0];
+        out.positiveSums.assign(pos.sums.begin(), pos.sums.end());
+        std::sort(out.positiveSums.begin(), out.positiveSums.end());
+        out.negativeSums = negativeSums;
         return out;
-    }
-
-    // Splits a bias over the LBP features without pushing a weight past int8.
-    std::vector<long long> spreadBias(long long bias)
-    {
-        std::vector<long long> shifts(cascade.lbp.size(), 0);
-        long long left = bias;
-        for (int pass = 0; pass < 4 && left != 0; ++pass) {
-            for (std::size_t k = 0; k < cascade.lbp.size() && left != 0; ++k) {
-                const auto& w = cascade.lbp[k].weights;
-                const long long high = 127 - (*std::max_element(std::begin(w), std::end(w)) + shifts[k]);
-                const long long low = -127 - (*std::min_element(std::begin(w), std::end(w)) + shifts[k]);
-                long long share = left / (long long)(cascade.lbp.size() - k);
-                if (share == 0)
-                    share = left > 0 ? 1 : -1;
-                const long long take = std::clamp(share, low, high);
-                shifts[k] += take;
-                left -= take;
-            }
-        }
-        if (left != 0)
-            log("channel " + std::to_string(index) + ": bias could not be spread fully");
-        return shifts;
     }
 
     const Data& data;
@@ -504,11 +502,127 @@ private:
     ChannelLayout layout;
     Cascade cascade;
     bool exhausted = false;
+    std::size_t expectedPassing = std::numeric_limits<std::size_t>::max();
+    std::vector<std::int32_t> negativeSums;     // highest sums of the last mining, descending
     Pool pos;
     Pool neg;
 };
 
+// Splits a bias over the LBP features without pushing a weight past int8;
+// what is left over is reported.
+std::vector<long long> spreadBias(const std::vector<FD_LbpFeature>& lbp, long long bias, long long& left)
+{
+    std::vector<long long> shifts(lbp.size(), 0);
+    left = bias;
+    for (int pass = 0; pass < 4 && left != 0; ++pass) {
+        for (std::size_t k = 0; k < lbp.size() && left != 0; ++k) {
+            const auto& w = lbp[k].weights;
+            const long long high = 127 - (*std::max_element(std::begin(w), std::end(w)) + shifts[k]);
+            const long long low = -127 - (*std::min_element(std::begin(w), std::end(w)) + shifts[k]);
+            long long share = left / (long long)(lbp.size() - k);
+            if (share == 0)
+                share = left > 0 ? 1 : -1;
+            const long long take = std::clamp(share, low, high);
+            shifts[k] += take;
+            left -= take;
+        }
+    }
+    return shifts;
+}
+
+// The detector's score of a sum under these false-alarm thresholds.
+int scoreOf(const std::array<std::int16_t, 11>& alarm, long long sum)
+{
+    FD_HidChannel channel{};
+    channel.alarmThresholds = alarm.data();
+    channel.alarmThresholdCount = 11;
+    return ifdNormalizeScore(&channel, int(std::clamp(sum, -32768LL, 32767LL)));
+}
+
+// The least sum the scene detection keeps under these thresholds.
+long long firstKeptSum(const std::array<std::int16_t, 11>& alarm)
+{
+    long long sum = alarm[10];
+    while (sum < 32767 && scoreOf(alarm, sum) < kOperatingScore)
+        ++sum;
+    return sum;
+}
+
 } // namespace
+
+TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const TrainingPlan& plan,
+    const std::function<void(const std::string&)>& log)
+{
+    TrainedChannel out = raw;
+    out.positiveSums.clear();
+    out.negativeSums.clear();
+    const std::vector<int> positives(raw.positiveSums.begin(), raw.positiveSums.end());
+    // The operating point: no lower than the sum that keeps the planned share
+    // of the training positives, and above all but the planned number of the
+    // photo windows the cascade still passes.
+    long long op = quantileKeeping(positives, plan.operatingKeep);
+    if (raw.negativeSums.size() > std::size_t(plan.operatingFalseAlarms))
+        op = std::max<long long>(op, raw.negativeSums[std::size_t(plan.operatingFalseAlarms)] + 1);
+    const long long reject = quantileKeeping(positives, plan.finalKeep);
+
+    // A constant bias moves every sum; it pins the telling rows onto this
+    // channel's scale. The thresholds then put the operating score at `op`.
+    long long bias = 0;
+    std::array<std::int16_t, 11> alarm{};
+    if (index == 2) {
+        std::copy(std::begin(kPinnedAlarm), std::end(kPinnedAlarm), alarm.begin());
+        bias = firstKeptSum(alarm) - op;
+    } else {
+        if (index == 0 && !raw.rect.empty())
+            bias = kPinnedRect.threshold - raw.rect[0].threshold;
+        const long long first = std::min(reject, op - 13) + bias;
+        const long long target = op + bias;
+        long long last = first + 10;
+        auto fill = [&](long long top) {
+            for (int k = 0; k < 11; ++k)
+                alarm[std::size_t(k)] = toI16(first + (top - first) * k / 10);
+        };
+        // The widest spread whose first kept sum is still the operating point.
+        fill(last);
+        while (last < 32767) {
+            fill(last + 1);
+            if (firstKeptSum(alarm) > target)
+                break;
+            ++last;
+        }
+        fill(last);
+    }
+    long long left = 0;
+    const std::vector<long long> shifts = spreadBias(out.lbp, bias, left);
+    if (left != 0)
+        log("channel " + std::to_string(index) + ": bias could not be spread fully");
+    long long cumulative = 0;
+    for (std::size_t k = 0; k < out.lbp.size(); ++k) {
+        FD_LbpFeature& f = out.lbp[k];
+        for (std::int8_t& w : f.weights)
+            w = std::int8_t(w + shifts[k]);
+        cumulative += shifts[k];
+        if (f.threshold != -32768)
+            f.threshold = toI16(f.threshold + cumulative);
+    }
+    for (FD_RectFeature& f : out.rect)
+        if (f.threshold != -32768)
+            f.threshold = toI16(f.threshold + cumulative);
+    out.alarm = alarm;
+    if (index == 0)
+        out.lbp[0].threshold = kPinnedLbp.threshold;
+    out.rect.back().threshold = out.alarm[0];
+
+    const long long kept = std::count_if(positives.begin(), positives.end(), [&](int v) { return v >= op; });
+    const long long windows
+        = std::count_if(raw.negativeSums.begin(), raw.negativeSums.end(), [&](int v) { return v >= op; });
+    char line[200];
+    std::snprintf(line, sizeof line,
+        "channel %d operating point: sum %lld scores %d, keeps %lld of %zu positives, %lld photo windows reach it",
+        index, op + cumulative, scoreOf(out.alarm, op + cumulative), kept, positives.size(), windows);
+    log(line);
+    return out;
+}
 
 void parallelFor(int threads, int count, const std::function<void(int)>& body)
 {

@@ -23,11 +23,22 @@ struct TrainingPlan {
     double margin = 0.6;            // check points sit this share of the way from the
                                     // weakest kept positive's sum below it, towards 0
                                     // of the spread to the median
+    double operatingKeep = 0.2;     // the operating point keeps at most this share
+                                    // of the training positives: faces it never saw
+                                    // score lower, photos it never saw higher
+    int operatingFalseAlarms = 10;  // photo windows the cascade passes that may
+                                    // reach the operating point
 };
 
 // Runs `body(i)` for i in [0, count) on `threads` threads; every index writes
 // only its own results, so the outcome does not depend on the thread count.
 void parallelFor(int threads, int count, const std::function<void(int)>& body);
+
+// The channel with its false-alarm thresholds placed so that the score the
+// scene detection keeps from starts at its operating point, and the rows
+// the stock data is known by pinned.
+TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const TrainingPlan& plan,
+    const std::function<void(const std::string&)>& log);
 
 TrainedChannel trainChannel(const Data& data, int index, std::uint64_t seed, int threads, const TrainingPlan& plan,
     const std::function<void(const std::string&)>& log);

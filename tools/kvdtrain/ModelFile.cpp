@@ -10,7 +10,7 @@ namespace kvdtrain {
 namespace {
 
 constexpr char kModelMagic[8] = {'K', 'V', 'D', 'M', 'O', 'D', 'L', '1'};
-constexpr char kChannelMagic[8] = {'K', 'V', 'D', 'C', 'H', 'A', 'N', '1'};
+constexpr char kChannelMagic[8] = {'K', 'V', 'D', 'C', 'H', 'A', 'N', '2'};
 
 template <typename T>
 void put(std::string& out, const T& value)
@@ -64,6 +64,25 @@ bool getChannel(const std::string& in, std::size_t& at, TrainedChannel& c)
     return true;
 }
 
+void putSums(std::string& out, const std::vector<std::int32_t>& sums)
+{
+    put(out, std::int32_t(sums.size()));
+    for (std::int32_t v : sums)
+        put(out, v);
+}
+
+bool getSums(const std::string& in, std::size_t& at, std::vector<std::int32_t>& sums)
+{
+    std::int32_t count = 0;
+    if (!get(in, at, count) || count < 0 || std::size_t(count) > (in.size() - at) / 4)
+        return false;
+    sums.resize(std::size_t(count));
+    for (std::int32_t& v : sums)
+        if (!get(in, at, v))
+            return false;
+    return true;
+}
+
 bool readFile(const std::string& path, std::string& data)
 {
     std::ifstream in(path, std::ios::binary);
@@ -105,6 +124,8 @@ bool writeChannel(const std::string& path, const TrainedChannel& channel, std::u
     std::string out(kChannelMagic, 8);
     put(out, seed);
     putChannel(out, channel);
+    putSums(out, channel.positiveSums);
+    putSums(out, channel.negativeSums);
     return writeFile(path, out);
 }
 
@@ -114,7 +135,8 @@ bool readChannel(const std::string& path, TrainedChannel& channel, std::uint64_t
     std::size_t at = 8;
     std::uint64_t stored = 0;
     return readFile(path, in) && in.size() >= 16 && std::memcmp(in.data(), kChannelMagic, 8) == 0
-        && get(in, at, stored) && stored == seed && getChannel(in, at, channel) && at == in.size();
+        && get(in, at, stored) && stored == seed && getChannel(in, at, channel) && getSums(in, at, channel.positiveSums)
+        && getSums(in, at, channel.negativeSums) && at == in.size();
 }
 
 bool writeModel(const std::string& path, const Model& model)

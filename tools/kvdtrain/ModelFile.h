@@ -19,6 +19,11 @@ struct TrainedChannel {
     std::vector<FD_LbpFeature> lbp;
     std::vector<FD_RectFeature> rect;
     std::array<std::int16_t, 11> alarm{};
+    // Kept with a trained channel until its operating point is placed: the
+    // final sums of the training positives it keeps and the highest sums of
+    // the photo windows its cascade still passes, on the channel's own scale.
+    std::vector<std::int32_t> positiveSums;
+    std::vector<std::int32_t> negativeSums;
 };
 
 struct Model {
@@ -37,6 +42,7 @@ struct ChannelLayout {
 };
 const std::array<ChannelLayout, 15>& stockLayout();
 
+// A channel checkpoint holds the channel with its measured sums.
 bool writeChannel(const std::string& path, const TrainedChannel& channel, std::uint64_t seed);
 bool readChannel(const std::string& path, TrainedChannel& channel, std::uint64_t seed);
 bool writeModel(const std::string& path, const Model& model);

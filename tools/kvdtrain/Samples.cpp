@@ -126,8 +126,25 @@ Layer makeLayer(const cv::Mat& grey, const std::vector<heldout::Box>& faces, dou
     return layer;
 }
 
-// The pyramid of a photo, and of its mirror image, limited to a long side of
-// 640 like the working images the detector scans.
+// A face box of a w x h picture once the picture is turned clockwise by
+// `turns` quarter turns.
+heldout::Box turnBox(const heldout::Box& b, int w, int h, int turns)
+{
+    switch (turns) {
+    case 1:
+        return {h - b.y - b.height, b.x, b.height, b.width};
+    case 2:
+        return {w - b.x - b.width, h - b.y - b.height, b.width, b.height};
+    case 3:
+        return {b.y, w - b.x - b.width, b.height, b.width};
+    default:
+        return b;
+    }
+}
+
+// The pyramid of a photo and of its mirror image, each in four quarter
+// turns (the detector searches every channel in four orientations), limited
+// to a long side of 640 like the working images the detector scans.
 void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
     cv::CascadeClassifier& profile)
 {
@@ -136,16 +153,25 @@ void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClas
     if (longSide > 640)
         cv::resize(photo, grey, {}, 640.0 / longSide, 640.0 / longSide, cv::INTER_AREA);
     for (int mirror = 0; mirror < 2; ++mirror) {
-        cv::Mat base = grey;
+        cv::Mat upright = grey;
         if (mirror)
-            cv::flip(grey, base, 1);
-        const std::vector<heldout::Box> faces = teacherFaces(base, frontal, profile);
-        double scale = 1.0;
-        cv::Mat level = base;
-        while (level.cols >= kWin && level.rows >= kWin) {
-            layers.push_back(makeLayer(level, faces, scale));
-            scale /= kPyramidStep;
-            cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+            cv::flip(grey, upright, 1);
+        const std::vector<heldout::Box> uprightFaces = teacherFaces(upright, frontal, profile);
+        for (int turns = 0; turns < 4; ++turns) {
+            cv::Mat base = upright;
+            if (turns > 0)
+                cv::rotate(upright, base, turns == 1 ? cv::ROTATE_90_CLOCKWISE : turns == 2 ? cv::ROTATE_180
+                                                                                         : cv::ROTATE_90_COUNTERCLOCKWISE);
+            std::vector<heldout::Box> faces;
+            for (const heldout::Box& f : uprightFaces)
+                faces.push_back(turnBox(f, upright.cols, upright.rows, turns));
+            double scale = 1.0;
+            cv::Mat level = base;
+            while (level.cols >= kWin && level.rows >= kWin) {
+                layers.push_back(makeLayer(level, faces, scale));
+                scale /= kPyramidStep;
+                cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+            }
         }
     }
 }
@@ -307,6 +333,22 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
         const double light = between(0.0, 50.0);
         const double lightAngle = between(0.0, 2 * M_PI);
         const bool blur = rng() % 4 == 0;
+        // Half of the faces are set on a photo window through a soft oval,
+        // so the crop's own surroundings are not what the channel learns.
+        const bool onPhoto = !negativeLayers.empty() && rng() % 2 == 0;
+        const Layer* photo = nullptr;
+        int photoX = 0;
+        int photoY = 0;
+        if (onPhoto) {
+            photo = &negativeLayers[std::size_t(rng() % negativeLayers.size())];
+            photoX = int(rng() % std::uint64_t(photo->width - kWin + 1));
+            photoY = int(rng() % std::uint64_t(photo->height - kWin + 1));
+        }
+        const double ovalX = 12.0 + between(-0.8, 0.8);
+        const double ovalY = 13.0 + between(-0.8, 0.8);
+        const double ovalW = 12.0 * between(0.9, 1.15);
+        const double ovalH = 13.0 * between(0.9, 1.15);
+        const double feather = between(0.08, 0.3);
         const double cosA = std::cos(angle);
         const double sinA = std::sin(angle);
         Window window{};
@@ -326,6 +368,13 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
                 const double cropY = 4.25 + uy * (20.6 / 20.0) - 0.5;
                 double value = std::pow(std::clamp(bilinear(crop, cropX, cropY), 0.0, 1.0), gamma) * 255.0;
                 value = value * gain + offset + light * ((u - 10) * std::cos(lightAngle) + (v - 10) * std::sin(lightAngle)) / 10.0;
+                if (photo) {
+                    const double ex = (cropX - ovalX) / ovalW;
+                    const double ey = (cropY - ovalY) / ovalH;
+                    const double alpha = std::clamp((1.0 - std::sqrt(ex * ex + ey * ey)) / feather + 0.5, 0.0, 1.0);
+                    const double behind = photo->pixels[std::size_t(photoY + v) * std::size_t(photo->width) + std::size_t(photoX + u)];
+                    value = alpha * value + (1.0 - alpha) * behind;
+                }
                 values[std::size_t(v * kWin + u)] = value;
             }
         }

@@ -3,11 +3,14 @@
 // the build never trains.
 //
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
-//            [--images DIR] [--cascades DIR] [--quick]
+//            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
+//            [--operating-false-alarms N]
 //   kvdtrain --validate FILE
 //
-// Resumable: each finished channel is kept in the work folder and a rerun
-// with the same seed continues after it. The result depends only on the seed
+// Resumable: each finished channel is kept in the work folder with the sums
+// its operating point is placed from, and a rerun with the same seed
+// continues after it (the operating point can be placed anew without
+// training again). The result depends only on the seed
 // and the packaged inputs, not on the thread count.
 
 #include "Booster.h"
@@ -34,6 +37,8 @@ struct Arguments {
     int threads = 1;
     bool quick = false;
     double margin = -1;
+    double operatingKeep = -1;
+    int operatingFalseAlarms = -1;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -62,6 +67,10 @@ bool parse(int argc, char** argv, Arguments& a)
             a.quick = true;
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
+        else if (key == "--operating-keep")
+            a.operatingKeep = std::atof(value().c_str());
+        else if (key == "--operating-false-alarms")
+            a.operatingFalseAlarms = std::atoi(value().c_str());
         else
             return false;
     }
@@ -89,7 +98,8 @@ int main(int argc, char** argv)
     Arguments args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
-                             "[--images DIR] [--cascades DIR] [--quick] | --validate FILE\n");
+                             "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
+                             "| --validate FILE\n");
         return 2;
     }
     if (!args.validate.empty())
@@ -103,14 +113,23 @@ int main(int argc, char** argv)
     };
 
     std::filesystem::create_directories(args.work);
+    // Loaded once a channel has to be trained: placing the operating points
+    // of resumed channels needs no photos.
     kvdtrain::Data data;
-    std::string error;
-    if (!data.load(args.images, args.cascades, error)) {
-        std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
-        return 1;
-    }
-    log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces and "
-        + std::to_string(data.sourceCount()) + " face-free sources");
+    bool loaded = false;
+    auto load = [&] {
+        if (loaded)
+            return true;
+        std::string error;
+        if (!data.load(args.images, args.cascades, error)) {
+            std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
+            return false;
+        }
+        log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces and "
+            + std::to_string(data.sourceCount()) + " face-free sources");
+        loaded = true;
+        return true;
+    };
 
     kvdtrain::TrainingPlan plan;
     if (args.quick) {
@@ -121,6 +140,10 @@ int main(int argc, char** argv)
     }
     if (args.margin >= 0)
         plan.margin = args.margin;
+    if (args.operatingKeep > 0)
+        plan.operatingKeep = args.operatingKeep;
+    if (args.operatingFalseAlarms >= 0)
+        plan.operatingFalseAlarms = args.operatingFalseAlarms;
     kvdtrain::Model model;
     model.seed = args.seed;
     for (int index = 0; index < 15; ++index) {
@@ -129,13 +152,15 @@ int main(int argc, char** argv)
         if (kvdtrain::readChannel(checkpoint, channel, args.seed)) {
             log("channel " + std::to_string(index) + " resumed from " + checkpoint);
         } else {
+            if (!load())
+                return 1;
             channel = kvdtrain::trainChannel(data, index, args.seed, args.threads, plan, log);
             if (!kvdtrain::writeChannel(checkpoint, channel, args.seed)) {
                 std::fprintf(stderr, "kvdtrain: cannot write %s\n", checkpoint.c_str());
                 return 1;
             }
         }
-        model.channels.push_back(std::move(channel));
+        model.channels.push_back(kvdtrain::placeOperatingPoint(channel, index, plan, log));
     }
     for (const std::string& problem : kvdtrain::validate(model))
         log("warning: " + problem);

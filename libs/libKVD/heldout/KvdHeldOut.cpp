@@ -212,6 +212,17 @@ Box boxOfFace(const FD_FACEINFO& face)
     return {cx - side / 2, cy - side / 2, side, side};
 }
 
+std::vector<Box> keptFaces(const FD_DETECTRESULT* result)
+{
+    std::vector<Box> kept;
+    for (int i = 0; result && i < result->count; ++i) {
+        const FD_FACEINFO& face = result->faces[i];
+        if (face.channel != 8 && face.channel != 16 && face.score >= kKeptScore)
+            kept.push_back(boxOfFace(face));
+    }
+    return kept;
+}
+
 void judge(const std::vector<Box>& truth, const std::vector<Box>& detections, Tally& tally)
 {
     std::vector<bool> taken(truth.size(), false);

@@ -98,4 +98,12 @@ FD_OPTION sceneDetectionOption(int width, int height);
 // its centre, whatever its tilt.
 Box boxOfFace(const FD_FACEINFO& face);
 
+// The scene detection keeps a face when the detector scores it at least this
+// (its own threshold of 30 after rescaling) and sets profiles apart.
+inline constexpr int kKeptScore = 155;
+
+// The faces the scene detection keeps from a result, as the hit rule sees
+// them: frontal and half-profile faces scoring at least kKeptScore.
+std::vector<Box> keptFaces(const FD_DETECTRESULT* result);
+
 } // namespace kvd::heldout

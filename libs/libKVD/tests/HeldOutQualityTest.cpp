@@ -1,5 +1,6 @@
 // Quality of the shipped channels on faces and photos training never saw,
-// at the settings the scene detection uses; writes the astronaut photo with
+// at the settings the scene detection uses, beside OpenCV's LBP frontal
+// cascade on the same pictures; writes the astronaut photo with
 // its detected face, eyes and mouth for a person to look at.
 
 #include "KvdHeldOut.h"
@@ -12,6 +13,8 @@
 #include <QPolygon>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -83,37 +86,84 @@ QPolygon polygonOf(const FD_POS* points)
     return polygon;
 }
 
-TEST(HeldOutFaces, SceneDetectionSettingsFindHeldOutFaces)
+// OpenCV's LBP frontal cascade on the same picture, as the benchmark runs it.
+std::vector<heldout::Box> cascadeFaces(cv::CascadeClassifier& cascade, const heldout::Picture& picture)
+{
+    const cv::Mat rgb(picture.height, picture.width, CV_8UC3, const_cast<std::uint8_t*>(picture.rgb.data()));
+    cv::Mat grey;
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    std::vector<cv::Rect> found;
+    cascade.detectMultiScale(grey, found, 1.26, 3, 0, {20, 20});
+    std::vector<heldout::Box> boxes;
+    for (const cv::Rect& r : found)
+        boxes.push_back({r.x, r.y, r.width, r.height});
+    return boxes;
+}
+
+// Every detection, the faces the scene detection keeps, and the LBP cascade,
+// judged alike on the same pictures.
+struct Rows {
+    heldout::Tally every;
+    heldout::Tally kept;
+    heldout::Tally cascade;
+};
+
+void print(const char* set, const Rows& rows)
+{
+    auto line = [set](const char* what, const heldout::Tally& t) {
+        std::printf("%-7s %-28s %3d of %3d faces (%5.1f %%), %6.2f false faces an image\n", set, what, t.hits, t.faces,
+            100.0 * t.recall(), t.falsePositivesPerImage());
+    };
+    line("every detection", rows.every);
+    line("kept (score >= 155)", rows.kept);
+    line("OpenCV LBP frontal improved", rows.cascade);
+}
+
+TEST(HeldOutFaces, KeptFacesAgainstTheLbpCascade)
 {
     heldout::LfwSubset lfw;
     ASSERT_TRUE(heldout::readLfwSubset((kImageFolder + QStringLiteral("/lfw_subset.npy")).toStdString(), lfw))
         << "python3-skimage provides the LFW subset";
+    cv::CascadeClassifier cascade(KVD_LBP_FRONTAL_CASCADE);
+    ASSERT_FALSE(cascade.empty()) << "opencv-data provides " << KVD_LBP_FRONTAL_CASCADE;
     std::vector<heldout::Picture> backgrounds;
     for (const std::string& file : heldout::backgroundFiles()) {
         backgrounds.push_back(decode(QString::fromStdString(file)));
         ASSERT_GT(backgrounds.back().width, 0) << file;
     }
-    heldout::Tally scenes;
-    for (const heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50)) {
+    auto measure = [&](const std::string& name, const heldout::Picture& picture, const std::vector<heldout::Box>& truth,
+                       Rows& rows) {
         int count = 0;
-        const Result result = detectLikeSceneDetection(scene.picture, &count);
-        ASSERT_GE(count, 0) << scene.name;
-        heldout::judge(scene.faces, boxesOf(result.get()), scenes);
-    }
-    heldout::Tally photos;
-    for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos()) {
-        int count = 0;
-        const Result result = detectLikeSceneDetection(decode(QString::fromLatin1(photo.file)), &count);
-        ASSERT_GE(count, 0) << photo.file;
-        heldout::judge(photo.faces, boxesOf(result.get()), photos);
-    }
-    std::printf("held-out scenes: %d of %d faces, %.2f false positives per image; photos: %d of %d faces, %d false positives\n",
-        scenes.hits, scenes.faces, scenes.falsePositivesPerImage(), photos.hits, photos.faces, photos.falsePositives);
-    RecordProperty("sceneRecall", std::to_string(scenes.recall()));
-    RecordProperty("sceneFalsePositivesPerImage", std::to_string(scenes.falsePositivesPerImage()));
-    EXPECT_GE(scenes.recall(), KVD_MIN_SCENE_RECALL);
-    EXPECT_LE(scenes.falsePositivesPerImage(), KVD_MAX_SCENE_FALSE_POSITIVES);
-    EXPECT_GE(photos.hits, KVD_MIN_PHOTO_HITS);
+        const Result result = detectLikeSceneDetection(picture, &count);
+        ASSERT_GE(count, 0) << name;
+        heldout::judge(truth, boxesOf(result.get()), rows.every);
+        heldout::judge(truth, heldout::keptFaces(result.get()), rows.kept);
+        heldout::judge(truth, cascadeFaces(cascade, picture), rows.cascade);
+    };
+    Rows scenes;
+    for (const heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50))
+        measure(scene.name, scene.picture, scene.faces, scenes);
+    Rows photos;
+    for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos())
+        measure(photo.file, decode(QString::fromLatin1(photo.file)), photo.faces, photos);
+    print("scenes", scenes);
+    print("photos", photos);
+    RecordProperty("keptRecall", std::to_string(scenes.kept.recall()));
+    RecordProperty("keptFalseFacesPerImage", std::to_string(scenes.kept.falsePositivesPerImage()));
+    RecordProperty("cascadeRecall", std::to_string(scenes.cascade.recall()));
+    RecordProperty("cascadeFalseFacesPerImage", std::to_string(scenes.cascade.falsePositivesPerImage()));
+
+    // The figures of the committed channels and of the cascade they are
+    // measured against; a change to either shows here.
+    EXPECT_GE(scenes.kept.recall(), KVD_MIN_KEPT_RECALL);
+    EXPECT_LE(scenes.kept.falsePositivesPerImage(), KVD_MAX_KEPT_FALSE_FACES);
+    EXPECT_GE(photos.kept.hits, KVD_MIN_KEPT_PHOTO_HITS);
+    EXPECT_NEAR(scenes.cascade.recall(), KVD_LBP_RECALL, 0.005);
+    EXPECT_NEAR(scenes.cascade.falsePositivesPerImage(), KVD_LBP_FALSE_FACES, 0.005);
+    // What the channels are trained for: fewer than one false face an image
+    // among the kept faces, finding at least as many as the cascade.
+    EXPECT_LT(scenes.kept.falsePositivesPerImage(), 1.0);
+    EXPECT_GE(scenes.kept.hits, scenes.cascade.hits);
 }
 
 TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
@@ -128,8 +178,20 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     out = out.copy();
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Faces the scene detection sets aside are thin grey boxes; the kept ones
+    // are drawn with eyes, mouth and score on top of them.
+    auto isKept = [](const FD_FACEINFO& face) {
+        return face.channel != 8 && face.channel != 16 && face.score >= heldout::kKeptScore;
+    };
+    for (int i = 0; i < count; ++i)
+        if (!isKept(result->faces[i])) {
+            painter.setPen(QPen(Qt::darkGray, 1));
+            painter.drawPolygon(polygonOf(result->faces[i].face));
+        }
     for (int i = 0; i < count; ++i) {
         const FD_FACEINFO& face = result->faces[i];
+        if (!isKept(face))
+            continue;
         painter.setPen(QPen(Qt::yellow, 2));
         painter.drawPolygon(polygonOf(face.face));
         painter.setPen(QPen(Qt::cyan, 2));
@@ -146,9 +208,13 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(out.save(folder + QStringLiteral("/faces-astronaut.png")));
 
-    heldout::Tally tally;
-    heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), tally);
-    EXPECT_EQ(tally.hits, 1) << "the astronaut's face";
+    heldout::Tally every;
+    heldout::judge(heldout::labelledPhotos()[0].faces, boxesOf(result.get()), every);
+    EXPECT_EQ(every.hits, 1) << "the astronaut's face";
+    heldout::Tally kept;
+    heldout::judge(heldout::labelledPhotos()[0].faces, heldout::keptFaces(result.get()), kept);
+    EXPECT_EQ(kept.hits, 1) << "the scene detection keeps the astronaut's face";
+    EXPECT_EQ(kept.falsePositives, 0);
 }
 
 TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)
