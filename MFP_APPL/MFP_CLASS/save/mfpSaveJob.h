@@ -181,8 +181,12 @@ private:
     void alertWriteError(StatusCode status, std::int32_t regCode) const;
     QString freeName(const QString& folder, const Str255& base, const QString& extension) const;
     bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
+    // A written file's filing and history, and its picture's saved mark.
     void fileSavedPicture(const QString& source, const QString& converted, const QString& written,
                           SaveFileKind kind);
+    // The picture of `source` is marked saved (its page label hidden, and
+    // it leaves the selected-image list at the end of the job).
+    void savedPicture(const QString& source);
     void countUsage(const mfpSaveFileParam& param);
 
     // The current job.
