@@ -791,7 +791,8 @@ void mfpScanActionController::saveStepFile(const SaveFileRequest& request, bool 
             return;
     } else {
         ++mLVX_SaveSuccessed;
-        qCInfo(lcScanAction) << "saved:" << written;
+        // Tests of the whole program wait for these lines.
+        qCInfo(lcScanAction) << (SaveKinds::isAllPages(request.kind) ? "pages saved:" : "page saved:") << written;
         if (keepsSavedFiles())
             mFileArray.append(QUrl::fromLocalFile(written));
         addToHistory(written);
