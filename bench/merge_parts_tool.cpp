@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     // Part 2 right beside part 1, nothing trimmed.
     const double offset[2] = {0, 0};
     const double trim[4] = {0, 0, 1, 1};
-    const StatusCode status = COutfoldry::DoMergeFileNA(part1, part2, 0, 0, 0, offset, trim);
+    const StatusCode status = COutfoldry::DoMergeFileNA(part1, part2, 0, 0, 0, offset, trim, ExportOptions());
     if (status != kNoErr) {
         std::fprintf(stderr, "tessaro-merge-parts: merge failed (%d)\n", static_cast<int>(status));
         return 1;

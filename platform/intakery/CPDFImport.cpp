@@ -71,11 +71,14 @@ QPDFObjectHandle firstPage(QPDF& pdf)
     return QPDFObjectHandle::newNull();
 }
 
-std::string firstContentBytes(const FileOps::InputFile& file)
+void openPdf(QPDF& pdf, const FileOps::InputFile& file)
 {
-    QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
+}
+
+std::string firstContentBytes(QPDF& pdf)
+{
     if (pdf.isEncrypted())
         return {};
     QPDFObjectHandle first = firstPage(pdf);
@@ -94,6 +97,41 @@ std::string firstContentBytes(const FileOps::InputFile& file)
     return head.head;
 }
 
+bool isOurs(QPDF& pdf)
+{
+    const std::string head = firstContentBytes(pdf);
+    return beginsWithPdfCreatorMarker(QByteArrayView(head.data(), qsizetype(head.size())));
+}
+
+StatusCode pagePictureSizes(QPDF& pdf, QList<QSize>* sizes)
+{
+    if (pdf.isEncrypted())
+        return kIoErr;
+    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
+    if (pages.empty())
+        return kIoErr;
+    for (QPDFObjectHandle page : pages) {
+        QSize largest;
+        for (auto& [name, image] : QPDFPageObjectHelper(page).getImages()) {
+            QPDFObjectHandle dict = image.getDict();
+            QPDFObjectHandle width = dict.getKey("/Width");
+            QPDFObjectHandle height = dict.getKey("/Height");
+            if (!width.isInteger() || !height.isInteger())
+                continue;
+            const QSize size(int(std::clamp<long long>(width.getIntValue(), 0, INT_MAX)),
+                int(std::clamp<long long>(height.getIntValue(), 0, INT_MAX)));
+            if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height() || largest.isEmpty())
+                largest = size;
+        }
+        if (largest.isEmpty()) {
+            sizes->clear();
+            return kParamErr;
+        }
+        sizes->append(largest);
+    }
+    return kNoErr;
+}
+
 } // namespace
 
 bool CPDFImport::PDFQueryOriginalFromURL(const QUrl& url)
@@ -109,8 +147,9 @@ bool CPDFImport::PDFQueryOriginalAtPath(const QString& path)
     if (!file.isOpen())
         return false;
     try {
-        const std::string head = firstContentBytes(file);
-        return beginsWithPdfCreatorMarker(QByteArrayView(head.data(), qsizetype(head.size())));
+        QPDF pdf;
+        openPdf(pdf, file);
+        return isOurs(pdf);
     } catch (const std::exception& error) {
         qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
         return false;
@@ -127,36 +166,33 @@ StatusCode CPDFImport::PDFPagePictureSizes(const QString& path, QList<QSize>* si
         return kFnfErr;
     try {
         QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
-        if (pdf.isEncrypted())
-            return kIoErr;
-        const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
-        if (pages.empty())
-            return kIoErr;
-        for (QPDFObjectHandle page : pages) {
-            QSize largest;
-            for (auto& [name, image] : QPDFPageObjectHelper(page).getImages()) {
-                QPDFObjectHandle dict = image.getDict();
-                QPDFObjectHandle width = dict.getKey("/Width");
-                QPDFObjectHandle height = dict.getKey("/Height");
-                if (!width.isInteger() || !height.isInteger())
-                    continue;
-                const QSize size(int(std::clamp<long long>(width.getIntValue(), 0, INT_MAX)),
-                    int(std::clamp<long long>(height.getIntValue(), 0, INT_MAX)));
-                if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height() || largest.isEmpty())
-                    largest = size;
-            }
-            if (largest.isEmpty()) {
-                sizes->clear();
-                return kParamErr;
-            }
-            sizes->append(largest);
-        }
+        openPdf(pdf, file);
+        return pagePictureSizes(pdf, sizes);
     } catch (const std::exception& error) {
         qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
         sizes->clear();
         return kIoErr;
     }
-    return kNoErr;
+}
+
+StatusCode CPDFImport::PDFOriginalPagePictureSizes(const QString& path, bool* original, QList<QSize>* sizes)
+{
+    *original = false;
+    sizes->clear();
+    if (path.isEmpty())
+        return kFnfErr;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return kFnfErr;
+    try {
+        QPDF pdf;
+        openPdf(pdf, file);
+        *original = isOurs(pdf);
+        return *original ? pagePictureSizes(pdf, sizes) : kNoErr;
+    } catch (const std::exception& error) {
+        qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
+        *original = false;
+        sizes->clear();
+        return kIoErr;
+    }
 }

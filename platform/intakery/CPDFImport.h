@@ -25,4 +25,9 @@ public:
     // cannot be opened, kIoErr for one that cannot be read or
     // has no page, kParamErr when a page holds no picture.
     static StatusCode PDFPagePictureSizes(const QString& path, QList<QSize>* sizes);
+    // Both at one parse: `original` as PDFQueryOriginalAtPath and, only for
+    // one of ours, the sizes as PDFPagePictureSizes with its status. kNoErr
+    // and no sizes for a PDF that is not ours; kIoErr (not ours) for one that
+    // cannot be parsed.
+    static StatusCode PDFOriginalPagePictureSizes(const QString& path, bool* original, QList<QSize>* sizes);
 };

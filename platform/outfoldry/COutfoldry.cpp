@@ -17,14 +17,6 @@
 
 namespace {
 
-std::mutex settingsMutex;
-
-ExportSettings& settingsValue()
-{
-    static ExportSettings value;
-    return value;
-}
-
 bool isPdfName(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
@@ -38,28 +30,6 @@ StatusCode copyPdf(const QString& from, const QString& to, const PdfBuilder::Opt
 }
 
 } // namespace
-
-namespace ExportSettingsStore {
-
-ExportSettings current()
-{
-    std::scoped_lock lock(settingsMutex);
-    return settingsValue();
-}
-
-void change(const std::function<void(ExportSettings&)>& edit)
-{
-    std::scoped_lock lock(settingsMutex);
-    edit(settingsValue());
-}
-
-void reset()
-{
-    std::scoped_lock lock(settingsMutex);
-    settingsValue() = ExportSettings();
-}
-
-} // namespace ExportSettingsStore
 
 QString localPath(const QUrl& url)
 {
@@ -119,7 +89,7 @@ StatusCode readFileBytes(const QString& path, QByteArray* data, qint64 maxBytes)
     return kNoErr;
 }
 
-ImageWriteOptions writeOptionsFrom(const ExportSettings& settings)
+ImageWriteOptions writeOptionsFrom(const ExportOptions& settings)
 {
     ImageWriteOptions options;
     options.jpegQuality = CompressionTable::jpegQuality(settings.jpegMode);
@@ -128,7 +98,7 @@ ImageWriteOptions writeOptionsFrom(const ExportSettings& settings)
     return options;
 }
 
-PdfBuilder::Options pdfOptionsFrom(const ExportSettings& settings)
+PdfBuilder::Options pdfOptionsFrom(const ExportOptions& settings)
 {
     PdfBuilder::Options options;
     options.images = CompressionTable::pdfImageHandling(settings.pdfMode);
@@ -138,45 +108,9 @@ PdfBuilder::Options pdfOptionsFrom(const ExportSettings& settings)
     return options;
 }
 
-void COutfoldry::SetJPEGCompressionMode(std::int32_t mode)
-{
-    ExportSettingsStore::change([mode](ExportSettings& settings) { settings.jpegMode = mode; });
-}
-
-void COutfoldry::SetPDFCompressionMode(std::int32_t mode)
-{
-    ExportSettingsStore::change([mode](ExportSettings& settings) { settings.pdfMode = mode; });
-}
-
-void COutfoldry::SetPDFExportOption(std::int32_t option)
-{
-    ExportSettingsStore::change([option](ExportSettings& settings) { settings.pdfExportOption = option; });
-}
-
-void COutfoldry::SetIsCreator(bool creator)
-{
-    ExportSettingsStore::change([creator](ExportSettings& settings) { settings.creator = creator; });
-}
-
-void COutfoldry::SetIsPDFThumbnail(bool thumbnail)
-{
-    ExportSettingsStore::change([thumbnail](ExportSettings& settings) { settings.thumbnail = thumbnail; });
-}
-
-void COutfoldry::SetUserData(const QVariantMap& userData)
-{
-    ExportSettingsStore::change([&userData](ExportSettings& settings) { settings.userData = userData; });
-}
-
 void COutfoldry::resetForTest()
 {
-    ExportSettingsStore::reset();
     dropMultiPageDocument();
-}
-
-StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination)
-{
-    return ConvertFileNA(source, destination, ExportSettingsStore::current());
 }
 
 StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination, const ExportOptions& settings)
@@ -194,11 +128,6 @@ StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
     return ImageFileWriter::write(image, to, writeOptionsFrom(settings));
-}
-
-StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds)
-{
-    return ResizeFileNA(source, destination, bounds, ExportSettingsStore::current());
 }
 
 StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,

@@ -67,14 +67,15 @@ StatusCode COutfoldry::CompensateImageSpinNA(QUrl& page, std::int32_t, std::int3
     if (skew == 0 && ImageFileReader::kindOf(path) == ImageFileKind::Jpeg && turnJpegLosslessly(path, turns))
         return kNoErr;
     image = PageCorrection::turned(PageCorrection::deskewed(image, skew), turns);
-    ImageWriteOptions writeOptions = writeOptionsFrom(ExportSettingsStore::current());
+    ImageWriteOptions writeOptions = writeOptionsFrom(ExportOptions());
     writeOptions.userData.clear();
     writeOptions.exifSource = path;
     return ImageFileWriter::write(image, path, writeOptions);
 }
 
 StatusCode COutfoldry::DoMergeFileNA(QUrl& part1, QUrl& part2, std::uint8_t part1Rotated, std::uint8_t part2Rotated,
-                                     std::uint8_t part1Front, const double offset[2], const double trim[4])
+                                     std::uint8_t part1Front, const double offset[2], const double trim[4],
+                                     const ExportOptions& options)
 {
     const QString firstPath = localPath(part1);
     const QString secondPath = localPath(part2);
@@ -135,5 +136,5 @@ StatusCode COutfoldry::DoMergeFileNA(QUrl& part1, QUrl& part2, std::uint8_t part
     if (grey)
         merged = merged.convertToFormat(QImage::Format_Grayscale8);
     JpegCodec::setImageDpi(merged, dpi);
-    return ImageFileWriter::write(merged, firstPath, writeOptionsFrom(ExportSettingsStore::current()));
+    return ImageFileWriter::write(merged, firstPath, writeOptionsFrom(options));
 }

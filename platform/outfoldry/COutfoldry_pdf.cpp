@@ -89,13 +89,6 @@ void dropMultiPageDocument()
 }
 
 StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
-                                     bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver)
-{
-    return ExportToPDFNA(sources, count, destination, searchable, regionCode, ocrHandOver,
-                         ExportSettingsStore::current());
-}
-
-StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t count, const QUrl& destination,
                                      bool searchable, std::int32_t regionCode, std::int32_t ocrHandOver,
                                      const ExportOptions& settings)
 {
@@ -112,12 +105,6 @@ StatusCode COutfoldry::ExportToPDFNA(const QList<QUrl>& sources, std::int32_t co
             return status;
     }
     return builder.write(to, OutputFile::Commit::Replace);
-}
-
-StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,
-                                              std::int32_t ocrHandOver)
-{
-    return ExportToMultiPDFOpenNA(destination, searchable, regionCode, ocrHandOver, ExportSettingsStore::current());
 }
 
 StatusCode COutfoldry::ExportToMultiPDFOpenNA(const QUrl& destination, bool searchable, std::int32_t regionCode,

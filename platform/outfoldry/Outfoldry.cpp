@@ -69,7 +69,7 @@ bool exportJpegLosslessly(const QString& from, const QString& to, const QRectF& 
 
 StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRectF& inTrimRatioR, bool bThumbnail,
                                                  std::int32_t rotateKind, bool reverseH, bool reverseV,
-                                                 QUrl& outFileURL)
+                                                 QUrl& outFileURL, const ExportOptions& exportOptions)
 {
     if (!wholePicture(inTrimRatioR) && !validTrim(inTrimRatioR))
         return kParamErr;
@@ -100,7 +100,7 @@ StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRect
         image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         JpegCodec::setImageDpi(image, turnedDpi * factor);
     }
-    ImageWriteOptions options = writeOptionsFrom(ExportSettingsStore::current());
+    ImageWriteOptions options = writeOptionsFrom(exportOptions);
     options.userData.clear();
     options.exifSource = from;
     return ImageFileWriter::write(image, to, options);

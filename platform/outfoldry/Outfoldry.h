@@ -3,6 +3,7 @@
 // The export framework's class operation: a picture re-exported trimmed,
 // mirrored and turned, as the grid shows it.
 
+#include "COutfoldry.h"
 #include "MacTypes.h"
 
 #include <QRectF>
@@ -18,8 +19,9 @@ public:
     // all zero or 0, 0, 1, 1 for the whole picture), then mirrored, then
     // turned `rotateKind` quarter turns clockwise; a thumbnail is at most
     // 240 pixels a side. JPEG to JPEG goes without decoding when the trim
-    // lies on whole blocks. The source's Exif is kept, its orientation reset.
+    // lies on whole blocks. The source's Exif is kept, its orientation reset;
+    // the options give the quality (their Exif items are not used).
     static StatusCode exportRetouchedFileFromURL(const QUrl& source, const QRectF& inTrimRatioR, bool bThumbnail,
                                                  std::int32_t rotateKind, bool reverseH, bool reverseV,
-                                                 QUrl& outFileURL);
+                                                 QUrl& outFileURL, const ExportOptions& exportOptions = {});
 };

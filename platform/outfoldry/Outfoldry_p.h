@@ -1,31 +1,19 @@
 #pragma once
 
-// Shared inside the export layer: the process-wide value the COutfoldry
-// setters change, what every export derives from it, and small file helpers.
+// Shared inside the export layer: what every export derives from its
+// options, and small file helpers.
 
 #include "COutfoldry.h"
 #include "ImageFileWriter.h"
 #include "PdfBuilder.h"
 
 #include <QUrl>
-#include <functional>
 #include <QVariantMap>
-
-// The process-wide value is an ExportOptions like any caller's own.
-using ExportSettings = ExportOptions;
-
-namespace ExportSettingsStore {
-
-ExportSettings current();
-void change(const std::function<void(ExportSettings&)>& edit);
-void reset();
-
-} // namespace ExportSettingsStore
 
 // The local path of a file URL; empty for anything else.
 QString localPath(const QUrl& url);
 
-ImageWriteOptions writeOptionsFrom(const ExportSettings& settings);
+ImageWriteOptions writeOptionsFrom(const ExportOptions& settings);
 // Closes nothing: drops the open multi-page document, if any.
 void dropMultiPageDocument();
 
@@ -40,4 +28,4 @@ StatusCode writeWholeFile(const QString& path, const QByteArray& data);
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode);
 // Reads a whole file of at most `maxBytes`; kParamErr when larger.
 StatusCode readFileBytes(const QString& path, QByteArray* data, qint64 maxBytes);
-PdfBuilder::Options pdfOptionsFrom(const ExportSettings& settings);
+PdfBuilder::Options pdfOptionsFrom(const ExportOptions& settings);

@@ -4,7 +4,7 @@
 // (maker, model, application, date, pixel size, resolution, grey, film,
 // automatic correction, white balance) and ten user items, each written only
 // while enabled. createUserData gives what the export framework writes into
-// the next JPEG or TIFF (COutfoldry::SetUserData): Exif key names mapped to
+// a JPEG or TIFF (ExportOptions::userData): Exif key names mapped to
 // their values in text form.
 //
 // Reading: getExifInfoForPath fills the record from a file's Exif; then

@@ -78,10 +78,15 @@ bool pdfSizeAvailable(const QUrl& file, bool* small)
     FourCharCode type = 0;
     if (CIntakery::GetFileTypeFromURL(file, &type) != kNoErr || type != kFileTypePDF)
         return true;
-    if (!CPDFImport::PDFQueryOriginalFromURL(file))
+    if (!file.isLocalFile())
         return true;
+    bool ours = false;
     QList<QSize> pages;
-    if (!file.isLocalFile() || CPDFImport::PDFPagePictureSizes(file.toLocalFile(), &pages) != kNoErr)
+    const StatusCode status = CPDFImport::PDFOriginalPagePictureSizes(file.toLocalFile(), &ours, &pages);
+    // Only our own PDFs are limited: their pages are saved as PDF again.
+    if (!ours)
+        return true;
+    if (status != kNoErr)
         return false;
     for (const QSize& page : pages) {
         if (page.width() > kPdfMaxSide || page.height() > kPdfMaxSide)

@@ -2,7 +2,29 @@
 
 #include "CIntakery.h"
 #include "HandOver.h"
+#include "IntakeryImageExt.h"
 #include "NSImageImporter.h"
+
+PictureFacts ThumbnailReader::readFacts(const CIntakery* cache, std::int32_t entry)
+{
+    PictureFacts facts;
+    if (!cache)
+        return facts;
+    DateTimeRec date;
+    if (cache->GetFileDateAt(entry, &date) == kNoErr)
+        facts.date = dateTimeFromDateTimeRec(date);
+    cache->GetFileSizeAt(entry, &facts.bytes);
+    cache->GetImageBoundsAt(entry, &facts.bounds);
+    Str255 name;
+    if (cache->GetFileNameAt(entry, &name) == kNoErr)
+        CIntakery::GetFileTypeStatic(name, &facts.type);
+    QUrl url;
+    if (facts.type == fourcc("TIFF") && cache->GetFileURLAt(&url, entry) == kNoErr) {
+        std::int32_t depth = 0;
+        facts.depth = ImageExt::imageDepthAtPath(url.toLocalFile(), &depth) ? depth : -1;
+    }
+    return facts;
+}
 
 ThumbnailReader::ThumbnailReader()
 {
@@ -38,6 +60,7 @@ void ThumbnailReader::request(const CIntakery* cache, std::int32_t entry, bool r
         result.status = requiredQuality
             ? NSImageImporter::getNSImageThumbnailRequiredQualityAt(cache, entry, &result.image)
             : NSImageImporter::getNSImageThumbnailAt(cache, entry, &result.image);
+        result.facts = readFacts(cache, entry);
         std::scoped_lock lock(mutex);
         running.erase(key);
         if (dropped.erase(key) == 0)
@@ -45,7 +68,7 @@ void ThumbnailReader::request(const CIntakery* cache, std::int32_t entry, bool r
     });
 }
 
-bool ThumbnailReader::take(qint64 index, quint32 age, QImage* image, StatusCode* status)
+bool ThumbnailReader::take(qint64 index, quint32 age, QImage* image, StatusCode* status, PictureFacts* facts)
 {
     std::scoped_lock lock(mutex);
     const auto it = finished.find(Key { index, age });
@@ -55,6 +78,8 @@ bool ThumbnailReader::take(qint64 index, quint32 age, QImage* image, StatusCode*
         *image = std::move(it->second.image);
     if (status)
         *status = it->second.status;
+    if (facts)
+        *facts = std::move(it->second.facts);
     finished.erase(it);
     return true;
 }

@@ -11,7 +11,9 @@
 
 #include "MacTypes.h"
 
+#include <QDateTime>
 #include <QImage>
+#include <QRect>
 #include <QThreadPool>
 
 #include <cstdint>
@@ -23,8 +25,22 @@
 
 class CIntakery;
 
+// What a grid's tool tip says of a card or folder picture, read from the
+// storage cache with its thumbnail so that no tool tip reads a file.
+struct PictureFacts {
+    QDateTime date;            // invalid when the cache has none
+    qint64 bytes = 0;
+    QRect bounds;              // pixel bounds; empty when unreadable
+    FourCharCode type = 0;     // by the file's name
+    std::int32_t depth = 0;    // bits per pixel of a TIFF; 0 for others, -1 unreadable
+};
+
 class ThumbnailReader {
 public:
+    // The facts of entry `entry` (from 1) of `cache`; reads the file, so any
+    // thread but the painting one.
+    static PictureFacts readFacts(const CIntakery* cache, std::int32_t entry);
+
     ThumbnailReader();
     ~ThumbnailReader();
     ThumbnailReader(const ThumbnailReader&) = delete;
@@ -34,8 +50,8 @@ public:
     // with `requiredQuality`, unless that read is already running or done.
     void request(const CIntakery* cache, std::int32_t entry, bool requiredQuality, qint64 index, quint32 age);
     // True when the read named (index, age) has finished; gives its result
-    // and forgets it.
-    bool take(qint64 index, quint32 age, QImage* image, StatusCode* status);
+    // (the thumbnail and the picture's facts) and forgets it.
+    bool take(qint64 index, quint32 age, QImage* image, StatusCode* status, PictureFacts* facts = nullptr);
     // True while the read named (index, age) runs or waits to be taken.
     bool isKnown(qint64 index, quint32 age) const;
     // Forgets the read named (index, age); a running one is dropped when it ends.
@@ -47,6 +63,7 @@ private:
     struct Result {
         QImage image;
         StatusCode status = 0;
+        PictureFacts facts;
     };
 
     QThreadPool pool;

@@ -35,6 +35,7 @@
 #include <vector>
 
 class CIntakery;
+struct PictureFacts;
 class QAbstractScrollArea;
 class QAction;
 class QContextMenuEvent;
@@ -313,7 +314,10 @@ public:
     virtual void controlTextDidEndEditing(MFPNameChangeTextField* field);
 
     // --- tool tips (mfpPicView_tooltip.cpp) ------------------------------------
+    // Builds the record's tool tip, reading what it needs (never while drawing).
     virtual void mSetToolTipToData(PicData& record, qint64 index);
+    // A card or folder picture's tool tip from the facts read with its thumbnail.
+    void setCachedToolTip(PicData& record, const PictureFacts& facts);
     // The tool tip of a record taken into the selected-image list.
     void mGetToolTip(PicData& record);
 

@@ -357,8 +357,8 @@ void mfpPicView::mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirty
             record.toolTipTag = 0;
             record.toolTip = QString();
         } else if (record.toolTipTag == 0) {
-            if (record.toolTip.isNull() && !record.path.isEmpty() && !mIsNetwork)
-                mSetToolTipToData(record, index);
+            // Built where the picture was read (the thumbnail reader, the
+            // page render, a rename): drawing reads no file.
             if (!record.toolTip.isEmpty())
                 record.toolTipTag = addToolTipRect(frame, record.toolTip);
         }

@@ -164,7 +164,8 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
 
     QImage image;
     StatusCode status = kNoErr;
-    if (!mReader->take(index, listAge, &image, &status)) {
+    PictureFacts facts;
+    if (!mReader->take(index, listAge, &image, &status, &facts)) {
         if (!mReader->isKnown(index, listAge) && mStorageCache && cacheEntry(record) > 0)
             mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, listAge);
         if (mStorageCache && cacheEntry(record) > 0)
@@ -172,8 +173,6 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
         status = kParamErr;
     }
     mThreadCallBackBusy = true;
-    if (mIsNetwork && record.toolTip.isNull())
-        mSetToolTipToData(record, index);
     if (wantsRequiredQuality(record))
         record.qualityFlags |= PicData::kQualityRead;
 
@@ -239,6 +238,13 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
         rowBlock->unlock();
         mViewKeepBusyP = nullptr;
     }
+    // Built here from what the reader read beside the thumbnail: drawing
+    // only shows it.
+    if (record.toolTip.isNull()) {
+        mResolvePathAndName(record);
+        if (!record.path.isEmpty())
+            setCachedToolTip(record, facts);
+    }
     if (redraw)
         update();
     if (record.visibleRequest)
@@ -271,6 +277,9 @@ void mfpPicView::renderWantedPictures()
             && !retouched.isNull()) {
             record.image = retouched;
             neighbours.updateImageInSelectedImageViewIfNeed(record.path, retouched);
+            // The page is read here anyway; drawing only shows the tool tip.
+            if (record.toolTip.isNull() && !record.path.isEmpty())
+                mSetToolTipToData(record, i);
             continue;
         }
         record.status = PicData::kStatusUnreadable;

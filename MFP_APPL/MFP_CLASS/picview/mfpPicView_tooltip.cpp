@@ -10,6 +10,7 @@
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "ShelfwrightWrapper.h"
+#include "ThumbnailReader.h"
 #include "mfpStr.h"
 #include "mfpUtil.h"
 
@@ -109,49 +110,34 @@ void mfpPicView::forgetToolTip(PicData& record)
 
 void mfpPicView::mSetToolTipToData(PicData& record, qint64)
 {
-    const bool fromCache = mMode == kModeMemCard || mMode == kModeDisk;
-    const std::int32_t entry = GridGeometry::cacheEntry(record);
+    if (mMode == kModeMemCard || mMode == kModeDisk) {
+        setCachedToolTip(record, ThumbnailReader::readFacts(mStorageCache, GridGeometry::cacheEntry(record)));
+        return;
+    }
+    record.toolTip = record.isValid() ? scanPageLine(record) : unreadableLines(false);
+}
+
+void mfpPicView::setCachedToolTip(PicData& record, const PictureFacts& facts)
+{
     QString tip = QLatin1String("");
-    if (fromCache && !record.name.isEmpty()) {
-        DateTimeRec cached;
-        if (record.date == 0 && mStorageCache && mStorageCache->GetFileDateAt(entry, &cached) == kNoErr) {
-            const QDateTime date = dateTimeFromDateTimeRec(cached);
-            if (date.isValid())
-                record.date = quint64(std::max<qint64>(date.toSecsSinceEpoch(), 0));
-        }
+    if (!record.name.isEmpty()) {
+        if (record.date == 0 && facts.date.isValid())
+            record.date = quint64(std::max<qint64>(facts.date.toSecsSinceEpoch(), 0));
         tip += nameLine(record)
             + text("IDS_SCAN2_MSG_7").arg(dateText(QDateTime::fromSecsSinceEpoch(qint64(record.date))))
             + QLatin1Char('\n');
     }
-    if (fromCache && record.isValid()) {
-        qint64 bytes = 0;
-        QRect bounds;
-        Str255 name;
-        if (mStorageCache) {
-            mStorageCache->GetFileSizeAt(entry, &bytes);
-            mStorageCache->GetImageBoundsAt(entry, &bounds);
-            mStorageCache->GetFileNameAt(entry, &name);
-        }
-        FourCharCode type = 0;
-        CIntakery::GetFileTypeStatic(name, &type);
-        tip += fileLines(bounds, bytes, type == fourcc("PDF "));
-        if (type == fourcc("TIFF")) {
-            if (record.depth == 0) {
-                QString path = record.path;
-                QUrl url;
-                if (path.isEmpty() && mStorageCache && mStorageCache->GetFileURLAt(&url, entry) == kNoErr)
-                    path = url.toLocalFile();
-                std::int32_t depth = 0;
-                record.depth = ImageExt::imageDepthAtPath(path, &depth) ? depth : -1;
-            }
+    if (record.isValid()) {
+        tip += fileLines(facts.bounds, facts.bytes, facts.type == fourcc("PDF "));
+        if (facts.type == fourcc("TIFF")) {
+            if (record.depth == 0)
+                record.depth = facts.depth;
             if (isHighDepth(record.depth))
                 tip += QLatin1Char('\n') + text("IDS_TESRX_MSG_108");
         }
         tip += categoryLine(record.path);
-    } else if (fromCache || !record.isValid()) {
-        tip += unreadableLines(fromCache);
     } else {
-        tip += scanPageLine(record);
+        tip += unreadableLines(true);
     }
     record.toolTip = tip;
 }

@@ -6,6 +6,7 @@
 #include "mfpUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString SaveExecutor::wantedPath(const QString& folder, const QString& baseName, SaveFileKind kind)
 {
@@ -39,4 +40,24 @@ StatusCode SaveExecutor::write(const SaveFileRequest& request, QString& destPath
     }
     default: return kParamErr;
     }
+}
+
+StatusCode SaveExecutor::saveNamed(SaveFileRequest request, const QString& folder, const QString& baseName,
+                                   const SaveFileRoad& road, QString* written)
+{
+    written->clear();
+    QString destination = wantedPath(folder, baseName, request.kind);
+    if (destination.isEmpty())
+        return kBadNameErr;
+    if (road.prepare) {
+        if (const StatusCode status = road.prepare(QFileInfo(destination).fileName(), request); status != kNoErr)
+            return status;
+    }
+    const StatusCode status = road.write ? road.write(request, destination) : write(request, destination);
+    if (status != kNoErr)
+        return status;
+    *written = destination;
+    SaveKinds::fileWritten(destination, request.kind,
+                           request.sources.isEmpty() ? QString() : request.sources.front().toLocalFile());
+    return kNoErr;
 }

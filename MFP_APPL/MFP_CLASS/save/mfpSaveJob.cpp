@@ -168,7 +168,9 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     StatusCode result = kNoErr;
     mEndsJob = false;
     if (mediaMode() == MediaMode::MemoryCard && (!mMemCardPresent() || !QFileInfo::exists(record.srcFileRef))) {
-        result = kUserCanceledErr;
+        // The card went out (or its file went) under the job: a failure the
+        // user is told of, not a Break.
+        result = cardSourceGone();
     } else if (record.forSendMail) {
         std::int32_t added = 0;
         result = mMailSend1File(record, &added);
@@ -182,6 +184,16 @@ void mfpSaveJob::mSaveOrSendMailFiles()
         return;
     }
     endJob(result);
+}
+
+StatusCode mfpSaveJob::cardSourceGone()
+{
+    mEndsJob = true;
+    // The card panel told the user when it let the removed card go.
+    if (!mMemCardPresent())
+        return kNsvErr;
+    mfp_Alert_ForWriteFile(kFnfErr, mParentWindow());
+    return kFnfErr;
 }
 
 StatusCode mfpSaveJob::stepFailed(StatusCode status, std::int32_t regCode)
@@ -297,6 +309,7 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
             mOpenSaveCompleteDialog(true);
     }
     mNowSavingFile = false;
+    mLastJobStatus = result;
     return result;
 }
 

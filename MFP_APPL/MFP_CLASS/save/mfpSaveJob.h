@@ -97,6 +97,9 @@ public:
     virtual void mSaveOrSendMailFiles();
     bool mHasJob() const;
     bool mStepEndsJob() const { return mEndsJob; }
+    // What the last job ended with: kNoErr when every record was processed,
+    // kUserCanceledErr after Break, else the failure that stopped it.
+    StatusCode lastJobStatus() const { return mLastJobStatus; }
 
     // ---- Per file ----------------------------------------------------------
 
@@ -170,13 +173,20 @@ private:
     StatusCode endJob(StatusCode result);
     // Shows the failure, ends the progress line and marks the job to end.
     StatusCode stepFailed(StatusCode status, std::int32_t regCode);
+    // Ends the job when a card record cannot be saved: kNsvErr when the card
+    // is out, kFnfErr (told here) when only its file is gone.
+    StatusCode cardSourceGone();
     // The alert of a failed write; a text layer whose language data is
     // missing gets its own, naming the language and its package.
     void alertWriteError(StatusCode status, std::int32_t regCode) const;
     QString freeName(const QString& folder, const Str255& base, const QString& extension) const;
     bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
+    // A written file's filing and history, and its picture's saved mark.
     void fileSavedPicture(const QString& source, const QString& converted, const QString& written,
                           SaveFileKind kind);
+    // The picture of `source` is marked saved (its page label hidden, and
+    // it leaves the selected-image list at the end of the job).
+    void savedPicture(const QString& source);
     void countUsage(const mfpSaveFileParam& param);
 
     // The current job.
@@ -184,6 +194,7 @@ private:
     std::int32_t mSaveActionsEntry = 0;
     Rosterkeep* mSaveActionsPicView = nullptr; // the list the records index (not owned)
     bool mNowSavingFile = false;
+    StatusCode mLastJobStatus = kNoErr;
     bool mEndsJob = false;
     ExportOptions mExportOptions;
     QUrl mMultiPDFURL;

@@ -117,6 +117,17 @@ void mfpSaveJob::countUsage(const mfpSaveFileParam& param)
 void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converted, const QString& written,
                                   SaveFileKind kind)
 {
+    if (mediaMode() == MediaMode::MemoryCard)
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kUnclassifiedIndex);
+    else
+        SaveKinds::fileWritten(written, kind, converted);
+    savedPicture(source);
+    if (!SaveKinds::isAllPages(kind))
+        addItemToHistory(written, false, false, mediaMode());
+}
+
+void mfpSaveJob::savedPicture(const QString& source)
+{
     if (Rosterkeep* list = Rosterkeep::currentRosterkeep()) {
         for (qint64 index = 0; index < list->numOfItems(); ++index) {
             PicData* picture = pictureAt(list, index);
@@ -130,12 +141,6 @@ void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converte
         }
         mRedrawCurrentView();
     }
-    if (mediaMode() == MediaMode::MemoryCard)
-        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kUnclassifiedIndex);
-    else
-        SaveKinds::fileWritten(written, kind, converted);
-    if (!SaveKinds::isAllPages(kind))
-        addItemToHistory(written, false, false, mediaMode());
 }
 
 StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
@@ -189,18 +194,29 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
 
     if (param.isPDFKind || mode == MediaMode::Document || mode == MediaMode::Film) {
         const SaveFileKind kind = param.isPDFKind ? SaveFileKind::Pdf : param.fileKind;
-        const QString extension = SaveKinds::extension(kind);
-        shownName = extension.isEmpty() ? QString() : freeName(folder, param.saveName, extension);
-        if (shownName.isEmpty())
-            return failed(kBadNameErr);
-        mSavingProgressSheet_FileStart(shownName, folder);
-        if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted))
+        // A working copy that cannot be made was told of by workingCopyFor.
+        bool noWorkingCopy = false;
+        SaveFileRoad road;
+        road.prepare = [&](const QString& name, SaveFileRequest& request) {
+            mSavingProgressSheet_FileStart(name, folder);
+            if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted)) {
+                noWorkingCopy = true;
+                return kFnfErr;
+            }
+            request.sources = {QUrl::fromLocalFile(converted)};
+            if (kind == SaveFileKind::Jpeg)
+                request.options.userData = jpegExif(converted, picture.autoCorrected);
+            return kNoErr;
+        };
+        status = SaveExecutor::saveNamed(requestFor(kind, source, param, mExportOptions), folder,
+                                         param.saveName.toString(), road, &written);
+        if (noWorkingCopy)
             return lineEnd(kFnfErr);
-        written = QDir(folder).filePath(shownName);
-        SaveFileRequest request = requestFor(kind, converted, param, mExportOptions);
-        if (kind == SaveFileKind::Jpeg)
-            request.options.userData = jpegExif(converted, picture.autoCorrected);
-        status = SaveExecutor::write(request, written);
+        if (status != kNoErr)
+            return failed(status);
+        savedPicture(source);
+        addItemToHistory(written, false, false, mode);
+        return lineEnd(kNoErr);
     } else if (mode == MediaMode::MemoryCard) {
         QString name;
         status = mfp_Util_GetSeqFileNameForMemCard(folder, param.srcFileRef, &name);

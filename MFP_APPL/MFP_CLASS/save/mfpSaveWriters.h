@@ -14,8 +14,7 @@
 // temporary file behind and the wanted name untouched. Existing PDFs that
 // pages are added to are never changed: the result is a new file.
 //
-// Quality, compression and Exif come with each call (ExportOptions); the
-// export framework's process-wide settings are neither read nor changed.
+// Quality, compression and Exif come with each call (ExportOptions).
 // Results are 0 or a 16-bit status; the writers show no alert (their
 // callers do). Main thread (the export framework's multi-page document is
 // not used here, so any single thread is fine).

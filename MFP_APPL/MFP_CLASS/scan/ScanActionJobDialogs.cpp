@@ -21,10 +21,7 @@ using Request = ScanActionSaveServices::JobDialogRequest;
 
 std::vector<SaveFileKind> kindList(const Request& request)
 {
-    std::vector<SaveFileKind> kinds;
-    for (const std::int32_t kind : request.kinds)
-        kinds.push_back(static_cast<SaveFileKind>(kind));
-    return kinds;
+    return std::vector<SaveFileKind>(request.kinds.begin(), request.kinds.end());
 }
 
 // The three dialogs share the names of their detail settings.
@@ -62,7 +59,7 @@ Answer oneClickSave(const Request& r)
     MFPSaveFilesDlog& dialog = MFPSaveFilesDlog::shared();
     presetDetails(dialog, r);
     dialog.mSetLimitSize(r.pictFits, r.pdfFits);
-    dialog.mInitDlog(r.name, r.folder, kindList(r), static_cast<SaveFileKind>(r.kind), true, false, r.searchable,
+    dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable,
                      r.regCode);
     // The set-up resets both.
     dialog.setShowNoSaveAlert(r.showNoSaveAlert);
@@ -72,7 +69,7 @@ Answer oneClickSave(const Request& r)
         return a;
     a.ok = true;
     const SaveFileKind kind = dialog.mGetKind();
-    a.kind = std::int32_t(kind);
+    a.kind = kind;
     a.name = SaveKinds::isAllPages(kind) ? dialog.mGetFileName() : dialog.mGetSigName();
     a.folder = dialog.mGetDestPath();
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
@@ -87,7 +84,7 @@ Answer pushScanSave(const Request& r)
     showCautionFirst(r, nullptr);
     mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
     presetDetails(dialog, r);
-    dialog.mInitDlog(r.name, r.folder, kindList(r), static_cast<SaveFileKind>(r.kind), true, false, r.searchable,
+    dialog.mInitDlog(r.name, r.folder, kindList(r), r.kind, true, false, r.searchable,
                      r.regCode, nullptr,
                      gMFPGlobal.mediaMode, LocalizedString(r.titleKey));
     dialog.setShowNoSaveAlert(true);
@@ -95,7 +92,7 @@ Answer pushScanSave(const Request& r)
     if (dialog.mStartDialog() != 1)
         return a;
     a.ok = true;
-    a.kind = std::int32_t(dialog.mGetKind());
+    a.kind = dialog.mGetKind();
     a.name = dialog.mGetSigName();
     a.folder = dialog.mGetDestPath();
     a.makeTodayDir = dialog.mGetCreateTodayDirFlag();
@@ -108,13 +105,13 @@ Answer mail(const Request& r)
 {
     mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
     presetDetails(dialog, r);
-    dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, static_cast<SaveFileKind>(r.kind), r.changeFileSize, r.fileSize,
+    dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, r.kind, r.changeFileSize, r.fileSize,
                                 r.mailer, r.searchable, r.regCode, LocalizedString(r.titleKey));
     Answer a;
     if (dialog.mStartDialog() != 1)
         return a;
     a.ok = true;
-    a.kind = std::int32_t(dialog.mGetFileKind());
+    a.kind = dialog.mGetFileKind();
     a.name = dialog.mGetFileName();
     a.folder = dialog.mGetDestPath();
     a.changeFileSize = dialog.mGetChangeFileSize();

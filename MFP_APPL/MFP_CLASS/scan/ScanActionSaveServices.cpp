@@ -60,9 +60,9 @@ void ScanActionSaveServices::mSetOpenDirAfterSaveAction(const QString& folder)
     mfpSaveJob::sharedSaveJob().mSetOpenDirAfterSaveAction(folder);
 }
 
-void ScanActionSaveServices::mSetSaveFileKind(std::int32_t kind)
+void ScanActionSaveServices::mSetSaveFileKind(SaveFileKind kind)
 {
-    mfpSaveJob::sharedSaveJob().mSetSaveFileKind(static_cast<SaveFileKind>(kind));
+    mfpSaveJob::sharedSaveJob().mSetSaveFileKind(kind);
 }
 
 void ScanActionSaveServices::openFinder()

@@ -36,16 +36,14 @@ public:
 
     virtual void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
     virtual void mSetOpenDirAfterSaveAction(const QString& folder);
-    virtual void mSetSaveFileKind(std::int32_t kind);
+    virtual void mSetSaveFileKind(SaveFileKind kind);
     // Reveals the folder recorded last.
     virtual void openFinder();
     // Tells the user the files were saved, with the choice to see them.
     virtual void mOpenSaveCompleteDialog();
 
     // The dialog that asks a job which does not save by itself for its file
-    // kind, name and folder. Kinds are SaveFileKind values as the records
-    // number them: 0 JPEG, 1 TIFF, 2 PDF, 3 multi-page PDF, 4 pages added to
-    // a PDF, 7 PICT.
+    // kind, name and folder.
     enum class JobDialog { OneClickSave, PushScanSave, Mail };
     struct JobDialogRequest {
         JobDialog dialog = JobDialog::OneClickSave;
@@ -57,8 +55,8 @@ public:
         bool cautionFirst = false;
         QString name;
         QString folder;
-        QList<std::int32_t> kinds;
-        std::int32_t kind = 0;
+        QList<SaveFileKind> kinds;
+        SaveFileKind kind = SaveFileKind::Jpeg;
         bool searchable = false;
         std::int32_t regCode = 0;
         std::int32_t jpegQuality = 1;
@@ -80,11 +78,11 @@ public:
     };
     struct JobDialogAnswer {
         bool ok = false;   // false: Cancel, nothing more is set
-        std::int32_t kind = 0;
+        SaveFileKind kind = SaveFileKind::Jpeg;
         QString name;
         QString folder;
         bool makeTodayDir = false;
-        QString sourcePdf;   // the PDF pages are added to (kind 4)
+        QString sourcePdf;   // the PDF pages are added to (AddPdf)
         bool searchable = false;
         std::int32_t regCode = 0;
         std::int32_t jpegQuality = 1;

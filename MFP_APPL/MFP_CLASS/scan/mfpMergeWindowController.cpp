@@ -402,11 +402,12 @@ void mfpMergeWindowController::finishMerge()
                 return;
             }
         }
-        COutfoldry::SetUserData(MFPEXIFManager().createUserData());
+        ExportOptions options;
+        options.userData = MFPEXIFManager().createUserData();
         QUrl fixed = mFixedURL;
         QUrl movable = mMovableURL;
         const StatusCode status = COutfoldry::DoMergeFileNA(fixed, movable, mFixedRotated ? 1 : 0,
-            mMovableRotated ? 1 : 0, mFixedFront ? 1 : 0, offset.data(), trim.data());
+            mMovableRotated ? 1 : 0, mFixedFront ? 1 : 0, offset.data(), trim.data(), options);
         if (status != kNoErr) {
             // Both parts stay, so the user can try again or cancel; the
             // merge replaces part 1's file only once it is complete.

@@ -243,9 +243,10 @@ bool mfpPicViewManage::mSetupAESendFileFromPushScan(const QUrl& source, QUrl* se
     } else {
         MFPExifListManager& exifList = MFPExifListManager::sharedMFPExifListManager();
         MFPEXIFManager* exif = exifList.currentExifData();
-        COutfoldry::SetUserData(exif ? exif->createUserData() : QVariantMap());
-        status = COutfoldry::ConvertFileNA(source, destination);
-        COutfoldry::SetUserData({});
+        ExportOptions options;
+        if (exif)
+            options.userData = exif->createUserData();
+        status = COutfoldry::ConvertFileNA(source, destination, options);
         if (exif)
             exifList.setCurrentExifDataAtItemID(-1);
     }

@@ -354,16 +354,15 @@ void mfpScanActionController::pushSettings(const ScanTypeInfo& type, const ExPus
         s.SetRemoveBackGround(isOptionOn(type.prevent) ? 1 : 0);
     }
     if (mHighSpeedCrop) {
-        constexpr auto kTiff = static_cast<std::int32_t>(SaveFileKind::Tiff);
-        std::int32_t current = kTiff;
+        SaveFileKind current = SaveFileKind::Tiff;
         if (launch) {
-            current = launch->getSaveType();
+            current = static_cast<SaveFileKind>(launch->getSaveType());
         } else {
-            std::array<std::int32_t, kNumSupportFileTypes> kinds {};
+            std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
             if (mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles) == 0)
-                current = kTiff;
+                current = SaveFileKind::Tiff;
         }
-        s.SetJpegQuality(info.autoSave && current == static_cast<std::int32_t>(SaveFileKind::Jpeg) ? 2 : 1);
+        s.SetJpegQuality(info.autoSave && current == SaveFileKind::Jpeg ? 2 : 1);
     }
     const std::int64_t autoSheet = mCalledOneClick ? typeIndex() : gMFPGlobal.pushScanSheetType;
     if (autoSheet >= 0 && autoSheet < kNumSheetTypes)

@@ -19,6 +19,7 @@
 #include "COutfoldry.h"
 #include "MergeStarter.h"
 #include "ScanActionInfo.h"
+#include "SaveExecutor.h"
 #include "ScanCodes.h"
 
 #include "MacTypes.h"
@@ -137,17 +138,17 @@ public:
 
     virtual void mAct_SaveFiles();
     virtual void mAct_Mail();
-    std::int32_t mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind,
+    std::int32_t mGetSupportFiles(std::array<SaveFileKind, kNumSupportFileTypes>* kinds, SaveFileKind* curFileKind,
                                   std::int32_t numScanedFiles);
     // The kinds of a scanner in its own multi-page mode: PDF alone with fewer
     // than two pages (current PDF), else PDF and multi-page PDF (current
     // multi-page); the count.
-    std::int32_t mGetSaveFileList_DeviceMultipage(std::array<std::int32_t, kNumSupportFileTypes>* kinds,
-                                                  std::int32_t* curFileKind) const;
+    std::int32_t mGetSaveFileList_DeviceMultipage(std::array<SaveFileKind, kNumSupportFileTypes>* kinds,
+                                                  SaveFileKind* curFileKind) const;
     // The push-scan save dialog's kinds and current kind, from the launch
     // settings, the scanner's multi-page mode or the push document type's
     // automatic colour correction; left as the record offers them otherwise.
-    void pushScanSaveKinds(QList<std::int32_t>* kinds, std::int32_t* curFileKind) const;
+    void pushScanSaveKinds(QList<SaveFileKind>* kinds, SaveFileKind* curFileKind) const;
     // False when a page is beyond the limits of the file kind, or its size
     // cannot be read.
     bool getLimitSize(SaveFileKind fileKind, std::uint8_t* pdfHighCompression, const QList<int>* rotate = nullptr);
@@ -159,6 +160,12 @@ public:
     void mLaunchVexlorSaveMultiPDF();
     void mLaunchVexlorSaveMultiPDFWithFileList(const QList<QUrl>& pages);
     void mPCInfoSaveFileType();
+    // One save step through the save executor: the progress line, the usage
+    // count when `countUse`, a JPEG's preparation, then the history, or the
+    // failure's alert.
+    void saveStepFile(const SaveFileRequest& request, bool countUse);
+    // A JPEG's mail reduction (of the page itself) and its Exif items.
+    StatusCode prepareJpeg(SaveFileRequest& request);
 
     // ---- Follow-ups ----------------------------------------------------------
 

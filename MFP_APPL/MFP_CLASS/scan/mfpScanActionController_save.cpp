@@ -63,12 +63,6 @@ bool isFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-// The number a file kind has in the offered-kind list.
-constexpr std::int32_t number(SaveFileKind kind)
-{
-    return static_cast<std::int32_t>(kind);
-}
-
 QString folderText(const QString& folder)
 {
     QString text = folder + QLatin1Char('/');
@@ -81,8 +75,8 @@ QString folderText(const QString& folder)
 
 // ---- Offered kinds and limits ------------------------------------------------
 
-std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, kNumSupportFileTypes>* kinds,
-                                                       std::int32_t* curFileKind, std::int32_t numScanedFiles)
+std::int32_t mfpScanActionController::mGetSupportFiles(std::array<SaveFileKind, kNumSupportFileTypes>* kinds,
+                                                       SaveFileKind* curFileKind, std::int32_t numScanedFiles)
 {
     const ScanTypeInfo& type = typeInfo();
     bool customRendered = false;
@@ -105,66 +99,65 @@ std::int32_t mfpScanActionController::mGetSupportFiles(std::array<std::int32_t, 
 
     std::int32_t count = 0;
     for (FourCharCode code : mScanActionInfo.supportFileTypes) {
-        std::optional<std::int32_t> offered;
+        std::optional<SaveFileKind> offered;
         if (code == fourcc("JPEG")) {
             if (customRendered || !blackAndWhite)
-                offered = number(SaveFileKind::Jpeg);
+                offered = SaveFileKind::Jpeg;
         } else if (code == fourcc("PDF ")) {
-            offered = number(SaveFileKind::Pdf);
+            offered = SaveFileKind::Pdf;
         } else if (code == fourcc("PDFA")) {
-            offered = number(SaveFileKind::AddPdf);
+            offered = SaveFileKind::AddPdf;
         } else if (code == fourcc("PDFM")) {
             if ((!mCalledOneClick && curCode == fourcc("PDFM")) || pushFeeder
                 || (mCalledOneClick && numScanedFiles >= 2))
-                offered = number(SaveFileKind::MultiPdf);
+                offered = SaveFileKind::MultiPdf;
         } else if (code == fourcc("PICT")) {
             if (!customRendered)
-                offered = number(SaveFileKind::Pict);
+                offered = SaveFileKind::Pict;
         } else if (code == fourcc("TIFF")) {
             if (!customRendered)
-                offered = number(SaveFileKind::Tiff);
+                offered = SaveFileKind::Tiff;
         }
         if (offered)
             (*kinds)[static_cast<std::size_t>(count++)] = *offered;
     }
     if (curCode == fourcc("PDFM")) {
-        *curFileKind = number(mCalledOneClick && !pushFeeder && numScanedFiles < 2 ? SaveFileKind::Pdf
-                                                                                   : SaveFileKind::MultiPdf);
+        *curFileKind = mCalledOneClick && !pushFeeder && numScanedFiles < 2 ? SaveFileKind::Pdf : SaveFileKind::MultiPdf;
     } else if (const auto kind = saveFileKindFromCode(curCode)) {
-        *curFileKind = number(*kind);
+        *curFileKind = *kind;
     }
     return count;
 }
 
 std::int32_t mfpScanActionController::mGetSaveFileList_DeviceMultipage(
-    std::array<std::int32_t, kNumSupportFileTypes>* kinds, std::int32_t* curFileKind) const
+    std::array<SaveFileKind, kNumSupportFileTypes>* kinds, SaveFileKind* curFileKind) const
 {
-    (*kinds)[0] = number(SaveFileKind::Pdf);
+    (*kinds)[0] = SaveFileKind::Pdf;
     if (mLVX_NumScanedFiles < 2) {
-        *curFileKind = number(SaveFileKind::Pdf);
+        *curFileKind = SaveFileKind::Pdf;
         return 1;
     }
-    (*kinds)[1] = number(SaveFileKind::MultiPdf);
-    *curFileKind = number(SaveFileKind::MultiPdf);
+    (*kinds)[1] = SaveFileKind::MultiPdf;
+    *curFileKind = SaveFileKind::MultiPdf;
     return 2;
 }
 
-void mfpScanActionController::pushScanSaveKinds(QList<std::int32_t>* kinds, std::int32_t* curFileKind) const
+void mfpScanActionController::pushScanSaveKinds(QList<SaveFileKind>* kinds, SaveFileKind* curFileKind) const
 {
     if (launchSettings()) {
         kinds->clear();
-        kinds->append(number(SaveFileKind::Jpeg));
+        kinds->append(SaveFileKind::Jpeg);
         if (!hasCustomRenderedPage())
-            kinds->append(number(SaveFileKind::Tiff));
-        kinds->append(number(SaveFileKind::Pdf));
+            kinds->append(SaveFileKind::Tiff);
+        kinds->append(SaveFileKind::Pdf);
         if (mLVX_NumScanedFiles >= 2)
-            kinds->append(number(SaveFileKind::MultiPdf));
+            kinds->append(SaveFileKind::MultiPdf);
         return;
     }
     if (gMFPGlobal.scanner && gMFPGlobal.scanner->getDeviceMode() == 1) {
-        std::array<std::int32_t, kNumSupportFileTypes> list {};
+        std::array<SaveFileKind, kNumSupportFileTypes> list {};
         const std::int32_t count = mGetSaveFileList_DeviceMultipage(&list, curFileKind);
-        *kinds = QList<std::int32_t>(list.begin(), list.begin() + count);
+        *kinds = QList<SaveFileKind>(list.begin(), list.begin() + count);
         return;
     }
     const std::int32_t docType = gMFPGlobal.pushScanSheetType;
@@ -172,7 +165,7 @@ void mfpScanActionController::pushScanSaveKinds(QList<std::int32_t>* kinds, std:
         // A colour-corrected page can be kept only as JPEG.
         if (!kinds->isEmpty())
             *curFileKind = kinds->front();
-        *kinds = {number(SaveFileKind::Jpeg)};
+        *kinds = {SaveFileKind::Jpeg};
     }
 }
 
@@ -216,11 +209,11 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
         return false;
     if (mScanActionInfo.autoSave)
         return true;
-    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-    std::int32_t current = 0;
+    std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
+    SaveFileKind current = SaveFileKind::Jpeg;
     const std::int32_t count = mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!SaveKinds::isPdf(static_cast<SaveFileKind>(kinds[static_cast<std::size_t>(i)])))
+        if (!SaveKinds::isPdf(kinds[static_cast<std::size_t>(i)]))
             return false;
     }
     return true;
@@ -231,14 +224,14 @@ bool mfpScanActionController::mIsSaveFilePDFOnly()
 bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCompression, bool* detail,
                                             bool oneClickSave)
 {
-    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-    std::int32_t current = number(SaveFileKind::Jpeg);
+    std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
+    SaveFileKind current = SaveFileKind::Jpeg;
     mGetSupportFiles(&kinds, &current, mLVX_NumScanedFiles);
     // The device's launch settings name the kind; without one (-1) each page
     // gets the kind of its source type.
     if (const ExPushScanSetting* launch = launchSettings())
-        current = launch->getSaveType() == -1 ? number(SaveFileKind::Auto) : launch->getSaveType();
-    *curKind = static_cast<SaveFileKind>(current);
+        current = launch->getSaveType() == -1 ? SaveFileKind::Auto : static_cast<SaveFileKind>(launch->getSaveType());
+    *curKind = current;
 
     MFPExifListManager::sharedMFPExifListManager().removeAllData();
     *highCompression = true;
@@ -269,8 +262,9 @@ bool mfpScanActionController::prepareCommon(SaveFileKind* curKind, bool* highCom
     mCautionBeforeDialog = false;
     if (oneClickSave && hasCustomRenderedPage()) {
         const ScanActionInfo& info = mScanActionInfo;
-        const auto notJpegOrPdf = [](std::int16_t kind) {
-            return kind != number(SaveFileKind::Jpeg) && kind != number(SaveFileKind::Pdf);
+        const auto notJpegOrPdf = [](std::int16_t recordKind) {
+            const auto kind = static_cast<SaveFileKind>(recordKind);
+            return kind != SaveFileKind::Jpeg && kind != SaveFileKind::Pdf;
         };
         const bool noAutoSave = *curKind == SaveFileKind::Tiff || *curKind == SaveFileKind::Pict
             || (*curKind == SaveFileKind::Auto
@@ -429,13 +423,13 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
         request.cautionFirst = mCautionBeforeDialog;
     request.name = LocalizedString(QStringLiteral("IMG"));
     request.folder = gMFPGlobal.autoSaveDir.pathNSStr;
-    std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-    std::int32_t recordCurrent = 0;
+    std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
+    SaveFileKind recordCurrent = SaveFileKind::Jpeg;
     const std::int32_t count = mGetSupportFiles(&kinds, &recordCurrent, mLVX_NumScanedFiles);
-    request.kinds = QList<std::int32_t>(kinds.begin(), kinds.begin() + count);
-    request.kind = number(*curKind);
+    request.kinds = QList<SaveFileKind>(kinds.begin(), kinds.begin() + count);
+    request.kind = *curKind;
     // The push-scan title follows the kind the record asks for.
-    const std::int32_t recordKind = request.kind;
+    const SaveFileKind recordKind = request.kind;
     if (request.dialog == Services::JobDialog::PushScanSave)
         pushScanSaveKinds(&request.kinds, &request.kind);
     const bool pdf = SaveKinds::isPdf(*curKind);
@@ -445,8 +439,8 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
         request.titleKey = QLatin1String(pdf ? "IDS_SAVEPDF_MSG_1" : "IDS_SUB_MSG_4");
     else
         request.titleKey = QLatin1String(!launchSettings()
-                                                 && (recordKind == number(SaveFileKind::Pdf)
-                                                     || recordKind == number(SaveFileKind::MultiPdf))
+                                                 && (recordKind == SaveFileKind::Pdf
+                                                     || recordKind == SaveFileKind::MultiPdf)
                                              ? "IDS_SAVEPDF_MSG_1"
                                              : "IDS_KEEP1_MSG_1");
     request.searchable = info.pdfSearchable != 0;
@@ -480,7 +474,7 @@ bool mfpScanActionController::askJobDialog(bool mail, SaveFileKind* curKind, boo
     const Services::JobDialogAnswer answer = ScanActionSaveServices::shared().runJobDialog(request);
     if (!answer.ok)
         return false;
-    *curKind = static_cast<SaveFileKind>(answer.kind);
+    *curKind = answer.kind;
     plan->baseName = answer.name;
     plan->folder = answer.folder;
     info.fileName.assign(answer.name);
@@ -651,7 +645,7 @@ void mfpScanActionController::mMonitorDuringSaving()
     const bool written = mLVX_SaveSuccessed > 0;
     if (written) {
         services.mSetOpenDirAfterSaveAction(mScanActionInfo.makeTodayDir ? mLVX_DestDirFSRef : mLVX_DestDirPathReal);
-        services.mSetSaveFileKind(number(mLVX_fileKind));
+        services.mSetSaveFileKind(mLVX_fileKind);
     }
     if (!mCalledOneClick) {
         if (written && (gMFPGlobal.pushScanEvent == 0 || gMFPGlobal.pushScanEvent == 1)) {
@@ -726,66 +720,82 @@ void mfpScanActionController::addToHistory(const QString& path)
 
 void mfpScanActionController::mLaunchVexlorSaveOther(const QUrl& page)
 {
-    ScanActionSaveServices& services = ScanActionSaveServices::shared();
-    const QString source = page.toLocalFile();
-    const QString folder = mLVX_DestDirPathReal;
-    // The wanted path; the executor gives the one written.
-    QString destination = SaveKinds::isAllPages(mLVX_fileKind)
-        ? QString()
-        : SaveExecutor::wantedPath(folder, mLVX_SigName, mLVX_fileKind);
-    if (destination.isEmpty()) {
-        writeFailed(kFnfErr);
+    if (SaveKinds::isAllPages(mLVX_fileKind)) {
+        writeFailed(kBadNameErr);
         return;
     }
-    mLVX_Status = kNoErr;
-    services.mSavingProgressSheet_FileStart(QFileInfo(destination).fileName(), folderText(folder));
-    if (mLVX_SaveTarget == 0)
-        mPCInfoSaveFileType();
-
-    StatusCode status = kNoErr;
     const ScanActionInfo& info = mScanActionInfo;
     SaveFileRequest request;
     request.kind = mLVX_fileKind;
     request.sources = {page};
     request.options = mExportOptions;
-    if (mLVX_fileKind == SaveFileKind::Jpeg) {
-        bool resized = false;
-        if (isMailJob() && info.changeSendFileSize) {
-            const QSize box = SaveKinds::mailSizeBox(info.sendMailFileSize);
-            OutfoldryRect bounds;
-            bounds.right = std::int16_t(box.width());
-            bounds.bottom = std::int16_t(box.height());
-            status = COutfoldry::ResizeFileNA(page, page, bounds, mExportOptions);
-            resized = status == kNoErr;
-        }
-        MFPExifListManager& exifList = MFPExifListManager::sharedMFPExifListManager();
-        if (status == kNoErr) {
-            if (MFPEXIFManager* exif = exifList.currentExifData()) {
-                QSize reduced;
-                if (resized && (status = OutputLimits::pixelSize(page, &reduced)) == kNoErr)
-                    exif->setImageSize(QSizeF(reduced));
-                request.options.userData = exif->createUserData();
-            }
-        }
-        exifList.setCurrentExifDataAtItemID(-1);
-    } else if (mLVX_fileKind == SaveFileKind::Pdf) {
+    if (mLVX_fileKind == SaveFileKind::Pdf) {
         const bool device = usesDeviceTextSettings();
         request.searchable = _detailAvailable && (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
         request.regCode = device ? info.pdfRegCode_device : info.pdfRegCode;
     }
-    if (status == kNoErr)
-        status = services.saveFile(request, destination);
+    saveStepFile(request, mLVX_SaveTarget == 0);
+}
+
+StatusCode mfpScanActionController::prepareJpeg(SaveFileRequest& request)
+{
+    const ScanActionInfo& info = mScanActionInfo;
+    const QUrl page = request.sources.front();
+    StatusCode status = kNoErr;
+    bool resized = false;
+    if (isMailJob() && info.changeSendFileSize) {
+        // The mail copy is the page itself, reduced in place.
+        const QSize box = SaveKinds::mailSizeBox(info.sendMailFileSize);
+        OutfoldryRect bounds;
+        bounds.right = std::int16_t(box.width());
+        bounds.bottom = std::int16_t(box.height());
+        status = COutfoldry::ResizeFileNA(page, page, bounds, mExportOptions);
+        resized = status == kNoErr;
+    }
+    MFPExifListManager& exifList = MFPExifListManager::sharedMFPExifListManager();
+    if (status == kNoErr) {
+        if (MFPEXIFManager* exif = exifList.currentExifData()) {
+            QSize reduced;
+            if (resized && (status = OutputLimits::pixelSize(page, &reduced)) == kNoErr)
+                exif->setImageSize(QSizeF(reduced));
+            request.options.userData = exif->createUserData();
+        }
+    }
+    exifList.setCurrentExifDataAtItemID(-1);
+    return status;
+}
+
+void mfpScanActionController::saveStepFile(const SaveFileRequest& request, bool countUse)
+{
+    ScanActionSaveServices& services = ScanActionSaveServices::shared();
+    const QString folder = mLVX_DestDirPathReal;
+    bool named = false;
+    SaveFileRoad road;
+    road.prepare = [&](const QString& name, SaveFileRequest& ready) {
+        named = true;
+        mLVX_Status = kNoErr;
+        services.mSavingProgressSheet_FileStart(name, folderText(folder));
+        if (countUse)
+            mPCInfoSaveFileType();
+        return ready.kind == SaveFileKind::Jpeg ? prepareJpeg(ready) : kNoErr;
+    };
+    road.write = [&services](const SaveFileRequest& ready, QString& destPath) {
+        return services.saveFile(ready, destPath);
+    };
+    QString written;
+    const StatusCode status = SaveExecutor::saveNamed(request, folder, mLVX_SigName, road, &written);
     if (status != kNoErr) {
         writeFailed(status);
-        if (mRetrySaveStep)
+        // Without a name no progress line was started.
+        if (mRetrySaveStep || !named)
             return;
     } else {
-        SaveKinds::fileWritten(destination, mLVX_fileKind, source);
         ++mLVX_SaveSuccessed;
-        qCInfo(lcScanAction) << "page saved:" << destination;
+        // Tests of the whole program wait for these lines.
+        qCInfo(lcScanAction) << (SaveKinds::isAllPages(request.kind) ? "pages saved:" : "page saved:") << written;
         if (keepsSavedFiles())
-            mFileArray.append(QUrl::fromLocalFile(destination));
-        addToHistory(destination);
+            mFileArray.append(QUrl::fromLocalFile(written));
+        addToHistory(written);
     }
     if (!services.mSavingProgressSheet_FileEnd())
         mLVX_Status = kUserCanceledErr;
@@ -864,21 +874,7 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDF()
 
 void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<QUrl>& pages)
 {
-    ScanActionSaveServices& services = ScanActionSaveServices::shared();
-    const QString folder = mLVX_DestDirPathReal;
-    const QString destination = SaveExecutor::wantedPath(folder, mLVX_SigName, mLVX_fileKind);
-    if (destination.isEmpty()) {
-        writeFailed(kFnfErr);
-        return;
-    }
-    mLVX_Status = kNoErr;
-    services.mSavingProgressSheet_FileStart(QFileInfo(destination).fileName(), folderText(folder));
-    mPCInfoSaveFileType();
-
     const ScanActionInfo& info = mScanActionInfo;
-    QUrl addFile;
-    if (mLVX_fileKind == SaveFileKind::AddPdf)
-        addFile = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
     // Only a push scan has launch settings: the one-click order keeps the record's.
     const bool device = usesDeviceTextSettings();
     SaveFileRequest request;
@@ -886,25 +882,10 @@ void mfpScanActionController::mLaunchVexlorSaveMultiPDFWithFileList(const QList<
     request.sources = pages;
     request.searchable = (device ? info.pdfSearchable_device : info.pdfSearchable) != 0;
     request.regCode = device ? info.pdfRegCode_device : info.pdfRegCode;
-    request.addTo = addFile;
+    if (mLVX_fileKind == SaveFileKind::AddPdf)
+        request.addTo = QUrl::fromLocalFile(slotPath(info.addSrcFileURL, info.addSrcFileCStr));
     request.options = mExportOptions;
-    QString written = destination;
-    const StatusCode status = services.saveFile(request, written);
-    mLVX_Status = status;
-    if (status != kNoErr) {
-        writeFailed(status);
-        if (mRetrySaveStep)
-            return;
-    } else {
-        SaveKinds::fileWritten(written, mLVX_fileKind, {});
-        ++mLVX_SaveSuccessed;
-        qCInfo(lcScanAction) << "pages saved:" << written;
-        if (keepsSavedFiles())
-            mFileArray.append(QUrl::fromLocalFile(written));
-        addToHistory(written);
-    }
-    if (!services.mSavingProgressSheet_FileEnd())
-        mLVX_Status = kUserCanceledErr;
+    saveStepFile(request, true);
 }
 
 void mfpScanActionController::mPCInfoSaveFileType()

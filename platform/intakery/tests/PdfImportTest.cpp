@@ -20,6 +20,10 @@ TEST_P(PdfOrigin, OursWhenTheFirstPageContentBeginsWithTheMarker)
     writeBytes(file, c.bytes());
     EXPECT_EQ(CPDFImport::PDFQueryOriginalAtPath(file), c.ours);
     EXPECT_EQ(CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(file)), c.ours);
+    bool original = !c.ours;
+    QList<QSize> sizes;
+    CPDFImport::PDFOriginalPagePictureSizes(file, &original, &sizes);
+    EXPECT_EQ(original, c.ours) << "the one-parse query agrees";
 }
 
 QByteArray marked(const QByteArray& rest = fillContent(Qt::red))
@@ -110,11 +114,52 @@ INSTANTIATE_TEST_SUITE_P(Intakery, PdfPictures,
         PictureSizeCase{"notAPdf", [] { return QByteArray("plain text"); }, kIoErr, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The sizes are read only for a PDF of ours, from the same parse.
+struct OriginalSizeCase {
+    const char* name;
+    QByteArray (*bytes)();
+    StatusCode status;
+    bool original;
+    QList<QSize> sizes;
+};
+
+class PdfOriginalPictures : public TempHome, public ::testing::WithParamInterface<OriginalSizeCase> {};
+
+TEST_P(PdfOriginalPictures, SizesComeOnlyWithAPdfOfOurs)
+{
+    const OriginalSizeCase& c = GetParam();
+    const QString file = path(QStringLiteral("pdf/") + QLatin1String(c.name) + QStringLiteral(".pdf"));
+    writeBytes(file, c.bytes());
+    bool original = !c.original;
+    QList<QSize> sizes {QSize(1, 1)};
+    EXPECT_EQ(CPDFImport::PDFOriginalPagePictureSizes(file, &original, &sizes), c.status);
+    EXPECT_EQ(original, c.original);
+    EXPECT_EQ(sizes, c.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intakery, PdfOriginalPictures,
+    ::testing::Values(
+        OriginalSizeCase{"oursWithTwoPages",
+                         [] { return pdfBytes({{marked(), false, QSize(100, 50)},
+                                               {fillContent(Qt::red), false, QSize(30, 20)}}); },
+                         kNoErr, true, {QSize(100, 50), QSize(30, 20)}},
+        OriginalSizeCase{"oursWithAPageWithoutPicture",
+                         [] { return pdfBytes({{marked(), false, QSize(100, 50)},
+                                               {fillContent(Qt::red)}}); },
+                         kParamErr, true, {}},
+        OriginalSizeCase{"foreignWithPictures",
+                         [] { return pdfBytes({{fillContent(Qt::red), false, QSize(100, 50)}}); }, kNoErr, false, {}},
+        OriginalSizeCase{"notAPdf", [] { return QByteArray("plain text"); }, kIoErr, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(IntakeryPdfPictures, AMissingFileHasNoPages)
 {
     QList<QSize> sizes;
     EXPECT_EQ(CPDFImport::PDFPagePictureSizes(QStringLiteral("/nonexistent/a.pdf"), &sizes), kFnfErr);
     EXPECT_EQ(CPDFImport::PDFPagePictureSizes(QString(), &sizes), kFnfErr);
+    bool original = true;
+    EXPECT_EQ(CPDFImport::PDFOriginalPagePictureSizes(QStringLiteral("/nonexistent/a.pdf"), &original, &sizes), kFnfErr);
+    EXPECT_FALSE(original);
     EXPECT_TRUE(sizes.isEmpty());
 }
 

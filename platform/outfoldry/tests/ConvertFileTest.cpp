@@ -79,15 +79,17 @@ INSTANTIATE_TEST_SUITE_P(COutfoldry, Conversions,
                                            ConversionCase{"ColourPdf", "pdf", QImage::Format_RGB888}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportTest, UserDataGoesIntoLaterJpegAndTiffFilesWithTheTruePageSize)
+TEST_F(ExportTest, UserDataGoesIntoJpegAndTiffFilesWithTheTruePageSize)
 {
     const QString source = writeQtPng(file(QStringLiteral("page.png")), markedPicture(320, 240, Qt::white, 200));
-    COutfoldry::SetUserData({{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A4")},
-                             {QStringLiteral("Exif.Photo.PixelXDimension"), 9999},
-                             {QStringLiteral("Exif.Photo.FileSource"), 2},
-                             {QStringLiteral("Exif.Photo.NoSuchTag"), 1}});
+    ExportOptions options;
+    options.userData = {{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A4")},
+                        {QStringLiteral("Exif.Photo.PixelXDimension"), 9999},
+                        {QStringLiteral("Exif.Photo.FileSource"), 2},
+                        {QStringLiteral("Exif.Photo.NoSuchTag"), 1}};
     for (const QString& name : {QStringLiteral("page.jpg"), QStringLiteral("page.tif")}) {
-        ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(name)), kNoErr) << name.toStdString();
+        ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(name), options), kNoErr)
+            << name.toStdString();
         const QMap<QString, QString> exif = exifOf(file(name));
         EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("MFP-A4")) << name.toStdString();
         EXPECT_EQ(exif.value(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("320"));
@@ -97,10 +99,70 @@ TEST_F(ExportTest, UserDataGoesIntoLaterJpegAndTiffFilesWithTheTruePageSize)
     }
     EXPECT_EQ(readTiffHeader(file(QStringLiteral("page.tif"))).size, QSize(320, 240)) << "Exif leaves the picture alone";
 
-    COutfoldry::SetUserData({});
-    ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("plain.jpg"))), kNoErr);
+    ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("plain.jpg")), ExportOptions()),
+              kNoErr);
     EXPECT_TRUE(exifOf(file(QStringLiteral("plain.jpg"))).isEmpty());
 }
+
+// Files written one after another, each with its own Exif or none: a file
+// never carries the items an earlier write was given.
+struct ExifSequenceCase {
+    const char* name;
+    StatusCode (*write)(const QUrl& source, const QUrl& second, const QUrl& destination, const ExportOptions& options);
+};
+
+StatusCode writeByConvert(const QUrl& source, const QUrl&, const QUrl& destination, const ExportOptions& options)
+{
+    return COutfoldry::ConvertFileNA(source, destination, options);
+}
+
+StatusCode writeByResize(const QUrl& source, const QUrl&, const QUrl& destination, const ExportOptions& options)
+{
+    OutfoldryRect bounds;
+    bounds.right = 40;
+    bounds.bottom = 30;
+    return COutfoldry::ResizeFileNA(source, destination, bounds, options);
+}
+
+// The merge writes into its first part: a plain JPEG of the source at the destination.
+StatusCode writeByMerge(const QUrl& source, const QUrl& second, const QUrl& destination, const ExportOptions& options)
+{
+    if (const StatusCode status = COutfoldry::ConvertFileNA(source, destination, ExportOptions()); status != kNoErr)
+        return status;
+    QUrl first = destination;
+    QUrl other = second;
+    const double offset[2] = {0, 0};
+    const double whole[4] = {0, 0, 1, 1};
+    return COutfoldry::DoMergeFileNA(first, other, 0, 0, 1, offset, whole, options);
+}
+
+class ExifSequence : public ExportTest, public ::testing::WithParamInterface<ExifSequenceCase> {};
+
+TEST_P(ExifSequence, EachFileCarriesOnlyItsOwnExif)
+{
+    const QUrl source = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("page.png")), markedPicture(64, 48, Qt::white)));
+    const QUrl second = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part2.png")), markedPicture(64, 48, Qt::red)));
+    ExportOptions first;
+    first.userData = {{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A4")},
+                      {QStringLiteral("Exif.Photo.UserComment"), QStringLiteral("first")}};
+    ExportOptions other;
+    other.userData = {{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-B5")}};
+    ASSERT_EQ(GetParam().write(source, second, url(QStringLiteral("one.jpg")), first), kNoErr);
+    ASSERT_EQ(GetParam().write(source, second, url(QStringLiteral("two.jpg")), other), kNoErr);
+    ASSERT_EQ(GetParam().write(source, second, url(QStringLiteral("three.jpg")), ExportOptions()), kNoErr);
+
+    EXPECT_EQ(exifOf(file(QStringLiteral("one.jpg"))).value(QStringLiteral("Exif.Image.Model")), QStringLiteral("MFP-A4"));
+    const QMap<QString, QString> two = exifOf(file(QStringLiteral("two.jpg")));
+    EXPECT_EQ(two.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("MFP-B5"));
+    EXPECT_FALSE(two.contains(QStringLiteral("Exif.Photo.UserComment")));
+    EXPECT_TRUE(exifOf(file(QStringLiteral("three.jpg"))).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(COutfoldry, ExifSequence,
+                         ::testing::Values(ExifSequenceCase{"Convert", writeByConvert},
+                                           ExifSequenceCase{"Resize", writeByResize},
+                                           ExifSequenceCase{"Merge", writeByMerge}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, SavedJpegCarriesThePageSizeOfItsExifRecord)
 {
@@ -109,8 +171,9 @@ TEST_F(ExportTest, SavedJpegCarriesThePageSizeOfItsExifRecord)
     record.setModelName(QFileInfo(QFileInfo(source).absolutePath()).fileName());
     record.setImageSize(QSizeF(620, 877));
     record.setResolution(75, 75);
-    COutfoldry::SetUserData(record.createUserData());
-    ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("Scan.jpg"))), kNoErr);
+    ExportOptions options;
+    options.userData = record.createUserData();
+    ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(QStringLiteral("Scan.jpg")), options), kNoErr);
 
     const QMap<QString, QString> exif = exifOf(file(QStringLiteral("Scan.jpg")));
     EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("MFP-A4"));
@@ -123,7 +186,7 @@ TEST_F(ExportTest, SavedJpegCarriesThePageSizeOfItsExifRecord)
     EXPECT_EQ(reader.imageSize(), QSizeF(620, 877));
 }
 
-TEST_F(ExportTest, JpegCompressionModeAppliesToLaterFiles)
+TEST_F(ExportTest, JpegCompressionModeSetsTheFileSize)
 {
     QImage noisy(400, 300, QImage::Format_RGB888);
     for (int y = 0; y < noisy.height(); ++y)
@@ -132,9 +195,10 @@ TEST_F(ExportTest, JpegCompressionModeAppliesToLaterFiles)
     const QString source = writeQtPng(file(QStringLiteral("noisy.png")), noisy);
     qint64 sizes[3] = {};
     for (int mode = 0; mode < 3; ++mode) {
-        COutfoldry::SetJPEGCompressionMode(mode);
+        ExportOptions options;
+        options.jpegMode = mode;
         const QString name = QStringLiteral("q%1.jpg").arg(mode);
-        ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(name)), kNoErr);
+        ASSERT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), url(name), options), kNoErr);
         sizes[mode] = QFileInfo(file(name)).size();
     }
     EXPECT_LT(sizes[0], sizes[1]);

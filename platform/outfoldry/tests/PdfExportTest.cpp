@@ -38,9 +38,10 @@ protected:
 TEST_F(PdfExport, OnePdfOfAllSourcesKeepsJpegDataAndFollowsTheSettings)
 {
     const QList<QUrl> pages = pageFiles(3, QStringLiteral("p"));
-    COutfoldry::SetIsCreator(true);
-    COutfoldry::SetIsPDFThumbnail(true);
-    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 2, url(QStringLiteral("two.pdf")), false, 0, 0), kNoErr);
+    ExportOptions options;
+    options.creator = true;
+    options.thumbnail = true;
+    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 2, url(QStringLiteral("two.pdf")), false, 0, 0, options), kNoErr);
     const QString two = file(QStringLiteral("two.pdf"));
     EXPECT_EQ(widths(two), (std::vector<double>{100, 200}));
     EXPECT_EQ(pageImages(two, 1).at(0).rawStream, fileBytes(pages[1].toLocalFile()));
@@ -48,12 +49,12 @@ TEST_F(PdfExport, OnePdfOfAllSourcesKeepsJpegDataAndFollowsTheSettings)
     EXPECT_FALSE(thumbnailSize(two, 0).isEmpty());
 
     // An OCR hand-over is neither marked nor given thumbnails, whatever is set.
-    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("ocr.pdf")), false, 0, 1), kNoErr);
+    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("ocr.pdf")), false, 0, 1, options), kNoErr);
     EXPECT_FALSE(firstContentStream(file(QStringLiteral("ocr.pdf"))).startsWith(kMORIX_PFINF_TYPE));
     EXPECT_TRUE(thumbnailSize(file(QStringLiteral("ocr.pdf")), 0).isEmpty());
 
-    COutfoldry::SetIsCreator(false);
-    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("plain.pdf")), false, 0, 0), kNoErr);
+    options.creator = false;
+    ASSERT_EQ(COutfoldry::ExportToPDFNA(pages, 1, url(QStringLiteral("plain.pdf")), false, 0, 0, options), kNoErr);
     EXPECT_FALSE(firstContentStream(file(QStringLiteral("plain.pdf"))).startsWith(kMORIX_PFINF_TYPE));
 
     EXPECT_EQ(COutfoldry::ExportToPDFNA(pages, 4, url(QStringLiteral("x.pdf")), false, 0, 0), kParamErr);

@@ -201,8 +201,9 @@ TEST_P(Merge, PartsArePlacedByOffsetAndTrimmedIntoTheFirstFile)
     blue.fill(Qt::blue);
     QUrl first = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part1.png")), red));
     QUrl second = QUrl::fromLocalFile(writeQtPng(file(QStringLiteral("part2.png")), blue));
-    COutfoldry::SetUserData({{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A3")}});
-    ASSERT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, row.part1Front, row.offset, row.trim), kNoErr);
+    ExportOptions options;
+    options.userData = {{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A3")}};
+    ASSERT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, row.part1Front, row.offset, row.trim, options), kNoErr);
     const QImage merged = decoded(first.toLocalFile());
     EXPECT_EQ(merged.size(), row.size);
     EXPECT_EQ(merged.pixel(row.probeX, merged.height() / 2), row.probe);
@@ -227,11 +228,11 @@ TEST_F(ExportTest, MergeRefusesBadPlacementsAndLeavesTheParts)
     const double offset[2] = {0, 0};
     const double upsideDown[4] = {1, 0, 0, 1};
     const double outside[4] = {0, 0, 1.5, 1};
-    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, upsideDown), kParamErr);
-    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, outside), kParamErr);
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, upsideDown, ExportOptions()), kParamErr);
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, second, 0, 0, 1, offset, outside, ExportOptions()), kParamErr);
     QUrl gone = url(QStringLiteral("gone.png"));
     const double whole[4] = {0, 0, 1, 1};
-    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, gone, 0, 0, 1, offset, whole), kFnfErr);
+    EXPECT_EQ(COutfoldry::DoMergeFileNA(first, gone, 0, 0, 1, offset, whole, ExportOptions()), kFnfErr);
     EXPECT_EQ(fileBytes(first.toLocalFile()), before);
 }
 

@@ -108,41 +108,41 @@ TEST_F(GridBars, AnEmptyGridDrawsOnlyItsBackground)
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::white));
 }
 
-// The grid holds a reference into its list for the whole time it draws an
-// item's frame, name and tool tip, so the list stays locked meanwhile: a hook
-// that reads the record finds it where the grid left it.
-class LockWatchingGrid final : public mfpPicView {
+// Drawing shows the tool tips built where the pictures were read and builds
+// none itself (building one reads the file); it leaves the list unlocked.
+class ToolTipWatchingGrid final : public mfpPicView {
 public:
     void mSetToolTipToData(PicData& record, qint64 index) override
     {
-        Handle<PicData>* list = mGetPicDataH(nullptr);
-        lockedDuringCalls << (list && list->isLocked());
+        built << index;
         record.toolTip = QStringLiteral("picture %1").arg(index);
     }
-    QList<bool> lockedDuringCalls;
+    QList<qint64> built;
 };
 
 using GridItems = GridFixture;
 
-TEST_F(GridItems, AreDrawnUnderTheListLock)
+TEST_F(GridItems, DrawingShowsTheBuiltToolTipsAndBuildsNone)
 {
     writePictures(path(QStringLiteral("pics")), {QStringLiteral("jpg"), QStringLiteral("png")});
     gMFPGlobal.thumbnailSizeLevel = 2;
     scroll = std::make_unique<mfpPicScrollView>();
     scroll->resize(400, 300);
-    auto* watching = new LockWatchingGrid;
+    auto* watching = new ToolTipWatchingGrid;
     grid = watching;
     grid->resize(400, 300);
     scroll->setGrid(grid);
     scroll->show();
     fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
     ASSERT_EQ(grid->mGetNumOfItem(), 2);
+    record(0).toolTip = QStringLiteral("loaded");
     QImage image(grid->size(), QImage::Format_RGB32);
     {
         QPainter painter(&image);
         grid->drawRect(painter, QRectF(QPointF(0, 0), QSizeF(grid->size())));
     }
-    EXPECT_EQ(watching->lockedDuringCalls, (QList<bool> {true, true}));
+    EXPECT_TRUE(watching->built.isEmpty()) << "no tool tip is built while drawing";
     EXPECT_FALSE(records().isLocked()) << "unlocked after drawing";
     EXPECT_NE(record(0).toolTipTag, 0) << "the tool tip went into the list";
+    EXPECT_EQ(record(1).toolTipTag, 0) << "none before its picture is read";
 }

@@ -276,7 +276,19 @@ TEST_F(SaveJob, EveryPdfOfAPicturePerFileJobIsFiledAsAPdfDocument)
     }
 }
 
-TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
+// What goes under a card job after its first file: the card (the card panel
+// tells the user when it lets it go) or one picture of it. Either is a
+// failure the job ends with, never a Break.
+struct CardGoneCase {
+    const char* name;
+    bool cardOut;
+    const char* alert;   // "" when the job tells nothing itself
+    StatusCode status;
+};
+
+class SaveJobCardGone : public SaveJob, public ::testing::WithParamInterface<CardGoneCase> {};
+
+TEST_P(SaveJobCardGone, CardFilesAreCopiedUnderAFreeNameUntilTheSourceGoes)
 {
     gMFPGlobal.mediaMode = MediaMode::MemoryCard;
     gMFPGlobal.cardSlot1.url = QUrl::fromLocalFile(path(QStringLiteral("card/.")));
@@ -302,12 +314,24 @@ TEST_F(SaveJob, CardFilesAreCopiedUnderAFreeNameAndARemovedCardEndsTheJob)
                                                                             &category),
               kIndexNotIndexedErr);
 
-    gMFPGlobal.cardSlot1.url.clear(); // the card is taken out
+    if (GetParam().cardOut)
+        gMFPGlobal.cardSlot1.url.clear();
+    else
+        ASSERT_TRUE(QFile::remove(picture(1).path));
+    if (*GetParam().alert)
+        alerts->expect(QLatin1String(GetParam().alert));
     tick();
     EXPECT_FALSE(job->mHasJob());
-    EXPECT_TRUE(dialogs->seen.isEmpty());
+    EXPECT_EQ(job->lastJobStatus(), GetParam().status);
+    EXPECT_EQ(alerts->shown.size(), *GetParam().alert ? 1u : 0u);
+    EXPECT_TRUE(dialogs->seen.isEmpty()) << "no save-complete dialog";
     EXPECT_EQ(savedFiles(), QStringList({QStringLiteral("DSC_0001.JPG"), QStringLiteral("DSC_0001_0001.JPG")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobCardGone,
+    ::testing::Values(CardGoneCase {"cardTakenOut", true, "", kNsvErr},
+                      CardGoneCase {"pictureGoneFromTheCard", false, "IDS_ERROR8_MSG_1", kFnfErr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveJob, BreakOnTheThirdPageEndsTheJobAndRemovesThePartlyWrittenPdfLater)
 {

@@ -65,20 +65,21 @@ struct KindsCase {
     int pages;
     bool customRendered;
     std::int64_t color;
-    std::vector<std::int32_t> offered;
-    std::int32_t current;
+    std::vector<SaveFileKind> offered;
+    SaveFileKind current;
 };
 
 TEST(ScanActionKinds, OfferedKindsAndCurrentKindFollowThePagesAndTheRecord)
 {
+    using enum SaveFileKind;
     const KindsCase cases[] = {
-        {"jpegAndTiffForColourPages", {"JPEG", "TIFF", "PDF "}, 1, false, 0, {0, 1, 2}, 0},
-        {"multiPagePdfOnlyFromTwoPages", {"PDFM", "PDF "}, 1, false, 0, {2}, 2},
-        {"multiPagePdfWithTwoPages", {"PDFM", "PDF "}, 2, false, 0, {3, 2}, 3},
-        {"deviceCorrectedPagesDropTiffAndPict", {"TIFF", "PICT", "JPEG", "PDFA"}, 1, true, 0, {0, 4}, 1},
-        {"blackAndWhiteDropsJpeg", {"JPEG", "PDF "}, 1, false, 2, {2}, 0},
-        {"blackAndWhiteDeviceCorrectedKeepsJpeg", {"JPEG", "PDF "}, 1, true, 2, {0, 2}, 0},
-        {"automaticKind", {"AUTO", "JPEG"}, 1, false, 0, {0}, 5},
+        {"jpegAndTiffForColourPages", {"JPEG", "TIFF", "PDF "}, 1, false, 0, {Jpeg, Tiff, Pdf}, Jpeg},
+        {"multiPagePdfOnlyFromTwoPages", {"PDFM", "PDF "}, 1, false, 0, {Pdf}, Pdf},
+        {"multiPagePdfWithTwoPages", {"PDFM", "PDF "}, 2, false, 0, {MultiPdf, Pdf}, MultiPdf},
+        {"deviceCorrectedPagesDropTiffAndPict", {"TIFF", "PICT", "JPEG", "PDFA"}, 1, true, 0, {Jpeg, AddPdf}, Tiff},
+        {"blackAndWhiteDropsJpeg", {"JPEG", "PDF "}, 1, false, 2, {Pdf}, Jpeg},
+        {"blackAndWhiteDeviceCorrectedKeepsJpeg", {"JPEG", "PDF "}, 1, true, 2, {Jpeg, Pdf}, Jpeg},
+        {"automaticKind", {"AUTO", "JPEG"}, 1, false, 0, {Jpeg}, Auto},
     };
     for (const KindsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,10 +90,10 @@ TEST(ScanActionKinds, OfferedKindsAndCurrentKindFollowThePagesAndTheRecord)
         engine.record().scanInfo.typeInfo[0].color = c.color;
         for (int page = 0; page < c.pages; ++page)
             engine.addPage(QStringLiteral("/nowhere/IMG_%1.jpg").arg(page), c.customRendered ? 1 : 0);
-        std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-        std::int32_t current = -1;
+        std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
+        SaveFileKind current = SaveFileKind::None;
         const std::int32_t count = engine.mGetSupportFiles(&kinds, &current, c.pages);
-        EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + count), c.offered);
+        EXPECT_EQ(std::vector<SaveFileKind>(kinds.begin(), kinds.begin() + count), c.offered);
         EXPECT_EQ(current, c.current);
     }
 }
@@ -104,12 +105,13 @@ TEST(ScanActionKinds, DeviceMultiPageListOffersPdfAloneUnderTwoPages)
         Engine engine(false);
         for (int page = 0; page < pages; ++page)
             engine.addPage(QStringLiteral("/nowhere/IMG_%1.jpg").arg(page));
-        std::array<std::int32_t, kNumSupportFileTypes> kinds {};
-        std::int32_t current = -1;
+        std::array<SaveFileKind, kNumSupportFileTypes> kinds {};
+        SaveFileKind current = SaveFileKind::None;
         const std::int32_t count = engine.mGetSaveFileList_DeviceMultipage(&kinds, &current);
-        const std::vector<std::int32_t> wanted = pages < 2 ? std::vector<std::int32_t> {2} : std::vector<std::int32_t> {2, 3};
-        EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + count), wanted);
-        EXPECT_EQ(current, pages < 2 ? 2 : 3);
+        const std::vector<SaveFileKind> wanted = pages < 2 ? std::vector {SaveFileKind::Pdf}
+                                                           : std::vector {SaveFileKind::Pdf, SaveFileKind::MultiPdf};
+        EXPECT_EQ(std::vector<SaveFileKind>(kinds.begin(), kinds.begin() + count), wanted);
+        EXPECT_EQ(current, pages < 2 ? SaveFileKind::Pdf : SaveFileKind::MultiPdf);
     }
 }
 
@@ -444,15 +446,15 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
 {
     struct Row {
         const char* name;
-        std::int32_t kind;
+        SaveFileKind kind;
         bool today;
         const char* file;
         int steps;   // writes
     };
     const Row rows[] = {
-        {"jpegPerPage", 0, false, "Holiday.jpg", 2},
-        {"tiffPerPage", 1, false, "Holiday.tif", 2},
-        {"multiPagePdfIntoTodaysFolder", 3, true, "Holiday.pdf", 1},
+        {"jpegPerPage", SaveFileKind::Jpeg, false, "Holiday.jpg", 2},
+        {"tiffPerPage", SaveFileKind::Tiff, false, "Holiday.tif", 2},
+        {"multiPagePdfIntoTodaysFolder", SaveFileKind::MultiPdf, true, "Holiday.pdf", 1},
     };
     const QString chosen = path(QStringLiteral("Chosen"));
     QDir().mkpath(chosen);
@@ -484,8 +486,8 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
         ASSERT_EQ(writes->requests.size(), 1u);
         const ScanActionSaveServices::JobDialogRequest& asked = writes->requests.front();
         EXPECT_EQ(asked.dialog, ScanActionSaveServices::JobDialog::OneClickSave);
-        EXPECT_EQ(asked.kinds, (QList<std::int32_t> {0, 1, 3, 2}));
-        EXPECT_EQ(asked.kind, 0);
+        EXPECT_EQ(asked.kinds, (QList {SaveFileKind::Jpeg, SaveFileKind::Tiff, SaveFileKind::MultiPdf, SaveFileKind::Pdf}));
+        EXPECT_EQ(asked.kind, SaveFileKind::Jpeg);
         EXPECT_EQ(asked.name, LocalizedString(QStringLiteral("IMG")));
         EXPECT_EQ(asked.folder, gMFPGlobal.autoSaveDir.pathNSStr) << "the dialog first offers the save folder";
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
@@ -503,8 +505,8 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
         // Quality and Exif travel with each file to the save executor.
         ASSERT_EQ(writes->saved.size(), std::size_t(row.steps));
         const SaveFileRequest& first = writes->saved.front();
-        EXPECT_EQ(int(first.kind), row.kind);
-        if (row.kind == 0) {
+        EXPECT_EQ(first.kind, row.kind);
+        if (row.kind == SaveFileKind::Jpeg) {
             EXPECT_EQ(first.options.jpegMode, 3);
             EXPECT_EQ(first.options.userData.value(QStringLiteral("Exif.Image.Model")).toString(),
                       QStringLiteral("MFP-A4 Series")) << "the printer's model, not the work folder's name";
@@ -522,6 +524,7 @@ TEST_F(EngineSavePhase, SaveDialogsKindNameAndFolderAreWhatIsWritten)
 // first.
 TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
 {
+    using enum SaveFileKind;
     struct Row {
         const char* name;
         std::int16_t recordType;   // 0 PDF, 1 JPEG
@@ -529,18 +532,18 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
         bool autoColour;
         int pages;
         bool customRendered;
-        QList<std::int32_t> kinds;
-        std::int32_t kind;
+        QList<SaveFileKind> kinds;
+        SaveFileKind kind;
         const char* title;
     };
     const Row rows[] = {
-        {"recordKinds", 1, -1, false, 2, false, {2, 0}, 0, "IDS_KEEP1_MSG_1"},
-        {"colourCorrectedKeepsOnlyJpeg", 1, -1, true, 2, false, {0}, 2, "IDS_KEEP1_MSG_1"},
-        {"pdfRecordIsTitledForPdf", 0, -1, false, 1, false, {2, 0}, 2, "IDS_SAVEPDF_MSG_1"},
-        {"launchSettingsTwoPages", 1, 3, false, 2, false, {0, 1, 2, 3}, 2, "IDS_KEEP1_MSG_1"},
-        {"launchSettingsCorrectedPageNoTiff", 1, 1, false, 1, true, {0, 2}, 0, "IDS_KEEP1_MSG_1"},
-        {"launchSettingsWithoutKindAreAutomatic", 1, 0, true, 1, false, {0, 1, 2}, 5, "IDS_KEEP1_MSG_1"},
-        {"correctedPageWithoutLaunchSettings", 1, -1, false, 1, true, {2, 0}, 0, "IDS_KEEP1_MSG_1"},
+        {"recordKinds", 1, -1, false, 2, false, {Pdf, Jpeg}, Jpeg, "IDS_KEEP1_MSG_1"},
+        {"colourCorrectedKeepsOnlyJpeg", 1, -1, true, 2, false, {Jpeg}, Pdf, "IDS_KEEP1_MSG_1"},
+        {"pdfRecordIsTitledForPdf", 0, -1, false, 1, false, {Pdf, Jpeg}, Pdf, "IDS_SAVEPDF_MSG_1"},
+        {"launchSettingsTwoPages", 1, 3, false, 2, false, {Jpeg, Tiff, Pdf, MultiPdf}, Pdf, "IDS_KEEP1_MSG_1"},
+        {"launchSettingsCorrectedPageNoTiff", 1, 1, false, 1, true, {Jpeg, Pdf}, Jpeg, "IDS_KEEP1_MSG_1"},
+        {"launchSettingsWithoutKindAreAutomatic", 1, 0, true, 1, false, {Jpeg, Tiff, Pdf}, Auto, "IDS_KEEP1_MSG_1"},
+        {"correctedPageWithoutLaunchSettings", 1, -1, false, 1, true, {Pdf, Jpeg}, Jpeg, "IDS_KEEP1_MSG_1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -752,7 +755,7 @@ TEST_F(EngineSavePhase, MailDialogsChoicesReachTheJob)
 {
     struct Row {
         const char* name;
-        std::int32_t kind;
+        SaveFileKind kind;
         std::int32_t changeFileSize;
         std::int32_t mailer;
         const char* file;
@@ -761,8 +764,8 @@ TEST_F(EngineSavePhase, MailDialogsChoicesReachTheJob)
         std::int16_t typeIndexAfter;   // of the chosen kind in the record's types
     };
     const Row rows[] = {
-        {"jpegReducedToTheLargestClass", 0, 1, 3, "Trip.jpg", 1, 2, 0},
-        {"pdfKeepsTheRecordsSize", 2, -1, -1, "Trip.pdf", 0, 1, 1},
+        {"jpegReducedToTheLargestClass", SaveFileKind::Jpeg, 1, 3, "Trip.jpg", 1, 2, 0},
+        {"pdfKeepsTheRecordsSize", SaveFileKind::Pdf, -1, -1, "Trip.pdf", 0, 1, 1},
     };
     const QString chosen = path(QStringLiteral("MailFolder"));
     QDir().mkpath(chosen);

@@ -100,8 +100,8 @@ TEST_F(PushScanDeviceMode, FeederPagesOfTheMultiPageModeBecomeOnePdf)
     ASSERT_EQ(answers->requests.size(), 1u);
     const ScanActionSaveServices::JobDialogRequest& asked = answers->requests.front();
     EXPECT_EQ(asked.dialog, ScanActionSaveServices::JobDialog::PushScanSave);
-    EXPECT_EQ(asked.kinds, (QList<std::int32_t> {2, 3})) << "the scanner's multi-page list";
-    EXPECT_EQ(asked.kind, 3);
+    EXPECT_EQ(asked.kinds, (QList {SaveFileKind::Pdf, SaveFileKind::MultiPdf})) << "the scanner's multi-page list";
+    EXPECT_EQ(asked.kind, SaveFileKind::MultiPdf);
     ASSERT_EQ(engine.getNumScanedFiles(), 6);
 
     for (int tick = 0; tick < 8 && !engine.mGetEnableTerm(); ++tick)

@@ -291,15 +291,16 @@ TEST_F(GridThumbnailKinds, TheLargestSizeReadsEachLoadedPictureSharperOnce)
     fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
     loadAll();
     grid->mSizeSliderAct(4, false);
-    // Tool tips read their facts from the files; made first, the drawing
-    // below shows whether the pictures themselves are read.
+    // The tool tips came with the thumbnails: drawing reads no file for them.
     for (qint64 i = 0; i < 3; ++i)
-        grid->mSetToolTipToData(record(i), i);
+        EXPECT_TRUE(record(i).toolTip.contains(QStringLiteral("640"))) << record(i).toolTip.toStdString();
     {
         FileActivity activity({ path(QStringLiteral("pics")) });
         scroll->grab();
         EXPECT_EQ(activity.seen(), QStringList {}) << "drawing only asks for the sharper reads";
     }
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_NE(record(i).toolTipTag, 0) << "shown: " << i;
     loadAll();
     QList<qint64> firstRead;
     for (qint64 i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 
 #include "GridActionFixture.h"
 
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "Rosterkeep.h"
 
@@ -102,6 +103,14 @@ TEST_F(GridRetouch, OnlySelectedPagesWithTheirFilesTurnAndTheRenderingIsDropped)
     EXPECT_TRUE(record(0).toolTip.isNull()) << "the shown size changed";
     EXPECT_EQ(record(1).rotateKind, 0);
     EXPECT_EQ(record(2).rotateKind, 0) << "its file is gone";
+
+    // Drawing asks for the page again; its render makes the tool tip.
+    scroll->grab();
+    EXPECT_TRUE(record(0).toolTip.isNull()) << "drawing builds no tool tip";
+    grid->drawTimer();
+    EXPECT_FALSE(record(0).image.isNull());
+    EXPECT_EQ(record(0).toolTip, LocalizedString(QStringLiteral("IDS_SCAN2_MSG_8")).arg(QStringLiteral("20"), QStringLiteral("30")))
+        << "the turned page's size";
 
     grid->mImageHoriInvert();
     EXPECT_EQ(record(0).flipVertical, 1);

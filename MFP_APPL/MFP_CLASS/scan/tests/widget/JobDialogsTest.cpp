@@ -76,8 +76,8 @@ protected:
         r.titleKey = QStringLiteral("IDS_MAIL1_MSG_1");
         r.name = QStringLiteral("IMG");
         r.folder = folder;
-        r.kinds = {0, 2};
-        r.kind = 0;
+        r.kinds = {SaveFileKind::Jpeg, SaveFileKind::Pdf};
+        r.kind = SaveFileKind::Jpeg;
         r.showNoSaveAlert = false;
         return r;
     }
@@ -103,7 +103,7 @@ TEST_F(JobDialogs, OneClickSaveAnswersTheChosenKindNameAndFolder)
     });
     const auto answer = services.runJobDialog(request(ScanActionSaveServices::JobDialog::OneClickSave));
     ASSERT_TRUE(answer.ok);
-    EXPECT_EQ(answer.kind, 2);
+    EXPECT_EQ(answer.kind, SaveFileKind::Pdf);
     EXPECT_EQ(answer.name, QStringLiteral("Report"));
     EXPECT_EQ(QDir(answer.folder), QDir(folder));
     EXPECT_TRUE(answer.makeTodayDir) << "the dialog opens with today's sub-folder chosen";
@@ -122,7 +122,7 @@ TEST_F(JobDialogs, PushScanSaveAnswersTheChosenKindNameAndFolder)
     });
     const auto answer = services.runJobDialog(request(ScanActionSaveServices::JobDialog::PushScanSave));
     ASSERT_TRUE(answer.ok);
-    EXPECT_EQ(answer.kind, 2);
+    EXPECT_EQ(answer.kind, SaveFileKind::Pdf);
     EXPECT_EQ(answer.name, QStringLiteral("Pushed"));
     EXPECT_EQ(QDir(answer.folder), QDir(folder));
 }
@@ -184,7 +184,7 @@ TEST_F(JobDialogs, MailOfAPdfIsNeverReduced)
     asked.fileSize = 2;
     const auto answer = services.runJobDialog(asked);
     ASSERT_TRUE(answer.ok);
-    EXPECT_EQ(answer.kind, 2);
+    EXPECT_EQ(answer.kind, SaveFileKind::Pdf);
     EXPECT_EQ(answer.name, QStringLiteral("Trip"));
     EXPECT_EQ(answer.changeFileSize, -1);
     EXPECT_EQ(answer.fileSize, -1);
