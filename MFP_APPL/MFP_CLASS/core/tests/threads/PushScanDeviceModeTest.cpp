@@ -6,6 +6,7 @@
 #include "StartedCoreFixture.h"
 
 #include "ScanActionSaveServices.h"
+#include "mfpLaunchAPPController.h"
 #include "mfpScanActionController.h"
 
 #include "MFPGlobalRecord.h"
