@@ -212,7 +212,7 @@ QPushButton* tabButton(const QString& title, QWidget* parent)
 // The grid of the current source panel; nullptr without one.
 mfpPicView* currentContentView()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     mfpPicViewControl* controller = manager ? manager->mGetCurrentViewController() : nullptr;
     return controller ? controller->mGetCurrentContentView() : nullptr;
 }
@@ -508,7 +508,7 @@ void BrowserController::loadWindow()
 
 void BrowserController::installMemCardPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager || manager->controllerForMode(3))
         return;
     mfpPicViewControl_MEMCARD::Views views;
@@ -613,7 +613,7 @@ void installScanPanel(mfpPicViewManage& manager, std::int32_t mode, QWidget* pan
 
 void BrowserController::installDocumentScanPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager || manager->controllerForMode(1))
         return;
     installScanPanel<mfpPicViewControl_BOOK>(*manager, 1, mThumbnailArea, QStringLiteral("DocumentScanView"), true);
@@ -650,7 +650,7 @@ QRectF BrowserController::thumbnailAreaFrame()
 
 bool BrowserController::setViewMode(std::int32_t viewMode)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (manager && manager->mGetProgressSheetDisplaying()) {
         mfp_Alert_StdOkAlert_NSStr(0, LocalizedString(QStringLiteral("IDS_TESRX_MSG_15")), QStringLiteral("\t"),
             nullptr, nullptr);
@@ -696,13 +696,13 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
             mThumbnailArea->setType(row->thumbnailType);
             // Entering the computer view lists the sub-view; a tab change
             // inside it prepares and lists the new one.
-            auto* disk = gMFPGlobal.picViewManage
-                ? dynamic_cast<mfpPicViewControl_DISK*>(gMFPGlobal.picViewManage->mGetCurrentViewController())
+            auto* disk = mfpPicViewManage::registered()
+                ? dynamic_cast<mfpPicViewControl_DISK*>(mfpPicViewManage::registered()->mGetCurrentViewController())
                 : nullptr;
             if (disk && gMFPGlobal.mediaMode == MediaMode::Computer) {
                 if (wasShown) {
                     disk->mSetSelectFirstItemFlag(true);
-                    gMFPGlobal.picViewManage->mSetModeChange(true);
+                    mfpPicViewManage::registered()->mSetModeChange(true);
                     disk->mInitialySetUp();
                 } else {
                     disk->mExecute();
@@ -720,8 +720,8 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
 
     if (m <= kAutoScan) {
         setBrowserMode(0);
-        auto* panel = gMFPGlobal.picViewManage
-            ? dynamic_cast<mfpPicViewControlScan*>(gMFPGlobal.picViewManage->mGetCurrentViewController())
+        auto* panel = mfpPicViewManage::registered()
+            ? dynamic_cast<mfpPicViewControlScan*>(mfpPicViewManage::registered()->mGetCurrentViewController())
             : nullptr;
         if (panel && panel->mGetHasImage())
             showImageListArea(m);

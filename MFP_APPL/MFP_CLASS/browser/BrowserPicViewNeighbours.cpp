@@ -106,19 +106,19 @@ void BrowserPicViewNeighbours::updatePicData(const QString& path, const PicData&
 
 void BrowserPicViewNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->updateSelectedImagesAfterCopyFile(path);
 }
 
 void BrowserPicViewNeighbours::mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected)
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->mSetItemEntryNum(std::int32_t(numOfItems), std::int32_t(numOfSelected));
 }
 
 bool BrowserPicViewNeighbours::mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager && manager->mAct_Detail(grid, item, trimmingMode);
 }
 
@@ -132,13 +132,13 @@ namespace {
 
 mfpPicViewControl* currentPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? manager->mGetCurrentViewController() : nullptr;
 }
 
 void showCounts(mfpPicView* grid)
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->mSetItemEntryNum(std::int32_t(grid->mGetNumOfItem()), std::int32_t(grid->mGetNumOfCheckedItem()));
 }
 
@@ -178,7 +178,7 @@ bool BrowserPicViewNeighbours::isSearchResultViewController()
 
 void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return;
     const qint64 listed = selectedList().hilitedIndex();
@@ -199,7 +199,7 @@ void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
 
 void BrowserPicViewNeighbours::mAct_AllSelect(mfpPicView* grid)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager || !grid)
         return;
     manager->mAct_AllSelect(grid);
@@ -208,7 +208,7 @@ void BrowserPicViewNeighbours::mAct_AllSelect(mfpPicView* grid)
 
 void BrowserPicViewNeighbours::mAct_AllUnselect(mfpPicView* grid)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager || !grid)
         return;
     manager->mAct_AllUnselect(grid);
@@ -250,7 +250,20 @@ void BrowserPicViewNeighbours::setColorCorrectButtonPushed(bool pushed)
 
 bool BrowserPicViewNeighbours::mGetNowScanning()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     auto* film = manager ? dynamic_cast<mfpPicViewControlScan*>(manager->controllerForMode(2)) : nullptr;
     return film && film->mGetNowScanning();
+}
+
+void BrowserPicViewNeighbours::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
+                                                std::int32_t mediaMode)
+{
+    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
+}
+
+void BrowserPicViewNeighbours::redrawCurrentView()
+{
+    mfpPicViewControl* panel = currentPanel();
+    if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
+        grid->update();
 }

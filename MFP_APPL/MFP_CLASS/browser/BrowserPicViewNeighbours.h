@@ -37,6 +37,8 @@ public:
     void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
     void setDetailViewMode(std::int32_t mode) override;
+    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode) override;
+    void redrawCurrentView() override;
 
     PanelKind currentPanelKind() override;
     bool isSearchResultViewController() override;

@@ -184,7 +184,7 @@ void ImageListStrip::mouseDoubleClickEvent(QMouseEvent* event)
     if (index < 0)
         return;
     BrowserController::sharedBrowserController().selectListItem(index);
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->mAct_DetailFromImageListView(mList->picNum(mList->images()[index]));
 }
 

@@ -70,7 +70,7 @@ const Task kTasks[] = {
 
 mfpPicViewControl* currentController()
 {
-    return gMFPGlobal.picViewManage ? gMFPGlobal.picViewManage->mGetCurrentViewController() : nullptr;
+    return mfpPicViewManage::registered() ? mfpPicViewManage::registered()->mGetCurrentViewController() : nullptr;
 }
 
 } // namespace
@@ -129,7 +129,7 @@ namespace {
 template <typename T>
 T* currentPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     mfpPicViewControl* current = manager ? manager->mGetCurrentViewController() : nullptr;
     return current && typeid(*current) == typeid(T) ? static_cast<T*>(current) : nullptr;
 }
@@ -157,8 +157,8 @@ void ThumbnailArea::changeBrowserTab(std::int32_t tab)
     setSubType(tab);
     if (auto* disk = currentPanel<mfpPicViewControl_DISK>()) {
         disk->mSetSelectFirstItemFlag(true);
-        if (gMFPGlobal.picViewManage)
-            gMFPGlobal.picViewManage->mSetModeChange(true);
+        if (mfpPicViewManage::registered())
+            mfpPicViewManage::registered()->mSetModeChange(true);
         disk->mInitialySetUp();
     }
 }

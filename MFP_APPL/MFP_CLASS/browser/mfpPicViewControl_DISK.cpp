@@ -346,8 +346,8 @@ void mfpPicViewControl_DISK::mPrepareContents()
     setControlsEnabled(false);
     mSetSliderStuffEnabled(false);
     showReadingView(QStringLiteral("IDS_ERROR9_MSG_6"));
-    if (g.picViewManage)
-        g.picViewManage->hideIndexToolBar();
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->hideIndexToolBar();
     passCounts();
     {
         const QSignalBlocker quiet(mControls.slider);
@@ -453,12 +453,12 @@ void mfpPicViewControl_DISK::mExecute()
     const std::int32_t kind = sortKind(sub);
     mfpPicView* target = mGrids[std::size_t(sub)];
     mContentViewCurrent = target;
-    if (g.picViewManage) {
-        g.picViewManage->setIndexToolBarScanMode(false);
+    if (mfpPicViewManage::registered()) {
+        mfpPicViewManage::registered()->setIndexToolBarScanMode(false);
         if ((sub == kMyBox || sub == kFolder) && kind == kCategory)
-            g.picViewManage->showIndexToolBar(mView);
+            mfpPicViewManage::registered()->showIndexToolBar(mView);
         else
-            g.picViewManage->hideIndexToolBar();
+            mfpPicViewManage::registered()->hideIndexToolBar();
     }
     dropSlot(sub);
     const Slot s = slot(sub);
@@ -557,16 +557,16 @@ void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
         setControlsEnabled(false);
         mSetSliderStuffEnabled(false);
         setEnabled(mControls.refresh, true);
-        if (gMFPGlobal.picViewManage)
-            gMFPGlobal.picViewManage->setIndexToolBarEnabled(false);
+        if (mfpPicViewManage::registered())
+            mfpPicViewManage::registered()->setIndexToolBarEnabled(false);
     } else {
         setEnabled(mControls.sortPopUp, true);
         mSetSliderStuffEnabled(true);
         mSetAllSelectUnselectButtonsEnabled(true);
         setEnabled(mControls.zoom, true);
         setEnabled(mControls.refresh, true);
-        if (gMFPGlobal.picViewManage)
-            gMFPGlobal.picViewManage->setIndexToolBarEnabled(true);
+        if (mfpPicViewManage::registered())
+            mfpPicViewManage::registered()->setIndexToolBarEnabled(true);
     }
     warnIfUnreadable(sub);
     passCounts();
@@ -680,11 +680,11 @@ void mfpPicViewControl_DISK::mActSelectFolder()
     request.startFolder = g.picturesDir.ok && !g.picturesDir.pathNSStr.isEmpty() ? g.picturesDir.pathNSStr
                                                                                  : g.autoSaveDir.pathNSStr;
     request.parent = PanelNeighbours::current().browserWindow();
-    if (g.picViewManage)
-        g.picViewManage->mSetHasDialog(true);
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->mSetHasDialog(true);
     const QString chosen = DialogService::shared().chooseFolder(request);
-    if (g.picViewManage)
-        g.picViewManage->mSetHasDialog(false);
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->mSetHasDialog(false);
     if (chosen.isEmpty())
         return;
     if (!mayReadFolder(chosen)) {
@@ -765,8 +765,8 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
     std::optional<QVariantMap> treeRow;
     switch (sub) {
     case kMyBox:
-        if (kind == kCategory && gMFPGlobal.picViewManage)
-            gMFPGlobal.picViewManage->mSetModeChange(true);
+        if (kind == kCategory && mfpPicViewManage::registered())
+            mfpPicViewManage::registered()->mSetModeChange(true);
         target->mChangeSeparateMode(groupingFor(sub, kind, mSeparateModeMyBox, mSeparateModeHistory));
         treeRow = target->mGetTreeItemInfoOfSelectedItemWithSortKind(kind);
         prefs.setSortKind_MyBox(std::int16_t(kind));
@@ -789,11 +789,11 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
         target->mSort(kind, true);
         break;
     }
-    if (gMFPGlobal.picViewManage && (sub == kMyBox || sub == kFolder)) {
+    if (mfpPicViewManage::registered() && (sub == kMyBox || sub == kFolder)) {
         if (kind == kCategory)
-            gMFPGlobal.picViewManage->showIndexToolBar(mView);
+            mfpPicViewManage::registered()->showIndexToolBar(mView);
         else
-            gMFPGlobal.picViewManage->hideIndexToolBar();
+            mfpPicViewManage::registered()->hideIndexToolBar();
     }
     mSetupDateJumpPop(kind);
     {
@@ -847,8 +847,8 @@ void mfpPicViewControl_DISK::mAct_JumpToDate(std::int32_t year, std::int32_t mon
     }
     const std::int32_t kind = mSortKinds[kMyBox];
     mControls.sortPopUp->selectItemWithTag(kind);
-    if (gMFPGlobal.picViewManage)
-        gMFPGlobal.picViewManage->hideIndexToolBar();
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->hideIndexToolBar();
     showGrid();
     mSeparateModeMyBox = dateTreeGrouping(month, day);
     PreferenceManager::sharedManager().setSeparateMode_MyBox(std::int16_t(mSeparateModeMyBox));
@@ -881,8 +881,8 @@ void mfpPicViewControl_DISK::mAct_JumpToIDXCategory(std::int32_t code)
         target->mSort(kCategory, false);
     }
     mControls.sortPopUp->selectItemWithTag(kCategory);
-    if (gMFPGlobal.picViewManage)
-        gMFPGlobal.picViewManage->showIndexToolBar(mView);
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->showIndexToolBar(mView);
     showGrid();
     PreferenceManager::sharedManager().setSeparateMode_MyBox(std::int16_t(mSeparateModeMyBox));
     target->mChangeSeparateMode(kGroupCategory);
@@ -898,7 +898,7 @@ void mfpPicViewControl_DISK::mIdle()
     if (mContentViewCurrent)
         mContentViewCurrent->mIdle();
     mMaintainButtons();
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (mNeedFlushingCache && !(manager && manager->mGetHasDialog())) {
         mNeedFlushingCache = false;
         std::weak_ptr<bool> alive = mAlive;
@@ -946,7 +946,7 @@ void mfpPicViewControl_DISK::showFocusedPath()
 
 void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (Rosterkeep* list = PanelNeighbours::current().selectedImageList(); list && list->numOfSelectedItems() > 0) {
         if (manager)
             manager->mAct_DetailFromImageListView(list->firstSelectedItem());
@@ -967,7 +967,7 @@ void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
 
 void mfpPicViewControl_DISK::mAct_ColorCorrect()
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage; manager && mContentViewCurrent)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered(); manager && mContentViewCurrent)
         manager->mAct_Mendpix(mContentViewCurrent, false);
 }
 

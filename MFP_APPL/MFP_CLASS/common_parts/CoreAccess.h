@@ -1,9 +1,11 @@
 #pragma once
 
 // What the areas below the core ask of it: copies of the current printer's
-// records, the main menu and the main window. The core sits at the top of
-// the stack, so these calls cannot name it; it registers itself here when it
-// is made. Until then every question is answered "no" and every request does
+// records and storing them back, the main menu and the main window, and what
+// the scan-settings dialogs need of the windows above them (the caution
+// dialog's flag, the preferences panel, the paper-rejection sheet). The core
+// sits at the top of the stack, so these calls cannot name it; it registers
+// itself here when it is made. Until then every question is answered "no" and every request does
 // nothing, so the lower areas also work on their own (tests install their
 // own object). Main thread only.
 
@@ -46,4 +48,13 @@ public:
     virtual QWidget* mainWindow();
     // Blocks (false) or allows the pointer and keys in the current main-menu window.
     virtual void setMainMenuAcceptsLeftMouseEvent(bool accepts);
+
+    // Clears the caution dialog's "do not show again" choice for `flag`.
+    virtual void resetCautionDialogOpenFlag(std::int32_t flag);
+    // The application preferences dialog's panel; nullptr while it is closed.
+    virtual QWidget* applPrefDialog();
+    // Opens the paper-rejection sheet on `parent` without waiting; on OK it
+    // writes the chosen row (0 or 1) into `setting`, which must stay alive
+    // until the sheet ends.
+    virtual void openRejectionSheet(std::int64_t* setting, QWidget* parent);
 };

@@ -32,15 +32,15 @@ constexpr int kButtonMinWidth = 80;
 
 mfpMessageDlgDelegate& mfpMessageDlgDelegate::sharedMessageDlg()
 {
-    if (!gMFPGlobal.messageDlgDelegate)
+    if (!mfpMessageDlgDelegate::registered())
         sharedSlot.set(std::make_unique<mfpMessageDlgDelegate>());
-    return *gMFPGlobal.messageDlgDelegate;
+    return *mfpMessageDlgDelegate::registered();
 }
 
 void mfpMessageDlgDelegate::setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel)
 {
     sharedSlot.reset();
-    gMFPGlobal.messageDlgDelegate = sharedSlot.set(std::move(panel));
+    mfpMessageDlgDelegate::registered() = sharedSlot.set(std::move(panel));
 }
 
 void mfpMessageDlgDelegate::releaseMessageDlg()
@@ -71,13 +71,13 @@ mfpMessageDlgDelegate::mfpMessageDlgDelegate()
     mSheetText->setTextFormat(Qt::PlainText);
     (new QVBoxLayout(mSheetPanel.get()))->addWidget(mSheetText);
 
-    gMFPGlobal.messageDlgDelegate = this;
+    mfpMessageDlgDelegate::registered() = this;
 }
 
 mfpMessageDlgDelegate::~mfpMessageDlgDelegate()
 {
-    if (gMFPGlobal.messageDlgDelegate == this)
-        gMFPGlobal.messageDlgDelegate = nullptr;
+    if (mfpMessageDlgDelegate::registered() == this)
+        mfpMessageDlgDelegate::registered() = nullptr;
 }
 
 int mfpMessageDlgDelegate::mStart(void*, const QString& message, const QString& ok, const QString& cancel,
@@ -158,4 +158,10 @@ void mfpMessageDlgDelegate::endSheetPanel()
     mSheetPanel->hide();
     if (mSheetPanel->windowHandle())
         mSheetPanel->windowHandle()->setTransientParent(nullptr);
+}
+
+mfpMessageDlgDelegate*& mfpMessageDlgDelegate::registered()
+{
+    static mfpMessageDlgDelegate* slot = nullptr;
+    return slot;
 }

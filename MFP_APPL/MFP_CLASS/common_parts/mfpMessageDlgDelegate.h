@@ -23,6 +23,9 @@ using mfpMessageDlgFunc = bool (*)(mfpMessageDlgDelegate* panel);
 
 class mfpMessageDlgDelegate {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpMessageDlgDelegate*& registered();
     // The shared panel, made (and entered in gMFPGlobal) on first use.
     static mfpMessageDlgDelegate& sharedMessageDlg();
     static void setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel);

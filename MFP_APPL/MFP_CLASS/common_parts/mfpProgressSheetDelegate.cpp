@@ -52,7 +52,7 @@ void mfpProgressSheetDelegate::setSharedForTest(std::unique_ptr<mfpProgressSheet
 {
     sharedSlot.reset();
     current() = sharedSlot.set(std::move(delegate));
-    gMFPGlobal.progressSheetDelegate = current();
+    mfpProgressSheetDelegate::registered() = current();
 }
 
 void mfpProgressSheetDelegate::releaseSheetDelegate()
@@ -88,7 +88,7 @@ mfpProgressSheetDelegate::mfpProgressSheetDelegate() : mDialog(std::make_unique<
     layout->addLayout(buttons);
 
     current() = this;
-    gMFPGlobal.progressSheetDelegate = this;
+    mfpProgressSheetDelegate::registered() = this;
 }
 
 mfpProgressSheetDelegate::~mfpProgressSheetDelegate()
@@ -96,7 +96,7 @@ mfpProgressSheetDelegate::~mfpProgressSheetDelegate()
     mProgressTimer.cancel();
     if (current() == this) {
         current() = nullptr;
-        gMFPGlobal.progressSheetDelegate = nullptr;
+        mfpProgressSheetDelegate::registered() = nullptr;
     }
 }
 
@@ -205,4 +205,10 @@ void mfpProgressSheetDelegate::showValue()
     // A one-step job (maximum equal to minimum) shows a full bar.
     const double fraction = span > 0 ? (mCrntValue - mMiniValue) / span : 1.0;
     mProgressBar->setValue(static_cast<int>(fraction * kBarRange));
+}
+
+mfpProgressSheetDelegate*& mfpProgressSheetDelegate::registered()
+{
+    static mfpProgressSheetDelegate* slot = nullptr;
+    return slot;
 }

@@ -20,6 +20,9 @@ class QPushButton;
 
 class mfpProgressSheetDelegate {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpProgressSheetDelegate*& registered();
     // The shared controller: the last one made; nullptr before the first.
     static mfpProgressSheetDelegate* currentSheetDelegate();
     // The shared controller, made (and entered in gMFPGlobal) on first use.

@@ -121,8 +121,8 @@ AppDelegate::~AppDelegate()
         bridge.setMainWindow(nullptr);
         bridge.setMainMenuItems({});
     }
-    if (gMFPGlobal.picViewManage == mPicViewManage.get())
-        gMFPGlobal.picViewManage = nullptr;
+    if (mfpPicViewManage::registered() == mPicViewManage.get())
+        mfpPicViewManage::registered() = nullptr;
     mCore.reset();
     if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
         PanelNeighbours::setCurrent(nullptr);

@@ -5,6 +5,8 @@
 #include "OneClickActionController.h"
 #include "SharedSlot.h"
 #include "mfpAppDelegate.h"
+#include "mfpApplPrefDelegate.h"
+#include "mfpProgressSheetDelegate.h"
 
 #include "ModelDescription.h"
 #include "PreferenceManager.h"
@@ -63,14 +65,12 @@ ModelDescription* database()
 
 AppDelegateBridge& AppDelegateBridge::sharedAppDelegateBridge()
 {
-    if (!sharedSlot.peek())
-        gMFPGlobal.bridge = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void AppDelegateBridge::setSharedForTest(std::unique_ptr<AppDelegateBridge> bridge)
 {
-    gMFPGlobal.bridge = sharedSlot.set(std::move(bridge));
+    sharedSlot.set(std::move(bridge));
 }
 
 AppDelegateBridge::AppDelegateBridge() = default;
@@ -320,10 +320,10 @@ mfpCloseviewDelegate* AppDelegateBridge::closeviewDelegate() const
 
 mfpApplPrefDelegate* AppDelegateBridge::applPrefDelegate() const
 {
-    return gMFPGlobal.applPrefDelegate;
+    return mfpApplPrefDelegate::registered();
 }
 
 mfpProgressSheetDelegate* AppDelegateBridge::progressSheetDelegate() const
 {
-    return gMFPGlobal.progressSheetDelegate;
+    return mfpProgressSheetDelegate::registered();
 }

@@ -6,7 +6,7 @@
 // current printer from the model database and about the launch from
 // gMFPGlobal, and holds the main-menu window and the main menu's items.
 //
-// Made by its first caller and entered in gMFPGlobal.bridge; it owns nothing.
+// Made by its first caller; it owns nothing.
 // Main thread only.
 
 #include "ScanCodes.h"

@@ -11,7 +11,7 @@ namespace {
 
 mfpPicViewControl* currentPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? manager->mGetCurrentViewController() : nullptr;
 }
 
@@ -61,13 +61,13 @@ void CoreNavigationNeighbours::memCardItemSelected(const QString& year, const QS
 
 void CoreNavigationNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->updateSelectedImagesAfterCopyFile(path);
 }
 
 void CoreNavigationNeighbours::changeDirNameFrom(const QString& oldPath, const QString& newPath)
 {
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->changeDirNameFrom(oldPath, newPath);
 }
 

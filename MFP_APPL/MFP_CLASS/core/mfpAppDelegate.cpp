@@ -4,7 +4,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
-#include "CoreScanDialogNeighbours.h"
+#include "MFPRejectionSetting.h"
 #include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
@@ -72,10 +72,9 @@ mfpAppDelegate::mfpAppDelegate()
 {
     mPrefManager = &PreferenceManager::sharedManager();
     mAppl = qobject_cast<QApplication*>(QCoreApplication::instance());
-    gMFPGlobal.appDelegate = this;
+    mfpAppDelegate::registered() = this;
     gShared = this;
     CoreAccess::setCurrent(this);
-    registerScanDialogNeighbours(this);
 }
 
 mfpAppDelegate::~mfpAppDelegate()
@@ -88,23 +87,22 @@ mfpAppDelegate::~mfpAppDelegate()
     mApplEnd_ScanObj();
     mApplEnd_ModelDesc();
     mApplEnd_CoApplicationSearch();
-    if (gMFPGlobal.launchAppController == mLaunchAppController.get())
-        gMFPGlobal.launchAppController = nullptr;
-    if (mApplPrefDelegate && gMFPGlobal.applPrefDelegate == mApplPrefDelegate.get())
-        gMFPGlobal.applPrefDelegate = nullptr;
-    if (gMFPGlobal.pushScanController == mPushScanController.get())
-        gMFPGlobal.pushScanController = nullptr;
+    if (mfpLaunchAPPController::registered() == mLaunchAppController.get())
+        mfpLaunchAPPController::registered() = nullptr;
+    if (mApplPrefDelegate && mfpApplPrefDelegate::registered() == mApplPrefDelegate.get())
+        mfpApplPrefDelegate::registered() = nullptr;
+    if (mfpPushScanController::registered() == mPushScanController.get())
+        mfpPushScanController::registered() = nullptr;
     if (gMFPGlobal.printerPrefs == &mPrinterPrefs) {
         gMFPGlobal.printerPrefs = nullptr;
         gMFPGlobal.numPrinterPrefs = 0;
     }
-    if (gMFPGlobal.appDelegate == this)
-        gMFPGlobal.appDelegate = nullptr;
+    if (mfpAppDelegate::registered() == this)
+        mfpAppDelegate::registered() = nullptr;
     if (gShared == this)
         gShared = nullptr;
     if (&CoreAccess::current() == this)
         CoreAccess::setCurrent(nullptr);
-    unregisterScanDialogNeighbours(this);
 }
 
 bool mfpAppDelegate::endApplication()
@@ -121,7 +119,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     mStartupTrace.clear();
     mStartupEnded = false;
 
-    g.appDelegate = this;
+    mfpAppDelegate::registered() = this;
     MFPAutoSaveCaution::setManualOpener([this] { mOpenGuidance(true); });
     const MainMenuItems menus = AppDelegateBridge::sharedAppDelegateBridge().mainMenuItems();
     mMainMenu = menus.mainMenu;
@@ -135,7 +133,7 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
     trace(QStringLiteral("registerDelegate"));
 
     mLaunchAppController = mfpLaunchAPPController::mInitLaunchAPPController();
-    g.launchAppController = mLaunchAppController.get();
+    mfpLaunchAPPController::registered() = mLaunchAppController.get();
     trace(QStringLiteral("launchAppController"));
 
     mCursor = QCursor(Qt::ArrowCursor);
@@ -246,7 +244,7 @@ void mfpAppDelegate::startPushScanLaunch()
         window->setWindowOpacity(0.0);
     trace(QStringLiteral("transparentWindows"));
     mPushScanController = mfpPushScanController::mInitWithObject(this, mAppl);
-    g.pushScanController = mPushScanController.get();
+    mfpPushScanController::registered() = mPushScanController.get();
     trace(QStringLiteral("pushScanController"));
     startIdleTimer(TimerInterval::kPushScanTick);
     mPushScanStart = Timer::singleShot(kPushScanStartDelayMs, this, [this] {
@@ -276,9 +274,9 @@ void mfpAppDelegate::startNormalLaunch()
     QWidget* window = AppDelegateBridge::sharedAppDelegateBridge().mainWindow();
     if (!window)
         return;
-    if (g.picViewManage) {
-        g.picViewManage->mInitialySetUp();
-        g.picViewManage->mChangeCurrentMode();
+    if (mfpPicViewManage::registered()) {
+        mfpPicViewManage::registered()->mInitialySetUp();
+        mfpPicViewManage::registered()->mChangeCurrentMode();
     }
     trace(QStringLiteral("picViewSetUp"));
     restoreMainWindowPosition(window);
@@ -509,4 +507,15 @@ void mfpAppDelegate::mSetMainMenuEnable(bool enable)
 {
     for (QMenu* menu : {mMainMenuItemMain, mMainMenuItemWindow, mMainMenuItemHelp})
         mSetMenuEnable(menu, enable);
+}
+
+mfpAppDelegate*& mfpAppDelegate::registered()
+{
+    static mfpAppDelegate* slot = nullptr;
+    return slot;
+}
+
+void mfpAppDelegate::openRejectionSheet(std::int64_t* setting, QWidget* parent)
+{
+    MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);
 }

@@ -93,6 +93,9 @@ QString helpPageKey(const HelpScreen& screen);
 
 class mfpAppDelegate final : public QObject, public CoreAccess {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpAppDelegate*& registered();
     static mfpAppDelegate* sharedDelegate();
     // Run once before the first object: the model database learns the
     // scanners present from the scanner layer.
@@ -130,6 +133,7 @@ public:
     // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
+    void openRejectionSheet(std::int64_t* setting, QWidget* parent) override;
 
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }

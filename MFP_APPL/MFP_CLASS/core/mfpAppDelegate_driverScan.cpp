@@ -43,7 +43,7 @@ constexpr int kPictWidthLimit = OutputLimits::kPictMaxWidth + 1;
 // The scanning panel in front, if any: it sees the driver's events first.
 mfpPicViewControlScan* currentScanPanel()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? dynamic_cast<mfpPicViewControlScan*>(manager->mGetCurrentViewController()) : nullptr;
 }
 

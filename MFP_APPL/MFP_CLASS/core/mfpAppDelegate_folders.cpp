@@ -89,15 +89,15 @@ bool mfpAppDelegate::mApplPrefDlog()
 {
     MFPGlobalRecord& g = gMFPGlobal;
     mCheckMACAddress();
-    if (g.picViewManage && g.picViewManage->mGetProgressSheetDisplaying()) {
+    if (mfpPicViewManage::registered() && mfpPicViewManage::registered()->mGetProgressSheetDisplaying()) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QString(), nullptr, nullptr);
         return false;
     }
-    if (!g.applPrefDelegate) {
+    if (!mfpApplPrefDelegate::registered()) {
         mApplPrefDelegate = std::make_unique<mfpApplPrefDelegate>();
-        g.applPrefDelegate = mApplPrefDelegate.get();
+        mfpApplPrefDelegate::registered() = mApplPrefDelegate.get();
     }
-    mfpApplPrefDelegate* pref = g.applPrefDelegate;
+    mfpApplPrefDelegate* pref = mfpApplPrefDelegate::registered();
     if (!pref->mInitDialog(g.autoSaveDir.pathNSStr) || !pref->mGetDialog())
         return false;
     QDialog* dialog = pref->mGetDialog();

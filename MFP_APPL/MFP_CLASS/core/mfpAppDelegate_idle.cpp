@@ -5,7 +5,7 @@
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
 #include "CoreLog_p.h"
-#include "CoreScanDialogNeighbours.h"
+#include "ScanSettingsDialogsRelease.h"
 #include "MFPGlobalRecord.h"
 #include "MergeWindows.h"
 #include "MFPPCInfoManager.h"
@@ -18,6 +18,7 @@
 #include "UserCategoryManager.h"
 #include "mfpPicViewManage.h"
 #include "mfpProgressSheetDelegate.h"
+#include "mfpPushScanController.h"
 #include "SimpleOcrSender.h"
 #include "mfpSaveJob.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
@@ -69,8 +70,8 @@ bool mfpAppDelegate::otherLiveInstanceRecorded()
 void mfpAppDelegate::mApplTimerIdle()
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    if (g.picViewManage)
-        g.picViewManage->mIdle();
+    if (mfpPicViewManage::registered())
+        mfpPicViewManage::registered()->mIdle();
     if (detailWindowVisible())
         g.closeviewDelegate->idle();
     if (g.launchMode == LaunchMode::PushScan && mPushScanController)
@@ -83,7 +84,7 @@ void mfpAppDelegate::mApplTimerIdle()
 bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMode)
 {
     MFPGlobalRecord& g = gMFPGlobal;
-    mfpPicViewManage* manager = g.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if ((mediaMode == 1 || mediaMode == 2) && !mCheckMACAddress()) {
         const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(1, QStringLiteral("IDS_ERROR22_MSG_1"), QString(),
                                                                  LocalizedString(QStringLiteral("IDS_ERROR22_MSG_2")),
@@ -115,7 +116,7 @@ bool mfpAppDelegate::mChangeMediaMode(std::int32_t mediaMode, std::int32_t adfMo
 
 bool mfpAppDelegate::mReturnMain()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (manager && !manager->mModeEnd(gMFPGlobal.adfMode))
         return false;
     return mChangeMediaMode(0, 0);
@@ -123,7 +124,7 @@ bool mfpAppDelegate::mReturnMain()
 
 bool mfpAppDelegate::mApplCanQuit()
 {
-    return !gMFPGlobal.picViewManage || gMFPGlobal.picViewManage->mQuitEnd();
+    return !mfpPicViewManage::registered() || mfpPicViewManage::registered()->mQuitEnd();
 }
 
 void mfpAppDelegate::mApplClose()
@@ -197,7 +198,7 @@ void mfpAppDelegate::applicationWillTerminate()
         DeleteContainerForder(g.workDir.url);
     }
 
-    g.pushScanController = nullptr;
+    mfpPushScanController::registered() = nullptr;
     releasePushScanController();
 }
 

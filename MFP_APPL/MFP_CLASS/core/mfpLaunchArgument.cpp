@@ -4,6 +4,8 @@
 #include "ExPushScanSetting.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
+#include "mfpAppDelegate.h"
+#include "mfpPushScanController.h"
 #include "mfpUtil.h"
 
 #include "ProcessServices.h"
@@ -163,7 +165,7 @@ void resetStartState()
 {
     MFPGlobalRecord& g = gMFPGlobal;
     g.mediaMode = MediaMode::None;
-    g.appDelegate = nullptr;
+    mfpAppDelegate::registered() = nullptr;
     g.processName = QFileInfo(ProcessServices::currentExecutable()).fileName();
     g.processSerialNumber = ProcessServices::currentPid();
     mfp_Util_OverwritePID_INFO(g.processSerialNumber);
@@ -188,7 +190,7 @@ void resetStartState()
     std::fill(g.lastSaveDirs.begin(), g.lastSaveDirs.end() - 1, QString());
     g.simpleMode = false;
     g.adfMode = 0;
-    g.pushScanController = nullptr;
+    mfpPushScanController::registered() = nullptr;
     g.diskListKind = 0;
     g.immediateScan = false;
     g.pdfEditViewMode = 0;
@@ -235,7 +237,7 @@ void mfpAnalyzeArgumentC(const QStringList& words)
 {
     // Once the core controller exists the record holds its services, folders
     // and printer records: words that arrive then change the launch fields only.
-    const bool running = gMFPGlobal.appDelegate != nullptr;
+    const bool running = mfpAppDelegate::registered() != nullptr;
     takeLaunchWords(words, nullptr);
     if (!running)
         resetStartState();

@@ -25,7 +25,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
 // settings are decoded from the block.
 void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData);
 // The same for the words of an open request. Once the core controller exists
-// (gMFPGlobal.appDelegate), only the launch fields change: the running
+// (mfpAppDelegate::registered()), only the launch fields change: the running
 // services, folders and printer records stay.
 void mfpAnalyzeArgumentC(const QStringList& words);
 

@@ -49,3 +49,6 @@ void PicViewNeighbours::setDetailViewMode(std::int32_t) { }
 void PicViewNeighbours::setTrimmingButtonPushed(bool) { }
 void PicViewNeighbours::setColorCorrectButtonPushed(bool) { }
 bool PicViewNeighbours::mGetNowScanning() { return false; }
+
+void PicViewNeighbours::addItemToHistory(const QString&, bool, bool, std::int32_t) { }
+void PicViewNeighbours::redrawCurrentView() { }

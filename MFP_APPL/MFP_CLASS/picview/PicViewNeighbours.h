@@ -1,7 +1,7 @@
 #pragma once
 
-// What the picture views ask of the browser window, the selected-image list,
-// the picture-view manager and the current source panel. Those live in other
+// What the picture views and the save job ask of the browser window, the
+// selected-image list, the picture-view manager and the current source panel. Those live in other
 // parts of the application, which register one object here at start. Until
 // then every request does nothing and every question is answered "no", so a
 // picture view also works on its own (tests install a recording one).
@@ -59,6 +59,11 @@ public:
     virtual bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode);
     // The detail window's view mode, set before it is opened from a double-click.
     virtual void setDetailViewMode(std::int32_t mode);
+    // A saved file goes into the history: mailed, handed to an application,
+    // or read in `mediaMode`.
+    virtual void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
+    // The current panel's grid draws again (a save changed its pictures).
+    virtual void redrawCurrentView();
 
     // The current source panel: which one it is, whether it shows search
     // results, and its actions on a grid (the detail window, check all,

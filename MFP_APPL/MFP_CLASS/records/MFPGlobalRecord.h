@@ -2,13 +2,13 @@
 
 // The one process-wide context record of the application, `gMFPGlobal`: the
 // process identity, the launch mode and options, the current printer, the
-// service objects, the folder records, one slot per registered dialog
-// controller and manager, and a few state flags.
+// service objects, the folder records and a few state flags.
 //
 // Main thread only. The record owns nothing: every object slot is a
-// non-owning pointer, set by the object's owner and cleared by it at quit.
-// The core owns the services and the card and folder importers; each dialog
-// controller and manager owns itself through its class's shared slot.
+// non-owning pointer to an object of a lower layer (platform, libraries),
+// set by its owner and cleared by it at quit. Controllers, managers and
+// dialogs of the areas above keep their own registered() slot in their
+// class, so nothing here points upward.
 // Nothing depends on the record's bytes; the configuration framework keeps
 // the persistent fields through persistentFields() / applyPersistentFields().
 
@@ -25,40 +25,11 @@
 #include <cstdint>
 #include <optional>
 
-class AppDelegateBridge;
 class CIntakery;
 class CPlatenry;
 class ModelDescription;
-class OneclickSettingController;
-class MFPAutoSaveSettingDlog;
-class MFPAutoSaveSettingDlog_forPushScan;
-class MFPLanguageSelectDlog;
 class Startwick;
-class mfpAppDelegate;
-class mfpApplPrefDelegate;
 class mfpCloseviewDelegate;
-class mfpGuideView;
-class mfpJPEGSettingDlogDelegate;
-class mfpLaunchAPPController;
-class mfpMailSendDlogDelegate;
-class mfpMailSendNonJPEGDlogDelegate;
-class mfpMessageDlgDelegate;
-class mfpPDFSettingDlogDelegate;
-class mfpPicViewManage;
-class mfpProgressSheetDelegate;
-class mfpPushScanController;
-class mfpSavePCDlog;
-class MFPSaveFilesDlog;
-class mfpSavePCDlog_MEM;
-class mfpSavePDFDlog;
-class mfpScanADFDirectionDlogDelegate;
-class mfpScanADFDuplexDlogDelegate;
-class mfpScanDlogDelegate;
-class mfpScanDlog_ADFDelegate;
-class mfpScanDlog_FILMDelegate;
-class mfpScanSizeDlogDelegate;
-class mfpScanningDlogDelegate;
-class mfpSelectMailApplDlogDelegate;
 struct PrinterPref;
 
 // How this process was started.
@@ -113,8 +84,6 @@ struct MFPGlobalRecord {
     CPlatenry* scanner = nullptr;
     CardSlot cardSlot1;
     CardSlot cardSlot2;
-    mfpLaunchAPPController* launchAppController = nullptr;
-    mfpPushScanController* pushScanController = nullptr;
 
     // Folders of the disk panel's views and of saving.
     DirInfo autoSaveDir;
@@ -133,37 +102,8 @@ struct MFPGlobalRecord {
     DirInfo todaySaveDir;
     std::array<QString, 9> lastSaveDirs; // the last folder of each save and mail dialog
 
-    // Objects that register themselves.
-    mfpAppDelegate* appDelegate = nullptr;
-    AppDelegateBridge* bridge = nullptr;
-    mfpGuideView* guideView = nullptr;
-    mfpPicViewManage* picViewManage = nullptr;
-
-    // Dialog slots, one per controller class (named after the class).
-    mfpApplPrefDelegate* applPrefDelegate = nullptr;
-    mfpScanDlogDelegate* scanDlogDelegate = nullptr;
-    mfpScanDlog_FILMDelegate* scanDlog_FILMDelegate = nullptr;
-    mfpScanDlog_ADFDelegate* scanDlog_ADFDelegate = nullptr;
-    mfpScanSizeDlogDelegate* scanSizeDlogDelegate = nullptr;
-    mfpSavePDFDlog* savePDFDlog = nullptr;
-    mfpSavePCDlog* savePCDlog = nullptr;
-    MFPSaveFilesDlog* saveFilesDlog = nullptr;
-    mfpSavePCDlog_MEM* savePCDlog_MEM = nullptr;
-    mfpPDFSettingDlogDelegate* pdfSettingDlogDelegate = nullptr;
-    mfpMailSendDlogDelegate* mailSendDlogDelegate = nullptr;
-    mfpMailSendNonJPEGDlogDelegate* mailSendNonJPEGDlogDelegate = nullptr;
-    mfpScanningDlogDelegate* scanningDlogDelegate = nullptr;
-    mfpCloseviewDelegate* closeviewDelegate = nullptr; // set by the picture-view manager
-    mfpSelectMailApplDlogDelegate* selectMailApplDlogDelegate = nullptr;
-    mfpProgressSheetDelegate* progressSheetDelegate = nullptr;
-    mfpMessageDlgDelegate* messageDlgDelegate = nullptr;
-    OneclickSettingController* oneclickSettingController = nullptr;
-    MFPAutoSaveSettingDlog* autoSaveSettingDlog = nullptr;
-    MFPLanguageSelectDlog* languageSelectDlog = nullptr;
-    MFPAutoSaveSettingDlog_forPushScan* autoSaveSettingDlog_forPushScan = nullptr;
-    mfpJPEGSettingDlogDelegate* jpegSettingDlogDelegate = nullptr;
-    mfpScanADFDirectionDlogDelegate* scanADFDirectionDlogDelegate = nullptr;
-    mfpScanADFDuplexDlogDelegate* scanADFDuplexDlogDelegate = nullptr;
+    // The detail window (a platform object), set by the picture-view manager.
+    mfpCloseviewDelegate* closeviewDelegate = nullptr;
 
     // Launch fields.
     QString scannerName; // "driver:" or "-d="; empty when none

@@ -52,13 +52,13 @@ MFPLanguageSelectDlog::MFPLanguageSelectDlog()
                        LocalizedString(QStringLiteral("IDS_COMMON_CANCEL")),
                        [this] { ok(); }, [this] { cancel(); }, &oOkButon, &oCancelButton);
     connect(oCombineChk, &QCheckBox::clicked, this, [this] { mCombineChk(); });
-    gMFPGlobal.languageSelectDlog = this;
+    MFPLanguageSelectDlog::registered() = this;
 }
 
 MFPLanguageSelectDlog::~MFPLanguageSelectDlog()
 {
-    if (gMFPGlobal.languageSelectDlog == this)
-        gMFPGlobal.languageSelectDlog = nullptr;
+    if (MFPLanguageSelectDlog::registered() == this)
+        MFPLanguageSelectDlog::registered() = nullptr;
 }
 
 int MFPLanguageSelectDlog::mStartDlog(QWidget* parent, std::int32_t regCode, bool isCombine)
@@ -94,4 +94,10 @@ void MFPLanguageSelectDlog::cancel()
 {
     mMsgAppeared = false;
     done(0);
+}
+
+MFPLanguageSelectDlog*& MFPLanguageSelectDlog::registered()
+{
+    static MFPLanguageSelectDlog* slot = nullptr;
+    return slot;
 }

@@ -18,6 +18,9 @@ class QPushButton;
 
 class MFPLanguageSelectDlog final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static MFPLanguageSelectDlog*& registered();
     static MFPLanguageSelectDlog& shared();
     static void setSharedForTest(std::unique_ptr<MFPLanguageSelectDlog> dialog);
 

@@ -60,8 +60,8 @@ MFPSaveFilesDlog::MFPSaveFilesDlog()
     : mfpSavePDFDlog(&makeTurningPreview)
 {
     // The base registered itself as the save-as-PDF dialog; this is another one.
-    if (gMFPGlobal.savePDFDlog == this)
-        gMFPGlobal.savePDFDlog = nullptr;
+    if (mfpSavePDFDlog::registered() == this)
+        mfpSavePDFDlog::registered() = nullptr;
     setObjectName(QStringLiteral("MFPSaveFilesDlog"));
     setWindowTitle(text("IDS_SUB_MSG_4"));
     mHeadInfo->setText(text("IDS_KEEP1_MSG_4"));
@@ -89,13 +89,13 @@ MFPSaveFilesDlog::MFPSaveFilesDlog()
     connect(mRotateLeftButton, &QPushButton::clicked, this, [this] { mAct_RotateLeft(); });
     connect(mRotateRightButton, &QPushButton::clicked, this, [this] { mAct_RotateRight(); });
     connect(mExifSettingButton, &QPushButton::clicked, this, [this] { mAct_OpenExifSetting(); });
-    gMFPGlobal.saveFilesDlog = this;
+    MFPSaveFilesDlog::registered() = this;
 }
 
 MFPSaveFilesDlog::~MFPSaveFilesDlog()
 {
-    if (gMFPGlobal.saveFilesDlog == this)
-        gMFPGlobal.saveFilesDlog = nullptr;
+    if (MFPSaveFilesDlog::registered() == this)
+        MFPSaveFilesDlog::registered() = nullptr;
 }
 
 MFPSavePreviewController& MFPSaveFilesDlog::preview() const
@@ -315,4 +315,10 @@ void MFPSaveFilesDlog::cancel()
     previewController()->stopTimer();
     previewController()->ending();
     done(0);
+}
+
+MFPSaveFilesDlog*& MFPSaveFilesDlog::registered()
+{
+    static MFPSaveFilesDlog* slot = nullptr;
+    return slot;
 }

@@ -24,6 +24,9 @@ class QPushButton;
 
 class MFPSaveFilesDlog final : public mfpSavePDFDlog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static MFPSaveFilesDlog*& registered();
     static MFPSaveFilesDlog& shared();
     static void setSharedForTest(std::unique_ptr<MFPSaveFilesDlog> dialog);
 

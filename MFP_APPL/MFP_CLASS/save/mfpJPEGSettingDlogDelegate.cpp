@@ -48,13 +48,13 @@ mfpJPEGSettingDlogDelegate::mfpJPEGSettingDlogDelegate()
     addDialogButtonRow(this, layout, LocalizedString(QStringLiteral("IDS_JPEG1_MSG_6")),
                        LocalizedString(QStringLiteral("IDS_JPEG1_MSG_7")),
                        [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
-    gMFPGlobal.jpegSettingDlogDelegate = this;
+    mfpJPEGSettingDlogDelegate::registered() = this;
 }
 
 mfpJPEGSettingDlogDelegate::~mfpJPEGSettingDlogDelegate()
 {
-    if (gMFPGlobal.jpegSettingDlogDelegate == this)
-        gMFPGlobal.jpegSettingDlogDelegate = nullptr;
+    if (mfpJPEGSettingDlogDelegate::registered() == this)
+        mfpJPEGSettingDlogDelegate::registered() = nullptr;
 }
 
 int mfpJPEGSettingDlogDelegate::mStartDlog(QWidget* window, std::int32_t quality)
@@ -75,4 +75,10 @@ void mfpJPEGSettingDlogDelegate::ok()
 void mfpJPEGSettingDlogDelegate::cancel()
 {
     done(0);
+}
+
+mfpJPEGSettingDlogDelegate*& mfpJPEGSettingDlogDelegate::registered()
+{
+    static mfpJPEGSettingDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -17,6 +17,9 @@ class QPushButton;
 
 class mfpJPEGSettingDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpJPEGSettingDlogDelegate*& registered();
     static mfpJPEGSettingDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpJPEGSettingDlogDelegate> sheet);
 

@@ -79,13 +79,13 @@ mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
     connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
 
     mPdf.regCode = RegionCode::current();
-    gMFPGlobal.mailSendDlogDelegate = this;
+    mfpMailSendDlogDelegate::registered() = this;
 }
 
 mfpMailSendDlogDelegate::~mfpMailSendDlogDelegate()
 {
-    if (gMFPGlobal.mailSendDlogDelegate == this)
-        gMFPGlobal.mailSendDlogDelegate = nullptr;
+    if (mfpMailSendDlogDelegate::registered() == this)
+        mfpMailSendDlogDelegate::registered() = nullptr;
 }
 
 void mfpMailSendDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
@@ -243,4 +243,10 @@ void mfpMailSendDlogDelegate::ok()
 void mfpMailSendDlogDelegate::cancel()
 {
     done(0);
+}
+
+mfpMailSendDlogDelegate*& mfpMailSendDlogDelegate::registered()
+{
+    static mfpMailSendDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -30,6 +30,9 @@ class Rosterkeep;
 
 class mfpMailSendDlogDelegate : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpMailSendDlogDelegate*& registered();
     static mfpMailSendDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpMailSendDlogDelegate> dialog);
 

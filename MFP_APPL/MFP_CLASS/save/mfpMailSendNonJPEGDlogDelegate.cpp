@@ -70,13 +70,13 @@ mfpMailSendNonJPEGDlogDelegate::mfpMailSendNonJPEGDlogDelegate()
     connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
     connect(mJPEGSettingButton, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
 
-    gMFPGlobal.mailSendNonJPEGDlogDelegate = this;
+    mfpMailSendNonJPEGDlogDelegate::registered() = this;
 }
 
 mfpMailSendNonJPEGDlogDelegate::~mfpMailSendNonJPEGDlogDelegate()
 {
-    if (gMFPGlobal.mailSendNonJPEGDlogDelegate == this)
-        gMFPGlobal.mailSendNonJPEGDlogDelegate = nullptr;
+    if (mfpMailSendNonJPEGDlogDelegate::registered() == this)
+        mfpMailSendNonJPEGDlogDelegate::registered() = nullptr;
 }
 
 void mfpMailSendNonJPEGDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
@@ -160,4 +160,10 @@ void mfpMailSendNonJPEGDlogDelegate::ok()
 void mfpMailSendNonJPEGDlogDelegate::cancel()
 {
     done(0);
+}
+
+mfpMailSendNonJPEGDlogDelegate*& mfpMailSendNonJPEGDlogDelegate::registered()
+{
+    static mfpMailSendNonJPEGDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -26,6 +26,9 @@ class QPushButton;
 
 class mfpMailSendNonJPEGDlogDelegate : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpMailSendNonJPEGDlogDelegate*& registered();
     static mfpMailSendNonJPEGDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpMailSendNonJPEGDlogDelegate> dialog);
 

@@ -117,13 +117,13 @@ mfpPDFSettingDlogDelegate::mfpPDFSettingDlogDelegate()
     // The group leaves the room between its top and the next group's top.
     layout->activate();
     mShrinkOffset = mLowerView->geometry().top() - mMiddleView->geometry().top();
-    gMFPGlobal.pdfSettingDlogDelegate = this;
+    mfpPDFSettingDlogDelegate::registered() = this;
 }
 
 mfpPDFSettingDlogDelegate::~mfpPDFSettingDlogDelegate()
 {
-    if (gMFPGlobal.pdfSettingDlogDelegate == this)
-        gMFPGlobal.pdfSettingDlogDelegate = nullptr;
+    if (mfpPDFSettingDlogDelegate::registered() == this)
+        mfpPDFSettingDlogDelegate::registered() = nullptr;
 }
 
 void mfpPDFSettingDlogDelegate::mSetNewOption(std::int32_t compressType, std::int32_t correction, bool qualityAvailable)
@@ -211,4 +211,10 @@ void mfpPDFSettingDlogDelegate::cancel()
 {
     mSetEnableDialog(true);
     done(0);
+}
+
+mfpPDFSettingDlogDelegate*& mfpPDFSettingDlogDelegate::registered()
+{
+    static mfpPDFSettingDlogDelegate* slot = nullptr;
+    return slot;
 }

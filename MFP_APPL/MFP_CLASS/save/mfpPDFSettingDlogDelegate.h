@@ -25,6 +25,9 @@ class QWidget;
 
 class mfpPDFSettingDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpPDFSettingDlogDelegate*& registered();
     static mfpPDFSettingDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpPDFSettingDlogDelegate> sheet);
 

@@ -12,7 +12,7 @@
 #include "ModelDescription.h"
 #include "PdfStatus.h"
 #include "Rosterkeep.h"
-#include "SaveJobNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "SharedSlot.h"
 #include "Startwick.h"
 #include "Timer.h"
@@ -420,12 +420,12 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
 {
-    SaveJobNeighbours::current().removeImageFromSelectedImageView(path);
+    PicViewNeighbours::current().removeImageFromSelectedImageView(path);
 }
 
 void mfpSaveJob::mRedrawCurrentView()
 {
-    SaveJobNeighbours::current().redrawCurrentView();
+    PicViewNeighbours::current().redrawCurrentView();
 }
 
 void mfpSaveJob::mChangeToFolderView(const QString& folder)

@@ -17,7 +17,7 @@
 // The operations that reach other windows (selected-image list, folder view,
 // mail application, grid redraw) are virtual so tests can watch them; the
 // defaults reach the browser and the manager's current panel through
-// SaveJobNeighbours, or do what is possible without the windows that do not
+// PicViewNeighbours, or do what is possible without the windows that do not
 // exist yet. Main thread only.
 
 #include "COutfoldry.h"

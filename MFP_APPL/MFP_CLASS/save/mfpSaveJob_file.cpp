@@ -13,7 +13,7 @@
 #include "PDFSheafUtility.h"
 #include "Rosterkeep.h"
 #include "SaveExecutor.h"
-#include "SaveJobNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "MFPIndexManager.h"
 #include "ShelfwrightWrapper.h"
 #include "mfpAlert.h"
@@ -322,5 +322,5 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
 
 void mfpSaveJob::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode)
 {
-    SaveJobNeighbours::current().addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
+    PicViewNeighbours::current().addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
 }

@@ -76,13 +76,13 @@ mfpSavePCDlog::mfpSavePCDlog()
     connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_SettingJPEG(); });
 
     mPdf.regCode = RegionCode::current();
-    gMFPGlobal.savePCDlog = this;
+    mfpSavePCDlog::registered() = this;
 }
 
 mfpSavePCDlog::~mfpSavePCDlog()
 {
-    if (gMFPGlobal.savePCDlog == this)
-        gMFPGlobal.savePCDlog = nullptr;
+    if (mfpSavePCDlog::registered() == this)
+        mfpSavePCDlog::registered() = nullptr;
 }
 
 void mfpSavePCDlog::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
@@ -208,4 +208,10 @@ void mfpSavePCDlog::cancel()
         && !mfp_Alert_StdOkCancelAlert_ResStr(2, QStringLiteral("IDS_KEEP1_MSG_21"), QString(), this))
         return;
     done(0);
+}
+
+mfpSavePCDlog*& mfpSavePCDlog::registered()
+{
+    static mfpSavePCDlog* slot = nullptr;
+    return slot;
 }

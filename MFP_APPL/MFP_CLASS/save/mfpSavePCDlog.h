@@ -32,6 +32,9 @@ class Rosterkeep;
 
 class mfpSavePCDlog : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpSavePCDlog*& registered();
     static mfpSavePCDlog& shared();
     static void setSharedForTest(std::unique_ptr<mfpSavePCDlog> dialog);
 

@@ -74,8 +74,8 @@ mfpSavePDFDlog::mfpSavePDFDlog(std::unique_ptr<mfpSavePDFPreviewController> (*ma
 
 mfpSavePDFDlog::~mfpSavePDFDlog()
 {
-    if (gMFPGlobal.savePDFDlog == this)
-        gMFPGlobal.savePDFDlog = nullptr;
+    if (mfpSavePDFDlog::registered() == this)
+        mfpSavePDFDlog::registered() = nullptr;
     // The strip's widgets belong to the dialog's widget tree; the controller goes first.
     mPreviewController.reset();
 }
@@ -142,7 +142,7 @@ void mfpSavePDFDlog::build(std::unique_ptr<mfpSavePDFPreviewController> (*makePr
     mDestDir.clear();
     mPdf.searchable = true;
     mPdf.regCode = RegionCode::current();
-    gMFPGlobal.savePDFDlog = this;
+    mfpSavePDFDlog::registered() = this;
 }
 
 void mfpSavePDFDlog::mSetDetailSettingParam(std::int32_t pdfQuality, std::int32_t pdfCorrection,
@@ -328,4 +328,10 @@ void mfpSavePDFDlog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         windowDidBecomeKey();
+}
+
+mfpSavePDFDlog*& mfpSavePDFDlog::registered()
+{
+    static mfpSavePDFDlog* slot = nullptr;
+    return slot;
 }

@@ -31,6 +31,9 @@ class mfpSavePDFPreviewController;
 
 class mfpSavePDFDlog : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpSavePDFDlog*& registered();
     static mfpSavePDFDlog& shared();
     static void setSharedForTest(std::unique_ptr<mfpSavePDFDlog> dialog);
 

@@ -81,7 +81,7 @@ bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
         qCInfo(lcScanAction) << "hand-over refused: the scanner is busy";
         return false;
     }
-    if (g.picViewManage && g.picViewManage->mGetHasDialog()) {
+    if (mfpPicViewManage::registered() && mfpPicViewManage::registered()->mGetHasDialog()) {
         qCInfo(lcScanAction) << "hand-over refused: a dialog is open";
         return false;
     }

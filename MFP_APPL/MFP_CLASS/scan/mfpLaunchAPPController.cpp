@@ -117,6 +117,8 @@ mfpLaunchAPPController::mfpLaunchAPPController() = default;
 
 mfpLaunchAPPController::~mfpLaunchAPPController()
 {
+    if (registered() == this)
+        registered() = nullptr;
     mTimer.cancel();
     mCallbackCall.cancel();
     if (mOcrSender)
@@ -390,7 +392,7 @@ void mfpLaunchAPPController::mSendStd()
         QUrl prepared;
         const QUrl source = picture.url.isEmpty() ? QUrl::fromLocalFile(picture.path) : picture.url;
         const QList<FourCharCode> kinds = kindsOf(mApplInfo);
-        mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+        mfpPicViewManage* manager = mfpPicViewManage::registered();
         switch (gMFPGlobal.mediaMode) {
         case MediaMode::Document:
         case MediaMode::Film: {
@@ -453,7 +455,7 @@ void mfpLaunchAPPController::endPanelJob(bool stopped)
 
 bool mfpLaunchAPPController::copyPushScanPage(bool pageMustExist)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return false;
     const QUrl page = mSrcURLArray.value(mCurIndex);
@@ -603,4 +605,10 @@ void mfpLaunchAPPController::relaunch(const QString& folder)
         return;
     }
     qCInfo(lcScanAction).noquote() << QStringLiteral("a normal instance (pid %1) was started on").arg(pid) << folder;
+}
+
+mfpLaunchAPPController*& mfpLaunchAPPController::registered()
+{
+    static mfpLaunchAPPController* slot = nullptr;
+    return slot;
 }

@@ -2,7 +2,7 @@
 
 // The send-to-application controller: hands pictures to another program, or
 // the result of a push scan to a normal instance of this one. The core makes
-// it at start and keeps it in gMFPGlobal.launchAppController. A new job
+// it at start and registers it (registered()). A new job
 // resets it, so one job runs at a time; a job's steps run on a 0.5 s timer.
 // A job that copies a push scan's pages shows the progress sheet: Break ends
 // it with nothing sent, and the copies made so far stay where they are.
@@ -58,6 +58,9 @@ public:
 
 class mfpLaunchAPPController {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpLaunchAPPController*& registered();
     // The end callback of an engine job; `sender` is nullptr for engine jobs.
     using EndCallback = std::function<void(mfpLaunchAPPController* sender)>;
 

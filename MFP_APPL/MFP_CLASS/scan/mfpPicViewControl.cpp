@@ -75,7 +75,7 @@ void mfpPicViewControl::mRunTask(const std::function<void(mfpPicViewManage&, Pic
             return;
         }
     }
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return;
     PicView* listGrid = PanelNeighbours::current().selectedImageListPicView();
@@ -148,7 +148,7 @@ void mfpPicViewControl::mUpdateColorCorrectButton(mfpStaticTextButton* button, m
 {
     if (!button)
         return;
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     const qint64 top = grid ? grid->mGetTopSelectedPicDataNum() : -1;
     Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;

@@ -108,7 +108,7 @@ void mfpPicViewControlScan::mAct_Sort(QObject* sender, std::int32_t)
         return;
     const std::int32_t tag = popUp->tagOfSelectedItem();
     PreferenceManager::sharedManager().setSortKind_Scan(std::int16_t(tag));
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     mfpPicView* grid = mGetCurrentContentView();
     auto* extended = dynamic_cast<MFPExtendedPicView*>(grid);
     if (tag == kSortByCategory) {

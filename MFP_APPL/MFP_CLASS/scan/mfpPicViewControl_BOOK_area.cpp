@@ -191,7 +191,7 @@ void mfpPicViewControl_BOOK::mScanInfoChangedNotified()
 {
     if (!mHasInitialized || mNowScanning)
         return;
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (manager && manager->mGetCurrentViewController() != this)
         return;
     mInitialySetUp(mMode);

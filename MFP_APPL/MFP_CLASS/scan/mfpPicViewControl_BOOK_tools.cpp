@@ -207,7 +207,7 @@ void mfpPicViewControl_BOOK::mAct_ColorCorrect(bool fromButton)
         return;
     }
     if (mTools.colorCorrect && mTools.colorCorrect->mGetButtonTogglePushed()) {
-        if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+        if (mfpPicViewManage* manager = mfpPicViewManage::registered())
             manager->mAct_ColorCorrect(grid, index);
         return;
     }

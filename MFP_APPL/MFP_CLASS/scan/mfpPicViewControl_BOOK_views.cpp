@@ -262,7 +262,7 @@ void mfpPicViewControl_BOOK::mAct_Sort()
 
 void mfpPicViewControl_BOOK::placeCategoryToolBar(bool gridShown)
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager || manager->mGetCurrentViewController() != this)
         return;
     const bool byCategory = mViews.sortPopUp && mViews.sortPopUp->tagOfSelectedItem() == kSortByCategory;
@@ -279,7 +279,7 @@ void mfpPicViewControl_BOOK::applySortGrouping()
     const bool byCategory = mViews.sortPopUp && mViews.sortPopUp->tagOfSelectedItem() == kSortByCategory;
     if (auto* grid = dynamic_cast<MFPExtendedPicView*>(mGetCurrentContentView()))
         grid->mChangeSeparateMode(byCategory ? mfpPicView::kSeparateCategory : 0, true);
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage) {
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered()) {
         manager->setIndexToolBarScanMode(true);
         manager->setIndexToolBarEnabled(true);
     }

@@ -264,7 +264,7 @@ bool mfpPicViewControl_MEMCARD::mModeStart()
         v.sortPopUp->setToolTip(LocalizedString(QStringLiteral("IDS_CARD2_MSG_1")));
     if (v.sizeSlider)
         v.sizeSlider->setToolTip(LocalizedString(QStringLiteral("IDS_SCAN2_MSG_19")));
-    if (mfpPicViewManage* manager = gMFPGlobal.picViewManage)
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->hideIndexToolBar();
     mContentViewCurrent = v.gridMain;
     setShown(v.scrollSub, false);

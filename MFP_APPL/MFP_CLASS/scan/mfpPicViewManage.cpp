@@ -9,7 +9,6 @@
 #include "MFPIndexToolBar.h"
 #include "MendpixControler.h"
 #include "PanelNeighbours.h"
-#include "SaveJobNeighbours.h"
 #include "PicData.h"
 #include "mfpPicView.h"
 #include "NotificationCenter.h"
@@ -40,40 +39,13 @@ std::int32_t presentMode()
 
 } // namespace
 
-// What the save job asks of the manager: the history, the current grid and
-// the selected-image list.
-class mfpPicViewManage::SaveNeighbours final : public SaveJobNeighbours {
-public:
-    explicit SaveNeighbours(mfpPicViewManage& manager) : manager(manager) { }
-
-    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode) override
-    {
-        mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
-    }
-    void redrawCurrentView() override
-    {
-        mfpPicViewControl* panel = manager.mGetCurrentViewController();
-        if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
-            grid->update();
-    }
-    void removeImageFromSelectedImageView(const QString& path) override
-    {
-        PanelNeighbours::current().removeImageFromSelectedImageView(path);
-    }
-
-private:
-    mfpPicViewManage& manager;
-};
-
-mfpPicViewManage::mfpPicViewManage() : mSaveNeighbours(std::make_unique<SaveNeighbours>(*this)) { }
+mfpPicViewManage::mfpPicViewManage() = default;
 
 mfpPicViewManage::~mfpPicViewManage()
 {
     NotificationCenter::defaultCenter().removeObserver(&mObserver);
-    if (gMFPGlobal.picViewManage == this)
-        gMFPGlobal.picViewManage = nullptr;
-    if (&SaveJobNeighbours::current() == mSaveNeighbours.get())
-        SaveJobNeighbours::setCurrent(nullptr);
+    if (registered() == this)
+        registered() = nullptr;
     if (mOwnCloseviewDelegate && gMFPGlobal.closeviewDelegate == mOwnCloseviewDelegate.get())
         gMFPGlobal.closeviewDelegate = nullptr;
     // The views and the tool bar go with the manager, shown or not: a view
@@ -86,8 +58,7 @@ mfpPicViewManage::~mfpPicViewManage()
 
 void mfpPicViewManage::awakeFromNib()
 {
-    gMFPGlobal.picViewManage = this;
-    SaveJobNeighbours::setCurrent(mSaveNeighbours.get());
+    mfpPicViewManage::registered() = this;
     mView_Current_Controller = nullptr;
     _isModeChange = false;
     mMailSendFileKind = SaveFileKind::Jpeg;
@@ -514,4 +485,10 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
 void mfpPicViewManage::mAct_Mendpix(PicView*, bool taskBtn)
 {
     MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
+}
+
+mfpPicViewManage*& mfpPicViewManage::registered()
+{
+    static mfpPicViewManage* slot = nullptr;
+    return slot;
 }

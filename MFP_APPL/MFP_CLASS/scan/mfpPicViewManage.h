@@ -3,7 +3,7 @@
 // The picture-view manager: the one object that owns the four source panels
 // of the browser's picture pane (document scan, film, memory card, pictures
 // on the computer) and switches between them. The core makes it, calls
-// awakeFromNib, and then reaches it through gMFPGlobal.picViewManage: the
+// awakeFromNib, and then reaches it through mfpPicViewManage::registered(): the
 // core's media-mode switch starts, shows and ends panels through it, the
 // idle timer calls mIdle on every tick, and the quit sequence asks mQuitEnd.
 //
@@ -50,6 +50,9 @@ struct PicData;
 
 class mfpPicViewManage {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpPicViewManage*& registered();
     mfpPicViewManage();
     virtual ~mfpPicViewManage();
     mfpPicViewManage(const mfpPicViewManage&) = delete;
@@ -237,7 +240,6 @@ public:
     void chengeCategory(const Notification& note);
 
 private:
-    class SaveNeighbours;
     struct Panel {
         std::unique_ptr<mfpPicViewControl> controller;
         QPointer<QWidget> view;
@@ -255,7 +257,6 @@ private:
     QPointer<MFPIndexToolBar> mView_IndexToolBar;
     mfpPicViewControl* mView_Current_Controller = nullptr;
     std::unique_ptr<mfpCloseviewDelegate> mOwnCloseviewDelegate;
-    std::unique_ptr<SaveNeighbours> mSaveNeighbours;
     QObject mObserver; // the notification and timer context
     bool mIsWrongFileType = false;
     bool mIsWrongDepth = false;

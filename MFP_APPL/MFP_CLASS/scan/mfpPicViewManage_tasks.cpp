@@ -177,7 +177,7 @@ bool readyToHandOver(mfpPicViewManage& manager, PicView* grid, LaunchApplInfo* i
 
 void startSending(PicView* grid, const LaunchApplInfo& info, AppControlType type)
 {
-    if (mfpLaunchAPPController* controller = gMFPGlobal.launchAppController)
+    if (mfpLaunchAPPController* controller = mfpLaunchAPPController::registered())
         controller->mStart(grid, info, type);
 }
 

@@ -53,8 +53,8 @@ mfpPushScanController::mfpPushScanController(CoreAccess* core, QApplication* app
 mfpPushScanController::~mfpPushScanController()
 {
     mReplyCheckTimer.cancel();
-    if (gMFPGlobal.launchAppController)
-        gMFPGlobal.launchAppController->forgetTarget(this);
+    if (mfpLaunchAPPController::registered())
+        mfpLaunchAPPController::registered()->forgetTarget(this);
 }
 
 std::unique_ptr<mfpPushScanController> mfpPushScanController::mInitWithObject(CoreAccess* core,
@@ -273,4 +273,10 @@ void mfpPushScanController::mSetEnableTermForTSR(TermSender sender)
     qCWarning(lcScanAction) << "the running instance did not answer the hand-over";
     mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR1_MSG_4"), {}, nullptr, nullptr);
     mSetEnableTerm();
+}
+
+mfpPushScanController*& mfpPushScanController::registered()
+{
+    static mfpPushScanController* slot = nullptr;
+    return slot;
 }

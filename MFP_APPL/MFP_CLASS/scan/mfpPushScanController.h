@@ -25,6 +25,9 @@ class CoreAccess;
 
 class mfpPushScanController : public mfpScanActionController, public HandOverTarget {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpPushScanController*& registered();
     static std::unique_ptr<mfpPushScanController> mInitWithObject(CoreAccess* core, QApplication* application);
     ~mfpPushScanController() override;
 

@@ -144,7 +144,7 @@ void mfpScanActionController::mLaunchApplication()
     if (!mCalledOneClick) {
         // Push scans hand their pages to the send-to-application controller,
         // which ends the job.
-        mfpLaunchAPPController* controller = gMFPGlobal.launchAppController;
+        mfpLaunchAPPController* controller = mfpLaunchAPPController::registered();
         const std::optional<AppControlType> type = mfpLaunchAPPController::controlTypeForPurpose(purpose);
         if (!controller || !type) {
             mSetEnableTerm();

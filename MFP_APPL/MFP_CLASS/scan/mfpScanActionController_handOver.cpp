@@ -12,7 +12,7 @@ namespace {
 void startHandOver(mfpScanActionController* engine, const QList<QUrl>& pages, AppControlType type,
                    const QString& savedFolder, std::function<void()> ended)
 {
-    mfpLaunchAPPController* controller = gMFPGlobal.launchAppController;
+    mfpLaunchAPPController* controller = mfpLaunchAPPController::registered();
     if (!controller) {
         qCWarning(lcScanAction) << "no send-to-application controller: nothing is handed over";
         ended();

@@ -2,7 +2,7 @@
 
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
-#include "ScanDialogNeighbours.h"
+#include "CoreAccess.h"
 #include "mfpAlert.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
@@ -275,7 +275,7 @@ int ScanSettingsDialogBase::runAndWriteBack(ScanPref* scanPref)
     if (DialogService::shared().runModal(*this) == 1 && !sameRecord(mScanPrefNew, *scanPref)) {
         *scanPref = mScanPrefNew;
         if (mScanInfoSig == kMSIT)
-            ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, mScanPrefNew);
+            CoreAccess::current().mSetCurrentScanPref(mMode, mScanPrefNew);
         result = 1;
     }
     hide();

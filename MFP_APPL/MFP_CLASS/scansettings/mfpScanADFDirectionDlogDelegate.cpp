@@ -60,13 +60,13 @@ bool feederBindingPictures(std::int32_t feederRow, bool bindingEnabled, QString*
 mfpScanADFDirectionDlogDelegate& mfpScanADFDirectionDlogDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanADFDirectionDlogDelegate = &sharedSlot.get();
+        mfpScanADFDirectionDlogDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanADFDirectionDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog)
 {
-    gMFPGlobal.scanADFDirectionDlogDelegate = sharedSlot.set(std::move(dialog));
+    mfpScanADFDirectionDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanADFDirectionDlogDelegate::releaseShared()
@@ -119,8 +119,8 @@ mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent
 
 mfpScanADFDirectionDlogDelegate::~mfpScanADFDirectionDlogDelegate()
 {
-    if (gMFPGlobal.scanADFDirectionDlogDelegate == this)
-        gMFPGlobal.scanADFDirectionDlogDelegate = nullptr;
+    if (mfpScanADFDirectionDlogDelegate::registered() == this)
+        mfpScanADFDirectionDlogDelegate::registered() = nullptr;
 }
 
 int mfpScanADFDirectionDlogDelegate::mStartDlogR(QWidget* parent, bool duplex, std::int32_t feederDirection,
@@ -173,4 +173,10 @@ void mfpScanADFDirectionDlogDelegate::mAct_FeederRadioMatrix()
     mBindShortName = shortEdge;
     showPicture(mBindLongImageView, longEdge);
     showPicture(mBindShortImageView, shortEdge);
+}
+
+mfpScanADFDirectionDlogDelegate*& mfpScanADFDirectionDlogDelegate::registered()
+{
+    static mfpScanADFDirectionDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -24,6 +24,9 @@ bool feederBindingPictures(std::int32_t feederRow, bool bindingEnabled, QString*
 
 class mfpScanADFDirectionDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanADFDirectionDlogDelegate*& registered();
     static mfpScanADFDirectionDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog);
     // Deletes the shared dialog (the core's quit, while Qt still runs).

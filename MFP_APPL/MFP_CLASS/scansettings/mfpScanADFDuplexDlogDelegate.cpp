@@ -49,13 +49,13 @@ bool mfpConfirmScanWithLowDiskSpace(const QString& pageFolder)
 mfpScanADFDuplexDlogDelegate& mfpScanADFDuplexDlogDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanADFDuplexDlogDelegate = &sharedSlot.get();
+        mfpScanADFDuplexDlogDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanADFDuplexDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog)
 {
-    gMFPGlobal.scanADFDuplexDlogDelegate = sharedSlot.set(std::move(dialog));
+    mfpScanADFDuplexDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanADFDuplexDlogDelegate::releaseShared()
@@ -96,8 +96,8 @@ mfpScanADFDuplexDlogDelegate::mfpScanADFDuplexDlogDelegate(QWidget* parent)
 
 mfpScanADFDuplexDlogDelegate::~mfpScanADFDuplexDlogDelegate()
 {
-    if (gMFPGlobal.scanADFDuplexDlogDelegate == this)
-        gMFPGlobal.scanADFDuplexDlogDelegate = nullptr;
+    if (mfpScanADFDuplexDlogDelegate::registered() == this)
+        mfpScanADFDuplexDlogDelegate::registered() = nullptr;
 }
 
 int mfpScanADFDuplexDlogDelegate::mStartDlogR(std::int64_t feederDirection, std::int64_t bindDirection,
@@ -135,4 +135,10 @@ QString mfpScanADFDuplexDlogDelegate::step2Text() const
 QString mfpScanADFDuplexDlogDelegate::step3Text() const
 {
     return mGuideText_Step3->text();
+}
+
+mfpScanADFDuplexDlogDelegate*& mfpScanADFDuplexDlogDelegate::registered()
+{
+    static mfpScanADFDuplexDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -29,6 +29,9 @@ bool mfpConfirmScanWithLowDiskSpace(const QString& pageFolder);
 
 class mfpScanADFDuplexDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanADFDuplexDlogDelegate*& registered();
     static mfpScanADFDuplexDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog);
     // Deletes the shared dialog (the core's quit, while Qt still runs).

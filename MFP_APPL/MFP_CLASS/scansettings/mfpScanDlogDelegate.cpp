@@ -3,7 +3,6 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
-#include "ScanDialogNeighbours.h"
 #include "SharedSlot.h"
 #include "mfpMessageDlgDelegate.h"
 
@@ -45,13 +44,13 @@ QString applicationName(FourCharCode creator)
 mfpScanDlogDelegate& mfpScanDlogDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanDlogDelegate = &sharedSlot.get();
+        mfpScanDlogDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanDlogDelegate> dialog)
 {
-    gMFPGlobal.scanDlogDelegate = sharedSlot.set(std::move(dialog));
+    mfpScanDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanDlogDelegate::releaseShared()
@@ -88,8 +87,8 @@ mfpScanDlogDelegate::mfpScanDlogDelegate(QWidget* parent)
 
 mfpScanDlogDelegate::~mfpScanDlogDelegate()
 {
-    if (gMFPGlobal.scanDlogDelegate == this)
-        gMFPGlobal.scanDlogDelegate = nullptr;
+    if (mfpScanDlogDelegate::registered() == this)
+        mfpScanDlogDelegate::registered() = nullptr;
 }
 
 int mfpScanDlogDelegate::mStart(
@@ -143,7 +142,7 @@ void mfpScanDlogDelegate::updateParam(std::int32_t scanType, ScanPref* scanPref,
     settleWithoutRun(scanType, *scanPref, scanInfoSig,
                      [this](std::int64_t sheetType) { mResetBySheetType(sheetType, false, -1); });
     if (mScanInfoSig == kMSIT)
-        ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, *scanPref);
+        CoreAccess::current().mSetCurrentScanPref(mMode, *scanPref);
     endRun();
 }
 
@@ -253,7 +252,7 @@ void mfpScanDlogDelegate::mAct_ResetSetting()
 {
     const bool highSpeed = highSpeedFlag();
     if (!isPushScanMode() && mMode == static_cast<std::int32_t>(ScanType::Auto))
-        ScanDialogNeighbours::current().resetCautionDialogOpenFlag(8);
+        CoreAccess::current().resetCautionDialogOpenFlag(8);
     ModelDescription* database = model();
     if (!database)
         return;
@@ -264,7 +263,7 @@ void mfpScanDlogDelegate::mAct_ResetSetting()
         return;
     if (isPushScanMode()) {
         if (!mAutoColorCorrectCB->isHidden())
-            ScanDialogNeighbours::current().resetCautionDialogOpenFlag(3);
+            CoreAccess::current().resetCautionDialogOpenFlag(3);
         mResetBySheetType(mScanPrefNew.sheetType, true, mOneClickKind);
         return;
     }
@@ -287,5 +286,11 @@ bool mfpScanDlogDelegate::highSpeedFlag() const
 
 QWidget* mfpScanDlogDelegate::pictAlertSecondWindow() const
 {
-    return isPushScanMode() ? ScanDialogNeighbours::current().applPrefDialog() : nullptr;
+    return isPushScanMode() ? CoreAccess::current().applPrefDialog() : nullptr;
+}
+
+mfpScanDlogDelegate*& mfpScanDlogDelegate::registered()
+{
+    static mfpScanDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -20,6 +20,9 @@ class QCheckBox;
 
 class mfpScanDlogDelegate : public ScanSettingsDialogBase {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanDlogDelegate*& registered();
     static mfpScanDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanDlogDelegate> dialog);
     // Deletes the shared object (the core's quit, while Qt still runs).

@@ -4,7 +4,6 @@
 #include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
-#include "ScanDialogNeighbours.h"
 #include "SharedSlot.h"
 
 #include "CPlatenry.h"
@@ -47,13 +46,13 @@ constexpr TypeTitle kTypeTitles[] = {
 mfpScanDlog_ADFDelegate& mfpScanDlog_ADFDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanDlog_ADFDelegate = &sharedSlot.get();
+        mfpScanDlog_ADFDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanDlog_ADFDelegate::setSharedForTest(std::unique_ptr<mfpScanDlog_ADFDelegate> dialog)
 {
-    gMFPGlobal.scanDlog_ADFDelegate = sharedSlot.set(std::move(dialog));
+    mfpScanDlog_ADFDelegate::registered() = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanDlog_ADFDelegate::releaseShared()
@@ -123,8 +122,8 @@ mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)
 
 mfpScanDlog_ADFDelegate::~mfpScanDlog_ADFDelegate()
 {
-    if (gMFPGlobal.scanDlog_ADFDelegate == this)
-        gMFPGlobal.scanDlog_ADFDelegate = nullptr;
+    if (mfpScanDlog_ADFDelegate::registered() == this)
+        mfpScanDlog_ADFDelegate::registered() = nullptr;
 }
 
 int mfpScanDlog_ADFDelegate::mStart(
@@ -199,7 +198,7 @@ void mfpScanDlog_ADFDelegate::updateParam(std::int32_t scanType, ScanPref* scanP
     mResetBySheetType(mScanPrefNew.sheetType, false);
     *scanPref = mScanPrefNew;
     if (mScanInfoSig == kMSIT)
-        ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, *scanPref);
+        CoreAccess::current().mSetCurrentScanPref(mMode, *scanPref);
     mPictLimit = false;
     mHiSpeedNetwork = false;
 }
@@ -322,7 +321,7 @@ std::int64_t mfpScanDlog_ADFDelegate::currentSizeCode() const
 
 QWidget* mfpScanDlog_ADFDelegate::pictAlertSecondWindow() const
 {
-    return mIsADFPushScanSetting ? ScanDialogNeighbours::current().applPrefDialog() : nullptr;
+    return mIsADFPushScanSetting ? CoreAccess::current().applPrefDialog() : nullptr;
 }
 
 bool mfpScanDlog_ADFDelegate::isDoubleSided(std::int64_t sheetType) const
@@ -355,4 +354,10 @@ std::int64_t mfpScanDlog_ADFDelegate::selectedType() const
 {
     const int item = mScanSheetKindPop->currentIndex();
     return item >= 0 ? mKindPopIndex2ScanType[item] : mScanPrefNew.sheetType;
+}
+
+mfpScanDlog_ADFDelegate*& mfpScanDlog_ADFDelegate::registered()
+{
+    static mfpScanDlog_ADFDelegate* slot = nullptr;
+    return slot;
 }

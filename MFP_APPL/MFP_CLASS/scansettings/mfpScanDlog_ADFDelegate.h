@@ -23,6 +23,9 @@ class QCheckBox;
 
 class mfpScanDlog_ADFDelegate : public ScanSettingsDialogBase {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanDlog_ADFDelegate*& registered();
     static mfpScanDlog_ADFDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanDlog_ADFDelegate> dialog);
     // Deletes the shared object (the core's quit, while Qt still runs).

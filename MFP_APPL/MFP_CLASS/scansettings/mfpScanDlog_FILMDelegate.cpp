@@ -3,7 +3,6 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
-#include "ScanDialogNeighbours.h"
 #include "SharedSlot.h"
 #include "mfpAlert.h"
 
@@ -122,7 +121,7 @@ int mfpScanDlog_FILMDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, 
     if (answer == 1) {
         // OK writes back and stores even an unchanged record.
         *scanPref = mScanPrefNew;
-        ScanDialogNeighbours::current().mSetCurrentScanPref(mMode, mScanPrefNew);
+        CoreAccess::current().mSetCurrentScanPref(mMode, mScanPrefNew);
         result = 1;
     }
     endRun();

@@ -55,13 +55,13 @@ std::int16_t cutToTenths(double millimetres)
 mfpScanSizeDlogDelegate& mfpScanSizeDlogDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanSizeDlogDelegate = &sharedSlot.get();
+        mfpScanSizeDlogDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanSizeDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanSizeDlogDelegate> sheet)
 {
-    gMFPGlobal.scanSizeDlogDelegate = sharedSlot.set(std::move(sheet));
+    mfpScanSizeDlogDelegate::registered() = sharedSlot.set(std::move(sheet));
 }
 
 void mfpScanSizeDlogDelegate::releaseShared()
@@ -108,8 +108,8 @@ mfpScanSizeDlogDelegate::mfpScanSizeDlogDelegate(QWidget* parent)
 
 mfpScanSizeDlogDelegate::~mfpScanSizeDlogDelegate()
 {
-    if (gMFPGlobal.scanSizeDlogDelegate == this)
-        gMFPGlobal.scanSizeDlogDelegate = nullptr;
+    if (mfpScanSizeDlogDelegate::registered() == this)
+        mfpScanSizeDlogDelegate::registered() = nullptr;
 }
 
 int mfpScanSizeDlogDelegate::mStartDlogR(
@@ -241,7 +241,7 @@ bool mfpScanSizeDlogDelegate::checkField(Dimension dimension, std::int32_t unit,
     mSetTextValue(field, (belowOrUnreadable ? limits.mini : limits.max) / 10.0 + shownAddend(unit));
     const QString message = LocalizedString(QStringLiteral("IDS_ERROR8_MSG_4"))
                                 .arg(limitText(unit, limits.mini), limitText(unit, limits.max));
-    QWidget* platenPanel = gMFPGlobal.scanDlogDelegate ? gMFPGlobal.scanDlogDelegate->mGetDialog() : nullptr;
+    QWidget* platenPanel = mfpScanDlogDelegate::registered() ? mfpScanDlogDelegate::registered()->mGetDialog() : nullptr;
     mfp_Alert_StdOkAlert_NSStr(2, message, QString(), this, platenPanel);
     field->setFocus();
     return false;
@@ -299,4 +299,10 @@ mfpScanSizeDlogDelegate::Limits mfpScanSizeDlogDelegate::limitsOf(Dimension dime
                                              : Limits { mMiniHeightInch, mMaxHeightInch };
     return dimension == Dimension::Width ? Limits { mMiniWidthMM, mMaxWidthMM }
                                          : Limits { mMiniHeightMM, mMaxHeightMM };
+}
+
+mfpScanSizeDlogDelegate*& mfpScanSizeDlogDelegate::registered()
+{
+    static mfpScanSizeDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -34,6 +34,9 @@ public:
 
 class mfpScanSizeDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanSizeDlogDelegate*& registered();
     static mfpScanSizeDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanSizeDlogDelegate> sheet);
     // Deletes the shared object (the core's quit, while Qt still runs).

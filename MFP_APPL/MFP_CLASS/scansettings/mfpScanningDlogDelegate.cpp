@@ -15,13 +15,13 @@ constinit SharedSlot<mfpScanningDlogDelegate> sharedSlot;
 mfpScanningDlogDelegate& mfpScanningDlogDelegate::shared()
 {
     if (!sharedSlot.peek())
-        gMFPGlobal.scanningDlogDelegate = &sharedSlot.get();
+        mfpScanningDlogDelegate::registered() = &sharedSlot.get();
     return sharedSlot.get();
 }
 
 void mfpScanningDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog)
 {
-    gMFPGlobal.scanningDlogDelegate = sharedSlot.set(std::move(dialog));
+    mfpScanningDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
 }
 
 void mfpScanningDlogDelegate::releaseShared()
@@ -41,8 +41,8 @@ mfpScanningDlogDelegate::mfpScanningDlogDelegate(QWidget* parent)
 
 mfpScanningDlogDelegate::~mfpScanningDlogDelegate()
 {
-    if (gMFPGlobal.scanningDlogDelegate == this)
-        gMFPGlobal.scanningDlogDelegate = nullptr;
+    if (mfpScanningDlogDelegate::registered() == this)
+        mfpScanningDlogDelegate::registered() = nullptr;
 }
 
 void mfpScanningDlogDelegate::mInit(const QString& message)
@@ -58,4 +58,10 @@ void mfpScanningDlogDelegate::mAct_End()
 QString mfpScanningDlogDelegate::message() const
 {
     return mMessage->text();
+}
+
+mfpScanningDlogDelegate*& mfpScanningDlogDelegate::registered()
+{
+    static mfpScanningDlogDelegate* slot = nullptr;
+    return slot;
 }

@@ -14,6 +14,9 @@ class QLabel;
 
 class mfpScanningDlogDelegate final : public QDialog {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpScanningDlogDelegate*& registered();
     static mfpScanningDlogDelegate& shared();
     static void setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog);
     // Deletes the shared dialog (the core's quit, while Qt still runs).

@@ -60,3 +60,9 @@ void mfpApplPrefDelegate::chooseFolder()
     mSelectedDir = chosen;
     mFolderLabel->setText(chosen);
 }
+
+mfpApplPrefDelegate*& mfpApplPrefDelegate::registered()
+{
+    static mfpApplPrefDelegate* slot = nullptr;
+    return slot;
+}

@@ -3,7 +3,7 @@
 // The application preferences dialog as the core runs it. For now it holds
 // only the automatic-save folder: the dialog shows it and lets the user
 // choose another; the other tabs of the dialog come later. The core keeps
-// one object in gMFPGlobal.applPrefDelegate, runs mGetDialog() modally
+// one object in mfpApplPrefDelegate::registered(), runs mGetDialog() modally
 // (1 = OK) and reads back the folder and the printer flag. Main thread only.
 
 #include <QPointer>
@@ -14,6 +14,9 @@ class QLabel;
 
 class mfpApplPrefDelegate {
 public:
+    // The one its owner registered, or nullptr: set when it is made, cleared
+    // when it goes.
+    static mfpApplPrefDelegate*& registered();
     mfpApplPrefDelegate();
     virtual ~mfpApplPrefDelegate();
     mfpApplPrefDelegate(const mfpApplPrefDelegate&) = delete;

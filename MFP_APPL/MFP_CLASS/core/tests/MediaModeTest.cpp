@@ -75,7 +75,7 @@ TEST_F(RunningInstance, LaunchWordsChangeOnlyTheLaunchFields)
                          QStringLiteral("-o=MainOneClick")});
     EXPECT_EQ(gMFPGlobal.buttonTaskEvent, 32);
     EXPECT_EQ(gMFPGlobal.viewModeOption, QStringLiteral("MainOneClick"));
-    EXPECT_EQ(gMFPGlobal.appDelegate, core.get());
+    EXPECT_EQ(mfpAppDelegate::registered(), core.get());
     EXPECT_EQ(gMFPGlobal.printerPrefs, records);
     EXPECT_EQ(gMFPGlobal.numPrinterPrefs, 1);
     EXPECT_EQ(gMFPGlobal.workDir.pathNSStr, work.pathNSStr);

@@ -213,9 +213,9 @@ TEST_F(Quit, SharedDialogsAndTheFileManagerGoWithTheQuitSequence)
         }
     }
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
-    for (const auto* slot : {static_cast<const void*>(gMFPGlobal.scanADFDuplexDlogDelegate),
-                             static_cast<const void*>(gMFPGlobal.scanADFDirectionDlogDelegate),
-                             static_cast<const void*>(gMFPGlobal.scanningDlogDelegate)})
+    for (const auto* slot : {static_cast<const void*>(mfpScanADFDuplexDlogDelegate::registered()),
+                             static_cast<const void*>(mfpScanADFDirectionDlogDelegate::registered()),
+                             static_cast<const void*>(mfpScanningDlogDelegate::registered())})
         EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(replies, 0) << "a read still running at quit is dropped";
 }

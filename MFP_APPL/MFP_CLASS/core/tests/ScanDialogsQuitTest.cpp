@@ -3,7 +3,6 @@
 
 #include "CoreFixture.h"
 #include "MFPRejectionSetting.h"
-#include "ScanDialogNeighbours.h"
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 #include "mfpScanSizeDlogDelegate.h"
@@ -18,7 +17,7 @@ class ScanDialogsAtQuit : public CoreFixture { };
 
 TEST_F(ScanDialogsAtQuit, GoWithTheQuitSequence)
 {
-    ScanDialogNeighbours* const inert = &ScanDialogNeighbours::current();
+    CoreAccess* const inert = &CoreAccess::current();
     start();
     const QPointer<QDialog> dialogs[] = {
         &mfpScanDlogDelegate::shared(),
@@ -26,17 +25,17 @@ TEST_F(ScanDialogsAtQuit, GoWithTheQuitSequence)
         &mfpScanSizeDlogDelegate::shared(),
         &MFPRejectionSetting::sharedDialog(),
     };
-    EXPECT_EQ(gMFPGlobal.scanDlogDelegate, &mfpScanDlogDelegate::shared());
-    EXPECT_NE(&ScanDialogNeighbours::current(), inert) << "the core answers the dialogs";
+    EXPECT_EQ(mfpScanDlogDelegate::registered(), &mfpScanDlogDelegate::shared());
+    EXPECT_NE(&CoreAccess::current(), inert) << "the core answers the dialogs";
 
     quit();
     for (const QPointer<QDialog>& dialog : dialogs)
         EXPECT_TRUE(dialog.isNull());
-    EXPECT_EQ(gMFPGlobal.scanDlogDelegate, nullptr);
-    EXPECT_EQ(gMFPGlobal.scanDlog_ADFDelegate, nullptr);
-    EXPECT_EQ(gMFPGlobal.scanSizeDlogDelegate, nullptr);
-    EXPECT_FALSE(ScanDialogNeighbours::current().mSetCurrentScanPref(0, ScanPref {}));
-    EXPECT_EQ(&ScanDialogNeighbours::current(), inert) << "the inert answers are back";
+    EXPECT_EQ(mfpScanDlogDelegate::registered(), nullptr);
+    EXPECT_EQ(mfpScanDlog_ADFDelegate::registered(), nullptr);
+    EXPECT_EQ(mfpScanSizeDlogDelegate::registered(), nullptr);
+    EXPECT_FALSE(CoreAccess::current().mSetCurrentScanPref(0, ScanPref {}));
+    EXPECT_EQ(&CoreAccess::current(), inert) << "the inert answers are back";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "RecordingProcessLauncher.h"
 #include "Rosterkeep.h"
 #include "RosterkeepParentView.h"
-#include "SaveJobNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "OcrEngine.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
@@ -54,7 +54,7 @@ protected:
 
 // The picture-view manager's side of a save: the files it was asked to put
 // in the history.
-class HistoryNotes final : public SaveJobNeighbours {
+class HistoryNotes final : public PicViewNeighbours {
 public:
     void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
     QStringList history;
@@ -74,7 +74,7 @@ protected:
         launcher = &RecordingProcessLauncher::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-        SaveJobNeighbours::setCurrent(&notes);
+        PicViewNeighbours::setCurrent(&notes);
         mfpProgressSheetDelegate::setSharedForTest(std::make_unique<mfpProgressSheetDelegate>());
         mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
         auto made = std::make_unique<NotedSaveJob>();
@@ -93,7 +93,7 @@ protected:
         mfpMessageDlgDelegate::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         MFPIndexManager::setSharedForTest(nullptr);
-        SaveJobNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         gMFPGlobal.workDir.clear();
         gMFPGlobal.cardSlot1.url.clear();

@@ -324,12 +324,21 @@ protected:
         ASSERT_FALSE(HandOverBus::normalInstanceAlive()) << "this test's bus has no normal instance";
         launcher = &RecordingProcessLauncher::install();
         controller = mfpLaunchAPPController::mInitLaunchAPPController();
-        gMFPGlobal.launchAppController = controller.get();
+        mfpLaunchAPPController::registered() = controller.get();
     }
 
     RecordingProcessLauncher* launcher = nullptr;
     std::unique_ptr<mfpLaunchAPPController> controller;
 };
+
+// The registered slot is the controller's own: a controller that goes leaves
+// no pointer behind for the next push scan to call through.
+TEST_F(Relaunch, AControllerThatGoesLeavesItsSlotEmpty)
+{
+    ASSERT_EQ(mfpLaunchAPPController::registered(), controller.get());
+    controller.reset();
+    EXPECT_EQ(mfpLaunchAPPController::registered(), nullptr);
+}
 
 TEST_F(Relaunch, TheFolderAndOurPidArePlainWords)
 {

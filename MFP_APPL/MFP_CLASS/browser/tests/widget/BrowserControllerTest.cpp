@@ -111,7 +111,7 @@ protected:
         TempHome::SetUp();
         PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
         MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
-        gMFPGlobal.picViewManage = nullptr;
+        mfpPicViewManage::registered() = nullptr;
         gMFPGlobal.mediaMode = MediaMode::None;
         BrowserNeighbours::setCurrent(&core);
         WidgetNeighbours::setCurrent(&printer);

@@ -158,8 +158,8 @@ protected:
     {
         panel.reset();
         MFPGlobalRecord& g = gMFPGlobal;
-        if (g.picViewManage == manager.get())
-            g.picViewManage = nullptr;
+        if (mfpPicViewManage::registered() == manager.get())
+            mfpPicViewManage::registered() = nullptr;
         manager.reset();
         g.diskSubView = 0;
         g.picturesDir.clear();
@@ -393,7 +393,7 @@ TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
     ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
     manager = std::make_unique<RecordingManager>();
     manager->awakeFromNib();
-    gMFPGlobal.picViewManage = manager.get();
+    mfpPicViewManage::registered() = manager.get();
     const QString saved = gMFPGlobal.autoSaveDir.pathNSStr + QStringLiteral("/2024");
     QList<QDateTime> dates;
     // Enough unclassified pictures below the category to scroll its bar to the top.
@@ -645,7 +645,7 @@ TEST_F(DiskPanel, ZoomAndColourCorrectionGoToTheManagerForTheShownGrid)
     writePictures(folder("photos"), sameDay(3));
     ASSERT_EQ(SaveFolders::setPicFolder(folder("photos")), kNoErr);
     manager = std::make_unique<RecordingManager>();
-    gMFPGlobal.picViewManage = manager.get();
+    mfpPicViewManage::registered() = manager.get();
     enter(1);
     ASSERT_EQ(panel->grid(1)->mGetNumOfSelectedItem(), 1);
     ASSERT_TRUE(panel->controls().zoom->isEnabled()) << "one selected picture";

@@ -107,7 +107,7 @@ mfpAppDelegate& CoreFixture::start(LaunchMode mode, QWidget* mainWindow)
     gMFPGlobal.launchMode = mode;
     gMFPGlobal.parentPid = -1;
     gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-    gMFPGlobal.picViewManage = &manager;
+    mfpPicViewManage::registered() = &manager;
     // As the launch parser does: the instance records itself first.
     mfp_Util_OverwritePID_INFO(ProcessServices::currentPid());
     AppDelegateBridge::sharedAppDelegateBridge().setMainWindow(mainWindow);

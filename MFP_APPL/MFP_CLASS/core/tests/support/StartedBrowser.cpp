@@ -28,7 +28,7 @@ void StartedBrowser::writePictures(const QString& folder, int count, int first)
 
 mfpPicViewControl_DISK* StartedBrowser::disk()
 {
-    mfpPicViewManage* manager = gMFPGlobal.picViewManage;
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? dynamic_cast<mfpPicViewControl_DISK*>(manager->mGetCurrentViewController()) : nullptr;
 }
 

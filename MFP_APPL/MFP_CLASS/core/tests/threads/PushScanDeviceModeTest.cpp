@@ -6,6 +6,7 @@
 #include "StartedCoreFixture.h"
 
 #include "ScanActionSaveServices.h"
+#include "mfpLaunchAPPController.h"
 #include "mfpScanActionController.h"
 
 #include "MFPGlobalRecord.h"
@@ -79,7 +80,7 @@ TEST_F(PushScanDeviceMode, FeederPagesOfTheMultiPageModeBecomeOnePdf)
     gMFPGlobal.pushScanEvent = 1;
     gMFPGlobal.pushScanSheetType = kFeeder;
     // Nothing is handed to a second instance here: the job ends after saving.
-    gMFPGlobal.launchAppController = nullptr;
+    mfpLaunchAPPController::registered() = nullptr;
     auto record = std::make_unique<ScanActionInfo>();
     record->supportFileTypes[0] = fourcc("JPEG");
     record->supportFileTypes[1] = fourcc("PDFM");

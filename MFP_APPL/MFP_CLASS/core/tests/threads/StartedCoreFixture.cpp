@@ -66,7 +66,7 @@ void StartedCoreTest::startCore()
     gMFPGlobal.launchMode = LaunchMode::Normal;
     gMFPGlobal.parentPid = -1;
     gMFPGlobal.processSerialNumber = ProcessServices::currentPid();
-    gMFPGlobal.picViewManage = &manager;
+    mfpPicViewManage::registered() = &manager;
     core = std::make_unique<mfpAppDelegate>();
     core->setSingleInstanceCheckForTest([] { return true; });
     ASSERT_TRUE(core->applicationDidFinishLaunching());

@@ -295,7 +295,7 @@ TEST_F(GridActions, AFileWrittenByTheImageFixIsCheckedAndListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gMFPGlobal.picViewManage->mRefreshAfterColorCorrection(c.path);
+        mfpPicViewManage::registered()->mRefreshAfterColorCorrection(c.path);
         settle(panel);
         ASSERT_TRUE(list.hasImage(c.path));
         if (c.inGrid) {

@@ -312,7 +312,7 @@ TEST_F(MainMenu, TheCloseBoxAsksTheCoreOnlyWithoutTheBrowser)
     // The start may have opened the browser in the saved mode; a controller
     // of its own has no window yet.
     BrowserController::setSharedForTest(std::make_unique<BrowserController>());
-    gMFPGlobal.picViewManage = &manager;
+    mfpPicViewManage::registered() = &manager;
     manager.agreeToQuit = false;
     EXPECT_FALSE(window().windowShouldClose()) << "the core keeps the last window open";
     EXPECT_TRUE(window().isUserClose());

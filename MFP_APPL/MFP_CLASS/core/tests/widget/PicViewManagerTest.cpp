@@ -215,7 +215,7 @@ protected:
         PanelNeighbours::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         real.reset();
-        gMFPGlobal.picViewManage = &manager;
+        mfpPicViewManage::registered() = &manager;
         CoreFixture::TearDown();
     }
 

@@ -68,12 +68,12 @@ TEST_F(Launch, PushScanWithoutAPrinterRecordEndsWithAMessageAtItsStart)
     start(LaunchMode::PushScan, &mainWindow);
     EXPECT_FALSE(mainWindow.isVisible());
     EXPECT_EQ(mainWindow.windowOpacity(), 0.0);
-    ASSERT_TRUE(gMFPGlobal.pushScanController);
+    ASSERT_TRUE(mfpPushScanController::registered());
     clock.advance(999);
-    EXPECT_FALSE(gMFPGlobal.pushScanController->started());
+    EXPECT_FALSE(mfpPushScanController::registered()->started());
     EXPECT_EQ(terminations, 0);
     clock.advance(1);
-    EXPECT_TRUE(gMFPGlobal.pushScanController->started());
+    EXPECT_TRUE(mfpPushScanController::registered()->started());
     // The job is over at once: a tick ends the launch.
     clock.advance(500);
     EXPECT_EQ(terminations, 1);

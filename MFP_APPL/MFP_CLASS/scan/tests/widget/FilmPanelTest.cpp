@@ -416,7 +416,7 @@ TEST_F(FilmPanel, TheCategorySortShowsTheToolBarInScanModeOverTheShownGrid)
     CurrentPanelManager manager;
     manager.awakeFromNib();
     manager.current = film.get();
-    gMFPGlobal.picViewManage = &manager;
+    mfpPicViewManage::registered() = &manager;
     QWidget panelView;
     auto* grid = new MFPExtendedPicView(&panelView);
     mfpPopUpButton sortPopUp;
@@ -447,7 +447,7 @@ TEST_F(FilmPanel, TheCategorySortShowsTheToolBarInScanModeOverTheShownGrid)
     film->mModeStart();
     EXPECT_FALSE(bar->isShow());
 
-    gMFPGlobal.picViewManage = nullptr;
+    mfpPicViewManage::registered() = nullptr;
     PreferenceManager::setSharedForTest(nullptr);
 }
 

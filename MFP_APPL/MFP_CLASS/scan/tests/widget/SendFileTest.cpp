@@ -202,9 +202,9 @@ protected:
         launcher = &RecordingProcessLauncher::install();
         controller = mfpLaunchAPPController::mInitLaunchAPPController();
         startwick.setCoApplication(3, {true, true, QStringLiteral("Editor"), QStringLiteral("/opt/edit/bin/edit")});
-        gMFPGlobal.picViewManage = &manager;
+        mfpPicViewManage::registered() = &manager;
         gMFPGlobal.coApplLauncher = &startwick;
-        gMFPGlobal.launchAppController = controller.get();
+        mfpLaunchAPPController::registered() = controller.get();
     }
     void TearDown() override
     {

@@ -91,9 +91,9 @@ protected:
         gMFPGlobal = MFPGlobalRecord {};
         CoreAccess::setCurrent(&settings);
         controller = mfpLaunchAPPController::mInitLaunchAPPController();
-        gMFPGlobal.picViewManage = &manager;
+        mfpPicViewManage::registered() = &manager;
         gMFPGlobal.coApplLauncher = startwick.get();
-        gMFPGlobal.launchAppController = controller.get();
+        mfpLaunchAPPController::registered() = controller.get();
         gMFPGlobal.mediaMode = MediaMode::Document;
         answerPdfApplication(QStringLiteral("Page Viewer"));
         std::int32_t status = 0;
@@ -105,7 +105,7 @@ public:
     void restart()
     {
         controller = mfpLaunchAPPController::mInitLaunchAPPController();
-        gMFPGlobal.launchAppController = controller.get();
+        mfpLaunchAPPController::registered() = controller.get();
         startwick = std::make_unique<Startwick>();
         gMFPGlobal.coApplLauncher = startwick.get();
         gMFPGlobal.mediaMode = MediaMode::Document;

@@ -110,7 +110,6 @@ void ScanDialogTest::SetUp()
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     alerts = &ScriptedAlerts::install();
     dialogs = &ScriptedDialogs::install();
-    ScanDialogNeighbours::setCurrent(&neighbours);
     CoreAccess::setCurrent(&core);
 
     const QString folder = path(QStringLiteral("models"));
@@ -145,7 +144,6 @@ void ScanDialogTest::TearDown()
     gMFPGlobal = MFPGlobalRecord {};
     scanner.reset();
     database.reset();
-    ScanDialogNeighbours::setCurrent(nullptr);
     CoreAccess::setCurrent(nullptr);
     RegionCode::setLocaleForTest(std::nullopt);
     AlertService::setSharedForTest(nullptr);

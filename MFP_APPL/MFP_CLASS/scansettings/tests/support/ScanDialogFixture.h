@@ -7,7 +7,6 @@
 // 215.9 x 297 mm) and a recording object in place of the core.
 
 #include "CoreAccess.h"
-#include "ScanDialogNeighbours.h"
 #include "ScanPref.h"
 
 #include "CPlatenry.h"
@@ -24,8 +23,11 @@
 #include <memory>
 #include <vector>
 
-class RecordingNeighbours final : public ScanDialogNeighbours {
+// The core as the dialogs see it: records stored, caution flags cleared,
+// rejection sheets opened, and its answer about high-speed transfer.
+class RecordingCore final : public CoreAccess {
 public:
+    bool mGetCurrentJHST() override { return highSpeed; }
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override
     {
         stored.push_back({ source, scanPref });
@@ -41,12 +43,6 @@ public:
     std::vector<Stored> stored;
     std::vector<std::int32_t> cautionFlags;
     std::vector<std::int64_t*> rejectionSettings;
-};
-
-// The core's answer about high-speed transfer.
-class HighSpeedCore final : public CoreAccess {
-public:
-    bool mGetCurrentJHST() override { return highSpeed; }
     bool highSpeed = false;
 };
 
@@ -60,8 +56,7 @@ protected:
 
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
-    RecordingNeighbours neighbours;
-    HighSpeedCore core;
+    RecordingCore core;
     std::unique_ptr<ModelDescription> database;
     std::unique_ptr<CPlatenry> scanner;
 };

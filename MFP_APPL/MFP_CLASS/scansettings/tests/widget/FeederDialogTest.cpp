@@ -51,7 +51,7 @@ protected:
         ScanPref record = defaultRecord(*dialog, kFeeder, kMSIT);
         record.sheetType = sheetType;
         dialog->updateParam(kFeeder, &record, kMSIT);
-        neighbours.stored.clear();
+        core.stored.clear();
         return record;
     }
     ScanTypeInfo& shown() { return dialog->mScanPrefNew.typeInfo[dialog->mScanPrefNew.sheetType]; }
@@ -112,8 +112,8 @@ TEST_F(FeederDialog, WithAutomaticDuplexOkStoresTheDuplexSizeAndLeavesTheOther)
     EXPECT_EQ(record.typeInfo[6].nowADFAuto, 1);
     EXPECT_EQ(record.typeInfo[6].sheetSize_ADFAuto, 9);
     EXPECT_EQ(record.typeInfo[6].sheetSize, 13);
-    ASSERT_EQ(neighbours.stored.size(), 1U);
-    EXPECT_EQ(neighbours.stored.front().source, kFeeder);
+    ASSERT_EQ(core.stored.size(), 1U);
+    EXPECT_EQ(core.stored.front().source, kFeeder);
 }
 
 TEST_F(FeederDialog, TurningAutomaticDuplexOffSwitchesToTheSingleSidedSizes)
@@ -139,7 +139,7 @@ TEST_F(FeederDialog, OkWithoutAChangeWritesNothingEvenAfterThePopUpsWereTouched)
     ScanPref record = feederDefaults(0);
     ASSERT_EQ(run(&record, kMSIT, [&] { dialog->ok(); }), 1);
     EXPECT_EQ(record.typeInfo[0].moire, 0);
-    neighbours.stored.clear();
+    core.stored.clear();
 
     const ScanPref before = record;
     const int answer = run(&record, kMSIT, [&] {
@@ -151,7 +151,7 @@ TEST_F(FeederDialog, OkWithoutAChangeWritesNothingEvenAfterThePopUpsWereTouched)
     });
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(sameRecord(record, before));
-    EXPECT_TRUE(neighbours.stored.empty());
+    EXPECT_TRUE(core.stored.empty());
 }
 
 TEST_F(FeederDialog, APushScanSettingOfType7ShowsOneTypeAndAutomaticSizeAndResolution)
@@ -236,9 +236,9 @@ TEST_F(FeederDialog, TheSheetsWorkOnTheTypeShown)
         EXPECT_EQ(dialog->mDirectionImageView->objectName(), QStringLiteral("ADF_FEEDER_LEFT.tif"));
 
         dialog->mRejectionSettingButton->click();
-        ASSERT_EQ(neighbours.rejectionSettings.size(), 1U);
-        EXPECT_EQ(neighbours.rejectionSettings.front(), &shown().paperRejection);
-        *neighbours.rejectionSettings.front() = 0;
+        ASSERT_EQ(core.rejectionSettings.size(), 1U);
+        EXPECT_EQ(core.rejectionSettings.front(), &shown().paperRejection);
+        *core.rejectionSettings.front() = 0;
         dialog->ok();
     });
     EXPECT_EQ(answer, 1);

@@ -60,8 +60,8 @@ TEST_F(FilmDialog, OkWithoutAChangeAnswersOneAndStoresTheRecord)
     const int answer = run(&record, kMSIT, [&] { dialog->ok(); });
     EXPECT_EQ(answer, 1);
     EXPECT_TRUE(sameRecord(record, before));
-    ASSERT_EQ(neighbours.stored.size(), 1U);
-    EXPECT_EQ(neighbours.stored.front().source, kFilm);
+    ASSERT_EQ(core.stored.size(), 1U);
+    EXPECT_EQ(core.stored.front().source, kFilm);
 }
 
 TEST_F(FilmDialog, CancelAnswersZeroAndLeavesTheRecord)
@@ -74,7 +74,7 @@ TEST_F(FilmDialog, CancelAnswersZeroAndLeavesTheRecord)
     });
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(sameRecord(record, before));
-    EXPECT_TRUE(neighbours.stored.empty());
+    EXPECT_TRUE(core.stored.empty());
 }
 
 TEST_F(FilmDialog, OkPushesTheChosenFilmTypeWhateverTheSignature)

@@ -79,7 +79,7 @@ TEST_F(PlatenDialog, OkWithoutAChangeAnswersZeroAndStoresNothing)
     });
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(sameRecord(record, before));
-    EXPECT_TRUE(neighbours.stored.empty());
+    EXPECT_TRUE(core.stored.empty());
 }
 
 TEST_F(PlatenDialog, AChangeIsWrittenBackAndStoredForTheMainPanelOnly)
@@ -89,7 +89,7 @@ TEST_F(PlatenDialog, AChangeIsWrittenBackAndStoredForTheMainPanelOnly)
         bool stored;
     };
     for (const Case c : { Case { kMSIT, true }, Case { kOSIT, false }, Case { kPMIT, false } }) {
-        neighbours.stored.clear();
+        core.stored.clear();
         ScanPref record = platenDefaults();
         const int answer = run(kPlaten, &record, c.signature, [&] {
             ASSERT_TRUE(chooseSize(10));
@@ -99,10 +99,10 @@ TEST_F(PlatenDialog, AChangeIsWrittenBackAndStoredForTheMainPanelOnly)
         EXPECT_EQ(answer, 1) << fourccText(c.signature).toStdString();
         EXPECT_EQ(record.typeInfo[0].sheetSize, 10);
         EXPECT_EQ(record.typeInfo[0].resolution, 150);
-        ASSERT_EQ(neighbours.stored.size(), c.stored ? 1U : 0U) << fourccText(c.signature).toStdString();
+        ASSERT_EQ(core.stored.size(), c.stored ? 1U : 0U) << fourccText(c.signature).toStdString();
         if (c.stored) {
-            EXPECT_EQ(neighbours.stored.front().source, kPlaten);
-            EXPECT_TRUE(sameRecord(neighbours.stored.front().record, record));
+            EXPECT_EQ(core.stored.front().source, kPlaten);
+            EXPECT_TRUE(sameRecord(core.stored.front().record, record));
         }
     }
 }
@@ -133,7 +133,7 @@ TEST_F(PlatenDialog, CancelKeepsTheCallersRecord)
                   }),
         0);
     EXPECT_TRUE(sameRecord(record, before));
-    EXPECT_TRUE(neighbours.stored.empty());
+    EXPECT_TRUE(core.stored.empty());
 }
 
 TEST_F(PlatenDialog, OnlyKinds0To12RunAsOneClickDialogs)
@@ -208,14 +208,14 @@ TEST_F(PlatenDialog, HighSpeedPushScanOffersNo100200Or400Dpi)
     });
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(record.typeInfo[0].resolution, 150);
-    EXPECT_TRUE(neighbours.stored.empty());
+    EXPECT_TRUE(core.stored.empty());
     EXPECT_FALSE(dialog->mHiSpeedNetwork) << "cleared by the end of the run";
 }
 
 TEST_F(PlatenDialog, AutoScanShowsOneItemThatStandsForTheFirstListedValue)
 {
     ScanPref record = defaultRecord(*dialog, kAutoScan, kMSIT);
-    EXPECT_EQ(neighbours.cautionFlags, std::vector<std::int32_t> { 8 });
+    EXPECT_EQ(core.cautionFlags, std::vector<std::int32_t> { 8 });
     run(kAutoScan, &record, kMSIT, [&] {
         for (QComboBox* pop : { dialog->mScanSizePop, dialog->mScanRezPop }) {
             ASSERT_EQ(pop->count(), 1);
@@ -440,7 +440,7 @@ TEST_F(PlatenDialog, DefaultsResetEveryTypeAndEndOnTheDefaultType)
         EXPECT_EQ(dialog->mScanPrefNew.typeInfo[0].sheetSize, 9);
         dialog->cancel();
     });
-    EXPECT_TRUE(neighbours.cautionFlags.empty());
+    EXPECT_TRUE(core.cautionFlags.empty());
 }
 
 TEST_F(PlatenDialog, UpdateParamBringsARecordInLineWithTheModel)
@@ -451,8 +451,8 @@ TEST_F(PlatenDialog, UpdateParamBringsARecordInLineWithTheModel)
     dialog->updateParam(kPlaten, &record, kMSIT);
     EXPECT_EQ(record.typeInfo[0].sheetSize, 9);
     EXPECT_EQ(record.typeInfo[0].numSizes, 8);
-    ASSERT_EQ(neighbours.stored.size(), 1U);
-    EXPECT_TRUE(sameRecord(neighbours.stored.front().record, record));
+    ASSERT_EQ(core.stored.size(), 1U);
+    EXPECT_TRUE(sameRecord(core.stored.front().record, record));
 }
 
 } // namespace
