@@ -221,7 +221,9 @@ TEST_P(ZeltTableChecks, RefusesUnsoundPositions)
 INSTANTIATE_TEST_SUITE_P(Positions, ZeltTableChecks,
     ::testing::Values(TableCase {"Sound", {0, 100, 255}, 3, 255, 0, 0},
         TableCase {"EqualNeighbours", {0, 100, 100, 255}, 4, 255, -1, -1},
-        TableCase {"LastBelowMaximum", {0, 100, 200}, 3, 255, -1, -1},
+        // The norm table's list has no count: what follows the last position
+        // (here a 0) is what ends a list that stops short of the maximum.
+        TableCase {"LastBelowMaximum", {0, 100, 200, 0}, 3, 255, -1, -1},
         TableCase {"FirstAboveZero", {5, 100, 255}, 3, 255, -1, -1},
         TableCase {"Falling", {0, 200, 100, 255}, 4, 255, -1, -1},
         TableCase {"MaximumZero", {0, 0}, 2, 0, -1, -1}),
