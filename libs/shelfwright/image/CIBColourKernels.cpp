@@ -6,7 +6,13 @@ namespace CIBColourKernels {
 
 namespace {
 
+// ThreadSanitizer's runtime is not ready when the loader runs the clones'
+// resolvers in a program that links this statically: one plain copy there.
+#if defined(__SANITIZE_THREAD__)
+#define CIB_KERNEL_TARGETS
+#else
 #define CIB_KERNEL_TARGETS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 
 template <int Red, int Blue>
 [[gnu::always_inline]] inline void toYcc(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count)
