@@ -15,7 +15,10 @@ namespace ZeltInterpolation {
 
 namespace {
 
-std::atomic<bool> vectorAllowed{true};
+// Off by default: the gathers make this path slower than the plain one on
+// the machines measured (about 17 against 12 ns a pixel, zelt_lut_bench), so
+// it stays only as a bit-exact alternative the tests keep honest.
+std::atomic<bool> vectorAllowed{false};
 
 bool processorHasAvx2()
 {

@@ -9,7 +9,8 @@ namespace ZeltTest {
 void failAllocation(int successes);
 // Blocks of MyNewPH and MyNewPtr not yet released.
 long liveBlocks();
-// False keeps the interpolation on its plain path even where AVX2 exists.
+// True lets the interpolation take its AVX2 path where the processor has it;
+// the plain path is the default.
 void useVectorInterpolation(bool allowed);
 bool vectorInterpolationAvailable();
 

@@ -168,7 +168,7 @@ class ZeltInterpolation : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        ZeltTest::useVectorInterpolation(true);
+        ZeltTest::useVectorInterpolation(false);
         ZeltTest::failAllocation(-1);
         EXPECT_EQ(ZeltTest::liveBlocks(), start);
     }
@@ -403,7 +403,7 @@ struct ExhaustiveCase {
 
 class ZeltExhaustive : public ::testing::TestWithParam<ExhaustiveCase> {
 protected:
-    void TearDown() override { ZeltTest::useVectorInterpolation(true); }
+    void TearDown() override { ZeltTest::useVectorInterpolation(false); }
 };
 
 TEST_P(ZeltExhaustive, EveryEightBitTripleMatchesTheTranscription)
