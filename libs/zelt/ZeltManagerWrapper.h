@@ -1,8 +1,11 @@
 #pragma once
 
-// The image correction library's C interface: memory handles, 3-D lookup-table
+// The image correction library's C interface: the photo-correction calls and
+// their entries, analysis and conversion, memory handles, 3-D lookup-table
 // interpolation, the raster ring buffer and the noise-reduction job. Every
 // block lives in a relocatable handle (`tagPTRHDL`) locked for one operation.
+
+#include "ZeltRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -352,4 +355,252 @@ std::uint16_t ExecVashre_HIso_ON(void* job, std::uint8_t* input, std::uint8_t* o
 void GetOutputPointer(void* destination, const tagPTRHDL* record);
 void GetPTRHDL(tagPTRHDL* record, const void* source);
 
+// Photo-correction calls: 0, -1 bad argument or state, -2 memory, -3 out of order.
+long PZAlloc(tagPTRHDL* work);
+long PZHistogram(tagPTRHDL* work, const PZSPEC* spec, const void* pixels);
+long PZCalculate(tagPTRHDL* work);
+long PZInitImageConversion(tagPTRHDL* work, const PZSPEC* spec, const PZDSTPROFILE* profile);
+long PZCorrection(tagPTRHDL* work, const void* source, void* destination, std::uint64_t unused,
+                  const PZDSTPROFILE* profile);
+long PZTerminateImageConversion(tagPTRHDL* work);
+long PZFree(tagPTRHDL* work);
+
+// C entry: 0, 1 failure, 2 memory. Packed 3-byte pixels, rows of 3 x width bytes.
+int dmGetCMOnPrintImage(const std::uint8_t* source, int sourceType, std::uint32_t width, std::uint32_t height,
+                        std::uint64_t unused, int noiseReduction, std::uint32_t noiseMode, const ZeltInfo* info,
+                        int autoCorrection, std::uint8_t* destination, std::uint16_t noise1, std::uint16_t noise2);
+
+// Exif switches and colour information (work is the locked PZWORK).
+struct PZWORK;
+long SetExifPrintFlag(PZWORK* work, const ZeltInfo* info, std::uint64_t toneSet);
+long CheckExifColorSpaceAsAdobeRGB(const ZeltInfo* info);
+long GetColorInformation(PZWORK* work, const PZSPEC* spec);
+long CopyPixelFormat(const PZPXLFORM* source, PZPXLFORM* destination);
+long CopyColorInformation(const PZCPINFO* source, PZCPINFO* destination);
+
+// Histograms. Triples are (Y, U, V) as three int64 each.
+struct PZHSTCOLORDIFF {
+    std::uint64_t shortRuns;
+    std::uint64_t pixels;
+    std::int64_t sumV;
+    std::int64_t sumU;
+};
+static_assert(sizeof(PZHSTCOLORDIFF) == 32);
+struct PZHSTHUECHROMA {
+    std::uint64_t chromatic;
+    std::uint64_t chromaSum;
+    std::uint64_t samples;
+    std::uint64_t _reserved[3];
+};
+static_assert(sizeof(PZHSTHUECHROMA) == 48);
+// Filled when the library loads; read only after that.
+extern std::uint16_t Gamma22TBL[256];
+extern std::int64_t GammaInv_sRGB8[460];
+long Transform_sRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int64_t* triples, std::uint64_t count,
+                            std::uint64_t wanted, std::uint8_t subsample);
+long Transform_AdobeRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int64_t* triples,
+                                std::uint64_t count, std::uint64_t wanted, std::uint8_t subsample,
+                                std::uint8_t matrix);
+long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint64_t hueStep,
+                    std::uint64_t levelLimit, PZHSTCOLORDIFF* colourBins, PZHSTHUECHROMA* hueBins);
+std::int16_t GetHue(std::int64_t y, std::int64_t x);
+
+// Analysis and judgement.
+struct PZPARAMETERS {
+    std::uint16_t highlightLevel;
+    std::uint16_t shadowLevel;
+    std::uint16_t highlightReference;
+    std::uint16_t shadowReference;
+    std::int64_t highlightV, highlightU;
+    std::int64_t shadowV, shadowU;
+    std::uint64_t meanChroma;
+    std::uint64_t binHueVariance;
+    std::uint64_t chromaticHueVariance;
+    std::uint64_t shortRunTotal;
+    std::uint64_t emptyBins;
+    std::uint16_t switches;
+};
+struct PZHUEPARAMS {
+    std::int16_t difference; // -100 for none
+    std::int16_t highlight;
+    std::int16_t shadow;
+};
+struct PZCOLORCTRL {
+    std::uint16_t sourceHighlight;
+    std::int64_t highlightCb, highlightCr;
+    std::uint16_t sourceShadow;
+    std::int64_t shadowCb, shadowCr;
+    std::uint16_t targetHighlight;
+    std::int64_t targetHighlightCb, targetHighlightCr;
+    std::uint16_t targetShadow;
+    std::int64_t targetShadowCb, targetShadowCr;
+    std::int16_t saturation; // percent
+};
+struct PZCONTENTS {
+    std::uint8_t tone[256];
+    std::int64_t matrix[9]; // 1/1024, rows Y, Cb, Cr
+    std::int64_t saturation; // 1/1024
+    std::uint16_t sourceLevel;
+    std::int64_t sourceCb, sourceCr;
+    std::uint16_t targetLevel;
+    std::int64_t targetCb, targetCr;
+    std::int16_t hues[3]; // difference, highlight, shadow
+};
+long GetImageCharacteristics(std::uint8_t darkPhoto, std::uint64_t bins, const PZHSTCOLORDIFF* colourBins,
+                             const PZHSTHUECHROMA* hueBins, PZPARAMETERS* result);
+long HistogramAnalysis(PZWORK* work, PZCOLORCTRL* control, PZHUEPARAMS* hues);
+long ZeltJudgement(PZPARAMETERS* parameters, const PZHUEPARAMS* hues);
+std::uint8_t Get_dstHL(std::uint8_t level);
+long GetConversionMatrix(const PZCOLORCTRL* control, std::int64_t* matrix, std::uint8_t direction);
+
+// Conversion table and pixel conversion.
+extern const std::uint8_t GainHL[360];
+extern const std::uint8_t GainSD[360];
+extern const std::uint8_t GainHalfTone[360];
+long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPROFILE* profile);
+long SetUniformGridData(std::uint8_t bits, std::uint64_t count, std::uint64_t* positions);
+long SetSrcGridData(std::uint8_t bits, std::uint64_t total, void* points, const PZGRID* grid);
+long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* gridSource,
+                             const PZCPINFO* gridOutput, const PZEXTINFO* extended, const PZCONTENTS* contents,
+                             std::uint64_t vividMode);
+long ExecuteImageCorrection(const PZCONTENTS* contents, const PZPXLFORM* form, const void* pixels,
+                            std::int64_t* triples, std::uint64_t count);
+long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destination, const PZDSTPROFILE* profile);
+long LFPZCorrection16bitTo8bit(PZWORK* work, const void* source, void* destination, const PZDSTPROFILE* profile);
+long LFPZPixelOperation(const void* source, void* destination, const PZCPINFO* sourceInfo,
+                        const PZCPINFO* destinationInfo);
+
+// Colour spaces: 0x1 sRGB, 0x2 sYCC, 0x10 Adobe RGB, 0x20 wide gamut, 0x400 Lab D50,
+// 0x800 Lab D65, 0x4000 XYZ D50, 0x8000 XYZ D65.
+int TransformColorSpace(const double* source, double* destination, int from, int to);
+
+// Vivid Lab adjustment; tables is three pointers (hue, chroma, lightness), each null for the standard one.
+int LabtoLabforVIVID(void* unused, int fade, double* L, double* a, double* b, const void* const* tables);
+double HueExchange(std::uint8_t fade, double hue, double chroma, const std::int16_t* table);
+double SatuExchange(std::uint8_t fade, double L, double chroma, double hue, const std::uint16_t* table);
+double LumiExchange(std::uint8_t fade, double L, double hue, double chroma, const std::uint16_t* table);
+
+// Pixel layouts: (source, destination, count, source step, destination step).
+void TransformYCC8toRGB8(const std::uint8_t*, std::uint8_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformYCC8toBGR8(const std::uint8_t*, std::uint8_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformRGB8toBGR8(const std::uint8_t*, std::uint8_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformCMY8toRGB8(const std::uint8_t*, std::uint8_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformYCC8toEXTsRGB(const std::uint8_t*, std::uint16_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformRGB8toEXTsRGB(const std::uint8_t*, std::uint16_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformBGR8toEXTsRGB(const std::uint8_t*, std::uint16_t*, std::uint64_t, std::int16_t, std::int16_t);
+void TransformCMY8toEXTsRGB(const std::uint8_t*, std::uint16_t*, std::uint64_t, std::int16_t, std::int16_t);
+// Scaling copies: (source, destination, invert, swap, count, source maximum, destination maximum, steps).
+void TransformSrc8toDst8(const std::uint8_t*, std::uint8_t*, std::uint8_t, std::uint8_t, std::uint64_t,
+                         std::uint8_t, std::uint8_t, std::int16_t, std::int16_t);
+void TransformSrc16toDst16(const std::uint16_t*, std::uint16_t*, std::uint8_t, std::uint8_t, std::uint64_t,
+                           std::uint16_t, std::uint16_t, std::int16_t, std::int16_t);
+void TransformSrc8toDst16(const std::uint8_t*, std::uint16_t*, std::uint8_t, std::uint8_t, std::uint64_t,
+                          std::uint8_t, std::uint16_t, std::int16_t, std::int16_t);
+void TransformSrc16toDst8(const std::uint16_t*, std::uint8_t*, std::uint8_t, std::uint8_t, std::uint64_t,
+                          std::uint16_t, std::uint8_t, std::int16_t, std::int16_t);
+
+// Auto tone correction: an 8-bit tone curve from a 256-level histogram.
+struct ATCSTR {
+    const std::uint64_t* histogram;
+    std::int16_t tableIndex; // 1 .. 16
+    std::uint8_t extend;     // stretch lowLevel .. highLevel over the full range first
+    std::uint8_t highLevel;
+    std::uint8_t lowLevel;
+    std::uint8_t* table; // 256 output levels
+};
+struct EXP_DATA {
+    std::int64_t mantissa;
+    std::int16_t power; // of ten
+};
+struct ATCPARA {
+    std::uint16_t exponent;
+    std::uint16_t knee;
+    std::uint16_t highlight;
+    std::int16_t shadowEnd;
+    std::uint16_t midEnd;
+    std::int16_t weightA;
+    std::uint16_t shadowShare;
+    std::int16_t midShare;
+    std::uint16_t weightedShare;
+    EXP_DATA c[6];
+    std::uint8_t* table;
+};
+// Filled when the library loads; read only after that.
+extern std::uint16_t Power_Table[256];
+extern const std::uint8_t atcTBL_StandardWD[509], atcTBL_StandardCP[509];
+extern const std::uint8_t atcTBL_FlashStandardWD[564], atcTBL_FlashStandardCP[564];
+extern const std::uint8_t atcTBL_LandscapeWD[509], atcTBL_LandscapeCP[509];
+extern const std::uint8_t atcTBL_FlashLandscapeWD[509], atcTBL_FlashLandscapeCP[509];
+extern const std::uint8_t atcTBL_PortraitWD[462], atcTBL_PortraitCP[462];
+extern const std::uint8_t atcTBL_FlashPortraitWD[462], atcTBL_FlashPortraitCP[462];
+extern const std::uint8_t atcTBL_NightsceneWD[243], atcTBL_NightsceneCP[243];
+extern const std::uint8_t atcTBL_FlashNightsceneWD[272], atcTBL_FlashNightsceneCP[272];
+// -2 memory; -1 bad index, no counts, bad table; -7 no class or exponent 100;
+// else the number of curve entries passed.
+int ATC_Process(ATCSTR* atc);
+void Set_Histogram(ATCSTR* atc, unsigned long* out);
+void Extend_Histgram(ATCSTR* atc, unsigned long* out);
+int Peak_Cut2(ATCSTR* atc, unsigned long* histogram);
+void Highlight_Shadow_Culc(ATCSTR* atc, unsigned long* histogram, ATCPARA* para);
+int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power);
+void Generate_Of_Curb1(ATCPARA* para, unsigned short* power);
+void Generate_Of_Curb2(ATCPARA* para, unsigned short* power);
+void Generate_Of_Curb3(ATCPARA* para);
+void fExp_Multi(EXP_DATA* a, EXP_DATA* b);
+void fExp_Add(EXP_DATA* a, EXP_DATA* b);
+long ATC_Correction(ATCSTR* atc, char* source, char* destination, unsigned short width, unsigned short height);
+
+// Printer table.
+int s_IsPrinterSupport(std::uint32_t model, char* name);
+int s_GetExtTablePath(std::uint32_t model, char* path);
+int s_GetInstallPath(char* path);
+
 } // extern "C"
+
+// The driver object of the C entry; its destination-profile slots stay empty.
+class __attribute__((visibility("default"))) CZeltImageCorrect {
+public:
+    CZeltImageCorrect();
+    ~CZeltImageCorrect();
+    int dmSetSrcDataType(std::uint32_t type);
+    std::uint32_t dmGetSrcDataType();
+    int dmSetTgtDataType(std::uint32_t type);
+    std::uint32_t dmGetTgtDataType();
+    int dmSetInputData(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height);
+    int dmImageCorrect(std::uint8_t* destination, std::uint32_t width, std::uint32_t height, std::uint32_t kind,
+                       const ZeltInfo* info, int autoCorrection, std::uint32_t profileSlot, std::uint32_t noiseMode,
+                       int noiseReduction, std::uint16_t noise1, std::uint16_t noise2);
+
+private:
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t rowBytes;
+    const std::uint8_t* input;
+    std::uint8_t profileKinds[3];
+    std::uint8_t reserved[509];
+    std::uint32_t reserved2;
+    std::uint32_t sourceType;
+    std::uint32_t targetType;
+    const void* profiles[3];
+    CZeltDNR noise;
+};
+
+extern "C" __attribute__((visibility("default"))) CZeltImageCorrect zeltIC;
+
+// A plain bitmap: 8-bit samples, 3 (R, G, B) or 4 with alpha first or last.
+struct ZeltBitmap {
+    std::uint32_t width;  // pixels
+    std::uint32_t height; // pixels
+    std::uint64_t rowBytes;
+    std::uint32_t samples;
+    std::uint32_t alphaFirst;
+    std::uint8_t* pixels;
+};
+
+class __attribute__((visibility("default"))) ZeltManagerWrapper {
+public:
+    // A new 3-sample bitmap converted for printing, released through
+    // releaseImage, or null for every failure.
+    static ZeltBitmap* convertAdobeToSRGBImage(const ZeltBitmap* image, ZeltInfo info);
+    static void releaseImage(ZeltBitmap* image);
+};

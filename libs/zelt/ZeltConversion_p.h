@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ZeltManagerWrapper.h"
+
+#include <cstdint>
+
+// The work block of the photo-correction calls and what its parts share.
+struct PZWORK {
+    std::uint16_t tag; // 0x5A50
+    std::uint8_t state; // bit 0 allocated, bit 1 histograms done, bit 3 conversion ready
+    std::uint16_t switches;
+    std::int16_t toneIndex;
+    std::uint16_t saturationTarget;
+    tagPTRHDL colourBins;
+    tagPTRHDL hueBins;
+    std::uint8_t histogramBits;
+    std::uint8_t histogramSpace;
+    std::uint64_t histogramBins;
+    PZCPINFO source;
+    tagPTRHDL destination; // a PZCPINFO, only when it is not the source record
+    std::uint8_t yccAsRgb;
+    std::uint64_t sourceElement;
+    std::uint64_t destinationElement;
+    std::uint64_t tableElement;
+    tagPTRHDL contents;
+    tagPTRHDL table;
+    tagPTRHDL sourceGrid;
+    tagPTRHDL profileGrid;
+};
+
+namespace Zelt {
+
+constexpr std::uint16_t kTag = 0x5A50;
+constexpr std::uint16_t kLevel = 0x8000;
+constexpr std::uint16_t kBalance = 0x4000;
+constexpr std::uint16_t kTone = 0x2000;
+constexpr std::uint16_t kSaturation = 0x1000;
+
+// The destination information of a work block: its own copy, or the source's.
+inline const PZCPINFO* destinationOf(PZWORK* work)
+{
+    if (work->destination.ptr)
+        return static_cast<const PZCPINFO*>(work->destination.ptr);
+    return &work->source;
+}
+
+// A PZCPINFO fit to walk: 3 channels, a pixel step of at least 3, rows long
+// enough for the width and the whole picture addressable.
+bool soundInfo(const PZCPINFO& info, std::uint64_t element);
+
+inline std::uint64_t elementOf(std::uint8_t bits)
+{
+    return bits <= 8 ? 1 : 2;
+}
+
+} // namespace Zelt
+
+namespace ZeltYcc {
+// Full-range BT.601 inverse with rounded terms, clamped.
+void toRgb(std::uint8_t y, std::uint8_t cb, std::uint8_t cr, std::uint8_t rgb[3]);
+} // namespace ZeltYcc
