@@ -83,8 +83,8 @@ long PZHistogram(tagPTRHDL* record, const PZSPEC* spec, const void* pixels)
         return -3;
     if (!spec || !pixels)
         return -1;
-    if (GetColorInformation(work, spec) != 0)
-        return -1;
+    if (const long r = GetColorInformation(work, spec); r != 0)
+        return r == -2 ? -2 : -1;
     if (work->switches == 0 && SetExifPrintFlag(work, spec->info, spec->toneSet) != 0)
         return -1;
     if (work->switches == 0) {
