@@ -314,12 +314,32 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
             ipl.nodes[a] = std::uint64_t(nodes);
             ipl.positions[a] = profile->kind == 20 ? kExtendedPositions : profile->positions[0];
         }
+        // One position table serves all three inputs, so their counts must
+        // agree, and its positions must span the inputs' element range.
+        if (profile->kind != 20 && profile->positions[0]) {
+            if (profile->gridPoints[1] != profile->gridPoints[0] || profile->gridPoints[2] != profile->gridPoints[0])
+                return -1;
+            std::vector<std::uint64_t> check;
+            try {
+                check.resize(std::uint64_t(profile->gridPoints[0]));
+            } catch (...) {
+                return -2;
+            }
+            if (!axisPositions(profile->inputBits, check.size(), profile->positions[0], check.data()))
+                return -1;
+        }
+        // Extended-sRGB values reach 352: they need two-byte elements.
+        if (profile->kind == 20 && profile->inputBits <= 8)
+            return -1;
         if (!profile->table)
             return -1;
         if (const long r = IPLAlloc(&work->profileGrid, &ipl); r != 0)
             return r == -2 ? -2 : -1;
-        if (profile->kind != 1 && source.form.bits == 8 && source.form.colorSpace == 1 && !correction)
-            return 0;
+        if (profile->kind != 1 && source.form.bits == 8 && source.form.colorSpace == 1 && !correction) {
+            // Rows go straight into the profile as bytes (kind 10) or as
+            // extended-sRGB words (kind 20).
+            return profile->kind == 10 && profile->inputBits != 8 ? -1 : 0;
+        }
         gridOut.form.colorSpace = 6;
         gridOut.form.bits = profile->inputBits;
         gridOut.form.channels = profile->inputChannels;

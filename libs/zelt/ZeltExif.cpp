@@ -161,6 +161,9 @@ bool soundInfo(const PZCPINFO& info, std::uint64_t element)
 {
     if (info.form.channels != 3 || info.form.step < 3 || info.width == 0 || info.rows == 0)
         return false;
+    // Two-byte elements stay aligned from row to row.
+    if (info.rowBytes % element != 0)
+        return false;
     const unsigned __int128 row = (unsigned __int128)info.width * std::uint64_t(info.form.step) * element;
     if (row > info.rowBytes)
         return false;

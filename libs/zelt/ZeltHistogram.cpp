@@ -45,20 +45,22 @@ bool formOk(const PZPXLFORM* form, std::uint8_t space)
     return form->channels == 3 && form->bits == 8 && form->colorSpace == space;
 }
 
-// Walks count pixels, keeping wanted of them spread evenly when sub-sampling.
+// Walks count pixels, keeping wanted of them spread evenly when sub-sampling:
+// item c (1-based) is kept when floor(wanted c / count) passes the number
+// kept so far, so the k-th kept item is c = ceil(k count / wanted).
 template <class Pixel>
 void walk(const std::uint8_t* pixels, std::int16_t step, std::uint64_t count, std::uint64_t wanted, bool subsample,
           std::int64_t* triples, Pixel pixel)
 {
-    std::uint64_t kept = 0;
-    const std::uint8_t* p = pixels;
-    for (std::uint64_t c = 1; c <= count; ++c, p += step) {
-        if (subsample) {
-            if ((unsigned __int128)wanted * c / count <= kept)
-                continue;
-        }
-        pixel(p, triples + 3 * kept);
-        ++kept;
+    if (!subsample) {
+        const std::uint8_t* p = pixels;
+        for (std::uint64_t c = 0; c < count; ++c, p += step)
+            pixel(p, triples + 3 * c);
+        return;
+    }
+    for (std::uint64_t k = 1; k <= wanted; ++k) {
+        const std::uint64_t c = std::uint64_t(((unsigned __int128)k * count + wanted - 1) / wanted);
+        pixel(pixels + std::int64_t(c - 1) * step, triples + 3 * (k - 1));
     }
 }
 

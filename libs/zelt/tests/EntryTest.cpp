@@ -243,6 +243,31 @@ TEST_F(ZeltEntry, EightToSixteenBitCopyKeepsRowsInBytes)
                     << y << "," << x << "," << c;
 }
 
+TEST_F(ZeltEntry, LargePhotosAreSampledToAtMost640)
+{
+    struct Row {
+        std::uint64_t width, height, sampled;
+    };
+    const Row rows[] {{640, 641, 639 * 640}, {1000, 500, 640 * 320}, {640, 640, 640 * 640}, {641, 3, 640 * 2}};
+    const ZeltInfo exif = standardExif();
+    for (const Row& row : rows) {
+        std::vector<std::uint8_t> grey(row.width * row.height * 3, 128);
+        PZCPINFO source = info(row.width, row.height);
+        PZSPEC spec {};
+        spec.toneSet = 1;
+        spec.source = &source;
+        spec.destination = &source;
+        spec.info = &exif;
+        tagPTRHDL work {};
+        ASSERT_EQ(PZAlloc(&work), 0);
+        ASSERT_EQ(PZHistogram(&work, &spec, grey.data()), 0);
+        auto* block = static_cast<PZWORK*>(MyLockPH(&work));
+        const auto* bins = static_cast<const PZHSTCOLORDIFF*>(MyLockPH(&block->colourBins));
+        EXPECT_EQ(bins[128].pixels, row.sampled) << row.width << " x " << row.height;
+        PZFree(&work);
+    }
+}
+
 TEST_F(ZeltEntry, SrgbPhotoWithoutCorrectionIsCopied)
 {
     Picture photo = load(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"), 200);
