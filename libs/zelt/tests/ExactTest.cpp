@@ -170,3 +170,68 @@ TEST(ZeltExactRoad, PictureOfEveryTripleThroughThePhotoCorrectionCalls)
 }
 
 } // namespace
+
+namespace {
+
+std::uint8_t patternAt(std::size_t i)
+{
+    return std::uint8_t((i * 2654435761u) >> 24);
+}
+
+ZeltInfo adobeRecord()
+{
+    ZeltInfo info {};
+    info.size = 248;
+    info.exifVersion = 221;
+    info.validBits = kZeltValidExifVersion | kZeltValidColorSpace | kZeltValidWhitePoint | kZeltValidPrimaries
+        | kZeltValidGamma;
+    info.colorSpace = 65535;
+    info.whitePoint[0] = {313, 1000};
+    info.whitePoint[1] = {329, 1000};
+    const std::uint64_t primaries[6] {64, 33, 21, 71, 15, 6};
+    for (int i = 0; i < 6; ++i)
+        info.primaries[i] = {primaries[i], 100};
+    info.gamma = {22, 10};
+    return info;
+}
+
+TEST(ZeltLargePicture, HundredMegapixelsPassBothRoads)
+{
+    // 12,000 x 8,334 converted in place: sizes above 32 bits of bytes, rows
+    // of 36,000 bytes. The last row must equal the same row converted alone.
+    const std::uint32_t width = 12000, height = 8334;
+    const std::size_t bytes = std::size_t(width) * height * 3;
+    std::vector<std::uint8_t> picture(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        picture[i] = patternAt(i);
+    const ZeltInfo info = adobeRecord();
+    ASSERT_EQ(dmGetCMOnPrintImage(picture.data(), 2, width, height, 0, 0, 0, &info, 0, picture.data(), 100, 100), 0);
+    const std::size_t last = std::size_t(height - 1) * width * 3;
+    std::vector<std::uint8_t> row(std::size_t(width) * 3), alone(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = patternAt(last + i);
+    ASSERT_EQ(dmGetCMOnPrintImage(row.data(), 2, width, 1, 0, 0, 0, &info, 0, alone.data(), 100, 100), 0);
+    EXPECT_EQ(std::memcmp(alone.data(), picture.data() + last, row.size()), 0);
+
+    // The photo-correction calls with auto correction, in place as well.
+    PZCPINFO in {};
+    in.form = {3, 8, 0, 1, 3};
+    in.rowBytes = std::uint64_t(width) * 3, in.width = width, in.rows = height;
+    PZCPINFO out = in;
+    out.form.colorSpace = 1;
+    PZSPEC spec {};
+    spec.toneSet = 1;
+    spec.source = &in;
+    spec.destination = &out;
+    spec.info = &info;
+    tagPTRHDL work {};
+    ASSERT_EQ(PZAlloc(&work), 0);
+    EXPECT_EQ(PZHistogram(&work, &spec, picture.data()), 0);
+    EXPECT_EQ(PZCalculate(&work), 0);
+    EXPECT_EQ(PZInitImageConversion(&work, &spec, nullptr), 0);
+    EXPECT_EQ(PZCorrection(&work, picture.data(), picture.data(), 0, nullptr), 0);
+    EXPECT_EQ(PZTerminateImageConversion(&work), 0);
+    EXPECT_EQ(PZFree(&work), 0);
+}
+
+} // namespace
