@@ -2,7 +2,8 @@
 // buffer, reordering by swapped records, and the YCrCb conversions against
 // the image model's own on every 8-bit triple.
 
-#include "CIBColourKernels_p.h"
+#include "CIBImageYCC24.h"
+#include "CIBImagesRAW8_0.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
@@ -245,9 +246,20 @@ TEST(ZeltYcc, EqualsTheImageModelOnEveryTriple)
             rgb[i * 3 + 1] = std::uint8_t(i >> 8);
             rgb[i * 3 + 2] = std::uint8_t(i);
         }
-        CIBColourKernels::rgbToYcc(rgb.data(), model.data(), kRow);
-        // The same triples read as Y, Cb, Cr for the way back.
-        CIBColourKernels::yccToRgb(rgb.data(), back.data(), kRow);
+        // Through the image model's own images: R, G, B to Y, Cb, Cr, and
+        // the same triples read as Y, Cb, Cr for the way back.
+        CIBImagesRAW8_0 rgbImage, rgbOut;
+        CIBImageYCC24 yccImage, yccIn;
+        rgbImage.Create(kRow, 1);
+        yccImage.Create(kRow, 1);
+        yccIn.Create(kRow, 1);
+        rgbOut.Create(kRow, 1);
+        std::memcpy(rgbImage.PictureRow(0), rgb.data(), rgb.size());
+        std::memcpy(yccIn.PictureRow(0), rgb.data(), rgb.size());
+        rgbImage.CopyTo(&yccImage);
+        yccIn.CopyTo(&rgbOut);
+        std::memcpy(model.data(), yccImage.PictureRow(0), model.size());
+        std::memcpy(back.data(), rgbOut.PictureRow(0), back.size());
         for (int i = 0; i < kRow; ++i) {
             std::uint8_t y, cr, cb, red, green, blue;
             RGBtoYCrCb(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], &y, &cr, &cb);
