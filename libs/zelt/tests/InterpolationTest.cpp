@@ -3,12 +3,15 @@
 // grid positions for every pixel and applies the tetrahedral case table as
 // written.
 
+#include "CIB3DRGB.h"
+#include "CIBImageYCC24.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -546,6 +549,57 @@ TEST_F(ZeltInterpolation, WorkersRefuseMissingPointers)
     EXPECT_EQ(CubicInterpolationStandard(nullptr, table.data(), pixel, pixel, 1, 3, 3), -1);
     EXPECT_EQ(TetraInterpolationStandard(block, pixel, pixel, table.data(), 1, 3, 3), 0);
     MyUnLockPH(&control.record);
+}
+
+} // namespace
+
+// The image model applies its 17-point tables with the same tetrahedra and
+// truncation: the same table, its values in 8.8, gives the same bytes on
+// every triple.
+namespace {
+
+TEST(ZeltInterpolationAgainstImageModel, SameBytesAsApply3DLUTOnEveryTriple)
+{
+    constexpr int kNodes = 17, kRow = 65536;
+    std::vector<std::uint8_t> table(kNodes * kNodes * kNodes * 3);
+    CIB3DRGB model;
+    model.SetUpLUT();
+    unsigned short* values = model.GetTable();
+    for (int i = 0; i < kNodes; ++i)
+        for (int j = 0; j < kNodes; ++j)
+            for (int k = 0; k < kNodes; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    const double v[3] {i / 16.0, j / 16.0, k / 16.0};
+                    const double mixed = 0.7 * v[c] + 0.2 * v[(c + 1) % 3] + 0.1 * v[(c + 2) % 3];
+                    const auto value = std::uint8_t(std::lround(255 * std::pow(mixed, 0.8)));
+                    const int at = ((i * kNodes + j) * kNodes + k) * 3 + c;
+                    table[at] = value;
+                    values[at] = static_cast<unsigned short>(value * 256);
+                }
+    IPLSPEC spec {};
+    spec.inputBits = 8;
+    spec.outputBits = 8;
+    spec.nodes[0] = spec.nodes[1] = spec.nodes[2] = kNodes;
+    tagPTRHDL control {};
+    ASSERT_EQ(IPLAlloc(&control, &spec), 0);
+    std::vector<std::uint8_t> row(kRow * 3), ours(kRow * 3);
+    CIBImageYCC24 source, destination;
+    source.Create(kRow, 1);
+    destination.Create(kRow, 1);
+    std::size_t wrong = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < kRow; ++i) {
+            row[i * 3] = std::uint8_t(r);
+            row[i * 3 + 1] = std::uint8_t(i >> 8);
+            row[i * 3 + 2] = std::uint8_t(i);
+        }
+        ASSERT_EQ(IPLCorrectionTetra(&control, table.data(), row.data(), ours.data(), kRow, 3, 3), 0);
+        std::memcpy(source.PictureRow(0), row.data(), row.size());
+        source.Apply3DLUT(&destination, &model, nullptr);
+        wrong += std::memcmp(ours.data(), destination.PictureRow(0), ours.size()) != 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    IPLFree(&control);
 }
 
 } // namespace
