@@ -5,8 +5,11 @@
 // given and as lcms2 optimises it; and a 16-bit table over R, G, B 16-bit
 // pixels against TYPE_RGB_16. Outputs are compared first; then 5 interleaved
 // runs of each side, medians and the ratio ours / faster peer are printed.
+// Last, the plain path the library runs against its AVX2 path, kept only as
+// an alternative while it is slower.
 
 #include "ZeltManagerWrapper.h"
+#include "ZeltTestHooks_p.h"
 
 #include <lcms2.h>
 #include <opencv2/imgcodecs.hpp>
@@ -192,6 +195,17 @@ int main()
              {"lcms2 cmsDoTransform TYPE_BGRA_8, optimised",
               [&] { cmsDoTransform(bgraOptimised, bgra.data(), peer8.data(), n); }, {}}},
             0.3);
+    if (ZeltTest::vectorInterpolationAvailable()) {
+        const auto run = [&](bool vector) {
+            ZeltTest::useVectorInterpolation(vector);
+            IPLCorrectionTetra(&control8, table8.data(), bgr.data(), ours8.data(), pixels, 3, 3);
+            ZeltTest::useVectorInterpolation(false);
+        };
+        compare("33-point table, 8-bit B, G, R packed: plain path (the default) and AVX2 path",
+                {{"IPLCorrectionTetra, plain path", [&] { run(false); }, {}},
+                 {"IPLCorrectionTetra, AVX2 path", [&] { run(true); }, {}}},
+                1.0);
+    }
     compare("33-point table, 16-bit R, G, B",
             {{"IPLCorrectionTetra",
               [&] { IPLCorrectionTetra(&control16, table16.data(), rgb16.data(), ours16.data(), pixels, 3, 3); },
