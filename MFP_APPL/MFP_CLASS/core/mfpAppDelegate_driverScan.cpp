@@ -10,7 +10,7 @@
 #include "MFPPCInfoNames.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "SaveExecutor.h"
 #include "SaveKinds.h"
 #include "mfpAlert.h"
@@ -49,7 +49,7 @@ mfpPicViewControlScan* currentScanPanel()
 
 void acceptLeftClicks(bool accept)
 {
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(accept);
     if (OneClickWindow* window = OneClickWindow::currentWindow())
         window->setAcceptsLeftMouseEvent(accept);
 }

@@ -11,7 +11,7 @@
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "RecordingProcessLauncher.h"
 #include "VirtualScanner.h"
@@ -353,11 +353,11 @@ TEST_F(DriverScan, FailedWriteMovesToAnotherFolder)
 // The browser takes no clicks from the driver's window to the end report.
 TEST_F(DriverScan, BrowserTakesNoClicksWhileTheDriverWindowIsOpen)
 {
-    struct ClickSwitch : PanelNeighbours {
+    struct ClickSwitch : PicViewNeighbours {
         std::vector<bool> accepts;
         void setAcceptsLeftMouseEvent(bool accept) override { accepts.push_back(accept); }
     } browser;
-    PanelNeighbours::setCurrent(&browser);
+    PicViewNeighbours::setCurrent(&browser);
     gMFPGlobal.scanner->SetScanType(0);
     gMFPGlobal.scanner->SetResolution(75);
     dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog&) {
@@ -367,7 +367,7 @@ TEST_F(DriverScan, BrowserTakesNoClicksWhileTheDriverWindowIsOpen)
     core->mLanchVexlor();
     EXPECT_EQ(browser.accepts, std::vector<bool> {false});
     pressScan();
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
     EXPECT_EQ(browser.accepts, (std::vector<bool> {false, true}));
 }
 
