@@ -5,6 +5,7 @@
 #include "DriverScanSaveDialog.h"
 #include "TestPaths.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
 #include "StartedCoreFixture.h"
 #include "mfpSaveFileParam.h"
 
@@ -14,6 +15,7 @@
 #include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "RecordingProcessLauncher.h"
+#include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
 #include "mfpFile.h"
 
@@ -196,6 +198,12 @@ TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
     EXPECT_TRUE(files.front().startsWith(QLatin1String("IMG")) && files.front().endsWith(QLatin1String(".pdf")));
     const QSize size = decoded(chosenFolder + u'/' + files.front());
     EXPECT_FALSE(size.isEmpty()) << "the PDF reads back";
+    // Filed like the other roads' saves: a PDF as a document.
+    IndexCode category = -1;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(chosenFolder + u'/' + files.front(),
+                                                                             &category),
+              kIndexNoErr);
+    EXPECT_EQ(category, kIndexCodePDFDocument);
 }
 
 TEST_F(DriverScan, TodaysFolderIsMadeInTheChosenFolder)
