@@ -1,6 +1,5 @@
 #include "BrowserController.h"
 
-#include "BrowserNeighbours.h"
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
 #include "CoreAccess.h"
@@ -355,6 +354,7 @@ void BrowserController::loadWindow()
     scanDisplay->setObjectName(QStringLiteral("ScanDisplayView"));
     scanDisplay->setGeometry(scanContainer->rect());
     mScanTab = new MFPScanBrowserTabButton(scanDisplay);
+    mScanTab->setViewModes(&mViewModes);
     mScanTab->setGeometry(0, 0, int(kLeftPaneMin), kFullSourceStripHeight);
     mMainTabView1 = new FramedTabView(scanDisplay);
     mMainTabView1->setGeometry(0, kFullSourceStripHeight, int(kLeftPaneMin), kScanPanelHeight);
@@ -504,6 +504,17 @@ void BrowserController::loadWindow()
 
     selectModeTab(0);
     mTitleArea->setupButtons();
+    // A widget signals its end while our pointer to it still reads as set.
+    QObject::connect(mWindow, &QObject::destroyed, &mViewModes, [this] { mViewModes.setModes(-1, -1); });
+    publishViewModes();
+}
+
+void BrowserController::publishViewModes()
+{
+    if (mWindow)
+        mViewModes.setModes(mViewMode, mDiskViewMode);
+    else
+        mViewModes.setModes(-1, -1);
 }
 
 void BrowserController::installMemCardPanel()
@@ -663,7 +674,7 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
 {
     using namespace BrowserViewModes;
     loadWindow();
-    BrowserNeighbours& core = BrowserNeighbours::current();
+    CoreAccess& core = CoreAccess::current();
     if (mBrowserMode) {
         if (!forcibly && viewMode == mViewMode)
             return true;
@@ -710,6 +721,7 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
             }
         }
         mDiskViewMode = m;
+        publishViewModes();
         selectModeTab(1);
     }
     if (m <= kMemoryCard) {
@@ -762,6 +774,7 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         updateSelectNum();
 
     mViewMode = m;
+    publishViewModes();
     if (m <= kMemoryCard) {
         checkScanTabSelect();
         updateScanTabView(m);
@@ -783,12 +796,14 @@ void BrowserController::saveViewMode(std::int32_t viewMode)
         mScanViewMode = viewMode;
     else if (viewMode <= kHistory)
         mDiskViewMode = viewMode;
+    publishViewModes();
     if (viewMode >= kMyBox && viewMode <= kSearch)
         selectFileTab(mode(viewMode)->fileTab >= 0 ? mode(viewMode)->fileTab : 3);
     if (const auto row = mode(viewMode); row && row->usageKey)
         MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(row->usageKey), 1);
     mNeedPCInfo = false;
     mViewMode = viewMode;
+    publishViewModes();
     if (viewMode != kSearch)
         storeViewMode(viewMode);
 }
@@ -819,7 +834,7 @@ void BrowserController::updateBrowser()
     }
     const bool browserMode = mBrowserMode;
     mBrowserMode = false;
-    BrowserNeighbours& core = BrowserNeighbours::current();
+    CoreAccess& core = CoreAccess::current();
     if (core.returnMain()) {
         if (mScanTab)
             mScanTab->updateTabButton();
@@ -977,6 +992,7 @@ void BrowserController::modeTabSelected(int tab)
     if (tab == 1) {
         if (mDiskViewMode < kMyBox || mDiskViewMode > kSearch)
             mDiskViewMode = kMyBox;
+        publishViewModes();
         switched = setViewMode(mDiskViewMode);
     } else if (tab == 0) {
         if (mScanViewMode > kMemoryCard)
@@ -1004,7 +1020,7 @@ void BrowserController::fileTabSelected(int tab)
 
 void BrowserController::returnToMainAction()
 {
-    BrowserNeighbours::current().bringMainMenuToFront();
+    CoreAccess::current().bringMainMenuToFront();
 }
 
 void BrowserController::updateScanTabView(std::int32_t viewMode)
@@ -1037,7 +1053,7 @@ void BrowserController::saveSubWinPosition()
 void BrowserController::windowWillClose()
 {
     saveSubWinPosition();
-    BrowserNeighbours::current().returnMain();
+    CoreAccess::current().returnMain();
     mBrowserMode = false;
 }
 

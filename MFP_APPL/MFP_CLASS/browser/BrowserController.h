@@ -8,6 +8,8 @@
 // source panels in its picture pane. A test installs its own object with
 // setSharedForTest. Main thread only.
 
+#include "ViewModeModel.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -94,6 +96,8 @@ public:
     ImageListAreaMgr& imageListArea();
 
     std::int32_t viewMode() const { return mViewMode; }
+    // The view modes as the areas below read them: -1 while there is no window.
+    ViewModeModel& viewModes() { return mViewModes; }
     std::int32_t scanViewMode() const { return mScanViewMode; }
     std::int32_t diskViewMode() const { return mDiskViewMode; }
     bool isBrowserMode() const { return mBrowserMode; }
@@ -162,6 +166,8 @@ public:
     void loadWindow();
 
 private:
+    // Copies the modes into the model; -1 for both while there is no window.
+    void publishViewModes();
     // Makes the document scan panel and gives it to the picture-view manager.
     void installDocumentScanPanel();
     void installMemCardPanel();
@@ -192,6 +198,7 @@ private:
     std::int32_t mViewMode = 3;
     std::int32_t mScanViewMode = 3;
     std::int32_t mDiskViewMode = 0;
+    ViewModeModel mViewModes;
     bool mBrowserMode = false;
     bool mIsFirstSelect = true;
     bool mNeedPCInfo = false;

@@ -63,16 +63,6 @@ void BrowserPicViewNeighbours::updateSelectedImageInfo(const QString& path, cons
     browser().updateSelectedImageInfo(path, dstPath, record);
 }
 
-std::int32_t BrowserPicViewNeighbours::browserViewMode()
-{
-    return browser().window() ? browser().viewMode() : -1;
-}
-
-std::int32_t BrowserPicViewNeighbours::diskViewMode()
-{
-    return browser().window() ? browser().diskViewMode() : -1;
-}
-
 PicView* BrowserPicViewNeighbours::selectedImageListPicView()
 {
     return selectedList().picView();

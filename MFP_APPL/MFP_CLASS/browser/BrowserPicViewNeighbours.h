@@ -1,13 +1,13 @@
 #pragma once
 
-// The browser's answer to the grids: what a grid asks of the selected-image
-// list and the browser's view mode goes at call time to the browser
-// controller (so one a test installed is reached too) and the current list;
-// the counts, the detail window, check-all and uncheck-all go to the
-// picture-view manager; refresh, zoom and the tool toggles to the panel it
-// shows, and the tree rows to the tab view or the card tree. The core registers the one
-// object with PicViewNeighbours at start; what it leaves alone keeps the
-// inert answers. Main thread only.
+// The browser's answer to the areas below it: what they ask of the window,
+// its areas and the selected-image list goes at call time to the browser
+// controller (so one a test installed is reached too), the current list and
+// the window's areas (BrowserPicViewNeighbours_window.cpp); the counts, the
+// detail window, check-all and uncheck-all go to the picture-view manager;
+// refresh, zoom and the tool toggles to the panel it shows, and the tree
+// rows to the tab view or the card tree. The application delegate registers
+// the one object with PicViewNeighbours at start. Main thread only.
 
 #include "PicViewNeighbours.h"
 
@@ -20,8 +20,6 @@ public:
     bool hasImageInSelectedImageView(const QString& path) override;
     void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image) override;
     void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record) override;
-    std::int32_t browserViewMode() override;
-    std::int32_t diskViewMode() override;
     bool isNameChangeMode() override;
     void setNameChangeMode(bool on) override;
     void renameHistoryName(const QString& oldPath, const QString& newPath) override;
@@ -33,6 +31,42 @@ public:
     void setHilitedIndex(qint64 index) override;
     void updatePicData(const QString& path, const PicData& record) override;
     void updateSelectedImagesAfterCopyFile(const QString& path) override;
+
+    QWidget* browserWindow() override;
+    QRectF thumbnailAreaFrame() override;
+    QWidget* thumbnailAreaView() override;
+    void setViewMode(std::int32_t viewMode, bool forcibly) override;
+    void showWindow() override;
+    void setAcceptsLeftMouseEvent(bool accepts) override;
+    void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder) override;
+    Rosterkeep* selectedImageList() override;
+    QString selectedImagePath() override;
+    void removeSelectedImages() override;
+    void validateSelectedImages() override;
+    void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind) override;
+    qint64 selectedImageIndexAtPath(const QString& path) override;
+    std::int32_t imageListMode() override;
+    void setImageListMode(std::int32_t mode) override;
+
+    void setScanAreaActions(const ScanAreaActions& actions) override;
+    void resetScanPopup() override;
+    void addScanPopupItem(const QString& key, const QString& imageName) override;
+    void selectScanPopupItem(std::int32_t index) override;
+    void setScanSizeTexts(const QString& size, const QString& resolution) override;
+    void setScanButtonsEnabled(bool enable) override;
+    void setScanClearEnabled(bool enable) override;
+    bool isOpenDriver() override;
+    void setOpenDriverCBHidden(bool hidden) override;
+    void changeScanViewMode(std::int32_t mode) override;
+    void setTitleGuide(const QString& text) override;
+    void showImageListArea(std::int32_t viewMode) override;
+    void hideImageListArea(std::int32_t viewMode) override;
+    void setEnableTaskArea(bool enable, bool automation) override;
+    void memCardTreeInitContent() override;
+    void memCardTreeSetContent(const QStringList& dates) override;
+    QVariantMap memCardTreeSelectedItemInfo() override;
+    void memCardTreeSelectThumbnailItem(const QVariantMap& item) override;
+    void memCardTreeShowRetrieving(bool shown) override;
 
     void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;

@@ -1,6 +1,6 @@
 #include "BrowserWindow.h"
 
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "MFPNameChangeField.h"
 #include "NotificationCenter.h"
 
@@ -158,7 +158,7 @@ bool BrowserWindow::windowShouldClose()
     if (!mAcceptsLeftMouseEvent || !mCloseButtonEnabled)
         return false;
     mIsUserClose = true;
-    BrowserNeighbours& core = BrowserNeighbours::current();
+    CoreAccess& core = CoreAccess::current();
     return core.mainMenuShown() || core.applicationCanQuit();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the navigation trees tell the disk and memory-card panels above the
-// browser: which folder, date, category or history group to show, and what
-// a file operation changed. The core registers its object at start; until
-// then every request does nothing, and tests install a recording object.
+// What the navigation trees tell the picture pane and the disk and
+// memory-card panels: which folder, date, category or history group to show,
+// and what a file operation changed. The browser's own object
+// (BrowserNavigationNeighbours) is registered at start; until then every
+// request does nothing, and tests install a recording object.
 // Main thread only.
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ScanViewMgr.h"
 
 #include "BrowserController.h"
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "BrowserWindow.h"
 #include "ColorBox.h"
 #include "ColorExt.h"
@@ -177,7 +177,7 @@ void ScanViewMgr::send(const Action& action, QObject* sender)
 void ScanViewMgr::scan(QObject* sender)
 {
     if (oOpenDriverCB->isChecked()) {
-        BrowserNeighbours::current().vexlorUIAction(sender);
+        CoreAccess::current().vexlorUIAction(sender);
         return;
     }
     send(_scanAction, sender);
@@ -292,7 +292,7 @@ void ScanViewMgr::setEnableAllButtons(bool enable)
     panel.oReturnBtn->setEnabled(enable);
     if (BrowserWindow* window = BrowserController::sharedBrowserController().browserWindow())
         window->setCloseButtonEnabled(enable);
-    BrowserNeighbours::current().setMainMenuItemsEnabled(enable);
+    CoreAccess::current().setMainMenuItemsEnabled(enable);
 }
 
 void ScanViewMgr::setEnableClearButton(bool enable)

@@ -1,6 +1,6 @@
 #include "ThumbnailArea.h"
 
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "BrowserViewModes.h"
 #include "CIntakery.h"
 #include "Handle.h"
@@ -94,7 +94,7 @@ ThumbnailArea* ThumbnailArea::sharedThumbnailArea()
 bool ThumbnailArea::setType(std::int32_t type)
 {
     const auto media = BrowserViewModes::mediaModeForThumbnailType(type);
-    if (!media || !BrowserNeighbours::current().changeMediaMode(media->first, media->second))
+    if (!media || !CoreAccess::current().changeMediaMode(media->first, media->second))
         return false;
     mType = type;
     executeView();

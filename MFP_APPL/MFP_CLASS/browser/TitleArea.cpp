@@ -1,6 +1,6 @@
 #include "TitleArea.h"
 
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 
@@ -30,8 +30,8 @@ TitleArea::TitleArea(QWidget* parent)
     layout->addWidget(mGuideText, 1);
     layout->addWidget(mHelp);
     layout->addWidget(mSetting);
-    connect(mHelp, &QPushButton::clicked, this, [] { BrowserNeighbours::current().openGuidance(); });
-    connect(mSetting, &QPushButton::clicked, this, [] { BrowserNeighbours::current().openPreferences(); });
+    connect(mHelp, &QPushButton::clicked, this, [] { CoreAccess::current().openGuidance(); });
+    connect(mSetting, &QPushButton::clicked, this, [] { CoreAccess::current().openPreferences(); });
     gShared = this;
 }
 

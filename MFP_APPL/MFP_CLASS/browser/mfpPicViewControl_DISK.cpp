@@ -1,5 +1,6 @@
 #include "mfpPicViewControl_DISK.h"
 
+#include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
 #include "CIntakery.h"
 #include "FileOps.h"
@@ -13,8 +14,6 @@
 #include "MFPPCInfoManager.h"
 #include "MyBoxViewMgr.h"
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
-#include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "SaveFolders.h"
@@ -46,6 +45,13 @@
 using namespace DiskPanelRules;
 
 namespace {
+
+// The panel lives in the browser's own area, so it reaches the browser's
+// object directly rather than through the registered interface.
+BrowserPicViewNeighbours& browserSide()
+{
+    return BrowserPicViewNeighbours::sharedNeighbours();
+}
 
 constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 4;
@@ -339,7 +345,7 @@ void mfpPicViewControl_DISK::mPrepareContents()
     mGrids[kMyBox]->mSetEnabledLabel(true);
     mGrids[kFolder]->mSetEnabledLabel(false);
     mGrids[kRecent]->mSetEnabledLabel(true);
-    PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_CARD1_MSG_10")));
+    browserSide().setTitleGuide(LocalizedString(QStringLiteral("IDS_CARD1_MSG_10")));
     if (StatusArea* status = StatusArea::sharedStatusArea())
         status->clearFilePathText();
     mCurrentFocusedItem = -1;
@@ -587,7 +593,7 @@ void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)
 void mfpPicViewControl_DISK::mInitialySetUp()
 {
     // Files deleted outside the program leave the selected-image list.
-    PanelNeighbours::current().validateSelectedImages();
+    browserSide().validateSelectedImages();
     mPrepareContents();
     mExecute();
 }
@@ -616,7 +622,7 @@ void mfpPicViewControl_DISK::mAct_FlushCache(bool fromButton)
         MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolRefresh"), 1);
     mCurrentFocusedItem = -1;
     mFlushCache(mViewSplDir);
-    PanelNeighbours::current().setHilitedIndex(-1);
+    browserSide().setHilitedIndex(-1);
 }
 
 void mfpPicViewControl_DISK::mChangePicDirData(const QString& path)
@@ -665,8 +671,8 @@ void mfpPicViewControl_DISK::showHandedOverFolder(const QString& folder)
     if (gMFPGlobal.diskSubView == kFolder && DirInfo::forFolder(folder).ok)
         mChangeSplDirData(folder);
     mSelectFirstItem = true;
-    PanelNeighbours::current().setViewMode(BrowserViewModes::kChosenFolder, true);
-    PanelNeighbours::current().showWindow();
+    browserSide().setViewMode(BrowserViewModes::kChosenFolder, true);
+    browserSide().showWindow();
 }
 
 void mfpPicViewControl_DISK::mActSelectFolder()
@@ -679,7 +685,7 @@ void mfpPicViewControl_DISK::mActSelectFolder()
     FileChooserRequest request;
     request.startFolder = g.picturesDir.ok && !g.picturesDir.pathNSStr.isEmpty() ? g.picturesDir.pathNSStr
                                                                                  : g.autoSaveDir.pathNSStr;
-    request.parent = PanelNeighbours::current().browserWindow();
+    request.parent = browserSide().browserWindow();
     if (mfpPicViewManage::registered())
         mfpPicViewManage::registered()->mSetHasDialog(true);
     const QString chosen = DialogService::shared().chooseFolder(request);
@@ -915,7 +921,7 @@ void mfpPicViewControl_DISK::mMaintainButtons()
     if (!target || mListing.busy())
         return;
     const qint64 selected = target->mGetNumOfSelectedItem();
-    const bool listSelection = !PanelNeighbours::current().selectedImagePath().isNull();
+    const bool listSelection = !browserSide().selectedImagePath().isNull();
     setEnabled(mControls.zoom, selected == 1 || (selected == 0 && listSelection));
     if (selected == 1)
         mUpdateColorCorrectButton(mControls.colorCorrect, target);
@@ -940,14 +946,14 @@ void mfpPicViewControl_DISK::showFocusedPath()
         return;
     }
     mCurrentFocusedItem = -1;
-    if (status && PanelNeighbours::current().selectedImagePath().isNull())
+    if (status && browserSide().selectedImagePath().isNull())
         status->clearFilePathText();
 }
 
 void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
-    if (Rosterkeep* list = PanelNeighbours::current().selectedImageList(); list && list->numOfSelectedItems() > 0) {
+    if (Rosterkeep* list = browserSide().selectedImageList(); list && list->numOfSelectedItems() > 0) {
         if (manager)
             manager->mAct_DetailFromImageListView(list->firstSelectedItem());
         return;
@@ -960,7 +966,7 @@ void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
         AlertService::shared().beep();
         return;
     }
-    PicViewNeighbours::current().setDetailViewMode(0);
+    browserSide().setDetailViewMode(0);
     if (manager)
         manager->mAct_Detail(target, item, false);
 }
@@ -1045,7 +1051,7 @@ void mfpPicViewControl_DISK::mSetAllSelectUnselectButtonsEnabled(bool enabled)
 void mfpPicViewControl_DISK::mAct_AllSelect()
 {
     if (mContentViewCurrent)
-        PicViewNeighbours::current().mAct_AllSelect(mContentViewCurrent);
+        browserSide().mAct_AllSelect(mContentViewCurrent);
     passCounts();
     mMaintainButtons();
 }
@@ -1053,7 +1059,7 @@ void mfpPicViewControl_DISK::mAct_AllSelect()
 void mfpPicViewControl_DISK::mAct_AllUnselect()
 {
     if (mContentViewCurrent)
-        PicViewNeighbours::current().mAct_AllUnselect(mContentViewCurrent);
+        browserSide().mAct_AllUnselect(mContentViewCurrent);
     passCounts();
     mMaintainButtons();
 }
@@ -1141,5 +1147,5 @@ void mfpPicViewControl_DISK::passCounts()
 {
     mfpPicView* target = mContentViewCurrent;
     if (target)
-        PicViewNeighbours::current().mSetItemEntryNum(target->mGetNumOfItem(), target->mGetNumOfSelectedItem());
+        browserSide().mSetItemEntryNum(target->mGetNumOfItem(), target->mGetNumOfSelectedItem());
 }

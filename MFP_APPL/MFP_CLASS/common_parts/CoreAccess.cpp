@@ -27,6 +27,23 @@ void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 
+bool CoreAccess::returnMain() { return false; }
+bool CoreAccess::changeMediaMode(std::int32_t, std::int32_t) { return false; }
+void CoreAccess::bringMainMenuToFront() { }
+bool CoreAccess::mainMenuShown() { return false; }
+bool CoreAccess::applicationCanQuit() { return false; }
+void CoreAccess::vexlorUIAction(QObject*) { }
+void CoreAccess::setMainMenuItemsEnabled(bool) { }
+void CoreAccess::openGuidance() { }
+void CoreAccess::openPreferences() { }
+
+std::int32_t CoreAccess::numOnclickMenuButtons() { return 0; }
+void CoreAccess::setupSearchView() { }
+bool CoreAccess::isOneClickJobRunning() { return false; }
+QList<std::int32_t> CoreAccess::scanSourceIds() { return {}; }
+
+bool CoreAccess::shouldTerminateApplication() { return true; }
+
 std::int32_t CoreAccess::mGetCurrentSimpleOCRRegion()
 {
     return 0;

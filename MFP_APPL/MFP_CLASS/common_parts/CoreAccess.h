@@ -1,9 +1,14 @@
 #pragma once
 
 // What the areas below the core ask of it: copies of the current printer's
-// records and storing them back, the main menu and the main window, and what
-// the scan-settings dialogs need of the windows above them (the caution
-// dialog's flag, the preferences panel, the paper-rejection sheet). The core
+// records and storing them back, the main menu and the main window, what the
+// browser asks of the core (source panel modes, the main-menu window, the
+// driver-window scan, the manual and the preferences), what the widget kit
+// asks (the main menu's one-click buttons, the printer's scan sources, the
+// search panel, a running one-click job), whether the running application
+// agrees to end, and what the scan-settings dialogs need of the windows above
+// them (the caution dialog's flag, the preferences panel, the
+// paper-rejection sheet). The core
 // sits at the top of the stack, so these calls cannot name it; it registers
 // itself here when it is made. Until then every question is answered "no" and every request does
 // nothing, so the lower areas also work on their own (tests install their
@@ -12,11 +17,13 @@
 #include "MacTypes.h"
 #include "PrinterPref.h"
 
+#include <QList>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <optional>
 
+class QObject;
 class QWidget;
 
 class CoreAccess {
@@ -48,6 +55,41 @@ public:
     virtual QWidget* mainWindow();
     // Blocks (false) or allows the pointer and keys in the current main-menu window.
     virtual void setMainMenuAcceptsLeftMouseEvent(bool accepts);
+
+    // For the browser. Ends the current source panel's mode; false when it refuses.
+    virtual bool returnMain();
+    // Shows the source panel of a media mode and scan type; false when refused.
+    virtual bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode);
+    // Brings the current main-menu window to front.
+    virtual void bringMainMenuToFront();
+    // The current main-menu window is visible or minimised.
+    virtual bool mainMenuShown();
+    // The core lets the application quit now.
+    virtual bool applicationCanQuit();
+    // Scans through the scanner driver's own window; `sender` is the control
+    // or controller that asked.
+    virtual void vexlorUIAction(QObject* sender);
+    // Enables or disables every top-level item of the application's menu bar.
+    virtual void setMainMenuItemsEnabled(bool enabled);
+    // The title bar's buttons: the manual at the screen in front, and the
+    // preferences dialog.
+    virtual void openGuidance();
+    virtual void openPreferences();
+
+    // For the widget kit. The number of one-click buttons of the main-menu window.
+    virtual std::int32_t numOnclickMenuButtons();
+    // Prepares the search panel before its pane is shown.
+    virtual void setupSearchView();
+    // Whether a one-click job runs now (the application drop field takes
+    // no drop meanwhile).
+    virtual bool isOneClickJobRunning();
+    // The scan sources the printer offers (button ids, 11 platen ... 16
+    // auto scan), in the printer's order; none by default.
+    virtual QList<std::int32_t> scanSourceIds();
+
+    // The running application's should-terminate step, asked by
+    // terminateApplication(); true while no application runs.
+    virtual bool shouldTerminateApplication();
 
     // Clears the caution dialog's "do not show again" choice for `flag`.
     virtual void resetCautionDialogOpenFlag(std::int32_t flag);

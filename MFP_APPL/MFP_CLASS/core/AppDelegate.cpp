@@ -5,12 +5,11 @@
 #include "MFPSimplifiedMainWindow.h"
 #include "ApplicationBus.h"
 #include "BrowserController.h"
-#include "BrowserPanelNeighbours.h"
 #include "BrowserPicViewNeighbours.h"
-#include "CoreBrowserNeighbours.h"
-#include "CoreNavigationNeighbours.h"
+#include "BrowserNavigationNeighbours.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
+#include "TerminateApplication.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
@@ -21,6 +20,7 @@
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewControl_BOOK.h"
+#include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
 #include "PushScanReceiver.h"
@@ -95,24 +95,22 @@ AppDelegate::AppDelegate()
 {
     mfpAppDelegate::initialize();
     // The browser answers the panels below it from the start.
-    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
     PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
-    BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
-    NavigationNeighbours::setCurrent(&CoreNavigationNeighbours::sharedNeighbours());
+    NavigationNeighbours::setCurrent(&BrowserNavigationNeighbours::sharedNeighbours());
     // A network card drive that asks for a password asks through our window.
     NetworkPasswordPrompt::install();
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
-    WidgetNeighbours::setCurrent(this);
+    // The grids read the browser's view modes.
+    mfpPicView::setViewModes(&BrowserController::sharedBrowserController().viewModes());
 }
 
 AppDelegate::~AppDelegate()
 {
     cancelPendingCalls();
     MFPSimplifiedMainWindow::releaseSharedWindow();
-    if (&WidgetNeighbours::current() == this)
-        WidgetNeighbours::setCurrent(nullptr);
+    mfpPicView::setViewModes(nullptr);
     LaunchHooks::setBringProcessToFront({});
     LaunchHooks::setOneClickActionFromSFSButton({});
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
@@ -124,13 +122,9 @@ AppDelegate::~AppDelegate()
     if (mfpPicViewManage::registered() == mPicViewManage.get())
         mfpPicViewManage::registered() = nullptr;
     mCore.reset();
-    if (&PanelNeighbours::current() == &BrowserPanelNeighbours::sharedNeighbours())
-        PanelNeighbours::setCurrent(nullptr);
     if (&PicViewNeighbours::current() == &BrowserPicViewNeighbours::sharedNeighbours())
         PicViewNeighbours::setCurrent(nullptr);
-    if (&BrowserNeighbours::current() == &CoreBrowserNeighbours::sharedNeighbours())
-        BrowserNeighbours::setCurrent(nullptr);
-    if (&NavigationNeighbours::current() == &CoreNavigationNeighbours::sharedNeighbours())
+    if (&NavigationNeighbours::current() == &BrowserNavigationNeighbours::sharedNeighbours())
         NavigationNeighbours::setCurrent(nullptr);
     NetworkPasswordPrompt::cancelWaiting();
     VolumeMonitor::setCredentialPrompt({});
@@ -460,31 +454,6 @@ void AppDelegate::setOpenOneclickDialog(bool immediate)
 {
     _immediateScan = immediate;
     AppDelegateBridge::sharedAppDelegateBridge().setImmidiateScan(immediate);
-}
-
-std::int32_t AppDelegate::numOnclickMenuButtons() const
-{
-    const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
-    return static_cast<std::int32_t>(buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList().size());
-}
-
-bool AppDelegate::isOneClickJobRunning() const
-{
-    return OneClickActionController::sharedOneClickActionController() != nullptr;
-}
-
-QList<std::int32_t> AppDelegate::scanSourceIds() const
-{
-    const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
-    QList<std::int32_t> ids;
-    for (const QVariant& id : buttons.value(QLatin1String(kReadTabButtonsKey)).toList())
-        ids.append(id.toInt());
-    return ids;
-}
-
-std::int32_t AppDelegate::browserViewMode() const
-{
-    return BrowserController::sharedBrowserController().viewMode();
 }
 
 QStringList AppDelegate::componentsSeparatedBySpaceString(const QString& text)

@@ -20,7 +20,6 @@
 
 #include "ApplicationLifecycle.h"
 #include "RadioGroup.h"
-#include "WidgetNeighbours.h"
 
 #include "Timer.h"
 
@@ -62,7 +61,7 @@ struct ButtonAction {
 // The tabs of the main-menu window.
 enum MainMenuTab : std::int32_t { kScanTab = 0, kBrowseTab = 1, kOneClickTab = 2 };
 
-class AppDelegate final : public QObject, public ApplicationLifecycle, public WidgetNeighbours {
+class AppDelegate final : public QObject, public ApplicationLifecycle {
 public:
     // The main-menu window's one-click slots without scanner buttons
     // (oBtn_38, oBtn_31 .. oBtn_36) and with them (oBtn_41 .. oBtn_48).
@@ -108,11 +107,6 @@ public:
     void oneClickActionFromSFSButton(std::int32_t event);
     bool getOpenOneclickDialog() const { return _immediateScan; }
     void setOpenOneclickDialog(bool immediate);
-    std::int32_t numOnclickMenuButtons() const override;
-    void setupSearchView() override;
-    bool isOneClickJobRunning() const override;
-    QList<std::int32_t> scanSourceIds() const override;
-    std::int32_t browserViewMode() const override;
 
     // ---- The main-menu window -------------------------------------------
 

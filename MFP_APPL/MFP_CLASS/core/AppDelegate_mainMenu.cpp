@@ -11,7 +11,6 @@
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
-#include "SearchViewMgr.h"
 #include "mfpAppDelegate.h"
 
 #include "AnimButton.h"
@@ -683,9 +682,4 @@ void AppDelegate::openMainWindowBtnAction(bool on)
 void AppDelegate::changeModeAction()
 {
     oWindow->changeMode();
-}
-
-void AppDelegate::setupSearchView()
-{
-    SearchViewMgr::sharedSeachViewMgr().setupSearchView();
 }

@@ -3,6 +3,7 @@
 
 #include "AppDelegateBridge.h"
 #include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
 #include "CoreLog_p.h"
 #include "MFPRejectionSetting.h"
 #include "MFPAutoSaveCaution.h"

@@ -135,6 +135,23 @@ public:
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
     void openRejectionSheet(std::int64_t* setting, QWidget* parent) override;
 
+    // What the browser and the widget kit ask (mfpAppDelegate_access.cpp).
+    bool returnMain() override;
+    bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode) override;
+    void bringMainMenuToFront() override;
+    bool mainMenuShown() override;
+    bool applicationCanQuit() override;
+    void vexlorUIAction(QObject* sender) override;
+    void setMainMenuItemsEnabled(bool enabled) override;
+    void openGuidance() override;
+    void openPreferences() override;
+    std::int32_t numOnclickMenuButtons() override;
+    void setupSearchView() override;
+    bool isOneClickJobRunning() override;
+    QList<std::int32_t> scanSourceIds() override;
+    // The running application's should-terminate step; true while none runs.
+    bool shouldTerminateApplication() override;
+
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }
     const QCursor& mGetCursorObj() const { return mCursor; }

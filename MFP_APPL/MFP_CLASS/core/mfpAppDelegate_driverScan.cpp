@@ -10,7 +10,7 @@
 #include "MFPPCInfoNames.h"
 #include "OneClickWindow.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "SaveExecutor.h"
 #include "SaveKinds.h"
 #include "mfpAlert.h"
@@ -49,7 +49,7 @@ mfpPicViewControlScan* currentScanPanel()
 
 void acceptLeftClicks(bool accept)
 {
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(accept);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(accept);
     if (OneClickWindow* window = OneClickWindow::currentWindow())
         window->setAcceptsLeftMouseEvent(accept);
 }
@@ -304,25 +304,28 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         return false;
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     const QString folder = mLSG_DestDirPathReal;
-    const QString extension = SaveKinds::extension(mLSG_fileKind);
-    const QString name = mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), mLSG_SigName, extension);
-    StatusCode status = name.isNull() ? kFnfErr : kNoErr;
-    QString written = folder + QLatin1Char('/') + name;
-    job.mSavingProgressSheet_FileStart(name, folder);
-    if (status == kNoErr) {
-        const QUrl page = mLSG_ScanedFilesBuffer_URL.value(mLSG_SaveTarget);
-        // The driver's pages carry no Exif record.
-        SaveFileRequest request;
-        request.kind = mLSG_fileKind;
-        request.sources = {page};
-        request.options.pdfMode = mLSG_Options.pdfQuality;
-        request.options.pdfExportOption = mLSG_Options.pdfCorrection;
-        request.searchable = mLSG_Options.searchable;
-        request.regCode = mLSG_Options.regCode;
-        if (request.kind == SaveFileKind::MultiPdf)
-            request.sources = mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles);
-        status = SaveExecutor::write(request, written);
-    }
+    // The driver's pages carry no Exif record.
+    SaveFileRequest request;
+    request.kind = mLSG_fileKind;
+    request.sources = {mLSG_ScanedFilesBuffer_URL.value(mLSG_SaveTarget)};
+    request.options.pdfMode = mLSG_Options.pdfQuality;
+    request.options.pdfExportOption = mLSG_Options.pdfCorrection;
+    request.searchable = mLSG_Options.searchable;
+    request.regCode = mLSG_Options.regCode;
+    if (request.kind == SaveFileKind::MultiPdf)
+        request.sources = mLSG_ScanedFilesBuffer_URL.mid(0, mLSG_NumScanedFiles);
+    bool named = false;
+    SaveFileRoad road;
+    road.prepare = [&job, &folder, &named](const QString& name, SaveFileRequest&) {
+        named = true;
+        job.mSavingProgressSheet_FileStart(name, folder);
+        return kNoErr;
+    };
+    QString written;
+    StatusCode status = SaveExecutor::saveNamed(request, folder, mLSG_SigName, road, &written);
+    // A folder that went away is named as such: its alert offers another one.
+    if (status == kBadNameErr && !named && !QFileInfo(folder).isDir())
+        status = kFnfErr;
     if (status != kNoErr) {
         // The pages exist nowhere else and go with the work folder at quit:
         // the user frees space or mends the folder and the step runs again,
@@ -350,7 +353,8 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         mfpPicViewManage::addItemToHistory(written, false, false, 1);
         ++mLSG_SaveTarget;
     }
-    if (!job.mSavingProgressSheet_FileEnd())
+    // Without a name no progress line was started.
+    if (named && !job.mSavingProgressSheet_FileEnd())
         mLSG_Status = kUserCanceledErr;
     if (driverScanSavePending())
         return true;

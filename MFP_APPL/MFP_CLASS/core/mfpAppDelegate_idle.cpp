@@ -3,7 +3,7 @@
 #include "mfpAppDelegate.h"
 
 #include "AppDelegateBridge.h"
-#include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
 #include "CoreLog_p.h"
 #include "ScanSettingsDialogsRelease.h"
 #include "MFPGlobalRecord.h"

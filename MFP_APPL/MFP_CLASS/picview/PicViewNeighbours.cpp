@@ -26,8 +26,6 @@ void PicViewNeighbours::updateImageInSelectedImageViewIfNeed(const QString&, con
 bool PicViewNeighbours::isNameChangeMode() { return false; }
 void PicViewNeighbours::setNameChangeMode(bool) { }
 void PicViewNeighbours::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
-std::int32_t PicViewNeighbours::browserViewMode() { return -1; }
-std::int32_t PicViewNeighbours::diskViewMode() { return -1; }
 void PicViewNeighbours::renameHistoryName(const QString&, const QString&) { }
 PicView* PicViewNeighbours::selectedImageListPicView() { return nullptr; }
 bool PicViewNeighbours::isSelectingMultiImage() { return false; }
@@ -52,3 +50,45 @@ bool PicViewNeighbours::mGetNowScanning() { return false; }
 
 void PicViewNeighbours::addItemToHistory(const QString&, bool, bool, std::int32_t) { }
 void PicViewNeighbours::redrawCurrentView() { }
+
+QWidget* PicViewNeighbours::browserWindow() { return nullptr; }
+QRectF PicViewNeighbours::thumbnailAreaFrame() { return {}; }
+QWidget* PicViewNeighbours::thumbnailAreaView() { return nullptr; }
+void PicViewNeighbours::setViewMode(std::int32_t, bool) { }
+void PicViewNeighbours::showWindow() { }
+void PicViewNeighbours::setAcceptsLeftMouseEvent(bool) { }
+
+void PicViewNeighbours::insertImageToSelectedImageView(const PicData& record, qint64)
+{
+    addImageToSelectedImageView(record);
+}
+
+void PicViewNeighbours::addFileToSelectedImageView(const QString&, const QImage&, std::int32_t) { }
+qint64 PicViewNeighbours::selectedImageIndexAtPath(const QString&) { return -1; }
+void PicViewNeighbours::updateSelectedImagePathFrom(const QString&, const QString&) { }
+Rosterkeep* PicViewNeighbours::selectedImageList() { return nullptr; }
+QString PicViewNeighbours::selectedImagePath() { return {}; }
+void PicViewNeighbours::removeSelectedImages() { }
+void PicViewNeighbours::validateSelectedImages() { }
+std::int32_t PicViewNeighbours::imageListMode() { return 0; }
+void PicViewNeighbours::setImageListMode(std::int32_t) { }
+
+void PicViewNeighbours::setScanAreaActions(const ScanAreaActions&) { }
+void PicViewNeighbours::resetScanPopup() { }
+void PicViewNeighbours::addScanPopupItem(const QString&, const QString&) { }
+void PicViewNeighbours::selectScanPopupItem(std::int32_t) { }
+void PicViewNeighbours::setScanSizeTexts(const QString&, const QString&) { }
+void PicViewNeighbours::setScanButtonsEnabled(bool) { }
+void PicViewNeighbours::setScanClearEnabled(bool) { }
+bool PicViewNeighbours::isOpenDriver() { return false; }
+void PicViewNeighbours::setOpenDriverCBHidden(bool) { }
+void PicViewNeighbours::changeScanViewMode(std::int32_t) { }
+void PicViewNeighbours::setTitleGuide(const QString&) { }
+void PicViewNeighbours::showImageListArea(std::int32_t) { }
+void PicViewNeighbours::hideImageListArea(std::int32_t) { }
+void PicViewNeighbours::setEnableTaskArea(bool, bool) { }
+void PicViewNeighbours::memCardTreeInitContent() { }
+void PicViewNeighbours::memCardTreeSetContent(const QStringList&) { }
+void PicViewNeighbours::memCardTreeShowRetrieving(bool) { }
+QVariantMap PicViewNeighbours::memCardTreeSelectedItemInfo() { return {}; }
+void PicViewNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap&) { }

@@ -1,19 +1,29 @@
 #pragma once
 
-// What the picture views and the save job ask of the browser window, the
-// selected-image list, the picture-view manager and the current source panel. Those live in other
-// parts of the application, which register one object here at start. Until
-// then every request does nothing and every question is answered "no", so a
-// picture view also works on its own (tests install a recording one).
+// What the areas below the browser ask of the browser window: the picture
+// views, the save job, the source panels, the picture-view manager and the
+// scan engine. It answers for the window itself (its picture pane, view
+// mode, clicks, title guide, task and scan-settings areas, card tree), its
+// selected-image list, the picture-view manager and the current source panel.
+// The browser implements it and the application delegate registers the one
+// object at start. Until then every request does nothing and every question
+// is answered "no" (no window, no pane, an empty list), so the lower areas
+// also work on their own (tests install a recording one). The browser's view
+// modes are not asked here: they are read from the browser's ViewModeModel.
 // Main thread only.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 
 class PicView;
+class QWidget;
+class Rosterkeep;
 class mfpPicView;
 struct PicData;
 
@@ -26,35 +36,66 @@ public:
     // Registers `neighbours` (not owned); nullptr restores the inert one.
     static void setCurrent(PicViewNeighbours* neighbours);
 
-    // The browser window: the selected-image list's entries and the
-    // in-place rename mode.
-    virtual void addImageToSelectedImageView(const PicData& record);
-    virtual void removeImageFromSelectedImageView(const QString& path);
-    virtual bool hasImageInSelectedImageView(const QString& path);
-    virtual void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
+    // ---- The browser window ---------------------------------------------
+
+    // The window; nullptr while there is none.
+    virtual QWidget* browserWindow();
+    // The frame of the central picture pane; empty without the pane.
+    virtual QRectF thumbnailAreaFrame();
+    // The central picture pane itself; nullptr without the window.
+    virtual QWidget* thumbnailAreaView();
+    virtual void setViewMode(std::int32_t viewMode, bool forcibly);
+    virtual void showWindow();
+    virtual void setAcceptsLeftMouseEvent(bool accepts);
+    // The in-place rename mode.
     virtual bool isNameChangeMode();
     virtual void setNameChangeMode(bool on);
-    // The selected-image list's entry of a renamed file follows it.
-    virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
-    // The browser's view mode (7 history), and the view mode of its disk
-    // side (5 My Box, 6 folder, 7 history); -1 while there is no browser.
-    virtual std::int32_t browserViewMode();
-    virtual std::int32_t diskViewMode();
     // The history tree: a renamed file keeps its entry.
     virtual void renameHistoryName(const QString& oldPath, const QString& newPath);
 
-    // The selected-image list itself: its picture view, its multi-image mode,
-    // its frame and its highlighted entry.
+    // ---- The selected-image list ----------------------------------------
+
+    virtual void addImageToSelectedImageView(const PicData& record);
+    // Inserts at `position` of the list; by default appends.
+    virtual void insertImageToSelectedImageView(const PicData& record, qint64 position);
+    // A file written by the image fix or the PDF editor, with its thumbnail
+    // and PDF kind, unless it is listed already.
+    virtual void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind);
+    virtual void removeImageFromSelectedImageView(const QString& path);
+    virtual bool hasImageInSelectedImageView(const QString& path);
+    // The list's entry of `path`; -1 when it is not listed.
+    virtual qint64 selectedImageIndexAtPath(const QString& path);
+    virtual void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
+    // The entry of a renamed or moved file follows it.
+    virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
+    virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
+    // The list's copy of a record that was turned, mirrored, trimmed or
+    // read again: overwritten with a copy of `record`.
+    virtual void updatePicData(const QString& path, const PicData& record);
+    // Its picture view and picture list, its multi-image mode, its frame,
+    // its highlighted entry, and which list is current (0 scanner, 1 memory
+    // card, 2 computer).
     virtual PicView* selectedImageListPicView();
+    virtual Rosterkeep* selectedImageList();
     virtual bool isSelectingMultiImage();
     virtual void setSelectingMultiImage(bool on);
     virtual void adjustFrame();
+    // Highlights entry `index` (-1 none) and shows the new selection count.
     virtual void setHilitedIndex(qint64 index);
-    // The list's copy of a record that was turned, mirrored or trimmed.
-    virtual void updatePicData(const QString& path, const PicData& record);
+    // The highlighted entry's path; null when none is highlighted.
+    virtual QString selectedImagePath();
+    virtual void removeSelectedImages();
+    // Drops the pictures whose files are gone and shows the new count.
+    virtual void validateSelectedImages();
+    virtual std::int32_t imageListMode();
+    virtual void setImageListMode(std::int32_t mode);
+    // A copy was written to `path`: the selected-image list drops that entry.
+    virtual void updateSelectedImagesAfterCopyFile(const QString& path);
 
-    // The picture-view manager: the counts shown by the current panel, and
-    // the detail window on a record of `grid` (true when it opened).
+    // ---- The picture-view manager ---------------------------------------
+
+    // The counts shown by the current panel, and the detail window on a
+    // record of `grid` (true when it opened).
     virtual void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected);
     virtual bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode);
     // The detail window's view mode, set before it is opened from a double-click.
@@ -65,9 +106,11 @@ public:
     // The current panel's grid draws again (a save changed its pictures).
     virtual void redrawCurrentView();
 
-    // The current source panel: which one it is, whether it shows search
-    // results, and its actions on a grid (the detail window, check all,
-    // uncheck all, reading the card or folder again).
+    // ---- The current source panel ---------------------------------------
+
+    // Which one it is, whether it shows search results, and its actions on a
+    // grid (the detail window, check all, uncheck all, reading the card or
+    // folder again).
     enum class PanelKind { Other, MemoryCard, Disk };
     virtual PanelKind currentPanelKind();
     virtual bool isSearchResultViewController();
@@ -75,15 +118,53 @@ public:
     virtual void mAct_AllSelect(mfpPicView* grid);
     virtual void mAct_AllUnselect(mfpPicView* grid);
     virtual void mAct_FlushCache(mfpPicView* grid);
-    // A copy was written to `path`: the selected-image list drops that entry.
-    virtual void updateSelectedImagesAfterCopyFile(const QString& path);
     // The navigation tree of `panel` highlights the row of a picture
     // (year, month, day, history kind or category, as keys of `info`).
     virtual void selectThumbnailItem(PanelKind panel, const QVariantMap& info);
-
     // The current scan panel's trimming and colour-correction buttons, and
     // whether the film panel is scanning.
     virtual void setTrimmingButtonPushed(bool pushed);
     virtual void setColorCorrectButtonPushed(bool pushed);
     virtual bool mGetNowScanning();
+
+    // ---- The window's areas beside the grid -----------------------------
+
+    // The scan-settings area: the scan panel of the current source registers
+    // its actions there and fills its sheet-type pop-up and its size and
+    // resolution texts.
+    struct ScanAreaActions {
+        std::function<void()> scan, clear, setup, openDriver;
+        // The pop-up's newly selected item.
+        std::function<void(std::int32_t index)> popup;
+    };
+    virtual void setScanAreaActions(const ScanAreaActions& actions);
+    virtual void resetScanPopup();
+    virtual void addScanPopupItem(const QString& key, const QString& imageName);
+    virtual void selectScanPopupItem(std::int32_t index);
+    virtual void setScanSizeTexts(const QString& size, const QString& resolution);
+    virtual void setScanButtonsEnabled(bool enable);
+    virtual void setScanClearEnabled(bool enable);
+    // The use-driver check box.
+    virtual bool isOpenDriver();
+    virtual void setOpenDriverCBHidden(bool hidden);
+    virtual void changeScanViewMode(std::int32_t mode);
+    // The guide line of the title bar.
+    virtual void setTitleGuide(const QString& text);
+    // Shows the selected-image area under the pane for a view mode.
+    virtual void showImageListArea(std::int32_t viewMode);
+    // Hides it again and clears the status bar's count of selected pictures.
+    virtual void hideImageListArea(std::int32_t viewMode);
+    // The task buttons: enabled, or disabled; `automation` with enabling
+    // also lets the scan task area take clicks, with disabling also closes
+    // an open task.
+    virtual void setEnableTaskArea(bool enable, bool automation);
+
+    // The memory card's date tree: emptied, given the card's dates ("%Y/%m/%d",
+    // in the panel's order), its selected row and choosing a row again.
+    virtual void memCardTreeInitContent();
+    virtual void memCardTreeSetContent(const QStringList& dates);
+    virtual QVariantMap memCardTreeSelectedItemInfo();
+    virtual void memCardTreeSelectThumbnailItem(const QVariantMap& item);
+    // The tree's "retrieving" cover, up while the cards are read.
+    virtual void memCardTreeShowRetrieving(bool shown);
 };

@@ -306,3 +306,30 @@ QRectF mfpPicView::mGetItemDestRect(qint64 index) const
         return {};
     return block->values()[std::size_t(index)].itemRect;
 }
+
+namespace {
+
+QPointer<const ViewModeModel>& viewModesSlot()
+{
+    static QPointer<const ViewModeModel> slot;
+    return slot;
+}
+
+} // namespace
+
+void mfpPicView::setViewModes(const ViewModeModel* modes)
+{
+    viewModesSlot() = modes;
+}
+
+std::int32_t mfpPicView::browserViewMode()
+{
+    const ViewModeModel* modes = viewModesSlot();
+    return modes ? modes->viewMode() : -1;
+}
+
+std::int32_t mfpPicView::diskViewMode()
+{
+    const ViewModeModel* modes = viewModesSlot();
+    return modes ? modes->diskViewMode() : -1;
+}

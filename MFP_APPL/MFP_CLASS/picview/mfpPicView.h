@@ -16,6 +16,7 @@
 #include "Pasteboard.h"
 #include "PicData.h"
 #include "PicView.h"
+#include "ViewModeModel.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -307,6 +308,12 @@ public:
     bool draggedImagesToSelectedImageView(QObject* source);
     // Test seam: runs the drag instead of QDrag::exec.
     static void setDragRunnerForTest(std::function<void(QDrag&)> runner);
+
+    // The browser's view modes, which every grid reads (not owned; the
+    // application delegate hands them over). Without them both modes read -1.
+    static void setViewModes(const ViewModeModel* modes);
+    static std::int32_t browserViewMode();
+    static std::int32_t diskViewMode();
 
     // --- end of in-place renaming (mfpPicView_rename.cpp) -----------------
     MFPNameChangeField* nameChangeField() const { return _nameChangeField; }

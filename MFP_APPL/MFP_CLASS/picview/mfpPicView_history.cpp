@@ -196,7 +196,7 @@ std::optional<QVariantMap> mfpPicView::mGetSelectedItemInfo(qint64 index)
         return std::nullopt;
     QVariantMap info;
     if (neighbours.isSearchResultViewController()) {
-        switch (neighbours.diskViewMode()) {
+        switch (diskViewMode()) {
         case kHistoryViewMode:
             info.insert(kTypeKey, kSearchResultPath);
             return info;

@@ -32,9 +32,8 @@ void mfpPicView::mStartNameChange(qint64 index, const QRectF& labelRect)
     field->setFont(mNameTitleFont);
     field->setFilePath(record.path);
     field->setHistoryTransfer([](const QString& from, const QString& to) {
-        PicViewNeighbours& neighbours = PicViewNeighbours::current();
-        if (neighbours.browserViewMode() == kHistoryViewMode)
-            neighbours.renameHistoryName(from, to);
+        if (browserViewMode() == kHistoryViewMode)
+            PicViewNeighbours::current().renameHistoryName(from, to);
     });
     connect(field, &MFPNameChangeField::textDidEndEditing, this,
         [this](MFPNameChangeTextField* text) { controlTextDidEndEditing(text); });

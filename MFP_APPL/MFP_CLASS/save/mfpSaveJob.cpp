@@ -21,6 +21,7 @@
 #include "mfpProgressSheetDelegate.h"
 #include "mfpSavePCDlog_MEM.h"
 #include "mfpSaveWriters.h"
+#include "SaveExecutor.h"
 #include "mfpUtil.h"
 
 #include <QApplication>
@@ -148,8 +149,8 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     mfpSaveFileParam& record = records[next];
     if (next == 0 && SaveKinds::isAllPages(record.fileKind)) {
         const QString folder = folderPath(record.destDirPath);
-        const QString name = freeName(folder, record.saveName, QStringLiteral(".pdf"));
-        mMultiPDFURL = name.isEmpty() ? QUrl() : QUrl::fromLocalFile(QDir(folder).filePath(name));
+        const QString wanted = SaveExecutor::wantedPath(folder, record.saveName.toString(), record.fileKind);
+        mMultiPDFURL = wanted.isEmpty() ? QUrl() : QUrl::fromLocalFile(wanted);
         ExportOptions document = mExportOptions;
         document.thumbnail = record.fileKind == SaveFileKind::MultiPdf;
         const StatusCode opened = mMultiPDFURL.isEmpty()

@@ -179,7 +179,6 @@ private:
     // The alert of a failed write; a text layer whose language data is
     // missing gets its own, naming the language and its package.
     void alertWriteError(StatusCode status, std::int32_t regCode) const;
-    QString freeName(const QString& folder, const Str255& base, const QString& extension) const;
     bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
     // A written file's filing and history, and its picture's saved mark.
     void fileSavedPicture(const QString& source, const QString& converted, const QString& written,

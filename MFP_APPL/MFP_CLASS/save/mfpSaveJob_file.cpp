@@ -61,11 +61,6 @@ QVariantMap jpegExif(const QString& converted, bool autoCorrected)
 
 // ---- Per file -----------------------------------------------------------------
 
-QString mfpSaveJob::freeName(const QString& folder, const Str255& base, const QString& extension) const
-{
-    return mfp_Util_NSGetDocumentFileNameForPCSave(QUrl::fromLocalFile(folder), base.toString(), extension);
-}
-
 StatusCode mfpSaveJob::mSaveMakeWorkingRetouchedFile(const QString& srcPath, QString* destPath,
                                                      const QRectF& trimRatio, bool thumbnail, std::int32_t rotateKind,
                                                      bool reverseH, bool reverseV)
@@ -268,9 +263,12 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
         CIntakery::GetFileTypeFromURL(QUrl::fromLocalFile(source), &type);
         kind = type == kFileTypePDF || MFPIndexManager::isPDF(source) ? SaveFileKind::Pdf : SaveFileKind::Jpeg;
     }
-    const QString extension = kind == SaveFileKind::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
-    const QString shownName = freeName(folder, param.saveName, extension);
-    if (shownName.isEmpty()) {
+    const QString extension = SaveKinds::extension(kind);
+    // Named like every other save; the mail copy is still written plainly
+    // below (no filing: it is a copy for the mail).
+    const QString wanted = SaveExecutor::wantedPath(folder, param.saveName.toString(), kind);
+    const QString shownName = QFileInfo(wanted).fileName();
+    if (wanted.isEmpty()) {
         mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
         mEndsJob = true;
         return kBadNameErr;
@@ -307,7 +305,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
         file = reduced;
     }
 
-    QString written = QDir(folder).filePath(shownName);
+    QString written = wanted;
     SaveFileRequest request = requestFor(kind, file, param, mailOptions);
     const StatusCode status = SaveExecutor::write(request, written);
     if (status != kNoErr)

@@ -1,6 +1,6 @@
 #include "PushScanReceiver.h"
 
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "ScanActionLog_p.h"
 
 #include "MFPGlobalRecord.h"
@@ -64,7 +64,7 @@ QString PushScanReceiver::mNotified(const QString& folder)
     setSubView(kChosenFolderSubView);
     const bool shown = mQueryRefreshViewArea(folder);
     if (shown) {
-        if (QWidget* window = PanelNeighbours::current().browserWindow(); window && window->isMinimized())
+        if (QWidget* window = PicViewNeighbours::current().browserWindow(); window && window->isMinimized())
             window->showNormal();
         if (subView() == kRecentHistorySubView)
             mFlushHistoryCache = true;
@@ -99,8 +99,8 @@ bool PushScanReceiver::mQueryRefreshViewArea(const QString& folder)
         if (info.ok)
             g.picturesDir = info;
     }
-    PanelNeighbours::current().setViewMode(kChosenFolderViewMode, true);
-    PanelNeighbours::current().showWindow();
+    PicViewNeighbours::current().setViewMode(kChosenFolderViewMode, true);
+    PicViewNeighbours::current().showWindow();
     qCInfo(lcScanAction).noquote() << "view mode" << kChosenFolderViewMode << "shows" << g.picturesDir.pathNSStr;
     return true;
 }

@@ -1,11 +1,11 @@
 #include "mfpLaunchAPPController.h"
 
 #include "HandOverBus.h"
-#include "PanelNeighbours.h"
+#include "JobWindowClicks.h"
+#include "PicViewNeighbours.h"
 #include "ScanActionLog_p.h"
 
 #include "CoreAccess.h"
-#include "PanelNeighbours.h"
 #include "PicView.h"
 #include "Rosterkeep.h"
 #include "SaveFolders.h"

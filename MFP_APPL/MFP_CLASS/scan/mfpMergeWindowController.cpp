@@ -1,7 +1,7 @@
 #include "mfpMergeWindowController.h"
 
 #include "MergeStarter.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "mfpMergeWorkingView.h"
 
 #include "COutfoldry.h"
@@ -171,7 +171,7 @@ void mfpMergeWindowController::showWindow()
     mHasFixedImageSpec = false;
     mHasMovableImageSpec = false;
     updateUI();
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
     if (!oneClickWindowVisible())
         CoreAccess::current().mSetMainMenuEnable(false);
     show();
@@ -427,7 +427,7 @@ void mfpMergeWindowController::finishMerge()
     close();
     mClosingApproved = false;
     mFlipped = false;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     enableMainMenuLater();
     Timer::singleShot(kEndDelayMs, this, [this] { mPlatenry.sendScanResult(true); });
 }
@@ -511,7 +511,7 @@ bool mfpMergeWindowController::windowShouldClose()
     mMovableURL.clear();
     mHasFixedImageSpec = mHasMovableImageSpec = false;
     gMFPGlobal.mergeScanning = false;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     enableMainMenuLater();
     if (mPlatenry.getCalledOneclick()) {
         Timer::singleShot(kEndDelayMs, this, [this] { mPlatenry.sendScanResult(false); });

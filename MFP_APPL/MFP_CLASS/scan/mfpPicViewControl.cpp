@@ -1,6 +1,6 @@
 #include "mfpPicViewControl.h"
 
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "MFPGlobalRecord.h"
 #include "Rosterkeep.h"
 #include "mfpAlert.h"
@@ -78,13 +78,13 @@ void mfpPicViewControl::mRunTask(const std::function<void(mfpPicViewManage&, Pic
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return;
-    PicView* listGrid = PanelNeighbours::current().selectedImageListPicView();
+    PicView* listGrid = PicViewNeighbours::current().selectedImageListPicView();
     if (!listCurrent) {
         action(*manager, listGrid);
         return;
     }
     Rosterkeep* previous = Rosterkeep::currentRosterkeep();
-    Rosterkeep::setCurrentRosterkeep(PanelNeighbours::current().selectedImageList());
+    Rosterkeep::setCurrentRosterkeep(PicViewNeighbours::current().selectedImageList());
     action(*manager, listGrid);
     Rosterkeep::setCurrentRosterkeep(previous);
 }

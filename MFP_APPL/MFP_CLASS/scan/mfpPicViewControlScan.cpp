@@ -4,7 +4,7 @@
 #include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "SharedSlot.h"
@@ -266,7 +266,7 @@ void mfpPicViewControlScan::mCorrectProgressSheetBegin()
     // A merge scan shows it over the merge window once that window exists;
     // until then over the browser.
     mfpMessageDlgDelegate::sharedMessageDlg().beginSheetPanel(LocalizedString(QStringLiteral("IDS_ERROR14_MSG_2")),
-                                                             PanelNeighbours::current().browserWindow());
+                                                             PicViewNeighbours::current().browserWindow());
 }
 
 void mfpPicViewControlScan::mCorrectProgressSheetEnd()

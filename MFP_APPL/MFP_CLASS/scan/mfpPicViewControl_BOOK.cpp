@@ -11,7 +11,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "mfpAlert.h"
 #include "mfpMergeWindowController.h"
 #include "mfpMessageDlgDelegate.h"
@@ -140,8 +140,8 @@ bool mfpPicViewControl_BOOK::mModeStart(std::int32_t mode)
     mGridShown = false;
     mCrntContinueScanCBValue = 0;
     mCrntScanKindPopIndex = 0;
-    PanelNeighbours::current().setScanButtonsEnabled(true);
-    PanelNeighbours::current().setScanClearEnabled(false);
+    PicViewNeighbours::current().setScanButtonsEnabled(true);
+    PicViewNeighbours::current().setScanClearEnabled(false);
     mSetScanInfo();
     initControlItem();
     disableTools();
@@ -234,11 +234,11 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mNoPaperError = 0;
     mContinueScan = true;
     mHasInvalidImage = 0;
-    PanelNeighbours::current().setScanButtonsEnabled(false);
+    PicViewNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
     const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (!sender.isEmpty() && items <= 1)
-        PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
+        PicViewNeighbours::current().setTitleGuide(QStringLiteral(" "));
     if (items == 0) {
         mGridShown = false;
         mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_2");
@@ -326,7 +326,7 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
         // Merge end: nothing of the panel's own pages changes.
         if (mergeCancelled) {
             mScanningFailed = 1;
-            PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+            PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
         }
     } else if (status != 0 && mNumScanedFiles == 0 && !mHasImage && !backPassWithoutPaper) {
         mFailure(status);
@@ -348,7 +348,7 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
                     && mADFFrontSideScannedFiles != mADFBackSideScannedFiles) {
                     declined = !mScanADFResultNotMachPagesDialog();
                     if (declined) {
-                        PanelNeighbours& neighbours = PanelNeighbours::current();
+                        PicViewNeighbours& neighbours = PicViewNeighbours::current();
                         for (std::int32_t i = 0; i < mNumAddListFiles && i < mAddListFilesURL.size(); ++i)
                             neighbours.removeImageFromSelectedImageView(mAddListFilesURL.at(i).toLocalFile());
                         if (mLastNumFiles > 0 && mContentView)
@@ -378,8 +378,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
         mNowScanning = false;
     mNoPaperError = 0;
     if (!mNowScanning && !mContinueScan) {
-        PanelNeighbours::current().setScanButtonsEnabled(true);
-        PanelNeighbours::current().setScanClearEnabled(mHasImage);
+        PicViewNeighbours::current().setScanButtonsEnabled(true);
+        PicViewNeighbours::current().setScanClearEnabled(mHasImage);
     }
 }
 
@@ -388,7 +388,7 @@ void mfpPicViewControl_BOOK::showGridAfterScan()
     mScanningViewText.clear();
     mGridShown = true;
     mScanStatus = 2;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     applyLayout();
     mMaintainButtons();
 }
@@ -397,7 +397,7 @@ void mfpPicViewControl_BOOK::restoreLayout()
 {
     showGridAfterScan();
     if (mContentView && mContentView->mGetNumOfItem() > 0)
-        PanelNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
+        PicViewNeighbours::current().setTitleGuide(LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
 }
 
 void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
@@ -410,7 +410,7 @@ void mfpPicViewControl_BOOK::mFailure(std::int32_t status)
         mScanningViewText = QStringLiteral("IDS_ERROR2_MSG_3");
     }
     mGridShown = false;
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(true);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     disableTools();
     applyLayout();
 }
@@ -442,7 +442,7 @@ void mfpPicViewControl_BOOK::mReturnBeforeScan()
     mClearingScanningStatus = 1;
     mClearContent();
     mHasImage = false;
-    PanelNeighbours::current().setEnableTaskArea(false, true);
+    PicViewNeighbours::current().setEnableTaskArea(false, true);
     mModeStart(mMode);
     mGridShown = false;
     if (mScanningFailed == 0)
@@ -452,7 +452,7 @@ void mfpPicViewControl_BOOK::mReturnBeforeScan()
     if (mTools.trimming)
         mTools.trimming->mSetButtonTogglePushed(false);
     // Nothing is left to list: the selected-image area and its count go.
-    PanelNeighbours::current().hideImageListArea(mMode);
+    PicViewNeighbours::current().hideImageListArea(mMode);
 }
 
 void mfpPicViewControl_BOOK::mSimpleReturnBeforeScan()
@@ -502,7 +502,7 @@ void mfpPicViewControl_BOOK::mScanADFContinueDialog()
     if (answer == 1) {
         mSetDiskSpaceCheckNon(true);
         mContinueScan = true;
-        PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+        PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
         startLater(kSenderBackSides);
         return;
     }
@@ -538,7 +538,7 @@ void mfpPicViewControl_BOOK::mScanContinueDialog()
         if (!merge)
             mSetDiskSpaceCheckNon(true);
         mContinueScan = true;
-        PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+        PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
         startLater(kSenderContinue);
         return;
     }
@@ -552,7 +552,7 @@ void mfpPicViewControl_BOOK::mAct_ClearContent()
         return;
     if (!mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), {}, nullptr))
         return;
-    PanelNeighbours& neighbours = PanelNeighbours::current();
+    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     for (const QUrl& url : scanedFiles())
         neighbours.removeImageFromSelectedImageView(url.toLocalFile());
     for (const QUrl& url : mAddListFilesURL)

@@ -7,7 +7,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "ScanCodes.h"
 #include "mfpPicViewManage.h"
 #include "mfpScanDlogDelegate.h"
@@ -71,7 +71,7 @@ void mfpPicViewControl_BOOK::observeScanInfoChanges()
 
 void mfpPicViewControl_BOOK::mShowInit(std::int32_t mode)
 {
-    PanelNeighbours& area = PanelNeighbours::current();
+    PicViewNeighbours& area = PicViewNeighbours::current();
     area.changeScanViewMode(0);
     if (!mHasImage)
         mClearingScanningStatus = 0;
@@ -81,7 +81,7 @@ void mfpPicViewControl_BOOK::mShowInit(std::int32_t mode)
 void mfpPicViewControl_BOOK::mPrepareContents(std::int32_t mode)
 {
     mInitialySetUp(mode);
-    PanelNeighbours& area = PanelNeighbours::current();
+    PicViewNeighbours& area = PicViewNeighbours::current();
     std::weak_ptr<bool> alive = mAlive;
     const auto guarded = [this, alive](auto action) {
         return [this, alive, action] {
@@ -89,7 +89,7 @@ void mfpPicViewControl_BOOK::mPrepareContents(std::int32_t mode)
                 action(this);
         };
     };
-    PanelNeighbours::ScanAreaActions actions;
+    PicViewNeighbours::ScanAreaActions actions;
     actions.scan = guarded([](mfpPicViewControl_BOOK* panel) { panel->mAct_ScanStart(); });
     actions.clear = guarded([](mfpPicViewControl_BOOK* panel) { panel->mAct_ClearContent(); });
     actions.setup = guarded([](mfpPicViewControl_BOOK* panel) { panel->mAct_ScanSettingDlog(); });
@@ -106,7 +106,7 @@ void mfpPicViewControl_BOOK::mPrepareContents(std::int32_t mode)
 
 void mfpPicViewControl_BOOK::fillScanKindPopup()
 {
-    PanelNeighbours& area = PanelNeighbours::current();
+    PicViewNeighbours& area = PicViewNeighbours::current();
     area.resetScanPopup();
     const Str255 source = dataSourceName(mMode);
     bool highSpeed = false;
@@ -159,7 +159,7 @@ void mfpPicViewControl_BOOK::mSetScanInfo()
     }
     mSizeText = size;
     mResolutionText = resolution;
-    PanelNeighbours::current().setScanSizeTexts(size, resolution);
+    PicViewNeighbours::current().setScanSizeTexts(size, resolution);
 }
 
 void mfpPicViewControl_BOOK::mAct_ScanSettingDlog()
@@ -178,7 +178,7 @@ void mfpPicViewControl_BOOK::mAct_ScanSettingDlog()
     if (changed == 1) {
         for (std::int32_t i = 0; i < mNumOfScanType && i < 13; ++i) {
             if (mKindPopIndex2ScanType[static_cast<std::size_t>(i)] == mScanPref.sheetType) {
-                PanelNeighbours::current().selectScanPopupItem(i);
+                PicViewNeighbours::current().selectScanPopupItem(i);
                 mCrntScanKindPopIndex = i;
                 break;
             }
@@ -199,6 +199,6 @@ void mfpPicViewControl_BOOK::mScanInfoChangedNotified()
 
 void mfpPicViewControl_BOOK::mAct_ChangeScanMode()
 {
-    mUseDriverLayout = PanelNeighbours::current().isOpenDriver();
+    mUseDriverLayout = PicViewNeighbours::current().isOpenDriver();
     applyLayout();
 }

@@ -7,7 +7,7 @@
 #include "mfpMergeWindowController.h"
 
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 
 #include "CPlatenry.h"
 
@@ -43,7 +43,7 @@ void mfpPicViewControl_BOOK::openMergeWindow()
         window = std::make_unique<mfpMergeWindowController>();
     window->showWindow();
     window->mergePlatenry().setPicViewBookController(this);
-    window->mergePlatenry().setAppMainWindow(PanelNeighbours::current().browserWindow());
+    window->mergePlatenry().setAppMainWindow(PicViewNeighbours::current().browserWindow());
 }
 
 CPlatenry* mfpPicViewControl_BOOK::mergeScanner()

@@ -11,7 +11,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "mfpAlert.h"
 #include "mfpMergeWindowController.h"
 #include "mfpPicView.h"
@@ -100,8 +100,8 @@ void mfpPicViewControl_BOOK::mAdoptPages(const QList<QUrl>& pages)
         return;
     mLastNumFiles = mContentView ? mContentView->mGetNumOfItem() : 0;
     restoreLayout();
-    PanelNeighbours::current().setScanButtonsEnabled(true);
-    PanelNeighbours::current().setScanClearEnabled(true);
+    PicViewNeighbours::current().setScanButtonsEnabled(true);
+    PicViewNeighbours::current().setScanClearEnabled(true);
 }
 
 void mfpPicViewControl_BOOK::bufferArrivedPage(const QUrl& url, std::int32_t pageID)
@@ -338,7 +338,7 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
         mScanningViewText.clear();
         applyLayout();
         // The scan modes are the browser's view modes of the same number.
-        PanelNeighbours::current().showImageListArea(mMode);
+        PicViewNeighbours::current().showImageListArea(mMode);
     }
     const qint64 gridCount = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (mScanADFContinue == kBackSides) {
@@ -358,7 +358,7 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
 
     if (image.isNull())
         return;
-    PanelNeighbours& neighbours = PanelNeighbours::current();
+    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     PicData record;
     record.path = url.toLocalFile();
     record.url = url;

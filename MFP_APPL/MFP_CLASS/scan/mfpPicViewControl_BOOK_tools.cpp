@@ -5,7 +5,6 @@
 #include "mfpPicViewControl_BOOK.h"
 
 #include "BookScanRules.h"
-#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -153,7 +152,7 @@ void mfpPicViewControl_BOOK::mMaintainButtons()
         counts.checked = grid->mGetNumOfCheckedItem();
         counts.selectedValid = grid->mGetNumOfSelectedItem();
     }
-    counts.listHighlighted = !PanelNeighbours::current().selectedImagePath().isNull();
+    counts.listHighlighted = !PicViewNeighbours::current().selectedImagePath().isNull();
     const auto states = BookScanRules::toolStates(mContinueScan, counts);
     if (!states)
         return;
@@ -233,7 +232,7 @@ void mfpPicViewControl_BOOK::mAct_ColorCorrect(bool fromButton)
         reloaded = record;
     }
     // The browser is told after the list is unlocked: it may read the list.
-    PanelNeighbours::current().updateSelectedImagePicData(reloaded->path, *reloaded);
+    PicViewNeighbours::current().updatePicData(reloaded->path, *reloaded);
     if (mTools.colorCorrect)
         mTools.colorCorrect->mSetButtonTogglePushed(false);
     grid->mFlushLineImage();

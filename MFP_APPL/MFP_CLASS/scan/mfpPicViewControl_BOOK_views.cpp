@@ -7,7 +7,7 @@
 #include "BookScanRules.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "mfpBookGuidanceView.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -156,7 +156,7 @@ void mfpPicViewControl_BOOK::applyLayout()
         mfpBookGuidanceView* shown = mGuidance.feederView ? mViews.feederGuidance : mViews.platenGuidance;
         if (shown)
             shown->setGuidance(mGuidance);
-        PanelNeighbours::current().setTitleGuide(LocalizedString(mGuidance.titleKey));
+        PicViewNeighbours::current().setTitleGuide(LocalizedString(mGuidance.titleKey));
     }
     if (mViews.platenGuidance)
         mViews.platenGuidance->setVisible(guide && !mGuidance.feederView);

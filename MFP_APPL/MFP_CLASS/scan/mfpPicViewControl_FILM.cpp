@@ -11,7 +11,7 @@
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "ScanCodes.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -88,7 +88,7 @@ QRectF mfpPicViewControl_FILM::getGuideRect(const QRectF& wanted) const
 
 void mfpPicViewControl_FILM::mAct_ChangeScanMode()
 {
-    const bool driver = PanelNeighbours::current().isOpenDriver();
+    const bool driver = PicViewNeighbours::current().isOpenDriver();
     mClosingNoteFrame = getGuideRect(driver ? FilmScanRules::kClosingNoteTallFrame : FilmScanRules::kClosingNoteWideFrame);
     mfpPicViewControl_BOOK::mAct_ChangeScanMode();
 }
@@ -114,8 +114,8 @@ bool mfpPicViewControl_FILM::mModeStart()
     mClearScanedFiles();
     mfpPicViewControlScan::mInitPicData(kFilm, nullptr, 0, this);
     mGridShown = false;
-    PanelNeighbours::current().setScanButtonsEnabled(true);
-    PanelNeighbours::current().setScanClearEnabled(false);
+    PicViewNeighbours::current().setScanButtonsEnabled(true);
+    PicViewNeighbours::current().setScanClearEnabled(false);
     mCrntScanKindPopIndex = 0;
     mSetScanInfo();
     disableTools();
@@ -126,13 +126,13 @@ bool mfpPicViewControl_FILM::mModeStart()
 
 void mfpPicViewControl_FILM::mShowInit()
 {
-    PanelNeighbours::current().changeScanViewMode(1);
+    PicViewNeighbours::current().changeScanViewMode(1);
     if (!mHasImage)
         mClearingScanningStatus = 0;
     mPrepareContents(kFilm);
     // An empty panel offers no tasks until its first frame arrives.
     if (!mHasImage)
-        PanelNeighbours::current().setEnableTaskArea(false, true);
+        PicViewNeighbours::current().setEnableTaskArea(false, true);
 }
 
 void mfpPicViewControl_FILM::takeThumbnailSize()
@@ -186,7 +186,7 @@ void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
         }
         count = std::clamp<std::int32_t>(count, 0, std::int32_t(list.size()));
         mNumOfScanType = count;
-        PanelNeighbours::current().setOpenDriverCBHidden(false);
+        PicViewNeighbours::current().setOpenDriverCBHidden(false);
         for (std::int32_t i = 0; i < count; ++i) {
             mKindPopIndex2ScanType[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i)];
             if (list[static_cast<std::size_t>(i)] == mScanPref.sheetType)
@@ -201,7 +201,7 @@ void mfpPicViewControl_FILM::mSetScanInfo()
     const QString key = FilmScanRules::sizeTextKey(mScanPref.sheetType);
     mSizeText = key.isEmpty() ? QString() : LocalizedString(key);
     mResolutionText = mfp_Util_MakeResolutionTitle(currentType().resolution);
-    PanelNeighbours::current().setScanSizeTexts(mSizeText, mResolutionText);
+    PicViewNeighbours::current().setScanSizeTexts(mSizeText, mResolutionText);
 }
 
 void mfpPicViewControl_FILM::mAct_ScanSettingDlog()
@@ -246,14 +246,14 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
     mContinueScan = true;
     const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (!sender.isEmpty() && items <= 1)
-        PanelNeighbours::current().setTitleGuide(QStringLiteral(" "));
-    PanelNeighbours::current().setScanButtonsEnabled(false);
+        PicViewNeighbours::current().setTitleGuide(QStringLiteral(" "));
+    PicViewNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
-    PanelNeighbours::current().setEnableTaskArea(true, false);
+    PicViewNeighbours::current().setEnableTaskArea(true, false);
     mGridShown = items > 0;
     mScanningViewText = items > 0 ? QString() : QStringLiteral("IDS_ERROR2_MSG_2");
     applyLayout();
-    PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+    PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
     mNowScanning = true;
     mNumScanedFiles = 0;
     mInitialySetUp(kFilm, false);
@@ -323,7 +323,7 @@ int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
     case kScanEventFinished:
     case kScanEventCancelled:
         if (mGetNumScanedFiles() > 0)
-            PanelNeighbours::current().setEnableTaskArea(true, false);
+            PicViewNeighbours::current().setEnableTaskArea(true, false);
         mfpPicViewControlScan::mAfterLaunchingVexlor(event == kScanEventFinished ? 0 : 5, nullptr, this);
         return 0;
     case kScanEventError:
@@ -362,7 +362,7 @@ std::int16_t mfpPicViewControl_FILM::mPerformScanXferFinish(const QUrl& url, std
     if (status == kOutOfMemory)
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR1_MSG_2"), {}, nullptr, nullptr);
     mfpPicViewControlScan::mSetScannedImage(status == kNoErr ? thumbnail : QImage(), pageID, url, this);
-    PanelNeighbours::current().showImageListArea(kFilm);
+    PicViewNeighbours::current().showImageListArea(kFilm);
     return static_cast<std::int16_t>(status);
 }
 
@@ -377,7 +377,7 @@ void mfpPicViewControl_FILM::mSetScannedImage(const QImage& image, std::int32_t 
         mGridShown = true;
         mScanningViewText.clear();
         applyLayout();
-        PanelNeighbours::current().showImageListArea(kFilm);
+        PicViewNeighbours::current().showImageListArea(kFilm);
     }
     PicData record;
     record.path = url.toLocalFile();
@@ -385,7 +385,7 @@ void mfpPicViewControl_FILM::mSetScannedImage(const QImage& image, std::int32_t 
     record.name = QFileInfo(record.path).fileName();
     record.thumbnail = image;
     record.autoCorrected = corrected;
-    PanelNeighbours::current().addImageToSelectedImageView(record);
+    PicViewNeighbours::current().addImageToSelectedImageView(record);
     bufferArrivedPage(url, imageID);
 }
 
@@ -417,7 +417,7 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
     } else {
         if (mNumScanedFiles > 0) {
             bindArrivedFrames();
-            PanelNeighbours::current().setScanClearEnabled(true);
+            PicViewNeighbours::current().setScanClearEnabled(true);
             if (status == 0)
                 mScanContinueDialog();
         } else {
@@ -432,8 +432,8 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         scanner()->CloseScanner();
     mNowScanning = false;
     if (!mContinueScan) {
-        PanelNeighbours::current().setScanButtonsEnabled(true);
-        PanelNeighbours::current().setScanClearEnabled(mHasImage);
+        PicViewNeighbours::current().setScanButtonsEnabled(true);
+        PicViewNeighbours::current().setScanClearEnabled(mHasImage);
     }
 }
 
@@ -450,13 +450,13 @@ void mfpPicViewControl_FILM::mScanContinueDialog()
             == 1;
     if (ok) {
         mContinueScan = true;
-        PanelNeighbours::current().setAcceptsLeftMouseEvent(false);
+        PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
         startLater(kSenderContinue);
         return;
     }
     mContinueScan = false;
-    PanelNeighbours::current().setScanButtonsEnabled(true);
-    PanelNeighbours::current().setEnableTaskArea(true, false);
+    PicViewNeighbours::current().setScanButtonsEnabled(true);
+    PicViewNeighbours::current().setEnableTaskArea(true, false);
     if (mContentView)
         mContentView->update();
     mScanStatus = 2;
@@ -467,8 +467,8 @@ void mfpPicViewControl_FILM::mIdle()
     if (mContentView)
         mContentView->mIdle();
     if (endFailureDisplay(MediaMode::Film)) {
-        PanelNeighbours::current().setScanButtonsEnabled(true);
-        PanelNeighbours::current().setScanClearEnabled(false);
+        PicViewNeighbours::current().setScanButtonsEnabled(true);
+        PicViewNeighbours::current().setScanClearEnabled(false);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "ModelDescription.h"
-#include "PanelNeighbours.h"
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
@@ -292,7 +291,7 @@ void mfpPicViewControl_MEMCARD::mPrepareContents()
     disableTools(false);
     setReadingMessage(QStringLiteral("IDS_ERROR3_MSG_1"));
     showReadingView(true);
-    PanelNeighbours::current().memCardTreeInitContent();
+    PicViewNeighbours::current().memCardTreeInitContent();
 }
 
 void mfpPicViewControl_MEMCARD::startCardRead()
@@ -307,7 +306,7 @@ void mfpPicViewControl_MEMCARD::startCardRead()
     const MemCardReadPlan plan = mfp_Util_MemCardPlan();
     mReadPlan = plan;
     startRead(plan);
-    PanelNeighbours::current().memCardTreeShowRetrieving(true);
+    PicViewNeighbours::current().memCardTreeShowRetrieving(true);
 }
 
 void mfpPicViewControl_MEMCARD::startRead(const MemCardReadPlan& plan)
@@ -338,7 +337,7 @@ void mfpPicViewControl_MEMCARD::cardReadChecked()
     mReadPlan.reset();
     cardReadFinished(*result);
     // Down once the cards are in the grids, or when nothing was installed.
-    PanelNeighbours::current().memCardTreeShowRetrieving(false);
+    PicViewNeighbours::current().memCardTreeShowRetrieving(false);
 }
 
 void mfpPicViewControl_MEMCARD::waitForCardReadForTest()
@@ -355,7 +354,7 @@ void mfpPicViewControl_MEMCARD::cardReadFinished(const MemCardReadResult& result
     mfp_Util_MemCardInstall(result);
     mExecute();
     mFlushCache(mViewSubCard);
-    PanelNeighbours::current().setHilitedIndex(-1);
+    PicViewNeighbours::current().setHilitedIndex(-1);
 }
 
 void mfpPicViewControl_MEMCARD::mExecute()
@@ -424,7 +423,7 @@ void mfpPicViewControl_MEMCARD::disableTools(bool refreshEnabled)
 
 void mfpPicViewControl_MEMCARD::mExecuteBrowserView()
 {
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     browser.memCardTreeInitContent();
     browser.memCardTreeSetContent(mDateArray);
 }
@@ -468,14 +467,14 @@ void mfpPicViewControl_MEMCARD::mAct_FlushCache(bool)
     mCurrentFocusedItem = -1;
     mDeleteCardObjects();
     mSelectFirstItem = true;
-    PanelNeighbours::current().validateSelectedImages();
+    PicViewNeighbours::current().validateSelectedImages();
     mPrepareContents();
     startCardRead();
 }
 
 void mfpPicViewControl_MEMCARD::mAct_Sort(std::int32_t index)
 {
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     const QVariantMap row = browser.memCardTreeSelectedItemInfo();
     if (mViewSubCard) {
         mSortKindSub = index;
@@ -575,7 +574,7 @@ void mfpPicViewControl_MEMCARD::mIdle()
         // Forgotten at once, so that a browser that cannot leave the view
         // now (a progress sheet is up) does not repeat the alert every tick.
         mDeleteCardObjects();
-        PanelNeighbours::current().setViewMode(3, true);
+        PicViewNeighbours::current().setViewMode(3, true);
     }
     if (mfpPicView* grid = shownGrid())
         grid->mIdle();
@@ -651,7 +650,7 @@ void mfpPicViewControl_MEMCARD::mMaintainButtons()
             v.colorCorrect->mSetButtonTogglePushed(false);
             v.colorCorrect->mSetEnabled(false);
         }
-        enable(v.zoom, !PanelNeighbours::current().selectedImagePath().isNull());
+        enable(v.zoom, !PicViewNeighbours::current().selectedImagePath().isNull());
     } else if (selected == 1) {
         enable(v.zoom, true);
         if (v.colorCorrect)

@@ -8,7 +8,7 @@
 #include "MFPIndexManager.h"
 #include "MFPIndexToolBar.h"
 #include "MendpixControler.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "mfpPicView.h"
 #include "NotificationCenter.h"
@@ -240,10 +240,10 @@ void mfpPicViewManage::mShowPanel(QWidget* view, QPointer<QWidget>* superView)
     QWidget* parent = superView->data();
     // A panel installed before the window existed has never been in the pane.
     if (!parent && !view->parentWidget())
-        parent = PanelNeighbours::current().thumbnailAreaView();
+        parent = PicViewNeighbours::current().thumbnailAreaView();
     if (!parent)
         return;
-    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
+    const QRectF pane = PicViewNeighbours::current().thumbnailAreaFrame();
     view->setParent(parent);
     view->setGeometry(QRect(QPoint(0, 0), pane.size().toSize()));
     view->show();
@@ -325,7 +325,7 @@ bool mfpPicViewManage::mQuitEnd()
             Timer::singleShot(kMoveToPlatenDelayMs, &mObserver, [this] { mMoveToPlatenView(); });
             return false;
         }
-        PanelNeighbours& browser = PanelNeighbours::current();
+        PicViewNeighbours& browser = PicViewNeighbours::current();
         const std::int32_t savedMode = browser.imageListMode();
         browser.setImageListMode(kScannerList);
         if (book->mGetHasImage())
@@ -343,7 +343,7 @@ bool mfpPicViewManage::mQuitEnd()
 
 void mfpPicViewManage::mMoveToPlatenView()
 {
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     browser.setViewMode(kAutoScanViewMode, true);
     if (!browser.browserWindow() || !browser.browserWindow()->isVisible())
         browser.showWindow();
@@ -358,7 +358,7 @@ void mfpPicViewManage::showIndexToolBar(QWidget* parentView)
     // Laid out above the grid where the panel has a layout; otherwise in the
     // band under the panel's tool row, counted from the top.
     if (!mView_IndexToolBar->isLaidOut()) {
-        const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
+        const QRectF pane = PicViewNeighbours::current().thumbnailAreaFrame();
         mView_IndexToolBar->setGeometry(QRectF(0, kToolBarBand - kToolBarHeight, pane.width(), kToolBarHeight).toRect());
     }
     if (_isModeChange) {
@@ -406,7 +406,7 @@ void mfpPicViewManage::mShowAndAdjustView(QWidget* scrollView)
     if (!scrollView)
         return;
     scrollView->show();
-    const QRectF pane = PanelNeighbours::current().thumbnailAreaFrame();
+    const QRectF pane = PicViewNeighbours::current().thumbnailAreaFrame();
     const bool barShown = mView_IndexToolBar && mView_IndexToolBar->isShow();
     const qreal height = pane.height() - (barShown ? kToolBarBand : kToolBarHeight);
     scrollView->setGeometry(QRectF(0, 0, pane.width(), std::max<qreal>(height, 0)).toRect());
@@ -434,12 +434,12 @@ void mfpPicViewManage::resetSearchResult()
 
 void mfpPicViewManage::updateSelectedImagesAfterCopyFile(const QString& path)
 {
-    PanelNeighbours::current().removeImageFromSelectedImageView(path);
+    PicViewNeighbours::current().removeImageFromSelectedImageView(path);
 }
 
 void mfpPicViewManage::changeDirNameFrom(const QString& oldFolder, const QString& newFolder)
 {
-    PanelNeighbours::current().updateSelectedImagePathFrom(oldFolder, newFolder);
+    PicViewNeighbours::current().updateSelectedImagePathFrom(oldFolder, newFolder);
 }
 
 void mfpPicViewManage::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,

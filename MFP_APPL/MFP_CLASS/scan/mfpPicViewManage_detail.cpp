@@ -15,7 +15,7 @@
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
 #include "CoreAccess.h"
-#include "PanelNeighbours.h"
+#include "JobWindowClicks.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl.h"
@@ -82,7 +82,7 @@ void mfpPicViewManage::selectFromDetail(const Notification& note)
     if (!index)
         return;
     if (fromSelectedList(note)) {
-        PanelNeighbours::current().setHilitedIndex(*index);
+        PicViewNeighbours::current().setHilitedIndex(*index);
         return;
     }
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
@@ -119,7 +119,7 @@ void mfpPicViewManage::closeviewSelect(const Notification& note)
             unchecked = record.path;
     });
     // The browser is told after the list is unlocked: it may read the list.
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     if (checked)
         browser.addImageToSelectedImageView(*checked);
     else if (!unchecked.isEmpty())
@@ -157,7 +157,7 @@ void mfpPicViewManage::closeviewRetouchUpdate(const Notification& note)
             && updated->trimRect != PicData::wholeRect());
     }
     PicViewNeighbours::current().setColorCorrectButtonPushed(false);
-    PanelNeighbours::current().updateSelectedImagePicData(updated->path, *updated);
+    PicViewNeighbours::current().updatePicData(updated->path, *updated);
     if (grid) {
         grid->mFlushLineImage();
         grid->update();
@@ -172,7 +172,7 @@ void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     mfpPicView* grid = nullptr;
     if (fromSelectedList(note)) {
-        PanelNeighbours& selected = PanelNeighbours::current();
+        PicViewNeighbours& selected = PicViewNeighbours::current();
         selected.setHilitedIndex(*index);
         const QString path = selected.selectedImagePath();
         selected.removeSelectedImages();
@@ -205,7 +205,7 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
 {
     if (MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
         return;
-    if (PicView* selected = PanelNeighbours::current().selectedImageListPicView()) {
+    if (PicView* selected = PicViewNeighbours::current().selectedImageListPicView()) {
         qint64 invalid = 0;
         if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
@@ -219,7 +219,7 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
 bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
 {
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TaskMendpix"), 1);
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     acceptLeftClicks(false);
     if (!Rosterkeep::currentRosterkeep()) {
         acceptLeftClicks(true);
@@ -246,7 +246,7 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
 bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode)
 {
     MFPPCInfoManager::cuntUPPCInfo(trimmingMode ? QStringLiteral("ToolCrop") : QStringLiteral("ToolZoomin"), 1);
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     acceptLeftClicks(false);
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
@@ -283,7 +283,7 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
 bool mfpPicViewManage::mAct_DetailFromImageListView(qint64 picNum)
 {
     Rosterkeep* remembered = Rosterkeep::currentRosterkeep();
-    Rosterkeep::setCurrentRosterkeep(PanelNeighbours::current().selectedImageList());
+    Rosterkeep::setCurrentRosterkeep(PicViewNeighbours::current().selectedImageList());
     if (gMFPGlobal.closeviewDelegate)
         gMFPGlobal.closeviewDelegate->setViewMode(1);
     const bool opened = mAct_Detail(nullptr, picNum, false);
@@ -301,7 +301,7 @@ void mfpPicViewManage::closeviewPCInfo(const Notification& note)
 void mfpPicViewManage::closeviewClose(const Notification&)
 {
     acceptLeftClicks(true);
-    QWidget* window = PanelNeighbours::current().browserWindow();
+    QWidget* window = PicViewNeighbours::current().browserWindow();
     if (gMFPGlobal.closeviewDelegate && window && window->isVisible()) {
         window->raise();
         window->activateWindow();
@@ -315,7 +315,7 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
     if (gMFPGlobal.mediaMode != MediaMode::Computer)
         return;
     const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
-    Rosterkeep* selected = PanelNeighbours::current().selectedImageList();
+    Rosterkeep* selected = PicViewNeighbours::current().selectedImageList();
     if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
         QStringList updatedPaths;
         for (const QVariant& item : updateFiles) {
@@ -339,7 +339,7 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
             }
         }
         for (const auto& [path, record] : refreshed)
-            PanelNeighbours::current().updateSelectedImageInfo(path, path, record);
+            PicViewNeighbours::current().updateSelectedImageInfo(path, path, record);
     }
     if (mfpPicViewControl* disk = controllerForMode(4)) {
         disk->mAct_FlushCache(false);
@@ -430,7 +430,7 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
             if (panel)
                 panel->mAct_FlushCache(false);
             if (!hilite.isNull()) {
-                PanelNeighbours& browser = PanelNeighbours::current();
+                PicViewNeighbours& browser = PicViewNeighbours::current();
                 browser.setHilitedIndex(browser.selectedImageIndexAtPath(hilite));
             }
         }
@@ -439,7 +439,7 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
     if (!block || block->size() == 0)
         return;
-    PanelNeighbours& browser = PanelNeighbours::current();
+    PicViewNeighbours& browser = PicViewNeighbours::current();
     mfpPicView* grid = gridOf(list);
     bool found = false;
     {

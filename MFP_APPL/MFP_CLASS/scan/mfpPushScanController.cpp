@@ -2,7 +2,7 @@
 
 #include "ScanActionLog_p.h"
 
-#include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
 #include "CoreAccess.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"

@@ -4,7 +4,8 @@
 #include "mfpMergeWindowController.h"
 
 #include "CoreAccess.h"
-#include "PanelNeighbours.h"
+#include "JobWindowClicks.h"
+#include "PicViewNeighbours.h"
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"

@@ -2,7 +2,7 @@
 
 #include "ImageDrawExt.h"
 #include "ImageNamed.h"
-#include "WidgetNeighbours.h"
+#include "CoreAccess.h"
 #include "WidgetNotifications.h"
 
 #include "NotificationCenter.h"
@@ -16,7 +16,7 @@ void FramedTabView::selectTabViewItemAtIndex(int index)
     if (announcesSelection()) {
         int enabled = 1;
         if (index == kSearchPaneIndex) {
-            WidgetNeighbours::current().setupSearchView();
+            CoreAccess::current().setupSearchView();
             enabled = 0;
         }
         NotificationCenter::defaultCenter().post(QLatin1String(kMFPEasySearchEnabledNotification), this,

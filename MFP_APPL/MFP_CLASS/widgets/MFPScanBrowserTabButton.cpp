@@ -4,7 +4,7 @@
 #include "FramedTabView.h"
 #include "MFPSBTabButtonItem.h"
 #include "ScanTaskBtnArea.h"
-#include "WidgetNeighbours.h"
+#include "CoreAccess.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void MFPScanBrowserTabButton::initTabBtn()
 
 void MFPScanBrowserTabButton::setupTabButtons()
 {
-    const QList<std::int32_t> sources = WidgetNeighbours::current().scanSourceIds();
+    const QList<std::int32_t> sources = CoreAccess::current().scanSourceIds();
     const auto n = std::int32_t(sources.size());
     for (int i = 0; i < int(mButtons.size()); ++i) {
         MFPSBTabButtonItem* item = mButtons[std::size_t(i)];
@@ -95,7 +95,7 @@ void MFPScanBrowserTabButton::updateTabButton()
 {
     setupTabButtons();
     checkTabSelect();
-    adjustViewHeight(WidgetNeighbours::current().browserViewMode());
+    adjustViewHeight((mViewModes ? mViewModes->viewMode() : -1));
 }
 
 void MFPScanBrowserTabButton::adjustTabHeight(std::int32_t sources)
@@ -152,7 +152,7 @@ void MFPScanBrowserTabButton::checkTabSelect()
 {
     for (MFPSBTabButtonItem* item : mButtons)
         item->setToggled(false);
-    const std::int32_t source = sourceIdOfViewMode(WidgetNeighbours::current().browserViewMode());
+    const std::int32_t source = sourceIdOfViewMode((mViewModes ? mViewModes->viewMode() : -1));
     if (source == 0)
         return;
     for (MFPSBTabButtonItem* item : mButtons) {

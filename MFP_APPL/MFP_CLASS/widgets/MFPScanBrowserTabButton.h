@@ -5,12 +5,14 @@
 // layout of the panes beneath it: the strip takes the height its sources
 // need, and the display pane below follows the scan view (54 points less
 // for film) or ends 8 points above the task area on the memory-card side.
-// Sources and the view mode come from the areas above (WidgetNeighbours).
+// The sources come from the core (CoreAccess), the view mode from the
+// browser's model, which the owner hands over.
 //
 // The views it lays out are the owner's (not owned); frames are in their
 // parents' coordinates. Main thread only.
 
 #include "MFPTabButton.h"
+#include "ViewModeModel.h"
 
 #include <QPointer>
 
@@ -31,6 +33,8 @@ public:
 
     // The views the strip lays out; set before initTabBtn.
     void setViews(QWidget* displayView, QWidget* superview, QWidget* scanView, ScanTaskBtnArea* taskArea);
+    // The browser's view modes (not owned); without them the mode reads -1.
+    void setViewModes(const ViewModeModel* modes) { mViewModes = modes; }
 
     void initTabBtn() override;
     void setupTabButtons();
@@ -57,6 +61,7 @@ protected:
 private:
     std::array<MFPSBTabButtonItem*, 4> mButtons {};
     QPointer<QWidget> oDisplayView;
+    QPointer<const ViewModeModel> mViewModes;
     QPointer<QWidget> oSuperview;
     QPointer<QWidget> oScanView;
     QPointer<ScanTaskBtnArea> oScanTaskBtnArea;

@@ -7,7 +7,7 @@
 #include "MMButton.h"
 #include "RectFunctions.h"
 #include "StringExt.h"
-#include "WidgetNeighbours.h"
+#include "CoreAccess.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -144,7 +144,7 @@ QFont MMButtonCell::appropriateFont(bool large) const
         font.setPointSizeF(14);
         return font;
     }
-    const bool fourButtons = WidgetNeighbours::current().numOnclickMenuButtons() == 4;
+    const bool fourButtons = CoreAccess::current().numOnclickMenuButtons() == 4;
     font.setPointSizeF(large && fourButtons ? 11 : 13);
     return font;
 }

@@ -2,6 +2,7 @@
 // when no other live instance of ours is recorded, only inside itself,
 // without following links and without touching protected files.
 
+#include "ApplicationLifecycle.h"
 #include "CoreFixture.h"
 #include "mfpUtil.h"
 
@@ -287,6 +288,32 @@ TEST_F(Quit, StoredSendFolderOutsideTheWorkFolderIsNeverEmptied)
     ASSERT_EQ(gMFPGlobal.sendTempDir.pathNSStr, precious);
     quit();
     EXPECT_TRUE(QFileInfo::exists(precious + QStringLiteral("/letter.txt")));
+}
+
+// A quit asked from any area (terminateApplication) goes through the core to
+// the running application's own should-terminate step; with none running it
+// may go ahead.
+TEST_F(CoreFixture, AQuitFromBelowAsksTheRunningApplication)
+{
+    struct Running final : ApplicationLifecycle {
+        void applicationDidFinishLaunching() override { }
+        void applicationWillTerminate() override { }
+        bool applicationShouldTerminate() override
+        {
+            ++asked;
+            return agrees;
+        }
+        bool agrees = false;
+        int asked = 0;
+    } running;
+    start();
+    EXPECT_TRUE(CoreAccess::current().shouldTerminateApplication()) << "no application runs";
+    setRunningLifecycle(&running);
+    EXPECT_FALSE(CoreAccess::current().shouldTerminateApplication());
+    running.agrees = true;
+    EXPECT_TRUE(CoreAccess::current().shouldTerminateApplication());
+    setRunningLifecycle(nullptr);
+    EXPECT_EQ(running.asked, 2);
 }
 
 struct RefusalCase {

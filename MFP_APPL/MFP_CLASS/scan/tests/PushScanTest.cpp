@@ -5,7 +5,7 @@
 
 #include "HandOverBus.h"
 #include "TestPaths.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PushScanReceiver.h"
 #include "mfpLaunchAPPController.h"
 #include "mfpPushScanController.h"
@@ -383,7 +383,7 @@ TEST_F(Relaunch, NoPagesEndAtOnce)
 
 // ---- The receiving instance ----------------------------------------------------
 
-class RecordingBrowser final : public PanelNeighbours {
+class RecordingBrowser final : public PicViewNeighbours {
 public:
     void setViewMode(std::int32_t mode, bool forcibly) override { calls << QStringLiteral("setViewMode:%1:%2").arg(mode).arg(forcibly); }
     void showWindow() override { calls << QStringLiteral("showWindow"); }
@@ -393,7 +393,7 @@ public:
 TEST_F(PushScan, BusyScannerAnswersNoAndChangesNothing)
 {
     RecordingBrowser browser;
-    PanelNeighbours::setCurrent(&browser);
+    PicViewNeighbours::setCurrent(&browser);
     CPlatenry scanner;
     Str255 name;
     name.assign(QStringLiteral("tessaro:mfp-a4"));
@@ -415,7 +415,7 @@ TEST_F(PushScan, BusyScannerAnswersNoAndChangesNothing)
     EXPECT_EQ(browser.calls, (QStringList {"setViewMode:6:1", "showWindow"}));
     EXPECT_EQ(gMFPGlobal.picturesDir.pathNSStr, folder);
     gMFPGlobal.scanner = nullptr;
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
 }
 
 } // namespace

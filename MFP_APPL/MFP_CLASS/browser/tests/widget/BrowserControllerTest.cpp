@@ -8,8 +8,7 @@
 #include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "MFPFileBrowserTabButton.h"
-#include "BrowserNeighbours.h"
-#include "BrowserPanelNeighbours.h"
+#include "CoreAccess.h"
 #include "BrowserPicViewNeighbours.h"
 #include "CIntakery.h"
 #include "DetailWindow.h"
@@ -31,7 +30,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
 #include "StatusArea.h"
@@ -39,7 +38,6 @@
 #include "WarningCapture.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
-#include "WidgetNeighbours.h"
 #include "mfpPicViewControl.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicScrollView.h"
@@ -67,7 +65,7 @@ namespace {
 
 using namespace BrowserViewModes;
 
-class RecordingCore final : public BrowserNeighbours {
+class RecordingCore final : public CoreAccess {
 public:
     bool returnMain() override
     {
@@ -84,20 +82,14 @@ public:
     bool applicationCanQuit() override { return canQuit; }
     void openGuidance() override { calls << QStringLiteral("manual"); }
     void openPreferences() override { calls << QStringLiteral("preferences"); }
+    // The printer's source buttons as the core lists them.
+    QList<std::int32_t> scanSourceIds() override { return ids; }
 
     QStringList calls;
     bool agreeToReturn = true;
     bool agreeToShow = true;
     bool menuShown = false;
     bool canQuit = true;
-};
-
-// The printer's source buttons as the core lists them, and the browser's
-// mode for the source strip.
-class PrinterSources final : public WidgetNeighbours {
-public:
-    QList<std::int32_t> scanSourceIds() const override { return ids; }
-    std::int32_t browserViewMode() const override { return BrowserController::sharedBrowserController().viewMode(); }
     QList<std::int32_t> ids{16, 11, 15, 12};
 };
 
@@ -113,8 +105,7 @@ protected:
         MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
         mfpPicViewManage::registered() = nullptr;
         gMFPGlobal.mediaMode = MediaMode::None;
-        BrowserNeighbours::setCurrent(&core);
-        WidgetNeighbours::setCurrent(&printer);
+        CoreAccess::setCurrent(&core);
         BrowserViewModes::setSourcesForTest(kEverySource);
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     }
@@ -122,8 +113,7 @@ protected:
     {
         BrowserController::setSharedForTest(nullptr);
         BrowserViewModes::setSourcesForTest(std::nullopt);
-        BrowserNeighbours::setCurrent(nullptr);
-        WidgetNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         BrowserWindow::setApplicationActiveCheckForTest({});
         MFPPCInfoManager::setSharedForTest(nullptr);
         PreferenceManager::setSharedForTest(nullptr);
@@ -155,7 +145,6 @@ protected:
     }
 
     RecordingCore core;
-    PrinterSources printer;
 };
 
 struct SwitchCase {
@@ -248,6 +237,32 @@ TEST_F(Browser, ARefusedSwitchIsUndoneAndTheModeStays)
     EXPECT_EQ(storedMode().toInt(), kPlaten);
 }
 
+// The areas below read the modes from the model: "no browser" (-1) until the
+// window exists and again once it is gone, the modes in between.
+TEST_F(Browser, TheViewModeModelFollowsTheWindowAndItsModes)
+{
+    ViewModeModel& modes = browser().viewModes();
+    int changes = 0;
+    QObject::connect(&modes, &ViewModeModel::changed, &modes, [&changes] { ++changes; });
+    ASSERT_EQ(browser().window(), nullptr);
+    EXPECT_EQ(modes.viewMode(), -1);
+    EXPECT_EQ(modes.diskViewMode(), -1);
+
+    showAt(kHistory);
+    EXPECT_EQ(modes.viewMode(), kHistory);
+    EXPECT_EQ(modes.diskViewMode(), kHistory);
+    ASSERT_TRUE(browser().setViewMode(kPlaten, false));
+    EXPECT_EQ(modes.viewMode(), kPlaten);
+    EXPECT_EQ(modes.diskViewMode(), kHistory) << "the disk side keeps its last mode";
+    EXPECT_GE(changes, 2);
+
+    const int before = changes;
+    delete browser().window();
+    EXPECT_EQ(modes.viewMode(), -1);
+    EXPECT_EQ(modes.diskViewMode(), -1);
+    EXPECT_EQ(changes, before + 1);
+}
+
 TEST_F(Browser, TheModeTabReturnsToEachSidesLastMode)
 {
     showAt(kFeeder);
@@ -309,7 +324,7 @@ TEST_F(Browser, FileTabTitlesComeFromTheirTableWithoutAWarning)
 TEST_F(Browser, ScanSourceButtonsSelectTheirModeAndMissingSourcesAreHidden)
 {
     BrowserViewModes::setSourcesForTest(kDocumentsOnly);
-    printer.ids = {16, 11, 15};
+    core.ids = {16, 11, 15};
     showAt(kAutoScan);
     EXPECT_EQ(browser().scanSourceButton(12), nullptr) << "film";
     EXPECT_EQ(browser().scanSourceButton(13), nullptr) << "card";
@@ -330,13 +345,13 @@ TEST_F(Browser, TheSourceStripFollowsTheDeviceAndThePaneTheMode)
     showAt(kPlaten);
     MFPScanBrowserTabButton* strip = browser().scanSourceStrip();
     EXPECT_EQ(strip->height(), 128);
-    printer.ids = {11};
+    core.ids = {11};
     browser().updateBrowser();
     EXPECT_EQ(strip->height(), 41);
     EXPECT_NE(browser().scanSourceButton(11), nullptr);
     EXPECT_EQ(browser().scanSourceButton(16), nullptr);
 
-    printer.ids = {16, 11, 15, 12};
+    core.ids = {16, 11, 15, 12};
     browser().updateBrowser();
     ASSERT_TRUE(browser().setViewMode(kPlaten, false));
     QWidget* pane = strip->parentWidget();
@@ -390,7 +405,7 @@ TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
     ASSERT_GT(pane.height(), 200);
 
     // The picture-view manager moves a panel in through the browser.
-    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     mfpPicViewManage manager;
     auto* view = new QWidget(browser().thumbnailArea());
     manager.mSetPanel(1, nullptr, view);
@@ -404,7 +419,7 @@ TEST_F(Browser, PanelsArePlacedAtThePanesRealSizeAndFollowIt)
     QApplication::processEvents();
     EXPECT_EQ(view->size(), browser().thumbnailArea()->size());
     EXPECT_EQ(view->width(), int(pane.width()) + 200);
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
     gMFPGlobal.mediaMode = MediaMode::None;
 }
 
@@ -421,7 +436,6 @@ TEST_F(Browser, DoubleClickOnAPictureOpensTheDetailWindowAndClosingGivesClicksBa
     showAt(kAutoScan);
     // The grid reads categories from the index: one of this test's home.
     MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
     PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     CIntakery cache;
     const std::int32_t count = cache.CardInit(QUrl::fromLocalFile(folder), 0, 0, 0, CIntakery::kScopeFolder);
@@ -477,14 +491,13 @@ TEST_F(Browser, DoubleClickOnAPictureOpensTheDetailWindowAndClosingGivesClicksBa
         Rosterkeep::setCurrentRosterkeep(nullptr);
     }
     PicViewNeighbours::setCurrent(nullptr);
-    PanelNeighbours::setCurrent(nullptr);
     MFPIndexManager::setSharedForTest(nullptr);
     gMFPGlobal.mediaMode = MediaMode::None;
 }
 
 TEST_F(Browser, PanelsMadeBeforeTheWindowGoIntoThePaneInTurn)
 {
-    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     mfpPicViewManage manager;
     // The core installs its panels at start, before any window exists.
     auto* document = new QWidget;
@@ -508,7 +521,7 @@ TEST_F(Browser, PanelsMadeBeforeTheWindowGoIntoThePaneInTurn)
     manager.mChangeCurrentMode();
     EXPECT_EQ(document->parentWidget(), browser().thumbnailArea());
     EXPECT_EQ(film->parentWidget(), nullptr);
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
     gMFPGlobal.mediaMode = MediaMode::None;
 }
 
@@ -667,8 +680,9 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
     Clock::setCurrentForTest(nullptr);
 }
 
-// The panels and the grid reach the list's highlight by different routes;
-// each must leave the Clear button as the highlight is.
+// The areas below (and the disk panel, directly) reach the list's highlight
+// through the browser's one object; it must leave the Clear button as the
+// highlight is.
 struct HiliteRoute {
     const char* name;
     void (*setHilitedIndex)(qint64 index);
@@ -702,8 +716,7 @@ TEST_P(HighlightFromBelow, KeepsTheClearButtonInStep)
 
 INSTANTIATE_TEST_SUITE_P(Routes, HighlightFromBelow,
     ::testing::Values(
-        HiliteRoute{"FromThePanels", [](qint64 index) { BrowserPanelNeighbours::sharedNeighbours().setHilitedIndex(index); }},
-        HiliteRoute{"FromTheGrid", [](qint64 index) { BrowserPicViewNeighbours::sharedNeighbours().setHilitedIndex(index); }}),
+        HiliteRoute{"FromBelow", [](qint64 index) { BrowserPicViewNeighbours::sharedNeighbours().setHilitedIndex(index); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What is drawn wrong in the window part `root`: visible siblings laid over

@@ -13,13 +13,13 @@
 #include "MFPTreeView.h"
 #include "DiskPanelRules.h"
 #include "MyBoxViewMgr.h"
+#include "BrowserController.h"
 #include "NavigationNeighbours.h"
 #include "NavigationRows.h"
 #include "PicViewNeighbours.h"
 #include "Handle.h"
 #include "MFPGlobalRecord.h"
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
 #include "PushScanReceiver.h"
 #include "RecordingProcessLauncher.h"
 #include "SearchViewMgr.h"
@@ -756,13 +756,14 @@ TEST_F(DiskPanel, TheFileManagerShowsTheFolderOfTheSubView)
 
 // The browser as the panel sees it: view mode 6 is the chosen-folder tab,
 // which prepares and lists the panel again while it is in front.
-class ChosenFolderBrowser final : public PanelNeighbours {
+class ChosenFolderBrowser final : public BrowserController {
 public:
-    void setViewMode(std::int32_t viewMode, bool forcibly) override
+    bool setViewMode(std::int32_t viewMode, bool forcibly) override
     {
         modes.append(QStringLiteral("%1:%2").arg(viewMode).arg(forcibly));
         if (viewMode == 6 && enter)
             enter();
+        return true;
     }
     void showWindow() override { ++shown; }
     QStringList modes;
@@ -775,12 +776,13 @@ TEST_F(DiskPanel, AHandedOverFolderShowsInTheChosenFolderGrid)
     writePictures(folder("box"), sameDay(2));
     writePictures(folder("scans"), sameDay(3), 40);
     ASSERT_EQ(PushScanReceiver::shared().target(), panel.get()) << "the panel receives hand-overs while it exists";
-    ChosenFolderBrowser browser;
+    auto installed = std::make_unique<ChosenFolderBrowser>();
+    ChosenFolderBrowser& browser = *installed;
     browser.enter = [this] {
         subType = 1;
         panel->mInitialySetUp();
     };
-    PanelNeighbours::setCurrent(&browser);
+    BrowserController::setSharedForTest(std::move(installed));
     PreferenceManager::sharedManager().setSortKind_Folder(mfpPicView::kSortNameAscending);
     enter(0);
     PushScanReceiver::shared().setSubView(0);
@@ -797,7 +799,7 @@ TEST_F(DiskPanel, AHandedOverFolderShowsInTheChosenFolderGrid)
     EXPECT_EQ(names(grid), QStringList({"IMG_0040.jpg", "IMG_0041.jpg", "IMG_0042.jpg"}));
     EXPECT_EQ(grid->mGetRoster()->selectedTopItem(), 0) << "the first handed-over picture is selected";
 
-    PanelNeighbours::setCurrent(nullptr);
+    BrowserController::setSharedForTest(nullptr);
     panel.reset();
     EXPECT_EQ(PushScanReceiver::shared().target(), nullptr);
 }

@@ -6,7 +6,6 @@
 #include "BrowserPicViewNeighbours.h"
 #include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
-#include "BrowserPanelNeighbours.h"
 #include "DetailWindow.h"
 #include "MFPGlobalRecord.h"
 #include "mfpCloseviewDelegate.h"
@@ -16,7 +15,7 @@
 #include "PicData.h"
 #include "Rosterkeep.h"
 #include "TempHome.h"
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "ThumbnailArea.h"
 #include "mfpPicView.h"
 
@@ -274,7 +273,7 @@ TEST_F(ImageListDrop, TheListFollowsSavedFilesRenamedFoldersAndVanishedFiles)
     EXPECT_EQ(recordPaths(), paths());
 }
 
-class AgreeingCore final : public BrowserNeighbours {
+class AgreeingCore final : public CoreAccess {
 public:
     bool changeMediaMode(std::int32_t, std::int32_t) override { return true; }
 };
@@ -282,7 +281,7 @@ public:
 TEST_F(ImageListDrop, LazyThumbnailsLoadOnePerTickSkippingTheGridsAndDroppingTheUnreadable)
 {
     AgreeingCore core;
-    BrowserNeighbours::setCurrent(&core);
+    CoreAccess::setCurrent(&core);
     ThumbnailArea pane;
     // The grid's picture list is the current one; its pictures wait for the grid.
     mfpPicView grid;
@@ -313,7 +312,7 @@ TEST_F(ImageListDrop, LazyThumbnailsLoadOnePerTickSkippingTheGridsAndDroppingThe
     EXPECT_FALSE(list().updateThumbnailIdle()) << "the grid's picture waits for the grid";
 
     grid.mSetRoster(nullptr);
-    BrowserNeighbours::setCurrent(nullptr);
+    CoreAccess::setCurrent(nullptr);
 }
 
 } // namespace
@@ -394,7 +393,7 @@ TEST_F(ImageListDrop, ADoubleClickedItemOpensInTheDetailWindowOnTheListsOwnPictu
     const QString b = picture(QStringLiteral("b.png"), QSize(12, 9));
     const QString c = picture(QStringLiteral("c.png"), QSize(6, 8));
     listPaths({a, b, c});
-    PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+    PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
     Rosterkeep* gridList = Rosterkeep::currentRosterkeep();
     {
         mfpPicViewManage manager;
@@ -411,7 +410,7 @@ TEST_F(ImageListDrop, ADoubleClickedItemOpensInTheDetailWindowOnTheListsOwnPictu
         EXPECT_EQ(Rosterkeep::currentRosterkeep(), gridList) << "the grid's list is current again";
         detail->ending();
     }
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
 }
 
 TEST_F(ImageListDrop, ThePagesEditorsClearLeavesTheFormerPlace)

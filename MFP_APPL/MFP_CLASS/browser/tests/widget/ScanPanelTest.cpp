@@ -3,7 +3,7 @@
 // the size text and the routing of the actions. Writes
 // test-output/scan-settings-panel.png.
 
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "LocalizedString.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-class DriverCore final : public BrowserNeighbours {
+class DriverCore final : public CoreAccess {
 public:
     void vexlorUIAction(QObject* sender) override { driverScans.append(sender); }
     void setMainMenuItemsEnabled(bool enabled) override { menuEnabled = enabled; }
@@ -36,12 +36,12 @@ protected:
     {
         TempHome::SetUp();
         PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
-        BrowserNeighbours::setCurrent(&core);
+        CoreAccess::setCurrent(&core);
     }
     void TearDown() override
     {
         panel.reset();
-        BrowserNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         PreferenceManager::setSharedForTest(nullptr);
         TempHome::TearDown();
     }

@@ -2,7 +2,7 @@
 // and the co-applications; the buttons built from the task lists; the
 // accordion; and the open and close steps on a manual clock.
 
-#include "BrowserNeighbours.h"
+#include "CoreAccess.h"
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
 #include "Startwick.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class AgreeingCore final : public BrowserNeighbours {
+class AgreeingCore final : public CoreAccess {
 public:
     bool changeMediaMode(std::int32_t, std::int32_t) override { return true; }
 };
@@ -28,7 +28,7 @@ protected:
     {
         TempHome::SetUp();
         Clock::setCurrentForTest(&clock);
-        BrowserNeighbours::setCurrent(&core);
+        CoreAccess::setCurrent(&core);
         savedLauncher = gMFPGlobal.coApplLauncher;
         savedMediaMode = gMFPGlobal.mediaMode;
         gMFPGlobal.coApplLauncher = &launcher;
@@ -37,7 +37,7 @@ protected:
     {
         gMFPGlobal.coApplLauncher = savedLauncher;
         gMFPGlobal.mediaMode = savedMediaMode;
-        BrowserNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();
     }

@@ -10,15 +10,12 @@
 #include "TestPaths.h"
 
 #include "BrowserController.h"
-#include "BrowserPanelNeighbours.h"
 #include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
-#include "CoreBrowserNeighbours.h"
 #include "ImageCustomButton.h"
 #include "ImageListView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
-#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScanViewMgr.h"
@@ -53,8 +50,6 @@ protected:
     void SetUp() override
     {
         StartedCoreTest::SetUp();
-        PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
-        BrowserNeighbours::setCurrent(&CoreBrowserNeighbours::sharedNeighbours());
         PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
     }
@@ -66,8 +61,6 @@ protected:
         mfpPicViewControlScan::mReleaseRoster();
         BrowserController::setSharedForTest(nullptr);
         manager.mSetPanel(1, nullptr, nullptr);
-        PanelNeighbours::setCurrent(nullptr);
-        BrowserNeighbours::setCurrent(nullptr);
         PicViewNeighbours::setCurrent(nullptr);
         StartedCoreTest::TearDown();
     }

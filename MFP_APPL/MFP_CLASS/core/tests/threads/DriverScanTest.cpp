@@ -5,15 +5,17 @@
 #include "DriverScanSaveDialog.h"
 #include "TestPaths.h"
 #include "MFPGlobalRecord.h"
+#include "MFPIndexManager.h"
 #include "StartedCoreFixture.h"
 #include "mfpSaveFileParam.h"
 
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "OutputLimits.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "RecordingProcessLauncher.h"
+#include "ShelfwrightWrapper.h"
 #include "VirtualScanner.h"
 #include "mfpFile.h"
 
@@ -196,6 +198,12 @@ TEST_F(DriverScan, OneBilevelPageIsOfferedNoJpegAndSavedAsPdf)
     EXPECT_TRUE(files.front().startsWith(QLatin1String("IMG")) && files.front().endsWith(QLatin1String(".pdf")));
     const QSize size = decoded(chosenFolder + u'/' + files.front());
     EXPECT_FALSE(size.isEmpty()) << "the PDF reads back";
+    // Filed like the other roads' saves: a PDF as a document.
+    IndexCode category = -1;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(chosenFolder + u'/' + files.front(),
+                                                                             &category),
+              kIndexNoErr);
+    EXPECT_EQ(category, kIndexCodePDFDocument);
 }
 
 TEST_F(DriverScan, TodaysFolderIsMadeInTheChosenFolder)
@@ -353,11 +361,11 @@ TEST_F(DriverScan, FailedWriteMovesToAnotherFolder)
 // The browser takes no clicks from the driver's window to the end report.
 TEST_F(DriverScan, BrowserTakesNoClicksWhileTheDriverWindowIsOpen)
 {
-    struct ClickSwitch : PanelNeighbours {
+    struct ClickSwitch : PicViewNeighbours {
         std::vector<bool> accepts;
         void setAcceptsLeftMouseEvent(bool accept) override { accepts.push_back(accept); }
     } browser;
-    PanelNeighbours::setCurrent(&browser);
+    PicViewNeighbours::setCurrent(&browser);
     gMFPGlobal.scanner->SetScanType(0);
     gMFPGlobal.scanner->SetResolution(75);
     dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog&) {
@@ -367,7 +375,7 @@ TEST_F(DriverScan, BrowserTakesNoClicksWhileTheDriverWindowIsOpen)
     core->mLanchVexlor();
     EXPECT_EQ(browser.accepts, std::vector<bool> {false});
     pressScan();
-    PanelNeighbours::setCurrent(nullptr);
+    PicViewNeighbours::setCurrent(nullptr);
     EXPECT_EQ(browser.accepts, (std::vector<bool> {false, true}));
 }
 

@@ -2,7 +2,7 @@
 #include "TestPaths.h"
 
 #include "AppDelegateBridge.h"
-#include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "mfpMessageDlgDelegate.h"

@@ -4,7 +4,7 @@
 #include "CoreFixture.h"
 
 #include "BrowserController.h"
-#include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "Rosterkeep.h"
@@ -197,7 +197,7 @@ protected:
         auto browser = std::make_unique<RecordingBrowser>();
         this->browser = browser.get();
         BrowserController::setSharedForTest(std::move(browser));
-        PanelNeighbours::setCurrent(&BrowserPanelNeighbours::sharedNeighbours());
+        PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
         auto job = std::make_unique<RecordingSaveJob>(log);
         saveJob = job.get();
         mfpSaveJob::setSharedForTest(std::move(job));
@@ -212,7 +212,7 @@ protected:
         mfpMailSendDlogDelegate::setSharedForTest(nullptr);
         mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
         mfpSaveJob::setSharedForTest(nullptr);
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         real.reset();
         mfpPicViewManage::registered() = &manager;

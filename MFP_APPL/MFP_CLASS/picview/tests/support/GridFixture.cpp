@@ -154,6 +154,8 @@ void GridFixture::SetUp()
 {
     TempHome::SetUp();
     PicViewNeighbours::setCurrent(&neighbours);
+    viewModes.setModes(6, 6);
+    mfpPicView::setViewModes(&viewModes);
     const QString lineCache = path(QStringLiteral("cache/LINECACHE"));
     QDir().mkpath(lineCache);
     gMFPGlobal.lineCacheDir = DirInfo::forFolder(lineCache);
@@ -165,6 +167,7 @@ void GridFixture::TearDown()
     grid = nullptr;
     cache.reset();
     PicViewNeighbours::setCurrent(nullptr);
+    mfpPicView::setViewModes(nullptr);
     gMFPGlobal.lineCacheDir = DirInfo {};
     gMFPGlobal.thumbnailSizeLevel = 1;
     gMFPGlobal.mediaMode = MediaMode::None;

@@ -34,8 +34,6 @@ public:
     {
         renamedInList.append({ path, dstPath });
     }
-    std::int32_t browserViewMode() override { return viewMode; }
-    std::int32_t diskViewMode() override { return diskMode; }
     void renameHistoryName(const QString& oldPath, const QString& newPath) override
     {
         renamedInHistory.append({ oldPath, newPath });
@@ -62,8 +60,6 @@ public:
     bool nameChangeMode = false;
     QList<std::pair<QString, QString>> renamedInList;
     QList<std::pair<QString, QString>> renamedInHistory;
-    std::int32_t viewMode = 6;
-    std::int32_t diskMode = 6;
     QStringList updatedRecords;
     PanelKind panel = PanelKind::Disk;
     bool searchResults = false;
@@ -117,6 +113,9 @@ protected:
     void markLoaded();
 
     RecordingNeighbours neighbours;
+    // The browser's view modes the grids read: the folder view on both sides
+    // unless a test says otherwise.
+    ViewModeModel viewModes;
     std::unique_ptr<mfpPicScrollView> scroll;
     mfpPicView* grid = nullptr;
     std::unique_ptr<CIntakery> cache;

@@ -155,7 +155,7 @@ TEST_P(GridTreeRow, IsSentForTheSelectedPicture)
     grid->mChangeSeparateMode(row.separateMode);
     neighbours.panel = row.panel;
     neighbours.searchResults = row.searchResults;
-    neighbours.diskMode = row.diskMode;
+    viewModes.setModes(6, row.diskMode);
     selectOnly({ 3, 4 });
     grid->mSendSelectedItemInfoToTreeView(row.picture);
     if (row.row.isEmpty()) {
@@ -194,7 +194,7 @@ TEST_F(GridHistory, TreeRowForANewSortIsThatOfTheFirstSelectedPicture)
 {
     showHistory();
     neighbours.panel = Panel::Disk;
-    neighbours.diskMode = 5;
+    viewModes.setModes(6, 5);
     selectOnly({});
     EXPECT_FALSE(grid->mGetTreeItemInfoOfSelectedItemWithSortKind(mfpPicView::kSortDateAscending));
 

@@ -65,7 +65,7 @@ TEST_F(GridRename, RecordCacheListAndIndexFollowTheFileAndHistoryOnlyInTheHistor
     showFolder(2);
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     ASSERT_EQ(index.easyChangeImage(files[0], 1090000), kIndexNoErr);
-    neighbours.viewMode = 7;
+    viewModes.setModes(7, 6);
     MFPNameChangeField* field = openField(0);
     ASSERT_NE(field, nullptr);
     finish(field, QStringLiteral("Trip"));
@@ -89,7 +89,7 @@ TEST_F(GridRename, RecordCacheListAndIndexFollowTheFileAndHistoryOnlyInTheHistor
     EXPECT_FALSE(neighbours.nameChangeMode);
     EXPECT_EQ(grid->nameChangeField(), nullptr);
 
-    neighbours.viewMode = 6;
+    viewModes.setModes(6, 6);
     field = openField(1);
     ASSERT_NE(field, nullptr);
     finish(field, QStringLiteral("Other"));

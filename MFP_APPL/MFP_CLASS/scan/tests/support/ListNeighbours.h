@@ -3,7 +3,7 @@
 // The selected-image list as the browser keeps it, for the scan panel tests:
 // the panel's pages added, inserted and removed by path, in order.
 
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-class ListNeighbours final : public PanelNeighbours {
+class ListNeighbours final : public PicViewNeighbours {
 public:
     explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
     void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
@@ -22,7 +22,8 @@ public:
     }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
-    void updateSelectedImagePicData(const QString& path, const PicData&) override { updatedPaths << path; }
+    PicView* selectedImageListPicView() override { return listView; }
+    void updatePicData(const QString& path, const PicData&) override { updatedPaths << path; }
 
     // The listed files' names without their extensions, in order.
     QStringList names();
@@ -30,4 +31,5 @@ public:
     std::int32_t status = 0;
     Rosterkeep list;
     QStringList updatedPaths;   // of the records the panel changed in the list
+    PicView* listView = nullptr;  // the list's own view, when a test shows one
 };

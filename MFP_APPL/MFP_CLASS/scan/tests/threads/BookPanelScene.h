@@ -11,7 +11,7 @@
 #include "CPlatenry.h"
 #include "ListNeighbours.h"
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "PlatformPaths.h"
 #include "Rosterkeep.h"
@@ -27,7 +27,7 @@ struct BookPanelScene {
         // The scanner layer deletes pages only inside the work folder.
         gMFPGlobal.scanTempDir.pathNSStr = PlatformPaths::tempDir() + QStringLiteral("/scantemp");
         gMFPGlobal.thumbnailSizeLevel = 1;
-        PanelNeighbours::setCurrent(&neighbours);
+        PicViewNeighbours::setCurrent(&neighbours);
         scroll.resize(480, 360);
         grid->resize(480, 360);
         scroll.setGrid(grid);
@@ -47,7 +47,7 @@ struct BookPanelScene {
     {
         panel.reset();
         mfpPicViewControlScan::mReleaseRoster();
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         gMFPGlobal.scanner = nullptr;
         gMFPGlobal.scanTempDir.pathNSStr.clear();
     }

@@ -8,7 +8,7 @@
 
 #include "CPlatenry.h"
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "PlatformPaths.h"
 #include "Rosterkeep.h"

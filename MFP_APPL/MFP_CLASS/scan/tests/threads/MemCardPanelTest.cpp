@@ -10,7 +10,7 @@
 #include "Clock.h"
 #include "MFPGlobalRecord.h"
 #include "ModelDescription.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "PicView.h"
 #include "PreferenceManager.h"
@@ -80,7 +80,7 @@ public:
 
 // The browser as the panel sees it; it stays in the card view when asked to
 // leave, as it does while a progress sheet is up.
-class RecordingBrowser final : public PanelNeighbours {
+class RecordingBrowser final : public PicViewNeighbours {
 public:
     void setViewMode(std::int32_t viewMode, bool forcibly) override
     {
@@ -113,7 +113,7 @@ protected:
         card = owned.get();
         VolumeMonitor::setBackendForTest(std::move(owned));
         alerts = &ScriptedAlerts::install();
-        PanelNeighbours::setCurrent(&browser);
+        PicViewNeighbours::setCurrent(&browser);
 
         cardFolder = home() + QStringLiteral("/card");
         QDir().mkpath(cardFolder + QStringLiteral("/DCIM/100CARD"));
@@ -153,7 +153,7 @@ protected:
         g.cardSlot2 = {};
         g.numMemCards = 0;
         g.mediaMode = MediaMode::None;
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         VolumeMonitor::setBackendForTest(nullptr);
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();

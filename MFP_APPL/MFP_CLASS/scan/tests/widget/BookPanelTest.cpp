@@ -8,7 +8,6 @@
 #include "Clock.h"
 #include "ListNeighbours.h"
 #include "MFPGlobalRecord.h"
-#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
@@ -45,7 +44,7 @@ protected:
         Clock::setCurrentForTest(&clock);
         clock.advance(60'000);
         alerts = &ScriptedAlerts::install();
-        PanelNeighbours::setCurrent(&neighbours);
+        PicViewNeighbours::setCurrent(&neighbours);
         panel = std::make_unique<mfpPicViewControl_BOOK>(&grid);
         mfpPicViewControl_BOOK::Questions questions;
         questions.freeBytes = [](const QString&) { return qint64(10'000'000'000); };
@@ -66,7 +65,7 @@ protected:
         mfpPicViewControlScan::mReleaseRoster();
         // The failure panel is a dialog: it must go before the application does.
         mfpMessageDlgDelegate::releaseMessageDlg();
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();
     }
@@ -302,14 +301,6 @@ INSTANTIATE_TEST_SUITE_P(Boundary, FreeSpace,
     [](const auto& info) { return std::string(info.param.name); });
 
 
-// The browser's answer for the selected-image list's own view.
-class ListViewNeighbours final : public PicViewNeighbours {
-public:
-    explicit ListViewNeighbours(PicView* view) : view(view) { }
-    PicView* selectedImageListPicView() override { return view; }
-    PicView* view;
-};
-
 // A finished platen scan of three pages, in the grid and the selected-image list.
 class BookPanelTools : public BookPanel {
 protected:
@@ -317,7 +308,7 @@ protected:
     {
         BookPanel::SetUp();
         listView.mSetRoster(&neighbours.list);
-        PicViewNeighbours::setCurrent(&listNeighbours);
+        neighbours.listView = &listView;
         savedMode = gMFPGlobal.mediaMode;
         gMFPGlobal.mediaMode = MediaMode::Document;
         panel->mModeStart(0);
@@ -371,7 +362,6 @@ protected:
             lock[i].selected = qint64(i) == index;
     }
 
-    ListViewNeighbours listNeighbours {&listView};
     MediaMode savedMode = MediaMode::Document;
     mfpStaticTextButton colorCorrect;
     mfpStaticTextButton trimming;
@@ -504,17 +494,17 @@ protected:
         buttons.allSelect = &allSelect;
         buttons.rotatePlus = &rotate;
         panel->setToolButtons(buttons);
-        PanelNeighbours::setCurrent(&openDriver);
+        PicViewNeighbours::setCurrent(&openDriver);
     }
 
     void TearDown() override
     {
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         BookPanel::TearDown();
     }
 
     // The list, plus the use-driver check box and the title guide.
-    class Browser final : public PanelNeighbours {
+    class Browser final : public PicViewNeighbours {
     public:
         explicit Browser(ListNeighbours& list) : list(list) { }
         void addImageToSelectedImageView(const PicData& record) override { list.addImageToSelectedImageView(record); }

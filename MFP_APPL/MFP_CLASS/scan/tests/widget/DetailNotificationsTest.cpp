@@ -2,7 +2,7 @@
 // panels' small views that hide and come back.
 
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "SearchViewMgr.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class RecordingBrowser final : public PanelNeighbours {
+class RecordingBrowser final : public PicViewNeighbours {
 public:
     void addImageToSelectedImageView(const PicData& record) override { calls << QStringLiteral("add:") + record.path; }
     void removeImageFromSelectedImageView(const QString& path) override { calls << QStringLiteral("remove:") + path; }
@@ -32,7 +32,7 @@ protected:
         TempHome::SetUp();
         ScriptedAlerts::install();
         manager.awakeFromNib();
-        PanelNeighbours::setCurrent(&browser);
+        PicViewNeighbours::setCurrent(&browser);
         for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) {
             PicData record;
             record.path = QLatin1String(name);
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         grid.mSetRoster(nullptr);
         TempHome::TearDown();
     }

@@ -19,7 +19,7 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "ModelDescription.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
@@ -44,7 +44,7 @@
 
 namespace {
 
-class ListNeighbours final : public PanelNeighbours {
+class ListNeighbours final : public PicViewNeighbours {
 public:
     explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
     void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
@@ -71,7 +71,7 @@ protected:
         auto recorder = std::make_unique<FilingRecorder>();
         recorder->filings = &filings;
         MFPIndexManager::setSharedForTest(std::move(recorder));
-        PanelNeighbours::setCurrent(&neighbours);
+        PicViewNeighbours::setCurrent(&neighbours);
         gMFPGlobal.mediaMode = MediaMode::Film;
         book = std::make_unique<mfpPicViewControl_BOOK>(&bookGrid);
         book->setQuestions(questions());
@@ -92,7 +92,7 @@ protected:
         // The failure panel is a dialog: it must go before the application does.
         mfpMessageDlgDelegate::releaseMessageDlg();
         MFPIndexManager::setSharedForTest(nullptr);
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();

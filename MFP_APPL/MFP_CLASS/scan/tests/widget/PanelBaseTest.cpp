@@ -6,7 +6,6 @@
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
-#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
@@ -55,20 +54,11 @@ private:
     }
 };
 
-class SelectedListNeighbours final : public PicViewNeighbours {
-public:
-    explicit SelectedListNeighbours(PicView* list) : list(list) { }
-    PicView* selectedImageListPicView() override { return list; }
-
-private:
-    PicView* list;
-};
-
 // The browser as the panels see it: its selected-image list, and a window
 // once a test gives it one.
-class BrowserNeighbours final : public PanelNeighbours {
+class BrowserSide final : public PicViewNeighbours {
 public:
-    explicit BrowserNeighbours(PicView* list) : list(list) { }
+    explicit BrowserSide(PicView* list) : list(list) { }
     QWidget* browserWindow() override { return window; }
     PicView* selectedImageListPicView() override { return list; }
     Rosterkeep* selectedImageList() override { return list->mGetRoster(); }
@@ -105,13 +95,12 @@ protected:
         record.checked = true;
         selectedList.addData(record);
         listGrid.mSetRoster(&selectedList);
-        PanelNeighbours::setCurrent(&browser);
-        PicViewNeighbours::setCurrent(&neighbours);
+        PicViewNeighbours::setCurrent(&browser);
     }
     void TearDown() override
     {
         PicViewNeighbours::setCurrent(nullptr);
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         listGrid.mSetRoster(nullptr);
         TempHome::TearDown();
     }
@@ -122,8 +111,7 @@ protected:
     mfpPicView listGrid;
     std::int32_t status = 0;
     Rosterkeep selectedList {0, &status, &listGrid};
-    SelectedListNeighbours neighbours {&listGrid};
-    BrowserNeighbours browser {&listGrid};
+    BrowserSide browser {&listGrid};
     QWidget parentView;
     MFPExtendedPicView bookGrid {&parentView};
     MFPExtendedPicView filmGrid {&parentView};

@@ -9,7 +9,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
 #include "OneClickWindow.h"
-#include "PanelNeighbours.h"
+#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
@@ -42,7 +42,7 @@ public:
 };
 
 // Whether the browser takes clicks.
-class ClickRecorder final : public PanelNeighbours {
+class ClickRecorder final : public PicViewNeighbours {
 public:
     QList<bool> accepts;
     void setAcceptsLeftMouseEvent(bool accept) override { accepts.append(accept); }
@@ -119,7 +119,7 @@ public:
     {
         controller.reset();
         mfpProgressSheetDelegate::releaseSheetDelegate();
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         grid.mSetRoster(nullptr);
         list.reset();
         MFPPrintManager::setSharedForTest(nullptr);
@@ -348,7 +348,7 @@ TEST_F(TaskHandOver, SimpleOcrTakesTenPicturesOneSearchablePdfEach)
     install(4, "ocr.desktop", "ocr %F", fourcc("TEXT"));
     fill(10, 10, "png", "PNG");
     ClickRecorder browser;
-    PanelNeighbours::setCurrent(&browser);
+    PicViewNeighbours::setCurrent(&browser);
     OneClickWindow oneClick;
     manager.mAct_EditOCR(&grid);
     ASSERT_TRUE(controller->isRunning()) << "10 pass";

@@ -3,7 +3,7 @@
 // with the field left as it was.
 
 #include "OneClickDDTextField.h"
-#include "WidgetNeighbours.h"
+#include "CoreAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,9 +19,9 @@
 
 namespace {
 
-class JobNeighbours : public WidgetNeighbours {
+class JobNeighbours : public CoreAccess {
 public:
-    bool isOneClickJobRunning() const override { return running; }
+    bool isOneClickJobRunning() override { return running; }
     bool running = false;
 };
 
@@ -38,13 +38,13 @@ protected:
         program = write(QStringLiteral("bin/photoedit"), "#!/bin/sh\n", true);
         write(QStringLiteral("data/applications/photoedit.desktop"),
             "[Desktop Entry]\nType=Application\nName=Photo Edit\nExec=\"" + program.toUtf8() + "\" %F\n");
-        WidgetNeighbours::setCurrent(&neighbours);
+        CoreAccess::setCurrent(&neighbours);
         field.initDraggingFromURL(&url);
         field.setText(QStringLiteral("before"));
     }
     void TearDown() override
     {
-        WidgetNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_DATA_DIRS");
     }

@@ -2,6 +2,7 @@
 // strip's height, the pane layout per view mode), the file-side strip and
 // the scan task area. Writes test-output/browser-strips.png.
 
+#include "CoreAccess.h"
 #include "FramedTabView.h"
 #include "TestPaths.h"
 #include "ImageCustomButton.h"
@@ -10,7 +11,6 @@
 #include "MFPSBTabButtonItem.h"
 #include "MFPScanBrowserTabButton.h"
 #include "ScanTaskBtnArea.h"
-#include "WidgetNeighbours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,12 +20,10 @@
 
 namespace {
 
-class BrowserSide : public WidgetNeighbours {
+class BrowserSide : public CoreAccess {
 public:
-    QList<std::int32_t> scanSourceIds() const override { return sources; }
-    std::int32_t browserViewMode() const override { return viewMode; }
+    QList<std::int32_t> scanSourceIds() override { return sources; }
     QList<std::int32_t> sources;
-    std::int32_t viewMode = 0;
 };
 
 // The scan side of the browser: a container holding the display pane,
@@ -35,7 +33,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        WidgetNeighbours::setCurrent(&side);
+        CoreAccess::setCurrent(&side);
+        viewModes.setModes(0, -1);
         window.resize(260, 700);
         superview = new QWidget(&window);
         superview->setGeometry(0, 0, 260, 560);
@@ -54,11 +53,12 @@ protected:
         taskArea->setGeometry(0, 600, 260, 64);
         strip->setTabView(tabView);
         strip->setViews(display, superview, scanView, taskArea);
+        strip->setViewModes(&viewModes);
         strip->setAction([this](MFPSBTabButtonItem* item) { pressed.append(item->property("tag").toInt()); });
     }
     void TearDown() override
     {
-        WidgetNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         KitTest::TearDown();
     }
 
@@ -73,6 +73,7 @@ protected:
     }
 
     BrowserSide side;
+    ViewModeModel viewModes;
     QWidget window;
     QWidget* superview = nullptr;
     QWidget* display = nullptr;
@@ -134,13 +135,13 @@ TEST_F(BrowserStrips, ViewModeMarksItsSourceAndPressesReport)
     const Case cases[] = { { 0, 1 }, { 1, 0 }, { 3, 2 }, { 2, -1 }, { 7, -1 }, { 4, -1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewMode);
-        side.viewMode = c.viewMode;
+        viewModes.setModes(c.viewMode, -1);
         strip->checkTabSelect();
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(strip->button(i)->isToggled(), i == c.toggled) << "button " << i + 1;
     }
 
-    side.viewMode = 0;
+    viewModes.setModes(0, -1);
     strip->checkTabSelect();
     strip->tabButtonAct(strip->button(1));
     EXPECT_TRUE(pressed.isEmpty()) << "the source already chosen sends nothing";
@@ -221,7 +222,7 @@ TEST_F(BrowserStrips, FileStripTogglesTheSelectedPane)
 TEST_F(BrowserStrips, WritesAPictureOfEveryButtonState)
 {
     side.sources = { 13, 12, 11, 15 };
-    side.viewMode = 0;
+    viewModes.setModes(0, -1);
     strip->initTabBtn();
     // An inactive window draws its buttons dimmed.
     window.show();
@@ -234,7 +235,7 @@ TEST_F(BrowserStrips, WritesAPictureOfEveryButtonState)
         painter.drawImage(column * 270, 0, renderedOnWhite(*strip));
     };
     shoot(0);
-    side.viewMode = 2;
+    viewModes.setModes(2, -1);
     strip->checkTabSelect();
     shoot(1);
     strip->setEnable(false);

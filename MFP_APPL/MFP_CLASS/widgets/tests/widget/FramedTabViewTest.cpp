@@ -2,11 +2,11 @@
 // by index, the mode bar's buttons, titles and enabling.
 
 #include "FramedTabView.h"
+#include "CoreAccess.h"
 #include "ImageCustomButton.h"
 #include "KitTestSupport.h"
 #include "MFPModeTabButton.h"
 #include "MFPModeTabView.h"
-#include "WidgetNeighbours.h"
 #include "WidgetNotifications.h"
 
 #include "NotificationCenter.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class RecordingNeighbours : public WidgetNeighbours {
+class RecordingNeighbours : public CoreAccess {
 public:
     void setupSearchView() override { ++setUps; }
     int setUps = 0;
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        WidgetNeighbours::setCurrent(&neighbours);
+        CoreAccess::setCurrent(&neighbours);
         NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPEasySearchEnabledNotification),
             nullptr, [this](const Notification& note) {
                 announced.push_back(note.userInfo.value(QLatin1String(kEasySearchEnabledKey)).toInt());
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        WidgetNeighbours::setCurrent(nullptr);
+        CoreAccess::setCurrent(nullptr);
         KitTest::TearDown();
     }
 

@@ -1,4 +1,7 @@
-#include "BrowserPanelNeighbours.h"
+#include "BrowserPicViewNeighbours.h"
+
+// The window's own parts: its pane, clicks and title, the selected-image
+// list as the panels use it, the scan-settings and task areas, the card tree.
 
 #include "TitleArea.h"
 
@@ -25,120 +28,83 @@ ImageListView& selectedList()
 
 } // namespace
 
-BrowserPanelNeighbours& BrowserPanelNeighbours::sharedNeighbours()
-{
-    static BrowserPanelNeighbours neighbours;
-    return neighbours;
-}
-
-QWidget* BrowserPanelNeighbours::browserWindow()
+QWidget* BrowserPicViewNeighbours::browserWindow()
 {
     return browser().window();
 }
 
-QRectF BrowserPanelNeighbours::thumbnailAreaFrame()
+QRectF BrowserPicViewNeighbours::thumbnailAreaFrame()
 {
     return browser().thumbnailAreaFrame();
 }
 
-QWidget* BrowserPanelNeighbours::thumbnailAreaView()
+QWidget* BrowserPicViewNeighbours::thumbnailAreaView()
 {
     return browser().thumbnailArea();
 }
 
-void BrowserPanelNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)
+void BrowserPicViewNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)
 {
     browser().setViewMode(viewMode, forcibly);
 }
 
-void BrowserPanelNeighbours::showWindow()
+void BrowserPicViewNeighbours::showWindow()
 {
     browser().showWindow();
 }
 
-void BrowserPanelNeighbours::setAcceptsLeftMouseEvent(bool accepts)
+void BrowserPicViewNeighbours::setAcceptsLeftMouseEvent(bool accepts)
 {
     browser().setAcceptsLeftMouseEvent(accepts);
 }
 
-void BrowserPanelNeighbours::addImageToSelectedImageView(const PicData& record)
-{
-    browser().addImageToSelectedImageView(record);
-}
-
-void BrowserPanelNeighbours::removeImageFromSelectedImageView(const QString& path)
-{
-    browser().removeImageFromSelectedImageView(path);
-}
-
-void BrowserPanelNeighbours::updateSelectedImageInfo(const QString& path, const QString& dstPath,
-                                                     const PicData& record)
-{
-    browser().updateSelectedImageInfo(path, dstPath, record);
-}
-
-void BrowserPanelNeighbours::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
+void BrowserPicViewNeighbours::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
 {
     browser().updateSelectedImagePathFrom(oldFolder, newFolder);
 }
 
-PicView* BrowserPanelNeighbours::selectedImageListPicView()
-{
-    return selectedList().picView();
-}
-
-Rosterkeep* BrowserPanelNeighbours::selectedImageList()
+Rosterkeep* BrowserPicViewNeighbours::selectedImageList()
 {
     return selectedList().rosterkeep();
 }
 
-void BrowserPanelNeighbours::setHilitedIndex(qint64 index)
-{
-    browser().setHilitedListItem(index);
-}
-
-void BrowserPanelNeighbours::validateSelectedImages()
+void BrowserPicViewNeighbours::validateSelectedImages()
 {
     selectedList().validateAllImages();
     BrowserController::sharedBrowserController().updateSelectNum();
 }
 
-void BrowserPanelNeighbours::addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind)
+void BrowserPicViewNeighbours::addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind)
 {
     browser().addImageToSelectedImageView(path, image, pdfKind, true, false);
 }
 
-qint64 BrowserPanelNeighbours::selectedImageIndexAtPath(const QString& path)
+qint64 BrowserPicViewNeighbours::selectedImageIndexAtPath(const QString& path)
 {
     return selectedList().indexAtPath(path);
 }
 
-QString BrowserPanelNeighbours::selectedImagePath()
+QString BrowserPicViewNeighbours::selectedImagePath()
 {
     return selectedList().selectedImagePath();
 }
 
-void BrowserPanelNeighbours::removeSelectedImages()
+void BrowserPicViewNeighbours::removeSelectedImages()
 {
     selectedList().removeSelectedImages();
 }
 
-void BrowserPanelNeighbours::updateSelectedImagePicData(const QString& path, const PicData& record)
-{
-    selectedList().updatePicData(path, record);
-}
-
-std::int32_t BrowserPanelNeighbours::imageListMode()
+std::int32_t BrowserPicViewNeighbours::imageListMode()
 {
     return ImageListAreaMgr::sharedManager().mode();
 }
 
-void BrowserPanelNeighbours::setImageListMode(std::int32_t mode)
+void BrowserPicViewNeighbours::setImageListMode(std::int32_t mode)
 {
     ImageListAreaMgr::sharedManager().setMode(mode);
 }
 
-void BrowserPanelNeighbours::setScanAreaActions(const ScanAreaActions& actions)
+void BrowserPicViewNeighbours::setScanAreaActions(const ScanAreaActions& actions)
 {
     ScanViewMgr* area = ScanViewMgr::sharedManager();
     if (!area)
@@ -158,88 +124,88 @@ void BrowserPanelNeighbours::setScanAreaActions(const ScanAreaActions& actions)
     ScanViewMgr::setOpenDriverAction(area, call(actions.openDriver));
 }
 
-void BrowserPanelNeighbours::resetScanPopup()
+void BrowserPicViewNeighbours::resetScanPopup()
 {
     ScanViewMgr::resetPopup();
 }
 
-void BrowserPanelNeighbours::addScanPopupItem(const QString& key, const QString& imageName)
+void BrowserPicViewNeighbours::addScanPopupItem(const QString& key, const QString& imageName)
 {
     ScanViewMgr::addItemToPopup(key, imageName);
 }
 
-void BrowserPanelNeighbours::selectScanPopupItem(std::int32_t index)
+void BrowserPicViewNeighbours::selectScanPopupItem(std::int32_t index)
 {
     ScanViewMgr::selectItemInPopup(index);
 }
 
-void BrowserPanelNeighbours::setScanSizeTexts(const QString& size, const QString& resolution)
+void BrowserPicViewNeighbours::setScanSizeTexts(const QString& size, const QString& resolution)
 {
     ScanViewMgr::setSizeString(size);
     ScanViewMgr::setResoString(resolution);
 }
 
-void BrowserPanelNeighbours::setScanButtonsEnabled(bool enable)
+void BrowserPicViewNeighbours::setScanButtonsEnabled(bool enable)
 {
     ScanViewMgr::setEnableAllButtons(enable);
 }
 
-void BrowserPanelNeighbours::setScanClearEnabled(bool enable)
+void BrowserPicViewNeighbours::setScanClearEnabled(bool enable)
 {
     ScanViewMgr::setEnableClearButton(enable);
 }
 
-bool BrowserPanelNeighbours::isOpenDriver()
+bool BrowserPicViewNeighbours::isOpenDriver()
 {
     return ScanViewMgr::isOpenDriver();
 }
 
-void BrowserPanelNeighbours::setOpenDriverCBHidden(bool hidden)
+void BrowserPicViewNeighbours::setOpenDriverCBHidden(bool hidden)
 {
     ScanViewMgr::setOpenDriverCBHidden(hidden);
 }
 
-void BrowserPanelNeighbours::changeScanViewMode(std::int32_t mode)
+void BrowserPicViewNeighbours::changeScanViewMode(std::int32_t mode)
 {
     ScanViewMgr::changeScanViewMode(mode);
 }
 
-void BrowserPanelNeighbours::setTitleGuide(const QString& text)
+void BrowserPicViewNeighbours::setTitleGuide(const QString& text)
 {
     if (TitleArea* title = browser().titleArea())
         title->setGuideText(text);
 }
 
-void BrowserPanelNeighbours::showImageListArea(std::int32_t viewMode)
+void BrowserPicViewNeighbours::showImageListArea(std::int32_t viewMode)
 {
     browser().showImageListArea(viewMode);
 }
 
-void BrowserPanelNeighbours::hideImageListArea(std::int32_t viewMode)
+void BrowserPicViewNeighbours::hideImageListArea(std::int32_t viewMode)
 {
     browser().hideImageListArea(viewMode);
     if (StatusArea* status = browser().statusArea())
         status->clearFiledOfNumSelected();
 }
 
-void BrowserPanelNeighbours::setEnableTaskArea(bool enable, bool automation)
+void BrowserPicViewNeighbours::setEnableTaskArea(bool enable, bool automation)
 {
     browser().setEnableTaskArea(enable, automation);
 }
 
-void BrowserPanelNeighbours::memCardTreeInitContent()
+void BrowserPicViewNeighbours::memCardTreeInitContent()
 {
     if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
         tree->initContent();
 }
 
-void BrowserPanelNeighbours::memCardTreeSetContent(const QStringList& dates)
+void BrowserPicViewNeighbours::memCardTreeSetContent(const QStringList& dates)
 {
     if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
         tree->setContent(dates);
 }
 
-void BrowserPanelNeighbours::memCardTreeShowRetrieving(bool shown)
+void BrowserPicViewNeighbours::memCardTreeShowRetrieving(bool shown)
 {
     MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr();
     if (!tree)
@@ -250,13 +216,13 @@ void BrowserPanelNeighbours::memCardTreeShowRetrieving(bool shown)
         tree->hideRetrievingView();
 }
 
-QVariantMap BrowserPanelNeighbours::memCardTreeSelectedItemInfo()
+QVariantMap BrowserPicViewNeighbours::memCardTreeSelectedItemInfo()
 {
     MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr();
     return tree ? tree->selectedItemInfo() : QVariantMap();
 }
 
-void BrowserPanelNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap& item)
+void BrowserPicViewNeighbours::memCardTreeSelectThumbnailItem(const QVariantMap& item)
 {
     if (MemCardViewMgr* tree = MemCardViewMgr::sharedMemCardViewMgr())
         tree->selectThumbnailItem(item);

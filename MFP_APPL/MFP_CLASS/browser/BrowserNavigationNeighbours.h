@@ -1,16 +1,18 @@
 #pragma once
 
-// The core's answer to the navigation trees: their choices go to the
-// browser's picture pane, which passes them to the computer or card panel
-// when it is the current one; file operations go to the picture-view
-// manager and the current panel. The application delegate registers the one
-// object with NavigationNeighbours when it is made. Main thread only.
+// The browser's answer to its own navigation trees: their choices go to the
+// picture pane, which passes them to the computer or card panel when it is
+// the current one; file operations go to the picture-view manager and the
+// current panel. Everything it reaches lies in the browser or below it, so
+// this is no call upward: the interface only lets the trees' tests record
+// what the trees ask. The application delegate registers the one object with
+// NavigationNeighbours when it is made. Main thread only.
 
 #include "NavigationNeighbours.h"
 
-class CoreNavigationNeighbours final : public NavigationNeighbours {
+class BrowserNavigationNeighbours final : public NavigationNeighbours {
 public:
-    static CoreNavigationNeighbours& sharedNeighbours();
+    static BrowserNavigationNeighbours& sharedNeighbours();
 
     void changeBrowserTab(std::int32_t subType) override;
     void changeDirectory(const QString& folder) override;

@@ -1,10 +1,10 @@
-#include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
+
+#include "CoreAccess.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-ApplicationLifecycle* gRunning = nullptr;
 
 std::function<void()>& testAction()
 {
@@ -14,20 +14,13 @@ std::function<void()>& testAction()
 
 } // namespace
 
-ApplicationLifecycle::~ApplicationLifecycle() = default;
-
-void setRunningLifecycle(ApplicationLifecycle* lifecycle)
-{
-    gRunning = lifecycle;
-}
-
 void terminateApplication()
 {
     if (testAction()) {
         testAction()();
         return;
     }
-    if (gRunning && !gRunning->applicationShouldTerminate())
+    if (!CoreAccess::current().shouldTerminateApplication())
         return;
     // Queued: before the loop runs, quit() would do nothing.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);

@@ -1,4 +1,4 @@
-#include "CoreNavigationNeighbours.h"
+#include "BrowserNavigationNeighbours.h"
 
 #include "MFPGlobalRecord.h"
 #include "ThumbnailArea.h"
@@ -17,67 +17,67 @@ mfpPicViewControl* currentPanel()
 
 } // namespace
 
-CoreNavigationNeighbours& CoreNavigationNeighbours::sharedNeighbours()
+BrowserNavigationNeighbours& BrowserNavigationNeighbours::sharedNeighbours()
 {
-    static CoreNavigationNeighbours neighbours;
+    static BrowserNavigationNeighbours neighbours;
     return neighbours;
 }
 
-void CoreNavigationNeighbours::changeBrowserTab(std::int32_t subType)
+void BrowserNavigationNeighbours::changeBrowserTab(std::int32_t subType)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->changeBrowserTab(subType);
 }
 
-void CoreNavigationNeighbours::changeDirectory(const QString& folder)
+void BrowserNavigationNeighbours::changeDirectory(const QString& folder)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->changeDirectory(folder);
 }
 
-void CoreNavigationNeighbours::myBoxItemSelectedByIDXCategory(std::int32_t code)
+void BrowserNavigationNeighbours::myBoxItemSelectedByIDXCategory(std::int32_t code)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->myBoxItemSelectedByIDXCategory(code);
 }
 
-void CoreNavigationNeighbours::myBoxItemSelected(const QString& year, const QString& month, const QString& day)
+void BrowserNavigationNeighbours::myBoxItemSelected(const QString& year, const QString& month, const QString& day)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->myBoxItemSelected(year, month, day);
 }
 
-void CoreNavigationNeighbours::historyItemSelected(const QString& type, const QString& source, const QString& date)
+void BrowserNavigationNeighbours::historyItemSelected(const QString& type, const QString& source, const QString& date)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->historyItemSelected(type, source, date);
 }
 
-void CoreNavigationNeighbours::memCardItemSelected(const QString& year, const QString& month, const QString& day)
+void BrowserNavigationNeighbours::memCardItemSelected(const QString& year, const QString& month, const QString& day)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->memCardItemSelected(year, month, day);
 }
 
-void CoreNavigationNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
+void BrowserNavigationNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->updateSelectedImagesAfterCopyFile(path);
 }
 
-void CoreNavigationNeighbours::changeDirNameFrom(const QString& oldPath, const QString& newPath)
+void BrowserNavigationNeighbours::changeDirNameFrom(const QString& oldPath, const QString& newPath)
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->changeDirNameFrom(oldPath, newPath);
 }
 
-void CoreNavigationNeighbours::flushCache()
+void BrowserNavigationNeighbours::flushCache()
 {
     if (mfpPicViewControl* panel = currentPanel())
         panel->mAct_FlushCache(false);
 }
 
-void CoreNavigationNeighbours::changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code)
+void BrowserNavigationNeighbours::changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code)
 {
     // Pictures are dragged out of the shown grid.
     mfpPicViewControl* panel = currentPanel();
@@ -85,19 +85,19 @@ void CoreNavigationNeighbours::changeImagesOfIDXCategory(const QStringList& path
         grid->mChangeImagesOfIDXCategory(paths, code);
 }
 
-bool CoreNavigationNeighbours::currentViewHasPictures()
+bool BrowserNavigationNeighbours::currentViewHasPictures()
 {
     const ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     return area && area->isHasData();
 }
 
-std::int32_t CoreNavigationNeighbours::browserSubType()
+std::int32_t BrowserNavigationNeighbours::browserSubType()
 {
     const ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     return area ? area->subType() : 0;
 }
 
-void CoreNavigationNeighbours::executeView()
+void BrowserNavigationNeighbours::executeView()
 {
     ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     if (!area)

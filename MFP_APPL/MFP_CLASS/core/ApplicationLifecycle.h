@@ -3,11 +3,9 @@
 // What runs the application once the event loop exists: the finish-launching
 // step after QApplication is made, the should-terminate question and the
 // terminate step, which does all the quit work before exec() returns. The
-// core implements it (the application delegate) and registers the running
-// one, so every area may ask the application to end. Main thread only.
-
-#include <functional>
-#include <memory>
+// application delegate implements it; the program's entry registers the
+// running one, whose should-terminate step terminateApplication() asks
+// through the core controller. Main thread only.
 
 class ApplicationLifecycle {
 public:
@@ -22,12 +20,7 @@ public:
     virtual void applicationWillTerminate() = 0;
 };
 
-// The running lifecycle (set by the program's entry while the loop runs).
+// The running lifecycle (set by the program's entry while the loop runs);
+// nullptr when none runs.
 void setRunningLifecycle(ApplicationLifecycle* lifecycle);
-
-// The application object's terminate: the running lifecycle's
-// should-terminate step decides; when it agrees, the event loop ends as soon
-// as it runs (also when asked before it started) and the terminate step runs.
-void terminateApplication();
-// Tests see the requests instead; an empty action restores the real one.
-void setTerminateApplicationForTest(std::function<void()> action);
+ApplicationLifecycle* runningLifecycle();
