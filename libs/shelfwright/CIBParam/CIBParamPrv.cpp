@@ -63,7 +63,9 @@ void CIBParamPrv::ParamClear()
     redEyes.RemoveAll();
     redEyeCount = 0;
     sceneSensingResult = {};
-    lseSensingValue = 0;
+    analysisSummary = {};
+    std::memset(analysisBlockValues, 0, sizeof analysisBlockValues);
+    autoBacklightValue = 0;
     dynamicRangeRatio = 0;
     std::memset(lseBlockHighlights, 0, sizeof lseBlockHighlights);
 
