@@ -46,6 +46,25 @@ struct CIBAnalysisSummary {
     std::int32_t shadowCr = 0;
 };
 
+// One tone-corrected face colour; Cb and Cr centred on 0.
+struct tagLSEFaceInfo {
+    std::int32_t y = 0;
+    std::int32_t cb = 0;
+    std::int32_t cr = 0;
+};
+
+// Per cell of the 6 x 6 analysis grid and per channel (R, G, B, Y, Cb, Cr):
+// the histogram's maximum, minimum and mean (less 128 for Cb and Cr) and
+// variance.
+struct CIBAnalysisCell {
+    struct Channel {
+        std::int16_t maxValue = 0;
+        std::int16_t minValue = 0;
+        std::int16_t meanValue = 0;
+        std::int32_t variance = 0;
+    } channels[6];
+};
+
 // An object with only a virtual destructor whose address the engine hands
 // to the images it works on.
 class CIBDebug : public CIBNewDelete {
@@ -131,6 +150,18 @@ public:
     CIBAnalysisSummary analysisSummary;
     std::int32_t analysisBlockValues[6][6] = {};
     std::int32_t autoBacklightValue = 0;
+    // The light-source estimation's results and the parameters made from them.
+    CIBArray<tagLSEFaceInfo, 256> lseFaceInfo;
+    CIBAnalysisCell analysisGrid[6][6];
+    std::int32_t faceCount = 0;
+    double lseCancelMatrix[9] = {};
+    double lseCancelWeight[256] = {};
+    std::int32_t lseSkin[6] = {};
+    std::int32_t lseHighlight[6] = {};
+    double lseAdaptRatio = 0;
+    double lseAdaptWhite[3] = {};
+    std::int32_t lseReliability = 0;
+    std::int32_t lseIndoorReliability = 0;
     double dynamicRangeRatio = 0;
     std::int32_t lseBlockHighlights[36][3] = {};
     CIB3DRGB lutA;

@@ -245,9 +245,21 @@ TEST_F(CorrectionRecords, DataWordsLutBytesAndDynamicRangeWeight)
     rec->lutB[1] = 0x34;
     rec->drcOn = 1;
     rec->drcWeight = 40;
-    block().lseSensingValue = 10000;   // only the light-source sensing writes it
+    // A new result set clears the light-source results but keeps the
+    // sensing value, which only the light-source sensing writes.
+    block().lseSensingValue = 10000;
+    block().lseCancelWeight[255] = 0.5;
+    block().lseAdaptWhite[2] = 108.0;
+    block().lseIndoorReliability = 3;
+    block().lseFaceInfo.InsertAt(0, tagLSEFaceInfo {1, 2, 3});
+    block().analysisGrid[5][5].channels[5].variance = 4;
     CIBCorrectionParamProducer100().setCP_NoCheckVersion(&block(), rec.get());
     EXPECT_EQ(block().lseSensingValue, 10000);
+    EXPECT_EQ(block().lseCancelWeight[255], 0.0);
+    EXPECT_EQ(block().lseAdaptWhite[2], 0.0);
+    EXPECT_EQ(block().lseIndoorReliability, 0);
+    EXPECT_EQ(block().lseFaceInfo.GetSize(), 0);
+    EXPECT_EQ(block().analysisGrid[5][5].channels[5].variance, 0);
     EXPECT_EQ(block().dynamicRangeWeight, 1);
     EXPECT_EQ(block().lutB.GetTable()[0], 0x1234);
     EXPECT_TRUE(block().lutB.IsFilled());
