@@ -145,24 +145,40 @@ std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source,
     if (!copy)
         return kIDXNoMemory;
     const std::int32_t pixelBytes = std::max(bytesPerPixel, 1);
-    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[std::size_t(pixelBytes)]);
+    // One row of sums per output row: each source row of the band adds its
+    // f x f blocks byte by byte.
+    const std::size_t rowSums = std::size_t(newWidth) * std::size_t(pixelBytes);
+    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[rowSums]);
     if (!sums)
         return kIDXNoMemory;
     const std::uint32_t count = std::uint32_t(factor) * std::uint32_t(factor);
+    const std::size_t blockBytes = std::size_t(factor) * std::size_t(pixelBytes);
     for (std::int32_t i = 0; i < newHeight; ++i) {
+        std::fill(sums.get(), sums.get() + rowSums, 0u);
+        for (std::int32_t y = 0; y < factor; ++y) {
+            const std::uint8_t* in = source + std::size_t(i * factor + y) * std::size_t(rowBytes);
+            std::uint32_t* sum = sums.get();
+            for (std::int32_t j = 0; j < newWidth; ++j, in += blockBytes, sum += pixelBytes) {
+                if (pixelBytes == 3) {
+                    std::uint32_t b = 0, g = 0, r = 0;
+                    for (std::size_t x = 0; x < blockBytes; x += 3) {
+                        b += in[x];
+                        g += in[x + 1];
+                        r += in[x + 2];
+                    }
+                    sum[0] += b;
+                    sum[1] += g;
+                    sum[2] += r;
+                } else {
+                    for (std::size_t x = 0; x < blockBytes; ++x)
+                        sum[x % std::size_t(pixelBytes)] += in[x];
+                }
+            }
+        }
         std::uint8_t* out = copy.get() + std::size_t(i) * std::size_t(newRowBytes);
-        for (std::int32_t j = 0; j < newWidth; ++j) {
-            std::fill(sums.get(), sums.get() + pixelBytes, 0u);
-            for (std::int32_t y = 0; y < factor; ++y) {
-                const std::uint8_t* in = source + std::size_t(i * factor + y) * std::size_t(rowBytes)
-                    + std::size_t(j) * factor * pixelBytes;
-                for (std::int32_t x = 0; x < factor * pixelBytes; ++x)
-                    sums[x % pixelBytes] += in[x];
-            }
-            for (std::int32_t b = 0; b < pixelBytes; ++b) {
-                const std::int32_t mean = Range255(std::int32_t(sums[b] / count));
-                out[std::size_t(j) * pixelBytes + b] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
-            }
+        for (std::size_t k = 0; k < rowSums; ++k) {
+            const std::int32_t mean = Range255(std::int32_t(sums[k] / count));
+            out[k] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
         }
     }
     pixels = std::move(copy);
@@ -242,8 +258,9 @@ IDXRESULT CDetectScene::DetectScene(const IDXDSDATA* data, std::int32_t* kind, s
         if (image.width <= 0 || image.height <= 0 || image.bitsPerPixel != 24
             || image.rowBytes < paddedRow(image.width, 24))
             return kIDXBadArgument;
-        if (const IDXRESULT copied = image.SetImageBuffer(data->pixels); copied == kIDXNoMemory)
-            return copied;
+        // Read in place: the recogniser gets its own reduced copy and the
+        // engine converts the rows into its working image anyway.
+        image.borrowed = data->pixels;
     }
     if (const IDXRESULT typed = DetectImageType(image, kind); typed != kIDXNoErr)
         return typed;
@@ -278,12 +295,12 @@ IDXRESULT CDetectScene::DetectImageType(const CIDXImage& image, std::int32_t* ki
         *kind = SceneKind::kPhoto;
         return kIDXNoErr;
     }
-    if (!image.pixels) {
+    if (!image.Pixels()) {
         *kind = SceneKind::kUndecided;
         return kIDXNoErr;
     }
     CIDXImage reduced(image);
-    if (const IDXRESULT made = reduced.SetImageBufferWithResolution(image.pixels.get(), kRecogniserTarget, true);
+    if (const IDXRESULT made = reduced.SetImageBufferWithResolution(image.Pixels(), kRecogniserTarget, true);
         made != kIDXNoErr)
         return made;
     if (parameterSize == 0 || !parameterData)
@@ -350,7 +367,7 @@ IDXRESULT CDetectScene::DetectPhotoScene(const CIDXImage& image, std::int32_t* d
         *detail = 5;
         return kIDXNoErr;
     }
-    if (!image.pixels) {
+    if (!image.Pixels()) {
         *detail = -1;
         return kIDXNoErr;
     }
@@ -358,7 +375,7 @@ IDXRESULT CDetectScene::DetectPhotoScene(const CIDXImage& image, std::int32_t* d
     const SceneDetectionSeams replaced = currentSeams();
     const std::int32_t counted = replaced.countFaces
         ? replaced.countFaces(image, &faces)
-        : CountFacesWithEngine(image.pixels.get(), image.width, image.height, image.rowBytes, &faces);
+        : CountFacesWithEngine(image.Pixels(), image.width, image.height, image.rowBytes, &faces);
     if (counted != kIDXNoErr) {
         *detail = -1;
         return counted;

@@ -43,7 +43,12 @@ public:
     std::int32_t SetImageBufferWithResolution(const std::uint8_t* source, std::int32_t target, bool gamma);
     static std::int32_t Range255(std::int32_t value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
+    // The pixels detection reads: its own copy when it made one, else the
+    // caller's rows, which are only read.
+    const std::uint8_t* Pixels() const { return pixels ? pixels.get() : borrowed; }
+
     std::unique_ptr<std::uint8_t[]> pixels;
+    const std::uint8_t* borrowed = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t rowBytes = 0;

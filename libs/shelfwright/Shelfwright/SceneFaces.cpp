@@ -12,7 +12,7 @@ constexpr std::int32_t kFaceDetectionFailed = 512;
 
 } // namespace
 
-std::int32_t CountFacesWithEngine(std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
     std::int32_t rowBytes, std::int32_t* faces)
 {
     *faces = 0;
@@ -24,7 +24,8 @@ std::int32_t CountFacesWithEngine(std::uint8_t* pixels, std::int32_t width, std:
         return kFaceDetectionFailed;
     CIBImagesDIB8_0 view;
     try {
-        view.SetBufferWithoutCopy(pixels, width, height, rowBytes);
+        // The view only reads: the engine converts the rows into its own images.
+        view.SetBufferWithoutCopy(const_cast<std::uint8_t*>(pixels), width, height, rowBytes);
     } catch (...) {
         return kFaceDetectionFailed;
     }

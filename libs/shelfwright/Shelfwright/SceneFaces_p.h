@@ -8,5 +8,5 @@
 // The engine's sensing run with face detection on a bottom-up 24-bit
 // picture it only borrows: 0 with the number of faces kept, or 512 when the
 // engine did not run (no handle, picture refused, sensing failed).
-std::int32_t CountFacesWithEngine(std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
     std::int32_t rowBytes, std::int32_t* faces);
