@@ -60,6 +60,8 @@ std::vector<Pair>& pairs()
 
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return std::nan("");   // a side left out by --benchmark_filter
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }

@@ -113,8 +113,7 @@ std::int32_t CIDXImage::SetImageBufferWithGammaTransfer(const std::uint8_t* sour
 {
     if (!source || bufferSize <= 0)
         return kIDXBadArgument;
-    // Zeroed, so the row padding the walk leaves is no stale memory.
-    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]());
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]);
     if (!copy)
         return kIDXNoMemory;
     const std::size_t colourBytes = std::size_t(std::max(width, 0)) * 3;
@@ -123,6 +122,8 @@ std::int32_t CIDXImage::SetImageBufferWithGammaTransfer(const std::uint8_t* sour
         std::uint8_t* out = copy.get() + std::size_t(row) * std::size_t(rowBytes);
         for (std::size_t i = 0; i < colourBytes; ++i)
             out[i] = ka1DLUT[in[i]];
+        // The padding is zeroed, so no stale memory reaches the recogniser.
+        std::fill(out + colourBytes, out + rowBytes, std::uint8_t(0));
     }
     pixels = std::move(copy);
     return kIDXNoErr;
