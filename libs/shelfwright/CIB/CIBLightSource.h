@@ -1,0 +1,18 @@
+#pragma once
+
+class CIBImageYCC24;
+class CIBImagesRAW8_0;
+class CIBParamPrv;
+
+// The light-source estimation's sensing half: from the tone-corrected YCbCr
+// sensing image and the same picture as packed RGB (one size), the colour
+// temperature in kelvin (3000..8000) or a code saying why there is none
+// (10000 no highlight with faces listed, 20000 faces listed, 30000 no skin
+// found, 40000 black skin), the highlight point, the skin colour and the
+// indoor reliability. Kind 2 when its working storage cannot be had.
+void CIB_LSESensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv);
+// The highlight point from the 6 x 6 grid of cell highlights: the brightest
+// cell's Y and the chroma of the cells near it, weighted, rounded.
+void CIB_LSECalcHLP(int& y, int& cb, int& cr, CIBParamPrv* prv);
+// 100 less half the summed luma of the bright, flat, bluish cells (at most 200).
+void CIB_LSEIndoorReliability(CIBParamPrv* prv);
