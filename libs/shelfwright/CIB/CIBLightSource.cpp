@@ -3,6 +3,7 @@
 #include "CIBImageYCC24.h"
 #include "CIBImagesRAW8_0.h"
 #include "CIBParamPrv.h"
+#include "IBGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,4 +437,167 @@ void CIB_LSESensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv)
         }
     }
     prv->lseSensingValue = int(temperature + 0.5);
+}
+
+namespace {
+
+// Row 81 of the reference skin colours, per temperature class.
+constexpr Rgb kTargetSkin[6] = {{153.8946198, 80.30608125, 17.51301675}, {137.3747223, 84.966326, 40.2318395},
+    {122.0218443, 85.326046, 52.7643635}, {111.2904153, 83.22176525, 68.81433425},
+    {107.6022118, 82.671369, 84.6940115}, {105.9004033, 82.99270975, 91.2188455}};
+
+void toYcc(double r, double g, double b, double out[3])
+{
+    out[0] = 0.299 * r + 0.587 * g + 0.114 * b;
+    out[1] = -0.1687 * r - 0.3312 * g + 0.5 * b;
+    out[2] = 0.5 * r - 0.4187 * g - 0.0813 * b;
+}
+
+double length(const double v[3])
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+bool insideTargetRegion(int cb, int cr)
+{
+    const CIBPoint corners[4] = {{-18, 14}, {-7, 10}, {-12, 26}, {-29, 32}};
+    const CIBPoint p {cb, cr};
+    for (int i = 0; i < 4; ++i)
+        if (!IBQuadrangle_IsPointRightSide(p, corners[i], corners[(i + 1) % 4]))
+            return false;
+    return true;
+}
+
+double linearised(double c)
+{
+    const double a = std::fabs(c);
+    const double v = a <= 0.03928 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4);
+    return c < 0 ? -v : v;
+}
+
+} // namespace
+
+void CIB_LSEMakeParamCancel(CIBParamPrv* prv)
+{
+    const int temperature = prv->lseSensingValue;
+    if (temperature > 9999)
+        return;
+    // 1. The reference skin of the estimated light.
+    int k = 0;
+    for (int threshold = 3000; threshold <= 8000; threshold += 1000)
+        k += temperature > threshold ? 1 : 0;
+    // Above 8000 K (the sensing never stores it) the coolest reference.
+    Rgb target = k >= 6 ? kTargetSkin[5] : kTargetSkin[0];
+    if (k >= 1 && k <= 5) {
+        const int upper = k;
+        const Rgb& a = kTargetSkin[upper - 1];
+        const Rgb& b = kTargetSkin[upper];
+        const double f = (temperature - 1000.0 * (upper + 2)) * 0.001;
+        target = {a.r - f * (a.r - b.r), a.g - f * (a.g - b.g), a.b - f * (a.b - b.b)};
+    }
+    double skin[3], reference[3];
+    toYcc(prv->lseSkin[3], prv->lseSkin[4], prv->lseSkin[5], skin);
+    toYcc(target.r, target.g, target.b, reference);
+
+    // 3. Full weight below the skin's luma, falling to 0 at 255.
+    for (int level = 0; level < 256; ++level)
+        prv->lseCancelWeight[level] = level < skin[0] ? 1.0
+            : skin[0] >= 255                          ? 0.0
+                                                      : (255.0 - level) / (255.0 - skin[0]);
+
+    // 4. Strength from the angle between the two chromas; none without one.
+    const double skinChroma = std::hypot(skin[1], skin[2]);
+    const double targetChroma = std::hypot(reference[1], reference[2]);
+    double strength = 0;
+    if (skinChroma > 0 && targetChroma > 0) {
+        const double cosine = std::clamp((skin[1] * reference[1] + skin[2] * reference[2]) / (skinChroma * targetChroma),
+            -1.0, 1.0);
+        const double angle = std::acos(cosine) * 180 / 3.14159265358979323846;
+        strength = angle <= 20 ? 1 - angle / 20 : 0;
+        if (skin[1] < reference[1] || reference[2] < skin[2])
+            strength = 0;
+    }
+    strength *= prv->lseIndoorReliability / 100.0;
+    if (prv->lseFaceInfo.GetSize() > 0)
+        strength *= prv->lseReliability / 100.0;
+
+    // 5-8. Rotate the skin onto the corrected chroma and stretch it to length.
+    const double corrected[3] = {skin[0], (1 - strength) * skin[1] + strength * reference[1],
+        (1 - strength) * skin[2] + strength * reference[2]};
+    double* m = prv->lseCancelMatrix;
+    const double skinLength = length(skin), correctedLength = length(corrected);
+    if (skinLength <= 0 || correctedLength <= 0) {
+        for (int i = 0; i < 9; ++i)
+            m[i] = i % 4 == 0 ? 1.0 : 0.0;
+        return;
+    }
+    const double u[3] = {skin[0] / skinLength, skin[1] / skinLength, skin[2] / skinLength};
+    const double v[3] = {corrected[0] / correctedLength, corrected[1] / correctedLength, corrected[2] / correctedLength};
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double sine = length(w);
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (sine >= 0.0001) {
+        const double a[3] = {w[0] / sine, w[1] / sine, w[2] / sine};
+        const double cosine = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        const double c = 1 - cosine;
+        const double cross[9] = {0, -a[2], a[1], a[2], 0, -a[0], -a[1], a[0], 0};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                rotation[3 * i + j] = (i == j ? cosine : 0.0) + sine * cross[3 * i + j] + c * a[i] * a[j];
+    }
+    const double rho = correctedLength / skinLength - 1;
+    double scale[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            scale[3 * i + j] = (i == j ? 1.0 : 0.0) + rho * u[i] * u[j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (int n = 0; n < 3; ++n)
+                sum += rotation[3 * i + n] * scale[3 * n + j];
+            m[3 * i + j] = sum;
+        }
+}
+
+void CIB_LSECalcTargetSkinColor(double cb, double cr, double& targetCb, double& targetCr)
+{
+    targetCb = cb;
+    targetCr = cr;
+    if (insideTargetRegion(int(cb), int(cr)))
+        return;
+    for (int i = 0; i < 20; ++i) {
+        const double stepCb = ((20 - i) * cb - 17.0 * i) / 20;
+        const double stepCr = ((20 - i) * cr + 22.0 * i) / 20;
+        if (insideTargetRegion(int(stepCb), int(stepCr))) {
+            targetCb = stepCb;
+            targetCr = stepCr;
+            return;
+        }
+    }
+}
+
+void ApplyCanselingforFace(double y, double cb, double cr, double& outY, double& outCb, double& outCr,
+    CIBParamPrv* prv)
+{
+    if (!(y >= 0 && y <= 255))
+        throw CIBException(CIBException::kArgument);
+    const double* m = prv->lseCancelMatrix;
+    const double w = prv->lseCancelWeight[int(y)];
+    const double x[3] = {y, cb, cr};
+    double out[3];
+    for (int i = 0; i < 3; ++i)
+        out[i] = x[i] + w * (m[3 * i] * x[0] + m[3 * i + 1] * x[1] + m[3 * i + 2] * x[2] - x[i]);
+    outY = out[0];
+    outCb = out[1];
+    outCr = out[2];
+}
+
+void YCCtoXYZ(double y, double cb, double cr, double& x, double& yOut, double& z)
+{
+    const double r = linearised((y + 1.401978 * cr) / 255);
+    const double g = linearised((y - 0.34412 * cb - 0.71411 * cr) / 255);
+    const double b = linearised((y + 1.771973 * cb) / 255);
+    x = std::max(0.0, (0.4124 * r + 0.3576 * g + 0.1805 * b) * 100);
+    yOut = std::max(0.0, (0.2126 * r + 0.7152 * g + 0.0722 * b) * 100);
+    z = std::max(0.0, (0.0193 * r + 0.1192 * g + 0.9505 * b) * 100);
 }

@@ -16,3 +16,18 @@ void CIB_LSESensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv);
 void CIB_LSECalcHLP(int& y, int& cb, int& cr, CIBParamPrv* prv);
 // 100 less half the summed luma of the bright, flat, bluish cells (at most 200).
 void CIB_LSEIndoorReliability(CIBParamPrv* prv);
+
+// Parameter making from the estimate (temperatures below 10,000 only): the
+// cast-cancel matrix, row by row in Y, Cb, Cr, that turns the skin toward
+// the reference skin of the estimated light, and its weight per luma level.
+void CIB_LSEMakeParamCancel(CIBParamPrv* prv);
+// The target chroma for a skin chroma: itself inside the target region,
+// else the first point inside on a walk toward the middle reference skin,
+// else itself.
+void CIB_LSECalcTargetSkinColor(double cb, double cr, double& targetCb, double& targetCr);
+// x + w (M x - x) with the block's matrix M and the weight w at x's luma
+// (0..255).
+void ApplyCanselingforFace(double y, double cb, double cr, double& outY, double& outCb, double& outCr,
+    CIBParamPrv* prv);
+// YCbCr to CIE XYZ (white Y 100) through linear sRGB; negative results 0.
+void YCCtoXYZ(double y, double cb, double cr, double& x, double& yOut, double& z);
