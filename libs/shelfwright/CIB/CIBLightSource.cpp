@@ -4,9 +4,12 @@
 #include "CIBImagesRAW8_0.h"
 #include "CIBParamPrv.h"
 #include "IBGeometry.h"
+#include "CIBColourAppearance.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -600,4 +603,100 @@ void YCCtoXYZ(double y, double cb, double cr, double& x, double& yOut, double& z
     x = std::max(0.0, (0.4124 * r + 0.3576 * g + 0.1805 * b) * 100);
     yOut = std::max(0.0, (0.2126 * r + 0.7152 * g + 0.0722 * b) * 100);
     z = std::max(0.0, (0.0193 * r + 0.1192 * g + 0.9505 * b) * 100);
+}
+
+void ApplyCIECAMO2(double y, double cb, double cr, double& outY, double& outCb, double& outCr, double whiteX,
+    double whiteY, double whiteZ, double d, CIBParamPrv* prv)
+{
+    ApplyCanselingforFace(y, cb, cr, outY, outCb, outCr, prv);
+    CIECAM02(whiteX, whiteY, whiteZ, d, outY, outCb, outCr);
+}
+
+void CIB_LSEMakeParamCam02(CIBParamPrv* prv)
+{
+    const int temperature = prv->lseSensingValue;
+    if (temperature > 9999)
+        return;
+    // 1. The white of the estimated light.
+    constexpr double kTemperatures[7] = {3000, 4000, 5000, 5500, 6000, 7000, 8000};
+    int k = 0;
+    for (double threshold : kTemperatures)
+        k += temperature > threshold ? 1 : 0;
+    double whiteCb = kWhiteCb[0], whiteCr = kWhiteCr[0];
+    if (k == 7) {
+        whiteCb = whiteCr = 0;
+    } else if (k >= 1) {
+        const double f = (temperature - kTemperatures[k - 1]) * (k == 3 || k == 4 ? 0.002 : 0.001);
+        whiteCb = kWhiteCb[k - 1] - f * (kWhiteCb[k - 1] - kWhiteCb[k]);
+        whiteCr = kWhiteCr[k - 1] - f * (kWhiteCr[k - 1] - kWhiteCr[k]);
+    }
+    // 2. How far to adapt.
+    const double amount = temperature <= 5500 ? (5500 - temperature) * 0.4 / 2500 : (temperature - 5500) * 0.2 / 2500;
+    // 3, 4. The skin, its target and the cancelled skin.
+    double skin[3];
+    toYcc(prv->lseSkin[3], prv->lseSkin[4], prv->lseSkin[5], skin);
+    double targetCb = 0, targetCr = 0;
+    CIB_LSECalcTargetSkinColor(skin[1], skin[2], targetCb, targetCr);
+    const double before = std::hypot(skin[1] - targetCb, skin[2] - targetCr);
+    double cY = 0, cCb = 0, cCr = 0;
+    ApplyCanselingforFace(std::clamp(skin[0], 0.0, 255.0), skin[1], skin[2], cY, cCb, cCr, prv);
+    // 5. The white on the line to the highlight that adapts the skin nearest
+    // its target.
+    const double whiteY = std::max(double(prv->lseHighlight[0]), 245.0);
+    const double hCb = prv->lseHighlight[1], hCr = prv->lseHighlight[2];
+    double best = 1000, bestCb = 0, bestCr = 0;
+    for (int i = 0; i < 10; ++i) {
+        const double stepCb = ((10 - i) * whiteCb + i * hCb) / 10;
+        const double stepCr = ((10 - i) * whiteCr + i * hCr) / 10;
+        if (!(stepCb > cCb && stepCr < cCr && std::hypot(cCb - stepCb, cCr - stepCr) > 15))
+            continue;
+        double x = 0, y = 0, z = 0;
+        YCCtoXYZ(whiteY, stepCb, stepCr, x, y, z);
+        double aY = 0, aCb = 0, aCr = 0;
+        ApplyCIECAMO2(std::clamp(skin[0], 0.0, 255.0), skin[1], skin[2], aY, aCb, aCr, x, y, z, 1.0, prv);
+        const double off = std::hypot(aCb - targetCb, aCr - targetCr);
+        if (off < best) {
+            best = off;
+            bestCb = stepCb;
+            bestCr = stepCr;
+        }
+    }
+    // 6, 7. Only a white that does better than leaving the skin alone counts.
+    double white[3] = {255, 0, 0};
+    if (best < before) {
+        double s = prv->lseIndoorReliability / 100.0;
+        if (prv->lseFaceInfo.GetSize() > 0)
+            s *= prv->lseReliability / 100.0;
+        prv->lseAdaptRatio = 1 - amount * s;
+        white[0] = 255 - (255 - whiteY) * s;
+        white[1] = s * bestCb;
+        white[2] = s * bestCr;
+    } else {
+        std::fill(std::begin(prv->lseCancelWeight), std::end(prv->lseCancelWeight), 0.0);
+        prv->lseAdaptRatio = 1;
+    }
+    YCCtoXYZ(white[0], white[1], white[2], prv->lseAdaptWhite[0], prv->lseAdaptWhite[1], prv->lseAdaptWhite[2]);
+}
+
+void CIB_LSEMakeParam(CIBParamPrv* prv)
+{
+    CIB_LSEMakeParamCancel(prv);
+    CIB_LSEMakeParamCam02(prv);
+}
+
+void CIB_LSETestCIECAM02()
+{
+    double x = 0, y = 0, z = 0;
+    YCCtoXYZ(255, -20.6, 16.6, x, y, z);
+    for (int i = 0; i <= 10; ++i) {
+        const double inY = (10 - i) * 25.5, inCb = -20.6, inCr = 16.6;
+        double outY = inY, outCb = inCb, outCr = inCr;
+        CIECAM02(x, y, z, 1.0, outY, outCb, outCr);
+        std::FILE* file = std::fopen("LSEtestCIECAM02.csv", "a");
+        if (!file)
+            continue;
+        std::fprintf(file, "%d, %f, %f, %f, %f, %f, %f, %f\n", i, inY, inCb, inCr, outY, outCb, outCr,
+            std::hypot(outCb - inCb, outCr - inCr));
+        std::fclose(file);
+    }
 }

@@ -31,3 +31,15 @@ void ApplyCanselingforFace(double y, double cb, double cr, double& outY, double&
     CIBParamPrv* prv);
 // YCbCr to CIE XYZ (white Y 100) through linear sRGB; negative results 0.
 void YCCtoXYZ(double y, double cb, double cr, double& x, double& yOut, double& z);
+// The white and adaptation ratio of the face-colour step: the white on the
+// line from the estimate's white to the highlight that brings the cancelled,
+// adapted skin nearest its target; none found clears the cancel weights.
+void CIB_LSEMakeParamCam02(CIBParamPrv* prv);
+// Cancel, then the adapted white.
+void CIB_LSEMakeParam(CIBParamPrv* prv);
+// ApplyCanselingforFace, then CIECAM02 from the white (x, y, z) with d.
+void ApplyCIECAMO2(double y, double cb, double cr, double& outY, double& outCb, double& outCr, double whiteX,
+    double whiteY, double whiteZ, double d, CIBParamPrv* prv);
+// Appends eleven adapted greys to LSEtestCIECAM02.csv in the working folder;
+// a line that cannot be written is skipped.
+void CIB_LSETestCIECAM02();
