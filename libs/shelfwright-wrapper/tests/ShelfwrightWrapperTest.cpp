@@ -267,14 +267,14 @@ TEST_F(Wrapper, UndecidedPicturesAndTheirDefaults)
         std::int32_t result;
         IndexCode filed;
     };
-    // Until classification by content exists, detection leaves every picture
-    // undecided (16).
+    // The files cannot be decoded, so only the hints decide: a photo or a
+    // document needs its pixels, a photo without further analysis does not.
     const Case cases[] = {
         {"scannedPhoto", 2, true, kIndexNoErr, 1090000},
         {"noTypeHint", 0, true, kIndexNoErr, 1090000},
         {"scannedDocument", 1, true, kIndexNoErr, 2090000},
-        {"otherType", 5, true, kIndexNotIndexedErr, kUnclassifiedIndex},
-        {"notAScan", 1, false, kIDXNoParameters, kUnclassifiedIndex},
+        {"otherType", 5, true, kIndexNoErr, 1090000},
+        {"notAScan", 1, false, kIndexNoPathErr, kUnclassifiedIndex},
     };
     ShelfwrightWrapper wrapper;
     for (const Case& c : cases) {

@@ -63,7 +63,21 @@ void CIBParamPrv::ParamClear()
     redEyes.RemoveAll();
     redEyeCount = 0;
     sceneSensingResult = {};
-    lseSensingValue = 0;
+    analysisSummary = {};
+    std::memset(analysisBlockValues, 0, sizeof analysisBlockValues);
+    autoBacklightValue = 0;
+    lseFaceInfo.RemoveAll();
+    for (auto& row : analysisGrid)
+        for (CIBAnalysisCell& cell : row)
+            cell = {};
+    faceCount = 0;
+    std::memset(lseCancelMatrix, 0, sizeof lseCancelMatrix);
+    std::memset(lseCancelWeight, 0, sizeof lseCancelWeight);
+    std::memset(lseSkin, 0, sizeof lseSkin);
+    std::memset(lseHighlight, 0, sizeof lseHighlight);
+    lseAdaptRatio = 0;
+    std::memset(lseAdaptWhite, 0, sizeof lseAdaptWhite);
+    lseReliability = lseIndoorReliability = 0;
     dynamicRangeRatio = 0;
     std::memset(lseBlockHighlights, 0, sizeof lseBlockHighlights);
 

@@ -25,6 +25,46 @@ struct _SCENE_SENSING_RESULT {
     std::int32_t sceneAnalysisValid = 0;
 };
 
+// The whole-picture part of the image analysis: per channel (red, green,
+// blue, Y, Cb, Cr, then four more) its maximum, minimum, mean, variance and
+// a spare word; then the highlight and shadow levels with their mean Cb, Cr.
+struct CIBAnalysisChannel {
+    std::int16_t maxValue = 0;
+    std::int16_t minValue = 0;
+    std::int16_t meanValue = 0;
+    std::int32_t variance = 0;
+    std::int32_t spare = 0;
+};
+
+struct CIBAnalysisSummary {
+    CIBAnalysisChannel channels[10];
+    std::int32_t highlightLevel = 0;
+    std::int32_t highlightCb = 0;
+    std::int32_t highlightCr = 0;
+    std::int32_t shadowLevel = 0;
+    std::int32_t shadowCb = 0;
+    std::int32_t shadowCr = 0;
+};
+
+// One tone-corrected face colour; Cb and Cr centred on 0.
+struct tagLSEFaceInfo {
+    std::int32_t y = 0;
+    std::int32_t cb = 0;
+    std::int32_t cr = 0;
+};
+
+// Per cell of the 6 x 6 analysis grid and per channel (R, G, B, Y, Cb, Cr):
+// the histogram's maximum, minimum and mean (less 128 for Cb and Cr) and
+// variance.
+struct CIBAnalysisCell {
+    struct Channel {
+        std::int16_t maxValue = 0;
+        std::int16_t minValue = 0;
+        std::int16_t meanValue = 0;
+        std::int32_t variance = 0;
+    } channels[6];
+};
+
 // An object with only a virtual destructor whose address the engine hands
 // to the images it works on.
 class CIBDebug : public CIBNewDelete {
@@ -104,7 +144,24 @@ public:
     CIBFaceArray profileFaces;
     CIBArray<int, 256> profileChannels;
     _SCENE_SENSING_RESULT sceneSensingResult;
+    // Written only by the light-source sensing (10000: unusable); a new
+    // result set leaves it.
     std::int32_t lseSensingValue = 0;
+    CIBAnalysisSummary analysisSummary;
+    std::int32_t analysisBlockValues[6][6] = {};
+    std::int32_t autoBacklightValue = 0;
+    // The light-source estimation's results and the parameters made from them.
+    CIBArray<tagLSEFaceInfo, 256> lseFaceInfo;
+    CIBAnalysisCell analysisGrid[6][6];
+    std::int32_t faceCount = 0;
+    double lseCancelMatrix[9] = {};
+    double lseCancelWeight[256] = {};
+    std::int32_t lseSkin[6] = {};
+    std::int32_t lseHighlight[6] = {};
+    double lseAdaptRatio = 0;
+    double lseAdaptWhite[3] = {};
+    std::int32_t lseReliability = 0;
+    std::int32_t lseIndoorReliability = 0;
     double dynamicRangeRatio = 0;
     std::int32_t lseBlockHighlights[36][3] = {};
     CIB3DRGB lutA;

@@ -1,7 +1,14 @@
 #include "CDetectScene_p.h"
 
+#include "IndexCode_p.h"
 #include "ShelfwrightInterface_p.h"
 
+#include "SceneFaces_p.h"
+
+#include <PLUV.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,7 +26,402 @@ constexpr std::size_t kHeaderBytes = 16;
 std::mutex testPathMutex;
 std::optional<std::string> testPath;
 
+std::mutex seamMutex;
+SceneDetectionSeams seams;
+
+SceneDetectionSeams currentSeams()
+{
+    const std::lock_guard lock(seamMutex);
+    return seams;
+}
+
+constexpr std::int32_t kRecogniserTarget = 75;
+constexpr std::int32_t kRecogniserFailed = 0x100;
+constexpr std::int32_t kSmallestSide = 50;
+constexpr std::int32_t kLargestSide = 4096;
+constexpr char kDeviceModel[17] = "QZ-73190K       ";
+constexpr std::uint16_t kDeviceId = 0x1080;
+
+// The eight paper sizes (short x long side, inches) and their aspect ratios.
+struct Paper {
+    double shortSide;
+    double longSide;
+    double ratio;
+};
+constexpr Paper kPaper[8] = {
+    {2.16, 3.58, 1.654},   // card, 55 x 91 mm
+    {3.93, 5.82, 1.48},    // postcard, 100 x 148 mm
+    {4.0, 6.0, 1.5},       // 4 x 6 in
+    {5.82, 8.26, 1.419},   // A5
+    {7.16, 10.11, 1.412},  // B5
+    {8.26, 11.69, 1.415},  // A4
+    {8.5, 11.0, 1.294},    // Letter
+    {8.5, 14.0, 1.647},    // Legal
+};
+constexpr std::int32_t kNoPaperRow = 99;
+constexpr std::int32_t kA4Row = 5;
+
+// The padded length of a row of `width` pixels of `bits` bits.
+std::int64_t paddedRow(std::int64_t width, std::int64_t bits)
+{
+    return (bits * width + 31) / 32 * 4;
+}
+
 } // namespace
+
+const std::uint8_t ka1DLUT[256] = {
+#include "GammaTable_p.inc"
+};
+
+CIDXImage::CIDXImage(const CIDXImage& other)
+    : width(other.width), height(other.height), rowBytes(other.rowBytes), bitsPerPixel(other.bitsPerPixel),
+      resolution(other.resolution), isPDF(other.isPDF), imageType(other.imageType),
+      exifFileSource(other.exifFileSource), exifSceneType(other.exifSceneType), bufferSize(other.bufferSize),
+      bytesPerPixel(other.bytesPerPixel)
+{
+}
+
+std::int32_t CIDXImage::SetImageData(const IDXDSDATA& data)
+{
+    width = data.width;
+    height = data.height;
+    rowBytes = data.rowBytes;
+    bitsPerPixel = data.bitsPerPixel;
+    resolution = data.dpi;
+    isPDF = data.isPDF;
+    imageType = std::uint32_t(data.imageType);
+    exifFileSource = data.exifFileSource;
+    exifSceneType = data.exifSceneType;
+    bufferSize = std::int64_t(height) * rowBytes;
+    bytesPerPixel = bitsPerPixel / 8;
+    return kIDXNoErr;
+}
+
+std::int32_t CIDXImage::SetImageBuffer(const std::uint8_t* source)
+{
+    if (!source || bufferSize <= 0)
+        return kIDXBadArgument;
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]);
+    if (!copy)
+        return kIDXNoMemory;
+    std::memcpy(copy.get(), source, std::size_t(bufferSize));
+    pixels = std::move(copy);
+    return kIDXNoErr;
+}
+
+std::int32_t CIDXImage::SetImageBufferWithGammaTransfer(const std::uint8_t* source)
+{
+    if (!source || bufferSize <= 0)
+        return kIDXBadArgument;
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]);
+    if (!copy)
+        return kIDXNoMemory;
+    const std::size_t colourBytes = std::size_t(std::max(width, 0)) * 3;
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* in = source + std::size_t(row) * std::size_t(rowBytes);
+        std::uint8_t* out = copy.get() + std::size_t(row) * std::size_t(rowBytes);
+        for (std::size_t i = 0; i < colourBytes; ++i)
+            out[i] = ka1DLUT[in[i]];
+        // The padding is zeroed, so no stale memory reaches the recogniser.
+        std::fill(out + colourBytes, out + rowBytes, std::uint8_t(0));
+    }
+    pixels = std::move(copy);
+    return kIDXNoErr;
+}
+
+std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source, std::int32_t target, bool gamma)
+{
+    if (!source)
+        return kIDXBadArgument;
+    const std::int32_t dpi = resolution > 0 ? resolution : target;
+    const std::int32_t factor = target > 0 ? dpi / target : 0;
+    if (factor <= 1 || width / factor < kSmallestSide || height / factor < kSmallestSide)
+        return gamma ? SetImageBufferWithGammaTransfer(source) : SetImageBuffer(source);
+
+    const std::int32_t newWidth = width / factor;
+    const std::int32_t newHeight = height / factor;
+    const std::int64_t newRowBytes = paddedRow(newWidth, bitsPerPixel);
+    const std::int64_t newSize = newRowBytes * newHeight;
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(newSize)]());
+    if (!copy)
+        return kIDXNoMemory;
+    const std::int32_t pixelBytes = std::max(bytesPerPixel, 1);
+    // One row of sums per output row: each source row of the band adds its
+    // f x f blocks byte by byte.
+    const std::size_t rowSums = std::size_t(newWidth) * std::size_t(pixelBytes);
+    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[rowSums]);
+    if (!sums)
+        return kIDXNoMemory;
+    const std::uint32_t count = std::uint32_t(factor) * std::uint32_t(factor);
+    const std::size_t blockBytes = std::size_t(factor) * std::size_t(pixelBytes);
+    for (std::int32_t i = 0; i < newHeight; ++i) {
+        std::fill(sums.get(), sums.get() + rowSums, 0u);
+        for (std::int32_t y = 0; y < factor; ++y) {
+            const std::uint8_t* in = source + std::size_t(i * factor + y) * std::size_t(rowBytes);
+            std::uint32_t* sum = sums.get();
+            for (std::int32_t j = 0; j < newWidth; ++j, in += blockBytes, sum += pixelBytes) {
+                if (pixelBytes == 3) {
+                    std::uint32_t b = 0, g = 0, r = 0;
+                    for (std::size_t x = 0; x < blockBytes; x += 3) {
+                        b += in[x];
+                        g += in[x + 1];
+                        r += in[x + 2];
+                    }
+                    sum[0] += b;
+                    sum[1] += g;
+                    sum[2] += r;
+                } else {
+                    for (std::size_t x = 0; x < blockBytes; ++x)
+                        sum[x % std::size_t(pixelBytes)] += in[x];
+                }
+            }
+        }
+        std::uint8_t* out = copy.get() + std::size_t(i) * std::size_t(newRowBytes);
+        for (std::size_t k = 0; k < rowSums; ++k) {
+            const std::int32_t mean = Range255(std::int32_t(sums[k] / count));
+            out[k] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
+        }
+    }
+    pixels = std::move(copy);
+    width = newWidth;
+    height = newHeight;
+    rowBytes = std::int32_t(newRowBytes);
+    resolution = dpi / factor;
+    bufferSize = newSize;
+    return kIDXNoErr;
+}
+
+void CDetectScene::setSeamsForTest(SceneDetectionSeams replacement)
+{
+    const std::lock_guard lock(seamMutex);
+    seams = std::move(replacement);
+}
+
+std::int32_t CDetectScene::ConvertSceneToIndex(std::int32_t kind, std::int32_t detail)
+{
+    switch (kind) {
+    case SceneKind::kOtherPhoto:
+        return 1090000;
+    case SceneKind::kPhoto:
+        if (detail == -1)
+            return kIndexRoot;
+        return detail == 1 ? 1010000 : 1090000;
+    case SceneKind::kDocument:
+        switch (detail) {
+        case -1:
+            return kIndexRoot;
+        case 0:
+            return 2010000;
+        case 1:
+        case 2:
+            return 2020000;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return 2030000;
+        case 10:
+            return 2040000;
+        default:
+            return 2090000;
+        }
+    default:
+        return kIndexRoot;
+    }
+}
+
+IDXRESULT CDetectScene::DetectScene(const IDXDSDATA* data, std::int32_t* kind, std::int32_t* detail)
+{
+    *kind = SceneKind::kUndecided;
+    *detail = -1;
+    if (!data)
+        return kIDXBadArgument;
+    CIDXImage image;
+    image.SetImageData(*data);
+    if (image.isPDF == 1) {
+        *kind = SceneKind::kDocument;
+        *detail = 10;
+        return kIDXNoErr;
+    }
+    if (image.width > 0 && image.height > 0) {
+        if (image.width < kSmallestSide || image.height < kSmallestSide) {
+            *kind = SceneKind::kPhoto;
+            *detail = 99;
+            return kIDXNoErr;
+        }
+        if (image.width > kLargestSide || image.height > kLargestSide)
+            return kIDXTooLarge;
+    }
+    if (data->pixels) {
+        // Every copy below reads height rows of row bytes and three bytes a
+        // pixel: pixels that do not fit that are refused, not read.
+        if (image.width <= 0 || image.height <= 0 || image.bitsPerPixel != 24
+            || image.rowBytes < paddedRow(image.width, 24))
+            return kIDXBadArgument;
+        // Read in place: the recogniser gets its own reduced copy and the
+        // engine converts the rows into its working image anyway.
+        image.borrowed = data->pixels;
+    }
+    if (const IDXRESULT typed = DetectImageType(image, kind); typed != kIDXNoErr)
+        return typed;
+    if (*kind == SceneKind::kDocument) {
+        DetectDocumentSize(image, detail);
+        return kIDXNoErr;
+    }
+    if (*kind == SceneKind::kPhoto)
+        return DetectPhotoScene(image, detail);
+    return kIDXNoErr;
+}
+
+IDXRESULT CDetectScene::DetectImageType(const CIDXImage& image, std::int32_t* kind)
+{
+    switch (image.imageType) {
+    case 2:
+    case 31:
+    case 33:
+        *kind = SceneKind::kPhoto;
+        return kIDXNoErr;
+    case 1:
+    case 13:
+        *kind = SceneKind::kDocument;
+        return kIDXNoErr;
+    case 5:
+        *kind = SceneKind::kOtherPhoto;
+        return kIDXNoErr;
+    default:
+        break;
+    }
+    if (image.exifFileSource == 3 || (image.exifSceneType >= 1 && image.exifSceneType <= 3)) {
+        *kind = SceneKind::kPhoto;
+        return kIDXNoErr;
+    }
+    if (!image.Pixels()) {
+        *kind = SceneKind::kUndecided;
+        return kIDXNoErr;
+    }
+    CIDXImage reduced(image);
+    if (const IDXRESULT made = reduced.SetImageBufferWithResolution(image.Pixels(), kRecogniserTarget, true);
+        made != kIDXNoErr)
+        return made;
+    if (parameterSize == 0 || !parameterData)
+        return kIDXNoParameters;
+
+    tagPLUV_IMAGE_INFO info {};
+    info.Device = kDeviceId;
+    switch (reduced.bitsPerPixel) {
+    case 8: info.Colors = 1; info.BitsPerColor = 8; break;
+    case 16: info.Colors = 1; info.BitsPerColor = 16; break;
+    case 48: info.Colors = 3; info.BitsPerColor = 16; break;
+    default: info.Colors = 3; info.BitsPerColor = 8; break;
+    }
+    info.ByteOrder = 1;
+    info.ColorOrder = 1;
+    info.Width = std::uint32_t(reduced.width);
+    info.RowBytes = std::uint32_t(reduced.rowBytes);
+    info.Height = std::uint32_t(reduced.height);
+    const std::int32_t dpi = std::max(reduced.resolution, kRecogniserTarget);
+    info.ResolutionX = std::uint32_t(dpi);
+    info.ResolutionY = std::uint32_t(dpi);
+    // Five millimetres of margin on a side, where the side keeps 50 pixels.
+    const std::int32_t margin = std::int32_t(dpi * 5 / 25.4);
+    const auto marginFor = [margin](std::int32_t side) {
+        return side > 2 * margin && side - 2 * margin >= kSmallestSide ? margin : 0;
+    };
+    info.AreaLeft = std::uint32_t(marginFor(reduced.width));
+    info.AreaTop = std::uint32_t(marginFor(reduced.height));
+    info.AreaWidth = std::uint32_t(reduced.width - 2 * std::int32_t(info.AreaLeft));
+    info.AreaHeight = std::uint32_t(reduced.height - 2 * std::int32_t(info.AreaTop));
+    info.GammaInputBits = 16;
+    info.GammaOutputBits = 16;
+
+    std::uint16_t type = 0;
+    const SceneDetectionSeams replaced = currentSeams();
+    const std::uint8_t recognised = replaced.recognise
+        ? replaced.recognise(info, reduced.pixels.get(), &type)
+        : DocumentTypeRecognize(0, kDeviceModel, &info, reduced.pixels.get(), &type, std::uint32_t(parameterSize),
+              parameterData.get());
+    if (recognised != 0) {
+        *kind = SceneKind::kUndecided;
+        return kRecogniserFailed + recognised;
+    }
+    const std::uint16_t family = type & 0xF000;
+    *kind = family == 0x1000 || family == 0x2000 ? SceneKind::kDocument : SceneKind::kPhoto;
+    return kIDXNoErr;
+}
+
+IDXRESULT CDetectScene::DetectPhotoScene(const CIDXImage& image, std::int32_t* detail)
+{
+    if (image.exifSceneType == 3) {
+        *detail = 4;
+        return kIDXNoErr;
+    }
+    if (image.exifSceneType == 1) {
+        *detail = 5;
+        return kIDXNoErr;
+    }
+    if (image.imageType == 21 || image.imageType == 31) {
+        *detail = 1;
+        return kIDXNoErr;
+    }
+    if (image.imageType == 23 || image.imageType == 33) {
+        *detail = 5;
+        return kIDXNoErr;
+    }
+    if (!image.Pixels()) {
+        *detail = -1;
+        return kIDXNoErr;
+    }
+    std::int32_t faces = 0;
+    const SceneDetectionSeams replaced = currentSeams();
+    const std::int32_t counted = replaced.countFaces
+        ? replaced.countFaces(image, &faces)
+        : CountFacesWithEngine(image.Pixels(), image.width, image.height, image.rowBytes, &faces);
+    if (counted != kIDXNoErr) {
+        *detail = -1;
+        return counted;
+    }
+    *detail = faces > 0 ? 1 : 5;
+    return kIDXNoErr;
+}
+
+void CDetectScene::DetectDocumentSize(const CIDXImage& image, std::int32_t* detail)
+{
+    if (image.imageType == 13) {
+        *detail = kA4Row;
+        return;
+    }
+    if (image.width <= 0 || image.height <= 0) {
+        *detail = -1;
+        return;
+    }
+    const double shortSide = std::min(image.width, image.height);
+    const double longSide = std::max(image.width, image.height);
+    double best = 200;
+    std::int32_t row = kNoPaperRow;
+    for (std::int32_t i = 0; i < 8; ++i) {
+        const Paper& paper = kPaper[i];
+        double error;
+        if (image.resolution > 0) {
+            const double es = std::fabs(paper.shortSide - shortSide / image.resolution) / paper.shortSide;
+            if (es >= 0.2)
+                continue;
+            const double el = std::fabs(paper.longSide - longSide / image.resolution) / paper.longSide;
+            if (el >= 0.2)
+                continue;
+            error = es + el;
+        } else {
+            error = std::fabs(paper.ratio - longSide / shortSide);
+            if (error >= 0.2)
+                continue;
+        }
+        if (error < best) {
+            best = error;
+            row = i;
+        }
+    }
+    *detail = row;
+}
 
 CDetectScene::CDetectScene()
 {

@@ -271,11 +271,17 @@ IDXRESULT IDXDetectScene(IDXDSDATA* data)
             data->result = kIndexRoot;
             return kIDXNoParameters;
         }
-        // Classification by content comes with the document-type recogniser
-        // and the face detector; until then every picture stays undecided.
-        const CriticalSection region(dsScene->Region());
+        // Undecided until detection ends, also when it ends by an exception.
         data->result = kIndexRoot;
-        return kIDXNoParameters;
+        std::int32_t kind = -1;
+        std::int32_t detail = -1;
+        IDXRESULT result;
+        {
+            const CriticalSection region(dsScene->Region());
+            result = dsScene->DetectScene(data, &kind, &detail);
+        }
+        data->result = CDetectScene::ConvertSceneToIndex(kind, detail);
+        return result;
     });
 }
 

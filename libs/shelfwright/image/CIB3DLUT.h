@@ -95,6 +95,8 @@ public:
 
     bool IsSetUp() const { return setUp != 0; }
     bool IsFilled() const { return filled != 0; }
+    // For values written into GetTable() from elsewhere (a restored record).
+    void MarkFilled() { filled = 1; }
     T* GetTable() const { return table; }
     const int* GetFractionTable() const { return fractions; }
     const int* GetCellTable() const { return cells; }

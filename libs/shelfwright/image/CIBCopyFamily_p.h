@@ -42,6 +42,29 @@ void CIB_CopyTo(Src* src, Dst* dst)
             return;
         }
     }
+    // Any other 8-bit layout into the working image's within one colour
+    // space: the channels change places and shift up by 8 bits; every sample
+    // is written, so again the buffer is not filled first.
+    if constexpr (Src::kScale == CIBSampleScale::Bits8 && Dst::kScale == CIBSampleScale::Fixed8_8
+                  && Src::kChannels >= 3 && Dst::kChannels == 3) {
+        if (sourceSpace == destinationSpace) {
+            dst->CreateToOverwrite(width, height);
+            if (width <= 0 || height <= 0)
+                return;
+            for (int y = 0; y < height; ++y) {
+                const typename Src::Element* __restrict in = src->PictureRow(y);
+                typename Dst::Element* __restrict out = dst->PictureRow(y);
+                for (int x = 0; x < width; ++x, in += Src::kChannels, out += 3) {
+                    out[Dst::kRed] = static_cast<typename Dst::Element>(in[Src::kRed] << 8);
+                    out[Dst::kGreen] = static_cast<typename Dst::Element>(in[Src::kGreen] << 8);
+                    out[Dst::kBlue] = static_cast<typename Dst::Element>(in[Src::kBlue] << 8);
+                }
+                src->SetCursor(src->PictureRow(y) + static_cast<std::size_t>(width) * Src::kChannels);
+                dst->SetCursor(out);
+            }
+            return;
+        }
+    }
     dst->Create(width, height);
     if (width <= 0 || height <= 0)
         return;

@@ -91,6 +91,36 @@ TEST_F(Handle, ExifArraySettersStoreOnlyWithTheirCount)
     EXPECT_EQ(param.errorCode, 3);   // success leaves the stored failure
 }
 
+TEST_F(Handle, AdobeRgbNeedsEveryValueAsStored)
+{
+    struct Row {
+        const char* name;
+        int version, colourSpace;
+        stCibRational whiteX;
+        bool adobe;
+    };
+    const Row rows[] = {
+        {"version220", 220, 65535, {313, 1000}, false},
+        {"version221", 221, 65535, {313, 1000}, true},
+        {"version299", 299, 65535, {313, 1000}, true},
+        {"version300", 300, 65535, {313, 1000}, false},
+        {"whiteWithOtherIntegers", 221, 65535, {626, 2000}, false},
+        {"srgbColourSpace", 221, 1, {313, 1000}, false},
+    };
+    stCibRational primaries[6] = {{64, 100}, {33, 100}, {21, 100}, {71, 100}, {15, 100}, {6, 100}};
+    for (const Row& row : rows) {
+        stCibRational white[2] = {row.whiteX, {329, 1000}};
+        CIB_SetExifReset(&param);
+        EXPECT_FALSE(CIB_IsAdobeRGB(&param)) << row.name;
+        CIB_SetExifVersion(&param, row.version);
+        CIB_SetExifColorSpace(&param, row.colourSpace);
+        CIB_SetExifWhitePoint(&param, white, 2);
+        CIB_SetExifPrimaryChroma(&param, primaries, 6);
+        CIB_SetExifGamma(&param, {22, 10});
+        EXPECT_EQ(CIB_IsAdobeRGB(&param), row.adobe) << row.name;
+    }
+}
+
 TEST_F(Handle, AdobeRgbFromTheStoredExifValues)
 {
     stCibRational white[2] = {{313, 1000}, {329, 1000}};

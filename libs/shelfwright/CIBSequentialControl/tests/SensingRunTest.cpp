@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Sequence, PictureChecks,
         PictureCase{"sideBelow32", 31, 100, 0, 10},
         PictureCase{"shortSideSettingBelow32", 100, 100, 31, 10},
         PictureCase{"shortSideSetting32", 100, 100, 32, 0},
+        PictureCase{"negativeShortSideSetting", 100, 100, -5, 10},
         PictureCase{"sideAbove65535", 65536, 32, 0, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -151,6 +152,98 @@ TEST(PictureChecks, WorkingImageShortSideSetting)
     ASSERT_TRUE(engine.SetImage(param, source.image));
     EXPECT_EQ(engine.workingImage()->GetWidth(), 200);
     EXPECT_EQ(engine.workingImage()->GetHeight(), 150);
+}
+
+// A caller's 16-bit picture holding one sample value.
+struct Source16 {
+    Source16(int width, int height, std::uint16_t value) : samples(std::size_t(width) * height * 3, value)
+    {
+        image.SetImageData(width, height, width * 6, samples.data(), CIBImageBase::kFormatRAW16,
+            CIBImageBase::kSpaceSRGB);
+    }
+    std::vector<std::uint16_t> samples;
+    CIBImageBase image;
+};
+
+TEST(EngineObject, SixteenBitSamplesEnterAndLeaveInTheirOwnRange)
+{
+    struct Row {
+        std::uint16_t in, working, out;
+    };
+    // In: floor(v * 256 / 257); out: floor(v * 257 / 256), at most 65535.
+    const Row rows[] = {{65535, 65280, 65535}, {257, 256, 257}, {1, 0, 0}, {0, 0, 0}, {32896, 32768, 32896}};
+    for (const Row& row : rows) {
+        Source16 source(40, 36, row.in);
+        CIBParam param;
+        CIB engine;
+        ASSERT_TRUE(engine.SetImage(param, source.image)) << row.in;
+        const auto* working = static_cast<const std::uint16_t*>(engine.workingImage()->GetImagePtr());
+        EXPECT_EQ(working[0], row.working) << row.in;
+        EXPECT_EQ(source.samples[0], row.in) << "the caller's picture is not changed";
+        Source16 out(40, 36, 7);
+        ASSERT_TRUE(engine.Exec(param, out.image)) << row.in << " " << param.errorCode;
+        EXPECT_EQ(out.samples[0], row.out) << row.in;
+        EXPECT_EQ(out.samples.back(), row.out) << row.in;
+    }
+    // A working sample of 1 leaves as 1.
+    Source16 source(40, 36, 0);
+    CIBParam param;
+    CIB engine;
+    ASSERT_TRUE(engine.SetImage(param, source.image));
+    static_cast<std::uint16_t*>(engine.workingImage()->GetImagePtr())[0] = 1;
+    Source16 out(40, 36, 7);
+    ASSERT_TRUE(engine.ExecNoEntry(param, out.image));
+    EXPECT_EQ(out.samples[0], 1);
+}
+
+TEST(EngineObject, OutputSizesVersionAndReset)
+{
+    CIB engine;
+    std::uint32_t size = 9;
+    int rowBytes = 9;
+    engine.GetOutputMemorySize(0, size, rowBytes);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(rowBytes, 0);
+    int major = 0, minor = 1, revision = 1;
+    engine.GetVersion(major, minor, revision);
+    EXPECT_EQ(major * 100 + minor * 10 + revision, 800);
+
+    Source source(33, 40);
+    CIBParam param;
+    ASSERT_TRUE(engine.SetImage(param, source.image));
+    int width = 0, height = 0;
+    engine.GetOutputImageSize(width, height);
+    EXPECT_EQ(width, 33);
+    EXPECT_EQ(height, 40);
+    const int expectedRowBytes[8] = {100, 132, 198, 99, 132, 99, 132, 0};
+    for (int format = 0; format < 8; ++format) {
+        engine.GetOutputMemorySize(format, size, rowBytes);
+        EXPECT_EQ(rowBytes, expectedRowBytes[format]) << format;
+        EXPECT_EQ(size, std::uint32_t(expectedRowBytes[format] * 40)) << format;
+    }
+    // An output of another size, row bytes or colour space is refused and
+    // the images stay.
+    Source wrongSize(34, 40);
+    EXPECT_FALSE(engine.Exec(param, wrongSize.image));
+    EXPECT_EQ(param.errorCode, 3);
+    EXPECT_EQ(engine.GetErrorCode(), 3);
+    EXPECT_NE(engine.workingImage(), nullptr);
+
+    // A failing picture after a good one leaves no images behind.
+    CIBParam fresh;
+    Source tooNarrow(31, 1000);
+    EXPECT_FALSE(engine.SetImage(fresh, tooNarrow.image));
+    EXPECT_EQ(fresh.errorCode, 10);
+    EXPECT_EQ(engine.workingImage(), nullptr);
+    CIBParam another;
+    EXPECT_FALSE(engine.Exec(another));
+    EXPECT_EQ(another.errorCode, 5);
+
+    engine.SetCIBShortSize(16);
+    EXPECT_TRUE(engine.Init());
+    EXPECT_EQ(engine.GetErrorCode(), 0);
+    CIBParam again;
+    EXPECT_TRUE(engine.SetImage(again, source.image));   // the short size went with Init
 }
 
 class SensingRun : public ::testing::Test {

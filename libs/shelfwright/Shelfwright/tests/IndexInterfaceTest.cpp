@@ -125,14 +125,23 @@ TEST(IndexLifecycle, CallsBeforeSetUpAnswerOne)
     EXPECT_EQ(IDXFindNextImage(nullptr, item.get()), kIDXNoImage);
 }
 
-TEST_F(IndexInterface, DetectionAnswersSixteenUntilItHasParameters)
+TEST_F(IndexInterface, DetectionWithoutParametersFilesByHintsOnly)
 {
     EXPECT_EQ(IDXDetectScene(nullptr), kIDXBadArgument);
     IDXDSDATA pdf {};
     pdf.isPDF = 1;
     pdf.result = 1234;
-    EXPECT_EQ(IDXDetectScene(&pdf), kIDXNoParameters);
-    EXPECT_EQ(pdf.result, -1);
+    EXPECT_EQ(IDXDetectScene(&pdf), kIDXNoErr);
+    EXPECT_EQ(pdf.result, 2040000);
+    std::vector<std::uint8_t> grey(300 * 100, 128);
+    IDXDSDATA picture {};
+    picture.pixels = grey.data();
+    picture.width = 100;
+    picture.height = 100;
+    picture.rowBytes = 300;
+    picture.bitsPerPixel = 24;
+    EXPECT_EQ(IDXDetectScene(&picture), kIDXNoParameters);
+    EXPECT_EQ(picture.result, -1);
 }
 
 TEST_F(IndexInterface, InputSlotRefusals)

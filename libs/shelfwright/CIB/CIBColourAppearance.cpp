@@ -1,0 +1,208 @@
+#include "CIBColourAppearance.h"
+
+#include "CIBException.h"
+#include "CIBLightSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr double kCat02[9] = {0.7328, 0.4296, -0.1624, -0.7036, 1.6975, 0.0061, 0.0030, 0.0136, 0.9834};
+constexpr double kHpe[9] = {0.38971, 0.68898, -0.07868, -0.22981, 1.18340, 0.04641, 0, 0, 1};
+
+// Exact inverses, so a colour taken forward and back under one white comes
+// back to rounding.
+struct Inverse {
+    explicit Inverse(const double* m)
+    {
+        const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
+            + m[2] * (m[3] * m[7] - m[4] * m[6]);
+        values[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+        values[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+        values[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+        values[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+        values[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+        values[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+        values[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+        values[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+        values[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    }
+    double values[9];
+};
+
+const Inverse kCat02InverseMatrix(kCat02);
+const Inverse kHpeInverseMatrix(kHpe);
+const double* const kCat02Inverse = kCat02InverseMatrix.values;
+const double* const kHpeInverse = kHpeInverseMatrix.values;
+
+void multiply(const double* m, const double in[3], double out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = m[3 * i] * in[0] + m[3 * i + 1] * in[1] + m[3 * i + 2] * in[2];
+}
+
+// What the forward and inverse models share for one set of conditions.
+struct Model {
+    explicit Model(const CIBViewingConditions& v) : v(v)
+    {
+        if (v.yb == 0 || v.whiteY == 0)
+            throw CIBException(CIBException::kMathDomain);
+        d = v.d >= 0 && v.d <= 1 ? v.d : v.f * (1 - (1 / 3.6) * std::exp((-v.la - 42) / 92));
+        const double k = 1 / (5 * v.la + 1);
+        const double k4 = k * k * k * k;
+        fl = 0.2 * k4 * (5 * v.la) + 0.1 * (1 - k4) * (1 - k4) * std::cbrt(5 * v.la);
+        n = v.yb / v.whiteY;
+        nbb = 0.725 * std::pow(1 / n, 0.2);
+        z = 1.48 + std::sqrt(n);
+        const double white[3] = {v.whiteX, v.whiteY, v.whiteZ};
+        multiply(kCat02, white, whiteRgb);
+        for (int i = 0; i < 3; ++i) {
+            if (whiteRgb[i] == 0)
+                throw CIBException(CIBException::kMathDomain);
+            gain[i] = v.whiteY * d / whiteRgb[i] + 1 - d;
+        }
+        double adapted[3];
+        compressed(white, adapted);
+        aw = (2 * adapted[0] + adapted[1] + adapted[2] / 20 - 0.305) * nbb;
+    }
+
+    // XYZ to the post-adaptation compressed cone responses.
+    void compressed(const double xyz[3], double out[3]) const
+    {
+        double rgb[3], adapted[3], back[3], cone[3];
+        multiply(kCat02, xyz, rgb);
+        for (int i = 0; i < 3; ++i)
+            adapted[i] = gain[i] * rgb[i];
+        multiply(kCat02Inverse, adapted, back);
+        multiply(kHpe, back, cone);
+        for (int i = 0; i < 3; ++i) {
+            const double p = std::pow(fl * std::fabs(cone[i]) / 100, 0.42);
+            out[i] = std::copysign(400 * p / (27.13 + p), cone[i]) + 0.1;
+        }
+    }
+
+    CIBViewingConditions v;
+    double d, fl, n, nbb, z, aw;
+    double whiteRgb[3], gain[3];
+};
+
+double encode(double v)
+{
+    const double a = std::fabs(v);
+    const double e = a <= 0.00304 ? 12.92 * a : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
+    return v < 0 ? -e : e;
+}
+
+} // namespace
+
+void CIBCam02Forward(const CIBViewingConditions& conditions, double x, double y, double z, double& j, double& c,
+    double& h)
+{
+    const Model model(conditions);
+    const double xyz[3] = {x, y, z};
+    double r[3];
+    model.compressed(xyz, r);
+    const double a = r[0] - 12 * r[1] / 11 + r[2] / 11;
+    const double b = (r[0] + r[1] - 2 * r[2]) / 9;
+    h = std::atan2(b, a) * 180 / kPi;
+    if (h < 0)
+        h += 360;
+    const double et = 0.25 * (std::cos(h * kPi / 180 + 2) + 3.8);
+    const double achromatic = (2 * r[0] + r[1] + r[2] / 20 - 0.305) * model.nbb;
+    j = 100 * std::pow(std::max(achromatic / model.aw, 0.0), conditions.c * model.z);
+    const double t = (50000.0 / 13 * conditions.nc * model.nbb * et * std::hypot(a, b))
+        / (r[0] + r[1] + 21.0 / 20 * r[2]);
+    c = std::pow(std::fabs(t), 0.9) * std::sqrt(j / 100) * std::pow(1.64 - std::pow(0.29, model.n), 0.73);
+}
+
+void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c, double h, double& x, double& y,
+    double& z)
+{
+    const Model model(conditions);
+    const double lightness = std::sqrt(std::max(j, 0.0) / 100);
+    const double t = lightness > 0
+        ? std::pow(c / (lightness * std::pow(1.64 - std::pow(0.29, model.n), 0.73)), 1 / 0.9)
+        : 0.0;
+    const double hr = h * kPi / 180;
+    const double et = 0.25 * (std::cos(hr + 2) + 3.8);
+    const double achromatic = model.aw * std::pow(std::max(j, 0.0) / 100, 1 / (conditions.c * model.z));
+    const double p2 = achromatic / model.nbb + 0.305;
+    const double p3 = 21.0 / 20;
+    double a = 0, b = 0;
+    if (t > 0) {
+        const double p1 = (50000.0 / 13 * conditions.nc * model.nbb) * et / t;
+        const double sine = std::sin(hr), cosine = std::cos(hr);
+        if (std::fabs(sine) >= std::fabs(cosine)) {
+            const double p4 = p1 / sine;
+            b = p2 * (2 + p3) * (460.0 / 1403)
+                / (p4 + (2 + p3) * (220.0 / 1403) * (cosine / sine) - 27.0 / 1403 + p3 * (6300.0 / 1403));
+            a = b * cosine / sine;
+        } else {
+            const double p5 = p1 / cosine;
+            a = p2 * (2 + p3) * (460.0 / 1403)
+                / (p5 + (2 + p3) * (220.0 / 1403) - (27.0 / 1403 - p3 * (6300.0 / 1403)) * (sine / cosine));
+            b = a * sine / cosine;
+        }
+    }
+    const double responses[3] = {460.0 / 1403 * p2 + 451.0 / 1403 * a + 288.0 / 1403 * b,
+        460.0 / 1403 * p2 - 891.0 / 1403 * a - 261.0 / 1403 * b,
+        460.0 / 1403 * p2 - 220.0 / 1403 * a - 6300.0 / 1403 * b};
+    double cone[3], back[3], adapted[3], rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        const double q = responses[i] - 0.1;
+        const double aq = std::min(std::fabs(q), 399.999999);
+        cone[i] = std::copysign(100 / model.fl * std::pow(27.13 * aq / (400 - aq), 1 / 0.42), q);
+    }
+    multiply(kHpeInverse, cone, back);
+    multiply(kCat02, back, adapted);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = adapted[i] / model.gain[i];
+    double xyz[3];
+    multiply(kCat02Inverse, rgb, xyz);
+    x = xyz[0];
+    y = xyz[1];
+    z = xyz[2];
+}
+
+void XYZtoYCC(double x, double y, double z, double& luma, double& cb, double& cr)
+{
+    x /= 100;
+    y /= 100;
+    z /= 100;
+    const double r = encode(3.241 * x - 1.5374 * y - 0.4986 * z) * 255;
+    const double g = encode(-0.9692 * x + 1.876 * y + 0.0416 * z) * 255;
+    const double b = encode(0.0556 * x - 0.204 * y + 1.057 * z) * 255;
+    luma = std::clamp(0.299 * r + 0.587 * g + 0.114 * b, 0.0, 255.0);
+    cb = -0.1687 * r - 0.3312 * g + 0.5 * b;
+    cr = 0.5 * r - 0.4187 * g - 0.0813 * b;
+}
+
+void CIECAM02(double whiteX, double whiteY, double whiteZ, double d, double& luma, double& cb, double& cr)
+{
+    try {
+        double x = 0, y = 0, z = 0;
+        YCCtoXYZ(luma, cb, cr, x, y, z);
+        CIBViewingConditions source;
+        source.d = d;
+        source.whiteX = whiteX;
+        source.whiteY = whiteY;
+        source.whiteZ = whiteZ;
+        double j = 0, c = 0, h = 0;
+        CIBCam02Forward(source, x, y, z, j, c, h);
+        CIBViewingConditions target;
+        target.d = d;
+        CIBCam02Inverse(target, j, c, h, x, y, z);
+        double outY = 0, outCb = 0, outCr = 0;
+        XYZtoYCC(x, y, z, outY, outCb, outCr);
+        if (std::isfinite(outY) && std::isfinite(outCb) && std::isfinite(outCr)) {
+            luma = outY;
+            cb = outCb;
+            cr = outCr;
+        }
+    } catch (const CIBException&) {
+        // The colour stays as it was.
+    }
+}

@@ -1,0 +1,107 @@
+// The colour-appearance step of the face colour: CIECAM02 forward and back
+// under the D65 white gives the colour back, the adapted white of the
+// parameter making in its no-strength and no-adaptation cases, and the test
+// routine's file.
+
+#include "CIBColourAppearance.h"
+#include "CIBLightSource.h"
+#include "CIBParamPrv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TEST(ColourAppearance, D65WhiteAndFullAdaptationGiveTheColourBack)
+{
+    const double colours[][3] = {{128, 0, 0}, {200, -20, 15}, {60, 30, -25}, {240, -5, 40}, {20, 3, 3}};
+    for (const auto& colour : colours) {
+        // The model alone is exact both ways.
+        double x = 0, y = 0, z = 0;
+        YCCtoXYZ(colour[0], colour[1], colour[2], x, y, z);
+        double j = 0, c = 0, h = 0, bx = 0, by = 0, bz = 0;
+        const CIBViewingConditions d65;
+        CIBCam02Forward(d65, x, y, z, j, c, h);
+        CIBCam02Inverse(d65, j, c, h, bx, by, bz);
+        EXPECT_NEAR(bx, x, 1e-9) << colour[0];
+        EXPECT_NEAR(by, y, 1e-9) << colour[0];
+        EXPECT_NEAR(bz, z, 1e-9) << colour[0];
+        // Through YCbCr the rounded conversion constants leave a hundredth.
+        double luma = colour[0], cb = colour[1], cr = colour[2];
+        CIECAM02(95.04, 100, 108.89, 1.0, luma, cb, cr);
+        EXPECT_NEAR(luma, colour[0], 0.02) << colour[0];
+        EXPECT_NEAR(cb, colour[1], 0.02) << colour[0];
+        EXPECT_NEAR(cr, colour[2], 0.02) << colour[0];
+    }
+    // A warm white makes the same colour look cooler under D65.
+    double x = 0, wy = 0, z = 0;
+    YCCtoXYZ(255, -20.6, 16.6, x, wy, z);
+    double y = 150, cb = -10, cr = 10;
+    CIECAM02(x, wy, z, 1.0, y, cb, cr);
+    EXPECT_GT(cb, -10);
+    EXPECT_LT(cr, 10);
+}
+
+TEST(ColourAppearance, AdaptedWhiteWithoutStrengthOrWithoutAStep)
+{
+    double whiteX = 0, whiteY = 0, whiteZ = 0;
+    YCCtoXYZ(255, 0, 0, whiteX, whiteY, whiteZ);
+    struct Row {
+        const char* name;
+        int r, g, b;
+        int indoor;
+        bool weightsCleared;
+    };
+    const Row rows[] = {
+        // A warm skin the white search can bring nearer its target, but no
+        // strength to use it.
+        {"indoorReliabilityZero", 150, 90, 50, 0, false},
+        // A bluish skin: no white on the line lies toward lower Cr and higher Cb.
+        {"noStepCounts", 60, 110, 160, 100, true},
+    };
+    for (const Row& row : rows) {
+        CIBParamPrv prv;
+        prv.lseSensingValue = 4500;
+        prv.lseIndoorReliability = row.indoor;
+        prv.lseSkin[3] = row.r;
+        prv.lseSkin[4] = row.g;
+        prv.lseSkin[5] = row.b;
+        prv.lseHighlight[0] = 250;
+        CIB_LSEMakeParam(&prv);
+        EXPECT_EQ(prv.lseAdaptRatio, 1.0) << row.name;
+        EXPECT_NEAR(prv.lseAdaptWhite[0], whiteX, 1e-9) << row.name;
+        EXPECT_NEAR(prv.lseAdaptWhite[1], whiteY, 1e-9) << row.name;
+        EXPECT_NEAR(prv.lseAdaptWhite[2], whiteZ, 1e-9) << row.name;
+        EXPECT_EQ(prv.lseCancelWeight[0] == 0.0, row.weightsCleared) << row.name;
+    }
+}
+
+TEST(ColourAppearance, TestRoutineAppendsElevenLines)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("lse-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    CIB_LSETestCIECAM02();
+    CIB_LSETestCIECAM02();
+    std::filesystem::current_path(previous);
+    std::ifstream file(folder / "LSEtestCIECAM02.csv");
+    int lines = 0;
+    std::string line;
+    std::string first;
+    while (std::getline(file, line)) {
+        if (lines == 0)
+            first = line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 22);
+    EXPECT_EQ(first.rfind("0, 255.000000, -20.600000, 16.600000, ", 0), 0u) << first;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
