@@ -40,6 +40,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -299,6 +300,12 @@ bool OneclickSettingController::initDialog(std::int32_t code)
         mWindow->setWindowTitle(text(row->title));
     }
     mWindow->adjustSize();
+    // Centred over the window it belongs to, else on the screen.
+    const QRect over = main ? main->frameGeometry()
+                            : (mWindow->screen() ? mWindow->screen()->availableGeometry() : QRect());
+    if (over.isValid())
+        mWindow->move(over.center() - QPoint(mWindow->width() / 2, mWindow->height() / 2));
+    qCInfo(lcOneClickSettings) << "settings window opened for button" << code;
     mWindow->show();
     mWindow->raise();
     mWindow->activateWindow();
