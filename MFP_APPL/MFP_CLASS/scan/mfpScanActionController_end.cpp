@@ -9,6 +9,7 @@
 #include "MFPGlobalRecord.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
+#include "ScanInfoPanelController.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -203,6 +204,10 @@ bool mfpScanActionController::mScanADFResultNotMachPagesDialog()
 
 void mfpScanActionController::mSetEnableTerm()
 {
+    if (ScanInfoPanelController* panel = ScanInfoPanelController::existing())
+        panel->hide();
+    if (OneclickSettingController* settings = OneclickSettingController::registered(); settings && settings->window())
+        settings->window()->setWindowOpacity(1.0);
     // The settings window the job was started from closes with the job,
     // storing nothing more.
     if (gMFPGlobal.buttonTaskEvent != 0 || mCloseOneClick) {
