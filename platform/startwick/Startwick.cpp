@@ -63,7 +63,7 @@ bool Startwick::getApplInfoByCreator(FourCharCode creator, ApplInformation* info
         return false;
     const CoApplication known = application(code);
     if (information)
-        *information = {known.installed, known.fileTypes};
+        *information = {known.installed, known.fileTypes, known.enabled, known.installed ? known.launchPath : QString()};
     return true;
 }
 

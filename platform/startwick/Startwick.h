@@ -140,6 +140,11 @@ public:
     struct ApplInformation {
         bool valid = false;
         QStringList supportedFileTypes;
+        // The model enables it (it names a file for the purpose).
+        bool enable = false;
+        // What starts it: its desktop entry or program; empty when it is not
+        // installed.
+        QString location;
     };
     void setApplInfo(FourCharCode creator, const ApplInformation& information);
     // False for an application not known.

@@ -60,3 +60,11 @@ bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return fal
 void CoreAccess::resetCautionDialogOpenFlag(std::int32_t) { }
 QWidget* CoreAccess::applPrefDialog() { return nullptr; }
 void CoreAccess::openRejectionSheet(std::int64_t*, QWidget*) { }
+bool CoreAccess::mSetCurrentOneClickPref(const OneClickRecords&, const QUrl&, const Str255&) { return false; }
+bool CoreAccess::oneClickAction(std::int32_t) { return false; }
+bool CoreAccess::progressSheetDisplaying() { return false; }
+bool CoreAccess::immediateScan() { return false; }
+void CoreAccess::setImmediateScan(bool) {}
+std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
+void CoreAccess::resetScannerButtonEvent() {}
+void CoreAccess::checkScanGuidance() {}

@@ -99,4 +99,22 @@ public:
     // writes the chosen row (0 or 1) into `setting`, which must stay alive
     // until the sheet ends.
     virtual void openRejectionSheet(std::int64_t* setting, QWidget* parent);
+
+    // For the one-click settings window.
+    // Stores the current printer's thirteen one-click records and the
+    // launch-application URL; false when nothing was stored.
+    virtual bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL,
+                                         const Str255& printerName);
+    // Starts the one-click job of `kind` (an OneClickKind); false when none started.
+    virtual bool oneClickAction(std::int32_t kind);
+    // The saving progress sheet is on screen: no window may start new work.
+    virtual bool progressSheetDisplaying();
+    // The main window's immediate-scan switch: a one-click button scans at once.
+    virtual bool immediateScan();
+    virtual void setImmediateScan(bool immediate);
+    // The scanner-button event waiting for the one-click window; 0 none.
+    virtual std::int32_t pendingScannerButtonEvent();
+    virtual void resetScannerButtonEvent();
+    // The help menu's items follow the window that closed.
+    virtual void checkScanGuidance();
 };

@@ -152,7 +152,13 @@ void MFPAutoSaveCaution::ok()
 void MFPAutoSaveCaution::resetDialogOpenFlag(int mode)
 {
     oOpenNextTimeChk->setChecked(false);
-    const Notice* notice = noticeOf(mode);
-    if (notice && notice->preferenceKey && (mode <= 2 || mode == 8))
-        PreferenceManager::sharedManager().setPrefObject(0, QLatin1String(notice->preferenceKey));
+    // Modes 0-2 guard one decision (automatic saving and the correction it
+    // cannot keep): a reset from any of them lets all three notices show again.
+    PreferenceManager& preferences = PreferenceManager::sharedManager();
+    if (mode >= 0 && mode <= 2) {
+        for (int keyed = 0; keyed <= 2; ++keyed)
+            preferences.setPrefObject(0, QLatin1String(kNotices[std::size_t(keyed)].preferenceKey));
+    } else if (mode == 8) {
+        preferences.setPrefObject(0, QLatin1String(kNotices[8].preferenceKey));
+    }
 }

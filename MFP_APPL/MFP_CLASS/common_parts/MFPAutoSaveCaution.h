@@ -31,8 +31,9 @@ public:
     // 1 when the notice is not shown or is closed with OK.
     int openDialog(QWidget* window);
     void ok();
-    // Clears the box; modes 0-2 and 8 also store "show again" under their key.
-    void resetDialogOpenFlag(int mode);
+    // Clears the box; modes 0-2 store "show again" under all three of their
+    // keys, mode 8 under its own.
+    void resetDialogOpenFlag(int mode = 0);
 
     QCheckBox* openNextTimeBox() const { return oOpenNextTimeChk; }
     QPushButton* manualButton() const { return oOpenManualButton; }

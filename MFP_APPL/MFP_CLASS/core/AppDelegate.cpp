@@ -16,6 +16,8 @@
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
 #include "OneClickActionController.h"
+#include "OneClickWindow.h"
+#include "OneclickSettingController.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
@@ -28,6 +30,7 @@
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
 
+#include <QCheckBox>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QVariantList>
@@ -369,8 +372,9 @@ void AppDelegate::setOptions(std::int32_t notShowBits, const QString& viewOption
 
 void AppDelegate::setNotShowOption(std::int32_t notShowBits)
 {
-    // Bits 4 and 8 hide the browser's return button and the one-click
-    // dialog's scan check box, which do not exist yet.
+    // Bit 4 would hide the browser's return button, which does not exist yet.
+    if (notShowBits & 8)
+        OneclickSettingController::sharedOneClickController().setHideOneClickCheckBoxToScan(true);
     if ((notShowBits & 1) == 0 && gMFPGlobal.openMainWindow)
         bringMainWindowToFront();
 }
@@ -412,15 +416,9 @@ void AppDelegate::executeButtonAction(std::int32_t buttonId)
         if (mCore)
             mCore->mLanchVexlor();
         break;
-    case ButtonAction::Kind::OneClickDialog: {
-        // The one-click settings dialog does not exist yet: its scan button
-        // is pressed at once, which starts the job of the dialog's kind with
-        // the stored settings, Full Auto's too.
-        const std::optional<OneClickKind> kind = AppDelegateBridge::oneClickWindowKind(buttonId);
-        qCInfo(lcCore) << "one-click button" << buttonId << "started:"
-                       << (kind && OneClickActionController::oneClickAction(*kind));
+    case ButtonAction::Kind::OneClickDialog:
+        AppDelegateBridge::sharedAppDelegateBridge().openOneClickWindow(buttonId);
         break;
-    }
     case ButtonAction::Kind::ClearImmediateScan:
         _immediateScan = false;
         // The job of My Button is set up in a window that does not exist yet.
@@ -444,15 +442,38 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
         cancelPendingCalls();
         return;
     }
+    OneclickSettingController* settings = OneclickSettingController::registered();
+    if (settings && settings->window() && settings->window()->isVisible()) {
+        // The window the user works in is not taken over; the event stays.
+        qCInfo(lcCore) << "scanner-button event" << event << "waits: the one-click settings are open";
+        return;
+    }
     bridge.setSFSButtonTaskEvent(event);
-    qCInfo(lcCore) << "the one-click settings dialog does not exist yet; button"
-                   << oneClickIdForButtonType(buttonType);
+    OneclickSettingController& controller = OneclickSettingController::sharedOneClickController();
+    if (linkType == 4)
+        controller.setPDFTabSelection(event);
+    const std::int32_t buttonId = oneClickIdForButtonType(buttonType);
+    if (controller.initDialog(buttonId)) {
+        if (controller.isPDF() && controller.isEZButton()) {
+            bridge.resetSFSButtonTaskEvent();
+        } else {
+            if (QWidget* main = bridge.mainWindow(); main && main->isHidden())
+                bringMainWindowToFront();
+            controller.scanButton(false);
+        }
+    }
     cancelPendingCalls();
 }
 
 void AppDelegate::setOpenOneclickDialog(bool immediate)
 {
     _immediateScan = immediate;
+    for (QCheckBox* box : {immediateScanCheckBox(false), immediateScanCheckBox(true)}) {
+        if (box) {
+            const QSignalBlocker block(box);
+            box->setChecked(immediate);
+        }
+    }
     AppDelegateBridge::sharedAppDelegateBridge().setImmidiateScan(immediate);
 }
 

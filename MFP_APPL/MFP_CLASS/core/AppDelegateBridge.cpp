@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "MFPGlobalRecord.h"
 #include "OneClickActionController.h"
+#include "OneclickSettingController.h"
 #include "SharedSlot.h"
 #include "mfpAppDelegate.h"
 #include "mfpApplPrefDelegate.h"
@@ -173,6 +174,16 @@ bool AppDelegateBridge::oneClickAction(std::int32_t buttonId)
             return OneClickActionController::oneClickAction(button.kind);
     }
     return false;
+}
+
+bool AppDelegateBridge::openOneClickWindow(std::int32_t buttonId)
+{
+    OneclickSettingController& controller = OneclickSettingController::sharedOneClickController();
+    if (!controller.initDialog(buttonId))
+        return false;
+    if (gMFPGlobal.immediateScan || (_appDelegate && _appDelegate->getOpenOneclickDialog()))
+        controller.scanButton(false);
+    return true;
 }
 
 std::optional<OneClickKind> AppDelegateBridge::oneClickWindowKind(std::int32_t buttonId)

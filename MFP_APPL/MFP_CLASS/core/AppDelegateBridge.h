@@ -82,6 +82,10 @@ public:
     // Starts the one-click job of a one-click button id (31..36, 41..44);
     // false for any other id and when the job did not start.
     bool oneClickAction(std::int32_t buttonId);
+    // Opens the one-click settings window of a one-click button (31-36,
+    // 41-45) and, with the immediate-scan switch on, presses its Scan
+    // button. False when the window did not open.
+    bool openOneClickWindow(std::int32_t buttonId);
     // The job kind the one-click settings window of a button id runs: the
     // button's own kind, and Full Auto's (45) kind, which no scanner button
     // starts; nullopt for any other id.

@@ -260,9 +260,7 @@ void MFPSimplifiedMainWindow::buttonAction(std::int32_t tag)
 {
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
     if ((tag >= 31 && tag <= 36) || (tag >= 41 && tag <= 45)) {
-        // The one-click settings dialog does not exist yet: the job of the
-        // button starts at once, as from the full main-menu window.
-        qCInfo(lcCore) << "launcher button" << tag << "started:" << bridge.oneClickAction(tag);
+        qCInfo(lcCore) << "launcher button" << tag << "opened its settings:" << bridge.openOneClickWindow(tag);
         return;
     }
     switch (tag) {

@@ -1,6 +1,9 @@
 #include "ScanSettingsDialogsRelease.h"
 
 #include "MFPRejectionSetting.h"
+#include "OneclickSettingController.h"
+#include "SFSTipsDialog.h"
+#include "ScanInfoPanelController.h"
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 #include "mfpScanDlog_FILMDelegate.h"
@@ -8,6 +11,10 @@
 
 void releaseScanSettingsDialogs()
 {
+    // The one-click window opens these dialogs: it goes first.
+    OneclickSettingController::releaseShared();
+    SFSTipsDialog::releaseShared();
+    ScanInfoPanelController::releaseShared();
     mfpScanSizeDlogDelegate::releaseShared();
     mfpScanDlogDelegate::releaseShared();
     mfpScanDlog_ADFDelegate::releaseShared();

@@ -163,7 +163,12 @@ bool mfpAppDelegate::applicationDidFinishLaunching()
 
     if (!mPrefManager)
         return endApplication();
-    readPreferences();
+    if (!readPreferences()) {
+        // Settery kept the damaged file aside; the user works with defaults
+        // now and is told so once.
+        qCWarning(lcCore) << "stored settings were damaged or refused: defaults are used in their place";
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_PREFS_SET_ASIDE"), {}, nullptr, nullptr);
+    }
     trace(QStringLiteral("readPreferences"));
     for (const QString& gone : g.dropMissingFolders())
         qCInfo(lcCore) << "stored folder" << gone << "no longer exists: the default is used";
@@ -306,8 +311,8 @@ bool mfpAppDelegate::readPreferences()
     QVariantMap fields = gMFPGlobal.persistentFields();
     const bool intact = mPrefManager->readPref(&fields);
     gMFPGlobal.applyPersistentFields(fields);
-    readPrinterPrefs();
-    return intact;
+    const bool printersIntact = readPrinterPrefs();
+    return intact && printersIntact;
 }
 
 void mfpAppDelegate::writePreferences()

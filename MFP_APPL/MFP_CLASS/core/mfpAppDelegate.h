@@ -181,7 +181,16 @@ public:
     bool mGetPrinterScanPref(const Str255& printerName, const Str255& dbFileName, PrinterPref* pref);
     // Copies of the thirteen one-click records and the launch-application URL.
     bool mGetOneClickPref(OneClickRecords* records, QUrl* launchAppURL, const Str255& printerName) override;
-    bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL, const Str255& printerName);
+    bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL,
+                                 const Str255& printerName) override;
+    // What the one-click settings window asks of the core.
+    bool oneClickAction(std::int32_t kind) override;
+    bool progressSheetDisplaying() override;
+    bool immediateScan() override;
+    void setImmediateScan(bool immediate) override;
+    std::int32_t pendingScannerButtonEvent() override;
+    void resetScannerButtonEvent() override;
+    void checkScanGuidance() override;
 
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
     std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
@@ -377,7 +386,8 @@ private:
     // when there is none (also for a name over 255 bytes).
     bool withRecordNamed(const QString& printerName, const std::function<void(PrinterPref&)>& use);
     void syncPrinterPrefSlots();
-    void readPrinterPrefs();
+    // False when the file was set aside or a record was refused.
+    bool readPrinterPrefs();
     void writePrinterPrefs();
 
     void deleteWorkFolder(const DirInfo& folder, bool whole);

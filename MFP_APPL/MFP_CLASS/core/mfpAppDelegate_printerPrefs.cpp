@@ -221,6 +221,8 @@ bool mfpAppDelegate::mSetCurrentOneClickPref(const OneClickRecords& records, con
             std::copy(records.begin(), records.end(), std::begin(record.oneClickPref));
             record.launchAppURL = launchAppURL.isEmpty() ? ObjectSlot {} : ObjectTable::shared().intern(launchAppURL);
         });
+        // The user stored them: they outlast a run that does not end cleanly.
+        writePrinterPrefs();
     }
     return index.has_value();
 }
@@ -422,11 +424,14 @@ bool mfpAppDelegate::mInitializePreferences()
     return true;
 }
 
-void mfpAppDelegate::readPrinterPrefs()
+bool mfpAppDelegate::readPrinterPrefs()
 {
     QList<StoredPrinterRecord> stored;
-    mPrefManager->readPrinterPrefs(&stored, [](const StoredPrinterRecord& record, QString* reason) {
-        return decodeStored(record, reason) != nullptr;
+    bool allTaken = true;
+    const bool intact = mPrefManager->readPrinterPrefs(&stored, [&allTaken](const StoredPrinterRecord& record, QString* reason) {
+        const bool taken = decodeStored(record, reason) != nullptr;
+        allTaken = allTaken && taken;
+        return taken;
     });
     std::vector<PrinterPref> block;
     block.reserve(static_cast<std::size_t>(stored.size()));
@@ -437,6 +442,7 @@ void mfpAppDelegate::readPrinterPrefs()
     }
     mPrinterPrefs.replaceAll(std::move(block));
     syncPrinterPrefSlots();
+    return intact && allTaken;
 }
 
 void mfpAppDelegate::writePrinterPrefs()

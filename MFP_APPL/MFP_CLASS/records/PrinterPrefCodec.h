@@ -48,6 +48,11 @@ std::unique_ptr<PrinterPref> decode(const QByteArray& record, const QVariantMap&
 // terminated inside its field.
 QString validate(const PrinterPref& pref);
 
+// The rule a save name obeys wherever it is stored: not empty, at most 64
+// UTF-16 units, no "/", ":" or NUL, not beginning with ".", so the saved file
+// stays inside its folder.
+bool isSaveName(const QString& name);
+
 // One property-list entry per printer, as the configuration framework keeps
 // them: "FormatVersion", "PrinterName", "MACAddress" (empty for local
 // printers), "Record" and "Objects". The names must match the record.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace PrinterPrefCodec {
 
@@ -24,6 +25,12 @@ constexpr std::int64_t kMaxOnOffEntries = 2;
 constexpr std::int64_t kMaxResolution = 19200;
 // The save-name rule of the settings: at most 64 UTF-16 units.
 constexpr qsizetype kMaxSaveNameUnits = 64;
+
+bool isPlainName(const QString& text)
+{
+    return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char(':')) && !text.startsWith(QLatin1Char('.'))
+        && !text.contains(QChar(0));
+}
 
 class Checker {
 public:
@@ -76,9 +83,7 @@ public:
         const QByteArray bytes(reinterpret_cast<const char*>(name.bytes.data() + 1), qsizetype(name.length()));
         require(text.toUtf8() == bytes, field, QStringLiteral("not UTF-8"));
         require(text.size() <= kMaxSaveNameUnits, field, QStringLiteral("longer than %1 characters").arg(kMaxSaveNameUnits));
-        require(!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char(':')) && !text.startsWith(QLatin1Char('.'))
-                    && !text.contains(QChar(0)),
-                field, QStringLiteral("not a plain file name"));
+        require(isPlainName(text), field, QStringLiteral("not a plain file name"));
     }
 
 private:
@@ -145,7 +150,9 @@ void check(Checker& c, const ScanPref& p)
     }
 }
 
-void check(Checker& c, const ScanActionInfo& a)
+// The mail kind's curApplicationID indexes the user's mailer list, which
+// has no length limit; every other record indexes its applicationList.
+void check(Checker& c, const ScanActionInfo& a, bool indexesMailerList = false)
 {
     c.flag(a.enable, "enable");
     c.flag(a.autoSave, "autoSave");
@@ -162,7 +169,10 @@ void check(Checker& c, const ScanActionInfo& a)
     c.require(isSaveFileKind(a.curAutoSaveID_Pict), "curAutoSaveID_Pict", QStringLiteral("not a file kind"));
     c.require(isSaveFileKind(a.curAutoSaveID_Text), "curAutoSaveID_Text", QStringLiteral("not a file kind"));
     c.saveName(a.fileName, "fileName");
-    c.range(a.curApplicationID, -1, kNumActionApplications - 1, "curApplicationID");
+    if (indexesMailerList)
+        c.range(a.curApplicationID, -1, std::numeric_limits<std::int16_t>::max(), "curApplicationID");
+    else
+        c.range(a.curApplicationID, -1, kNumActionApplications - 1, "curApplicationID");
     c.flag(a.changeSendFileSize, "changeSendFileSize");
     c.flag(a.pdfSearchable, "pdfSearchable");
     c.flag(a.pdfSearchable_device, "pdfSearchable_device");
@@ -186,6 +196,11 @@ void check(Checker& c, const PushScanPref& p)
 
 } // namespace
 
+bool isSaveName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= kMaxSaveNameUnits && isPlainName(name);
+}
+
 QString validate(const PrinterPref& pref)
 {
     Checker c;
@@ -202,7 +217,7 @@ QString validate(const PrinterPref& pref)
     }
     for (int k = 0; k < kNumOneClickKinds; ++k) {
         Checker::Scope scope(c, QStringLiteral("oneClickPref[%1]").arg(k));
-        check(c, pref.oneClickPref[k]);
+        check(c, pref.oneClickPref[k], k == int(OneClickKind::Mail));
     }
     c.flag(pref.isCombine, "isCombine");
     c.flag(pref.curItem, "curItem");

@@ -9,6 +9,9 @@
 #include "ExPushScanSetting.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPrintManager.h"
+#include "OneClickWindow.h"
+#include "OneclickSettingController.h"
+#include "ScanInfoPanelController.h"
 #include "SimpleOcrSender.h"
 #include "mfpAlert.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -16,8 +19,11 @@
 #include "CPlatenry.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
+#include "ObjectTable.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <span>
 
@@ -26,6 +32,30 @@ Q_LOGGING_CATEGORY(lcScanAction, "tessaro.scanaction")
 mfpScanActionController* gMFPScanAction = nullptr;
 
 namespace {
+
+// A PDF job shows what it scans with in a panel of its own; the settings
+// window it came from stands back meanwhile.
+void showScanInfoPanel(const ScanActionInfo& info, const ScanTypeInfo& type, std::int32_t operationID)
+{
+    OneclickSettingController* settings = OneclickSettingController::registered();
+    if (settings && settings->window() && settings->window()->isVisible())
+        settings->window()->setWindowOpacity(0.0);
+    ScanInfoPanelController& panel = ScanInfoPanelController::getCurrentObject();
+    panel.setOparationForTitle(settings && settings->pushScanButtonNum() == 7 ? operationID : -1);
+    panel.setCustomRect(type.sheetSize == 24 ? std::optional<Rect>(type.sheetSizeCustom) : std::nullopt,
+                        type.customScanSize_filler);
+    QString folder;
+    if (info.autoSave) {
+        const bool addToPdf = info.curSpportFileID >= 0 && info.curSpportFileID < kNumSupportFileTypes
+            && saveFileKindFromCode(info.supportFileTypes[info.curSpportFileID]) == SaveFileKind::AddPdf;
+        const QUrl url = ObjectTable::shared().value(addToPdf ? info.addSrcFileURL : info.folderURL).toUrl();
+        folder = addToPdf ? QFileInfo(url.toLocalFile()).absolutePath() : url.toLocalFile();
+    }
+    panel.setInfo(type.color, type.resolution, type.sheetSize, info.autoSave ? info.curSpportFileID : -1,
+                  info.autoSave ? info.fileName.toString() : QString(), folder);
+    panel.open();
+}
+
 
 CPlatenry* scanner()
 {
@@ -252,6 +282,8 @@ bool mfpScanActionController::mLaunchVexlorReal()
         return true;
     }
 
+    if (mCalledOneClick && mIsCalledOneclickPDF())
+        showScanInfoPanel(mScanActionInfo, type, mOperationID);
     const bool withUI = !mIsCalledOneclickPDF() && type.uiscan;
     const int result = withUI ? scanner()->ScanWithUI(ScanCallback, nullptr) : scanner()->Scan(ScanCallback, nullptr);
     if (result == 0)

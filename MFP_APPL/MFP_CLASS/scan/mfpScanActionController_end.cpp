@@ -7,6 +7,9 @@
 
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
+#include "OneClickWindow.h"
+#include "OneclickSettingController.h"
+#include "ScanInfoPanelController.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
@@ -201,6 +204,20 @@ bool mfpScanActionController::mScanADFResultNotMachPagesDialog()
 
 void mfpScanActionController::mSetEnableTerm()
 {
+    if (ScanInfoPanelController* panel = ScanInfoPanelController::existing())
+        panel->hide();
+    if (OneclickSettingController* settings = OneclickSettingController::registered(); settings && settings->window())
+        settings->window()->setWindowOpacity(1.0);
+    // The settings window the job was started from closes with the job,
+    // storing nothing more.
+    if (gMFPGlobal.buttonTaskEvent != 0 || mCloseOneClick) {
+        if (OneclickSettingController* settings = OneclickSettingController::registered()) {
+            if (OneClickWindow* window = settings->window())
+                window->setWindowOpacity(1.0);
+            if (settings->isOpen())
+                settings->cancel(false);
+        }
+    }
     if (gMFPGlobal.buttonTaskEvent != 0) {
         const QVariant close = PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("CloseMainWithEzButton"));
         QWidget* window = CoreAccess::current().mainWindow();

@@ -119,9 +119,12 @@ int mfpScanDlog_FILMDelegate::mStart(std::int32_t scanType, ScanPref* scanPref, 
     hide();
     int result = 0;
     if (answer == 1) {
-        // OK writes back and stores even an unchanged record.
+        // OK writes back even an unchanged record; only the main panel's
+        // own settings are the printer's to store, a one-click record is
+        // stored by its window.
         *scanPref = mScanPrefNew;
-        CoreAccess::current().mSetCurrentScanPref(mMode, mScanPrefNew);
+        if (mScanInfoSig == kMSIT)
+            CoreAccess::current().mSetCurrentScanPref(mMode, mScanPrefNew);
         result = 1;
     }
     endRun();

@@ -1,5 +1,9 @@
 #include "OneClickWindow.h"
 
+#include <QApplication>
+#include <QHideEvent>
+#include <QMouseEvent>
+
 namespace {
 OneClickWindow* gCurrent = nullptr;
 } // namespace
@@ -11,6 +15,8 @@ OneClickWindow::OneClickWindow(QWidget* parent) : QWidget(parent)
 
 OneClickWindow::~OneClickWindow()
 {
+    if (!mAccepts && qApp)
+        qApp->removeEventFilter(this);
     if (gCurrent == this)
         gCurrent = nullptr;
 }
@@ -22,6 +28,60 @@ OneClickWindow* OneClickWindow::currentWindow()
 
 void OneClickWindow::setAcceptsLeftMouseEvent(bool accepts)
 {
+    if (accepts == mAccepts)
+        return;
     mAccepts = accepts;
-    setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
+    // Events reach the controls inside, not the window: they are filtered
+    // on their way through the application.
+    if (accepts)
+        qApp->removeEventFilter(this);
+    else
+        qApp->installEventFilter(this);
+}
+
+bool OneClickWindow::dropsWhileBusy(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool OneClickWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (mAccepts || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return false;
+    if (!dropsWhileBusy(*event))
+        return false;
+    // A left click on the inactive application only brings it to the front.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+        && QApplication::applicationState() != Qt::ApplicationActive) {
+        raise();
+        activateWindow();
+    }
+    return true;
+}
+
+void OneClickWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit closed();
 }

@@ -88,9 +88,14 @@ TEST_F(CoApplicationRegistry, ModelEntriesBecomeTheApplicationsOfTheirPurposes)
     Startwick::ApplInformation editor;
     ASSERT_TRUE(startwick.getApplInfoByCreator(fourcc("ARCW"), &editor));
     EXPECT_TRUE(editor.valid);
+    EXPECT_TRUE(editor.enable);
+    EXPECT_EQ(editor.location, startwick.application(3).launchPath) << "the one-click window stores where it starts";
+    EXPECT_FALSE(editor.location.isEmpty());
     Startwick::ApplInformation printing;
     ASSERT_TRUE(startwick.getApplInfoByCreator(fourcc("PYMK"), &printing));
     EXPECT_FALSE(printing.valid) << "named by the model, not installed";
+    EXPECT_TRUE(printing.enable);
+    EXPECT_TRUE(printing.location.isEmpty()) << "nothing to start";
 }
 
 TEST_F(CoApplicationRegistry, RecordOpensItsFilesThroughTheEntryAndAMissingOneStartsNothing)

@@ -106,7 +106,9 @@ TEST_F(PrinterRecords, DamagedStoredRecordIsDroppedWholeAndMadeAgain)
     ASSERT_TRUE(PreferenceManager::sharedManager().writePrinterPrefs(stored));
     PreferenceManager::setSharedForTest(nullptr);
 
+    alerts->expect(QStringLiteral("IDS_PREFS_SET_ASIDE"));
     start();
+    EXPECT_EQ(alerts->shown.size(), 1u) << "told once";
     ASSERT_EQ(core->numPrinterPrefs(), 1u);
     const auto rebuilt = currentRecord(*core);
     ASSERT_TRUE(rebuilt);

@@ -237,8 +237,10 @@ INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
                     nullptr, "oneClickPref[2].fileName"},
         RefusalCase{"unknownFileKindCode", [](PrinterPref& p) { p.oneClickPref[2].supportFileTypes[3] = fourcc("GIF "); }, nullptr,
                     "supportFileTypes"},
-        RefusalCase{"applicationIndexBeyondList", [](PrinterPref& p) { p.oneClickPref[2].curApplicationID = 10; }, nullptr,
-                    "curApplicationID"},
+        RefusalCase{"applicationIndexBeyondList", [](PrinterPref& p) { p.oneClickPref[0].curApplicationID = 10; }, nullptr,
+                    "oneClickPref[0].curApplicationID"},
+        RefusalCase{"mailerIndexBelowNone", [](PrinterPref& p) { p.oneClickPref[2].curApplicationID = -2; }, nullptr,
+                    "oneClickPref[2].curApplicationID"},
         RefusalCase{"pushOperationBeyondSixteen", [](PrinterPref& p) { p.pushScanPref.curPushScanOperationID[0] = 16; }, nullptr,
                     "curPushScanOperationID"},
         RefusalCase{"pushRecordDeepInside", [](PrinterPref& p) { p.pushScanPref.pushScanInfo[1][14].scanInfo.typeInfo[7].bindDirection = 2; },
@@ -275,6 +277,17 @@ TEST(PrinterPrefCodec, PlainSaveNamesAreKept)
         auto pref = filledRecord();
         pref->oneClickPref[1].fileName.assign(name);
         EXPECT_EQ(PrinterPrefCodec::validate(*pref), QString()) << name.toStdString();
+    }
+}
+
+// The mail kind's index points into the mailer list, which may hold more
+// than ten entries: an eleventh mailer must not cost the printer its record.
+TEST(PrinterPrefCodec, MailRecordTakesAnyMailerIndex)
+{
+    for (const std::int16_t index : {std::int16_t(-1), std::int16_t(10), std::int16_t(11), std::int16_t(300)}) {
+        auto pref = filledRecord();
+        pref->oneClickPref[2].curApplicationID = index;
+        EXPECT_EQ(PrinterPrefCodec::validate(*pref), QString()) << index;
     }
 }
 

@@ -101,4 +101,24 @@ TEST_F(AutoSaveCaution, ATickedBoxSilencesItsNoticeAndTheBoxlessOnesUntilReset)
     EXPECT_EQ(stored("ShowAutoCorrectDialog_FromChk"), 0) << "box-less modes store nothing";
 }
 
+// The first three notices are one decision: the window's Default resets
+// with mode 0 and every one of them must show again afterwards.
+TEST_F(AutoSaveCaution, AResetFromAnyOfTheFirstThreeModesClearsAllThree)
+{
+    for (const int resetMode : {0, 1, 2}) {
+        SCOPED_TRACE(resetMode);
+        for (const int mode : {0, 1, 2})
+            open(mode, true, true);
+        MFPAutoSaveCaution::sharedController().resetDialogOpenFlag(resetMode);
+        for (const char* key : {"ShowCautionDialog", "ShowAutoCorrectDialog_FromChk", "ShowAutoCorrectDialog_FromType"})
+            EXPECT_EQ(stored(key), 0) << key;
+        open(1, true);
+    }
+    open(8, true, true);
+    MFPAutoSaveCaution::sharedController().resetDialogOpenFlag(0);
+    EXPECT_EQ(stored("ShowAutoCorrectDialog_FromSubAutoScanChk"), 1) << "mode 8 keeps its own key";
+    MFPAutoSaveCaution::sharedController().resetDialogOpenFlag(8);
+    EXPECT_EQ(stored("ShowAutoCorrectDialog_FromSubAutoScanChk"), 0);
+}
+
 } // namespace

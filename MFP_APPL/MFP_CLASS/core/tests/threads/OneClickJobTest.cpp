@@ -4,6 +4,7 @@
 #include "ExifSettingDlogController.h"
 #include "TestPaths.h"
 #include "MFPExifListManager.h"
+#include "OneclickSettingController.h"
 #include "OneClickActionController.h"
 #include "ScanActionSaveServices.h"
 #include "StartedCoreFixture.h"
@@ -885,6 +886,14 @@ protected:
         OneClickJob::TearDown();
     }
 
+    // The Scan button of the settings window the button or word opened.
+    static void pressScan()
+    {
+        OneclickSettingController* settings = OneclickSettingController::registered();
+        ASSERT_TRUE(settings && settings->isOpen()) << "the settings window is open";
+        settings->widgets().scanButton->click();
+    }
+
     std::unique_ptr<AppDelegate> app;
     MFPMainWindow* window = nullptr;
 };
@@ -897,15 +906,18 @@ TEST_F(OneClickFromMainMenu, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOp
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isVisibleTo(window));
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_NE(job(), nullptr) << "the click started the job";
+    EXPECT_EQ(job(), nullptr) << "the click opens the settings first";
+    pressScan();
+    ASSERT_NE(job(), nullptr) << "their Scan started the job";
     EXPECT_FALSE(window->isAcceptsLeftMouseEvent()) << "the window refuses clicks while the job scans";
     ASSERT_TRUE(waitForSavePhase());
     EXPECT_GT(tickToEnd(), 0);
     EXPECT_TRUE(window->isAcceptsLeftMouseEvent());
     EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("IMG.jpg")});
 
-    // The start option of the same button runs the same job: the next name.
+    // The start option of the same button opens the same settings: the next name.
     app.setViewModeOption(QStringLiteral("MainOneClickSave"));
+    pressScan();
     ASSERT_NE(job(), nullptr);
     ASSERT_TRUE(waitForSavePhase());
     EXPECT_GT(tickToEnd(), 0);
@@ -913,7 +925,7 @@ TEST_F(OneClickFromMainMenu, TheOneClickTabsSaveButtonRunsTheJobOfTheSaveStartOp
     EXPECT_EQ(usageCount("FormatJPG"), 2);
 }
 
-// Each start word runs its button's job to a file the user can open, without
+// Each start word opens its button's settings, whose Scan runs the job to a file the user can open, without
 // an alert, and gives the window back for the next word's job.
 TEST_F(OneClickFromMainMenu, EveryStartWordEndsWithItsFileAndTheNextJobRuns)
 {
@@ -936,7 +948,8 @@ TEST_F(OneClickFromMainMenu, EveryStartWordEndsWithItsFileAndTheNextJobRuns)
         if (c.offersToScanMore)
             dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
         app->setViewModeOption(QLatin1String(c.word));
-        ASSERT_NE(job(), nullptr) << "the word started a job";
+        pressScan();
+        ASSERT_NE(job(), nullptr) << "the word's settings started a job";
         EXPECT_FALSE(window->isAcceptsLeftMouseEvent());
         ASSERT_TRUE(waitForSavePhase());
         EXPECT_GT(tickToEnd(), 0) << "the job ends";

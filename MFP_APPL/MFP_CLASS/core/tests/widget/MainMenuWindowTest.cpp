@@ -10,6 +10,8 @@
 #include "BrowserController.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
+#include "OneClickWindow.h"
+#include "OneclickSettingController.h"
 #include "OneClickActionController.h"
 #include "ScanViewMgr.h"
 #include "StartedApplication.h"
@@ -235,9 +237,9 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, MainMenuNotReady,
     ::testing::Values(NotReadyCase {"myButton", &kWithButtons, kScanTab, 37, "IDS_MY_BUTTON_NOT_READY"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Full Auto's settings window runs the full-auto job; without the window its
-// button starts that job at once, as the other one-click buttons do theirs.
-TEST_F(MainMenuNotReady, FullAutoStartsTheFullAutoJob)
+// A one-click button opens its kind's settings window and starts nothing;
+// with the immediate-scan switch on the window's Scan runs the job at once.
+TEST_F(MainMenuNotReady, OneClickButtonOpensItsSettingsAndScansAtOnceOnlyWhenAsked)
 {
     startOn(kWithButtons);
     showTab(kOneClickTab);
@@ -245,7 +247,20 @@ TEST_F(MainMenuNotReady, FullAutoStartsTheFullAutoJob)
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_TRUE(alerts->shown.empty());
-    EXPECT_EQ(started, std::vector<OneClickKind>{OneClickKind::FullAuto});
+    EXPECT_TRUE(started.empty());
+    OneclickSettingController* settings = OneclickSettingController::registered();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->getKindID(), OneClickKind::FullAuto);
+    ASSERT_NE(settings->window(), nullptr);
+    EXPECT_TRUE(settings->window()->isVisible());
+    EXPECT_FALSE(window().isAcceptsLeftMouseEvent()) << "the main window waits for the settings";
+    settings->cancel();
+    EXPECT_TRUE(window().isAcceptsLeftMouseEvent());
+
+    delegate->setOpenOneclickDialog(true);
+    delegate->buttonWithId(kOneClickTab, 41)->click();
+    EXPECT_EQ(started, std::vector<OneClickKind> {OneClickKind::Copy});
+    settings->cancel();
 }
 
 TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)

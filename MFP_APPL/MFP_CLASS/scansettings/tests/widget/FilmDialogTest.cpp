@@ -64,6 +64,19 @@ TEST_F(FilmDialog, OkWithoutAChangeAnswersOneAndStoresTheRecord)
     EXPECT_EQ(core.stored.front().source, kFilm);
 }
 
+// A one-click record belongs to its window, which stores all thirteen at
+// once: OK hands the record back without storing it over the main panel's.
+TEST_F(FilmDialog, OkOnAOneClickRecordAnswersOneAndStoresNothing)
+{
+    ScanPref record = defaultRecord(*dialog, kFilm, kOSIT);
+    dialogs->expectDialog(QStringLiteral("mfpScanDlog_FILMDelegate"), [&](QDialog&) {
+        dialog->ok();
+        return dialog->result();
+    });
+    EXPECT_EQ(dialog->mStart(kFilm, &record, kOSIT, false, 4), 1);
+    EXPECT_TRUE(core.stored.empty());
+}
+
 TEST_F(FilmDialog, CancelAnswersZeroAndLeavesTheRecord)
 {
     ScanPref record = defaultRecord(*dialog, kFilm, kMSIT);

@@ -1,0 +1,466 @@
+// The one-click settings window against a recording core: which codes open
+// it, what Apply, Scan and Cancel store, the name and folder checks, the
+// copy kinds' brightness, the mailer pop-up, the busy window's filter and
+// the window's pictures (build/test-output/oneclick-<code>.png).
+
+#include "OneclickSettingController.h"
+#include "OneClickWindow.h"
+
+#include "CoreAccess.h"
+#include "MFPGlobalRecord.h"
+#include "ObjectTable.h"
+
+#include "LocalizedString.h"
+#include "OneClickDDTextField.h"
+#include "PreferenceManager.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "ShownKeyWatch.h"
+#include "TempHome.h"
+#include "TestPaths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class RecordingCore final : public CoreAccess {
+public:
+    bool mGetOneClickPref(OneClickRecords* out, QUrl* launchAppURL, const Str255& printerName) override
+    {
+        if (!hasRecord)
+            return false;
+        askedFor = printerName.toString();
+        *out = *records;
+        *launchAppURL = launchURL;
+        return true;
+    }
+    bool mSetCurrentOneClickPref(const OneClickRecords& in, const QUrl& launchAppURL, const Str255&) override
+    {
+        *records = in;
+        launchURL = launchAppURL;
+        ++stores;
+        return true;
+    }
+    bool oneClickAction(std::int32_t kind) override
+    {
+        started.push_back(kind);
+        return true;
+    }
+    bool progressSheetDisplaying() override { return busySaving; }
+    bool immediateScan() override { return immediate; }
+    void setImmediateScan(bool on) override { immediate = on; }
+    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override { mainAccepts = accepts; }
+    void mSetMainMenuEnable(bool enable) override { menusEnabled = enable; }
+
+    std::unique_ptr<OneClickRecords> records = std::make_unique<OneClickRecords>();
+    QUrl launchURL;
+    QString askedFor;
+    bool hasRecord = true;
+    bool busySaving = false;
+    bool immediate = false;
+    bool mainAccepts = true;
+    bool menusEnabled = true;
+    int stores = 0;
+    std::vector<std::int32_t> started;
+};
+
+QString slotPath(ObjectSlot slot)
+{
+    return ObjectTable::shared().value(slot).toUrl().toLocalFile();
+}
+
+class OneClickSettingWindow : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PreferenceManager::setSharedForTest(nullptr);
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        CoreAccess::setCurrent(&core);
+        gMFPGlobal.printerName = QStringLiteral("Fixture Printer");
+        scans = path(QStringLiteral("home/Pictures/Scans"));
+        QDir().mkpath(scans);
+        for (ScanActionInfo& info : *core.records) {
+            const char* codes[] = {"JPEG", "TIFF", "PDF ", "PDFM", "PDFA"};
+            for (int i = 0; i < 5; ++i)
+                info.supportFileTypes[i] = fourcc(codes[i]);
+            info.autoSave = 1;
+            info.makeTodayDir = 1;
+            info.fileName.assign(QStringLiteral("IMG"));
+            info.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(scans));
+            info.curApplicationID = 0;
+            ScanTypeInfo& type = info.scanInfo.typeInfo[0];
+            type.enable = 1;
+            type.resolution = 300;
+            type.sheetSize = 9;
+            type.threshold = 72;
+        }
+        controller = std::make_unique<OneclickSettingController>();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        CoreAccess::setCurrent(nullptr);
+        gMFPGlobal.printerName.clear();
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    const OneclickSettingController::Widgets& w() const { return controller->widgets(); }
+    const ScanActionInfo& stored(OneClickKind kind) const { return (*core.records)[std::size_t(kind)]; }
+    QByteArray storedBytes() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(core.records.get()), sizeof(OneClickRecords));
+    }
+    static QVariant preference(const char* key)
+    {
+        return PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(key));
+    }
+
+    RecordingCore core;
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<OneclickSettingController> controller;
+    QString scans;
+};
+
+TEST_F(OneClickSettingWindow, EachButtonCodeOpensItsKindAndOtherCodesNothing)
+{
+    struct Row {
+        std::int32_t code;
+        OneClickKind kind;
+        const char* title;
+        bool application;
+        bool save;
+    };
+    const Row rows[] = {
+        {31, OneClickKind::Save, "IDS_ONECLICK_MSG_52", true, true},
+        {32, OneClickKind::Pdf, "IDS_ONECLICK_MSG_55", true, true},
+        {33, OneClickKind::Mail, "IDS_ONECLICK_MSG_56", true, true},
+        {34, OneClickKind::Film, "IDS_ONECLICK_MSG_57", true, true},
+        {35, OneClickKind::Ocr, "IDS_ONECLICK_MSG_58", true, true},
+        {36, OneClickKind::Custom, "IDS_ONECLICK_MSG_59", true, true},
+        {41, OneClickKind::Copy, "IDS_ONECLICK_MSG_53", false, false},
+        {42, OneClickKind::Photo1, "IDS_ONECLICK_MSG_60", true, true},
+        {43, OneClickKind::Photo2, "IDS_ONECLICK_MSG_61", true, true},
+        {44, OneClickKind::Print, "IDS_ONECLICK_MSG_54", false, false},
+        {45, OneClickKind::FullAuto, "IDS_ONECLICK_MSG_66", false, true},
+    };
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        ASSERT_TRUE(controller->initDialog(row.code));
+        EXPECT_EQ(controller->getKindID(), row.kind);
+        EXPECT_EQ(controller->currentDialogMode(), row.code);
+        OneClickWindow* window = controller->window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), LocalizedString(QLatin1String(row.title)));
+        EXPECT_EQ(!w().applicationBox->isHidden(), row.application);
+        EXPECT_EQ(!w().saveBox->isHidden(), row.save);
+        EXPECT_EQ(!w().brightness->isHidden(), !row.save) << "copy and print set the brightness instead";
+        EXPECT_FALSE(core.mainAccepts) << "the main window takes no clicks meanwhile";
+        EXPECT_FALSE(core.menusEnabled);
+        EXPECT_EQ(core.askedFor, QStringLiteral("Fixture Printer"));
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisibleTo(window)) {
+                EXPECT_TRUE(ShownKeyWatch::keysShownBy(*widget).isEmpty())
+                    << ShownKeyWatch::keysShownBy(*widget).join(QLatin1Char(' ')).toStdString();
+            }
+        }
+        window->grab().save(out + QStringLiteral("/oneclick-%1.png").arg(row.code));
+        controller->cancel();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(core.mainAccepts);
+        EXPECT_TRUE(core.menusEnabled);
+    }
+    EXPECT_EQ(core.stores, 0) << "opening and closing store nothing";
+    for (const std::int32_t code : {37, 40, 0, 46}) {
+        EXPECT_FALSE(controller->initDialog(code)) << code;
+        EXPECT_EQ(controller->currentDialogMode(), 0);
+    }
+}
+
+TEST_F(OneClickSettingWindow, WithoutARecordOrWhileSavingTheWindowRefusesToOpen)
+{
+    core.hasRecord = false;
+    alerts->expect(QStringLiteral("IDS_ONECLICK_NO_RECORD"));
+    EXPECT_FALSE(controller->initDialog(31));
+    EXPECT_EQ(controller->currentDialogMode(), 0);
+    EXPECT_TRUE(core.mainAccepts);
+
+    core.hasRecord = true;
+    core.busySaving = true;
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_15"));
+    EXPECT_FALSE(controller->initDialog(31));
+    EXPECT_TRUE(core.started.empty());
+}
+
+TEST_F(OneClickSettingWindow, ApplyStoresTheWindowsValuesAndCancelLeavesEverythingAsStored)
+{
+    const QString contracts = path(QStringLiteral("home/Contracts"));
+    QDir().mkpath(contracts);
+    ASSERT_TRUE(controller->initDialog(32));
+    controller->setRezType(150);
+    controller->setFileNameText(QStringLiteral("Contract"));
+    dialogs->expectFolderChooser(contracts);
+    w().folderButton->click();
+    w().todayFolderCheck->setChecked(false);
+    EXPECT_EQ(w().folderField->text(), contracts) << "no dated sub-folder shown";
+    w().applyButton->click();
+    ASSERT_EQ(core.stores, 1);
+    const ScanActionInfo& pdf = stored(OneClickKind::Pdf);
+    EXPECT_EQ(pdf.scanInfo.typeInfo[0].resolution, 150);
+    EXPECT_EQ(pdf.fileName.toString(), QStringLiteral("Contract"));
+    EXPECT_EQ(slotPath(pdf.folderURL), contracts);
+    EXPECT_EQ(QString::fromUtf8(pdf.folderCStr), contracts);
+    EXPECT_EQ(pdf.makeTodayDir, 0);
+    EXPECT_EQ(preference("OneclickSaveFileNames").toList().value(1).toStringList(),
+              (QStringList {QStringLiteral("Contract"), QStringLiteral("IMG")}));
+    controller->cancel();
+
+    // Shown again as stored; changes then Cancel store nothing.
+    ASSERT_TRUE(controller->initDialog(32));
+    EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("Contract"));
+    EXPECT_EQ(w().resolutionPop->currentData().toInt(), 150);
+    EXPECT_EQ(w().folderField->text(), contracts);
+    const QByteArray before = storedBytes();
+    const QVariant namesBefore = preference("OneclickSaveFileNames");
+    controller->setRezType(600);
+    controller->setFileNameText(QStringLiteral("Other"));
+    w().todayFolderCheck->setChecked(true);
+    w().immediateScanCheck->setChecked(true);
+    w().cancelButton->click();
+    EXPECT_EQ(core.stores, 1);
+    EXPECT_EQ(storedBytes(), before);
+    EXPECT_EQ(preference("OneclickSaveFileNames"), namesBefore);
+    EXPECT_FALSE(core.immediate);
+}
+
+TEST_F(OneClickSettingWindow, ScanStoresFirstThenStartsTheKindsJob)
+{
+    ASSERT_TRUE(controller->initDialog(31));
+    controller->setFileNameText(QStringLiteral("Receipt"));
+    w().immediateScanCheck->setChecked(true);
+    w().scanButton->click();
+    EXPECT_EQ(core.stores, 1);
+    EXPECT_EQ(stored(OneClickKind::Save).fileName.toString(), QStringLiteral("Receipt"));
+    EXPECT_EQ(core.started, (std::vector<std::int32_t> {0}));
+    EXPECT_TRUE(core.immediate) << "the switch is stored with the rest";
+    EXPECT_TRUE(controller->window()->isVisible()) << "the job closes the window when it ends";
+}
+
+TEST_F(OneClickSettingWindow, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    struct Row {
+        const char* name;
+        QString text;
+        const char* alert;
+    };
+    const Row rows[] = {
+        {"empty", QString(), "IDS_ERROR9_MSG_9"},
+        {"65 characters", QString(65, QLatin1Char('n')), "IDS_ERROR9_MSG_8"},
+        {"slash", QStringLiteral("../up"), "IDS_ERROR4_MSG_11"},
+        {"inner slash", QStringLiteral("a/b"), "IDS_ERROR4_MSG_11"},
+        {"colon", QStringLiteral("a:b"), "IDS_ERROR4_MSG_11"},
+        {"leading full stop", QStringLiteral(".scan"), "IDS_ERROR4_MSG_11"},
+    };
+    ASSERT_TRUE(controller->initDialog(31));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->setFileNameText(row.text);
+        alerts->expect(QLatin1String(row.alert));
+        EXPECT_FALSE(controller->apply());
+        alerts->expect(QLatin1String(row.alert));   // the scan is refused the same way
+        EXPECT_FALSE(controller->scanButton());
+    }
+    EXPECT_EQ(core.stores, 0);
+    EXPECT_TRUE(core.started.empty());
+    for (const QString& good : {QString(64, QLatin1Char('n')), QStringLiteral("scan.v2")}) {
+        controller->setFileNameText(good);
+        EXPECT_TRUE(controller->apply());
+    }
+}
+
+TEST_F(OneClickSettingWindow, AFolderThatCannotBeWrittenIsNeverTaken)
+{
+    const QString locked = path(QStringLiteral("home/locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(controller->initDialog(31));
+    dialogs->expectFolderChooser(locked);
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_3"));
+    w().folderButton->click();
+    EXPECT_EQ(controller->saveFolder(), scans);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A stored folder that went away since is refused at the store.
+    ASSERT_TRUE(QDir(scans).removeRecursively());
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_10"));
+    controller->setSaveFolder(scans);
+    EXPECT_FALSE(controller->apply());
+    EXPECT_EQ(core.stores, 0);
+}
+
+TEST_F(OneClickSettingWindow, CopyAndPrintStoreBrightnessOrThresholdByColour)
+{
+    struct Row {
+        std::int32_t code;
+        std::int64_t color;
+        int position;
+        std::int64_t brightness;
+        std::int64_t threshold;
+    };
+    const Row rows[] = {
+        {41, 0, 3, 0, 72}, {41, 0, 0, -400, 72}, {44, 1, 6, 400, 72}, {41, 2, 0, 0, 40}, {44, 2, 3, 0, 72},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.code << " colour " << row.color << " position " << row.position);
+        for (ScanActionInfo& info : *core.records) {
+            info.scanInfo.typeInfo[0].color = row.color;
+            info.scanInfo.typeInfo[0].brightness = 0;
+            info.scanInfo.typeInfo[0].threshold = 72;
+        }
+        ASSERT_TRUE(controller->initDialog(row.code));
+        EXPECT_EQ(controller->brightnessPosition(), 3);
+        controller->setBrightnessPosition(row.position);
+        ASSERT_TRUE(controller->apply());
+        const ScanTypeInfo& type = stored(controller->getKindID()).scanInfo.typeInfo[0];
+        EXPECT_EQ(type.brightness, row.brightness);
+        EXPECT_EQ(type.threshold, row.threshold);
+        controller->cancel();
+    }
+}
+
+TEST_F(OneClickSettingWindow, BlackAndWhiteDropsJpegAndStoresTheRecordIndexOfTheChosenKind)
+{
+    for (ScanActionInfo& info : *core.records)
+        info.scanInfo.typeInfo[0].color = 2;
+    ASSERT_TRUE(controller->initDialog(31));
+    ASSERT_EQ(w().fileKindPop->count(), 4) << "JPEG left out";
+    EXPECT_EQ(w().fileKindPop->currentIndex(), 0);
+    w().fileKindPop->setCurrentIndex(1);
+    emit w().fileKindPop->activated(1);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Save).curSpportFileID, 2) << "PDF is entry 2 of the record";
+}
+
+TEST_F(OneClickSettingWindow, MailWithoutMailersOffersTheDesktopsProgramAndStoresNone)
+{
+    (*core.records)[2].curApplicationID = 4;
+    ASSERT_TRUE(controller->initDialog(33));
+    ASSERT_EQ(w().mailerPop->count(), 2);
+    EXPECT_EQ(w().mailerPop->currentText(), LocalizedString(QStringLiteral("IDS_CUSTOM1_MSG_9")));
+    w().mailSizePop->setCurrentIndex(3);
+    emit w().mailSizePop->activated(3);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Mail).curApplicationID, -1);
+    EXPECT_EQ(stored(OneClickKind::Mail).changeSendFileSize, 0) << "item 3 sends the originals";
+    EXPECT_EQ(preference("LaunchMailerList").toList().size(), 0);
+}
+
+TEST_F(OneClickSettingWindow, MailerItemsStandForTheirListIndexWhenAProgramIsMissing)
+{
+    const QString present = path(QStringLiteral("apps/present.desktop"));
+    writeTestFile(present, "[Desktop Entry]\nType=Application\nName=Present\nExec=true\n");
+    OneClickStoredSettings::Mailer gone {path(QStringLiteral("apps/gone.desktop")), true};
+    OneClickStoredSettings::Mailer here {present, true};
+    PreferenceManager::sharedManager().setPrefObject(OneClickStoredSettings::mailersValue({gone, here}),
+                                                     QStringLiteral("LaunchMailerList"));
+    (*core.records)[2].curApplicationID = 1;
+    ASSERT_TRUE(controller->initDialog(33));
+    ASSERT_EQ(w().mailerPop->count(), 3) << "the missing program gets no item";
+    EXPECT_EQ(w().mailerPop->currentIndex(), 0) << "stored index 1 is the first item";
+    controller->mailerPopup(1);
+    EXPECT_EQ(controller->record(OneClickKind::Mail).curApplicationID, -1);
+    controller->mailerPopup(0);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Mail).curApplicationID, 1);
+}
+
+TEST_F(OneClickSettingWindow, ApplicationsAreTakenOnlyAsDesktopEntriesOrPrograms)
+{
+    const QString entry = path(QStringLiteral("apps/viewer.desktop"));
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %F\n");
+    const QString text = path(QStringLiteral("apps/notes.txt"));
+    writeTestFile(text, "not a program");
+    ASSERT_TRUE(controller->initDialog(42));
+    dialogs->expectOpenChooser({text});
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_8"));
+    EXPECT_FALSE(controller->selectApplication());
+    dialogs->expectOpenChooser({entry});
+    EXPECT_TRUE(controller->selectApplication());
+    EXPECT_EQ(w().applicationField->text(), QStringLiteral("viewer"));
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(slotPath(stored(OneClickKind::Photo1).launchAppURL), entry);
+    w().applicationReset->click();
+    ASSERT_TRUE(controller->apply());
+    EXPECT_TRUE(stored(OneClickKind::Photo1).launchAppURL.isEmpty());
+    EXPECT_EQ(stored(OneClickKind::Photo1).curApplicationID, -1);
+}
+
+// What a busy window lets through to its controls.
+class EventCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<QEvent::Type> seen;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel)
+            seen.push_back(e->type());
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(OneClickSettingWindow, ABusyWindowDropsKeysAndClicksButNotTheWheel)
+{
+    OneClickWindow window;
+    auto* child = new EventCounter(&window);
+    const auto send = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(child, &key);
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(child, &right);
+        QWheelEvent wheel(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child, &wheel);
+    };
+    window.setAcceptsLeftMouseEvent(false);
+    send();
+    EXPECT_EQ(child->seen, (std::vector {QEvent::Wheel}));
+    child->seen.clear();
+    window.setAcceptsLeftMouseEvent(true);
+    send();
+    EXPECT_EQ(child->seen, (std::vector {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::Wheel}));
+
+    QWidget other;
+    auto* outside = new EventCounter(&other);
+    window.setAcceptsLeftMouseEvent(false);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(outside, &key);
+    EXPECT_EQ(outside->seen.size(), 1u) << "other windows are not touched";
+}
+
+} // namespace
