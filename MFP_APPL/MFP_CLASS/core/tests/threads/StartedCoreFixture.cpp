@@ -12,6 +12,7 @@
 #include "HistoryManager.h"
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
+#include "RecordingProcessLauncher.h"
 #include "RegionCode.h"
 #include "ShelfwrightWrapper.h"
 
@@ -24,6 +25,9 @@ void StartedCoreTest::SetUp()
     Clock::setCurrentForTest(&clock);
     alerts = &ScriptedAlerts::install();
     dialogs = &ScriptedDialogs::install();
+    // No test of a started core may run a real desktop helper: one that ends
+    // late (xdg-email finding no mail program) would alert in a later test.
+    RecordingProcessLauncher::install();
     const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
     QDir().mkpath(bundle);
     ASSERT_TRUE(
@@ -46,6 +50,7 @@ void StartedCoreTest::TearDown()
     Clock::setCurrentForTest(nullptr);
     AlertService::setSharedForTest(nullptr);
     DialogService::setSharedForTest(nullptr);
+    ProcessLauncher::setSharedForTest(nullptr);
     VirtualScannerTest::TearDown();
 }
 
