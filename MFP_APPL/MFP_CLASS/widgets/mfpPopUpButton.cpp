@@ -2,7 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include <algorithm>
 
 mfpPopUpButton::mfpPopUpButton(QWidget* parent) : QComboBox(parent)
 {
@@ -52,4 +57,62 @@ void mfpPopUpButton::showPopup()
 {
     view()->setMinimumWidth(listWidthForItems());
     QComboBox::showPopup();
+}
+
+void mfpPopUpButton::setFitsLongestItem(bool fits)
+{
+    mFitsLongestItem = fits;
+    update();
+}
+
+QFont mfpPopUpButton::labelFont() const
+{
+    QFont font = this->font();
+    if (!mFitsLongestItem || count() == 0 || font.pointSizeF() <= 0)
+        return font;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The label leaves the icon's room and a point on each side, whether the
+    // current item has an icon or not, so every item gets the same size.
+    bool icons = false;
+    QString longest;
+    qreal longestWidth = 0;
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < count(); ++i) {
+        icons = icons || !itemIcon(i).isNull();
+        const qreal width = metrics.horizontalAdvance(itemText(i));
+        if (width > longestWidth) {
+            longestWidth = width;
+            longest = itemText(i);
+        }
+    }
+    if (icons)
+        text.setLeft(text.left() + iconSize().width() + 4);
+    const qreal room = text.width() - 2;
+    if (longestWidth < room || room <= 0)
+        return font;
+    // Stepped down as the panels' titles are, in the widget's own font.
+    for (qreal size = font.pointSizeF() - 0.1; size > 1.0; size -= 0.1) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font).horizontalAdvance(longest) < room)
+            return font;
+    }
+    font.setPointSizeF(1.0);
+    return font;
+}
+
+void mfpPopUpButton::paintEvent(QPaintEvent* event)
+{
+    if (!mFitsLongestItem) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.setFont(labelFont());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
