@@ -22,7 +22,8 @@
 #include <optional>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcOutfoldryMerge, "tessaro.outfoldry.merge")
+// Quiet unless asked for: one line a merge says which way it was made.
+Q_LOGGING_CATEGORY(lcOutfoldryMerge, "tessaro.outfoldry.merge", QtInfoMsg)
 
 namespace {
 
