@@ -175,9 +175,8 @@ StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) co
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return kFnfErr;
-    QDateTime date;
-    if (const auto exif = ExifBlock::fromFile(path, kDateHeadBytes))
-        date = exif->shootingDate();
+    // Only the two date tags are looked for, in the head of the file already open.
+    QDateTime date = exifShootingDate(file.read(kDateHeadBytes));
     if (!date.isValid()) {
         const struct timespec& modified = file.info().st_mtim;
         date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);
