@@ -6,6 +6,11 @@
 // alternate, five of each after one unmeasured run of each; medians and the
 // ratio of the whole-process times are printed.
 //
+// The cold case runs the same rounds again with the folder's file contents
+// dropped from the page cache before each of our runs (posix_fadvise on each
+// file: only this folder's pages, no root needed, no other program's cache
+// touched), as a folder opened for the first time since the computer started.
+//
 // The folder is generated into a temporary folder and removed afterwards.
 
 #include "BenchProcess.h"
@@ -21,6 +26,9 @@
 
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +64,24 @@ Run runProgram(const QStringList& command, bool ours)
         run.listed = out.count('\n');
     }
     return run;
+}
+
+// Drops the folder's file contents from the page cache; false when a file
+// could not be opened or its pages not dropped.
+bool dropFromPageCache(const QString& folder)
+{
+    bool all = true;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            all = false;
+            continue;
+        }
+        // Dirty pages are not dropped: written pictures are flushed first.
+        all = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 && all;
+        ::close(fd);
+    }
+    return all;
 }
 
 } // namespace
@@ -101,5 +127,27 @@ int main(int argc, char** argv)
     std::printf("%-22s %14.1f %14.1f %8.2f\n", "whole process", median(oursWall), median(peerWall),
         median(peerWall) > 0 ? median(oursWall) / median(peerWall) : 0.0);
     std::printf("find listed %lld files\n", static_cast<long long>(peerListed));
-    return oursListed == kPictures ? 0 : 1;
+
+    std::vector<double> coldWall, coldFirst, coldAll, coldStall, coldPeer;
+    qint64 coldListed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        if (!dropFromPageCache(folder)) {
+            std::fprintf(stderr, "the folder's pages could not be dropped from the page cache\n");
+            return 1;
+        }
+        const Run a = runProgram(ours, true);
+        const Run b = runProgram(peer, false);
+        coldWall.push_back(a.wallMs);
+        coldFirst.push_back(a.firstMs);
+        coldAll.push_back(a.allMs);
+        coldStall.push_back(a.stallMs);
+        coldPeer.push_back(b.wallMs);
+        coldListed = a.listed;
+    }
+    std::printf("\nCold: the folder's contents dropped from the page cache before each of our runs\n");
+    std::printf("computer panel: %lld listed; first screen %.1f, all listed %.1f, longest main-thread stall %.1f\n",
+        static_cast<long long>(coldListed), median(coldFirst), median(coldAll), median(coldStall));
+    std::printf("%-22s %14.1f %14.1f %8.2f\n", "whole process, cold", median(coldWall), median(coldPeer),
+        median(coldPeer) > 0 ? median(coldWall) / median(coldPeer) : 0.0);
+    return oursListed == kPictures && coldListed == kPictures ? 0 : 1;
 }
