@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -46,7 +47,25 @@ void mfpPopUpButton::changeEvent(QEvent* event)
 int mfpPopUpButton::listWidthForItems() const
 {
     QAbstractItemView* list = view();
-    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    // Styles that draw the list as a menu size its items from the size they
+    // are given, not from their text: each item is measured as a menu would
+    // measure it, its text and icon as the contents.
+    int items = list->sizeHintForColumn(0);
+    const QFontMetrics metrics(list->font());
+    QStyleOptionMenuItem item;
+    item.initFrom(list);
+    item.font = list->font();
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.checkType = QStyleOptionMenuItem::NonExclusive;
+    item.maxIconWidth = iconSize().width() + 4;
+    for (int i = 0; i < count(); ++i) {
+        item.text = itemText(i);
+        item.icon = itemIcon(i);
+        const QSize contents(metrics.horizontalAdvance(item.text) + (item.icon.isNull() ? 0 : item.maxIconWidth),
+            metrics.height());
+        items = std::max(items, style()->sizeFromContents(QStyle::CT_MenuItem, &item, contents, list).width());
+    }
+    int width = items + 2 * list->frameWidth();
     // Room for the scroll bar the list shows when it is longer than the screen allows.
     if (count() > maxVisibleItems())
         width += list->verticalScrollBar()->sizeHint().width();

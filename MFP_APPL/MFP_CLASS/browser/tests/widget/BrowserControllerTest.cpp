@@ -59,6 +59,8 @@
 #include <QScreen>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -823,10 +825,18 @@ public:
         room = rect;
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
     }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); item && element == CE_MenuItem)
+            listed << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 
     mutable QString drawn;
     mutable QFont font;
     mutable QRect room;
+    mutable QStringList listed; // the texts of the open list's items as drawn
 };
 
 // The feeder's kinds with the task drawer open: the side is at its narrowest
@@ -871,10 +881,21 @@ TEST_F(Browser, TheClosedKindPopUpShowsTheLongestFeederKindWholeWithTheDrawerOpe
     popUp->setCurrentIndex(7);
     popUp->grab();
     EXPECT_GT(QFontMetricsF(popUp->font()).horizontalAdvance(popUp->itemText(7)), recorder.room.width());
-    popUp->setStyle(nullptr);
 
+    // The open list shows every kind whole as well.
+    popUp->showPopup();
+    QApplication::processEvents();
+    popUp->view()->viewport()->grab();
+    QStringList items;
+    for (int i = 0; i < popUp->count(); ++i)
+        items << popUp->itemText(i);
+    EXPECT_EQ(recorder.listed.mid(0, items.size()).join(u"\n").toStdString(), items.join(u"\n").toStdString());
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
+    EXPECT_TRUE(popUp->view()->window()->grab().save(folder + QStringLiteral("/browser-feeder-kinds-list.png")));
+    popUp->hidePopup();
+    popUp->setStyle(nullptr);
+
     EXPECT_TRUE(browser().window()->grab().save(folder + QStringLiteral("/browser-feeder-kinds-drawer-open.png")));
     browser().taskArea()->close();
     clock.advance(100);
