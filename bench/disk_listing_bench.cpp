@@ -1,61 +1,117 @@
 // Listing a folder of 10,000 JPEGs in the computer panel's chosen-folder
 // view (tessaro-disk-list, offscreen) against `find <folder> -type f` over
-// the same folder, each as a whole process started the same way. For ours it
-// also prints, as the tool measures them, the time to the grid's first
-// screen, to all pictures listed, and the longest main-thread stall. Runs
-// alternate, five of each after one unmeasured run of each; medians and the
-// ratio of the whole-process times are printed.
+// the same folder, each as a whole process started the same way, on the same
+// two processors. For ours it also prints, as the tool measures them, the time
+// to the grid's first screen, to all pictures listed, and the longest
+// main-thread stall. Runs alternate, five of each after one unmeasured run of
+// each; medians of wall and CPU time, peak memory and the ratio are printed.
+//
+// The cold case runs the same rounds again with the folder's file contents
+// dropped from the page cache before each of our runs, outside the timing
+// (posix_fadvise on each file: only this folder's pages, no root needed, no
+// other program's cache touched), as a folder opened for the first time
+// since the computer started.
 //
 // The folder is generated into a temporary folder and removed afterwards.
 
-#include "BenchProcess.h"
+#include "BenchRounds.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kPictures = 10000;
 constexpr int kRuns = 5;
+constexpr int kCpus = 2;
 
-struct Run {
-    double wallMs = 0;
-    double firstMs = 0, allMs = 0, stallMs = 0;
+// What the tool measures in one run of ours.
+struct Listing {
     qint64 listed = 0;
+    double firstMs = 0, allMs = 0, stallMs = 0;
 };
 
-Run runProgram(const QStringList& command, bool ours)
+// Drops the folder's file contents from the page cache; false when a file
+// could not be opened or its pages not dropped.
+bool dropFromPageCache(const QString& folder)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(command.first(), command.mid(1));
-    process.waitForFinished(-1);
-    Run run;
-    run.wallMs = double(clock.nsecsElapsed()) / 1e6;
-    const QByteArray out = process.readAllStandardOutput();
-    if (ours) {
-        const QList<QByteArray> fields = out.trimmed().split(' ');
-        if (fields.size() == 4) {
-            run.listed = fields[0].toLongLong();
-            run.firstMs = fields[1].toDouble();
-            run.allMs = fields[2].toDouble();
-            run.stallMs = fields[3].toDouble();
+    bool all = true;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            all = false;
+            continue;
         }
-    } else {
-        run.listed = out.count('\n');
+        // Dirty pages are not dropped: written pictures are flushed first.
+        all = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 && all;
+        ::close(fd);
     }
-    return run;
+    return all;
+}
+
+// One side of ours, warm or cold; its listings are kept in run order.
+BenchSide oursSide(const char* name, const QString& folder, const QString& report, bool cold,
+                   std::vector<Listing>* listings)
+{
+    const QStringList command {siblingProgram(QStringLiteral("tessaro-disk-list")), folder, QStringLiteral("--report"),
+                               report};
+    BenchSide side;
+    side.name = name;
+    side.run = [=](ProcessRun* run) {
+        if (cold && !dropFromPageCache(folder))
+            return false;
+        QFile::remove(report);
+        *run = runProcess(command, kCpus);
+        QFile file(report);
+        if (!run->ok || !file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        if (fields.size() != 4)
+            return false;
+        listings->push_back({fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
+        return listings->back().listed == kPictures;
+    };
+    side.counters = [listings](benchmark::State& state) {
+        state.counters["first_screen_ms"] = listings->back().firstMs;
+        state.counters["stall_ms"] = listings->back().stallMs;
+    };
+    return side;
+}
+
+BenchSide findSide(const QString& folder)
+{
+    const QStringList command {QStringLiteral("find"), folder, QStringLiteral("-type"), QStringLiteral("f")};
+    return {"find -type f", [command](ProcessRun* run) {
+                *run = runProcess(command, kCpus);
+                return run->ok;
+            },
+            {}, {}};
+}
+
+void printListings(const char* label, std::vector<Listing> listings)
+{
+    // The first listing is the unmeasured run's.
+    if (!listings.empty())
+        listings.erase(listings.begin());
+    std::vector<double> first, all, stall;
+    for (const Listing& listing : listings) {
+        first.push_back(listing.firstMs);
+        all.push_back(listing.allMs);
+        stall.push_back(listing.stallMs);
+    }
+    std::printf("  %s, as the tool measures it: first screen %.1f ms, all listed %.1f ms, longest main-thread stall "
+                "%.1f ms\n",
+                label, median(first), median(all), median(stall));
 }
 
 } // namespace
@@ -63,8 +119,10 @@ Run runProgram(const QStringList& command, bool ours)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/photos");
+    const QString report = dir.path() + QStringLiteral("/listing.txt");
     QDir().mkpath(folder);
     QImage image(160, 120, QImage::Format_RGB32);
     image.fill(QColor(90, 140, 200));
@@ -77,29 +135,24 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
             return 1;
     }
-    const QStringList ours { siblingProgram(QStringLiteral("tessaro-disk-list")), folder };
-    const QStringList peer { QStringLiteral("find"), folder, QStringLiteral("-type"), QStringLiteral("f") };
-    runProgram(ours, true);
-    runProgram(peer, false);
-    std::vector<double> oursWall, peerWall, first, all, stall;
-    qint64 oursListed = 0, peerListed = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        const Run a = runProgram(ours, true);
-        const Run b = runProgram(peer, false);
-        oursWall.push_back(a.wallMs);
-        first.push_back(a.firstMs);
-        all.push_back(a.allMs);
-        stall.push_back(a.stallMs);
-        peerWall.push_back(b.wallMs);
-        oursListed = a.listed;
-        peerListed = b.listed;
-    }
-    std::printf("Listing a folder of %d JPEGs, medians of %d interleaved runs (ms)\n", kPictures, kRuns);
-    std::printf("computer panel: %lld listed; first screen %.1f, all listed %.1f, longest main-thread stall %.1f\n",
-        static_cast<long long>(oursListed), median(first), median(all), median(stall));
-    std::printf("%-22s %14s %14s %8s\n", "", "tessaro-disk-list", "find -type f", "ratio");
-    std::printf("%-22s %14.1f %14.1f %8.2f\n", "whole process", median(oursWall), median(peerWall),
-        median(peerWall) > 0 ? median(oursWall) / median(peerWall) : 0.0);
-    std::printf("find listed %lld files\n", static_cast<long long>(peerListed));
-    return oursListed == kPictures ? 0 : 1;
+
+    // One set of rounds, each running every side once in turn: the measuring
+    // loop ends the benchmark library when it is done.
+    std::vector<Listing> warmListings, coldListings;
+    std::vector<BenchSide> sides {oursSide("tessaro-disk-list", folder, report, false, &warmListings),
+                                  findSide(folder),
+                                  oursSide("tessaro-disk-list-cold", folder, report, true, &coldListings)};
+    if (!runRounds(sides, kRuns, "find: Debian package findutils"))
+        return 1;
+
+    std::printf("\nListing a folder of %d JPEGs, whole processes on %d processors, %d alternating runs:\n", kPictures,
+                kCpus, kRuns);
+    for (const BenchSide& side : sides)
+        printRuns(side.name.c_str(), side.summary);
+    printRatio("ours", sides[0].summary, "find", sides[1].summary);
+    printListings("warm", warmListings);
+    std::printf("Cold: the folder's contents dropped from the page cache before each of those runs of ours\n");
+    printRatio("ours cold", sides[2].summary, "find", sides[1].summary);
+    printListings("cold", coldListings);
+    return 0;
 }

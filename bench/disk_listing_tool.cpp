@@ -17,11 +17,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tessaro-disk-list <folder>\n");
+    // --report FILE: the measurements also go to FILE, for a caller that
+    // drops standard output.
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--report") == 0)) {
+        std::fprintf(stderr, "usage: tessaro-disk-list <folder> [--report FILE]\n");
         return 2;
     }
     QTemporaryDir home;
@@ -65,5 +68,14 @@ int main(int argc, char** argv)
     const qint64 now = clock.nsecsElapsed();
     stallMs = std::max(stallMs, double(now - lastTick) / 1e6);
     std::printf("%lld %.3f %.3f %.3f\n", static_cast<long long>(grid->mGetNumOfItem()), firstMs, allMs, stallMs);
+    if (argc == 4) {
+        std::FILE* report = std::fopen(argv[3], "w");
+        if (!report)
+            return 1;
+        std::fprintf(report, "%lld %.3f %.3f %.3f\n", static_cast<long long>(grid->mGetNumOfItem()), firstMs, allMs,
+            stallMs);
+        if (std::fclose(report) != 0)
+            return 1;
+    }
     return 0;
 }

@@ -12,7 +12,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -36,6 +40,29 @@ bool isPicture(const QString& path)
     return detectFileType(path) != 0;
 }
 
+// Which of `files` are pictures. Telling a file's kind means opening and
+// reading it, which on a cold folder waits for the disk: the files are
+// shared out to a few threads, each taking the next one not yet taken.
+std::vector<char> picturesAmong(const QStringList& files)
+{
+    std::vector<char> pictures(std::size_t(files.size()), 0);
+    constexpr qsizetype kFilesPerThread = 64;
+    const int threads = int(std::clamp<qsizetype>(files.size() / kFilesPerThread, 1,
+        std::max(2, int(std::thread::hardware_concurrency()))));
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++)
+            pictures[std::size_t(i)] = isPicture(files[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return pictures;
+}
+
 // A folder's own picture files by name, then each sub-folder likewise.
 // Hidden entries and linked folders (which could loop) are skipped. Names
 // keep their bytes, so a file named in another encoding is listed and opens.
@@ -45,11 +72,12 @@ template <typename Entries> void collect(const QString& folder, bool recursive, 
     QStringList folders;
     if (!FileOps::listFolder(folder, &files, recursive && depth < kMaxDepth ? &folders : nullptr))
         return;
-    for (const QString& file : files) {
+    const std::vector<char> pictures = picturesAmong(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
         if (found->size() >= kMaxEntries)
             return;
-        if (isPicture(file))
-            found->push_back({ file });
+        if (pictures[std::size_t(i)])
+            found->push_back({ files[i] });
     }
     for (const QString& sub : folders)
         collect(sub, true, depth + 1, found);
@@ -175,9 +203,8 @@ StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) co
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return kFnfErr;
-    QDateTime date;
-    if (const auto exif = ExifBlock::fromFile(path, kDateHeadBytes))
-        date = exif->shootingDate();
+    // Only the two date tags are looked for, in the head of the file already open.
+    QDateTime date = exifShootingDate(file.read(kDateHeadBytes));
     if (!date.isValid()) {
         const struct timespec& modified = file.info().st_mtim;
         date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);

@@ -6,7 +6,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <mutex>
 
 namespace {
@@ -202,4 +205,105 @@ QDateTime parseExifDateTime(QByteArrayView text)
     if (!date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);
+}
+
+namespace {
+
+// Reads the directories of TIFF-structured data (TIFF 6.0, section 2): the
+// byte order of its header, offsets from its start; every read is checked.
+class TiffWalk {
+public:
+    explicit TiffWalk(QByteArrayView tiff) : data(tiff), little(tiff.startsWith("II")) { }
+
+    bool u16(qsizetype at, std::uint16_t* value) const
+    {
+        if (at < 0 || at + 2 > data.size())
+            return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data() + at);
+        *value = little ? std::uint16_t(b[0] | b[1] << 8) : std::uint16_t(b[0] << 8 | b[1]);
+        return true;
+    }
+    bool u32(qsizetype at, std::uint32_t* value) const
+    {
+        if (at < 0 || at + 4 > data.size())
+            return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data() + at);
+        *value = little ? std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
+                | std::uint32_t(b[3]) << 24
+                        : std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8
+                | std::uint32_t(b[3]);
+        return true;
+    }
+
+    struct Entry {
+        std::uint16_t type = 0;
+        std::uint32_t count = 0;
+        qsizetype valueAt = 0; // the value's own place: inline in the entry, or where its offset points
+    };
+
+    // The first entry with `tag` in the directory at `ifd`.
+    std::optional<Entry> find(qsizetype ifd, std::uint16_t tag) const
+    {
+        std::uint16_t entries = 0;
+        if (!u16(ifd, &entries))
+            return std::nullopt;
+        for (int i = 0; i < entries; ++i) {
+            const qsizetype at = ifd + 2 + 12 * qsizetype(i);
+            std::uint16_t entryTag = 0;
+            Entry entry;
+            if (!u16(at, &entryTag) || !u16(at + 2, &entry.type) || !u32(at + 4, &entry.count))
+                return std::nullopt;
+            if (entryTag != tag)
+                continue;
+            static constexpr int kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+            const qint64 bytes = entry.type < std::size(kTypeSizes) ? qint64(kTypeSizes[entry.type]) * entry.count : 0;
+            std::uint32_t offset = 0;
+            if (bytes <= 4)
+                entry.valueAt = at + 8;
+            else if (u32(at + 8, &offset))
+                entry.valueAt = offset;
+            else
+                return std::nullopt;
+            return entry;
+        }
+        return std::nullopt;
+    }
+
+    QByteArrayView data;
+    bool little;
+};
+
+constexpr std::uint16_t kExifIfdPointer = 0x8769;
+
+} // namespace
+
+QDateTime exifShootingDate(QByteArrayView head)
+{
+    QByteArrayView tiff = head;
+    JpegHeader jpeg;
+    if (readJpegHeader(head, &jpeg))
+        tiff = jpeg.exifTiff;
+    if (!isTiffHeader(tiff))
+        return {};
+    const TiffWalk walk(tiff);
+    std::uint32_t ifd0 = 0;
+    if (!walk.u32(4, &ifd0))
+        return {};
+    const auto pointer = walk.find(ifd0, kExifIfdPointer);
+    std::uint32_t exifIfd = 0;
+    if (!pointer || (pointer->type != 4 && pointer->type != 13) || pointer->count < 1
+        || !walk.u32(pointer->valueAt, &exifIfd))
+        return {};
+    for (const std::uint16_t tag : { kDateTimeOriginal, kDateTimeDigitized }) {
+        const auto entry = walk.find(exifIfd, tag);
+        if (!entry || entry->type != 2)
+            continue;
+        const qsizetype length = std::min<qsizetype>(entry->count, 19);
+        if (entry->valueAt + length > tiff.size())
+            continue;
+        const QDateTime date = parseExifDateTime(tiff.sliced(entry->valueAt, length));
+        if (date.isValid())
+            return date;
+    }
+    return {};
 }

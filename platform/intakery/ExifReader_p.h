@@ -54,3 +54,8 @@ private:
 
 // The Exif date-time form "YYYY:MM:DD HH:MM:SS" (Exif 2.3, 4.6.5), checked as a real date.
 QDateTime parseExifDateTime(QByteArrayView text);
+
+// The shooting date ExifBlock::fromFileHead(head)->shootingDate() gives,
+// found by following IFD0's Exif pointer to the two date tags alone instead
+// of decoding every directory: a listing asks for nothing else.
+QDateTime exifShootingDate(QByteArrayView head);

@@ -97,8 +97,26 @@ CacheKey cacheKey(const InputFile& file)
         static_cast<quint64>(info.st_ino) };
 }
 
+// The signatures photographs and scans start with, which content sniffing
+// names the same way: told from the first bytes, without matching the head
+// against every kind the MIME database knows.
+constexpr qint64 kSignatureBytes = 8;
+
+FourCharCode typeBySignature(const QByteArray& start)
+{
+    if (start.startsWith("\xFF\xD8\xFF"))
+        return kFileTypeJPEG;
+    if (start.startsWith("\x89PNG"))
+        return kFileTypePNG;
+    if (start.startsWith(QByteArray("MM\0*", 4)) || start.startsWith(QByteArray("II*\0", 4)))
+        return kFileTypeTIFF;
+    return 0;
+}
+
 FourCharCode detectOpenedFileType(const InputFile& file)
 {
+    if (const FourCharCode type = typeBySignature(file.read(kSignatureBytes)))
+        return type;
     static const QMimeDatabase database;
     const QByteArray head = file.read(kSniffBytes);
     if (!head.isEmpty()) {

@@ -11,14 +11,14 @@
 
 namespace {
 
-ExifBlock exifFor(const QImage& image, const ImageWriteOptions& options)
+ExifBlock exifFor(const QSize& size, const QSizeF& dpi, const ImageWriteOptions& options)
 {
     ExifBlock exif = options.exifSource.isEmpty() ? ExifBlock() : ExifBlock::fromFile(options.exifSource);
     exif.apply(options.userData);
     if (options.customRendered)
         exif.setCustomRendered();
     if (!exif.isEmpty()) {
-        exif.setPictureFacts(image.size(), JpegCodec::imageDpi(image));
+        exif.setPictureFacts(size, dpi);
         exif.resetOrientation();
     }
     return exif;
@@ -28,7 +28,7 @@ StatusCode writeJpeg(const QImage& image, const QString& path, const ImageWriteO
 {
     QByteArray data;
     const StatusCode status = JpegCodec::encode(image, options.jpegQuality, JpegCodec::imageDpi(image), &data,
-                                                exifFor(image, options).jpegSegment());
+                                                exifFor(image.size(), JpegCodec::imageDpi(image), options).jpegSegment());
     return status != kNoErr ? status : writeWholeFile(path, data);
 }
 
@@ -37,7 +37,7 @@ StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteO
     const StatusCode status = TiffCodec::write(image, path);
     if (status != kNoErr)
         return status;
-    const ExifBlock exif = exifFor(image, options);
+    const ExifBlock exif = exifFor(image.size(), JpegCodec::imageDpi(image), options);
     return exif.isEmpty() ? kNoErr : exif.writeInto(path);
 }
 
@@ -101,6 +101,41 @@ StatusCode write(const QImage& image, const QString& destination, const ImageWri
     if (status != kNoErr)
         return status;
     status = row->write(image, output.temporaryPath(), options);
+    if (status != kNoErr)
+        return status;
+    return output.commit(mode);
+}
+
+} // namespace ImageFileWriter
+
+namespace ImageFileWriter {
+
+bool isJpeg(const QString& destination)
+{
+    const WriterRow* row = rowFor(destination);
+    return row && row->write == writeJpeg;
+}
+
+StatusCode writeJpegRows(const QSize& size, bool grey, const QSizeF& dpi, const JpegCodec::RowFill& fill,
+                         const QString& destination, const ImageWriteOptions& options, OutputFile::Commit mode)
+{
+    if (!isJpeg(destination) || size.isEmpty())
+        return kParamErr;
+    // The resolution as an image carrying it would give it back, so the file
+    // states what write() would state for the same picture.
+    QImage carrier(1, 1, QImage::Format_Grayscale8);
+    JpegCodec::setImageDpi(carrier, dpi);
+    const QSizeF stated = JpegCodec::imageDpi(carrier);
+    QByteArray data;
+    StatusCode status = JpegCodec::encodeRows(size.width(), size.height(), grey, options.jpegQuality, stated, fill,
+                                              &data, exifFor(size, stated, options).jpegSegment());
+    if (status != kNoErr)
+        return status;
+    OutputFile output(destination);
+    status = output.open();
+    if (status != kNoErr)
+        return status;
+    status = writeWholeFile(output.temporaryPath(), data);
     if (status != kNoErr)
         return status;
     return output.commit(mode);

@@ -7,6 +7,7 @@
 // may be PNG) and ".pdf" (one page by the PDF builder). The file is written under a temporary name beside the
 // destination and renamed only when complete. Any thread.
 
+#include "JpegCodec.h"
 #include "MacTypes.h"
 #include "OutputFile.h"
 #include "PdfBuilder.h"
@@ -35,5 +36,16 @@ bool supports(const QString& destination);
 // codec failures give kIoErr; file system failures their own code.
 StatusCode write(const QImage& image, const QString& destination, const ImageWriteOptions& options,
                  OutputFile::Commit mode = OutputFile::Commit::Replace);
+
+// True when the extension names JPEG.
+bool isJpeg(const QString& destination);
+
+// Writes a JPEG whose rows `fill` gives top to bottom (grey: one byte a
+// pixel, else R, G, B), byte for byte the file write() makes of the same
+// pixels in a Grayscale8 or colour image of that resolution, without the
+// picture in memory. The file is written only once every row is encoded.
+StatusCode writeJpegRows(const QSize& size, bool grey, const QSizeF& dpi, const JpegCodec::RowFill& fill,
+                         const QString& destination, const ImageWriteOptions& options,
+                         OutputFile::Commit mode = OutputFile::Commit::Replace);
 
 } // namespace ImageFileWriter

@@ -190,10 +190,17 @@ bool runDecode(DecodeJob* job)
 }
 
 struct EncodeJob {
-    const QImage* image = nullptr;   // Grayscale8 or RGB888
+    // The rows come from `image` (Grayscale8 or RGB888) or from `fill`.
+    const QImage* image = nullptr;
+    const JpegCodec::RowFill* fill = nullptr;
+    int width = 0;
+    int height = 0;
+    bool grey = false;
     int quality = 75;
     QSizeF dpi;
     const QByteArray* exif = nullptr;
+    std::vector<unsigned char> row;
+    StatusCode fillStatus = kNoErr;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
 };
@@ -209,11 +216,10 @@ bool runEncode(EncodeJob* job)
     }
     jpeg_create_compress(&codec);
     jpeg_mem_dest(&codec, &job->buffer, &job->size);
-    const bool grey = job->image->format() == QImage::Format_Grayscale8;
-    codec.image_width = static_cast<JDIMENSION>(job->image->width());
-    codec.image_height = static_cast<JDIMENSION>(job->image->height());
-    codec.input_components = grey ? 1 : 3;
-    codec.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    codec.image_width = static_cast<JDIMENSION>(job->width);
+    codec.image_height = static_cast<JDIMENSION>(job->height);
+    codec.input_components = job->grey ? 1 : 3;
+    codec.in_color_space = job->grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, job->quality, TRUE);
     if (!job->dpi.isEmpty()) {
@@ -228,7 +234,18 @@ bool runEncode(EncodeJob* job)
         jpeg_write_marker(&codec, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(job->exif->constData()),
                           static_cast<unsigned int>(job->exif->size()));
     while (codec.next_scanline < codec.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(job->image->constScanLine(static_cast<int>(codec.next_scanline)));
+        const int y = static_cast<int>(codec.next_scanline);
+        JSAMPROW row = nullptr;
+        if (job->image) {
+            row = const_cast<JSAMPROW>(job->image->constScanLine(y));
+        } else {
+            job->fillStatus = (*job->fill)(y, job->row.data());
+            if (job->fillStatus != kNoErr) {
+                jpeg_destroy_compress(&codec);
+                return false;
+            }
+            row = job->row.data();
+        }
         jpeg_write_scanlines(&codec, &row, 1);
     }
     jpeg_finish_compress(&codec);
@@ -292,6 +309,9 @@ StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArra
         return kMemFullErr;
     EncodeJob job;
     job.image = &source;
+    job.width = source.width();
+    job.height = source.height();
+    job.grey = source.format() == QImage::Format_Grayscale8;
     job.quality = std::clamp(quality, 1, 100);
     job.dpi = dpi;
     job.exif = &exifPayload;
@@ -299,6 +319,29 @@ StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArra
     if (ok)
         *out = QByteArray(reinterpret_cast<const char*>(job.buffer), static_cast<qsizetype>(job.size));
     std::free(job.buffer);
+    return ok ? kNoErr : kIoErr;
+}
+
+StatusCode encodeRows(int width, int height, bool grey, int quality, const QSizeF& dpi, const RowFill& fill,
+                      QByteArray* out, const QByteArray& exifPayload)
+{
+    if (width <= 0 || height <= 0 || !fill || exifPayload.size() > 65533)
+        return kParamErr;
+    EncodeJob job;
+    job.fill = &fill;
+    job.width = width;
+    job.height = height;
+    job.grey = grey;
+    job.row.resize(static_cast<size_t>(width) * (grey ? 1 : 3));
+    job.quality = std::clamp(quality, 1, 100);
+    job.dpi = dpi;
+    job.exif = &exifPayload;
+    const bool ok = runEncode(&job);
+    if (ok)
+        *out = QByteArray(reinterpret_cast<const char*>(job.buffer), static_cast<qsizetype>(job.size));
+    std::free(job.buffer);
+    if (job.fillStatus != kNoErr)
+        return job.fillStatus;
     return ok ? kNoErr : kIoErr;
 }
 
@@ -331,3 +374,133 @@ void setImageDpi(QImage& image, const QSizeF& dpi)
 }
 
 } // namespace JpegCodec
+
+struct JpegRowDecoder::State {
+    const QByteArray& data;
+    jpeg_decompress_struct codec {};
+    ErrorManager errors;
+    bool created = false;
+    bool started = false;
+    bool failed = false;
+    bool cmyk = false;
+    bool grey = false;
+    bool endedBeforeRows = false;
+    int rowsGiven = 0;
+    JpegInfo info;
+    std::vector<unsigned char> cmykRow;
+
+    explicit State(const QByteArray& bytes) : data(bytes) { }
+};
+
+JpegRowDecoder::JpegRowDecoder(const QByteArray& data) : d(std::make_unique<State>(data)) { }
+
+JpegRowDecoder::~JpegRowDecoder()
+{
+    if (d->created)
+        jpeg_destroy_decompress(&d->codec);
+}
+
+StatusCode JpegRowDecoder::start()
+{
+    State& s = *d;
+    if (s.created || s.data.size() > kMaxJpegFileBytes)
+        return s.created ? kParamErr : kMemFullErr;
+    s.codec.err = withOurHandlers(s.errors);
+    if (setjmp(s.errors.jump)) {
+        s.failed = true;
+        return kIoErr;
+    }
+    jpeg_create_decompress(&s.codec);
+    s.created = true;
+    s.codec.mem->max_memory_to_use = kMaxCodecMemory;
+    jpeg_mem_src(&s.codec, reinterpret_cast<const unsigned char*>(s.data.constData()),
+                 static_cast<unsigned long>(s.data.size()));
+    jpeg_read_header(&s.codec, TRUE);
+    s.info.width = static_cast<int>(s.codec.image_width);
+    s.info.height = static_cast<int>(s.codec.image_height);
+    s.info.components = s.codec.num_components;
+    s.info.adobeInverted = s.codec.saw_Adobe_marker && s.codec.num_components == 4;
+    s.info.dpi = densityDpi(s.codec);
+    if (!isDecodableSize(s.codec.image_width, s.codec.image_height)) {
+        qCWarning(lcJpeg) << "JPEG of" << s.codec.image_width << "x" << s.codec.image_height
+                          << "pixels refused: over the decoding budget of" << kMaxDecodePixels << "pixels";
+        s.failed = true;
+        return kMemFullErr;
+    }
+    s.cmyk = s.codec.jpeg_color_space == JCS_CMYK || s.codec.jpeg_color_space == JCS_YCCK;
+    s.grey = s.codec.num_components == 1;
+    s.codec.out_color_space = s.cmyk ? JCS_CMYK : (s.grey ? JCS_GRAYSCALE : JCS_RGB);
+    jpeg_start_decompress(&s.codec);
+    if (s.cmyk)
+        s.cmykRow.resize(static_cast<size_t>(s.codec.output_width) * 4);
+    // As decode(): a progressive file has read all its data before the
+    // first row, and what its early scans hold still makes a whole picture.
+    s.endedBeforeRows = s.errors.dataEnded;
+    s.started = true;
+    return kNoErr;
+}
+
+int JpegRowDecoder::width() const
+{
+    return d->info.width;
+}
+
+int JpegRowDecoder::height() const
+{
+    return d->info.height;
+}
+
+bool JpegRowDecoder::isGrey() const
+{
+    return d->grey;
+}
+
+QSizeF JpegRowDecoder::dpi() const
+{
+    return d->info.dpi.isEmpty() ? QSizeF(72, 72) : d->info.dpi;
+}
+
+bool JpegRowDecoder::readRow(unsigned char* row)
+{
+    State& s = *d;
+    if (!s.started || s.failed || s.rowsGiven >= s.info.height)
+        return false;
+    ++s.rowsGiven;
+    // Rows past the end of a truncated scan are left mid-grey, as decode()
+    // leaves them, without asking libjpeg to invent them.
+    if (!s.endedBeforeRows && s.errors.dataEnded) {
+        std::memset(row, 0x80, static_cast<size_t>(s.info.width) * (s.grey ? 1 : 3));
+        return true;
+    }
+    if (setjmp(s.errors.jump)) {
+        s.failed = true;
+        return false;
+    }
+    JSAMPROW target = s.cmyk ? s.cmykRow.data() : row;
+    jpeg_read_scanlines(&s.codec, &target, 1);
+    if (s.cmyk)
+        convertCmykRow(s.cmykRow.data(), row, s.info.width, s.info.adobeInverted);
+    return true;
+}
+
+bool JpegRowDecoder::finish()
+{
+    State& s = *d;
+    if (!s.started || s.failed)
+        return false;
+    std::vector<unsigned char> row(static_cast<size_t>(s.info.width) * (s.grey ? 1 : 3));
+    while (s.rowsGiven < s.info.height) {
+        if (!readRow(row.data()))
+            return false;
+    }
+    if (setjmp(s.errors.jump)) {
+        s.failed = true;
+        return false;
+    }
+    if (!s.endedBeforeRows && s.errors.dataEnded)
+        jpeg_abort_decompress(&s.codec);
+    else
+        jpeg_finish_decompress(&s.codec);
+    s.started = false;
+    return true;
+}

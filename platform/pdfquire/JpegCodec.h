@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QSizeF>
 
+#include <functional>
+#include <memory>
+
 struct JpegInfo {
     int width = 0;
     int height = 0;
@@ -42,6 +45,16 @@ QImage decode(const QByteArray& data, int scaleDenominator = 1, StatusCode* stat
 StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArray* out,
                   const QByteArray& exifPayload = QByteArray());
 
+// Fills row `y` (top to bottom, each once) of a picture being encoded:
+// width bytes for grey, 3 x width (R, G, B) for colour. Anything but kNoErr
+// stops the encoding with that code.
+using RowFill = std::function<StatusCode(int y, unsigned char* row)>;
+
+// Encodes a picture given row by row, as encode() does one held whole: the
+// same bytes for the same pixels, without the picture in memory.
+StatusCode encodeRows(int width, int height, bool grey, int quality, const QSizeF& dpi, const RowFill& fill,
+                      QByteArray* out, const QByteArray& exifPayload = QByteArray());
+
 // True for pictures stored as grey: grey formats, 1-bit pictures, and
 // palettes of greys.
 bool isGreyPicture(const QImage& image);
@@ -53,3 +66,35 @@ QSizeF imageDpi(const QImage& image);
 void setImageDpi(QImage& image, const QSizeF& dpi);
 
 } // namespace JpegCodec
+
+// Decodes a JPEG at full size one row at a time, top to bottom, with the
+// pixels, resolution, budget and damage policy of JpegCodec::decode: rows
+// after a truncated scan are mid-grey. Holds the codec's state, not the
+// picture. `data` must outlive the decoder. One thread at a time.
+class JpegRowDecoder {
+public:
+    explicit JpegRowDecoder(const QByteArray& data);
+    ~JpegRowDecoder();
+    JpegRowDecoder(const JpegRowDecoder&) = delete;
+    JpegRowDecoder& operator=(const JpegRowDecoder&) = delete;
+
+    // Reads the header and starts decoding: kNoErr, kMemFullErr for a
+    // picture over the decoding budget, kIoErr for damaged data.
+    StatusCode start();
+    int width() const;
+    int height() const;
+    // Rows of one byte a pixel; otherwise three (R, G, B).
+    bool isGrey() const;
+    // The resolution decode() gives its image: the JFIF density, or 72 dpi.
+    QSizeF dpi() const;
+    // Decodes the next row into `row`; false once the data turned out to be
+    // damaged beyond reading (decode() refuses such a file).
+    bool readRow(unsigned char* row);
+    // Decodes the rows not read yet and ends the scan, so a file decode()
+    // refuses for damage anywhere is refused here too; false for such a file.
+    bool finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

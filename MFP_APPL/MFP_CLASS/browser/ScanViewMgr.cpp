@@ -71,6 +71,10 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
     // edge with its longest item; its list is widened to show every item whole.
     oMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     oMenu->setMinimumContentsLength(1);
+    // The side may be no wider than its narrowest width with a scroll bar
+    // beside it (the task drawer open): the longest kinds of the feeder then
+    // show whole in a smaller font instead of being cut.
+    oMenu->setFitsLongestItem(true);
     oOpenDriverCB = new QCheckBox(oLeftBox);
     oOpenDriverCB->setGeometry(14, 164, 192, 20);
     oClearButton = new ImageCustomButton(QString(), oLeftBox);

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -402,11 +403,32 @@ void mfpPicView::recomputeItemRects()
     if (!block)
         return;
     const qint64 count = qint64(block->size());
+    // Every picture's cell, as mGetItemRectInfo places it, found in one walk
+    // down the rows: a search from the top for each picture made a layout of
+    // a large folder quadratic on the main thread.
+    std::vector<QRectF> cells(static_cast<std::size_t>(count));
+    std::vector<char> placed(static_cast<std::size_t>(count), 0);
+    if (Handle<ViewKeepRow>* rowBlock = rows()) {
+        HandleLock<ViewKeepRow> lock(*rowBlock);
+        qreal y = height() - mSplit1Size.height();
+        for (ViewKeepRow& row : lock.records()) {
+            if (!row.isSeparator) {
+                for (int column = 0; column < mNumOfListHori; ++column) {
+                    const qint64 index = row.itemIndex[std::size_t(column)];
+                    if (index < 0 || index >= count || placed[std::size_t(index)])
+                        continue;
+                    const qreal x = column * mSplit1Size.width() + mGetOffsetXInPicArea(&row);
+                    cells[std::size_t(index)] = QRectF(x, y, mSplit1Size.width(), mSplit1Size.height());
+                    placed[std::size_t(index)] = 1;
+                }
+            }
+            y -= rowHeight(row);
+        }
+    }
     for (qint64 i = 0; i < count; ++i) {
         PicData& record = block->lock()[std::size_t(i)];
         block->unlock();
-        const QSizeF source = record.sizeKnown ? record.pixelSize : PicData::defaultPixelSize();
-        mGetItemRectInfo(i, &source, false, &record.itemRect, nullptr, nullptr);
+        record.itemRect = cells[std::size_t(i)];
     }
 }
 

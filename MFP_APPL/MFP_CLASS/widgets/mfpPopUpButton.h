@@ -34,9 +34,19 @@ public:
     // The list width that shows every item whole.
     int listWidthForItems() const;
 
+    // With `fits`, the closed pop-up draws its text in a font made smaller,
+    // as far as needed, for its longest item to fit between the icon and the
+    // arrow; the list and the size hint keep the widget's own font. For a
+    // pop-up whose width its panel fixes.
+    void setFitsLongestItem(bool fits);
+    // The font the closed pop-up draws its text in.
+    QFont labelFont() const;
+
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     ClassicHideShow mHideShow { this, false, false };
+    bool mFitsLongestItem = false;
 };

@@ -1,5 +1,6 @@
 #include "CIMAGETAG.h"
 #include "CIntakery.h"
+#include "ExifReader_p.h"
 #include "IntakeryFixtures.h"
 #include "IntakeryImageExt.h"
 #include "JpegMarkerWalker_p.h"
@@ -183,5 +184,110 @@ TEST_F(ExifTest, DateInExifIsTheShootingDateOrInvalid)
     EXPECT_FALSE(ImageExt::dateInExif(plain).isValid());
     EXPECT_FALSE(ImageExt::dateInExif(path(QStringLiteral("d/none.jpg"))).isValid());
 }
+
+// ------------------------------------------------------ date from the head
+
+// One directory entry as written into crafted Exif data.
+struct TagSpec {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    QByteArray value; // placed after the directories when longer than 4 bytes
+    std::int64_t offsetOverride = -1; // an offset pointing elsewhere, for damaged files
+};
+
+// TIFF-structured Exif data: IFD0 holding the Exif pointer (unless
+// `exifPointer` is 0), then the Exif IFD with `tags`, then the long values.
+QByteArray exifTiff(bool little, const QList<TagSpec>& tags, std::int64_t exifPointer = -1)
+{
+    const auto put16 = [little](QByteArray& out, qsizetype at, std::uint16_t v) {
+        out[at] = char(little ? v & 0xFF : v >> 8);
+        out[at + 1] = char(little ? v >> 8 : v & 0xFF);
+    };
+    const auto put32 = [little](QByteArray& out, qsizetype at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = char(v >> (little ? 8 * i : 24 - 8 * i));
+    };
+    const int ifd0 = 8;
+    const int exifIfd = ifd0 + 2 + 12 + 4;
+    const int values = exifIfd + 2 + 12 * int(tags.size()) + 4;
+    QByteArray out(values, '\0');
+    out.replace(0, 4, little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4));
+    put32(out, 4, ifd0);
+    put16(out, ifd0, 1);
+    put16(out, ifd0 + 2, exifPointer == 0 ? 0x010E : 0x8769);
+    put16(out, ifd0 + 4, 4);
+    put32(out, ifd0 + 6, 1);
+    put32(out, ifd0 + 10, exifPointer > 0 ? std::uint32_t(exifPointer) : std::uint32_t(exifIfd));
+    put16(out, exifIfd, std::uint16_t(tags.size()));
+    for (int i = 0; i < tags.size(); ++i) {
+        const TagSpec& t = tags[i];
+        const int at = exifIfd + 2 + 12 * i;
+        put16(out, at, t.tag);
+        put16(out, at + 2, t.type);
+        put32(out, at + 4, t.count);
+        if (t.value.size() <= 4 && t.offsetOverride < 0) {
+            out.replace(at + 8, t.value.size(), t.value);
+        } else {
+            put32(out, at + 8, t.offsetOverride >= 0 ? std::uint32_t(t.offsetOverride) : std::uint32_t(out.size()));
+            if (t.offsetOverride < 0)
+                out += t.value;
+        }
+    }
+    return out;
+}
+
+QByteArray inJpeg(const QByteArray& tiff)
+{
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xFF\xD8\xFF\xE1", 4) + char(length >> 8) + char(length & 0xFF) + payload
+        + QByteArray("\xFF\xDA\x00\x02", 4);
+}
+
+struct DateHeadCase {
+    const char* name;
+    QByteArray head;
+    QDateTime date; // invalid: no date
+};
+
+class DateFromHead : public ::testing::TestWithParam<DateHeadCase> {};
+
+// The light reader gives the date the whole Exif decoding gives.
+TEST_P(DateFromHead, AgreesWithTheWholeExifDecoding)
+{
+    const DateHeadCase& c = GetParam();
+    const auto block = ExifBlock::fromFileHead(c.head);
+    const QDateTime decoded = block ? block->shootingDate() : QDateTime();
+    EXPECT_EQ(decoded, c.date) << "the whole decoding gives " << decoded.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(exifShootingDate(c.head), c.date);
+}
+
+const QByteArray kOriginal("2021:07:08 09:10:11\0", 20);
+const QByteArray kDigitized("2020:01:02 03:04:05\0", 20);
+const QDateTime kOriginalDate(QDate(2021, 7, 8), QTime(9, 10, 11));
+const QDateTime kDigitizedDate(QDate(2020, 1, 2), QTime(3, 4, 5));
+
+INSTANTIATE_TEST_SUITE_P(Intakery, DateFromHead,
+    ::testing::Values(
+        DateHeadCase {"littleEndianOriginal", inJpeg(exifTiff(true, {{0x9003, 2, 20, kOriginal}})), kOriginalDate},
+        DateHeadCase {"bigEndianOriginal", inJpeg(exifTiff(false, {{0x9003, 2, 20, kOriginal}})), kOriginalDate},
+        DateHeadCase {"originalBeforeDigitized",
+            inJpeg(exifTiff(true, {{0x9003, 2, 20, kOriginal}, {0x9004, 2, 20, kDigitized}})), kOriginalDate},
+        DateHeadCase {"digitizedWhenOriginalIsMalformed",
+            inJpeg(exifTiff(false, {{0x9003, 2, 20, QByteArray("2021:13:08 09:10:11\0", 20)},
+                {0x9004, 2, 20, kDigitized}})),
+            kDigitizedDate},
+        DateHeadCase {"digitizedAlone", inJpeg(exifTiff(true, {{0x9004, 2, 20, kDigitized}})), kDigitizedDate},
+        DateHeadCase {"originalOfAnotherType",
+            inJpeg(exifTiff(true, {{0x9003, 7, 20, kOriginal}, {0x9004, 2, 20, kDigitized}})), kDigitizedDate},
+        DateHeadCase {"dateTooShortToHoldOne", inJpeg(exifTiff(true, {{0x9003, 2, 4, QByteArray("2021")}})), {}},
+        DateHeadCase {"dateOffsetPastTheEnd",
+            inJpeg(exifTiff(true, {{0x9003, 2, 20, kOriginal, 5000}})), {}},
+        DateHeadCase {"exifPointerPastTheEnd", inJpeg(exifTiff(true, {{0x9003, 2, 20, kOriginal}}, 5000)), {}},
+        DateHeadCase {"noExifPointer", inJpeg(exifTiff(true, {{0x9003, 2, 20, kOriginal}}, 0)), {}},
+        DateHeadCase {"tiffFileHead", exifTiff(false, {{0x9003, 2, 20, kOriginal}}), kOriginalDate},
+        DateHeadCase {"jpegWithoutExif", QByteArray("\xFF\xD8\xFF\xDA\x00\x02", 6), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

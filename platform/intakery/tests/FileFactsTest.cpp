@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -205,6 +206,48 @@ INSTANTIATE_TEST_SUITE_P(Intakery, FileTypeDetection,
                  [](const QString& p) { writeBytes(p, QByteArray(64, '\x01')); }, kFileTypeTIFF},
         TypeCase{"textIsNoPicture", "notes.txt", [](const QString& p) { writeBytes(p, "hello\n"); }, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SignatureKind : public TempHome {};
+
+// Files told by their first bytes get the kind content sniffing gives them.
+TEST_F(SignatureKind, AgreesWithContentSniffing)
+{
+    const auto withSignature = [](const QByteArray& start) { return start + QByteArray(2048, '\x20'); };
+    const std::pair<const char*, QByteArray> heads[] = {
+        {"cameraJpeg", withSignature(QByteArray("\xFF\xD8\xFF\xE1\x1F\xFE" "Exif\0\0II*\0", 16))},
+        {"jfifJpeg", withSignature(QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11))},
+        {"png", withSignature(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16))},
+        {"littleEndianTiff", withSignature(QByteArray("II*\0\x08\0\0\0", 8))},
+        {"bigEndianTiff", withSignature(QByteArray("MM\0*\0\0\0\x08", 8))},
+    };
+    const std::pair<const char*, FourCharCode> sniffed[] = {{"image/jpeg", kFileTypeJPEG},
+        {"image/tiff", kFileTypeTIFF}, {"image/png", kFileTypePNG}, {"image/bmp", kFileTypeBMP},
+        {"image/x-pict", kFileTypePICT}, {"application/pdf", kFileTypePDF}};
+    const QMimeDatabase database;
+    for (const auto& [name, bytes] : heads) {
+        // No extension: only the content can name the kind.
+        const QString file = path(QStringLiteral("sig/") + QLatin1String(name));
+        writeBytes(file, bytes);
+        FourCharCode bySniffing = 0;
+        const QMimeType mime = database.mimeTypeForData(bytes);
+        for (const auto& [type, code] : sniffed) {
+            if (!bySniffing && mime.inherits(QLatin1String(type)))
+                bySniffing = code;
+        }
+        FourCharCode type = 0;
+        ASSERT_EQ(CIntakery::GetFileTypeFromURL(urlOf(file), &type), kNoErr) << name;
+        EXPECT_EQ(fourccText(type), fourccText(bySniffing)) << name << " sniffed as " << mime.name().toStdString();
+    }
+
+    // Sniffing finds "%PDF-" anywhere in the first kilobyte, so a photo whose
+    // comment holds it was taken for a PDF and failed to show; its signature
+    // says JPEG.
+    const QString photo = path(QStringLiteral("sig/photoWithPdfTextInItsComment"));
+    writeBytes(photo, withSignature(QByteArray("\xFF\xD8\xFF\xFE\0\x10%PDF-1.4 ", 16)));
+    FourCharCode type = 0;
+    ASSERT_EQ(CIntakery::GetFileTypeFromURL(urlOf(photo), &type), kNoErr);
+    EXPECT_EQ(fourccText(type), fourccText(kFileTypeJPEG));
+}
 
 TEST(IntakeryFileTypeStatic, GoesByTheExtensionAlone)
 {

@@ -1,13 +1,20 @@
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
+#include "ImageFileReader.h"
+#include "ImageFileWriter.h"
 #include "JpegCodec.h"
 #include "OcrEngine.h"
 #include "Outfoldry.h"
+#include "Outfoldry_p.h"
 #include "PageCorrection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -218,6 +225,153 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"TrimmedToTheRightHalf", {0, 0}, {0, 0.5, 1, 1}, true, QSize(100, 80), 10, qRgb(0, 0, 255)},
                       MergeCase{"TrimmedBelowTheHigherSecond", {0, 0.25}, {0.8, 0.5, 1, 1}, true, QSize(100, 20), 10,
                                 qRgb(255, 255, 255)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scanned half: smooth shading with hard edges, so the codec has work at
+// every block and a pixel out of place changes the file.
+QByteArray scannedHalf(int width, int height, int seed, bool grey)
+{
+    QImage picture(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = picture.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int a = (x * 255 / width + seed * 40) & 0xFF;
+            const int b = (y * 255 / height) ^ ((x / 7 + y / 5 + seed) % 3 ? 0 : 0x5A);
+            if (grey) {
+                line[x] = static_cast<uchar>((a + b) / 2);
+            } else {
+                line[3 * x] = static_cast<uchar>(a);
+                line[3 * x + 1] = static_cast<uchar>(b);
+                line[3 * x + 2] = static_cast<uchar>((x * y + seed * 77) & 0xFF);
+            }
+        }
+    }
+    QByteArray jpeg;
+    EXPECT_EQ(JpegCodec::encode(picture, 85, QSizeF(300, 300), &jpeg), kNoErr);
+    return jpeg;
+}
+
+// The merge as it was made on one painted canvas, written where `out` says.
+StatusCode paintedMerge(const QString& firstPath, const QString& secondPath, bool firstTurned, bool secondTurned,
+    bool firstFront, const double offset[2], const double trim[4], const ExportOptions& options, const QString& out)
+{
+    QImage first = ImageFileReader::read(firstPath);
+    QImage second = ImageFileReader::read(secondPath);
+    if (first.isNull() || second.isNull())
+        return kIoErr;
+    if (firstTurned)
+        first = PageCorrection::turned(first, 2);
+    if (secondTurned)
+        second = PageCorrection::turned(second, 2);
+    const QRectF firstRect(0, 0, first.width(), first.height());
+    const QRectF secondRect(first.width() + offset[0] * first.width(), -offset[1] * first.height(), second.width(),
+        second.height());
+    const QRectF bounds = firstRect.united(secondRect);
+    const QRect kept = QRectF(trim[1] * bounds.width(), trim[0] * bounds.height(),
+        (trim[3] - trim[1]) * bounds.width(), (trim[2] - trim[0]) * bounds.height())
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, int(std::ceil(bounds.width())), int(std::ceil(bounds.height()))));
+    QImage merged(kept.size(), QImage::Format_RGB32);
+    merged.fill(Qt::white);
+    QPainter painter(&merged);
+    painter.translate(-bounds.topLeft() - QPointF(kept.topLeft()));
+    painter.drawImage(firstFront ? secondRect.topLeft() : firstRect.topLeft(), firstFront ? second : first);
+    painter.drawImage(firstFront ? firstRect.topLeft() : secondRect.topLeft(), firstFront ? first : second);
+    painter.end();
+    const bool grey = JpegCodec::isGreyPicture(first) && JpegCodec::isGreyPicture(second);
+    if (grey)
+        merged = merged.convertToFormat(QImage::Format_Grayscale8);
+    JpegCodec::setImageDpi(merged, JpegCodec::imageDpi(first));
+    return ImageFileWriter::write(merged, out, writeOptionsFrom(options));
+}
+
+// Counts the merges made a row at a time.
+struct RowMergeLog {
+    RowMergeLog()
+    {
+        count() = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaro.outfoldry.merge.debug=true"));
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString&) {
+            if (type == QtDebugMsg && context.category && QByteArray(context.category) == "tessaro.outfoldry.merge")
+                ++count();
+        });
+    }
+    ~RowMergeLog()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static int& count()
+    {
+        static int merges = 0;
+        return merges;
+    }
+    QtMessageHandler previous;
+};
+
+struct RowMergeCase {
+    const char* name;
+    double offset[2];
+    double trim[4];
+    bool firstFront;
+    bool firstTurned;
+    bool secondTurned;
+    bool firstGrey;
+    bool secondGrey;
+    double secondKeptBytes; // the share of part 2's file left, for a file cut short
+};
+
+class MergeInRows : public ExportTest, public ::testing::WithParamInterface<RowMergeCase> {};
+
+// Two JPEG halves are merged without a canvas, and the file is the one the
+// painted canvas gave, byte for byte, whatever the placement.
+TEST_P(MergeInRows, WritesTheBytesOfThePaintedMerge)
+{
+    const RowMergeCase& row = GetParam();
+    QByteArray secondBytes = scannedHalf(83, 67, 2, row.secondGrey);
+    secondBytes.truncate(qsizetype(secondBytes.size() * row.secondKeptBytes));
+    const QByteArray firstBytes = scannedHalf(97, 61, 1, row.firstGrey);
+    const QString first = file(QStringLiteral("part1.jpg"));
+    const QString second = file(QStringLiteral("part2.jpg"));
+    const QString painted = file(QStringLiteral("painted.jpg"));
+    for (const auto& [path, bytes] : {std::pair {first, firstBytes}, std::pair {second, secondBytes}}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    ExportOptions options;
+    options.userData = {{QStringLiteral("Exif.Image.Model"), QStringLiteral("MFP-A3")}};
+    ASSERT_EQ(paintedMerge(first, second, row.firstTurned, row.secondTurned, row.firstFront, row.offset, row.trim,
+                  options, painted),
+        kNoErr);
+
+    RowMergeLog log;
+    QUrl firstUrl = QUrl::fromLocalFile(first);
+    QUrl secondUrl = QUrl::fromLocalFile(second);
+    ASSERT_EQ(COutfoldry::DoMergeFileNA(firstUrl, secondUrl, row.firstTurned, row.secondTurned, row.firstFront,
+                  row.offset, row.trim, options),
+        kNoErr);
+    EXPECT_EQ(RowMergeLog::count(), 1) << "merged on a canvas";
+    const QByteArray expected = fileBytes(painted);
+    const QByteArray merged = fileBytes(first);
+    EXPECT_EQ(merged.size(), expected.size());
+    EXPECT_TRUE(merged == expected) << "the merged file differs from the painted one";
+}
+
+INSTANTIATE_TEST_SUITE_P(COutfoldry, MergeInRows,
+    ::testing::Values(
+        RowMergeCase {"SideBySide", {0, 0}, {0, 0, 1, 1}, false, false, false, false, false, 1},
+        RowMergeCase {"OverlapSecondInFront", {-0.37, 0}, {0, 0, 1, 1}, false, false, false, false, false, 1},
+        RowMergeCase {"OverlapFirstInFront", {-0.61, 0.05}, {0, 0, 1, 1}, true, false, false, false, false, 1},
+        RowMergeCase {"SecondHigherByAFraction", {0.013, 0.3337}, {0, 0, 1, 1}, true, false, false, false, false, 1},
+        RowMergeCase {"SecondLowerAndLeft", {-0.93, -0.419}, {0, 0, 1, 1}, false, false, false, false, false, 1},
+        RowMergeCase {"TrimmedOnEverySide", {-0.2, 0.27}, {0.11, 0.23, 0.87, 0.71}, true, false, false, false, false, 1},
+        RowMergeCase {"TrimmedToTheSecondPart", {0, 0}, {0.2, 0.55, 0.8, 0.97}, true, false, false, false, false, 1},
+        RowMergeCase {"FirstTurned", {-0.1, 0.2}, {0, 0, 1, 1}, true, true, false, false, false, 1},
+        RowMergeCase {"SecondTurned", {-0.1, -0.2}, {0, 0, 1, 1}, false, false, true, false, false, 1},
+        RowMergeCase {"BothGrey", {-0.25, 0.125}, {0, 0, 1, 1}, true, false, false, true, true, 1},
+        RowMergeCase {"GreyBesideColour", {-0.25, 0.125}, {0, 0, 1, 1}, true, false, false, true, false, 1},
+        RowMergeCase {"SecondCutShort", {-0.3, 0}, {0, 0, 1, 1}, true, false, false, false, false, 0.6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, MergeRefusesBadPlacementsAndLeavesTheParts)

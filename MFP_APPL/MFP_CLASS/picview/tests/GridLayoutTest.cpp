@@ -222,6 +222,24 @@ TEST_F(GridRelayout, SameColumnsKeepItemRectangles)
     EXPECT_EQ(grid->mGetListAge(), age);
 }
 
+// The rectangles a layout stores are the cells the grid places its pictures
+// in, at every size, the last row part-filled.
+TEST_F(GridRelayout, StoredItemRectanglesAreTheCellsOfThePictures)
+{
+    writePictures(path(QStringLiteral("pics")), QStringList(23, QStringLiteral("png")), QSize(8, 6));
+    makeGrid(QSize(400, 300), 2);
+    fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+    for (const int level : {1, 3, 2}) {
+        grid->mSizeSliderAct(level, false);
+        for (qint64 i = 0; i < 23; ++i) {
+            QRectF cell;
+            grid->mGetItemRectInfo(i, nullptr, false, &cell, nullptr, nullptr);
+            EXPECT_FALSE(cell.isEmpty()) << "size " << level << ", picture " << i;
+            EXPECT_EQ(record(i).itemRect, cell) << "size " << level << ", picture " << i;
+        }
+    }
+}
+
 TEST_F(GridRelayout, SizeChangeReturnsPendingRequestsAndAsksForQualityAtTheLargestSize)
 {
     writePictures(path(QStringLiteral("pics")), QStringList(3, QStringLiteral("png")), QSize(8, 6));

@@ -52,8 +52,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -818,6 +823,95 @@ TEST_F(Browser, TheScanSideKeepsItsPartsApartWithTheTaskDrawerOpen)
     browser().showWindow();
     QApplication::processEvents();
     EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "reopened";
+    Clock::setCurrentForTest(nullptr);
+}
+
+// Records the text the closed pop-up draws, the font it is drawn in and the
+// rectangle the style gives it.
+class LabelRecorder : public QProxyStyle {
+public:
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+        const QString& text, QPalette::ColorRole role) const override
+    {
+        drawn = text;
+        font = painter->font();
+        room = rect;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); item && element == CE_MenuItem)
+            listed << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QString drawn;
+    mutable QFont font;
+    mutable QRect room;
+    mutable QStringList listed; // the texts of the open list's items as drawn
+};
+
+// The feeder's kinds with the task drawer open: the side is at its narrowest
+// beside a scroll bar, and the closed pop-up still shows each kind whole.
+TEST_F(Browser, TheClosedKindPopUpShowsTheLongestFeederKindWholeWithTheDrawerOpen)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    showAt(kFeeder);
+    browser().window()->resize(1024, 720);
+    ScanViewMgr::resetPopup();
+    const std::pair<const char*, const char*> kinds[] = {{"IDS_ADF1_MSG_5", "Color_Book"},
+        {"IDS_SCAN1_MSG_4", "Color_Photo"}, {"IDS_ADF1_MSG_4", "BW_Book"}, {"IDS_SCAN1_MSG_5", "BW_Photo"},
+        {"IDS_SCAN1_MSG_80", "MagazineSheet"}, {"IDS_ADF1_MSG_6", "TextSheet"},
+        {"IDS_ADF1_MSG_50", "Color_Book_Both_Sides"}, {"IDS_ADF1_MSG_40", "BW_Book_Both_Sides"},
+        {"IDS_ADF1_MSG_60", "TextSheet_Both_Sides"}};
+    for (const auto& [key, image] : kinds)
+        ScanViewMgr::addItemToPopup(QString::fromLatin1(key), QString::fromLatin1(image));
+    ScanViewMgr::setSizeString(QStringLiteral("A4"));
+    ScanViewMgr::setResoString(QStringLiteral("300 dpi"));
+    browser().taskArea()->open();
+    clock.advance(100);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    QComboBox* popUp = ScanViewMgr::sharedManager()->menuPopup();
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_TRUE(popUp->isVisibleTo(browser().window()));
+    LabelRecorder recorder;
+    popUp->setStyle(&recorder);
+    for (int i = 0; i < popUp->count(); ++i) {
+        popUp->setCurrentIndex(i);
+        recorder.drawn.clear();
+        popUp->grab();
+        const QString text = popUp->itemText(i);
+        EXPECT_EQ(recorder.drawn.toStdString(), text.toStdString()) << "shortened";
+        EXPECT_LE(QFontMetricsF(recorder.font).horizontalAdvance(text), recorder.room.width())
+            << text.toStdString() << " in " << recorder.font.pointSizeF() << " pt";
+    }
+    // The drawer-open side is narrow enough to cut the longest kind in the
+    // pop-up's own font, so the check above shows the fitting.
+    popUp->setCurrentIndex(7);
+    popUp->grab();
+    EXPECT_GT(QFontMetricsF(popUp->font()).horizontalAdvance(popUp->itemText(7)), recorder.room.width());
+
+    // The open list shows every kind whole as well.
+    popUp->showPopup();
+    QApplication::processEvents();
+    popUp->view()->viewport()->grab();
+    QStringList items;
+    for (int i = 0; i < popUp->count(); ++i)
+        items << popUp->itemText(i);
+    EXPECT_EQ(recorder.listed.mid(0, items.size()).join(u"\n").toStdString(), items.join(u"\n").toStdString());
+    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(popUp->view()->window()->grab().save(folder + QStringLiteral("/browser-feeder-kinds-list.png")));
+    popUp->hidePopup();
+    popUp->setStyle(nullptr);
+
+    EXPECT_TRUE(browser().window()->grab().save(folder + QStringLiteral("/browser-feeder-kinds-drawer-open.png")));
+    browser().taskArea()->close();
+    clock.advance(100);
     Clock::setCurrentForTest(nullptr);
 }
 
