@@ -13,12 +13,13 @@ void WDCDiscContainerView::addDisclosureView(WDCDiscView* box)
 {
     if (!box || boxes.contains(box))
         return;
+    boxes.removeIf([](const QPointer<WDCDiscView>& each) { return each.isNull(); });
     const int y = boxes.isEmpty() ? kMargin : boxes.constLast()->geometry().bottom() + 1;
     box->setParent(this);
     box->setGeometry(kMargin, y, width() - 2 * kMargin, box->height());
     box->show();
     boxes.append(box);
-    connect(box, &QObject::destroyed, this, [this, box] { boxes.removeAll(box); });
+    setFixedHeight(y + box->height());
 }
 
 void WDCDiscContainerView::changeView(WDCDiscView* box, bool open)
@@ -28,6 +29,8 @@ void WDCDiscContainerView::changeView(WDCDiscView* box, bool open)
     _resizing = true;
     int y = kMargin;
     for (WDCDiscView* each : std::as_const(boxes)) {
+        if (!each)
+            continue;
         each->move(kMargin, y);
         if (each == box) {
             if (open)
@@ -37,7 +40,8 @@ void WDCDiscContainerView::changeView(WDCDiscView* box, bool open)
         }
         y += each->height();
     }
-    resize(width(), y);
+    // Fixed, so that a layout holding the container follows it.
+    setFixedHeight(y);
     update();
     _resizing = false;
 }
@@ -46,6 +50,8 @@ void WDCDiscContainerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Boxes follow the container's width.
-    for (WDCDiscView* each : std::as_const(boxes))
-        each->resize(width() - 2 * kMargin, each->height());
+    for (WDCDiscView* each : std::as_const(boxes)) {
+        if (each)
+            each->resize(width() - 2 * kMargin, each->height());
+    }
 }

@@ -4,6 +4,7 @@
 // high as its boxes, so closing one pulls the boxes below it up. Main
 // thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 class WDCDiscView;
@@ -26,6 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QList<WDCDiscView*> boxes;
+    // Boxes may go before the container: a gone one is skipped.
+    QList<QPointer<WDCDiscView>> boxes;
     bool _resizing = false;
 };

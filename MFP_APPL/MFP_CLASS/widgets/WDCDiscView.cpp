@@ -6,6 +6,7 @@
 #include "WidgetNotifications.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 
 WDCDiscView::WDCDiscView(int openHeight, Closing closing, QWidget* parent)
     : QWidget(parent)
@@ -71,4 +72,11 @@ void WDCDiscView::toggleSize()
         open();
     else
         close();
+}
+
+void WDCDiscView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The content keeps the open height; a closed box only hides it.
+    oContent->setGeometry(0, kClosedHeight, width(), _originalHeight - kClosedHeight);
 }

@@ -32,6 +32,9 @@ public:
     // The box's content goes here, below the title bar.
     QWidget* contentView() const { return oContent; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void toggleSize();
     void post(bool opened);
