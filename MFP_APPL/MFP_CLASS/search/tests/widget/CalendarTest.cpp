@@ -2,8 +2,11 @@
 // chosen in December, clicks between cells, and the Exif date form.
 
 #include "CalendarComboBox.h"
+#include "Clock.h"
 #include "MFPCalendarView.h"
+#include "MFPCalendarWindow.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +66,42 @@ TEST(CalendarGrid, ExifFormIsYearMonthDayWithSlashes)
     CalendarComboBox box;
     box.setExifDateFormat(true);
     EXPECT_EQ(box.dateString(QDateTime(QDate(2026, 3, 7), QTime(0, 0))), QStringLiteral("2026/03/07"));
+}
+
+TEST(CalendarDropDown, EveryCloseWritesTheDayBack)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    QWidget window;
+    auto* box = new CalendarComboBox(&window);
+    box->setDate(QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    window.show();
+
+    // A day clicked: the calendar closes a moment later with it.
+    QTest::mouseClick(box, Qt::LeftButton);
+    MFPCalendarWindow* calendar = box->calendarWindow();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    MFPCalendarView* view = calendar->calendarView();
+    const QPoint corner = MFPCalendarView::cellToPoint(MFPCalendarView::makeCell(2, 3));   // 18 March
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(corner.x() + 12, view->height() - corner.y() - 12));
+    EXPECT_TRUE(calendar->isVisible());
+    clock.advance(100);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(box->currentDate().date(), QDate(2026, 3, 18));
+
+    // Leaving the application: the day chosen so far goes back too.
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(calendar->isVisible());
+    view->selectDate(QDate(2026, 4, 2), false);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(box->currentDate().date(), QDate(2026, 4, 2));
+
+    box->setEnabled(false);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(calendar->isVisible()) << "a disabled field drops nothing";
+    Clock::setCurrentForTest(nullptr);
 }
 
 } // namespace
