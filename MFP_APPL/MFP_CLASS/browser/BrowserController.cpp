@@ -24,6 +24,7 @@
 #include "PreferenceManager.h"
 #include "ScanTaskBtnArea.h"
 #include "ScanViewMgr.h"
+#include "SearchViewMgr.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
 #include "StatusArea.h"
@@ -412,7 +413,7 @@ void BrowserController::loadWindow()
             lg(QString::fromLatin1(kFileTabKeys[tab]) + QStringLiteral("Tips")), tab);
     mFileStrip->setSearchResultHook([] {
         if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
-            tabs->setNeedsDisplaySearchResult();
+            tabs->setNeedsDisplaySearchResult(SearchViewMgr::sharedSeachViewMgr().isEasySeach());
     });
     fileLayout->addWidget(mFileStrip);
     auto* fileTabView = new QWidget(fileView);
@@ -870,6 +871,16 @@ void BrowserController::showWindow()
     mWindow->activateWindow();
     if (mThumbnailArea)
         mThumbnailArea->executeView();
+}
+
+void BrowserController::setSearchedViewMode(std::int32_t)
+{
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->resetSearchResult();
+    if (mFileStrip)
+        mFileStrip->setEnabledSearchResult();
+    if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
+        area->changeBrowserTab(3);
 }
 
 void BrowserController::setAcceptsLeftMouseEvent(bool accepts)

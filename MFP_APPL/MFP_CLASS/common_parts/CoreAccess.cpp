@@ -43,3 +43,10 @@ bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return fal
 void CoreAccess::resetCautionDialogOpenFlag(std::int32_t) { }
 QWidget* CoreAccess::applPrefDialog() { return nullptr; }
 void CoreAccess::openRejectionSheet(std::int64_t*, QWidget*) { }
+
+void CoreAccess::setSearchedViewMode(std::int32_t) { }
+
+QStringList CoreAccess::recentViewFiles()
+{
+    return {};
+}

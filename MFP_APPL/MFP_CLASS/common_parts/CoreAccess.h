@@ -12,6 +12,7 @@
 #include "MacTypes.h"
 #include "PrinterPref.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -57,4 +58,10 @@ public:
     // writes the chosen row (0 or 1) into `setting`, which must stay alive
     // until the sheet ends.
     virtual void openRejectionSheet(std::int64_t* setting, QWidget* parent);
+
+    // For the search panel: the browser clears its old results and shows
+    // the search results, in the disk view mode given (5 My Box, 6 folder,
+    // 7 history); and the files the recent-files view lists.
+    virtual void setSearchedViewMode(std::int32_t viewMode);
+    virtual QStringList recentViewFiles();
 };

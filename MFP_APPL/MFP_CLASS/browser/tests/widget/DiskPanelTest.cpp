@@ -663,9 +663,9 @@ TEST_F(DiskPanel, ZoomAndColourCorrectionGoToTheManagerForTheShownGrid)
 TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
 {
     enter(0);
-    QLineEdit* field = panel->controls().easySearchField;
+    MFPSearchTextField* field = panel->controls().easySearchField;
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->maxLength(), 64);
+    EXPECT_EQ(field->keywordLimit(), 64);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     struct Case {
         const char* name;
@@ -689,7 +689,7 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     field->setText(QStringLiteral("  summer   beach "));
     panel->mAct_EasySearch();
     center.removeObserver(&observer);
-    EXPECT_EQ(asked, QStringList({ "summer beach" })) << "blank words ask for nothing";
+    EXPECT_EQ(asked, QStringList({ "", "summer beach" })) << "blank words are asked too, to be refused";
 }
 
 TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
