@@ -53,7 +53,14 @@ std::int64_t secondsAt(const QDateTime& day, int hour, int minute, int second)
 
 SearchViewMgr& SearchViewMgr::sharedSeachViewMgr()
 {
-    return sharedSlot.get();
+    if (!sharedSlot.peek()) {
+        sharedSlot.set(std::make_unique<SearchViewMgr>());
+        // Goes with the application, not after it: it observes notifications
+        // and may hold a running search.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QObject::destroyed, [] { sharedSlot.reset(); });
+    }
+    return *sharedSlot.peek();
 }
 
 void SearchViewMgr::setSharedForTest(std::unique_ptr<SearchViewMgr> manager)
