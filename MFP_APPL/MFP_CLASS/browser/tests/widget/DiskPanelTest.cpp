@@ -684,6 +684,9 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     QStringList asked;
     center.addObserver(&observer, QLatin1String(kMFPDoEasySearchNotification), nullptr,
         [&](const Notification& note) { asked << note.userInfo.value(QLatin1String(kEasySearchWordsKey)).toString(); });
+    // Only what the panel posts is looked at here: no search panel answers
+    // (an earlier test's browser may have made one).
+    SearchViewMgr::releaseShared();
     field->setText(QStringLiteral("   "));
     panel->mAct_EasySearch();
     field->setText(QStringLiteral("  summer   beach "));
