@@ -712,6 +712,12 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         }
         mDiskViewMode = m;
         selectModeTab(1);
+    } else if (m == kSearch) {
+        // The search pane holds the search panel, prepared for the disk view
+        // the user comes from.
+        selectFileTab(3);
+        SearchViewMgr::sharedSeachViewMgr().setupSearchView();
+        selectModeTab(1);
     }
     if (m <= kMemoryCard) {
         mScanViewMode = m;
