@@ -282,9 +282,9 @@ std::map<QString, ShelfwrightWrapper::Filing> ShelfwrightWrapper::reapplyPending
     return laid;
 }
 
-void ShelfwrightWrapper::noteChangedImage(const QString& indexPath)
+void ShelfwrightWrapper::noteChangedImage(const QString& indexPath, Registration registration)
 {
-    if (_isTmpReg)
+    if (registration == Registration::Temporary)
         return;
     IndexRecord record(kIDXOperationFill);
     record.setName(indexPath);
@@ -356,5 +356,5 @@ void ShelfwrightWrapper::endNotification()
 std::int32_t ShelfwrightWrapper::changeImageForNotification(const QVariantMap& userInfo)
 {
     QVariantMap item = userInfo;
-    return changeImage(item, Origin::Heard);
+    return changeImage(item, Origin::Heard, sharedRegistration());
 }

@@ -52,6 +52,11 @@ using IndexCode = std::int32_t;
 
 inline constexpr IndexCode kUnclassifiedIndex = -1;
 
+// How one filing is made: a temporary one (a freshly scanned page) is not
+// announced, not written to the store and takes its type's default
+// category when detection leaves it open.
+enum class Registration { Permanent, Temporary };
+
 inline constexpr std::int32_t kIndexNoErr = 0;
 inline constexpr std::int32_t kIndexNoPathErr = 1;
 inline constexpr std::int32_t kIndexNotIndexedErr = 7;
@@ -106,8 +111,9 @@ public:
     // once. false also starts listening to such announcements.
     void setPushScanMode(bool pushScan);
     bool pushScanMode() const { return _isPushScanMode; }
-    // Temporary registration of freshly scanned pages: no announcement, no
-    // store write, a default category for undecided pictures.
+    // Temporary registration for the filings that take no Registration of
+    // their own. Threads filing at once pass the mode with each filing
+    // instead, so one cannot switch it under the other.
     void setTempRegMode(bool temporary);
     bool tempRegMode() const { return _isTmpReg; }
     void setUpNotification();
@@ -147,9 +153,11 @@ public:
     std::int32_t easyDetectScene(const QString& path, IndexCode* index, IDXDSDATA data);
     // Detects and files in one step.
     std::int32_t setImageAutoClassificationToShelfwright(const QString& path, IDXDSDATA data);
+    std::int32_t setImageAutoClassificationToShelfwright(const QString& path, IDXDSDATA data, Registration registration);
 
     // Files `path` under `index`; -1 removes it from the index.
     std::int32_t easyChangeImage(const QString& path, IndexCode index);
+    std::int32_t easyChangeImage(const QString& path, IndexCode index, Registration registration);
     // The code `path` is filed under into *index, and 0; otherwise a non-zero
     // code and *index unchanged (callers set -1 first).
     std::int32_t easySearchImage(const QString& path, IndexCode* index) const;
@@ -175,10 +183,14 @@ private:
 
     void setUp();
     void release();
-    std::int32_t changeImage(QVariantMap& item, Origin origin);
+    std::int32_t changeImage(QVariantMap& item, Origin origin, Registration registration);
+    Registration sharedRegistration() const
+    {
+        return _isTmpReg ? Registration::Temporary : Registration::Permanent;
+    }
     // Notes the current filing of `indexPath` for the next write and, in a
     // normal instance, makes sure that write comes.
-    void noteChangedImage(const QString& indexPath);
+    void noteChangedImage(const QString& indexPath, Registration registration);
     void scheduleStoreWrite();
     // Lays the unwritten filings over the index again; what was laid.
     std::map<QString, Filing> reapplyPendingFilings();

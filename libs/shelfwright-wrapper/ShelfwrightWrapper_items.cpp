@@ -53,18 +53,18 @@ std::int32_t ShelfwrightWrapper::addImage(QVariantMap& item)
     readKeys(record, item, Name::Picture, false);
     const std::int32_t result = IDXAddImage(record.get());
     if (result == kIDXNoErr && item.contains(kName))
-        noteChangedImage(indexPath(item.value(kName).toString()));
+        noteChangedImage(indexPath(item.value(kName).toString()), sharedRegistration());
     return result;
 }
 
 std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item)
 {
-    return changeImage(item, Origin::ThisInstance);
+    return changeImage(item, Origin::ThisInstance, sharedRegistration());
 }
 
-std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin)
+std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin, Registration registration)
 {
-    const bool announce = _isPushScanMode && !_isTmpReg;
+    const bool announce = _isPushScanMode && registration == Registration::Permanent;
     if (announce) {
         // The normal instance's last store and ours merge first; the
         // announcement goes out before the change, whatever its outcome.
@@ -79,7 +79,7 @@ std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin)
     const std::int32_t result = IDXChangeImage(record.get());
     // A filing heard from the push-scan instance is in the store already.
     if (result == kIDXNoErr && item.contains(kName) && origin == Origin::ThisInstance)
-        noteChangedImage(indexPath(item.value(kName).toString()));
+        noteChangedImage(indexPath(item.value(kName).toString()), registration);
     if (result == kIDXNoErr && announce)
         writeIDXFile();
     return result;
@@ -94,7 +94,7 @@ std::int32_t ShelfwrightWrapper::removeImage(QVariantMap& item)
         record.setState(std::uint8_t(item.value(kState).toUInt()));
     const std::int32_t result = IDXRemoveImage(record.get());
     if (result == kIDXNoErr && item.contains(kName))
-        noteChangedImage(indexPath(item.value(kName).toString()));
+        noteChangedImage(indexPath(item.value(kName).toString()), sharedRegistration());
     return result;
 }
 
@@ -276,9 +276,15 @@ std::int32_t ShelfwrightWrapper::easyDetectScene(const QString& path, IndexCode*
 
 std::int32_t ShelfwrightWrapper::setImageAutoClassificationToShelfwright(const QString& path, IDXDSDATA data)
 {
+    return setImageAutoClassificationToShelfwright(path, data, sharedRegistration());
+}
+
+std::int32_t ShelfwrightWrapper::setImageAutoClassificationToShelfwright(const QString& path, IDXDSDATA data,
+    Registration registration)
+{
     IndexCode code = kUnclassifiedIndex;
     const std::int32_t result = easyDetectScene(path, &code, data);
-    if (code == kUnclassifiedIndex && _isTmpReg) {
+    if (code == kUnclassifiedIndex && registration == Registration::Temporary) {
         // A scanned page the detection leaves open gets its type's default.
         if (data.imageType == 0 || data.imageType == 2)
             code = 1090000;
@@ -287,15 +293,20 @@ std::int32_t ShelfwrightWrapper::setImageAutoClassificationToShelfwright(const Q
     } else if (result != kIndexNoErr) {
         return result;
     }
-    return easyChangeImage(path, code);
+    return easyChangeImage(path, code, registration);
 }
 
 std::int32_t ShelfwrightWrapper::easyChangeImage(const QString& path, IndexCode index)
 {
+    return easyChangeImage(path, index, sharedRegistration());
+}
+
+std::int32_t ShelfwrightWrapper::easyChangeImage(const QString& path, IndexCode index, Registration registration)
+{
     if (path.isEmpty())
         return kIndexNoPathErr;
     QVariantMap item {{kName, path}, {kIndex, index}};
-    return changeImage(item);
+    return changeImage(item, Origin::ThisInstance, registration);
 }
 
 std::int32_t ShelfwrightWrapper::easySearchImage(const QString& path, IndexCode* index) const

@@ -23,6 +23,7 @@
 #include "PreferenceManager.h"
 #include "ScanTaskBtnArea.h"
 #include "ScanViewMgr.h"
+#include "SearchViewMgr.h"
 #include "SeparatorBox.h"
 #include "SharedSlot.h"
 #include "StatusArea.h"
@@ -412,7 +413,7 @@ void BrowserController::loadWindow()
             lg(QString::fromLatin1(kFileTabKeys[tab]) + QStringLiteral("Tips")), tab);
     mFileStrip->setSearchResultHook([] {
         if (FBTabViewController* tabs = FBTabViewController::sharedFBTabViewController())
-            tabs->setNeedsDisplaySearchResult();
+            tabs->setNeedsDisplaySearchResult(SearchViewMgr::sharedSeachViewMgr().isEasySeach());
     });
     fileLayout->addWidget(mFileStrip);
     auto* fileTabView = new QWidget(fileView);
@@ -723,6 +724,12 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         mDiskViewMode = m;
         publishViewModes();
         selectModeTab(1);
+    } else if (m == kSearch) {
+        // The search pane holds the search panel, prepared for the disk view
+        // the user comes from.
+        selectFileTab(3);
+        SearchViewMgr::sharedSeachViewMgr().setupSearchView();
+        selectModeTab(1);
     }
     if (m <= kMemoryCard) {
         mScanViewMode = m;
@@ -885,6 +892,16 @@ void BrowserController::showWindow()
     mWindow->activateWindow();
     if (mThumbnailArea)
         mThumbnailArea->executeView();
+}
+
+void BrowserController::setSearchedViewMode(std::int32_t)
+{
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->resetSearchResult();
+    if (mFileStrip)
+        mFileStrip->setEnabledSearchResult();
+    if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
+        area->changeBrowserTab(3);
 }
 
 void BrowserController::setAcceptsLeftMouseEvent(bool accepts)

@@ -100,6 +100,9 @@ public:
     ViewModeModel& viewModes() { return mViewModes; }
     std::int32_t scanViewMode() const { return mScanViewMode; }
     std::int32_t diskViewMode() const { return mDiskViewMode; }
+    // A new search started: the old results go, the search-result rows are
+    // offered and the file side shows the search results.
+    void setSearchedViewMode(std::int32_t viewMode);
     bool isBrowserMode() const { return mBrowserMode; }
     // Records a mode another part already showed.
     void saveViewMode(std::int32_t viewMode);

@@ -6,6 +6,7 @@
 #include "MFPTreeView.h"
 #include "MyBoxViewMgr.h"
 #include "RetrievingView.h"
+#include "SearchViewMgr.h"
 #include "ThumbnailArea.h"
 
 #include <QStackedWidget>
@@ -39,6 +40,7 @@ FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folde
     mSearchView = new QWidget(mTabs);
     mSearchView->setObjectName(QStringLiteral("SearchView"));
     mTabs->addWidget(mSearchView);
+    SearchViewMgr::sharedSeachViewMgr().buildPanel(mSearchView);
     mMyBox = new MyBoxViewMgr(mMyBoxView, this);
     mFolders = new FileListViewMgr(mFolderView, std::move(folderRules), this);
     mHistory = new HistoryViewMgr(mHistoryView, this);
@@ -61,8 +63,9 @@ void FBTabViewController::selectBrowserTabViewItemAtIndex(int index)
     if (!mTabs || index < 0 || index > 3)
         return;
     mTabs->setCurrentIndex(index);
+    // After an easy search the tab shows its search-result row selected.
     if (mNeedsDisplaySearchResult)
-        addSearchResultRows(false);
+        addSearchResultRows(SearchViewMgr::sharedSeachViewMgr().isEasySeach());
 }
 
 int FBTabViewController::selectedIndex() const

@@ -136,9 +136,9 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
     mControls.selectFolder = button("SelectFolder", "SelectFolder", "", [](auto* p) { p->mActSelectFolder(); });
     mControls.selectFolder->parentWidget()->hide();
     tools->addStretch(1);
-    mControls.easySearchField = new QLineEdit(view);
+    mControls.easySearchField = new MFPSearchTextField(view);
     mControls.easySearchField->setObjectName(QStringLiteral("EasySearchField"));
-    mControls.easySearchField->setMaxLength(kEasySearchLimit);
+    mControls.easySearchField->setCustomKeywordLimit(kEasySearchLimit);
     mControls.easySearchField->setFixedWidth(120);
     tools->addWidget(mControls.easySearchField);
     mControls.easySearch
@@ -751,10 +751,10 @@ void mfpPicViewControl_DISK::setEasySearchEnabled(bool enabled)
 
 void mfpPicViewControl_DISK::mAct_EasySearch()
 {
+    // Blank words are posted too: the search panel tells the user.
     const QString words = mControls.easySearchField->text().simplified();
-    if (words.isEmpty())
-        return;
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPDoEasySearchNotification), mControls.easySearchField,
+    NotificationCenter::defaultCenter().post(QLatin1String(kMFPDoEasySearchNotification),
+        static_cast<const QWidget*>(mControls.easySearchField),
         { { QLatin1String(kEasySearchWordsKey), words } });
 }
 

@@ -26,6 +26,7 @@
 
 class CIntakery;
 class QLabel;
+class MFPSearchTextField;
 class QLineEdit;
 class QSlider;
 class QWidget;
@@ -150,7 +151,7 @@ public:
         mfpStaticTextButton* zoomOut = nullptr;
         mfpStaticTextButton* selectFolder = nullptr;
         QSlider* slider = nullptr;
-        QLineEdit* easySearchField = nullptr;
+        MFPSearchTextField* easySearchField = nullptr;
         mfpStaticTextButton* easySearch = nullptr;
     };
     const Controls& controls() const { return mControls; }

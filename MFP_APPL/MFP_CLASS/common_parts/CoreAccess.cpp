@@ -68,3 +68,10 @@ void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
 void CoreAccess::checkScanGuidance() {}
+
+void CoreAccess::setSearchedViewMode(std::int32_t) { }
+
+QStringList CoreAccess::recentViewFiles()
+{
+    return {};
+}

@@ -18,6 +18,7 @@
 #include "PrinterPref.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -117,4 +118,9 @@ public:
     virtual void resetScannerButtonEvent();
     // The help menu's items follow the window that closed.
     virtual void checkScanGuidance();
+    // For the search panel: the browser clears its old results and shows
+    // the search results, in the disk view mode given (5 My Box, 6 folder,
+    // 7 history); and the files the recent-files view lists.
+    virtual void setSearchedViewMode(std::int32_t viewMode);
+    virtual QStringList recentViewFiles();
 };

@@ -6,6 +6,7 @@
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
 #include "ScanSettingsDialogsRelease.h"
+#include "SearchViewMgr.h"
 #include "MFPGlobalRecord.h"
 #include "MergeWindows.h"
 #include "MFPPCInfoManager.h"
@@ -172,6 +173,8 @@ void mfpAppDelegate::applicationWillTerminate()
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();
     UserCategoryManager::releaseShared();
+    // A running search is cancelled; its end finds no panel.
+    SearchViewMgr::releaseShared();
     MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();

@@ -1,8 +1,10 @@
 #include "CalendarComboBox.h"
 
 #include "Clock.h"
+#include "MFPCalendarWindow.h"
 
 #include <QLocale>
+#include <QMouseEvent>
 
 namespace {
 const QString kExifFormat = QStringLiteral("yyyy/MM/dd");
@@ -11,7 +13,8 @@ const QString kExifFormat = QStringLiteral("yyyy/MM/dd");
 CalendarComboBox::CalendarComboBox(QWidget* parent)
     : QDateEdit(parent)
 {
-    setCalendarPopup(true);
+    setCalendarPopup(false);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
     setExifDateFormat(false);
     QDateEdit::setDate(Clock::current().now().date());
 }
@@ -36,4 +39,29 @@ void CalendarComboBox::setExifDateFormat(bool exifFormat)
 {
     _isExifDateFormat = exifFormat;
     setDisplayFormat(exifFormat ? kExifFormat : QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+void CalendarComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!isEnabled() || event->button() != Qt::LeftButton) {
+        QDateEdit::mousePressEvent(event);
+        return;
+    }
+    if (!mCalendar) {
+        mCalendar = new MFPCalendarWindow(this);
+        mCalendar->setTarget([this](const QDate& day) { calendarDidClose(day); });
+    }
+    mCalendar->openWithDate(date(), mapToGlobal(QPoint(0, height())));
+    event->accept();
+}
+
+void CalendarComboBox::calendarDidClose(const QDate& day)
+{
+    if (day.isValid())
+        QDateEdit::setDate(day);
+}
+
+MFPCalendarWindow* CalendarComboBox::calendarWindow() const
+{
+    return mCalendar.data();
 }

@@ -2,12 +2,14 @@
 
 // The date field with a pop-up month calendar: it shows one day (kept at
 // 00:00:00), in the system's short date form or, switched to the Exif form,
-// as "yyyy/MM/dd". The calendar that drops down is Qt's own month view; the
-// shared calendar window of the search panel replaces it when that panel
-// comes. Main thread only.
+// as "yyyy/MM/dd". A click drops the calendar below the field; whenever the
+// calendar closes, its day becomes the field's. Main thread only.
 
 #include <QDateEdit>
 #include <QDateTime>
+#include <QPointer>
+
+class MFPCalendarWindow;
 
 class CalendarComboBox : public QDateEdit {
 public:
@@ -19,7 +21,15 @@ public:
     QDateTime currentDate() const;
     void setExifDateFormat(bool exifFormat);
     bool isExifDateFormat() const { return _isExifDateFormat; }
+    // The calendar, once it was dropped.
+    MFPCalendarWindow* calendarWindow() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void calendarDidClose(const QDate& date);
+
     bool _isExifDateFormat = false;
+    QPointer<MFPCalendarWindow> mCalendar;
 };

@@ -1,8 +1,16 @@
 #include "MFPIndexManager.h"
 
+#include "CPDFImport.h"
+#include "LocalizedString.h"
+#include "MFPEXIFManager.h"
 #include "SharedSlot.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+
+#include <sys/stat.h>
 
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
 {
@@ -87,21 +95,191 @@ bool MFPIndexManager::isPDF(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
+void MFPIndexManager::rememberTemporary(const QString& path)
+{
+    const std::scoped_lock lock(mTemporaryMutex);
+    if (!mTemporaryScanImages.contains(path))
+        mTemporaryScanImages.append(path);
+}
+
+QStringList MFPIndexManager::temporaryScanImages() const
+{
+    const std::scoped_lock lock(mTemporaryMutex);
+    return mTemporaryScanImages;
+}
+
 std::int32_t MFPIndexManager::setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID)
 {
-    const std::int32_t result = ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(path, indexID);
-    if (result == kIndexNoErr && !mTemporaryScanImages.contains(path))
-        mTemporaryScanImages.append(path);
+    // Temporary like the scan it came from: never announced or written.
+    const std::int32_t result
+        = ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(path, indexID, Registration::Temporary);
+    if (result == kIndexNoErr)
+        rememberTemporary(path);
     return result;
 }
 
-std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path, std::int32_t, std::int32_t)
+std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path, std::int32_t imageType,
+    std::int32_t fileSource)
 {
-    if (path.isEmpty())
-        return kIndexNoPathErr;
-    if (!mTemporaryScanImages.contains(path))
-        mTemporaryScanImages.append(path);
-    return kIndexNoErr;
+    IDXDSDATA data {};
+    data.isPDF = isPDF(path) ? 1 : 0;
+    data.imageType = imageType;
+    data.exifFileSource = std::uint16_t(fileSource);
+    const std::int32_t result = ShelfwrightWrapper::sharedShelfwrightWrapper().setImageAutoClassificationToShelfwright(
+        path, data, Registration::Temporary);
+    if (result == kIndexNoErr)
+        rememberTemporary(path);
+    return result;
+}
+
+std::int32_t MFPIndexManager::autoClassificationForPath(const QString& path)
+{
+    ZeltInfo info;
+    getExifInfo(path, &info);
+    IDXDSDATA data {};
+    data.isPDF = isPDF(path) ? 1 : 0;
+    data.exifFileSource = info.exifFileSource;
+    data.exifSceneType = info.exifSceneType;
+    return ShelfwrightWrapper::sharedShelfwrightWrapper().setImageAutoClassificationToShelfwright(
+        path, data, Registration::Permanent);
+}
+
+void MFPIndexManager::getExifInfo(const QString& path, ZeltInfo* info)
+{
+    MFPEXIFManager exif;
+    if (!info || !exif.getExifInfoForPath(path))
+        return;
+    info->exifFileSource = std::uint16_t(exif.fileSource());
+    info->exifSceneType = std::uint16_t(exif.sceneType());
+}
+
+bool MFPIndexManager::CheckExclusionFolders(const QString& name)
+{
+    static const QStringList excluded {QStringLiteral("TRASH"), QStringLiteral("RESOURCE.FRK"),
+        QStringLiteral("___MOVE&RENAME"), QStringLiteral("THEVOLUMESETTINGSFOLDER"), QStringLiteral("___MOV~"),
+        QStringLiteral("THEVOL~"), QStringLiteral(".TRASHES")};
+    return !excluded.contains(name.toUpper());
+}
+
+bool MFPIndexManager::CheckJpgOrTif(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    if (suffix.size() != 3)
+        return false;
+    if (suffix == QLatin1String("JPG") || suffix == QLatin1String("TIF") || suffix == QLatin1String("PCT")
+        || suffix == QLatin1String("PIC"))
+        return true;
+    // Only regular files are parsed: a FIFO named like a PDF would block.
+    return suffix == QLatin1String("PDF") && QFileInfo(path).isFile() && CPDFImport::PDFQueryOriginalAtPath(path);
+}
+
+namespace {
+
+// A folder on another file system than its parent is a volume of its own.
+bool isVolume(const QString& folder)
+{
+    struct stat own {};
+    struct stat parent {};
+    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray up = QFile::encodeName(QFileInfo(folder).absolutePath());
+    if (::stat(name.constData(), &own) != 0 || ::stat(up.constData(), &parent) != 0)
+        return true;
+    return own.st_dev != parent.st_dev;
+}
+
+} // namespace
+
+void MFPIndexManager::getUnknownClassificationFileList(const QString& folder, int currentDepth, int maxDepth,
+    QStringList* list)
+{
+    if (!list || currentDepth >= maxDepth)
+        return;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name);
+    const ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    for (const QString& name : names) {
+        const QFileInfo entry(dir.filePath(name));
+        const QString resolved = entry.canonicalFilePath();
+        if (resolved.isEmpty())
+            continue;   // gone, or a link to nothing
+        const QFileInfo target(resolved);
+        if (target.isDir()) {
+            if (CheckExclusionFolders(name) && !isVolume(resolved))
+                getUnknownClassificationFileList(resolved, currentDepth + 1, maxDepth, list);
+            continue;
+        }
+        if (name.startsWith(QLatin1Char('.')) || !CheckJpgOrTif(resolved))
+            continue;   // dot-names are the invisible files here
+        IndexCode code = kUnclassifiedIndex;
+        if (index.easySearchImage(resolved, &code) != kIndexNoErr && !list->contains(resolved))
+            list->append(resolved);
+    }
+}
+
+QMenu* MFPIndexManager::makeContextMenu(const CategoryChosen& chosen, bool, QWidget* parent)
+{
+    QVariantList all;
+    if (ShelfwrightWrapper::sharedShelfwrightWrapper().getAllIndex(&all, kIndexItemName | kIndexItemIndex | kIndexItemAttribute)
+        != kIndexNoErr)
+        return nullptr;
+    auto* root = new QMenu(parent);
+    const auto entryWithTag = [](QMenu* menu, IndexCode tag) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == tag && !action->isSeparator())
+                return action;
+        }
+        return nullptr;
+    };
+    const auto connectChoice = [&chosen](QAction* action) {
+        QObject::connect(action, &QAction::triggered, action, [chosen, action] {
+            if (chosen)
+                chosen(action->data().toInt());
+        });
+    };
+    for (const QVariant& value : std::as_const(all)) {
+        const QVariantMap category = value.toMap();
+        const IndexCode code = category.value(QLatin1String(kIndexOfIndexItem)).toInt();
+        const QString name = category.value(QLatin1String(kFileNameOfIndexItem)).toString();
+        if (code <= 0)
+            continue;
+        QMenu* menu = root;
+        for (int depth = 0; depth <= 3; ++depth) {
+            if (depth > 0 && nodeIDAtDepth(code, depth) == 0)
+                continue;   // no level left here: look at the next
+            QAction* found = entryWithTag(menu, categoryIDAtDepth(code, depth));
+            if (!found) {
+                QAction* action = menu->addAction(name);
+                action->setData(code);
+                if (depth > 0)
+                    connectChoice(action);
+                break;
+            }
+            if (!found->menu()) {
+                if (found->data().toInt() == code)
+                    break;   // listed already
+                auto* sub = new QMenu(found->text(), menu);
+                found->setMenu(sub);
+                QAction* action = sub->addAction(name);
+                action->setData(code);
+                connectChoice(action);
+                break;
+            }
+            menu = found->menu();
+            if (depth == 3)
+                break;   // every level walked: already in the menu
+        }
+    }
+    for (QAction* action : root->actions()) {
+        if (!action->menu()) {
+            root->removeAction(action);
+            delete action;
+        }
+    }
+    QAction* unclassified = root->addAction(LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_4")));
+    unclassified->setData(kUnclassifiedIndex);
+    connectChoice(unclassified);
+    return root;
 }
 
 bool MFPIndexManager::changeCategoryForDirNameChange(const QString& oldFolder, const QString& newFolder)
@@ -134,8 +312,13 @@ bool MFPIndexManager::changeCategoryForDirNameChange(const QString& oldFolder, c
 
 void MFPIndexManager::removeAllScanImageforShelfwright()
 {
+    QStringList paths;
+    {
+        const std::scoped_lock lock(mTemporaryMutex);
+        paths.swap(mTemporaryScanImages);
+    }
+    // Temporary as the filings were: a push-scan instance announces nothing.
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-    for (const QString& path : std::as_const(mTemporaryScanImages))
-        index.easyChangeImage(path, -1);
-    mTemporaryScanImages.clear();
+    for (const QString& path : std::as_const(paths))
+        index.easyChangeImage(path, kUnclassifiedIndex, Registration::Temporary);
 }

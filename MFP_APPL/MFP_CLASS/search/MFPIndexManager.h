@@ -1,10 +1,15 @@
 #pragma once
 
-// The category manager. So far only its index-code arithmetic: a category
-// code packs four levels, two decimal digits each below the first
-// (first x 1,000,000 + second x 10,000 + third x 100 + fourth); -1 is "no
-// category". It also files pictures the application writes itself and keeps
-// the scanned pictures filed as temporary index entries. Main thread only.
+// The category manager: the index-code arithmetic (a category code packs
+// four levels, two decimal digits each below the first: first x 1,000,000 +
+// second x 10,000 + third x 100 + fourth; -1 is "no category"), the category
+// menus, the filing of scanned pages as temporary index entries and of
+// pictures classified by content, and the walk for pictures the index does
+// not know.
+//
+// Threads: the scan-time filing and autoClassificationForPath may run on any
+// thread (scan callbacks, the classification worker); the temporary list is
+// mutex-guarded. Everything else is main-thread only.
 
 #include "ShelfwrightWrapper.h"
 
@@ -12,7 +17,18 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+
+class QMenu;
+class QWidget;
+
+// What the category manager reads from a picture's Exif for detection.
+struct ZeltInfo {
+    std::uint16_t exifFileSource = 0;
+    std::uint16_t exifSceneType = 0;
+};
 
 // The category of PDF documents.
 inline constexpr IndexCode kIndexCodePDFDocument = 2040000;
@@ -32,14 +48,38 @@ public:
     // `indexID`; on success the path is kept once among the temporary scan
     // images, which are removed from the index with the scan.
     std::int32_t setRetouchedImagePathToShelfwright(const QString& path, IndexCode indexID);
-    // Files a scanned page as a temporary entry. Classifying by content is
-    // not available yet, so the page is only kept among the temporary scan
-    // images (removed with the scan); 0, or 1 without a path.
+    // Files a scanned page as a temporary entry under its detected category
+    // (its image type's default while detection leaves it open) and keeps it
+    // among the temporary scan images; the index's result.
     virtual std::int32_t setScanImagePathToShelfwright(const QString& path, std::int32_t imageType, std::int32_t fileSource);
-    QStringList temporaryScanImages() const { return mTemporaryScanImages; }
+    QStringList temporaryScanImages() const;
     // Takes every remembered scanned picture out of the index and forgets
     // them all.
     void removeAllScanImageforShelfwright();
+    // Classifies one picture by its content and Exif and files it for good:
+    // decided under its category, undecided under -1 (7 when it had none).
+    virtual std::int32_t autoClassificationForPath(const QString& path);
+    // The file source and scene type of the picture's Exif; `info` is left
+    // alone when the file has none.
+    static void getExifInfo(const QString& path, ZeltInfo* info);
+
+    // Appends the pictures under `folder` that the index does not hold, down
+    // to `maxDepth` folder levels (1: the folder itself), each once.
+    static void getUnknownClassificationFileList(const QString& folder, int currentDepth, int maxDepth,
+        QStringList* list);
+    // False for the names of system folders the walk skips.
+    static bool CheckExclusionFolders(const QString& name);
+    // True for the kinds the walk lists: three-letter JPG, TIF, PCT, PIC in
+    // any case, and PDFs written by us.
+    static bool CheckJpgOrTif(const QString& path);
+
+    // A menu of every category: top-level entries hold their sub-categories
+    // (a top-level one without any is left out), "Unclassified" (-1) comes
+    // last. Choosing an entry calls `chosen` with its code, which is also the
+    // action's data. Null when the categories cannot be read. The caller
+    // owns the menu.
+    using CategoryChosen = std::function<void(IndexCode)>;
+    static QMenu* makeContextMenu(const CategoryChosen& chosen, bool hasNoneSpecified, QWidget* parent = nullptr);
     // A folder was renamed: every picture the index holds below `oldFolder`
     // is filed again under its path below `newFolder`, with its code, and
     // the old path leaves the index. A picture whose new path the index
@@ -64,5 +104,8 @@ public:
     static QVariantList userCategories();
 
 private:
+    void rememberTemporary(const QString& path);
+
+    mutable std::mutex mTemporaryMutex;
     QStringList mTemporaryScanImages;
 };

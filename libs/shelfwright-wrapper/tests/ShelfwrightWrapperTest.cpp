@@ -335,6 +335,32 @@ TEST_F(Wrapper, ChangesReachTheStoreOneWriteAboutASecondAfterTheFirst)
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+TEST_F(Wrapper, EachFilingCarriesItsOwnRegistration)
+{
+    writeStore(store(), "ShelfwrightVer2.0\n", "ShelfwrightVer2.0\n");
+    ShelfwrightWrapper wrapper;
+    ASSERT_EQ(wrapper.loadErr(), kIndexNoErr);
+    const QString kept = picture(QStringLiteral("classified.jpg"));
+    const QString scanned = picture(QStringLiteral("IMG_0002.jpg"));
+
+    // The shared flag, as another thread's scan filing leaves it, changes
+    // neither filing.
+    wrapper.setTempRegMode(true);
+    ASSERT_EQ(wrapper.easyChangeImage(kept, 1090000, Registration::Permanent), kIndexNoErr);
+    EXPECT_EQ(clock.pendingTimers(), 1) << "a permanent filing is written";
+    clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
+    EXPECT_TRUE(readStore().value(QStringLiteral("IDXImage")).toByteArray().contains(kept.toUtf8()));
+
+    wrapper.setTempRegMode(false);
+    IDXDSDATA data {};
+    data.imageType = 1;
+    ASSERT_EQ(wrapper.setImageAutoClassificationToShelfwright(scanned, data, Registration::Temporary), kIndexNoErr);
+    IndexCode code = kUnclassifiedIndex;
+    wrapper.easySearchImage(scanned, &code);
+    EXPECT_EQ(code, 2090000) << "the temporary default";
+    EXPECT_EQ(clock.pendingTimers(), 0) << "a temporary filing schedules no write";
+}
+
 TEST_F(Wrapper, AWriteKeepsWhatAnotherInstanceFiledMeanwhile)
 {
     const QString ours = picture(QStringLiteral("ours.jpg"));

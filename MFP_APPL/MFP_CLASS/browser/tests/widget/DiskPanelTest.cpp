@@ -663,9 +663,9 @@ TEST_F(DiskPanel, ZoomAndColourCorrectionGoToTheManagerForTheShownGrid)
 TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
 {
     enter(0);
-    QLineEdit* field = panel->controls().easySearchField;
+    MFPSearchTextField* field = panel->controls().easySearchField;
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->maxLength(), 64);
+    EXPECT_EQ(field->keywordLimit(), 64);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     struct Case {
         const char* name;
@@ -684,12 +684,15 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     QStringList asked;
     center.addObserver(&observer, QLatin1String(kMFPDoEasySearchNotification), nullptr,
         [&](const Notification& note) { asked << note.userInfo.value(QLatin1String(kEasySearchWordsKey)).toString(); });
+    // Only what the panel posts is looked at here: no search panel answers
+    // (an earlier test's browser may have made one).
+    SearchViewMgr::releaseShared();
     field->setText(QStringLiteral("   "));
     panel->mAct_EasySearch();
     field->setText(QStringLiteral("  summer   beach "));
     panel->mAct_EasySearch();
     center.removeObserver(&observer);
-    EXPECT_EQ(asked, QStringList({ "summer beach" })) << "blank words ask for nothing";
+    EXPECT_EQ(asked, QStringList({ "", "summer beach" })) << "blank words are asked too, to be refused";
 }
 
 TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
