@@ -43,3 +43,16 @@ bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return fal
 void CoreAccess::resetCautionDialogOpenFlag(std::int32_t) { }
 QWidget* CoreAccess::applPrefDialog() { return nullptr; }
 void CoreAccess::openRejectionSheet(std::int64_t*, QWidget*) { }
+
+bool CoreAccess::isColorCorrectAvailableByPicData(const QUrl&) { return false; }
+QString CoreAccess::selectedImagePath() { return {}; }
+std::int32_t CoreAccess::indexAtPath(const QString&) { return -1; }
+
+void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
+{
+    if (prepareInsertion)
+        *prepareInsertion = -1;
+}
+
+void CoreAccess::setDropDest(std::int32_t, bool) { }
+void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
