@@ -56,3 +56,4 @@ void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareIn
 
 void CoreAccess::setDropDest(std::int32_t, bool) { }
 void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
+bool CoreAccess::mCheckScanGuidance() { return false; }

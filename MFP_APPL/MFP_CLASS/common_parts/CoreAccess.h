@@ -75,4 +75,6 @@ public:
     virtual void setDropDest(std::int32_t index, bool drawIndication);
     // puts a corrected copy into the lists;
     virtual void mRefreshAfterColorCorrection(const QString& newPath);
+    // Re-evaluates the help items (true when help is available).
+    virtual bool mCheckScanGuidance();
 };

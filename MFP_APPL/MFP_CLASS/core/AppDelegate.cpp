@@ -16,6 +16,8 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPPDFEditWindow.h"
+#include "MendpixControler.h"
 #include "OneClickActionController.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
@@ -448,6 +450,13 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
         bringMainWindowToFront();
         bridge.resetSFSButtonTaskEvent();
         cancelPendingCalls();
+        return;
+    }
+    // While the page editor or an image-fix run holds the pictures, a button
+    // press waits: nothing changes and the task event stays.
+    if (MFPPDFEditWindow::sharedPDFEditWindow().isVisible()
+        || MendpixControler::sharedMendpixControler().isColorCorrectProcessed()) {
+        qCInfo(lcCore) << "scanner-button event refused while the page editor or an image fix is open";
         return;
     }
     bridge.setSFSButtonTaskEvent(event);

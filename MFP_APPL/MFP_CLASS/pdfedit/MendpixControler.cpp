@@ -24,6 +24,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -84,6 +85,22 @@ int moveWithoutReplacing(const QString& from, const QString& to)
         return errno;
     unlink(source.constData());
     return 0;
+}
+
+// The process's file-creation mask, read without changing it.
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:"))
+                    return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+            }
+        }
+        return mode_t(022);
+    }();
+    return mask;
 }
 
 void onMain(const std::function<void()>& fn)
@@ -390,10 +407,14 @@ bool MendpixControler::convertDIBtoNSImage(const void* pixels, QImage* outImage,
     if (image.isNull())
         return false;
     for (int y = 0; y < srcSize.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(bytes + y * bytesPerRow);
+        // Rows may start at odd addresses: the samples are copied out, not read in place.
+        const std::uint8_t* row = bytes + y * bytesPerRow;
         auto* out = reinterpret_cast<QRgba64*>(image.scanLine(y));
-        for (int x = 0; x < srcSize.width(); ++x)
-            out[x] = QRgba64::fromRgba64(row[3 * x], row[3 * x + 1], row[3 * x + 2], 0xffff);
+        for (int x = 0; x < srcSize.width(); ++x) {
+            std::uint16_t rgb[3];
+            std::memcpy(rgb, row + 6 * x, sizeof rgb);
+            out[x] = QRgba64::fromRgba64(rgb[0], rgb[1], rgb[2], 0xffff);
+        }
     }
     *outImage = image;
     return true;
@@ -436,6 +457,9 @@ std::int32_t MendpixControler::saveImageToPath(
         return kMXResultFailed;
     }
     const QString temporaryPath = temporary.fileName();
+    // A saved picture gets the modes any new file of the user gets, not the
+    // temporary file's private ones.
+    fchmod(temporary.handle(), 0666 & ~creationMask());
     temporary.close();
     onMain([tiff] { MFPPCInfoManager::cuntUPPCInfo(tiff ? QStringLiteral("FormatTIF") : QStringLiteral("FormatJPG"), 1); });
 

@@ -114,5 +114,5 @@ private:
     std::atomic<bool> runActive { false };
     QString _errMessage;
     QByteArray _errMessageUtf8;
-    std::int32_t _errType = 2;
+    std::atomic<std::int32_t> _errType { 2 };
 };

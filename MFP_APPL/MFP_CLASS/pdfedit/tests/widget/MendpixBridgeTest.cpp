@@ -248,6 +248,11 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
     ASSERT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(digest(photo), before) << "the source is only read";
     EXPECT_EQ(QImage(saved).size(), QSize(30, 40)) << "turned";
+    struct stat facts {};
+    ASSERT_EQ(stat(QFile::encodeName(saved).constData(), &facts), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(facts.st_mode & 0777, 0666 & ~mask) << "the modes of any new file, not a temporary file's";
     EXPECT_TRUE(CIntakery::GetApp1Ptr(QUrl::fromLocalFile(saved)).contains("Cam")) << "the source's Exif";
     EXPECT_EQ(core.listed, (QStringList { other, saved })) << "in the source's place";
     EXPECT_EQ(core.calls,
