@@ -108,12 +108,9 @@ MendpixWindow::MendpixWindow(const MXAPI_FUNCLIST& functions, const QRect& frame
     connect(_list, &QListWidget::currentRowChanged, this, [this](int index) { choose(index); });
     connect(left, &QPushButton::clicked, this, [this] { turn(-1); });
     connect(right, &QPushButton::clicked, this, [this] { turn(1); });
-    connect(_autoButton, &QPushButton::clicked, this, [this] {
-        if (MendpixCorrections* engine = MendpixCorrections::registered(); engine && !_image.isNull()) {
-            _autoCorrected = engine->autoCorrect(_image) || _autoCorrected;
-            showImage();
-        }
-    });
+    connect(_autoButton, &QPushButton::clicked, this, [this] { autoCorrect(); });
+    for (QSlider* slider : { _brightness, _contrast })
+        connect(slider, &QSlider::valueChanged, this, [this] { adjust(_brightness->value(), _contrast->value()); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
@@ -143,6 +140,7 @@ void MendpixWindow::choose(int row)
     } else {
         _image = QImage();
     }
+    _base = _image;
     _status->setText(_image.isNull() ? QStringLiteral("This picture cannot be shown.") : QString());
     if (_list->currentRow() != row)
         _list->setCurrentRow(row);
@@ -153,8 +151,36 @@ void MendpixWindow::turn(int quarterTurns)
 {
     if (_image.isNull())
         return;
-    _image = _image.transformed(QTransform().rotate(90.0 * quarterTurns));
+    const QTransform turning = QTransform().rotate(90.0 * quarterTurns);
+    _image = _image.transformed(turning);
+    _base = _base.transformed(turning);
     showImage();
+}
+
+bool MendpixWindow::autoCorrect()
+{
+    MendpixCorrections* engine = MendpixCorrections::registered();
+    if (!engine || _base.isNull())
+        return false;
+    QImage corrected = _base;
+    if (!engine->autoCorrect(corrected))
+        return false;
+    _base = corrected;
+    _autoCorrected = true;
+    return adjust(_brightness->value(), _contrast->value());
+}
+
+bool MendpixWindow::adjust(int brightness, int contrast)
+{
+    MendpixCorrections* engine = MendpixCorrections::registered();
+    if (!engine || _base.isNull())
+        return false;
+    QImage adjusted = _base;
+    const bool done = (brightness == 0 && contrast == 0) || engine->brightnessContrast(adjusted, brightness, contrast);
+    if (done)
+        _image = adjusted;
+    showImage();
+    return done;
 }
 
 void MendpixWindow::showImage()

@@ -24,6 +24,9 @@ public:
     QStringList names() const { return _names; }
     void choose(int row);
     void turn(int quarterTurns);
+    // Through the registered engine; false without one.
+    bool autoCorrect();
+    bool adjust(int brightness, int contrast);
     // Saves the shown picture; the callback's result.
     std::int32_t save();
     const QImage& shownImage() const { return _image; }
@@ -40,6 +43,7 @@ private:
     QStringList _paths;
     int _current = -1;
     QImage _image;
+    QImage _base; // the shown picture before brightness and contrast
     bool _autoCorrected = false;
     bool _ended = false;
     QListWidget* _list = nullptr;

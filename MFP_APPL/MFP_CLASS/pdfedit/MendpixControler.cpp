@@ -240,7 +240,7 @@ std::int32_t MendpixControler::numberOfFiles()
     return haveList ? std::int32_t(cache.size()) : 0;
 }
 
-QString MendpixControler::resolvePath(std::int32_t index, bool)
+QString MendpixControler::resolvePath(std::int32_t index)
 {
     // Only the run's own pictures: an index past them names no list record.
     if (index < 0 || !haveList || index >= listCount)
@@ -252,7 +252,7 @@ QString MendpixControler::resolvePath(std::int32_t index, bool)
 QString MendpixControler::imagePathAtIndex(std::int32_t index)
 {
     std::scoped_lock lock(mutex);
-    return resolvePath(index, true);
+    return resolvePath(index);
 }
 
 QString MendpixControler::cachedPathAt(std::int32_t index)
@@ -272,7 +272,7 @@ QImage MendpixControler::imageAtIndex(std::int32_t index, QSize required)
     QString path;
     {
         std::scoped_lock lock(mutex);
-        path = resolvePath(index, false);
+        path = resolvePath(index);
         if (path.isEmpty())
             return {};
     }
@@ -335,7 +335,7 @@ const QByteArray* MendpixControler::getExifHeaderAtIndex(std::int32_t index)
     QString path;
     {
         std::scoped_lock lock(mutex);
-        path = resolvePath(index, false);
+        path = resolvePath(index);
         if (path.isEmpty())
             return nullptr;
         if (const Entry& entry = entryAt(index); entry.app1)
@@ -368,7 +368,7 @@ QSize MendpixControler::sizeAtIndex(std::int32_t index, QPointF* resolution)
     QString path;
     {
         std::scoped_lock lock(mutex);
-        path = resolvePath(index, false);
+        path = resolvePath(index);
     }
     if (path.isEmpty())
         return {};

@@ -103,7 +103,7 @@ private:
     Entry& entryAt(std::int32_t index);
     void freeHandedOut(Entry& entry);
     void clearCache();
-    QString resolvePath(std::int32_t index, bool cacheFallback);
+    QString resolvePath(std::int32_t index);
     void setError(const QString& message);
 
     mutable std::mutex mutex;

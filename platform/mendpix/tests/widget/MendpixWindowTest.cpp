@@ -30,6 +30,7 @@ struct Application {
         QString folder;
         std::int32_t type;
         QImage image;
+        bool autoCorrected;
     };
     QList<Saved> saved;
     std::int32_t saveResult = kMXResultOK;
@@ -69,9 +70,9 @@ MXAPI_FUNCLIST recordingTable()
         return kMXResultOK;
     };
     table.SaveImage = [](std::int32_t index, const char* name, const char* folder, std::int32_t type,
-                          MXAPI_IMAGEINFO*, MXAPI_BMPINFOHEADER* header, void* pixels) {
+                          MXAPI_IMAGEINFO* info, MXAPI_BMPINFOHEADER* header, void* pixels) {
         app->saved.append({ index, QString::fromUtf8(name), QString::fromUtf8(folder), type,
-            FakeMendpix::imageOf(*header, pixels).copy() });
+            FakeMendpix::imageOf(*header, pixels).copy(), info->autoCorrected != 0 });
         return app->saveResult;
     };
     table.GetErrorStatus = [](void*, std::int32_t* type, const char** message) {
@@ -178,6 +179,38 @@ TEST_F(MendpixWindowRun, StartingWithoutPicturesOrApplicationTableRefuses)
     const MXAPI_FUNCLIST table = recordingTable();
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, &table, 0), kMXResultFailed);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, nullptr, 0), kMXResultFailed);
+}
+
+double meanLuminance(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (double(image.width()) * image.height());
+}
+
+// Runs once the image library's engine registers its corrections.
+TEST_F(MendpixWindowRun, RegisteredCorrectionsBrightenADarkPhotoAndMarkItCorrected)
+{
+    if (!MendpixCorrections::registered())
+        GTEST_SKIP() << "no correction engine is registered yet";
+    QImage dark(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < dark.height(); ++y)
+        for (int x = 0; x < dark.width(); ++x)
+            dark.setPixelColor(x, y, QColor(20 + x / 2, 18 + y / 2, 25));
+    state.pictures = { dark, dark };
+    auto* window = new MendpixWindow(recordingTable(), QRect());
+    ASSERT_TRUE(window->autoCorrect());
+    ASSERT_EQ(window->save(), kMXResultOK);
+    EXPECT_GT(meanLuminance(state.saved[0].image), meanLuminance(dark));
+    EXPECT_TRUE(state.saved[0].autoCorrected);
+    window->choose(1);
+    ASSERT_TRUE(window->adjust(30, 0));
+    ASSERT_EQ(window->save(), kMXResultOK);
+    EXPECT_GT(meanLuminance(state.saved[1].image), meanLuminance(dark));
+    EXPECT_FALSE(state.saved[1].autoCorrected);
+    window->close();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <exiv2/exiv2.hpp>
 #include <tiffio.h>
 
 #include <cstdlib>
@@ -239,6 +240,7 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
         const QImage turned = FakeMendpix::imageOf(*header, pixels).transformed(QTransform().rotate(90));
         f.ReleaseImage(2);
         FakeMendpix::Bitmap bitmap = FakeMendpix::bitmapOf(turned);
+        bitmap.info.autoCorrected = 1;
         result = f.SaveImage(2, "photo", QFile::encodeName(path(QStringLiteral("p"))).constData(), kMXFileTypeJPEG,
             &bitmap.info, &bitmap.header, bitmap.pixels.data());
         return f.ImageProcess_End();
@@ -254,6 +256,11 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
     umask(mask);
     EXPECT_EQ(facts.st_mode & 0777, 0666 & ~mask) << "the modes of any new file, not a temporary file's";
     EXPECT_TRUE(CIntakery::GetApp1Ptr(QUrl::fromLocalFile(saved)).contains("Cam")) << "the source's Exif";
+    auto exif = Exiv2::ImageFactory::open(QFile::encodeName(saved).toStdString());
+    exif->readMetadata();
+    const auto rendered = exif->exifData().findKey(Exiv2::ExifKey("Exif.Photo.CustomRendered"));
+    ASSERT_NE(rendered, exif->exifData().end()) << "an automatically corrected copy says so";
+    EXPECT_EQ(rendered->toLong(), 1);
     EXPECT_EQ(core.listed, (QStringList { other, saved })) << "in the source's place";
     EXPECT_EQ(core.calls,
         (QStringList { "clear photo.jpg", "dropDest 1 0", "refresh photo_0002.jpg", "dropDest -1 1" }));
