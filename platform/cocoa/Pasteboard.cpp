@@ -133,6 +133,49 @@ void setImageFiles(QMimeData& data, const QList<ImageFileItem>& items)
     data.setData(QString::fromLatin1(kMFPImageFilePasteboardType), encodeImageFiles(items));
 }
 
+QByteArray encodeRegistryIds(const QList<quint64>& ids)
+{
+    // u32 count, then one u64 per id, little-endian.
+    QByteArray body;
+    body.reserve(4 + ids.size() * 8);
+    append<quint32>(body, quint32(ids.size()));
+    for (quint64 id : ids)
+        append<quint64>(body, id);
+    return wrapPrivate(body);
+}
+
+std::optional<QList<quint64>> decodeRegistryIds(const QByteArray& data)
+{
+    const std::optional<QByteArray> body = unwrapPrivate(data);
+    if (!body)
+        return std::nullopt;
+    Reader reader(*body);
+    quint32 count = 0;
+    if (!reader.read(&count) || count > quint32(kMaxRegistryIds) || reader.left() != qsizetype(count) * 8)
+        return std::nullopt;
+    QList<quint64> ids;
+    ids.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count; ++i) {
+        quint64 id = 0;
+        reader.read(&id);
+        ids.append(id);
+    }
+    return ids;
+}
+
+std::optional<QList<quint64>> wdcImageFiles(const QMimeData& data)
+{
+    const QString type = QString::fromLatin1(kWDCImageFilePasteboardType);
+    if (!data.hasFormat(type))
+        return std::nullopt;
+    return decodeRegistryIds(data.data(type));
+}
+
+void setWdcImageFiles(QMimeData& data, const QList<quint64>& ids)
+{
+    data.setData(QString::fromLatin1(kWDCImageFilePasteboardType), encodeRegistryIds(ids));
+}
+
 void setFiles(QMimeData& data, const QStringList& paths)
 {
     QList<QUrl> urls;

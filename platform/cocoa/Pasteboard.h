@@ -66,6 +66,19 @@ std::optional<QList<ImageFileItem>> decodeImageFiles(const QByteArray& data);
 std::optional<QList<ImageFileItem>> imageFiles(const QMimeData& data);
 void setImageFiles(QMimeData& data, const QList<ImageFileItem>& items);
 
+// Ids of a process-local registry (the page editor's items and pages), in
+// the order given. A payload carries at most kMaxRegistryIds of them.
+inline constexpr qsizetype kMaxRegistryIds = 100000;
+// The whole kWDCImageFilePasteboardType payload, token first.
+QByteArray encodeRegistryIds(const QList<quint64>& ids);
+// The ids of a payload. Refused (nullopt): a foreign or missing token, a
+// count beyond the bound, missing or trailing bytes.
+std::optional<QList<quint64>> decodeRegistryIds(const QByteArray& data);
+// The ids of `data`'s kWDCImageFilePasteboardType entry; nullopt when it has
+// none or the payload is refused.
+std::optional<QList<quint64>> wdcImageFiles(const QMimeData& data);
+void setWdcImageFiles(QMimeData& data, const QList<quint64>& ids);
+
 // Offers `paths` as files: text/uri-list, and the copied-files form that
 // file managers paste from.
 void setFiles(QMimeData& data, const QStringList& paths);

@@ -1,6 +1,7 @@
 #include "BrowserWindow.h"
 
 #include "CoreAccess.h"
+#include "MFPPDFEditWindow.h"
 #include "MFPNameChangeField.h"
 #include "NotificationCenter.h"
 
@@ -73,6 +74,9 @@ void BrowserWindow::setApplicationActiveCheckForTest(std::function<bool()> check
 
 BrowserWindow::Verdict BrowserWindow::verdict(int type, Qt::MouseButton button) const
 {
+    // While the page editor is up, the browser takes no input of its own.
+    if (MFPPDFEditWindow::sharedPDFEditWindow().isVisible() && isInputEvent(type))
+        return Verdict::Drop;
     if (!mAcceptsLeftMouseEvent) {
         if (!applicationIsActive() && isPress(type) && button == Qt::LeftButton)
             return Verdict::Activate; // activates the application and hits nothing

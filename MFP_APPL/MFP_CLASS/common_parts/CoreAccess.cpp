@@ -67,7 +67,6 @@ bool CoreAccess::immediateScan() { return false; }
 void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
-void CoreAccess::checkScanGuidance() {}
 
 void CoreAccess::setSearchedViewMode(std::int32_t) { }
 
@@ -75,3 +74,17 @@ QStringList CoreAccess::recentViewFiles()
 {
     return {};
 }
+
+bool CoreAccess::isColorCorrectAvailableByPicData(const QUrl&) { return false; }
+QString CoreAccess::selectedImagePath() { return {}; }
+std::int32_t CoreAccess::indexAtPath(const QString&) { return -1; }
+
+void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
+{
+    if (prepareInsertion)
+        *prepareInsertion = -1;
+}
+
+void CoreAccess::setDropDest(std::int32_t, bool) { }
+void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
+bool CoreAccess::mCheckScanGuidance() { return false; }

@@ -15,6 +15,8 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "MFPMainWindow.h"
+#include "MFPPDFEditWindow.h"
+#include "MendpixControler.h"
 #include "OneClickActionController.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
@@ -446,6 +448,13 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
     if (settings && settings->window() && settings->window()->isVisible()) {
         // The window the user works in is not taken over; the event stays.
         qCInfo(lcCore) << "scanner-button event" << event << "waits: the one-click settings are open";
+        return;
+    }
+    // While the page editor or an image-fix run holds the pictures, a button
+    // press waits: nothing changes and the task event stays.
+    if (MFPPDFEditWindow::sharedPDFEditWindow().isVisible()
+        || MendpixControler::sharedMendpixControler().isColorCorrectProcessed()) {
+        qCInfo(lcCore) << "scanner-button event refused while the page editor or an image fix is open";
         return;
     }
     bridge.setSFSButtonTaskEvent(event);

@@ -1,5 +1,6 @@
 #include "MFPMainWindow.h"
 
+#include "MFPPDFEditWindow.h"
 #include "BrowserController.h"
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
@@ -51,11 +52,9 @@ bool isEnterOrLeave(QEvent::Type type)
         || type == QEvent::HoverLeave;
 }
 
-// The PDF page-edit window comes with the page editor; until then it is
-// never visible.
 bool pdfEditWindowVisible()
 {
-    return false;
+    return MFPPDFEditWindow::sharedPDFEditWindow().isVisible();
 }
 
 } // namespace

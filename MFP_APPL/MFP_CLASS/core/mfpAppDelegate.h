@@ -154,6 +154,14 @@ public:
     // The running application's should-terminate step; true while none runs.
     bool shouldTerminateApplication() override;
 
+    // The image-fix bridge's questions about the lists (mfpAppDelegate_imageFix.cpp).
+    bool isColorCorrectAvailableByPicData(const QUrl& url) override;
+    QString selectedImagePath() override;
+    std::int32_t indexAtPath(const QString& path) override;
+    void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
+    void setDropDest(std::int32_t index, bool drawIndication) override;
+    void mRefreshAfterColorCorrection(const QString& newPath) override;
+
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }
     const QCursor& mGetCursorObj() const { return mCursor; }
@@ -192,7 +200,6 @@ public:
     void setImmediateScan(bool immediate) override;
     std::int32_t pendingScannerButtonEvent() override;
     void resetScannerButtonEvent() override;
-    void checkScanGuidance() override;
 
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
     std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
@@ -310,7 +317,7 @@ public:
     // also run each time the menu opens.
     void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
-    bool mCheckScanGuidance();
+    bool mCheckScanGuidance() override;
     void mSetHelpStuffEnabled(bool enable);
     bool helpEnabled() const { return mHelpEnabled; }
     // Opens the manual at the page of the screen in front; on failure says

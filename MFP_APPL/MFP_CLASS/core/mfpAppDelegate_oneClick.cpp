@@ -44,8 +44,3 @@ void mfpAppDelegate::resetScannerButtonEvent()
 {
     AppDelegateBridge::sharedAppDelegateBridge().resetSFSButtonTaskEvent();
 }
-
-void mfpAppDelegate::checkScanGuidance()
-{
-    mCheckScanGuidance();
-}

@@ -16,6 +16,9 @@ public:
 
     // Opens the editor on `files` (paths of pictures and PDFs).
     void openWindowWithFiles(const QStringList& files);
+    // Whether the editor's window is on screen; it never is until the
+    // editor's window exists.
+    bool isVisible() const { return false; }
     // Every list of files the editor was opened on, first first.
     const QList<QStringList>& openedFiles() const { return opened; }
 

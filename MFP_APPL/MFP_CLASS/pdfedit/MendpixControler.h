@@ -1,25 +1,118 @@
 #pragma once
 
-// The bridge to the outside image-fix framework. The framework is not part
-// of this system yet: no run is ever active, and a request to start one is
-// refused. Tests and the bridge's own issue replace the object with
-// setSharedForTest. Main thread only.
+// The application's side of an image-fix run. The image-fix window
+// (Tessaro.app/lib/libMendpix.so, loaded at the first run) is started on the
+// chosen pictures and reaches this controller only through the callback
+// table of MXCallBackFunction: it asks for names, pixels, Exif blocks and
+// sizes, hands corrected pictures back to be written beside their sources
+// as new files, reports its frame and ends the run.
+//
+// Starting runs on the main thread. The callbacks may come on any thread:
+// the run's cache is guarded by a mutex, and whatever touches the lists,
+// widgets, preferences or notifications runs on the main thread
+// (MainThread::postAndWait).
 
+#include "MendpixAPI.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+
+// Posted (main thread) when a run ended.
+inline constexpr char kMFPMendpixClose[] = "MFPMendpixClose";
+// Preference of the window's last frame: {"x", "y", "Width", "Height"}.
+inline constexpr char kMendpixWindowPos[] = "MendpixWindowPos";
 
 class MendpixControler {
 public:
     static MendpixControler& sharedMendpixControler();
     static void setSharedForTest(std::unique_ptr<MendpixControler> controller);
+    // The start function runs instead of the library's; null loads the library again.
+    static void setStartUpForTest(ImageProcessStartUpProc startUp);
 
+    MendpixControler();
     virtual ~MendpixControler();
+    MendpixControler(const MendpixControler&) = delete;
+    MendpixControler& operator=(const MendpixControler&) = delete;
 
-    // Starts an image-fix run: true for the checked pictures of the current
-    // list, false for the highlighted or selected ones. False when no run
-    // started.
+    // Starts a run: true for the checked pictures of the current list, false
+    // for the highlighted or selected ones. False when no run started (no
+    // window, or the window refused to start; the run ended after an alert).
     virtual bool mendpixAction(bool task);
+    void endMendpix();
     // True while a run is active.
     virtual bool isColorCorrectProcessed() const;
+
+    // Run indexes are 0-based.
+    std::int32_t numberOfFiles();
+    QString imagePathAtIndex(std::int32_t index);
+    bool releasePathAtIndex(std::int32_t) { return true; }
+    // The picture at least `requiredSize` large (0 in a side: the file's size).
+    QImage imageAtIndex(std::int32_t index, QSize requiredSize);
+    bool releaseImageAtIndex(std::int32_t index);
+    // The APP1 block, kept until released or the run ends; null when none.
+    const QByteArray* getExifHeaderAtIndex(std::int32_t index);
+    bool releaseExifHeaderAtIndex(std::int32_t index);
+    QSize sizeAtIndex(std::int32_t index, QPointF* resolution);
+
+    // A picture of the framework's 3-sample pixels; false when the header
+    // and record do not describe a buffer we can read.
+    static bool convertDIBtoNSImage(const void* pixels, QImage* outImage, QSize srcSize,
+        const MXAPI_BMPINFOHEADER& header, const MXAPI_IMAGEINFO& info);
+    // Writes `image` as basePath.jpg (or .tif for type 4), or the first free
+    // basePath_NNNN name; result 0, 1 (message set) or 4 (export failed in a
+    // writable folder).
+    std::int32_t saveImageToPath(
+        const QString& basePath, const QImage& image, std::int32_t fileType, bool autoCorrect, std::int32_t index);
+    void saveWindowPosition(const QRectF& rectangle);
+    QRectF windowRect() const;
+    QString errMessage() const;
+    // The message as UTF-8, valid until the next save changes it; null when none.
+    const char* errMessageUtf8() const;
+    std::int32_t errType() const { return _errType; }
+
+    void createPathCacheAtSelectImage(bool task);
+    void updateFileList(std::int32_t index, const QString& newFilePath);
+
+    // Pixels and header handed out for a picture; freed by releaseImageAtIndex
+    // or at the end of the run.
+    void setCachedImageAddr(std::int32_t index, void* pixels, MXAPI_BMPINFOHEADER* header);
+    QString cachedPathAt(std::int32_t index);
+    std::int32_t cachedFileListIndexAt(std::int32_t index);
+
+private:
+    struct Entry {
+        std::int32_t fileListIndex = -1;
+        QString path;
+        QImage image;
+        void* imgAddr = nullptr;
+        MXAPI_BMPINFOHEADER* header = nullptr;
+        std::unique_ptr<QByteArray> app1;
+    };
+
+    // Under `mutex`.
+    Entry& entryAt(std::int32_t index);
+    void freeHandedOut(Entry& entry);
+    void clearCache();
+    QString resolvePath(std::int32_t index);
+    void setError(const QString& message);
+
+    mutable std::mutex mutex;
+    std::map<std::int32_t, Entry> cache;
+    std::int32_t listCount = 0;
+    bool haveList = false;
+    QRectF _windowRect;
+    std::atomic<bool> runActive { false };
+    QString _errMessage;
+    QByteArray _errMessageUtf8;
+    std::atomic<std::int32_t> _errType { 2 };
 };

@@ -471,6 +471,12 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
         mIsWrongFileType = true;
         return false;
     }
+    // A record whose file is not known yet (a folder listing still filling
+    // in) cannot be read now; storing -1 would refuse the picture for good.
+    if (record->depth == 0 && url.toLocalFile().isEmpty()) {
+        mIsWrongDepth = true;
+        return false;
+    }
     if (record->depth == 0) {
         std::int32_t depth = 0;
         record->depth = CIntakery::GetImageDepthFromURL(url, &depth) == kNoErr ? depth : -1;
@@ -480,11 +486,6 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
         return false;
     }
     return true;
-}
-
-void mfpPicViewManage::mAct_Mendpix(PicView*, bool taskBtn)
-{
-    MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
 }
 
 mfpPicViewManage*& mfpPicViewManage::registered()

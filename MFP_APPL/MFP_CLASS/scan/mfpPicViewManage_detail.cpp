@@ -4,6 +4,7 @@
 
 #include "mfpPicViewManage.h"
 
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
@@ -233,7 +234,8 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
             return false;
         }
     }
-    mAct_Mendpix(view, false);
+    CoreAccess::current().mSetMainMenuEnable(false);
+    MendpixControler::sharedMendpixControler().mendpixAction(false);
     // Clicks come back when the image fix ends; one that never started must
     // not leave the windows deaf.
     if (!MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
@@ -307,6 +309,58 @@ void mfpPicViewManage::closeviewClose(const Notification&)
         window->activateWindow();
     }
     CoreAccess::current().mSetMainMenuEnable(true);
+    CoreAccess::current().mCheckScanGuidance();
+}
+
+void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)
+{
+    if (taskBtn) {
+        MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TaskMendpix"), 1);
+        Rosterkeep* list = Rosterkeep::currentRosterkeep();
+        Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+        if (!block) {
+            mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR1_MSG_4"), QString(), nullptr, nullptr);
+            return;
+        }
+        const qint64 checked = list->numOfItems() > 0 ? list->numOfCheckedItems() : 0;
+        if (checked == 0 || checked > 999) {
+            mfp_Alert_StdOkAlert_ResStr(2, checked == 0 ? QStringLiteral("IDS_ERROR9_MSG_1") : QStringLiteral("IDS_ERROR9_MSG_11"),
+                QString(), nullptr, nullptr);
+            return;
+        }
+        clearColorCorrectCheck();
+        bool available = true;
+        {
+            const HandleLock<PicData> lock(*block);
+            for (std::size_t i = 0; i < lock.size(); ++i) {
+                if (lock[i].checked && !isColorCorrectAvailableByPicData(&lock[i]))
+                    available = false;
+            }
+        }
+        if (!available) {
+            const QString key = mIsWrongFileType ? QStringLiteral("IDS_ERROR9_MSG_41") : QStringLiteral("IDS_ERROR9_MSG_2");
+            mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(LocalizedString(QStringLiteral("IDS_CORRECT_MSG_1"))),
+                nullptr);
+            return;
+        }
+    } else {
+        MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolMendpix"), 1);
+    }
+    acceptLeftClicks(false);
+    mfpPicViewControl* controller = mGetCurrentViewController();
+    if (PicView* grid = controller ? controller->mGetCurrentContentView() : nullptr) {
+        qint64 validSelected = 0;
+        if (grid->mIsCacheDBInvalid(&validSelected, nullptr)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
+            acceptLeftClicks(true);
+            return;
+        }
+    }
+    CoreAccess::current().mSetMainMenuEnable(false);
+    // A run that could not start has ended already and given clicks and the menu back.
+    MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
+    if (view)
+        view->update();
 }
 
 void mfpPicViewManage::chengeCategory(const Notification& note)

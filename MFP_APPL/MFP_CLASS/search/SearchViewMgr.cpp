@@ -10,6 +10,7 @@
 #include "MFPProgressPanel.h"
 #include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
+#include "mfpPicView.h"
 #include "SharedSlot.h"
 #include "Timer.h"
 #include "mfpAlert.h"
@@ -115,7 +116,7 @@ void SearchViewMgr::setupSearchView()
 {
     if (oFileNameKeyField)
         oFileNameKeyField->setCustomKeywordLimit(64);
-    switch (PicViewNeighbours::current().diskViewMode()) {
+    switch (mfpPicView::diskViewMode()) {
     case kViewMyBox:
         if (oFolderSelection)
             oFolderSelection->setCurrentIndex(kPlaceMyBox);
@@ -263,7 +264,7 @@ void SearchViewMgr::startSearch(const std::optional<QString>& text)
     // A fresh record each time: the last one may still be read by an
     // orphaned search.
     _searchPredicate = std::make_shared<Predicate>();
-    std::int32_t viewMode = PicViewNeighbours::current().diskViewMode();
+    std::int32_t viewMode = mfpPicView::diskViewMode();
     if (text) {
         _isEasySearch = true;
         createPredicateForEasySearch(*_searchPredicate, *text);
@@ -308,7 +309,7 @@ void setFileList(std::vector<QByteArray>& files, std::vector<const char*>& list,
 void SearchViewMgr::createPredicateForEasySearch(Predicate& predicate, const QString& key)
 {
     SEARCH_PREDICATE& record = predicate.record;
-    const std::int32_t mode = PicViewNeighbours::current().diskViewMode();
+    const std::int32_t mode = mfpPicView::diskViewMode();
     if (mode == kViewHistory) {
         setFileList(predicate.files, predicate.fileList, CoreAccess::current().recentViewFiles());
         record.fileList = predicate.fileList.data();

@@ -530,7 +530,7 @@ void OneclickSettingController::windowClosed()
     CoreAccess& core = CoreAccess::current();
     core.setMainMenuAcceptsLeftMouseEvent(true);
     core.mSetMainMenuEnable(true);
-    core.checkScanGuidance();
+    core.mCheckScanGuidance();
     core.resetScannerButtonEvent();
 }
 

@@ -76,6 +76,39 @@ INSTANTIATE_TEST_SUITE_P(Pasteboard, RefusedImageFilePayload,
         RefusedPayload{"trailingByte", kOurs + kOnePicture + "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RegistryIdPayload, RoundTripKeepsIdsInOrderAndRidesOnItsOwnType)
+{
+    const QList<quint64> ids { 7, 1, 0xffffffffffffffffULL, 7 };
+    EXPECT_EQ(Pasteboard::decodeRegistryIds(Pasteboard::encodeRegistryIds(ids)), ids);
+    EXPECT_EQ(Pasteboard::decodeRegistryIds(Pasteboard::encodeRegistryIds({})), QList<quint64>());
+
+    QMimeData data;
+    EXPECT_FALSE(Pasteboard::wdcImageFiles(data).has_value());
+    Pasteboard::setWdcImageFiles(data, ids);
+    EXPECT_EQ(Pasteboard::wdcImageFiles(data), ids);
+    EXPECT_FALSE(Pasteboard::imageFiles(data).has_value()) << "the grid's type is another one";
+}
+
+class RefusedRegistryIdPayload : public ::testing::TestWithParam<RefusedPayload> {};
+
+TEST_P(RefusedRegistryIdPayload, IsNotRead)
+{
+    EXPECT_FALSE(Pasteboard::decodeRegistryIds(GetParam().data).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasteboard, RefusedRegistryIdPayload,
+    ::testing::Values(
+        RefusedPayload{"empty", QByteArray()},
+        RefusedPayload{"foreignToken", QByteArray(16, '\x5a') + le32(1) + le64(1)},
+        // What the old form carried: the decimal addresses of the items, no token.
+        RefusedPayload{"decimalAddresses", QByteArray("(\"140234987654320\")")},
+        RefusedPayload{"tokenOnly", kOurs},
+        RefusedPayload{"countBeyondData", kOurs + le32(2) + le64(1)},
+        RefusedPayload{"countBeyondBound", kOurs + le32(quint32(Pasteboard::kMaxRegistryIds + 1))},
+        RefusedPayload{"partialId", kOurs + le32(1) + le64(1).first(5)},
+        RefusedPayload{"trailingByte", kOurs + le32(1) + le64(1) + "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PrivatePayload, OnlyOurOwnTokenUnwraps)
 {
     const QByteArray wrapped = Pasteboard::wrapPrivate("body");

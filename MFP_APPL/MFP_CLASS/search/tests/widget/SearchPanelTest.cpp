@@ -11,7 +11,8 @@
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
 #include "NotificationCenter.h"
-#include "PicViewNeighbours.h"
+#include "ViewModeModel.h"
+#include "mfpPicView.h"
 #include "ScriptedAlerts.h"
 #include "SearchViewMgr.h"
 #include "ShelfwrightWrapper.h"
@@ -45,12 +46,6 @@ public:
     QStringList recent;
 };
 
-class ViewModeNeighbours : public PicViewNeighbours {
-public:
-    std::int32_t diskViewMode() override { return mode; }
-    std::int32_t mode = 5;
-};
-
 class SearchPanel : public TempHome {
 protected:
     void SetUp() override
@@ -60,7 +55,8 @@ protected:
         alerts = &ScriptedAlerts::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         CoreAccess::setCurrent(&core);
-        PicViewNeighbours::setCurrent(&neighbours);
+        modes.setModes(-1, 5);
+        mfpPicView::setViewModes(&modes);
         gMFPGlobal.autoSaveDir = DirInfo::forFolder(folder(QStringLiteral("mybox")));
         gMFPGlobal.picturesDir = DirInfo::forFolder(folder(QStringLiteral("pictures")));
         manager = std::make_unique<SearchViewMgr>();
@@ -73,7 +69,7 @@ protected:
         settle([this] { return !manager->isSearching(); });
         manager.reset();
         MFPProgressPanel::releaseProgressPanel();
-        PicViewNeighbours::setCurrent(nullptr);
+        mfpPicView::setViewModes(nullptr);
         CoreAccess::setCurrent(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         gMFPGlobal.autoSaveDir = DirInfo {};
@@ -110,7 +106,7 @@ protected:
     ManualClock clock;
     ScriptedAlerts* alerts = nullptr;
     RecordingCore core;
-    ViewModeNeighbours neighbours;
+    ViewModeModel modes;
     QWidget host;
     QObject observer;
     QStringList posted;
@@ -134,7 +130,7 @@ TEST_F(SearchPanel, EasySearchFollowsTheBrowsersViewAndAsksForEverything)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        neighbours.mode = row.mode;
+        modes.setModes(-1, row.mode);
         posted.clear();
         manager->easySearchAction(QStringLiteral("abc"));
         const SEARCH_PREDICATE* record = manager->lastPredicate();

@@ -1,0 +1,767 @@
+#include "WDCTableView.h"
+
+#include "WDCImageFileCell.h"
+#include "WDCTableCell.h"
+
+#include <QFocusEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Cell sizes of the slider's five steps.
+constexpr QSizeF kStepSizes[] = { { 98, 118 }, { 117, 137 }, { 136, 156 }, { 155, 175 }, { 174, 194 } };
+
+// A side of 0 would be a divisor when points are mapped to cells.
+double atLeastOne(double side)
+{
+    return std::isfinite(side) && side >= 1 ? side : 1;
+}
+
+} // namespace
+
+WDCTableView::WDCTableView(bool horizontalScroller, bool verticalScroller, QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    _flags.h = horizontalScroller;
+    _flags.v = verticalScroller;
+    _flags.border = frameShape() != QFrame::NoFrame;
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    applyScrollerPolicies();
+    if (isSingleRow())
+        _cellSize.setHeight(atLeastOne(viewport()->height()));
+    _bounds = viewport()->size();
+}
+
+WDCTableView::~WDCTableView() = default;
+
+// Content
+
+void WDCTableView::addCell(std::shared_ptr<WDCTableCell> cell)
+{
+    if (!cell)
+        return;
+    _cells.push_back(std::move(cell));
+    adjustSize();
+    sendAddAction();
+}
+
+void WDCTableView::removeAllCells()
+{
+    _cells.clear();
+    _cellsInLastDragArea.clear();
+    _selectedCell = kNoCellPosition;
+    adjustSize();
+    sendAddAction();
+}
+
+void WDCTableView::eraseCells(const std::function<bool(const WDCTableCell&)>& which)
+{
+    std::erase_if(_cells, [&](const std::shared_ptr<WDCTableCell>& cell) {
+        if (!which(*cell))
+            return false;
+        _cellsInLastDragArea.removeAll(cell.get());
+        return true;
+    });
+}
+
+WDCTableCell* WDCTableView::tableCellAtCell(CellPosition position) const
+{
+    if (!isValidCell(position))
+        return nullptr;
+    return _cells[std::size_t(cell2index(position))].get();
+}
+
+// Geometry
+
+CellPosition WDCTableView::index2cell(std::int32_t index) const
+{
+    if (_numOfCols <= 0)
+        return kNoCellPosition;
+    return { index / _numOfCols, index % _numOfCols };
+}
+
+std::int32_t WDCTableView::cell2index(CellPosition position) const
+{
+    return position.row * _numOfCols + position.col;
+}
+
+QRectF WDCTableView::cellFrameAtCell(CellPosition position) const
+{
+    return { _leftRightViewMargin + position.col * _cellSize.width(), position.row * _cellSize.height(),
+        _cellSize.width(), _cellSize.height() };
+}
+
+bool WDCTableView::isValidCell(CellPosition position) const
+{
+    return position.row >= 0 && position.col >= 0 && position.col < _numOfCols && position.row < _numOfRows
+        && cell2index(position) < numOfCells();
+}
+
+CellPosition WDCTableView::point2Cell(const QPointF& point) const
+{
+    // Truncation toward zero: a point in the left margin falls in column 0.
+    const double row = point.y() / _cellSize.height();
+    const double col = (point.x() - _leftRightViewMargin) / _cellSize.width();
+    if (!std::isfinite(row) || !std::isfinite(col) || std::fabs(row) > 1e9 || std::fabs(col) > 1e9)
+        return kNoCellPosition;
+    const CellPosition position { std::int32_t(row), std::int32_t(col) };
+    return isValidCell(position) ? position : kNoCellPosition;
+}
+
+void WDCTableView::setCellSize(const QSizeF& size)
+{
+    _cellSize = QSizeF(atLeastOne(size.width()), atLeastOne(size.height()));
+    adjustSize();
+}
+
+void WDCTableView::setCellSize(const QSizeF& size, float leftRightViewMargin)
+{
+    _leftRightViewMargin = std::max(0.0f, leftRightViewMargin);
+    setCellSize(size);
+}
+
+QRectF WDCTableView::visibleRect() const
+{
+    return { QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()), QSizeF(viewport()->size()) };
+}
+
+QPointF WDCTableView::toTable(const QPointF& viewportPoint) const
+{
+    return viewportPoint + visibleRect().topLeft();
+}
+
+void WDCTableView::setFrame(const QSizeF& size)
+{
+    _bounds = size;
+    if (isSingleRow())
+        _cellSize.setHeight(atLeastOne(size.height()));
+    if (!_flags.adjusting)
+        adjustSize();
+}
+
+void WDCTableView::adjustSize(bool windowResized)
+{
+    const QSizeF b = _bounds;
+    const std::int32_t n = numOfCells();
+    double perRow = std::floor((b.width() - 2 * _leftRightViewMargin) / _cellSize.width());
+    if (!(perRow >= 1)) {
+        _cellSize.setWidth(atLeastOne(b.width()));
+        perRow = 1;
+    }
+    perRow = std::min(perRow, 1e6);
+    std::int32_t cols = 0;
+    std::int32_t rows = 0;
+    if (isSingleRow()) {
+        cols = n;
+        rows = 1;
+    } else {
+        cols = std::int32_t(perRow);
+        rows = n == 0 ? 0 : (n + cols - 1) / cols;
+    }
+    const QRectF visible = visibleRect();
+    const double minWidth = double(float(visible.width() - 2));
+    QSizeF size = b;
+    // A new cell size or margin resizes the plane too: kept, the last cells
+    // could lie beyond it, out of reach of the scrollers.
+    if (cols != _numOfCols || rows != _numOfRows || mIsPageTableView || _cellSize != _laidOutCellSize
+        || _leftRightViewMargin != _laidOutMargin) {
+        _numOfCols = cols;
+        _numOfRows = rows;
+        _laidOutCellSize = _cellSize;
+        _laidOutMargin = _leftRightViewMargin;
+        if (cols > 0)
+            _selectedCell = index2cell(_selectedCellIndex);
+        if (isSingleRow())
+            size = QSizeF(std::max(cols * _cellSize.width() + 2 * _leftRightViewMargin, minWidth), b.height());
+        else
+            size = QSizeF(b.width(), rows * _cellSize.height());
+        size.setHeight(std::max(size.height(), visible.height()));
+    } else {
+        if (cols > 0)
+            _selectedCell = index2cell(_selectedCellIndex);
+        if (isSingleRow())
+            size = QSizeF(std::max(b.width(), minWidth), std::max(b.height(), visible.height()));
+    }
+    _flags.adjusting = true;
+    applyContentSize(size);
+    if (!windowResized)
+        resetAllToolTips();
+    redrawAll();
+    _flags.adjusting = false;
+}
+
+void WDCTableView::viewFrameDidChanged()
+{
+    adjustSize();
+}
+
+void WDCTableView::applyContentSize(const QSizeF& size)
+{
+    _bounds = size;
+    const QSize viewportSize = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - viewportSize.width()));
+    horizontalScrollBar()->setPageStep(viewportSize.width());
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - viewportSize.height()));
+    verticalScrollBar()->setPageStep(viewportSize.height());
+    horizontalScrollBar()->setSingleStep(std::max(1, int(_cellSize.width() / 4)));
+    verticalScrollBar()->setSingleStep(std::max(1, int(_cellSize.height() / 4)));
+}
+
+void WDCTableView::applyScrollerPolicies()
+{
+    // With hiding on, a scroller shows exactly when the plane is larger than
+    // the visible part in its direction.
+    const auto policy = [this](bool had) {
+        if (!had)
+            return Qt::ScrollBarAlwaysOff;
+        return _flags.autoHideScroller ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    };
+    setHorizontalScrollBarPolicy(policy(_flags.h));
+    setVerticalScrollBarPolicy(policy(_flags.v));
+}
+
+// Appearance
+
+void WDCTableView::setDrawBorder(bool border)
+{
+    _flags.border = border;
+    setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
+    setFrameShadow(border ? QFrame::Sunken : QFrame::Plain);
+    redrawAll();
+}
+
+void WDCTableView::setAutoHideScroller(bool autoHide)
+{
+    _flags.autoHideScroller = autoHide;
+    applyScrollerPolicies();
+    adjustSize();
+}
+
+void WDCTableView::setMultipleSelect(bool multiple)
+{
+    _flags.multiSelect = multiple;
+}
+
+void WDCTableView::setNothingMessage(const QString& message)
+{
+    _nothingMessage = message;
+}
+
+void WDCTableView::drawNothingMessage(QPainter& painter, const QRectF& rect) const
+{
+    if (_nothingMessage.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPointSizeF(15);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(rect, Qt::AlignCenter, _nothingMessage);
+    painter.restore();
+}
+
+void WDCTableView::addToolTipRegion(const QRectF& rect, const QString& text)
+{
+    _toolTips.append({ rect, text });
+}
+
+void WDCTableView::resetAllToolTips()
+{
+    _toolTips.clear();
+}
+
+// Targets
+
+void WDCTableView::send(Target& target)
+{
+    if (target.set && target.object && target.action)
+        target.action(*this);
+}
+
+void WDCTableView::setTarget(QObject* target, Action action)
+{
+    _target = { target, std::move(action), true };
+}
+
+void WDCTableView::sendAction()
+{
+    send(_target);
+}
+
+void WDCTableView::setAddTarget(QObject* target, Action action)
+{
+    _addTarget = { target, std::move(action), true };
+}
+
+void WDCTableView::sendAddAction()
+{
+    send(_addTarget);
+}
+
+void WDCTableView::setDoubleClickAction(Action action, QObject* target)
+{
+    _doubleClickTarget = { target, std::move(action), true };
+}
+
+// Focus and selection
+
+void WDCTableView::selectCellAtIndex(std::int32_t index)
+{
+    if (index < 0 || index >= numOfCells())
+        return;
+    _cells[std::size_t(index)]->setSelected(true);
+    _selectedCellIndex = index;
+    _selectedCell = index2cell(index);
+    redrawCell(_selectedCell);
+    if (!_flags.multiSelect) {
+        for (std::int32_t i = 0; i < numOfCells(); ++i) {
+            if (i != index && _cells[std::size_t(i)]->isSelected()) {
+                _cells[std::size_t(i)]->setSelected(false);
+                redrawCell(index2cell(i));
+            }
+        }
+    }
+    sendAction();
+}
+
+void WDCTableView::cellClicked(CellPosition position)
+{
+    selectCellAtIndex(cell2index(position));
+}
+
+void WDCTableView::focusingCellAtIndex(std::int32_t index)
+{
+    if (index < 0 || index >= numOfCells())
+        return;
+    _selectedCell = index2cell(index);
+    redrawCell(_selectedCell);
+}
+
+void WDCTableView::unSelectFocusedCell()
+{
+    _selectedCell = kNoCellPosition;
+}
+
+std::int32_t WDCTableView::selectedCellIndex() const
+{
+    return cell2index(_selectedCell);
+}
+
+WDCTableCell* WDCTableView::selectedCell() const
+{
+    const std::int32_t index = selectedCellIndex();
+    if (index < 0 || index >= numOfCells())
+        return nullptr;
+    return _cells[std::size_t(index)].get();
+}
+
+bool WDCTableView::hasSelectedCell() const
+{
+    return std::any_of(_cells.begin(), _cells.end(), [](const auto& cell) { return cell->isSelected(); });
+}
+
+QList<WDCTableCell*> WDCTableView::selectedCells() const
+{
+    QList<WDCTableCell*> selected;
+    for (const auto& cell : _cells) {
+        if (cell->isSelected())
+            selected.append(cell.get());
+    }
+    return selected;
+}
+
+void WDCTableView::resetAllCellsSelection()
+{
+    for (const auto& cell : _cells)
+        cell->setSelected(false);
+    sendAction();
+}
+
+void WDCTableView::scrollAtCell(CellPosition position)
+{
+    const QRectF c = cellFrameAtCell(position);
+    const QRectF v = visibleRect();
+    if (v.contains(c))
+        return;
+    QPointF o = v.topLeft();
+    if (_flags.h) {
+        const QRectF band(v.x(), c.y(), v.width(), c.height());
+        if (!band.contains(c)) {
+            if (v.right() > c.right())
+                o.rx() += c.x() - v.x();
+            else
+                o.rx() += c.right() - v.right();
+        }
+    }
+    if (_flags.v) {
+        const QRectF band(c.x(), v.y(), c.width(), v.height());
+        if (!band.contains(c)) {
+            if (v.bottom() > c.bottom())
+                o.ry() += c.y() - v.y();
+            else
+                o.ry() += c.bottom() - v.bottom();
+        }
+    }
+    horizontalScrollBar()->setValue(int(std::lround(o.x())));
+    verticalScrollBar()->setValue(int(std::lround(o.y())));
+}
+
+bool WDCTableView::becomeFirstResponder()
+{
+    _firstResponder = true;
+    return true;
+}
+
+bool WDCTableView::resignFirstResponder()
+{
+    _firstResponder = false;
+    redrawAll();
+    return true;
+}
+
+void WDCTableView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (!becomeFirstResponder())
+        clearFocus();
+}
+
+void WDCTableView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    // A popup or a window switch leaves the focus where it was.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (_firstResponder)
+        resignFirstResponder();
+}
+
+// Cell-size slider
+
+void WDCTableView::setSlider(QSlider* slider)
+{
+    oSlider = slider;
+    if (slider)
+        slider->setRange(1, 5);
+}
+
+std::int32_t WDCTableView::sliderValue() const
+{
+    return oSlider ? oSlider->value() : 0;
+}
+
+void WDCTableView::changeCellSizeIn()
+{
+    if (!oSlider)
+        return;
+    if (oSlider->value() < 5)
+        oSlider->setValue(oSlider->value() + 1);
+    changeCellSize(oSlider->value());
+}
+
+void WDCTableView::changeCellSizeOut()
+{
+    if (!oSlider)
+        return;
+    if (oSlider->value() > 1)
+        oSlider->setValue(oSlider->value() - 1);
+    changeCellSize(oSlider->value());
+}
+
+void WDCTableView::changeCellSize(int step)
+{
+    if (step >= 1 && step <= 5)
+        _cellSize = kStepSizes[step - 1];
+    adjustSize();
+}
+
+std::int32_t WDCTableView::pointInCellImageRect(CellPosition position, const QPointF&) const
+{
+    const WDCTableCell* cell = tableCellAtCell(position);
+    if (!cell)
+        return 0;
+    return dynamic_cast<const WDCImageFileCell*>(cell) ? 2 : 1;
+}
+
+// Rubber band
+
+bool WDCTableView::hasCellInLastDragArea(const WDCTableCell* cell) const
+{
+    return _cellsInLastDragArea.contains(cell);
+}
+
+void WDCTableView::addCellInLastDragArea(const WDCTableCell* cell)
+{
+    if (!hasCellInLastDragArea(cell))
+        _cellsInLastDragArea.append(cell);
+}
+
+void WDCTableView::removeCellInLastDragArea(const WDCTableCell* cell)
+{
+    _cellsInLastDragArea.removeAll(cell);
+}
+
+// Redrawing
+
+void WDCTableView::redrawCell(CellPosition position)
+{
+    viewport()->update(cellFrameAtCell(position).translated(-visibleRect().topLeft()).toAlignedRect());
+}
+
+void WDCTableView::redrawAll()
+{
+    viewport()->update();
+}
+
+// Hooks
+
+void WDCTableView::dragCell(CellPosition, const QPointF&)
+{
+}
+
+void WDCTableView::setCellSelected(CellPosition)
+{
+}
+
+// Mouse
+
+void WDCTableView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    mouseDown(toTable(event->position()), event->modifiers(), 1);
+}
+
+void WDCTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    mouseDown(toTable(event->position()), event->modifiers(), 2);
+}
+
+void WDCTableView::mouseDown(const QPointF& p, Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    _press.reset();
+    const CellPosition position = point2Cell(p);
+    if (!isValidCell(position)) {
+        redrawAll();
+        return;
+    }
+    const std::int32_t kind = pointInCellImageRect(position, p);
+    if (clickCount == 2) {
+        send(_doubleClickTarget);
+        return;
+    }
+    const QRectF area = tableCellAtCell(position)->clickableAreaInFrame(cellFrameAtCell(position));
+    if (!area.contains(p))
+        return;
+    _press = Press { position, area, kind, modifiers, p };
+}
+
+void WDCTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF p = toTable(event->position());
+    if (_press) {
+        if (_press->area.contains(p))
+            return;
+        // The mouse left the pressed cell: select it and, for a picture, drag.
+        const Press press = *_press;
+        _press.reset();
+        WDCTableCell* cell = tableCellAtCell(press.position);
+        if (cell && !cell->isSelected())
+            cellClicked(press.position);
+        if (press.kind == 2 && tableCellAtCell(press.position))
+            dragCell(press.position, press.point);
+        return;
+    }
+    mouseDragged(p, event->modifiers());
+}
+
+void WDCTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (_press) {
+        const Press press = *_press;
+        _press.reset();
+        if (isValidCell(press.position)) {
+            if (press.modifiers & Qt::ControlModifier) {
+                cellClicked(press.position);
+            } else if (press.modifiers & Qt::ShiftModifier) {
+                const std::int32_t a = cell2index(press.position);
+                const std::int32_t b = _selectedCellIndex;
+                for (std::int32_t i = std::max(0, std::min(a, b)); i <= std::max(a, b) && i < numOfCells(); ++i)
+                    _cells[std::size_t(i)]->setSelected(true);
+                tableCellAtCell(press.position)->setSelected(false);
+                cellClicked(press.position);
+            } else {
+                resetAllCellsSelection();
+                cellClicked(press.position);
+            }
+        }
+    }
+    mouseUp();
+}
+
+void WDCTableView::mouseDragged(const QPointF& p, Qt::KeyboardModifiers modifiers)
+{
+    if (_trackingStartPos.x() == -1) {
+        if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
+            resetAllCellsSelection();
+        _cellsInLastDragArea.clear();
+        _trackingStartPos = p;
+    } else {
+        QPointF from(std::max(0.0, std::min(_trackingStartPos.x(), p.x())),
+            std::max(0.0, std::min(_trackingStartPos.y(), p.y())));
+        QPointF to(std::min(_bounds.width(), std::max(_trackingStartPos.x(), p.x())),
+            std::min(_bounds.height(), std::max(_trackingStartPos.y(), p.y())));
+        from = QPointF(double(float(from.x())), double(float(from.y())));
+        to = QPointF(double(float(to.x())), double(float(to.y())));
+        _trackingRect = QRectF(from, QSizeF(std::max(0.0, to.x() - from.x()), std::max(0.0, to.y() - from.y())));
+        for (std::int32_t i = 0; i < numOfCells(); ++i) {
+            auto* cell = dynamic_cast<WDCImageFileCell*>(_cells[std::size_t(i)].get());
+            if (!cell)
+                continue;
+            const CellPosition position = index2cell(i);
+            const bool inside = cell->testHitImageRect(_trackingRect, cellFrameAtCell(position));
+            const bool was = hasCellInLastDragArea(cell);
+            if (inside && !was) {
+                addCellInLastDragArea(cell);
+                setCellSelected(position);
+            } else if (was && !inside) {
+                removeCellInLastDragArea(cell);
+                setCellSelected(position);
+            }
+        }
+        redrawAll();
+    }
+    autoscrollTo(p);
+}
+
+void WDCTableView::autoscrollTo(const QPointF& p)
+{
+    const QRectF v = visibleRect();
+    if (p.x() < v.left())
+        horizontalScrollBar()->setValue(int(p.x()));
+    else if (p.x() > v.right())
+        horizontalScrollBar()->setValue(int(std::ceil(p.x() - v.width())));
+    if (p.y() < v.top())
+        verticalScrollBar()->setValue(int(p.y()));
+    else if (p.y() > v.bottom())
+        verticalScrollBar()->setValue(int(std::ceil(p.y() - v.height())));
+}
+
+void WDCTableView::mouseUp()
+{
+    _trackingStartPos = QPointF(-1, -1);
+    if (_trackingRect.width() != 0 || _trackingRect.height() != 0) {
+        viewport()->update(_trackingRect.translated(-visibleRect().topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        _trackingRect.setSize(QSizeF(0, 0));
+    }
+    _cellsInLastDragArea.clear();
+}
+
+// Drawing
+
+void WDCTableView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QPointF offset = visibleRect().topLeft();
+    painter.translate(-offset);
+    drawRect(painter, QRectF(event->rect()).translated(offset));
+}
+
+void WDCTableView::drawRect(QPainter& painter, const QRectF& dirty)
+{
+    painter.fillRect(dirty, Qt::white);
+    if (_cells.empty()) {
+        drawNothingMessage(painter, QRectF(QPointF(0, 0), _bounds));
+        return;
+    }
+    for (std::int32_t i = 0; i < numOfCells(); ++i) {
+        const CellPosition position = index2cell(i);
+        const QRectF frame = cellFrameAtCell(position);
+        if (!frame.intersects(dirty))
+            continue;
+        WDCTableCell& cell = *_cells[std::size_t(i)];
+        painter.save();
+        cell.drawInFrame(frame, *this, painter);
+        painter.restore();
+        if (position == _selectedCell)
+            _selectedCellIndex = i;
+        if (mIsPageTableView && cell.isSelected()) {
+            QPainterPath outline;
+            outline.addRoundedRect(cell.selectedFrameRect(frame).adjusted(2, 2, -2, -2), 2, 2);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor::fromRgbF(0.99609375f, 0.7890625f, 0.1171875f, 1.0f), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(outline);
+            painter.restore();
+        }
+    }
+    if (_trackingRect.width() > 0 && _trackingRect.height() > 0) {
+        painter.save();
+        painter.fillRect(_trackingRect, QColor::fromRgbF(1, 1, 1, 0.2f));
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.9f), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(_trackingRect.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
+    }
+}
+
+// Size changes and tooltips
+
+void WDCTableView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (_flags.adjusting)
+        return;
+    // The window resized: the grid follows the visible width, the strip the
+    // visible height; the tooltip regions stay.
+    const QSizeF visible(viewport()->size());
+    _bounds = isSingleRow() ? QSizeF(_bounds.width(), visible.height()) : QSizeF(visible.width(), _bounds.height());
+    if (isSingleRow())
+        _cellSize.setHeight(atLeastOne(visible.height()));
+    adjustSize(true);
+}
+
+void WDCTableView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+bool WDCTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPointF p = toTable(help->pos());
+        for (const auto& [rect, text] : _toolTips) {
+            if (rect.contains(p)) {
+                QToolTip::showText(help->globalPos(), text, viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}

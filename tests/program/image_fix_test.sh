@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The built program under Xvfb on a folder holding photo.jpg and other.jpg
+# (library photographs saved as JPEG with Exif): both ticked, Edit, Correct
+# Pictures. The image-fix window comes up with both; photo.jpg is chosen,
+# turned right, saved and the window closed. photo_0001.jpg must then be the
+# turned picture with photo.jpg's Exif, photo.jpg byte for byte the same,
+# "FormatJPG" counted once, the task area usable again, and no alert raised.
+# Writes test-output/image-fix-run.png (the window) and image-fix-after.png.
+#
+#   image_fix_test.sh <build folder>
+set -euo pipefail
+
+BUILD=$(cd "${1:?build folder}" && pwd)
+BUNDLE="$BUILD/Tessaro.app"
+OUT="$BUILD/test-output"
+[ -x "$BUNDLE/bin/Tessaro" ] || { echo "image_fix_test.sh: no program at $BUNDLE/bin/Tessaro" >&2; exit 1; }
+[ -f "$BUNDLE/lib/libMendpix.so" ] || { echo "image_fix_test.sh: no image-fix window library" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+photos="$work/home/Pictures/Fix"
+mkdir -p "$photos" "$work/runtime" "$OUT"
+chmod 700 "$work/runtime"
+
+# The system interpreter has the Debian imaging packages.
+/usr/bin/python3 - "$photos" <<'PY'
+import sys
+from PIL import Image
+from skimage import data
+folder = sys.argv[1]
+for name, pixels in (("photo.jpg", data.chelsea()), ("other.jpg", data.astronaut())):
+    exif = Image.Exif()
+    exif[0x010F] = "Tessaro test camera"
+    exif.get_ifd(0x8769)[0x9003] = "2024:06:01 10:00:00"
+    Image.fromarray(pixels).convert("RGB").save(folder + "/" + name, quality=90, exif=exif)
+PY
+before=$(sha256sum <"$photos/photo.jpg")
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_PICTURES_DIR="$work/home/Pictures"
+export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
+export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export QT_LOGGING_RULES="tessaro.alert.info=true"
+unset QT_QPA_PLATFORM
+
+# The clicks follow the screen as openbox lays it out on 1440 x 900: the
+# main window centred, the image-fix window at the top left.
+xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+    set -u
+    bundle=$1 photos=$2 out=$3 log=$4
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    "$bundle/bin/Tessaro" "tsrfolder:$photos" 2>"$log" &
+    pid=$!
+    wait_for() { for _ in $(seq 120); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0; sleep 0.25; done; return 1; }
+    wait_for "^Tessaro$" || { echo "no main window" >&2; kill $pid; exit 1; }
+    sleep 4
+    xdotool mousemove 479 267 click 1; sleep 1      # tick other.jpg
+    xdotool mousemove 575 267 click 1; sleep 1      # tick photo.jpg
+    xdotool mousemove 335 795 click 1; sleep 2      # open the task area
+    xdotool mousemove 265 678 click 1; sleep 2      # Edit
+    xdotool mousemove 337 704 click 1               # Correct Pictures
+    wait_for "^Image Fix$" || { echo "no image-fix window" >&2; kill $pid; exit 1; }
+    sleep 2
+    # The window opens at the top left, 760 x 420, below its title bar.
+    xdotool mousemove 43 52 click 1; sleep 1      # photo.jpg
+    xdotool mousemove 672 68 click 1; sleep 1     # Turn Right
+    xdotool mousemove 672 369 click 1; sleep 2    # Save
+    import -window root "$out/image-fix-run.png"
+    xdotool mousemove 672 397 click 1; sleep 3    # Close
+    import -window root "$out/image-fix-after.png"
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    exit 0
+' _ "$BUNDLE" "$photos" "$OUT" "$work/program.log"
+
+fail() { echo "image_fix_test.sh: $*" >&2; cat "$work/program.log" >&2; exit 1; }
+[ -f "$photos/photo_0001.jpg" ] || fail "no corrected copy"
+[ "$(sha256sum <"$photos/photo.jpg")" = "$before" ] || fail "photo.jpg changed"
+size=$(/usr/bin/python3 -c "from PIL import Image; print('%dx%d' % Image.open('$photos/photo_0001.jpg').size)")
+[ "$size" = "300x451" ] || fail "the copy is $size, not turned"
+exiv2 -pa "$photos/photo_0001.jpg" 2>/dev/null | grep -q "Tessaro test camera" || fail "the copy lost the Exif"
+grep -A0 -B3 "<string>FormatJPG</string>" "$work/home/.cache/Tessaro/"*.plist | grep -q "<integer>1</integer>" \
+    || fail "FormatJPG not counted once"
+grep -q "tessaro.alert" "$work/program.log" && fail "an alert was raised"
+echo "corrected copy $photos/photo_0001.jpg written; pictures in $OUT"
