@@ -6,7 +6,6 @@
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
 #include "NotificationCenter.h"
-#include "PanelNeighbours.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
@@ -37,7 +36,7 @@ public:
     bool running = false;
 };
 
-class RecordingBrowser final : public PanelNeighbours {
+class RecordingBrowser final : public PicViewNeighbours {
 public:
     void setAcceptsLeftMouseEvent(bool accepts) override { acceptsClicks = accepts; }
     bool acceptsClicks = true;
@@ -71,7 +70,7 @@ protected:
         bridge = owned.get();
         MendpixControler::setSharedForTest(std::move(owned));
         manager.awakeFromNib();
-        PanelNeighbours::setCurrent(&browser);
+        PicViewNeighbours::setCurrent(&browser);
         CoreAccess::setCurrent(&core);
         manager.mSetPanel(1, std::make_unique<GridPanel>(&grid), new QWidget);
         gMFPGlobal.mediaMode = MediaMode::Document;
@@ -83,7 +82,7 @@ protected:
     {
         Rosterkeep::setCurrentRosterkeep(nullptr);
         grid.mSetRoster(nullptr);
-        PanelNeighbours::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         CoreAccess::setCurrent(nullptr);
         MendpixControler::setSharedForTest(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
