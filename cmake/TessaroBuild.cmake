@@ -90,10 +90,12 @@ function(tessaro_library name)
 endfunction()
 
 # Test programs whose cases still run in a process each, because a case
-# leaves work behind that outlives it (a started program that reports back
-# later) and would land in the next case.
+# leaves something behind that the next case meets: the one-click job
+# tests a started mail program that reports back later, the widget kit's
+# tests a changed shared title style (the classic controls' shared styles
+# case fails after them).
 set(TESSARO_CASE_PER_PROCESS
-    TessaroCoreTestsThreads)
+    TessaroCoreTestsThreads TessaroWidgetsTestsWidget)
 
 # tessaro_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # One program per tests/ folder. LABELS: logic (no widgets), widget, dbus,
