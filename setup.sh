@@ -160,7 +160,7 @@ run_tests() {
     chmod 700 "$RUNTIME"
     jobs=$(jobs)
     export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$RUNTIME"
-    # Each test process starts a session bus of its own; the outer one keeps
+    # Each test program starts a session bus of its own; the outer one keeps
     # the developer's bus out of reach of anything else the tests start.
     log "running the tests"
     stage "tests" \
@@ -170,7 +170,7 @@ run_tests() {
         configure_and_build "$ASAN_BUILD" sanitizer_tests \
         -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
     log "running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
         dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L 'logic|widget|scanner|dbus' \
         --output-on-failure --timeout 600 -j "$jobs"
@@ -179,7 +179,7 @@ run_tests() {
         configure_and_build "$TSAN_BUILD" threads_tests \
         -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
     log "running the tests of threaded code under ThreadSanitizer"
-    TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" \
+    TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under ThreadSanitizer" \
         dbus-run-session -- ctest --test-dir "$TSAN_BUILD" -L threads --output-on-failure --timeout 600 -j "$jobs"
     print_stages

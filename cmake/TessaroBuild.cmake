@@ -36,6 +36,31 @@ if(TESSARO_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
 endif()
 
+# Unity builds of test code: a test program's files are compiled in batches,
+# each batch one translation unit, so GoogleTest's and Qt's headers are
+# parsed once per batch rather than once per file. Names a test file keeps to
+# itself (anonymous namespaces, static functions) must then differ from those
+# of the other files of its program. The libraries stay one file per unit:
+# each singleton's file keeps its own anonymous `sharedSlot`, and a batch
+# could let one file's helper overload hide another's. TESSARO_UNITY=OFF
+# compiles every test file alone, which also shows a file that leans on
+# another's includes.
+option(TESSARO_UNITY "Compile test programs in batches of files" ON)
+set(TESSARO_UNITY_BATCH 8 CACHE STRING "Files per batch in unity builds")
+
+# Test programs compiled one file per unit: the library they test names
+# record members after words Qt's headers define as macros (slots), so its
+# header must not follow a Qt header in one unit.
+set(TESSARO_NO_UNITY
+    PluvTests PluvTestsSupport)
+
+# tessaro_unity(<target>)
+function(tessaro_unity target)
+    if(TESSARO_UNITY AND NOT target IN_LIST TESSARO_NO_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
+    endif()
+endfunction()
+
 # Test programs, for the sanitizer builds' aggregate targets (tests/CMakeLists.txt).
 set_property(GLOBAL PROPERTY TESSARO_LOGIC_TESTS "")
 set_property(GLOBAL PROPERTY TESSARO_TEST_PROGRAMS "")
@@ -64,34 +89,55 @@ function(tessaro_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# Test programs whose cases still run in a process each, because a case
+# leaves something behind that the next case meets: the one-click job
+# tests a started mail program that reports back later, the widget kit's
+# tests a changed shared title style (the classic controls' shared styles
+# case fails after them).
+set(TESSARO_CASE_PER_PROCESS
+    TessaroCoreTestsThreads TessaroWidgetsTestsWidget)
+
 # tessaro_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # One program per tests/ folder. LABELS: logic (no widgets), widget, dbus,
 # scanner, threads (also run under ThreadSanitizer). Every kind runs under
-# AddressSanitizer and UndefinedBehaviorSanitizer too, and every test process
-# has a session bus of its own (tests/support/TestMain.cpp).
+# AddressSanitizer and UndefinedBehaviorSanitizer too, and every test program
+# has a session bus of its own (tests/support/TestMain.cpp). One case alone:
+# tests/bin/<name> --gtest_filter=<Suite>.<Case>.
 function(tessaro_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESSARO_TEST_BIN_DIR})
     target_link_libraries(${name} PRIVATE TsrTestSupport ${ARG_LIBS})
+    tessaro_unity(${name})
     if(NOT ARG_LABELS)
         set(ARG_LABELS logic)
     endif()
-    # Parameterised cases carry their names through the name generator, not
-    # through printed parameter bytes, which differ between builds.
-    gtest_discover_tests(${name}
-        NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
-    # The labels are set once the tests are known: the properties given to
-    # gtest_discover_tests pass through several list expansions, and a list
-    # of labels would reach CTest as separate words.
-    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${labels_file}
-        "if(DEFINED ${name}_TESTS)\n"
-        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
-        "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    # One CTest test per program: the program runs its cases in order in one
+    # process and names each failed case in its output. A process per case
+    # (with its application object and session bus) cost more than most cases
+    # take. The test main ends the program when one case runs longer than
+    # TESSARO_TEST_CASE_TIMEOUT seconds (300 unless set), naming the case;
+    # the program's own limit only catches a hang outside any case.
+    if(name IN_LIST TESSARO_CASE_PER_PROCESS)
+        # Parameterised cases carry their names through the name generator,
+        # not through printed parameter bytes, which differ between builds.
+        gtest_discover_tests(${name}
+            NO_PRETTY_VALUES
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300)
+        # The labels are set once the tests are known: the properties given
+        # to gtest_discover_tests pass through several list expansions, and a
+        # list of labels would reach CTest as separate words.
+        set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+        file(WRITE ${labels_file}
+            "if(DEFINED ${name}_TESTS)\n"
+            "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 3600)
+    endif()
     set_property(GLOBAL APPEND PROPERTY TESSARO_TEST_PROGRAMS ${name})
     if("logic" IN_LIST ARG_LABELS)
         set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${name})
@@ -134,6 +180,7 @@ function(tessaro_test_folder program folder)
         add_library(${support_lib} OBJECT ${support})
         target_link_libraries(${support_lib} PUBLIC TsrTestSupport ${ARG_LIBS})
         target_include_directories(${support_lib} PUBLIC ${folder}/support)
+        tessaro_unity(${support_lib})
     endif()
     foreach(kind IN ITEMS logic widget dbus scanner threads)
         if(kind STREQUAL "logic")

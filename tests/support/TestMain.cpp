@@ -1,7 +1,9 @@
 // Main of every test program: Qt on the offscreen platform, a private HOME
 // and XDG folders for the whole process, so no test can read or write the
 // real home even before its fixture runs, and a session bus of its own.
-// Every widget the tests build is watched for text keys shown raw.
+// Every widget the tests build is watched for text keys shown raw. CTest runs
+// a program's cases in one process, so a case that hangs ends the process
+// here, with its name, instead of holding up the rest.
 
 #include "Bundle.h"
 #include "TestPaths.h"
@@ -14,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,48 @@ bool listsTests(int argc, char** argv)
     }
     return false;
 }
+
+// TESSARO_TEST_CASE_TIMEOUT seconds, 300 unless set; 0 turns the limit off.
+unsigned caseTimeoutSeconds()
+{
+    const char* value = ::getenv("TESSARO_TEST_CASE_TIMEOUT");
+    return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : 300;
+}
+
+// Written by the listener before the alarm is armed, read by the handler.
+char overrunMessage[512];
+size_t overrunLength = 0;
+
+extern "C" void reportOverrun(int)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, overrunMessage, overrunLength);
+    std::signal(SIGALRM, SIG_DFL);
+    ::raise(SIGALRM);
+}
+
+class CaseTimeout : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseTimeout(unsigned seconds)
+        : mSeconds(seconds)
+    {
+        std::signal(SIGALRM, reportOverrun);
+    }
+
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        const int length = std::snprintf(overrunMessage, sizeof overrunMessage,
+                                         "\n%s.%s ran longer than %u s: the program ends here\n",
+                                         test.test_suite_name(), test.name(), mSeconds);
+        overrunLength = length < 0 ? 0 : std::min(sizeof overrunMessage - 1, static_cast<size_t>(length));
+        std::fflush(stdout);
+        ::alarm(mSeconds);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override { ::alarm(0); }
+
+private:
+    unsigned mSeconds;
+};
 
 } // namespace
 
@@ -56,5 +103,7 @@ int main(int argc, char** argv)
     ShownKeyWatch keyWatch;
     app.installEventFilter(&keyWatch);
     ::testing::InitGoogleTest(&argc, argv);
+    if (const unsigned seconds = caseTimeoutSeconds(); seconds > 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CaseTimeout(seconds));
     return RUN_ALL_TESTS();
 }

@@ -16,15 +16,15 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+constexpr bool kNoiseSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
+constexpr bool kNoiseSanitized = true;
 #else
-constexpr bool kSanitized = false;
+constexpr bool kNoiseSanitized = false;
 #endif
 #else
-constexpr bool kSanitized = false;
+constexpr bool kNoiseSanitized = false;
 #endif
 
 // Smooth colours with seeded noise, so that neighbours are both accepted and
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ZeltDriverRefusals,
 // would take minutes).
 TEST_F(ZeltNoiseJob, HundredMegapixelsAreFilteredWhole)
 {
-    if (kSanitized)
+    if (kNoiseSanitized)
         GTEST_SKIP() << "size run skipped under the sanitizers";
     const std::uint32_t width = 12000, height = 8334;
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);

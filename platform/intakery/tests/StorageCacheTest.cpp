@@ -14,7 +14,7 @@
 
 namespace {
 
-QUrl urlOf(const QString& path)
+QUrl folderUrlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
 }
@@ -52,16 +52,16 @@ protected:
 TEST_F(StorageCache, ListsPicturesByNameFolderFirstAndCountsFromOne)
 {
     CIntakery own;
-    EXPECT_EQ(own.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    EXPECT_EQ(own.CardInit(folderUrlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
     EXPECT_EQ(entryNames(own), QStringList({"a.png", "b.jpg", "e.pdf"}));
 
     CIntakery tree;
-    EXPECT_EQ(tree.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
+    EXPECT_EQ(tree.CardInit(folderUrlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
     EXPECT_EQ(entryNames(tree), QStringList({"a.png", "b.jpg", "e.pdf", "d.tif", "f.png"}));
 
     QUrl url;
     ASSERT_EQ(tree.GetFileURLAt(&url, 4, nullptr, 1), kNoErr);
-    EXPECT_EQ(url, urlOf(folder + QStringLiteral("/Save_20240301/d.tif")));
+    EXPECT_EQ(url, folderUrlOf(folder + QStringLiteral("/Save_20240301/d.tif")));
     for (const std::int32_t outside : {0, -1, 6, 70000}) {
         EXPECT_EQ(tree.GetFileURLAt(&url, outside), kParamErr) << outside;
         QString path;
@@ -73,13 +73,13 @@ TEST_F(StorageCache, ListsPicturesByNameFolderFirstAndCountsFromOne)
     }
 
     CIntakery missing;
-    EXPECT_EQ(missing.CardInit(urlOf(folder + QStringLiteral("/none")), 0, -1, 0, CIntakery::kScopeFolderTree), 0);
+    EXPECT_EQ(missing.CardInit(folderUrlOf(folder + QStringLiteral("/none")), 0, -1, 0, CIntakery::kScopeFolderTree), 0);
 }
 
 TEST_F(StorageCache, EntryFactsForTooltips)
 {
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    ASSERT_EQ(cache.CardInit(folderUrlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
     qint64 size = 0;
     ASSERT_EQ(cache.GetFileSizeAt(2, &size), kNoErr);
     EXPECT_EQ(size, QFileInfo(folder + QStringLiteral("/b.jpg")).size());
@@ -109,7 +109,7 @@ TEST_F(StorageCache, DateIsTheExifShootingDateElseTheModificationDate)
     file.close();
 
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(QFileInfo(dated).path()), 0, -1, 0, CIntakery::kScopeFolder), 2);
+    ASSERT_EQ(cache.CardInit(folderUrlOf(QFileInfo(dated).path()), 0, -1, 0, CIntakery::kScopeFolder), 2);
     DateTimeRec date;
     ASSERT_EQ(cache.GetFileDateAt(1, &date), kNoErr);
     EXPECT_EQ((std::array<int, 7>{date.year, date.month, date.day, date.hour, date.minute, date.second,
@@ -125,7 +125,7 @@ TEST_F(StorageCache, DateIsTheExifShootingDateElseTheModificationDate)
 TEST_F(StorageCache, AddedFilesAppendAndRenamedEntriesFollowTheirFile)
 {
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
+    ASSERT_EQ(cache.CardInit(folderUrlOf(folder), 0, -1, 0, CIntakery::kScopeFolder), 3);
     const QString found = folder + QStringLiteral("/Save_20240301/d.tif");
     EXPECT_EQ(cache.AddFilePath(found), 4);
     EXPECT_EQ(cache.AddFilePath(found), 5) << "a search hit added twice gives two entries";
@@ -138,7 +138,7 @@ TEST_F(StorageCache, AddedFilesAppendAndRenamedEntriesFollowTheirFile)
     ASSERT_EQ(cache.SetFilePathAt(renamed, 2), kNoErr);
     QUrl url;
     ASSERT_EQ(cache.GetFileURLAt(&url, 2), kNoErr);
-    EXPECT_EQ(url, urlOf(renamed));
+    EXPECT_EQ(url, folderUrlOf(renamed));
     Str255 name;
     ASSERT_EQ(cache.GetFileNameAt(2, &name), kNoErr);
     EXPECT_EQ(name.toString(), QStringLiteral("renamed.jpg"));
@@ -155,7 +155,7 @@ TEST_F(StorageCache, ListOfPathsKeepsItsOrderAndPollNoticesAVanishedFolder)
     EXPECT_EQ(history.pollCard(), 2);
 
     CIntakery card;
-    ASSERT_EQ(card.CardInit(urlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
+    ASSERT_EQ(card.CardInit(folderUrlOf(folder), 0, -1, 0, CIntakery::kScopeFolderTree), 5);
     EXPECT_EQ(card.pollCard(), 5);
     ASSERT_TRUE(QDir(folder).removeRecursively());
     EXPECT_EQ(card.pollCard(), -1) << "the card was taken out";
@@ -174,7 +174,7 @@ TEST_F(StorageCache, NamesThatAreNotUtf8AreListedAndOpen)
     ASSERT_EQ(::rename((base + "/sub.png").constData(), (base + "/\xff folder/\xe0 sub.png").constData()), 0);
 
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(raw), 0, -1, 0, CIntakery::kScopeFolderTree), 2);
+    ASSERT_EQ(cache.CardInit(folderUrlOf(raw), 0, -1, 0, CIntakery::kScopeFolderTree), 2);
     QUrl url;
     ASSERT_EQ(cache.GetFileURLAt(&url, 1), kNoErr);
     qint64 size = 0;
@@ -238,7 +238,7 @@ TEST_F(StorageCache, CardPollTurnsNegativeWhenItsVolumeIsUnmounted)
     CIntakery reader;
     QUrl found;
     EXPECT_EQ(reader.CardInit(QUrl(), 1, 0x1a2b, 1, CIntakery::kScopeCard, &found), 5);
-    EXPECT_EQ(found, urlOf(folder));
+    EXPECT_EQ(found, folderUrlOf(folder));
     EXPECT_EQ(reader.pollCard(), 5);
 
     card->volumes.clear();

@@ -7,7 +7,7 @@
 
 namespace {
 
-QUrl urlOf(const QString& path)
+QUrl thumbnailUrlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
 }
@@ -37,14 +37,14 @@ TEST_P(Thumbnails, ShowThePictureFittedIntoTheThumbnailBox)
     c.make(file, solidImage(c.pictureSize, Qt::red));
 
     QImage fromUrl;
-    ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(urlOf(file), &fromUrl), kNoErr);
+    ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(thumbnailUrlOf(file), &fromUrl), kNoErr);
     const QSize expected = c.pictureSize.scaled(QSize(240, 240), Qt::KeepAspectRatio).boundedTo(c.pictureSize);
     EXPECT_NEAR(fromUrl.width(), expected.width(), 1);
     EXPECT_NEAR(fromUrl.height(), expected.height(), 1);
     EXPECT_TRUE(nearColor(pixelAt(fromUrl, 0.5, 0.5), c.color)) << qPrintable(pixelAt(fromUrl, 0.5, 0.5).name());
 
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
+    ASSERT_EQ(cache.CardInit(thumbnailUrlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
     QImage quick;
     QImage sharp;
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &quick), kNoErr);
@@ -87,7 +87,7 @@ TEST_F(ThumbnailPaths, QuickThumbnailUsesTheExifThumbnailAndQualityDecodesThePic
     exif.thumbnail = solidImage(QSize(160, 120), Qt::white);
     writeJpeg(file, solidImage(QSize(640, 480), Qt::red), 72, &exif);
     CIntakery cache;
-    ASSERT_EQ(cache.CardInit(urlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
+    ASSERT_EQ(cache.CardInit(thumbnailUrlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
 
     QImage quick;
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &quick), kNoErr);
@@ -107,7 +107,7 @@ TEST_F(ThumbnailPaths, LetterboxedExifThumbnailIsPassedOver)
     exif.thumbnail = solidImage(QSize(160, 120), Qt::white);
     writeJpeg(file, solidImage(QSize(600, 400), Qt::red), 72, &exif);
     QImage quick;
-    ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(urlOf(file), &quick), kNoErr);
+    ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(thumbnailUrlOf(file), &quick), kNoErr);
     EXPECT_EQ(quick.size(), QSize(240, 160));
     EXPECT_TRUE(nearColor(pixelAt(quick, 0.5, 0.5), Qt::red));
 }
@@ -118,11 +118,11 @@ TEST_F(ThumbnailPaths, FailuresGiveCodesAndNoImage)
     QImage image;
     EXPECT_EQ(NSImageImporter::getNSImageThumbnailAt(nullptr, 1, &image), kParamErr);
     EXPECT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &image), kParamErr) << "no entry 1";
-    EXPECT_EQ(NSImageImporter::getNSImageThumbnailFromURL(urlOf(path(QStringLiteral("none.jpg"))), &image),
+    EXPECT_EQ(NSImageImporter::getNSImageThumbnailFromURL(thumbnailUrlOf(path(QStringLiteral("none.jpg"))), &image),
               kFnfErr);
     const QString text = path(QStringLiteral("notes.txt"));
     writeBytes(text, "plain text\n");
-    EXPECT_EQ(NSImageImporter::getNSImagePhotoFromURL(urlOf(text), &image), kParamErr);
+    EXPECT_EQ(NSImageImporter::getNSImagePhotoFromURL(thumbnailUrlOf(text), &image), kParamErr);
     EXPECT_TRUE(image.isNull());
 }
 
@@ -146,7 +146,7 @@ TEST_P(Retouched, TrimsThenMirrorsThenTurnsClockwise)
     const QString file = path(QStringLiteral("r/quadrants.png"));
     writePng(file, quadrantImage(QSize(40, 20)), 72);
     QImage image;
-    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(urlOf(file), c.trim, false, c.turns, c.mirrorH, c.mirrorV, &image),
+    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(thumbnailUrlOf(file), c.trim, false, c.turns, c.mirrorH, c.mirrorV, &image),
               kNoErr);
     EXPECT_EQ(image.size(), c.size);
     EXPECT_EQ(image.pixelColor(0, 0), c.topLeft);
@@ -154,7 +154,7 @@ TEST_P(Retouched, TrimsThenMirrorsThenTurnsClockwise)
     EXPECT_EQ(image.pixelColor(0, image.height() - 1), c.bottomLeft);
 
     QImage thumbnail;
-    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(urlOf(file), c.trim, true, c.turns, c.mirrorH, c.mirrorV,
+    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(thumbnailUrlOf(file), c.trim, true, c.turns, c.mirrorH, c.mirrorV,
                                                    &thumbnail),
               kNoErr);
     EXPECT_EQ(thumbnail.size(), c.size) << "small pictures are not enlarged";
@@ -162,17 +162,17 @@ TEST_P(Retouched, TrimsThenMirrorsThenTurnsClockwise)
 
 const QRectF kWhole(0, 0, 1, 1);
 const QRectF kRightHalf(0.5, 0, 0.5, 1);
-const QColor kRed(Qt::red), kGreen(Qt::green), kBlue(Qt::blue), kYellow(Qt::yellow);
+const QColor kRedFill(Qt::red), kGreen(Qt::green), kBlue(Qt::blue), kYellow(Qt::yellow);
 
 INSTANTIATE_TEST_SUITE_P(Intakery, Retouched,
     ::testing::Values(
-        RetouchCase{"unchanged", kWhole, 0, false, false, QSize(40, 20), kRed, kGreen, kBlue},
-        RetouchCase{"zeroRectIsWhole", QRectF(), 0, false, false, QSize(40, 20), kRed, kGreen, kBlue},
-        RetouchCase{"quarterTurn", kWhole, 1, false, false, QSize(20, 40), kBlue, kRed, kYellow},
+        RetouchCase{"unchanged", kWhole, 0, false, false, QSize(40, 20), kRedFill, kGreen, kBlue},
+        RetouchCase{"zeroRectIsWhole", QRectF(), 0, false, false, QSize(40, 20), kRedFill, kGreen, kBlue},
+        RetouchCase{"quarterTurn", kWhole, 1, false, false, QSize(20, 40), kBlue, kRedFill, kYellow},
         RetouchCase{"halfTurn", kWhole, 2, false, false, QSize(40, 20), kYellow, kBlue, kGreen},
-        RetouchCase{"threeQuarterTurns", kWhole, 3, false, false, QSize(20, 40), kGreen, kYellow, kRed},
-        RetouchCase{"mirrorLeftRight", kWhole, 0, true, false, QSize(40, 20), kGreen, kRed, kYellow},
-        RetouchCase{"mirrorTopBottom", kWhole, 0, false, true, QSize(40, 20), kBlue, kYellow, kRed},
+        RetouchCase{"threeQuarterTurns", kWhole, 3, false, false, QSize(20, 40), kGreen, kYellow, kRedFill},
+        RetouchCase{"mirrorLeftRight", kWhole, 0, true, false, QSize(40, 20), kGreen, kRedFill, kYellow},
+        RetouchCase{"mirrorTopBottom", kWhole, 0, false, true, QSize(40, 20), kBlue, kYellow, kRedFill},
         RetouchCase{"mirrorBeforeTurn", kWhole, 1, true, false, QSize(20, 40), kYellow, kGreen, kBlue},
         RetouchCase{"trimRightHalf", kRightHalf, 0, false, false, QSize(20, 20), kGreen, kGreen, kYellow},
         RetouchCase{"trimBeforeTurn", kRightHalf, 1, false, false, QSize(20, 20), kYellow, kGreen, kYellow}),
@@ -183,13 +183,13 @@ TEST_F(ThumbnailPaths, RetouchedThumbnailOfALargePageFitsTheBoxAndKeepsTheTrimme
     const QString file = path(QStringLiteral("r/page.png"));
     writePng(file, quadrantImage(QSize(2000, 1000)), 72);
     QImage thumbnail;
-    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(urlOf(file), QRectF(0.5, 0.5, 0.5, 0.5), true, 1, false, false,
+    ASSERT_EQ(NSImageImporter::getRetouchedNSImage(thumbnailUrlOf(file), QRectF(0.5, 0.5, 0.5, 0.5), true, 1, false, false,
                                                    &thumbnail),
               kNoErr);
     EXPECT_EQ(thumbnail.size(), QSize(240, 240).boundedTo(QSize(500, 1000).scaled(240, 240, Qt::KeepAspectRatio)));
     EXPECT_TRUE(nearColor(pixelAt(thumbnail, 0.5, 0.5), kYellow));
     QImage refused;
-    EXPECT_EQ(NSImageImporter::getRetouchedNSImage(urlOf(file), QRectF(0.5, 0, 0, 1), true, 0, false, false,
+    EXPECT_EQ(NSImageImporter::getRetouchedNSImage(thumbnailUrlOf(file), QRectF(0.5, 0, 0, 1), true, 0, false, false,
                                                    &refused),
               kParamErr)
         << "nothing left to show";
@@ -212,7 +212,7 @@ TEST_F(ThumbnailPaths, TrimRectangleBecomesClippedPixelBounds)
     };
     for (const auto& c : cases) {
         QRect bounds;
-        EXPECT_EQ(CIntakery::GetTrimmingRect(urlOf(file), c.trim, &bounds), c.status);
+        EXPECT_EQ(CIntakery::GetTrimmingRect(thumbnailUrlOf(file), c.trim, &bounds), c.status);
         if (c.status == kNoErr) {
             EXPECT_EQ(bounds, c.bounds);
         }
@@ -226,11 +226,11 @@ TEST_F(ThumbnailPaths, LoadPhotoBoundsThePictureOrReadsItWhole)
     const QString file = path(QStringLiteral("p/photo.jpg"));
     writeJpeg(file, solidImage(QSize(64, 32), Qt::red), 72);
     CIntakery importer;
-    ASSERT_EQ(importer.LoadPhotoURL(urlOf(file), -1, -1, 0, 1, 1, 1, 1, 1), kNoErr);
+    ASSERT_EQ(importer.LoadPhotoURL(thumbnailUrlOf(file), -1, -1, 0, 1, 1, 1, 1, 1), kNoErr);
     EXPECT_EQ(importer.image().size(), QSize(64, 32));
-    ASSERT_EQ(importer.LoadPhotoURL(urlOf(file), 16, 16, 0, 1, 1, 1, 1, 0), kNoErr);
+    ASSERT_EQ(importer.LoadPhotoURL(thumbnailUrlOf(file), 16, 16, 0, 1, 1, 1, 1, 0), kNoErr);
     EXPECT_EQ(importer.image().size(), QSize(16, 8));
-    EXPECT_EQ(importer.LoadPhotoURL(urlOf(path(QStringLiteral("p/gone.jpg"))), -1, -1), kFnfErr);
+    EXPECT_EQ(importer.LoadPhotoURL(thumbnailUrlOf(path(QStringLiteral("p/gone.jpg"))), -1, -1), kFnfErr);
     EXPECT_TRUE(importer.image().isNull()) << "a failed load leaves no picture";
 
     const QImage scaled = NSImageImporter::scaleDownImageWithQuality(solidImage(QSize(480, 120), Qt::red), 240);
@@ -272,7 +272,7 @@ TEST_P(DamagedFiles, KeepTheRowsReadBeforeTheDamageOrAreRefused)
     const QString file = path(QStringLiteral("cut/") + QLatin1String(c.fileName));
     writeBytes(file, c.bytes(noisyRed()));
     QImage image;
-    const StatusCode status = NSImageImporter::getNSImagePhotoFromURL(urlOf(file), &image);
+    const StatusCode status = NSImageImporter::getNSImagePhotoFromURL(thumbnailUrlOf(file), &image);
     if (!c.salvaged) {
         EXPECT_NE(status, kNoErr);
         EXPECT_TRUE(image.isNull());
@@ -354,12 +354,12 @@ TEST_F(PdfPageTest, CountsPagesAndRendersTheAskedOne)
     EXPECT_EQ(NSImageImporter::getPDFNumOfPagesNA(file), 3);
 
     QImage page;
-    ASSERT_EQ(NSImageImporter::getNSImageFromPDFFromURL(urlOf(file), &page, 2, 160), kNoErr);
+    ASSERT_EQ(NSImageImporter::getNSImageFromPDFFromURL(thumbnailUrlOf(file), &page, 2, 160), kNoErr);
     EXPECT_EQ(page.size(), QSize(160, 80));
     EXPECT_TRUE(nearColor(pixelAt(page, 0.5, 0.5), Qt::blue)) << "page 2, compressed content";
-    ASSERT_EQ(NSImageImporter::getNSImageFromPDFFromURL(urlOf(file), &page, 1, -1), kNoErr);
+    ASSERT_EQ(NSImageImporter::getNSImageFromPDFFromURL(thumbnailUrlOf(file), &page, 1, -1), kNoErr);
     EXPECT_NEAR(page.width(), 200 * 150 / 72, 1) << "no limit: 150 dpi";
-    EXPECT_EQ(NSImageImporter::getNSImageFromPDFFromURL(urlOf(file), &page, 4, 160), kParamErr);
+    EXPECT_EQ(NSImageImporter::getNSImageFromPDFFromURL(thumbnailUrlOf(file), &page, 4, 160), kParamErr);
 }
 
 TEST_F(PdfPageTest, BrokenOrMissingPdfCountsMinusOne)

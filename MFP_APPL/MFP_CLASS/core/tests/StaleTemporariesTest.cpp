@@ -21,7 +21,7 @@ namespace {
 using StaleTemporaries = CoreFixture;
 
 // A pid beyond the kernel's limit: no process runs it.
-constexpr qint64 kNoProcess = 0x7FFFFFF0;
+constexpr qint64 kNoOwnerProcess = 0x7FFFFFF0;
 
 TEST_F(StaleTemporaries, AreRemovedAtStartFromEveryStoredSaveFolder)
 {
@@ -52,7 +52,7 @@ TEST_F(StaleTemporaries, AreRemovedAtStartFromEveryStoredSaveFolder)
     PreferenceManager::setSharedForTest(nullptr);
 
     const qint64 self = ProcessServices::currentPid();
-    const QString stale = QStringLiteral(".tsr-%1-4242-AbCdEfGh.pdf").arg(kNoProcess);
+    const QString stale = QStringLiteral(".tsr-%1-4242-AbCdEfGh.pdf").arg(kNoOwnerProcess);
     const QStringList kept {
         QStringLiteral(".tsr-%1-%2-AbCdEfGh.pdf").arg(self).arg(ProcessServices::startTime(self)), // a save running now
         QStringLiteral(".tsr-AbCdEfGh.pdf"),                                                      // not a name of ours

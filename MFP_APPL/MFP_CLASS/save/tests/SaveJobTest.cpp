@@ -60,7 +60,7 @@ public:
     QStringList history;
 };
 
-constexpr IndexCode kPhotoCategory = 1010000;
+constexpr IndexCode kJobPhotoCategory = 1010000;
 
 class SaveJob : public TempHome {
 protected:
@@ -180,7 +180,7 @@ TEST_F(SaveJob, ThreeJpegsTakeThreeTicksAndTheSaveCompleteDialogComesOnTheFourth
     picture(1).checked = false;
     picture(3).status = PicData::kStatusGone;
     picture(4).rotateKind = 1; // turned in the grid: saved as shown
-    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(4).path, kPhotoCategory);
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(4).path, kJobPhotoCategory);
     ASSERT_EQ(start(SaveFileKind::Jpeg), 3);
     mfpProgressSheetDelegate& sheet = *mfpProgressSheetDelegate::currentSheetDelegate();
     EXPECT_TRUE(sheet.mGetDialog()->isVisible());
@@ -208,7 +208,7 @@ TEST_F(SaveJob, ThreeJpegsTakeThreeTicksAndTheSaveCompleteDialogComesOnTheFourth
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/work/IMG_4.jpg")));
     IndexCode category = kUnclassifiedIndex;
     EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(names[2]), &category), kIndexNoErr);
-    EXPECT_EQ(category, kPhotoCategory);
+    EXPECT_EQ(category, kJobPhotoCategory);
     EXPECT_TRUE(inHistory(saved(names[0])));
     EXPECT_TRUE(picture(0).hidePageLabel);
     EXPECT_FALSE(picture(0).checked) << "saved pictures leave the selection";
@@ -262,7 +262,7 @@ TEST_F(SaveJob, ARecordOfTheMultiPageBuilderCarriesAllItsPages)
 TEST_F(SaveJob, EveryPdfOfAPicturePerFileJobIsFiledAsAPdfDocument)
 {
     scanPages(2);
-    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(0).path, kPhotoCategory);
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(0).path, kJobPhotoCategory);
     ASSERT_EQ(start(SaveFileKind::Pdf), 2);
     tick();
     tick();

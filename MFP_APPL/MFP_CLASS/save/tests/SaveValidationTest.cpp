@@ -10,7 +10,7 @@
 
 namespace {
 
-class NoView final : public RosterkeepParentView {
+class NoValidationView final : public RosterkeepParentView {
 public:
     CIntakery* mGetStorageCache() override { return nullptr; }
     void removeToolTip(qint64) override {}
@@ -53,7 +53,7 @@ protected:
     }
 
     ScriptedAlerts* alerts = nullptr;
-    NoView view;
+    NoValidationView view;
     std::unique_ptr<Rosterkeep> list;
 };
 

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(FilmScanRules, FilmTypeNames,
         FilmTypeCase {"BeyondTheTable", 5, "", ""}, FilmTypeCase {"Negative", -1, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct GuidanceCase {
+struct FilmGuidanceCase {
     const char* name;
     bool adapterUnit;
     bool useDriver;
@@ -47,11 +47,11 @@ struct GuidanceCase {
     const char* fourth;
 };
 
-class FilmGuidance : public testing::TestWithParam<GuidanceCase> { };
+class FilmGuidance : public testing::TestWithParam<FilmGuidanceCase> { };
 
 TEST_P(FilmGuidance, AdapterUnitSwapsTheFirstStepsAndTheDriverBoxTheThird)
 {
-    const GuidanceCase& c = GetParam();
+    const FilmGuidanceCase& c = GetParam();
     const BookScanRules::Guidance g = FilmScanRules::guidance(c.adapterUnit, c.useDriver);
     EXPECT_EQ(g.titleKey, QStringLiteral("IDS_FILM1_MSG_2"));
     EXPECT_EQ(g.messages[0], QLatin1String(c.first));
@@ -65,11 +65,11 @@ TEST_P(FilmGuidance, AdapterUnitSwapsTheFirstStepsAndTheDriverBoxTheThird)
 }
 
 INSTANTIATE_TEST_SUITE_P(FilmScanRules, FilmGuidance,
-    testing::Values(GuidanceCase {"HolderFirst", false, false, "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_7",
+    testing::Values(FilmGuidanceCase {"HolderFirst", false, false, "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_7",
                         "IDS_FILM1_MSG_8", "IDS_FILM1_MSG_11", "IDS_FILM1_MSG_12"},
-        GuidanceCase {"AdapterUnitFirst", true, false, "IDS_FILM1_MSG_7", "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_8",
+        FilmGuidanceCase {"AdapterUnitFirst", true, false, "IDS_FILM1_MSG_7", "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_8",
             "IDS_FILM1_MSG_11", ""},
-        GuidanceCase {"DriverWindow", false, true, "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_7", "IDS_SUB_MSG_7",
+        FilmGuidanceCase {"DriverWindow", false, true, "IDS_FILM1_MSG_6", "IDS_FILM1_MSG_7", "IDS_SUB_MSG_7",
             "IDS_SUB_MSG_43", "IDS_FILM1_MSG_12"}),
     [](const auto& info) { return std::string(info.param.name); });
 

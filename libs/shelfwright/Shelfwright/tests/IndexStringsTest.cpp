@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string text(const CIDXString& s)
+std::string textOf(const CIDXString& s)
 {
     return std::string(s.Text(), static_cast<std::size_t>(s.Length()));
 }
@@ -56,7 +56,7 @@ TEST_P(CodePath, WritesNonZeroLevelsAndReadsThemBack)
 {
     CIDXString s;
     s.SetIntValue(GetParam().code, 2, '/');
-    EXPECT_EQ(text(s), GetParam().path);
+    EXPECT_EQ(textOf(s), GetParam().path);
     EXPECT_EQ(s.GetIntValue(4, 2, '/'), GetParam().readBack);
 }
 
@@ -138,36 +138,36 @@ TEST(IndexStrings, TrimsAndReplaces)
     CIDXString s;
     s.CopyString("a//");
     EXPECT_EQ(s.TrimRight('/'), 2);
-    EXPECT_EQ(text(s), "a/");
+    EXPECT_EQ(textOf(s), "a/");
 
     s.CopyString("abcde");
     EXPECT_EQ(s.TrimMid(1, 2), 3);
-    EXPECT_EQ(text(s), "ade");
+    EXPECT_EQ(textOf(s), "ade");
     s.CopyString("abc");
     EXPECT_EQ(s.TrimMid(0, 9), 0);
-    EXPECT_EQ(text(s), "abc");
+    EXPECT_EQ(textOf(s), "abc");
 
     s.CopyString("a/b/c");
     EXPECT_EQ(s.ReplaceReverse('/', '#', -1), 3);
-    EXPECT_EQ(text(s), "a/b#c");
+    EXPECT_EQ(textOf(s), "a/b#c");
     EXPECT_EQ(s.Replace('x', 'y', -1), -1);
 
     s.CopyString("abcdef");
     EXPECT_EQ(s.Replace("XY", 1), 6);
-    EXPECT_EQ(text(s), "aXYdef");
+    EXPECT_EQ(textOf(s), "aXYdef");
     EXPECT_EQ(s.Replace("1234", 4), 8);
-    EXPECT_EQ(text(s), "aXYd1234");
+    EXPECT_EQ(textOf(s), "aXYd1234");
 
     s.CopyString("Path/ABC");
     s.StringLower();
-    EXPECT_EQ(text(s), "path/abc");
+    EXPECT_EQ(textOf(s), "path/abc");
 }
 
 TEST(IndexStrings, CopyAndCatKeepATerminatingNul)
 {
     CIDXString s;
     EXPECT_EQ(s.CopyString("hello", 3), 3);
-    EXPECT_EQ(text(s), "hel");
+    EXPECT_EQ(textOf(s), "hel");
     EXPECT_EQ(s.Text()[3], 0);
     EXPECT_EQ(s.CatString("p!"), 5);
     EXPECT_STREQ(s.Text(), "help!");

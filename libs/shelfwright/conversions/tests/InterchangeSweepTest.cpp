@@ -35,8 +35,8 @@ template <> constexpr const char* kName<CIBImageXRGB8_0> = "Xrgb";
 template <> constexpr const char* kName<CIBImageRAW8_8> = "Working";
 template <> constexpr const char* kName<CIBImagesRAW8_0> = "Sensing";
 
-constexpr int kWidth = 5;
-constexpr int kHeight = 3;
+constexpr int kSweepWidth = 5;
+constexpr int kSweepHeight = 3;
 
 template <class T>
 constexpr int scaleShift()
@@ -56,9 +56,9 @@ template <class S>
 void makeSource(S& source)
 {
     source.SetColorSpace(CIBImageBase::kSpaceSRGB);
-    source.Create(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    source.Create(kSweepWidth, kSweepHeight);
+    for (int y = 0; y < kSweepHeight; ++y)
+        for (int x = 0; x < kSweepWidth; ++x)
             setPixel(source, x, y, scaled<S>(patternAt(x, y)));
 }
 
@@ -71,18 +71,18 @@ void sweep(const std::function<void(S&, D&)>& operation)
 {
     S source;
     makeSource(source);
-    const int rowBytes = kWidth * D::kPixelBytes + 4;
-    SentinelBuffer caller(kHeight, rowBytes);
+    const int rowBytes = kSweepWidth * D::kPixelBytes + 4;
+    SentinelBuffer caller(kSweepHeight, rowBytes);
     D destination;
     destination.SetColorSpace(CIBImageBase::kSpaceSRGB);
-    destination.SetBufferWithoutCopy(caller.data<typename D::Element>(), kWidth, kHeight, rowBytes);
+    destination.SetBufferWithoutCopy(caller.data<typename D::Element>(), kSweepWidth, kSweepHeight, rowBytes);
     operation(source, destination);
     ASSERT_EQ(destination.GetImagePtr(), caller.data());
 
     std::vector<bool> written(caller.bytes.size(), false);
     const auto* base = caller.bytes.data();
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kSweepHeight; ++y) {
+        for (int x = 0; x < kSweepWidth; ++x) {
             ASSERT_EQ(pixel(destination, x, y), scaled<D>(patternAt(x, y))) << x << ", " << y;
             const auto* at = reinterpret_cast<const std::uint8_t*>(destination.PictureRow(y) + x * D::kChannels);
             const int pixelBytes = std::is_same_v<S, D> ? D::kPixelBytes : 0;
@@ -119,7 +119,7 @@ void addResizes(std::vector<SweepRow>& rows)
     (rows.push_back({std::string("resize") + kName<S> + "To" + kName<Ds>,
                      [] {
                          sweep<S, Ds>([](S& source, Ds& destination) {
-                             source.ResizeNN(&destination, kWidth, kHeight);
+                             source.ResizeNN(&destination, kSweepWidth, kSweepHeight);
                          });
                      }}),
      ...);

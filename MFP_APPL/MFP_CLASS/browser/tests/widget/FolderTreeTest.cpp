@@ -22,7 +22,7 @@
 
 namespace {
 
-class RecordingNeighbours : public NavigationNeighbours {
+class RecordingTreeNeighbours : public NavigationNeighbours {
 public:
     QStringList directories;
     std::vector<int> tabs;
@@ -82,7 +82,7 @@ protected:
     }
 
     FolderTreeRules rules;
-    RecordingNeighbours neighbours;
+    RecordingTreeNeighbours neighbours;
     std::unique_ptr<MFPTreeView> view;
     std::unique_ptr<FileListViewMgr> manager;
 };

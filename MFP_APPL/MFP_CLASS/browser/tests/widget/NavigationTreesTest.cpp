@@ -36,7 +36,7 @@ using namespace NavigationRows;
 
 namespace {
 
-class RecordingNeighbours : public NavigationNeighbours {
+class RecordingNavigationNeighbours : public NavigationNeighbours {
 public:
     QStringList calls;
     void myBoxItemSelectedByIDXCategory(std::int32_t code) override { calls << QStringLiteral("category %1").arg(code); }
@@ -113,7 +113,7 @@ protected:
     QModelIndex current() const { return view.selectionModel()->currentIndex(); }
 
     ManualClock clock;
-    RecordingNeighbours neighbours;
+    RecordingNavigationNeighbours neighbours;
     MFPTreeView view;
 };
 

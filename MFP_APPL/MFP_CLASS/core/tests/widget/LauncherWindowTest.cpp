@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kWithoutButtons = QStringLiteral("test:0");
-const QString kWithButtons = QStringLiteral("tessaro:mfp-a4");
+const QString kLauncherWithoutButtons = QStringLiteral("test:0");
+const QString kLauncherWithButtons = QStringLiteral("tessaro:mfp-a4");
 
 class Launcher : public StartedApplication {
 protected:
@@ -50,7 +50,7 @@ class LauncherStrip : public Launcher, public ::testing::WithParamInterface<Stri
 TEST_P(LauncherStrip, SlotsAndWindowWidthFollowTheButtonCount)
 {
     const StripCase& row = GetParam();
-    startOn(kWithoutButtons);
+    startOn(kLauncherWithoutButtons);
     MFPSimplifiedMainWindow& window = launcher();
     const QPoint origin(40, 60);
     window.move(origin);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, LauncherStrip,
 
 TEST_F(Launcher, PrinterWithoutScannerButtonsNamesItsOneClickButtonsInOrder)
 {
-    startOn(kWithoutButtons);
+    startOn(kLauncherWithoutButtons);
     MFPSimplifiedMainWindow& window = launcher();
     EXPECT_FALSE(window.showsScannerButtonStrip());
     const QVariantList ids = AppDelegateBridge::sharedAppDelegateBridge()
@@ -98,7 +98,7 @@ TEST_F(Launcher, PrinterWithoutScannerButtonsNamesItsOneClickButtonsInOrder)
 
 TEST_F(Launcher, PrinterWithScannerButtonsGetsTheEightSlotStrip)
 {
-    startOn(kWithButtons);
+    startOn(kLauncherWithButtons);
     MFPSimplifiedMainWindow& window = launcher();
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
     ASSERT_TRUE(bridge.isSFSPrinter());
@@ -113,7 +113,7 @@ TEST_F(Launcher, PrinterWithScannerButtonsGetsTheEightSlotStrip)
 
 TEST_F(Launcher, ModeButtonsSwapTheLauncherAndTheFullMainMenu)
 {
-    startOn(kWithoutButtons);
+    startOn(kLauncherWithoutButtons);
     MFPMainWindow* full = delegate->mainMenuWindow();
     full->show();
     ASSERT_FALSE(gMFPGlobal.simpleMode);
@@ -142,7 +142,7 @@ class LauncherPosition : public Launcher, public ::testing::WithParamInterface<P
 TEST_P(LauncherPosition, OriginIsRestoredOntoAVisibleScreen)
 {
     const PositionCase& row = GetParam();
-    startOn(kWithoutButtons);
+    startOn(kLauncherWithoutButtons);
     MFPSimplifiedMainWindow& window = launcher();
     PreferenceManager& preferences = AppDelegateBridge::sharedAppDelegateBridge().preferenceManager();
     if (row.saved) {
@@ -183,8 +183,8 @@ TEST_F(Launcher, EachStripIsDrawnForAPersonToLookAt)
         const QString& device;
         const char* file;
     };
-    for (const Picture& picture : {Picture {kWithoutButtons, "launcher.png"},
-                                   Picture {kWithButtons, "launcher-scanner-buttons.png"}}) {
+    for (const Picture& picture : {Picture {kLauncherWithoutButtons, "launcher.png"},
+                                   Picture {kLauncherWithButtons, "launcher-scanner-buttons.png"}}) {
         startOn(picture.device);
         launcher().show();
         QApplication::setActiveWindow(&launcher());

@@ -91,21 +91,21 @@ TEST_P(GridMenuItems, AreEnabledByTheirTargets)
     EXPECT_EQ(enabledTags(), row.enabled);
 }
 
-using M = mfpPicView;
+using MenuTags = mfpPicView;
 INSTANTIATE_TEST_SUITE_P(Picview, GridMenuItems,
     ::testing::Values(
-        EnabledCase{"emptySpace", {}, {}, -1, false, {M::kMenuCheckAll, M::kMenuRefresh}},
+        EnabledCase{"emptySpace", {}, {}, -1, false, {MenuTags::kMenuCheckAll, MenuTags::kMenuRefresh}},
         EnabledCase{"emptySpaceWithFilesAndAChecked", {}, {1}, -1, true,
-            {M::kMenuCheckAll, M::kMenuUncheckAll, M::kMenuPaste, M::kMenuRefresh}},
+            {MenuTags::kMenuCheckAll, MenuTags::kMenuUncheckAll, MenuTags::kMenuPaste, MenuTags::kMenuRefresh}},
         EnabledCase{"oneUncheckedPicture", {}, {}, 0, false,
-            {M::kMenuZoom, M::kMenuCheck, M::kMenuCheckAll, M::kMenuCopy, M::kMenuTrash, M::kMenuRefresh,
-                M::kMenuRename, M::kMenuCategory}},
+            {MenuTags::kMenuZoom, MenuTags::kMenuCheck, MenuTags::kMenuCheckAll, MenuTags::kMenuCopy, MenuTags::kMenuTrash, MenuTags::kMenuRefresh,
+                MenuTags::kMenuRename, MenuTags::kMenuCategory}},
         EnabledCase{"twoPicturesOneChecked", {0, 1}, {1}, 1, false,
-            {M::kMenuZoom, M::kMenuCheck, M::kMenuUncheck, M::kMenuCheckAll, M::kMenuUncheckAll, M::kMenuCopy,
-                M::kMenuTrash, M::kMenuRefresh, M::kMenuCategory}},
+            {MenuTags::kMenuZoom, MenuTags::kMenuCheck, MenuTags::kMenuUncheck, MenuTags::kMenuCheckAll, MenuTags::kMenuUncheckAll, MenuTags::kMenuCopy,
+                MenuTags::kMenuTrash, MenuTags::kMenuRefresh, MenuTags::kMenuCategory}},
         EnabledCase{"everyPictureChecked", {0}, {0, 1, 2}, 0, false,
-            {M::kMenuZoom, M::kMenuUncheck, M::kMenuUncheckAll, M::kMenuCopy, M::kMenuTrash, M::kMenuRefresh,
-                M::kMenuRename, M::kMenuCategory}}),
+            {MenuTags::kMenuZoom, MenuTags::kMenuUncheck, MenuTags::kMenuUncheckAll, MenuTags::kMenuCopy, MenuTags::kMenuTrash, MenuTags::kMenuRefresh,
+                MenuTags::kMenuRename, MenuTags::kMenuCategory}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridMenu, CheckAndUncheckKeepTheSelectedImageListInStep)
@@ -133,13 +133,13 @@ TEST_F(GridMenu, PanelItemsGoToTheCurrentPanelAndRenameMarksOnePicture)
     showFolder(2);
     QMouseEvent click = rightClickOn(1);
     grid->menuForEvent(&click);
-    for (int tag : { M::kMenuZoom, M::kMenuCheckAll, M::kMenuUncheckAll, M::kMenuRefresh })
+    for (int tag : { MenuTags::kMenuZoom, MenuTags::kMenuCheckAll, MenuTags::kMenuUncheckAll, MenuTags::kMenuRefresh })
         grid->menuButtonAction(item(tag));
     EXPECT_EQ(neighbours.actions,
         QStringList({ QStringLiteral("zoom"), QStringLiteral("checkAll"), QStringLiteral("uncheckAll"),
             QStringLiteral("refresh") }));
 
-    grid->menuButtonAction(item(M::kMenuRename));
+    grid->menuButtonAction(item(MenuTags::kMenuRename));
     EXPECT_EQ(record(1).renamePending, 1);
     EXPECT_EQ(record(0).renamePending, 0);
 }
@@ -151,9 +151,9 @@ TEST_F(GridMenu, ChangeCategorySaysWhyItCannotRunAndChangesNothing)
     showFolder(2);
     QMouseEvent click = rightClickOn(1);
     grid->menuForEvent(&click);
-    ASSERT_TRUE(item(M::kMenuCategory)->isEnabled());
+    ASSERT_TRUE(item(MenuTags::kMenuCategory)->isEnabled());
     alerts->expect(QStringLiteral("IDS_CHANGE_CATEGORY_NOT_READY"));
-    grid->menuButtonAction(item(M::kMenuCategory));
+    grid->menuButtonAction(item(MenuTags::kMenuCategory));
     EXPECT_EQ(alerts->shown.size(), 1u);
     EXPECT_TRUE(neighbours.actions.isEmpty());
 }

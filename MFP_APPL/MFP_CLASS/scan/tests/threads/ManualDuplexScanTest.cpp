@@ -23,11 +23,11 @@
 namespace {
 
 // One grey per sheet name, far enough apart to survive JPEG.
-const QStringList kSheets {"E1", "E2", "E3", "E4", "E5", "F1", "F2", "F3", "B1", "B2", "B3", "B4"};
+const QStringList kDuplexSheets {"E1", "E2", "E3", "E4", "E5", "F1", "F2", "F3", "B1", "B2", "B3", "B4"};
 
 int greyOf(const QString& sheet)
 {
-    return 15 + 20 * int(kSheets.indexOf(sheet));
+    return 15 + 20 * int(kDuplexSheets.indexOf(sheet));
 }
 
 QString sheetOf(const QString& pagePath)
@@ -36,7 +36,7 @@ QString sheetOf(const QString& pagePath)
     if (page.isNull())
         return QStringLiteral("?");
     const int grey = qGray(page.pixel(page.width() / 2, page.height() / 2));
-    for (const QString& sheet : kSheets) {
+    for (const QString& sheet : kDuplexSheets) {
         if (std::abs(grey - greyOf(sheet)) <= 8)
             return sheet;
     }

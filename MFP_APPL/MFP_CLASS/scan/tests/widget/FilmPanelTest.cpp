@@ -44,9 +44,9 @@
 
 namespace {
 
-class ListNeighbours final : public PicViewNeighbours {
+class FilmListNeighbours final : public PicViewNeighbours {
 public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
+    explicit FilmListNeighbours(mfpPicView* view) : list(0, &status, view) { }
     void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
     void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
     Rosterkeep* selectedImageList() override { return &list; }
@@ -146,7 +146,7 @@ protected:
     ScriptedAlerts* alerts = nullptr;
     std::vector<FilingRecorder::Filing> filings;
     mfpPicView listView;
-    ListNeighbours neighbours {&listView};
+    FilmListNeighbours neighbours {&listView};
     QWidget parentView;
     mfpPicView bookGrid {&parentView};
     mfpPicView filmGrid {&parentView};
