@@ -36,13 +36,13 @@ public:
     bool running = false;
 };
 
-class RecordingBrowser final : public PicViewNeighbours {
+class ImageFixBrowser final : public PicViewNeighbours {
 public:
     void setAcceptsLeftMouseEvent(bool accepts) override { acceptsClicks = accepts; }
     bool acceptsClicks = true;
 };
 
-class RecordingCore final : public CoreAccess {
+class ImageFixCore final : public CoreAccess {
 public:
     void mSetMainMenuEnable(bool enable) override { menuEnabled = enable; }
     bool mCheckScanGuidance() override
@@ -54,9 +54,9 @@ public:
     int guidanceChecks = 0;
 };
 
-class GridPanel final : public mfpPicViewControl {
+class ImageFixGridPanel final : public mfpPicViewControl {
 public:
-    explicit GridPanel(mfpPicView* grid) { mContentViewCurrent = grid; }
+    explicit ImageFixGridPanel(mfpPicView* grid) { mContentViewCurrent = grid; }
 };
 
 class ImageFixTask : public TempHome {
@@ -72,7 +72,7 @@ protected:
         manager.awakeFromNib();
         PicViewNeighbours::setCurrent(&browser);
         CoreAccess::setCurrent(&core);
-        manager.mSetPanel(1, std::make_unique<GridPanel>(&grid), new QWidget);
+        manager.mSetPanel(1, std::make_unique<ImageFixGridPanel>(&grid), new QWidget);
         gMFPGlobal.mediaMode = MediaMode::Document;
         manager.mChangeCurrentMode();
         grid.mSetRoster(&list);
@@ -121,8 +121,8 @@ public: // the cases below arrange through a reference to the fixture
 
     RecordingBridge* bridge = nullptr;
     mfpPicViewManage manager;
-    RecordingBrowser browser;
-    RecordingCore core;
+    ImageFixBrowser browser;
+    ImageFixCore core;
     mfpPicView grid;
     std::int32_t status = 0;
     Rosterkeep list { 0, &status, &grid };
