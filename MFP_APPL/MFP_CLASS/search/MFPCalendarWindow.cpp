@@ -32,7 +32,7 @@ MFPCalendarWindow::MFPCalendarWindow(QWidget* owner)
         return button;
     };
     QToolButton* left = arrow("LeftButton", "downArrow", "<");
-    QToolButton* middle = arrow("MiddleButton", "squareArrow.tif", "o");
+    QToolButton* middle = arrow("MiddleButton", "squareArrow", "o");
     QToolButton* right = arrow("RightButton", "upArrow", ">");
     layout->addLayout(arrows);
     oCalendarView = new MFPCalendarView(this);
