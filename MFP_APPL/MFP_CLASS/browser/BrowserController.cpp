@@ -1031,6 +1031,14 @@ void BrowserController::fileTabSelected(int tab)
 {
     if (tab < 0 || tab > 3)
         return;
+    using namespace BrowserViewModes;
+    if (tab == 3 && mViewMode >= kMyBox && mViewMode <= kSearch) {
+        // The search tab only records the mode and prepares its panel: the
+        // computer panel stays in the picture pane, where the results show.
+        saveViewMode(kSearch);
+        SearchViewMgr::sharedSeachViewMgr().setupSearchView();
+        return;
+    }
     if (!setViewMode(BrowserViewModes::kMyBox + tab) && mViewMode >= BrowserViewModes::kMyBox)
         selectFileTab(mViewMode - BrowserViewModes::kMyBox);
 }

@@ -311,6 +311,24 @@ TEST_F(Browser, FileStripMarksTheTabOfTheMode)
     EXPECT_EQ(toggledTabs(), QList<int> {1}) << "the refused tab is not marked";
 }
 
+// Ending the panel's mode would take the computer panel out of the picture
+// pane, and the search results it shows would go nowhere.
+TEST_F(Browser, TheSearchTabLeavesTheComputerPanelInThePane)
+{
+    for (const std::int32_t from : {kMyBox, kChosenFolder, kHistory}) {
+        showAt(from);
+        const qint64 searches = uses("ViewUse_Search");
+
+        browser().fileTabButton(3)->click();
+
+        EXPECT_EQ(browser().viewMode(), kSearch) << from;
+        EXPECT_TRUE(core.calls.isEmpty()) << from << ": " << core.calls.join(u' ').toStdString();
+        EXPECT_EQ(storedMode().toInt(), from) << "search is never stored";
+        EXPECT_EQ(uses("ViewUse_Search"), searches + 1) << from;
+        EXPECT_EQ(browser().diskViewMode(), from) << "the search starts from the view the user came from";
+    }
+}
+
 // The file tabs' titles and tips are texts of the "GUI" table itself.
 TEST_F(Browser, FileTabTitlesComeFromTheirTableWithoutAWarning)
 {
