@@ -2,7 +2,7 @@
 
 #include "MFPImageAndTextCell.h"
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 
 #include <QDir>
@@ -165,9 +165,9 @@ void FileListViewMgr::selectionChanged()
     if (!node)
         return;
     if (node->isSearchResult())
-        NavigationNeighbours::current().changeBrowserTab(3);
+        NavigationTargets::current().changeBrowserTab(3);
     else
-        NavigationNeighbours::current().changeDirectory(node->fullPath());
+        NavigationTargets::current().changeDirectory(node->fullPath());
 }
 
 void FileListViewMgr::refreshRequired()

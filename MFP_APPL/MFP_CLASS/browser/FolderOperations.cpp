@@ -5,7 +5,7 @@
 #include "LocalizedString.h"
 #include "MFPIndexManager.h"
 #include "MFPCopyAlertPanelController.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "Pasteboard.h"
 #include "ShelfwrightWrapper.h"
 #include "Timer.h"
@@ -233,7 +233,7 @@ bool FolderOperations::pasteFolder(const QString& sourcePath, const QString& tar
         return false;
     }
     if (!duplicate)
-        NavigationNeighbours::current().updateSelectedImagesAfterCopyFile(target);
+        NavigationTargets::current().updateSelectedImagesAfterCopyFile(target);
     if (mTree.refresh)
         mTree.refresh();
     return true;
@@ -322,7 +322,7 @@ bool FolderOperations::rename(const QString& oldFullPath, const QString& newName
         alert(reason == EACCES || reason == EPERM ? "IDS_TESRX_MSG_122" : "IDS_TESRX_MSG_121", nameOf(old));
         return false;
     }
-    NavigationNeighbours::current().changeDirNameFrom(old, target);
+    NavigationTargets::current().changeDirNameFrom(old, target);
     MFPIndexManager::sharedMFPIndexManager().changeCategoryForDirNameChange(old, target);
     if (mTree.selectForThumbnailArea) {
         auto select = mTree.selectForThumbnailArea;
@@ -373,12 +373,12 @@ bool FolderOperations::dropCopy(const QStringList& paths, const QString& folderP
             IndexCode code = kUnclassifiedIndex;
             index.easySearchImage(path, &code);
             index.easyChangeImage(target, code);
-            NavigationNeighbours::current().updateSelectedImagesAfterCopyFile(target);
+            NavigationTargets::current().updateSelectedImagesAfterCopyFile(target);
         }
         if (QFileInfo(target).path() == selected)
             landedInSelected = true;
     }
     if (landedInSelected)
-        NavigationNeighbours::current().flushCache();
+        NavigationTargets::current().flushCache();
     return true;
 }

@@ -6,7 +6,7 @@
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 #include "mfpUtil.h"
 
@@ -351,7 +351,7 @@ void HistoryViewMgr::selectionChanged()
     if (!index.isValid())
         return;
     const QVariantMap row = info(index);
-    NavigationNeighbours& panel = NavigationNeighbours::current();
+    NavigationTargets& panel = NavigationTargets::current();
     if (row.contains(QStringLiteral("top"))) {
         if (panel.browserSubType() != kHistorySubType)
             panel.historyItemSelected(QString(), QString(), QString());
@@ -390,7 +390,7 @@ void HistoryViewMgr::clearRequired()
         request.parent = mView ? mView->window() : nullptr;
         return AlertService::shared().runAlert(request);
     };
-    NavigationNeighbours& panel = NavigationNeighbours::current();
+    NavigationTargets& panel = NavigationTargets::current();
     // Another sub-view is shown: the grid is asked for the whole history
     // first, and the tree keeps the rows the user chose.
     if (panel.browserSubType() != kHistorySubType) {

@@ -2,7 +2,7 @@
 
 #include "LocalizedString.h"
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 #include "RetrievingView.h"
 
@@ -131,6 +131,6 @@ void MemCardViewMgr::selectionChanged()
     const QVariantMap selected = selectedItemInfo();
     if (selected.isEmpty())
         return;
-    NavigationNeighbours::current().memCardItemSelected(selected.value(QLatin1String(kYearKey)).toString(),
+    NavigationTargets::current().memCardItemSelected(selected.value(QLatin1String(kYearKey)).toString(),
         selected.value(QLatin1String(kMonthKey)).toString(), selected.value(QLatin1String(kDayKey)).toString());
 }

@@ -4,7 +4,7 @@
 #include "LocalizedString.h"
 #include "MFPIndexManager.h"
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 #include "NotificationCenter.h"
 #include "Pasteboard.h"
@@ -244,7 +244,7 @@ void MyBoxViewMgr::selectionChanged()
     if (!index.isValid())
         return;
     const QVariantMap row = info(index);
-    NavigationNeighbours& panel = NavigationNeighbours::current();
+    NavigationTargets& panel = NavigationTargets::current();
     if (row.contains(QStringLiteral("kIndex"))) {
         if (row.contains(QStringLiteral("edit"))) {
             mSelection.settle().cancel();
@@ -327,6 +327,6 @@ bool MyBoxViewMgr::changeIndexRequired(const QStringList& paths, const QVariantM
     }
     if (changed.isEmpty())
         return false;
-    NavigationNeighbours::current().changeImagesOfIDXCategory(changed, target);
+    NavigationTargets::current().changeImagesOfIDXCategory(changed, target);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "TreeSelection.h"
 
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 
 #include <QItemSelectionModel>
@@ -77,7 +77,7 @@ QModelIndex TreeSelection::userChoice()
     if (!index.isValid())
         return {};
     if (info(index).contains(QStringLiteral("search"))) {
-        NavigationNeighbours::current().changeBrowserTab(3);
+        NavigationTargets::current().changeBrowserTab(3);
         return {};
     }
     return index;

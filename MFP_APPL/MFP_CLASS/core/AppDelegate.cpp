@@ -6,7 +6,7 @@
 #include "ApplicationBus.h"
 #include "BrowserController.h"
 #include "BrowserPicViewNeighbours.h"
-#include "BrowserNavigationNeighbours.h"
+#include "BrowserNavigationTargets.h"
 #include "CoreLog_p.h"
 #include "LaunchHooks.h"
 #include "TerminateApplication.h"
@@ -101,7 +101,7 @@ AppDelegate::AppDelegate()
     mfpAppDelegate::initialize();
     // The browser answers the panels below it from the start.
     PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
-    NavigationNeighbours::setCurrent(&BrowserNavigationNeighbours::sharedNeighbours());
+    NavigationTargets::setCurrent(&BrowserNavigationTargets::sharedNeighbours());
     // A network card drive that asks for a password asks through our window.
     NetworkPasswordPrompt::install();
     mCore = std::make_unique<mfpAppDelegate>();
@@ -129,8 +129,8 @@ AppDelegate::~AppDelegate()
     mCore.reset();
     if (&PicViewNeighbours::current() == &BrowserPicViewNeighbours::sharedNeighbours())
         PicViewNeighbours::setCurrent(nullptr);
-    if (&NavigationNeighbours::current() == &BrowserNavigationNeighbours::sharedNeighbours())
-        NavigationNeighbours::setCurrent(nullptr);
+    if (&NavigationTargets::current() == &BrowserNavigationTargets::sharedNeighbours())
+        NavigationTargets::setCurrent(nullptr);
     NetworkPasswordPrompt::cancelWaiting();
     VolumeMonitor::setCredentialPrompt({});
     if (gShared == this)

@@ -1,5 +1,5 @@
 // The photo-correction calls fed from outside: the Exif record, the
-// specification, both colour informations, a grid and a destination profile
+// parameter record, both colour informations, a grid and a destination profile
 // (with a table of the size its own fields give) run through the whole call
 // sequence on a small picture. Nothing may be read or written outside the
 // picture, the destination or the tables, and every block is freed.

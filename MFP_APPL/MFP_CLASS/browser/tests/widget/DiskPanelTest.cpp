@@ -14,7 +14,7 @@
 #include "DiskPanelRules.h"
 #include "MyBoxViewMgr.h"
 #include "BrowserController.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 #include "PicViewNeighbours.h"
 #include "Handle.h"
@@ -448,17 +448,17 @@ TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
 
 // The grid's requests as they come while this panel shows its own pictures,
 // and what the trees tell the panel, installed for one test.
-class DiskPanelShown final : public PicViewNeighbours, public NavigationNeighbours {
+class DiskPanelShown final : public PicViewNeighbours, public NavigationTargets {
 public:
     DiskPanelShown()
     {
         PicViewNeighbours::setCurrent(this);
-        NavigationNeighbours::setCurrent(this);
+        NavigationTargets::setCurrent(this);
     }
     ~DiskPanelShown() override
     {
         PicViewNeighbours::setCurrent(nullptr);
-        NavigationNeighbours::setCurrent(nullptr);
+        NavigationTargets::setCurrent(nullptr);
     }
     PanelKind currentPanelKind() override { return PanelKind::Disk; }
     bool isSearchResultViewController() override { return false; }

@@ -6,7 +6,7 @@
 #include "Clock.h"
 #include "FolderOperations.h"
 #include "MFPCopyAlertPanelController.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-class RecordingNeighbours : public NavigationNeighbours {
+class RecordingNeighbours : public NavigationTargets {
 public:
     QStringList copies;
     QStringList renames;
@@ -65,7 +65,7 @@ protected:
         dialogs = &ScriptedDialogs::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         MFPCopyAlertPanelController::setSharedForTest(std::make_unique<MFPCopyAlertPanelController>());
-        NavigationNeighbours::setCurrent(&neighbours);
+        NavigationTargets::setCurrent(&neighbours);
         rules.roots = {path(QStringLiteral("t"))};
         rules.protectedFolders = {path(QStringLiteral("t/Pictures"))};
         writeTestFile(path(QStringLiteral("t/src/one.txt")), "one");
@@ -79,7 +79,7 @@ protected:
     {
         ops.reset();
         mfpProgressSheetDelegate::setSharedForTest(nullptr);
-        NavigationNeighbours::setCurrent(nullptr);
+        NavigationTargets::setCurrent(nullptr);
         MFPCopyAlertPanelController::releaseCopyAlertPanelController();
         ShelfwrightWrapper::setSharedForTest(nullptr);
         TempHome::TearDown();

@@ -7,7 +7,7 @@
 #include "FileOps.h"
 #include "FolderTreeModel.h"
 #include "MFPTreeView.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@
 
 namespace {
 
-class RecordingTreeNeighbours : public NavigationNeighbours {
+class RecordingTreeNeighbours : public NavigationTargets {
 public:
     QStringList directories;
     std::vector<int> tabs;
@@ -46,7 +46,7 @@ protected:
             path(QStringLiteral("media/u/USB/inner"))};
         rules.systemRoot = path(QStringLiteral("sys"));
         rules.protectedFolders = {path(QStringLiteral("h")), path(QStringLiteral("h/Pictures"))};
-        NavigationNeighbours::setCurrent(&neighbours);
+        NavigationTargets::setCurrent(&neighbours);
         view = std::make_unique<MFPTreeView>();
         manager = std::make_unique<FileListViewMgr>(view.get(), rules);
     }
@@ -54,7 +54,7 @@ protected:
     {
         manager.reset();
         view.reset();
-        NavigationNeighbours::setCurrent(nullptr);
+        NavigationTargets::setCurrent(nullptr);
         TempHome::TearDown();
     }
 

@@ -8,7 +8,7 @@
 #include "MFPTreeView.h"
 #include "MemCardViewMgr.h"
 #include "MyBoxViewMgr.h"
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 #include "NavigationRows.h"
 #include "NotificationCenter.h"
 #include "MFPIndexManager.h"
@@ -36,7 +36,7 @@ using namespace NavigationRows;
 
 namespace {
 
-class RecordingNavigationNeighbours : public NavigationNeighbours {
+class RecordingNavigationTargets : public NavigationTargets {
 public:
     QStringList calls;
     void myBoxItemSelectedByIDXCategory(std::int32_t code) override { calls << QStringLiteral("category %1").arg(code); }
@@ -91,13 +91,13 @@ protected:
         Clock::setCurrentForTest(&clock);
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         HistoryManager::setSharedForTest(std::make_unique<HistoryManager>());
-        NavigationNeighbours::setCurrent(&neighbours);
+        NavigationTargets::setCurrent(&neighbours);
         view.resize(300, 400);
         view.show();
     }
     void TearDown() override
     {
-        NavigationNeighbours::setCurrent(nullptr);
+        NavigationTargets::setCurrent(nullptr);
         UserCategoryManager::setSharedForTest(nullptr);
         MFPPCInfoManager::setSharedForTest(nullptr);
         AlertService::setSharedForTest(nullptr);
@@ -113,7 +113,7 @@ protected:
     QModelIndex current() const { return view.selectionModel()->currentIndex(); }
 
     ManualClock clock;
-    RecordingNavigationNeighbours neighbours;
+    RecordingNavigationTargets neighbours;
     MFPTreeView view;
 };
 

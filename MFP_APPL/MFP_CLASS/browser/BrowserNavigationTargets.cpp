@@ -1,4 +1,4 @@
-#include "BrowserNavigationNeighbours.h"
+#include "BrowserNavigationTargets.h"
 
 #include "MFPGlobalRecord.h"
 #include "ThumbnailArea.h"
@@ -17,67 +17,67 @@ mfpPicViewControl* currentPanel()
 
 } // namespace
 
-BrowserNavigationNeighbours& BrowserNavigationNeighbours::sharedNeighbours()
+BrowserNavigationTargets& BrowserNavigationTargets::sharedNeighbours()
 {
-    static BrowserNavigationNeighbours neighbours;
+    static BrowserNavigationTargets neighbours;
     return neighbours;
 }
 
-void BrowserNavigationNeighbours::changeBrowserTab(std::int32_t subType)
+void BrowserNavigationTargets::changeBrowserTab(std::int32_t subType)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->changeBrowserTab(subType);
 }
 
-void BrowserNavigationNeighbours::changeDirectory(const QString& folder)
+void BrowserNavigationTargets::changeDirectory(const QString& folder)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->changeDirectory(folder);
 }
 
-void BrowserNavigationNeighbours::myBoxItemSelectedByIDXCategory(std::int32_t code)
+void BrowserNavigationTargets::myBoxItemSelectedByIDXCategory(std::int32_t code)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->myBoxItemSelectedByIDXCategory(code);
 }
 
-void BrowserNavigationNeighbours::myBoxItemSelected(const QString& year, const QString& month, const QString& day)
+void BrowserNavigationTargets::myBoxItemSelected(const QString& year, const QString& month, const QString& day)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->myBoxItemSelected(year, month, day);
 }
 
-void BrowserNavigationNeighbours::historyItemSelected(const QString& type, const QString& source, const QString& date)
+void BrowserNavigationTargets::historyItemSelected(const QString& type, const QString& source, const QString& date)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->historyItemSelected(type, source, date);
 }
 
-void BrowserNavigationNeighbours::memCardItemSelected(const QString& year, const QString& month, const QString& day)
+void BrowserNavigationTargets::memCardItemSelected(const QString& year, const QString& month, const QString& day)
 {
     if (ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea())
         area->memCardItemSelected(year, month, day);
 }
 
-void BrowserNavigationNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
+void BrowserNavigationTargets::updateSelectedImagesAfterCopyFile(const QString& path)
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->updateSelectedImagesAfterCopyFile(path);
 }
 
-void BrowserNavigationNeighbours::changeDirNameFrom(const QString& oldPath, const QString& newPath)
+void BrowserNavigationTargets::changeDirNameFrom(const QString& oldPath, const QString& newPath)
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->changeDirNameFrom(oldPath, newPath);
 }
 
-void BrowserNavigationNeighbours::flushCache()
+void BrowserNavigationTargets::flushCache()
 {
     if (mfpPicViewControl* panel = currentPanel())
         panel->mAct_FlushCache(false);
 }
 
-void BrowserNavigationNeighbours::changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code)
+void BrowserNavigationTargets::changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code)
 {
     // Pictures are dragged out of the shown grid.
     mfpPicViewControl* panel = currentPanel();
@@ -85,19 +85,19 @@ void BrowserNavigationNeighbours::changeImagesOfIDXCategory(const QStringList& p
         grid->mChangeImagesOfIDXCategory(paths, code);
 }
 
-bool BrowserNavigationNeighbours::currentViewHasPictures()
+bool BrowserNavigationTargets::currentViewHasPictures()
 {
     const ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     return area && area->isHasData();
 }
 
-std::int32_t BrowserNavigationNeighbours::browserSubType()
+std::int32_t BrowserNavigationTargets::browserSubType()
 {
     const ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     return area ? area->subType() : 0;
 }
 
-void BrowserNavigationNeighbours::executeView()
+void BrowserNavigationTargets::executeView()
 {
     ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
     if (!area)

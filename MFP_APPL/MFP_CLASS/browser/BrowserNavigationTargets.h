@@ -6,13 +6,13 @@
 // current panel. Everything it reaches lies in the browser or below it, so
 // this is no call upward: the interface only lets the trees' tests record
 // what the trees ask. The application delegate registers the one object with
-// NavigationNeighbours when it is made. Main thread only.
+// NavigationTargets when it is made. Main thread only.
 
-#include "NavigationNeighbours.h"
+#include "NavigationTargets.h"
 
-class BrowserNavigationNeighbours final : public NavigationNeighbours {
+class BrowserNavigationTargets final : public NavigationTargets {
 public:
-    static BrowserNavigationNeighbours& sharedNeighbours();
+    static BrowserNavigationTargets& sharedNeighbours();
 
     void changeBrowserTab(std::int32_t subType) override;
     void changeDirectory(const QString& folder) override;

@@ -3,7 +3,7 @@
 // What the navigation trees tell the picture pane and the disk and
 // memory-card panels: which folder, date, category or history group to show,
 // and what a file operation changed. The browser's own object
-// (BrowserNavigationNeighbours) is registered at start; until then every
+// (BrowserNavigationTargets) is registered at start; until then every
 // request does nothing, and tests install a recording object.
 // Main thread only.
 
@@ -12,13 +12,13 @@
 
 #include <cstdint>
 
-class NavigationNeighbours {
+class NavigationTargets {
 public:
-    virtual ~NavigationNeighbours();
+    virtual ~NavigationTargets();
 
-    static NavigationNeighbours& current();
+    static NavigationTargets& current();
     // Registers `neighbours` (not owned); nullptr restores the inert one.
-    static void setCurrent(NavigationNeighbours* neighbours);
+    static void setCurrent(NavigationTargets* neighbours);
 
     // The thumbnail area's file sub-type: 0 My Box, 1 folder, 2 history,
     // 3 search results.
