@@ -77,24 +77,25 @@ void BoxSums::sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts)
     const std::uint32_t rows = static_cast<std::uint32_t>(newBottom - newTop + 1);
 
     const int width = image.GetWidth();
-    const std::uint32_t* column = columnSums.data() - sumFirst * 3;   // indexed by picture column
+    // Column sums by picture column.
+    auto column = [this](int x, int c) { return columnSums[static_cast<std::size_t>(x - sumFirst) * 3 + c]; };
     std::uint32_t window[3] = {0, 0, 0};
     int left = std::max(0, firstColumn - radius);
     int right = std::min(width - 1, firstColumn + radius);
     for (int x = left; x <= right; ++x)
         for (int c = 0; c < 3; ++c)
-            window[c] += column[x * 3 + c];
+            window[c] += column(x, c);
     for (int x = firstColumn; x < endColumn; ++x) {
         if (x > firstColumn) {
             if (x + radius <= width - 1) {
                 right = x + radius;
                 for (int c = 0; c < 3; ++c)
-                    window[c] += column[right * 3 + c];
+                    window[c] += column(right, c);
             }
             if (x - radius - 1 >= 0) {
                 left = x - radius;
                 for (int c = 0; c < 3; ++c)
-                    window[c] -= column[(x - radius - 1) * 3 + c];
+                    window[c] -= column(x - radius - 1, c);
             }
         }
         const int i = x - firstColumn;

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <opencv2/core.hpp>
+#include <opencv2/photo.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -469,9 +472,31 @@ TEST(StormPhoto, DustSpecksInTheSkyAreErased)
                 ++count;
             }
     ASSERT_GT(count, 0);
-    // The patch stays within a few levels of the clean sky, far closer than
-    // the specks were.
-    EXPECT_LE(difference / count, 6.0);
+    // The peer: OpenCV's fast-marching inpainting of the same circles.
+    const QImage dustyImage = toQImage(*dusty);
+    cv::Mat dustyMat(dustyImage.height(), dustyImage.width(), CV_8UC3, const_cast<uchar*>(dustyImage.constBits()),
+        static_cast<std::size_t>(dustyImage.bytesPerLine()));
+    cv::Mat mask(dustyImage.height(), dustyImage.width(), CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (inCircle(x, y))
+                mask.at<uchar>(y, x) = 255;
+    cv::Mat inpainted;
+    cv::inpaint(dustyMat, mask, inpainted, 3, cv::INPAINT_TELEA);
+    double peerDifference = 0;
+    auto storm8 = toQImage(*storm);
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (mask.at<uchar>(y, x)) {
+                const cv::Vec3b p = inpainted.at<cv::Vec3b>(y, x);
+                const QRgb c = storm8.pixel(x, y);
+                const double peerLuma = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                const double cleanLuma = 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+                peerDifference += std::fabs(peerLuma - cleanLuma);
+            }
+    // The patch is about as close to the clean sky as the peer's, and far
+    // closer than the specks were.
+    EXPECT_LE(difference / count, peerDifference / count + 1.0) << "peer " << peerDifference / count;
     EXPECT_LE(difference, dustDifference / 5);
     EXPECT_TRUE(identicalWhere(*storm, *erased, [&](int x, int y) { return !inCircle(x, y); }));
     saveBeforeAfter("dust-storm.png", toQImage(*dusty, 100, 60, 1700, 300), toQImage(*erased, 100, 60, 1700, 300));
