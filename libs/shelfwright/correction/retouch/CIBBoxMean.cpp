@@ -33,6 +33,38 @@ __attribute__((target("avx2"))) void vectorAdd(std::uint32_t* sums, const std::u
     plainAdd(sums + i, row + i, count - i, subtract);
 }
 
+// means[i] = (upper[i] - lower[i]) / count for samples whose window is whole.
+void plainDivide(const std::uint32_t* upper, const std::uint32_t* lower, std::uint16_t* means, int count,
+    std::uint32_t divisor)
+{
+    const double inverse = 1.0 / divisor;
+    for (int i = 0; i < count; ++i)
+        means[i] = static_cast<std::uint16_t>(quotient(upper[i] - lower[i], divisor, inverse));
+}
+
+__attribute__((target("avx2"))) void vectorDivide(const std::uint32_t* upper, const std::uint32_t* lower,
+    std::uint16_t* means, int count, std::uint32_t divisor)
+{
+    const __m256d inverse = _mm256_set1_pd(1.0 / divisor);
+    const __m128i d = _mm_set1_epi32(static_cast<int>(divisor));
+    const __m128i one = _mm_set1_epi32(1);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Window sums stay below 2^31, so they read as signed 32-bit values.
+        const __m128i sums = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i)));
+        __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(sums), inverse));
+        // One unit either way: q x divisor <= sum < (q + 1) x divisor.
+        const __m128i low = _mm_mullo_epi32(q, d);
+        q = _mm_add_epi32(q, _mm_cmpgt_epi32(low, sums));                       // too high: -1
+        const __m128i next = _mm_mullo_epi32(_mm_add_epi32(q, one), d);
+        q = _mm_sub_epi32(q, _mm_xor_si128(_mm_cmpgt_epi32(next, sums), _mm_set1_epi32(-1)));   // too low: +1
+        const __m128i packed = _mm_packus_epi32(q, q);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(means + i), packed);
+    }
+    plainDivide(upper + i, lower + i, means + i, count - i, divisor);
+}
+
 } // namespace
 
 BoxSums::BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int endColumn)
@@ -43,8 +75,7 @@ BoxSums::BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int e
     , sumFirst(std::max(0, firstColumn - radius))
     , sumEnd(std::min(image.GetWidth(), endColumn + radius))
     , columnSums(static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) * 3)
-    , rowSums(static_cast<std::size_t>(std::max(0, endColumn - firstColumn)) * 3)
-    , rowCounts(static_cast<std::size_t>(std::max(0, endColumn - firstColumn)))
+    , prefix((static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) + 1) * 3)
 {
 }
 
@@ -58,7 +89,7 @@ void BoxSums::addRow(int y, bool subtract)
         plainAdd(columnSums.data(), row, count, subtract);
 }
 
-void BoxSums::sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts)
+std::uint32_t BoxSums::moveToRow(int y)
 {
     const int newTop = std::max(0, y - radius);
     const int newBottom = std::min(image.GetHeight() - 1, y + radius);
@@ -74,50 +105,73 @@ void BoxSums::sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts)
     }
     top = newTop;
     bottom = newBottom;
-    const std::uint32_t rows = static_cast<std::uint32_t>(newBottom - newTop + 1);
+    return static_cast<std::uint32_t>(newBottom - newTop + 1);
+}
 
-    const int width = image.GetWidth();
-    // Column sums by picture column.
-    auto column = [this](int x, int c) { return columnSums[static_cast<std::size_t>(x - sumFirst) * 3 + c]; };
-    std::uint32_t window[3] = {0, 0, 0};
-    int left = std::max(0, firstColumn - radius);
-    int right = std::min(width - 1, firstColumn + radius);
-    for (int x = left; x <= right; ++x)
-        for (int c = 0; c < 3; ++c)
-            window[c] += column(x, c);
-    for (int x = firstColumn; x < endColumn; ++x) {
-        if (x > firstColumn) {
-            if (x + radius <= width - 1) {
-                right = x + radius;
-                for (int c = 0; c < 3; ++c)
-                    window[c] += column(right, c);
-            }
-            if (x - radius - 1 >= 0) {
-                left = x - radius;
-                for (int c = 0; c < 3; ++c)
-                    window[c] -= column(x - radius - 1, c);
-            }
+void BoxSums::buildPrefix()
+{
+    std::uint32_t run[3] = {0, 0, 0};
+    const std::size_t columns = static_cast<std::size_t>(sumEnd - sumFirst);
+    prefix[0] = prefix[1] = prefix[2] = 0;
+    for (std::size_t i = 0; i < columns; ++i)
+        for (int c = 0; c < 3; ++c) {
+            run[c] += columnSums[i * 3 + c];
+            prefix[(i + 1) * 3 + c] = run[c];
         }
+}
+
+void BoxSums::sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts)
+{
+    const std::uint32_t rows = moveToRow(y);
+    buildPrefix();
+    const int width = image.GetWidth();
+    for (int x = firstColumn; x < endColumn; ++x) {
+        const int left = std::max(0, x - radius);
+        const int right = std::min(width - 1, x + radius);
+        const std::size_t upper = static_cast<std::size_t>(right + 1 - sumFirst) * 3;
+        const std::size_t lower = static_cast<std::size_t>(left - sumFirst) * 3;
         const int i = x - firstColumn;
         for (int c = 0; c < 3; ++c)
-            sums[i * 3 + c] = window[c];
+            sums[i * 3 + c] = prefix[upper + c] - prefix[lower + c];
         counts[i] = rows * static_cast<std::uint32_t>(right - left + 1);
     }
 }
 
 void BoxSums::meansOfRow(int y, std::uint16_t* means)
 {
-    sumsOfRow(y, rowSums.data(), rowCounts.data());
-    std::uint32_t lastCount = 0;
-    double inverse = 0;
-    for (int i = 0; i < endColumn - firstColumn; ++i) {
-        if (rowCounts[i] != lastCount) {
-            lastCount = rowCounts[i];
-            inverse = 1.0 / lastCount;
-        }
+    const std::uint32_t rows = moveToRow(y);
+    buildPrefix();
+    const int width = image.GetWidth();
+    // Columns whose window lies inside the picture share one divisor and
+    // are divided eight samples at a time; the others one by one.
+    const int wholeFirst = std::clamp(radius, firstColumn, endColumn);
+    const int wholeEnd = std::clamp(width - radius, wholeFirst, endColumn);
+    auto single = [&](int x) {
+        const int left = std::max(0, x - radius);
+        const int right = std::min(width - 1, x + radius);
+        const std::uint32_t count = rows * static_cast<std::uint32_t>(right - left + 1);
+        const double inverse = 1.0 / count;
+        const std::size_t upper = static_cast<std::size_t>(right + 1 - sumFirst) * 3;
+        const std::size_t lower = static_cast<std::size_t>(left - sumFirst) * 3;
         for (int c = 0; c < 3; ++c)
-            means[i * 3 + c] = static_cast<std::uint16_t>(quotient(rowSums[i * 3 + c], lastCount, inverse));
+            means[(x - firstColumn) * 3 + c] =
+                static_cast<std::uint16_t>(quotient(prefix[upper + c] - prefix[lower + c], count, inverse));
+    };
+    for (int x = firstColumn; x < wholeFirst; ++x)
+        single(x);
+    if (wholeEnd > wholeFirst) {
+        const std::uint32_t count = rows * static_cast<std::uint32_t>(2 * radius + 1);
+        const std::uint32_t* upper = prefix.data() + static_cast<std::size_t>(wholeFirst + radius + 1 - sumFirst) * 3;
+        const std::uint32_t* lower = prefix.data() + static_cast<std::size_t>(wholeFirst - radius - sumFirst) * 3;
+        std::uint16_t* out = means + static_cast<std::size_t>(wholeFirst - firstColumn) * 3;
+        const int samples = (wholeEnd - wholeFirst) * 3;
+        if (vectorKernels())
+            vectorDivide(upper, lower, out, samples, count);
+        else
+            plainDivide(upper, lower, out, samples, count);
     }
+    for (int x = wholeEnd; x < endColumn; ++x)
+        single(x);
 }
 
 } // namespace CIBRetouch

@@ -9,10 +9,10 @@ namespace CIBRetouch {
 
 // Box sums of the working image over squares of side 2r + 1 cut to the
 // picture, for the columns [firstColumn, endColumn) of rows asked in
-// increasing order. Column sums are carried from row to row and the window
-// sum from column to column, so each pixel costs a few additions whatever
-// the radius, and the integers equal fresh sums over the cut squares. Radius
-// at most 90: every sum stays below 2^31.
+// increasing order. Column sums are carried from row to row and a window sum
+// is the difference of two running sums along the row, so each pixel costs a
+// few additions whatever the radius, and the integers equal fresh sums over
+// the cut squares. Radius at most 90: every window sum stays below 2^31.
 class BoxSums {
 public:
     BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int endColumn);
@@ -24,6 +24,11 @@ public:
 
 private:
     void addRow(int y, bool subtract);
+    // Brings the column sums to the rows of y's window; the number of rows.
+    std::uint32_t moveToRow(int y);
+    // Running sums of the column sums along the row (wrapping modulo 2^32;
+    // a difference of two is a window sum, far below 2^32).
+    void buildPrefix();
 
     const CIBImageRAW8_8& image;
     int radius;
@@ -34,8 +39,7 @@ private:
     int top = 0;    // the rows inside the column sums: [top, bottom]
     int bottom = -1;
     std::vector<std::uint32_t> columnSums;
-    std::vector<std::uint32_t> rowSums;
-    std::vector<std::uint32_t> rowCounts;
+    std::vector<std::uint32_t> prefix;
 };
 
 // A quotient of unsigned values below 2^31 by a multiply in double and a

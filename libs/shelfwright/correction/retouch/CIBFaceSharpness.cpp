@@ -243,25 +243,42 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         if (r < 1 || r > 90)
             throw CIBException(CIBException::kIncomplete);
         const int x0 = table->xOffset;
-        const int x1 = std::min(width, table->xOffset + table->width);
         const int y0 = table->yOffset;
         const int y1 = std::min(height, table->yOffset + table->height);
-        if (x1 <= x0 || y1 <= y0)
+        const int mapEnd = std::min(width, table->xOffset + table->width);
+        // The blur is needed only over the columns some weight reaches.
+        int first = mapEnd;
+        int end = x0;
+        for (int y = y0; y < y1; ++y) {
+            const unsigned char* weights =
+                table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
+            for (int x = x0; x < std::min(first, mapEnd); ++x)
+                if (weights[x - x0]) {
+                    first = x;
+                    break;
+                }
+            for (int x = mapEnd - 1; x >= std::max(end, first); --x)
+                if (weights[x - x0]) {
+                    end = x + 1;
+                    break;
+                }
+        }
+        if (end <= first || y1 <= y0)
             return;
-        CIBRetouch::BoxSums box(*input, r, x0, x1);
-        std::vector<std::uint16_t> means(static_cast<std::size_t>(x1 - x0) * 3);
+        CIBRetouch::BoxSums box(*input, r, first, end);
+        std::vector<std::uint16_t> means(static_cast<std::size_t>(end - first) * 3);
         for (int y = y0; y < y1; ++y) {
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
             bool any = false;
-            for (int x = x0; x < x1 && !any; ++x)
+            for (int x = first; x < end && !any; ++x)
                 any = weights[x - x0] != 0;
             if (!any)
                 continue;
             box.meansOfRow(y, means.data());
             const std::uint16_t* in = input->PictureRow(y);
             std::uint16_t* out = destination->PictureRow(y);
-            for (int x = x0; x < x1; ++x) {
+            for (int x = first; x < end; ++x) {
                 const int m = weights[x - x0];
                 if (m == 0)
                     continue;
@@ -286,7 +303,7 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
                 if (difference <= threshold)
                     amount = table->amount * static_cast<double>(difference) / static_cast<double>(threshold);
                 const double weighted = amount * m / 255;
-                const std::uint16_t* mean = means.data() + (x - x0) * 3;
+                const std::uint16_t* mean = means.data() + (x - first) * 3;
                 for (int c = 0; c < 3; ++c) {
                     const double value = pixel[c];
                     const double sharpened = (value - mean[c]) * weighted + value + 0.5;
