@@ -98,6 +98,8 @@ void buildRecovering(UsmTable& table, Build&& build)
         if (!exception.canRecoveryException())
             throw;
         table.valid = false;
+    } catch (const std::bad_alloc&) {
+        throw CIBException(CIBException::kNoMemory);
     } catch (...) {
         throw CIBException(CIBException::kUnexpected);
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 // Pieces every retouch tool shares: the recovery rule, clamps and the
 // application of per-channel tables.
@@ -14,7 +15,8 @@ constexpr int kWhite = 65280;
 constexpr int kTableEntries = 65536;   // one per 16-bit value, the ones above white included
 
 // Runs work; for a recoverable failure the destination receives the source
-// unchanged, other library failures go on, anything else becomes kind 11.
+// unchanged, other library failures go on, a failed allocation is kind 2 and
+// anything else becomes kind 11.
 template <class Work>
 void recoverByCopy(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, Work&& work)
 {
@@ -24,6 +26,9 @@ void recoverByCopy(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, Work&& w
         if (!exception.canRecoveryException())
             throw;
         source->CopyTo(destination);
+    } catch (const std::bad_alloc&) {
+        // Work buffers of the standard library: the library's own kind.
+        throw CIBException(CIBException::kNoMemory);
     } catch (...) {
         throw CIBException(CIBException::kUnexpected);
     }

@@ -229,7 +229,7 @@ TEST_F(RetouchPhotos, SmartSkinSmoothsThreePastedFaces)
         EXPECT_LE(residual(*result, 2, full), before * (1 - shrink[i])) << "level " << levels[i];
         EXPECT_TRUE(identicalWhere(*picture, *result, none));
     }
-    saveBeforeAfter("skin-faces.png", toQImage(*picture), toQImage(*result));
+    saveBeforeAfter("skin-faces.png", toQImage(*picture, 180, 180, 920, 380), toQImage(*result, 180, 180, 920, 380));
 }
 
 TEST_F(RetouchPhotos, RedEyeClearsPaintedPupils)
