@@ -65,6 +65,19 @@ __attribute__((target("avx2"))) void vectorDivide(const std::uint32_t* upper, co
     plainDivide(upper + i, lower + i, means + i, count - i, divisor);
 }
 
+// Running sums of red, green and blue at once: one four-lane addition per
+// column, the fourth lane spare (its store is overwritten by the next one,
+// and both buffers carry one spare value at the end).
+__attribute__((target("avx2"))) void vectorPrefix(const std::uint32_t* columns, std::uint32_t* prefix,
+    std::size_t count)
+{
+    __m128i run = _mm_setzero_si128();
+    for (std::size_t i = 0; i < count; ++i) {
+        run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i * 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + (i + 1) * 3), run);
+    }
+}
+
 } // namespace
 
 BoxSums::BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int endColumn)
@@ -74,8 +87,9 @@ BoxSums::BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int e
     , endColumn(endColumn)
     , sumFirst(std::max(0, firstColumn - radius))
     , sumEnd(std::min(image.GetWidth(), endColumn + radius))
-    , columnSums(static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) * 3)
-    , prefix((static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) + 1) * 3)
+    // One spare value each for the four-lane running sums.
+    , columnSums(static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) * 3 + 1)
+    , prefix((static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) + 1) * 3 + 1)
 {
 }
 
@@ -110,9 +124,13 @@ std::uint32_t BoxSums::moveToRow(int y)
 
 void BoxSums::buildPrefix()
 {
-    std::uint32_t run[3] = {0, 0, 0};
     const std::size_t columns = static_cast<std::size_t>(sumEnd - sumFirst);
     prefix[0] = prefix[1] = prefix[2] = 0;
+    if (vectorKernels()) {
+        vectorPrefix(columnSums.data(), prefix.data(), columns);
+        return;
+    }
+    std::uint32_t run[3] = {0, 0, 0};
     for (std::size_t i = 0; i < columns; ++i)
         for (int c = 0; c < 3; ++c) {
             run[c] += columnSums[i * 3 + c];
