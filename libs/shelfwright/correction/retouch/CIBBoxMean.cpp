@@ -45,22 +45,24 @@ void plainDivide(const std::uint32_t* upper, const std::uint32_t* lower, std::ui
 __attribute__((target("avx2"))) void vectorDivide(const std::uint32_t* upper, const std::uint32_t* lower,
     std::uint16_t* means, int count, std::uint32_t divisor)
 {
-    const __m256d inverse = _mm256_set1_pd(1.0 / divisor);
-    const __m128i d = _mm_set1_epi32(static_cast<int>(divisor));
-    const __m128i one = _mm_set1_epi32(1);
+    // In single precision the estimate is within one unit of the quotient
+    // (sums below 2^31, quotients below 2^16); the products below correct it.
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(divisor));
+    const __m256i d = _mm256_set1_epi32(static_cast<int>(divisor));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i allSet = _mm256_set1_epi32(-1);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 8 <= count; i += 8) {
         // Window sums stay below 2^31, so they read as signed 32-bit values.
-        const __m128i sums = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i)));
-        __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(sums), inverse));
-        // One unit either way: q x divisor <= sum < (q + 1) x divisor.
-        const __m128i low = _mm_mullo_epi32(q, d);
-        q = _mm_add_epi32(q, _mm_cmpgt_epi32(low, sums));                       // too high: -1
-        const __m128i next = _mm_mullo_epi32(_mm_add_epi32(q, one), d);
-        q = _mm_sub_epi32(q, _mm_xor_si128(_mm_cmpgt_epi32(next, sums), _mm_set1_epi32(-1)));   // too low: +1
-        const __m128i packed = _mm_packus_epi32(q, q);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(means + i), packed);
+        const __m256i sums = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i)));
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), inverse));
+        // q x divisor <= sum < (q + 1) x divisor.
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), sums));
+        const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, one), d);
+        q = _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, sums), allSet));
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(means + i), packed);
     }
     plainDivide(upper + i, lower + i, means + i, count - i, divisor);
 }
