@@ -248,56 +248,64 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         const int y0 = table->yOffset;
         const int y1 = std::min(height, table->yOffset + table->height);
         const int mapEnd = std::min(width, table->xOffset + table->width);
-        // The blur is needed only over the columns some weight reaches.
+        // Each row's first and last weighted column; the blur is needed only
+        // over the columns some weight reaches.
+        const int rows = std::max(0, y1 - y0);
+        std::vector<int> rowFirst(static_cast<std::size_t>(rows));
+        std::vector<int> rowEnd(static_cast<std::size_t>(rows));
         int first = mapEnd;
         int end = x0;
         for (int y = y0; y < y1; ++y) {
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            for (int x = x0; x < std::min(first, mapEnd); ++x)
-                if (weights[x - x0]) {
-                    first = x;
-                    break;
-                }
-            for (int x = mapEnd - 1; x >= std::max(end, first); --x)
-                if (weights[x - x0]) {
-                    end = x + 1;
-                    break;
-                }
+            int f = x0;
+            while (f < mapEnd && weights[f - x0] == 0)
+                ++f;
+            int e = mapEnd;
+            while (e > f && weights[e - 1 - x0] == 0)
+                --e;
+            rowFirst[y - y0] = f;
+            rowEnd[y - y0] = e;
+            if (e > f) {
+                first = std::min(first, f);
+                end = std::max(end, e);
+            }
         }
-        if (end <= first || y1 <= y0)
+        if (end <= first)
             return;
         CIBRetouch::BoxSums box(*input, r, first, end);
         std::vector<std::uint16_t> means(static_cast<std::size_t>(end - first) * 3);
         for (int y = y0; y < y1; ++y) {
+            if (rowEnd[y - y0] <= rowFirst[y - y0])
+                continue;
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            bool any = false;
-            for (int x = first; x < end && !any; ++x)
-                any = weights[x - x0] != 0;
-            if (!any)
-                continue;
             box.meansOfRow(y, means.data());
             const std::uint16_t* in = input->PictureRow(y);
             std::uint16_t* out = destination->PictureRow(y);
-            for (int x = first; x < end; ++x) {
+            // The rows of the texture grid; null where they leave the picture.
+            const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
+                y + r < height ? input->PictureRow(y + r) : nullptr};
+            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
                 const int m = weights[x - x0];
                 if (m == 0)
                     continue;
                 const std::uint16_t* pixel = in + x * 3;
                 std::int64_t difference = 0;
                 int points = 0;
-                for (int j = -1; j <= 1; ++j)
+                for (const std::uint16_t* gridRow : gridRows) {
+                    if (!gridRow)
+                        continue;
                     for (int i = -1; i <= 1; ++i) {
-                        const std::int64_t px = static_cast<std::int64_t>(x) + i * r;
-                        const std::int64_t py = static_cast<std::int64_t>(y) + j * r;
-                        if (px < 0 || py < 0 || px >= width || py >= height)
+                        const int px = x + i * r;
+                        if (px < 0 || px >= width)
                             continue;
-                        const std::uint16_t* other = input->PictureRow(static_cast<int>(py)) + px * 3;
-                        for (int c = 0; c < 3; ++c)
-                            difference += std::abs(int(other[c]) - int(pixel[c]));
+                        const std::uint16_t* other = gridRow + px * 3;
+                        difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
+                            + std::abs(int(other[2]) - int(pixel[2]));
                         ++points;
                     }
+                }
                 const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
                 if (threshold <= 0)
                     throw CIBException(CIBException::kNothingToDo);
