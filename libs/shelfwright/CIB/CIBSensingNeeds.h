@@ -1,0 +1,59 @@
+#pragma once
+
+// Routines of the photo correction that the sensing steps call. The photo
+// correction defines them; until it is linked in, a step that needs one
+// fails recoverably (kind 16) and switches its own correction off.
+// CIB_SENSING_NEED marks the declarations weak for that time.
+
+#include "CIBException.h"
+
+class CIBImageRAW8_8;
+class CIBImageY8;
+class CIBParamPrv;
+struct CIBRect;
+class CIBRedEyeParam;
+struct _SCENE_SENSING_RESULT;
+
+#ifndef CIB_SENSING_NEED
+#define CIB_SENSING_NEED [[gnu::weak]]
+#endif
+
+class CIBRedEyeCorrect {
+public:
+    // Corrects one red eye inside rectangle, from source into target.
+    CIB_SENSING_NEED static void RedEyePrv_CorrectOneRedEye(CIBImageRAW8_8* source, CIBImageRAW8_8* target,
+        CIBRect* rectangle, CIBRedEyeParam* param);
+};
+
+// One colour (Y 0..255, Cb and Cr centred on 0) through a 65,536-entry 8.8
+// tone table, its chroma kept inside the gamut edge of its hue.
+CIB_SENSING_NEED void ToneSaturationControl(const double* edgeS, const double* edgeY, int* table, double& y,
+    double& cb, double& cr);
+CIB_SENSING_NEED extern const double GmtEdgeLineY_sRGB[362];
+CIB_SENSING_NEED extern const double GmtEdgeLineS_sRGB[362];
+CIB_SENSING_NEED extern const double GmtEdgeLineY_aRGB[362];
+CIB_SENSING_NEED extern const double GmtEdgeLineS_aRGB[362];
+// The classification weight turned into the final dynamic-range weight, in place.
+CIB_SENSING_NEED void IICC_drc_CalcFinalDRWeight(_SCENE_SENSING_RESULT* result, unsigned value);
+
+// The dynamic-range mask record.
+struct tagDRCMASKINFO {
+    void* work;
+    unsigned workSize;
+    const unsigned char* source;
+    unsigned char* target;
+    short sourceWidth, sourceHeight, sourceRowBytes;
+    short targetWidth, targetHeight, targetRowBytes;
+    unsigned targetSize;
+    unsigned constant;   // 0x8ffff
+};
+CIB_SENSING_NEED int IICC_DRC_MakeMaskImage(tagDRCMASKINFO* info);
+CIB_SENSING_NEED void IICN_Sensing(CIBImageY8* grey, CIBImageY8* flat, CIBParamPrv* prv);
+
+// Throws the recoverable kind when a needed routine is not linked in.
+template <typename F>
+inline void CIBRequireNeed(F* routine)
+{
+    if (routine == nullptr)
+        throw CIBException(CIBException::kIncomplete);
+}
