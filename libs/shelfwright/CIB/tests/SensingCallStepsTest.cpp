@@ -86,3 +86,144 @@ TEST_F(RedEyeAutoCorrectTest, RecoverableFailureCopiesTheSource)
 }
 
 } // namespace
+
+// --- tone sensing, mask and noise steps ------------------------------------
+
+#include "CIBImageY8.h"
+#include "CIBImageYCC24.h"
+#include "CIBImagesRAW8_0.h"
+#include "CIBParamPrv.h"
+#include "CIBToneSensing.h"
+
+#include <algorithm>
+
+namespace {
+
+int callsOf(const std::string& name)
+{
+    const auto& calls = SensingStandIns::calls();
+    return int(std::count(calls.begin(), calls.end(), name));
+}
+
+class ToneSensingSteps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SensingStandIns::reset();
+        rgb.Create(36, 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 36; ++x) {
+                std::uint8_t* p = rgb.PictureRow(y) + 3 * x;
+                p[0] = std::uint8_t(60 + 4 * x);
+                p[1] = std::uint8_t(50 + 3 * y);
+                p[2] = 70;
+            }
+        rgb.CopyTo(&ycc);
+        prv.colorSpace = CIBImageBase::kSpaceSRGB;
+        prv.analysisInfo.whole.highlightLevel = 200;
+        prv.lseSensingValue = 5000;
+        prv.exifSwitch = 1;
+        prv.exif.version = 230;
+    }
+    CIBImagesRAW8_0 rgb;
+    CIBImageYCC24 ycc;
+    CIBParamPrv prv;
+};
+
+TEST_F(ToneSensingSteps, AutomaticExposureTakesTheWeightAndTonesTheCopy)
+{
+    SensingStandIns::setFinalWeight(55);
+    IB_SensingMain_Sensing(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.dynamicRangeWeight, 55);
+    EXPECT_EQ(prv.sceneSensingResult.analysis, &prv.analysisInfo);
+    EXPECT_EQ(callsOf("IICC_drc_CalcFinalDRWeight"), 1);
+    // Every pixel, then the 36 block highlights.
+    EXPECT_EQ(callsOf("ToneSaturationControl"), 36 * 24 + 36);
+    EXPECT_NE(prv.lseSensingValue, 10000);
+}
+
+TEST_F(ToneSensingSteps, ManualExposureTurnsTheWeightOff)
+{
+    prv.exif.exposureMode = 1;
+    IB_SensingMain_Sensing(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.exposureMode, 1);
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+    EXPECT_EQ(callsOf("IICC_drc_CalcFinalDRWeight"), 0);
+}
+
+TEST_F(ToneSensingSteps, ManualWhiteBalanceSkipsTheFaceToneStep)
+{
+    prv.exif.whiteBalance = 1;
+    IB_SensingMain_Sensing(&rgb, &ycc, &prv);
+    EXPECT_EQ(callsOf("ToneSaturationControl"), 0);
+    EXPECT_EQ(prv.lseSensingValue, 5000);
+}
+
+TEST_F(ToneSensingSteps, BlackPictureEndsRecoverably)
+{
+    prv.analysisInfo.whole.highlightLevel = 0;
+    prv.dynamicRangeWeight = 30;
+    IB_SensingMain_Sensing(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+    EXPECT_EQ(prv.lseSensingValue, 10000);
+}
+
+TEST_F(ToneSensingSteps, FaceToneStepMapsFacesAndBlockHighlights)
+{
+    prv.analysisInfo.whole.highlightLevel = 250;
+    prv.sceneSensingResult.faceCount = 2;
+    prv.sceneSensingResult.faces[0] = {120, -10, 12};
+    prv.sceneSensingResult.faces[1] = {0, 5, 5};
+    prv.analysisInfo.blocks[7].highlightLevel = 240;
+    prv.analysisInfo.blocks[7].highlightCb = 4;
+    CIBImageYCC24 target;
+    CIB_LSEToneCorrection(&ycc, &target, &prv);
+    EXPECT_EQ(target.GetWidth(), 36);
+    ASSERT_EQ(prv.lseFaceInfo.GetSize(), 2);
+    // No face in the analysis: reference 130, highlight 250: the identity.
+    EXPECT_EQ(prv.lseFaceInfo.GetData()[0].y, 120);
+    // Half added, then truncated toward zero: -10 becomes -9.
+    EXPECT_EQ(prv.lseFaceInfo.GetData()[0].cb, -9);
+    EXPECT_EQ(prv.lseFaceInfo.GetData()[0].cr, 12);
+    EXPECT_EQ(prv.lseFaceInfo.GetData()[1].cb, 0);   // Y 0: neutral chroma
+    EXPECT_EQ(prv.lseBlockHighlights[7][0], 240);
+    EXPECT_EQ(prv.lseBlockHighlights[7][1], 4);
+    EXPECT_EQ(target.PictureRow(3)[3 * 5], ycc.PictureRow(3)[3 * 5]);
+    prv.colorSpace = CIBImageBase::kSpaceGrey;
+    EXPECT_THROW(CIB_LSEToneCorrection(&ycc, &target, &prv), CIBException);
+}
+
+TEST(MaskAndNoiseSteps, MaskFailureClearsTheWeight)
+{
+    SensingStandIns::reset();
+    CIBParamPrv prv;
+    CIBImageY8 grey, mask;
+    grey.Create(64, 48);
+    for (int result : {1, 0}) {
+        prv.dynamicRangeWeight = 40;
+        SensingStandIns::setMaskResult(result);
+        IB_SensingMain_MakeMask(&grey, &mask, &prv);
+        EXPECT_EQ(prv.dynamicRangeWeight, result == 1 ? 40 : 0);
+        EXPECT_EQ(mask.GetWidth(), 64);
+    }
+    EXPECT_THROW(IB_SensingMain_MakeMask(nullptr, &mask, &prv), CIBException);
+}
+
+TEST(MaskAndNoiseSteps, ShortSideBelow32LeavesNoFlatImage)
+{
+    SensingStandIns::reset();
+    CIBParamPrv prv;
+    struct Case {
+        int width, height;
+        bool flat;
+    } cases[] = {{31, 80, false}, {80, 31, false}, {32, 80, true}};
+    for (const Case& c : cases) {
+        CIBImageY8 grey, flat;
+        grey.Create(c.width, c.height);
+        IB_SensingMain_NR(&grey, &flat, &prv);
+        EXPECT_EQ(flat.GetImagePtr() != nullptr, c.flat) << c.width << " x " << c.height;
+    }
+    EXPECT_EQ(callsOf("IICN_Sensing"), 1);
+}
+
+} // namespace
