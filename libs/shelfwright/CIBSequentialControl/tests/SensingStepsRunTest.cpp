@@ -78,10 +78,10 @@ TEST_F(SensingStepsRun, ImageFixAnalysesClassifiesAndLooksForRedEyes)
     EXPECT_EQ(prv.autoFixRedEyes.GetCount(), prv.autoFixRedEyeCount);
 }
 
-TEST_F(SensingStepsRun, ImageFixWithoutFlashLeavesRedEyesAlone)
+TEST_F(SensingStepsRun, ImageFixWithoutItsRedEyeWordLeavesRedEyesAlone)
 {
-    CIB_SetExifFlash(&param, 0x10);   // flash did not fire
-    block().JobNewEntry(sensingJob(1, {1, 0, 0, -1}));
+    CIB_SetExifFlash(&param, 1);
+    block().JobNewEntry(sensingJob(1, {0, 0, 0, -1}));
     fullRun();
     EXPECT_DOUBLE_EQ(block().autoFixRedEyeParam.pairDistMax, 0);
     EXPECT_EQ(block().exifSwitch, 0);
