@@ -50,6 +50,33 @@ struct tagDRCMASKINFO {
 CIB_SENSING_NEED int IICC_DRC_MakeMaskImage(tagDRCMASKINFO* info);
 CIB_SENSING_NEED void IICN_Sensing(CIBImageY8* grey, CIBImageY8* flat, CIBParamPrv* prv);
 
+// The work record of the automatic photo fix's parameter making.
+struct tagGLMPRVINFO {
+    int toneCurve[256];           // 8.8 automatic tone curve
+    int toneTable[65536];         // 8.8 tone table, indexed by 256 x Y
+    int expandedTable[65536];     // 8.8 expanded tone table
+    double saturationFactor;
+    int faceCount;
+    double faceColours[10][3];    // Y, Cb, Cr of each face
+    double viewing[4];            // the face viewing parameters: white X, Y, Z and adaptation
+    int lutBReference[2];         // the two reference values LUT B's curve leaves
+};
+
+// The parameter builders of the automatic photo fix, each on the work record.
+CIB_SENSING_NEED void CIB_IniGlmPrvInfo(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_IntelligentLevelCorrection(tagGLMPRVINFO* info, CIBParamPrv* prv);
+// May fail recoverably; the caller then uses the identity curve.
+CIB_SENSING_NEED void MakeATC(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void ExpandATC(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_AtcIlcIntegrate(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void ShadowControlLutA(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_CalcSaturationAmount(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_CalcFaceColorOptAmount(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_Make3DLUTA(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_Make1DLUTforB(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_Make3DLUTB(tagGLMPRVINFO* info, CIBParamPrv* prv);
+CIB_SENSING_NEED void CIB_GLMException(CIBParamPrv* prv);
+
 // Throws the recoverable kind when a needed routine is not linked in.
 template <typename F>
 inline void CIBRequireNeed(F* routine)

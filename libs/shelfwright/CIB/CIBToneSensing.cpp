@@ -10,6 +10,7 @@
 #include "CIBSequentialControl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -160,6 +161,138 @@ void IB_SensingMain_Sensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPr
         prv->exif.init();
         prv->dynamicRangeWeight = 0;
         prv->lseSensingValue = 10000;
+    } catch (...) {
+        throw CIBException(CIBException::kUnexpected);
+    }
+}
+
+void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv)
+{
+    if (!rgb || !ycc || !prv)
+        throw CIBException(CIBException::kArgument);
+    try {
+        _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
+        if (result.sceneAnalysisValid == 0)
+            throw CIBException(CIBException::kIncomplete);
+        result.analysis = &prv->analysisInfo;
+        CIBRequireNeed(&CIB_IniGlmPrvInfo);
+        CIBArray<tagGLMPRVINFO, 256> record;
+        record.Create(1);
+        tagGLMPRVINFO& work = record.GetData()[0];
+        std::memset(&work, 0, sizeof work);
+        CIB_IniGlmPrvInfo(&work, prv);
+
+        std::uint8_t* switches = prv->photoFixSwitches;
+        enum { kTone, kSaturation, kFaceColour, kFaceColourOpt, kApply };
+        if (result.finalScene >= 10) {
+            std::memset(switches, 0, 5);
+            prv->dynamicRangeWeight = 0;
+            prv->lutB.SetStraightTable();
+            return;
+        }
+        std::memset(switches, 1, 5);
+        if (prv->exposureMode != 0)
+            switches[kTone] = 0;
+        if (prv->whiteBalance != 0)
+            switches[kFaceColour] = switches[kFaceColourOpt] = 0;
+        CIBRequireNeed(&CIB_GLMException);
+        CIB_GLMException(prv);
+
+        // The faces of the analysis, or one made of the chosen block's maxima.
+        const _ANALYSIS_INFO& analysis = prv->analysisInfo;
+        const int faces = std::min<int>(analysis.faceCount, kAnalysisMaxFaces);
+        if (faces > 0) {
+            work.faceCount = faces;
+            for (int i = 0; i < faces; ++i) {
+                work.faceColours[i][0] = analysis.faces[i].meanY;
+                work.faceColours[i][1] = analysis.faces[i].meanCb;
+                work.faceColours[i][2] = analysis.faces[i].meanCr;
+            }
+        } else {
+            work.faceCount = 1;
+            work.faceColours[0][0] = result.chosenMaxY;
+            work.faceColours[0][1] = result.chosenMaxCb;
+            work.faceColours[0][2] = result.chosenMaxCr;
+        }
+
+        if (switches[kTone]) {
+            CIB_IntelligentLevelCorrection(&work, prv);
+            try {
+                MakeATC(&work, prv);
+            } catch (const CIBException& e) {
+                if (!e.canRecoveryException())
+                    throw;
+                for (int i = 0; i < 256; ++i)
+                    work.toneCurve[i] = i * 256;
+            }
+            ExpandATC(&work, prv);
+            CIB_AtcIlcIntegrate(&work, prv);
+            ShadowControlLutA(&work, prv);
+            double reference = work.faceColours[0][0];
+            for (int i = 1; i < work.faceCount; ++i)
+                reference = std::min(reference, work.faceColours[i][0]);
+            const int c = std::clamp(int(reference), 0, 255);
+            const int f = work.expandedTable[c * 256] >> 8;
+            if (f >= DrcCalcTargetY(f, prv->dynamicRangeWeight))
+                prv->dynamicRangeWeight = 0;
+        }
+        if (switches[kSaturation])
+            CIB_CalcSaturationAmount(&work, prv);
+
+        const GamutEdges edges = edgesFor(*prv);
+        auto throughTone = [&](double* colour) {
+            ToneSaturationControl(edges.s, edges.y, work.toneTable, colour[0], colour[1], colour[2]);
+            colour[1] *= work.saturationFactor;
+            colour[2] *= work.saturationFactor;
+            const int index = std::clamp(int(colour[0] * 256), 0, 65535);
+            colour[0] = work.expandedTable[index] / 256.0;
+        };
+        CIBRequireNeed(&ToneSaturationControl);
+        for (int i = 0; i < work.faceCount; ++i)
+            throughTone(work.faceColours[i]);
+
+        if (switches[kFaceColour]) {
+            if (prv->lseSensingValue < 10000) {
+                CIB_LSEMakeParam(prv);
+                work.viewing[0] = prv->lseAdaptWhite[0];
+                work.viewing[1] = prv->lseAdaptWhite[1];
+                work.viewing[2] = prv->lseAdaptWhite[2];
+                work.viewing[3] = prv->lseAdaptRatio;
+            }
+            for (int i = 0; i < work.faceCount; ++i) {
+                double* colour = work.faceColours[i];
+                const double y = std::clamp(colour[0], 0.0, 255.0);
+                ApplyCIECAMO2(y, colour[1], colour[2], colour[0], colour[1], colour[2], work.viewing[0],
+                    work.viewing[1], work.viewing[2], work.viewing[3], prv);
+            }
+            if (prv->dynamicRangeWeight == 0 && switches[kFaceColourOpt])
+                CIB_CalcFaceColorOptAmount(&work, prv);
+        }
+        CIB_Make3DLUTA(&work, prv);
+
+        prv->dynamicRangeRatio = 0;
+        if (switches[kTone] && prv->dynamicRangeWeight != 0) {
+            double saved[kAnalysisMaxFaces][3];
+            std::memcpy(saved, work.faceColours, sizeof saved);
+            CIB_Make1DLUTforB(&work, prv);
+            for (int i = 0; i < work.faceCount; ++i)
+                throughTone(work.faceColours[i]);
+            if (switches[kFaceColourOpt])
+                CIB_CalcFaceColorOptAmount(&work, prv);
+            CIB_Make3DLUTB(&work, prv);
+            std::memcpy(work.faceColours, saved, sizeof saved);
+            // A first reference of 0 gives no ratio rather than a division by it.
+            const int first = work.lutBReference[0];
+            if (first != 0)
+                prv->dynamicRangeRatio = double(work.lutBReference[1] - first) * 255 / first;
+        } else {
+            prv->dynamicRangeWeight = 0;
+        }
+    } catch (const CIBException& e) {
+        if (!e.canRecoveryException())
+            throw;
+        prv->dynamicRangeWeight = 0;
+        prv->lutB.SetStraightTable();
     } catch (...) {
         throw CIBException(CIBException::kUnexpected);
     }

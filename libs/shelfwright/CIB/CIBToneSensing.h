@@ -21,6 +21,12 @@ void CIB_LSEToneCorrection(CIBImageYCC24* source, CIBImageYCC24* target, CIBPara
 // The 65,536-entry 8.8 tone table of the face tone step.
 void CIB_LSEMakeToneTable(CIBParamPrv* prv, int* table);
 
+// Parameter making of the automatic photo fix: which of its parts apply, the
+// faces measured against the tone curves, lookup tables A and B. Kind 16
+// (handled here) without a valid scene analysis; a recoverable failure
+// clears the dynamic-range weight and leaves LUT B straight.
+void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv);
+
 // The dynamic-range mask from the grey picture; a failure clears the weight.
 void IB_SensingMain_MakeMask(CIBImageY8* grey, CIBImageY8* mask, CIBParamPrv* prv);
 // The noise sensing's flat-area picture; none for a shorter side below 32.

@@ -227,3 +227,115 @@ TEST(MaskAndNoiseSteps, ShortSideBelow32LeavesNoFlatImage)
 }
 
 } // namespace
+
+// --- parameter making ------------------------------------------------------
+
+namespace {
+
+class MakeParamSteps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SensingStandIns::reset();
+        rgb.Create(32, 32);
+        rgb.CopyTo(&ycc);
+        prv.colorSpace = CIBImageBase::kSpaceSRGB;
+        prv.sceneSensingResult.sceneAnalysisValid = 1;
+        prv.sceneSensingResult.finalScene = 5;
+        prv.lseSensingValue = 10000;
+        prv.dynamicRangeWeight = 40;
+        prv.analysisInfo.faceCount = 1;
+        prv.analysisInfo.faces[0].meanY = 60;
+        straight.SetUpLUT();
+        straight.SetStraightTable();
+        // Something other than the straight table, to see it reset.
+        prv.lutB.SetStraightTable();
+        prv.lutB.GetTable()[3] = 1234;
+    }
+    bool lutBIsStraight()
+    {
+        return std::equal(straight.GetTable(), straight.GetTable() + CIB3DRGB::kValueCount, prv.lutB.GetTable());
+    }
+    CIBImagesRAW8_0 rgb;
+    CIBImageYCC24 ycc;
+    CIBParamPrv prv;
+    CIB3DRGB straight;
+};
+
+TEST_F(MakeParamSteps, DarkFaceKeepsTheLiftAndBuildsLutB)
+{
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    // Face 60, weight 40: target 80 lies above it, so the lift stays.
+    EXPECT_EQ(prv.dynamicRangeWeight, 40);
+    EXPECT_EQ(callsOf("CIB_Make1DLUTforB"), 1);
+    EXPECT_EQ(callsOf("CIB_Make3DLUTB"), 1);
+    EXPECT_DOUBLE_EQ(prv.dynamicRangeRatio, 20.0 * 255 / 100);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(prv.photoFixSwitches[k], 1) << k;
+}
+
+TEST_F(MakeParamSteps, BrightFaceDropsTheLift)
+{
+    prv.analysisInfo.faces[0].meanY = 200;
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+    EXPECT_EQ(callsOf("CIB_Make1DLUTforB"), 0);
+    EXPECT_EQ(prv.dynamicRangeRatio, 0);
+}
+
+TEST_F(MakeParamSteps, ZeroFirstReferenceGivesRatio0)
+{
+    SensingStandIns::setLutBReferences(0, 90);
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.dynamicRangeRatio, 0);
+    EXPECT_EQ(prv.dynamicRangeWeight, 40);
+}
+
+TEST_F(MakeParamSteps, MonochromeGetsTheStraightLutBAndNothingElse)
+{
+    prv.sceneSensingResult.finalScene = 10;
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_TRUE(lutBIsStraight());
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(prv.photoFixSwitches[k], 0) << k;
+    EXPECT_EQ(SensingStandIns::calls(), (std::vector<std::string>{"CIB_IniGlmPrvInfo"}));
+}
+
+TEST_F(MakeParamSteps, InvalidAnalysisEndsRecoverably)
+{
+    prv.sceneSensingResult.sceneAnalysisValid = 0;
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_TRUE(lutBIsStraight());
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+    EXPECT_TRUE(SensingStandIns::calls().empty());
+}
+
+TEST_F(MakeParamSteps, ManualExposureTurnsTheTonePartOff)
+{
+    prv.exposureMode = 1;
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.photoFixSwitches[0], 0);
+    EXPECT_EQ(callsOf("MakeATC"), 0);
+    EXPECT_EQ(prv.dynamicRangeWeight, 0);
+}
+
+TEST_F(MakeParamSteps, ManualWhiteBalanceTurnsTheFaceColourPartsOff)
+{
+    prv.whiteBalance = 1;
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_EQ(prv.photoFixSwitches[2], 0);
+    EXPECT_EQ(prv.photoFixSwitches[3], 0);
+    EXPECT_EQ(prv.photoFixSwitches[0], 1);
+    EXPECT_EQ(callsOf("CIB_CalcFaceColorOptAmount"), 0);
+}
+
+TEST_F(MakeParamSteps, FailedToneCurveBecomesTheIdentity)
+{
+    SensingStandIns::failToneCurveWith(CIBException::kMathDomain);
+    IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
+    EXPECT_EQ(SensingStandIns::toneCurveEntry10(), 10 * 256);
+    EXPECT_EQ(callsOf("CIB_Make3DLUTA"), 1);
+}
+
+} // namespace

@@ -23,4 +23,11 @@ void setMaskResult(int result);
 // The final dynamic-range weight the weight routine writes.
 void setFinalWeight(int weight);
 
+// The automatic tone curve fails with this kind once.
+void failToneCurveWith(CIBException::CIBEx_t kind);
+// The two reference values LUT B's curve leaves.
+void setLutBReferences(int first, int second);
+// Entry 10 of the tone curve as the expansion saw it.
+int toneCurveEntry10();
+
 } // namespace SensingStandIns
