@@ -262,14 +262,18 @@ void CIB_SensingMain_FaceAnalysis(CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceA
             out.corners[k][0] = std::int16_t(face.corners[k].x);
             out.corners[k][1] = std::int16_t(face.corners[k].y);
         }
-        CIBPoint shape[4] = {face.corners[0], face.corners[1], face.corners[3], face.corners[2]};
+        // Corners 3 and 2 each moved a third of the way toward the other;
+        // wide arithmetic, since positions may lie anywhere.
         const CIBPoint c2 = face.corners[2], c3 = face.corners[3];
-        shape[2] = {c3.x + (c2.x - c3.x) / 3, c3.y + (c2.y - c3.y) / 3};
-        shape[3] = {c2.x + (c3.x - c2.x) / 3, c2.y + (c3.y - c2.y) / 3};
+        const long long moved[4][2] = {{face.corners[0].x, face.corners[0].y}, {face.corners[1].x, face.corners[1].y},
+            {c3.x + ((long long)c2.x - c3.x) / 3, c3.y + ((long long)c2.y - c3.y) / 3},
+            {c2.x + ((long long)c3.x - c2.x) / 3, c2.y + ((long long)c3.y - c2.y) / 3}};
+        CIBPoint shape[4];
         int minX = width, maxX = -1, minY = height, maxY = -1;
-        for (CIBPoint& p : shape) {
-            p.x = std::clamp(int(p.x * g), 0, width - 2);
-            p.y = std::clamp(int(p.y * g), 0, height - 2);
+        for (int k = 0; k < 4; ++k) {
+            CIBPoint& p = shape[k];
+            p.x = int(std::clamp(std::trunc(double(moved[k][0]) * g), 0.0, double(width - 2)));
+            p.y = int(std::clamp(std::trunc(double(moved[k][1]) * g), 0.0, double(height - 2)));
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);

@@ -16,6 +16,14 @@
 
 namespace {
 
+// A level from a routine's double: rounded half up, NaN as 0, kept in range.
+int levelOf(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::floor(v + 0.5), -1e6, 1e6));
+}
+
 int roundHalfAway(double v)
 {
     return v >= 0 ? int(std::floor(v + 0.5)) : -int(std::floor(-v + 0.5));
@@ -45,10 +53,11 @@ Mapped mapColour(const GamutEdges& edges, int* table, int y, int cb, int cr)
 {
     double ny = y, ncb = cb, ncr = cr;
     ToneSaturationControl(edges.s, edges.y, table, ny, ncb, ncr);
-    if (y == 0)
-        return {int(ny + 0.5), 0, 0};
+    const int level = std::isfinite(ny) ? int(std::clamp(std::trunc(ny + 0.5), -1e6, 1e6)) : 0;
+    if (y == 0 || !std::isfinite(ny))
+        return {level, 0, 0};
     const double k = ny / y * 0.4 + 0.6;
-    return {int(ny + 0.5), int(cb * k + 0.5), int(cr * k + 0.5)};
+    return {level, int(std::trunc(cb * k + 0.5)), int(std::trunc(cr * k + 0.5))};
 }
 
 } // namespace
@@ -244,7 +253,7 @@ void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParam
             ToneSaturationControl(edges.s, edges.y, work.toneTable, colour[0], colour[1], colour[2]);
             colour[1] *= work.saturationFactor;
             colour[2] *= work.saturationFactor;
-            const int index = std::clamp(int(colour[0] * 256), 0, 65535);
+            const int index = std::clamp(levelOf(colour[0] * 256 - 0.5), 0, 65535);
             colour[0] = work.expandedTable[index] / 256.0;
         };
         CIBRequireNeed(&ToneSaturationControl);
