@@ -3,6 +3,7 @@
 // the pairing, and the automatic correction's levels.
 
 #include "CIBImagesRAW8_0.h"
+#include "IBMemory.h"
 #include "CIBQuadrangle.h"
 #include "CIBRedEyeCorrectAuto.h"
 
@@ -408,6 +409,25 @@ TEST(RedEyeDetectRun, NullArgumentsAreKind3)
             EXPECT_EQ(e.getKind(), CIBException::kArgument);
         }
     }
+}
+
+TEST(RedEyeDetectRun, AllocationFailurePassesOnAsKind2)
+{
+    CIBImagesRAW8_0 image;
+    paintRgb(image, 64, 48, [](int, int) { return Rgb{100, 100, 100}; });
+    CIBRectList found;
+    CIBFaceArray faces;
+    CIBRedEyeParam param;
+    int count = 0;
+    IBFailAllocationForTest(0);
+    int kind = 0;
+    try {
+        CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(&image, &found, count, &faces, &param, false);
+    } catch (const CIBException& e) {
+        kind = e.getKind();
+    }
+    IBFailAllocationForTest(-1);
+    EXPECT_EQ(kind, CIBException::kNoMemory);
 }
 
 TEST(RedEyeDetectRun, RefillsTheParameterSetAndAppends)
