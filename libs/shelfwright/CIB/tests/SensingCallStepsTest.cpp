@@ -339,3 +339,72 @@ TEST_F(MakeParamSteps, FailedToneCurveBecomesTheIdentity)
 }
 
 } // namespace
+
+// --- the stages of a full run ----------------------------------------------
+
+#include "CIB.h"
+#include "CIBCorrectionStages.h"
+#include "CIBParam.h"
+#include "CIBParamPrvImage.h"
+
+namespace {
+
+class SensingStages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SensingStandIns::reset();
+        pixels.resize(std::size_t(320) * 240 * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(40 + i / 3 % 160);
+        source.SetImageData(320, 240, 320 * 3, pixels.data(), CIBImageBase::kFormatRAW8, CIBImageBase::kSpaceSRGB);
+        ASSERT_TRUE(engine.SetImage(param, source));
+        block().colorSpace = CIBImageBase::kSpaceSRGB;
+    }
+    CIBParamPrv& block() { return *param.handle; }
+    void enter(int kind, int level, std::initializer_list<int> words = {})
+    {
+        CIBParamJobInfo info;
+        info.kind = kind;
+        info.level = level;
+        int i = 0;
+        for (int word : words)
+            info.data[i++] = word;
+        block().JobNewEntry(info);
+    }
+    std::vector<std::uint8_t> pixels;
+    CIBImageBase source;
+    CIBParam param;
+    CIB engine;
+};
+
+TEST_F(SensingStages, MakeParamStageRunsParameterNoiseAndMaskSteps)
+{
+    enter(1, 0, {0, 0, 0, -1});
+    enter(18, 1);
+    block().sceneSensingResult.finalScene = 5;
+    block().lseSensingValue = 10000;
+    CIB_MakeParamMain(engine.workingImage(), engine.imageSet(), &param, 0x601);
+    EXPECT_EQ(callsOf("CIB_IniGlmPrvInfo"), 1);
+    EXPECT_EQ(callsOf("IICN_Sensing"), 1);
+    EXPECT_EQ(callsOf("IICC_DRC_MakeMaskImage"), 1);
+    const CIBImageY8& grey = engine.imageSet()->greyImage;
+    EXPECT_EQ(block().greyWork[3].GetWidth(), grey.GetWidth());
+    EXPECT_EQ(block().greyWork[2].GetHeight(), grey.GetHeight());
+}
+
+TEST_F(SensingStages, CorrectStageCorrectsTheRedEyeJobsEyesAtItsLevel)
+{
+    enter(2, 3);
+    block().redEyes.InsertAt(0, CIBRect{100, 80, 110, 90});
+    block().redEyeCount = 1;
+    CIBImageRAW8_8 scratch(CIBImageBase::kSpaceSRGB);
+    CIB_CorrectionMainCorrect(engine.workingImage(), &param, 0x8, &scratch);
+    ASSERT_EQ(SensingStandIns::correctedEyes().size(), 1u);
+    EXPECT_DOUBLE_EQ(block().redEyeParam.correctStrength[0], 1.0);
+    const CIBRect& eye = SensingStandIns::correctedEyes()[0];
+    EXPECT_LT(eye.left, eye.right);
+    EXPECT_LE(eye.right, engine.workingImage()->GetWidth());
+}
+
+} // namespace

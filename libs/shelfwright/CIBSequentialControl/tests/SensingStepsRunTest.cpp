@@ -17,10 +17,11 @@
 
 namespace {
 
-CIBParamJobInfo sensingJob(int kind, std::initializer_list<int> words = {})
+CIBParamJobInfo sensingJob(int kind, std::initializer_list<int> words = {}, int level = 0)
 {
     CIBParamJobInfo info;
     info.kind = kind;
+    info.level = level;
     int i = 0;
     for (int word : words)
         info.data[i++] = word;
@@ -91,7 +92,7 @@ TEST_F(SensingStepsRun, RedEyeJobDetectsWithTheNormalSet)
 {
     CIB_SetExifFlash(&param, 1);
     block().JobNewEntry(sensingJob(1, {1, 0, 0, -1}));
-    block().JobNewEntry(sensingJob(2));
+    block().JobNewEntry(sensingJob(2, {}, 2));
     fullRun();
     EXPECT_DOUBLE_EQ(block().redEyeParam.pairDistMax, 13.0);
     EXPECT_EQ(block().redEyes.GetCount(), block().redEyeCount);
