@@ -35,7 +35,7 @@ struct Conditions {
 cmsViewingConditions peerConditions(const TCLViewingConditions& vc)
 {
     cmsViewingConditions p;
-    p.whitePoint = {vc.Xw, vc.Yw, vc.Zw};
+    p.whitePoint = { vc.Xw, vc.Yw, vc.Zw };
     p.Yb = vc.Yb;
     p.La = vc.LA;
     p.surround = AVG_SURROUND;
@@ -94,17 +94,19 @@ void speed(const Conditions& c)
     std::vector<cmsCIEXYZ> peerBack(kColours);
     const cmsViewingConditions pvc = peerConditions(c.ours);
     std::printf("-- %s\n", c.name);
-    race("forward, 10^6 colours, one call / one set-up",
+    race(
+        "forward, 10^6 colours, one call / one set-up",
         [&] { TCLTransformXYZtoJCH(xyz.data(), jab.data(), &c.ours, kColours); },
         [&] {
             cmsHANDLE model = cmsCIECAM02Init(nullptr, &pvc);
             for (int i = 0; i < kColours; ++i) {
-                const cmsCIEXYZ in{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
+                const cmsCIEXYZ in { xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2] };
                 cmsCIECAM02Forward(model, &in, &jch[std::size_t(i)]);
             }
             cmsCIECAM02Done(model);
         });
-    race("inverse, 10^6 colours, one call / one set-up",
+    race(
+        "inverse, 10^6 colours, one call / one set-up",
         [&] { TCLTransformJCHtoXYZ(jab.data(), back.data(), &c.ours, kColours); },
         [&] {
             cmsHANDLE model = cmsCIECAM02Init(nullptr, &pvc);
@@ -112,7 +114,8 @@ void speed(const Conditions& c)
                 cmsCIECAM02Reverse(model, &jch[std::size_t(i)], &peerBack[std::size_t(i)]);
             cmsCIECAM02Done(model);
         });
-    race("forward, 10^5 colours, one call and one set-up each",
+    race(
+        "forward, 10^5 colours, one call and one set-up each",
         [&] {
             for (int i = 0; i < kSingles; ++i)
                 TCLTransformXYZtoJCH(&xyz[3 * std::size_t(i)], &jab[3 * std::size_t(i)], &c.ours, 1);
@@ -120,12 +123,13 @@ void speed(const Conditions& c)
         [&] {
             for (int i = 0; i < kSingles; ++i) {
                 cmsHANDLE model = cmsCIECAM02Init(nullptr, &pvc);
-                const cmsCIEXYZ in{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
+                const cmsCIEXYZ in { xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2] };
                 cmsCIECAM02Forward(model, &in, &jch[std::size_t(i)]);
                 cmsCIECAM02Done(model);
             }
         });
-    race("inverse, 10^5 colours, one call and one set-up each",
+    race(
+        "inverse, 10^5 colours, one call and one set-up each",
         [&] {
             for (int i = 0; i < kSingles; ++i)
                 TCLTransformJCHtoXYZ(&jab[3 * std::size_t(i)], &back[3 * std::size_t(i)], &c.ours, 1);
@@ -163,7 +167,7 @@ void accuracy(const Conditions& c)
                 srgbToXyz(std::min(255, 16 * r), std::min(255, 16 * g), std::min(255, 16 * b), xyz);
                 TCLTransformXYZtoJCH(xyz, jab, &c.ours, 1);
                 TCLTransformJCHtoXYZ(jab, back, &c.ours, 1);
-                const cmsCIEXYZ in{xyz[0], xyz[1], xyz[2]};
+                const cmsCIEXYZ in { xyz[0], xyz[1], xyz[2] };
                 cmsJCh jch;
                 cmsCIECAM02Forward(model, &in, &jch);
                 cmsCIEXYZ peerBack;
@@ -197,14 +201,14 @@ void accuracy(const Conditions& c)
 
 int main()
 {
-    Conditions faceColours{"face-colour defaults (Yb 18, LA 20, D computed, D50-like white)", {}};
-    Conditions lightSource{"light-source step (Yb 20, LA 38.197, D 1, D65 white)", {}};
+    Conditions faceColours { "face-colour defaults (Yb 18, LA 20, D computed, D50-like white)", {} };
+    Conditions lightSource { "light-source step (Yb 20, LA 38.197, D 1, D65 white)", {} };
     lightSource.ours.Yb = 20;
     lightSource.ours.LA = 38.197;
     lightSource.ours.D = 1;
     lightSource.ours.Xw = 95.04;
     lightSource.ours.Zw = 108.89;
-    for (const Conditions* c : {&faceColours, &lightSource}) {
+    for (const Conditions* c : { &faceColours, &lightSource }) {
         speed(*c);
         accuracy(*c);
     }

@@ -87,13 +87,13 @@ int main()
         for (int r = 0; r < kRepeats; ++r) {
             cv::Mat cvYcc;
             cv::cvtColor(cvRgb, cvYcc, cv::COLOR_RGB2YCrCb);
-            const int histSize[] = {256};
-            const float range[] = {0, 256};
-            const float* ranges[] = {range};
+            const int histSize[] = { 256 };
+            const float range[] = { 0, 256 };
+            const float* ranges[] = { range };
             auto histograms = [&](const cv::Mat& image) {
                 for (int c = 0; c < 3; ++c) {
                     cv::Mat hist;
-                    const int channel[] = {c};
+                    const int channel[] = { c };
                     cv::calcHist(&image, 1, channel, cv::Mat(), hist, 1, histSize, ranges);
                     checksum += hist.at<float>(128);
                 }
@@ -103,7 +103,8 @@ int main()
             const int bw = kWidth / 6, bh = kHeight / 6;
             for (int by = 0; by < 6; ++by)
                 for (int bx = 0; bx < 6; ++bx) {
-                    const cv::Rect cell(bx * bw, by * bh, bx == 5 ? kWidth - 5 * bw : bw, by == 5 ? kHeight - 5 * bh : bh);
+                    const cv::Rect cell(
+                        bx * bw, by * bh, bx == 5 ? kWidth - 5 * bw : bw, by == 5 ? kHeight - 5 * bh : bh);
                     histograms(cvRgb(cell));
                     histograms(cvYcc(cell));
                     const cv::Scalar mean = cv::mean(cvRgb(cell));

@@ -9,10 +9,10 @@ namespace {
 
 using Matrix = double[3][3];
 
-constexpr Matrix kCat02 = {{0.7328, 0.4296, -0.1624}, {-0.7036, 1.6975, 0.0061}, {0.0030, 0.0136, 0.9834}};
-constexpr Matrix kCat02Inverse = {
-    {1.096124, -0.278869, 0.182745}, {0.454369, 0.473533, 0.072098}, {-0.009628, -0.005698, 1.015326}};
-constexpr Matrix kHpe = {{0.38971, 0.68898, -0.07868}, {-0.22981, 1.18340, 0.04641}, {0.0, 0.0, 1.0}};
+constexpr Matrix kCat02 = { { 0.7328, 0.4296, -0.1624 }, { -0.7036, 1.6975, 0.0061 }, { 0.0030, 0.0136, 0.9834 } };
+constexpr Matrix kCat02Inverse
+    = { { 1.096124, -0.278869, 0.182745 }, { 0.454369, 0.473533, 0.072098 }, { -0.009628, -0.005698, 1.015326 } };
+constexpr Matrix kHpe = { { 0.38971, 0.68898, -0.07868 }, { -0.22981, 1.18340, 0.04641 }, { 0.0, 0.0, 1.0 } };
 
 void multiply(const Matrix& m, const double in[3], double out[3])
 {
@@ -69,7 +69,7 @@ struct Model {
     double c, nc, d, n, fl, nbb, ncb, z, aw;
     double whiteCone[3];
     double gain[3];
-    double chromaScale;   // (1.64 - 0.29^n)^0.73
+    double chromaScale; // (1.64 - 0.29^n)^0.73
 };
 
 double compress(double fl, double v)
@@ -93,7 +93,7 @@ Model modelOf(const void* record)
     const TCLViewingConditions& vc = record ? *static_cast<const TCLViewingConditions*>(record) : defaults;
     if (vc.Yb == 0 || vc.Yw == 0)
         fail();
-    Model m{};
+    Model m {};
     m.c = vc.c;
     m.nc = vc.Nc;
     m.d = (vc.D < 0 || vc.D > 1) ? vc.F * (1 - (1 / 3.6) * std::exp((-vc.LA - 42) / 92)) : vc.D;
@@ -104,7 +104,7 @@ Model modelOf(const void* record)
     m.nbb = m.ncb = 0.725 * std::pow(1 / m.n, 0.2);
     m.z = 1.48 + std::sqrt(m.n);
     m.chromaScale = std::pow(1.64 - std::pow(0.29, m.n), 0.73);
-    const double white[3] = {vc.Xw, vc.Yw, vc.Zw};
+    const double white[3] = { vc.Xw, vc.Yw, vc.Zw };
     multiply(kCat02, white, m.whiteCone);
     for (int i = 0; i < 3; ++i) {
         if (m.whiteCone[i] == 0)
@@ -199,7 +199,7 @@ void TCLTransformJCHtoXYZ(const void* input, void* output, const void* condition
         const double ra = (460 * p2 + 451 * a + 288 * b) / 1403;
         const double ga = (460 * p2 - 891 * a - 261 * b) / 1403;
         const double ba = (460 * p2 - 220 * a - 6300 * b) / 1403;
-        const double hpe[3] = {expand(m.fl, ra), expand(m.fl, ga), expand(m.fl, ba)};
+        const double hpe[3] = { expand(m.fl, ra), expand(m.fl, ga), expand(m.fl, ba) };
         double cone[3];
         multiply(mx.fromHpe, hpe, cone);
         for (int k = 0; k < 3; ++k)

@@ -6,12 +6,12 @@
 // the failing one are already written.
 
 struct TCLViewingConditions {
-    double Yb = 18;     // relative background luminance
-    double F = 1;       // surround factor
-    double c = 0.69;    // impact of the surround
-    double Nc = 1;      // chromatic induction
-    double LA = 20;     // adapting luminance, cd/m2
-    double D = -1;      // degree of adaptation; outside 0..1 it is computed from F and LA
+    double Yb = 18; // relative background luminance
+    double F = 1; // surround factor
+    double c = 0.69; // impact of the surround
+    double Nc = 1; // chromatic induction
+    double LA = 20; // adapting luminance, cd/m2
+    double D = -1; // degree of adaptation; outside 0..1 it is computed from F and LA
     double Xw = 96.42, Yw = 100, Zw = 82.49;
 };
 

@@ -229,7 +229,7 @@ void measureScales(const CIBImagesRAW8_0* image, const CIBRedEyeParam* param, Me
                     m.redLevelMax[s] = std::max(m.redLevelMax[s], level);
                     m.redLevelMin[s] = std::min(m.redLevelMin[s], level);
                     if (s == 1 && param->checkOn[15]) {
-                        const int maxChannel = std::max({int(p[0]), int(p[1]), int(p[2])});
+                        const int maxChannel = std::max({ int(p[0]), int(p[1]), int(p[2]) });
                         if ((maxChannel * 100 / 255) * param->lowSatFactor > px.satPercent)
                             ++m.lowSatScale1;
                     }
@@ -449,9 +449,9 @@ bool passes(const CIBRedEyeParam* p, const Measures& m)
 
 CIBRedEyePixel CIBRedEyeMeasurePixel(int r, int g, int b)
 {
-    CIBRedEyePixel px{};
-    const int hi = std::max({r, g, b});
-    const int lo = std::min({r, g, b});
+    CIBRedEyePixel px {};
+    const int hi = std::max({ r, g, b });
+    const int lo = std::min({ r, g, b });
     px.saturation = hi == lo ? 0 : (hi - lo) * 255 / hi;
     px.satPercent = px.saturation * 100 / 255;
     px.luma = lumaOf(r, g, b);
@@ -561,8 +561,8 @@ void CIBRedEyeCorrectAuto::RedEyePrv_AdaptBiLevelConv(const CIBImagesRAW8_0* ima
     }
 }
 
-void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(const CIBRedEyeParam* param, CIBRedEyeBiLevel* biLevel,
-    CIBRectList* list, int& count)
+void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(
+    const CIBRedEyeParam* param, CIBRedEyeBiLevel* biLevel, CIBRectList* list, int& count)
 {
     if (!param || !biLevel || !list)
         throw CIBException(CIBException::kArgument);
@@ -570,8 +570,8 @@ void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(const CIBRedEyeParam* param
     const int width = biLevel->GetWidth(), height = biLevel->GetHeight();
     if (height < 2 || width < 3)
         return;
-    static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    static constexpr int kDx[8] = { 1, 1, 0, -1, -1, -1, 0, 1 };
+    static constexpr int kDy[8] = { 0, -1, -1, -1, 0, 1, 1, 1 };
     const int shortSide = std::min(width, height);
     // A trace longer than every pixel visited eight times cannot be a contour.
     const long long stepCap = 8LL * width * height + 8;
@@ -623,7 +623,7 @@ void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(const CIBRedEyeParam* param
                 continue;
             if (minX <= 0 || minY <= 0 || maxX >= width - 1 || maxY >= height - 1 || count >= kRedEyeMaxCandidates)
                 continue;
-            CIBRect rect{minX, minY, maxX + 1, maxY + 1};
+            CIBRect rect { minX, minY, maxX + 1, maxY + 1 };
             const int w = rect.right - rect.left, h = rect.bottom - rect.top;
             const int longer = std::max(w, h), shorter = std::min(w, h);
             bool accept = true;
@@ -642,8 +642,8 @@ void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(const CIBRedEyeParam* param
             }
             const long long total = c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6] + c[7];
             if (accept && total > 64) {
-                const long long pairs[4] = {c[0] + c[1] + c[4] + c[5], c[1] + c[2] + c[5] + c[6],
-                    c[2] + c[3] + c[6] + c[7], c[0] + c[3] + c[4] + c[7]};
+                const long long pairs[4] = { c[0] + c[1] + c[4] + c[5], c[1] + c[2] + c[5] + c[6],
+                    c[2] + c[3] + c[6] + c[7], c[0] + c[3] + c[4] + c[7] };
                 for (long long s : pairs)
                     if (double(s) > param->directionShareMax * double(total))
                         accept = false;
@@ -665,8 +665,7 @@ void CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(const CIBRedEyeParam* param
     }
 }
 
-void CIBRedEyeCorrectAuto::RedEyePrv_CalcAroundBlockPos(const CIBRect& in, int width, int height,
-    CIBRedEyeRegions& out)
+void CIBRedEyeCorrectAuto::RedEyePrv_CalcAroundBlockPos(const CIBRect& in, int width, int height, CIBRedEyeRegions& out)
 {
     const int left = in.left, top = in.top, right = in.right, bottom = in.bottom;
     out.candidate = clampRect(left, top, right, bottom, width, height);
@@ -701,8 +700,8 @@ int CIBRedEyeCorrectAuto::RedEyePrv_B10GetOrignalSobelB(const CIBImagesRAW8_0* i
     return edgeChannel(image, x, y, 2);
 }
 
-void CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel,
-    const CIBRedEyeParam* param, CIBRectList* list, int& count)
+void CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(
+    const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel, const CIBRedEyeParam* param, CIBRectList* list, int& count)
 {
     if (!image || !biLevel || !param || !list)
         throw CIBException(CIBException::kArgument);
@@ -733,7 +732,8 @@ void CIBRedEyeCorrectAuto::RedEyePrv_DeleteNearestRedEye(CIBRectList* list, int&
     };
     auto shapeOf = [](const CIBRect& r) {
         const long long w = (long long)r.right - r.left + 1, h = (long long)r.bottom - r.top + 1;
-        return Shape{std::min(w, h), w * h, ((long long)r.left + r.right + 1) / 2, ((long long)r.top + r.bottom + 1) / 2};
+        return Shape { std::min(w, h), w * h, ((long long)r.left + r.right + 1) / 2,
+            ((long long)r.top + r.bottom + 1) / 2 };
     };
     int i = 0;
     while (i < count) {
@@ -799,8 +799,8 @@ void CIBRedEyeCorrectAuto::RedEyePrv_SetFeatureValue(const CIBImagesRAW8_0* imag
     }
 }
 
-void CIBRedEyeCorrectAuto::RedEyePrv_EvaluatePair(CIBRectList* list, int& count, tagFEATUREVALUE* features,
-    const CIBRedEyeParam* param)
+void CIBRedEyeCorrectAuto::RedEyePrv_EvaluatePair(
+    CIBRectList* list, int& count, tagFEATUREVALUE* features, const CIBRedEyeParam* param)
 {
     if (!list || !features || !param)
         throw CIBException(CIBException::kArgument);
@@ -809,7 +809,7 @@ void CIBRedEyeCorrectAuto::RedEyePrv_EvaluatePair(CIBRectList* list, int& count,
     };
     auto shapeOf = [](const CIBRect& r) {
         const long long w = (long long)r.right - r.left + 1, h = (long long)r.bottom - r.top + 1;
-        return Shape{std::min(w, h), w * h, ((long long)r.left + r.right) / 2, ((long long)r.top + r.bottom) / 2};
+        return Shape { std::min(w, h), w * h, ((long long)r.left + r.right) / 2, ((long long)r.top + r.bottom) / 2 };
     };
     int i = 0;
     while (i < count) {

@@ -44,12 +44,12 @@ public:
 
     // Corrects the first count rectangles from source into target at level
     // 1..3 through the one-eye correction.
-    static void CIBRedEyeAutoCorrect(CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRectList* eyes, int count,
-        CIBRedEyeParam* param, int level);
+    static void CIBRedEyeAutoCorrect(
+        CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRectList* eyes, int count, CIBRedEyeParam* param, int level);
 
     static void RedEyePrv_AdaptBiLevelConv(const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel);
-    static void RedEyePrv_BorderFollowing(const CIBRedEyeParam* param, CIBRedEyeBiLevel* biLevel, CIBRectList* list,
-        int& count);
+    static void RedEyePrv_BorderFollowing(
+        const CIBRedEyeParam* param, CIBRedEyeBiLevel* biLevel, CIBRectList* list, int& count);
     static void RedEyePrv_FeatureJudgement(const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel,
         const CIBRedEyeParam* param, CIBRectList* list, int& count);
     static void RedEyePrv_CalcAroundBlockPos(const CIBRect& candidate, int width, int height, CIBRedEyeRegions& out);
@@ -59,15 +59,15 @@ public:
     static void RedEyePrv_DeleteNearestRedEye(CIBRectList* list, int& count);
     static void RedEyePrv_SetFeatureValue(const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel,
         const CIBRedEyeParam* param, CIBRectList* list, int& count, tagFEATUREVALUE* features);
-    static void RedEyePrv_EvaluatePair(CIBRectList* list, int& count, tagFEATUREVALUE* features,
-        const CIBRedEyeParam* param);
+    static void RedEyePrv_EvaluatePair(
+        CIBRectList* list, int& count, tagFEATUREVALUE* features, const CIBRedEyeParam* param);
 };
 
 // Pixel measures shared by the checks and the pair features.
 struct CIBRedEyePixel {
-    int saturation;   // 0..255
-    int satPercent;   // 0..100
-    int hue;          // 0..359; grey is 0
+    int saturation; // 0..255
+    int satPercent; // 0..100
+    int hue; // 0..359; grey is 0
     int luma;
 };
 CIBRedEyePixel CIBRedEyeMeasurePixel(int r, int g, int b);

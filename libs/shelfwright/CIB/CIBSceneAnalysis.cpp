@@ -27,9 +27,10 @@ struct PassTable {
 
 // RGB; YCbCr; YCbCr with chroma and hue (Y, Cr, Cb, chroma, hue, per-Y Cr and Cb sums).
 constexpr PassTable kPasses[3] = {
-    {0, 1, 1, 3, {0, 0, 0}, {256, 256, 256}, {0, 256, 512}},
-    {1, 2, 2, 3, {0, 128, 128}, {256, 256, 256}, {0, 256, 512}},
-    {1, 2, 8, 7, {0, 256, 256, 0, 0, 0, 0}, {256, 512, 512, 324, 360, 256, 256}, {0, 256, 768, 1280, 1604, 1964, 2220}},
+    { 0, 1, 1, 3, { 0, 0, 0 }, { 256, 256, 256 }, { 0, 256, 512 } },
+    { 1, 2, 2, 3, { 0, 128, 128 }, { 256, 256, 256 }, { 0, 256, 512 } },
+    { 1, 2, 8, 7, { 0, 256, 256, 0, 0, 0, 0 }, { 256, 512, 512, 324, 360, 256, 256 },
+        { 0, 256, 768, 1280, 1604, 1964, 2220 } },
 };
 
 _IICS_PLANEINFO planeOf(const CIBLayoutRGB8& image)
@@ -116,17 +117,16 @@ void HST_CalHistogram(HST_REQUEST* request)
             break;
         }
     }
-    auto meanAt = [&](const std::int32_t* sums, int level) {
-        return (sums && y[level] > 0) ? sums[level] / y[level] : 0;
-    };
+    auto meanAt
+        = [&](const std::int32_t* sums, int level) { return (sums && y[level] > 0) ? sums[level] / y[level] : 0; };
     request->highlightCb = meanAt(request->cbSums, request->highlight);
     request->highlightCr = meanAt(request->crSums, request->highlight);
     request->shadowCb = meanAt(request->cbSums, request->shadow);
     request->shadowCr = meanAt(request->crSums, request->shadow);
 }
 
-void IICS_ImageAnalysis_Part(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns,
-    int rows, int passNumber)
+void IICS_ImageAnalysis_Part(
+    _COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows, int passNumber)
 {
     if (!pass || !info || !pass->source || columns < 1 || rows < 1 || passNumber < 0 || passNumber > 2)
         throw CIBException(CIBException::kArgument);
@@ -145,7 +145,7 @@ void IICS_ImageAnalysis_Part(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_
             block.height = r == rows - 1 ? full.height - top : blockHeight;
             block.pixels = full.pixels + std::ptrdiff_t(top) * full.rowBytes + 3 * std::ptrdiff_t(left);
             IICS_ColorSpaceChange(pass);
-            HST_REQUEST request{};
+            HST_REQUEST request {};
             request.histogram = pass->histogram;
             request.channels = table.channels;
             request.sizes = table.sizes;
@@ -173,7 +173,7 @@ void IICS_ImageAnalysis_Part(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_
                     whole.highlightLevel = request.highlight;
                     whole.shadowLevel = request.shadow;
                     double best = 0;
-                    for (const double* set : {pass->octantRate, pass->sectorRate})
+                    for (const double* set : { pass->octantRate, pass->sectorRate })
                         for (int k = 0; k < 8; ++k) {
                             best = std::max(best, set[k]);
                             for (int l = 0; l < 8; ++l)
@@ -221,7 +221,7 @@ void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PL
     info->width = rgb->width;
     info->height = rgb->height;
     std::vector<std::int32_t> work(kWorkEntries, 0);
-    _COLORSPASEINFO pass{};
+    _COLORSPASEINFO pass {};
     pass.histogram = work.data();
     // The cube is never cleared between the whole picture and the grid, so
     // it counts every pixel twice.
@@ -265,9 +265,10 @@ void CIB_SensingMain_FaceAnalysis(CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceA
         // Corners 3 and 2 each moved a third of the way toward the other;
         // wide arithmetic, since positions may lie anywhere.
         const CIBPoint c2 = face.corners[2], c3 = face.corners[3];
-        const long long moved[4][2] = {{face.corners[0].x, face.corners[0].y}, {face.corners[1].x, face.corners[1].y},
-            {c3.x + ((long long)c2.x - c3.x) / 3, c3.y + ((long long)c2.y - c3.y) / 3},
-            {c2.x + ((long long)c3.x - c2.x) / 3, c2.y + ((long long)c3.y - c2.y) / 3}};
+        const long long moved[4][2]
+            = { { face.corners[0].x, face.corners[0].y }, { face.corners[1].x, face.corners[1].y },
+                  { c3.x + ((long long)c2.x - c3.x) / 3, c3.y + ((long long)c2.y - c3.y) / 3 },
+                  { c2.x + ((long long)c3.x - c2.x) / 3, c2.y + ((long long)c3.y - c2.y) / 3 } };
         CIBPoint shape[4];
         int minX = width, maxX = -1, minY = height, maxY = -1;
         for (int k = 0; k < 4; ++k) {
@@ -284,7 +285,7 @@ void CIB_SensingMain_FaceAnalysis(CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceA
         for (int y = minY; y <= maxY; ++y) {
             const std::uint8_t* row = ycc->PictureRow(y);
             for (int x = minX; x <= maxX; ++x) {
-                const CIBPoint p{x, y};
+                const CIBPoint p { x, y };
                 if (!IBQuadrangle_IsPointRightSide(p, shape[0], shape[1])
                     || !IBQuadrangle_IsPointRightSide(p, shape[1], shape[2])
                     || !IBQuadrangle_IsPointRightSide(p, shape[2], shape[3])
@@ -344,8 +345,8 @@ void IB_SensingMain_SceneAnalysis(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBP
 int IICS_ImageAnalysis_FaceSize(const _ANALYSIS_INFO* analysis)
 {
     const int faces = std::min<int>(analysis->faceCount, kAnalysisMaxFaces);
-    const double d = std::trunc(std::sqrt(double(analysis->width) * analysis->width
-        + double(analysis->height) * analysis->height));
+    const double d = std::trunc(
+        std::sqrt(double(analysis->width) * analysis->width + double(analysis->height) * analysis->height));
     if (faces <= 0 || d < 1)
         return 0;
     double longest = 0;
@@ -362,11 +363,11 @@ int IICS_ImageAnalysis_FaceSize(const _ANALYSIS_INFO* analysis)
 void IICS_IVC_Init(_V_ALL_CLASS_INFO* classes, bool blocks)
 {
     if (blocks)
-        *classes = {603, 8, VectorColorSpaceTable_Part, VectorAnalysisDataTable_Part, &VectorClassAxisTable_Part[0][0],
-            VectorClassSceneTable_Part, VectorClassRatioTable_Part};
+        *classes = { 603, 8, VectorColorSpaceTable_Part, VectorAnalysisDataTable_Part, &VectorClassAxisTable_Part[0][0],
+            VectorClassSceneTable_Part, VectorClassRatioTable_Part };
     else
-        *classes = {98, 6, VectorColorSpaceTable, VectorAnalysisDataTable, &VectorClassAxisTable[0][0],
-            VectorClassSceneTable, VectorClassRatioTable};
+        *classes = { 98, 6, VectorColorSpaceTable, VectorAnalysisDataTable, &VectorClassAxisTable[0][0],
+            VectorClassSceneTable, VectorClassRatioTable };
 }
 
 void IICS_IVC_Proc(const _ANALYSIS_INFO* analysis, const _V_ALL_CLASS_INFO* classes, int block, _VECTOR_INFO* vector)
@@ -378,8 +379,8 @@ void IICS_IVC_Proc(const _ANALYSIS_INFO* analysis, const _V_ALL_CLASS_INFO* clas
             source = classes->sources[k];
         // Sources 0..2 are R, G, B; 9..11 are Y, Cb, Cr.
         const int channel = source <= 2 ? source : 3 + (source - 9);
-        const _ANALYSIS_CHANNEL& record = block < 0 ? analysis->whole.channels[channel]
-                                                    : analysis->blocks[block].channels[channel];
+        const _ANALYSIS_CHANNEL& record
+            = block < 0 ? analysis->whole.channels[channel] : analysis->blocks[block].channels[channel];
         const int offset = (source == 10 || source == 11) ? 128 : 0;
         int value = 0;
         switch (classes->measures[k]) {
@@ -501,7 +502,8 @@ int IICS_SceneJudge_Extra(const _SCENEJUDGE_RESULTINFO* info)
     return chosen < 0 ? 0 : chosen;
 }
 
-int IICS_CalcWeightforLandScape(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s5, long long s6, int& block)
+int IICS_CalcWeightforLandScape(
+    const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s5, long long s6, int& block)
 {
     block = IICS_SceneJudge_Extra(info);
     return s5 <= 0 ? 100 : int(std::min<long long>(100, (s4 + s6) * 100 / s5));
@@ -559,7 +561,7 @@ void IICS_SceneJudgePart(_SCENEJUDGE_RESULTINFO* info)
     else if (scene == 5)
         weight = IICS_CalcWeightforLandScape(info, s4, s5, s6, block);
     long long e = 0;
-    for (int code : {1, 4, 5, 6})
+    for (int code : { 1, 4, 5, 6 })
         if (code != scene)
             e = std::max(e, code == 1 ? s1 : code == 4 ? s4 : code == 5 ? s5 : s6);
     const int confidence = (d == 0 || e + d == 0) ? 0 : int(100 - e * 200 / (e + d));
@@ -579,7 +581,7 @@ void IICS_IVC_Part(const _ANALYSIS_INFO* analysis, _SCENEJUDGE_RESULTINFO* info)
     _V_ALL_CLASS_INFO classes;
     IICS_IVC_Init(&classes, true);
     for (int b = 0; b < kAnalysisBlocks; ++b) {
-        _VECTOR_INFO vector{};
+        _VECTOR_INFO vector {};
         IICS_IVC_Proc(analysis, &classes, b, &vector);
         _V_CLASSIFY_RESULT result;
         IICS_IVC_Main(&classes, &vector, &result);
@@ -605,13 +607,13 @@ void IICS_ImageVectorClassification(_ANALYSIS_INFO* analysis, _SCENE_SENSING_RES
 
     _V_ALL_CLASS_INFO classes;
     IICS_IVC_Init(&classes, false);
-    _VECTOR_INFO vector{};
+    _VECTOR_INFO vector {};
     IICS_IVC_Proc(analysis, &classes, -1, &vector);
     _V_CLASSIFY_RESULT whole;
     IICS_IVC_Main(&classes, &vector, &whole);
     const int wholeScene = IICS_SceneJudge(&whole, analysis->faceCount);
 
-    _SCENEJUDGE_RESULTINFO part{};
+    _SCENEJUDGE_RESULTINFO part {};
     IICS_IVC_Part(analysis, &part);
     int finalScene = part.judgement[2];
     if (analysis->greyShare > 97)
@@ -623,8 +625,8 @@ void IICS_ImageVectorClassification(_ANALYSIS_INFO* analysis, _SCENE_SENSING_RES
     const int faces = std::min<int>(analysis->faceCount, kAnalysisMaxFaces);
     result->faceCount = std::int16_t(faces);
     for (int i = 0; i < faces; ++i)
-        result->faces[i] = {std::int16_t(analysis->faces[i].meanY), std::int16_t(analysis->faces[i].meanCb),
-            std::int16_t(analysis->faces[i].meanCr)};
+        result->faces[i] = { std::int16_t(analysis->faces[i].meanY), std::int16_t(analysis->faces[i].meanCb),
+            std::int16_t(analysis->faces[i].meanCr) };
     result->wholeScene = wholeScene;
     result->wholeConfidence = whole.confidence;
     result->blockScene = part.judgement[2];

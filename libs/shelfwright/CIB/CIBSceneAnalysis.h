@@ -25,18 +25,18 @@ enum _IICS_ANARESULTTYPE : std::int32_t { kIICSWhole = 0, kIICSBlocks = 1 };
 // The three passes: RGB on the first descriptor, YCbCr and YCbCr with chroma
 // and hue on the third; the second RGB descriptor is the grid's.
 void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PLANEINFO* ycc, _ANALYSIS_INFO* info);
-void IICS_ImageAnalysis_Part(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns,
-    int rows, int passNumber);
+void IICS_ImageAnalysis_Part(
+    _COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows, int passNumber);
 
 // Statistics of one block's histograms.
 struct HST_REQUEST {
     const std::int32_t* histogram;
     std::int32_t channels;
     const std::int32_t* sizes;
-    const std::int32_t* starts;   // first entry of each channel in histogram
+    const std::int32_t* starts; // first entry of each channel in histogram
     std::int64_t pixels;
     std::int32_t outputColorType;
-    const std::int32_t* cbSums;   // per-Y sums (YCbCr only)
+    const std::int32_t* cbSums; // per-Y sums (YCbCr only)
     const std::int32_t* crSums;
     // Results per channel, levels as histogram bins.
     std::int32_t maxLevel[7];
@@ -70,7 +70,7 @@ struct _V_ALL_CLASS_INFO {
     std::int32_t length;
     const std::uint8_t* sources;
     const std::uint8_t* measures;
-    const std::uint8_t* prototypes;   // classCount x length
+    const std::uint8_t* prototypes; // classCount x length
     const std::int32_t* scenes;
     const std::uint8_t* ratios;
 };
@@ -89,17 +89,18 @@ int IICS_ImageAnalysis_FaceSize(const _ANALYSIS_INFO* analysis);
 int IICS_SceneJudge(const _V_CLASSIFY_RESULT* result, int faceCount);
 
 struct _SCENEJUDGE_RESULTINFO {
-    std::int32_t blockSummary[kAnalysisBlocks][6];   // max Y, Cb, Cr, R, G, B
+    std::int32_t blockSummary[kAnalysisBlocks][6]; // max Y, Cb, Cr, R, G, B
     std::int32_t scenes[kAnalysisBlocks];
     std::uint8_t ratios[kAnalysisBlocks];
     std::int32_t confidences[kAnalysisBlocks];
-    std::int32_t judgement[4];   // confidence, chosen block, scene, weight
+    std::int32_t judgement[4]; // confidence, chosen block, scene, weight
 };
 void IICS_SceneJudgePart(_SCENEJUDGE_RESULTINFO* info);
 void IICS_IVC_Part(const _ANALYSIS_INFO* analysis, _SCENEJUDGE_RESULTINFO* info);
 // The block a weight is read from: among blocks not of scene 5.
 int IICS_SceneJudge_Extra(const _SCENEJUDGE_RESULTINFO* info);
-int IICS_CalcWeightforLandScape(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s5, long long s6, int& block);
+int IICS_CalcWeightforLandScape(
+    const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s5, long long s6, int& block);
 int IICS_CalcWeightforNightScape(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s6, int& block);
 int IICS_CalcWeightforUnderExp(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s6, int& block);
 

@@ -16,7 +16,7 @@ constexpr int kShortSide = 192;
 
 CIBRect boxOf(const CIBFacePosition& face)
 {
-    CIBRect box{face.corners[0].x, face.corners[0].y, face.corners[0].x, face.corners[0].y};
+    CIBRect box { face.corners[0].x, face.corners[0].y, face.corners[0].x, face.corners[0].y };
     for (const CIBPoint& p : face.corners) {
         box.left = std::min(box.left, p.x);
         box.right = std::max(box.right, p.x);

@@ -21,14 +21,14 @@ struct _SCENE_SENSING_RESULT;
 class CIBRedEyeCorrect {
 public:
     // Corrects one red eye inside rectangle, from source into target.
-    CIB_SENSING_NEED static void RedEyePrv_CorrectOneRedEye(CIBImageRAW8_8* source, CIBImageRAW8_8* target,
-        CIBRect* rectangle, CIBRedEyeParam* param);
+    CIB_SENSING_NEED static void RedEyePrv_CorrectOneRedEye(
+        CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRect* rectangle, CIBRedEyeParam* param);
 };
 
 // One colour (Y 0..255, Cb and Cr centred on 0) through a 65,536-entry 8.8
 // tone table, its chroma kept inside the gamut edge of its hue.
-CIB_SENSING_NEED void ToneSaturationControl(const double* edgeS, const double* edgeY, int* table, double& y,
-    double& cb, double& cr);
+CIB_SENSING_NEED void ToneSaturationControl(
+    const double* edgeS, const double* edgeY, int* table, double& y, double& cb, double& cr);
 CIB_SENSING_NEED extern const double GmtEdgeLineY_sRGB[362];
 CIB_SENSING_NEED extern const double GmtEdgeLineS_sRGB[362];
 CIB_SENSING_NEED extern const double GmtEdgeLineY_aRGB[362];
@@ -45,21 +45,21 @@ struct tagDRCMASKINFO {
     short sourceWidth, sourceHeight, sourceRowBytes;
     short targetWidth, targetHeight, targetRowBytes;
     unsigned targetSize;
-    unsigned constant;   // 0x8ffff
+    unsigned constant; // 0x8ffff
 };
 CIB_SENSING_NEED int IICC_DRC_MakeMaskImage(tagDRCMASKINFO* info);
 CIB_SENSING_NEED void IICN_Sensing(CIBImageY8* grey, CIBImageY8* flat, CIBParamPrv* prv);
 
 // The work record of the automatic photo fix's parameter making.
 struct tagGLMPRVINFO {
-    int toneCurve[256];           // 8.8 automatic tone curve
-    int toneTable[65536];         // 8.8 tone table, indexed by 256 x Y
-    int expandedTable[65536];     // 8.8 expanded tone table
+    int toneCurve[256]; // 8.8 automatic tone curve
+    int toneTable[65536]; // 8.8 tone table, indexed by 256 x Y
+    int expandedTable[65536]; // 8.8 expanded tone table
     double saturationFactor;
     int faceCount;
-    double faceColours[10][3];    // Y, Cb, Cr of each face
-    double viewing[4];            // the face viewing parameters: white X, Y, Z and adaptation
-    int lutBReference[2];         // the two reference values LUT B's curve leaves
+    double faceColours[10][3]; // Y, Cb, Cr of each face
+    double viewing[4]; // the face viewing parameters: white X, Y, Z and adaptation
+    int lutBReference[2]; // the two reference values LUT B's curve leaves
 };
 
 // The parameter builders of the automatic photo fix, each on the work record.
@@ -78,8 +78,7 @@ CIB_SENSING_NEED void CIB_Make3DLUTB(tagGLMPRVINFO* info, CIBParamPrv* prv);
 CIB_SENSING_NEED void CIB_GLMException(CIBParamPrv* prv);
 
 // Throws the recoverable kind when a needed routine is not linked in.
-template <typename F>
-inline void CIBRequireNeed(F* routine)
+template <typename F> inline void CIBRequireNeed(F* routine)
 {
     if (routine == nullptr)
         throw CIBException(CIBException::kIncomplete);

@@ -35,7 +35,7 @@ struct _ANALYSIS_BLOCK {
 
 struct _ANALYSIS_FACE {
     std::int32_t score;
-    std::int16_t corners[4][2];   // top-left, top-right, bottom-left, bottom-right; face-detection coordinates
+    std::int16_t corners[4][2]; // top-left, top-right, bottom-left, bottom-right; face-detection coordinates
     std::int32_t maxY, minY, meanY;
     std::int32_t maxCb, minCb, meanCb;
     std::int32_t maxCr, minCr, meanCr;
@@ -46,7 +46,7 @@ inline constexpr int kAnalysisBlocks = 36;
 
 struct _ANALYSIS_INFO {
     _ANALYSIS_WHOLE whole;
-    _ANALYSIS_BLOCK blocks[kAnalysisBlocks];   // row by row
+    _ANALYSIS_BLOCK blocks[kAnalysisBlocks]; // row by row
     std::int32_t faceCount;
     _ANALYSIS_FACE faces[kAnalysisMaxFaces];
     std::int32_t faceSizePercent;
@@ -57,7 +57,7 @@ struct _ANALYSIS_INFO {
     std::int16_t greenShare;
     std::int16_t blueShare;
     double pairMaximum;
-    std::int32_t levels[256][4];   // count, count, sum of Cr - 128, sum of Cb - 128
+    std::int32_t levels[256][4]; // count, count, sum of Cr - 128, sum of Cb - 128
     std::int32_t chromaHistogram[324];
     std::int32_t hueHistogram[360];
     std::int32_t rgbHistogram[9][9][9];

@@ -37,9 +37,9 @@ struct GamutEdges {
 GamutEdges edgesFor(const CIBParamPrv& prv)
 {
     if (prv.colorSpace == CIBImageBase::kSpaceSRGB)
-        return {GmtEdgeLineS_sRGB, GmtEdgeLineY_sRGB};
+        return { GmtEdgeLineS_sRGB, GmtEdgeLineY_sRGB };
     if (prv.colorSpace == CIBImageBase::kSpaceAdobeRGB)
-        return {GmtEdgeLineS_aRGB, GmtEdgeLineY_aRGB};
+        return { GmtEdgeLineS_aRGB, GmtEdgeLineY_aRGB };
     throw CIBException(CIBException::kUnexpected);
 }
 
@@ -55,9 +55,9 @@ Mapped mapColour(const GamutEdges& edges, int* table, int y, int cb, int cr)
     ToneSaturationControl(edges.s, edges.y, table, ny, ncb, ncr);
     const int level = std::isfinite(ny) ? int(std::clamp(std::trunc(ny + 0.5), -1e6, 1e6)) : 0;
     if (y == 0 || !std::isfinite(ny))
-        return {level, 0, 0};
+        return { level, 0, 0 };
     const double k = ny / y * 0.4 + 0.6;
-    return {level, int(std::trunc(cb * k + 0.5)), int(std::trunc(cr * k + 0.5))};
+    return { level, int(std::trunc(cb * k + 0.5)), int(std::trunc(cr * k + 0.5)) };
 }
 
 } // namespace
@@ -132,7 +132,7 @@ void CIB_LSEToneCorrection(CIBImageYCC24* source, CIBImageYCC24* target, CIBPara
     const _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
     for (int i = 0; i < std::min<int>(result.faceCount, kAnalysisMaxFaces); ++i) {
         const Mapped m = mapColour(edges, table.data(), result.faces[i].y, result.faces[i].cb, result.faces[i].cr);
-        prv->lseFaceInfo.InsertAt(prv->lseFaceInfo.GetSize(), tagLSEFaceInfo{m.y, m.cb, m.cr});
+        prv->lseFaceInfo.InsertAt(prv->lseFaceInfo.GetSize(), tagLSEFaceInfo { m.y, m.cb, m.cr });
     }
     for (int b = 0; b < kAnalysisBlocks; ++b) {
         const _ANALYSIS_BLOCK& block = prv->analysisInfo.blocks[b];
@@ -316,7 +316,7 @@ void IB_SensingMain_MakeMask(CIBImageY8* grey, CIBImageY8* mask, CIBParamPrv* pr
         constexpr unsigned kWorkBytes = 0x300000;
         std::vector<unsigned char> work(kWorkBytes);
         mask->Create(grey->GetWidth(), grey->GetHeight());
-        tagDRCMASKINFO info{};
+        tagDRCMASKINFO info {};
         info.work = work.data();
         info.workSize = kWorkBytes;
         info.source = static_cast<const unsigned char*>(grey->GetImagePtr());

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             row[x] = pixels[k++ % available];
     }
     CIBFaceArray faces;
-    for (bool forAutoFix : {false, true}) {
+    for (bool forAutoFix : { false, true }) {
         CIBRectList found;
         CIBRedEyeParam param;
         int count = -1;

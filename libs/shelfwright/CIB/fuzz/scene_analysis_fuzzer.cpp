@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int f = 0; f < faceCount; ++f) {
         CIBFacePosition face;
         for (CIBPoint& corner : face.corners)
-            corner = {int(next()) - 40, int(next()) - 40};
+            corner = { int(next()) - 40, int(next()) - 40 };
         faces.InsertAt(f, face);
     }
     CIBImagesRAW8_0 rgb;

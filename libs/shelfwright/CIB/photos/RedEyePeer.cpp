@@ -53,7 +53,7 @@ std::vector<Rect> Peer::find(const Picture& picture)
             }
         }
         if (best >= 4)
-            out.push_back({eye.x + box.x, eye.y + box.y, eye.x + box.x + box.width, eye.y + box.y + box.height});
+            out.push_back({ eye.x + box.x, eye.y + box.y, eye.x + box.x + box.width, eye.y + box.y + box.height });
     }
     return out;
 }

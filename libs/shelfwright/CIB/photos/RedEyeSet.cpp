@@ -11,7 +11,10 @@ namespace {
 // A small fixed generator, so the set is the same on every machine.
 class Lcg {
 public:
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
+    explicit Lcg(std::uint32_t seed)
+        : state(seed)
+    {
+    }
     std::uint32_t next()
     {
         state = state * 1664525u + 1013904223u;
@@ -94,7 +97,7 @@ void paintEye(Picture& p, const Pupil& pupil, bool red)
             const double d = std::sqrt(double(dx * dx + dy * dy));
             const int x = pupil.x + dx, y = pupil.y + dy;
             if (d <= r + 0.5) {
-                const double t = d / std::max(1, r);   // 0 centre .. 1 rim
+                const double t = d / std::max(1, r); // 0 centre .. 1 rim
                 if (red)
                     put(p, x, y, int(125 + 75 * t), int(12 + 88 * t), int(20 + 75 * t));
                 else
@@ -133,7 +136,7 @@ std::vector<Sample> makeSet(const kvd::heldout::LfwSubset& lfw, const std::vecto
     std::size_t nextFace = 0;
     // Eye centres of the frontal template in a 25-pixel crop.
     const double window = 20.6, windowLeft = 1.9, windowTop = 4.25;
-    const double eyeX[2] = {windowLeft + 0.245 * window, windowLeft + 0.755 * window};
+    const double eyeX[2] = { windowLeft + 0.245 * window, windowLeft + 0.755 * window };
     const double eyeY = windowTop + 0.245 * window;
     for (int i = 0; i < 8; ++i) {
         Sample sample;
@@ -151,8 +154,8 @@ std::vector<Sample> makeSet(const kvd::heldout::LfwSubset& lfw, const std::vecto
                 pasteFace(sample.picture, crop, left, top, side, (random.next() % 100) / 100.0);
                 const double scale = side / double(kvd::heldout::kLfwSide);
                 for (double ex : eyeX) {
-                    Pupil pupil{left + int(ex * scale + 0.5), top + int(eyeY * scale + 0.5),
-                        std::max(3, int(side * 0.035 + 0.5))};
+                    Pupil pupil { left + int(ex * scale + 0.5), top + int(eyeY * scale + 0.5),
+                        std::max(3, int(side * 0.035 + 0.5)) };
                     paintEye(sample.picture, pupil, i < 3);
                     if (i < 3)
                         sample.redPupils.push_back(pupil);

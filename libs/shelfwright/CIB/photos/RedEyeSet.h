@@ -16,16 +16,16 @@ namespace redeyeset {
 using Picture = kvd::heldout::Picture;
 
 struct Pupil {
-    int x = 0, y = 0;    // centre
+    int x = 0, y = 0; // centre
     int radius = 0;
 };
 
 struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;   // right and bottom exclusive
+    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
 };
 
 struct Sample {
-    const char* kind = "";       // "red", "dark" or "objects"
+    const char* kind = ""; // "red", "dark" or "objects"
     Picture picture;
     std::vector<Pupil> redPupils;
 };

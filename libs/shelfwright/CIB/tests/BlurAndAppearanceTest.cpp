@@ -17,10 +17,10 @@ namespace {
 CIBFacePosition boxFace(int left, int top, int right, int bottom)
 {
     CIBFacePosition face;
-    face.corners[0] = {left, top};
-    face.corners[1] = {right, top};
-    face.corners[2] = {left, bottom};
-    face.corners[3] = {right, bottom};
+    face.corners[0] = { left, top };
+    face.corners[1] = { right, top };
+    face.corners[2] = { left, bottom };
+    face.corners[3] = { right, bottom };
     return face;
 }
 
@@ -39,11 +39,11 @@ void paintFaces(CIBImagesRAW8_0& image, int width, int height, int cell)
 struct BlurRow {
     const char* name;
     CIBRect box;
-    int cell;          // 0: flat
+    int cell; // 0: flat
     bool positive;
 };
 
-class FaceBlur : public ::testing::TestWithParam<BlurRow> {};
+class FaceBlur : public ::testing::TestWithParam<BlurRow> { };
 
 TEST_P(FaceBlur, ValuePerFace)
 {
@@ -62,11 +62,11 @@ TEST_P(FaceBlur, ValuePerFace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceBlur,
-    ::testing::Values(BlurRow{"sharp_face", {10, 10, 70, 80}, 4, true},
-        BlurRow{"flat_face", {10, 10, 70, 80}, 0, false},
-        BlurRow{"box_outside_the_right_edge", {80, 10, 121, 80}, 4, false},
-        BlurRow{"box_above_the_top", {10, -1, 70, 80}, 4, false},
-        BlurRow{"empty_box", {10, 10, 10, 80}, 4, false}),
+    ::testing::Values(BlurRow { "sharp_face", { 10, 10, 70, 80 }, 4, true },
+        BlurRow { "flat_face", { 10, 10, 70, 80 }, 0, false },
+        BlurRow { "box_outside_the_right_edge", { 80, 10, 121, 80 }, 4, false },
+        BlurRow { "box_above_the_top", { 10, -1, 70, 80 }, 4, false },
+        BlurRow { "empty_box", { 10, 10, 10, 80 }, 4, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaceBlurSize, SmallFaceIsEnlargedLargeFaceReduced)
@@ -76,7 +76,7 @@ TEST(FaceBlurSize, SmallFaceIsEnlargedLargeFaceReduced)
     struct Case {
         CIBRect box;
         int width, height;
-    } cases[] = {{{10, 10, 30, 40}, 192, 288}, {{0, 0, 400, 480}, 192, 230}};
+    } cases[] = { { { 10, 10, 30, 40 }, 192, 288 }, { { 0, 0, 400, 480 }, 192, 230 } };
     for (const Case& c : cases) {
         int width = 0, height = 0;
         CIBSensingBlurDetection::FaceBlurValue(&image, c.box, width, height);
@@ -91,8 +91,8 @@ TEST(FaceBlurSize, SharperFaceScoresHigher)
     paintFaces(fine, 200, 200, 2);
     paintFaces(coarse, 200, 200, 16);
     int w = 0, h = 0;
-    EXPECT_GT(CIBSensingBlurDetection::FaceBlurValue(&fine, {0, 0, 200, 200}, w, h),
-        CIBSensingBlurDetection::FaceBlurValue(&coarse, {0, 0, 200, 200}, w, h));
+    EXPECT_GT(CIBSensingBlurDetection::FaceBlurValue(&fine, { 0, 0, 200, 200 }, w, h),
+        CIBSensingBlurDetection::FaceBlurValue(&coarse, { 0, 0, 200, 200 }, w, h));
 }
 
 TEST(FaceBlurList, NoFacesLeaveTheArrayAlone)
@@ -115,34 +115,34 @@ struct Triple {
 
 Triple forward(Triple xyz, const TCLViewingConditions* vc = nullptr)
 {
-    Triple out{};
+    Triple out {};
     TCLTransformXYZtoJCH(xyz.v, out.v, vc, 1);
     return out;
 }
 
 Triple inverse(Triple jab, const TCLViewingConditions* vc = nullptr)
 {
-    Triple out{};
+    Triple out {};
     TCLTransformJCHtoXYZ(jab.v, out.v, vc, 1);
     return out;
 }
 
 TEST(AppearanceTransform, WhiteHasLightness100AndNoChroma)
 {
-    const Triple white = forward({{96.42, 100, 82.49}});
+    const Triple white = forward({ { 96.42, 100, 82.49 } });
     EXPECT_NEAR(white.v[0], 100, 1e-9);
     EXPECT_NEAR(std::hypot(white.v[1], white.v[2]), 0, 3.0);
     TCLViewingConditions d65;
     d65.Xw = 95.04;
     d65.Zw = 108.89;
-    EXPECT_NEAR(forward({{95.04, 100, 108.89}}, &d65).v[0], 100, 1e-9);
+    EXPECT_NEAR(forward({ { 95.04, 100, 108.89 } }, &d65).v[0], 100, 1e-9);
 }
 
 TEST(AppearanceTransform, DefaultDIsTheComputedOne)
 {
     TCLViewingConditions computed;
     computed.D = 1 * (1 - (1 / 3.6) * std::exp((-20.0 - 42) / 92));
-    const Triple colour{{30, 20, 10}};
+    const Triple colour { { 30, 20, 10 } };
     const Triple a = forward(colour), b = forward(colour, &computed);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(a.v[k], b.v[k], 1e-12);
@@ -153,7 +153,8 @@ TEST(AppearanceTransform, DefaultDIsTheComputedOne)
 
 TEST(AppearanceTransform, RoundTripIsCloseButNotExact)
 {
-    const Triple colours[] = {{{41.24, 21.26, 1.93}}, {{18, 18, 18}}, {{35.76, 71.52, 11.92}}, {{5, 3, 20}}};
+    const Triple colours[]
+        = { { { 41.24, 21.26, 1.93 } }, { { 18, 18, 18 } }, { { 35.76, 71.52, 11.92 } }, { { 5, 3, 20 } } };
     for (const Triple& xyz : colours) {
         const Triple back = inverse(forward(xyz));
         double gap = 0;
@@ -167,14 +168,14 @@ TEST(AppearanceTransform, RoundTripIsCloseButNotExact)
 
 TEST(AppearanceTransform, ZeroLightnessIsBlack)
 {
-    const Triple xyz = inverse({{0, 0, 0}});
+    const Triple xyz = inverse({ { 0, 0, 0 } });
     for (double v : xyz.v)
         EXPECT_NEAR(v, 0, 1e-9);
 }
 
 TEST(AppearanceTransform, FailuresAreKind16)
 {
-    double in[6] = {10, 10, 10, 20, 20, 20}, out[6] = {};
+    double in[6] = { 10, 10, 10, 20, 20, 20 }, out[6] = {};
     TCLViewingConditions noBackground;
     noBackground.Yb = 0;
     TCLViewingConditions noWhite;
@@ -192,16 +193,16 @@ TEST(AppearanceTransform, FailuresAreKind16)
     EXPECT_EQ(kindOf([&] { TCLTransformXYZtoJCH(in, out, nullptr, 0); }), 16);
     EXPECT_EQ(kindOf([&] { TCLTransformXYZtoJCH(in, out, &noBackground, 1); }), 16);
     EXPECT_EQ(kindOf([&] { TCLTransformJCHtoXYZ(in, out, &noWhite, 1); }), 16);
-    double negative[6] = {50, 0, 0, -1, 0, 0};
+    double negative[6] = { 50, 0, 0, -1, 0, 0 };
     out[0] = -7;
     EXPECT_EQ(kindOf([&] { TCLTransformJCHtoXYZ(negative, out, nullptr, 2); }), 16);
-    EXPECT_NE(out[0], -7);   // the first colour was written
+    EXPECT_NE(out[0], -7); // the first colour was written
 }
 
 TEST(FaceColourBlend, StrengthZeroKeepsTheColour)
 {
     CIBParamPrv prv;
-    const double m[9] = {0.9, 0.1, 0, 0, 1.2, 0.1, 0.05, 0, 0.8};
+    const double m[9] = { 0.9, 0.1, 0, 0, 1.2, 0.1, 0.05, 0, 0.8 };
     std::copy(m, m + 9, prv.lseCancelMatrix);
     prv.lseCancelWeight[100] = 0;
     prv.lseCancelWeight[150] = 1;

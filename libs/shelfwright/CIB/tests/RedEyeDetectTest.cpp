@@ -79,7 +79,7 @@ struct PixelRow {
     int hue, satPercent, luma;
 };
 
-class RedEyePixelMeasure : public ::testing::TestWithParam<PixelRow> {};
+class RedEyePixelMeasure : public ::testing::TestWithParam<PixelRow> { };
 
 TEST_P(RedEyePixelMeasure, HueSaturationAndLuma)
 {
@@ -91,29 +91,29 @@ TEST_P(RedEyePixelMeasure, HueSaturationAndLuma)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, RedEyePixelMeasure,
-    ::testing::Values(PixelRow{"grey_is_hue_0", {128, 128, 128}, 0, 0, 128},
-        PixelRow{"black", {0, 0, 0}, 0, 0, 0},
-        PixelRow{"pure_red", {255, 0, 0}, 0, 100, 76},
-        PixelRow{"magenta_side_330", {255, 0, 128}, 330, 100, 90},
-        PixelRow{"green", {0, 255, 0}, 120, 100, 149},
-        PixelRow{"blue", {0, 0, 255}, 240, 100, 29}),
+    ::testing::Values(PixelRow { "grey_is_hue_0", { 128, 128, 128 }, 0, 0, 128 },
+        PixelRow { "black", { 0, 0, 0 }, 0, 0, 0 }, PixelRow { "pure_red", { 255, 0, 0 }, 0, 100, 76 },
+        PixelRow { "magenta_side_330", { 255, 0, 128 }, 330, 100, 90 },
+        PixelRow { "green", { 0, 255, 0 }, 120, 100, 149 }, PixelRow { "blue", { 0, 0, 255 }, 240, 100, 29 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- bi-level conversion ----------------------------------------------------
 
 struct BiLevelRow {
     const char* name;
-    int centreGreen;   // the red pixel's green; its neighbours sit at the 0.6 cap
+    int centreGreen; // the red pixel's green; its neighbours sit at the 0.6 cap
     bool marked;
 };
 
-class RedEyeBiLevel : public ::testing::TestWithParam<BiLevelRow> {};
+class RedEyeBiLevel : public ::testing::TestWithParam<BiLevelRow> { };
 
 TEST_P(RedEyeBiLevel, StronglyRedWindowRaisesTheBarTo07)
 {
     const BiLevelRow& row = GetParam();
     CIBImagesRAW8_0 image;
-    paintRgb(image, 31, 3, [&](int x, int) { return x == 15 ? Rgb{200, row.centreGreen, 10} : Rgb{200, 20, 10}; });
+    paintRgb(image, 31, 3, [&](int x, int) {
+        return x == 15 ? Rgb { 200, row.centreGreen, 10 } : Rgb { 200, 20, 10 };
+    });
     CIBRedEyeBiLevel marks;
     marks.Create(31, 3);
     CIBRedEyeCorrectAuto::RedEyePrv_AdaptBiLevelConv(&image, &marks);
@@ -122,16 +122,16 @@ TEST_P(RedEyeBiLevel, StronglyRedWindowRaisesTheBarTo07)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RedEyeBiLevel,
-    ::testing::Values(BiLevelRow{"ratio_065_unmarked", 70, false}, BiLevelRow{"ratio_070_unmarked", 60, false},
-        BiLevelRow{"ratio_071_marked", 58, true}),
+    ::testing::Values(BiLevelRow { "ratio_065_unmarked", 70, false }, BiLevelRow { "ratio_070_unmarked", 60, false },
+        BiLevelRow { "ratio_071_marked", 58, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedEyeBiLevelNarrow, PictureNarrowerThanTheWindowStaysInItsRows)
 {
     // Width 3 against the least window of 5: every read stays inside the row.
-    for (int width : {1, 2, 3, 4}) {
+    for (int width : { 1, 2, 3, 4 }) {
         CIBImagesRAW8_0 image;
-        paintRgb(image, width, 6, [](int, int) { return Rgb{220, 10, 10}; });
+        paintRgb(image, width, 6, [](int, int) { return Rgb { 220, 10, 10 }; });
         CIBRedEyeBiLevel marks;
         marks.Create(width, 6);
         CIBRedEyeCorrectAuto::RedEyePrv_AdaptBiLevelConv(&image, &marks);
@@ -152,10 +152,10 @@ TEST(RedEyeBiLevelNarrow, PictureNarrowerThanTheWindowStaysInItsRows)
 struct ContourRow {
     const char* name;
     int left, top, w, h;
-    int expected;   // candidates
+    int expected; // candidates
 };
 
-class RedEyeContour : public ::testing::TestWithParam<ContourRow> {};
+class RedEyeContour : public ::testing::TestWithParam<ContourRow> { };
 
 TEST_P(RedEyeContour, BlobBecomesACandidateOnlyWhenItFits)
 {
@@ -171,15 +171,15 @@ TEST_P(RedEyeContour, BlobBecomesACandidateOnlyWhenItFits)
     CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(&param, &marks, &list, count);
     ASSERT_EQ(count, row.expected);
     if (count == 1)
-        EXPECT_TRUE(sameRect(list[0], CIBRect{row.left, row.top, row.left + row.w, row.top + row.h}));
+        EXPECT_TRUE(sameRect(list[0], CIBRect { row.left, row.top, row.left + row.w, row.top + row.h }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blobs, RedEyeContour,
-    ::testing::Values(ContourRow{"square_6", 40, 40, 6, 6, 1}, ContourRow{"longer_side_3", 40, 40, 3, 3, 1},
-        ContourRow{"longer_side_2", 40, 40, 2, 2, 0}, ContourRow{"touches_left_border", 0, 40, 6, 6, 0},
-        ContourRow{"touches_top_border", 40, 0, 6, 6, 0}, ContourRow{"touches_right_border", 94, 40, 6, 6, 0},
-        ContourRow{"touches_bottom_border", 40, 94, 6, 6, 0}, ContourRow{"shorter_side_over_a_tenth", 40, 40, 11, 11, 0},
-        ContourRow{"too_flat", 40, 40, 12, 3, 0}),
+    ::testing::Values(ContourRow { "square_6", 40, 40, 6, 6, 1 }, ContourRow { "longer_side_3", 40, 40, 3, 3, 1 },
+        ContourRow { "longer_side_2", 40, 40, 2, 2, 0 }, ContourRow { "touches_left_border", 0, 40, 6, 6, 0 },
+        ContourRow { "touches_top_border", 40, 0, 6, 6, 0 }, ContourRow { "touches_right_border", 94, 40, 6, 6, 0 },
+        ContourRow { "touches_bottom_border", 40, 94, 6, 6, 0 },
+        ContourRow { "shorter_side_over_a_tenth", 40, 40, 11, 11, 0 }, ContourRow { "too_flat", 40, 40, 12, 3, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedEyeContourList, SeveralBlobsInRasterOrder)
@@ -188,7 +188,7 @@ TEST(RedEyeContourList, SeveralBlobsInRasterOrder)
     paintMarks(marks, std::vector<std::string>(60, std::string(60, '.')));
     fillBlock(marks, 30, 10, 5, 5);
     fillBlock(marks, 10, 30, 4, 4);
-    fillBlock(marks, 40, 40, 1, 1);   // a lone pixel ends its trace at once
+    fillBlock(marks, 40, 40, 1, 1); // a lone pixel ends its trace at once
     CIBRedEyeParam param;
     param.IBSubRedEyeGetDefaultParams();
     CIBRectList list;
@@ -196,8 +196,8 @@ TEST(RedEyeContourList, SeveralBlobsInRasterOrder)
     int count = 0;
     CIBRedEyeCorrectAuto::RedEyePrv_BorderFollowing(&param, &marks, &list, count);
     ASSERT_EQ(count, 2);
-    EXPECT_TRUE(sameRect(list[0], CIBRect{30, 10, 35, 15}));
-    EXPECT_TRUE(sameRect(list[1], CIBRect{10, 30, 14, 34}));
+    EXPECT_TRUE(sameRect(list[0], CIBRect { 30, 10, 35, 15 }));
+    EXPECT_TRUE(sameRect(list[1], CIBRect { 10, 30, 14, 34 }));
 }
 
 // --- feature checks ---------------------------------------------------------
@@ -205,27 +205,27 @@ TEST(RedEyeContourList, SeveralBlobsInRasterOrder)
 TEST(RedEyeFeatureChecks, AllSwitchesOffLeaveSquaringAndDuplicatesOnly)
 {
     CIBImagesRAW8_0 image;
-    paintRgb(image, 120, 80, [](int, int) { return Rgb{90, 140, 60}; });
+    paintRgb(image, 120, 80, [](int, int) { return Rgb { 90, 140, 60 }; });
     CIBRedEyeBiLevel scratch;
     scratch.Create(120, 80);
-    CIBRedEyeParam param;   // every check off
+    CIBRedEyeParam param; // every check off
     CIBRectList list;
     setList(list,
         {
-            CIBRect{10, 10, 16, 16},   // kept
-            CIBRect{1, 30, 3, 38},     // widened by 3 reaches column -2: dropped
-            CIBRect{60, 10, 62, 16},   // 2 x 6 widened by 2 to 6 x 6
-            CIBRect{116, 40, 118, 48}, // widened to 121: beyond the right edge, dropped
-            CIBRect{90, 50, 110, 70},  // large
-            CIBRect{98, 58, 101, 61},  // small within three shorter sides of the large one: removed
+            CIBRect { 10, 10, 16, 16 }, // kept
+            CIBRect { 1, 30, 3, 38 }, // widened by 3 reaches column -2: dropped
+            CIBRect { 60, 10, 62, 16 }, // 2 x 6 widened by 2 to 6 x 6
+            CIBRect { 116, 40, 118, 48 }, // widened to 121: beyond the right edge, dropped
+            CIBRect { 90, 50, 110, 70 }, // large
+            CIBRect { 98, 58, 101, 61 }, // small within three shorter sides of the large one: removed
         });
     int count = list.GetCount();
     CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(&image, &scratch, &param, &list, count);
     const std::vector<CIBRect> kept = rectsOf(list, count);
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_TRUE(sameRect(kept[0], CIBRect{10, 10, 16, 16}));
-    EXPECT_TRUE(sameRect(kept[1], CIBRect{58, 10, 64, 16}));
-    EXPECT_TRUE(sameRect(kept[2], CIBRect{90, 50, 110, 70}));
+    EXPECT_TRUE(sameRect(kept[0], CIBRect { 10, 10, 16, 16 }));
+    EXPECT_TRUE(sameRect(kept[1], CIBRect { 58, 10, 64, 16 }));
+    EXPECT_TRUE(sameRect(kept[2], CIBRect { 90, 50, 110, 70 }));
 }
 
 struct SingleCheckRow {
@@ -235,7 +235,7 @@ struct SingleCheckRow {
     bool kept;
 };
 
-class RedEyeSingleCheck : public ::testing::TestWithParam<SingleCheckRow> {};
+class RedEyeSingleCheck : public ::testing::TestWithParam<SingleCheckRow> { };
 
 // One switch on, a uniform candidate on a grey ground.
 TEST_P(RedEyeSingleCheck, DropsOrKeeps)
@@ -243,7 +243,7 @@ TEST_P(RedEyeSingleCheck, DropsOrKeeps)
     const SingleCheckRow& row = GetParam();
     CIBImagesRAW8_0 image;
     paintRgb(image, 80, 80, [&](int x, int y) {
-        return (x >= 36 && x < 44 && y >= 36 && y < 44) ? row.candidate : Rgb{120, 120, 120};
+        return (x >= 36 && x < 44 && y >= 36 && y < 44) ? row.candidate : Rgb { 120, 120, 120 };
     });
     CIBRedEyeBiLevel scratch;
     scratch.Create(80, 80);
@@ -253,39 +253,39 @@ TEST_P(RedEyeSingleCheck, DropsOrKeeps)
         on = 0;
     param.checkOn[row.check] = 1;
     CIBRectList list;
-    setList(list, {CIBRect{36, 36, 44, 44}});
+    setList(list, { CIBRect { 36, 36, 44, 44 } });
     int count = 1;
     CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(&image, &scratch, &param, &list, count);
     EXPECT_EQ(count, row.kept ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, RedEyeSingleCheck,
-    ::testing::Values(SingleCheckRow{"grey_counts_as_red_hue", 0, {128, 128, 128}, true},
-        SingleCheckRow{"green_is_not_red_hue", 0, {40, 200, 40}, false},
-        SingleCheckRow{"hue_330_outside_the_share", 0, {255, 0, 128}, false},
-        SingleCheckRow{"hue_330_is_a_red_hue_pixel", 5, {255, 0, 128}, true},
-        SingleCheckRow{"no_red_hue_pixel_mean_sat_0", 5, {40, 200, 40}, false},
-        SingleCheckRow{"flat_candidate_has_no_red_step", 12, {200, 30, 30}, false},
-        SingleCheckRow{"count_of_check_30_stays_0", 30, {200, 30, 30}, true}),
+    ::testing::Values(SingleCheckRow { "grey_counts_as_red_hue", 0, { 128, 128, 128 }, true },
+        SingleCheckRow { "green_is_not_red_hue", 0, { 40, 200, 40 }, false },
+        SingleCheckRow { "hue_330_outside_the_share", 0, { 255, 0, 128 }, false },
+        SingleCheckRow { "hue_330_is_a_red_hue_pixel", 5, { 255, 0, 128 }, true },
+        SingleCheckRow { "no_red_hue_pixel_mean_sat_0", 5, { 40, 200, 40 }, false },
+        SingleCheckRow { "flat_candidate_has_no_red_step", 12, { 200, 30, 30 }, false },
+        SingleCheckRow { "count_of_check_30_stays_0", 30, { 200, 30, 30 }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedEyeFeatureChecks, OnePixelWideCandidateHasRedStep0)
 {
     // Never squared wider (it is not taller than wide): no horizontal pair.
     CIBImagesRAW8_0 image;
-    paintRgb(image, 40, 40, [](int x, int) { return Rgb{x * 6, 20, 20}; });
+    paintRgb(image, 40, 40, [](int x, int) { return Rgb { x * 6, 20, 20 }; });
     CIBRedEyeBiLevel scratch;
     scratch.Create(40, 40);
     CIBRedEyeParam param;
     param.checkOn[12] = 1;
     param.redStepMin = 1;
     CIBRectList list;
-    setList(list, {CIBRect{20, 20, 21, 21}});
+    setList(list, { CIBRect { 20, 20, 21, 21 } });
     int count = 1;
     CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(&image, &scratch, &param, &list, count);
     EXPECT_EQ(count, 0);
     param.redStepMin = 0;
-    setList(list, {CIBRect{20, 20, 21, 21}});
+    setList(list, { CIBRect { 20, 20, 21, 21 } });
     count = 1;
     CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(&image, &scratch, &param, &list, count);
     EXPECT_EQ(count, 1);
@@ -299,13 +299,13 @@ struct NearRow {
     int kept;
 };
 
-class RedEyeNearDuplicate : public ::testing::TestWithParam<NearRow> {};
+class RedEyeNearDuplicate : public ::testing::TestWithParam<NearRow> { };
 
 TEST_P(RedEyeNearDuplicate, SmallerOneNearALargerOneGoes)
 {
     const NearRow& row = GetParam();
     CIBRectList list;
-    setList(list, {row.small, row.large});
+    setList(list, { row.small, row.large });
     int count = 2;
     CIBRedEyeCorrectAuto::RedEyePrv_DeleteNearestRedEye(&list, count);
     EXPECT_EQ(count, row.kept);
@@ -313,33 +313,34 @@ TEST_P(RedEyeNearDuplicate, SmallerOneNearALargerOneGoes)
 
 // The small one is 4 x 4 inclusive (shorter side 4, centre (12, 12)).
 INSTANTIATE_TEST_SUITE_P(Distances, RedEyeNearDuplicate,
-    ::testing::Values(NearRow{"within_three_sides", {10, 10, 13, 13}, {18, 8, 28, 18}, 1},
-        NearRow{"beyond_five_sides_kept", {10, 10, 13, 13}, {30, 10, 40, 20}, 2},
-        NearRow{"between_three_and_five_large_enough", {10, 10, 13, 13}, {23, 8, 35, 20}, 1},
-        NearRow{"between_three_and_five_too_small", {10, 10, 13, 13}, {24, 10, 27, 14}, 2},
-        NearRow{"equal_areas_kept", {10, 10, 13, 13}, {14, 10, 17, 13}, 2}),
+    ::testing::Values(NearRow { "within_three_sides", { 10, 10, 13, 13 }, { 18, 8, 28, 18 }, 1 },
+        NearRow { "beyond_five_sides_kept", { 10, 10, 13, 13 }, { 30, 10, 40, 20 }, 2 },
+        NearRow { "between_three_and_five_large_enough", { 10, 10, 13, 13 }, { 23, 8, 35, 20 }, 1 },
+        NearRow { "between_three_and_five_too_small", { 10, 10, 13, 13 }, { 24, 10, 27, 14 }, 2 },
+        NearRow { "equal_areas_kept", { 10, 10, 13, 13 }, { 14, 10, 17, 13 }, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- pairing ----------------------------------------------------------------
 
 struct PairRow {
     const char* name;
-    int offset;        // second candidate moved right by this
-    int secondSide;    // its side (exclusive), the first is 5
-    int featureGap;    // summed feature distance between the two
+    int offset; // second candidate moved right by this
+    int secondSide; // its side (exclusive), the first is 5
+    int featureGap; // summed feature distance between the two
     int kept;
 };
 
-class RedEyePairing : public ::testing::TestWithParam<PairRow> {};
+class RedEyePairing : public ::testing::TestWithParam<PairRow> { };
 
 TEST_P(RedEyePairing, PartnerNeedsSizeDistanceAndLikeness)
 {
     const PairRow& row = GetParam();
     CIBRedEyeParam param;
-    param.IBSubRedEyeGetDefaultParams();   // distance 5..13 shorter sides, areas 0.5, features below 200
+    param.IBSubRedEyeGetDefaultParams(); // distance 5..13 shorter sides, areas 0.5, features below 200
     CIBRectList list;
-    setList(list, {CIBRect{10, 10, 15, 15}, CIBRect{10 + row.offset, 10, 10 + row.offset + row.secondSide,
-                                               10 + row.secondSide}});
+    setList(list,
+        { CIBRect { 10, 10, 15, 15 },
+            CIBRect { 10 + row.offset, 10, 10 + row.offset + row.secondSide, 10 + row.secondSide } });
     tagFEATUREVALUE features[2] = {};
     features[1].values[7] = std::uint16_t(row.featureGap);
     int count = 2;
@@ -349,10 +350,10 @@ TEST_P(RedEyePairing, PartnerNeedsSizeDistanceAndLikeness)
 
 // Inclusive side 6: the centres must lie 30..78 apart.
 INSTANTIATE_TEST_SUITE_P(Pairs, RedEyePairing,
-    ::testing::Values(PairRow{"one_closer_than_the_lower_bound", 29, 5, 0, 0},
-        PairRow{"at_the_lower_bound", 30, 5, 0, 2}, PairRow{"at_the_upper_bound", 78, 5, 0, 2},
-        PairRow{"one_beyond_the_upper_bound", 79, 5, 0, 0}, PairRow{"areas_apart_by_more_than_two", 40, 9, 0, 0},
-        PairRow{"features_199_apart", 40, 5, 199, 2}, PairRow{"features_200_apart", 40, 5, 200, 0}),
+    ::testing::Values(PairRow { "one_closer_than_the_lower_bound", 29, 5, 0, 0 },
+        PairRow { "at_the_lower_bound", 30, 5, 0, 2 }, PairRow { "at_the_upper_bound", 78, 5, 0, 2 },
+        PairRow { "one_beyond_the_upper_bound", 79, 5, 0, 0 }, PairRow { "areas_apart_by_more_than_two", 40, 9, 0, 0 },
+        PairRow { "features_199_apart", 40, 5, 199, 2 }, PairRow { "features_200_apart", 40, 5, 200, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedEyePairingAlone, LoneCandidateIsDropped)
@@ -360,7 +361,7 @@ TEST(RedEyePairingAlone, LoneCandidateIsDropped)
     CIBRedEyeParam param;
     param.IBSubRedEyeGetDefaultParamsforAMX();
     CIBRectList list;
-    setList(list, {CIBRect{10, 10, 15, 15}});
+    setList(list, { CIBRect { 10, 10, 15, 15 } });
     tagFEATUREVALUE features[1] = {};
     int count = 1;
     CIBRedEyeCorrectAuto::RedEyePrv_EvaluatePair(&list, count, features, &param);
@@ -370,14 +371,14 @@ TEST(RedEyePairingAlone, LoneCandidateIsDropped)
 TEST(RedEyePairFeatures, SwitchOffGivesFixedValues)
 {
     CIBImagesRAW8_0 image;
-    paintRgb(image, 60, 60, [](int x, int y) { return Rgb{(x * 7) % 256, (y * 5) % 256, 90}; });
+    paintRgb(image, 60, 60, [](int x, int y) { return Rgb { (x * 7) % 256, (y * 5) % 256, 90 }; });
     CIBRedEyeBiLevel scratch;
     scratch.Create(60, 60);
     CIBRedEyeParam param;
     param.IBSubRedEyeGetDefaultParams();
     param.checkOn[19] = param.checkOn[29] = param.checkOn[37] = 0;
     CIBRectList list;
-    setList(list, {CIBRect{20, 20, 26, 26}, CIBRect{30, 30, 34, 34}});
+    setList(list, { CIBRect { 20, 20, 26, 26 }, CIBRect { 30, 30, 34, 34 } });
     tagFEATUREVALUE features[2] = {};
     int count = 2;
     CIBRedEyeCorrectAuto::RedEyePrv_SetFeatureValue(&image, &scratch, &param, &list, count, features);
@@ -395,7 +396,7 @@ TEST(RedEyePairFeatures, SwitchOffGivesFixedValues)
 TEST(RedEyeDetectRun, NullArgumentsAreKind3)
 {
     CIBImagesRAW8_0 image;
-    paintRgb(image, 10, 10, [](int, int) { return Rgb{0, 0, 0}; });
+    paintRgb(image, 10, 10, [](int, int) { return Rgb { 0, 0, 0 }; });
     CIBRectList found;
     CIBFaceArray faces;
     CIBRedEyeParam param;
@@ -414,7 +415,7 @@ TEST(RedEyeDetectRun, NullArgumentsAreKind3)
 TEST(RedEyeDetectRun, AllocationFailurePassesOnAsKind2)
 {
     CIBImagesRAW8_0 image;
-    paintRgb(image, 64, 48, [](int, int) { return Rgb{100, 100, 100}; });
+    paintRgb(image, 64, 48, [](int, int) { return Rgb { 100, 100, 100 }; });
     CIBRectList found;
     CIBFaceArray faces;
     CIBRedEyeParam param;
@@ -433,9 +434,9 @@ TEST(RedEyeDetectRun, AllocationFailurePassesOnAsKind2)
 TEST(RedEyeDetectRun, RefillsTheParameterSetAndAppends)
 {
     CIBImagesRAW8_0 image;
-    paintRgb(image, 64, 48, [](int, int) { return Rgb{100, 100, 100}; });
+    paintRgb(image, 64, 48, [](int, int) { return Rgb { 100, 100, 100 }; });
     CIBRectList found;
-    found.InsertAt(0, CIBRect{1, 2, 3, 4});
+    found.InsertAt(0, CIBRect { 1, 2, 3, 4 });
     CIBFaceArray faces;
     CIBRedEyeParam param;
     param.pairDistMax = 99;

@@ -32,10 +32,10 @@ struct ScenePictures {
 CIBFacePosition faceBox(int left, int top, int right, int bottom)
 {
     CIBFacePosition face;
-    face.corners[0] = {left, top};
-    face.corners[1] = {right, top};
-    face.corners[2] = {left, bottom};
-    face.corners[3] = {right, bottom};
+    face.corners[0] = { left, top };
+    face.corners[1] = { right, top };
+    face.corners[2] = { left, bottom };
+    face.corners[3] = { right, bottom };
     return face;
 }
 
@@ -130,11 +130,11 @@ TEST(SceneFaces, ElevenFacesGiveTen)
 struct FaceRow {
     const char* name;
     CIBFacePosition face;
-    int detectWidth;   // 0: not recorded
+    int detectWidth; // 0: not recorded
     bool valid;
 };
 
-class SceneFaceRecords : public ::testing::TestWithParam<FaceRow> {};
+class SceneFaceRecords : public ::testing::TestWithParam<FaceRow> { };
 
 TEST_P(SceneFaceRecords, MeasurableOrInvalid)
 {
@@ -151,10 +151,10 @@ TEST_P(SceneFaceRecords, MeasurableOrInvalid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, SceneFaceRecords,
-    ::testing::Values(FaceRow{"inside", faceBox(10, 5, 30, 25), 60, true},
-        FaceRow{"partly_outside_is_clamped", faceBox(-20, -10, 20, 20), 60, true},
-        FaceRow{"wholly_left_of_the_picture", faceBox(-40, 5, -10, 25), 60, false},
-        FaceRow{"no_recorded_detection_size", faceBox(10, 5, 30, 25), 0, false}),
+    ::testing::Values(FaceRow { "inside", faceBox(10, 5, 30, 25), 60, true },
+        FaceRow { "partly_outside_is_clamped", faceBox(-20, -10, 20, 20), 60, true },
+        FaceRow { "wholly_left_of_the_picture", faceBox(-40, 5, -10, 25), 60, false },
+        FaceRow { "no_recorded_detection_size", faceBox(10, 5, 30, 25), 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneFaces, FaceMeansAreMeasuredOnTheYccPicture)
@@ -186,14 +186,15 @@ TEST(SceneClassTables, ShapesCountsAndGivenRows)
         ++whole[s];
     for (std::int32_t s : VectorClassSceneTable_Part)
         ++blocks[s];
-    EXPECT_EQ(whole, (std::map<int, int>{{1, 25}, {2, 7}, {3, 19}, {4, 18}, {5, 29}}));
-    EXPECT_EQ(blocks, (std::map<int, int>{{1, 25}, {4, 143}, {5, 268}, {6, 167}}));
-    EXPECT_TRUE(std::all_of(std::begin(VectorClassRatioTable), std::end(VectorClassRatioTable),
-        [](std::uint8_t r) { return r == 100; }));
+    EXPECT_EQ(whole, (std::map<int, int> { { 1, 25 }, { 2, 7 }, { 3, 19 }, { 4, 18 }, { 5, 29 } }));
+    EXPECT_EQ(blocks, (std::map<int, int> { { 1, 25 }, { 4, 143 }, { 5, 268 }, { 6, 167 } }));
+    EXPECT_TRUE(std::all_of(
+        std::begin(VectorClassRatioTable), std::end(VectorClassRatioTable), [](std::uint8_t r) { return r == 100; }));
     EXPECT_EQ(std::count(std::begin(VectorClassRatioTable_Part), std::end(VectorClassRatioTable_Part), 100), 373);
     EXPECT_EQ(*std::min_element(std::begin(VectorClassRatioTable_Part), std::end(VectorClassRatioTable_Part)), 47);
-    const std::uint8_t firstWhole[3][6] = {{42, 22, 24, 24, 0, 0}, {27, 29, 35, 29, 0, 1}, {28, 22, 17, 23, 0, 0}};
-    const std::uint8_t firstBlocks[2][8] = {{96, 59, 70, 71, 83, 33, 11, 24}, {28, 44, 61, 42, 54, 41, 24, 55}};
+    const std::uint8_t firstWhole[3][6]
+        = { { 42, 22, 24, 24, 0, 0 }, { 27, 29, 35, 29, 0, 1 }, { 28, 22, 17, 23, 0, 0 } };
+    const std::uint8_t firstBlocks[2][8] = { { 96, 59, 70, 71, 83, 33, 11, 24 }, { 28, 44, 61, 42, 54, 41, 24, 55 } };
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(std::equal(firstWhole[i], firstWhole[i] + 6, VectorClassAxisTable[i]));
     for (int i = 0; i < 2; ++i)
@@ -219,7 +220,7 @@ TEST(SceneClassification, NearestPrototypeAndConfidence)
     // The first given whole-picture row matches exactly: confidence 100.
     _V_ALL_CLASS_INFO classes;
     IICS_IVC_Init(&classes, false);
-    _VECTOR_INFO vector{6, {42, 22, 24, 24, 0, 0}};
+    _VECTOR_INFO vector { 6, { 42, 22, 24, 24, 0, 0 } };
     _V_CLASSIFY_RESULT result;
     IICS_IVC_Main(&classes, &vector, &result);
     EXPECT_EQ(result.nearestClass, 0);
@@ -231,7 +232,7 @@ TEST(SceneClassification, NearestPrototypeAndConfidence)
 
 TEST(SceneClassification, WholeVectorScalesChannelMeans)
 {
-    _ANALYSIS_INFO analysis{};
+    _ANALYSIS_INFO analysis {};
     analysis.whole.channels[0].meanValue = 255;
     analysis.whole.channels[1].meanValue = 0;
     analysis.whole.channels[2].meanValue = 128;
@@ -240,9 +241,9 @@ TEST(SceneClassification, WholeVectorScalesChannelMeans)
     analysis.faceSizePercent = 37;
     _V_ALL_CLASS_INFO classes;
     IICS_IVC_Init(&classes, false);
-    _VECTOR_INFO vector{};
+    _VECTOR_INFO vector {};
     IICS_IVC_Proc(&analysis, &classes, -1, &vector);
-    const std::uint8_t expected[6] = {100, 0, 50, 0, 100, 37};
+    const std::uint8_t expected[6] = { 100, 0, 50, 0, 100, 37 };
     EXPECT_TRUE(std::equal(expected, expected + 6, vector.components));
 }
 
@@ -251,36 +252,36 @@ struct JudgeRow {
     int nearestScene, otherScene, faces, expected;
 };
 
-class SceneWholeJudge : public ::testing::TestWithParam<JudgeRow> {};
+class SceneWholeJudge : public ::testing::TestWithParam<JudgeRow> { };
 
 TEST_P(SceneWholeJudge, FacesTurnLandscapeAndNight)
 {
     const JudgeRow& row = GetParam();
-    _V_CLASSIFY_RESULT result{};
+    _V_CLASSIFY_RESULT result {};
     result.nearestScene = row.nearestScene;
     result.otherScene = row.otherScene;
     EXPECT_EQ(IICS_SceneJudge(&result, row.faces), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Judgements, SceneWholeJudge,
-    ::testing::Values(JudgeRow{"landscape_with_faces", 5, 1, 2, 3}, JudgeRow{"night_with_faces", 4, 1, 1, 2},
-        JudgeRow{"other_with_faces_stays", 1, 4, 1, 1}, JudgeRow{"face_landscape_without_faces", 3, 1, 0, 5},
-        JudgeRow{"face_night_without_faces", 2, 1, 0, 4}, JudgeRow{"other_near_night", 1, 2, 0, 4},
-        JudgeRow{"other_near_landscape", 1, 3, 0, 5}, JudgeRow{"other_alone", 1, 0, 0, 5}),
+    ::testing::Values(JudgeRow { "landscape_with_faces", 5, 1, 2, 3 }, JudgeRow { "night_with_faces", 4, 1, 1, 2 },
+        JudgeRow { "other_with_faces_stays", 1, 4, 1, 1 }, JudgeRow { "face_landscape_without_faces", 3, 1, 0, 5 },
+        JudgeRow { "face_night_without_faces", 2, 1, 0, 4 }, JudgeRow { "other_near_night", 1, 2, 0, 4 },
+        JudgeRow { "other_near_landscape", 1, 3, 0, 5 }, JudgeRow { "other_alone", 1, 0, 0, 5 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct VoteRow {
     const char* name;
-    std::map<int, int> blocksByScene;   // scene -> number of blocks, ratio 100, confidence 50
+    std::map<int, int> blocksByScene; // scene -> number of blocks, ratio 100, confidence 50
     int scene, weight, confidence;
 };
 
-class SceneBlockVote : public ::testing::TestWithParam<VoteRow> {};
+class SceneBlockVote : public ::testing::TestWithParam<VoteRow> { };
 
 TEST_P(SceneBlockVote, WinnerWeightAndConfidence)
 {
     const VoteRow& row = GetParam();
-    _SCENEJUDGE_RESULTINFO info{};
+    _SCENEJUDGE_RESULTINFO info {};
     int b = 0;
     for (const auto& [scene, n] : row.blocksByScene)
         for (int i = 0; i < n; ++i, ++b) {
@@ -296,20 +297,20 @@ TEST_P(SceneBlockVote, WinnerWeightAndConfidence)
 }
 
 INSTANTIATE_TEST_SUITE_P(Votes, SceneBlockVote,
-    ::testing::Values(VoteRow{"all_landscape", {{5, 36}}, 5, 0, 100},
-        VoteRow{"landscape_with_night_and_dark", {{5, 24}, {4, 6}, {6, 6}}, 5, 50, 60},
-        VoteRow{"night_beats_landscape", {{4, 20}, {5, 16}}, 4, 0, 12},
-        VoteRow{"under_exposure_on_a_tie_with_landscape_loses", {{6, 18}, {5, 18}}, 5, 100, 0},
-        VoteRow{"under_exposure_strictly_more", {{6, 20}, {4, 16}}, 6, 60, 12},
-        VoteRow{"other_strictly_more", {{1, 20}, {5, 16}}, 1, 0, 12},
-        VoteRow{"other_share_reduces_the_weight", {{1, 5}, {5, 10}, {4, 15}, {6, 6}}, 4, 7, 20},
-        VoteRow{"other_share_over_20_zeroes_the_weight", {{1, 8}, {4, 20}, {6, 8}}, 4, 0, 43}),
+    ::testing::Values(VoteRow { "all_landscape", { { 5, 36 } }, 5, 0, 100 },
+        VoteRow { "landscape_with_night_and_dark", { { 5, 24 }, { 4, 6 }, { 6, 6 } }, 5, 50, 60 },
+        VoteRow { "night_beats_landscape", { { 4, 20 }, { 5, 16 } }, 4, 0, 12 },
+        VoteRow { "under_exposure_on_a_tie_with_landscape_loses", { { 6, 18 }, { 5, 18 } }, 5, 100, 0 },
+        VoteRow { "under_exposure_strictly_more", { { 6, 20 }, { 4, 16 } }, 6, 60, 12 },
+        VoteRow { "other_strictly_more", { { 1, 20 }, { 5, 16 } }, 1, 0, 12 },
+        VoteRow { "other_share_reduces_the_weight", { { 1, 5 }, { 5, 10 }, { 4, 15 }, { 6, 6 } }, 4, 7, 20 },
+        VoteRow { "other_share_over_20_zeroes_the_weight", { { 1, 8 }, { 4, 20 }, { 6, 8 } }, 4, 0, 43 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneBlockVoteBlock, WeightBlockIsNearestTheDarkMean)
 {
-    _SCENEJUDGE_RESULTINFO info{};
-    const int maxima[4] = {90, 40, 70, 200};
+    _SCENEJUDGE_RESULTINFO info {};
+    const int maxima[4] = { 90, 40, 70, 200 };
     for (int b = 0; b < kAnalysisBlocks; ++b) {
         info.scenes[b] = b < 4 ? 6 : 5;
         info.blockSummary[b][0] = b < 4 ? maxima[b] : 10;

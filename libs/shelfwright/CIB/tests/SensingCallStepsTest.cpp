@@ -40,27 +40,28 @@ protected:
 
 TEST_F(RedEyeAutoCorrectTest, LevelsSetTheStrengthAndInvalidRectanglesAreSkipped)
 {
-    putRects(eyes, {CIBRect{5, 5, 10, 10}, CIBRect{7, 5, 7, 10}, CIBRect{-1, 0, 4, 4}, CIBRect{30, 20, 41, 25},
-                      CIBRect{30, 20, 40, 30}});
+    putRects(eyes,
+        { CIBRect { 5, 5, 10, 10 }, CIBRect { 7, 5, 7, 10 }, CIBRect { -1, 0, 4, 4 }, CIBRect { 30, 20, 41, 25 },
+            CIBRect { 30, 20, 40, 30 } });
     struct Level {
         int level;
         double weak, strong;
-    } levels[] = {{1, 0.3, 0.5}, {2, 0.5, 0.8}, {3, 1.0, 1.0}};
+    } levels[] = { { 1, 0.3, 0.5 }, { 2, 0.5, 0.8 }, { 3, 1.0, 1.0 } };
     for (const Level& l : levels) {
         SensingStandIns::reset();
         CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&source, &target, &eyes, 5, &param, l.level);
         EXPECT_DOUBLE_EQ(param.correctStrength[0], l.weak);
         EXPECT_DOUBLE_EQ(param.correctStrength[1], l.strong);
         ASSERT_EQ(SensingStandIns::correctedEyes().size(), 2u) << "level " << l.level;
-        EXPECT_TRUE(equalRects(SensingStandIns::correctedEyes()[0], CIBRect{5, 5, 10, 10}));
-        EXPECT_TRUE(equalRects(SensingStandIns::correctedEyes()[1], CIBRect{30, 20, 40, 30}));
+        EXPECT_TRUE(equalRects(SensingStandIns::correctedEyes()[0], CIBRect { 5, 5, 10, 10 }));
+        EXPECT_TRUE(equalRects(SensingStandIns::correctedEyes()[1], CIBRect { 30, 20, 40, 30 }));
     }
 }
 
 TEST_F(RedEyeAutoCorrectTest, BadLevelOrCountIsKind3BeforeAnything)
 {
-    putRects(eyes, {CIBRect{5, 5, 10, 10}});
-    for (int level : {0, 4}) {
+    putRects(eyes, { CIBRect { 5, 5, 10, 10 } });
+    for (int level : { 0, 4 }) {
         try {
             CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&source, &target, &eyes, 1, &param, level);
             ADD_FAILURE() << "level " << level;
@@ -78,7 +79,7 @@ TEST_F(RedEyeAutoCorrectTest, RecoverableFailureCopiesTheSource)
 {
     static_cast<std::uint16_t*>(source.GetImagePtr())[0] = 0x1234;
     SensingStandIns::failNextEyeWith(CIBException::kIncomplete);
-    putRects(eyes, {CIBRect{5, 5, 10, 10}});
+    putRects(eyes, { CIBRect { 5, 5, 10, 10 } });
     CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&source, &target, &eyes, 1, &param, 2);
     EXPECT_EQ(static_cast<std::uint16_t*>(target.GetImagePtr())[0], 0x1234);
     SensingStandIns::failNextEyeWith(CIBException::kNoMemory);
@@ -172,8 +173,8 @@ TEST_F(ToneSensingSteps, FaceToneStepMapsFacesAndBlockHighlights)
 {
     prv.analysisInfo.whole.highlightLevel = 250;
     prv.sceneSensingResult.faceCount = 2;
-    prv.sceneSensingResult.faces[0] = {120, -10, 12};
-    prv.sceneSensingResult.faces[1] = {0, 5, 5};
+    prv.sceneSensingResult.faces[0] = { 120, -10, 12 };
+    prv.sceneSensingResult.faces[1] = { 0, 5, 5 };
     prv.analysisInfo.blocks[7].highlightLevel = 240;
     prv.analysisInfo.blocks[7].highlightCb = 4;
     CIBImageYCC24 target;
@@ -185,7 +186,7 @@ TEST_F(ToneSensingSteps, FaceToneStepMapsFacesAndBlockHighlights)
     // Half added, then truncated toward zero: -10 becomes -9.
     EXPECT_EQ(prv.lseFaceInfo.GetData()[0].cb, -9);
     EXPECT_EQ(prv.lseFaceInfo.GetData()[0].cr, 12);
-    EXPECT_EQ(prv.lseFaceInfo.GetData()[1].cb, 0);   // Y 0: neutral chroma
+    EXPECT_EQ(prv.lseFaceInfo.GetData()[1].cb, 0); // Y 0: neutral chroma
     EXPECT_EQ(prv.lseBlockHighlights[7][0], 240);
     EXPECT_EQ(prv.lseBlockHighlights[7][1], 4);
     EXPECT_EQ(target.PictureRow(3)[3 * 5], ycc.PictureRow(3)[3 * 5]);
@@ -199,7 +200,7 @@ TEST(MaskAndNoiseSteps, MaskFailureClearsTheWeight)
     CIBParamPrv prv;
     CIBImageY8 grey, mask;
     grey.Create(64, 48);
-    for (int result : {1, 0}) {
+    for (int result : { 1, 0 }) {
         prv.dynamicRangeWeight = 40;
         SensingStandIns::setMaskResult(result);
         IB_SensingMain_MakeMask(&grey, &mask, &prv);
@@ -216,7 +217,7 @@ TEST(MaskAndNoiseSteps, ShortSideBelow32LeavesNoFlatImage)
     struct Case {
         int width, height;
         bool flat;
-    } cases[] = {{31, 80, false}, {80, 31, false}, {32, 80, true}};
+    } cases[] = { { 31, 80, false }, { 80, 31, false }, { 32, 80, true } };
     for (const Case& c : cases) {
         CIBImageY8 grey, flat;
         grey.Create(c.width, c.height);
@@ -299,7 +300,7 @@ TEST_F(MakeParamSteps, MonochromeGetsTheStraightLutBAndNothingElse)
     EXPECT_EQ(prv.dynamicRangeWeight, 0);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(prv.photoFixSwitches[k], 0) << k;
-    EXPECT_EQ(SensingStandIns::calls(), (std::vector<std::string>{"CIB_IniGlmPrvInfo"}));
+    EXPECT_EQ(SensingStandIns::calls(), (std::vector<std::string> { "CIB_IniGlmPrvInfo" }));
 }
 
 TEST_F(MakeParamSteps, InvalidAnalysisEndsRecoverably)
@@ -380,7 +381,7 @@ protected:
 
 TEST_F(SensingStages, MakeParamStageRunsParameterNoiseAndMaskSteps)
 {
-    enter(1, 0, {0, 0, 0, -1});
+    enter(1, 0, { 0, 0, 0, -1 });
     enter(18, 1);
     block().sceneSensingResult.finalScene = 5;
     block().lseSensingValue = 10000;
@@ -396,7 +397,7 @@ TEST_F(SensingStages, MakeParamStageRunsParameterNoiseAndMaskSteps)
 TEST_F(SensingStages, CorrectStageCorrectsTheRedEyeJobsEyesAtItsLevel)
 {
     enter(2, 3);
-    block().redEyes.InsertAt(0, CIBRect{100, 80, 110, 90});
+    block().redEyes.InsertAt(0, CIBRect { 100, 80, 110, 90 });
     block().redEyeCount = 1;
     CIBImageRAW8_8 scratch(CIBImageBase::kSpaceSRGB);
     CIB_CorrectionMainCorrect(engine.workingImage(), &param, 0x8, &scratch);

@@ -32,15 +32,16 @@ class SensingStepsRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QImage image = QImage(QStringLiteral(KVD_SKIMAGE_DATA "/astronaut.png")).convertToFormat(QImage::Format_RGB888);
+        const QImage image
+            = QImage(QStringLiteral(KVD_SKIMAGE_DATA "/astronaut.png")).convertToFormat(QImage::Format_RGB888);
         ASSERT_FALSE(image.isNull());
         width = image.width();
         height = image.height();
         pixels.resize(std::size_t(width) * height * 3);
         for (int y = 0; y < height; ++y)
             std::memcpy(pixels.data() + std::size_t(y) * width * 3, image.constScanLine(y), std::size_t(width) * 3);
-        source.SetImageData(width, height, width * 3, pixels.data(), CIBImageBase::kFormatRAW8,
-            CIBImageBase::kSpaceSRGB);
+        source.SetImageData(
+            width, height, width * 3, pixels.data(), CIBImageBase::kFormatRAW8, CIBImageBase::kSpaceSRGB);
         ASSERT_TRUE(engine.SetImage(param, source));
     }
     CIBParamPrv& block() { return *param.handle; }
@@ -61,7 +62,7 @@ protected:
 TEST_F(SensingStepsRun, ImageFixAnalysesClassifiesAndLooksForRedEyes)
 {
     CIB_SetExifFlash(&param, 1);
-    block().JobNewEntry(sensingJob(1, {1, 1, 0, -1}));
+    block().JobNewEntry(sensingJob(1, { 1, 1, 0, -1 }));
     fullRun();
     CIBParamPrv& prv = block();
     EXPECT_EQ(prv.analysisInfo.width, engine.imageSet()->faceImage.GetWidth());
@@ -82,7 +83,7 @@ TEST_F(SensingStepsRun, ImageFixAnalysesClassifiesAndLooksForRedEyes)
 TEST_F(SensingStepsRun, ImageFixWithoutItsRedEyeWordLeavesRedEyesAlone)
 {
     CIB_SetExifFlash(&param, 1);
-    block().JobNewEntry(sensingJob(1, {0, 0, 0, -1}));
+    block().JobNewEntry(sensingJob(1, { 0, 0, 0, -1 }));
     fullRun();
     EXPECT_DOUBLE_EQ(block().autoFixRedEyeParam.pairDistMax, 0);
     EXPECT_EQ(block().exifSwitch, 0);
@@ -91,7 +92,7 @@ TEST_F(SensingStepsRun, ImageFixWithoutItsRedEyeWordLeavesRedEyesAlone)
 TEST_F(SensingStepsRun, RedEyeJobDetectsWithTheNormalSet)
 {
     CIB_SetExifFlash(&param, 1);
-    block().JobNewEntry(sensingJob(1, {1, 0, 0, -1}));
+    block().JobNewEntry(sensingJob(1, { 1, 0, 0, -1 }));
     block().JobNewEntry(sensingJob(2, {}, 2));
     fullRun();
     EXPECT_DOUBLE_EQ(block().redEyeParam.pairDistMax, 13.0);

@@ -41,8 +41,8 @@ QImage qimageOf(const redeyeset::Picture& picture)
 {
     QImage image(picture.width, picture.height, QImage::Format_RGB888);
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(y), picture.rgb.data() + std::size_t(y) * picture.width * 3,
-            std::size_t(picture.width) * 3);
+        std::memcpy(
+            image.scanLine(y), picture.rgb.data() + std::size_t(y) * picture.width * 3, std::size_t(picture.width) * 3);
     return image;
 }
 
@@ -65,7 +65,7 @@ std::vector<redeyeset::Rect> detectWithEngine(const redeyeset::Picture& picture,
     CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(&image, &found, count, &faces, &param, forAutoFix);
     std::vector<redeyeset::Rect> rects;
     for (int i = 0; i < count; ++i)
-        rects.push_back({found[i].left, found[i].top, found[i].right, found[i].bottom});
+        rects.push_back({ found[i].left, found[i].top, found[i].right, found[i].bottom });
     return rects;
 }
 
@@ -97,14 +97,14 @@ TEST(RedEyeSet, DetectionTableAgainstThePeer)
 
     // eyes | normal set: found, false | image-fix set: found, paired, false | peer: found, false
     const Expected expected[8] = {
-        {2, 2, 0, 2, 2, 0, 0, 2},
-        {4, 4, 0, 4, 4, 0, 4, 7},
-        {6, 5, 1, 4, 4, 0, 6, 9},
-        {0, 0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0, 1},
-        {0, 0, 0, 0, 0, 0, 0, 5},
-        {0, 0, 1, 0, 0, 0, 0, 9},
-        {0, 0, 0, 0, 0, 0, 0, 3},
+        { 2, 2, 0, 2, 2, 0, 0, 2 },
+        { 4, 4, 0, 4, 4, 0, 4, 7 },
+        { 6, 5, 1, 4, 4, 0, 6, 9 },
+        { 0, 0, 0, 0, 0, 0, 0, 0 },
+        { 0, 0, 0, 0, 0, 0, 0, 1 },
+        { 0, 0, 0, 0, 0, 0, 0, 5 },
+        { 0, 0, 1, 0, 0, 0, 0, 9 },
+        { 0, 0, 0, 0, 0, 0, 0, 3 },
     };
     QImage sheet(4 * 400, 2 * 300, QImage::Format_RGB888);
     QPainter painter(&sheet);
@@ -119,7 +119,7 @@ TEST(RedEyeSet, DetectionTableAgainstThePeer)
         std::printf("picture %zu %-7s eyes %d | normal found %d false %d | fix found %d (paired %zu) false %d | "
                     "peer found %d false %d\n",
             i, sample.kind, n.eyes, n.found, n.falseRects, f.found, fix.size(), f.falseRects, p.found, p.falseRects);
-        const int row[7] = {n.eyes, n.found, n.falseRects, f.found, f.falseRects, p.found, p.falseRects};
+        const int row[7] = { n.eyes, n.found, n.falseRects, f.found, f.falseRects, p.found, p.falseRects };
         for (int k = 0; k < 7; ++k)
             totals[k] += row[k];
         const Expected& e = expected[i];
@@ -205,8 +205,8 @@ TEST(SceneCodes, LandscapeNightAndUnderExposure)
     for (int y = 0; y < photo.height(); ++y)
         std::memcpy(landscape.rgb.data() + std::size_t(y) * photo.width() * 3, photo.constScanLine(y),
             std::size_t(photo.width()) * 3);
-    const redeyeset::Picture pictures[3] = {landscape, nightOf(landscape), underOf(landscape)};
-    const char* names[3] = {"landscape", "night", "under-exposed"};
+    const redeyeset::Picture pictures[3] = { landscape, nightOf(landscape), underOf(landscape) };
+    const char* names[3] = { "landscape", "night", "under-exposed" };
     QImage sheet(3 * 427, 320 + 24, QImage::Format_RGB888);
     sheet.fill(Qt::black);
     QPainter painter(&sheet);
@@ -244,11 +244,13 @@ TEST(SceneCodes, LandscapeNightAndUnderExposure)
         }
         painter.setPen(Qt::white);
         painter.drawText(QRect(tile.x(), 322, 427, 22), Qt::AlignCenter,
-            QStringLiteral("%1: scene %2, confidence %3").arg(names[k]).arg(finals[k])
+            QStringLiteral("%1: scene %2, confidence %3")
+                .arg(names[k])
+                .arg(finals[k])
                 .arg(prv.sceneSensingResult.confidence));
         std::printf("%s: final %d confidence %d weight %d; blocks 1:%d 4:%d 5:%d 6:%d\n", names[k], finals[k],
-            prv.sceneSensingResult.confidence, prv.sceneSensingResult.weight, counts[k][1], counts[k][4],
-            counts[k][5], counts[k][6]);
+            prv.sceneSensingResult.confidence, prv.sceneSensingResult.weight, counts[k][1], counts[k][4], counts[k][5],
+            counts[k][6]);
     }
     painter.end();
     ASSERT_TRUE(sheet.save(outputFolder() + QStringLiteral("/scene-classes.png")));

@@ -15,7 +15,7 @@ struct Record {
     std::optional<CIBException::CIBEx_t> eyeFailure;
     int maskResult = 1;
     std::optional<CIBException::CIBEx_t> toneFailure;
-    int references[2] = {100, 120};
+    int references[2] = { 100, 120 };
     int toneEntry10 = -1;
     int finalWeight = 40;
 };
@@ -32,7 +32,7 @@ namespace SensingStandIns {
 
 void reset()
 {
-    record() = Record{};
+    record() = Record {};
 }
 
 const std::vector<CIBRect>& correctedEyes()
@@ -78,8 +78,7 @@ int toneCurveEntry10()
 
 } // namespace SensingStandIns
 
-void CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(CIBImageRAW8_8*, CIBImageRAW8_8*, CIBRect* rectangle,
-    CIBRedEyeParam*)
+void CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(CIBImageRAW8_8*, CIBImageRAW8_8*, CIBRect* rectangle, CIBRedEyeParam*)
 {
     if (auto kind = record().eyeFailure) {
         record().eyeFailure.reset();
@@ -129,10 +128,10 @@ void CIB_IniGlmPrvInfo(tagGLMPRVINFO* info, CIBParamPrv*)
     info->saturationFactor = 1;
 }
 
-#define SENSING_RECORDING_BUILDER(name)                \
-    void name(tagGLMPRVINFO*, CIBParamPrv*)              \
-    {                                                    \
-        record().calls.push_back(#name);                 \
+#define SENSING_RECORDING_BUILDER(name)                                                                                \
+    void name(tagGLMPRVINFO*, CIBParamPrv*)                                                                            \
+    {                                                                                                                  \
+        record().calls.push_back(#name);                                                                               \
     }
 SENSING_RECORDING_BUILDER(CIB_IntelligentLevelCorrection)
 SENSING_RECORDING_BUILDER(CIB_AtcIlcIntegrate)

@@ -20,8 +20,8 @@
 namespace {
 
 struct Outcome {
-    std::vector<int> redEyes;      // both sets' rectangles, flattened
-    std::vector<int> scenes;       // final, then the 36 block codes
+    std::vector<int> redEyes; // both sets' rectangles, flattened
+    std::vector<int> scenes; // final, then the 36 block codes
     std::vector<int> blur;
     std::vector<double> appearance;
     std::vector<int> tone;
@@ -58,20 +58,20 @@ Outcome analyseAll(int seed)
     rgb.CopyTo(&ycc);
     CIBFaceArray faces;
     CIBFacePosition face;
-    face.corners[0] = {40, 30};
-    face.corners[1] = {120, 30};
-    face.corners[2] = {40, 100};
-    face.corners[3] = {120, 100};
+    face.corners[0] = { 40, 30 };
+    face.corners[1] = { 120, 30 };
+    face.corners[2] = { 40, 100 };
+    face.corners[3] = { 120, 100 };
     faces.InsertAt(0, face);
 
-    for (bool forAutoFix : {false, true}) {
+    for (bool forAutoFix : { false, true }) {
         CIBRectList found;
         CIBRedEyeParam param;
         int count = 0;
         CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(&rgb, &found, count, &faces, &param, forAutoFix);
         out.redEyes.push_back(count);
         for (int i = 0; i < count; ++i)
-            out.redEyes.insert(out.redEyes.end(), {found[i].left, found[i].top, found[i].right, found[i].bottom});
+            out.redEyes.insert(out.redEyes.end(), { found[i].left, found[i].top, found[i].right, found[i].bottom });
     }
 
     CIBParamPrv prv;
@@ -81,8 +81,8 @@ Outcome analyseAll(int seed)
     IB_SensingMain_SceneAnalysis(&rgb, &ycc, &prv, faces);
     IB_SensingMain_SceneClassification(&prv);
     out.scenes.push_back(prv.sceneSensingResult.finalScene);
-    out.scenes.insert(out.scenes.end(), std::begin(prv.sceneSensingResult.blockScenes),
-        std::end(prv.sceneSensingResult.blockScenes));
+    out.scenes.insert(
+        out.scenes.end(), std::begin(prv.sceneSensingResult.blockScenes), std::end(prv.sceneSensingResult.blockScenes));
 
     CIBSensingBlurDetection::FaceBlurDetection(&rgb, &faces, &prv);
     for (int i = 0; i < prv.faceBlurValues.GetSize(); ++i)
@@ -90,7 +90,7 @@ Outcome analyseAll(int seed)
 
     std::vector<double> xyz, jab(300), back(300);
     for (int i = 0; i < 100; ++i)
-        xyz.insert(xyz.end(), {double(i % 90 + 1), double((i * 7) % 95 + 1), double((i * 13) % 100 + 1)});
+        xyz.insert(xyz.end(), { double(i % 90 + 1), double((i * 7) % 95 + 1), double((i * 13) % 100 + 1) });
     TCLTransformXYZtoJCH(xyz.data(), jab.data(), nullptr, 100);
     TCLTransformJCHtoXYZ(jab.data(), back.data(), nullptr, 100);
     out.appearance = back;
