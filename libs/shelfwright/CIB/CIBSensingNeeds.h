@@ -22,7 +22,7 @@ class CIBRedEyeCorrect {
 public:
     // Corrects one red eye inside rectangle, from source into target.
     CIB_SENSING_NEED static void RedEyePrv_CorrectOneRedEye(
-        CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRect* rectangle, CIBRedEyeParam* param);
+        CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRect* rectangle, const CIBRedEyeParam* param);
 };
 
 // One colour (Y 0..255, Cb and Cr centred on 0) through a 65,536-entry 8.8

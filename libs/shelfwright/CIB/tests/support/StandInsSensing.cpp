@@ -78,7 +78,8 @@ int toneCurveEntry10()
 
 } // namespace SensingStandIns
 
-void CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(CIBImageRAW8_8*, CIBImageRAW8_8*, CIBRect* rectangle, CIBRedEyeParam*)
+void CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(
+    CIBImageRAW8_8*, CIBImageRAW8_8*, CIBRect* rectangle, const CIBRedEyeParam*)
 {
     if (auto kind = record().eyeFailure) {
         record().eyeFailure.reset();
