@@ -142,12 +142,10 @@ void CIB_LSECalcHLP(int& y, int& cb, int& cr, CIBParamPrv* prv)
 void CIB_LSEIndoorReliability(CIBParamPrv* prv)
 {
     int sum = 0;
-    for (const auto& row : prv->analysisGrid) {
-        for (const CIBAnalysisCell& cell : row) {
-            const auto& c = cell.channels;
-            if (c[2].meanValue >= c[0].meanValue && c[2].meanValue >= c[1].meanValue && c[3].variance <= 99)
-                sum += c[3].meanValue;
-        }
+    for (const _ANALYSIS_BLOCK& cell : prv->analysisInfo.blocks) {
+        const auto& c = cell.channels;
+        if (c[2].meanValue >= c[0].meanValue && c[2].meanValue >= c[1].meanValue && c[3].variance <= 99)
+            sum += c[3].meanValue;
     }
     prv->lseIndoorReliability = 100 - std::min(sum, 200) / 2;
 }
@@ -430,7 +428,7 @@ void CIB_LSESensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv)
     }
     if (matched > 0 && weights > 0) {
         temperature = weighted / weights;
-    } else if (matched == 0 && prv->faceCount != 0) {
+    } else if (matched == 0 && prv->analysisInfo.faceCount != 0) {
         if (dmin == dW) {
             const double t = ratio(dW, dM);
             temperature = t * 4250 + (1 - t) * 3000;

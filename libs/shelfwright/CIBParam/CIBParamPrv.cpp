@@ -62,15 +62,12 @@ void CIBParamPrv::ParamClear()
     autoFixRedEyeCount = 0;
     redEyes.RemoveAll();
     redEyeCount = 0;
-    sceneSensingResult = {};
+    std::memset(&sceneSensingResult, 0, sizeof sceneSensingResult);
     analysisSummary = {};
     std::memset(analysisBlockValues, 0, sizeof analysisBlockValues);
     autoBacklightValue = 0;
     lseFaceInfo.RemoveAll();
-    for (auto& row : analysisGrid)
-        for (CIBAnalysisCell& cell : row)
-            cell = {};
-    faceCount = 0;
+    std::memset(&analysisInfo, 0, sizeof analysisInfo);
     std::memset(lseCancelMatrix, 0, sizeof lseCancelMatrix);
     std::memset(lseCancelWeight, 0, sizeof lseCancelWeight);
     std::memset(lseSkin, 0, sizeof lseSkin);

@@ -13,18 +13,13 @@
 #include "CIBRect.h"
 #include "CIBRedEyeParam.h"
 #include "CIBRetouchRecords.h"
+#include "CIBSensingRecords.h"
 
 #include <cstdint>
 
 class CIBParam;
 struct CIBTransInfo;
 
-// The scene-classification result as far as the engine frame reads it.
-struct _SCENE_SENSING_RESULT {
-    std::int32_t finalScene = 0;
-    std::int32_t confidence = 0;
-    std::int32_t sceneAnalysisValid = 0;
-};
 
 // The whole-picture part of the image analysis: per channel (red, green,
 // blue, Y, Cb, Cr, then four more) its maximum, minimum, mean, variance and
@@ -54,17 +49,6 @@ struct tagLSEFaceInfo {
     std::int32_t cr = 0;
 };
 
-// Per cell of the 6 x 6 analysis grid and per channel (R, G, B, Y, Cb, Cr):
-// the histogram's maximum, minimum and mean (less 128 for Cb and Cr) and
-// variance.
-struct CIBAnalysisCell {
-    struct Channel {
-        std::int16_t maxValue = 0;
-        std::int16_t minValue = 0;
-        std::int16_t meanValue = 0;
-        std::int32_t variance = 0;
-    } channels[6];
-};
 
 // An object with only a virtual destructor whose address the engine hands
 // to the images it works on.
@@ -144,7 +128,7 @@ public:
     CIBArray<int, 256> partValueLists[3];
     CIBFaceArray profileFaces;
     CIBArray<int, 256> profileChannels;
-    _SCENE_SENSING_RESULT sceneSensingResult;
+    _SCENE_SENSING_RESULT sceneSensingResult{};
     // Written only by the light-source sensing (10000: unusable); a new
     // result set leaves it.
     std::int32_t lseSensingValue = 0;
@@ -153,8 +137,7 @@ public:
     std::int32_t autoBacklightValue = 0;
     // The light-source estimation's results and the parameters made from them.
     CIBArray<tagLSEFaceInfo, 256> lseFaceInfo;
-    CIBAnalysisCell analysisGrid[6][6];
-    std::int32_t faceCount = 0;
+    _ANALYSIS_INFO analysisInfo{};
     double lseCancelMatrix[9] = {};
     double lseCancelWeight[256] = {};
     std::int32_t lseSkin[6] = {};

@@ -3,6 +3,8 @@
 #include "CIBParam.h"
 #include "CIBParamPrv.h"
 #include "CIBParamPrvImage.h"
+#include "CIBRedEyeCorrectAuto.h"
+#include "CIBToneSensing.h"
 #include "IBGeometry.h"
 
 #include <algorithm>
@@ -111,13 +113,18 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
         const int adobe = prv.colorSpace == CIBImageBase::kSpaceAdobeRGB ? 1 : 0;
         prv.lutA.SetColorMode(adobe);
         prv.lutB.SetColorMode(adobe);
+        IB_SensingMain_MakeParam(&images->faceImage, &images->faceYcc, &prv);
         call(CIBRoutine::SensingMakeParam, nullptr, nullptr);
     }
-    if (word & 0x400)
+    if (word & 0x400) {
+        IB_SensingMain_NR(&images->greyImage, &prv.greyWork[3], &prv);
         call(CIBRoutine::SensingNoiseReduction, nullptr, nullptr);
+    }
     if ((word & 0x200)
-        && (prv.JobGetData(kJobNoiseReduction) || (imageFixApplies(prv) && prv.dynamicRangeWeight != 0)))
+        && (prv.JobGetData(kJobNoiseReduction) || (imageFixApplies(prv) && prv.dynamicRangeWeight != 0))) {
+        IB_SensingMain_MakeMask(&images->greyImage, &prv.greyWork[2], &prv);
         call(CIBRoutine::SensingMakeMask, nullptr, nullptr);
+    }
     if ((word & 0x8) && prv.JobGetData(kJobAutoFaceSharpness)) {
         CIBFaceArray converted;
         prv.transducer.transToTempImageSize(prv.faces, converted);
@@ -152,6 +159,8 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         if (!(word & 0x8) && data[0] == 1 && (prv.exif.flash & 1)) {
             CIBClassArray<CIBRect, 256> eyes;
             prv.transducer.transToTempImageSize(prv.autoFixRedEyes, eyes);
+            CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&view.image, &W, &eyes, prv.autoFixRedEyeCount,
+                &prv.autoFixRedEyeParam, 2);
             call(CIBRoutine::RedEyeAutoCorrect, &view.image, &W, 2, {prv.autoFixRedEyeCount, 1});
         }
         if (!(word & 0x400)) {
@@ -170,6 +179,8 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
     if ((word & 0x8) && prv.JobGetData(kJobAutoRedEye)) {
         CIBClassArray<CIBRect, 256> eyes;
         prv.transducer.transToTempImageSize(prv.redEyes, eyes);
+        CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&W, &W, &eyes, prv.redEyeCount, &prv.redEyeParam,
+            prv.JobGetLevel(kJobAutoRedEye));
         call(CIBRoutine::RedEyeAutoCorrect, &W, &W, prv.JobGetLevel(kJobAutoRedEye), {prv.redEyeCount, 0});
     }
     if (word & 0x10) {

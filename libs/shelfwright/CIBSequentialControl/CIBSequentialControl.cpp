@@ -6,6 +6,10 @@
 #include "CIBParam.h"
 #include "CIBParamPrv.h"
 #include "CIBParamPrvImage.h"
+#include "CIBRedEyeCorrectAuto.h"
+#include "CIBSceneAnalysis.h"
+#include "CIBSensingBlurDetection.h"
+#include "CIBToneSensing.h"
 
 #include <algorithm>
 
@@ -135,6 +139,26 @@ void detectFaces(CIBParamPrvImage& images, CIBParamPrv& prv, int word, CIBFaceAt
     keepFaces(prv, images, detected, GLM_FaceDetectScoreTh, true);
 }
 
+// A job of kind 1 exists and the picture is not a camera-processed one the
+// caller asked to skip.
+bool imageFixApplies(CIBParamPrv& prv)
+{
+    const int* data = prv.JobGetData(kJobAutoMendpix);
+    return data && !(data[2] == 1 && prv.exif.customRendered == 1);
+}
+
+// The red-eye detection of one list, in red-eye image coordinates, with
+// the found rectangles brought back to source size.
+void detectRedEyes(CIBParamPrvImage& images, CIBParamPrv& prv, CIBClassArray<CIBRect, 256>& eyes, int& count,
+    CIBRedEyeParam& param, bool forAutoFix)
+{
+    eyes.RemoveAll();
+    CIBFaceArray converted;
+    prv.transducer.transToRedEyeSize(prv.faces, converted);
+    CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(&images.redEyeImage, &eyes, count, &converted, &param, forAutoFix);
+    prv.transducer.transToSrcImageSize(eyes);
+}
+
 } // namespace
 
 CIBSensingSizes CIB_SensingSizes(int width, int height)
@@ -222,15 +246,38 @@ void CIB_SensingMain(CIBParamPrvImage* images, CIBParam* param, int word)
     if (word & 0x1)
         detectFaces(*images, prv, word, allFaces);
 
-    // Scene analysis (0x2), classification (0x4), the red-eye detections
-    // (0x8, 0x40), the luminance measures (0x10, 0x20) and face blur (0x80)
-    // are the sensing analyses' steps.
+    if (word & 0x2) {
+        CIBFaceArray converted;
+        prv.transducer.transToFaceDetectSize(prv.faces, converted);
+        IB_SensingMain_SceneAnalysis(&images->faceImage, &images->faceYcc, &prv, converted);
+    }
+    if ((word & 0x4) && imageFixApplies(prv)) {
+        const int* data = prv.JobGetData(kJobAutoMendpix);
+        const int exifSwitch = data[1] == 1 ? 1 : 0;
+        if (prv.exifSwitch != exifSwitch || prv.sceneOverride != data[3]) {
+            prv.exifSwitch = exifSwitch;
+            prv.sceneOverride = data[3];
+            IB_SensingMain_SceneClassification(&prv);
+            IB_SensingMain_Sensing(&images->faceImage, &images->faceYcc, &prv);
+        }
+    }
+    if ((word & 0x40) && !(word & 0x8) && imageFixApplies(prv) && prv.JobGetData(kJobAutoMendpix)[0] == 1
+        && (prv.exif.flash & 1))
+        detectRedEyes(*images, prv, prv.autoFixRedEyes, prv.autoFixRedEyeCount, prv.autoFixRedEyeParam, true);
+    if (word & 0x8)
+        detectRedEyes(*images, prv, prv.redEyes, prv.redEyeCount, prv.redEyeParam, false);
+    // The luminance measures (0x10, 0x20) belong to the backlight correction.
 
     if ((word & 0x100) && (word & 0x1)) {
         keepFaces(prv, *images, allFaces, 0, false);
         prv.allFaceChannels.RemoveAll();
         for (int i = 0; i < allFaces.GetCount(); ++i)
             prv.allFaceChannels.InsertAt(prv.allFaceChannels.GetSize(), allFaces[i].channel);
+        if (word & 0x80) {
+            CIBFaceArray converted;
+            prv.transducer.transToRedEyeSize(prv.faces, converted);
+            CIBSensingBlurDetection::FaceBlurDetection(&images->redEyeImage, &converted, &prv);
+        }
     }
 }
 

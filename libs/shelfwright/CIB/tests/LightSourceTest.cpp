@@ -133,7 +133,7 @@ TEST(LightSource, IndoorReliabilityFallsWithBrightFlatBluishCells)
     for (const Row& row : rows) {
         CIBParamPrv prv;
         for (int i = 0; i < 36; ++i) {
-            auto& c = prv.analysisGrid[i / 6][i % 6].channels;
+            auto& c = prv.analysisInfo.blocks[i].channels;
             c[0].meanValue = 100;   // red
             c[1].meanValue = 100;   // green
             c[2].meanValue = std::int16_t(i < row.cells ? row.blue : 50);

@@ -252,14 +252,14 @@ TEST_F(CorrectionRecords, DataWordsLutBytesAndDynamicRangeWeight)
     block().lseAdaptWhite[2] = 108.0;
     block().lseIndoorReliability = 3;
     block().lseFaceInfo.InsertAt(0, tagLSEFaceInfo {1, 2, 3});
-    block().analysisGrid[5][5].channels[5].variance = 4;
+    block().analysisInfo.blocks[35].channels[5].variance = 4;
     CIBCorrectionParamProducer100().setCP_NoCheckVersion(&block(), rec.get());
     EXPECT_EQ(block().lseSensingValue, 10000);
     EXPECT_EQ(block().lseCancelWeight[255], 0.0);
     EXPECT_EQ(block().lseAdaptWhite[2], 0.0);
     EXPECT_EQ(block().lseIndoorReliability, 0);
     EXPECT_EQ(block().lseFaceInfo.GetSize(), 0);
-    EXPECT_EQ(block().analysisGrid[5][5].channels[5].variance, 0);
+    EXPECT_EQ(block().analysisInfo.blocks[35].channels[5].variance, 0);
     EXPECT_EQ(block().dynamicRangeWeight, 1);
     EXPECT_EQ(block().lutB.GetTable()[0], 0x1234);
     EXPECT_TRUE(block().lutB.IsFilled());

@@ -1,0 +1,659 @@
+#include "CIBSceneAnalysis.h"
+
+#include "CIBException.h"
+#include "CIBImageYCC24.h"
+#include "CIBImagesRAW8_0.h"
+#include "CIBParamPrv.h"
+#include "IBGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWorkEntries = 9904;
+
+struct PassTable {
+    std::int32_t outputType;
+    std::int32_t inputColorType;
+    std::int32_t outputColorType;
+    std::int32_t channels;
+    std::int32_t offsets[7];
+    std::int32_t sizes[7];
+    std::int32_t starts[7];
+};
+
+// RGB; YCbCr; YCbCr with chroma and hue (Y, Cr, Cb, chroma, hue, per-Y Cr and Cb sums).
+constexpr PassTable kPasses[3] = {
+    { 0, 1, 1, 3, { 0, 0, 0 }, { 256, 256, 256 }, { 0, 256, 512 } },
+    { 1, 2, 2, 3, { 0, 128, 128 }, { 256, 256, 256 }, { 0, 256, 512 } },
+    { 1, 2, 8, 7, { 0, 256, 256, 0, 0, 0, 0 }, { 256, 512, 512, 324, 360, 256, 256 },
+        { 0, 256, 768, 1280, 1604, 1964, 2220 } },
+};
+
+_IICS_PLANEINFO planeOf(const CIBLayoutRGB8& image)
+{
+    _IICS_PLANEINFO plane;
+    plane.width = image.GetWidth();
+    plane.height = image.GetHeight();
+    plane.rowBytes = image.GetStride();
+    plane.pixels = static_cast<const std::uint8_t*>(image.GetImagePtr());
+    return plane;
+}
+
+void storeChannel(_ANALYSIS_CHANNEL& out, const HST_REQUEST& request, int channel, int offset)
+{
+    out.maxValue = std::int16_t(request.maxLevel[channel] - offset);
+    out.minValue = std::int16_t(request.minLevel[channel] - offset);
+    out.meanValue = std::int16_t(request.mean[channel] - offset);
+    out.variance = request.variance[channel];
+}
+
+bool recoverable(const CIBException& e)
+{
+    return e.canRecoveryException();
+}
+
+inline int channelValue(int v, int offset)
+{
+    return (127 + (v + offset) * 100) / 255;
+}
+
+} // namespace
+
+void HST_CalHistogram(HST_REQUEST* request)
+{
+    if (!request || !request->histogram)
+        throw CIBException(CIBException::kArgument);
+    const long long n = request->pixels;
+    for (int c = 0; c < request->channels; ++c) {
+        const std::int32_t* h = request->histogram + request->starts[c];
+        const int bins = request->sizes[c];
+        int hi = 0, lo = 0;
+        bool any = false;
+        long long sum = 0;
+        for (int i = 0; i < bins; ++i) {
+            if (h[i] >= 1) {
+                if (!any)
+                    lo = i;
+                hi = i;
+                any = true;
+            }
+            sum += (long long)h[i] * i;
+        }
+        request->maxLevel[c] = hi;
+        request->minLevel[c] = lo;
+        const long long mean = (n > 0 && sum != 0) ? sum / n : 0;
+        request->mean[c] = int(mean);
+        double squares = 0;
+        for (int i = 0; i < bins; ++i)
+            squares += double(h[i]) * double(i - mean) * double(i - mean);
+        request->variance[c] = n > 0 ? int(std::trunc(squares / double(n))) : 0;
+    }
+    request->highlight = request->highlightCb = request->highlightCr = 0;
+    request->shadow = request->shadowCb = request->shadowCr = 0;
+    if (request->outputColorType != 2)
+        return;
+    const std::int32_t* y = request->histogram + request->starts[0];
+    long long below = 0;
+    for (int i = 0; i < 255; ++i)
+        below += y[i];
+    for (int level = 255; level >= 0; --level) {
+        if (double(below) <= 0.995 * double(n)) {
+            request->highlight = level;
+            break;
+        }
+        if (level > 0)
+            below -= y[level - 1];
+    }
+    long long cumulative = 0;
+    request->shadow = 0;
+    for (int level = 0; level < 256; ++level) {
+        cumulative += y[level];
+        if (double(cumulative) >= 0.005 * double(n)) {
+            request->shadow = level;
+            break;
+        }
+    }
+    auto meanAt
+        = [&](const std::int32_t* sums, int level) { return (sums && y[level] > 0) ? sums[level] / y[level] : 0; };
+    request->highlightCb = meanAt(request->cbSums, request->highlight);
+    request->highlightCr = meanAt(request->crSums, request->highlight);
+    request->shadowCb = meanAt(request->cbSums, request->shadow);
+    request->shadowCr = meanAt(request->crSums, request->shadow);
+}
+
+void IICS_ImageAnalysis_Part(
+    _COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows, int passNumber)
+{
+    if (!pass || !info || !pass->source || columns < 1 || rows < 1 || passNumber < 0 || passNumber > 2)
+        throw CIBException(CIBException::kArgument);
+    const PassTable& table = kPasses[passNumber];
+    const _IICS_PLANEINFO full = *pass->source;
+    const int blockWidth = full.width / columns, blockHeight = full.height / rows;
+    _IICS_PLANEINFO block = full;
+    pass->source = &block;
+    pass->outputType = table.outputType;
+    pass->inputColorType = table.inputColorType;
+    pass->outputColorType = table.outputColorType;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int left = c * blockWidth, top = r * blockHeight;
+            block.width = c == columns - 1 ? full.width - left : blockWidth;
+            block.height = r == rows - 1 ? full.height - top : blockHeight;
+            block.pixels = full.pixels + std::ptrdiff_t(top) * full.rowBytes + 3 * std::ptrdiff_t(left);
+            IICS_ColorSpaceChange(pass);
+            HST_REQUEST request {};
+            request.histogram = pass->histogram;
+            request.channels = table.channels;
+            request.sizes = table.sizes;
+            request.starts = table.starts;
+            request.pixels = (long long)block.width * block.height;
+            request.outputColorType = table.outputColorType;
+            if (passNumber == 1) {
+                request.cbSums = pass->histogram + 768;
+                request.crSums = pass->histogram + 1024;
+            }
+            HST_CalHistogram(&request);
+            const int index = r * columns + c;
+            if (kind == kIICSWhole) {
+                _ANALYSIS_WHOLE& whole = info->whole;
+                if (passNumber == 0) {
+                    for (int j = 0; j < 3; ++j)
+                        storeChannel(whole.channels[j], request, j, table.offsets[j]);
+                    info->greyShare = pass->greyRate;
+                    info->redShare = pass->redRate;
+                    info->greenShare = pass->greenRate;
+                    info->blueShare = pass->blueRate;
+                } else if (passNumber == 1) {
+                    for (int j = 0; j < 3; ++j)
+                        storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
+                    whole.highlightLevel = request.highlight;
+                    whole.shadowLevel = request.shadow;
+                    double best = 0;
+                    for (const double* set : { pass->octantRate, pass->sectorRate })
+                        for (int k = 0; k < 8; ++k) {
+                            best = std::max(best, set[k]);
+                            for (int l = 0; l < 8; ++l)
+                                if (l != k)
+                                    best = std::max(best, set[k] + set[l]);
+                        }
+                    info->pairMaximum = best;
+                } else {
+                    for (int j = 3; j < 7; ++j)
+                        storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
+                    for (int level = 0; level < 256; ++level) {
+                        info->levels[level][0] = pass->histogram[level];
+                        info->levels[level][1] = pass->histogram[level];
+                        info->levels[level][2] = pass->histogram[1964 + level];
+                        info->levels[level][3] = pass->histogram[2220 + level];
+                    }
+                    std::memcpy(info->chromaHistogram, pass->histogram + 1280, sizeof info->chromaHistogram);
+                    std::memcpy(info->hueHistogram, pass->histogram + 1604, sizeof info->hueHistogram);
+                }
+            } else if (index < kAnalysisBlocks) {
+                _ANALYSIS_BLOCK& out = info->blocks[index];
+                if (passNumber == 0) {
+                    for (int j = 0; j < 3; ++j)
+                        storeChannel(out.channels[j], request, j, table.offsets[j]);
+                } else if (passNumber == 1) {
+                    for (int j = 0; j < 3; ++j)
+                        storeChannel(out.channels[3 + j], request, j, table.offsets[j]);
+                    out.highlightLevel = request.highlight;
+                    out.highlightCb = request.highlightCb;
+                    out.highlightCr = request.highlightCr;
+                    out.shadowLevel = request.shadow;
+                    out.shadowCb = request.shadowCb;
+                    out.shadowCr = request.shadowCr;
+                }
+            }
+        }
+    }
+    pass->source = nullptr;
+}
+
+void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PLANEINFO* ycc, _ANALYSIS_INFO* info)
+{
+    if (!rgb || !rgbGrid || !ycc || !info)
+        throw CIBException(CIBException::kArgument);
+    info->width = rgb->width;
+    info->height = rgb->height;
+    std::vector<std::int32_t> work(kWorkEntries, 0);
+    _COLORSPASEINFO pass {};
+    pass.histogram = work.data();
+    // The cube is never cleared between the whole picture and the grid, so
+    // it counts every pixel twice.
+    pass.cube = &info->rgbHistogram[0][0][0];
+    pass.source = rgb;
+    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 0);
+    pass.source = rgbGrid;
+    IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 0);
+    pass.source = ycc;
+    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 1);
+    pass.source = ycc;
+    IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 1);
+    pass.source = ycc;
+    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 2);
+}
+
+void CIB_SensingMain_FaceAnalysis(CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceArray& faces)
+{
+    if (!ycc || !prv)
+        throw CIBException(CIBException::kArgument);
+    _ANALYSIS_INFO& info = prv->analysisInfo;
+    const int count = std::min(faces.GetCount(), kAnalysisMaxFaces);
+    info.faceCount = count;
+    if (count == 0)
+        return;
+    const int width = ycc->GetWidth(), height = ycc->GetHeight();
+    // Without the face-detection size there is no scale to measure with.
+    if (prv->faceDetectWidth <= 0 || prv->faceDetectHeight <= 0 || width < 2 || height < 2)
+        throw CIBException(CIBException::kIncomplete);
+    const double g = (width / prv->faceDetectWidth) < (height / prv->faceDetectHeight)
+        ? double(height) / prv->faceDetectHeight
+        : double(width) / prv->faceDetectWidth;
+    for (int i = 0; i < count; ++i) {
+        const CIBFacePosition& face = faces[i];
+        _ANALYSIS_FACE& out = info.faces[i];
+        out.score = 100;
+        for (int k = 0; k < 4; ++k) {
+            out.corners[k][0] = std::int16_t(face.corners[k].x);
+            out.corners[k][1] = std::int16_t(face.corners[k].y);
+        }
+        // Corners 3 and 2 each moved a third of the way toward the other;
+        // wide arithmetic, since positions may lie anywhere.
+        const CIBPoint c2 = face.corners[2], c3 = face.corners[3];
+        const long long moved[4][2]
+            = { { face.corners[0].x, face.corners[0].y }, { face.corners[1].x, face.corners[1].y },
+                  { c3.x + ((long long)c2.x - c3.x) / 3, c3.y + ((long long)c2.y - c3.y) / 3 },
+                  { c2.x + ((long long)c3.x - c2.x) / 3, c2.y + ((long long)c3.y - c2.y) / 3 } };
+        CIBPoint shape[4];
+        int minX = width, maxX = -1, minY = height, maxY = -1;
+        for (int k = 0; k < 4; ++k) {
+            CIBPoint& p = shape[k];
+            p.x = int(std::clamp(std::trunc(double(moved[k][0]) * g), 0.0, double(width - 2)));
+            p.y = int(std::clamp(std::trunc(double(moved[k][1]) * g), 0.0, double(height - 2)));
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        long long n = 0, sumY = 0, sumCb = 0, sumCr = 0;
+        int maxYv = 0, minYv = 255, maxCb = 0, minCb = 255, maxCr = 0, minCr = 255;
+        for (int y = minY; y <= maxY; ++y) {
+            const std::uint8_t* row = ycc->PictureRow(y);
+            for (int x = minX; x <= maxX; ++x) {
+                const CIBPoint p { x, y };
+                if (!IBQuadrangle_IsPointRightSide(p, shape[0], shape[1])
+                    || !IBQuadrangle_IsPointRightSide(p, shape[1], shape[2])
+                    || !IBQuadrangle_IsPointRightSide(p, shape[2], shape[3])
+                    || !IBQuadrangle_IsPointRightSide(p, shape[3], shape[0]))
+                    continue;
+                const int vy = row[3 * x], vcb = row[3 * x + 1] - 128, vcr = row[3 * x + 2] - 128;
+                ++n;
+                sumY += vy;
+                sumCb += vcb;
+                sumCr += vcr;
+                maxYv = std::max(maxYv, vy);
+                minYv = std::min(minYv, vy);
+                maxCb = std::max(maxCb, vcb);
+                minCb = std::min(minCb, vcb);
+                maxCr = std::max(maxCr, vcr);
+                minCr = std::min(minCr, vcr);
+            }
+        }
+        if (maxX < minX || maxY < minY || n == 0)
+            throw CIBException(CIBException::kIncomplete);
+        out.maxY = maxYv;
+        out.minY = minYv;
+        out.meanY = int(sumY / n);
+        out.maxCb = maxCb;
+        out.minCb = minCb;
+        out.meanCb = int(sumCb / n);
+        out.maxCr = maxCr;
+        out.minCr = minCr;
+        out.meanCr = int(sumCr / n);
+    }
+}
+
+void IB_SensingMain_SceneAnalysis(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceArray& faces)
+{
+    if (!rgb || !ycc || !prv)
+        throw CIBException(CIBException::kArgument);
+    try {
+        std::memset(&prv->analysisInfo, 0, sizeof prv->analysisInfo);
+        _IICS_PLANEINFO whole = planeOf(*rgb), grid = planeOf(*rgb), yccPlane = planeOf(*ycc);
+        if (yccPlane.width != whole.width || yccPlane.height != whole.height)
+            throw CIBException(CIBException::kArgument);
+        IICS_ImageAnalysis(&whole, &grid, &yccPlane, &prv->analysisInfo);
+        if (prv->analysisInfo.whole.highlightLevel <= prv->analysisInfo.whole.shadowLevel)
+            throw CIBException(CIBException::kIncomplete);
+        CIB_SensingMain_FaceAnalysis(ycc, prv, faces);
+    } catch (const CIBException& e) {
+        if (!recoverable(e))
+            throw;
+        prv->sceneSensingResult.sceneAnalysisValid = 0;
+    } catch (...) {
+        throw CIBException(CIBException::kUnexpected);
+    }
+}
+
+// --- classification -----------------------------------------------------------
+
+int IICS_ImageAnalysis_FaceSize(const _ANALYSIS_INFO* analysis)
+{
+    const int faces = std::min<int>(analysis->faceCount, kAnalysisMaxFaces);
+    const double d = std::trunc(
+        std::sqrt(double(analysis->width) * analysis->width + double(analysis->height) * analysis->height));
+    if (faces <= 0 || d < 1)
+        return 0;
+    double longest = 0;
+    for (int i = 0; i < faces; ++i) {
+        const auto& c = analysis->faces[i].corners;
+        const double dx = c[3][0] - c[0][0], dy = c[3][1] - c[0][1];
+        longest = std::max(longest, std::sqrt(dx * dx + dy * dy));
+    }
+    if (d < longest)
+        return 100;
+    return int(longest * 100 / d);
+}
+
+void IICS_IVC_Init(_V_ALL_CLASS_INFO* classes, bool blocks)
+{
+    if (blocks)
+        *classes = { 603, 8, VectorColorSpaceTable_Part, VectorAnalysisDataTable_Part, &VectorClassAxisTable_Part[0][0],
+            VectorClassSceneTable_Part, VectorClassRatioTable_Part };
+    else
+        *classes = { 98, 6, VectorColorSpaceTable, VectorAnalysisDataTable, &VectorClassAxisTable[0][0],
+            VectorClassSceneTable, VectorClassRatioTable };
+}
+
+void IICS_IVC_Proc(const _ANALYSIS_INFO* analysis, const _V_ALL_CLASS_INFO* classes, int block, _VECTOR_INFO* vector)
+{
+    vector->length = classes->length;
+    int source = 0;
+    for (int k = 0; k < classes->length; ++k) {
+        if (classes->sources[k] != 14)
+            source = classes->sources[k];
+        // Sources 0..2 are R, G, B; 9..11 are Y, Cb, Cr.
+        const int channel = source <= 2 ? source : 3 + (source - 9);
+        const _ANALYSIS_CHANNEL& record
+            = block < 0 ? analysis->whole.channels[channel] : analysis->blocks[block].channels[channel];
+        const int offset = (source == 10 || source == 11) ? 128 : 0;
+        int value = 0;
+        switch (classes->measures[k]) {
+        case 2:
+            value = channelValue(record.meanValue, offset);
+            break;
+        case 18:
+            value = channelValue(record.maxValue - record.minValue, 0);
+            break;
+        case 19: {
+            const int level = block < 0 ? analysis->whole.highlightLevel : analysis->blocks[block].highlightLevel;
+            value = (level * 100 + 127) / 255;
+            break;
+        }
+        case 13:
+            value = analysis->faceCount > 0 ? 100 : 0;
+            break;
+        case 14:
+            value = analysis->faceSizePercent;
+            break;
+        default:
+            value = 0;
+        }
+        vector->components[k] = std::uint8_t(std::clamp(value, 0, 255));
+    }
+}
+
+void IICS_IVC_Main(const _V_ALL_CLASS_INFO* classes, const _VECTOR_INFO* vector, _V_CLASSIFY_RESULT* result)
+{
+    auto distanceTo = [&](int cls) {
+        long long sum = 0;
+        for (int k = 0; k < classes->length; ++k) {
+            const int d = int(classes->prototypes[cls * classes->length + k]) - vector->components[k];
+            sum += (long long)d * d;
+        }
+        return int(std::sqrt(double(sum)));
+    };
+    *result = {};
+    result->classCount = classes->classCount;
+    int nearest = 0, c = distanceTo(0);
+    for (int i = 1; i < classes->classCount; ++i) {
+        const int d = distanceTo(i);
+        if (d < c) {
+            c = d;
+            nearest = i;
+        }
+    }
+    int other = -1, a = 1000;
+    for (int i = 0; i < classes->classCount; ++i) {
+        if (classes->scenes[i] == classes->scenes[nearest])
+            continue;
+        const int d = distanceTo(i);
+        if (other < 0 || d < a) {
+            a = d;
+            other = i;
+        }
+    }
+    result->nearestClass = nearest;
+    result->nearestDistance = c / classes->length;
+    result->nearestScene = classes->scenes[nearest];
+    result->nearestRatio = classes->ratios[nearest];
+    result->otherClass = other;
+    result->otherDistance = a / classes->length;
+    result->otherScene = other >= 0 ? classes->scenes[other] : 0;
+    result->otherRatio = other >= 0 ? classes->ratios[other] : 0;
+    if (c == 0)
+        result->confidence = 100;
+    else
+        result->confidence = (a + c) == 0 ? 0 : 100 - c * 200 / (a + c);
+}
+
+int IICS_SceneJudge(const _V_CLASSIFY_RESULT* result, int faceCount)
+{
+    const int s = result->nearestScene;
+    if (faceCount > 0)
+        return s == 5 ? 3 : s == 4 ? 2 : s;
+    switch (s) {
+    case 3:
+        return 5;
+    case 2:
+        return 4;
+    case 1:
+        return (result->otherScene == 2 || result->otherScene == 4) ? 4 : 5;
+    default:
+        return s;
+    }
+}
+
+int IICS_SceneJudge_Extra(const _SCENEJUDGE_RESULTINFO* info)
+{
+    int chosen = -1, lowest = 0;
+    long long belowSum = 0, belowCount = 0;
+    for (int b = 0; b < kAnalysisBlocks; ++b) {
+        if (info->scenes[b] == 5)
+            continue;
+        const int maxY = info->blockSummary[b][0];
+        if (chosen < 0 || maxY < lowest) {
+            chosen = b;
+            lowest = maxY;
+        }
+        if (maxY < 100) {
+            belowSum += maxY;
+            ++belowCount;
+        }
+    }
+    if (belowCount > 0) {
+        const long long mean = belowSum / belowCount;
+        long long bestGap = -1;
+        for (int b = 0; b < kAnalysisBlocks; ++b) {
+            if (info->scenes[b] == 5 || info->blockSummary[b][0] >= 100)
+                continue;
+            const long long gap = std::llabs(info->blockSummary[b][0] - mean);
+            if (bestGap < 0 || gap < bestGap) {
+                bestGap = gap;
+                chosen = b;
+            }
+        }
+    }
+    return chosen < 0 ? 0 : chosen;
+}
+
+int IICS_CalcWeightforLandScape(
+    const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s5, long long s6, int& block)
+{
+    block = IICS_SceneJudge_Extra(info);
+    return s5 <= 0 ? 100 : int(std::min<long long>(100, (s4 + s6) * 100 / s5));
+}
+
+int IICS_CalcWeightforNightScape(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s6, int& block)
+{
+    block = IICS_SceneJudge_Extra(info);
+    return s4 <= 0 ? 0 : int(s6 * 50 / s4);
+}
+
+int IICS_CalcWeightforUnderExp(const _SCENEJUDGE_RESULTINFO* info, long long s4, long long s6, int& block)
+{
+    block = IICS_SceneJudge_Extra(info);
+    return s6 <= 0 ? 100 : int(100 - s4 * 50 / s6);
+}
+
+void IICS_SceneJudgePart(_SCENEJUDGE_RESULTINFO* info)
+{
+    long long s1 = 0, s4 = 0, s5 = 0, s6 = 0;
+    for (int b = 0; b < kAnalysisBlocks; ++b) {
+        const long long vote = (long long)info->ratios[b] * info->confidences[b];
+        switch (info->scenes[b]) {
+        case 1:
+            s1 += vote;
+            break;
+        case 4:
+            s4 += vote;
+            break;
+        case 5:
+            s5 += vote;
+            break;
+        case 6:
+            s6 += vote;
+            break;
+        default:
+            break;
+        }
+    }
+    int scene = s4 > s5 ? 4 : 5;
+    long long d = scene == 4 ? s4 : s5;
+    if (s6 > d) {
+        scene = 6;
+        d = s6;
+    }
+    if (s1 > d) {
+        scene = 1;
+        d = s1;
+    }
+    int block = 1, weight = 0;
+    if (scene == 4)
+        weight = IICS_CalcWeightforNightScape(info, s4, s6, block);
+    else if (scene == 6)
+        weight = IICS_CalcWeightforUnderExp(info, s4, s6, block);
+    else if (scene == 5)
+        weight = IICS_CalcWeightforLandScape(info, s4, s5, s6, block);
+    long long e = 0;
+    for (int code : { 1, 4, 5, 6 })
+        if (code != scene)
+            e = std::max(e, code == 1 ? s1 : code == 4 ? s4 : code == 5 ? s5 : s6);
+    const int confidence = (d == 0 || e + d == 0) ? 0 : int(100 - e * 200 / (e + d));
+    const long long total = s1 + s4 + s5 + s6;
+    if (total <= 0 || s1 * 100 / total > 20)
+        weight = 0;
+    else
+        weight = int((20 - s1 * 100 / total) * weight / 20);
+    info->judgement[0] = confidence;
+    info->judgement[1] = block;
+    info->judgement[2] = scene;
+    info->judgement[3] = weight;
+}
+
+void IICS_IVC_Part(const _ANALYSIS_INFO* analysis, _SCENEJUDGE_RESULTINFO* info)
+{
+    _V_ALL_CLASS_INFO classes;
+    IICS_IVC_Init(&classes, true);
+    for (int b = 0; b < kAnalysisBlocks; ++b) {
+        _VECTOR_INFO vector {};
+        IICS_IVC_Proc(analysis, &classes, b, &vector);
+        _V_CLASSIFY_RESULT result;
+        IICS_IVC_Main(&classes, &vector, &result);
+        info->scenes[b] = result.nearestScene;
+        info->ratios[b] = std::uint8_t(result.nearestRatio);
+        info->confidences[b] = result.confidence;
+        const _ANALYSIS_BLOCK& block = analysis->blocks[b];
+        info->blockSummary[b][0] = block.channels[3].maxValue;
+        info->blockSummary[b][1] = block.channels[4].maxValue;
+        info->blockSummary[b][2] = block.channels[5].maxValue;
+        info->blockSummary[b][3] = block.channels[0].maxValue;
+        info->blockSummary[b][4] = block.channels[1].maxValue;
+        info->blockSummary[b][5] = block.channels[2].maxValue;
+    }
+    IICS_SceneJudgePart(info);
+}
+
+void IICS_ImageVectorClassification(_ANALYSIS_INFO* analysis, _SCENE_SENSING_RESULT* result)
+{
+    if (!analysis || !result)
+        throw CIBException(CIBException::kArgument);
+    analysis->faceSizePercent = IICS_ImageAnalysis_FaceSize(analysis);
+
+    _V_ALL_CLASS_INFO classes;
+    IICS_IVC_Init(&classes, false);
+    _VECTOR_INFO vector {};
+    IICS_IVC_Proc(analysis, &classes, -1, &vector);
+    _V_CLASSIFY_RESULT whole;
+    IICS_IVC_Main(&classes, &vector, &whole);
+    const int wholeScene = IICS_SceneJudge(&whole, analysis->faceCount);
+
+    _SCENEJUDGE_RESULTINFO part {};
+    IICS_IVC_Part(analysis, &part);
+    int finalScene = part.judgement[2];
+    if (analysis->greyShare > 97)
+        finalScene = 10;
+
+    result->finalScene = finalScene;
+    result->confidence = part.judgement[0];
+    std::copy(std::begin(part.scenes), std::end(part.scenes), result->blockScenes);
+    const int faces = std::min<int>(analysis->faceCount, kAnalysisMaxFaces);
+    result->faceCount = std::int16_t(faces);
+    for (int i = 0; i < faces; ++i)
+        result->faces[i] = { std::int16_t(analysis->faces[i].meanY), std::int16_t(analysis->faces[i].meanCb),
+            std::int16_t(analysis->faces[i].meanCr) };
+    result->wholeScene = wholeScene;
+    result->wholeConfidence = whole.confidence;
+    result->blockScene = part.judgement[2];
+    result->blockConfidence = part.judgement[0];
+    result->weight = part.judgement[3];
+    const int chosen = std::clamp(part.judgement[1], 0, kAnalysisBlocks - 1);
+    result->chosenMaxY = std::int16_t(part.blockSummary[chosen][0]);
+    result->chosenMaxCb = std::int16_t(part.blockSummary[chosen][1]);
+    result->chosenMaxCr = std::int16_t(part.blockSummary[chosen][2]);
+}
+
+void IB_SensingMain_SceneClassification(CIBParamPrv* prv)
+{
+    if (!prv)
+        throw CIBException(CIBException::kArgument);
+    _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
+    try {
+        IICS_ImageVectorClassification(&prv->analysisInfo, &result);
+    } catch (const CIBException& e) {
+        if (!recoverable(e))
+            throw;
+        result.finalScene = result.confidence = 0;
+        result.wholeScene = result.wholeConfidence = 0;
+        result.blockScene = result.blockConfidence = 0;
+        result.weight = 0;
+        result.sceneAnalysisValid = 0;
+    } catch (...) {
+        throw CIBException(CIBException::kUnexpected);
+    }
+}
