@@ -177,11 +177,24 @@ if grep -q "tessaro.alert" "$work/program.log"; then
     exit 1
 fi
 grep "tessaro.search.filing" "$work/program.log" || true
-store="$config/Tessaro/org.tessaro.Tessaro.index.plist"
-for name in astronaut.jpg letter.jpg card.jpg; do
-    if ! grep -q "$name" "$store" 2>/dev/null; then
-        echo "the index store does not hold $name" >&2
-        exit 1
-    fi
-done
+# The store keeps one "category,attribute,path" line per filed picture.
+/usr/bin/python3 - "$config/Tessaro/org.tessaro.Tessaro.index.plist" "$folder" <<'PY'
+import plistlib, sys
+store, folder = sys.argv[1], sys.argv[2]
+try:
+    # The store's writer ends the file with a NUL byte, which plistlib refuses.
+    with open(store, "rb") as f:
+        lines = plistlib.loads(f.read().rstrip(b"\0"))["IDXImage"].rstrip(b"\0").decode("utf-8").splitlines()[1:]
+except (OSError, KeyError, ValueError) as error:
+    sys.exit("the index store cannot be read: %s" % error)
+filed = {}
+for line in lines:
+    code, _, path = line.split(",", 2)
+    filed[path] = code
+for name in ("astronaut.jpg", "cameraman.jpg", "cat.jpg", "coffee.jpg", "letter.jpg", "card.jpg"):
+    path = folder + "/" + name
+    if path not in filed:
+        sys.exit("the index store does not hold " + name)
+    print("%-14s %s" % (name, filed[path]))
+PY
 echo "wrote $OUT"

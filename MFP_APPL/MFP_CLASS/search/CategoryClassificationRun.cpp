@@ -3,6 +3,7 @@
 #include "MainThread.h"
 
 #include <thread>
+#include <vector>
 
 void ClassificationRunLock::acquire()
 {
@@ -34,7 +35,29 @@ CategoryClassificationRun::Starter& starterForTest()
     return starter;
 }
 
+struct RunRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<CategoryClassificationRun>> runs;
+};
+
+RunRegistry& runRegistry()
+{
+    static RunRegistry registry;
+    return registry;
+}
+
 } // namespace
+
+void CategoryClassificationRun::cancelAll()
+{
+    RunRegistry& registry = runRegistry();
+    const std::scoped_lock lock(registry.mutex);
+    for (const std::weak_ptr<CategoryClassificationRun>& entry : registry.runs) {
+        if (const auto run = entry.lock())
+            run->cancel();
+    }
+    registry.runs.clear();
+}
 
 void CategoryClassificationRun::setStarterForTest(Starter starter)
 {
@@ -54,6 +77,12 @@ std::shared_ptr<CategoryClassificationRun> CategoryClassificationRun::create(
 
 void CategoryClassificationRun::start()
 {
+    {
+        RunRegistry& registry = runRegistry();
+        const std::scoped_lock lock(registry.mutex);
+        std::erase_if(registry.runs, [](const std::weak_ptr<CategoryClassificationRun>& entry) { return entry.expired(); });
+        registry.runs.push_back(weak_from_this());
+    }
     // The worker keeps the run alive: the view may go while it works.
     auto body = [run = shared_from_this()] { run->work(); };
     if (const Starter& starter = starterForTest())

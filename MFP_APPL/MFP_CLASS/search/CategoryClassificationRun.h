@@ -72,6 +72,9 @@ public:
 
     // The worker ends before its next picture.
     void cancel() { mCancelled = true; }
+    // Cancels every run still working (the application quits): each ends
+    // before its next picture, and nobody waits for it.
+    static void cancelAll();
     bool isCancelled() const { return mCancelled; }
     // True until the worker has set the state back to idle.
     bool isActive() const { return mActive; }

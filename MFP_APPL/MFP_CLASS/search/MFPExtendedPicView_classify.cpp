@@ -38,8 +38,12 @@ MFPExtendedPicView::~MFPExtendedPicView()
 {
     // The worker may be inside a picture: it finishes that one alone and
     // calls no step of this view again.
-    if (mRun)
+    if (mRun && mRun->isActive()) {
         mRun->cancel();
+        // Its steps will find no view: the sheet is closed here.
+        if (mfpProgressSheetDelegate* sheet = mfpProgressSheetDelegate::currentSheetDelegate())
+            sheet->mAct_End();
+    }
 }
 
 bool MFPExtendedPicView::isClassificationButtonShown() const
