@@ -130,6 +130,7 @@ void CategoryClassificationRun::work()
     }
     if (!dropped && mSteps.finished)
         MainThread::postAndWait([&] { mSteps.finished(complete, count); });
-    mLock->set(ClassificationRunLock::kIdle);
+    // Inactive before idle: whoever sees the state idle sees the run ended.
     mActive = false;
+    mLock->set(ClassificationRunLock::kIdle);
 }

@@ -70,10 +70,11 @@ TEST_F(ClassificationRunThreads, SeededRunsBesideScanFilingsFileForGoodAndEndCle
     std::atomic<bool> overlapped { false };
 
     for (int seed = 1; seed <= kRuns; ++seed) {
-        std::mt19937 random(std::uint32_t(seed));
+        std::mt19937 random { std::uint32_t(seed) };
         // Every third run is cancelled at a seeded picture.
         const qint64 cancelAt = seed % 3 == 0 ? qint64(random() % kPictures) + 1 : -1;
-        const IndexCode code = 1010000 + 10000 * (seed % 8);
+        constexpr IndexCode kPresets[] = { 1010000, 1090000, 2010000, 2030000, 2040000 };
+        const IndexCode code = kPresets[seed % 5];
         std::atomic<bool> done { false };
         qint64 steps = 0;
         qint64 finishedCount = -1;
