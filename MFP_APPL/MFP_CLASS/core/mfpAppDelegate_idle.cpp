@@ -6,6 +6,7 @@
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
 #include "ScanSettingsDialogsRelease.h"
+#include "CategoryClassificationRun.h"
 #include "SearchViewMgr.h"
 #include "MFPGlobalRecord.h"
 #include "MergeWindows.h"
@@ -175,6 +176,8 @@ void mfpAppDelegate::applicationWillTerminate()
     UserCategoryManager::releaseShared();
     // A running search is cancelled; its end finds no panel.
     SearchViewMgr::releaseShared();
+    // So is a classification run: it files no further picture.
+    CategoryClassificationRun::cancelAll();
     MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();

@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 #include <QTimer>
 
@@ -89,6 +88,7 @@ void MFPExtendedPicView::mChangeSeparateMode(std::int32_t mode, bool isScanView)
             mSortPicDataByPathList();
     } else if (mode != kSeparateCategory)
         mIDXCategoryContainer.reset();
+    updateClassificationButton();
 }
 
 void MFPExtendedPicView::mMakeIDXCategoryContainer()
@@ -112,6 +112,8 @@ void MFPExtendedPicView::mMakeIDXCategoryContainer()
     const QStringList viewPaths = mGetAllFiles(true);
     if (mIsScanView && viewPaths.isEmpty()) {
         mIDXCategoryContainer = std::move(fresh);
+        if (_classificationButton)
+            _classificationButton->setEnabled(false);
         return;
     }
     const bool showAll = _isAllCategoryShow && !mIsScanView;
@@ -203,6 +205,10 @@ void MFPExtendedPicView::mMakeIDXCategoryContainer()
         tops.push_back(std::move(rest));
     }
     mIDXCategoryContainer = std::move(fresh);
+    if (_classificationButton)
+        _classificationButton->setEnabled(!unclassified.isEmpty());
+    if (mSeparateMode == kSeparateCategory)
+        updateClassificationButton();
 }
 
 bool MFPExtendedPicView::mSortPicDataByPathList()
@@ -389,6 +395,7 @@ float MFPExtendedPicView::mMakeViewKeepHEntry(Handle<PicData>* picDataH, const Q
 {
     if (mSeparateMode != kSeparateCategory || !mIDXCategoryContainer)
         return mfpPicView::mMakeViewKeepHEntry(picDataH, container);
+    const std::scoped_lock viewKeep(_viewKeepLock);
     mViewKeepHEntry = 0;
     if (mHasLabel)
         mMakeDateArrayForTreeView(picDataH);
@@ -437,6 +444,8 @@ float MFPExtendedPicView::mMakeViewKeepHEntry(Handle<PicData>* picDataH, const Q
     for (qint64 j = 0; j < qint64(lines.size()); ++j)
         lines[std::size_t(j)].rowNumber = j;
     setRows(std::move(lines));
+    // The frame follows the new rows once the grid has taken their height.
+    QTimer::singleShot(0, this, [this] { mSetFrameOriginOfClassificationButton(); });
     return height;
 }
 
@@ -670,24 +679,10 @@ void MFPExtendedPicView::mDrawBars(QPainter& painter, const QRectF& rect)
                 previousIndent = indent;
                 bool open = false;
                 const QString text = mGetLabelNameFromIDXCategoryContainer(row.categoryCode, &open);
-                // The arrow points down for an open group and right for a closed one.
+                const QImage& arrowImage = open ? _arrowDownIcn : _arrowSideIcn;
                 const QRectF arrow = viewRect(QRectF(indent, bottom + (_labelHeight - kArrowWidth) / 2, kArrowWidth,
-                    kArrowWidth)).adjusted(2, 2, -2, -2);
-                QPainterPath shape;
-                if (open) {
-                    shape.moveTo(arrow.topLeft());
-                    shape.lineTo(arrow.topRight());
-                    shape.lineTo(arrow.center().x(), arrow.bottom());
-                } else {
-                    shape.moveTo(arrow.topLeft());
-                    shape.lineTo(arrow.right(), arrow.center().y());
-                    shape.lineTo(arrow.bottomLeft());
-                }
-                shape.closeSubpath();
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.fillPath(shape, QColor(0x55, 0x55, 0x55));
-                painter.restore();
+                    kArrowWidth));
+                painter.drawImage(arrow, arrowImage);
                 painter.setPen(Qt::black);
                 painter.drawText(viewRect(QRectF(indent + kArrowWidth + 2, textY, right - indent - kArrowWidth - 2,
                                      textHeight)),

@@ -103,9 +103,21 @@ public:
     // index's order: each {kFileNameOfIndexItem, kIndexOfIndexItem}.
     static QVariantList userCategories();
 
+    // The notices that begin and end a classification run, window-modal on
+    // `parent` (main thread). `ended` is called when the notice ends, at
+    // once when the user asked not to see it again until the next launch;
+    // after the start notice it asks isAutoClassificationCanceled.
+    void showAutoClassificationStartDialog(QWidget* parent, std::function<void()> ended);
+    void showAutoClassificationEndDialog(QWidget* parent, std::function<void()> ended, std::int32_t classifiedNum);
+    bool isAutoClassificationCanceled() const { return _isAutoClassificationCanceled; }
+
 private:
     void rememberTemporary(const QString& path);
 
     mutable std::mutex mTemporaryMutex;
     QStringList mTemporaryScanImages;
+    // The notices' state lives in memory only: every launch shows both.
+    bool _acs_IsDontDisply = false;
+    bool _ace_IsDontDisply = false;
+    bool _isAutoClassificationCanceled = false;
 };

@@ -9,7 +9,7 @@
 
 #include "WrapperFixture.h"
 
-#include "CDetectScene_p.h"
+#include "ShelfwrightTestSeams.h"
 #include "KvdHeldOut.h"
 #include "PluvSamples.h"
 #include "ShelfwrightWrapper.h"
@@ -150,7 +150,7 @@ protected:
     {
         WrapperFixture::SetUp();
         // The shipped parameter data, next to the built library.
-        CDetectScene::setParameterFileForTest(std::nullopt);
+        IDXSetDetectionParameterFileForTest(nullptr);
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "WrapperFixture.h"
 
-#include "CDetectScene_p.h"
+#include "ShelfwrightTestSeams.h"
 #include "ShelfwrightWrapper.h"
 
 #include <QCoreApplication>
@@ -400,7 +400,7 @@ TEST(KilledInstance, DISABLED_FilesAPictureAndWaitsToBeKilled)
     if (config.isEmpty() || picture.isEmpty())
         GTEST_SKIP() << "run by Wrapper.AFilingSurvivesTheProgramBeingKilled";
     ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
-    CDetectScene::setParameterFileForTest(std::string("/nonexistent/pluvparam.dat"));
+    IDXSetDetectionParameterFileForTest("/nonexistent/pluvparam.dat");
     ManualClock clock;
     Clock::setCurrentForTest(&clock);
     auto* wrapper = new ShelfwrightWrapper;   // never released: the process is killed

@@ -1,5 +1,7 @@
 #include "CDetectScene_p.h"
 
+#include "ShelfwrightTestSeams.h"
+
 #include "IndexCode_p.h"
 #include "ShelfwrightInterface_p.h"
 
@@ -450,6 +452,11 @@ void CDetectScene::setParameterFileForTest(std::optional<std::string> path)
 {
     const std::lock_guard lock(testPathMutex);
     testPath = std::move(path);
+}
+
+void IDXSetDetectionParameterFileForTest(const char* path)
+{
+    CDetectScene::setParameterFileForTest(path ? std::optional<std::string>(path) : std::nullopt);
 }
 
 std::string CDetectScene::ParameterFilePath()

@@ -1,6 +1,6 @@
 #include "WrapperFixture.h"
 
-#include "CDetectScene_p.h"
+#include "ShelfwrightTestSeams.h"
 #include "PropertyList.h"
 
 #include <QFile>
@@ -9,12 +9,12 @@ void WrapperFixture::SetUp()
 {
     TempHome::SetUp();
     Clock::setCurrentForTest(&clock);
-    CDetectScene::setParameterFileForTest(path(QStringLiteral("no-parameters/pluvparam.dat")).toStdString());
+    IDXSetDetectionParameterFileForTest(path(QStringLiteral("no-parameters/pluvparam.dat")).toStdString().c_str());
 }
 
 void WrapperFixture::TearDown()
 {
-    CDetectScene::setParameterFileForTest(std::nullopt);
+    IDXSetDetectionParameterFileForTest(nullptr);
     Clock::setCurrentForTest(nullptr);
     TempHome::TearDown();
 }

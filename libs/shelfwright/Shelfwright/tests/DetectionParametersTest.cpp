@@ -5,6 +5,8 @@
 
 #include "CDetectScene_p.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,10 +76,13 @@ TEST_F(DetectionParameters, SetUpAnswersWhetherDetectionHasItsParameters)
     CDetectScene::setParameterFileForTest(std::nullopt);
 }
 
-TEST(DetectionParametersPath, BundledFileLiesInTheApplicationFolder)
+// The index's objects are compiled into this program: the file is looked
+// for beside the binary that holds them, as in Tessaro.app/lib for the library.
+TEST(DetectionParametersPath, BundledFileLiesBesideTheBinaryHoldingTheIndex)
 {
     const std::string path = CDetectScene::ParameterFilePath();
-    EXPECT_NE(path.find("/Tessaro.app/lib/../share/Tessaro/pluvparam.dat"), std::string::npos) << path;
+    const QString binaryFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    EXPECT_EQ(path, (binaryFolder + QStringLiteral("/../share/Tessaro/pluvparam.dat")).toStdString());
 }
 
 } // namespace

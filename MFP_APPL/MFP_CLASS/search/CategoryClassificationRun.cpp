@@ -1,0 +1,136 @@
+#include "CategoryClassificationRun.h"
+
+#include "MainThread.h"
+
+#include <thread>
+#include <vector>
+
+void ClassificationRunLock::acquire()
+{
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mCondition == kIdle; });
+    mCondition = kRunning;
+}
+
+void ClassificationRunLock::set(int condition)
+{
+    {
+        const std::scoped_lock lock(mMutex);
+        mCondition = condition;
+    }
+    mChanged.notify_all();
+}
+
+int ClassificationRunLock::condition() const
+{
+    const std::scoped_lock lock(mMutex);
+    return mCondition;
+}
+
+namespace {
+
+CategoryClassificationRun::Starter& starterForTest()
+{
+    static CategoryClassificationRun::Starter starter;
+    return starter;
+}
+
+struct RunRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<CategoryClassificationRun>> runs;
+};
+
+RunRegistry& runRegistry()
+{
+    static RunRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+void CategoryClassificationRun::cancelAll()
+{
+    RunRegistry& registry = runRegistry();
+    const std::scoped_lock lock(registry.mutex);
+    for (const std::weak_ptr<CategoryClassificationRun>& entry : registry.runs) {
+        if (const auto run = entry.lock())
+            run->cancel();
+    }
+    registry.runs.clear();
+}
+
+void CategoryClassificationRun::setStarterForTest(Starter starter)
+{
+    starterForTest() = std::move(starter);
+}
+
+std::shared_ptr<CategoryClassificationRun> CategoryClassificationRun::create(
+    std::shared_ptr<ClassificationRunLock> lock, QStringList paths, Classifier classify, ClassificationSteps steps)
+{
+    std::shared_ptr<CategoryClassificationRun> run(new CategoryClassificationRun);
+    run->mLock = std::move(lock);
+    run->mPaths = std::move(paths);
+    run->mClassify = std::move(classify);
+    run->mSteps = std::move(steps);
+    return run;
+}
+
+void CategoryClassificationRun::start()
+{
+    {
+        RunRegistry& registry = runRegistry();
+        const std::scoped_lock lock(registry.mutex);
+        std::erase_if(registry.runs, [](const std::weak_ptr<CategoryClassificationRun>& entry) { return entry.expired(); });
+        registry.runs.push_back(weak_from_this());
+    }
+    // The worker keeps the run alive: the view may go while it works.
+    auto body = [run = shared_from_this()] { run->work(); };
+    if (const Starter& starter = starterForTest())
+        starter(std::move(body));
+    else
+        std::thread(std::move(body)).detach();
+}
+
+void CategoryClassificationRun::work()
+{
+    mLock->acquire();
+    qint64 count = 0;
+    bool complete = true;
+    bool dropped = false;
+    for (const QString& path : std::as_const(mPaths)) {
+        if (mCancelled) {
+            complete = false;
+            break;
+        }
+        bool usable = true;
+        if (!MainThread::postAndWait([&] { usable = !mSteps.isUsable || mSteps.isUsable(path); })) {
+            dropped = true;
+            break;
+        }
+        if (!usable)
+            continue;
+        if (mCancelled) {
+            complete = false;
+            break;
+        }
+        mLock->set(ClassificationRunLock::kClassifying);
+        const bool filed = mClassify && mClassify(path) == 0;
+        mLock->set(ClassificationRunLock::kRunning);
+        if (filed)
+            ++count;
+        bool goOn = true;
+        if (!MainThread::postAndWait([&] { goOn = !mSteps.pictureDone || mSteps.pictureDone(path, filed, count); })) {
+            dropped = true;
+            break;
+        }
+        if (!goOn || mCancelled) {
+            complete = false;
+            break;
+        }
+    }
+    if (!dropped && mSteps.finished)
+        MainThread::postAndWait([&] { mSteps.finished(complete, count); });
+    // Inactive before idle: whoever sees the state idle sees the run ended.
+    mActive = false;
+    mLock->set(ClassificationRunLock::kIdle);
+}

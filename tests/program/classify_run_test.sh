@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The built program under Xvfb, started with tsrfolder:<folder> on a folder
+# of photographs with and without people, a typed text page and a business
+# card, none of them filed yet, the folder sorted by category. The user
+# presses Classify on the unclassified bar, accepts the start notice and,
+# once the run is over, the end notice. The category view must then show the
+# pictures under their categories and the index store must hold the filings.
+# Writes test-output/classify-run.png once the screen has settled; fails when
+# the window never comes, the screen never settles, the program raised an
+# alert or the store lacks a filing.
+#
+#   classify_run_test.sh <build folder> [output picture]
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=$(cd "${1:?build folder}" && pwd)
+BUNDLE="$BUILD/Tessaro.app"
+OUT="${2:-$BUILD/test-output/classify-run.png}"
+PHOTOS=/usr/lib/python3/dist-packages/skimage/data
+
+if [ ! -x "$BUNDLE/bin/Tessaro" ]; then
+    echo "classify_run_test.sh: no program at $BUNDLE/bin/Tessaro" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folder="$work/home/Pictures/Mixed"
+config="$work/home/.config"
+mkdir -p "$work/home/Pictures" "$work/runtime" "$folder" "$config/Tessaro" "$(dirname "$OUT")"
+chmod 700 "$work/runtime"
+
+/usr/bin/python3 - "$PHOTOS" "$folder" <<'PY'
+import os, sys
+from PIL import Image, ImageDraw, ImageFont
+
+photos, folder = sys.argv[1], sys.argv[2]
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+WORDS = ("harbour meadow ledger archive quarter office street northgate consulting timber "
+         "river lantern copper orchard season window garden letter account morning").split()
+
+def photo(source, name):
+    Image.open(os.path.join(photos, source)).convert("RGB").save(os.path.join(folder, name), quality=90)
+
+def page(name, width_mm, height_mm, dpi, title, lines, size):
+    w, h = round(width_mm / 25.4 * dpi), round(height_mm / 25.4 * dpi)
+    image = Image.new("RGB", (w, h), (250, 249, 244))
+    draw = ImageDraw.Draw(image)
+    unit = dpi // 10
+    draw.text((unit * 2, unit * 2), title, fill=(20, 30, 60), font=ImageFont.truetype(BOLD, size * 2))
+    font = ImageFont.truetype(FONT, size)
+    y = unit * 2 + size * 4
+    for line in range(lines):
+        if y + size * 2 > h - unit * 2:
+            break
+        words = [WORDS[(line * 7 + k * 3) % len(WORDS)] for k in range(4 + line % 9)]
+        draw.text((unit * 2, y), " ".join(words), fill=(30, 30, 30), font=font)
+        y += size * 3 // 2
+    image.save(os.path.join(folder, name), quality=92, dpi=(dpi, dpi))
+
+photo("astronaut.png", "astronaut.jpg")
+photo("camera.png", "cameraman.jpg")
+photo("chelsea.png", "cat.jpg")
+photo("coffee.png", "coffee.jpg")
+page("letter.jpg", 210, 297, 300, "Quarterly ledger", 200, 36)
+page("card.jpg", 55, 91, 300, "Lindqvist", 12, 30)
+PY
+
+# The folder opens sorted by category.
+cat >"$config/Tessaro/Preferences.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>sortKind_Folder</key>
+	<integer>4</integer>
+</dict>
+</plist>
+PLIST
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_PICTURES_DIR="$work/home/Pictures"
+export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
+export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export QT_LOGGING_RULES="tessaro.alert.info=true;tessaro.search.filing.info=true"
+unset QT_QPA_PLATFORM
+
+xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+    bundle=$1 folder=$2 out=$3 log=$4
+    settle() {
+        # Pictures of the screen until they stay the same for two seconds.
+        local previous="" same=0 sum
+        for _ in $(seq 480); do
+            sleep 0.25
+            import -window root "$1"
+            sum=$(md5sum <"$1")
+            if [ "$sum" = "$previous" ]; then
+                same=$((same + 1))
+            else
+                same=0
+                previous=$sum
+            fi
+            [ "$same" -ge 8 ] && return 0
+        done
+        return 1
+    }
+    "$bundle/bin/Tessaro" "tsrfolder:$folder" 2>"$log" &
+    pid=$!
+    window=""
+    for _ in $(seq 240); do
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    if [ -z "$window" ]; then
+        echo "no window of the program came up" >&2
+        kill "$pid" 2>/dev/null || true
+        exit 1
+    fi
+    if ! settle "$out.before.png"; then
+        echo "the folder never settled" >&2
+        kill "$pid" 2>/dev/null || true
+        exit 1
+    fi
+    # Every picture is unclassified: the unclassified bar is the grid'"'"'s
+    # first row, and Classify sits at its right end.
+    button=$(/usr/bin/python3 - "$out.before.png" <<"PY"
+import sys
+from PIL import Image
+# The button'"'"'s outline colour, 120 wide and 20 high: the first row that
+# holds such a run marks its top edge.
+image = Image.open(sys.argv[1]).convert("RGB")
+w, h = image.size
+px = image.load()
+edge = (150, 156, 170)
+def near(c):
+    return all(abs(a - b) <= 6 for a, b in zip(c, edge))
+for y in range(h):
+    run = 0
+    for x in range(w):
+        run = run + 1 if near(px[x, y]) else 0
+        if run >= 100:
+            print(x - run // 2, y + 10)
+            sys.exit(0)
+sys.exit(1)
+PY
+) || { echo "no Classify button on the screen" >&2; cp "$out.before.png" "$out"; kill "$pid" 2>/dev/null || true; exit 1; }
+    set -- $button
+    xdotool mousemove "$1" "$2" click 1
+    sleep 1
+    # The start notice: OK is its default button.
+    xdotool key Return
+    settle "$out.tmp.png" || true
+    # The end notice.
+    xdotool key Return
+    settled=0
+    settle "$out.tmp.png" && settled=1
+    mv "$out.tmp.png" "$out"
+    rm -f "$out.before.png"
+    # The filings are written a second after the last one.
+    sleep 2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if [ "$settled" != 1 ]; then
+        echo "the screen never settled" >&2
+        exit 1
+    fi
+' _ "$BUNDLE" "$folder" "$OUT" "$work/program.log"
+
+if grep -q "tessaro.alert" "$work/program.log"; then
+    echo "the program raised an alert:" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
+grep "tessaro.search.filing" "$work/program.log" || true
+# The store keeps one "category,attribute,path" line per filed picture.
+/usr/bin/python3 - "$config/Tessaro/org.tessaro.Tessaro.index.plist" "$folder" <<'PY'
+import plistlib, sys
+store, folder = sys.argv[1], sys.argv[2]
+try:
+    # The store's writer ends the file with a NUL byte, which plistlib refuses.
+    with open(store, "rb") as f:
+        lines = plistlib.loads(f.read().rstrip(b"\0"))["IDXImage"].rstrip(b"\0").decode("utf-8").splitlines()[1:]
+except (OSError, KeyError, ValueError) as error:
+    sys.exit("the index store cannot be read: %s" % error)
+filed = {}
+for line in lines:
+    code, _, path = line.split(",", 2)
+    filed[path] = code
+for name in ("astronaut.jpg", "cameraman.jpg", "cat.jpg", "coffee.jpg", "letter.jpg", "card.jpg"):
+    path = folder + "/" + name
+    if path not in filed:
+        sys.exit("the index store does not hold " + name)
+    print("%-14s %s" % (name, filed[path]))
+PY
+echo "wrote $OUT"
