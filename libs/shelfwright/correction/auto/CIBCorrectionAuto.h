@@ -98,7 +98,9 @@ void CIB_IniGlmPrvInfo(tagGLMPRVINFO* info);
 // Kind 16 when the levels found are unusable.
 void CIB_IntelligentLevelCorrection(const CIBPhotoFixFacts& facts, tagGLMPRVINFO* info);
 void CIB_CalcSaturationAmount(const CIBPhotoFixFacts& facts, tagGLMMake3DInfo* info);
-void CIB_CalcFaceColorOptAmount(int faceColourStrength, tagGLMMake3DInfo* info);
+// Reads whether faces were detected and the face-colour strength; a block
+// colour standing in for a face gets no shift.
+void CIB_CalcFaceColorOptAmount(const CIBPhotoFixFacts& facts, tagGLMMake3DInfo* info);
 void CIB_AtcIlcIntegrate(tagGLMPRVINFO* info);
 void ShadowControlLutA(tagGLMMake3DInfo* info, int shadowInput);
 void ShadowControlLutB(tagGLMMake3DInfo* info);
@@ -115,6 +117,23 @@ void CIB_Make3DLUTB(CIBParamPrv* prv, tagGLMMake3DInfo* info);
 void CIB_GLMException(CIBParamPrv* prv);
 // src through LUT A, or the blend of LUT A and LUT B by the DRC mask.
 void CIB_Glowmend_Correction(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, CIBParamPrv* prv);
+
+// One photo-fix parameter run: the sensing facts, the face colours (or the
+// chosen block's colour when there are no faces) and the four switches.
+struct CIBPhotoFixRun {
+    CIBPhotoFixFacts facts;
+    int faceCount = 0;
+    double faceY[10] = {}, faceCb[10] = {}, faceCr[10] = {};
+    bool levelCorrection = true;
+    bool saturation = true;
+    bool colourAppearance = false;
+    bool faceColour = true;
+};
+
+// The make-parameter order of the photo fix: fills LUT A (and LUT B with
+// DRC), the DRC weight and the noise-reduction gain of the block. A
+// recoverable failure switches the fix off: weight 0, LUT A straight.
+void CIBPhotoFixMakeParam(CIBParamPrv* prv, const CIBPhotoFixRun& run, tagGLMPRVINFO* info);
 
 // ---- Auto tone correction ----
 struct IICC_EXP_DATA {

@@ -155,13 +155,14 @@ void CIB_CalcSaturationAmount(const CIBPhotoFixFacts& facts, tagGLMMake3DInfo* i
     info->saturation = e;
 }
 
-void CIB_CalcFaceColorOptAmount(int strength, tagGLMMake3DInfo* info)
+void CIB_CalcFaceColorOptAmount(const CIBPhotoFixFacts& facts, tagGLMMake3DInfo* info)
 {
+    const int strength = facts.faceColourStrength;
     auto clear = [info] {
         info->faceShiftCb = info->faceShiftCr = 0;
         std::fill(std::begin(info->faceWeights), std::end(info->faceWeights), 0.0);
     };
-    if (info->faceCount <= 0 || strength == 0) {
+    if (!facts.facesPresent || info->faceCount <= 0 || strength == 0) {
         clear();
         return;
     }

@@ -229,7 +229,10 @@ TEST_P(FaceColour, shiftTowardTheSkinTarget)
     info->faceY[0] = 128;
     info->faceCb[0] = row.cb;
     info->faceCr[0] = row.cr;
-    CIB_CalcFaceColorOptAmount(100, info.get());
+    CIBPhotoFixFacts facts;
+    facts.facesPresent = 1;
+    facts.faceColourStrength = 100;
+    CIB_CalcFaceColorOptAmount(facts, info.get());
     EXPECT_NEAR(info->faceShiftCb, row.shiftCb, 0.005);
     EXPECT_NEAR(info->faceShiftCr, row.shiftCr, 0.005);
     if (row.shiftCb != 0 || row.shiftCr != 0) {
@@ -244,13 +247,20 @@ INSTANTIATE_TEST_SUITE_P(Faces, FaceColour,
         FaceRow{"TooColourful", 20, 30, 0, 0}, FaceRow{"BelowTarget", -5, 25, -12, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FaceColour, noStrengthClears)
+TEST(FaceColour, noStrengthOrNoFaceClears)
 {
     auto info = std::make_unique<tagGLMMake3DInfo>();
     CIB_IniGlmMake3DInfo(info.get());
-    info->faceCount = 1;
+    info->faceCount = 1;  // a grey block standing in for a face
+    CIBPhotoFixFacts facts;
+    facts.faceColourStrength = 100;
     info->faceShiftCb = 3;
-    CIB_CalcFaceColorOptAmount(0, info.get());
+    CIB_CalcFaceColorOptAmount(facts, info.get());
+    EXPECT_EQ(info->faceShiftCb, 0);
+    facts.facesPresent = 1;
+    facts.faceColourStrength = 0;
+    info->faceShiftCb = 3;
+    CIB_CalcFaceColorOptAmount(facts, info.get());
     EXPECT_EQ(info->faceShiftCb, 0);
 }
 
