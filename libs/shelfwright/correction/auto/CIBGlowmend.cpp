@@ -88,7 +88,9 @@ void ToneSaturationControl(const double* edgeS, const double* edgeY, const int* 
         return;
     }
     const double C = std::sqrt(cb * cb + cr * cr);
-    const int hue = GetHue(static_cast<int>(std::trunc(4 * cb)), static_cast<int>(std::trunc(4 * cr)));
+    // Held within the int range: the hue only needs the ratio.
+    const double scale = std::max({std::fabs(cb), std::fabs(cr), 1.0}) > 1e8 ? 1e8 / std::max(std::fabs(cb), std::fabs(cr)) : 1.0;
+    const int hue = GetHue(static_cast<int>(std::trunc(4 * cb * scale)), static_cast<int>(std::trunc(4 * cr * scale)));
     const double yE = edgeY[hue];
     const double sE = edgeS[hue];
     const double u = (yE - 255) / sE * C + 255;
