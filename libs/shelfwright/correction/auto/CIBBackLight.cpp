@@ -3,6 +3,8 @@
 #include "CIBQuadrangle.h"
 #include "IBGeometry.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -298,6 +300,86 @@ void CIBBackLight::CIBGetAverageLuminance(CIBImageRAW8_8* image, CIBFacePosition
     });
 }
 
+namespace {
+
+void backlightRowPlain(const std::uint16_t* in, std::uint16_t* out, int width, const unsigned short* table)
+{
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        const int R = in[0], G = in[1], B = in[2];
+        const int Y = static_cast<int>(0.299 * R + 0.587 * G + 0.114 * B);
+        if (Y == 0) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        const double t = table[Y];
+        const double k = t / Y * 0.4 + 0.6;
+        const double cb = std::trunc(std::trunc(-0.1687 * R - 0.3312 * G + 0.5 * B) * k + 0.5);
+        const double cr = std::trunc(std::trunc(0.5 * R - 0.4187 * G - 0.0813 * B) * k + 0.5);
+        out[0] = CIBAuto::clampLevel(std::trunc(t + 1.401978 * cr));
+        out[1] = CIBAuto::clampLevel(std::trunc(t - 0.34412 * cb - 0.71411 * cr));
+        out[2] = CIBAuto::clampLevel(std::trunc(t + 1.771973 * cb));
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256d truncLanes(__m256d v)
+{
+    return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+__attribute__((target("avx2"))) inline __m128i levelLanes(__m256d v)
+{
+    v = _mm256_max_pd(truncLanes(v), _mm256_setzero_pd());
+    return _mm256_cvttpd_epi32(_mm256_min_pd(v, _mm256_set1_pd(65280.0)));
+}
+
+// Four pixels at a time, the same double operations in the same order as
+// the plain row.
+__attribute__((target("avx2"))) void backlightRowVector(const std::uint16_t* in, std::uint16_t* out, int width,
+    const unsigned short* table)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 12, out += 12) {
+        alignas(32) double ch[3][4];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                ch[c][i] = in[3 * i + c];
+        const __m256d R = _mm256_load_pd(ch[0]), G = _mm256_load_pd(ch[1]), B = _mm256_load_pd(ch[2]);
+        const __m256d luma = truncLanes(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.299), R), _mm256_mul_pd(_mm256_set1_pd(0.587), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.114), B)));
+        alignas(16) int lumaInt[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lumaInt), _mm256_cvttpd_epi32(luma));
+        alignas(32) double mapped[4];
+        for (int i = 0; i < 4; ++i)
+            mapped[i] = table[lumaInt[i]];
+        const __m256d t = _mm256_load_pd(mapped);
+        const __m256d k = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_div_pd(t, luma), _mm256_set1_pd(0.4)), _mm256_set1_pd(0.6));
+        const __m256d rawCb = truncLanes(_mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(-0.1687), R), _mm256_mul_pd(_mm256_set1_pd(0.3312), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.5), B)));
+        const __m256d rawCr = truncLanes(_mm256_sub_pd(
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), R), _mm256_mul_pd(_mm256_set1_pd(0.4187), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.0813), B)));
+        const __m256d cb = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCb, k), _mm256_set1_pd(0.5)));
+        const __m256d cr = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCr, k), _mm256_set1_pd(0.5)));
+        alignas(16) int lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]),
+            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.401978), cr))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]),
+            levelLanes(_mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(0.34412), cb)),
+                _mm256_mul_pd(_mm256_set1_pd(0.71411), cr))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]),
+            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.771973), cb))));
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                out[3 * i + c] = lumaInt[i] == 0 ? 0 : static_cast<std::uint16_t>(lanes[c][i]);
+    }
+    backlightRowPlain(in, out, width - x, table);
+}
+
+} // namespace
+
 void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, CIBArray<unsigned short, 256>* curve)
 {
     if (!src || !dst)
@@ -307,24 +389,12 @@ void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst,
         if (!curve || curve->GetSize() != 65536)
             throw CIBException(CIBException::kIncomplete);
         const unsigned short* table = curve->GetData();
+        const bool vector = CIBAuto::vectorKernels();
         for (int y = 0; y < src->GetHeight(); ++y) {
-            const std::uint16_t* in = row16(src, y);
-            std::uint16_t* out = row16(dst, y);
-            for (int x = 0; x < src->GetWidth(); ++x, in += 3, out += 3) {
-                const int R = in[0], G = in[1], B = in[2];
-                const int Y = static_cast<int>(0.299 * R + 0.587 * G + 0.114 * B);
-                if (Y == 0) {
-                    out[0] = out[1] = out[2] = 0;
-                    continue;
-                }
-                const double t = table[Y];
-                const double k = t / Y * 0.4 + 0.6;
-                const double cb = std::trunc(std::trunc(-0.1687 * R - 0.3312 * G + 0.5 * B) * k + 0.5);
-                const double cr = std::trunc(std::trunc(0.5 * R - 0.4187 * G - 0.0813 * B) * k + 0.5);
-                out[0] = CIBAuto::clampLevel(std::trunc(t + 1.401978 * cr));
-                out[1] = CIBAuto::clampLevel(std::trunc(t - 0.34412 * cb - 0.71411 * cr));
-                out[2] = CIBAuto::clampLevel(std::trunc(t + 1.771973 * cb));
-            }
+            if (vector)
+                backlightRowVector(row16(src, y), row16(dst, y), src->GetWidth(), table);
+            else
+                backlightRowPlain(row16(src, y), row16(dst, y), src->GetWidth(), table);
         }
     });
 }

@@ -89,7 +89,10 @@ TEST_F(VectorPaths, sameBytesOnRandomSizes)
     for (int round = 0; round < 12; ++round) {
         const int w = 1 + static_cast<int>(autoRandom(state) % 67);
         const int h = 1 + static_cast<int>(autoRandom(state) % 9);
-        auto src = autoImage(w, h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 65281); });
+        // Random levels with black pixels among them.
+        auto src = autoImage(w, h, [&](int x, int, int) {
+            return std::uint16_t(x % 7 == 3 ? 0 : autoRandom(state) % 65281);
+        });
         for (int hue : {-1, 0, 147, 300}) {
             auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
             auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
@@ -99,6 +102,15 @@ TEST_F(VectorPaths, sameBytesOnRandomSizes)
             IB_Monotone_Conversion(src.get(), vector.get(), hue);
             ASSERT_TRUE(autoSamePixels(*plain, *vector)) << w << " x " << h << " hue " << hue;
         }
+        CIBArray<unsigned short, 256> curve;
+        CIBBackLight::CIBMakeBLCGammaCurve(20000 + 3000 * round, 9000 + 2500 * round, &curve, 1 + round % 10);
+        auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+        auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+        CIBAutoSetVectorKernels(false);
+        CIBBackLight::CIBCorrectBackLight(src.get(), plain.get(), &curve);
+        CIBAutoSetVectorKernels(true);
+        CIBBackLight::CIBCorrectBackLight(src.get(), vector.get(), &curve);
+        ASSERT_TRUE(autoSamePixels(*plain, *vector)) << "backlight " << w << " x " << h;
     }
 }
 
