@@ -173,7 +173,8 @@ void IICC_Highlight_Shadow_Culc(IICC_ATC* atc, unsigned* hist, IICC_ATCPARA* par
     para->highlightPoint = static_cast<std::uint16_t>(std::clamp(atc->highlightOut, 0, 65535));
     para->shadowShare = static_cast<std::uint16_t>(std::trunc(shadowShare * 10000));
     para->midShare = static_cast<std::int16_t>(std::trunc(midShare * 10000));
-    para->weightedShare = static_cast<std::uint16_t>(std::trunc((A / 10.0 * shadowShare + midShare) * 10000));
+    // A weight above 10 tenths can take the share past 16 bits.
+    para->weightedShare = static_cast<std::uint16_t>(std::min(std::trunc((A / 10.0 * shadowShare + midShare) * 10000), 65535.0));
 }
 
 void IICC_Generate_Of_Curb1(IICC_ATC* atc, IICC_ATCPARA* para, const double* p)

@@ -101,8 +101,8 @@ void DrcGetStandardToneCurve(int weight, tagGLMMake3DInfo* info, int* curve)
     if (!info || !curve)
         throw CIBException(CIBException::kArgument);
     std::fill(curve, curve + 1024, 0);
-    const int yc = static_cast<int>(std::trunc(info->referenceAfterTone));
-    const double T = IICC_drc_CalcTargetY(static_cast<unsigned>(std::clamp(yc, 0, 255)), weight);
+    const int yc = static_cast<int>(std::clamp(std::trunc(info->referenceAfterTone), 0.0, 255.0));
+    const double T = IICC_drc_CalcTargetY(static_cast<unsigned>(yc), weight);
     info->drcTarget = T;
     double s = 1.59;
     if (yc >= 17 && T / yc * 16 > nearest((16 - yc) * 1.59 + T))
@@ -159,8 +159,8 @@ void DrcGetToneCuvreLow(tagGLMMake3DInfo* info, int* standard, int* low)
 {
     if (!info || !standard || !low)
         throw CIBException(CIBException::kArgument);
-    const int yc = std::clamp(static_cast<int>(std::trunc(info->referenceAfterTone)), 0, 255);
-    const int yr = static_cast<int>(std::trunc(info->referenceLuminance));
+    const int yc = static_cast<int>(std::clamp(std::trunc(info->referenceAfterTone), 0.0, 255.0));
+    const int yr = static_cast<int>(std::clamp(std::trunc(info->referenceLuminance), 0.0, 255.0));
     const double T = std::trunc(info->drcTarget);
     const int c = standard[4 * yc] >> 8;
     const int m = standard[600] >> 8;

@@ -120,6 +120,8 @@ void ToneSaturationControl(const double* edgeS, const double* edgeY, const int* 
         N = std::max((D - G0) / M / C, 1.0);
     const double O = std::fabs(y) > 0.001 ? 0.4 * std::clamp(D, 0.0, 255.0) / y + 0.6 : 1.0;
     const double factor = std::max({N, O, 1.0});
+    if (!std::isfinite(D) || !std::isfinite(factor))
+        throw CIBException(CIBException::kMathDomain);
     y = std::clamp(D, 0.0, 255.0);
     cb *= factor;
     cr *= factor;

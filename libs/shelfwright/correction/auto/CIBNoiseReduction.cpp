@@ -141,6 +141,11 @@ void IICN_Filter_AveALL(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level)
     if (f <= 2)
         return;
     const int g = f / 2;
+    // Window sums are at most 65280 x divisor, so sum x ceil(2^44 / divisor)
+    // fits 64 bits and its top bits are the exact quotient: no division per
+    // sample.
+    const std::uint64_t magic = ((std::uint64_t(1) << 44) + std::uint64_t(window.divisor) - 1) / std::uint64_t(window.divisor);
+    const auto quotient = [magic](std::uint32_t sum) { return static_cast<std::uint16_t>((sum * magic) >> 44); };
     std::vector<std::uint32_t> columns(std::size_t(W) * 3, 0);
     for (int y = 0; y < f; ++y) {
         const std::uint16_t* in = row16(src, y);
@@ -165,7 +170,7 @@ void IICN_Filter_AveALL(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level)
                     sum[c] += columns[3 * std::size_t(x - g - 1 + f) + c] - columns[3 * std::size_t(x - g - 1) + c];
             }
             for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = static_cast<std::uint16_t>(sum[c] / window.divisor);
+                out[3 * x + c] = quotient(sum[c]);
         }
     }
     const std::size_t inner = std::size_t(W - 2 * g) * 3;
