@@ -4,7 +4,8 @@
 // - LUT A applied vs lcms2 cmsDoTransform TYPE_RGB_16 through the same
 //   17-point table (goal <= 0.5);
 // - the DRC path (LUT A, LUT B, mask blend) vs two such transforms and
-//   OpenCV blendLinear (goal <= 0.6);
+//   OpenCV blendLinear on float copies, the only deep pictures it takes
+//   (goal <= 0.6);
 // - building LUT A (4,913 nodes) vs lcms2's CIECAM02 forward and reverse on
 //   4,913 colours (goal <= 1);
 // - the three-scale mask of the grey sensing image vs an OpenCV three-scale
@@ -60,7 +61,7 @@ std::vector<Pair>& pairs()
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void timed(benchmark::State& state, Side& side)
@@ -106,7 +107,7 @@ struct Bench {
     std::vector<std::uint8_t> maskWork = std::vector<std::uint8_t>(0x300000);
     std::vector<std::uint8_t> maskOut;
     cmsHTRANSFORM transformA = nullptr, transformB = nullptr;
-    cv::Mat peerA, peerB, peerOut, weightsA, weightsB, peerTemp, peerTemp2, greyMat;
+    cv::Mat peerA, peerB, floatA, floatB, peerOut, weightsA, weightsB, peerTemp, peerTemp2, greyMat;
     std::vector<double> camIn, camOut;
 };
 
@@ -207,7 +208,10 @@ void addPairs(Bench* b)
             const auto pixels = static_cast<cmsUInt32Number>(b->width * b->height);
             cmsDoTransform(b->transformA, b->photo16.data, b->peerA.data, pixels);
             cmsDoTransform(b->transformB, b->peerA.data, b->peerB.data, pixels);
-            cv::blendLinear(b->peerA, b->peerB, b->weightsA, b->weightsB, b->peerOut);
+            // blendLinear takes 8-bit or float pictures only.
+            b->peerA.convertTo(b->floatA, CV_32FC3);
+            b->peerB.convertTo(b->floatB, CV_32FC3);
+            cv::blendLinear(b->floatA, b->floatB, b->weightsA, b->weightsB, b->peerOut);
         });
     add("LUT A build, 4,913 nodes", "lcms2 CIECAM02 forward and reverse on 4,913 colours", 1.0,
         [b] { CIB_Make3DLUTA(b->prv.get(), b->info.get()); },
@@ -311,6 +315,8 @@ int main(int argc, char** argv)
 
     std::printf("\nMedians of %d interleaved runs on a 4000 x 3000 crop, one thread each:\n", kRuns);
     for (Pair& pair : pairs()) {
+        if (pair.ours.times.empty() || pair.peer.times.empty())
+            continue;   // filtered out
         const double ours = median(pair.ours.times);
         const double peer = median(pair.peer.times);
         std::printf("%s: ours %.1f ms, %s %.1f ms, ratio %.3f, goal <= %.2f: %s\n", pair.name.c_str(), ours,

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kOneIn256 = 1.0 / 256.0;
+
 struct Tint {
     double s = 0;
     double c = 0;
@@ -16,7 +18,8 @@ struct Tint {
 void plainRow(const std::uint16_t* in, std::uint16_t* out, int width, const Tint& tint)
 {
     for (int x = 0; x < width; ++x, in += 3, out += 3) {
-        const double y = 0.3125 * (in[0] / 256.0) + 0.5625 * (in[1] / 256.0) + 0.125 * (in[2] / 256.0);
+        // Times 1/256, a power of two: the same doubles as dividing by 256.
+        const double y = 0.3125 * (in[0] * kOneIn256) + 0.5625 * (in[1] * kOneIn256) + 0.125 * (in[2] * kOneIn256);
         double a = 0;
         double b = 0;
         if (!tint.grey) {
@@ -43,15 +46,16 @@ __attribute__((target("avx2"))) void vectorRow(const std::uint16_t* in, std::uin
     const Tint& tint)
 {
     const __m256d k256 = _mm256_set1_pd(256.0);
+    const __m256d inverse = _mm256_set1_pd(kOneIn256);
     int x = 0;
     for (; x + 4 <= width; x += 4, in += 12, out += 12) {
         alignas(32) double ch[3][4];
         for (int i = 0; i < 4; ++i)
             for (int c = 0; c < 3; ++c)
                 ch[c][i] = in[3 * i + c];
-        const __m256d r = _mm256_div_pd(_mm256_load_pd(ch[0]), k256);
-        const __m256d g = _mm256_div_pd(_mm256_load_pd(ch[1]), k256);
-        const __m256d b0 = _mm256_div_pd(_mm256_load_pd(ch[2]), k256);
+        const __m256d r = _mm256_mul_pd(_mm256_load_pd(ch[0]), inverse);
+        const __m256d g = _mm256_mul_pd(_mm256_load_pd(ch[1]), inverse);
+        const __m256d b0 = _mm256_mul_pd(_mm256_load_pd(ch[2]), inverse);
         const __m256d y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.3125), r),
                                             _mm256_mul_pd(_mm256_set1_pd(0.5625), g)),
             _mm256_mul_pd(_mm256_set1_pd(0.125), b0));
