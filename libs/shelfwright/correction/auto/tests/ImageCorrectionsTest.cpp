@@ -503,3 +503,62 @@ TEST(DrcBlend, unreadyLutALeavesTheImage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColourTables, unconvertibleNodeStoresBlack)
+{
+    CIB3DRGB table;
+    table.SetUpLUT();
+    table.SetStraightTable();
+    table.SetColorMode(0);
+    table.SetCurrentPoint(4, 5, 6);
+    table.SetCurrentsYCC(std::nan(""), 0, 0);
+    const unsigned short* entry = table.GetTable() + 3 * (6 + 17 * 5 + 289 * 4);
+    EXPECT_EQ(entry[0], 0);
+    EXPECT_EQ(entry[1], 0);
+    EXPECT_EQ(entry[2], 0);
+}
+
+TEST(PhotoFixParameters, blackReferenceGivesNoNoiseGain)
+{
+    auto prv = std::make_unique<CIBParamPrv>();
+    prv->lutA.SetColorMode(0);
+    prv->lutB.SetColorMode(0);
+    prv->dynamicRangeWeight = 100;
+    CIBPhotoFixRun run;
+    run.facts.sceneType = 5;
+    run.facts.imageBright = 200;
+    run.facts.imageDark = 10;
+    run.facts.imageDarkReference = 10;
+    std::fill(std::begin(run.facts.histogram), std::end(run.facts.histogram), 10u);
+    run.faceCount = 1;  // a black block stands in for the face
+    auto info = std::make_unique<tagGLMPRVINFO>();
+    CIBPhotoFixMakeParam(prv.get(), run, info.get());
+    EXPECT_EQ(prv->dynamicRangeRatio, 0.0);
+    EXPECT_TRUE(std::isfinite(prv->dynamicRangeRatio));
+    EXPECT_TRUE(prv->lutA.IsFilled());
+}
+
+TEST(PhotoFixParameters, unusableLevelsSwitchTheFixOff)
+{
+    auto prv = std::make_unique<CIBParamPrv>();
+    prv->lutA.SetColorMode(0);
+    prv->dynamicRangeWeight = 60;
+    CIBPhotoFixRun run;
+    run.facts.imageBright = 20;
+    run.facts.imageDark = 90;
+    run.facts.imageDarkReference = 90;
+    auto info = std::make_unique<tagGLMPRVINFO>();
+    CIBPhotoFixMakeParam(prv.get(), run, info.get());
+    EXPECT_EQ(prv->dynamicRangeWeight, 0);
+    EXPECT_FALSE(prv->lutB.IsFilled());
+    auto src = gradient(16, 2);
+    auto dst = gradient(16, 2);
+    CIB_Glowmend_Correction(src.get(), dst.get(), prv.get());
+    for (int x = 0; x < 16; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(autoPixel(*dst, x, 1)[c], autoPixel(*src, x, 1)[c], 256) << x;
+}
+
+} // namespace
