@@ -196,10 +196,31 @@ constexpr int kKernel[5][5] = {
     {0, 2, 5, 2, 0}, {2, 34, 94, 34, 2}, {5, 94, 254, 94, 5}, {2, 34, 94, 34, 2}, {0, 2, 5, 2, 0}};
 
 // Smoothed copy: the kernel's weighted mean over the positions inside.
+constexpr int kKernelSum = 802;
+
+// The kernel at a position whose 5 x 5 neighbourhood lies inside.
+inline std::uint8_t smoothInside(const std::uint8_t* at, std::size_t stride)
+{
+    int sum = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const std::uint8_t* row = at + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(stride);
+        const int* k = kKernel[dy + 2];
+        sum += k[0] * row[-2] + k[1] * row[-1] + k[2] * row[0] + k[3] * row[1] + k[4] * row[2];
+    }
+    return static_cast<std::uint8_t>(sum / kKernelSum);
+}
+
 void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride, int w, int h)
 {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
+            if (y >= 2 && y < h - 2 && x >= 2 && x < w - 2) {
+                // Straight through the inside of the row, then back to the checked form.
+                for (; x < w - 2; ++x)
+                    out[std::size_t(y) * outStride + std::size_t(x)] = smoothInside(in + std::size_t(y) * inStride + std::size_t(x), inStride);
+                --x;
+                continue;
+            }
             std::int64_t sum = 0;
             std::int64_t weight = 0;
             for (int dy = -2; dy <= 2; ++dy) {
