@@ -1,5 +1,7 @@
 #include "CIBCorrectionStages.h"
 
+#include "CIBCorrection.h"
+
 #include "CIBParam.h"
 #include "CIBParamPrv.h"
 #include "CIBParamPrvImage.h"
@@ -12,9 +14,9 @@
 
 namespace {
 
-CIBCorrectionRoutines& passThrough()
+CIBCorrectionRoutines& library()
 {
-    static CIBCorrectionRoutines routines;
+    static CIBCorrectionLibrary routines;
     return routines;
 }
 
@@ -23,8 +25,22 @@ std::atomic<CIBCorrectionRoutines*> current{nullptr};
 CIBCorrectionRoutines& routines()
 {
     CIBCorrectionRoutines* registered = current.load();
-    return registered ? *registered : passThrough();
+    return registered ? *registered : library();
 }
+
+// The block of the stage running on this thread, handed to every routine.
+thread_local CIBParamPrv* stageBlock = nullptr;
+
+class StageBlock {
+public:
+    explicit StageBlock(CIBParamPrv& prv) : previous(stageBlock) { stageBlock = &prv; }
+    ~StageBlock() { stageBlock = previous; }
+    StageBlock(const StageBlock&) = delete;
+    StageBlock& operator=(const StageBlock&) = delete;
+
+private:
+    CIBParamPrv* previous;
+};
 
 void call(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, int level = 0,
     std::initializer_list<int> values = {}, const CIBQuadrangle* position = nullptr, int faceCount = 0)
@@ -36,6 +52,7 @@ void call(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, in
     if (position)
         stageCall.position.CIBQuadrangle::operator=(*position);
     stageCall.faceCount = faceCount;
+    stageCall.block = stageBlock;
     routines().run(stageCall, source, target);
 }
 
@@ -105,6 +122,7 @@ void CIBSetCorrectionRoutines(CIBCorrectionRoutines* routinesToUse)
 void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam* param, int word)
 {
     CIBParamPrv& prv = blockOf(param);
+    StageBlock scope(prv);
     if (!work || !images)
         throw CIBException(CIBException::kArgument);
     if ((word & 0x1) && imageFixApplies(prv)) {
@@ -145,6 +163,7 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
 void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, CIBImageRAW8_8* scratch)
 {
     CIBParamPrv& prv = blockOf(param);
+    StageBlock scope(prv);
     if (!work)
         throw CIBException(CIBException::kArgument);
     CIBImageRAW8_8& W = *work;
@@ -273,6 +292,7 @@ void CIB_CorrectionMainAdjustLate(CIBImageRAW8_8* work, CIBParam* param, int wor
     void*, CIBImageRAW8_8* scratch)
 {
     CIBParamPrv& prv = blockOf(param);
+    StageBlock scope(prv);
     if (!work)
         throw CIBException(CIBException::kArgument);
     CIBImageRAW8_8& W = *work;
@@ -315,6 +335,7 @@ void CIB_CorrectionMainAdjustLate(CIBImageRAW8_8* work, CIBParam* param, int wor
 void CIB_CorrectionMainAdjustFast(CIBImageRAW8_8* work, CIBParam* param, int word)
 {
     CIBParamPrv& prv = blockOf(param);
+    StageBlock scope(prv);
     if (!work)
         throw CIBException(CIBException::kArgument);
     CIBImageRAW8_8& W = *work;

@@ -5,11 +5,13 @@
 #include "CIBSequentialControl.h"
 
 class CIBParam;
+class CIBParamPrv;
 class CIBParamPrvImage;
 
 // The correction and parameter routines the stages call, by name. Their
-// algorithms belong to the photo correction; until it registers its own,
-// every routine passes its input through unchanged.
+// algorithms belong to the photo correction library (CIBCorrectionLibrary),
+// which the stages use unless other routines are registered; a routine it
+// does not have passes its input through unchanged.
 enum class CIBRoutine : int {
     SensingMakeParam,       // IB_SensingMain_MakeParam
     SensingNoiseReduction,  // IB_SensingMain_NR
@@ -48,6 +50,8 @@ struct CIBStageCall {
     int values[6] = {};
     CIBQuadrangle position;
     int faceCount = 0;
+    // The parameter block of the stage that calls.
+    CIBParamPrv* block = nullptr;
 };
 
 class CIBCorrectionRoutines {
@@ -58,7 +62,7 @@ public:
     virtual void run(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target);
 };
 
-// The routines the stages call; null puts the pass-through ones back.
+// The routines the stages call; null puts the correction library back.
 void CIBSetCorrectionRoutines(CIBCorrectionRoutines* routines);
 
 void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam* param, int word);

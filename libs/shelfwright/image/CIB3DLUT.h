@@ -97,6 +97,8 @@ public:
     bool IsFilled() const { return filled != 0; }
     // For values written into GetTable() from elsewhere (a restored record).
     void MarkFilled() { filled = 1; }
+    // For a table about to be refilled: not ready until the fill ends.
+    void MarkEmpty() { filled = 0; }
     T* GetTable() const { return table; }
     const int* GetFractionTable() const { return fractions; }
     const int* GetCellTable() const { return cells; }

@@ -80,7 +80,9 @@ void CIB3DRGB::SetCurrentsYCC(double y, double cb, double cr)
     unsigned short* entry =
         table + ((currentPoint[0] * kPoints + currentPoint[1]) * kPoints + currentPoint[2]) * 3;
     for (int channel = 0; channel < 3; ++channel) {
+        // NaN (a colour the conversions could not take) lands on 0, not on
+        // an undefined conversion.
         const double value = std::trunc(rgb[channel] * scale + 0.5);
-        entry[channel] = static_cast<unsigned short>(value <= 0.0 ? 0.0 : value > 65280.0 ? 65280.0 : value);
+        entry[channel] = static_cast<unsigned short>(!(value > 0.0) ? 0.0 : value > 65280.0 ? 65280.0 : value);
     }
 }

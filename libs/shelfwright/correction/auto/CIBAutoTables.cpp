@@ -1,0 +1,5 @@
+#include "CIBCorrectionAuto.h"
+
+#include <cstdint>
+
+#include "CIBAutoTables.inc"

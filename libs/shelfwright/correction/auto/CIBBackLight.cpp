@@ -1,0 +1,400 @@
+#include "CIBAutoCommon_p.h"
+#include "CIBCorrectionAuto.h"
+#include "CIBQuadrangle.h"
+#include "IBGeometry.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using CIBAuto::row16;
+
+inline int pixelLuma(const std::uint16_t* p)
+{
+    return static_cast<int>(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
+}
+
+// Runs a measurement; a recoverable kind gives -1 for both means.
+template <class Body>
+void measured(int& imageMean, int& faceMean, Body&& body)
+{
+    try {
+        body();
+    } catch (const CIBException& error) {
+        if (!error.canRecoveryException())
+            throw;
+        imageMean = -1;
+        faceMean = -1;
+    } catch (...) {
+        throw CIBException(CIBException::kUnexpected);
+    }
+}
+
+class CurveWriter {
+public:
+    explicit CurveWriter(unsigned short* values) : values(values) {}
+    // Truncated, then held within 0..65280.
+    void put(int index, double value) { values[index] = CIBAuto::clampLevel(std::trunc(value)); }
+    int at(int index) const { return values[index]; }
+
+private:
+    unsigned short* values;
+};
+
+// The arc between two lines of a curve: entries from the start to the end
+// tangent point follow the circle touching both.
+template <class Put>
+void fillet(double p, double q, double jointX, double jointY, double length, Put&& put)
+{
+    double cx = 0, cy = 0, radius = 0, xs = 0, xe = 0;
+    CIBBackLight::CalcContactPoint(p, q, jointX, jointY, length, cx, cy, radius, xs, xe);
+    if (!(xe <= 65280 && xs >= 0 && xs <= 65280 && xe >= 0))
+        return;
+    const int first = static_cast<int>(std::trunc(xs + 128));
+    const int last = static_cast<int>(std::trunc(xe + 128));
+    for (int l = first; l < last && l < 65536; ++l) {
+        // Rounding can take the radicand just below 0 at the ends.
+        const double radicand = std::max(radius * radius - (l - cx) * (l - cx), 0.0);
+        put(l, std::sqrt(radicand) + cy + 128);
+    }
+}
+
+void identityCurve(CIBArray<unsigned short, 256>* curve)
+{
+    if (curve->GetSize() != 65536)
+        curve->Create(65536);
+    unsigned short* values = curve->GetData();
+    for (int i = 0; i < 65536; ++i)
+        values[i] = static_cast<unsigned short>(std::min(i, 65280));
+}
+
+} // namespace
+
+void CIBBackLight::CalcContactPoint(double p, double q, double jointX, double jointY, double length,
+    double& centreX, double& centreY, double& radius, double& startX, double& endX)
+{
+    if (std::fabs(p) < 0.0001 || (q > 0 && std::fabs(p - q) < 0.0001))
+        throw CIBException(CIBException::kIncomplete);
+    const double along1 = std::sqrt(p * p + 1);
+    const double along2 = std::sqrt(q * q + 1);
+    startX = jointX - length / along1;
+    const double startY = jointY - p * length / along1;
+    endX = jointX + length / along2;
+    const double endY = jointY + q * length / along2;
+    if (q <= 0) {
+        centreX = jointX + length;
+    } else {
+        // Where the normals at both tangent points meet.
+        centreX = (endY - startY + endX / q - startX / p) / (1 / q - 1 / p);
+    }
+    centreY = startY - (centreX - startX) / p;
+    radius = std::hypot(centreX - startX, centreY - startY);
+}
+
+void CIBBackLight::BLC_GenerateCurve(unsigned short input, unsigned short target, CIBArray<unsigned short, 256>* curve)
+{
+    if (!curve || curve->GetSize() != 65536 || target == 0)
+        throw CIBException(CIBException::kIncomplete);
+    // A face mean of 0 has no gamma through it: the identity stands.
+    if (input == 0)
+        throw CIBException(CIBException::kIncomplete);
+    CurveWriter c(curve->GetData());
+    const int a = input;
+    const int b = target;
+    const int end = a > 57599 ? a : a + 7680;
+    if (a > 11519) {
+        const int f = 65280 - end;
+        const double G = (end != 65280 && (65280 - ((end - a) * 1.3 + b)) / f < 0.6) ? 1.0 : 1.3;
+        const int h = a - 7680;
+        const double T = (b - 7680 * G < h) ? 1.0 : G;
+        const double v = ((b - 7680 * T) / h < T) ? 1.0 : T;
+        const double o = (b - 7680 * v) / h;
+        for (int j = 0; j <= h; ++j)
+            c.put(j, j * o + 128);
+        for (int j = h + 1; j <= end; ++j)
+            c.put(j, j * v + (b - a * v) + 128);
+        double w = 0;
+        if (end <= 65279) {
+            w = static_cast<double>(65280 - c.at(end)) / f;
+            for (int j = end + 1; j < 65536; ++j)
+                c.put(j, j * w + (1 - w) * 65280 + 128);
+        }
+        double limit = 7680;
+        if (o > v + 0.01 && c.at(h) <= 65279) {
+            const double length = std::min(std::sqrt(double(h) * h + double(c.at(h)) * c.at(h)), 7680.0);
+            fillet(o, v, h, c.at(h), length, [&](int l, double value) { c.put(l, value); });
+            limit = length;
+        }
+        if (v > w + 0.01 && c.at(end) <= 65279) {
+            const double rise = 65280.0 - c.at(end);
+            const double length = std::min(std::sqrt(double(f) * f + rise * rise), limit);
+            fillet(v, w, end, c.at(end), length, [&](int l, double value) { c.put(l, value); });
+        }
+        return;
+    }
+    const double lb = std::log(b / 65280.0);
+    const double la = std::log(a / 65280.0);
+    if (std::fabs(lb) < 0.0001 || std::fabs(la) < 0.0001)
+        throw CIBException(CIBException::kIncomplete);
+    const double gamma = lb / la;
+    std::vector<double> gm(65536), ln(65536);
+    for (int j = 0; j < 65536; ++j)
+        gm[j] = std::trunc(std::pow(j / 65280.0, gamma) * 65280 + 128);
+    for (int j = 0; j <= end; ++j)
+        ln[j] = std::trunc(static_cast<double>(j) * b / a + 128);
+    const double t = (65280 - ln[end]) / (65280 - end);
+    for (int j = end + 1; j < 65536; ++j)
+        ln[j] = std::trunc(j * t + (1 - t) * 65280 + 128);
+    const double slope = static_cast<double>(b) / a;
+    if (slope > t + 0.01) {
+        const double length = std::min(std::sqrt(double(end) * end + ln[end] * ln[end]), 7680.0);
+        fillet(slope, t, end, ln[end], length,
+            [&](int l, double value) { ln[l] = std::clamp(std::trunc(value), 0.0, 65280.0); });
+    }
+    for (int j = 0; j < 65536; ++j)
+        c.put(j, j < a ? (ln[j] + gm[j]) * 0.5 + 128 : (3 * gm[j] + ln[j]) * 0.25 + 128);
+}
+
+void CIBBackLight::CIBMakeBLCGammaCurve(int imageMean, int faceMean, CIBArray<unsigned short, 256>* curve, int level)
+{
+    if (!curve || level < 1 || level > 10)
+        throw CIBException(CIBException::kArgument);
+    try {
+        if (imageMean < 0 || imageMean > 65280 || faceMean < 0 || faceMean > 65280)
+            throw CIBException(CIBException::kIncomplete);
+        const double A = imageMean;
+        const double F = faceMean;
+        double d = A < 5120 ? 1.3 : A <= 46079 ? 1.338 - 0.3 * A / 40960 : 1.0;
+        double g = 0;
+        if (F < 7680) {
+            g = 51200;
+        } else if (F <= 15359) {
+            g = 65280 - 1.83 * F;
+        } else if (F <= 33279) {
+            g = 44800 - 0.5 * F;
+        } else {
+            g = 28160;
+            d = F <= 48639 ? (48640 - F) * (d - 1) / 15360 + 1 : 1.0;
+        }
+        const double target = std::trunc(((0.15 * level + 0.25) * (g * d - 25600) + 25600) * F / 25600 + 128);
+        // Past 16 bits the target would wrap below the face mean.
+        if (target > 65535 || target < F)
+            throw CIBException(CIBException::kIncomplete);
+        if (curve->GetSize() != 65536)
+            curve->Create(65536);
+        BLC_GenerateCurve(static_cast<unsigned short>(faceMean), static_cast<unsigned short>(target), curve);
+    } catch (const CIBException& error) {
+        if (!error.canRecoveryException())
+            throw;
+        identityCurve(curve);
+    }
+}
+
+int CIBBackLight::GetFaceBrightnessAvg(CIBImageRAW8_8* image, CIBQuadrangle* face)
+{
+    CIBQuadrangle q;
+    const int W = image->GetWidth();
+    const int H = image->GetHeight();
+    if (!IBQuadrangle_IsValid(face, W, H, &q))
+        throw CIBException(CIBException::kIncomplete);
+    const CIBPoint p0 = q.corners[0], p1 = q.corners[1], p2 = q.corners[2], p3 = q.corners[3];
+    std::int64_t sum = 0;
+    std::int64_t count = 0;
+    for (int i = std::min(p0.y, p1.y); i < std::max(p2.y, p3.y); ++i) {
+        const int left = p0.y == p2.y ? std::min(p0.x, p2.x) : (i - p0.y) * (p2.x - p0.x) / (p2.y - p0.y) + p0.x;
+        int right = p1.y == p3.y ? std::max(p1.x, p3.x) : (i - p1.y) * (p3.x - p1.x) / (p3.y - p1.y) + p1.x;
+        right = std::min(right, W);
+        const std::uint16_t* row = row16(image, i);
+        for (int k = std::max(left, 0); k < right; ++k) {
+            const int top = p1.x == p0.x ? std::min(p0.y, p1.y) : (k - p0.x) * (p1.y - p0.y) / (p1.x - p0.x) + p0.y;
+            int bottom = p3.x == p2.x ? std::max(p2.y, p3.y) : (k - p2.x) * (p3.y - p2.y) / (p3.x - p2.x) + p2.y;
+            bottom = std::min(bottom, H);
+            if (std::max(top, 0) <= i && i < bottom) {
+                sum += pixelLuma(row + 3 * k);
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        throw CIBException(CIBException::kIncomplete);
+    return static_cast<int>(static_cast<double>(sum) / 65280 / static_cast<double>(count) * 65280);
+}
+
+void CIBBackLight::CIBAverageLuminanceMain(CIBImageRAW8_8* image, CIBFaceArray* faces, int& imageMean, int& faceMean)
+{
+    const int W = image->GetWidth();
+    const int H = image->GetHeight();
+    if (W <= 0 || H <= 0 || !image->GetImagePtr())
+        throw CIBException(CIBException::kArgument);
+    std::int64_t sum = 0;
+    for (int y = 0; y < H; ++y) {
+        const std::uint16_t* row = row16(image, y);
+        for (int x = 0; x < W; ++x)
+            sum += pixelLuma(row + 3 * x);
+    }
+    imageMean = static_cast<int>(static_cast<double>(sum) / 65280 / (static_cast<double>(W) * H) * 65280);
+    if (!faces || faces->GetCount() == 0) {
+        faceMean = imageMean;
+        return;
+    }
+    double total = 0;
+    for (int i = 0; i < faces->GetCount(); ++i)
+        total += GetFaceBrightnessAvg(image, &(*faces)[i]);
+    faceMean = static_cast<int>(total / 65280 / faces->GetCount() * 65280);
+}
+
+void CIBBackLight::CIBGetAverageLuminance(CIBImageRAW8_8* image, CIBFaceArray* faces, int& imageMean, int& faceMean)
+{
+    measured(imageMean, faceMean, [&] {
+        if (!image || !faces)
+            throw CIBException(CIBException::kArgument);
+        if (faces->GetCount() == 0)
+            throw CIBException(CIBException::kIncomplete);
+        CIBFaceArray inner;
+        for (int i = 0; i < faces->GetCount(); ++i) {
+            const CIBFacePosition& face = (*faces)[i];
+            if (!IBQuadrangle_IsValid(&face, image->GetWidth(), image->GetHeight(), nullptr))
+                continue;
+            const CIBPoint* p = face.corners;
+            const int f = (p[1].x - p[0].x) / 2, g = (p[1].y - p[0].y) / 2;
+            const int h = (p[1].x - p[3].x) / 2, l = (p[3].y - p[1].y) / 2;
+            CIBFacePosition rhombus;
+            rhombus.corners[0] = {p[0].x + f, p[0].y + g};
+            rhombus.corners[1] = {p[1].x - h, p[1].y + l};
+            rhombus.corners[2] = {p[0].x - h, p[0].y + l};
+            rhombus.corners[3] = {p[3].x - f, p[3].y - g};
+            inner.InsertAt(inner.GetCount(), rhombus);
+        }
+        if (inner.GetCount() == 0)
+            throw CIBException(CIBException::kIncomplete);
+        CIBAverageLuminanceMain(image, &inner, imageMean, faceMean);
+    });
+}
+
+void CIBBackLight::CIBGetAverageLuminance(CIBImageRAW8_8* image, CIBFacePosition* face, int& imageMean, int& faceMean)
+{
+    measured(imageMean, faceMean, [&] {
+        if (!image || !face)
+            throw CIBException(CIBException::kArgument);
+        const CIBPoint* p = face->corners;
+        const auto [minX, maxX] = std::minmax({p[0].x, p[1].x, p[2].x, p[3].x});
+        const auto [minY, maxY] = std::minmax({p[0].y, p[1].y, p[2].y, p[3].y});
+        // Too small to measure: the means read as failed.
+        if (std::int64_t(maxX) - minX <= 1 || std::int64_t(maxY) - minY <= 1)
+            throw CIBException(CIBException::kIncomplete);
+        const int o = (p[1].x - p[0].x) / 4, t = (p[1].x - p[3].x) / 4;
+        const int u = (p[1].y - p[0].y) / 4, v = (p[3].y - p[1].y) / 4;
+        CIBFaceArray inner;
+        CIBFacePosition box;
+        box.corners[0] = {p[0].x + o - t, p[0].y + u + v};
+        box.corners[1] = {p[1].x - o - t, p[1].y + v - u};
+        box.corners[2] = {p[2].x + o + t, p[2].y + u - v};
+        box.corners[3] = {p[3].x + t - o, p[3].y - u - v};
+        inner.InsertAt(0, box);
+        CIBAverageLuminanceMain(image, &inner, imageMean, faceMean);
+    });
+}
+
+namespace {
+
+void backlightRowPlain(const std::uint16_t* in, std::uint16_t* out, int width, const unsigned short* table)
+{
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        const int R = in[0], G = in[1], B = in[2];
+        const int Y = static_cast<int>(0.299 * R + 0.587 * G + 0.114 * B);
+        if (Y == 0) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        const double t = table[Y];
+        const double k = t / Y * 0.4 + 0.6;
+        const double cb = std::trunc(std::trunc(-0.1687 * R - 0.3312 * G + 0.5 * B) * k + 0.5);
+        const double cr = std::trunc(std::trunc(0.5 * R - 0.4187 * G - 0.0813 * B) * k + 0.5);
+        out[0] = CIBAuto::clampLevel(std::trunc(t + 1.401978 * cr));
+        out[1] = CIBAuto::clampLevel(std::trunc(t - 0.34412 * cb - 0.71411 * cr));
+        out[2] = CIBAuto::clampLevel(std::trunc(t + 1.771973 * cb));
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256d truncLanes(__m256d v)
+{
+    return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+__attribute__((target("avx2"))) inline __m128i levelLanes(__m256d v)
+{
+    v = _mm256_max_pd(truncLanes(v), _mm256_setzero_pd());
+    return _mm256_cvttpd_epi32(_mm256_min_pd(v, _mm256_set1_pd(65280.0)));
+}
+
+// Four pixels at a time, the same double operations in the same order as
+// the plain row.
+__attribute__((target("avx2"))) void backlightRowVector(const std::uint16_t* in, std::uint16_t* out, int width,
+    const unsigned short* table)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 12, out += 12) {
+        alignas(32) double ch[3][4];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                ch[c][i] = in[3 * i + c];
+        const __m256d R = _mm256_load_pd(ch[0]), G = _mm256_load_pd(ch[1]), B = _mm256_load_pd(ch[2]);
+        const __m256d luma = truncLanes(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.299), R), _mm256_mul_pd(_mm256_set1_pd(0.587), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.114), B)));
+        alignas(16) int lumaInt[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lumaInt), _mm256_cvttpd_epi32(luma));
+        alignas(32) double mapped[4];
+        for (int i = 0; i < 4; ++i)
+            mapped[i] = table[lumaInt[i]];
+        const __m256d t = _mm256_load_pd(mapped);
+        const __m256d k = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_div_pd(t, luma), _mm256_set1_pd(0.4)), _mm256_set1_pd(0.6));
+        const __m256d rawCb = truncLanes(_mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(-0.1687), R), _mm256_mul_pd(_mm256_set1_pd(0.3312), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.5), B)));
+        const __m256d rawCr = truncLanes(_mm256_sub_pd(
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), R), _mm256_mul_pd(_mm256_set1_pd(0.4187), G)),
+            _mm256_mul_pd(_mm256_set1_pd(0.0813), B)));
+        const __m256d cb = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCb, k), _mm256_set1_pd(0.5)));
+        const __m256d cr = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCr, k), _mm256_set1_pd(0.5)));
+        alignas(16) int lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]),
+            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.401978), cr))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]),
+            levelLanes(_mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(0.34412), cb)),
+                _mm256_mul_pd(_mm256_set1_pd(0.71411), cr))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]),
+            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.771973), cb))));
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                out[3 * i + c] = lumaInt[i] == 0 ? 0 : static_cast<std::uint16_t>(lanes[c][i]);
+    }
+    backlightRowPlain(in, out, width - x, table);
+}
+
+} // namespace
+
+void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, CIBArray<unsigned short, 256>* curve)
+{
+    if (!src || !dst)
+        throw CIBException(CIBException::kArgument);
+    CIBAuto::guarded(src, dst, [&] {
+        CIBAuto::requireImages(src, dst);
+        if (!curve || curve->GetSize() != 65536)
+            throw CIBException(CIBException::kIncomplete);
+        const unsigned short* table = curve->GetData();
+        const bool vector = CIBAuto::vectorKernels();
+        for (int y = 0; y < src->GetHeight(); ++y) {
+            if (vector)
+                backlightRowVector(row16(src, y), row16(dst, y), src->GetWidth(), table);
+            else
+                backlightRowPlain(row16(src, y), row16(dst, y), src->GetWidth(), table);
+        }
+    });
+}

@@ -1,0 +1,356 @@
+#include "CIBAutoCommon_p.h"
+#include "CIBCorrectionAuto.h"
+#include "CIBParamPrv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using CIBAuto::nearest;
+
+std::uint16_t IICC_drc_CalcTargetY(unsigned level, int strength)
+{
+    const double y = level;
+    const double base = y < 40 ? 1.25 * y + 50 : y > 160 ? y : 0.5 * y + 80;
+    return static_cast<std::uint16_t>(nearest(y + strength * (base - y) / 100));
+}
+
+void IICC_drc_CalcFinalDRWeight(CIBDrcWeightInput* record, const CIBPhotoFixFacts& facts, int mode)
+{
+    int w = record->weight;
+    if (w > 100 || w < 0 || mode == 1 || mode == 2) {
+        record->weight = 0;
+        return;
+    }
+    if (record->faceCount > 0) {
+        w = 0;
+        for (int i = 0; i < std::min(record->faceCount, 10); ++i) {
+            const int y = static_cast<std::int16_t>(record->faceMeanY[i]);
+            if (y >= 0 && IICC_drc_CalcTargetY(static_cast<unsigned>(y), 100) > y) {
+                w = 100;
+                break;
+            }
+        }
+    }
+    switch (record->sceneCode) {
+    case 1:
+    case 6:
+        break;
+    case 4:
+        w = w > 8 ? w : 0;
+        break;
+    case 5:
+        w = w > 45 ? w : 0;
+        break;
+    default:
+        w = 0;
+    }
+    record->weight = w * IICC_drc_CalcCorRatio(IICC_drc_CalcMaxS(facts)) / 100;
+}
+
+void Drc1DLUTInterpolation(int* values, int count, int step)
+{
+    if (!values || step < 2 || count < step)
+        throw CIBException(CIBException::kArgument);
+    int k = 0;
+    for (; k + step < count; k += step) {
+        for (int j = 1; j < step; ++j)
+            values[k + j] = static_cast<int>(nearest(values[k] + j * double(values[k + step] - values[k]) / step));
+    }
+    for (int j = count - step + 1; j < count; ++j)
+        values[j] = values[count - step];
+}
+
+namespace {
+
+// The circle touching the line of slope p before the joint and the line of
+// slope q after it, at distance u from the joint on each.
+struct Arc {
+    double v, w, cx, cy, radius;
+};
+
+Arc arcAt(double p, double q, double jx, double jy, double u)
+{
+    Arc arc;
+    const double d1 = std::sqrt(1 + p * p);
+    const double d2 = std::sqrt(1 + q * q);
+    arc.v = jx - u / d1;
+    const double yv = jy - p * u / d1;
+    arc.w = jx + u / d2;
+    const double yw = jy + q * u / d2;
+    arc.cx = (yw - yv + arc.w / q - arc.v / p) / (1 / q - 1 / p);
+    arc.cy = yv - (arc.cx - arc.v) / p;
+    arc.radius = std::hypot(arc.cx - arc.v, arc.cy - yv);
+    return arc;
+}
+
+void drawArc(int* curve, const Arc& arc)
+{
+    for (int L = static_cast<int>(std::trunc(arc.v + 1)); L < static_cast<int>(std::trunc(arc.w)); ++L) {
+        // Rounding can take the radicand just below 0 at the ends.
+        const double radicand = std::max(arc.radius * arc.radius - (L - arc.cx) * (L - arc.cx), 0.0);
+        curve[4 * L] = static_cast<int>(nearest((std::sqrt(radicand) + arc.cy) * 256));
+    }
+}
+
+} // namespace
+
+void DrcGetStandardToneCurve(int weight, tagGLMMake3DInfo* info, int* curve)
+{
+    if (!info || !curve)
+        throw CIBException(CIBException::kArgument);
+    std::fill(curve, curve + 1024, 0);
+    const int yc = static_cast<int>(std::clamp(std::trunc(info->referenceAfterTone), 0.0, 255.0));
+    const double T = IICC_drc_CalcTargetY(static_cast<unsigned>(yc), weight);
+    info->drcTarget = T;
+    double s = 1.59;
+    if (yc >= 17 && T / yc * 16 > nearest((16 - yc) * 1.59 + T))
+        s = std::max((T - 16 * T / yc) / (yc - 16), 1.0);
+    int K = 150;
+    double Tk = 150;
+    double e = 16;
+    for (int L = 16; L <= 254; ++L) {
+        curve[4 * L] = static_cast<int>(nearest(((L - yc) * s + T) * 256));
+        if (curve[4 * L] >= 38401) {
+            K = L - 1;
+            Tk = T + s * (K - yc);
+            e = curve[64] / 256.0;
+            break;
+        }
+    }
+    double h = 0.72;
+    double g = Tk - 0.72 * K;
+    if (K <= 254 && nearest(183.6 + g) <= 254) {
+        h = (255 - Tk) / (255 - K);
+        g = Tk - K * h;
+    }
+    int E = 255;
+    for (int L = K; L <= 255; ++L) {
+        const int value = static_cast<int>(nearest((L * h + g) * 256));
+        if (value > 65280) {
+            E = L - 1;
+            for (int rest = L; rest <= 255; ++rest)
+                curve[4 * rest] = 65280;
+            break;
+        }
+        curve[4 * L] = value;
+    }
+    const double r = e / 16;
+    for (int L = 0; L <= 16; ++L)
+        curve[4 * L] = static_cast<int>(nearest(L * r * 256));
+    const double midLength = std::sqrt((Tk - e) * (Tk - e) + double(K - 16) * (K - 16));
+    if (r > s + 0.1 && s >= 0.001 && r >= 0.001 && std::fabs(r - s) >= 0.001) {
+        const double u = std::min(std::sqrt(e * e + 256), midLength) / 2;
+        const Arc arc = arcAt(r, s, 16, e, u);
+        if (arc.v >= 0 && arc.v <= 16 && arc.w >= 16 && arc.w <= K)
+            drawArc(curve, arc);
+    }
+    if (s > h + 0.1 && s >= 0.001 && h >= 0.001 && std::fabs(s - h) >= 0.001) {
+        const double u = std::min(midLength, std::sqrt((255 - Tk) * (255 - Tk) + double(E - K) * (E - K))) / 2;
+        const Arc arc = arcAt(s, h, K, Tk, u);
+        if (arc.v >= 16 && arc.v <= K && arc.w >= K && arc.w <= E)
+            drawArc(curve, arc);
+    }
+    Drc1DLUTInterpolation(curve, 1024, 4);
+}
+
+void DrcGetToneCuvreLow(tagGLMMake3DInfo* info, int* standard, int* low)
+{
+    if (!info || !standard || !low)
+        throw CIBException(CIBException::kArgument);
+    const int yc = static_cast<int>(std::clamp(std::trunc(info->referenceAfterTone), 0.0, 255.0));
+    const int yr = static_cast<int>(std::clamp(std::trunc(info->referenceLuminance), 0.0, 255.0));
+    const double T = std::trunc(info->drcTarget);
+    const int c = standard[4 * yc] >> 8;
+    const int m = standard[600] >> 8;
+    if (c == 0 || yr == 255 || m == 0)
+        throw CIBException(CIBException::kIncomplete);
+    const double gain = std::min(255.0 / m, ((T - yc * (yr / 255.0)) / (1 - yr / 255.0)) / c);
+    for (int i = 0; i < 1024; i += 4)
+        low[i] = static_cast<int>(std::clamp(nearest(standard[i] * gain), 0.0, 65280.0));
+    Drc1DLUTInterpolation(low, 1024, 4);
+}
+
+void CIB_Make1DLUTforB(CIBParamPrv* prv, tagGLMMake3DInfo* info)
+{
+    if (!prv || !info)
+        throw CIBException(CIBException::kArgument);
+    std::vector<int> standard(1024), low(1024);
+    DrcGetStandardToneCurve(prv->dynamicRangeWeight, info, standard.data());
+    DrcGetToneCuvreLow(info, standard.data(), low.data());
+    for (int i = 0; i < 1023; ++i) {
+        for (int j = 0; j < 64; ++j)
+            info->tone[64 * i + j] = static_cast<int>(std::trunc(low[i] * (1 - j / 64.0) + low[i + 1] * (j / 64.0)));
+    }
+    for (int i = 65472; i < 65536; ++i)
+        info->tone[i] = low[1023];
+    ShadowControlLutB(info);
+}
+
+// ---- The three-scale mask ----
+
+namespace {
+
+constexpr int kKernel[5][5] = {
+    {0, 2, 5, 2, 0}, {2, 34, 94, 34, 2}, {5, 94, 254, 94, 5}, {2, 34, 94, 34, 2}, {0, 2, 5, 2, 0}};
+
+// Smoothed copy: the kernel's weighted mean over the positions inside.
+constexpr int kKernelSum = 802;
+
+// The kernel at a position whose 5 x 5 neighbourhood lies inside.
+inline std::uint8_t smoothInside(const std::uint8_t* at, std::size_t stride)
+{
+    int sum = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const std::uint8_t* row = at + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(stride);
+        const int* k = kKernel[dy + 2];
+        sum += k[0] * row[-2] + k[1] * row[-1] + k[2] * row[0] + k[3] * row[1] + k[4] * row[2];
+    }
+    return static_cast<std::uint8_t>(sum / kKernelSum);
+}
+
+void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride, int w, int h)
+{
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (y >= 2 && y < h - 2 && x >= 2 && x < w - 2) {
+                // Straight through the inside of the row, then back to the checked form.
+                for (; x < w - 2; ++x)
+                    out[std::size_t(y) * outStride + std::size_t(x)] = smoothInside(in + std::size_t(y) * inStride + std::size_t(x), inStride);
+                --x;
+                continue;
+            }
+            std::int64_t sum = 0;
+            std::int64_t weight = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= h)
+                    continue;
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= w)
+                        continue;
+                    const int k = kKernel[dy + 2][dx + 2];
+                    sum += std::int64_t(k) * in[std::size_t(yy) * inStride + std::size_t(xx)];
+                    weight += k;
+                }
+            }
+            out[std::size_t(y) * outStride + std::size_t(x)] = static_cast<std::uint8_t>(weight ? sum / weight : 0);
+        }
+    }
+}
+
+// Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane.
+void blockMeans(const std::uint8_t* in, std::size_t stride, int w, int h, std::uint8_t* out, int ow, int oh)
+{
+    for (int v = 0; v < oh; ++v) {
+        for (int u = 0; u < ow; ++u) {
+            const int y1 = std::min(8 * v + 8, h - 1);
+            const int x1 = std::min(8 * u + 8, w - 1);
+            std::int64_t sum = 0;
+            std::int64_t count = 0;
+            for (int y = 8 * v; y <= y1; ++y)
+                for (int x = 8 * u; x <= x1; ++x, ++count)
+                    sum += in[std::size_t(y) * stride + std::size_t(x)];
+            out[std::size_t(v) * std::size_t(ow) + std::size_t(u)] = static_cast<std::uint8_t>(count ? sum / count : 0);
+        }
+    }
+}
+
+// Bilinear value of a grid whose cells span `cell` source pixels, scaled by cell².
+std::int64_t bilinear(const std::uint8_t* grid, int gw, int gh, int x, int y, int cell)
+{
+    const int cx = std::min(x / cell, gw - 1);
+    const int cy = std::min(y / cell, gh - 1);
+    const int nx = std::min(cx + 1, gw - 1);
+    const int ny = std::min(cy + 1, gh - 1);
+    const std::int64_t fx = x % cell;
+    const std::int64_t fy = y % cell;
+    auto at = [&](int gx, int gy) { return std::int64_t(grid[std::size_t(gy) * std::size_t(gw) + std::size_t(gx)]); };
+    return (cell - fy) * ((cell - fx) * at(cx, cy) + fx * at(nx, cy)) + fy * ((cell - fx) * at(cx, ny) + fx * at(nx, ny));
+}
+
+} // namespace
+
+int IICC_DRC_MakeMaskImage(IICC_DRC_MASKINFO* info)
+{
+    if (!info || !info->work || !info->source || !info->destination)
+        return 0;
+    const int W = info->sourceWidth;
+    const int H = info->sourceHeight;
+    const std::uint64_t r = info->sourceRowBytes;
+    if (W == 0 || H == 0 || r < std::uint64_t(W) || info->targetWidth == 0 || info->targetHeight == 0
+        || info->regionWidth == 0 || info->regionHeight == 0)
+        return 0;
+    const int M = (W + 7) / 8, O = (H + 7) / 8, N = (M + 7) / 8, P = (O + 7) / 8;
+    const std::uint64_t l1Size = r * std::uint64_t(H);
+    const std::uint64_t l8Size = std::uint64_t(M) * std::uint64_t(O);
+    const std::uint64_t l64Size = std::uint64_t(N) * std::uint64_t(P);
+    if (std::uint64_t(info->workSize) < l1Size + 2 * (l8Size + l64Size))
+        return 0;
+
+    const std::uint32_t maxRow = info->maxRowLength & 0xFFFFu;
+    int factor = 1;
+    int outW = 0, outH = 0;
+    for (;; factor *= 2) {
+        if (factor > 16)
+            return 0;
+        outW = std::min((info->regionWidth + factor - 1) / factor, (info->targetWidth + factor - 1) / factor);
+        outH = std::min((info->regionHeight + factor - 1) / factor, (info->targetHeight + factor - 1) / factor);
+        const std::uint32_t rowLength = std::uint32_t(info->transposed ? outH : outW);
+        if (std::uint64_t(outW) * std::uint64_t(outH) <= info->destinationSize && rowLength <= maxRow)
+            break;
+    }
+
+    std::uint8_t* l1 = info->work;
+    std::uint8_t* l8a = l1 + l1Size;
+    std::uint8_t* l8 = l8a + l8Size;
+    std::uint8_t* l64a = l8 + l8Size;
+    std::uint8_t* l64 = l64a + l64Size;
+    smooth(info->source, r, l1, r, W, H);
+    blockMeans(info->source, r, W, H, l8a, M, O);
+    smooth(l8a, M, l8, M, M, O);
+    blockMeans(l8a, M, M, O, l64a, N, P);
+    smooth(l64a, N, l64, N, N, P);
+
+    const std::int64_t colScale = std::int64_t(W) * 1024 / info->targetWidth;
+    const std::int64_t rowScale = std::int64_t(H) * 1024 / info->targetHeight;
+    for (int j = 0; j < outH; ++j) {
+        const std::int64_t ty = std::clamp<std::int64_t>(std::int64_t(info->regionY) + std::int64_t(j) * factor, 0,
+            info->targetHeight - 1);
+        const int y = static_cast<int>(std::min<std::int64_t>(rowScale * ty >> 10, H - 1));
+        for (int i = 0; i < outW; ++i) {
+            const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(info->regionX) + std::int64_t(i) * factor, 0,
+                info->targetWidth - 1);
+            const int x = static_cast<int>(std::min<std::int64_t>(colScale * tx >> 10, W - 1));
+            const std::int64_t F = l1[std::size_t(y) * r + std::size_t(x)];
+            const std::int64_t B8 = bilinear(l8, M, O, x, y, 8);
+            const std::int64_t B64 = bilinear(l64, N, P, x, y, 64);
+            const std::int64_t value = ((64 * B8 + 4096 * F + B64) / 3 + 2048) >> 12;
+            const std::size_t at = info->transposed ? std::size_t(i) * std::size_t(outH) + std::size_t(j)
+                                                    : std::size_t(j) * std::size_t(outW) + std::size_t(i);
+            info->destination[at] = static_cast<std::uint8_t>(std::min<std::int64_t>(value, 255));
+        }
+    }
+    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
+    if (info->transposed) {
+        info->regionOut[0] = info->regionHeight;
+        info->regionOut[1] = info->regionWidth;
+        info->regionOut[2] = u16((info->regionHeight + factor - 1) / factor);
+        info->produced[0] = u16(outH);
+        info->produced[1] = u16(outW);
+        info->produced[2] = u16(outH);
+    } else {
+        info->regionOut[0] = info->regionWidth;
+        info->regionOut[1] = info->regionHeight;
+        info->regionOut[2] = u16((info->regionWidth + factor - 1) / factor);
+        info->produced[0] = u16(outW);
+        info->produced[1] = u16(outH);
+        info->produced[2] = u16(outW);
+    }
+    info->startOffsets[0] = u16(info->regionX < 0 ? -info->regionX / factor : 0);
+    info->startOffsets[1] = u16(info->regionY < 0 ? -info->regionY / factor : 0);
+    info->factor = static_cast<std::uint8_t>(factor);
+    return 1;
+}
