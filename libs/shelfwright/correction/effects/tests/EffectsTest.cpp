@@ -142,6 +142,9 @@ TEST(Effects, FishEyeSamplesWhereTheLensPutsThem)
     EXPECT_NEAR(sampled(3000, 1500, 1), 1500, 0.07);
     EXPECT_EQ(sampled(2000, 1500, 0), 2000);
     EXPECT_EQ(sampled(2000, 1500, 1), 1500);
+    // A straight row of the source bows: output row 750 samples nearer the
+    // centre in the middle (magnified) than at the sides.
+    EXPECT_GT(sampled(2000, 750, 1), sampled(0, 750, 1) + 100);
 
     // The centre on the last column and row is taken.
     CIBImageRAW8_8 small, smallOut;
