@@ -100,6 +100,9 @@ void CIBParamPrv::ParamClear()
         list.RemoveAll();
     profileFaces.RemoveAll();
     profileChannels.RemoveAll();
+
+    faceUsm.Reset();
+    workUsm.Reset();
 }
 
 void CIBParamPrv::ChangeSizeClear()
@@ -108,8 +111,11 @@ void CIBParamPrv::ChangeSizeClear()
     CIBProcessFlag* done = jobManager.getJobFlg();
     if (!added || !done)
         throw CIBException(CIBException::kArgument);
-    if (done->getFlg(CIBProcessFlag::kCorrect) & 0x80)
+    if (done->getFlg(CIBProcessFlag::kCorrect) & 0x80) {
+        faceUsm.Reset();
+        faceUsm.valid = true;
         added->setFlg(CIBProcessFlag::kMakeParam, added->getFlg(CIBProcessFlag::kMakeParam) | 0x8);
+    }
 }
 
 void CIBParamPrv::JobNewEntry(int kind, int level, const CIBQuadrangle& position)

@@ -12,6 +12,7 @@
 #include "CIBQuadrangle.h"
 #include "CIBRect.h"
 #include "CIBRedEyeParam.h"
+#include "CIBRetouchRecords.h"
 
 #include <cstdint>
 
@@ -177,6 +178,11 @@ public:
     CIBExif exif;
     CIBPositionTransducer transducer;
     CIBDebug debug;
+
+    // The face-sharpness map of the automatic job, and the work table of the
+    // manual corrections.
+    UsmTable faceUsm;
+    UsmTable workUsm;
 
 private:
     void allocateToneTables();

@@ -52,6 +52,25 @@ TEST_F(Handle, FreshBlockIsEmpty)
     }
 }
 
+TEST_F(Handle, ClearingForgetsTheFaceSharpnessTables)
+{
+    for (UsmTable* table : {&block().faceUsm, &block().workUsm}) {
+        table->map.Create(12);
+        table->width = 3;
+        table->height = 4;
+        table->radius = 9;
+        table->amount = 1;
+        table->valid = true;
+    }
+    block().ParamClear();
+    for (UsmTable* table : {&block().faceUsm, &block().workUsm}) {
+        EXPECT_EQ(table->map.GetSize(), 0);
+        EXPECT_EQ(table->width, 0);
+        EXPECT_EQ(table->radius, 0);
+        EXPECT_FALSE(table->valid);
+    }
+}
+
 TEST_F(Handle, FaceGettersCountAndCopyByThreshold)
 {
     block().faces.InsertAt(0, faceScoring(45, 1));
@@ -151,9 +170,15 @@ TEST_F(Handle, DeviceTypeAcceptsOnlyOneZero)
 
 TEST_F(Handle, NewPictureAfterFaceSharpnessAsksForItsMaskAgain)
 {
+    block().faceUsm.map.Create(16);
+    block().faceUsm.width = block().faceUsm.height = 4;
     block().jobManager.setJobFlag(CIBProcessFlag::kCorrect, 0x80);
     block().ChangeSizeClear();
     EXPECT_EQ(block().jobManager.getNewJobFlg()->getFlg(CIBProcessFlag::kMakeParam), 0x8);
+    // The old picture's map is gone; the table is ready to be built again.
+    EXPECT_EQ(block().faceUsm.map.GetSize(), 0);
+    EXPECT_EQ(block().faceUsm.width, 0);
+    EXPECT_TRUE(block().faceUsm.valid);
 
     CIBParam other;
     other.handle->ChangeSizeClear();

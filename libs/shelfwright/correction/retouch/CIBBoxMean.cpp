@@ -1,0 +1,197 @@
+#include "CIBBoxMean_p.h"
+
+#include "CIBRetouchKernels_p.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace CIBRetouch {
+
+namespace {
+
+void plainAdd(std::uint32_t* sums, const std::uint16_t* row, int count, bool subtract)
+{
+    if (subtract)
+        for (int i = 0; i < count; ++i)
+            sums[i] -= row[i];
+    else
+        for (int i = 0; i < count; ++i)
+            sums[i] += row[i];
+}
+
+__attribute__((target("avx2"))) void vectorAdd(std::uint32_t* sums, const std::uint16_t* row, int count,
+    bool subtract)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i values = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+        __m256i* at = reinterpret_cast<__m256i*>(sums + i);
+        const __m256i old = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, subtract ? _mm256_sub_epi32(old, values) : _mm256_add_epi32(old, values));
+    }
+    plainAdd(sums + i, row + i, count - i, subtract);
+}
+
+// means[i] = (upper[i] - lower[i]) / count for samples whose window is whole.
+void plainDivide(const std::uint32_t* upper, const std::uint32_t* lower, std::uint16_t* means, int count,
+    std::uint32_t divisor)
+{
+    const double inverse = 1.0 / divisor;
+    for (int i = 0; i < count; ++i)
+        means[i] = static_cast<std::uint16_t>(quotient(upper[i] - lower[i], divisor, inverse));
+}
+
+__attribute__((target("avx2"))) void vectorDivide(const std::uint32_t* upper, const std::uint32_t* lower,
+    std::uint16_t* means, int count, std::uint32_t divisor)
+{
+    // In single precision the estimate is within one unit of the quotient
+    // (sums below 2^31, quotients below 2^16); the products below correct it.
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(divisor));
+    const __m256i d = _mm256_set1_epi32(static_cast<int>(divisor));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i allSet = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Window sums stay below 2^31, so they read as signed 32-bit values.
+        const __m256i sums = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i)));
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), inverse));
+        // q x divisor <= sum < (q + 1) x divisor.
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), sums));
+        const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, one), d);
+        q = _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, sums), allSet));
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(means + i), packed);
+    }
+    plainDivide(upper + i, lower + i, means + i, count - i, divisor);
+}
+
+// Running sums of red, green and blue at once: one four-lane addition per
+// column, the fourth lane spare (its store is overwritten by the next one,
+// and both buffers carry one spare value at the end).
+__attribute__((target("avx2"))) void vectorPrefix(const std::uint32_t* columns, std::uint32_t* prefix,
+    std::size_t count)
+{
+    __m128i run = _mm_setzero_si128();
+    for (std::size_t i = 0; i < count; ++i) {
+        run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i * 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + (i + 1) * 3), run);
+    }
+}
+
+} // namespace
+
+BoxSums::BoxSums(const CIBImageRAW8_8& image, int radius, int firstColumn, int endColumn)
+    : image(image)
+    , radius(radius)
+    , firstColumn(firstColumn)
+    , endColumn(endColumn)
+    , sumFirst(std::max(0, firstColumn - radius))
+    , sumEnd(std::min(image.GetWidth(), endColumn + radius))
+    // One spare value each for the four-lane running sums.
+    , columnSums(static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) * 3 + 1)
+    , prefix((static_cast<std::size_t>(std::max(0, sumEnd - sumFirst)) + 1) * 3 + 1)
+{
+}
+
+void BoxSums::addRow(int y, bool subtract)
+{
+    const int count = (sumEnd - sumFirst) * 3;
+    const std::uint16_t* row = image.PictureRow(y) + sumFirst * 3;
+    if (vectorKernels())
+        vectorAdd(columnSums.data(), row, count, subtract);
+    else
+        plainAdd(columnSums.data(), row, count, subtract);
+}
+
+std::uint32_t BoxSums::moveToRow(int y)
+{
+    const int newTop = std::max(0, y - radius);
+    const int newBottom = std::min(image.GetHeight() - 1, y + radius);
+    if (bottom < top || newTop > bottom || newTop < top) {
+        std::fill(columnSums.begin(), columnSums.end(), 0u);
+        for (int row = newTop; row <= newBottom; ++row)
+            addRow(row, false);
+    } else {
+        for (int row = bottom + 1; row <= newBottom; ++row)
+            addRow(row, false);
+        for (int row = top; row < newTop; ++row)
+            addRow(row, true);
+    }
+    top = newTop;
+    bottom = newBottom;
+    return static_cast<std::uint32_t>(newBottom - newTop + 1);
+}
+
+void BoxSums::buildPrefix()
+{
+    const std::size_t columns = static_cast<std::size_t>(sumEnd - sumFirst);
+    prefix[0] = prefix[1] = prefix[2] = 0;
+    if (vectorKernels()) {
+        vectorPrefix(columnSums.data(), prefix.data(), columns);
+        return;
+    }
+    std::uint32_t run[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < columns; ++i)
+        for (int c = 0; c < 3; ++c) {
+            run[c] += columnSums[i * 3 + c];
+            prefix[(i + 1) * 3 + c] = run[c];
+        }
+}
+
+void BoxSums::sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts)
+{
+    const std::uint32_t rows = moveToRow(y);
+    buildPrefix();
+    const int width = image.GetWidth();
+    for (int x = firstColumn; x < endColumn; ++x) {
+        const int left = std::max(0, x - radius);
+        const int right = std::min(width - 1, x + radius);
+        const std::size_t upper = static_cast<std::size_t>(right + 1 - sumFirst) * 3;
+        const std::size_t lower = static_cast<std::size_t>(left - sumFirst) * 3;
+        const int i = x - firstColumn;
+        for (int c = 0; c < 3; ++c)
+            sums[i * 3 + c] = prefix[upper + c] - prefix[lower + c];
+        counts[i] = rows * static_cast<std::uint32_t>(right - left + 1);
+    }
+}
+
+void BoxSums::meansOfRow(int y, std::uint16_t* means)
+{
+    const std::uint32_t rows = moveToRow(y);
+    buildPrefix();
+    const int width = image.GetWidth();
+    // Columns whose window lies inside the picture share one divisor and
+    // are divided eight samples at a time; the others one by one.
+    const int wholeFirst = std::clamp(radius, firstColumn, endColumn);
+    const int wholeEnd = std::clamp(width - radius, wholeFirst, endColumn);
+    auto single = [&](int x) {
+        const int left = std::max(0, x - radius);
+        const int right = std::min(width - 1, x + radius);
+        const std::uint32_t count = rows * static_cast<std::uint32_t>(right - left + 1);
+        const double inverse = 1.0 / count;
+        const std::size_t upper = static_cast<std::size_t>(right + 1 - sumFirst) * 3;
+        const std::size_t lower = static_cast<std::size_t>(left - sumFirst) * 3;
+        for (int c = 0; c < 3; ++c)
+            means[(x - firstColumn) * 3 + c] =
+                static_cast<std::uint16_t>(quotient(prefix[upper + c] - prefix[lower + c], count, inverse));
+    };
+    for (int x = firstColumn; x < wholeFirst; ++x)
+        single(x);
+    if (wholeEnd > wholeFirst) {
+        const std::uint32_t count = rows * static_cast<std::uint32_t>(2 * radius + 1);
+        const std::uint32_t* upper = prefix.data() + static_cast<std::size_t>(wholeFirst + radius + 1 - sumFirst) * 3;
+        const std::uint32_t* lower = prefix.data() + static_cast<std::size_t>(wholeFirst - radius - sumFirst) * 3;
+        std::uint16_t* out = means + static_cast<std::size_t>(wholeFirst - firstColumn) * 3;
+        const int samples = (wholeEnd - wholeFirst) * 3;
+        if (vectorKernels())
+            vectorDivide(upper, lower, out, samples, count);
+        else
+            plainDivide(upper, lower, out, samples, count);
+    }
+    for (int x = wholeEnd; x < endColumn; ++x)
+        single(x);
+}
+
+} // namespace CIBRetouch

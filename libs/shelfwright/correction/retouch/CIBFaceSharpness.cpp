@@ -1,0 +1,327 @@
+#include "CIBFaceSharpness.h"
+
+#include "CIBBoxMean_p.h"
+#include "CIBRetouchKernels_p.h"
+#include "IBGeometry.h"
+#include "IBMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The weight ellipse of a face: its direction, semi-axes and the half
+// extents of the box around it.
+struct WeightEllipse {
+    double c = 0, s = 0;
+    double ra = 0, rb = 0;
+    int ex = 0, ey = 0;
+
+    // False when the direction or the box cannot be worked out.
+    bool setUp(const CIBPoint& p0, const CIBPoint& p1, double semiA, double semiB)
+    {
+        ra = semiA;
+        rb = semiB;
+        if (p1.y == p0.y) {
+            c = p0.x < p1.x ? 1 : -1;
+            s = 0;
+            ex = static_cast<int>(std::lround(ra));
+            ey = static_cast<int>(std::lround(rb));
+        } else if (p1.x == p0.x) {
+            s = p0.y < p1.y ? 1 : -1;
+            c = 0;
+            ex = static_cast<int>(std::lround(rb));
+            ey = static_cast<int>(std::lround(ra));
+        } else {
+            const double dx = static_cast<double>(p1.x) - p0.x;
+            const double dy = static_cast<double>(p1.y) - p0.y;
+            const double length = IBsqrt(dx * dx + dy * dy);
+            if (length < 0.0001)
+                return false;
+            c = dx / length;
+            s = dy / length;
+            if (std::fabs(s) < 0.0001)
+                return false;
+            const double halfWidth = IBsqrt(ra * ra * c * c + rb * rb * s * s);
+            const double halfHeight = IBsqrt(ra * ra * s * s + rb * rb * c * c);
+            ex = static_cast<int>(std::lround(halfWidth));
+            ey = static_cast<int>(std::lround(halfHeight));
+        }
+        return ex > 0 && ey > 0;
+    }
+
+    unsigned char weight(double dx, double dy) const
+    {
+        const double u = c * dx + s * dy;
+        const double v = c * dy - s * dx;
+        double rr = 0;
+        if (!(std::fabs(u) < 0.0001 && std::fabs(v) < 0.0001))
+            rr = IBsqrt((u * u + v * v) / (u * u / (ra * ra) + v * v / (rb * rb)));
+        const double dist = IBsqrt(u * u + v * v);
+        if (dist > rr)
+            return 0;
+        if (dist <= 0.7 * rr)
+            return 255;
+        return static_cast<unsigned char>(static_cast<int>((rr - dist) * 255 / rr / (1 - 0.7) + 0.5));
+    }
+};
+
+double edgeLength2(const CIBPoint& a, const CIBPoint& b)
+{
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    return dx * dx + dy * dy;
+}
+
+int radiusOf(double boxArea, double factor)
+{
+    const double value = IBsqrt(boxArea / 600 / 900) * factor + 0.5;
+    return static_cast<int>(std::clamp(value, 1.0, 90.0));
+}
+
+CIBPoint centreOf(const CIBQuadrangle& q)
+{
+    return {static_cast<std::int32_t>((static_cast<std::int64_t>(q.corners[0].x) + q.corners[3].x) / 2),
+        static_cast<std::int32_t>((static_cast<std::int64_t>(q.corners[0].y) + q.corners[3].y) / 2)};
+}
+
+template <class Build>
+void buildRecovering(UsmTable& table, Build&& build)
+{
+    try {
+        build();
+    } catch (const CIBException& exception) {
+        if (!exception.canRecoveryException())
+            throw;
+        table.valid = false;
+    } catch (const std::bad_alloc&) {
+        throw CIBException(CIBException::kNoMemory);
+    } catch (...) {
+        throw CIBException(CIBException::kUnexpected);
+    }
+}
+
+void startTable(UsmTable& table)
+{
+    table.Reset();
+    table.valid = true;
+    table.radius = 0;
+}
+
+} // namespace
+
+void CIBFaceSharpness::CIBMakeUnSharpMask(CIBImageRAW8_8* image, const CIBFaceArray* faces, int level,
+    UsmTable& table)
+{
+    if (!image || !faces || level < 1 || level > 10)
+        throw CIBException(CIBException::kArgument);
+    buildRecovering(table, [&] {
+        startTable(table);
+        if (faces->GetCount() == 0)
+            throw CIBException(CIBException::kIncomplete);
+        const int width = image->GetWidth();
+        const int height = image->GetHeight();
+        table.amount = 1.0;
+        table.width = width;
+        table.height = height;
+        table.map.Create(static_cast<int>(static_cast<std::int64_t>(width) * height));
+        if (table.map.GetData())
+            std::fill(table.map.GetData(), table.map.GetData() + table.map.GetSize(), 0);
+        int counted = 0;
+        int failed = 0;
+        const double factor = 1 + 14.0 * (level - 1) / 9;
+        for (int i = 0; i < faces->GetCount(); ++i) {
+            const CIBFacePosition& face = (*faces)[i];
+            if (!IBQuadrangle_IsValid(&face, width, height, nullptr))
+                continue;
+            ++counted;
+            const CIBPoint* p = face.corners;
+            bool inside = true;
+            for (int k = 0; k < 4; ++k)
+                inside = inside && p[k].x >= 0 && p[k].x <= width && p[k].y >= 0 && p[k].y <= height;
+            const int ha = static_cast<int>(IBsqrt(edgeLength2(p[0], p[1]) + 0.5)) / 2;
+            const int hb = static_cast<int>(IBsqrt(edgeLength2(p[0], p[2]) + 0.5)) / 2;
+            if (!inside || ha == 0 || hb == 0) {
+                ++failed;
+                continue;
+            }
+            const int ra = static_cast<int>(IBsqrt(4.0 * hb * hb + 9.0 * ha * ha) / 3 + 0.5);
+            const int rb = static_cast<int>(1.5 * ra + 0.5);
+            WeightEllipse ellipse;
+            if (static_cast<std::int64_t>(ra) * rb == 0 || !ellipse.setUp(p[0], p[1], ra, rb)) {
+                ++failed;
+                continue;
+            }
+            table.radius = radiusOf((2.0 * rb + 1) * (2.0 * ra + 1), factor);
+            const CIBPoint centre = centreOf(face);
+            const int x0 = std::max(0, centre.x - ellipse.ex);
+            const int x1 = std::min(width - 1, centre.x + ellipse.ex);
+            const int y0 = std::max(0, centre.y - ellipse.ey);
+            const int y1 = std::min(height - 1, centre.y + ellipse.ey);
+            for (int y = y0; y <= y1; ++y) {
+                unsigned char* row = table.map.GetData() + static_cast<std::size_t>(y) * width;
+                for (int x = x0; x <= x1; ++x)
+                    row[x] = std::max(row[x], ellipse.weight(x - centre.x, y - centre.y));
+            }
+        }
+        if (counted > 0 && failed == counted)
+            throw CIBException(CIBException::kIncomplete);
+    });
+}
+
+void CIBFaceSharpness::CIBMakeUnSharpMask(CIBImageRAW8_8* image, const CIBQuadrangle* quadrangle,
+    CIBUSMTARGET target, int level, UsmTable& table)
+{
+    if (!image || !quadrangle || level < 1 || level > 10)
+        throw CIBException(CIBException::kArgument);
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    if (!IBQuadrangle_IsValid(quadrangle, width, height, nullptr))
+        throw CIBException(CIBException::kArgument);
+    buildRecovering(table, [&] {
+        startTable(table);
+        const CIBPoint* p = quadrangle->corners;
+        const int v = static_cast<int>(IBsqrt(edgeLength2(p[0], p[1]) + 0.5) / 2);
+        const int w = static_cast<int>(IBsqrt(edgeLength2(p[0], p[2]) + 0.5) / 2);
+        if (static_cast<std::int64_t>(v) * w == 0)
+            throw CIBException(CIBException::kIncomplete);
+        if (target != kUsmTargetGentle && target != kUsmTargetLevel)
+            throw CIBException(CIBException::kIncomplete);
+        table.amount = 1.0;
+        const double factor = target == kUsmTargetGentle ? 1 + 14.0 * (level - 1) / 9 : level;
+        table.radius = radiusOf((2.0 * w + 1) * (2.0 * v + 1), factor);
+        WeightEllipse ellipse;
+        if (!ellipse.setUp(p[0], p[1], v, w))
+            throw CIBException(CIBException::kNothingToDo);
+        const CIBPoint centre = centreOf(*quadrangle);
+        // The ellipse's box, cut to the picture.
+        const std::int64_t x0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(centre.x) - ellipse.ex);
+        const std::int64_t y0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(centre.y) - ellipse.ey);
+        const std::int64_t x1 = std::min<std::int64_t>(width - 1, static_cast<std::int64_t>(centre.x) + ellipse.ex);
+        const std::int64_t y1 = std::min<std::int64_t>(height - 1, static_cast<std::int64_t>(centre.y) + ellipse.ey);
+        if (x1 < x0 || y1 < y0)
+            return;
+        table.xOffset = static_cast<int>(x0);
+        table.yOffset = static_cast<int>(y0);
+        table.width = static_cast<int>(x1 - x0 + 1);
+        table.height = static_cast<int>(y1 - y0 + 1);
+        table.map.Create(static_cast<int>(static_cast<std::int64_t>(table.width) * table.height));
+        for (int y = 0; y < table.height; ++y) {
+            unsigned char* row = table.map.GetData() + static_cast<std::size_t>(y) * table.width;
+            for (int x = 0; x < table.width; ++x)
+                row[x] = ellipse.weight(static_cast<double>(x0 + x - centre.x), static_cast<double>(y0 + y - centre.y));
+        }
+    });
+}
+
+void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, UsmTable* table)
+{
+    if (!source || !destination)
+        throw CIBException(CIBException::kArgument);
+    CIBRetouch::checkPair(source, destination);
+    std::unique_ptr<CIBImageRAW8_8> privateCopy;
+    CIBImageRAW8_8* input = source;
+    if (source->GetImagePtr() == destination->GetImagePtr()) {
+        privateCopy = std::make_unique<CIBImageRAW8_8>(source->GetColorSpace());
+        source->CopyTo(privateCopy.get());
+        input = privateCopy.get();
+    }
+    CIBRetouch::recoverByCopy(input, destination, [&] {
+        if (!table || !table->valid || table->amount <= 0)
+            throw CIBException(CIBException::kIncomplete);
+        const int width = input->GetWidth();
+        const int height = input->GetHeight();
+        if (table->xOffset < 0 || table->yOffset < 0
+            || static_cast<std::int64_t>(table->width) + table->xOffset > static_cast<std::int64_t>(width) + 1
+            || static_cast<std::int64_t>(table->height) + table->yOffset > static_cast<std::int64_t>(height) + 1
+            || table->width < 0 || table->height < 0
+            || static_cast<std::int64_t>(table->width) * table->height > table->map.GetSize())
+            throw CIBException(CIBException::kArgument);
+        const int r = table->radius;
+        if (r < 1 || r > 90)
+            throw CIBException(CIBException::kIncomplete);
+        const int x0 = table->xOffset;
+        const int y0 = table->yOffset;
+        const int y1 = std::min(height, table->yOffset + table->height);
+        const int mapEnd = std::min(width, table->xOffset + table->width);
+        // Each row's first and last weighted column; the blur is needed only
+        // over the columns some weight reaches.
+        const int rows = std::max(0, y1 - y0);
+        std::vector<int> rowFirst(static_cast<std::size_t>(rows));
+        std::vector<int> rowEnd(static_cast<std::size_t>(rows));
+        int first = mapEnd;
+        int end = x0;
+        for (int y = y0; y < y1; ++y) {
+            const unsigned char* weights =
+                table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
+            int f = x0;
+            while (f < mapEnd && weights[f - x0] == 0)
+                ++f;
+            int e = mapEnd;
+            while (e > f && weights[e - 1 - x0] == 0)
+                --e;
+            rowFirst[y - y0] = f;
+            rowEnd[y - y0] = e;
+            if (e > f) {
+                first = std::min(first, f);
+                end = std::max(end, e);
+            }
+        }
+        if (end <= first)
+            return;
+        CIBRetouch::BoxSums box(*input, r, first, end);
+        std::vector<std::uint16_t> means(static_cast<std::size_t>(end - first) * 3);
+        for (int y = y0; y < y1; ++y) {
+            if (rowEnd[y - y0] <= rowFirst[y - y0])
+                continue;
+            const unsigned char* weights =
+                table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
+            box.meansOfRow(y, means.data());
+            const std::uint16_t* in = input->PictureRow(y);
+            std::uint16_t* out = destination->PictureRow(y);
+            // The rows of the texture grid; null where they leave the picture.
+            const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
+                y + r < height ? input->PictureRow(y + r) : nullptr};
+            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
+                const int m = weights[x - x0];
+                if (m == 0)
+                    continue;
+                const std::uint16_t* pixel = in + x * 3;
+                std::int64_t difference = 0;
+                int points = 0;
+                for (const std::uint16_t* gridRow : gridRows) {
+                    if (!gridRow)
+                        continue;
+                    for (int i = -1; i <= 1; ++i) {
+                        const int px = x + i * r;
+                        if (px < 0 || px >= width)
+                            continue;
+                        const std::uint16_t* other = gridRow + px * 3;
+                        difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
+                            + std::abs(int(other[2]) - int(pixel[2]));
+                        ++points;
+                    }
+                }
+                const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
+                if (threshold <= 0)
+                    throw CIBException(CIBException::kNothingToDo);
+                double amount = table->amount;
+                if (difference <= threshold)
+                    amount = table->amount * static_cast<double>(difference) / static_cast<double>(threshold);
+                const double weighted = amount * m / 255;
+                const std::uint16_t* mean = means.data() + (x - first) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    const double value = pixel[c];
+                    const double sharpened = (value - mean[c]) * weighted + value + 0.5;
+                    out[x * 3 + c] = static_cast<std::uint16_t>(sharpened < 1 ? 0
+                            : sharpened > 65280                             ? 65280
+                                                                            : static_cast<int>(sharpened));
+                }
+            }
+        }
+    });
+}

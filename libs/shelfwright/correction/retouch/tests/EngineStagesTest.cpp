@@ -1,0 +1,120 @@
+// The engine's stages with the retouch jobs listed give the bytes of the
+// direct calls on the working image.
+
+#include "CIB.h"
+#include "CIBCorrection.h"
+#include "CIBCorrectionStages.h"
+#include "CIBParam.h"
+#include "CIBParamPrv.h"
+#include "RetouchPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace retouchtest;
+
+namespace {
+
+CIBParamJobInfo stageJob(int kind, int level, CIBPoint c0 = {-1, -1}, CIBPoint c1 = {-1, -1},
+    CIBPoint c2 = {-1, -1}, CIBPoint c3 = {-1, -1})
+{
+    CIBParamJobInfo info;
+    info.kind = kind;
+    info.level = level;
+    info.position.corners[0] = c0;
+    info.position.corners[1] = c1;
+    info.position.corners[2] = c2;
+    info.position.corners[3] = c3;
+    return info;
+}
+
+class RetouchStages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::mt19937 random(6);
+        std::uniform_int_distribution<int> value(0, 255);
+        pixels.resize(std::size_t(kWidth) * kHeight * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 150 + value(random) % 90 : value(random));
+        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
+            CIBImageBase::kSpaceSRGB);
+        ASSERT_TRUE(engine.SetImage(param, source));
+        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
+        CIBSetCorrectionRoutines(&library);
+    }
+    void TearDown() override { CIBSetCorrectionRoutines(nullptr); }
+    CIBImageRAW8_8* work() { return engine.workingImage(); }
+
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    std::vector<std::uint8_t> pixels;
+    CIBImageBase source;
+    CIBParam param;
+    CIB engine;
+    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
+    CIBCorrectionLibrary library;
+};
+
+struct StageRow {
+    const char* name;
+    CIBParamJobInfo job;
+    bool late;
+    int word;
+    std::function<void(CIBImageRAW8_8*, CIBImageRAW8_8*)> direct;
+};
+
+TEST_F(RetouchStages, JobsGiveTheDirectCallsBytes)
+{
+    ASSERT_EQ(work()->GetWidth(), kWidth);
+    ASSERT_EQ(work()->GetHeight(), kHeight);
+    const StageRow rows[] = {
+        {"ManualRedEye", stageJob(3, 3, {100, 80}, {-1, -1}, {-1, -1}, {110, 88}), false, 0x10,
+            [](auto* s, auto* d) {
+                CIBRect rect{100, 80, 110, 88};
+                CIBRedEyeCorrectManual::CIB_ManualCorrectRedEyeRect(s, d, &rect, 3);
+            }},
+        {"ManualSmartSkin", stageJob(5, 6, {60, 40}, {160, 40}, {60, 160}, {160, 160}), false, 0x40,
+            [](auto* s, auto* d) {
+                const CIBFacePosition face = uprightFace(60, 40, 100, 120);
+                CIBSmartSkin::SmartSkin(s, d, &face, 6);
+            }},
+        {"ManualFaceSharpness", stageJob(13, 7, {60, 40}, {160, 40}, {60, 160}, {160, 160}), false, 0x100,
+            [](auto* s, auto* d) {
+                const CIBFacePosition face = uprightFace(60, 40, 100, 120);
+                UsmTable table;
+                CIBFaceSharpness::CIBMakeUnSharpMask(s, &face, kUsmTargetGentle, 7, table);
+                CIBFaceSharpness::CIBFaceSharpnessCorrect(s, d, &table);
+            }},
+        {"Dust", stageJob(11, 9, {200, 120}), false, 0x200,
+            [](auto* s, auto* d) {
+                CIBCircle circle{{200, 120}, 9};
+                CIBCorrectionImage::DustEraser(s, d, &circle);
+            }},
+        {"ShadeOff", stageJob(9, 4), true, 0x2,
+            [](auto* s, auto* d) { CIBAdjustImage::ShadeOff(s, d, 4, nullptr, nullptr); }},
+        {"Sharpness", stageJob(8, 2), true, 0x4,
+            [](auto* s, auto* d) { CIBAdjustImage::Sharpness(s, d, 2, nullptr, nullptr); }},
+    };
+    auto original = copyOf(*work());
+    for (const StageRow& row : rows) {
+        original->CopyTo(work());
+        param.handle->jobManager.Init();
+        param.handle->JobNewEntry(row.job);
+        if (row.late)
+            CIB_CorrectionMainAdjustLate(work(), &param, row.word, nullptr, nullptr, &scratch);
+        else
+            CIB_CorrectionMainCorrect(work(), &param, row.word, &scratch);
+        auto directSource = copyOf(*original);
+        auto direct = copyOf(*original);
+        row.direct(directSource.get(), direct.get());
+        EXPECT_TRUE(samePixels(*work(), *direct)) << row.name;
+        EXPECT_GT(differingPixels(*work(), *original), 0) << row.name;
+    }
+}
+
+} // namespace
