@@ -144,3 +144,55 @@ TEST(EffectPhotos, BackgroundBlurOnTheRocket)
     EXPECT_GE(lights.GetCount(), 1);
     EXPECT_TRUE(saveBeforeAfter(photo, out, QStringLiteral("bgblur-rocket.png")));
 }
+
+// Dune at level 1 with the band on the horizon: the band's rows are the
+// source's with the contrast step, rows far from it lose most detail.
+TEST(EffectPhotos, MiniatureOnTheDune)
+{
+    CIBImageRAW8_8 photo, source, out, contrasted;
+    ASSERT_TRUE(loadPhoto(backgroundPhoto("Dune.jpg"), photo));
+    const int H = photo.GetHeight();
+    const int row = H * 11 / 20;
+    photo.CopyTo(&source);
+    out.Create(photo.GetWidth(), H);
+    CIBMiniature().miniature(&source, &out, row, 1, 0);
+    contrasted.SetColorSpace(photo.GetColorSpace());
+    contrasted.Create(photo.GetWidth(), H);
+    CIBMiniature().contrast(&photo, &contrasted, 1);
+    const int half = static_cast<int>(H * 0.064 * 0.5);
+    for (int y = row - half; y <= row + half; ++y)
+        ASSERT_TRUE(std::equal(contrasted.PictureRow(y), contrasted.PictureRow(y) + 3 * photo.GetWidth(),
+                               out.PictureRow(y)))
+            << "row " << y;
+    EXPECT_LE(highPassEnergy(out, 0, H / 8), 0.3 * highPassEnergy(contrasted, 0, H / 8));
+    EXPECT_TRUE(saveBeforeAfter(photo, out, QStringLiteral("miniature-dune.png")));
+}
+
+TEST(EffectPhotos, PinholeOnCoffeeAndCamera)
+{
+    for (const char* name : {"coffee.png", "camera.png"}) {
+        CIBImageRAW8_8 photo, out, scratch;
+        ASSERT_TRUE(loadPhoto(skimagePhoto(name), photo)) << name;
+        out.Create(photo.GetWidth(), photo.GetHeight());
+        CIBPinhole().pinholeFAST(&photo, &out, 6, &scratch);
+        // The corners darken more than the middle.
+        const auto lumaAt = [&](const CIBImageRAW8_8& image, int x, int y) {
+            const std::uint16_t* p = image.PictureRow(y) + x * 3;
+            return (p[0] + p[1] + p[2]) / 3.0;
+        };
+        EXPECT_LT(lumaAt(out, 2, 2), lumaAt(photo, 2, 2)) << name;
+        const QString file = QStringLiteral("pinhole-") + QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)
+            + QStringLiteral(".png");
+        EXPECT_TRUE(saveBeforeAfter(photo, out, file));
+    }
+    // camera.png is grey: it stays grey.
+    CIBImageRAW8_8 camera, out, scratch;
+    ASSERT_TRUE(loadPhoto(skimagePhoto("camera.png"), camera));
+    out.Create(camera.GetWidth(), camera.GetHeight());
+    CIBPinhole().pinholeFAST(&camera, &out, 10, &scratch);
+    for (int y = 0; y < out.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x) {
+            const std::uint16_t* p = out.PictureRow(y) + x * 3;
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+        }
+}

@@ -235,3 +235,62 @@ TEST(Effects, SoftFocusKeepsAFlatGreyPicture)
             ASSERT_NEAR(p[0], 30000, 8) << x << "," << y;
         }
 }
+
+TEST(Effects, MiniatureChecksAndBandWidths)
+{
+    EXPECT_EQ(CIBMiniature::getMiniatureWidth(1), 44);
+    EXPECT_EQ(CIBMiniature::getMiniatureWidth(2), 29);
+    EXPECT_EQ(CIBMiniature::getMiniatureWidth(3), 14);
+    EXPECT_EQ(CIBMiniature::getMiniatureWidth(0), 0);
+    EXPECT_EQ(CIBMiniature::getMiniatureWidth(4), 0);
+
+    CIBImageRAW8_8 src, dst, before;
+    fillRandom(src, 60, 40, 5);
+    fillRandom(dst, 60, 40, 6);
+    dst.CopyTo(&before);
+    for (const auto& [level, row] : {std::pair{0, 10}, std::pair{4, 10}, std::pair{2, 40}, std::pair{2, -1}}) {
+        EXPECT_EQ(kindOf([&] { CIBMiniature().miniature(&src, &dst, row, level, 0); }), CIBException::kArgument)
+            << level << " row " << row;
+        EXPECT_TRUE(sameImage(dst, before));
+    }
+    // The band may touch either edge; a square picture works upright.
+    for (const int row : {0, 39}) {
+        CIBImageRAW8_8 copy;
+        src.CopyTo(&copy);
+        EXPECT_NO_THROW(CIBMiniature().miniature(&copy, &dst, row, 1, 0)) << row;
+        EXPECT_EQ(dst.GetWidth(), 60);
+        EXPECT_EQ(dst.GetHeight(), 40);
+    }
+    CIBImageRAW8_8 square;
+    fillRandom(square, 50, 50, 7);
+    EXPECT_NO_THROW(CIBMiniature().miniature(&square, &dst, 25, 3, 0));
+}
+
+// After a miniature the source holds the blended picture and the
+// destination that picture with the contrast step.
+TEST(Effects, MiniatureLeavesTheBlendInTheSourceAndTheContrastInTheDestination)
+{
+    CIBImageRAW8_8 src, dst, contrasted;
+    fillRandom(src, 90, 70, 21);
+    dst.Create(90, 70);
+    CIBMiniature().miniature(&src, &dst, 30, 2, 0);
+    contrasted.SetColorSpace(src.GetColorSpace());
+    contrasted.Create(90, 70);
+    CIBMiniature().contrast(&src, &contrasted, 2);
+    EXPECT_TRUE(sameImage(dst, contrasted));
+}
+
+TEST(Effects, PinholeKeepsGreyGrey)
+{
+    CIBImageRAW8_8 src, dst, scratch;
+    fill(src, 300, 200, [](int x, int y, std::uint16_t* rgb) { rgb[0] = rgb[1] = rgb[2] = std::uint16_t((x * 211 + y * 97) % 65281); });
+    dst.Create(300, 200);
+    CIBPinhole().pinholeFAST(&src, &dst, 7, &scratch);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const std::uint16_t* p = dst.PictureRow(y) + x * 3;
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+        }
+    EXPECT_EQ(kindOf([&] { CIBPinhole().pinholeFAST(&src, &dst, 11, &scratch); }), CIBException::kArgument);
+    EXPECT_EQ(kindOf([&] { CIBPinhole().pinholeFAST(&src, &dst, 0, &scratch); }), CIBException::kArgument);
+}
