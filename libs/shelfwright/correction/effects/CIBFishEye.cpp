@@ -1,0 +1,101 @@
+#include "CIBEffects.h"
+
+#include "CIBEffectKernels_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+using namespace CIBEffectKernels;
+
+namespace {
+
+// Lens constants A, B, C, D of levels 1 to 3.
+constexpr double kLens[3][4] = {
+    {5700, 273, 8150, -67},
+    {4300, 377, 8200, -71},
+    {2900, 481, 8250, -75},
+};
+
+} // namespace
+
+void CIBFishEye::fishEye(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBPoint point)
+{
+    if (level < 1 || level > 3)
+        throw CIBException(CIBException::kArgument);
+    checkEffectImages(src, dst);
+    const int W = src->GetWidth();
+    const int H = src->GetHeight();
+    if (point.x < 0 || point.x >= W || point.y < 0 || point.y >= H)
+        throw CIBException(CIBException::kArgument);
+    // Every output pixel is written at the source's coordinates: a
+    // destination of another size would be written past its end.
+    if (dst->GetWidth() != W || dst->GetHeight() != H)
+        throw CIBException(CIBException::kArgument);
+    recovering(src, dst, [&] {
+        sourceWidth = W;
+        sourceHeight = H;
+        centre = point;
+        xScale = W / 4000.0;
+        yScale = H / 3000.0;
+        const double* lens = kLens[level - 1];
+        allaxisDoble(src, dst, lens[0], lens[1], lens[2], lens[3]);
+    });
+}
+
+void CIBFishEye::allaxisDoble(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, double A, double B, double C, double D)
+{
+    const int W = sourceWidth;
+    const int H = sourceHeight;
+    const int cx = centre.x;
+    const int cy = centre.y;
+    const double sx = xScale;
+    const double sy = yScale;
+    const auto dxs = static_cast<std::int64_t>(std::max(cx, W - cx) / sx);
+    const auto dys = static_cast<std::int64_t>(std::max(cy, H - cy) / sy);
+    const double r = std::sqrt(static_cast<double>(dxs * dxs + dys * dys));
+    const double sx2 = sx * sx;
+    const double sy2 = sy * sy;
+    const double Q = sx2 * sy2 * (r * 128 / 2500) * (r * 2048 / 2500) * 8192;
+    const double a = A / 8192;
+    const double b = B / Q;
+    const double c = C / 8192;
+    const double d = D / Q;
+    for (int y = 0; y < H; ++y) {
+        std::uint16_t* out = dst->PictureRow(y);
+        const std::int64_t dy = y - cy;
+        for (int x = 0; x < W; ++x) {
+            const std::int64_t dx = x - cx;
+            const double rho = sy2 * static_cast<double>(dx * dx) + sx2 * static_cast<double>(dy * dy);
+            const double k1 = rho * d + c;
+            auto x1 = static_cast<std::int64_t>(dx * k1 + cx);
+            auto y1 = static_cast<std::int64_t>(dy * k1 + cy);
+            x1 = x1 > 0 ? std::min<std::int64_t>(x1, W - 1) : 0;
+            y1 = y1 > 0 ? std::min<std::int64_t>(y1, H - 1) : 0;
+            const std::int64_t dx1 = x1 - cx;
+            const std::int64_t dy1 = y1 - cy;
+            const double rho1 = sy2 * static_cast<double>(dx1 * dx1) + sx2 * static_cast<double>(dy1 * dy1);
+            const double k2 = rho1 * b + a;
+            double xs = dx1 * k2 + cx;
+            double ys = dy1 * k2 + cy;
+            xs = xs > 0 ? std::min(xs, static_cast<double>(W - 1)) : 0;
+            ys = ys > 0 ? std::min(ys, static_cast<double>(H - 1)) : 0;
+            const int ix = static_cast<int>(xs);
+            const int iy = static_cast<int>(ys);
+            const std::uint16_t* p0 = src->PictureRow(iy) + ix * 3;
+            if (ix < W - 1 && iy < H - 1) {
+                const double fx = xs - ix;
+                const double fy = ys - iy;
+                const std::uint16_t* p1 = src->PictureRow(iy + 1) + ix * 3;
+                for (int k = 0; k < 3; ++k) {
+                    const int top = p0[k] + static_cast<int>((p0[k + 3] - p0[k]) * fx);
+                    const int bottom = p1[k] + static_cast<int>((p1[k + 3] - p1[k]) * fx);
+                    out[x * 3 + k] = static_cast<std::uint16_t>(top + static_cast<int>((bottom - top) * fy));
+                }
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    out[x * 3 + k] = p0[k];
+            }
+        }
+    }
+}

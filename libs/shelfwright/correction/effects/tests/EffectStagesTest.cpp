@@ -1,0 +1,99 @@
+// The effects as the engine's late adjustment runs them: with the
+// correction library in place of the pass-through routines, each listed
+// job gives the bytes of the direct call.
+#include "CIB.h"
+#include "CIBCorrection.h"
+#include "CIBEffects.h"
+#include "CIBParam.h"
+#include "CIBParamPrv.h"
+#include "EffectImages.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class EffectStages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pixels.resize(std::size_t(kWidth) * kHeight * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 977) % 251);
+        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
+            CIBImageBase::kSpaceSRGB);
+        ASSERT_TRUE(engine.SetImage(param, source));
+        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
+        CIBSetCorrectionRoutines(&library);
+    }
+    void TearDown() override { CIBSetCorrectionRoutines(nullptr); }
+
+    void enter(int kind, int level, std::initializer_list<int> words = {})
+    {
+        CIBParamJobInfo info;
+        info.kind = kind;
+        info.level = level;
+        int i = 0;
+        for (int word : words)
+            info.data[i++] = word;
+        param.handle->JobNewEntry(info);
+    }
+
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    std::vector<std::uint8_t> pixels;
+    CIBImageBase source;
+    CIBParam param;
+    CIB engine;
+    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
+    CIBCorrectionLibrary library;
+};
+
+TEST_F(EffectStages, SoftFocusThenFishEyeGiveTheDirectCallsBytes)
+{
+    CIBImageRAW8_8& work = *engine.workingImage();
+    CIBImageRAW8_8 expected, copy;
+    work.CopyTo(&expected);
+    expected.CopyTo(&copy);
+    CIBSoftFocus().softFocus(&copy, &expected, 4);
+    expected.CopyTo(&copy);
+    CIBFishEye().fishEye(&copy, &expected, 2, {work.GetWidth() / 2, work.GetHeight() / 3});
+
+    enter(25, 4, {1});
+    enter(22, 2, {kWidth / 2, kHeight / 3});
+    CIB_CorrectionMainAdjustLate(&work, &param, 0x7FFF, nullptr, nullptr, &scratch);
+    EXPECT_TRUE(EffectImages::sameImage(work, expected));
+}
+
+TEST_F(EffectStages, MiniatureThenPinholeGiveTheDirectCallsBytes)
+{
+    CIBImageRAW8_8& work = *engine.workingImage();
+    CIBImageRAW8_8 expected, copy, scratchOfOurs;
+    work.CopyTo(&expected);
+    expected.CopyTo(&copy);
+    CIBMiniature().miniature(&copy, &expected, kHeight / 2, 2, 7);
+    CIBImageRAW8_8 view;
+    view.SetBufferWithoutCopy(static_cast<std::uint16_t*>(expected.GetImagePtr()), expected.GetWidth(),
+                              expected.GetHeight(), expected.GetStride());
+    view.SetColorSpace(expected.GetColorSpace());
+    CIBPinhole().pinholeFAST(&view, &expected, 5, &scratchOfOurs);
+
+    enter(23, 2, {kHeight / 2, 7});
+    enter(26, 5, {1});
+    CIB_CorrectionMainAdjustLate(&work, &param, 0x7FFF, nullptr, nullptr, &scratch);
+    EXPECT_TRUE(EffectImages::sameImage(work, expected));
+}
+
+TEST_F(EffectStages, BackgroundBlurWithoutASubjectMaskIsKindThree)
+{
+    enter(24, 3, {1});
+    try {
+        CIB_CorrectionMainAdjustLate(engine.workingImage(), &param, 0x2000, nullptr, nullptr, &scratch);
+        ADD_FAILURE() << "ran without a mask";
+    } catch (const CIBException& exception) {
+        EXPECT_EQ(exception.getKind(), CIBException::kArgument);
+    }
+}
+
+} // namespace

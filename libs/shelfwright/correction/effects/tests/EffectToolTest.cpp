@@ -1,0 +1,265 @@
+#include "CIBEffectTool.h"
+#include "EffectImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace EffectImages;
+
+namespace {
+
+// The binomial pass written as plainly as it is defined: a double sum of
+// weight times clamped neighbour, truncated, over a copy of the picture.
+void plainBinomial(CIBImageRAW8_8& image, int radius, bool vertical)
+{
+    const double* kernels[] = {nullptr, CIBEffectTool::GaussianFillter3x3, CIBEffectTool::GaussianFillter5x5,
+                               CIBEffectTool::GaussianFillter7x7};
+    const double* k = kernels[radius];
+    CIBImageRAW8_8 copy;
+    image.CopyTo(&copy);
+    const int W = image.GetWidth(), H = image.GetHeight();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double s = 0;
+                for (int t = 0; t < 2 * radius + 1; ++t) {
+                    const int xx = vertical ? x : std::clamp(x - radius + t, 0, W - 1);
+                    const int yy = vertical ? std::clamp(y - radius + t, 0, H - 1) : y;
+                    s += k[t] * copy.PictureRow(yy)[xx * 3 + c];
+                }
+                image.PictureRow(y)[x * 3 + c] = static_cast<std::uint16_t>(s);
+            }
+}
+
+struct ToolSize {
+    int width;
+    int height;
+};
+
+} // namespace
+
+// The integer passes (a ring of rows for the vertical one) give the double
+// sums bit for bit, on sizes down to one pixel.
+TEST(EffectTool, BinomialPassesEqualTheirDoubleSums)
+{
+    const ToolSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {7, 5}, {31, 17}, {67, 40}};
+    for (const ToolSize size : sizes)
+        for (int radius = 1; radius <= 3; ++radius) {
+            CIBImageRAW8_8 image, expected;
+            fillRandom(image, size.width, size.height, 7 + radius);
+            image.CopyTo(&expected);
+            CIBEffectTool().GaussianFiller(&image, radius);
+            plainBinomial(expected, radius, false);
+            plainBinomial(expected, radius, true);
+            EXPECT_TRUE(sameImage(image, expected)) << size.width << " x " << size.height << " radius " << radius;
+        }
+}
+
+TEST(EffectTool, RadiiOutsideOneToThreeLeaveThePicture)
+{
+    for (int radius : {-1, 0, 4}) {
+        CIBImageRAW8_8 image, before;
+        fillRandom(image, 12, 9, 3);
+        image.CopyTo(&before);
+        CIBEffectTool().GaussianFiller(&image, radius);
+        EXPECT_TRUE(sameImage(image, before)) << radius;
+    }
+}
+
+TEST(EffectTool, ResizeFastToTheSameSizeCopiesButTheMaskedOneShiftsHalfAPixel)
+{
+    CIBImageRAW8_8 image, plain, masked;
+    fillRandom(image, 6, 4, 11);
+    CIBImageY8 subject;
+    fill(subject, 6, 4, [](int, int) { return std::uint8_t{255}; });
+    CIBEffectTool tool;
+    tool.ResizeFast(&image, &plain, 6, 4);
+    EXPECT_TRUE(sameImage(plain, image));
+    tool.ResizeFast(&image, &masked, 6, 4, &subject);
+    // One row after the horizontal pass: a + trunc((b - a) x 0.5) from each
+    // predecessor, the first column extrapolated with -0.5 and clamped.
+    std::vector<int> row(6);
+    const std::uint16_t* in = image.PictureRow(0);
+    for (int x = 0; x < 6; ++x) {
+        const int a = in[(x == 0 ? 0 : x - 1) * 3];
+        const int b = in[(x == 0 ? 1 : x) * 3];
+        const double f = x == 0 ? -0.5 : 0.5;
+        row[static_cast<std::size_t>(x)] = std::clamp(a + static_cast<int>((b - a) * f), 0, 65280);
+    }
+    // The vertical pass then does the same with the rows: row 0 extrapolates
+    // from rows 0 and 1, so check the middle rows' horizontal shift on a
+    // picture whose rows are all equal.
+    CIBImageRAW8_8 flat, flatMasked;
+    fill(flat, 6, 4, [&](int x, int, std::uint16_t* rgb) { rgb[0] = rgb[1] = rgb[2] = in[x * 3]; });
+    tool.ResizeFast(&flat, &flatMasked, 6, 4, &subject);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(flatMasked.PictureRow(y)[x * 3], row[static_cast<std::size_t>(x)]) << x << "," << y;
+    EXPECT_FALSE(sameImage(masked, image));
+}
+
+// With a mask all background or all subject no background rule applies: the
+// masked passes are the plain ones (the linear ones only where the sizes
+// differ), the three taps a plain radius-1 filter and the nearest neighbour
+// never steps aside.
+TEST(EffectTool, UniformMasksSwitchTheBackgroundRulesOff)
+{
+    CIBEffectTool tool;
+    for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{200}}) {
+        CIBImageY8 mask;
+        fill(mask, 13, 7, [&](int, int) { return value; });
+        const ToolSize targets[] = {{20, 11}, {9, 5}, {40, 3}, {5, 30}};
+        for (const ToolSize target : targets) {
+            CIBImageRAW8_8 image, plain, masked;
+            fillRandom(image, 27, 19, 5);
+            tool.ResizeFast(&image, &plain, target.width, target.height);
+            tool.ResizeFast(&image, &masked, target.width, target.height, &mask);
+            EXPECT_TRUE(sameImage(plain, masked)) << int(value) << " to " << target.width << " x " << target.height;
+        }
+        CIBImageRAW8_8 image, plain, masked;
+        fillRandom(image, 27, 19, 6);
+        tool.GaussianFiller(&image, &plain, 1);
+        tool.GaussianFiller3x3(&image, &masked, &mask);
+        EXPECT_TRUE(sameImage(plain, masked)) << int(value);
+
+        CIBImageRAW8_8 nearest, maskedNearest;
+        nearest.SetColorSpace(CIBImageBase::kSpaceSRGB);
+        image.ResizeNN(&nearest, 50, 33);
+        tool.ResizeNN(&image, &maskedNearest, 50, 33, &mask);
+        EXPECT_TRUE(sameImage(nearest, maskedNearest)) << int(value);
+    }
+}
+
+// A background pixel beside subject keeps its own colour in the three-tap
+// filter; the subject is filtered normally.
+TEST(EffectTool, TheThreeTapsKeepSubjectColourOutOfTheBackground)
+{
+    CIBImageRAW8_8 image;
+    fill(image, 4, 1, [](int x, int, std::uint16_t* rgb) { rgb[0] = rgb[1] = rgb[2] = x < 2 ? 0 : 40000; });
+    CIBImageY8 mask;
+    fill(mask, 4, 1, [](int x, int) { return std::uint8_t(x < 2 ? 0 : 255); });
+    CIBEffectTool().GaussianFillerHorizon3x3(&image, &mask);
+    const std::uint16_t* row = image.PictureRow(0);
+    EXPECT_EQ(row[3], 0);                       // background next to subject
+    EXPECT_EQ(row[6], (0 + 2 * 40000 + 40000) / 4);   // subject next to background
+}
+
+TEST(EffectTool, ExpandShrinkBlurSizes)
+{
+    CIBEffectTool tool;
+    CIBImageRAW8_8 image, out;
+    fillRandom(image, 40, 30, 9);
+    CIBImageY8 mask;
+    fillRandom(mask, 20, 15, 4);
+    const ToolSize refused[] = {{41, 30}, {40, 31}, {0, 10}, {10, -1}};
+    for (const ToolSize size : refused) {
+        try {
+            tool.ExpandShrinkBlur(&image, &out, size.width, size.height, &mask);
+            ADD_FAILURE() << size.width << " x " << size.height << " taken";
+        } catch (const CIBException& exception) {
+            EXPECT_EQ(exception.getKind(), CIBException::kIncomplete);
+        }
+    }
+    // The source size runs only the masked three taps.
+    CIBImageRAW8_8 expected;
+    tool.GaussianFiller3x3(&image, &expected, &mask);
+    tool.ExpandShrinkBlur(&image, &out, 40, 30, &mask);
+    EXPECT_TRUE(sameImage(out, expected));
+    tool.ExpandShrinkBlur(&image, &out, 9, 7, &mask);
+    EXPECT_EQ(out.GetWidth(), 40);
+    EXPECT_EQ(out.GetHeight(), 30);
+}
+
+TEST(EffectTool, LinearResizeDoubleAndBilinear)
+{
+    CIBEffectTool tool;
+    CIBImageRAW8_8 one, doubled;
+    fill(one, 1, 1, [](int, int, std::uint16_t* rgb) { rgb[0] = 100, rgb[1] = 200, rgb[2] = 65280; });
+    tool.LinearResizeDouble(&one, &doubled);
+    ASSERT_EQ(doubled.GetWidth(), 2);
+    ASSERT_EQ(doubled.GetHeight(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_TRUE(std::equal(one.PictureRow(0), one.PictureRow(0) + 3, doubled.PictureRow(y) + x * 3));
+
+    // Odd columns and rows are the floor of their neighbours' mean.
+    CIBImageRAW8_8 two;
+    fill(two, 2, 2, [](int x, int y, std::uint16_t* rgb) { rgb[0] = rgb[1] = rgb[2] = std::uint16_t(1 + x * 10 + y * 100); });
+    tool.LinearResizeDouble(&two);
+    const int expected[4][4] = {{1, 6, 11, 11}, {51, 56, 61, 61}, {101, 106, 111, 111}, {101, 106, 111, 111}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(two.PictureRow(y)[x * 3], expected[y][x]) << x << "," << y;
+
+    for (const ToolSize size : {ToolSize{0, 4}, ToolSize{4, 0}}) {
+        try {
+            tool.LinearResize(&one, &doubled, size.width, size.height);
+            ADD_FAILURE();
+        } catch (const CIBException& exception) {
+            EXPECT_EQ(exception.getKind(), CIBException::kIncomplete);
+        }
+    }
+}
+
+// In-place forms read their source before the destination is made again,
+// so they give the two-image forms' pixels on every size.
+TEST(EffectTool, InPlaceFormsEqualTheTwoImageForms)
+{
+    CIBEffectTool tool;
+    for (int seed = 1; seed <= 20; ++seed) {
+        const int w = 1 + seed * 7 % 67, h = 1 + seed * 13 % 67;
+        const int tw = 1 + seed * 5 % 67, th = 1 + seed * 11 % 67;
+        CIBImageRAW8_8 image, expected;
+        fillRandom(image, w, h, static_cast<std::uint32_t>(seed));
+        CIBImageY8 mask;
+        fillRandom(mask, 1 + seed % 9, 1 + seed % 5, static_cast<std::uint32_t>(seed));
+
+        tool.ResizeFast(&image, &expected, tw, th);
+        CIBImageRAW8_8 work;
+        image.CopyTo(&work);
+        tool.ResizeFast(&work, tw, th);
+        EXPECT_TRUE(sameImage(work, expected)) << seed;
+
+        tool.ResizeFast(&image, &expected, tw, th, &mask);
+        image.CopyTo(&work);
+        tool.ResizeFast(&work, tw, th, &mask);
+        EXPECT_TRUE(sameImage(work, expected)) << seed;
+
+        tool.ResizeNN(&image, &expected, tw, th, &mask);
+        image.CopyTo(&work);
+        tool.ResizeNN(&work, tw, th, &mask);
+        EXPECT_TRUE(sameImage(work, expected)) << seed;
+
+        tool.LinearResize(&image, &expected, tw, th);
+        image.CopyTo(&work);
+        tool.LinearResize(&work, tw, th);
+        EXPECT_TRUE(sameImage(work, expected)) << seed;
+
+        const int sw = std::max(1, w / 3), sh = std::max(1, h / 3);
+        tool.ExpandShrinkBlur(&image, &expected, sw, sh, &mask);
+        image.CopyTo(&work);
+        tool.ExpandShrinkBlur(&work, sw, sh, &mask);
+        EXPECT_TRUE(sameImage(work, expected)) << seed;
+    }
+}
+
+// The proportional mask maps: a pixel whose cell holds subject is never
+// mixed into an average of background pixels.
+TEST(EffectTool, MaskedAverageTakesTheHeaviestBackgroundColour)
+{
+    CIBImageRAW8_8 image, out;
+    fill(image, 4, 1, [](int x, int, std::uint16_t* rgb) {
+        const std::uint16_t v[4] = {1000, 3000, 60000, 60000};
+        rgb[0] = rgb[1] = rgb[2] = v[x];
+    });
+    CIBImageY8 mask;
+    fill(mask, 4, 1, [](int x, int) { return std::uint8_t(x < 2 ? 0 : 9); });
+    out.Create(1, 1);
+    CIBEffectTool().ResizeAveHorizon(&image, &out, &mask);
+    // Four pixels of weight 0.25: the subject pair takes the first (earlier)
+    // background colour, 1000.
+    EXPECT_EQ(out.PictureRow(0)[0], 250 + 750 + 250 + 250);
+}
