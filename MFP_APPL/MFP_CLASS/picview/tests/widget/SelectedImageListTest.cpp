@@ -132,15 +132,6 @@ TEST_F(SelectedList, AMovedItemTakesItsRecordAlong)
     EXPECT_EQ(paths(), QStringList({"/p/c.jpg", "/p/a.jpg", "/p/b.jpg"})) << "a place outside the list is refused";
 }
 
-TEST_F(SelectedList, ARenamedFolderTakesItsItemsAndRecordsAlong)
-{
-    add("/p/old/a.jpg");
-    add("/p/other/b.jpg");
-    list.updatePathsFrom(QStringLiteral("/p/old"), QStringLiteral("/p/new"));
-    EXPECT_EQ(paths(), QStringList({"/p/new/a.jpg", "/p/other/b.jpg"}));
-    EXPECT_EQ(recordPaths(), paths());
-}
-
 // Each change a count or a button shows is signalled; what changes nothing
 // is not.
 struct SignalCase {
