@@ -89,13 +89,14 @@ install_deps() {
 # OMP_THREAD_LIMIT, which the tests set to 1.
 jobs() { env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc 2>/dev/null || getconf _NPROCESSORS_ONLN; }
 
-configure_and_build() {   # folder, target, extra cmake arguments...
-    local folder=$1 target=$2
-    shift 2
+configure() {   # folder, extra cmake arguments...
+    local folder=$1
+    shift
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     # Configured again whenever the arguments differ from the last
     # configuration's, not only when the folder is new: a folder left by an
     # earlier command with other options would otherwise keep them silently.
+    # A failed configuration leaves no record, so the next command tries again.
     local stamp="$folder/.tessaro-configure-arguments" wanted
     wanted=$(printf '%s\n' "$@")
     if [ ! -f "$folder/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
@@ -103,6 +104,12 @@ configure_and_build() {   # folder, target, extra cmake arguments...
         cmake -S "$ROOT" -B "$folder" -G Ninja "$@" || return
         printf '%s\n' "$wanted" >"$stamp"
     fi
+}
+
+configure_and_build() {   # folder, target, extra cmake arguments...
+    local folder=$1 target=$2
+    shift 2
+    configure "$folder" "$@" || return
     cmake --build "$folder" --target "$target" -j "$(jobs)"
 }
 
@@ -155,7 +162,7 @@ run_tests() {
     local jobs
     RUNTIME=$(mktemp -d)
     # The runtime folder goes, and the stage times are printed, whether the
-    # tests pass or not.
+    # tests pass, fail or are stopped.
     trap 'print_stages; rm -rf "$RUNTIME"' EXIT
     chmod 700 "$RUNTIME"
     jobs=$(jobs)
@@ -187,12 +194,10 @@ run_tests() {
 
 fuzz() {   # [target [seconds]]
     local target=${1:-} seconds=${2:-600}
+    local arguments=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        -DTESSARO_FUZZ=ON -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF)
     log "configuring the fuzz build in $FUZZ_BUILD"
-    if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
-        CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja \
-            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DTESSARO_FUZZ=ON -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF
-    fi
+    configure "$FUZZ_BUILD" "${arguments[@]}"
     local listed="$FUZZ_BUILD/fuzz/$target.corpus"
     if [ -z "$target" ] || [ ! -f "$listed" ]; then
         [ -n "$target" ] && echo "setup.sh: no fuzz target named $target" >&2
@@ -202,7 +207,7 @@ fuzz() {   # [target [seconds]]
         done
         exit 2
     fi
-    configure_and_build "$FUZZ_BUILD" "$target"
+    configure_and_build "$FUZZ_BUILD" "$target" "${arguments[@]}"
     # The run adds what it finds to a copy, never to the corpus in the tree:
     # inputs worth keeping are copied back by hand, named for what they show.
     local work="$FUZZ_BUILD/fuzz/$target"
@@ -215,13 +220,20 @@ fuzz() {   # [target [seconds]]
         -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus"
 }
 
-command=${1:-run}
-shift || true
-case "$command" in
-    deps) install_deps ;;
-    build) install_deps; build ;;
-    run) install_deps; run "$@" ;;
-    test) stage "packages" install_deps; run_tests ;;
-    fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}"); install_deps; fuzz "$@" ;;
-    *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
-esac
+main() {
+    local command=${1:-run}
+    shift || true
+    case "$command" in
+        deps) install_deps ;;
+        build) install_deps; build ;;
+        run) install_deps; run "$@" ;;
+        test) stage "packages" install_deps; run_tests ;;
+        fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}"); install_deps; fuzz "$@" ;;
+        *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
+    esac
+}
+
+# Sourced (by its own test), it only defines its functions.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    main "$@"
+fi

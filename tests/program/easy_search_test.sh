@@ -20,11 +20,11 @@ if [ ! -x "$BUNDLE/bin/Tessaro" ]; then
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=program_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program_session.sh"
+program_home
 birds="$work/home/Pictures/Birds"
-mkdir -p "$work/home/Pictures" "$work/runtime" "$birds" "$(dirname "$OUT")"
-chmod 700 "$work/runtime"
+mkdir -p "$birds" "$(dirname "$OUT")"
 
 /usr/bin/python3 - "$ROOT/resources/sane/pages/photo.png" "$birds" <<'PY'
 import os, struct, sys
@@ -85,16 +85,10 @@ jpeg("DSC_0202.JPG")
 pdf("Shopping.pdf", "kettle")
 PY
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_PICTURES_DIR="$work/home/Pictures"
-export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
-export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
-unset QT_QPA_PLATFORM
 
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+on_screen bash -c '
     bundle=$1 birds=$2 out=$3 log=$4
     settle() {
         # Pictures of the screen until they stay the same for two seconds.

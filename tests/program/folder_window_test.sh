@@ -19,13 +19,13 @@ if [ ! -x "$BUNDLE/bin/Tessaro" ]; then
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=program_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program_session.sh"
+program_home
 # The photographs lie under the home folder, as a push scan's do: the folder
 # tree never shows the system's temporary folder, so there it stops at "/".
 photos="$work/home/Pictures/Scans"
-mkdir -p "$work/home/Pictures" "$work/runtime" "$photos" "$(dirname "$OUT")"
-chmod 700 "$work/runtime"
+mkdir -p "$photos" "$(dirname "$OUT")"
 
 # The system interpreter, which has the Debian imaging package.
 /usr/bin/python3 - "$ROOT/resources/sane/pages/photo.png" "$photos" <<'PY'
@@ -51,19 +51,13 @@ small.transpose(Image.FLIP_LEFT_RIGHT).save(os.path.join(folder, "Scan.tif"), co
 small.save(os.path.join(folder, "Flyer.pdf"), resolution=72)
 PY
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_PICTURES_DIR="$work/home/Pictures"
-export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
-export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
-unset QT_QPA_PLATFORM
 
 # Inside the virtual display: start, wait for a visible window, then take
 # pictures of the screen until they stay the same for two seconds (the listing and
 # the thumbnails have arrived), keep the last one and end the program.
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+on_screen bash -c '
     bundle=$1 photos=$2 out=$3 log=$4
     "$bundle/bin/Tessaro" "tsrfolder:$photos" 2>"$log" &
     pid=$!

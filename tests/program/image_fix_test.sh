@@ -16,11 +16,11 @@ OUT="$BUILD/test-output"
 [ -x "$BUNDLE/bin/Tessaro" ] || { echo "image_fix_test.sh: no program at $BUNDLE/bin/Tessaro" >&2; exit 1; }
 [ -f "$BUNDLE/lib/libMendpix.so" ] || { echo "image_fix_test.sh: no image-fix window library" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=program_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program_session.sh"
+program_home
 photos="$work/home/Pictures/Fix"
-mkdir -p "$photos" "$work/runtime" "$OUT"
-chmod 700 "$work/runtime"
+mkdir -p "$photos" "$OUT"
 
 # The system interpreter has the Debian imaging packages.
 /usr/bin/python3 - "$photos" <<'PY'
@@ -36,18 +36,12 @@ for name, pixels in (("photo.jpg", data.chelsea()), ("other.jpg", data.astronaut
 PY
 before=$(sha256sum <"$photos/photo.jpg")
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_PICTURES_DIR="$work/home/Pictures"
-export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
-export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
-unset QT_QPA_PLATFORM
 
 # The clicks follow the screen as openbox lays it out on 1440 x 900: the
 # main window centred, the image-fix window at the top left.
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+on_screen bash -c '
     set -u
     bundle=$1 photos=$2 out=$3 log=$4
     openbox >/dev/null 2>&1 &

@@ -21,11 +21,11 @@ for program in Tessaro.app/bin/Tessaro Tessaro.app/bin/TSRLauncherRegistrar TSRO
     fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=program_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program_session.sh"
+program_home
 place="$work/Programs/Tessaro Utilities"
-mkdir -p "$place" "$work/home" "$work/runtime" "$(dirname "$OUT")"
-chmod 700 "$work/runtime"
+mkdir -p "$place" "$(dirname "$OUT")"
 cp -a "$BUILD/Tessaro.app" "$BUILD/TSROpener.app" "$place/"
 place=$(cd "$place" && pwd -P)
 
@@ -40,13 +40,7 @@ with open(setting, "wb") as f:
     plistlib.dump(root, f)
 PY
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_PICTURES_DIR="$work/home/Pictures"
-export SANE_CONFIG_DIR="$place/Tessaro.app/share/Tessaro/sane"
-export LD_LIBRARY_PATH="$place/Tessaro.app/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-unset QT_QPA_PLATFORM
+program_scanner "$place/Tessaro.app"
 
 # The installer's step.
 "$place/Tessaro.app/bin/TSRLauncherRegistrar"
@@ -70,7 +64,7 @@ entry="$XDG_DATA_HOME/applications/tessaro-opener-test.desktop"
 printf '[Desktop Entry]\nType=Application\nName=Tessaro Opener\nExec="%s"\n' \
     "$place/TSROpener.app/bin/TSROpener" >"$entry"
 
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+on_screen bash -c '
     set -u
     entry=$1 place=$2 out=$3 log=$4
     openbox >/dev/null 2>&1 &
@@ -96,6 +90,8 @@ xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
     windowShown() { xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
     inFront() { [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$1" ]; }
     inFrontNot() { ! inFront "$1"; }
+    # Counted at each try: the second Tessaro may still be ending.
+    oneTessaro() { [ "$(tessaroCount)" -eq 1 ]; }
 
     gio launch "$entry" 2>>"$log" || fail "gio could not launch the opener"
     waitFor 120 hasOwner || fail "Tessaro never took its bus name"
@@ -113,7 +109,7 @@ xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
     gio launch "$entry" 2>>"$log" || fail "gio could not launch the opener again"
     waitFor 60 noOpener || fail "the second opener is still running"
     # The second Tessaro hands its words to the first and ends.
-    waitFor 60 test "$(tessaroCount)" -eq 1 || fail "$(tessaroCount) Tessaro processes after the second start"
+    waitFor 60 oneTessaro || fail "$(tessaroCount) Tessaro processes after the second start"
     [ "$(owner)" = "$pid" ] || fail "the bus name changed owner"
     waitFor 60 inFront "$pid" || fail "Tessaro is not in front after the second start"
 

@@ -6,9 +6,7 @@
 #include "FBTabViewController.h"
 #include "FramedTabView.h"
 #include "ImageCustomButton.h"
-#include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
-#include "ImageListView.h"
 #include "LocalizedString.h"
 #include "MFPBrowserSplitView.h"
 #include "MFPFileBrowserTabButton.h"
@@ -220,7 +218,7 @@ mfpPicView* currentContentView()
 // Where a picture ticked in the scan grid goes in the list so that the
 // list, and the tasks after it, keep the grid's order: before the first
 // listed picture that comes later in the grid; -1 appends.
-qint64 gridOrderPlace(const ImageListView& list, const QString& path)
+qint64 gridOrderPlace(const SelectedImageList& list, const QString& path)
 {
     const mfpPicView* grid = currentContentView();
     const qint64 ticked = grid ? grid->mGetIndexAtPath(path) : -1;
@@ -287,12 +285,20 @@ void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> cont
     sharedSlot.set(std::move(controller));
 }
 
-BrowserController::BrowserController() = default;
+BrowserController::BrowserController()
+{
+    // The model's own signals: every route that changes the list updates
+    // the count and the buttons. The model dies with the controller.
+    QObject::connect(&mSelectedImages, &SelectedImageList::changed, [this] { updateSelectNum(); });
+    QObject::connect(&mSelectedImages, &SelectedImageList::pictureAdded,
+        [this](const QString& path) { followAddedPicture(path); });
+}
 
 BrowserController::~BrowserController()
 {
     // The shared controller can outlive the application object, and with it
     // every widget.
+    mListThumbnailTimer.cancel();
     if (QCoreApplication::instance())
         delete mWindow.data();
 }
@@ -483,7 +489,9 @@ void BrowserController::loadWindow()
     listScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mImageListView = new ImageListStrip;
-    mImageListView->setList(&ImageListView::sharedImageListView());
+    mImageListView->setList(&mSelectedImages);
+    mListThumbnailTimer = Timer::scheduled(
+        TimerInterval::kListThumbnailTick, true, mWindow, [this] { updateListThumbnailIdle(); });
     listScroll->setWidget(mImageListView);
     listLayout->addWidget(listScroll, 1);
     mImageListStrip->hide();
@@ -962,9 +970,9 @@ void BrowserController::showImageListArea(std::int32_t viewMode)
 {
     const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
     if (list >= 0)
-        ImageListAreaMgr::sharedManager().show(list);
+        mSelectedImages.setMode(list);
     if (mImageListView)
-        mImageListView->setList(ImageListAreaMgr::sharedManager().currentListView());
+        mImageListView->setAreaShown(true);
     if (mImageListStrip)
         mImageListStrip->show();
     updateSelectNum();
@@ -974,10 +982,9 @@ void BrowserController::hideImageListArea(std::int32_t viewMode)
 {
     const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
     if (list >= 0)
-        ImageListAreaMgr::sharedManager().setMode(list);
-    ImageListAreaMgr::sharedManager().hide();
+        mSelectedImages.setMode(list);
     if (mImageListView)
-        mImageListView->setList(ImageListAreaMgr::sharedManager().currentListView());
+        mImageListView->setAreaShown(false);
     if (mImageListStrip)
         mImageListStrip->hide();
     updateSelectNum();
@@ -1189,167 +1196,77 @@ void BrowserController::checkScanTabSelect()
 
 void BrowserController::updateSelectNum()
 {
-    const ImageListView& list = ImageListView::sharedImageListView();
+    const SelectedImageList& list = mSelectedImages;
     if (mStatusArea)
         mStatusArea->setNumSelectedText(int(list.imageCount()));
     if (mClearAllButton)
         mClearAllButton->setEnabled(list.imageCount() > 0);
     if (mClearButton)
         mClearButton->setEnabled(list.hilitedIndex() >= 0);
-    if (mImageListView) {
-        mImageListView->adjustFrame();
-    }
 }
 
 bool BrowserController::currentListHasItems() const
 {
-    return ImageListView::sharedImageListView().imageCount() > 0;
+    return mSelectedImages.imageCount() > 0;
 }
 
-void BrowserController::addImageToSelectedImageView(const PicData& record)
+void BrowserController::followAddedPicture(const QString& path)
 {
-    ImageListView& list = ImageListView::sharedImageListView();
-    if (!list.hasImage(record.path)) {
-        ImageFile item;
-        item.path = record.path;
-        const QImage& image = record.image.isNull() ? record.thumbnail : record.image;
-        item.thumb = image;
-        item.size = image.size();
-        item.tips = record.toolTip;
-        item.pdfType = record.pdfKind;
-        const qint64 place = list.dropDest() < 0 && mViewMode <= BrowserViewModes::kAutoScan
-            ? gridOrderPlace(list, record.path)
-            : -1;
-        if (place >= 0) {
-            list.setDropDest(place, false);
-            list.addImageFile(item, record);
-            list.setDropDest(-1, true);
-        } else {
-            list.addImageFile(item, record);
-        }
-        // The first picture collected on the file side opens the task area, once a run.
-        if (mIsFirstSelect && mViewMode >= BrowserViewModes::kMyBox && mViewMode <= BrowserViewModes::kHistory) {
-            mIsFirstSelect = false;
-            if (mTaskArea)
-                mTaskArea->open();
-        }
+    SelectedImageList& list = mSelectedImages;
+    if (list.dropDest() < 0 && mViewMode <= BrowserViewModes::kAutoScan) {
+        const qint64 place = gridOrderPlace(list, path);
+        if (place >= 0)
+            list.moveImage(list.indexAtPath(path), place);
     }
-    list.setHilitedIndex(-1);
-    updateSelectNum();
-}
-
-bool BrowserController::hasImageInSelectedImageView(const QString& path) const
-{
-    return ImageListView::sharedImageListView().hasImage(path);
-}
-
-void BrowserController::addImageToSelectedImageView(const QString& path, const QImage& image,
-    std::int32_t pdfType, bool calledColorCollect, bool autoCorrected)
-{
-    ImageListView& list = ImageListView::sharedImageListView();
-    if (!path.isEmpty() && !list.hasImage(path)) {
-        PicData record;
-        record.path = path;
-        record.checked = true;
-        record.autoCorrected = autoCorrected;
-        record.cacheIndex = -1;
-        record.pixelSize = QSizeF(image.size());
-        record.image = image;
-        record.scanImageID = -1;
-        record.trimRect = PicData::wholeRect();
-        record.savedTrimRect = PicData::wholeRect();
-        record.loadState = PicData::kLoaded;
-        record.pdfKind = pdfType;
-        record.url = QUrl::fromLocalFile(path);
-        QString tips;
-        if (calledColorCollect) {
-            record.name = QFileInfo(path).fileName();
-            const QDateTime taken = ImageExt::dateInExif(path);
-            record.date = taken.isValid() ? quint64(std::max<qint64>(0, taken.toSecsSinceEpoch())) : 0;
-            if (mfpPicView* grid = currentContentView()) {
-                grid->mGetToolTip(record);
-                tips = record.toolTip;
-            }
-        } else {
-            // Only the header is read, for the size.
-            const QSize size = QImageReader(path).size();
-            if (size.isValid()) {
-                record.pixelSize = QSizeF(size);
-                tips = LocalizedString(QStringLiteral("IDS_SCAN2_MSG_8")).arg(size.width()).arg(size.height());
-            }
-        }
-        ImageFile item;
-        item.path = path;
-        item.thumb = image;
-        item.size = image.size();
-        item.tips = tips;
-        item.pdfType = pdfType;
-        list.addImageFile(item, record);
+    // The first picture collected on the file side opens the task area, once a run.
+    if (mIsFirstSelect && mViewMode >= BrowserViewModes::kMyBox && mViewMode <= BrowserViewModes::kHistory) {
+        mIsFirstSelect = false;
+        if (mTaskArea)
+            mTaskArea->open();
     }
-    list.setHilitedIndex(-1);
-    updateSelectNum();
-}
-
-void BrowserController::removeImageFromSelectedImageView(const QString& path)
-{
-    ImageListView& list = ImageListView::sharedImageListView();
-    if (!list.hasImage(path))
-        return;
-    list.removeImageFile(path);
-    updateSelectNum();
 }
 
 void BrowserController::clearAllSelectedImages()
 {
     uncheckInCurrentGrid();
-    ImageListView::sharedImageListView().removeAllImages();
-    updateSelectNum();
+    mSelectedImages.removeAllImages();
 }
 
 void BrowserController::clearSelectedImage()
 {
-    ImageListView& list = ImageListView::sharedImageListView();
-    const QString path = list.selectedImagePath();
+    const QString path = mSelectedImages.selectedImagePath();
     if (!path.isEmpty())
         uncheckInCurrentGrid(path);
-    list.removeSelectedImages();
-    updateSelectNum();
+    mSelectedImages.removeSelectedImages();
 }
 
 void BrowserController::clearSelectedImage(QVariantMap& request)
 {
     const QString path = request.value(QStringLiteral("path")).toString();
-    if (!path.isEmpty()) {
-        uncheckInCurrentGrid(path);
-        ImageListView& list = ImageListView::sharedImageListView();
-        // The editor's path and the list's may differ in composition only.
-        const QString precomposed = path.normalized(QString::NormalizationForm_C);
-        qint64 index = -1;
-        for (qint64 i = 0; i < qint64(list.images().size()); ++i) {
-            if (list.images()[i].path.normalized(QString::NormalizationForm_C) == precomposed) {
-                index = i;
-                break;
-            }
+    if (path.isEmpty())
+        return;
+    uncheckInCurrentGrid(path);
+    SelectedImageList& list = mSelectedImages;
+    // The editor's path and the list's may differ in composition only.
+    const QString precomposed = path.normalized(QString::NormalizationForm_C);
+    qint64 index = -1;
+    for (qint64 i = 0; i < qint64(list.images().size()); ++i) {
+        if (list.images()[i].path.normalized(QString::NormalizationForm_C) == precomposed) {
+            index = i;
+            break;
         }
-        request.insert(QStringLiteral("prepareInsertion"), index);
-        if (index >= 0)
-            list.removeImageFile(list.images()[index].path);
     }
-    updateSelectNum();
-}
-
-void BrowserController::setHilitedListItem(qint64 index)
-{
-    ImageListView::sharedImageListView().setHilitedIndex(index);
-    updateSelectNum();
+    request.insert(QStringLiteral("prepareInsertion"), index);
+    if (index >= 0)
+        list.removeImageFile(list.images()[index].path);
 }
 
 void BrowserController::selectListItem(qint64 index)
 {
-    ImageListView& list = ImageListView::sharedImageListView();
+    SelectedImageList& list = mSelectedImages;
     if (index < 0 || index >= list.imageCount())
         return;
-    setHilitedListItem(index);
+    list.setHilitedIndex(index);
     if (mImageListView)
         mImageListView->update();
     bool changed = false;
@@ -1371,56 +1288,30 @@ void BrowserController::selectListItem(qint64 index)
         mStatusArea->setFilePathText(list.images()[index].path);
 }
 
-void BrowserController::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image)
-{
-    if (ImageListView::sharedImageListView().updateImageFile(path, image) && mImageListView)
-        mImageListView->adjustFrame();
-}
-
 void BrowserController::updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record)
 {
     if (mStatusArea)
         mStatusArea->setFilePathText(dstPath);
-    ImageListView& list = ImageListView::sharedImageListView();
-    const qint64 index = list.indexAtPath(path);
-    if (index < 0)
-        return;
-    list.setImageTips(index, record.toolTip);
-    list.updatePicData(path, record);
-    list.setImagePath(index, dstPath);
-    if (mImageListView)
-        mImageListView->adjustFrame();
+    mSelectedImages.renameImage(path, dstPath, record);
 }
 
-void BrowserController::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
+bool BrowserController::updateListThumbnailIdle()
 {
-    ImageListView& list = ImageListView::sharedImageListView();
-    Rosterkeep* records = list.rosterkeep();
-    Handle<PicData>* block = records ? records->getPicDataH() : nullptr;
-    if (!block || oldFolder.isEmpty())
-        return;
-    bool changed = false;
-    {
-        const HandleLock<PicData> lock(*block);
-        for (PicData& record : lock.records()) {
-            QString path = record.path.normalized(QString::NormalizationForm_C);
-            const qint64 index = list.indexAtPath(path);
-            if (index < 0 || !mfp_Util_IsChildFolder(path, oldFolder))
-                continue;
-            const qsizetype at = path.indexOf(oldFolder, 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                path.replace(at, oldFolder.size(), newFolder);
-            record.path = path;
-            record.url = QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
-            list.setImagePath(index, path);
-            changed = true;
+    ThumbnailArea* area = ThumbnailArea::sharedThumbnailArea();
+    SelectedImageList& list = mSelectedImages;
+    if (!area || (area->type() != 4 && area->type() != 5) || list.images().isEmpty())
+        return false;
+    for (qint64 i = 0; i < list.imageCount(); ++i) {
+        ImageFile item = list.images()[i];
+        if (!item.thumb.isNull() || area->hasImageInCurrentView(item.path))
+            continue;
+        if (ThumbnailArea::setThumbnailToImageFile(item.path, &item) != 0) {
+            list.removeImageFile(item.path);
+            list.setHilitedIndex(-1);
+        } else {
+            list.setImageItem(i, item);
         }
+        return true;
     }
-    if (changed && mImageListView)
-        mImageListView->adjustFrame();
-}
-
-ImageListAreaMgr& BrowserController::imageListArea()
-{
-    return ImageListAreaMgr::sharedManager();
+    return false;
 }

@@ -2,12 +2,15 @@
 
 // The browser window's controller: it keeps the view mode (which source
 // panel the picture pane shows, which side and tabs are selected, which
-// selected-image list is current), remembers the last mode of each side and
-// the window's frame in the preferences, and blocks clicks during long work.
+// selected-image list is current) and owns the window's selected-image
+// lists, remembers the last mode of each side and the window's frame in the
+// preferences, and blocks clicks during long work.
 // The window is made on first use; the picture-view manager places the
 // source panels in its picture pane. A test installs its own object with
 // setSharedForTest. Main thread only.
 
+#include "SelectedImageList.h"
+#include "Timer.h"
 #include "ViewModeModel.h"
 
 #include <QPointer>
@@ -21,7 +24,6 @@
 
 class BrowserWindow;
 class FramedTabView;
-class ImageListAreaMgr;
 class ImageListStrip;
 class MFPBrowserSplitView;
 class MFPFileBrowserTabButton;
@@ -62,17 +64,12 @@ public:
     // main-menu window.
     virtual void setAcceptsLeftMouseEvent(bool accepts);
 
-    virtual void addImageToSelectedImageView(const PicData& record);
-    // Adds the picture at `path` with `image` (null: loaded later) to the
-    // current list, unless it is listed. A picture from the colour
-    // correction (`calledColorCollect`) gets the grid's tooltip; any other
-    // its size read from the file.
-    void addImageToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfType,
-        bool calledColorCollect, bool autoCorrected);
-    bool hasImageInSelectedImageView(const QString& path) const;
-    virtual void removeImageFromSelectedImageView(const QString& path);
+    // The window's selected-image lists; the strip, the count and the Clear
+    // buttons follow its changes, whoever makes them.
+    SelectedImageList& selectedImages() { return mSelectedImages; }
+    // The entry of a renamed or moved file follows it; the status bar shows
+    // the new path.
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
-    virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
     // Clear All of the selected-image list.
     void clearAllSelectedImages();
     // Clear: the highlighted item leaves the list and is unchecked in the grid.
@@ -86,14 +83,10 @@ public:
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.
     void selectListItem(qint64 index);
-    // Highlights item `index` of the current list (-1 none) and brings the
-    // count and the Clear buttons up to date: every route goes through here.
-    void setHilitedListItem(qint64 index);
-    // The grid hands over a picture it loaded: a listed path gets it as its
-    // thumbnail.
-    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
-
-    ImageListAreaMgr& imageListArea();
+    // One tick of the list's lazy thumbnails: the first item without
+    // thumbnail that the grid does not hold gets one from its file; an item
+    // whose file gives none leaves the list. False when nothing was done.
+    bool updateListThumbnailIdle();
 
     std::int32_t viewMode() const { return mViewMode; }
     // The view modes as the areas below read them: -1 while there is no window.
@@ -117,7 +110,7 @@ public:
     // A sub-task of the task area was clicked.
     void taskAction(const QString& actionKey);
     // The status bar's count, Clear All while the list has items, Clear
-    // while an item is highlighted.
+    // while an item is highlighted; run on every change of the list.
     void updateSelectNum();
     void showImageListArea(std::int32_t viewMode);
     void hideImageListArea(std::int32_t viewMode);
@@ -178,6 +171,9 @@ private:
     void selectFileTab(int tab);
     void checkScanTabSelect();
     bool currentListHasItems() const;
+    // A picture ticked in the scan grid keeps the grid's order in the list;
+    // the first collected on the file side opens the task area.
+    void followAddedPicture(const QString& path);
 
     QPointer<BrowserWindow> mWindow;
     QPointer<MFPBrowserSplitView> mSplitter;
@@ -202,6 +198,8 @@ private:
     std::int32_t mScanViewMode = 3;
     std::int32_t mDiskViewMode = 0;
     ViewModeModel mViewModes;
+    SelectedImageList mSelectedImages;
+    TimerHandle mListThumbnailTimer;
     bool mBrowserMode = false;
     bool mIsFirstSelect = true;
     bool mNeedPCInfo = false;

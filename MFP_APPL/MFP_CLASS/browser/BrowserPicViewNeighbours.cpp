@@ -4,7 +4,6 @@
 #include "FBTabViewController.h"
 #include "HistoryViewMgr.h"
 #include "ImageListStrip.h"
-#include "ImageListView.h"
 #include "MFPGlobalRecord.h"
 #include "MemCardViewMgr.h"
 #include "mfpCloseviewDelegate.h"
@@ -24,11 +23,6 @@ BrowserController& browser()
     return BrowserController::sharedBrowserController();
 }
 
-ImageListView& selectedList()
-{
-    return ImageListView::sharedImageListView();
-}
-
 } // namespace
 
 BrowserPicViewNeighbours& BrowserPicViewNeighbours::sharedNeighbours()
@@ -37,61 +31,10 @@ BrowserPicViewNeighbours& BrowserPicViewNeighbours::sharedNeighbours()
     return neighbours;
 }
 
-void BrowserPicViewNeighbours::addImageToSelectedImageView(const PicData& record)
-{
-    browser().addImageToSelectedImageView(record);
-}
-
-void BrowserPicViewNeighbours::removeImageFromSelectedImageView(const QString& path)
-{
-    browser().removeImageFromSelectedImageView(path);
-}
-
-bool BrowserPicViewNeighbours::hasImageInSelectedImageView(const QString& path)
-{
-    return browser().hasImageInSelectedImageView(path);
-}
-
-void BrowserPicViewNeighbours::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image)
-{
-    browser().updateImageInSelectedImageViewIfNeed(path, image);
-}
-
 void BrowserPicViewNeighbours::updateSelectedImageInfo(const QString& path, const QString& dstPath,
                                                        const PicData& record)
 {
     browser().updateSelectedImageInfo(path, dstPath, record);
-}
-
-PicView* BrowserPicViewNeighbours::selectedImageListPicView()
-{
-    return selectedList().picView();
-}
-
-bool BrowserPicViewNeighbours::isSelectingMultiImage()
-{
-    return selectedList().isSelectingMultiImage();
-}
-
-void BrowserPicViewNeighbours::setSelectingMultiImage(bool on)
-{
-    selectedList().setSelectingMultiImage(on);
-}
-
-void BrowserPicViewNeighbours::adjustFrame()
-{
-    if (ImageListStrip* strip = browser().imageListView())
-        strip->adjustFrame();
-}
-
-void BrowserPicViewNeighbours::setHilitedIndex(qint64 index)
-{
-    browser().setHilitedListItem(index);
-}
-
-void BrowserPicViewNeighbours::updatePicData(const QString& path, const PicData& record)
-{
-    selectedList().updatePicData(path, record);
 }
 
 void BrowserPicViewNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
@@ -171,7 +114,7 @@ void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return;
-    const qint64 listed = selectedList().hilitedIndex();
+    const qint64 listed = browser().selectedImages().hilitedIndex();
     if (listed >= 0) {
         manager->mAct_DetailFromImageListView(listed);
         return;

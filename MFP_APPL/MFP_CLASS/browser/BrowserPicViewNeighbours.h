@@ -1,9 +1,8 @@
 #pragma once
 
-// The browser's answer to the areas below it: what they ask of the window,
-// its areas and the selected-image list goes at call time to the browser
-// controller (so one a test installed is reached too), the current list and
-// the window's areas (BrowserPicViewNeighbours_window.cpp); the counts, the
+// The browser's answer to the areas below it: what they ask of the window
+// and its areas goes at call time to the browser
+// controller (so one a test installed is reached too) and the window's areas (BrowserPicViewNeighbours_window.cpp); the counts, the
 // detail window, check-all and uncheck-all go to the picture-view manager;
 // refresh, zoom and the tool toggles to the panel it shows, and the tree
 // rows to the tab view or the card tree. The application delegate registers
@@ -15,21 +14,11 @@ class BrowserPicViewNeighbours final : public PicViewNeighbours {
 public:
     static BrowserPicViewNeighbours& sharedNeighbours();
 
-    void addImageToSelectedImageView(const PicData& record) override;
-    void removeImageFromSelectedImageView(const QString& path) override;
-    bool hasImageInSelectedImageView(const QString& path) override;
-    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image) override;
     void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record) override;
     bool isNameChangeMode() override;
     void setNameChangeMode(bool on) override;
     void renameHistoryName(const QString& oldPath, const QString& newPath) override;
 
-    PicView* selectedImageListPicView() override;
-    bool isSelectingMultiImage() override;
-    void setSelectingMultiImage(bool on) override;
-    void adjustFrame() override;
-    void setHilitedIndex(qint64 index) override;
-    void updatePicData(const QString& path, const PicData& record) override;
     void updateSelectedImagesAfterCopyFile(const QString& path) override;
 
     QWidget* browserWindow() override;
@@ -38,15 +27,6 @@ public:
     void setViewMode(std::int32_t viewMode, bool forcibly) override;
     void showWindow() override;
     void setAcceptsLeftMouseEvent(bool accepts) override;
-    void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder) override;
-    Rosterkeep* selectedImageList() override;
-    QString selectedImagePath() override;
-    void removeSelectedImages() override;
-    void validateSelectedImages() override;
-    void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind) override;
-    qint64 selectedImageIndexAtPath(const QString& path) override;
-    std::int32_t imageListMode() override;
-    void setImageListMode(std::int32_t mode) override;
 
     void setScanAreaActions(const ScanAreaActions& actions) override;
     void resetScanPopup() override;

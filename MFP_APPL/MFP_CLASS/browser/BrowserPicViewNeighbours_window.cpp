@@ -1,13 +1,11 @@
 #include "BrowserPicViewNeighbours.h"
 
-// The window's own parts: its pane, clicks and title, the selected-image
-// list as the panels use it, the scan-settings and task areas, the card tree.
+// The window's own parts: its pane, clicks and title, the scan-settings and
+// task areas, the card tree.
 
 #include "TitleArea.h"
 
 #include "BrowserController.h"
-#include "ImageListAreaMgr.h"
-#include "ImageListView.h"
 #include "MemCardViewMgr.h"
 #include "ScanViewMgr.h"
 #include "StatusArea.h"
@@ -19,11 +17,6 @@ namespace {
 BrowserController& browser()
 {
     return BrowserController::sharedBrowserController();
-}
-
-ImageListView& selectedList()
-{
-    return ImageListView::sharedImageListView();
 }
 
 } // namespace
@@ -56,52 +49,6 @@ void BrowserPicViewNeighbours::showWindow()
 void BrowserPicViewNeighbours::setAcceptsLeftMouseEvent(bool accepts)
 {
     browser().setAcceptsLeftMouseEvent(accepts);
-}
-
-void BrowserPicViewNeighbours::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
-{
-    browser().updateSelectedImagePathFrom(oldFolder, newFolder);
-}
-
-Rosterkeep* BrowserPicViewNeighbours::selectedImageList()
-{
-    return selectedList().rosterkeep();
-}
-
-void BrowserPicViewNeighbours::validateSelectedImages()
-{
-    selectedList().validateAllImages();
-    BrowserController::sharedBrowserController().updateSelectNum();
-}
-
-void BrowserPicViewNeighbours::addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind)
-{
-    browser().addImageToSelectedImageView(path, image, pdfKind, true, false);
-}
-
-qint64 BrowserPicViewNeighbours::selectedImageIndexAtPath(const QString& path)
-{
-    return selectedList().indexAtPath(path);
-}
-
-QString BrowserPicViewNeighbours::selectedImagePath()
-{
-    return selectedList().selectedImagePath();
-}
-
-void BrowserPicViewNeighbours::removeSelectedImages()
-{
-    selectedList().removeSelectedImages();
-}
-
-std::int32_t BrowserPicViewNeighbours::imageListMode()
-{
-    return ImageListAreaMgr::sharedManager().mode();
-}
-
-void BrowserPicViewNeighbours::setImageListMode(std::int32_t mode)
-{
-    ImageListAreaMgr::sharedManager().setMode(mode);
 }
 
 void BrowserPicViewNeighbours::setScanAreaActions(const ScanAreaActions& actions)

@@ -1,12 +1,11 @@
 #include "ImageListStrip.h"
 
 #include "BrowserController.h"
-#include "ImageListAreaMgr.h"
 #include "ImageDrawExt.h"
-#include "ImageListView.h"
 #include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "Pasteboard.h"
+#include "SelectedImageList.h"
 #include "WDCFileManager.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -50,10 +49,20 @@ ImageListStrip::ImageListStrip(QWidget* parent)
     setAcceptDrops(true);
 }
 
-void ImageListStrip::setList(ImageListView* list)
+void ImageListStrip::setList(SelectedImageList* list)
 {
+    if (mList)
+        disconnect(mList, nullptr, this, nullptr);
     mList = list;
+    if (mList)
+        connect(mList, &SelectedImageList::changed, this, &ImageListStrip::adjustFrame);
     adjustFrame();
+}
+
+void ImageListStrip::setAreaShown(bool shown)
+{
+    mAreaShown = shown;
+    update();
 }
 
 QRect ImageListStrip::cellFrame(qint64 index) const
@@ -110,7 +119,7 @@ void ImageListStrip::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect dirty = event->rect();
-    if (!ImageListAreaMgr::sharedManager().isVisible()) {
+    if (!mAreaShown) {
         painter.fillRect(dirty, Qt::white);
         return;
     }
@@ -262,9 +271,8 @@ void ImageListStrip::dropEvent(QDropEvent* event)
         auto* grid = dynamic_cast<mfpPicView*>(dragSource(*event));
         dropped = grid->draggedImagesToSelectedImageView(grid);
     } else if (kind == Offer::Files) {
-        BrowserController& browser = BrowserController::sharedBrowserController();
         for (const QString& path : std::as_const(files))
-            browser.addImageToSelectedImageView(path, QImage(), 0, false, false);
+            mList->addFile(path, QImage(), 0, SelectedImageList::FileTips::Header);
         dropped = true;
     }
     if (mList)

@@ -12,11 +12,13 @@
 // with a foreign token refuses the whole drop, whatever else it carries.
 // Main thread only.
 
+#include "SelectedImageList.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 
-class ImageListView;
 class QDropEvent;
 
 class ImageListStrip : public QWidget {
@@ -28,9 +30,13 @@ public:
 
     explicit ImageListStrip(QWidget* parent = nullptr);
 
-    // The list shown; nullptr shows nothing.
-    ImageListView* list() const { return mList; }
-    void setList(ImageListView* list);
+    // The model whose current list is shown, followed on every change;
+    // nullptr shows nothing.
+    SelectedImageList* list() const { return mList; }
+    void setList(SelectedImageList* list);
+    // Whether the selected-image area is up; a hidden area paints blank.
+    void setAreaShown(bool shown);
+    bool isAreaShown() const { return mAreaShown; }
 
     // The cell of item `index`.
     QRect cellFrame(qint64 index) const;
@@ -61,5 +67,6 @@ private:
     // The item whose cell holds `point`; -1 for none.
     qint64 itemAt(QPoint point) const;
 
-    ImageListView* mList = nullptr;
+    QPointer<SelectedImageList> mList;
+    bool mAreaShown = true;
 };

@@ -4,7 +4,7 @@
 #include "BrowserViewModes.h"
 #include "CIntakery.h"
 #include "Handle.h"
-#include "ImageListView.h"
+#include "SelectedImageList.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "NSImageImporter.h"

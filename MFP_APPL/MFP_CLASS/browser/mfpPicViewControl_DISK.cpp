@@ -1,5 +1,6 @@
 #include "mfpPicViewControl_DISK.h"
 
+#include "BrowserController.h"
 #include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
 #include "CIntakery.h"
@@ -51,6 +52,12 @@ namespace {
 BrowserPicViewNeighbours& browserSide()
 {
     return BrowserPicViewNeighbours::sharedNeighbours();
+}
+
+// The browser window's selected-image lists.
+SelectedImageList& diskSelectedImages()
+{
+    return BrowserController::sharedBrowserController().selectedImages();
 }
 
 constexpr int kSliderMin = 0;
@@ -593,7 +600,7 @@ void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)
 void mfpPicViewControl_DISK::mInitialySetUp()
 {
     // Files deleted outside the program leave the selected-image list.
-    browserSide().validateSelectedImages();
+    diskSelectedImages().validateAllImages();
     mPrepareContents();
     mExecute();
 }
@@ -622,7 +629,7 @@ void mfpPicViewControl_DISK::mAct_FlushCache(bool fromButton)
         MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolRefresh"), 1);
     mCurrentFocusedItem = -1;
     mFlushCache(mViewSplDir);
-    browserSide().setHilitedIndex(-1);
+    diskSelectedImages().setHilitedIndex(-1);
 }
 
 void mfpPicViewControl_DISK::mChangePicDirData(const QString& path)
@@ -921,7 +928,7 @@ void mfpPicViewControl_DISK::mMaintainButtons()
     if (!target || mListing.busy())
         return;
     const qint64 selected = target->mGetNumOfSelectedItem();
-    const bool listSelection = !browserSide().selectedImagePath().isNull();
+    const bool listSelection = !diskSelectedImages().selectedImagePath().isNull();
     setEnabled(mControls.zoom, selected == 1 || (selected == 0 && listSelection));
     if (selected == 1)
         mUpdateColorCorrectButton(mControls.colorCorrect, target);
@@ -946,14 +953,14 @@ void mfpPicViewControl_DISK::showFocusedPath()
         return;
     }
     mCurrentFocusedItem = -1;
-    if (status && browserSide().selectedImagePath().isNull())
+    if (status && diskSelectedImages().selectedImagePath().isNull())
         status->clearFilePathText();
 }
 
 void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
-    if (Rosterkeep* list = browserSide().selectedImageList(); list && list->numOfSelectedItems() > 0) {
+    if (Rosterkeep* list = diskSelectedImages().rosterkeep(); list && list->numOfSelectedItems() > 0) {
         if (manager)
             manager->mAct_DetailFromImageListView(list->firstSelectedItem());
         return;

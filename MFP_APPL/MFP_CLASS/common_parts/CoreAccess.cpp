@@ -76,8 +76,6 @@ QStringList CoreAccess::recentViewFiles()
 }
 
 bool CoreAccess::isColorCorrectAvailableByPicData(const QUrl&) { return false; }
-QString CoreAccess::selectedImagePath() { return {}; }
-std::int32_t CoreAccess::indexAtPath(const QString&) { return -1; }
 
 void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
 {
@@ -85,6 +83,5 @@ void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareIn
         *prepareInsertion = -1;
 }
 
-void CoreAccess::setDropDest(std::int32_t, bool) { }
 void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
 bool CoreAccess::mCheckScanGuidance() { return false; }

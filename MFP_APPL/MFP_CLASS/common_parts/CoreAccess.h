@@ -122,20 +122,15 @@ public:
     virtual void setSearchedViewMode(std::int32_t viewMode);
     virtual QStringList recentViewFiles();
     // For the image-fix bridge and the page editor (the picture-view
-    // manager and the selected-image list answer):
+    // manager and the browser answer; the selected-image list itself is
+    // the SelectedImageList model):
     // whether the picture at `url` can be colour-corrected (no PDF, not
     // 1-bit, readable);
     virtual bool isColorCorrectAvailableByPicData(const QUrl& url);
-    // the highlighted item of the selected-image list and the position of a
-    // path in it (-1 none);
-    virtual QString selectedImagePath();
-    virtual std::int32_t indexAtPath(const QString& path);
     // unchecks the picture at `path` in the current list and takes it out of
     // the selected-image list; `prepareInsertion` receives its former
     // position there (-1 none);
     virtual void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion);
-    // the selected-image list's insertion point (-1 none);
-    virtual void setDropDest(std::int32_t index, bool drawIndication);
     // puts a corrected copy into the lists;
     virtual void mRefreshAfterColorCorrection(const QString& newPath);
     // Re-evaluates the help items (true when help is available).

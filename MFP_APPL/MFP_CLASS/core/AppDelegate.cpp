@@ -28,6 +28,7 @@
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
 #include "PushScanReceiver.h"
+#include "SelectedImageList.h"
 
 #include "PreferenceManager.h"
 #include "ProcessServices.h"
@@ -107,8 +108,10 @@ AppDelegate::AppDelegate()
     mCore = std::make_unique<mfpAppDelegate>();
     mPicViewManage = std::make_unique<mfpPicViewManage>();
     mPicViewManage->awakeFromNib();
-    // The grids read the browser's view modes.
+    // The grids read the browser's view modes; the areas below the browser
+    // read and change its selected-image list.
     mfpPicView::setViewModes(&BrowserController::sharedBrowserController().viewModes());
+    SelectedImageList::setCurrent(&BrowserController::sharedBrowserController().selectedImages());
 }
 
 AppDelegate::~AppDelegate()
@@ -116,6 +119,7 @@ AppDelegate::~AppDelegate()
     cancelPendingCalls();
     MFPSimplifiedMainWindow::releaseSharedWindow();
     mfpPicView::setViewModes(nullptr);
+    SelectedImageList::setCurrent(nullptr);
     LaunchHooks::setBringProcessToFront({});
     LaunchHooks::setOneClickActionFromSFSButton({});
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();

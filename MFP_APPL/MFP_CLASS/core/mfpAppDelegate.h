@@ -156,10 +156,7 @@ public:
 
     // The image-fix bridge's questions about the lists (mfpAppDelegate_imageFix.cpp).
     bool isColorCorrectAvailableByPicData(const QUrl& url) override;
-    QString selectedImagePath() override;
-    std::int32_t indexAtPath(const QString& path) override;
     void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
-    void setDropDest(std::int32_t index, bool drawIndication) override;
     void mRefreshAfterColorCorrection(const QString& newPath) override;
 
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }

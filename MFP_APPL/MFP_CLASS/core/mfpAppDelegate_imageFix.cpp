@@ -1,10 +1,9 @@
 // What the image-fix bridge (below the windows) asks of the picture-view
-// manager and the selected-image list.
+// manager and the browser.
 
 #include "mfpAppDelegate.h"
 
 #include "BrowserController.h"
-#include "ImageListView.h"
 #include "PicData.h"
 #include "mfpPicViewManage.h"
 
@@ -19,16 +18,6 @@ bool mfpAppDelegate::isColorCorrectAvailableByPicData(const QUrl& url)
     return manager->isColorCorrectAvailableByPicData(&record);
 }
 
-QString mfpAppDelegate::selectedImagePath()
-{
-    return ImageListView::sharedImageListView().selectedImagePath();
-}
-
-std::int32_t mfpAppDelegate::indexAtPath(const QString& path)
-{
-    return std::int32_t(ImageListView::sharedImageListView().indexAtPath(path));
-}
-
 void mfpAppDelegate::clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion)
 {
     QVariantMap request { { QStringLiteral("path"), path } };
@@ -37,11 +26,6 @@ void mfpAppDelegate::clearListViewItemAction(const QString& path, std::int32_t* 
         *prepareInsertion = request.contains(QStringLiteral("prepareInsertion"))
             ? request.value(QStringLiteral("prepareInsertion")).toInt()
             : -1;
-}
-
-void mfpAppDelegate::setDropDest(std::int32_t index, bool drawIndication)
-{
-    ImageListView::sharedImageListView().setDropDest(index, drawIndication);
 }
 
 void mfpAppDelegate::mRefreshAfterColorCorrection(const QString& newPath)

@@ -11,6 +11,7 @@
 #include "PicData.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 #include "SharedSlot.h"
 #include "LocalizedString.h"
 #include "mfpAlert.h"
@@ -199,10 +200,11 @@ void MendpixControler::createPathCacheAtSelectImage(bool task)
         Rosterkeep* roster = Rosterkeep::currentRosterkeep();
         list = roster != nullptr;
         CoreAccess& core = CoreAccess::current();
+        const SelectedImageList& selected = SelectedImageList::current();
         if (!task) {
-            const QString highlighted = core.selectedImagePath();
+            const QString highlighted = selected.selectedImagePath();
             if (!highlighted.isEmpty()) {
-                pictures.push_back({ highlighted, core.indexAtPath(highlighted) });
+                pictures.push_back({ highlighted, std::int32_t(selected.indexAtPath(highlighted)) });
                 list = true;
                 return;
             }
@@ -502,9 +504,10 @@ void MendpixControler::updateFileList(std::int32_t index, const QString& newFile
         CoreAccess& core = CoreAccess::current();
         std::int32_t position = -1;
         core.clearListViewItemAction(source, &position);
-        core.setDropDest(position, false);
+        SelectedImageList& selected = SelectedImageList::current();
+        selected.setDropDest(position, false);
         core.mRefreshAfterColorCorrection(newFilePath);
-        core.setDropDest(-1, true);
+        selected.setDropDest(-1, true);
     });
 }
 

@@ -19,20 +19,10 @@ void PicViewNeighbours::setCurrent(PicViewNeighbours* neighbours)
     gRegistered = neighbours;
 }
 
-void PicViewNeighbours::addImageToSelectedImageView(const PicData&) { }
-void PicViewNeighbours::removeImageFromSelectedImageView(const QString&) { }
-bool PicViewNeighbours::hasImageInSelectedImageView(const QString&) { return false; }
-void PicViewNeighbours::updateImageInSelectedImageViewIfNeed(const QString&, const QImage&) { }
 bool PicViewNeighbours::isNameChangeMode() { return false; }
 void PicViewNeighbours::setNameChangeMode(bool) { }
 void PicViewNeighbours::updateSelectedImageInfo(const QString&, const QString&, const PicData&) { }
 void PicViewNeighbours::renameHistoryName(const QString&, const QString&) { }
-PicView* PicViewNeighbours::selectedImageListPicView() { return nullptr; }
-bool PicViewNeighbours::isSelectingMultiImage() { return false; }
-void PicViewNeighbours::setSelectingMultiImage(bool) { }
-void PicViewNeighbours::adjustFrame() { }
-void PicViewNeighbours::setHilitedIndex(qint64) { }
-void PicViewNeighbours::updatePicData(const QString&, const PicData&) { }
 PicViewNeighbours::PanelKind PicViewNeighbours::currentPanelKind() { return PanelKind::Other; }
 bool PicViewNeighbours::isSearchResultViewController() { return false; }
 void PicViewNeighbours::mAct_Zoom(mfpPicView*) { }
@@ -58,20 +48,6 @@ void PicViewNeighbours::setViewMode(std::int32_t, bool) { }
 void PicViewNeighbours::showWindow() { }
 void PicViewNeighbours::setAcceptsLeftMouseEvent(bool) { }
 
-void PicViewNeighbours::insertImageToSelectedImageView(const PicData& record, qint64)
-{
-    addImageToSelectedImageView(record);
-}
-
-void PicViewNeighbours::addFileToSelectedImageView(const QString&, const QImage&, std::int32_t) { }
-qint64 PicViewNeighbours::selectedImageIndexAtPath(const QString&) { return -1; }
-void PicViewNeighbours::updateSelectedImagePathFrom(const QString&, const QString&) { }
-Rosterkeep* PicViewNeighbours::selectedImageList() { return nullptr; }
-QString PicViewNeighbours::selectedImagePath() { return {}; }
-void PicViewNeighbours::removeSelectedImages() { }
-void PicViewNeighbours::validateSelectedImages() { }
-std::int32_t PicViewNeighbours::imageListMode() { return 0; }
-void PicViewNeighbours::setImageListMode(std::int32_t) { }
 
 void PicViewNeighbours::setScanAreaActions(const ScanAreaActions&) { }
 void PicViewNeighbours::resetScanPopup() { }

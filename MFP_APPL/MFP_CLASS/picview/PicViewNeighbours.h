@@ -3,13 +3,14 @@
 // What the areas below the browser ask of the browser window: the picture
 // views, the save job, the source panels, the picture-view manager and the
 // scan engine. It answers for the window itself (its picture pane, view
-// mode, clicks, title guide, task and scan-settings areas, card tree), its
-// selected-image list, the picture-view manager and the current source panel.
+// mode, clicks, title guide, task and scan-settings areas, card tree), the
+// picture-view manager and the current source panel.
 // The browser implements it and the application delegate registers the one
 // object at start. Until then every request does nothing and every question
 // is answered "no" (no window, no pane, an empty list), so the lower areas
 // also work on their own (tests install a recording one). The browser's view
-// modes are not asked here: they are read from the browser's ViewModeModel.
+// modes and its selected-image list are not asked here: they are models
+// (ViewModeModel, SelectedImageList) that the application delegate hands out.
 // Main thread only.
 
 #include <QImage>
@@ -21,9 +22,7 @@
 #include <cstdint>
 #include <functional>
 
-class PicView;
 class QWidget;
-class Rosterkeep;
 class mfpPicView;
 struct PicData;
 
@@ -54,41 +53,12 @@ public:
     virtual void renameHistoryName(const QString& oldPath, const QString& newPath);
 
     // ---- The selected-image list ----------------------------------------
+    // The list itself is the browser's SelectedImageList model; these also
+    // touch the window or the picture-view manager.
 
-    virtual void addImageToSelectedImageView(const PicData& record);
-    // Inserts at `position` of the list; by default appends.
-    virtual void insertImageToSelectedImageView(const PicData& record, qint64 position);
-    // A file written by the image fix or the PDF editor, with its thumbnail
-    // and PDF kind, unless it is listed already.
-    virtual void addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind);
-    virtual void removeImageFromSelectedImageView(const QString& path);
-    virtual bool hasImageInSelectedImageView(const QString& path);
-    // The list's entry of `path`; -1 when it is not listed.
-    virtual qint64 selectedImageIndexAtPath(const QString& path);
-    virtual void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image);
-    // The entry of a renamed or moved file follows it.
+    // The entry of a renamed or moved file follows it, and the status bar
+    // shows the new path.
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
-    virtual void updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder);
-    // The list's copy of a record that was turned, mirrored, trimmed or
-    // read again: overwritten with a copy of `record`.
-    virtual void updatePicData(const QString& path, const PicData& record);
-    // Its picture view and picture list, its multi-image mode, its frame,
-    // its highlighted entry, and which list is current (0 scanner, 1 memory
-    // card, 2 computer).
-    virtual PicView* selectedImageListPicView();
-    virtual Rosterkeep* selectedImageList();
-    virtual bool isSelectingMultiImage();
-    virtual void setSelectingMultiImage(bool on);
-    virtual void adjustFrame();
-    // Highlights entry `index` (-1 none) and shows the new selection count.
-    virtual void setHilitedIndex(qint64 index);
-    // The highlighted entry's path; null when none is highlighted.
-    virtual QString selectedImagePath();
-    virtual void removeSelectedImages();
-    // Drops the pictures whose files are gone and shows the new count.
-    virtual void validateSelectedImages();
-    virtual std::int32_t imageListMode();
-    virtual void setImageListMode(std::int32_t mode);
     // A copy was written to `path`: the selected-image list drops that entry.
     virtual void updateSelectedImagesAfterCopyFile(const QString& path);
 

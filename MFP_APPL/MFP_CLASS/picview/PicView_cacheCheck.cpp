@@ -9,6 +9,7 @@
 #include "PicData.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 
 namespace {
@@ -26,7 +27,7 @@ bool existsAsFile(const QString& path)
 QStringList vanishedInSelectedImageList(const PicView* self, bool wholeList, bool currentOnly)
 {
     QStringList vanished;
-    PicView* listView = PicViewNeighbours::current().selectedImageListPicView();
+    PicView* listView = SelectedImageList::current().picView();
     if (!listView || listView == self || listView->mGetNumOfItem() == 0)
         return vanished;
     if (wholeList) {
@@ -54,7 +55,7 @@ bool PicView::mIsCacheDBInvalid(qint64* numOfValidCheckedData, qint64* numOfVali
     if (!vanished.isEmpty()) {
         Handle<PicData>* block = mGetPicDataH(nullptr);
         for (const QString& path : vanished) {
-            neighbours.removeImageFromSelectedImageView(path);
+            SelectedImageList::current().removeImageFile(path);
             for (qint64 i = 0; block && i < qint64(block->size()); ++i) {
                 if (mRoster->path(i, true) == path) {
                     block->lock()[std::size_t(i)].status = PicData::kStatusGone;
@@ -106,7 +107,7 @@ bool PicView::mIsCacheDBInvalid(qint64* numOfValidCheckedData, qint64* numOfVali
             const bool exists
                 = scanView ? mExistScanCache(index) : existsAsFile(mRoster->path(index, true));
             if (!exists && record.status == 0) {
-                neighbours.removeImageFromSelectedImageView(record.path);
+                SelectedImageList::current().removeImageFile(record.path);
                 record.status = PicData::kStatusGone;
                 mDelete1LineImage(&line);
                 if (record.toolTipTag != 0)
@@ -118,7 +119,7 @@ bool PicView::mIsCacheDBInvalid(qint64* numOfValidCheckedData, qint64* numOfVali
                 changed = true;
             } else if (exists) {
                 if (record.status == PicData::kStatusGone) {
-                    neighbours.removeImageFromSelectedImageView(record.path);
+                    SelectedImageList::current().removeImageFile(record.path);
                     record.status = 0;
                     mDelete1LineImage(&line);
                     if (record.toolTipTag != 0)

@@ -13,6 +13,7 @@
 #include "MFPPCInfoManager.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -132,11 +133,11 @@ void mfpPicView::dragItems(std::int32_t index, QMouseEvent* event, const QSizeF&
 
 bool mfpPicView::draggedImagesToSelectedImageView(QObject* source)
 {
+    SelectedImageList& selected = SelectedImageList::current();
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (source != this || !block || !_draggingInfo)
         return false;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
-    neighbours.setSelectingMultiImage(true);
+    selected.setSelectingMultiImage(true);
     for (const Pasteboard::ImageFileItem& item : std::as_const(_draggingInfo->objInfo)) {
         qint64 found = -1;
         for (qint64 i = 0; i < qint64(block->size()); ++i) {
@@ -152,7 +153,7 @@ bool mfpPicView::draggedImagesToSelectedImageView(QObject* source)
             mRoster->path(found);
             if (record.toolTip.isNull())
                 mSetToolTipToData(record, found);
-            neighbours.addImageToSelectedImageView(record);
+            selected.addImage(record);
         } else {
             // The list changed since the drag began: the dragged values go on.
             PicData copy;
@@ -161,11 +162,10 @@ bool mfpPicView::draggedImagesToSelectedImageView(QObject* source)
             copy.name = QFileInfo(item.path).fileName();
             copy.url = item.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(item.path);
             copy.checked = true;
-            neighbours.addImageToSelectedImageView(copy);
+            selected.addImage(copy);
         }
     }
-    neighbours.setSelectingMultiImage(false);
-    neighbours.adjustFrame();
+    selected.setSelectingMultiImage(false);
     update();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "Rosterkeep.h"
 #include "mfpStr.h"
 #include "mfpUtil.h"
+#include "SelectedImageList.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -440,7 +441,7 @@ void mfpPicView::mResolvePathAndName(PicData& record)
         } else {
             record.path = url.toLocalFile().normalized(QString::NormalizationForm_C);
             record.url = url;
-            if (PicViewNeighbours::current().hasImageInSelectedImageView(record.path))
+            if (SelectedImageList::current().hasImage(record.path))
                 record.checked = true;
         }
     }

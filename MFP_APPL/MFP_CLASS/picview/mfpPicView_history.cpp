@@ -13,6 +13,7 @@
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
+#include "SelectedImageList.h"
 
 #include <QDateTime>
 
@@ -275,6 +276,6 @@ bool mfpPicView::mSelectFirstItem(qint64* index)
             }
         }
     }
-    PicViewNeighbours::current().setHilitedIndex(-1);
+    SelectedImageList::current().setHilitedIndex(-1);
     return *index >= 0;
 }

@@ -26,6 +26,7 @@
 #include "mfpAlert.h"
 #include "mfpProgressSheetDelegate.h"
 #include "mfpUtil.h"
+#include "SelectedImageList.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -441,30 +442,28 @@ void mfpPicView::performTrashAction(const QStringList& paths)
 
 void mfpPicView::performSelectAction(const QStringList& paths)
 {
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
-    neighbours.setSelectingMultiImage(true);
+    SelectedImageList& selected = SelectedImageList::current();
+    selected.setSelectingMultiImage(true);
     for (const QString& path : paths) {
         if (PicData* record = mGetPicDataPtrAtPath(path)) {
             record->checked = true;
-            neighbours.addImageToSelectedImageView(*record);
+            selected.addImage(*record);
         }
     }
-    neighbours.setSelectingMultiImage(false);
-    neighbours.adjustFrame();
+    selected.setSelectingMultiImage(false);
     update();
 }
 
 void mfpPicView::performUnselectAction(const QStringList& paths)
 {
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
-    neighbours.setSelectingMultiImage(true);
+    SelectedImageList& selected = SelectedImageList::current();
+    selected.setSelectingMultiImage(true);
     for (const QString& path : paths) {
         if (PicData* record = mGetPicDataPtrAtPath(path))
             record->checked = false;
-        neighbours.removeImageFromSelectedImageView(path);
+        selected.removeImageFile(path);
     }
-    neighbours.setSelectingMultiImage(false);
-    neighbours.adjustFrame();
+    selected.setSelectingMultiImage(false);
     update();
 }
 

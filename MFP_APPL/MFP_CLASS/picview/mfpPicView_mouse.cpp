@@ -11,6 +11,7 @@
 #include "GridGeometry_p.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -227,9 +228,9 @@ void mfpPicView::mouseUp(QMouseEvent* event)
                     record.checked = !record.checked;
                 if (record.checked) {
                     mRoster->path(index);
-                    neighbours.addImageToSelectedImageView(record);
+                    SelectedImageList::current().addImage(record);
                 } else if (wasChecked) {
-                    neighbours.removeImageFromSelectedImageView(record.path);
+                    SelectedImageList::current().removeImageFile(record.path);
                 }
                 if (kind == kClickName && record.selected)
                     record.renamePending = 1;
@@ -295,9 +296,8 @@ void mfpPicView::keyDown(QKeyEvent* event)
     Handle<PicData>* block = mGetPicDataH(nullptr);
     const QString text = event->text().toLower();
     if (block && text.startsWith(QLatin1Char(' '))) {
-        PicViewNeighbours& neighbours = PicViewNeighbours::current();
         bool changed = false;
-        neighbours.setSelectingMultiImage(true);
+        SelectedImageList::current().setSelectingMultiImage(true);
         for (qint64 i = 0; i < qint64(block->size()); ++i) {
             PicData& record = block->lock()[std::size_t(i)];
             block->unlock();
@@ -307,13 +307,12 @@ void mfpPicView::keyDown(QKeyEvent* event)
             changed = true;
             if (record.checked) {
                 mRoster->path(i);
-                neighbours.addImageToSelectedImageView(record);
+                SelectedImageList::current().addImage(record);
             } else {
-                neighbours.removeImageFromSelectedImageView(record.path);
+                SelectedImageList::current().removeImageFile(record.path);
             }
         }
-        neighbours.setSelectingMultiImage(false);
-        neighbours.adjustFrame();
+        SelectedImageList::current().setSelectingMultiImage(false);
         if (changed)
             repaint();
     } else if (block && (text.startsWith(QLatin1Char('a')) || event->key() == Qt::Key_A)) {

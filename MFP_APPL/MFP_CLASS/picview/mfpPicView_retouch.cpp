@@ -11,6 +11,7 @@
 #include "MFPPCInfoNames.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QFileInfo>
 
@@ -45,7 +46,6 @@ void mfpPicView::mRetouchSelected(Retouch kind)
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block)
         return;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     {
         HandleLock<PicData> lock(*block);
         for (PicData& record : lock.records()) {
@@ -69,7 +69,7 @@ void mfpPicView::mRetouchSelected(Retouch kind)
             }
             record.sizeKnown = false;
             record.image = QImage();
-            neighbours.updatePicData(record.path, record);
+            SelectedImageList::current().updatePicData(record.path, record);
             // The shown pixel size changes with a turn.
             if (kind != Retouch::Mirror)
                 forgetToolTip(record);
@@ -113,13 +113,13 @@ bool mfpPicView::mImageTrimming(bool on)
         page.savedTrimRect = page.trimRect;
         page.trimRect = PicData::wholeRect();
         forgetToolTip(page);
-        neighbours.updatePicData(page.path, page);
+        SelectedImageList::current().updatePicData(page.path, page);
     }
     if (page.selected && !page.path.isEmpty() && QFileInfo::exists(page.path)) {
         page.url = QUrl::fromLocalFile(page.path);
         page.sizeKnown = false;
         page.image = QImage();
-        neighbours.updatePicData(page.path, page);
+        SelectedImageList::current().updatePicData(page.path, page);
     }
     mFlushLineImage();
     repaint();

@@ -5,6 +5,7 @@
 
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QDateTime>
 
@@ -277,7 +278,7 @@ void mfpPicView::mDateJump(qint64 separatorOrdinal)
                 if (first >= 0 && first < qint64(lock.size()))
                     lock[std::size_t(first)].selected = true;
             }
-            PicViewNeighbours::current().setHilitedIndex(-1);
+            SelectedImageList::current().setHilitedIndex(-1);
             scrollToPoint(height() - visibleDocumentRect().height() - above);
             refreshVisibleBounds();
             update();

@@ -17,6 +17,7 @@
 #include "Rosterkeep.h"
 #include "ThumbnailReader.h"
 #include "Timer.h"
+#include "SelectedImageList.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -180,8 +181,8 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
     bool redraw = false;
     const bool success = status == kNoErr && !image.isNull();
     if (success) {
-        neighbours.updateImageInSelectedImageViewIfNeed(record.path, image);
-        if (neighbours.hasImageInSelectedImageView(record.path) && !record.checked) {
+        SelectedImageList::current().updateImageFile(record.path, image);
+        if (SelectedImageList::current().hasImage(record.path) && !record.checked) {
             record.checked = true;
             redraw = true;
         }
@@ -193,7 +194,7 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
                 path = url.toLocalFile();
         }
         if (!path.isEmpty())
-            neighbours.removeImageFromSelectedImageView(path);
+            SelectedImageList::current().removeImageFile(path);
         record.status = PicData::kStatusUnreadable;
         redraw = redraw || record.checked;
         record.checked = false;
@@ -260,7 +261,6 @@ void mfpPicView::renderWantedPictures()
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block)
         return;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     bool rendered = false;
     const qint64 count = qint64(block->size());
     for (qint64 i = 0; i < count; ++i) {
@@ -276,7 +276,7 @@ void mfpPicView::renderWantedPictures()
                 == kNoErr
             && !retouched.isNull()) {
             record.image = retouched;
-            neighbours.updateImageInSelectedImageViewIfNeed(record.path, retouched);
+            SelectedImageList::current().updateImageFile(record.path, retouched);
             // The page is read here anyway; drawing only shows the tool tip.
             if (record.toolTip.isNull() && !record.path.isEmpty())
                 mSetToolTipToData(record, i);
@@ -285,7 +285,7 @@ void mfpPicView::renderWantedPictures()
         record.status = PicData::kStatusUnreadable;
         record.selected = false;
         record.checked = false;
-        neighbours.removeImageFromSelectedImageView(record.path);
+        SelectedImageList::current().removeImageFile(record.path);
     }
     if (rendered)
         update();

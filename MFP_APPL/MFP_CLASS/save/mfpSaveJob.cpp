@@ -23,6 +23,7 @@
 #include "mfpSaveWriters.h"
 #include "SaveExecutor.h"
 #include "mfpUtil.h"
+#include "SelectedImageList.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -421,7 +422,7 @@ StatusCode mfpSaveJob::mSendMailFiles(std::int32_t mailApplKind, const QList<QUr
 
 void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
 {
-    PicViewNeighbours::current().removeImageFromSelectedImageView(path);
+    SelectedImageList::current().removeImageFile(path);
 }
 
 void mfpSaveJob::mRedrawCurrentView()

@@ -7,6 +7,7 @@
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
 #include "mfpStaticTextButton.h"
+#include "SelectedImageList.h"
 
 mfpPicViewControl::mfpPicViewControl() = default;
 
@@ -78,13 +79,13 @@ void mfpPicViewControl::mRunTask(const std::function<void(mfpPicViewManage&, Pic
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     if (!manager)
         return;
-    PicView* listGrid = PicViewNeighbours::current().selectedImageListPicView();
+    PicView* listGrid = SelectedImageList::current().picView();
     if (!listCurrent) {
         action(*manager, listGrid);
         return;
     }
     Rosterkeep* previous = Rosterkeep::currentRosterkeep();
-    Rosterkeep::setCurrentRosterkeep(PicViewNeighbours::current().selectedImageList());
+    Rosterkeep::setCurrentRosterkeep(SelectedImageList::current().rosterkeep());
     action(*manager, listGrid);
     Rosterkeep::setCurrentRosterkeep(previous);
 }

@@ -27,6 +27,7 @@
 #include "NSImageImporter.h"
 #include "PlatformPaths.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QDir>
 #include <QSignalBlocker>
@@ -348,9 +349,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
                     && mADFFrontSideScannedFiles != mADFBackSideScannedFiles) {
                     declined = !mScanADFResultNotMachPagesDialog();
                     if (declined) {
-                        PicViewNeighbours& neighbours = PicViewNeighbours::current();
                         for (std::int32_t i = 0; i < mNumAddListFiles && i < mAddListFilesURL.size(); ++i)
-                            neighbours.removeImageFromSelectedImageView(mAddListFilesURL.at(i).toLocalFile());
+                            SelectedImageList::current().removeImageFile(mAddListFilesURL.at(i).toLocalFile());
                         if (mLastNumFiles > 0 && mContentView)
                             mContentView->mDeleteScanningImages(static_cast<std::int32_t>(mLastNumFiles));
                         else
@@ -552,11 +552,10 @@ void mfpPicViewControl_BOOK::mAct_ClearContent()
         return;
     if (!mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), {}, nullptr))
         return;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     for (const QUrl& url : scanedFiles())
-        neighbours.removeImageFromSelectedImageView(url.toLocalFile());
+        SelectedImageList::current().removeImageFile(url.toLocalFile());
     for (const QUrl& url : mAddListFilesURL)
-        neighbours.removeImageFromSelectedImageView(url.toLocalFile());
+        SelectedImageList::current().removeImageFile(url.toLocalFile());
     if (scanner())
         scanner()->ClearVXSTemproraryFolder();
     NSImageImporter::clearCachedImageInfo();

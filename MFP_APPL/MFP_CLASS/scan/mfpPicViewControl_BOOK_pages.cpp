@@ -26,6 +26,7 @@
 #include "PicData.h"
 #include "RegionCode.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QFileInfo>
 #include <QRectF>
@@ -358,7 +359,7 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
 
     if (image.isNull())
         return;
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
+    SelectedImageList& selected = SelectedImageList::current();
     PicData record;
     record.path = url.toLocalFile();
     record.url = url;
@@ -367,16 +368,19 @@ void mfpPicViewControl_BOOK::mSetScannedImage(const QImage& image, std::int32_t 
     record.autoCorrected = (documentInfo(imageID).CustomRendered & 0xff) != 0;
     bool inserted = false;
     if (mScanADFContinue == kBackSides) {
-        const Rosterkeep* list = neighbours.selectedImageList();
+        const Rosterkeep* list = selected.rosterkeep();
         const qint64 listCount = list ? list->numOfItems() : 0;
         mListSortOffset = mListSortOffset != 0 ? mListSortOffset - 1 : static_cast<std::int32_t>(listCount);
         if (mADFFrontSideScannedFiles >= mADFBackSideScannedFiles) {
-            neighbours.insertImageToSelectedImageView(record, mListSortOffset);
+            // A back side goes behind its front side, not at the end.
+            selected.setDropDest(mListSortOffset, false);
+            selected.addImage(record);
+            selected.setDropDest(-1, true);
             inserted = true;
         }
     }
     if (!inserted)
-        neighbours.addImageToSelectedImageView(record);
+        selected.addImage(record);
     if (mNumAddListFiles < mAddListFilesURL.size())
         mAddListFilesURL[mNumAddListFiles] = url;
     else

@@ -20,6 +20,7 @@
 #include "mfpAlert.h"
 
 #include "LocalizedString.h"
+#include "SelectedImageList.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -152,7 +153,7 @@ void mfpPicViewControl_BOOK::mMaintainButtons()
         counts.checked = grid->mGetNumOfCheckedItem();
         counts.selectedValid = grid->mGetNumOfSelectedItem();
     }
-    counts.listHighlighted = !PicViewNeighbours::current().selectedImagePath().isNull();
+    counts.listHighlighted = !SelectedImageList::current().selectedImagePath().isNull();
     const auto states = BookScanRules::toolStates(mContinueScan, counts);
     if (!states)
         return;
@@ -232,7 +233,7 @@ void mfpPicViewControl_BOOK::mAct_ColorCorrect(bool fromButton)
         reloaded = record;
     }
     // The browser is told after the list is unlocked: it may read the list.
-    PicViewNeighbours::current().updatePicData(reloaded->path, *reloaded);
+    SelectedImageList::current().updatePicData(reloaded->path, *reloaded);
     if (mTools.colorCorrect)
         mTools.colorCorrect->mSetButtonTogglePushed(false);
     grid->mFlushLineImage();

@@ -26,6 +26,7 @@
 #include "ModelDescription.h"
 #include "NSImageImporter.h"
 #include "PicData.h"
+#include "SelectedImageList.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -385,7 +386,7 @@ void mfpPicViewControl_FILM::mSetScannedImage(const QImage& image, std::int32_t 
     record.name = QFileInfo(record.path).fileName();
     record.thumbnail = image;
     record.autoCorrected = corrected;
-    PicViewNeighbours::current().addImageToSelectedImageView(record);
+    SelectedImageList::current().addImage(record);
     bufferArrivedPage(url, imageID);
 }
 

@@ -22,6 +22,7 @@
 #include "mfpStr.h"
 #include "mfpUtil.h"
 #include "mfpUtilCard.h"
+#include "SelectedImageList.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -354,7 +355,7 @@ void mfpPicViewControl_MEMCARD::cardReadFinished(const MemCardReadResult& result
     mfp_Util_MemCardInstall(result);
     mExecute();
     mFlushCache(mViewSubCard);
-    PicViewNeighbours::current().setHilitedIndex(-1);
+    SelectedImageList::current().setHilitedIndex(-1);
 }
 
 void mfpPicViewControl_MEMCARD::mExecute()
@@ -467,7 +468,7 @@ void mfpPicViewControl_MEMCARD::mAct_FlushCache(bool)
     mCurrentFocusedItem = -1;
     mDeleteCardObjects();
     mSelectFirstItem = true;
-    PicViewNeighbours::current().validateSelectedImages();
+    SelectedImageList::current().validateAllImages();
     mPrepareContents();
     startCardRead();
 }
@@ -650,7 +651,7 @@ void mfpPicViewControl_MEMCARD::mMaintainButtons()
             v.colorCorrect->mSetButtonTogglePushed(false);
             v.colorCorrect->mSetEnabled(false);
         }
-        enable(v.zoom, !PicViewNeighbours::current().selectedImagePath().isNull());
+        enable(v.zoom, !SelectedImageList::current().selectedImagePath().isNull());
     } else if (selected == 1) {
         enable(v.zoom, true);
         if (v.colorCorrect)

@@ -17,6 +17,7 @@
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
+#include "SelectedImageList.h"
 
 
 namespace {
@@ -319,21 +320,21 @@ SaveFileKind mfpPicViewManage::saveFileKind() const
 
 bool mfpPicViewManage::mQuitEnd()
 {
+    SelectedImageList& selected = SelectedImageList::current();
     auto* book = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(1));
     if (book && book->mHasUnsavedImages()) {
         if (!mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), QString(), nullptr)) {
             Timer::singleShot(kMoveToPlatenDelayMs, &mObserver, [this] { mMoveToPlatenView(); });
             return false;
         }
-        PicViewNeighbours& browser = PicViewNeighbours::current();
-        const std::int32_t savedMode = browser.imageListMode();
-        browser.setImageListMode(kScannerList);
+        const std::int32_t savedMode = selected.mode();
+        selected.setMode(kScannerList);
         if (book->mGetHasImage())
             book->mQuitEnd();
         auto* film = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(2));
         if (film && film->mGetHasImage())
             film->mQuitEnd();
-        browser.setImageListMode(savedMode);
+        selected.setMode(savedMode);
     }
     if (gMFPGlobal.scanner)
         gMFPGlobal.scanner->ClearVXSTemproraryFolder();
@@ -434,12 +435,12 @@ void mfpPicViewManage::resetSearchResult()
 
 void mfpPicViewManage::updateSelectedImagesAfterCopyFile(const QString& path)
 {
-    PicViewNeighbours::current().removeImageFromSelectedImageView(path);
+    SelectedImageList::current().removeImageFile(path);
 }
 
 void mfpPicViewManage::changeDirNameFrom(const QString& oldFolder, const QString& newFolder)
 {
-    PicViewNeighbours::current().updateSelectedImagePathFrom(oldFolder, newFolder);
+    SelectedImageList::current().updatePathsFrom(oldFolder, newFolder);
 }
 
 void mfpPicViewManage::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,

@@ -20,6 +20,7 @@
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl.h"
+#include "SelectedImageList.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -83,7 +84,7 @@ void mfpPicViewManage::selectFromDetail(const Notification& note)
     if (!index)
         return;
     if (fromSelectedList(note)) {
-        PicViewNeighbours::current().setHilitedIndex(*index);
+        SelectedImageList::current().setHilitedIndex(*index);
         return;
     }
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
@@ -120,11 +121,10 @@ void mfpPicViewManage::closeviewSelect(const Notification& note)
             unchecked = record.path;
     });
     // The browser is told after the list is unlocked: it may read the list.
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     if (checked)
-        browser.addImageToSelectedImageView(*checked);
+        SelectedImageList::current().addImage(*checked);
     else if (!unchecked.isEmpty())
-        browser.removeImageFromSelectedImageView(unchecked);
+        SelectedImageList::current().removeImageFile(unchecked);
     redraw(gridOf(list));
 }
 
@@ -158,7 +158,7 @@ void mfpPicViewManage::closeviewRetouchUpdate(const Notification& note)
             && updated->trimRect != PicData::wholeRect());
     }
     PicViewNeighbours::current().setColorCorrectButtonPushed(false);
-    PicViewNeighbours::current().updatePicData(updated->path, *updated);
+    SelectedImageList::current().updatePicData(updated->path, *updated);
     if (grid) {
         grid->mFlushLineImage();
         grid->update();
@@ -173,7 +173,7 @@ void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     mfpPicView* grid = nullptr;
     if (fromSelectedList(note)) {
-        PicViewNeighbours& selected = PicViewNeighbours::current();
+        SelectedImageList& selected = SelectedImageList::current();
         selected.setHilitedIndex(*index);
         const QString path = selected.selectedImagePath();
         selected.removeSelectedImages();
@@ -188,7 +188,7 @@ void mfpPicViewManage::closeviewInvalidImage(const Notification& note)
                 }
             }
         }
-        grid = dynamic_cast<mfpPicView*>(selected.selectedImageListPicView());
+        grid = dynamic_cast<mfpPicView*>(selected.picView());
     } else {
         withRecord(list, *index, [](std::span<PicData>, PicData& record) {
             record.status = kFileNotFound;
@@ -206,7 +206,7 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
 {
     if (MendpixControler::sharedMendpixControler().isColorCorrectProcessed())
         return;
-    if (PicView* selected = PicViewNeighbours::current().selectedImageListPicView()) {
+    if (PicView* selected = SelectedImageList::current().picView()) {
         qint64 invalid = 0;
         if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
@@ -220,13 +220,12 @@ void mfpPicViewManage::closeviewColorCorrect(const Notification&)
 bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
 {
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TaskMendpix"), 1);
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     acceptLeftClicks(false);
     if (!Rosterkeep::currentRosterkeep()) {
         acceptLeftClicks(true);
         return false;
     }
-    if (PicView* selected = browser.selectedImageListPicView()) {
+    if (PicView* selected = SelectedImageList::current().picView()) {
         qint64 invalid = 0;
         if (selected->mIsCacheDBInvalid(&invalid, nullptr)) {
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), QString(), nullptr, nullptr);
@@ -248,7 +247,6 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
 bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode)
 {
     MFPPCInfoManager::cuntUPPCInfo(trimmingMode ? QStringLiteral("ToolCrop") : QStringLiteral("ToolZoomin"), 1);
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     acceptLeftClicks(false);
     Rosterkeep* list = Rosterkeep::currentRosterkeep();
     mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate;
@@ -273,7 +271,7 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
         return false;
     }
     CoreAccess::current().mSetMainMenuEnable(false);
-    detail->setImageListArea(browser.selectedImageListPicView());
+    detail->setImageListArea(SelectedImageList::current().picView());
     const ModelDescription* model = gMFPGlobal.modelDescription;
     const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
     detail->mAct_Show(item, trimmingMode, mode, controller, QImage(), thumbnailFirst);
@@ -285,7 +283,7 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
 bool mfpPicViewManage::mAct_DetailFromImageListView(qint64 picNum)
 {
     Rosterkeep* remembered = Rosterkeep::currentRosterkeep();
-    Rosterkeep::setCurrentRosterkeep(PicViewNeighbours::current().selectedImageList());
+    Rosterkeep::setCurrentRosterkeep(SelectedImageList::current().rosterkeep());
     if (gMFPGlobal.closeviewDelegate)
         gMFPGlobal.closeviewDelegate->setViewMode(1);
     const bool opened = mAct_Detail(nullptr, picNum, false);
@@ -369,7 +367,7 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
     if (gMFPGlobal.mediaMode != MediaMode::Computer)
         return;
     const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
-    Rosterkeep* selected = PicViewNeighbours::current().selectedImageList();
+    Rosterkeep* selected = SelectedImageList::current().rosterkeep();
     if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
         QStringList updatedPaths;
         for (const QVariant& item : updateFiles) {
@@ -403,17 +401,17 @@ void mfpPicViewManage::chengeCategory(const Notification& note)
 
 void mfpPicViewManage::mAct_AllSelect(PicView* grid)
 {
+    SelectedImageList& selected = SelectedImageList::current();
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolSelectAll"), 1);
     Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
     if (!block || block->size() == 0)
         return;
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     auto* ownGrid = dynamic_cast<mfpPicView*>(grid);
     bool changed = false;
     {
         const HandleLock<PicData> lock(*block);
-        browser.setSelectingMultiImage(true);
+        selected.setSelectingMultiImage(true);
         for (std::size_t index = 0; index < lock.size(); ++index) {
             PicData& record = lock[index];
             if (record.checked || record.status != 0)
@@ -422,11 +420,10 @@ void mfpPicViewManage::mAct_AllSelect(PicView* grid)
             list->path(qint64(index));
             if (ownGrid && record.toolTip.isNull())
                 ownGrid->mSetToolTipToData(record, qint64(index));
-            browser.addImageToSelectedImageView(record);
+            selected.addImage(record);
             changed = true;
         }
-        browser.setSelectingMultiImage(false);
-        browser.adjustFrame();
+        selected.setSelectingMultiImage(false);
     }
     if (changed)
         grid->update();
@@ -434,23 +431,22 @@ void mfpPicViewManage::mAct_AllSelect(PicView* grid)
 
 void mfpPicViewManage::mAct_AllUnselect(PicView* grid)
 {
+    SelectedImageList& selected = SelectedImageList::current();
     MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ToolClearAll"), 1);
     Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
     if (!block || block->size() == 0)
         return;
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     {
         const HandleLock<PicData> lock(*block);
-        browser.setSelectingMultiImage(true);
+        selected.setSelectingMultiImage(true);
         for (std::size_t index = 0; index < lock.size(); ++index) {
             PicData& record = lock[index];
             record.checked = false;
             const QString path = list->path(qint64(index));
-            browser.removeImageFromSelectedImageView(path.isEmpty() ? record.path : path);
+            selected.removeImageFile(path.isEmpty() ? record.path : path);
         }
-        browser.setSelectingMultiImage(false);
-        browser.adjustFrame();
+        selected.setSelectingMultiImage(false);
     }
     grid->update();
 }
@@ -484,8 +480,8 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
             if (panel)
                 panel->mAct_FlushCache(false);
             if (!hilite.isNull()) {
-                PicViewNeighbours& browser = PicViewNeighbours::current();
-                browser.setHilitedIndex(browser.selectedImageIndexAtPath(hilite));
+                SelectedImageList& selected = SelectedImageList::current();
+                selected.setHilitedIndex(selected.indexAtPath(hilite));
             }
         }
     } flush {controller && (mode == 3 || mode == 4) ? controller : nullptr, QString()};
@@ -493,7 +489,6 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
     Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
     if (!block || block->size() == 0)
         return;
-    PicViewNeighbours& browser = PicViewNeighbours::current();
     mfpPicView* grid = gridOf(list);
     bool found = false;
     {
@@ -518,7 +513,7 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
                 match->pdfKind = pdfKindOf(path);
             if (grid && match->toolTip.isNull())
                 grid->mSetToolTipToData(*match, matchIndex);
-            browser.addImageToSelectedImageView(*match);
+            SelectedImageList::current().addImage(*match);
         }
     }
     if (found) {
@@ -531,7 +526,8 @@ void mfpPicViewManage::mRefreshAfterColorCorrection(const QString& writtenPath)
         const StatusCode loaded = pdfKind != 0 ? NSImageImporter::getNSImageFromPDFFromURL(url, &thumbnail, 1, 160)
                                                : NSImageImporter::getNSImageThumbnailFromURL(url, &thumbnail);
         if (loaded == kNoErr)
-            browser.addFileToSelectedImageView(path, thumbnail, pdfKind);
+            SelectedImageList::current().addFile(path, thumbnail, pdfKind, SelectedImageList::FileTips::Grid,
+                controller ? controller->mGetCurrentContentView() : nullptr);
     }
     {
         const HandleLock<PicData> lock(*block);

@@ -8,6 +8,7 @@
 #include "MFPPCInfoNames.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -563,7 +564,7 @@ void MFPExtendedPicView::mIDXCategoryJump(IndexCode code)
         if (first >= 0 && first < qint64(lock.size()))
             lock[std::size_t(first)].selected = true;
     }
-    PicViewNeighbours::current().setHilitedIndex(-1);
+    SelectedImageList::current().setHilitedIndex(-1);
     scrollToPoint(height() - visibleDocumentRect().height() - above);
     refreshVisibleBounds();
     update();

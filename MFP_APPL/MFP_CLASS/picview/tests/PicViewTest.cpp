@@ -71,7 +71,7 @@ TEST_F(PicViewCacheCheck, ADeletedCheckedCardFileLeavesAndComesBack)
     fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeMemCard);
     for (qint64 i : { 1, 5 }) {
         record(i).checked = true;
-        neighbours.listed.append(grid->mGetRoster()->path(i));
+        imageList.list({ grid->mGetRoster()->path(i) });
     }
     record(5).selected = true;
     ManualClock clock;
@@ -90,7 +90,7 @@ TEST_F(PicViewCacheCheck, ADeletedCheckedCardFileLeavesAndComesBack)
         grid->mIsCacheDBInvalid(&checked, nullptr);
     EXPECT_EQ(record(5).status, PicData::kStatusGone);
     EXPECT_FALSE(record(5).checked);
-    EXPECT_EQ(neighbours.listed, QStringList { files[1] });
+    EXPECT_EQ(imageList.listed(), QStringList { files[1] });
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(neighbours.reportedItems, 7);
     EXPECT_EQ(neighbours.reportedChecked, 1);
@@ -127,13 +127,15 @@ TEST_F(PicViewCacheCheck, VanishedFilesOfTheSelectedImageListAreCollected)
     Rosterkeep listRecords(0, &status, &listView);
     ASSERT_EQ(listRecords.addScanningFiles({ files[0], files[1] }), 0);
     listView.mSetRoster(&listRecords);
-    neighbours.listView = &listView;
-    neighbours.listed = files;
+    // The items first, then the records of the list's view.
+    imageList.list(files);
+    imageList.model.setPicView(&listView);
     ASSERT_TRUE(QFile::remove(files[1]));
     qint64 checked = 0;
     EXPECT_TRUE(grid->mIsCacheDBInvalid(&checked, nullptr));
-    EXPECT_EQ(neighbours.removed, QStringList { files[1] });
+    EXPECT_EQ(imageList.removed, QStringList { files[1] });
     EXPECT_EQ(record(1).status, PicData::kStatusGone);
     EXPECT_FALSE(listView.mIsCacheDBInvalid(&checked, nullptr)) << "the list's own view collects nothing";
+    imageList.model.setPicView(nullptr);
     listView.mSetRoster(nullptr);
 }

@@ -15,13 +15,12 @@
 #include "BrowserViewModes.h"
 #include "BrowserWindow.h"
 #include "Clock.h"
-#include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
-#include "ImageListView.h"
 #include "MFPSBTabButtonItem.h"
 #include "MFPScanBrowserTabButton.h"
 #include "PicData.h"
 #include "ScanTaskBtnArea.h"
+#include "SelectedImageList.h"
 #include "ImageCustomButton.h"
 #include "ScanViewMgr.h"
 #include "mfpPopUpButton.h"
@@ -30,6 +29,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
+#include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
@@ -51,6 +51,7 @@
 #include <QScrollBar>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -113,9 +114,12 @@ protected:
         CoreAccess::setCurrent(&core);
         BrowserViewModes::setSourcesForTest(kEverySource);
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
+        // As the application delegate wires it.
+        SelectedImageList::setCurrent(&browser().selectedImages());
     }
     void TearDown() override
     {
+        SelectedImageList::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         BrowserViewModes::setSourcesForTest(std::nullopt);
         CoreAccess::setCurrent(nullptr);
@@ -178,7 +182,7 @@ TEST_P(ViewModeSwitch, ShowsStoresAndCountsTheMode)
 
     EXPECT_EQ(browser().viewMode(), c.shown);
     EXPECT_EQ(core.calls, c.coreCalls);
-    EXPECT_EQ(ImageListAreaMgr::sharedManager().mode(), c.imageList);
+    EXPECT_EQ(browser().selectedImages().mode(), c.imageList);
     EXPECT_TRUE(browser().modeTabButton(c.modeTab)->isChecked());
     // Search is recorded but never stored: the previous mode stays.
     EXPECT_EQ(storedMode().toInt(), c.shown == kSearch ? kChosenFolder : c.shown);
@@ -651,8 +655,6 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
 {
     ManualClock clock;
     Clock::setCurrentForTest(&clock);
-    for (std::int32_t list : {0, 1, 2})
-        ImageListAreaMgr::sharedManager().listView(list)->removeAllImages();
     showAt(kMyBox);
     auto* clearAll = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearAllButton"));
     auto* clear = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearButton"));
@@ -664,10 +666,10 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
     a.path = path(QStringLiteral("box/a.jpg"));
     PicData b;
     b.path = path(QStringLiteral("box/b.jpg"));
-    browser().addImageToSelectedImageView(a);
+    browser().selectedImages().addImage(a);
     EXPECT_TRUE(browser().taskArea()->isOpen()) << "the first picture on the file side opens the task area";
     browser().taskArea()->close();
-    browser().addImageToSelectedImageView(b);
+    browser().selectedImages().addImage(b);
     EXPECT_FALSE(browser().taskArea()->isOpen()) << "only the first, once a run";
     EXPECT_TRUE(clearAll->isEnabled());
     EXPECT_FALSE(clear->isEnabled()) << "nothing highlighted";
@@ -682,7 +684,7 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
     EXPECT_EQ(strip->grab().toImage().pixelColor(first.x() + 2, first.center().y()), QColor(46, 110, 205))
         << "the highlighted item wears the selection frame";
     clear->click();
-    ImageListView& disk = ImageListView::sharedImageListView();
+    SelectedImageList& disk = browser().selectedImages();
     ASSERT_EQ(disk.images().size(), 1);
     EXPECT_EQ(disk.images()[0].path, b.path);
     EXPECT_EQ(disk.rosterkeep()->numOfItems(), 1);
@@ -690,56 +692,105 @@ TEST_F(Browser, ClearButtonsFollowTheListAndEachSideKeepsItsOwnList)
     EXPECT_TRUE(clearAll->isEnabled());
 
     ASSERT_TRUE(browser().setViewMode(kMemoryCard, false));
-    EXPECT_TRUE(ImageListView::sharedImageListView().images().isEmpty()) << "the card has its own list";
+    EXPECT_TRUE(browser().selectedImages().images().isEmpty()) << "the card has its own list";
     EXPECT_FALSE(clearAll->isEnabled());
     ASSERT_TRUE(browser().setViewMode(kChosenFolder, false));
-    EXPECT_EQ(ImageListView::sharedImageListView().images().size(), 1) << "and the computer's kept its items";
+    EXPECT_EQ(browser().selectedImages().images().size(), 1) << "and the computer's kept its items";
     EXPECT_TRUE(clearAll->isEnabled());
     clearAll->click();
-    EXPECT_TRUE(ImageListView::sharedImageListView().images().isEmpty());
-    EXPECT_EQ(ImageListView::sharedImageListView().rosterkeep()->numOfItems(), 0);
+    EXPECT_TRUE(browser().selectedImages().images().isEmpty());
+    EXPECT_EQ(browser().selectedImages().rosterkeep()->numOfItems(), 0);
     EXPECT_FALSE(clearAll->isEnabled());
     EXPECT_FALSE(clear->isEnabled());
     Clock::setCurrentForTest(nullptr);
 }
 
-// The areas below (and the disk panel, directly) reach the list's highlight
-// through the browser's one object; it must leave the Clear button as the
-// highlight is.
-struct HiliteRoute {
-    const char* name;
-    void (*setHilitedIndex)(qint64 index);
+// The areas below the browser change the selected-image list through the
+// model the application delegate hands them, the scan engine's check-all
+// and the detail window among them; whichever route changes it, the count
+// and the Clear buttons follow.
+struct ListRouteScene {
+    BrowserController& browser;
+    mfpPicViewManage& manager;
+    mfpPicView& grid;
+    QString a, b;
 };
 
-class HighlightFromBelow : public Browser, public ::testing::WithParamInterface<HiliteRoute> { };
+struct ListRoute {
+    const char* name;
+    void (*change)(ListRouteScene& scene);
+    int count;
+    bool clearEnabled;
+};
 
-TEST_P(HighlightFromBelow, KeepsTheClearButtonInStep)
+class ListChangesFromBelow : public Browser, public ::testing::WithParamInterface<ListRoute> { };
+
+TEST_P(ListChangesFromBelow, KeepTheCountAndTheClearButtonsInStep)
 {
     ManualClock clock;
     Clock::setCurrentForTest(&clock);
-    ImageListAreaMgr::sharedManager().listView(2)->removeAllImages();
     showAt(kChosenFolder);
+    auto* clearAll = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearAllButton"));
     auto* clear = browser().window()->findChild<QAbstractButton*>(QStringLiteral("ClearButton"));
-    ASSERT_TRUE(clear);
-    for (const char* name : {"a.jpg", "b.jpg"}) {
+    ASSERT_TRUE(clearAll && clear);
+    mfpPicViewManage manager;
+    manager.awakeFromNib();
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep gridList(0, &status, &grid);
+    grid.mSetRoster(&gridList);
+    ListRouteScene scene {browser(), manager, grid, path(QStringLiteral("box/a.jpg")), path(QStringLiteral("box/b.jpg"))};
+    for (const QString& listed : {scene.a, scene.b}) {
+        writeTestFile(listed, QByteArray("x"));
         PicData record;
-        record.path = path(QStringLiteral("box/") + QLatin1String(name));
-        browser().addImageToSelectedImageView(record);
+        record.path = listed;
+        gridList.addData(record);
+        SelectedImageList::current().addImage(record);
     }
     browser().selectListItem(0);
     ASSERT_TRUE(clear->isEnabled());
 
-    GetParam().setHilitedIndex(-1);
-    EXPECT_EQ(ImageListView::sharedImageListView().hilitedIndex(), -1);
-    EXPECT_FALSE(clear->isEnabled()) << "nothing is highlighted any more";
-    GetParam().setHilitedIndex(1);
-    EXPECT_TRUE(clear->isEnabled());
+    GetParam().change(scene);
+    EXPECT_EQ(browser().selectedImages().imageCount(), GetParam().count);
+    EXPECT_TRUE(browser().statusArea()->numSelectedText().contains(QString::number(GetParam().count)));
+    EXPECT_EQ(clearAll->isEnabled(), GetParam().count > 0);
+    EXPECT_EQ(clear->isEnabled(), GetParam().clearEnabled);
+    grid.mSetRoster(nullptr);
     Clock::setCurrentForTest(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, HighlightFromBelow,
+INSTANTIATE_TEST_SUITE_P(Routes, ListChangesFromBelow,
     ::testing::Values(
-        HiliteRoute{"FromBelow", [](qint64 index) { BrowserPicViewNeighbours::sharedNeighbours().setHilitedIndex(index); }}),
+        ListRoute{"highlightGoes", [](ListRouteScene&) { SelectedImageList::current().setHilitedIndex(-1); }, 2, false},
+        ListRoute{"aPictureLeaves",
+            [](ListRouteScene& s) { SelectedImageList::current().removeImageFile(s.b); }, 1, true},
+        ListRoute{"goneFilesLeave",
+            [](ListRouteScene& s) {
+                QFile::remove(s.a);
+                SelectedImageList::current().validateAllImages();
+            },
+            1, true},
+        ListRoute{"detailWindowDropsAVanishedItem",
+            [](ListRouteScene&) {
+                NotificationCenter::defaultCenter().post(QStringLiteral("MPFDetailInvalidImage"), nullptr,
+                    {{QStringLiteral("ItemID"), 1}, {QStringLiteral("IsSltView"), true}});
+            },
+            1, false},
+        ListRoute{"scanCheckAllAddsAPicture",
+            [](ListRouteScene& s) {
+                PicData record;
+                record.path = s.a + QStringLiteral("-c.jpg");
+                s.grid.mGetRoster()->addData(record);
+                s.manager.mAct_AllSelect(&s.grid);
+            },
+            3, false},
+        ListRoute{"scanUncheckAllEmptiesIt", [](ListRouteScene& s) { s.manager.mAct_AllUnselect(&s.grid); }, 0, false},
+        ListRoute{"pageEditorTakesOneOut",
+            [](ListRouteScene& s) {
+                QVariantMap request {{QStringLiteral("path"), s.a}};
+                s.browser.clearSelectedImage(request);
+            },
+            1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What is drawn wrong in the window part `root`: visible siblings laid over
@@ -977,17 +1028,15 @@ TEST_F(Browser, WritesPicturesOfTheModes)
     Clock::setCurrentForTest(&clock);
     showAt(kAutoScan);
     browser().window()->resize(1024, 720);
-    for (std::int32_t list : {1, 2})
-        ImageListAreaMgr::sharedManager().listView(list)->removeAllImages();
     for (std::int32_t mode : {kPlaten, kAutoScan, kMemoryCard, kMyBox, kHistory}) {
         ASSERT_TRUE(browser().setViewMode(mode, false));
         // Two collected pictures and the task area open on the card and file sides.
-        if (mode >= kMemoryCard && ImageListView::sharedImageListView().images().isEmpty()) {
+        if (mode >= kMemoryCard && browser().selectedImages().images().isEmpty()) {
             for (const QColor& colour : {QColor(0x3A, 0x7B, 0xC8), QColor(0xD8, 0x8A, 0x2C)}) {
                 QImage picture(mode == kMemoryCard ? 160 : 90, 120, QImage::Format_RGB32);
                 picture.fill(colour);
-                browser().addImageToSelectedImageView(path(QStringLiteral("shot/%1.png").arg(colour.name().mid(1))),
-                    picture, 0, false, false);
+                browser().selectedImages().addFile(path(QStringLiteral("shot/%1.png").arg(colour.name().mid(1))),
+                    picture, 0, SelectedImageList::FileTips::Header);
             }
         }
         if (mode >= kMemoryCard) {

@@ -4,16 +4,15 @@
 
 #include "BrowserController.h"
 #include "BrowserPicViewNeighbours.h"
-#include "ImageListAreaMgr.h"
 #include "ImageListStrip.h"
 #include "DetailWindow.h"
 #include "MFPGlobalRecord.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicViewManage.h"
-#include "ImageListView.h"
 #include "Pasteboard.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 #include "TempHome.h"
 #include "CoreAccess.h"
 #include "ThumbnailArea.h"
@@ -49,18 +48,21 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        ImageListAreaMgr::sharedManager().show(0);
+        list().setMode(0);
         list().removeAllImages();
+        // As the application delegate wires it for the areas below.
+        SelectedImageList::setCurrent(&list());
         strip.setList(&list());
         strip.resize(800, 100);
     }
     void TearDown() override
     {
+        SelectedImageList::setCurrent(nullptr);
         list().removeAllImages();
         TempHome::TearDown();
     }
 
-    static ImageListView& list() { return ImageListView::sharedImageListView(); }
+    static SelectedImageList& list() { return BrowserController::sharedBrowserController().selectedImages(); }
 
     // A picture file of `size` under the temporary folder.
     QString picture(const QString& name, QSize size = QSize(3, 2))
@@ -73,9 +75,8 @@ protected:
     }
     void listPaths(const QStringList& paths)
     {
-        BrowserController& browser = BrowserController::sharedBrowserController();
         for (const QString& p : paths)
-            browser.addImageToSelectedImageView(p, QImage(), 0, false, false);
+            list().addFile(p, QImage(), 0, SelectedImageList::FileTips::Header);
     }
     QStringList paths() const
     {
@@ -257,7 +258,7 @@ TEST_F(ImageListDrop, TheListFollowsSavedFilesRenamedFoldersAndVanishedFiles)
     const QString oldFolder = path(QStringLiteral("drop/Old"));
     const QString newFolder = path(QStringLiteral("drop/New"));
     ASSERT_TRUE(QDir().rename(oldFolder, newFolder));
-    browser.updateSelectedImagePathFrom(oldFolder, newFolder);
+    list().updatePathsFrom(oldFolder, newFolder);
     const QStringList moved{newFolder + QStringLiteral("/a.png"), newFolder + QStringLiteral("/sub/b.png"), c, saved};
     EXPECT_EQ(paths(), moved);
     EXPECT_EQ(recordPaths(), moved);
@@ -299,17 +300,17 @@ TEST_F(ImageListDrop, LazyThumbnailsLoadOnePerTickSkippingTheGridsAndDroppingThe
     ASSERT_EQ(list().images().size(), 3);
 
     ASSERT_TRUE(pane.setType(0));
-    EXPECT_FALSE(list().updateThumbnailIdle()) << "scan panes leave the list alone";
+    EXPECT_FALSE(BrowserController::sharedBrowserController().updateListThumbnailIdle()) << "scan panes leave the list alone";
 
     ASSERT_TRUE(pane.setType(4));
-    EXPECT_TRUE(list().updateThumbnailIdle());
+    EXPECT_TRUE(BrowserController::sharedBrowserController().updateListThumbnailIdle());
     EXPECT_EQ(paths(), (QStringList{inGrid, wide})) << "an unreadable picture leaves the list";
     EXPECT_EQ(recordPaths(), paths());
     EXPECT_TRUE(list().images()[1].thumb.isNull()) << "one picture a tick";
-    EXPECT_TRUE(list().updateThumbnailIdle());
+    EXPECT_TRUE(BrowserController::sharedBrowserController().updateListThumbnailIdle());
     EXPECT_EQ(list().images()[1].thumb.size(), QSize(128, 32));
     EXPECT_TRUE(list().images()[0].thumb.isNull());
-    EXPECT_FALSE(list().updateThumbnailIdle()) << "the grid's picture waits for the grid";
+    EXPECT_FALSE(BrowserController::sharedBrowserController().updateListThumbnailIdle()) << "the grid's picture waits for the grid";
 
     grid.mSetRoster(nullptr);
     CoreAccess::setCurrent(nullptr);
@@ -470,7 +471,6 @@ TEST_F(ImageListDrop, TheGridsPictureBecomesTheThumbnailOfAListedPath)
     writePdf(one, 1);
     writePdf(two, 2);
     writePdf(upper, 2);
-    BrowserController& browser = BrowserController::sharedBrowserController();
     for (const QString& p : {wide, one, two, upper}) {
         ImageFile item;
         item.path = p;
@@ -493,13 +493,13 @@ TEST_F(ImageListDrop, TheGridsPictureBecomesTheThumbnailOfAListedPath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        browser.updateImageInSelectedImageViewIfNeed(c.path, picture);
+        list().updateImageFile(c.path, picture);
         const ImageFile& item = list().images()[list().indexAtPath(c.path)];
         EXPECT_EQ(item.thumb.size(), QSize(128, 32));
         EXPECT_EQ(item.tips, QStringLiteral("Size: 1000 × 250 pixels"));
         EXPECT_EQ(item.pdfType, c.pdfType);
     }
-    browser.updateImageInSelectedImageViewIfNeed(path(QStringLiteral("drop/not-listed.png")), picture);
+    list().updateImageFile(path(QStringLiteral("drop/not-listed.png")), picture);
     EXPECT_EQ(list().imageCount(), 4);
 }
 

@@ -13,7 +13,7 @@
 #include "BrowserPicViewNeighbours.h"
 #include "BrowserViewModes.h"
 #include "ImageCustomButton.h"
-#include "ImageListView.h"
+#include "SelectedImageList.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "PicViewNeighbours.h"
@@ -52,6 +52,7 @@ protected:
         StartedCoreTest::SetUp();
         PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
+        SelectedImageList::setCurrent(&BrowserController::sharedBrowserController().selectedImages());
     }
     void TearDown() override
     {
@@ -59,6 +60,7 @@ protected:
         mfpSavePDFDlog::setSharedForTest(nullptr);
         // The pages' list goes while its grid, in the browser window, still exists.
         mfpPicViewControlScan::mReleaseRoster();
+        SelectedImageList::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         manager.mSetPanel(1, nullptr, nullptr);
         PicViewNeighbours::setCurrent(nullptr);
@@ -110,7 +112,7 @@ protected:
     static QStringList listedPaths()
     {
         QStringList paths;
-        for (const ImageFile& item : ImageListView::sharedImageListView().images())
+        for (const ImageFile& item : BrowserController::sharedBrowserController().selectedImages().images())
             paths << item.path;
         return paths;
     }
@@ -153,7 +155,7 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     mfpPicView* grid = panel->mGetCurrentContentView();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->mGetNumOfItem(), 1);
-    Rosterkeep* list = ImageListView::sharedImageListView().rosterkeep();
+    Rosterkeep* list = BrowserController::sharedBrowserController().selectedImages().rosterkeep();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->numOfItems(), 1);
     const QString pagePath = mfpPicViewControlScan::sharedRoster()->path(0, true);
@@ -215,7 +217,7 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
         pages << grid->mGetRoster()->path(i, true);
         EXPECT_TRUE(grid->mGetRoster()->isItemCheckedAtIndex(i)) << "page " << i + 1 << " shows its tick";
     }
-    Rosterkeep* list = ImageListView::sharedImageListView().rosterkeep();
+    Rosterkeep* list = BrowserController::sharedBrowserController().selectedImages().rosterkeep();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listedPaths(), pages);
     EXPECT_EQ(list->numOfCheckedItems(), 3) << "every listed page is one the tasks take";

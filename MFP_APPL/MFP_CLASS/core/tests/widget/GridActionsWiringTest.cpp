@@ -12,7 +12,7 @@
 #include "FolderTreeModel.h"
 #include "HistoryManager.h"
 #include "HistoryViewMgr.h"
-#include "ImageListView.h"
+#include "SelectedImageList.h"
 #include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
 #include "PicData.h"
@@ -125,7 +125,7 @@ TEST_F(GridActions, CheckAllChecksEveryPictureAndUncheckAllClearsThem)
                 menuItem(p->grid(1), all ? mfpPicView::kMenuCheckAll : mfpPicView::kMenuUncheckAll);
             }},
     };
-    ImageListView& list = ImageListView::sharedImageListView();
+    SelectedImageList& list = BrowserController::sharedBrowserController().selectedImages();
     for (const CheckAllCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (int tick = 0; tick < 3; ++tick)
@@ -226,7 +226,7 @@ TEST_F(GridActions, ACheckedPictureDeletedOutsideLeavesTheSelectedListOnRefresh)
     mfpPicViewControl_DISK* panel = openFolder(folder);
     ASSERT_NE(panel, nullptr);
     click(panel->controls().allSelect);
-    ImageListView& list = ImageListView::sharedImageListView();
+    SelectedImageList& list = BrowserController::sharedBrowserController().selectedImages();
     ASSERT_EQ(list.imageCount(), 3);
 
     const QString gone = QDir(folder).filePath(QStringLiteral("IMG_1.jpg"));
@@ -282,7 +282,7 @@ TEST_F(GridActions, AFileWrittenByTheImageFixIsCheckedAndListed)
     writePictures(home() + QStringLiteral("/elsewhere"), 1, 5);
     mfpPicViewControl_DISK* panel = openFolder(folder);
     ASSERT_NE(panel, nullptr);
-    ImageListView& list = ImageListView::sharedImageListView();
+    SelectedImageList& list = BrowserController::sharedBrowserController().selectedImages();
 
     struct Case {
         const char* name;

@@ -2,7 +2,7 @@
 // them as scanned pages, ticked in the selected-image list, to be saved.
 
 #include "BrowserController.h"
-#include "PicViewNeighbours.h"
+#include "SelectedImageList.h"
 #include "StartedApplication.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_BOOK.h"
@@ -38,7 +38,7 @@ TEST_F(LeftPages, KeptPagesOpenInTheDocumentPanel)
     ASSERT_NE(panel->mGetContentView(), nullptr);
     EXPECT_EQ(panel->mGetContentView()->mGetNumOfItem(), 2);
     EXPECT_TRUE(panel->mHasUnsavedImages()) << "quitting asks before they go";
-    Rosterkeep* list = PicViewNeighbours::current().selectedImageList();
+    Rosterkeep* list = SelectedImageList::current().rosterkeep();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->numOfItems(), 2);
 }

@@ -4,6 +4,7 @@
 #include "CoreFixture.h"
 
 #include "BrowserController.h"
+#include "SelectedImageList.h"
 #include "BrowserPicViewNeighbours.h"
 #include "CIntakery.h"
 #include "CPlatenry.h"
@@ -198,6 +199,7 @@ protected:
         this->browser = browser.get();
         BrowserController::setSharedForTest(std::move(browser));
         PicViewNeighbours::setCurrent(&BrowserPicViewNeighbours::sharedNeighbours());
+        SelectedImageList::setCurrent(&BrowserController::sharedBrowserController().selectedImages());
         auto job = std::make_unique<RecordingSaveJob>(log);
         saveJob = job.get();
         mfpSaveJob::setSharedForTest(std::move(job));
@@ -213,6 +215,7 @@ protected:
         mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
         mfpSaveJob::setSharedForTest(nullptr);
         PicViewNeighbours::setCurrent(nullptr);
+        SelectedImageList::setCurrent(nullptr);
         BrowserController::setSharedForTest(nullptr);
         real.reset();
         mfpPicViewManage::registered() = &manager;

@@ -18,26 +18,33 @@ bool RecordingCore::isColorCorrectAvailableByPicData(const QUrl& url)
 void RecordingCore::clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion)
 {
     calls.append(QStringLiteral("clear ") + QFileInfo(path).fileName());
-    *prepareInsertion = std::int32_t(listed.indexOf(path));
-    listed.removeAll(path);
-}
-
-void RecordingCore::setDropDest(std::int32_t index, bool drawIndication)
-{
-    calls.append(QStringLiteral("dropDest %1 %2").arg(index).arg(drawIndication));
-    insertion = index;
+    *prepareInsertion = std::int32_t(selected.indexAtPath(path));
+    selected.removeImageFile(path);
 }
 
 void RecordingCore::mRefreshAfterColorCorrection(const QString& newPath)
 {
-    calls.append(QStringLiteral("refresh ") + QFileInfo(newPath).fileName());
-    listed.insert(insertion >= 0 && insertion <= listed.size() ? insertion : listed.size(), newPath);
+    calls.append(QStringLiteral("refresh %1 at %2").arg(QFileInfo(newPath).fileName(), QString::number(selected.dropDest())));
+    ImageFile item;
+    item.path = newPath;
+    PicData record;
+    record.path = newPath;
+    selected.addImageFile(item, record);
+}
+
+QStringList RecordingCore::listed() const
+{
+    QStringList paths;
+    for (const ImageFile& item : selected.images())
+        paths.append(item.path);
+    return paths;
 }
 
 void BridgeFixture::SetUp()
 {
     TempHome::SetUp();
     CoreAccess::setCurrent(&core);
+    SelectedImageList::setCurrent(&selected);
     MendpixControler::setSharedForTest(std::make_unique<MendpixControler>());
     MendpixControler::setStartUpForTest(FakeMendpix::startUp);
     FakeMendpix::reset();
@@ -55,6 +62,7 @@ void BridgeFixture::TearDown()
     MendpixControler::setStartUpForTest(nullptr);
     FakeMendpix::reset();
     CoreAccess::setCurrent(nullptr);
+    SelectedImageList::setCurrent(nullptr);
     PreferenceManager::setSharedForTest(nullptr);
     MFPPCInfoManager::setSharedForTest(nullptr);
     TempHome::TearDown();
@@ -93,7 +101,14 @@ void BridgeFixture::makeList(const QStringList& paths, const QList<bool>& checke
         records[std::size_t(i)].checked = checked.value(i);
     }
     list->getPicDataH()->unlock();
-    core.listed = paths;
+    selected.removeAllImages();
+    for (const QString& path : paths) {
+        ImageFile item;
+        item.path = path;
+        PicData record;
+        record.path = path;
+        selected.addImageFile(item, record);
+    }
 }
 
 bool BridgeFixture::run(bool task, FakeMendpix::Script script)

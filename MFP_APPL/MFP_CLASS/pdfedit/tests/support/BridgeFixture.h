@@ -1,13 +1,14 @@
 #pragma once
 
 // An image-fix run through the scripted window: pictures in the test's
-// folder, a current picture list over them, and a recording core that
-// answers the bridge's questions about the lists.
+// folder, a current picture list over them, the selected-image list, and a
+// recording core that answers the bridge's questions about the lists.
 
 #include "CoreAccess.h"
 #include "FakeMendpix.h"
 #include "MendpixControler.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 #include "TempHome.h"
 
 #include <QObject>
@@ -15,19 +16,20 @@
 
 #include <memory>
 
+// Answers for the picture-view manager and the browser over `selected`,
+// the selected-image list, which it keeps like they do.
 class RecordingCore : public CoreAccess {
 public:
+    explicit RecordingCore(SelectedImageList& selected) : selected(selected) { }
     bool isColorCorrectAvailableByPicData(const QUrl& url) override;
-    QString selectedImagePath() override { return highlighted; }
-    std::int32_t indexAtPath(const QString& path) override { return std::int32_t(listed.indexOf(path)); }
     void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
-    void setDropDest(std::int32_t index, bool drawIndication) override;
     void mRefreshAfterColorCorrection(const QString& newPath) override;
 
-    QString highlighted;
-    QStringList listed; // the selected-image list
+    // The listed paths, in order.
+    QStringList listed() const;
+
+    SelectedImageList& selected;
     QStringList calls;
-    std::int32_t insertion = -1;
 };
 
 class BridgeFixture : public TempHome {
@@ -45,7 +47,8 @@ protected:
     int closeNotices() const { return closes; }
     std::int32_t usageCount(const QString& name) const;
 
-    RecordingCore core;
+    SelectedImageList selected;
+    RecordingCore core { selected };
     std::unique_ptr<Rosterkeep> list;
     QObject observer;
     int closes = 0;

@@ -21,17 +21,16 @@ TEST_F(BridgeFromAThread, EverySlotFromAWorkerEndsTheRunOnTheMainThread)
     std::atomic<bool> done { false };
     std::atomic<std::int32_t> saved { -1 };
     bool refreshedOnMain = false;
-    core.listed = { photo };
     struct MainCheck : RecordingCore {
+        using RecordingCore::RecordingCore;
         bool* onMain = nullptr;
         void mRefreshAfterColorCorrection(const QString& newPath) override
         {
             *onMain = MainThread::isMainThread();
             RecordingCore::mRefreshAfterColorCorrection(newPath);
         }
-    } checking;
+    } checking { selected };
     checking.onMain = &refreshedOnMain;
-    checking.listed = { photo };
     CoreAccess::setCurrent(&checking);
     const bool started = run(true, [&](const MXAPI_FUNCLIST& table) {
         // The window returns at once and works from its own thread.

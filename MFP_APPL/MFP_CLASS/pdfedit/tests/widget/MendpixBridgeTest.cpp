@@ -98,7 +98,7 @@ TEST_F(Bridge, TheDetailWindowRunsTheHighlightedPictureAlone)
     const QString a = writeJpegWithExif(QStringLiteral("p/a.jpg"), QSize(40, 30), Qt::red, QStringLiteral("A"));
     const QString b = writeJpegWithExif(QStringLiteral("p/b.jpg"), QSize(40, 30), Qt::red, QStringLiteral("B"));
     makeList({ a, b }, { true, true });
-    core.highlighted = b;
+    selected.setHilitedIndex(selected.indexAtPath(b));
     std::int32_t count = 0;
     QString first;
     run(false, [&](const MXAPI_FUNCLIST& f) {
@@ -261,9 +261,10 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
     const auto rendered = exif->exifData().findKey(Exiv2::ExifKey("Exif.Photo.CustomRendered"));
     ASSERT_NE(rendered, exif->exifData().end()) << "an automatically corrected copy says so";
     EXPECT_EQ(rendered->toLong(), 1);
-    EXPECT_EQ(core.listed, (QStringList { other, saved })) << "in the source's place";
-    EXPECT_EQ(core.calls,
-        (QStringList { "clear photo.jpg", "dropDest 1 0", "refresh photo_0002.jpg", "dropDest -1 1" }));
+    EXPECT_EQ(core.listed(), (QStringList { other, saved })) << "in the source's place";
+    EXPECT_EQ(core.calls, (QStringList { "clear photo.jpg", "refresh photo_0002.jpg at 1" }));
+    EXPECT_EQ(selected.dropDest(), -1) << "the insertion point goes after the refresh";
+    EXPECT_TRUE(selected.drawsDestIndication());
     EXPECT_EQ(usageCount(QStringLiteral("FormatJPG")), 1);
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden).size(), 5)
         << "no temporary file left";

@@ -3,6 +3,7 @@
 #include "CIntakery.h"
 #include "ImageFileWriter.h"
 #include "MFPGlobalRecord.h"
+#include "PicData.h"
 #include "Rosterkeep.h"
 
 #include <QDir>
@@ -14,29 +15,41 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-void RecordingNeighbours::addImageToSelectedImageView(const PicData& record)
+RecordingList::RecordingList()
 {
-    if (!listed.contains(record.path))
-        listed.append(record.path);
+    SelectedImageList::setCurrent(&model);
+    QObject::connect(&model, &SelectedImageList::changed, [this] {
+        if (watchedList)
+            listLockedDuringChanges.append(watchedList->isLocked());
+        const QStringList now = listed();
+        for (const QString& path : std::as_const(mSeen)) {
+            if (!now.contains(path))
+                removed.append(path);
+        }
+        mSeen = now;
+    });
 }
 
-void RecordingNeighbours::noteListLock()
+RecordingList::~RecordingList()
 {
-    if (watchedList)
-        listLockedDuringCalls.append(watchedList->isLocked());
+    SelectedImageList::setCurrent(nullptr);
 }
 
-void RecordingNeighbours::removeImageFromSelectedImageView(const QString& path)
+QStringList RecordingList::listed() const
 {
-    noteListLock();
-    listed.removeAll(path);
-    removed.append(path);
+    QStringList paths;
+    for (const ImageFile& item : model.images())
+        paths.append(item.path);
+    return paths;
 }
 
-void RecordingNeighbours::updateImageInSelectedImageViewIfNeed(const QString& path, const QImage&)
+void RecordingList::list(const QStringList& paths)
 {
-    noteListLock();
-    updatedImages.append(path);
+    for (const QString& path : paths) {
+        PicData record;
+        record.path = path;
+        model.addImage(record);
+    }
 }
 
 void RecordingNeighbours::mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected)

@@ -1,11 +1,12 @@
 #pragma once
 
-// Test support for the picture views: a recording stand-in for the browser,
-// the selected-image list and the picture-view manager, picture folders
+// Test support for the picture views: a recording stand-in for the browser
+// and the picture-view manager, a recorded selected-image list, picture folders
 // made on the fly, and a fixture with a grid in a shown scroll view whose
 // visible area has a chosen size.
 
 #include "PicViewNeighbours.h"
+#include "SelectedImageList.h"
 #include "TempHome.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
@@ -19,11 +20,6 @@
 
 class RecordingNeighbours : public PicViewNeighbours {
 public:
-    void addImageToSelectedImageView(const PicData& record) override;
-    void removeImageFromSelectedImageView(const QString& path) override;
-    bool hasImageInSelectedImageView(const QString& path) override { return listed.contains(path); }
-    void updateImageInSelectedImageViewIfNeed(const QString& path, const QImage& image) override;
-    PicView* selectedImageListPicView() override { return listView; }
     void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
     void setTrimmingButtonPushed(bool pushed) override { trimmingPushed = pushed; }
@@ -38,7 +34,6 @@ public:
     {
         renamedInHistory.append({ oldPath, newPath });
     }
-    void updatePicData(const QString& path, const PicData&) override { updatedRecords.append(path); }
     PanelKind currentPanelKind() override { return panel; }
     bool isSearchResultViewController() override { return searchResults; }
     void mAct_Zoom(mfpPicView*) override { actions.append(QStringLiteral("zoom")); }
@@ -48,31 +43,41 @@ public:
     void updateSelectedImagesAfterCopyFile(const QString& path) override { copiedTo.append(path); }
     void selectThumbnailItem(PanelKind kind, const QVariantMap& info) override { treeRows.append({ kind, info }); }
 
-    QStringList listed; // paths in the selected-image list
-    QStringList removed; // paths removed from it, in order
-    QStringList updatedImages;
     qint64 reportedItems = -1;
     qint64 reportedChecked = -1;
     qint64 detailItem = -1;
     int trimmingPushed = -1;
     bool scanning = false;
-    PicView* listView = nullptr;
     bool nameChangeMode = false;
     QList<std::pair<QString, QString>> renamedInList;
     QList<std::pair<QString, QString>> renamedInHistory;
-    QStringList updatedRecords;
     PanelKind panel = PanelKind::Disk;
     bool searchResults = false;
     QStringList actions; // the panel actions asked for, in order
     QStringList copiedTo;
     QList<std::pair<PanelKind, QVariantMap>> treeRows;
-    // When set, whether this picture list was locked at each update or
-    // removal of the selected-image list, in order.
+};
+
+// The selected-image list the grids change, wired while it exists, with
+// what left it in order and, when a picture list is watched, whether that
+// list was locked at each change.
+class RecordingList {
+public:
+    RecordingList();
+    ~RecordingList();
+
+    // The listed paths, in order.
+    QStringList listed() const;
+    // Lists `paths` as pictures ticked elsewhere.
+    void list(const QStringList& paths);
+
+    SelectedImageList model;
+    QStringList removed;
     Handle<PicData>* watchedList = nullptr;
-    QList<bool> listLockedDuringCalls;
+    QList<bool> listLockedDuringChanges;
 
 private:
-    void noteListLock();
+    QStringList mSeen;
 };
 
 // Small pictures of the given kinds ("jpg", "png", "tif", "pdf") named
@@ -113,6 +118,7 @@ protected:
     void markLoaded();
 
     RecordingNeighbours neighbours;
+    RecordingList imageList;
     // The browser's view modes the grids read: the folder view on both sides
     // unless a test says otherwise.
     ViewModeModel viewModes;

@@ -193,27 +193,29 @@ TEST_F(GridThumbnails, AVisibleRequestScrolledAwayIsDropped)
 TEST_F(GridThumbnails, AFileGoneBeforeItsThumbnailTurnsIntoTheInvalidIcon)
 {
     const QString gone = grid->mGetRoster()->path(0);
-    neighbours.listed.append(gone);
+    imageList.list({ gone });
     record(0).checked = true;
     ASSERT_TRUE(QFile::remove(gone));
     tick();
     EXPECT_EQ(record(0).status, PicData::kStatusUnreadable);
     EXPECT_FALSE(record(0).checked);
     EXPECT_EQ(record(0).loadState, PicData::kLoaded);
-    EXPECT_EQ(neighbours.removed, QStringList { gone });
+    EXPECT_EQ(imageList.removed, QStringList { gone });
     EXPECT_EQ(neighbours.reportedChecked, 0);
 }
 
 TEST_F(GridThumbnails, ThumbnailsAreAppliedWithThePictureListLocked)
 {
-    neighbours.watchedList = &records();
+    for (qint64 i = 0; i < 4; ++i)
+        imageList.list({ grid->mGetRoster()->path(i) });
+    imageList.watchedList = &records();
     ASSERT_TRUE(QFile::remove(grid->mGetRoster()->path(1)));
     for (int step = 0; step < 4; ++step)
         tick();
     ASSERT_EQ(loaded().size(), 4);
     // Three thumbnails go to the selected-image list, one failure leaves it;
     // each record is written by reference around those calls.
-    EXPECT_EQ(neighbours.listLockedDuringCalls, (QList<bool> { true, true, true, true }));
+    EXPECT_EQ(imageList.listLockedDuringChanges, (QList<bool> { true, true, true, true }));
     EXPECT_FALSE(records().isLocked());
 }
 

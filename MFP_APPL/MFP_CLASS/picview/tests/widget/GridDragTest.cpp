@@ -69,7 +69,7 @@ TEST_F(GridDrag, CarriesTheSelectedPicturesForUsAndTheirFilesForOthers)
     EXPECT_EQ((*ours)[1].flags, Pasteboard::kImageFileSelected | Pasteboard::kImageFileChecked);
     EXPECT_EQ(theirs, QList<QUrl>({ QUrl::fromLocalFile(files[1]), QUrl::fromLocalFile(files[3]) }));
     EXPECT_TRUE(dropped);
-    EXPECT_EQ(neighbours.listed, QStringList({ files[1], files[3] }));
+    EXPECT_EQ(imageList.listed(), QStringList({ files[1], files[3] }));
     EXPECT_TRUE(record(1).checked);
     EXPECT_FALSE(record(1).toolTip.isNull()) << "the list shows the tool tip";
     EXPECT_EQ(grid->draggingInfo(), nullptr) << "gone once the drag ended";
@@ -84,7 +84,7 @@ TEST_F(GridDrag, ARecordGoneFromTheListIsHandedOnAsDraggedAndChecked)
         grid->draggedImagesToSelectedImageView(grid);
     });
     dragFrom(0);
-    EXPECT_EQ(neighbours.listed, QStringList { files[0] });
+    EXPECT_EQ(imageList.listed(), QStringList { files[0] });
 }
 
 TEST_F(GridDrag, APictureWithoutThumbnailStartsNoDrag)

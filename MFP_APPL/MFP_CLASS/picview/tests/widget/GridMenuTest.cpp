@@ -117,14 +117,15 @@ TEST_F(GridMenu, CheckAndUncheckKeepTheSelectedImageListInStep)
     grid->menuButtonAction(item(mfpPicView::kMenuCheck));
     EXPECT_TRUE(record(0).checked);
     EXPECT_TRUE(record(2).checked);
-    EXPECT_EQ(neighbours.listed, QStringList({ files[0], files[2] }));
+    EXPECT_EQ(imageList.listed(), QStringList({ files[0], files[2] }));
 
     grid->menuButtonAction(item(mfpPicView::kMenuUncheck));
     EXPECT_FALSE(record(0).checked);
-    EXPECT_TRUE(neighbours.listed.isEmpty());
+    EXPECT_TRUE(imageList.listed().isEmpty());
 
+    imageList.list({ path(QStringLiteral("elsewhere.jpg")) });
     grid->performUnselectAction({ path(QStringLiteral("elsewhere.jpg")) });
-    EXPECT_EQ(neighbours.removed.last(), path(QStringLiteral("elsewhere.jpg")))
+    EXPECT_EQ(imageList.removed.last(), path(QStringLiteral("elsewhere.jpg")))
         << "a path without record still leaves the list";
 }
 

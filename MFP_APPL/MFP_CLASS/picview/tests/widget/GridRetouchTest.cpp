@@ -64,6 +64,7 @@ class GridTurns : public GridRetouch, public ::testing::WithParamInterface<TurnC
 TEST_P(GridTurns, ChangeOnlyTheRecord)
 {
     scanPages(1);
+    imageList.list({ record(0).path });
     const QByteArray before = fileBytes(record(0).path);
     for (Step step : GetParam().steps) {
         if (step == R)
@@ -77,7 +78,14 @@ TEST_P(GridTurns, ChangeOnlyTheRecord)
     EXPECT_EQ(record(0).flipHorizontal, GetParam().flipHorizontal);
     EXPECT_EQ(record(0).flipVertical, GetParam().flipVertical);
     EXPECT_EQ(fileBytes(record(0).path), before) << "the page file is not touched";
-    EXPECT_EQ(neighbours.updatedRecords.size(), qsizetype(GetParam().steps.size()));
+    // The selected-image list's copy follows the record.
+    Rosterkeep* listed = imageList.model.rosterkeep();
+    ASSERT_TRUE(listed && listed->numOfItems() == 1);
+    const PicData copy = listed->getPicDataH()->lock()[0];
+    listed->getPicDataH()->unlock();
+    EXPECT_EQ(copy.rotateKind, GetParam().rotateKind);
+    EXPECT_EQ(copy.flipHorizontal, GetParam().flipHorizontal);
+    EXPECT_EQ(copy.flipVertical, GetParam().flipVertical);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picview, GridTurns,
@@ -127,7 +135,7 @@ TEST_F(GridRetouch, PagesAreDecodedOnTheTimerNotWhileDrawing)
     scanPages(2);
     record(0).image = QImage();
     record(1).image = QImage();
-    neighbours.listed = { record(0).path, record(1).path };
+    imageList.list({ record(0).path, record(1).path });
     const QString gone = record(1).path;
     ASSERT_TRUE(QFile::remove(gone));
     {
@@ -137,13 +145,13 @@ TEST_F(GridRetouch, PagesAreDecodedOnTheTimerNotWhileDrawing)
     }
     EXPECT_EQ(record(0).pixelSize, QSizeF(32, 32)) << "the waiting icon meanwhile";
     EXPECT_TRUE(record(0).image.isNull());
-    EXPECT_TRUE(neighbours.removed.isEmpty()) << "drawing leaves the selected-image list alone";
+    EXPECT_TRUE(imageList.removed.isEmpty()) << "drawing leaves the selected-image list alone";
 
     clock.advance(100);
     EXPECT_EQ(record(0).image.size(), QSize(30, 20));
     EXPECT_EQ(record(1).status, PicData::kStatusUnreadable);
-    EXPECT_EQ(neighbours.removed, QStringList { gone });
-    EXPECT_EQ(neighbours.listed, QStringList { record(0).path });
+    EXPECT_EQ(imageList.removed, QStringList { gone });
+    EXPECT_EQ(imageList.listed(), QStringList { record(0).path });
     grid->grab();
     EXPECT_EQ(record(0).pixelSize, QSizeF(30, 20)) << "the page is drawn, not the waiting icon";
 }

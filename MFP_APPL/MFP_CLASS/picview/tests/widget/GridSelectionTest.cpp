@@ -79,7 +79,7 @@ TEST_F(GridSelection, ClickingAPictureSelectsAndChecksItAndAgainKeepsBoth)
     click(2, mfpPicView::kClickItem);
     EXPECT_TRUE(record(2).selected);
     EXPECT_TRUE(record(2).checked);
-    EXPECT_EQ(neighbours.listed, QStringList { record(2).path });
+    EXPECT_EQ(imageList.listed(), QStringList { record(2).path });
     click(2, mfpPicView::kClickItem);
     EXPECT_TRUE(record(2).selected);
     EXPECT_TRUE(record(2).checked);
@@ -94,7 +94,7 @@ TEST_F(GridSelection, TheCheckBoxOfACheckedPictureUnchecksIt)
     EXPECT_FALSE(record(2).checked);
     EXPECT_TRUE(record(2).selected);
     EXPECT_EQ(selected(), QList<qint64> { 2 });
-    EXPECT_EQ(neighbours.listed, QStringList { record(5).path });
+    EXPECT_EQ(imageList.listed(), QStringList { record(5).path });
 }
 
 TEST_F(GridSelection, CommandClickTogglesOneSelectionOnly)
@@ -137,7 +137,7 @@ TEST_F(GridSelection, KeyASelectsEveryRecordAndSpaceTogglesTheChecks)
     EXPECT_EQ(grid->mGetNumOfCheckedItem(), 15);
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(grid->mGetNumOfCheckedItem(), 0);
-    EXPECT_TRUE(neighbours.listed.isEmpty());
+    EXPECT_TRUE(imageList.listed().isEmpty());
 }
 
 TEST_F(GridSelection, DraggingOutOfAPictureStartsADragWithoutChecking)

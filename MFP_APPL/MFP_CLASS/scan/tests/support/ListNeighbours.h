@@ -1,35 +1,38 @@
 #pragma once
 
 // The selected-image list as the browser keeps it, for the scan panel tests:
-// the panel's pages added, inserted and removed by path, in order.
+// a wired list model whose records are `list`, held by the list's view, so
+// the panels' pages are added, inserted and removed by path, in order, as in
+// the program.
 
 #include "PicViewNeighbours.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
+#include "SelectedImageList.h"
 #include "mfpPicView.h"
 
 #include <QStringList>
 
 #include <cstdint>
 
-class ListNeighbours final : public PicViewNeighbours {
-public:
-    explicit ListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void insertImageToSelectedImageView(const PicData& record, qint64 position) override
-    {
-        list.insertData(record, static_cast<std::int32_t>(position));
-    }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
-    PicView* selectedImageListPicView() override { return listView; }
-    void updatePicData(const QString& path, const PicData&) override { updatedPaths << path; }
+struct WiredImageList {
+    explicit WiredImageList(mfpPicView* view);
+    ~WiredImageList();
+    WiredImageList(const WiredImageList&) = delete;
+    WiredImageList& operator=(const WiredImageList&) = delete;
 
     // The listed files' names without their extensions, in order.
     QStringList names();
+    // The list's copy of the record of `path`; a blank record when none.
+    PicData listedRecord(const QString& path);
 
     std::int32_t status = 0;
     Rosterkeep list;
-    QStringList updatedPaths;   // of the records the panel changed in the list
-    PicView* listView = nullptr;  // the list's own view, when a test shows one
+    SelectedImageList model;
+    mfpPicView* listView;
+};
+
+class ListNeighbours final : public PicViewNeighbours, public WiredImageList {
+public:
+    explicit ListNeighbours(mfpPicView* view) : WiredImageList(view) { }
 };

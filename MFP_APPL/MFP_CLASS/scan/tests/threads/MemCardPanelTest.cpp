@@ -15,6 +15,7 @@
 #include "PicView.h"
 #include "PreferenceManager.h"
 #include "ScriptedAlerts.h"
+#include "SelectedImageList.h"
 #include "TempHome.h"
 #include "Timer.h"
 #include "VolumeMonitor.h"
@@ -86,7 +87,6 @@ public:
     {
         viewModes.append(QStringLiteral("%1:%2").arg(viewMode).arg(forcibly));
     }
-    void setHilitedIndex(qint64 index) override { hilited = index; }
     void memCardTreeSetContent(const QStringList& dates) override { treeDates = dates; }
     void memCardTreeShowRetrieving(bool shown) override
     {
@@ -99,7 +99,6 @@ public:
     QStringList viewModes;
     bool retrieving = false;
     std::function<void()> onCoverDown;
-    qint64 hilited = 7;
     QStringList treeDates;
 };
 
@@ -114,6 +113,7 @@ protected:
         VolumeMonitor::setBackendForTest(std::move(owned));
         alerts = &ScriptedAlerts::install();
         PicViewNeighbours::setCurrent(&browser);
+        SelectedImageList::setCurrent(&imageList);
 
         cardFolder = home() + QStringLiteral("/card");
         QDir().mkpath(cardFolder + QStringLiteral("/DCIM/100CARD"));
@@ -154,6 +154,7 @@ protected:
         g.numMemCards = 0;
         g.mediaMode = MediaMode::None;
         PicViewNeighbours::setCurrent(nullptr);
+        SelectedImageList::setCurrent(nullptr);
         VolumeMonitor::setBackendForTest(nullptr);
         Clock::setCurrentForTest(nullptr);
         TempHome::TearDown();
@@ -213,6 +214,7 @@ protected:
     FixtureCard* card = nullptr;
     ScriptedAlerts* alerts = nullptr;
     RecordingBrowser browser;
+    SelectedImageList imageList;
     QString cardFolder;
     CIntakery importer1;
     CIntakery importer2;
@@ -233,7 +235,14 @@ TEST_F(MemCardPanel, RefreshListsACardPutInAndSelectsItsFirstPicture)
     EXPECT_FALSE(views.sortPopUp->isEnabled());
 
     card->insert(cardFolder);
-    browser.hilited = 4;
+    // A listed picture whose file stays, highlighted.
+    const QString listed = path(QStringLiteral("listed.jpg"));
+    writeTestFile(listed, QByteArray("x"));
+    PicData listedRecord;
+    listedRecord.path = listed;
+    imageList.addImage(listedRecord);
+    imageList.setHilitedIndex(0);
+    ASSERT_EQ(imageList.hilitedIndex(), 0);
     panel->mAct_FlushCache(true);
     EXPECT_EQ(panel->mGetNumOfItem(), 0) << "nothing is listed before the read is over";
     finishRead();
@@ -242,7 +251,8 @@ TEST_F(MemCardPanel, RefreshListsACardPutInAndSelectsItsFirstPicture)
     EXPECT_EQ(gMFPGlobal.cardSlot1.url, QUrl::fromLocalFile(cardFolder));
     EXPECT_EQ(listedNames(views.gridMain), QStringList({"a.jpg", "b.jpg", "c.png"}));
     EXPECT_EQ(listedNames(views.gridMain, true), QStringList({"a.jpg"}));
-    EXPECT_EQ(browser.hilited, -1) << "the selected-image list's highlight goes";
+    EXPECT_EQ(imageList.hilitedIndex(), -1) << "the selected-image list's highlight goes";
+    EXPECT_EQ(imageList.imageCount(), 1) << "and its picture stays";
     EXPECT_TRUE(views.flushCache->isEnabled());
     EXPECT_TRUE(views.sortPopUp->isEnabled());
     EXPECT_FALSE(views.readingView->isVisibleTo(root));

@@ -307,8 +307,6 @@ protected:
     void SetUp() override
     {
         BookPanel::SetUp();
-        listView.mSetRoster(&neighbours.list);
-        neighbours.listView = &listView;
         savedMode = gMFPGlobal.mediaMode;
         gMFPGlobal.mediaMode = MediaMode::Document;
         panel->mModeStart(0);
@@ -422,17 +420,19 @@ TEST_F(BookPanelTools, ReleasedColourCorrectionReloadsThePictureFromItsFile)
     EXPECT_EQ(record(2).loadState, PicData::kNotRequested);
     EXPECT_TRUE(record(2).thumbnail.isNull());
     EXPECT_EQ(record(2).url, QUrl::fromLocalFile(record(2).path));
-    EXPECT_EQ(neighbours.updatedPaths, QStringList {record(2).path});
+    EXPECT_EQ(neighbours.listedRecord(record(2).path).loadState, PicData::kNotRequested)
+        << "the selected-image list's copy follows";
 }
 
 TEST_F(BookPanelTools, ReleasedColourCorrectionLeavesAVanishedFileAlone)
 {
     select(2);
     change(2, [](PicData& r) { r.loadState = PicData::kLoaded; });
+    const PicData listedBefore = neighbours.listedRecord(record(2).path);
     ASSERT_TRUE(QFile::remove(record(2).path));
     panel->mAct_ColorCorrect(true);
     EXPECT_EQ(record(2).loadState, PicData::kLoaded);
-    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
+    EXPECT_EQ(neighbours.listedRecord(record(2).path).loadState, listedBefore.loadState);
 }
 
 TEST_F(BookPanelTools, ColourCorrectionWithoutAPictureBeeps)
@@ -440,7 +440,6 @@ TEST_F(BookPanelTools, ColourCorrectionWithoutAPictureBeeps)
     select(-1);
     panel->mAct_ColorCorrect(true);
     EXPECT_EQ(alerts->beeps, 1);
-    EXPECT_TRUE(neighbours.updatedPaths.isEmpty());
 }
 
 struct JpegCase {
@@ -507,8 +506,6 @@ protected:
     class Browser final : public PicViewNeighbours {
     public:
         explicit Browser(ListNeighbours& list) : list(list) { }
-        void addImageToSelectedImageView(const PicData& record) override { list.addImageToSelectedImageView(record); }
-        Rosterkeep* selectedImageList() override { return list.selectedImageList(); }
         bool isOpenDriver() override { return driver; }
         void setTitleGuide(const QString& text) override { title = text; }
         ListNeighbours& list;

@@ -12,17 +12,32 @@
 #include "mfpPicViewManage.h"
 #include "mfpSimpleImageView.h"
 
+#include "SelectedImageList.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordingBrowser final : public PicViewNeighbours {
+// The selected-image list, with each change of its paths.
+class RecordedImageList {
 public:
-    void addImageToSelectedImageView(const PicData& record) override { calls << QStringLiteral("add:") + record.path; }
-    void removeImageFromSelectedImageView(const QString& path) override { calls << QStringLiteral("remove:") + path; }
-    QStringList calls;
+    RecordedImageList()
+    {
+        SelectedImageList::setCurrent(&model);
+        QObject::connect(&model, &SelectedImageList::changed, [this] { changes << paths(); });
+    }
+    ~RecordedImageList() { SelectedImageList::setCurrent(nullptr); }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const ImageFile& item : model.images())
+            out << item.path;
+        return out;
+    }
+    SelectedImageList model;
+    QList<QStringList> changes;
 };
 
 class DetailNotifications : public TempHome {
@@ -32,7 +47,6 @@ protected:
         TempHome::SetUp();
         ScriptedAlerts::install();
         manager.awakeFromNib();
-        PicViewNeighbours::setCurrent(&browser);
         for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) {
             PicData record;
             record.path = QLatin1String(name);
@@ -45,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        PicViewNeighbours::setCurrent(nullptr);
         grid.mSetRoster(nullptr);
         TempHome::TearDown();
     }
@@ -56,7 +69,7 @@ protected:
     PicData& record(std::size_t index) { return list.getPicDataP()[index]; }
 
     mfpPicViewManage manager;
-    RecordingBrowser browser;
+    RecordedImageList selectedList;
     mfpPicView grid;
     std::int32_t status = 0;
     Rosterkeep list {0, &status, &grid};
@@ -84,7 +97,7 @@ TEST_F(DetailNotifications, ItemsThatAreNoNumberOrOutsideTheListAreIgnored)
         EXPECT_TRUE(record(index).selected);
         EXPECT_EQ(record(index).status, 0);
     }
-    EXPECT_TRUE(browser.calls.isEmpty());
+    EXPECT_TRUE(selectedList.changes.isEmpty());
 }
 
 TEST_F(DetailNotifications, AVanishedPictureIsMarkedAndUnchecked)
@@ -97,12 +110,14 @@ TEST_F(DetailNotifications, AVanishedPictureIsMarkedAndUnchecked)
 
 TEST_F(DetailNotifications, CheckingInTheDetailWindowFillsTheSelectedImageList)
 {
+    selectedList.model.addImage(record(1));
+    selectedList.changes.clear();
     post("MFPDetailSelect", {{"ItemID", 0}});
     record(1).checked = false;
     post("MFPDetailSelect", {{"ItemID", 1}});
     // An item of the selected-image list itself changes nothing.
     post("MFPDetailSelect", {{"ItemID", 2}, {"IsSltView", true}});
-    EXPECT_EQ(browser.calls, QStringList({"add:/a.jpg", "remove:/b.jpg"}));
+    EXPECT_EQ(selectedList.changes, (QList<QStringList> {{"/b.jpg", "/a.jpg"}, {"/a.jpg"}}));
 }
 
 TEST_F(DetailNotifications, ACategoryChangeRebuildsTheSearchPopUp)

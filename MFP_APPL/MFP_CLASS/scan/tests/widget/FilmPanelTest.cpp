@@ -11,6 +11,7 @@
 
 #include "CPlatenry.h"
 #include "Clock.h"
+#include "ListNeighbours.h"
 #include "LocalizedString.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
@@ -44,20 +45,15 @@
 
 namespace {
 
-class FilmListNeighbours final : public PicViewNeighbours {
+class FilmListNeighbours final : public PicViewNeighbours, public WiredImageList {
 public:
-    explicit FilmListNeighbours(mfpPicView* view) : list(0, &status, view) { }
-    void addImageToSelectedImageView(const PicData& record) override { list.addData(record); }
-    void removeImageFromSelectedImageView(const QString& path) override { list.deleteData(path); }
-    Rosterkeep* selectedImageList() override { return &list; }
+    explicit FilmListNeighbours(mfpPicView* view) : WiredImageList(view) { }
     void setEnableTaskArea(bool enable, bool automation) override { taskArea.emplace_back(enable, automation); }
     void hideImageListArea(std::int32_t viewMode) override { hiddenLists.push_back(viewMode); }
     bool isOpenDriver() override { return openDriver; }
     std::vector<std::pair<bool, bool>> taskArea;
     std::vector<std::int32_t> hiddenLists;
     bool openDriver = false;
-    std::int32_t status = 0;
-    Rosterkeep list;
 };
 
 class FilmPanel : public TempHome {

@@ -7,6 +7,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
 #include "PicViewNeighbours.h"
+#include "SelectedImageList.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
 #include "TempHome.h"
@@ -58,15 +59,16 @@ private:
 // once a test gives it one.
 class BrowserSide final : public PicViewNeighbours {
 public:
-    explicit BrowserSide(PicView* list) : list(list) { }
+    explicit BrowserSide(PicView* list)
+    {
+        imageList.setPicView(list);
+        SelectedImageList::setCurrent(&imageList);
+    }
+    ~BrowserSide() override { SelectedImageList::setCurrent(nullptr); }
     QWidget* browserWindow() override { return window; }
-    PicView* selectedImageListPicView() override { return list; }
-    Rosterkeep* selectedImageList() override { return list->mGetRoster(); }
 
     QWidget* window = nullptr;
-
-private:
-    PicView* list;
+    SelectedImageList imageList;
 };
 
 class ScanPanel final : public mfpPicViewControlScan {
