@@ -85,3 +85,10 @@ QImage PDFSheafUtility::loadImage(const QString& path, std::int32_t page, bool i
     return isThumbnail ? PopplerPages::renderToFit(path, page - 1, kThumbnailSide)
                        : PopplerPages::render(path, page - 1, kPageDpi);
 }
+
+QImage PDFSheafUtility::loadImageToFit(const QString& path, std::int32_t page, std::int32_t longerSide)
+{
+    if (page < 1 || longerSide < 1)
+        return {};
+    return PopplerPages::renderToFit(path, page - 1, longerSide);
+}
