@@ -111,7 +111,7 @@ bool MFPPDFEditWindow::saveAsPDF(const QList<std::shared_ptr<WDCImagePage>>& pag
     dialog.setDetailSettingParam(pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, highCompression);
     dialog.setDetailSettingAvailable(detail);
     dialog.setDetailEnableFlag(detail);
-    if (dialog.openPDFSaveDialog() != 1)
+    if (dialog.openPDFSaveDialog(this) != 1)
         return false;
 
     const QString folder = dialog.isCreateTodayDir() ? mfp_File_MakePathTodaySubDir(0, dialog.destPath())
@@ -234,9 +234,10 @@ void MFPPDFEditWindow::savingProgressSheet_Start(qint64 steps)
     sheet.mSetSubPrompt1(QStringLiteral(" "));
     sheet.mSetSubPrompt2(QStringLiteral(" "));
     if (QDialog* dialog = sheet.mGetDialog()) {
-        dialog->show();
+        dialog->winId();
         if (dialog->windowHandle() && windowHandle())
             dialog->windowHandle()->setTransientParent(windowHandle());
+        dialog->show();
         dialog->raise();
     }
     imageButtonEnable(false);

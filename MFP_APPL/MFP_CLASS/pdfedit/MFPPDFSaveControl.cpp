@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -156,10 +157,16 @@ void MFPPDFSaveControl::initPDFSaveDialog(const QString& name, const QString& de
     oCreateTodayDirCB->setChecked(saveTo);
 }
 
-int MFPPDFSaveControl::openPDFSaveDialog()
+int MFPPDFSaveControl::openPDFSaveDialog(QWidget* over)
 {
     if (saveControlRunner())
         return saveControlRunner()(*this);
+    // The editor floats above the other windows: the dialog must stand above it.
+    setWindowFlag(Qt::WindowStaysOnTopHint, over != nullptr);
+    if (over && over->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(over->windowHandle());
+    }
     return exec() == QDialog::Accepted ? 1 : 0;
 }
 

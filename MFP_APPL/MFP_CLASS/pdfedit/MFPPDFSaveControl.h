@@ -36,8 +36,8 @@ public:
 
     void initPDFSaveDialog(const QString& name, const QString& destDir, bool noMultiPDF, std::int32_t fileKind,
         bool saveTo, bool searchablePDF, std::int32_t pdfRegCode);
-    // 1 for OK, 0 for Cancel.
-    int openPDFSaveDialog();
+    // 1 for OK, 0 for Cancel; shown above `over` (the floating editor).
+    int openPDFSaveDialog(QWidget* over = nullptr);
 
     QString fileName() const { return _nameFile; }
     QString sigName() const { return _nameFile; }

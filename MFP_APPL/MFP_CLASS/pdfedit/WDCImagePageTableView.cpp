@@ -343,6 +343,12 @@ void WDCImagePageTableView::unselectAll()
     redrawAll();
 }
 
+bool WDCImagePageTableView::resignFirstResponder()
+{
+    WDCTableView::resignFirstResponder();
+    return true;
+}
+
 void WDCImagePageTableView::cellClicked(CellPosition position)
 {
     WDCTableCell* cell = tableCellAtCell(position);

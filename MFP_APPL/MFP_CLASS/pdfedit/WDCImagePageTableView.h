@@ -62,6 +62,9 @@ public:
     void unselectAll() override;
     void cellClicked(CellPosition position) override;
     void setCellSelected(CellPosition position) override;
+    // The pages stay selected when the focus goes to the editor's buttons,
+    // which act on them.
+    bool resignFirstResponder() override;
 
     // Drag and drop inside the table.
     std::int32_t indexOfInsertionAtPos(const QPointF& point) const;

@@ -17,6 +17,8 @@
 #include "mfpProgressSheetDelegate.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
@@ -211,6 +213,20 @@ TEST_F(EditorWindow, AnyButtonButUndoDropsTheUndoAndThePagesStayChanged)
     press(Button::Reset);
     EXPECT_FALSE(editor().needsToSave());
     EXPECT_EQ(pages().imagePages()[1]->angle(), 0);
+}
+
+TEST_F(EditorWindow, ThePagesStaySelectedWhenTheFocusGoesToTheButtons)
+{
+    openOn(letters(3));
+    clickOnly(1);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(&pages(), &in);
+    ASSERT_TRUE(pages().isFirstResponder());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&pages(), &out);
+    EXPECT_EQ(selectedRows(pages()), (std::vector<int> { 1 }));
+    press(Button::Delete);
+    EXPECT_EQ(pageNames(pages()), (QStringList { "A", "C" }));
 }
 
 TEST_F(EditorWindow, MovingTheLastPageOnIsNotPossible)
