@@ -127,13 +127,15 @@ QImage WDCImagePage::imageToFit(int longerSide) const
 
 QImage WDCImagePage::image() const
 {
+    // Read at the screen's width, never whole first.
+    const int limit = int(screenWidth());
     QImage picture;
-    if (_pageNo < 1) {
-        picture = WDCImageFile::image();
-    } else {
-        const int limit = int(screenWidth());
-        picture = limit > 0 ? PDFSheafUtility::loadImageToFit(path(), _pageNo, limit) : QImage();
-    }
+    if (limit <= 0)
+        picture = QImage();
+    else if (_pageNo < 1)
+        picture = NSImageImporter::scaleDownImageWithQuality(imageWithLimit(float(limit)), float(limit));
+    else
+        picture = PDFSheafUtility::loadImageToFit(path(), _pageNo, limit);
     if (picture.isNull()) {
         const_cast<WDCImagePage*>(this)->markInvalid();
         return {};
