@@ -3,6 +3,7 @@
 #include "CompressionTable.h"
 #include "ImageFileReader.h"
 #include "PdfBuilder.h"
+#include "PdfPageJpeg_p.h"
 #include "PopplerPages_p.h"
 
 #include <cmath>
@@ -90,5 +91,6 @@ QImage PDFSheafUtility::loadImageToFit(const QString& path, std::int32_t page, s
 {
     if (page < 1 || longerSide < 1)
         return {};
-    return PopplerPages::renderToFit(path, page - 1, longerSide);
+    QImage picture = PdfPageJpeg::fitted(path, page - 1, longerSide);
+    return picture.isNull() ? PopplerPages::renderToFit(path, page - 1, longerSide) : picture;
 }
