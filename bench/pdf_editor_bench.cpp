@@ -136,24 +136,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the source PDF could not be made\n");
         return 1;
     }
-    std::vector<BenchSide> thumbs {
+    // One measuring loop for both jobs: the library runs its registered
+    // benchmarks once, so the four sides take their turns in one round.
+    std::vector<BenchSide> sides {
         { "thumbs: tessaro-page-editor", [](ProcessRun* run) { return thumbnailRun(true, run); }, {}, {} },
         { "thumbs: pdftoppm", [](ProcessRun* run) { return thumbnailRun(false, run); }, {}, {} },
-    };
-    if (!runRounds(thumbs, kRuns, "pdftoppm: Debian package poppler-utils"))
-        return 1;
-    std::vector<BenchSide> saves {
         { "save: tessaro-page-editor", [](ProcessRun* run) { return saveRun(true, run); }, {}, {} },
         { "save: qpdf", [](ProcessRun* run) { return saveRun(false, run); }, {}, {} },
     };
-    if (!runRounds(saves, kRuns, "qpdf: Debian package qpdf"))
+    if (!runRounds(sides, kRuns, "pdftoppm and qpdf: Debian packages poppler-utils and qpdf"))
         return 1;
     std::printf("\n%d-page PDF of 2480x3508 JPEG pages, whole processes, one processor, %d alternating runs:\n", kPages,
         kRuns);
-    for (const auto* group : { &thumbs, &saves }) {
-        for (const BenchSide& side : *group)
-            printRuns(side.name.c_str(), side.summary);
-        printRatio((*group)[0].name.c_str(), (*group)[0].summary, (*group)[1].name.c_str(), (*group)[1].summary);
-    }
+    for (const BenchSide& side : sides)
+        printRuns(side.name.c_str(), side.summary);
+    for (std::size_t ours = 0; ours < sides.size(); ours += 2)
+        printRatio(sides[ours].name.c_str(), sides[ours].summary, sides[ours + 1].name.c_str(),
+            sides[ours + 1].summary);
     return 0;
 }

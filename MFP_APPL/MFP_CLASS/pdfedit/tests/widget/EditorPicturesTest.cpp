@@ -4,6 +4,7 @@
 #include "PageEditorFixture.h"
 
 #include "Clock.h"
+#include "MFPCursorManager.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPDFEditPhotoView.h"
 #include "MFPPDFEditTabView.h"
@@ -122,6 +123,22 @@ TEST_F(EditorPictures, TheSaveDialogOffersBothKindsForSeveralPages)
     dialog.initPDFSaveDialog(QStringLiteral("A_NEW"), QFileInfo(files[0]).path(), true, 2, false, true, 0);
     EXPECT_EQ(dialog.kindPopup()->count(), 1);
     EXPECT_EQ(dialog.savePDFFileKind(), MFPPDFSaveControl::kKindPerPage);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorCursors, EveryNamedTypeIsOurPictureWithItsHotSpotAndAnyOtherTheArrow)
+{
+    for (int type = 1; type <= 9; ++type) {
+        const QCursor cursor = MFPCursorManager::cursor(type);
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << MFPCursorManager::cursorName(type).toStdString();
+        EXPECT_EQ(cursor.hotSpot(), QPoint(4, 4));
+        EXPECT_FALSE(cursor.pixmap().isNull());
+    }
+    for (int type : { 0, 10, 12, -1 })
+        EXPECT_EQ(MFPCursorManager::cursor(type).shape(), Qt::ArrowCursor) << type;
 }
 
 } // namespace
