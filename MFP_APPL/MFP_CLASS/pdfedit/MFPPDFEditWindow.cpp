@@ -74,7 +74,7 @@ protected:
 
 using Button = MFPPDFEditWindow::Button;
 
-struct ButtonSpec {
+struct ButtonEntry {
     Button button;
     const char* name;
     const char* title;     // text key of the title, or null for a picture button
@@ -82,7 +82,7 @@ struct ButtonSpec {
     const char* tooltip;
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     { Button::LeftTurn, "leftTurn", nullptr, "PdfEditTurnLeft", "IDS_SCAN2_MSG_3" },
     { Button::RightTurn, "rightTurn", nullptr, "PdfEditTurnRight", "IDS_SCAN2_MSG_2" },
     { Button::ZoomIn, "zoomIn", nullptr, "PdfEditZoomIn", "IDS_ZOOM2_MSG_1" },
@@ -103,11 +103,11 @@ constexpr ButtonSpec kButtons[] = {
     { Button::End, "end", "IDS_EDIT_PDF_MSG8", nullptr, nullptr },
 };
 
-const ButtonSpec& specOf(Button button)
+const ButtonEntry& entryOf(Button button)
 {
-    for (const ButtonSpec& spec : kButtons) {
-        if (spec.button == button)
-            return spec;
+    for (const ButtonEntry& entry : kButtons) {
+        if (entry.button == button)
+            return entry;
     }
     return kButtons[0];
 }
@@ -170,26 +170,26 @@ MFPPDFEditWindow::~MFPPDFEditWindow()
 
 void MFPPDFEditWindow::buildContents()
 {
-    const auto makeButton = [this](const ButtonSpec& spec) -> QAbstractButton* {
+    const auto makeButton = [this](const ButtonEntry& entry) -> QAbstractButton* {
         QAbstractButton* made = nullptr;
-        if (spec.title) {
-            made = new QPushButton(text(spec.title));
+        if (entry.title) {
+            made = new QPushButton(text(entry.title));
         } else {
             auto* tool = new QToolButton;
-            tool->setIcon(QIcon(QStringLiteral(":/images/%1.png").arg(QLatin1String(spec.picture))));
+            tool->setIcon(QIcon(QStringLiteral(":/images/%1.png").arg(QLatin1String(entry.picture))));
             tool->setIconSize(QSize(24, 24));
             tool->setAutoRaise(true);
             made = tool;
         }
-        made->setObjectName(QString::fromLatin1(spec.name));
-        if (spec.tooltip)
-            made->setToolTip(text(spec.tooltip));
-        const Button which = spec.button;
+        made->setObjectName(QString::fromLatin1(entry.name));
+        if (entry.tooltip)
+            made->setToolTip(text(entry.tooltip));
+        const Button which = entry.button;
         connect(made, &QAbstractButton::clicked, this, [this, which] { buttonAction(which); });
         return made;
     };
-    for (const ButtonSpec& spec : kButtons)
-        _buttons.append(makeButton(spec));
+    for (const ButtonEntry& entry : kButtons)
+        _buttons.append(makeButton(entry));
     button(Button::Fit)->setCheckable(true);
     button(Button::Thumbnails)->setCheckable(true);
     button(Button::Preview)->setCheckable(true);
@@ -260,7 +260,7 @@ void MFPPDFEditWindow::buildContents()
 QAbstractButton* MFPPDFEditWindow::button(Button which) const
 {
     for (QAbstractButton* made : _buttons) {
-        if (made->objectName() == QLatin1String(specOf(which).name))
+        if (made->objectName() == QLatin1String(entryOf(which).name))
             return made;
     }
     return nullptr;
@@ -487,7 +487,7 @@ void MFPPDFEditWindow::previewButtonPressed(bool force)
     button(Button::Preview)->setChecked(true);
     for (Button b : { Button::ZoomIn, Button::ZoomOut, Button::Fit }) {
         button(b)->setVisible(true);
-        button(b)->setToolTip(text(specOf(b).tooltip));
+        button(b)->setToolTip(text(entryOf(b).tooltip));
     }
     oTabView->selectTabViewItemAtIndex(1);
     if (_isFitImage) {
