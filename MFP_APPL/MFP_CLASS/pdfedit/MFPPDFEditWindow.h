@@ -62,6 +62,9 @@ public:
     // Called on the main thread after each PDF of a save was written, with
     // its number from 0 (tests press Break there).
     static void setAfterWriteForTest(std::function<void(int file)> afterWrite);
+    // Called on the main thread with the name chosen for a PDF just before
+    // it is written (tests take the name meanwhile).
+    static void setBeforeWriteForTest(std::function<void(const QString& path)> beforeWrite);
 
     explicit MFPPDFEditWindow(QWidget* parent = nullptr);
     ~MFPPDFEditWindow() override;

@@ -38,7 +38,18 @@ std::function<void(int)>& afterWriteHook()
     static std::function<void(int)> hook;
     return hook;
 }
+
+std::function<void(const QString&)>& beforeWriteHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 } // namespace
+
+void MFPPDFEditWindow::setBeforeWriteForTest(std::function<void(const QString& path)> beforeWrite)
+{
+    beforeWriteHook() = std::move(beforeWrite);
+}
 
 void MFPPDFEditWindow::setAfterWriteForTest(std::function<void(int file)> afterWrite)
 {
@@ -204,6 +215,8 @@ std::int32_t MFPPDFEditWindow::writePDF(const SaveJob& job, const QList<int>& in
     MFPPCInfoManager::cuntUPPCInfo(
         job.kind == MFPPDFSaveControl::kKindMultiPage ? QStringLiteral("FormatPDFMulti") : QStringLiteral("FormatPDF"),
         1);
+    if (beforeWriteHook())
+        beforeWriteHook()(*path);
     std::int32_t status = kNoErr;
     // A name taken since it was chosen is never written over: the next free
     // number is taken instead.

@@ -45,6 +45,7 @@ protected:
     {
         MFPPDFEditWindow::setOpenPanelForTest(nullptr);
         MFPPDFEditWindow::setAfterWriteForTest(nullptr);
+        MFPPDFEditWindow::setBeforeWriteForTest(nullptr);
         MFPPDFSaveControl::setRunnerForTest(nullptr);
         MFPPDFEditWindow::setSharedForTest(nullptr);
         MFPPDFSaveControl::setSharedForTest(nullptr);
@@ -302,6 +303,26 @@ TEST_F(EditorWindow, OnePdfPerPageTakesTheFreeNumbers)
     EXPECT_FALSE(editor().needsToSave());
     for (const QString& name : { "scan_NEW_0002.pdf", "scan_NEW_0004.pdf" })
         EXPECT_TRUE(qpdfCheckPasses(out + QLatin1Char('/') + name));
+}
+
+TEST_F(EditorWindow, ANameTakenBetweenChoosingAndWritingIsLeftAloneAndTheNextNumberTaken)
+{
+    const QString out = path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    openOn(letters(2));
+    bool taken = false;
+    MFPPDFEditWindow::setBeforeWriteForTest([&](const QString& chosen) {
+        if (!taken) {
+            // Another program writes the very name first.
+            writeTestFile(chosen, "theirs");
+            taken = true;
+        }
+    });
+    ASSERT_TRUE(save(true, MFPPDFSaveControl::kKindPerPage, QStringLiteral("race"), out));
+    EXPECT_EQ(pdfsIn(out), (QStringList { "race_0001.pdf", "race_0002.pdf", "race_0003.pdf" }));
+    EXPECT_EQ(fileBytes(out + QStringLiteral("/race_0001.pdf")), QByteArray("theirs"));
+    EXPECT_TRUE(qpdfCheckPasses(out + QStringLiteral("/race_0002.pdf")));
+    EXPECT_FALSE(editor().needsToSave());
 }
 
 TEST_F(EditorWindow, BreakAfterTheSecondOfFiveFilesLeavesTwoAndAnnouncesNothing)
