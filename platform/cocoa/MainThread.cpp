@@ -25,7 +25,15 @@ MainThreadQueue& MainThreadQueue::shared()
 void MainThreadQueue::post(std::function<void()> fn)
 {
     {
-        std::scoped_lock lock(mutex);
+        std::unique_lock lock(mutex);
+        if (!QCoreApplication::instance()) {
+            // No event loop will take it (none yet, or the application is
+            // going): dropped now, as teardown drops what is waiting, so a
+            // caller waiting on it is woken instead of waiting for ever.
+            lock.unlock();
+            fn = nullptr;
+            return;
+        }
         if (!watchingApplication) {
             // Work still waiting when the application goes is dropped with
             // it, as its posted events are.

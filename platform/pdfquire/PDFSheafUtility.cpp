@@ -3,6 +3,7 @@
 #include "CompressionTable.h"
 #include "ImageFileReader.h"
 #include "PdfBuilder.h"
+#include "PdfPageJpeg_p.h"
 #include "PopplerPages_p.h"
 
 #include <cmath>
@@ -84,4 +85,12 @@ QImage PDFSheafUtility::loadImage(const QString& path, std::int32_t page, bool i
         return {};
     return isThumbnail ? PopplerPages::renderToFit(path, page - 1, kThumbnailSide)
                        : PopplerPages::render(path, page - 1, kPageDpi);
+}
+
+QImage PDFSheafUtility::loadImageToFit(const QString& path, std::int32_t page, std::int32_t longerSide)
+{
+    if (page < 1 || longerSide < 1)
+        return {};
+    QImage picture = PdfPageJpeg::fitted(path, page - 1, longerSide);
+    return picture.isNull() ? PopplerPages::renderToFit(path, page - 1, longerSide) : picture;
 }

@@ -46,4 +46,8 @@ public:
     // Page `page` (from 1) as shown; a thumbnail is at most 240 pixels a
     // side, a full picture at 150 dpi. Null on failure.
     static QImage loadImage(const QString& path, std::int32_t page, bool isThumbnail);
+    // Page `page` (from 1) as shown, rendered straight at the size whose
+    // longer side is `longerSide` pixels (or less, within the decoding
+    // budget). Null on failure.
+    static QImage loadImageToFit(const QString& path, std::int32_t page, std::int32_t longerSide);
 };

@@ -1,6 +1,8 @@
 #include "mfpStr.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QLabel>
 
 #include <algorithm>
 #include <iterator>
@@ -37,4 +39,39 @@ QString mfp_Str_DataSizeStr(qint64 bytes, int decimals)
 QString mfp_Str_NSStrEllipsedPath(qreal width, const QString& path, const QFont& font)
 {
     return QFontMetricsF(font).elidedText(path, Qt::ElideMiddle, width);
+}
+
+qreal mfp_Str_AppropriateFontSize(const QString& text, const QFont& font, qreal width, qreal minimum)
+{
+    QFont trial = font;
+    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
+    for (; size > minimum; size -= 0.5) {
+        trial.setPointSizeF(size);
+        if (QFontMetricsF(trial).horizontalAdvance(text) <= width)
+            return size;
+    }
+    return minimum;
+}
+
+void mfp_Str_MakeEllipsisStringInTextField(QLabel& field, const QString& text)
+{
+    const qreal width = std::max<qreal>(field.contentsRect().width(), field.minimumWidth());
+    field.setText(width > 0 ? mfp_Str_NSStrEllipsedPath(width, text, field.font()) : text);
+    field.setToolTip(text);
+}
+
+void mfp_Str_SetAppropriateFontSizeInNSButton(QAbstractButton& button)
+{
+    // The bevel of a push button takes about a character's width on each side.
+    const qreal room = button.width() - 2 * QFontMetricsF(button.font()).averageCharWidth();
+    QFont font = button.font();
+    font.setPointSizeF(mfp_Str_AppropriateFontSize(button.text(), font, room));
+    button.setFont(font);
+}
+
+void mfp_Str_SetAppropriateFontSizeInTextField(QLabel& field)
+{
+    QFont font = field.font();
+    font.setPointSizeF(mfp_Str_AppropriateFontSize(field.text(), font, field.contentsRect().width()));
+    field.setFont(font);
 }

@@ -75,7 +75,7 @@ void BrowserWindow::setApplicationActiveCheckForTest(std::function<bool()> check
 BrowserWindow::Verdict BrowserWindow::verdict(int type, Qt::MouseButton button) const
 {
     // While the page editor is up, the browser takes no input of its own.
-    if (MFPPDFEditWindow::sharedPDFEditWindow().isVisible() && isInputEvent(type))
+    if (MFPPDFEditWindow::isEditorVisible() && isInputEvent(type))
         return Verdict::Drop;
     if (!mAcceptsLeftMouseEvent) {
         if (!applicationIsActive() && isPress(type) && button == Qt::LeftButton)

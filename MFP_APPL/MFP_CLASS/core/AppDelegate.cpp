@@ -456,7 +456,7 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
     }
     // While the page editor or an image-fix run holds the pictures, a button
     // press waits: nothing changes and the task event stays.
-    if (MFPPDFEditWindow::sharedPDFEditWindow().isVisible()
+    if (MFPPDFEditWindow::isEditorVisible()
         || MendpixControler::sharedMendpixControler().isColorCorrectProcessed()) {
         qCInfo(lcCore) << "scanner-button event refused while the page editor or an image fix is open";
         return;

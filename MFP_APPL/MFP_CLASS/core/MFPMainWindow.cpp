@@ -54,7 +54,7 @@ bool isEnterOrLeave(QEvent::Type type)
 
 bool pdfEditWindowVisible()
 {
-    return MFPPDFEditWindow::sharedPDFEditWindow().isVisible();
+    return MFPPDFEditWindow::isEditorVisible();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "mfpAppDelegate.h"
 
+#include "MFPPDFEditWindow.h"
+#include "MFPPDFSaveControl.h"
 #include "AppDelegateBridge.h"
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
@@ -169,7 +171,10 @@ void mfpAppDelegate::applicationWillTerminate()
     // armed save finishes first.
     while (mDriverScanSaveStep(true)) { }
     // Every shared object that holds a window, and the file manager whose
-    // replies come on the main thread, goes while Qt runs.
+    // replies come on the main thread, goes while Qt runs. The page editor
+    // first lets a running save end after its current file.
+    MFPPDFEditWindow::releaseShared();
+    MFPPDFSaveControl::releaseShared();
     mfpSaveJob::releaseSaveJob();
     mfpProgressSheetDelegate::releaseSheetDelegate();
     mfpMessageDlgDelegate::releaseMessageDlg();

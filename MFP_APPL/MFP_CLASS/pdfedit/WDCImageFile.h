@@ -67,6 +67,8 @@ protected:
     explicit WDCImageFile(const QString& path);
     // Asks the file manager for this item's data.
     void requireData();
+    // A picture that cannot be read after all.
+    void markInvalid() { _invalid = true; _isLoading = false; }
 
 private:
     QString _path;

@@ -48,6 +48,15 @@ void WDCImageTableView::setDragRunnerForTest(std::function<void(QDrag&)> runner)
     dragRunner() = std::move(runner);
 }
 
+Qt::DropAction WDCImageTableView::runDrag(QDrag& drag, Qt::DropActions actions)
+{
+    if (dragRunner()) {
+        dragRunner()(drag);
+        return Qt::IgnoreAction;
+    }
+    return drag.exec(actions);
+}
+
 WDCImageFileCell* WDCImageTableView::imageCellAt(std::int32_t index) const
 {
     if (index < 0 || index >= numOfCells())

@@ -88,6 +88,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     WDCImageFileCell* imageCellAt(std::int32_t index) const;
+    // Runs a drag this table made, through the test's runner when one is set.
+    static Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions);
 
 private:
     void afterRemoval();

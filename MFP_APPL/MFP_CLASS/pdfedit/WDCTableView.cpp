@@ -79,6 +79,12 @@ void WDCTableView::eraseCells(const std::function<bool(const WDCTableCell&)>& wh
     });
 }
 
+void WDCTableView::replaceCells(std::vector<std::shared_ptr<WDCTableCell>> cells)
+{
+    _cells = std::move(cells);
+    _cellsInLastDragArea.clear();
+}
+
 WDCTableCell* WDCTableView::tableCellAtCell(CellPosition position) const
 {
     if (!isValidCell(position))

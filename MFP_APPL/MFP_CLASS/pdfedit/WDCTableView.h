@@ -140,6 +140,9 @@ protected:
     void setPageTableView(bool pageTable) { mIsPageTableView = pageTable; }
     // Takes cells out without a layout pass or actions.
     void eraseCells(const std::function<bool(const WDCTableCell&)>& which);
+    // Puts `cells` in place of all cells, in their order, without a layout
+    // pass or actions.
+    void replaceCells(std::vector<std::shared_ptr<WDCTableCell>> cells);
 
     // The point of a viewport event on the table's plane.
     QPointF toTable(const QPointF& viewportPoint) const;

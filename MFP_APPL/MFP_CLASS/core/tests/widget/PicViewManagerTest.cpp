@@ -18,6 +18,7 @@
 #include "mfpSavePCDlog_MEM.h"
 
 #include "GeneralPref.h"
+#include "MFPPDFEditTabView.h"
 #include "MFPPDFEditWindow.h"
 #include "LocalizedString.h"
 #include "MFPAutoSaveCaution.h"
@@ -643,7 +644,9 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
     MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
 
     real->mAct_SavePDF(&grid);
-    EXPECT_EQ(MFPPDFEditWindow::sharedPDFEditWindow().openedFiles(), QList<QStringList>({expected}));
+    MFPPDFEditWindow& editor = MFPPDFEditWindow::sharedPDFEditWindow();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.tabView()->files(), expected);
     EXPECT_FALSE(saveJob->mHasJob());
 }
 

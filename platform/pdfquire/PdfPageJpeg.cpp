@@ -1,0 +1,145 @@
+#include "PdfPageJpeg_p.h"
+
+#include "FileOps.h"
+#include "JpegCodec.h"
+#include "Qpdf_p.h"
+
+#include <qpdf/QPDFTokenizer.hh>
+
+#include <QFile>
+#include <QSizeF>
+#include <QTransform>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The content stream's operators and the numbers before each, in order.
+struct Operation {
+    std::string op;
+    std::vector<double> numbers;
+    std::string name;
+};
+
+class OperationCollector : public QPDFObjectHandle::ParserCallbacks {
+public:
+    void handleObject(QPDFObjectHandle object) override
+    {
+        if (object.isOperator()) {
+            operations.push_back({ object.getOperatorValue(), numbers, name });
+            numbers.clear();
+            name.clear();
+        } else if (object.isNumber()) {
+            numbers.push_back(object.getNumericValue());
+        } else if (object.isName()) {
+            name = object.getName();
+        } else {
+            unexpected = true;
+        }
+    }
+    void handleEOF() override {}
+
+    std::vector<Operation> operations;
+    std::vector<double> numbers;
+    std::string name;
+    bool unexpected = false;
+};
+
+bool nearly(double a, double b)
+{
+    return std::abs(a - b) <= 0.5;
+}
+
+} // namespace
+
+namespace PdfPageJpeg {
+
+QImage fitted(const QString& path, int pageIndex, int longerSide)
+{
+    if (pageIndex < 0 || longerSide < 1)
+        return {};
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return {};
+    QByteArray jpeg;
+    int rotate = 0;
+    QSizeF boxSize;
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processFile(QFile::encodeName(file.descriptorPath()).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
+        if (pageIndex >= int(pages.size()))
+            return {};
+        QPDFPageObjectHelper& page = pages[std::size_t(pageIndex)];
+        std::map<std::string, QPDFObjectHandle> images = page.getImages();
+        if (images.size() != 1)
+            return {};
+        const std::string imageName = images.begin()->first;
+        QPDFObjectHandle image = images.begin()->second;
+        QPDFObjectHandle dict = image.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1)
+            filter = filter.getArrayItem(0);
+        QPDFObjectHandle space = dict.getKey("/ColorSpace");
+        if (!filter.isNameAndEquals("/DCTDecode") || dict.hasKey("/Decode") || dict.hasKey("/SMask")
+            || dict.hasKey("/Mask") || !(space.isNameAndEquals("/DeviceRGB") || space.isNameAndEquals("/DeviceGray")))
+            return {};
+        // The page must only place that picture over the whole page.
+        const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+        OperationCollector collector;
+        page.parseContents(&collector);
+        int draws = 0;
+        bool covers = false;
+        for (const Operation& operation : collector.operations) {
+            if (operation.op == "q" || operation.op == "Q")
+                continue;
+            if (operation.op == "cm" && operation.numbers.size() == 6) {
+                const auto& m = operation.numbers;
+                covers = m[1] == 0 && m[2] == 0 && nearly(m[0], box.urx - box.llx) && nearly(m[3], box.ury - box.lly)
+                    && nearly(m[4], box.llx) && nearly(m[5], box.lly);
+                continue;
+            }
+            if (operation.op == "Do" && operation.name == imageName) {
+                ++draws;
+                continue;
+            }
+            return {};
+        }
+        if (collector.unexpected || draws != 1 || !covers)
+            return {};
+        boxSize = QSizeF(box.urx - box.llx, box.ury - box.lly);
+        QPDFObjectHandle rotation = page.getAttribute("/Rotate", false);
+        rotate = rotation.isInteger() ? int(((rotation.getIntValue() % 360) + 360) % 360) : 0;
+        if (rotate % 90 != 0)
+            return {};
+        std::shared_ptr<Buffer> raw = image.getRawStreamData();
+        jpeg = QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize()));
+    } catch (const std::exception&) {
+        return {};
+    }
+    JpegInfo info;
+    if (!JpegCodec::probe(jpeg, &info))
+        return {};
+    const int side = std::max(info.width, info.height);
+    int denominator = 8;
+    while (denominator > 1 && (side + denominator - 1) / denominator < longerSide)
+        denominator /= 2;
+    QImage picture = JpegCodec::decode(jpeg, denominator);
+    if (picture.isNull())
+        return {};
+    // The picture is stretched over the page as the renderer does, then turned.
+    if (rotate == 90 || rotate == 270)
+        boxSize.transpose();
+    const double longer = std::max(boxSize.width(), boxSize.height());
+    if (!(longer > 0))
+        return {};
+    const QSize target(std::max(1, int(std::lround(boxSize.width() * longerSide / longer))),
+        std::max(1, int(std::lround(boxSize.height() * longerSide / longer))));
+    if (rotate != 0)
+        picture = picture.transformed(QTransform().rotate(rotate));
+    return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace PdfPageJpeg

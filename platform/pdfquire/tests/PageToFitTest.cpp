@@ -1,0 +1,57 @@
+// Pages fitted to a size: a page that is one JPEG picture comes straight
+// from its JPEG data, any other page from the renderer, and both look the
+// same as the page shown.
+
+#include "PDFSheafUtility.h"
+#include "PdfTestFiles.h"
+#include "TempHome.h"
+
+#include <QProcess>
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    bool jpeg;        // pages from JPEG pictures (else PNG, drawn by the renderer)
+    bool turned;      // the page turned a quarter right by its /Rotate
+};
+
+class PageToFit : public TempHome, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(PageToFit, ThePictureIsFittedTurnedAndMarkedAsThePageIsShown)
+{
+    // 600 x 800 pixels at 300 dpi, orange with the black mark top-left.
+    const QImage page = markedPicture(600, 800, QColor(230, 120, 40), 300);
+    const QString picture = GetParam().jpeg ? writeQtJpeg(path(QStringLiteral("p.jpg")), page, 95)
+                                            : writeQtPng(path(QStringLiteral("p.png")), page);
+    QString pdf = path(QStringLiteral("page.pdf"));
+    ASSERT_EQ(PDFSheafUtility::SavePDF(pdf, { { picture, -1, 0 } }, 0, 0, false, 0), 0);
+    if (GetParam().turned) {
+        const QString turned = path(QStringLiteral("turned.pdf"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), { QStringLiteral("--rotate=+90"), pdf, turned }), 0);
+        pdf = turned;
+    }
+    const QImage fitted = PDFSheafUtility::loadImageToFit(pdf, 1, 120);
+    ASSERT_FALSE(fitted.isNull());
+    EXPECT_EQ(fitted.size(), GetParam().turned ? QSize(120, 90) : QSize(90, 120));
+    const QColor centre = fitted.pixelColor(fitted.width() / 2, fitted.height() / 2);
+    EXPECT_NEAR(centre.red(), 230, 12);
+    EXPECT_NEAR(centre.green(), 120, 12);
+    // Turned right, the mark is in the top-right quarter.
+    const QPoint mark = GetParam().turned ? QPoint(fitted.width() * 7 / 8, fitted.height() / 8)
+                                          : QPoint(fitted.width() / 8, fitted.height() / 8);
+    EXPECT_LT(fitted.pixelColor(mark).lightness(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageToFit,
+    ::testing::Values(FitCase { "JpegUpright", true, false }, FitCase { "JpegTurned", true, true },
+        FitCase { "PngUpright", false, false }, FitCase { "PngTurned", false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageToFitRefusals, NoPageAndNoSizeGiveNothing)
+{
+    EXPECT_TRUE(PDFSheafUtility::loadImageToFit(QStringLiteral("/nonexistent.pdf"), 1, 120).isNull());
+    EXPECT_TRUE(PDFSheafUtility::loadImageToFit(QStringLiteral("/nonexistent.pdf"), 0, 120).isNull());
+}
+
+} // namespace
