@@ -1,13 +1,37 @@
 #include "mfpApplPrefDelegate.h"
 
-#include "DialogService.h"
-#include "LocalizedString.h"
+#include "MFPGlobalRecord.h"
+#include "mfpSelectMailApplDlogDelegate.h"
+#include "mfpAlert.h"
+#include "mfpUtil.h"
 
+#include "DialogService.h"
+#include "GeneralPref.h"
+#include "LocalizedString.h"
+#include "ObjectTable.h"
+#include "PreferenceManager.h"
+
+#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApplPref, "tessaro.settings.preferences")
+
+QString prefText(const char* key)
+{
+    return LocalizedString(QLatin1String(key));
+}
+
+} // namespace
 
 int mfpApplPrefDelegate::changePrinter = 0;
 
@@ -15,32 +39,65 @@ mfpApplPrefDelegate::mfpApplPrefDelegate() = default;
 
 mfpApplPrefDelegate::~mfpApplPrefDelegate()
 {
+    mMailSheet.reset();
     delete mDialog.data();
+}
+
+void mfpApplPrefDelegate::buildDialog()
+{
+    mDialog = new QDialog;
+    mDialog->setObjectName(QStringLiteral("ApplPrefDialog"));
+    mDialog->setWindowTitle(prefText("IDS_SUB_MSG_3"));
+    auto* layout = new QVBoxLayout(mDialog);
+    w.tabs = new QTabWidget(mDialog);
+    auto* general = new QWidget(w.tabs);
+    auto* grid = new QGridLayout(general);
+    grid->addWidget(new QLabel(prefText("IDS_SET1_MSG_4"), general), 0, 0);
+    w.folderLabel = new QLabel(general);
+    w.folderLabel->setObjectName(QStringLiteral("autoSaveFolder"));
+    w.folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    w.folderLabel->setMinimumWidth(280);
+    grid->addWidget(w.folderLabel, 0, 1);
+    w.folderButton = new QPushButton(prefText("IDS_SET1_MSG_5"), general);
+    w.folderButton->setObjectName(QStringLiteral("chooseFolder"));
+    w.folderButton->setToolTip(prefText("IDS_SET2_MSG_2"));
+    grid->addWidget(w.folderButton, 0, 2);
+    grid->addWidget(new QLabel(prefText("IDS_SET1_MSG_12"), general), 1, 0);
+    w.mailerPop = new QComboBox(general);
+    w.mailerPop->setToolTip(prefText("IDS_SET2_MSG_3"));
+    grid->addWidget(w.mailerPop, 1, 1);
+    w.mailListButton = new QPushButton(prefText("IDS_MAIL_ADD_2"), general);
+    w.mailListButton->setToolTip(prefText("IDS_TESRX_MSG_97"));
+    grid->addWidget(w.mailListButton, 1, 2);
+    grid->setRowStretch(2, 1);
+    w.tabs->addTab(general, prefText("IDS_SET1_MSG_2"));
+    layout->addWidget(w.tabs);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancelButton = new QPushButton(prefText("IDS_SET1_MSG_13"), mDialog);
+    auto* okButton = new QPushButton(prefText("IDS_SET1_MSG_14"), mDialog);
+    okButton->setDefault(true);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
+    layout->addLayout(buttons);
+
+    QObject::connect(w.folderButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectFolder(); });
+    QObject::connect(w.mailListButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectMailAppl(); });
+    QObject::connect(w.mailerPop, &QComboBox::activated, mDialog, [this](int item) { selectMailItem(item); });
+    QObject::connect(okButton, &QPushButton::clicked, mDialog, [this] { ok(); });
+    QObject::connect(cancelButton, &QPushButton::clicked, mDialog, [this] { cancel(); });
 }
 
 bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
 {
     changePrinter = 0;
     mSelectedDir = autoSaveFolder;
-    if (!mDialog) {
-        mDialog = new QDialog;
-        mDialog->setObjectName(QStringLiteral("ApplPrefDialog"));
-        mDialog->setWindowTitle(LocalizedString(QStringLiteral("IDS_SUB_MSG_3")));
-        auto* layout = new QVBoxLayout(mDialog);
-        mFolderLabel = new QLabel(mDialog);
-        mFolderLabel->setObjectName(QStringLiteral("autoSaveFolder"));
-        mFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto* choose = new QPushButton(LocalizedString(QStringLiteral("IDS_COMMON_CHOOSE")), mDialog);
-        choose->setObjectName(QStringLiteral("chooseFolder"));
-        QObject::connect(choose, &QPushButton::clicked, mDialog, [this] { chooseFolder(); });
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, &QDialog::reject);
-        layout->addWidget(mFolderLabel);
-        layout->addWidget(choose);
-        layout->addWidget(buttons);
-    }
-    mFolderLabel->setText(mSelectedDir);
+    if (!mDialog)
+        buildDialog();
+    w.folderLabel->setText(mSelectedDir);
+    w.folderLabel->setToolTip(mSelectedDir);
+    fillMailPop();
     return true;
 }
 
@@ -49,16 +106,132 @@ QDialog* mfpApplPrefDelegate::mGetDialog()
     return mDialog;
 }
 
-void mfpApplPrefDelegate::chooseFolder()
+void mfpApplPrefDelegate::mAct_SelectFolder()
 {
     FileChooserRequest request;
     request.startFolder = mSelectedDir;
     request.parent = mDialog;
     const QString chosen = DialogService::shared().chooseFolder(request);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !mfp_Util_CheckFilePath(chosen, true, mDialog))
         return;
     mSelectedDir = chosen;
-    mFolderLabel->setText(chosen);
+    w.folderLabel->setText(chosen);
+    w.folderLabel->setToolTip(chosen);
+}
+
+void mfpApplPrefDelegate::fillMailPop()
+{
+    mApplH.reset();
+    mApplEntry = 0;
+    mMailApplKind = -1;
+    std::int32_t storedKind = -1;
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        launcher->updateMailApplInfo(gMFPGlobal.modelDescription);
+        mApplH = Startwick::copyMailApplInfo(launcher->mailApplH());
+        if (mApplH) {
+            mApplEntry = launcher->mailApplEntry();
+            GeneralPref pref;
+            PreferenceManager::sharedManager().getPref(&pref);
+            storedKind = pref.mailApplKind;
+        }
+    }
+    rebuildMailPop(storedKind);
+}
+
+bool mfpApplPrefDelegate::rebuildMailPop(std::int32_t kind)
+{
+    w.mailerPop->clear();
+    int selected = -1;
+    if (mApplH) {
+        const HandleLock<MailApplEntry> entries(*mApplH);
+        for (std::size_t i = 0; i < entries.size() && std::int64_t(i) < mApplEntry; ++i) {
+            const MailApplEntry& entry = entries[i];
+            if (!entry.inUse)
+                continue;
+            w.mailerPop->addItem(mfpSelectMailApplDlogDelegate::displayName(ObjectTable::shared().string(entry.url)),
+                                 int(i));
+            // A program that is gone stays listed but cannot be chosen.
+            if (!entry.available) {
+                if (auto* model = qobject_cast<QStandardItemModel*>(w.mailerPop->model()))
+                    model->item(w.mailerPop->count() - 1)->setEnabled(false);
+            } else if (selected < 0 && kind != -1 && entry.kind == kind) {
+                selected = w.mailerPop->count() - 1;
+            }
+        }
+    }
+    w.mailerPop->addItem(prefText("IDS_CUSTOM1_MSG_9"), -1);
+    if (selected < 0) {
+        w.mailerPop->setCurrentIndex(w.mailerPop->count() - 1);
+        mMailApplKind = -1;
+        return false;
+    }
+    w.mailerPop->setCurrentIndex(selected);
+    mMailApplKind = kind;
+    return true;
+}
+
+void mfpApplPrefDelegate::selectMailItem(int item)
+{
+    const int index = w.mailerPop->itemData(item).toInt();
+    mMailApplKind = -1;
+    if (mApplH && index >= 0 && std::size_t(index) < mApplH->size())
+        mMailApplKind = mApplH->values()[std::size_t(index)].kind;
+}
+
+void mfpApplPrefDelegate::mAct_SelectMailAppl()
+{
+    if (!mMailSheet)
+        mMailSheet = std::make_unique<mfpSelectMailApplDlogDelegate>();
+    mfpSelectMailApplDlogDelegate* sheet = mMailSheet.get();
+    sheet->mInitDialog(mApplH.get(), mApplEntry);
+    if (sheet->run(mDialog) != 1)
+        return;
+    std::int64_t count = 0;
+    std::unique_ptr<Handle<MailApplEntry>> copy = Startwick::copyMailApplInfo(sheet->mGetApplH(&count));
+    if (!copy && sheet->mGetApplH(nullptr))
+        return;
+    mApplH = copy ? std::move(copy) : Startwick::createMailApplH();
+    mApplEntry = count;
+    const std::int32_t wanted = mMailApplKind;
+    if (rebuildMailPop(wanted) || wanted == -1 || mApplEntry == 0)
+        return;
+    // The chosen program went: the first one takes its place.
+    const MailApplEntry& first = mApplH->values().front();
+    if (first.available) {
+        w.mailerPop->setCurrentIndex(0);
+        mMailApplKind = first.kind;
+    }
+}
+
+bool mfpApplPrefDelegate::ok()
+{
+    if (!mfp_Util_ValidateFilePathLen(mSelectedDir)) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR13_MSG_1"), {}, mDialog, nullptr);
+        return false;
+    }
+    if (!mSelectedDir.isEmpty() && !mfp_Util_CheckFilePath(mSelectedDir, true, mDialog))
+        return false;
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        std::unique_ptr<Handle<MailApplEntry>> copy = Startwick::copyMailApplInfo(mApplH.get());
+        if (!copy)
+            copy = Startwick::createMailApplH();
+        if (!launcher->setNewMailApplH(std::move(copy), std::int32_t(mApplEntry)))
+            qCWarning(lcApplPref) << "the mail programs could not be stored";
+    }
+    pref.mailApplKind = mMailApplKind;
+    if (!PreferenceManager::sharedManager().setPref(pref))
+        qCWarning(lcApplPref) << "the general preferences could not be stored";
+    if (mDialog)
+        mDialog->done(1);
+    return true;
+}
+
+void mfpApplPrefDelegate::cancel()
+{
+    if (mDialog)
+        mDialog->done(0);
 }
 
 mfpApplPrefDelegate*& mfpApplPrefDelegate::registered()

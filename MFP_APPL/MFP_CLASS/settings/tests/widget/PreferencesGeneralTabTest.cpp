@@ -1,0 +1,223 @@
+// The preferences dialog's General tab and its mail-program sheet against a
+// real launcher on test desktop entries: what the pop-up offers, what the
+// sheet's add and remove do to its copy, what OK stores and Cancel leaves.
+// Pictures: build/test-output/prefs-general.png, mail-applications.png.
+
+#include "mfpApplPrefDelegate.h"
+#include "mfpSelectMailApplDlogDelegate.h"
+
+#include "MFPGlobalRecord.h"
+
+#include "GeneralPref.h"
+#include "LocalizedString.h"
+#include "ObjectTable.h"
+#include "PlatformPaths.h"
+#include "PreferenceManager.h"
+#include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
+#include "ShownKeyWatch.h"
+#include "TempHome.h"
+#include "TestPaths.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString prefsOutput(const QString& name)
+{
+    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    return out + QLatin1Char('/') + name;
+}
+
+class PreferencesGeneralTab : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        setEnv("XDG_DATA_HOME", path(QStringLiteral("user")));
+        setEnv("XDG_DATA_DIRS", path(QStringLiteral("system")));
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        alerts = &ScriptedAlerts::install();
+        dialogs = &ScriptedDialogs::install();
+        post = desktopEntry(QStringLiteral("post.desktop"), "Post");
+        launcher = std::make_unique<Startwick>();
+        gMFPGlobal.coApplLauncher = launcher.get();
+        folder = path(QStringLiteral("home/Scans"));
+        QDir().mkpath(folder);
+        prefs = std::make_unique<mfpApplPrefDelegate>();
+    }
+    void TearDown() override
+    {
+        prefs.reset();
+        gMFPGlobal.coApplLauncher = nullptr;
+        launcher.reset();
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+    QString desktopEntry(const QString& file, const QByteArray& name)
+    {
+        const QString where = path(QStringLiteral("system/applications/") + file);
+        writeTestFile(where, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name.toLower()
+                                 + " %u\nMimeType=x-scheme-handler/mailto;\n");
+        return where;
+    }
+    static QByteArray preferencesBytes()
+    {
+        QFile file(PlatformPaths::configDir() + QStringLiteral("/Preferences.plist"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static std::int32_t storedMailKind()
+    {
+        GeneralPref pref;
+        PreferenceManager::sharedManager().getPref(&pref);
+        return pref.mailApplKind;
+    }
+    const mfpApplPrefDelegate::Widgets& w() const { return prefs->widgets(); }
+
+    ScriptedAlerts* alerts = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<Startwick> launcher;
+    std::unique_ptr<mfpApplPrefDelegate> prefs;
+    QString post;
+    QString folder;
+};
+
+TEST_F(PreferencesGeneralTab, AStoredProgramThatIsGoneIsListedDisabledAndTheChoiceFallsBack)
+{
+    const QString gone = path(QStringLiteral("old/letters.desktop"));
+    PreferenceManager::sharedManager().setPrefObject(QVariantList {gone}, QLatin1String(Startwick::kMailApplListKey));
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    pref.mailApplKind = Startwick::mailKindForEntryFile(gone);
+    ASSERT_TRUE(PreferenceManager::sharedManager().setPref(pref));
+
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    ASSERT_EQ(w().mailerPop->count(), 3);
+    const auto* model = qobject_cast<QStandardItemModel*>(w().mailerPop->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(0)->isEnabled()) << "the program that is gone";
+    EXPECT_TRUE(model->item(1)->isEnabled());
+    EXPECT_EQ(w().mailerPop->itemText(1), QStringLiteral("Post"));
+    EXPECT_EQ(w().mailerPop->currentIndex(), 2);
+    EXPECT_EQ(prefs->mailApplKind(), -1);
+
+    prefs->mGetDialog()->show();
+    for (const QWidget* widget : prefs->mGetDialog()->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(prefs->mGetDialog()))
+            EXPECT_TRUE(ShownKeyWatch::keysShownBy(*widget).isEmpty())
+                << ShownKeyWatch::keysShownBy(*widget).join(QLatin1Char(' ')).toStdString();
+    }
+    prefs->mGetDialog()->grab().save(prefsOutput(QStringLiteral("prefs-general.png")));
+    prefs->mGetDialog()->hide();
+}
+
+TEST_F(PreferencesGeneralTab, TheSheetEditsItsOwnCopyAndKeepsTheFirstProgram)
+{
+    const QString letters = desktopEntry(QStringLiteral("letters.desktop"), "Letters");
+    launcher->updateMailApplInfo(nullptr);
+    ASSERT_EQ(launcher->mailApplEntry(), 2);
+    mfpSelectMailApplDlogDelegate sheet;
+    sheet.mInitDialog(launcher->mailApplH(), launcher->mailApplEntry());
+    EXPECT_EQ(sheet.names(), QStringList({QStringLiteral("Letters"), QStringLiteral("Post")}));
+
+    const int beepsBefore = alerts->beeps;
+    sheet.mAct_RemoveAppl();
+    sheet.table()->selectRow(0);
+    sheet.mAct_RemoveAppl();
+    EXPECT_EQ(alerts->beeps, beepsBefore + 2) << "no row, and the first row, only beep";
+    sheet.table()->selectRow(1);
+    sheet.mAct_RemoveAppl();
+    std::int64_t count = 0;
+    const Handle<MailApplEntry>* list = sheet.mGetApplH(&count);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(sheet.table()->rowCount(), 1);
+
+    const QString program = path(QStringLiteral("bin/sendpix"));
+    writeTestFile(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    dialogs->expectOpenChooser({program});
+    sheet.mAct_AddAppl();
+    dialogs->expectOpenChooser({letters});
+    sheet.mAct_AddAppl();
+    EXPECT_EQ(sheet.mGetApplH(&count)->size(), 2u) << "a program listed already is not added twice";
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(sheet.names(), QStringList({QStringLiteral("Letters"), QStringLiteral("sendpix")}));
+    EXPECT_EQ(launcher->mailApplEntry(), 2) << "the launcher's list is left alone";
+
+    sheet.show();
+    sheet.grab().save(prefsOutput(QStringLiteral("mail-applications.png")));
+    sheet.hide();
+}
+
+TEST_F(PreferencesGeneralTab, OkStoresTheMailProgramsAndTheChoiceWhileCancelStoresNothing)
+{
+    PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("Anything"));   // a file to compare
+    const QString program = path(QStringLiteral("bin/sendpix"));
+    writeTestFile(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    const auto addProgram = [&] {
+        dialogs->expectDialog(QStringLiteral("mfpSelectMailApplDlogDelegate"), [&](QDialog& dialog) {
+            auto& sheet = static_cast<mfpSelectMailApplDlogDelegate&>(dialog);
+            sheet.mAct_AddAppl();
+            sheet.ok();
+            return 1;
+        });
+        dialogs->expectOpenChooser({program});
+        prefs->mAct_SelectMailAppl();
+        ASSERT_EQ(w().mailerPop->count(), 3);
+        EXPECT_EQ(w().mailerPop->itemText(1), QStringLiteral("sendpix"));
+        w().mailerPop->setCurrentIndex(1);
+        prefs->selectMailItem(1);
+        EXPECT_EQ(prefs->mailApplKind(), Startwick::mailKindForEntryFile(program));
+    };
+
+    const QByteArray before = preferencesBytes();
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    addProgram();
+    prefs->cancel();
+    EXPECT_EQ(preferencesBytes(), before);
+
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    EXPECT_EQ(w().mailerPop->count(), 2) << "each opening starts from what is stored";
+    addProgram();
+    ASSERT_TRUE(prefs->ok());
+    EXPECT_EQ(storedMailKind(), Startwick::mailKindForEntryFile(program));
+    EXPECT_EQ(Startwick::storedMailApplPaths(
+                  PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(Startwick::kMailApplListKey))),
+              QStringList({post, program}));
+
+    // The next opening, with a launcher that starts afresh, shows the choice.
+    launcher = std::make_unique<Startwick>();
+    gMFPGlobal.coApplLauncher = launcher.get();
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    EXPECT_EQ(w().mailerPop->currentText(), QStringLiteral("sendpix"));
+}
+
+TEST_F(PreferencesGeneralTab, OkRefusesASaveFolderThatCannotBeUsedAndStoresNothing)
+{
+    PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("Anything"));
+    const QByteArray before = preferencesBytes();
+    ASSERT_TRUE(prefs->mInitDialog(path(QStringLiteral("home/gone"))));
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_10"));
+    EXPECT_FALSE(prefs->ok());
+    EXPECT_EQ(prefs->mGetDialog()->result(), 0);
+    EXPECT_EQ(preferencesBytes(), before);
+
+    // A folder chosen in the tab passes the same check first.
+    alerts->expect(QStringLiteral("IDS_ERROR9_MSG_10"));
+    dialogs->expectFolderChooser(path(QStringLiteral("home/missing")));
+    prefs->mAct_SelectFolder();
+    EXPECT_EQ(prefs->mGetSelectedDir(), path(QStringLiteral("home/gone")));
+}
+
+} // namespace
