@@ -88,3 +88,5 @@ void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareIn
 void CoreAccess::setDropDest(std::int32_t, bool) { }
 void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
 bool CoreAccess::mCheckScanGuidance() { return false; }
+
+bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }

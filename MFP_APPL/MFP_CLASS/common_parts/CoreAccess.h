@@ -140,4 +140,10 @@ public:
     virtual void mRefreshAfterColorCorrection(const QString& newPath);
     // Re-evaluates the help items (true when help is available).
     virtual bool mCheckScanGuidance();
+
+    // For the preferences dialog: makes the printer of the model database's
+    // `databaseName` current, with its scanner, co-applications and memory
+    // cards, and remembers it for the next start. False when the database
+    // does not know it; the printer in use then stays.
+    virtual bool mChangePrinter(const Str255& printerName, const Str255& databaseName);
 };

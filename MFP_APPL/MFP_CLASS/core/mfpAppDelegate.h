@@ -318,6 +318,7 @@ public:
     void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
     bool mCheckScanGuidance() override;
+    bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override;
     void mSetHelpStuffEnabled(bool enable);
     bool helpEnabled() const { return mHelpEnabled; }
     // Opens the manual at the page of the screen in front; on failure says

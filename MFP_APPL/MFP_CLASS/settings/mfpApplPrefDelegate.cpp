@@ -1,5 +1,6 @@
 #include "mfpApplPrefDelegate.h"
 
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "mfpSelectMailApplDlogDelegate.h"
 #include "mfpAlert.h"
@@ -8,6 +9,7 @@
 #include "DialogService.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
+#include "ModelDescription.h"
 #include "ObjectTable.h"
 #include "PreferenceManager.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,6 +52,14 @@ void mfpApplPrefDelegate::buildDialog()
     mDialog->setObjectName(QStringLiteral("ApplPrefDialog"));
     mDialog->setWindowTitle(prefText("IDS_SUB_MSG_3"));
     auto* layout = new QVBoxLayout(mDialog);
+    auto* printerRow = new QHBoxLayout;
+    printerRow->addWidget(new QLabel(prefText("IDS_SET1_MSG_3"), mDialog));
+    w.printerPop = new QComboBox(mDialog);
+    w.printerPop->setToolTip(prefText("IDS_SET2_MSG_1"));
+    w.printerText = new QLabel(mDialog);
+    printerRow->addWidget(w.printerPop, 1);
+    printerRow->addWidget(w.printerText, 1);
+    layout->addLayout(printerRow);
     w.tabs = new QTabWidget(mDialog);
     auto* general = new QWidget(w.tabs);
     auto* grid = new QGridLayout(general);
@@ -97,8 +108,67 @@ bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
         buildDialog();
     w.folderLabel->setText(mSelectedDir);
     w.folderLabel->setToolTip(mSelectedDir);
+    fillPrinterPop(availablePrinters());
     fillMailPop();
     return true;
+}
+
+std::vector<mfpApplPrefDelegate::PrinterItem> mfpApplPrefDelegate::availablePrinters()
+{
+    std::vector<PrinterItem> printers;
+    const ModelDescription* database = gMFPGlobal.modelDescription;
+    if (!database)
+        return printers;
+    const std::int32_t count = database->getNumberOfAvailablePrinters();
+    for (std::int32_t i = 0; i < count; ++i) {
+        PrinterItem item;
+        Str255 modelName;
+        Str255 macAddress;
+        bool isNetwork = false;
+        if (database->getAvailablePrinterName(i, &item.printerName, &modelName, &item.databaseName, &isNetwork,
+                                              &macAddress) != kNoErr)
+            break;
+        item.modelName = modelName.toString();
+        printers.push_back(item);
+    }
+    return printers;
+}
+
+QStringList mfpApplPrefDelegate::printerPopTitles(const QStringList& modelNames)
+{
+    QStringList titles;
+    for (const QString& model : modelNames) {
+        QString title = model;
+        int run = 0;
+        while (titles.contains(title))
+            title += QString(++run, QLatin1Char(' '));
+        titles.append(title);
+    }
+    return titles;
+}
+
+void mfpApplPrefDelegate::fillPrinterPop(const std::vector<PrinterItem>& printers)
+{
+    mPrinters = printers;
+    mFirstPrinterName.clear();
+    mFirstDatabaseName.clear();
+    mFirstPrinterName.assign(gMFPGlobal.printerName);
+    mFirstDatabaseName.assign(gMFPGlobal.databaseName);
+    QStringList models;
+    for (const PrinterItem& printer : printers)
+        models.append(printer.modelName);
+    const QStringList titles = printerPopTitles(models);
+    const QSignalBlocker block(w.printerPop);
+    w.printerPop->clear();
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        w.printerPop->addItem(titles[int(i)]);
+        if (printers[i].printerName == mFirstPrinterName && printers[i].databaseName == mFirstDatabaseName)
+            w.printerPop->setCurrentIndex(int(i));
+    }
+    w.printerPop->setVisible(printers.size() > 1);
+    w.printerText->setVisible(printers.size() <= 1);
+    w.printerText->setText(printers.size() == 1 && !printers.front().modelName.isEmpty() ? printers.front().modelName
+                                                                                        : QStringLiteral(" "));
 }
 
 QDialog* mfpApplPrefDelegate::mGetDialog()
@@ -211,8 +281,21 @@ bool mfpApplPrefDelegate::ok()
     }
     if (!mSelectedDir.isEmpty() && !mfp_Util_CheckFilePath(mSelectedDir, true, mDialog))
         return false;
+    changePrinter = 0;
+    const int chosen = w.printerPop->currentIndex();
+    if (mPrinters.size() > 1 && chosen >= 0 && std::size_t(chosen) < mPrinters.size()) {
+        const PrinterItem& printer = mPrinters[std::size_t(chosen)];
+        if (printer.printerName != mFirstPrinterName || printer.databaseName != mFirstDatabaseName) {
+            if (!CoreAccess::current().mChangePrinter(printer.printerName, printer.databaseName)) {
+                mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), {}, mDialog, nullptr);
+                return false;
+            }
+            changePrinter = 1;
+        }
+    }
     GeneralPref pref;
     PreferenceManager::sharedManager().getPref(&pref);
+    // A printer change made a new launcher: ask for it only now.
     if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
         std::unique_ptr<Handle<MailApplEntry>> copy = Startwick::copyMailApplInfo(mApplH.get());
         if (!copy)

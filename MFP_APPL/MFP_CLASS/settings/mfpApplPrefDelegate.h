@@ -2,9 +2,10 @@
 
 // The application preferences dialog as the core runs it. Its General tab
 // holds the automatic-save folder and the mail program that takes
-// attachments, with the sheet that edits the list of mail programs. Every
-// choice stays in the dialog until OK; OK checks the folder, stores the mail
-// list and the chosen program; Cancel stores nothing. The core keeps one
+// attachments, with the sheet that edits the list of mail programs, and
+// the printer in use. Every choice stays in the dialog until OK; OK checks
+// the folder, makes the chosen printer current, stores the mail list and the
+// chosen program; Cancel stores nothing. The core keeps one
 // object in mfpApplPrefDelegate::registered(), runs mGetDialog() modally
 // (1 = OK) and reads back the folder and the printer flag. Main thread only.
 
@@ -13,8 +14,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QDialog;
@@ -59,8 +62,26 @@ public:
     bool ok();
     void cancel();
 
+    // ---- Printer ---------------------------------------------------------------
+    struct PrinterItem {
+        Str255 printerName;
+        Str255 databaseName;
+        QString modelName;   // what the pop-up shows
+    };
+    // The printers the model database offers, in its order.
+    static std::vector<PrinterItem> availablePrinters();
+    // Titles of the pop-up: a model met again gets a run of spaces one
+    // longer than the run before (1, 3, 6, ... spaces in all), so each
+    // printer has an item of its own.
+    static QStringList printerPopTitles(const QStringList& modelNames);
+    // Fills the printer choice, selecting the printer in use; one printer
+    // shows as a text, none as " ".
+    void fillPrinterPop(const std::vector<PrinterItem>& printers);
+
     struct Widgets {
         QTabWidget* tabs = nullptr;
+        QComboBox* printerPop = nullptr;
+        QLabel* printerText = nullptr;
         QLabel* folderLabel = nullptr;
         QPushButton* folderButton = nullptr;
         QComboBox* mailerPop = nullptr;
@@ -84,4 +105,7 @@ private:
     std::unique_ptr<Handle<MailApplEntry>> mApplH;
     std::int64_t mApplEntry = 0;
     std::int32_t mMailApplKind = -1;
+    std::vector<PrinterItem> mPrinters;
+    Str255 mFirstPrinterName;
+    Str255 mFirstDatabaseName;
 };

@@ -6,6 +6,7 @@
 #include "mfpApplPrefDelegate.h"
 #include "mfpSelectMailApplDlogDelegate.h"
 
+#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 
 #include "GeneralPref.h"
@@ -23,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,24 @@
 #include <memory>
 
 namespace {
+
+class PrinterChangingCore final : public CoreAccess {
+public:
+    bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override
+    {
+        changes.append(printerName.toString() + QLatin1Char('/') + databaseName.toString());
+        return accept;
+    }
+    QStringList changes;
+    bool accept = true;
+};
+
+Str255 prefsStr255(const char* text)
+{
+    Str255 value;
+    value.assign(QString::fromLatin1(text));
+    return value;
+}
 
 QString prefsOutput(const QString& name)
 {
@@ -58,6 +78,9 @@ protected:
     void TearDown() override
     {
         prefs.reset();
+        CoreAccess::setCurrent(nullptr);
+        gMFPGlobal.printerName.clear();
+        gMFPGlobal.databaseName.clear();
         gMFPGlobal.coApplLauncher = nullptr;
         launcher.reset();
         PreferenceManager::setSharedForTest(nullptr);
@@ -218,6 +241,73 @@ TEST_F(PreferencesGeneralTab, OkRefusesASaveFolderThatCannotBeUsedAndStoresNothi
     dialogs->expectFolderChooser(path(QStringLiteral("home/missing")));
     prefs->mAct_SelectFolder();
     EXPECT_EQ(prefs->mGetSelectedDir(), path(QStringLiteral("home/gone")));
+}
+
+TEST(PrinterPopTitles, PrintersOfOneModelGetItemsOfTheirOwn)
+{
+    struct Row {
+        const char* name;
+        QStringList models;
+        QStringList titles;
+    };
+    const Row rows[] = {
+        {"four of one model", {"M", "M", "M", "M"}, {"M", "M ", "M   ", "M      "}},
+        {"others between", {"A", "B", "A", "B"}, {"A", "B", "A ", "B "}},
+        {"a title with spaces already", {"M ", "M", "M"}, {"M ", "M", "M   "}},
+        {"none", {}, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(mfpApplPrefDelegate::printerPopTitles(row.models), row.titles) << row.name;
+}
+
+TEST_F(PreferencesGeneralTab, OkMakesAnotherChosenPrinterCurrentAndTheFirstOneChangesNothing)
+{
+    PrinterChangingCore core;
+    CoreAccess::setCurrent(&core);
+    gMFPGlobal.printerName = QStringLiteral("P2");
+    gMFPGlobal.databaseName = QStringLiteral("m.plist");
+    const std::vector<mfpApplPrefDelegate::PrinterItem> printers = {
+        {prefsStr255("P1"), prefsStr255("m.plist"), QStringLiteral("M")},
+        {prefsStr255("P2"), prefsStr255("m.plist"), QStringLiteral("M")},
+        {prefsStr255("P3"), prefsStr255("n.plist"), QStringLiteral("N")},
+    };
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    prefs->fillPrinterPop(printers);
+    EXPECT_FALSE(w().printerPop->isHidden());
+    EXPECT_TRUE(w().printerText->isHidden());
+    EXPECT_EQ(w().printerPop->currentIndex(), 1);
+    EXPECT_EQ(w().printerPop->currentText(), QStringLiteral("M "));
+
+    // Away and back again before OK: nothing to change.
+    w().printerPop->setCurrentIndex(2);
+    w().printerPop->setCurrentIndex(1);
+    ASSERT_TRUE(prefs->ok());
+    EXPECT_TRUE(core.changes.isEmpty());
+    EXPECT_EQ(mfpApplPrefDelegate::changePrinter, 0);
+
+    // A printer the core cannot make current: said so, nothing stored.
+    PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("Anything"));
+    const QByteArray before = preferencesBytes();
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    prefs->fillPrinterPop(printers);
+    w().printerPop->setCurrentIndex(2);
+    core.accept = false;
+    alerts->expect(QStringLiteral("IDS_ERROR6_MSG_1"));
+    EXPECT_FALSE(prefs->ok());
+    EXPECT_EQ(mfpApplPrefDelegate::changePrinter, 0);
+    EXPECT_EQ(preferencesBytes(), before);
+
+    core.accept = true;
+    ASSERT_TRUE(prefs->ok());
+    EXPECT_EQ(core.changes, QStringList({QStringLiteral("P3/n.plist"), QStringLiteral("P3/n.plist")}));
+    EXPECT_EQ(mfpApplPrefDelegate::changePrinter, 1);
+
+    // One printer shows as a text, none as a blank.
+    prefs->fillPrinterPop({printers[2]});
+    EXPECT_TRUE(w().printerPop->isHidden());
+    EXPECT_EQ(w().printerText->text(), QStringLiteral("N"));
+    prefs->fillPrinterPop({});
+    EXPECT_EQ(w().printerText->text(), QStringLiteral(" "));
 }
 
 } // namespace
