@@ -174,6 +174,7 @@ void MailerSelectDlogDelegate::open(const QList<OneClickStoredSettings::Mailer>&
     oOkButton->setEnabled(false);
     if (OneClickWindow* window = OneClickWindow::currentWindow()) {
         window->setAcceptsLeftMouseEvent(false);
+        adjustSize();
         move(window->geometry().center() - rect().center());
     }
     show();
