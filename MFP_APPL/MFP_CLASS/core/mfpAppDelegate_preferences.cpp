@@ -26,3 +26,8 @@ bool mfpAppDelegate::mChangePrinter(const Str255& printerName, const Str255& dat
     writePreferences();
     return true;
 }
+
+void mfpAppDelegate::mWritePreferences()
+{
+    writePreferences();
+}

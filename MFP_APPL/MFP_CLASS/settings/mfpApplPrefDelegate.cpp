@@ -13,6 +13,7 @@
 #include "ObjectTable.h"
 #include "PreferenceManager.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -80,7 +81,10 @@ void mfpApplPrefDelegate::buildDialog()
     w.mailListButton = new QPushButton(prefText("IDS_MAIL_ADD_2"), general);
     w.mailListButton->setToolTip(prefText("IDS_TESRX_MSG_97"));
     grid->addWidget(w.mailListButton, 1, 2);
-    grid->setRowStretch(2, 1);
+    w.highSpeedCheck = new QCheckBox(prefText("IDS_PREFERNCE_MSG_3"), general);
+    w.highSpeedCheck->setToolTip(prefText("IDS_TESRX_MSG_56"));
+    grid->addWidget(w.highSpeedCheck, 2, 0, 1, 3);
+    grid->setRowStretch(3, 1);
     w.tabs->addTab(general, prefText("IDS_SET1_MSG_2"));
     layout->addWidget(w.tabs);
 
@@ -110,7 +114,19 @@ bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
     w.folderLabel->setToolTip(mSelectedDir);
     fillPrinterPop(availablePrinters());
     fillMailPop();
+    fillHighSpeed();
     return true;
+}
+
+void mfpApplPrefDelegate::fillHighSpeed()
+{
+    mHighSpeedPrinter.clear();
+    const std::optional<QVariantMap> info = CoreAccess::current().mGetJHSTInfoByPrinterName(gMFPGlobal.printerName);
+    const bool offered = info && info->value(QStringLiteral("numItems")).toInt() >= 1;
+    w.highSpeedCheck->setVisible(offered);
+    w.highSpeedCheck->setChecked(offered && info->value(QStringLiteral("curItem")).toBool());
+    if (info)
+        mHighSpeedPrinter = gMFPGlobal.printerName;
 }
 
 std::vector<mfpApplPrefDelegate::PrinterItem> mfpApplPrefDelegate::availablePrinters()
@@ -304,8 +320,13 @@ bool mfpApplPrefDelegate::ok()
             qCWarning(lcApplPref) << "the mail programs could not be stored";
     }
     pref.mailApplKind = mMailApplKind;
+    // A hidden box counts as off: the printer does not offer the mode.
+    if (!mHighSpeedPrinter.isEmpty())
+        CoreAccess::current().mSetJHSTInfo(!w.highSpeedCheck->isHidden() && w.highSpeedCheck->isChecked() ? 1 : 0,
+                                           mHighSpeedPrinter);
     if (!PreferenceManager::sharedManager().setPref(pref))
         qCWarning(lcApplPref) << "the general preferences could not be stored";
+    CoreAccess::current().mWritePreferences();
     if (mDialog)
         mDialog->done(1);
     return true;

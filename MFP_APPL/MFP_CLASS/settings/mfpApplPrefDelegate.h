@@ -3,7 +3,7 @@
 // The application preferences dialog as the core runs it. Its General tab
 // holds the automatic-save folder and the mail program that takes
 // attachments, with the sheet that edits the list of mail programs, and
-// the printer in use. Every choice stays in the dialog until OK; OK checks
+// the printer in use with its high-speed transfer. Every choice stays in the dialog until OK; OK checks
 // the folder, makes the chosen printer current, stores the mail list and the
 // chosen program; Cancel stores nothing. The core keeps one
 // object in mfpApplPrefDelegate::registered(), runs mGetDialog() modally
@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -86,6 +87,7 @@ public:
         QPushButton* folderButton = nullptr;
         QComboBox* mailerPop = nullptr;
         QPushButton* mailListButton = nullptr;
+        QCheckBox* highSpeedCheck = nullptr;
     };
     const Widgets& widgets() const { return w; }
 
@@ -95,6 +97,9 @@ protected:
 private:
     void buildDialog();
     void fillMailPop();
+    // The high-speed box of the printer in use: shown only when the printer
+    // offers the mode.
+    void fillHighSpeed();
     // Rebuilds the pop-up from mApplH, selecting `kind`; false when no
     // available entry has it.
     bool rebuildMailPop(std::int32_t kind);
@@ -108,4 +113,5 @@ private:
     std::vector<PrinterItem> mPrinters;
     Str255 mFirstPrinterName;
     Str255 mFirstDatabaseName;
+    QString mHighSpeedPrinter;   // whose high-speed mode the box shows; empty: none
 };

@@ -20,6 +20,7 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -40,8 +41,24 @@ public:
         changes.append(printerName.toString() + QLatin1Char('/') + databaseName.toString());
         return accept;
     }
+    std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName) override
+    {
+        if (!highSpeed)
+            return std::nullopt;
+        QVariantMap info = *highSpeed;
+        info.insert(QStringLiteral("printerName"), printerName);
+        return info;
+    }
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override
+    {
+        highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
+    }
+    void mWritePreferences() override { ++writes; }
     QStringList changes;
     bool accept = true;
+    std::optional<QVariantMap> highSpeed;
+    QStringList highSpeedStored;
+    int writes = 0;
 };
 
 Str255 prefsStr255(const char* text)
@@ -308,6 +325,38 @@ TEST_F(PreferencesGeneralTab, OkMakesAnotherChosenPrinterCurrentAndTheFirstOneCh
     EXPECT_EQ(w().printerText->text(), QStringLiteral("N"));
     prefs->fillPrinterPop({});
     EXPECT_EQ(w().printerText->text(), QStringLiteral(" "));
+}
+
+TEST_F(PreferencesGeneralTab, TheHighSpeedBoxShowsOnlyWhereOfferedAndAHiddenBoxStoresOff)
+{
+    PrinterChangingCore core;
+    CoreAccess::setCurrent(&core);
+    gMFPGlobal.printerName = QStringLiteral("P1");
+    struct Row {
+        const char* name;
+        std::optional<QVariantMap> info;
+        bool tick;
+        bool shown;
+        const char* stored;   // nullptr: nothing stored
+    };
+    const Row rows[] = {
+        {"offered and on, left on", QVariantMap {{"numItems", 1}, {"curItem", true}}, true, true, "P1=1"},
+        {"offered, switched off", QVariantMap {{"numItems", 1}, {"curItem", true}}, false, true, "P1=0"},
+        {"not offered, ticked behind the scenes", QVariantMap {{"numItems", 0}, {"curItem", true}}, true, false,
+         "P1=0"},
+        {"no record", std::nullopt, true, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.highSpeed = row.info;
+        core.highSpeedStored.clear();
+        ASSERT_TRUE(prefs->mInitDialog(folder));
+        EXPECT_EQ(!w().highSpeedCheck->isHidden(), row.shown);
+        w().highSpeedCheck->setChecked(row.tick);
+        ASSERT_TRUE(prefs->ok());
+        EXPECT_EQ(core.highSpeedStored, row.stored ? QStringList {QLatin1String(row.stored)} : QStringList {});
+    }
+    EXPECT_EQ(core.writes, 4) << "each OK writes the files";
 }
 
 } // namespace
