@@ -13,6 +13,7 @@
 #include "ShownKeyWatch.h"
 #include "TempHome.h"
 #include "TestPaths.h"
+#include "mfpJPEGSettingDlogDelegate.h"
 #include "mfpPDFSettingDlogDelegate.h"
 
 #include <QAction>
@@ -75,6 +76,13 @@ protected:
         record->jpegQuality_device = 2;
         record->pdfRegCode_device = 9;
         record->pdfCorrection_device = 6;
+    }
+    void TearDown() override
+    {
+        // The sheets are shared widgets: they go before the application does.
+        mfpPDFSettingDlogDelegate::setSharedForTest(nullptr);
+        mfpJPEGSettingDlogDelegate::setSharedForTest(nullptr);
+        TempHome::TearDown();
     }
     QByteArray recordBytes() const
     {

@@ -123,6 +123,7 @@ protected:
     {
         controller.reset();
         MailerSelectDlogDelegate::releaseShared();
+        MFPAutoSaveSettingDlog::releaseShared();
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
