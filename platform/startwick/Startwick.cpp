@@ -3,6 +3,7 @@
 #include "DesktopEntry.h"
 #include "DesktopLaunchEntry.h"
 #include "ModelDescription.h"
+#include "PreferenceManager.h"
 #include "ProcessLauncher.h"
 
 #include <QFileInfo>
@@ -230,15 +231,78 @@ std::int32_t Startwick::mailKindForEntryFile(const QString& path)
     return std::int32_t(hash & 0x7fffffffu);
 }
 
+namespace {
+
+bool isMailProgramFile(const QFileInfo& file)
+{
+    if (!file.isAbsolute() || !file.isFile())
+        return false;
+    if (file.suffix() == QLatin1String("desktop"))
+        return DesktopLaunchEntry::read(file.absoluteFilePath()).has_value();
+    return file.isExecutable();
+}
+
+MailApplEntry mailEntryFor(const QString& path)
+{
+    MailApplEntry record{};
+    record.inUse = 1;
+    record.kind = Startwick::mailKindForEntryFile(path);
+    record.available = isMailProgramFile(QFileInfo(path)) ? 1 : 0;
+    record.url = ObjectTable::shared().internString(path);
+    return record;
+}
+
+bool listHolds(const Handle<MailApplEntry>& block, const QString& path)
+{
+    for (const MailApplEntry& record : block.values()) {
+        if (ObjectTable::shared().string(record.url) == path)
+            return true;
+    }
+    return false;
+}
+
+// A program without an entry of its own gets the mailto: URL as its one
+// argument; the path is quoted by the entry format's rules.
+DesktopLaunchEntry entryForProgram(const QString& program)
+{
+    QString quoted = program;
+    for (const QChar special : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
+        quoted.replace(special, QString(QLatin1Char('\\')) + special);
+    DesktopLaunchEntry entry;
+    entry.path = program;
+    entry.name = QFileInfo(program).fileName();
+    entry.exec = QLatin1Char('"') + quoted + QStringLiteral("\" %u");
+    return entry;
+}
+
+} // namespace
+
+QStringList Startwick::storedMailApplPaths(const QVariant& value)
+{
+    QStringList paths;
+    if (value.typeId() != QMetaType::QVariantList)
+        return paths;
+    for (const QVariant& item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            continue;
+        const QString path = item.toString();
+        if (!path.isEmpty() && QFileInfo(path).isAbsolute() && !path.contains(QChar(0)) && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
 void Startwick::updateMailApplInfo(ModelDescription* database)
 {
     if (database)
         modelDescription = database;
-    QStringList files;
+    // What the user kept comes first and stays, whether installed now or not.
+    QStringList files = storedMailApplPaths(PreferenceManager::sharedManager().prefObjectForKey(
+        QLatin1String(kMailApplListKey)));
     const QStringList entries = desktopEntryFiles();
     for (const QString& path : entries) {
         const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(path);
-        if (entry && entry->mimeTypes.contains(kMailtoScheme))
+        if (entry && entry->mimeTypes.contains(kMailtoScheme) && !files.contains(path))
             files.append(path);
     }
     if (modelDescription) {
@@ -251,16 +315,68 @@ void Startwick::updateMailApplInfo(ModelDescription* database)
             }
         }
     }
-    if (mMailApplH.resize(0) != kNoErr)
-        return;
-    for (const QString& path : files) {
-        MailApplEntry record{};
-        record.inUse = 1;
-        record.kind = mailKindForEntryFile(path);
-        record.available = DesktopLaunchEntry::read(path).has_value() ? 1 : 0;
-        record.url = ObjectTable::shared().internString(path);
-        mMailApplH.append(record);
-    }
+    std::vector<MailApplEntry> block;
+    block.reserve(std::size_t(files.size()));
+    for (const QString& path : files)
+        block.push_back(mailEntryFor(path));
+    mMailApplH.replaceAll(std::move(block));
+}
+
+std::unique_ptr<Handle<MailApplEntry>> Startwick::createMailApplH()
+{
+    return std::make_unique<Handle<MailApplEntry>>();
+}
+
+std::unique_ptr<Handle<MailApplEntry>> Startwick::copyMailApplInfo(const Handle<MailApplEntry>* block)
+{
+    if (!block)
+        return nullptr;
+    auto copy = createMailApplH();
+    if (copy->replaceAll(block->values()) != kNoErr)
+        return nullptr;
+    return copy;
+}
+
+void Startwick::diaposeMailApplInfo(std::unique_ptr<Handle<MailApplEntry>> copy, bool)
+{
+    copy.reset();
+}
+
+bool Startwick::setNewMailApplH(std::unique_ptr<Handle<MailApplEntry>> list, std::int32_t numEntries)
+{
+    if (!list || numEntries < 0 || std::size_t(numEntries) > list->size())
+        return false;
+    std::vector<MailApplEntry> block(list->values().begin(), list->values().begin() + numEntries);
+    QVariantList paths;
+    for (const MailApplEntry& record : block)
+        paths.append(ObjectTable::shared().string(record.url));
+    if (!PreferenceManager::sharedManager().setPrefObject(paths, QLatin1String(kMailApplListKey)))
+        return false;
+    return mMailApplH.replaceAll(std::move(block)) == kNoErr;
+}
+
+std::int16_t Startwick::addMailApplInfoByURL(Handle<MailApplEntry>* block, const QUrl& applURL)
+{
+    if (!block || !applURL.isLocalFile())
+        return -50;
+    const QFileInfo file(applURL.toLocalFile());
+    if (!file.isAbsolute())
+        return -50;
+    if (!file.exists())
+        return -43;
+    const QString path = file.absoluteFilePath();
+    if (listHolds(*block, path))
+        return -48;
+    if (!isMailProgramFile(file))
+        return -50;
+    return block->append(mailEntryFor(path)) == kNoErr ? 0 : -50;
+}
+
+std::int16_t Startwick::removeMailApplInfoByFS(Handle<MailApplEntry>* block, std::int32_t delOffset, bool)
+{
+    if (!block || delOffset < 0 || std::size_t(delOffset) >= block->size())
+        return -50;
+    return block->erase(std::size_t(delOffset)) == kNoErr ? 0 : -50;
 }
 
 std::optional<DesktopLaunchEntry> Startwick::mailClientForKind(std::int32_t kind) const
@@ -268,8 +384,16 @@ std::optional<DesktopLaunchEntry> Startwick::mailClientForKind(std::int32_t kind
     if (kind == -1)
         return std::nullopt;
     for (const MailApplEntry& record : mMailApplH.values()) {
-        if (record.inUse && record.available && record.kind == kind)
-            return DesktopLaunchEntry::read(ObjectTable::shared().string(record.url));
+        if (!record.inUse || !record.available || record.kind != kind)
+            continue;
+        const QString path = ObjectTable::shared().string(record.url);
+        if (path.endsWith(QLatin1String(".desktop")))
+            return DesktopLaunchEntry::read(path);
+        if (std::optional<DesktopLaunchEntry> entry = launchEntryAt(path))
+            return entry;
+        if (QFileInfo(path).isExecutable())
+            return entryForProgram(path);
+        return std::nullopt;
     }
     return std::nullopt;
 }

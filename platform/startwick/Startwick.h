@@ -19,11 +19,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 #include <array>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -68,10 +70,35 @@ public:
     int mLaunchQrvWithManual(const QString& appPath, const QString& manual, const QString& anchorName,
                              ProcessLauncher::HelperEnded ended = {});
 
-    // Gathers the mail programs: every desktop entry that handles mailto:
-    // URLs, and those of the model's applications that are installed. The
-    // list replaces the previous one.
+    // Gathers the mail programs: the list the user left (setNewMailApplH)
+    // with its "available" bytes refreshed, then every desktop entry that
+    // handles mailto: URLs and the model's installed mail programs not yet
+    // in it.
     void updateMailApplInfo(ModelDescription* modelDescription);
+
+    // Copies of the list that a dialog edits before handing it back. A copy
+    // belongs to its caller; diaposeMailApplInfo frees it.
+    static std::unique_ptr<Handle<MailApplEntry>> createMailApplH();
+    static std::unique_ptr<Handle<MailApplEntry>> copyMailApplInfo(const Handle<MailApplEntry>* block);
+    static void diaposeMailApplInfo(std::unique_ptr<Handle<MailApplEntry>> copy, bool deleteAliasInfo);
+    // Takes `list` over as the current list (its first `numEntries`
+    // entries) and stores its programs under kMailApplListKey. False when
+    // there is no list or it could not be stored; the current list stays.
+    bool setNewMailApplH(std::unique_ptr<Handle<MailApplEntry>> list, std::int32_t numEntries);
+    // Appends the program at `applURL` (a desktop entry file or an
+    // executable, absolute) to `block`. 0 when appended; -43 when there is no
+    // such file, -48 when it is listed already, -50 for anything else.
+    static std::int16_t addMailApplInfoByURL(Handle<MailApplEntry>* block, const QUrl& applURL);
+    // Removes entry `delOffset`; the later ones move up. 0 when removed, -50
+    // for an index outside the list or a locked block.
+    static std::int16_t removeMailApplInfoByFS(Handle<MailApplEntry>* block, std::int32_t delOffset,
+                                               bool deleteAliasInfo);
+    // The preference key of the stored list: an array of absolute paths.
+    // Not "LaunchMailerList", which is the one-click mail kind's own list.
+    static constexpr const char* kMailApplListKey = "MailApplicationList";
+    // The stored paths, outside input: anything but an array of absolute
+    // paths gives nothing, and such entries are dropped.
+    static QStringList storedMailApplPaths(const QVariant& value);
     Handle<MailApplEntry>* mailApplH() { return &mMailApplH; }
     std::int32_t mailApplEntry() const { return std::int32_t(mMailApplH.size()); }
     // The desktop entry of the enabled list entry `kind`; nullopt for -1 and

@@ -85,3 +85,8 @@ void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareIn
 
 void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
 bool CoreAccess::mCheckScanGuidance() { return false; }
+
+bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
+std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }
+void CoreAccess::mSetJHSTInfo(std::int32_t, const QString&) { }
+void CoreAccess::mWritePreferences() { }

@@ -135,4 +135,17 @@ public:
     virtual void mRefreshAfterColorCorrection(const QString& newPath);
     // Re-evaluates the help items (true when help is available).
     virtual bool mCheckScanGuidance();
+
+    // For the preferences dialog: makes the printer of the model database's
+    // `databaseName` current, with its scanner, co-applications and memory
+    // cards, and remembers it for the next start. False when the database
+    // does not know it; the printer in use then stays.
+    virtual bool mChangePrinter(const Str255& printerName, const Str255& databaseName);
+    // A printer's high-speed transfer {"curItem", "numItems", "printerName"};
+    // nullopt when there is no record of it. Setting it adjusts the
+    // printer's scan settings to it.
+    virtual std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName);
+    virtual void mSetJHSTInfo(std::int32_t value, const QString& printerName);
+    // Writes the preferences and every printer's records to their files.
+    virtual void mWritePreferences();
 };

@@ -1,6 +1,8 @@
 #include "ScanSettingsDialogsRelease.h"
 
+#include "MFPAutoSaveSettingDlog.h"
 #include "MFPRejectionSetting.h"
+#include "MailerSelectDlogDelegate.h"
 #include "OneclickSettingController.h"
 #include "SFSTipsDialog.h"
 #include "ScanInfoPanelController.h"
@@ -14,6 +16,9 @@ void releaseScanSettingsDialogs()
     // The one-click window opens these dialogs: it goes first.
     OneclickSettingController::releaseShared();
     SFSTipsDialog::releaseShared();
+    MFPAutoSaveSettingDlog::releaseShared();
+    MailerSelectDlogDelegate::releaseShared();
+    MFPAutoSaveSettingDlog_forPushScan::releaseShared();
     ScanInfoPanelController::releaseShared();
     mfpScanSizeDlogDelegate::releaseShared();
     mfpScanDlogDelegate::releaseShared();

@@ -204,11 +204,11 @@ public:
     std::int32_t mGetCurrentSimpleOCRRegion() override;
     bool mGetCurrentSimpleOCRCombine() override;
     // {"curItem", "numItems", "printerName"}.
-    std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName);
+    std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName) override;
     std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName) override;
     bool mGetCurrentJHST() override;
     // A changed value also adjusts the record's scan settings to it.
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName);
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override;
     // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf", "printerName"}.
     std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName);
     void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
@@ -315,6 +315,8 @@ public:
     void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
     bool mCheckScanGuidance() override;
+    bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override;
+    void mWritePreferences() override;
     void mSetHelpStuffEnabled(bool enable);
     bool helpEnabled() const { return mHelpEnabled; }
     // Opens the manual at the page of the screen in front; on failure says

@@ -2,7 +2,9 @@
 
 #include "CoreAccess.h"
 #include "MFPAutoSaveCaution.h"
+#include "MFPAutoSaveSettingDlog.h"
 #include "MFPGlobalRecord.h"
+#include "MailerSelectDlogDelegate.h"
 #include "MFPPCInfoManager.h"
 #include "OneClickSettingRules.h"
 #include "OneClickWindow.h"
@@ -24,6 +26,8 @@
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 #include "mfpScanDlog_FILMDelegate.h"
+#include "mfpJPEGSettingDlogDelegate.h"
+#include "mfpPDFSettingDlogDelegate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -527,6 +531,8 @@ void OneclickSettingController::windowClosed()
     if (mDialogMode == 0)
         return;
     mDialogMode = 0;
+    if (MailerSelectDlogDelegate* mailers = MailerSelectDlogDelegate::registered())
+        mailers->cancel();
     CoreAccess& core = CoreAccess::current();
     core.setMainMenuAcceptsLeftMouseEvent(true);
     core.mSetMainMenuEnable(true);
@@ -849,6 +855,65 @@ void OneclickSettingController::refreshFolderField()
     w.folderField->setText(path);
     w.folderField->setToolTip(path);
     w.todayFolderCheck->setEnabled(!addToPdf && info.autoSave);
+    setSettingButtonEnable();
+}
+
+void OneclickSettingController::setSettingButtonEnable()
+{
+    bool enable = record(mKind).autoSave != 0 && w.fileKindPop->currentIndex() >= 0;
+    if (enable) {
+        switch (SaveFileKind(w.fileKindPop->currentData().toInt())) {
+        case SaveFileKind::Jpeg:
+            enable = !CoreAccess::current().mGetCurrentJHST();
+            break;
+        case SaveFileKind::Tiff:
+        case SaveFileKind::Pict:
+            enable = false;
+            break;
+        default:
+            break;
+        }
+    }
+    w.saveSettingButton->setEnabled(enable);
+}
+
+void OneclickSettingController::settingButton()
+{
+    if (w.fileKindPop->currentIndex() < 0)
+        return;
+    ScanActionInfo& info = record(mKind);
+    switch (SaveFileKind(w.fileKindPop->currentData().toInt())) {
+    case SaveFileKind::Jpeg: {
+        mfpJPEGSettingDlogDelegate& sheet = mfpJPEGSettingDlogDelegate::shared();
+        if (sheet.mStartDlog(mWindow, info.jpegQuality) == 1)
+            info.jpegQuality = std::int16_t(sheet.mGetQuality());
+        break;
+    }
+    case SaveFileKind::Pdf:
+    case SaveFileKind::MultiPdf:
+    case SaveFileKind::AddPdf: {
+        mfpPDFSettingDlogDelegate& sheet = mfpPDFSettingDlogDelegate::shared();
+        const bool highCompression = isUsePDFHighCompression();
+        sheet.mSetNewOption(info.pdfQuality, info.pdfCorrection, highCompression && currentType().color != 2);
+        if (sheet.mStartDlog(mWindow, highCompression && info.pdfSearchable, info.pdfRegCode, highCompression) == 1) {
+            info.pdfRegCode = std::int16_t(sheet.mGetPDFRegCode());
+            info.pdfQuality = std::int16_t(sheet.mGetCompressType());
+            info.pdfSearchable = sheet.mGetSearchable() ? 1 : 0;
+            info.pdfCorrection = std::int16_t((sheet.mGetTiltCorrect() ? 2 : 0) + (sheet.mGetRotate() ? 4 : 0));
+        }
+        break;
+    }
+    case SaveFileKind::Auto: {
+        MFPAutoSaveSettingDlog& dialog = MFPAutoSaveSettingDlog::shared();
+        dialog.initDialog(&info, CoreAccess::current().mGetCurrentJHST());
+        dialog.mStartDlog(mWindow);
+        break;
+    }
+    default:
+        break;
+    }
+    if (mWindow)
+        mWindow->raise();
 }
 
 void OneclickSettingController::setAutoSave(bool on)
@@ -857,7 +922,7 @@ void OneclickSettingController::setAutoSave(bool on)
     info.autoSave = on ? 1 : 0;
     for (QWidget* control : {static_cast<QWidget*>(w.fileNameCombo), static_cast<QWidget*>(w.fileKindPop),
                              static_cast<QWidget*>(w.folderField), static_cast<QWidget*>(w.folderButton),
-                             static_cast<QWidget*>(w.todayFolderCheck)})
+                             static_cast<QWidget*>(w.todayFolderCheck), static_cast<QWidget*>(w.saveSettingButton)})
         control->setEnabled(on);
     w.folderField->setReadOnly(true);
     if (mKind == OneClickKind::Mail)
@@ -1019,11 +1084,12 @@ void OneclickSettingController::openAppSettingAtKindID()
     w.applicationField->initDraggingFromURL(&mDroppedApplication);
 }
 
-void OneclickSettingController::fillMailerPop()
+void OneclickSettingController::fillMailerPop(bool reread)
 {
     ScanActionInfo& info = record(OneClickKind::Mail);
     QStringList applicationPaths;
-    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+    Startwick* launcher = reread ? gMFPGlobal.coApplLauncher : nullptr;
+    if (launcher) {
         launcher->updateMailApplInfo(gMFPGlobal.modelDescription);
         for (int i = 0; i < kNumActionApplications && info.applicationList[i] != 0; ++i) {
             Startwick::ApplInformation found;
@@ -1032,9 +1098,11 @@ void OneclickSettingController::fillMailerPop()
                 applicationPaths.append(found.location);
         }
     }
-    mMailers = OneClickStoredSettings::mergeMailers(
-        OneClickStoredSettings::mailers(preferences().prefObjectForKey(QLatin1String(OneClickStoredSettings::kMailerListKey))),
-        applicationPaths);
+    if (reread)
+        mMailers = OneClickStoredSettings::mergeMailers(
+            OneClickStoredSettings::mailers(
+                preferences().prefObjectForKey(QLatin1String(OneClickStoredSettings::kMailerListKey))),
+            applicationPaths);
     w.mailerPop->clear();
     // Items carry the list index they stand for: missing programs get no item.
     for (int i = 0; i < mMailers.size(); ++i) {
@@ -1062,9 +1130,14 @@ void OneclickSettingController::mailerPopup(int item)
     }
     const int index = w.mailerPop->itemData(item).toInt();
     if (index == -2) {
-        // The mailer selection dialog comes with the preferences; until then
-        // the pop-up keeps the current choice.
+        // The pop-up shows the choice made so far until the window answers.
         setMailerSetting(std::nullopt, info.curApplicationID);
+        QPointer<OneclickSettingController> self(this);
+        MailerSelectDlogDelegate::getCurrentObject().open(
+            mMailers, [self](const std::optional<QList<OneClickStoredSettings::Mailer>>& list, int row) {
+                if (self)
+                    self->setMailerSetting(list, row);
+            });
         return;
     }
     info.curApplicationID = std::int16_t(index < 0 ? -1 : index);
@@ -1076,13 +1149,12 @@ void OneclickSettingController::setMailerSetting(const std::optional<QList<OneCl
     ScanActionInfo& info = record(OneClickKind::Mail);
     const QSignalBlocker block(w.mailerPop);
     if (list) {
+        // The list reaches the preferences when the settings are stored.
         mMailers = *list;
         if (!mMailers.isEmpty())
             mMailers.removeLast();
-        preferences().setPrefObject(OneClickStoredSettings::mailersValue(mMailers),
-                                    QLatin1String(OneClickStoredSettings::kMailerListKey));
-        info.curApplicationID = std::int16_t(selectNum < -1 ? -1 : selectNum);
-        fillMailerPop();
+        info.curApplicationID = std::int16_t(selectNum < 0 || selectNum >= mMailers.size() ? -1 : selectNum);
+        fillMailerPop(false);
         return;
     }
     const int item = w.mailerPop->findData(int(info.curApplicationID));
@@ -1254,6 +1326,9 @@ void OneclickSettingController::buildWindow()
     w.fileKindPop = new QComboBox(w.saveBox);
     w.fileKindPop->setToolTip(text("IDS_TESRX_MSG_84"));
     addRow(save, "IDS_KEEP1_MSG_8", w.fileKindPop);
+    w.saveSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), w.saveBox);
+    w.saveSettingButton->setToolTip(text("IDS_TESRX_MSG_90"));
+    save->addWidget(w.saveSettingButton, row - 1, 2);
     w.folderField = new QLineEdit(w.saveBox);
     w.folderField->setReadOnly(true);
     w.folderField->setMinimumWidth(260);
@@ -1278,6 +1353,7 @@ void OneclickSettingController::buildWindow()
     QObject::connect(w.fileKindPop, &QComboBox::activated, this, [this](int item) { setSaveKindItem(item); });
     QObject::connect(w.todayFolderCheck, &QCheckBox::toggled, this, [this](bool on) { setMakeTodaydir(on); });
     QObject::connect(w.folderButton, &QPushButton::clicked, this, [this] { selectSavePath(); });
+    QObject::connect(w.saveSettingButton, &QPushButton::clicked, this, [this] { settingButton(); });
     QObject::connect(w.mailSizePop, &QComboBox::activated, this, [this](int item) { setMailLimitItem(item); });
 
     // Application.

@@ -110,6 +110,9 @@ public:
     void setFileNameText(const QString& name);
     // Runs the folder chooser; a folder that cannot be used is not taken.
     void selectSavePath();
+    // The options of the selected file kind: the JPEG or PDF sheet, or the
+    // automatic-save dialog.
+    void settingButton();
 
     // ---- Application area -------------------------------------------------
     void resetApplication(bool fromController = false);
@@ -140,6 +143,7 @@ public:
         QRadioButton* autoSaveOff = nullptr;
         QComboBox* fileNameCombo = nullptr;
         QComboBox* fileKindPop = nullptr;
+        QPushButton* saveSettingButton = nullptr;
         QLineEdit* folderField = nullptr;
         QPushButton* folderButton = nullptr;
         QCheckBox* todayFolderCheck = nullptr;
@@ -168,8 +172,11 @@ private:
     void fillSaveArea();
     void fillFileKindPop();
     void refreshFolderField();
+    void setSettingButtonEnable();
     void openAppSettingAtKindID();
-    void fillMailerPop();
+    // With `reread`, the list is the stored one merged with the kind's own
+    // programs; without, the one in hand.
+    void fillMailerPop(bool reread = true);
     void setScanButtonText();
     void selectPdfTab(int tab);
     void closeWindow();

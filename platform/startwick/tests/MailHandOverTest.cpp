@@ -1,9 +1,11 @@
 #include "DesktopLaunchEntry.h"
 #include "MailHandOver.h"
+#include "PreferenceManager.h"
 #include "RecordingProcessLauncher.h"
 #include "Startwick.h"
 #include "TempHome.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,19 @@ protected:
         launcher = &RecordingProcessLauncher::install();
         setEnv("XDG_DATA_HOME", path(QStringLiteral("user")));
         setEnv("XDG_DATA_DIRS", path(QStringLiteral("system")));
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+    }
+    void TearDown() override
+    {
+        PreferenceManager::setSharedForTest(nullptr);
+        TempHome::TearDown();
+    }
+    static QStringList listedPaths(const Handle<MailApplEntry>& block)
+    {
+        QStringList paths;
+        for (const MailApplEntry& record : block.values())
+            paths.append(ObjectTable::shared().string(record.url));
+        return paths;
     }
     void entry(const QString& where, const QString& name, const QByteArray& body)
     {
@@ -131,6 +146,94 @@ TEST_F(MailPrograms, TheListHoldsTheMailtoHandlersAndTheChosenOneGetsItsOwnComma
 
     EXPECT_FALSE(startwick.mailClientForKind(-1));
     EXPECT_FALSE(startwick.mailClientForKind(list[1].kind + 1));
+}
+
+TEST_F(MailPrograms, AProgramTheUserAddedStaysThroughTheNextRefreshBesideNewHandlers)
+{
+    entry(QStringLiteral("system"), QStringLiteral("post.desktop"),
+          "Name=Post\nExec=post %u\nMimeType=x-scheme-handler/mailto;\n");
+    const QString program = path(QStringLiteral("bin/my \"mail\" $tool"));
+    writeTestFile(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    Startwick startwick;
+    startwick.updateMailApplInfo(nullptr);
+    std::unique_ptr<Handle<MailApplEntry>> copy = Startwick::copyMailApplInfo(startwick.mailApplH());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(Startwick::addMailApplInfoByURL(copy.get(), QUrl::fromLocalFile(program)), 0);
+    ASSERT_TRUE(startwick.setNewMailApplH(std::move(copy), 2));
+    EXPECT_FALSE(PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("LaunchMailerList")).isValid())
+        << "the one-click mail list is another list with indexes of its own";
+
+    // A new handler appears, the added program stays and an uninstalled
+    // handler stays listed as not available.
+    QFile::remove(path(QStringLiteral("system/applications/post.desktop")));
+    entry(QStringLiteral("user"), QStringLiteral("letters.desktop"),
+          "Name=Letters\nExec=letters %U\nMimeType=x-scheme-handler/mailto;\n");
+    startwick.updateMailApplInfo(nullptr);
+    const QStringList expected = {path(QStringLiteral("system/applications/post.desktop")), program,
+                                  path(QStringLiteral("user/applications/letters.desktop"))};
+    ASSERT_EQ(listedPaths(*startwick.mailApplH()), expected);
+    const std::vector<MailApplEntry>& list = startwick.mailApplH()->values();
+    EXPECT_EQ(list[0].available, 0);
+    EXPECT_EQ(list[1].available, 1);
+    EXPECT_EQ(list[2].available, 1);
+    EXPECT_FALSE(startwick.mailClientForKind(list[0].kind));
+
+    // A program without an entry of its own gets the mailto: URL, its path
+    // quoted so that none of its characters change what runs.
+    const std::optional<DesktopLaunchEntry> client = startwick.mailClientForKind(list[1].kind);
+    ASSERT_TRUE(client);
+    const QStringList words = client->arguments({}, {QUrl(QStringLiteral("mailto:?attach=a"))});
+    EXPECT_EQ(words, QStringList({program, QStringLiteral("mailto:?attach=a")}));
+}
+
+TEST_F(MailPrograms, EditingACopyAnswersByTheFrameworksCodesAndLeavesTheCurrentListAlone)
+{
+    entry(QStringLiteral("system"), QStringLiteral("post.desktop"),
+          "Name=Post\nExec=post %u\nMimeType=x-scheme-handler/mailto;\n");
+    const QString textFile = path(QStringLiteral("notes.txt"));
+    writeTestFile(textFile, "text");
+    Startwick startwick;
+    startwick.updateMailApplInfo(nullptr);
+    std::unique_ptr<Handle<MailApplEntry>> copy = Startwick::copyMailApplInfo(startwick.mailApplH());
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(Startwick::copyMailApplInfo(nullptr));
+
+    struct Row {
+        const char* name;
+        QUrl url;
+        std::int16_t result;
+    };
+    const Row rows[] = {
+        {"listed already", QUrl::fromLocalFile(path(QStringLiteral("system/applications/post.desktop"))), -48},
+        {"missing", QUrl::fromLocalFile(path(QStringLiteral("gone"))), -43},
+        {"not a program", QUrl::fromLocalFile(textFile), -50},
+        {"not a local file", QUrl(QStringLiteral("https://example.org/post")), -50},
+        {"relative", QUrl(QStringLiteral("file:post")), -50},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Startwick::addMailApplInfoByURL(copy.get(), row.url), row.result) << row.name;
+    EXPECT_EQ(copy->size(), 1u);
+
+    for (const std::int32_t offset : {-1, 1})
+        EXPECT_EQ(Startwick::removeMailApplInfoByFS(copy.get(), offset, true), -50) << offset;
+    EXPECT_EQ(Startwick::removeMailApplInfoByFS(copy.get(), 0, true), 0);
+    EXPECT_EQ(copy->size(), 0u);
+    EXPECT_EQ(startwick.mailApplEntry(), 1) << "a copy is the caller's own";
+    EXPECT_FALSE(startwick.setNewMailApplH(std::move(copy), 1)) << "more entries than the list holds";
+    EXPECT_EQ(startwick.mailApplEntry(), 1);
+}
+
+TEST(StoredMailPrograms, AnythingButAnArrayOfAbsolutePathsIsLeftOut)
+{
+    EXPECT_TRUE(Startwick::storedMailApplPaths(QVariant(QStringLiteral("/usr/bin/post"))).isEmpty());
+    EXPECT_TRUE(Startwick::storedMailApplPaths(QVariant()).isEmpty());
+    const QVariantList mixed = {QStringLiteral("/usr/bin/post"), 7, QStringLiteral("relative/post"), QString(),
+                                QVariantList{QStringLiteral("/nested")}, QStringLiteral("/usr/bin/post"),
+                                QStringLiteral("/opt/letters.desktop")};
+    EXPECT_EQ(Startwick::storedMailApplPaths(mixed),
+              QStringList({QStringLiteral("/usr/bin/post"), QStringLiteral("/opt/letters.desktop")}));
 }
 
 } // namespace

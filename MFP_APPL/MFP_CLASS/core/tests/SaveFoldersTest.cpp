@@ -54,6 +54,7 @@ struct PrefCase {
     const char* chosen;    // relative to home; nullptr: the folder is left as it was
     int dialogResult;      // 1 OK, 0 Cancel
     bool autoSaveMoves;
+    const char* alert = nullptr;   // what the folder check says about the choice
 };
 
 class PreferencesDialog : public CoreFixture, public ::testing::WithParamInterface<PrefCase> { };
@@ -85,6 +86,8 @@ TEST_P(PreferencesDialog, OkTakesTheChosenAutomaticSaveFolder)
     });
     if (row.chosen)
         dialogs.expectFolderChooser(chosen);
+    if (row.alert)
+        alerts->expect(QLatin1String(row.alert));
 
     EXPECT_EQ(core->mApplPrefDlog(), row.dialogResult == 1);
     EXPECT_EQ(g.autoSaveDir.pathNSStr, row.autoSaveMoves ? chosen : before);
@@ -96,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Core, PreferencesDialog,
                       PrefCase {"anotherFolder", "Scans", 1, true},
                       PrefCase {"sameNameInOtherCase", "UPPER", 1, true},
                       PrefCase {"cancelled", "Scans", 0, false},
-                      PrefCase {"notAFolder", "gone", 1, false}),
+                      PrefCase {"notAFolder", "gone", 1, false, "IDS_ERROR9_MSG_10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFolderCheck, PreferencesWaitWhileAProgressSheetIsShown)

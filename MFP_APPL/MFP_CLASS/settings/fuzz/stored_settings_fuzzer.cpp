@@ -8,6 +8,7 @@
 #include "OneClickStoredSettings.h"
 #include "PrinterPrefCodec.h"
 #include "PropertyList.h"
+#include "Startwick.h"
 
 #include <QDir>
 #include <QVariantMap>
@@ -50,6 +51,19 @@ void checkMailers(const QVariant& stored)
         check(merged[i].path == applications[i] && !merged[i].deletable);
 }
 
+// The launcher's own list of mail programs, kept apart from the one-click list.
+void checkMailPrograms(const QVariant& stored)
+{
+    const QStringList paths = Startwick::storedMailApplPaths(stored);
+    check(QStringList(paths).removeDuplicates() == 0);
+    for (const QString& path : paths)
+        check(QDir::isAbsolutePath(path) && !path.contains(QChar(0)));
+    QVariantList again;
+    for (const QString& path : paths)
+        again.append(path);
+    check(Startwick::storedMailApplPaths(again) == paths);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -61,12 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QVariantMap map = value->toMap();
         checkFileNames(map.value(QLatin1String(OneClickStoredSettings::kFileNamesKey)));
         checkMailers(map.value(QLatin1String(OneClickStoredSettings::kMailerListKey)));
+        checkMailPrograms(map.value(QLatin1String(Startwick::kMailApplListKey)));
         for (const char* key : {"ShowTipsDialog", "ShowFavoriteTipsDialog", "Show5ButtonTipsDialog",
                                 "ShowCautionDialog", "ShowAutoCorrectDialog_FromChk"})
             (void)OneClickStoredSettings::dontShow(map.value(QLatin1String(key)));
     } else {
         checkFileNames(*value);
         checkMailers(*value);
+        checkMailPrograms(*value);
         (void)OneClickStoredSettings::dontShow(*value);
     }
     return 0;

@@ -5,6 +5,8 @@
 
 #include "OneclickSettingController.h"
 #include "OneClickWindow.h"
+#include "MFPAutoSaveSettingDlog.h"
+#include "MailerSelectDlogDelegate.h"
 
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
@@ -12,6 +14,7 @@
 
 #include "LocalizedString.h"
 #include "OneClickDDTextField.h"
+#include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QWheelEvent>
 
@@ -118,6 +122,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        MailerSelectDlogDelegate::releaseShared();
+        MFPAutoSaveSettingDlog::releaseShared();
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
@@ -129,6 +135,12 @@ protected:
     QByteArray storedBytes() const
     {
         return QByteArray(reinterpret_cast<const char*>(core.records.get()), sizeof(OneClickRecords));
+    }
+    // The preference file as it is on disk (empty when there is none).
+    static QByteArray preferencesFileBytes()
+    {
+        QFile file(PlatformPaths::configDir() + QStringLiteral("/Preferences.plist"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QVariant preference(const char* key)
     {
@@ -461,6 +473,104 @@ TEST_F(OneClickSettingWindow, ABusyWindowDropsKeysAndClicksButNotTheWheel)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(outside, &key);
     EXPECT_EQ(outside->seen.size(), 1u) << "other windows are not touched";
+}
+
+TEST_F(OneClickSettingWindow, TheSettingButtonOpensTheSelectedKindsOptionsStoredOnlyByApply)
+{
+    for (ScanActionInfo& info : *core.records) {
+        info.supportFileTypes[5] = fourcc("AUTO");
+        info.scanInfo.sheetType = 8;
+        info.scanInfo.typeInfo[8] = info.scanInfo.typeInfo[0];
+        info.curSpportFileID = 5;
+        info.curAutoSaveID_Pict = 0;
+    }
+    ASSERT_TRUE(controller->initDialog(31));
+    const int automatic = w().fileKindPop->findData(int(SaveFileKind::Auto));
+    ASSERT_EQ(w().fileKindPop->currentIndex(), automatic);
+    ASSERT_TRUE(w().saveSettingButton->isEnabled());
+    dialogs->expectDialog(QStringLiteral("MFPAutoSaveSettingDlog"), [](QDialog& dialog) {
+        auto& autoSave = static_cast<MFPAutoSaveSettingDlog&>(dialog);
+        autoSave.mAct_Popup(true, 1);
+        autoSave.ok();
+        return 1;
+    });
+    w().saveSettingButton->click();
+    EXPECT_EQ(stored(OneClickKind::Save).curAutoSaveID_Pict, 0) << "the dialog edits the window's copy";
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Save).curAutoSaveID_Pict, 1);
+
+    struct Row {
+        const char* name;
+        SaveFileKind kind;
+        bool autoSave;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"jpeg", SaveFileKind::Jpeg, true, true},
+        {"tiff", SaveFileKind::Tiff, true, false},
+        {"pdf", SaveFileKind::Pdf, true, true},
+        {"automatic", SaveFileKind::Auto, true, true},
+        {"saving off", SaveFileKind::Pdf, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int item = w().fileKindPop->findData(int(row.kind));
+        ASSERT_GE(item, 0);
+        w().fileKindPop->setCurrentIndex(item);
+        emit w().fileKindPop->activated(item);
+        (row.autoSave ? w().autoSaveOn : w().autoSaveOff)->setChecked(true);
+        EXPECT_EQ(w().saveSettingButton->isEnabled(), row.enabled);
+        w().autoSaveOn->setChecked(true);
+    }
+}
+
+TEST_F(OneClickSettingWindow, AddingAMailProgramChoosesItAndOnlyApplyStoresTheList)
+{
+    const QString letters = path(QStringLiteral("apps/letters.desktop"));
+    writeTestFile(letters, "[Desktop Entry]\nType=Application\nName=Letters\nExec=letters %u\n");
+    ASSERT_TRUE(controller->initDialog(33));
+    const QByteArray prefsBefore = preferencesFileBytes();
+    ASSERT_EQ(w().mailerPop->count(), 2);
+    dialogs->expectOpenChooser({letters});
+    controller->mailerPopup(1);
+    MailerSelectDlogDelegate* mailers = MailerSelectDlogDelegate::registered();
+    ASSERT_NE(mailers, nullptr);
+    EXPECT_TRUE(mailers->isVisible());
+    EXPECT_FALSE(controller->window()->acceptsLeftMouseEvent());
+    EXPECT_EQ(w().mailerPop->currentIndex(), 0) << "the choice so far until the window answers";
+    mailers->Act_AddListButton();
+    mailers->table()->selectRow(0);
+    mailers->ok();
+    EXPECT_TRUE(controller->window()->acceptsLeftMouseEvent());
+    ASSERT_EQ(w().mailerPop->count(), 3);
+    EXPECT_EQ(w().mailerPop->currentText(), QStringLiteral("letters"));
+    EXPECT_EQ(controller->record(OneClickKind::Mail).curApplicationID, 0);
+    EXPECT_EQ(preferencesFileBytes(), prefsBefore) << "nothing stored before Apply";
+
+    // Choosing the desktop's own program in the window means no program.
+    controller->mailerPopup(2);
+    mailers->table()->selectRow(1);
+    mailers->ok();
+    EXPECT_EQ(controller->record(OneClickKind::Mail).curApplicationID, -1);
+    controller->mailerPopup(0);
+
+    ASSERT_TRUE(controller->apply());
+    const QList<OneClickStoredSettings::Mailer> stored = OneClickStoredSettings::mailers(preference("LaunchMailerList"));
+    EXPECT_EQ(stored, (QList<OneClickStoredSettings::Mailer> {{letters, true}}));
+    EXPECT_EQ(this->stored(OneClickKind::Mail).curApplicationID, 0);
+}
+
+TEST_F(OneClickSettingWindow, ClosingTheWindowCancelsTheMailProgramWindowAndStoresNothing)
+{
+    ASSERT_TRUE(controller->initDialog(33));
+    const QByteArray prefsBefore = preferencesFileBytes();
+    controller->mailerPopup(1);
+    MailerSelectDlogDelegate* mailers = MailerSelectDlogDelegate::registered();
+    ASSERT_NE(mailers, nullptr);
+    controller->cancel();
+    EXPECT_FALSE(mailers->isVisible());
+    EXPECT_EQ(preferencesFileBytes(), prefsBefore);
+    EXPECT_EQ(core.stores, 0);
 }
 
 } // namespace
