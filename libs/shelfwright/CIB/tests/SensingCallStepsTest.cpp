@@ -390,12 +390,13 @@ TEST_F(MakeParamSteps, BrightFaceDropsTheLiftButKeepsTheFix)
     EXPECT_FALSE(isStraight(prv.lutA));
 }
 
-TEST_F(MakeParamSteps, BlackReferenceGivesNoRatio)
+TEST_F(MakeParamSteps, BlackReferenceGivesRatio0)
 {
+    // A black face: no lift can be measured from it, and nothing divides by it.
     describeDimPicture(prv, 0);
     IB_SensingMain_MakeParam(&rgb, &ycc, &prv);
-    EXPECT_TRUE(std::isfinite(prv.dynamicRangeRatio));
-    EXPECT_GE(prv.dynamicRangeRatio, 0);
+    EXPECT_EQ(prv.dynamicRangeRatio, 0);
+    EXPECT_TRUE(prv.lutA.IsFilled());
 }
 
 TEST_F(MakeParamSteps, MonochromeGetsStraightTablesAndNothingElse)
