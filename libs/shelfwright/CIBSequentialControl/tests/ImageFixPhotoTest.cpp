@@ -93,7 +93,7 @@ TEST(ImageFixPhoto, SqueezedCoffeeComesOutSpread)
     const LumaSpread after = lumaSpreadOf(output);
     EXPECT_GT(after.high - after.low, before.high - before.low + 20)
         << "before " << before.low << ".." << before.high << ", after " << after.low << ".." << after.high;
-    EXPECT_NE(input, output);
+    EXPECT_FALSE(input == output) << "the picture came out unchanged";
 
     const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
