@@ -1,6 +1,6 @@
 #include "CIBImageRAW8_8.h"
 #include "CIBRedEyeCorrectAuto.h"
-#include "CIBSensingNeeds.h"
+#include "CIBRedEyeCorrect.h"
 
 void CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(
     CIBImageRAW8_8* source, CIBImageRAW8_8* target, CIBRectList* eyes, int count, CIBRedEyeParam* param, int level)
@@ -17,7 +17,6 @@ void CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(
             if (eye.left < 0 || eye.top < 0 || eye.right < 0 || eye.bottom < 0 || eye.left > width || eye.right > width
                 || eye.top > height || eye.bottom > height || eye.left >= eye.right || eye.top >= eye.bottom)
                 continue;
-            CIBRequireNeed(&CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye);
             CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(source, target, &eye, param);
         }
     } catch (const CIBException& e) {

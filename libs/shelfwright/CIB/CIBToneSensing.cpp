@@ -6,7 +6,7 @@
 #include "CIBImagesRAW8_0.h"
 #include "CIBLightSource.h"
 #include "CIBParamPrv.h"
-#include "CIBSensingNeeds.h"
+#include "CIBCorrectionAuto.h"
 #include "CIBSequentialControl.h"
 
 #include <algorithm>
@@ -15,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A level from a routine's double: rounded half up, NaN as 0, kept in range.
-int levelOf(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::floor(v + 0.5), -1e6, 1e6));
-}
 
 int roundHalfAway(double v)
 {
@@ -58,6 +50,48 @@ Mapped mapColour(const GamutEdges& edges, int* table, int y, int cb, int cr)
         return { level, 0, 0 };
     const double k = ny / y * 0.4 + 0.6;
     return { level, int(std::trunc(cb * k + 0.5)), int(std::trunc(cr * k + 0.5)) };
+}
+
+// A lookup table set to the identity, allocated first when it never was.
+void straighten(CIB3DRGB& table)
+{
+    if (!table.IsSetUp())
+        table.SetUpLUT();
+    table.SetStraightTable();
+}
+
+// The sensing records by the roles the photo fix's decisions read them in.
+CIBPhotoFixFacts photoFixFactsOf(const CIBParamPrv& prv)
+{
+    const _ANALYSIS_INFO& analysis = prv.analysisInfo;
+    const _SCENE_SENSING_RESULT& result = prv.sceneSensingResult;
+    CIBPhotoFixFacts facts;
+    facts.sceneType = prv.sceneType;
+    facts.flashFired = prv.flashFired;
+    facts.exposureSeconds = prv.exposureTime;
+    facts.facesPresent = prv.faces.GetCount() > 0 ? 1 : 0;
+    facts.largestFaceSize = std::clamp(analysis.faceSizePercent, 0, 100);
+    // The face-colour part has its own switch; when on, it works at full strength.
+    facts.faceColourStrength = prv.photoFixSwitches[3] ? 100 : 0;
+    const _ANALYSIS_CHANNEL& wholeY = analysis.whole.channels[3];
+    facts.imageBright = wholeY.maxValue;
+    facts.imageDark = wholeY.minValue;
+    facts.imageDarkReference = analysis.whole.shadowLevel;
+    facts.imageChroma = analysis.whole.channels[6].meanValue;
+    for (int b = 0; b < kAnalysisBlocks; ++b) {
+        const _ANALYSIS_BLOCK& block = analysis.blocks[b];
+        facts.blockBright[b] = block.channels[3].maxValue;
+        facts.blockPeak[b] = block.highlightLevel;
+        facts.blockCb[b] = block.channels[4].meanValue;
+        facts.blockCr[b] = block.channels[5].meanValue;
+        facts.blockClass[b] = result.blockScenes[b];
+    }
+    facts.outputFaceCount = std::int16_t(std::clamp<int>(result.faceCount, 0, kAnalysisMaxFaces));
+    for (int i = 0; i < kAnalysisMaxFaces; ++i)
+        facts.facePeak[i] = analysis.faces[i].maxY;
+    for (int level = 0; level < 256; ++level)
+        facts.histogram[level] = std::uint32_t(std::max(analysis.levels[level][0], 0));
+    return facts;
 }
 
 } // namespace
@@ -114,7 +148,6 @@ void CIB_LSEToneCorrection(CIBImageYCC24* source, CIBImageYCC24* target, CIBPara
     if (!source || !target || !prv)
         throw CIBException(CIBException::kArgument);
     const GamutEdges edges = edgesFor(*prv);
-    CIBRequireNeed(&ToneSaturationControl);
     std::vector<int> table(65536);
     CIB_LSEMakeToneTable(prv, table.data());
     const int width = source->GetWidth(), height = source->GetHeight();
@@ -153,9 +186,16 @@ void IB_SensingMain_Sensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPr
         if (prv->exposureMode != 0) {
             prv->dynamicRangeWeight = 0;
         } else {
-            CIBRequireNeed(&IICC_drc_CalcFinalDRWeight);
-            IICC_drc_CalcFinalDRWeight(&prv->sceneSensingResult, 0);
-            prv->dynamicRangeWeight = prv->sceneSensingResult.weight;
+            _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
+            CIBDrcWeightInput record;
+            record.weight = result.weight;
+            record.sceneCode = result.finalScene;
+            record.faceCount = std::clamp<int>(result.faceCount, 0, kAnalysisMaxFaces);
+            for (int i = 0; i < record.faceCount; ++i)
+                record.faceMeanY[i] = prv->analysisInfo.faces[i].meanY;
+            IICC_drc_CalcFinalDRWeight(&record, photoFixFactsOf(*prv), 0);
+            result.weight = record.weight;
+            prv->dynamicRangeWeight = record.weight;
         }
         if (prv->whiteBalance != 0)
             return;
@@ -184,19 +224,15 @@ void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParam
         if (result.sceneAnalysisValid == 0)
             throw CIBException(CIBException::kIncomplete);
         result.analysis = &prv->analysisInfo;
-        CIBRequireNeed(&CIB_IniGlmPrvInfo);
-        CIBArray<tagGLMPRVINFO, 256> record;
-        record.Create(1);
-        tagGLMPRVINFO& work = record.GetData()[0];
-        std::memset(&work, 0, sizeof work);
-        CIB_IniGlmPrvInfo(&work, prv);
 
         std::uint8_t* switches = prv->photoFixSwitches;
         enum { kTone, kSaturation, kFaceColour, kFaceColourOpt, kApply };
         if (result.finalScene >= 10) {
             std::memset(switches, 0, 5);
             prv->dynamicRangeWeight = 0;
-            prv->lutB.SetStraightTable();
+            prv->dynamicRangeRatio = 0;
+            straighten(prv->lutA);
+            straighten(prv->lutB);
             return;
         }
         std::memset(switches, 1, 5);
@@ -204,104 +240,44 @@ void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParam
             switches[kTone] = 0;
         if (prv->whiteBalance != 0)
             switches[kFaceColour] = switches[kFaceColourOpt] = 0;
-        CIBRequireNeed(&CIB_GLMException);
-        CIB_GLMException(prv);
 
+        CIBPhotoFixRun run;
+        run.facts = photoFixFactsOf(*prv);
+        run.levelCorrection = switches[kTone] != 0;
+        run.saturation = switches[kSaturation] != 0;
+        run.faceColour = switches[kFaceColourOpt] != 0;
         // The faces of the analysis, or one made of the chosen block's maxima.
         const _ANALYSIS_INFO& analysis = prv->analysisInfo;
-        const int faces = std::min<int>(analysis.faceCount, kAnalysisMaxFaces);
+        const int faces = std::clamp<int>(analysis.faceCount, 0, kAnalysisMaxFaces);
         if (faces > 0) {
-            work.faceCount = faces;
+            run.faceCount = faces;
             for (int i = 0; i < faces; ++i) {
-                work.faceColours[i][0] = analysis.faces[i].meanY;
-                work.faceColours[i][1] = analysis.faces[i].meanCb;
-                work.faceColours[i][2] = analysis.faces[i].meanCr;
+                run.faceY[i] = analysis.faces[i].meanY;
+                run.faceCb[i] = analysis.faces[i].meanCb;
+                run.faceCr[i] = analysis.faces[i].meanCr;
             }
         } else {
-            work.faceCount = 1;
-            work.faceColours[0][0] = result.chosenMaxY;
-            work.faceColours[0][1] = result.chosenMaxCb;
-            work.faceColours[0][2] = result.chosenMaxCr;
+            run.faceCount = 1;
+            run.faceY[0] = result.chosenMaxY;
+            run.faceCb[0] = result.chosenMaxCb;
+            run.faceCr[0] = result.chosenMaxCr;
+        }
+        // The viewing conditions exist only when the face-tone sensing worked.
+        if (switches[kFaceColour] && prv->lseSensingValue < 10000) {
+            CIB_LSEMakeParam(prv);
+            run.colourAppearance = true;
         }
 
-        if (switches[kTone]) {
-            CIB_IntelligentLevelCorrection(&work, prv);
-            try {
-                MakeATC(&work, prv);
-            } catch (const CIBException& e) {
-                if (!e.canRecoveryException())
-                    throw;
-                for (int i = 0; i < 256; ++i)
-                    work.toneCurve[i] = i * 256;
-            }
-            ExpandATC(&work, prv);
-            CIB_AtcIlcIntegrate(&work, prv);
-            ShadowControlLutA(&work, prv);
-            double reference = work.faceColours[0][0];
-            for (int i = 1; i < work.faceCount; ++i)
-                reference = std::min(reference, work.faceColours[i][0]);
-            const int c = std::clamp(int(reference), 0, 255);
-            const int f = work.expandedTable[c * 256] >> 8;
-            if (f >= DrcCalcTargetY(f, prv->dynamicRangeWeight))
-                prv->dynamicRangeWeight = 0;
-        }
-        if (switches[kSaturation])
-            CIB_CalcSaturationAmount(&work, prv);
-
-        const GamutEdges edges = edgesFor(*prv);
-        auto throughTone = [&](double* colour) {
-            ToneSaturationControl(edges.s, edges.y, work.toneTable, colour[0], colour[1], colour[2]);
-            colour[1] *= work.saturationFactor;
-            colour[2] *= work.saturationFactor;
-            const int index = std::clamp(levelOf(colour[0] * 256 - 0.5), 0, 65535);
-            colour[0] = work.expandedTable[index] / 256.0;
-        };
-        CIBRequireNeed(&ToneSaturationControl);
-        for (int i = 0; i < work.faceCount; ++i)
-            throughTone(work.faceColours[i]);
-
-        if (switches[kFaceColour]) {
-            if (prv->lseSensingValue < 10000) {
-                CIB_LSEMakeParam(prv);
-                work.viewing[0] = prv->lseAdaptWhite[0];
-                work.viewing[1] = prv->lseAdaptWhite[1];
-                work.viewing[2] = prv->lseAdaptWhite[2];
-                work.viewing[3] = prv->lseAdaptRatio;
-            }
-            for (int i = 0; i < work.faceCount; ++i) {
-                double* colour = work.faceColours[i];
-                const double y = std::clamp(colour[0], 0.0, 255.0);
-                ApplyCIECAMO2(y, colour[1], colour[2], colour[0], colour[1], colour[2], work.viewing[0],
-                    work.viewing[1], work.viewing[2], work.viewing[3], prv);
-            }
-            if (prv->dynamicRangeWeight == 0 && switches[kFaceColourOpt])
-                CIB_CalcFaceColorOptAmount(&work, prv);
-        }
-        CIB_Make3DLUTA(&work, prv);
-
-        prv->dynamicRangeRatio = 0;
-        if (switches[kTone] && prv->dynamicRangeWeight != 0) {
-            double saved[kAnalysisMaxFaces][3];
-            std::memcpy(saved, work.faceColours, sizeof saved);
-            CIB_Make1DLUTforB(&work, prv);
-            for (int i = 0; i < work.faceCount; ++i)
-                throughTone(work.faceColours[i]);
-            if (switches[kFaceColourOpt])
-                CIB_CalcFaceColorOptAmount(&work, prv);
-            CIB_Make3DLUTB(&work, prv);
-            std::memcpy(work.faceColours, saved, sizeof saved);
-            // A first reference of 0 gives no ratio rather than a division by it.
-            const int first = work.lutBReference[0];
-            if (first != 0)
-                prv->dynamicRangeRatio = double(work.lutBReference[1] - first) * 255 / first;
-        } else {
-            prv->dynamicRangeWeight = 0;
-        }
+        CIBArray<tagGLMPRVINFO, 256> record;
+        record.Create(1);
+        CIBPhotoFixMakeParam(prv, run, record.GetData());
     } catch (const CIBException& e) {
         if (!e.canRecoveryException())
             throw;
         prv->dynamicRangeWeight = 0;
-        prv->lutB.SetStraightTable();
+        prv->dynamicRangeRatio = 0;
+        straighten(prv->lutA);
+        straighten(prv->lutB);
     } catch (...) {
         throw CIBException(CIBException::kUnexpected);
     }
@@ -312,29 +288,38 @@ void IB_SensingMain_MakeMask(CIBImageY8* grey, CIBImageY8* mask, CIBParamPrv* pr
     if (!grey || !mask || !prv)
         throw CIBException(CIBException::kArgument);
     try {
-        CIBRequireNeed(&IICC_DRC_MakeMaskImage);
+        const int width = grey->GetWidth(), height = grey->GetHeight();
+        // The mask record holds 16-bit sizes.
+        if (!grey->GetImagePtr() || width <= 0 || height <= 0 || width > 0xffff || height > 0xffff
+            || grey->GetStride() > 0xffff)
+            throw CIBException(CIBException::kIncomplete);
         constexpr unsigned kWorkBytes = 0x300000;
-        std::vector<unsigned char> work(kWorkBytes);
-        mask->Create(grey->GetWidth(), grey->GetHeight());
-        tagDRCMASKINFO info {};
+        std::vector<std::uint8_t> work(kWorkBytes);
+        // The maker writes its rows packed; the mask's rows may be padded.
+        std::vector<std::uint8_t> packed(std::size_t(width) * std::size_t(height));
+        mask->Create(width, height);
+        IICC_DRC_MASKINFO info;
         info.work = work.data();
         info.workSize = kWorkBytes;
-        info.source = static_cast<const unsigned char*>(grey->GetImagePtr());
-        info.target = static_cast<unsigned char*>(mask->GetImagePtr());
-        info.sourceWidth = short(grey->GetWidth());
-        info.sourceHeight = short(grey->GetHeight());
-        info.sourceRowBytes = short(grey->GetStride());
-        info.targetWidth = short(mask->GetWidth());
-        info.targetHeight = short(mask->GetHeight());
-        info.targetRowBytes = short(mask->GetStride());
-        info.targetSize = unsigned(mask->GetStride()) * unsigned(mask->GetHeight());
-        info.constant = 0x8ffff;
-        if (IICC_DRC_MakeMaskImage(&info) != 1)
+        info.source = static_cast<const std::uint8_t*>(grey->GetImagePtr());
+        info.sourceWidth = info.targetWidth = info.regionWidth = std::uint16_t(width);
+        info.sourceHeight = info.targetHeight = info.regionHeight = std::uint16_t(height);
+        info.sourceRowBytes = std::uint16_t(grey->GetStride());
+        info.destination = packed.data();
+        info.destinationSize = std::uint32_t(packed.size());
+        info.maxRowLength = 0x8ffff;
+        if (IICC_DRC_MakeMaskImage(&info) != 1 || info.produced[0] != width || info.produced[1] != height)
             throw CIBException(CIBException::kIncomplete);
+        auto* out = static_cast<std::uint8_t*>(mask->GetImagePtr());
+        for (int y = 0; y < height; ++y)
+            std::copy_n(packed.data() + std::size_t(y) * std::size_t(width), width,
+                out + std::size_t(y) * std::size_t(mask->GetStride()));
     } catch (const CIBException& e) {
         if (!e.canRecoveryException())
             throw;
         prv->dynamicRangeWeight = 0;
+        // No half-made mask for the noise reduction to read.
+        mask->Delete();
     } catch (...) {
         throw CIBException(CIBException::kUnexpected);
     }
@@ -347,7 +332,6 @@ void IB_SensingMain_NR(CIBImageY8* grey, CIBImageY8* flat, CIBParamPrv* prv)
     try {
         if (std::min(grey->GetWidth(), grey->GetHeight()) < 32)
             throw CIBException(CIBException::kIncomplete);
-        CIBRequireNeed(&IICN_Sensing);
         flat->Create(grey->GetWidth(), grey->GetHeight());
         IICN_Sensing(grey, flat, prv);
     } catch (const CIBException& e) {

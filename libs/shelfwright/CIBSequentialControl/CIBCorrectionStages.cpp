@@ -132,17 +132,12 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
         prv.lutA.SetColorMode(adobe);
         prv.lutB.SetColorMode(adobe);
         IB_SensingMain_MakeParam(&images->faceImage, &images->faceYcc, &prv);
-        call(CIBRoutine::SensingMakeParam, nullptr, nullptr);
     }
-    if (word & 0x400) {
+    if (word & 0x400)
         IB_SensingMain_NR(&images->greyImage, &prv.greyWork[3], &prv);
-        call(CIBRoutine::SensingNoiseReduction, nullptr, nullptr);
-    }
     if ((word & 0x200)
-        && (prv.JobGetData(kJobNoiseReduction) || (imageFixApplies(prv) && prv.dynamicRangeWeight != 0))) {
+        && (prv.JobGetData(kJobNoiseReduction) || (imageFixApplies(prv) && prv.dynamicRangeWeight != 0)))
         IB_SensingMain_MakeMask(&images->greyImage, &prv.greyWork[2], &prv);
-        call(CIBRoutine::SensingMakeMask, nullptr, nullptr);
-    }
     if ((word & 0x8) && prv.JobGetData(kJobAutoFaceSharpness)) {
         CIBFaceArray converted;
         prv.transducer.transToTempImageSize(prv.faces, converted);
@@ -180,7 +175,6 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
             prv.transducer.transToTempImageSize(prv.autoFixRedEyes, eyes);
             CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&view.image, &W, &eyes, prv.autoFixRedEyeCount,
                 &prv.autoFixRedEyeParam, 2);
-            call(CIBRoutine::RedEyeAutoCorrect, &view.image, &W, 2, {prv.autoFixRedEyeCount, 1});
         }
         if (!(word & 0x400)) {
             copyInto(W, scratch);
@@ -200,7 +194,6 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         prv.transducer.transToTempImageSize(prv.redEyes, eyes);
         CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&W, &W, &eyes, prv.redEyeCount, &prv.redEyeParam,
             prv.JobGetLevel(kJobAutoRedEye));
-        call(CIBRoutine::RedEyeAutoCorrect, &W, &W, prv.JobGetLevel(kJobAutoRedEye), {prv.redEyeCount, 0});
     }
     if (word & 0x10) {
         Positions positions;

@@ -11,16 +11,13 @@ class CIBParamPrvImage;
 // The correction and parameter routines the stages call, by name. Their
 // algorithms belong to the photo correction library (CIBCorrectionLibrary),
 // which the stages use unless other routines are registered; a routine it
-// does not have passes its input through unchanged.
+// does not have passes its input through unchanged. The sensing steps and
+// the automatic red-eye correction are called by the stages directly.
 enum class CIBRoutine : int {
-    SensingMakeParam,       // IB_SensingMain_MakeParam
-    SensingNoiseReduction,  // IB_SensingMain_NR
-    SensingMakeMask,        // IB_SensingMain_MakeMask
     MakeUnSharpMask,        // CIBFaceSharpness::CIBMakeUnSharpMask
     MakeLookUpTable,        // CIBAdjustImage::MakeLookUpTable
     MakeBackLightCurve,     // CIBBackLight::CIBMakeBLCGammaCurve
     Glowmend,               // CIB_Glowmend_Correction
-    RedEyeAutoCorrect,      // CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect
     NoiseReduction,         // IB_CorrectionMain_NR
     CorrectBackLight,       // CIBBackLight::CIBCorrectBackLight
     ManualRedEye,           // CIBRedEyeCorrectManual::CIB_ManualCorrectRedEyeRect

@@ -107,21 +107,22 @@ INSTANTIATE_TEST_SUITE_P(Sequence, StageOrder,
     ::testing::Values(
         StageCase{"wordZeroDoesNothing", {job(6, 3), job(20)}, Stage::AdjustLate, 0, {}},
         StageCase{"bitWithoutItsJob", {}, Stage::Correct, 0x2 | 0x8 | 0x20 | 0x80 | 0x400, {}},
-        StageCase{"imageFixMakeParam", {job(1, 0, {0, 0, 0, -1}), job(18)}, Stage::MakeParam, 0x601,
-            {R::SensingMakeParam, R::SensingNoiseReduction, R::SensingMakeMask}},
+        // The sensing steps are called directly; nothing of them goes through the routines a second time.
+        StageCase{"imageFixMakeParamSensesDirectly", {job(1, 0, {0, 0, 0, -1}), job(18)}, Stage::MakeParam, 0x601,
+            {}},
         StageCase{"toneTableFromContrastOrBrightness", {job(7, 2)}, Stage::MakeParam, 0x80, {R::MakeLookUpTable}},
         StageCase{"backlightCurves", {job(15, 4), job(14, 2)}, Stage::MakeParam, 0x60,
             {R::MakeBackLightCurve, R::MakeBackLightCurve}},
         StageCase{"imageFixCorrectWithNoiseReduction", {job(1, 0, {0, 0, 0, -1})}, Stage::Correct, 0x1,
             {R::Glowmend, R::NoiseReduction}},
-        StageCase{"imageFixRedEyesWhenAskedAndFlashUnknown", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x1,
-            {R::Glowmend, R::RedEyeAutoCorrect, R::NoiseReduction}},
+        StageCase{"imageFixRedEyesCorrectedDirectly", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x1,
+            {R::Glowmend, R::NoiseReduction}},
         StageCase{"imageFixRedEyesLeftToTheRedEyeJob", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x9,
             {R::Glowmend, R::NoiseReduction}},
         StageCase{"imageFixLeavesNoiseToItsOwnBit", {job(1), job(18)}, Stage::Correct, 0x401,
             {R::Glowmend, R::NoiseReduction}},
         StageCase{"correctOrder", {job(18), job(4, 1), job(2, 3), job(14)}, Stage::Correct, 0x7FF,
-            {R::CorrectBackLight, R::RedEyeAutoCorrect, R::SmartSkin, R::NoiseReduction}},
+            {R::CorrectBackLight, R::SmartSkin, R::NoiseReduction}},
         StageCase{"manualSmartSkinAndDust",
             {positioned(5, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40}), positioned(11, 5, {100, 100}, {}, {}, {})},
             Stage::Correct, 0x240, {R::SmartSkin, R::DustEraser}},
@@ -190,12 +191,14 @@ TEST_F(Stages, InvalidManualPositionsAreKindThree)
 TEST_F(Stages, ImageFixSkipsCameraProcessedPicturesWhenAsked)
 {
     enter(job(1, 0, {0, 0, 1, -1}));
+    // Without a scene analysis the parameter step installs the straight tables.
     CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
-    EXPECT_EQ(spy.calls, (Calls{R::SensingMakeParam}));
+    EXPECT_TRUE(block().lutA.IsFilled());
+    block().lutA.MarkEmpty();
     block().exif.customRendered = 1;
-    spy.calls.clear();
     CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
     CIB_CorrectionMainCorrect(work(), &param, 0x1, &scratch);
+    EXPECT_FALSE(block().lutA.IsFilled());
     EXPECT_TRUE(spy.calls.empty());
 }
 
