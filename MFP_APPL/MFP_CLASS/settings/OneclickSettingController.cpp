@@ -6,6 +6,7 @@
 #include "MFPPCInfoManager.h"
 #include "OneClickSettingRules.h"
 #include "OneClickWindow.h"
+#include "OneClickZoomPop.h"
 #include "PrinterPrefCodec.h"
 #include "SFSTipsDialog.h"
 #include "mfpAlert.h"
@@ -42,6 +43,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QIcon>
+#include <QSize>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -51,6 +54,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcOneClickSettings, "tessaro.settings.oneclick")
 
@@ -318,6 +322,8 @@ void OneclickSettingController::showKind()
     w.saveBox->setVisible(!copyOrPrint);
     w.brightness->setVisible(copyOrPrint);
     w.brightnessTitle->setVisible(copyOrPrint);
+    w.zoomPop->setVisible(copyOrPrint);
+    w.zoomTitle->setVisible(copyOrPrint);
     w.scanButton->setText(text(mKind == OneClickKind::Copy ? "IDS_ONECLICK_MSG_53" : "IDS_SUBSCAN_MSG_4"));
     {
         const QSignalBlocker block(w.pdfTabs);
@@ -659,6 +665,7 @@ void OneclickSettingController::fillScanArea()
     }
     w.colorPop->setCurrentIndex(std::max(0, w.colorPop->findData(int(currentType().color))));
 
+    markDetailAvailability(currentType(), currentSheetType(pref), CoreAccess::current().mGetCurrentJHST());
     const ScanTypeInfo& type = currentType();
     const QSignalBlocker blockDriver(w.driverCheck);
     w.driverCheck->setChecked(type.uiscan != 0);
@@ -670,6 +677,10 @@ void OneclickSettingController::fillScanArea()
                              static_cast<QWidget*>(w.sizePop), static_cast<QWidget*>(w.resolutionPop),
                              static_cast<QWidget*>(w.detailsButton)})
         control->setEnabled(settingsApply && (control != w.typePop || w.typePop->count() > 1));
+    const bool copyOrPrint = mKind == OneClickKind::Copy || mKind == OneClickKind::Print;
+    w.zoomPop->showZoom(copyOrPrint ? &pref : nullptr);
+    if (!settingsApply)
+        w.zoomPop->setEnabled(false);
 }
 
 void OneclickSettingController::fillSizeAndResolution()
@@ -736,6 +747,7 @@ void OneclickSettingController::setSheetType(std::int64_t type)
 void OneclickSettingController::setColorMode(std::int64_t color)
 {
     currentType().color = color;
+    markDetailAvailability(currentType(), currentSheetType(record(mKind).scanInfo), CoreAccess::current().mGetCurrentJHST());
     fillSizeAndResolution();
     fillFileKindPop();
 }
@@ -750,6 +762,7 @@ void OneclickSettingController::setSheetSize(std::int64_t size)
     const MergeChoice merge = mergeForSize(size);
     type.sheetSize_Merge = merge.partSize;
     type.nowMerge = merge.merge ? 1 : 0;
+    markDetailAvailability(type, currentSheetType(record(mKind).scanInfo), CoreAccess::current().mGetCurrentJHST());
 }
 
 void OneclickSettingController::setRezType(std::int64_t resolution)
@@ -1156,9 +1169,11 @@ void OneclickSettingController::buildWindow()
     layout->addLayout(header);
 
     w.pdfTabs = new QTabBar(mWindow);
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_1"));
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_2"));
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_3"));
+    w.pdfTabs->setIconSize(QSize(16, 16));
+    for (const auto& [label, icon] : {std::pair {"IDS_ONECLICK_DLG_MSG_1", "pdf_color_16"},
+                                      std::pair {"IDS_ONECLICK_DLG_MSG_2", "pdf_mono_16"},
+                                      std::pair {"IDS_ONECLICK_DLG_MSG_3", "pdf_okini_16"}})
+        w.pdfTabs->addTab(QIcon(QPixmap::fromImage(imageNamed(QLatin1String(icon)))), text(label));
     layout->addWidget(w.pdfTabs);
     QObject::connect(w.pdfTabs, &QTabBar::currentChanged, this, [this](int tab) { selectPdfTab(tab); });
 
@@ -1192,6 +1207,8 @@ void OneclickSettingController::buildWindow()
     w.brightness->setValue(kDefaultBrightnessPosition);
     w.brightness->setToolTip(text("IDS_TESRX_MSG_93"));
     w.brightnessTitle = addRow(scan, "IDS_ONECLICK_DLG_MSG_57", w.brightness);
+    w.zoomPop = new OneClickZoomPop(w.scanBox);
+    w.zoomTitle = addRow(scan, "IDS_ONECLICK_DLG_MSG_44", w.zoomPop);
     w.driverCheck = new QCheckBox(text("IDS_ONECLICK_DLG_MSG_38"), w.scanBox);
     w.driverCheck->setToolTip(text("IDS_TESRX_MSG_31"));
     scan->addWidget(w.driverCheck, row, 0, 1, 2);

@@ -24,6 +24,7 @@
 
 class OneClickWindow;
 class OneClickDDTextField;
+class OneClickZoomPop;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -133,6 +134,8 @@ public:
         QComboBox* resolutionPop = nullptr;
         QLabel* brightnessTitle = nullptr;
         QSlider* brightness = nullptr;
+        QLabel* zoomTitle = nullptr;
+        OneClickZoomPop* zoomPop = nullptr;
         QCheckBox* driverCheck = nullptr;
         QPushButton* detailsButton = nullptr;
         QGroupBox* saveBox = nullptr;
