@@ -13,6 +13,7 @@
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
 
+#include "CPDFImport.h"
 #include "DialogService.h"
 #include "ImageNamed.h"
 #include "LocalizedString.h"
@@ -469,6 +470,13 @@ bool OneclickSettingController::setCurrentSetting(bool persist)
         }
         if (!mfp_Util_CheckFilePath(folder, true, mWindow))
             return false;
+        if (w.fileKindPop->currentData().toInt() == int(SaveFileKind::AddPdf)
+            && !QFileInfo(slotPath(info.addSrcFileURL)).isFile()) {
+            const QString pdf = QFileInfo(slotPath(info.addSrcFileURL)).fileName();
+            mfp_Alert_StdOkAlert_Filled(2, QStringLiteral("IDS_ERROR11_MSG_1"),
+                                        LocalizedString(QStringLiteral("IDS_ERROR11_MSG_1")).arg(pdf), mWindow);
+            return false;
+        }
     }
     if (copyOrPrint) {
         const int position = w.brightness->value();
@@ -859,6 +867,7 @@ void OneclickSettingController::refreshFolderField()
     QString path = addToPdf ? slotPath(info.addSrcFileURL) : slotPath(info.folderURL);
     if (!addToPdf && info.makeTodayDir && !path.isEmpty())
         path = QDir(path).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    w.folderTitle->setText(text(addToPdf ? "IDS_SAVEPDF_MSG_11" : "IDS_KEEP1_MSG_6"));
     w.folderField->setText(path);
     w.folderField->setToolTip(path);
     w.todayFolderCheck->setEnabled(!addToPdf && info.autoSave);
@@ -889,8 +898,62 @@ void OneclickSettingController::setSaveKindItem(int item)
 {
     if (item < 0 || std::size_t(item) >= mFileKindRecordIndex.size())
         return;
-    record(mKind).curSpportFileID = mFileKindRecordIndex[std::size_t(item)];
+    {
+        const QSignalBlocker block(w.fileKindPop);
+        w.fileKindPop->setCurrentIndex(item);
+    }
+    ScanActionInfo& info = record(mKind);
+    const auto kindOf = [&](std::int64_t recordIndex) {
+        return recordIndex >= 0 && recordIndex < kNumSupportFileTypes
+                   ? saveFileKindFromCode(info.supportFileTypes[recordIndex])
+                   : std::nullopt;
+    };
+    const bool wasAddPdf = kindOf(info.curSpportFileID) == SaveFileKind::AddPdf;
+    const bool addPdf = kindOf(mFileKindRecordIndex[std::size_t(item)]) == SaveFileKind::AddPdf;
+    if (addPdf && !wasAddPdf) {
+        // Adding pages needs a PDF to add them to: without one the choice is undone.
+        const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_23"), {},
+                                                                  text("IDS_SAVEPDF_MSG_24"), text("IDS_SAVEPDF_MSG_25"));
+        if (!choose || !selectPdfAddFile()) {
+            fillFileKindPop();
+            return;
+        }
+    } else if (!addPdf && wasAddPdf && !mNameBeforePdf.isEmpty()) {
+        w.fileNameCombo->setEditText(mNameBeforePdf);
+        mNameBeforePdf.clear();
+    }
+    info.curSpportFileID = mFileKindRecordIndex[std::size_t(item)];
     refreshFolderField();
+}
+
+bool OneclickSettingController::selectPdfAddFile()
+{
+    ScanActionInfo& info = record(mKind);
+    FileChooserRequest request;
+    request.title = text("IDS_SAVEPDF_MSG_23");
+    const QString current = slotPath(info.addSrcFileURL);
+    request.startFolder = current.isEmpty() ? saveFolder() : QFileInfo(current).absolutePath();
+    request.nameFilters = {QStringLiteral("PDF (*.PDF *.PDf *.PdF *.Pdf *.pDF *.pDf *.pdF *.pdf)")};
+    request.parent = mWindow;
+    const QStringList chosen = DialogService::shared().chooseFilesToOpen(request);
+    if (chosen.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(chosen.first());
+    if (!QFileInfo(path).isFile()) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), {}, nullptr, nullptr);
+        return false;
+    }
+    // Pages can be added only to a PDF this application wrote.
+    if (!CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(path))) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), {}, mWindow, nullptr);
+        return false;
+    }
+    storePath(info.addSrcFileURL, info.addSrcFileCStr, path);
+    if (mNameBeforePdf.isEmpty())
+        mNameBeforePdf = w.fileNameCombo->currentText();
+    w.fileNameCombo->setEditText(QFileInfo(path).completeBaseName() + QStringLiteral("_NEW"));
+    refreshFolderField();
+    return true;
 }
 
 void OneclickSettingController::setMailLimitItem(int item)
@@ -1274,7 +1337,7 @@ void OneclickSettingController::buildWindow()
     w.folderField = new QLineEdit(w.saveBox);
     w.folderField->setReadOnly(true);
     w.folderField->setMinimumWidth(260);
-    addRow(save, "IDS_KEEP1_MSG_6", w.folderField);
+    w.folderTitle = addRow(save, "IDS_KEEP1_MSG_6", w.folderField);
     w.folderButton = new QPushButton(text("IDS_KEEP1_MSG_18"), w.saveBox);
     w.folderButton->setToolTip(text("IDS_TESRX_MSG_91"));
     save->addWidget(w.folderButton, row - 1, 2);
@@ -1294,7 +1357,12 @@ void OneclickSettingController::buildWindow()
     });
     QObject::connect(w.fileKindPop, &QComboBox::activated, this, [this](int item) { setSaveKindItem(item); });
     QObject::connect(w.todayFolderCheck, &QCheckBox::toggled, this, [this](bool on) { setMakeTodaydir(on); });
-    QObject::connect(w.folderButton, &QPushButton::clicked, this, [this] { selectSavePath(); });
+    QObject::connect(w.folderButton, &QPushButton::clicked, this, [this] {
+        if (w.fileKindPop->currentData().toInt() == int(SaveFileKind::AddPdf))
+            selectPdfAddFile();
+        else
+            selectSavePath();
+    });
     QObject::connect(w.mailSizePop, &QComboBox::activated, this, [this](int item) { setMailLimitItem(item); });
 
     // Application.

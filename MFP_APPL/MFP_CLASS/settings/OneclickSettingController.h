@@ -111,6 +111,9 @@ public:
     void setFileNameText(const QString& name);
     // Runs the folder chooser; a folder that cannot be used is not taken.
     void selectSavePath();
+    // Runs the chooser of the PDF the pictures are added to; true when one
+    // that pages can be added to was taken.
+    bool selectPdfAddFile();
 
     // ---- Application area -------------------------------------------------
     void resetApplication(bool fromController = false);
@@ -143,6 +146,7 @@ public:
         QRadioButton* autoSaveOff = nullptr;
         QComboBox* fileNameCombo = nullptr;
         QComboBox* fileKindPop = nullptr;
+        QLabel* folderTitle = nullptr;
         QLineEdit* folderField = nullptr;
         QPushButton* folderButton = nullptr;
         QCheckBox* todayFolderCheck = nullptr;
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<OneClickRecords> mRecords;
     QUrl mLaunchAppURL;
     QUrl mDroppedApplication;    // what the name field's drop writes
+    QString mNameBeforePdf;      // the name a chosen PDF replaced
     OneClickKind mKind = OneClickKind::Save;
     std::int32_t mDialogMode = 0;
     std::int32_t mButtonNum = 2;

@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -409,8 +411,9 @@ TEST_F(OneClickSettingWindow, CopyZoomOffersTheTypesZoomsAndAsksForTheCustomOne)
             EXPECT_EQ(w().zoomPop->count(), row.items);
             EXPECT_EQ(w().zoomPop->currentIndex(), row.selected);
             EXPECT_EQ(w().zoomPop->isEnabled(), row.enabled);
-            if (row.items == 11)
+            if (row.items == 11) {
                 EXPECT_EQ(w().zoomPop->itemText(10), LocalizedString(QStringLiteral("IDS_ONECLICK_DLG_MSG_56")).arg(150));
+            }
             controller->cancel();
         }
     }
@@ -505,6 +508,82 @@ TEST_F(OneClickSettingWindow, BlackAndWhiteDropsJpegAndStoresTheRecordIndexOfThe
     emit w().fileKindPop->activated(1);
     ASSERT_TRUE(controller->apply());
     EXPECT_EQ(stored(OneClickKind::Save).curSpportFileID, 2) << "PDF is entry 2 of the record";
+}
+
+// A one-page PDF whose page content begins with `content`.
+QByteArray onePagePdfForAdding(const QByteArray& content)
+{
+    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R >> endobj\n"
+           "4 0 obj << /Length " + QByteArray::number(content.size()) + " >> stream\n" + content +
+           "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+TEST_F(OneClickSettingWindow, AddingToAPdfTakesOnlyOneOfOurOwnAndUndoesTheChoiceOtherwise)
+{
+    const QString ours = path(QStringLiteral("home/Documents/Report.pdf"));
+    const QString foreign = path(QStringLiteral("home/Documents/Other.pdf"));
+    QDir().mkpath(QFileInfo(ours).absolutePath());
+    for (const auto& [file, content] : {std::pair {ours, QByteArray("%MORIX_PFINF_TYPE\n0 0 m")},
+                                        std::pair {foreign, QByteArray("0 0 m")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(onePagePdfForAdding(content));
+    }
+    ASSERT_TRUE(controller->initDialog(31));
+    const int addItem = w().fileKindPop->findData(int(SaveFileKind::AddPdf));
+    ASSERT_GE(addItem, 0);
+    const auto expectUndone = [&](const char* why) {
+        EXPECT_EQ(w().fileKindPop->currentIndex(), 0) << why;
+        EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("IMG")) << why;
+        EXPECT_EQ(w().folderTitle->text(), LocalizedString(QStringLiteral("IDS_KEEP1_MSG_6"))) << why;
+    };
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 1);
+    controller->setSaveKindItem(addItem);
+    expectUndone("declined");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
+    dialogs->expectOpenChooser({});
+    controller->setSaveKindItem(addItem);
+    expectUndone("chooser cancelled");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0).expect(QStringLiteral("IDS_SAVEPDF_MSG_26"));
+    dialogs->expectOpenChooser({foreign});
+    controller->setSaveKindItem(addItem);
+    expectUndone("a PDF another program wrote");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0).expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    dialogs->expectOpenChooser({path(QStringLiteral("home/Documents/Missing.pdf"))});
+    controller->setSaveKindItem(addItem);
+    expectUndone("a missing file");
+    EXPECT_EQ(core.stores, 0);
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
+    dialogs->expectOpenChooser({ours});
+    controller->setSaveKindItem(addItem);
+    EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("Report_NEW"));
+    EXPECT_EQ(w().folderTitle->text(), LocalizedString(QStringLiteral("IDS_SAVEPDF_MSG_11")));
+    EXPECT_EQ(w().folderField->text(), ours) << "no dated folder for a PDF";
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(slotPath(stored(OneClickKind::Save).addSrcFileURL), ours);
+    EXPECT_EQ(stored(OneClickKind::Save).curSpportFileID, 4);
+
+    // Another kind brings back the name the PDF replaced.
+    controller->setSaveKindItem(0);
+    EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("IMG"));
+    controller->cancel();
+
+    // The stored PDF went away: Apply refuses and stores nothing.
+    ASSERT_TRUE(controller->initDialog(31));
+    ASSERT_EQ(w().fileKindPop->currentData().toInt(), int(SaveFileKind::AddPdf));
+    ASSERT_TRUE(QFile::remove(ours));
+    const QByteArray before = storedBytes();
+    alerts->expect(QStringLiteral("IDS_ERROR11_MSG_1"));
+    EXPECT_FALSE(controller->apply());
+    EXPECT_EQ(storedBytes(), before);
+    controller->cancel();
 }
 
 TEST_F(OneClickSettingWindow, MailWithoutMailersOffersTheDesktopsProgramAndStoresNone)
