@@ -9,6 +9,7 @@
 #include "CustomZoomController.h"
 
 #include "CoreAccess.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "ObjectTable.h"
 
@@ -125,6 +126,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // Default makes the shared caution dialog; it must go while Qt runs.
+        MFPAutoSaveCaution::setSharedForTest(nullptr);
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
