@@ -247,3 +247,58 @@ std::int64_t currentSheetType(const ScanPref& pref)
 {
     return pref.sheetType >= 0 && pref.sheetType < kNumSheetTypes ? pref.sheetType : 0;
 }
+
+namespace {
+
+void markUnavailable(std::uint8_t& option)
+{
+    option |= 2;
+}
+
+// Back to the user's setting when the model offers the option at all.
+void markAvailable(std::uint8_t& option, std::int64_t count)
+{
+    if (count > 1)
+        option &= 1;
+}
+
+} // namespace
+
+bool markDetailAvailability(ScanTypeInfo& type, std::int64_t sheetType, bool highSpeedTransfer)
+{
+    const std::int64_t size = type.nowADFAuto ? type.sheetSize_ADFAuto : type.sheetSize;
+    const bool twoPart = size >= 20 && size <= 23;
+    if (twoPart) {
+        markUnavailable(type.shadow);
+        markUnavailable(type.tiltCorrection);
+        markUnavailable(type.directionDetection);
+    } else if (size == 0 || size == 1) {
+        markUnavailable(type.shadow);
+    } else {
+        markAvailable(type.shadow, type.numShadows);
+        markAvailable(type.tiltCorrection, type.numTiltCorrections);
+        markAvailable(type.directionDetection, type.numDirectionDetections);
+    }
+    if (sheetType != 8) {
+        if (type.color == 2) {
+            markUnavailable(type.autoColorCorrect);
+            markUnavailable(type.moire);
+            markUnavailable(type.sharpness);
+            markUnavailable(type.prevent);
+        } else if (type.color == 0 || type.color == 1) {
+            const bool paper = sheetType == 0 || (sheetType >= 5 && sheetType <= 7);
+            if (type.color == 1 && !paper)
+                markUnavailable(type.autoColorCorrect);
+            else
+                markAvailable(type.autoColorCorrect, type.numAutoColorCorrect);
+            if (twoPart)
+                markUnavailable(type.autoColorCorrect);
+            markAvailable(type.prevent, type.numPrevents);
+            markAvailable(type.moire, type.numMoires);
+            markAvailable(type.sharpness, type.numSharpness);
+        }
+    }
+    if (highSpeedTransfer)
+        markUnavailable(type.autoColorCorrect);
+    return twoPart;
+}

@@ -99,3 +99,10 @@ QStringList withRecentName(QStringList names, const QString& name);
 
 // The sheet type a record scans with, kept inside the type table.
 std::int64_t currentSheetType(const ScanPref& pref);
+
+// Marks which detail options of `type` (a record's type `sheetType`) the
+// chosen size, colour mode and transfer mode leave available: bit 1 of an
+// option byte set means not available, bit 0 keeps the user's setting. An
+// option the model offers (count above 1) becomes available again when the
+// reason goes away. Answers whether a two-part size is chosen.
+bool markDetailAvailability(ScanTypeInfo& type, std::int64_t sheetType, bool highSpeedTransfer);

@@ -8,12 +8,14 @@
 #include "MFPPCInfoManager.h"
 #include "OneClickSettingRules.h"
 #include "OneClickWindow.h"
+#include "OneClickZoomPop.h"
 #include "PrinterPrefCodec.h"
 #include "SFSTipsDialog.h"
 #include "mfpAlert.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
 
+#include "CPDFImport.h"
 #include "DialogService.h"
 #include "ImageNamed.h"
 #include "LocalizedString.h"
@@ -46,6 +48,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QIcon>
+#include <QSize>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -55,6 +59,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcOneClickSettings, "tessaro.settings.oneclick")
 
@@ -322,6 +327,8 @@ void OneclickSettingController::showKind()
     w.saveBox->setVisible(!copyOrPrint);
     w.brightness->setVisible(copyOrPrint);
     w.brightnessTitle->setVisible(copyOrPrint);
+    w.zoomPop->setVisible(copyOrPrint);
+    w.zoomTitle->setVisible(copyOrPrint);
     w.scanButton->setText(text(mKind == OneClickKind::Copy ? "IDS_ONECLICK_MSG_53" : "IDS_SUBSCAN_MSG_4"));
     {
         const QSignalBlocker block(w.pdfTabs);
@@ -467,6 +474,13 @@ bool OneclickSettingController::setCurrentSetting(bool persist)
         }
         if (!mfp_Util_CheckFilePath(folder, true, mWindow))
             return false;
+        if (w.fileKindPop->currentData().toInt() == int(SaveFileKind::AddPdf)
+            && !QFileInfo(slotPath(info.addSrcFileURL)).isFile()) {
+            const QString pdf = QFileInfo(slotPath(info.addSrcFileURL)).fileName();
+            mfp_Alert_StdOkAlert_Filled(2, QStringLiteral("IDS_ERROR11_MSG_1"),
+                                        LocalizedString(QStringLiteral("IDS_ERROR11_MSG_1")).arg(pdf), mWindow);
+            return false;
+        }
     }
     if (copyOrPrint) {
         const int position = w.brightness->value();
@@ -665,6 +679,7 @@ void OneclickSettingController::fillScanArea()
     }
     w.colorPop->setCurrentIndex(std::max(0, w.colorPop->findData(int(currentType().color))));
 
+    markDetailAvailability(currentType(), currentSheetType(pref), CoreAccess::current().mGetCurrentJHST());
     const ScanTypeInfo& type = currentType();
     const QSignalBlocker blockDriver(w.driverCheck);
     w.driverCheck->setChecked(type.uiscan != 0);
@@ -676,6 +691,10 @@ void OneclickSettingController::fillScanArea()
                              static_cast<QWidget*>(w.sizePop), static_cast<QWidget*>(w.resolutionPop),
                              static_cast<QWidget*>(w.detailsButton)})
         control->setEnabled(settingsApply && (control != w.typePop || w.typePop->count() > 1));
+    const bool copyOrPrint = mKind == OneClickKind::Copy || mKind == OneClickKind::Print;
+    w.zoomPop->showZoom(copyOrPrint ? &pref : nullptr);
+    if (!settingsApply)
+        w.zoomPop->setEnabled(false);
 }
 
 void OneclickSettingController::fillSizeAndResolution()
@@ -742,6 +761,7 @@ void OneclickSettingController::setSheetType(std::int64_t type)
 void OneclickSettingController::setColorMode(std::int64_t color)
 {
     currentType().color = color;
+    markDetailAvailability(currentType(), currentSheetType(record(mKind).scanInfo), CoreAccess::current().mGetCurrentJHST());
     fillSizeAndResolution();
     fillFileKindPop();
 }
@@ -756,6 +776,7 @@ void OneclickSettingController::setSheetSize(std::int64_t size)
     const MergeChoice merge = mergeForSize(size);
     type.sheetSize_Merge = merge.partSize;
     type.nowMerge = merge.merge ? 1 : 0;
+    markDetailAvailability(type, currentSheetType(record(mKind).scanInfo), CoreAccess::current().mGetCurrentJHST());
 }
 
 void OneclickSettingController::setRezType(std::int64_t resolution)
@@ -852,6 +873,7 @@ void OneclickSettingController::refreshFolderField()
     QString path = addToPdf ? slotPath(info.addSrcFileURL) : slotPath(info.folderURL);
     if (!addToPdf && info.makeTodayDir && !path.isEmpty())
         path = QDir(path).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    w.folderTitle->setText(text(addToPdf ? "IDS_SAVEPDF_MSG_11" : "IDS_KEEP1_MSG_6"));
     w.folderField->setText(path);
     w.folderField->setToolTip(path);
     w.todayFolderCheck->setEnabled(!addToPdf && info.autoSave);
@@ -941,8 +963,62 @@ void OneclickSettingController::setSaveKindItem(int item)
 {
     if (item < 0 || std::size_t(item) >= mFileKindRecordIndex.size())
         return;
-    record(mKind).curSpportFileID = mFileKindRecordIndex[std::size_t(item)];
+    {
+        const QSignalBlocker block(w.fileKindPop);
+        w.fileKindPop->setCurrentIndex(item);
+    }
+    ScanActionInfo& info = record(mKind);
+    const auto kindOf = [&](std::int64_t recordIndex) {
+        return recordIndex >= 0 && recordIndex < kNumSupportFileTypes
+                   ? saveFileKindFromCode(info.supportFileTypes[recordIndex])
+                   : std::nullopt;
+    };
+    const bool wasAddPdf = kindOf(info.curSpportFileID) == SaveFileKind::AddPdf;
+    const bool addPdf = kindOf(mFileKindRecordIndex[std::size_t(item)]) == SaveFileKind::AddPdf;
+    if (addPdf && !wasAddPdf) {
+        // Adding pages needs a PDF to add them to: without one the choice is undone.
+        const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_23"), {},
+                                                                  text("IDS_SAVEPDF_MSG_24"), text("IDS_SAVEPDF_MSG_25"));
+        if (!choose || !selectPdfAddFile()) {
+            fillFileKindPop();
+            return;
+        }
+    } else if (!addPdf && wasAddPdf && !mNameBeforePdf.isEmpty()) {
+        w.fileNameCombo->setEditText(mNameBeforePdf);
+        mNameBeforePdf.clear();
+    }
+    info.curSpportFileID = mFileKindRecordIndex[std::size_t(item)];
     refreshFolderField();
+}
+
+bool OneclickSettingController::selectPdfAddFile()
+{
+    ScanActionInfo& info = record(mKind);
+    FileChooserRequest request;
+    request.title = text("IDS_SAVEPDF_MSG_23");
+    const QString current = slotPath(info.addSrcFileURL);
+    request.startFolder = current.isEmpty() ? saveFolder() : QFileInfo(current).absolutePath();
+    request.nameFilters = {QStringLiteral("PDF (*.PDF *.PDf *.PdF *.Pdf *.pDF *.pDf *.pdF *.pdf)")};
+    request.parent = mWindow;
+    const QStringList chosen = DialogService::shared().chooseFilesToOpen(request);
+    if (chosen.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(chosen.first());
+    if (!QFileInfo(path).isFile()) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR8_MSG_1"), {}, nullptr, nullptr);
+        return false;
+    }
+    // Pages can be added only to a PDF this application wrote.
+    if (!CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(path))) {
+        mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), {}, mWindow, nullptr);
+        return false;
+    }
+    storePath(info.addSrcFileURL, info.addSrcFileCStr, path);
+    if (mNameBeforePdf.isEmpty())
+        mNameBeforePdf = w.fileNameCombo->currentText();
+    w.fileNameCombo->setEditText(QFileInfo(path).completeBaseName() + QStringLiteral("_NEW"));
+    refreshFolderField();
+    return true;
 }
 
 void OneclickSettingController::setMailLimitItem(int item)
@@ -1228,9 +1304,11 @@ void OneclickSettingController::buildWindow()
     layout->addLayout(header);
 
     w.pdfTabs = new QTabBar(mWindow);
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_1"));
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_2"));
-    w.pdfTabs->addTab(text("IDS_ONECLICK_DLG_MSG_3"));
+    w.pdfTabs->setIconSize(QSize(16, 16));
+    for (const auto& [label, icon] : {std::pair {"IDS_ONECLICK_DLG_MSG_1", "pdf_color_16"},
+                                      std::pair {"IDS_ONECLICK_DLG_MSG_2", "pdf_mono_16"},
+                                      std::pair {"IDS_ONECLICK_DLG_MSG_3", "pdf_okini_16"}})
+        w.pdfTabs->addTab(QIcon(QPixmap::fromImage(imageNamed(QLatin1String(icon)))), text(label));
     layout->addWidget(w.pdfTabs);
     QObject::connect(w.pdfTabs, &QTabBar::currentChanged, this, [this](int tab) { selectPdfTab(tab); });
 
@@ -1264,6 +1342,8 @@ void OneclickSettingController::buildWindow()
     w.brightness->setValue(kDefaultBrightnessPosition);
     w.brightness->setToolTip(text("IDS_TESRX_MSG_93"));
     w.brightnessTitle = addRow(scan, "IDS_ONECLICK_DLG_MSG_57", w.brightness);
+    w.zoomPop = new OneClickZoomPop(w.scanBox);
+    w.zoomTitle = addRow(scan, "IDS_ONECLICK_DLG_MSG_44", w.zoomPop);
     w.driverCheck = new QCheckBox(text("IDS_ONECLICK_DLG_MSG_38"), w.scanBox);
     w.driverCheck->setToolTip(text("IDS_TESRX_MSG_31"));
     scan->addWidget(w.driverCheck, row, 0, 1, 2);
@@ -1332,7 +1412,7 @@ void OneclickSettingController::buildWindow()
     w.folderField = new QLineEdit(w.saveBox);
     w.folderField->setReadOnly(true);
     w.folderField->setMinimumWidth(260);
-    addRow(save, "IDS_KEEP1_MSG_6", w.folderField);
+    w.folderTitle = addRow(save, "IDS_KEEP1_MSG_6", w.folderField);
     w.folderButton = new QPushButton(text("IDS_KEEP1_MSG_18"), w.saveBox);
     w.folderButton->setToolTip(text("IDS_TESRX_MSG_91"));
     save->addWidget(w.folderButton, row - 1, 2);
@@ -1352,7 +1432,12 @@ void OneclickSettingController::buildWindow()
     });
     QObject::connect(w.fileKindPop, &QComboBox::activated, this, [this](int item) { setSaveKindItem(item); });
     QObject::connect(w.todayFolderCheck, &QCheckBox::toggled, this, [this](bool on) { setMakeTodaydir(on); });
-    QObject::connect(w.folderButton, &QPushButton::clicked, this, [this] { selectSavePath(); });
+    QObject::connect(w.folderButton, &QPushButton::clicked, this, [this] {
+        if (w.fileKindPop->currentData().toInt() == int(SaveFileKind::AddPdf))
+            selectPdfAddFile();
+        else
+            selectSavePath();
+    });
     QObject::connect(w.saveSettingButton, &QPushButton::clicked, this, [this] { settingButton(); });
     QObject::connect(w.mailSizePop, &QComboBox::activated, this, [this](int item) { setMailLimitItem(item); });
 

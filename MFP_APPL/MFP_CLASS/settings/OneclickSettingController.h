@@ -24,6 +24,7 @@
 
 class OneClickWindow;
 class OneClickDDTextField;
+class OneClickZoomPop;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -113,6 +114,9 @@ public:
     // The options of the selected file kind: the JPEG or PDF sheet, or the
     // automatic-save dialog.
     void settingButton();
+    // Runs the chooser of the PDF the pictures are added to; true when one
+    // that pages can be added to was taken.
+    bool selectPdfAddFile();
 
     // ---- Application area -------------------------------------------------
     void resetApplication(bool fromController = false);
@@ -136,6 +140,8 @@ public:
         QComboBox* resolutionPop = nullptr;
         QLabel* brightnessTitle = nullptr;
         QSlider* brightness = nullptr;
+        QLabel* zoomTitle = nullptr;
+        OneClickZoomPop* zoomPop = nullptr;
         QCheckBox* driverCheck = nullptr;
         QPushButton* detailsButton = nullptr;
         QGroupBox* saveBox = nullptr;
@@ -144,6 +150,7 @@ public:
         QComboBox* fileNameCombo = nullptr;
         QComboBox* fileKindPop = nullptr;
         QPushButton* saveSettingButton = nullptr;
+        QLabel* folderTitle = nullptr;
         QLineEdit* folderField = nullptr;
         QPushButton* folderButton = nullptr;
         QCheckBox* todayFolderCheck = nullptr;
@@ -190,6 +197,7 @@ private:
     std::unique_ptr<OneClickRecords> mRecords;
     QUrl mLaunchAppURL;
     QUrl mDroppedApplication;    // what the name field's drop writes
+    QString mNameBeforePdf;      // the name a chosen PDF replaced
     OneClickKind mKind = OneClickKind::Save;
     std::int32_t mDialogMode = 0;
     std::int32_t mButtonNum = 2;

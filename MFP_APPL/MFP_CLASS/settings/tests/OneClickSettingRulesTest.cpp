@@ -1,11 +1,12 @@
 // The one-click window's tables: dialog codes, PDF tabs, brightness and
 // merge sizes, usage names, the file kinds a record offers, the mail size
-// pop-up and the recent-names list.
+// pop-up, the recent-names list and which detail options are available.
 
 #include "OneClickSettingRules.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -105,6 +106,50 @@ TEST(OneClickSettingRules, MergeSizesTakeTheirPartSize)
         SCOPED_TRACE(row.size);
         EXPECT_EQ(mergeForSize(row.size).partSize, row.part);
         EXPECT_EQ(mergeForSize(row.size).merge, row.merge);
+    }
+}
+
+TEST(OneClickSettingRules, DetailOptionsFollowSizeColourAndTransferMode)
+{
+    // Option bytes in the order correction, moire, sharpness, show-through,
+    // shadow, tilt, direction.
+    using Bytes = std::array<std::uint8_t, 7>;
+    struct Row {
+        const char* name;
+        std::int64_t sheetType;
+        std::int64_t color;
+        std::int64_t size;
+        bool highSpeed;
+        std::int64_t offered;    // every option's count
+        std::uint8_t start;      // every option byte before
+        Bytes after;
+        bool twoPart;
+    };
+    const Row rows[] = {
+        {"black and white marks the picture options", 0, 2, 5, false, 2, 1, {3, 3, 3, 3, 1, 1, 1}, false},
+        {"colour brings them back", 0, 0, 5, false, 2, 3, {1, 1, 1, 1, 1, 1, 1}, false},
+        {"an option the model does not offer stays marked", 0, 0, 5, false, 1, 3, {3, 3, 3, 3, 3, 3, 3}, false},
+        {"options left off stay off", 0, 0, 5, false, 2, 0, {0, 0, 0, 0, 0, 0, 0}, false},
+        {"grey film has no correction", 2, 1, 5, false, 2, 1, {3, 1, 1, 1, 1, 1, 1}, false},
+        {"grey paper keeps correction", 6, 1, 5, false, 2, 3, {1, 1, 1, 1, 1, 1, 1}, false},
+        {"a two-part size", 0, 0, 21, false, 2, 1, {3, 1, 1, 1, 3, 3, 3}, true},
+        {"the whole platen has no shadow", 0, 0, 0, false, 2, 3, {1, 1, 1, 1, 3, 3, 3}, false},
+        {"the automatic type keeps the picture options", 8, 2, 5, false, 2, 1, {1, 1, 1, 1, 1, 1, 1}, false},
+        {"high-speed transfer has no correction", 0, 0, 5, true, 2, 1, {3, 1, 1, 1, 1, 1, 1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto type = std::make_unique<ScanTypeInfo>();
+        type->color = row.color;
+        type->sheetSize = row.size;
+        type->numAutoColorCorrect = type->numMoires = type->numSharpness = type->numPrevents = row.offered;
+        type->numShadows = type->numTiltCorrections = type->numDirectionDetections = row.offered;
+        type->autoColorCorrect = type->moire = type->sharpness = type->prevent = row.start;
+        type->shadow = type->tiltCorrection = type->directionDetection = row.start;
+        EXPECT_EQ(markDetailAvailability(*type, row.sheetType, row.highSpeed), row.twoPart);
+        const Bytes after {type->autoColorCorrect, type->moire, type->sharpness, type->prevent,
+                           type->shadow, type->tiltCorrection, type->directionDetection};
+        EXPECT_EQ(after, row.after);
     }
 }
 

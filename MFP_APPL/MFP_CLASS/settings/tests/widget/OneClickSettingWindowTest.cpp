@@ -7,8 +7,11 @@
 #include "OneClickWindow.h"
 #include "MFPAutoSaveSettingDlog.h"
 #include "MailerSelectDlogDelegate.h"
+#include "OneClickZoomPop.h"
+#include "CustomZoomController.h"
 
 #include "CoreAccess.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "ObjectTable.h"
 
@@ -26,7 +29,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -124,6 +132,8 @@ protected:
         controller.reset();
         MailerSelectDlogDelegate::releaseShared();
         MFPAutoSaveSettingDlog::releaseShared();
+        // Default makes the shared caution dialog; it must go while Qt runs.
+        MFPAutoSaveCaution::setSharedForTest(nullptr);
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
@@ -363,6 +373,145 @@ TEST_F(OneClickSettingWindow, CopyAndPrintStoreBrightnessOrThresholdByColour)
     }
 }
 
+TEST_F(OneClickSettingWindow, PdfTabsCarryTheirOwnIcons)
+{
+    ASSERT_TRUE(controller->initDialog(32));
+    QTabBar* tabs = w().pdfTabs;
+    ASSERT_EQ(tabs->count(), 3);
+    std::vector<QImage> icons;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        const QIcon icon = tabs->tabIcon(tab);
+        ASSERT_FALSE(icon.isNull()) << "the icon's picture is missing";
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        EXPECT_EQ(image.size(), QSize(16, 16));
+        for (const QImage& other : icons)
+            EXPECT_NE(image, other) << "each tab has its own icon";
+        icons.push_back(image);
+    }
+    tabs->adjustSize();
+    QDir().mkpath(QStringLiteral(TESSARO_BINARY_DIR "/test-output"));
+    tabs->grab().save(QStringLiteral(TESSARO_BINARY_DIR "/test-output/oneclick-pdf-tabs.png"));
+    controller->cancel();
+}
+
+TEST_F(OneClickSettingWindow, CopyZoomOffersTheTypesZoomsAndAsksForTheCustomOne)
+{
+    struct Row {
+        const char* name;
+        std::int64_t sheetType;
+        std::int64_t storedZoom;
+        int items;
+        int selected;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"paper", 0, 4, 11, 4, true},
+        {"paper, custom", 5, 10, 11, 10, true},
+        {"paper, zoom beyond the list", 1, 11, 11, 0, true},
+        {"film", 2, 1, 2, 1, true},
+        {"film, paper zoom", 3, 7, 2, 0, true},
+        {"automatic", 8, 4, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (ScanActionInfo& info : *core.records) {
+            info.scanInfo.sheetType = row.sheetType;
+            info.scanInfo.typeInfo[row.sheetType].copyZoom = row.storedZoom;
+            info.scanInfo.copyZoomCustom = 150;
+        }
+        for (const std::int32_t code : {41, 44}) {
+            ASSERT_TRUE(controller->initDialog(code));
+            EXPECT_FALSE(w().zoomPop->isHidden());
+            EXPECT_EQ(w().zoomPop->count(), row.items);
+            EXPECT_EQ(w().zoomPop->currentIndex(), row.selected);
+            EXPECT_EQ(w().zoomPop->isEnabled(), row.enabled);
+            if (row.items == 11) {
+                EXPECT_EQ(w().zoomPop->itemText(10), LocalizedString(QStringLiteral("IDS_ONECLICK_DLG_MSG_56")).arg(150));
+            }
+            controller->cancel();
+        }
+    }
+    ASSERT_TRUE(controller->initDialog(31));
+    EXPECT_TRUE(w().zoomPop->isHidden()) << "only copy and print zoom";
+    controller->cancel();
+    EXPECT_EQ(core.stores, 0);
+}
+
+TEST_F(OneClickSettingWindow, CustomZoomIsStoredOnOkAndACancelledSheetChangesNothing)
+{
+    for (ScanActionInfo& info : *core.records) {
+        info.scanInfo.typeInfo[0].copyZoom = 4;
+        info.scanInfo.copyZoomCustom = 100;
+    }
+    ASSERT_TRUE(controller->initDialog(41));
+    CustomZoomController& sheet = w().zoomPop->sheet();
+    dialogs->expectDialog(QStringLiteral("CustomZoomController"), [&](QDialog& dialog) {
+        sheet.field()->setText(QStringLiteral("250"));
+        sheet.cancel();
+        return dialog.result();
+    });
+    w().zoomPop->choose(kCustomZoomItem);
+    EXPECT_EQ(w().zoomPop->currentIndex(), 4);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Copy).scanInfo.typeInfo[0].copyZoom, 4);
+    EXPECT_EQ(stored(OneClickKind::Copy).scanInfo.copyZoomCustom, 100);
+
+    alerts->expect(QStringLiteral("IDS_ERROR8_MSG_4"));
+    dialogs->expectDialog(QStringLiteral("CustomZoomController"), [&](QDialog& dialog) {
+        EXPECT_EQ(sheet.field()->text(), QStringLiteral("100"));
+        sheet.field()->setText(QStringLiteral("401"));
+        sheet.ok();
+        sheet.ok();
+        return dialog.result();
+    });
+    w().zoomPop->choose(kCustomZoomItem);
+    EXPECT_EQ(w().zoomPop->currentIndex(), kCustomZoomItem);
+    EXPECT_EQ(w().zoomPop->currentText(), LocalizedString(QStringLiteral("IDS_ONECLICK_DLG_MSG_56")).arg(400));
+    w().zoomPop->choose(kCustomZoomItem - 1);
+    dialogs->expectDialog(QStringLiteral("CustomZoomController"), [&](QDialog& dialog) {
+        EXPECT_EQ(sheet.field()->text(), QStringLiteral("400"));
+        sheet.ok();
+        return dialog.result();
+    });
+    w().zoomPop->choose(kCustomZoomItem);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Copy).scanInfo.typeInfo[0].copyZoom, 10);
+    EXPECT_EQ(stored(OneClickKind::Copy).scanInfo.copyZoomCustom, 400);
+
+    // Default brings back 100% and a custom zoom of 100.
+    controller->setDefault();
+    EXPECT_EQ(w().zoomPop->currentIndex(), 4);
+    EXPECT_EQ(w().zoomPop->itemText(kCustomZoomItem), LocalizedString(QStringLiteral("IDS_ONECLICK_DLG_MSG_56")).arg(100));
+    controller->cancel();
+}
+
+TEST_F(OneClickSettingWindow, BlackAndWhiteMarksThePictureOptionsAndColourBringsThemBack)
+{
+    for (ScanActionInfo& info : *core.records) {
+        ScanTypeInfo& type = info.scanInfo.typeInfo[0];
+        type.numMoires = type.numSharpness = type.numPrevents = type.numAutoColorCorrect = 2;
+        type.moire = type.sharpness = type.prevent = type.autoColorCorrect = 1;
+    }
+    const auto options = [&] {
+        const ScanTypeInfo& type = stored(OneClickKind::Save).scanInfo.typeInfo[0];
+        return std::vector<int> {type.moire, type.sharpness, type.prevent, type.autoColorCorrect};
+    };
+    ASSERT_TRUE(controller->initDialog(31));
+    controller->setColorMode(2);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(options(), (std::vector<int> {3, 3, 3, 3}));
+    controller->setColorMode(0);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(options(), (std::vector<int> {1, 1, 1, 1}));
+    controller->setSheetSize(21);
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(stored(OneClickKind::Save).scanInfo.typeInfo[0].sheetSize_Merge, 9);
+    EXPECT_EQ(stored(OneClickKind::Save).scanInfo.typeInfo[0].nowMerge, 1);
+    EXPECT_EQ(options(), (std::vector<int> {1, 1, 1, 3})) << "no correction on two-part sizes";
+    controller->cancel();
+}
+
 TEST_F(OneClickSettingWindow, BlackAndWhiteDropsJpegAndStoresTheRecordIndexOfTheChosenKind)
 {
     for (ScanActionInfo& info : *core.records)
@@ -374,6 +523,82 @@ TEST_F(OneClickSettingWindow, BlackAndWhiteDropsJpegAndStoresTheRecordIndexOfThe
     emit w().fileKindPop->activated(1);
     ASSERT_TRUE(controller->apply());
     EXPECT_EQ(stored(OneClickKind::Save).curSpportFileID, 2) << "PDF is entry 2 of the record";
+}
+
+// A one-page PDF whose page content begins with `content`.
+QByteArray onePagePdfForAdding(const QByteArray& content)
+{
+    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R >> endobj\n"
+           "4 0 obj << /Length " + QByteArray::number(content.size()) + " >> stream\n" + content +
+           "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+TEST_F(OneClickSettingWindow, AddingToAPdfTakesOnlyOneOfOurOwnAndUndoesTheChoiceOtherwise)
+{
+    const QString ours = path(QStringLiteral("home/Documents/Report.pdf"));
+    const QString foreign = path(QStringLiteral("home/Documents/Other.pdf"));
+    QDir().mkpath(QFileInfo(ours).absolutePath());
+    for (const auto& [file, content] : {std::pair {ours, QByteArray("%MORIX_PFINF_TYPE\n0 0 m")},
+                                        std::pair {foreign, QByteArray("0 0 m")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(onePagePdfForAdding(content));
+    }
+    ASSERT_TRUE(controller->initDialog(31));
+    const int addItem = w().fileKindPop->findData(int(SaveFileKind::AddPdf));
+    ASSERT_GE(addItem, 0);
+    const auto expectUndone = [&](const char* why) {
+        EXPECT_EQ(w().fileKindPop->currentIndex(), 0) << why;
+        EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("IMG")) << why;
+        EXPECT_EQ(w().folderTitle->text(), LocalizedString(QStringLiteral("IDS_KEEP1_MSG_6"))) << why;
+    };
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 1);
+    controller->setSaveKindItem(addItem);
+    expectUndone("declined");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
+    dialogs->expectOpenChooser({});
+    controller->setSaveKindItem(addItem);
+    expectUndone("chooser cancelled");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0).expect(QStringLiteral("IDS_SAVEPDF_MSG_26"));
+    dialogs->expectOpenChooser({foreign});
+    controller->setSaveKindItem(addItem);
+    expectUndone("a PDF another program wrote");
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0).expect(QStringLiteral("IDS_ERROR8_MSG_1"));
+    dialogs->expectOpenChooser({path(QStringLiteral("home/Documents/Missing.pdf"))});
+    controller->setSaveKindItem(addItem);
+    expectUndone("a missing file");
+    EXPECT_EQ(core.stores, 0);
+
+    alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_23"), 0);
+    dialogs->expectOpenChooser({ours});
+    controller->setSaveKindItem(addItem);
+    EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("Report_NEW"));
+    EXPECT_EQ(w().folderTitle->text(), LocalizedString(QStringLiteral("IDS_SAVEPDF_MSG_11")));
+    EXPECT_EQ(w().folderField->text(), ours) << "no dated folder for a PDF";
+    ASSERT_TRUE(controller->apply());
+    EXPECT_EQ(slotPath(stored(OneClickKind::Save).addSrcFileURL), ours);
+    EXPECT_EQ(stored(OneClickKind::Save).curSpportFileID, 4);
+
+    // Another kind brings back the name the PDF replaced.
+    controller->setSaveKindItem(0);
+    EXPECT_EQ(w().fileNameCombo->currentText(), QStringLiteral("IMG"));
+    controller->cancel();
+
+    // The stored PDF went away: Apply refuses and stores nothing.
+    ASSERT_TRUE(controller->initDialog(31));
+    ASSERT_EQ(w().fileKindPop->currentData().toInt(), int(SaveFileKind::AddPdf));
+    ASSERT_TRUE(QFile::remove(ours));
+    const QByteArray before = storedBytes();
+    alerts->expect(QStringLiteral("IDS_ERROR11_MSG_1"));
+    EXPECT_FALSE(controller->apply());
+    EXPECT_EQ(storedBytes(), before);
+    controller->cancel();
 }
 
 TEST_F(OneClickSettingWindow, MailWithoutMailersOffersTheDesktopsProgramAndStoresNone)
