@@ -16,7 +16,20 @@ void PageEditorFixture::SetUp()
 {
     TempHome::SetUp();
     CoreAccess::setCurrent(&core);
+    SelectedImageList::setCurrent(&selected);
     TSRPDFUndoManager::sharedManager().resetUndo();
+}
+
+void PageEditorFixture::listPaths(const QStringList& paths)
+{
+    selected.removeAllImages();
+    for (const QString& path : paths) {
+        ImageFile item;
+        item.path = path;
+        PicData record;
+        record.path = path;
+        selected.addImageFile(item, record);
+    }
 }
 
 void PageEditorFixture::TearDown()
@@ -25,6 +38,7 @@ void PageEditorFixture::TearDown()
     WDCFileManager::defaultManager().waitForDone();
     QCoreApplication::processEvents();
     CoreAccess::setCurrent(nullptr);
+    SelectedImageList::setCurrent(nullptr);
     TempHome::TearDown();
 }
 

@@ -20,6 +20,7 @@ class ScriptedAlerts;
 
 class EditorCore : public RecordingCore {
 public:
+    using RecordingCore::RecordingCore;
     void mSetMainMenuEnable(bool enable) override { menuEnabled.append(enable); }
     bool mCheckScanGuidance() override
     {
@@ -49,5 +50,9 @@ protected:
     static QStringList pageNames(const WDCImagePageTableView& table);
     static std::vector<int> selectedRows(const WDCImagePageTableView& table);
 
-    EditorCore core;
+    // Fills the selected-image list with `paths`, in order.
+    void listPaths(const QStringList& paths);
+
+    SelectedImageList selected;
+    EditorCore core { selected };
 };

@@ -330,7 +330,7 @@ TEST_F(EditorWindow, BreakAfterTheSecondOfFiveFilesLeavesTwoAndAnnouncesNothing)
     const QString out = path(QStringLiteral("out"));
     QDir().mkpath(out);
     const QStringList files = letters(5);
-    core.listed = files;
+    listPaths(files);
     openOn(files);
     clickOnly(0);
     press(Button::RightTurn);
@@ -340,7 +340,7 @@ TEST_F(EditorWindow, BreakAfterTheSecondOfFiveFilesLeavesTwoAndAnnouncesNothing)
     });
     ASSERT_TRUE(save(true, MFPPDFSaveControl::kKindPerPage, QStringLiteral("part"), out));
     EXPECT_EQ(pdfsIn(out).size(), 2);
-    EXPECT_EQ(core.listed, files);
+    EXPECT_EQ(core.listed(), files);
     EXPECT_TRUE(editor().needsToSave());
 }
 
@@ -364,10 +364,10 @@ TEST_F(EditorWindow, ASavedPdfTakesThePlaceOfItsFirstSourceInTheSelectedList)
     const QString out = path(QStringLiteral("out"));
     QDir().mkpath(out);
     const QStringList files = letters(5);
-    core.listed = { files[0], files[1], files[2], files[3], files[4] };
+    listPaths({ files[0], files[1], files[2], files[3], files[4] });
     openOn({ files[4], files[2] });
     ASSERT_TRUE(save(true, MFPPDFSaveControl::kKindMultiPage, QStringLiteral("Joined"), out));
-    EXPECT_EQ(core.listed, (QStringList { files[0], files[1], out + QStringLiteral("/Joined.pdf"), files[3] }));
+    EXPECT_EQ(core.listed(), (QStringList { files[0], files[1], out + QStringLiteral("/Joined.pdf"), files[3] }));
     const std::vector<ShownPage> shown = shownPages(out + QStringLiteral("/Joined.pdf"));
     EXPECT_EQ(shown.size(), 2u);
 }
