@@ -5,18 +5,18 @@
 #include <QLoggingCategory>
 
 namespace {
-constinit SharedSlot<MFPPDFEditWindow> sharedSlot;
+constinit SharedSlot<MFPPDFEditWindow> sharedMFPPDFEditWindowSlot;
 Q_LOGGING_CATEGORY(lcPdfEdit, "tessaro.pdfedit")
 } // namespace
 
 MFPPDFEditWindow& MFPPDFEditWindow::sharedPDFEditWindow()
 {
-    return sharedSlot.get();
+    return sharedMFPPDFEditWindowSlot.get();
 }
 
 void MFPPDFEditWindow::setSharedForTest(std::unique_ptr<MFPPDFEditWindow> window)
 {
-    sharedSlot.set(std::move(window));
+    sharedMFPPDFEditWindowSlot.set(std::move(window));
 }
 
 void MFPPDFEditWindow::openWindowWithFiles(const QStringList& files)

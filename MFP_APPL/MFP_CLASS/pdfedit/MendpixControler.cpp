@@ -35,7 +35,7 @@
 
 namespace {
 
-constinit SharedSlot<MendpixControler> sharedSlot;
+constinit SharedSlot<MendpixControler> sharedMendpixControlerSlot;
 Q_LOGGING_CATEGORY(lcMendpix, "tessaro.pdfedit.mendpix")
 
 ImageProcessStartUpProc gStartUpForTest = nullptr;
@@ -112,12 +112,12 @@ void onMain(const std::function<void()>& fn)
 
 MendpixControler& MendpixControler::sharedMendpixControler()
 {
-    return sharedSlot.get();
+    return sharedMendpixControlerSlot.get();
 }
 
 void MendpixControler::setSharedForTest(std::unique_ptr<MendpixControler> controller)
 {
-    sharedSlot.set(std::move(controller));
+    sharedMendpixControlerSlot.set(std::move(controller));
 }
 
 void MendpixControler::setStartUpForTest(ImageProcessStartUpProc startUp)
