@@ -16,12 +16,12 @@
 
 namespace {
 
-BrowserController& browser()
+BrowserController& windowBrowser()
 {
     return BrowserController::sharedBrowserController();
 }
 
-ImageListView& selectedList()
+ImageListView& windowSelectedList()
 {
     return ImageListView::sharedImageListView();
 }
@@ -30,68 +30,68 @@ ImageListView& selectedList()
 
 QWidget* BrowserPicViewNeighbours::browserWindow()
 {
-    return browser().window();
+    return windowBrowser().window();
 }
 
 QRectF BrowserPicViewNeighbours::thumbnailAreaFrame()
 {
-    return browser().thumbnailAreaFrame();
+    return windowBrowser().thumbnailAreaFrame();
 }
 
 QWidget* BrowserPicViewNeighbours::thumbnailAreaView()
 {
-    return browser().thumbnailArea();
+    return windowBrowser().thumbnailArea();
 }
 
 void BrowserPicViewNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)
 {
-    browser().setViewMode(viewMode, forcibly);
+    windowBrowser().setViewMode(viewMode, forcibly);
 }
 
 void BrowserPicViewNeighbours::showWindow()
 {
-    browser().showWindow();
+    windowBrowser().showWindow();
 }
 
 void BrowserPicViewNeighbours::setAcceptsLeftMouseEvent(bool accepts)
 {
-    browser().setAcceptsLeftMouseEvent(accepts);
+    windowBrowser().setAcceptsLeftMouseEvent(accepts);
 }
 
 void BrowserPicViewNeighbours::updateSelectedImagePathFrom(const QString& oldFolder, const QString& newFolder)
 {
-    browser().updateSelectedImagePathFrom(oldFolder, newFolder);
+    windowBrowser().updateSelectedImagePathFrom(oldFolder, newFolder);
 }
 
 Rosterkeep* BrowserPicViewNeighbours::selectedImageList()
 {
-    return selectedList().rosterkeep();
+    return windowSelectedList().rosterkeep();
 }
 
 void BrowserPicViewNeighbours::validateSelectedImages()
 {
-    selectedList().validateAllImages();
+    windowSelectedList().validateAllImages();
     BrowserController::sharedBrowserController().updateSelectNum();
 }
 
 void BrowserPicViewNeighbours::addFileToSelectedImageView(const QString& path, const QImage& image, std::int32_t pdfKind)
 {
-    browser().addImageToSelectedImageView(path, image, pdfKind, true, false);
+    windowBrowser().addImageToSelectedImageView(path, image, pdfKind, true, false);
 }
 
 qint64 BrowserPicViewNeighbours::selectedImageIndexAtPath(const QString& path)
 {
-    return selectedList().indexAtPath(path);
+    return windowSelectedList().indexAtPath(path);
 }
 
 QString BrowserPicViewNeighbours::selectedImagePath()
 {
-    return selectedList().selectedImagePath();
+    return windowSelectedList().selectedImagePath();
 }
 
 void BrowserPicViewNeighbours::removeSelectedImages()
 {
-    selectedList().removeSelectedImages();
+    windowSelectedList().removeSelectedImages();
 }
 
 std::int32_t BrowserPicViewNeighbours::imageListMode()
@@ -172,25 +172,25 @@ void BrowserPicViewNeighbours::changeScanViewMode(std::int32_t mode)
 
 void BrowserPicViewNeighbours::setTitleGuide(const QString& text)
 {
-    if (TitleArea* title = browser().titleArea())
+    if (TitleArea* title = windowBrowser().titleArea())
         title->setGuideText(text);
 }
 
 void BrowserPicViewNeighbours::showImageListArea(std::int32_t viewMode)
 {
-    browser().showImageListArea(viewMode);
+    windowBrowser().showImageListArea(viewMode);
 }
 
 void BrowserPicViewNeighbours::hideImageListArea(std::int32_t viewMode)
 {
-    browser().hideImageListArea(viewMode);
-    if (StatusArea* status = browser().statusArea())
+    windowBrowser().hideImageListArea(viewMode);
+    if (StatusArea* status = windowBrowser().statusArea())
         status->clearFiledOfNumSelected();
 }
 
 void BrowserPicViewNeighbours::setEnableTaskArea(bool enable, bool automation)
 {
-    browser().setEnableTaskArea(enable, automation);
+    windowBrowser().setEnableTaskArea(enable, automation);
 }
 
 void BrowserPicViewNeighbours::memCardTreeInitContent()
