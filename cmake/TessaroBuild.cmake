@@ -22,6 +22,18 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # Debug information is kept small: it dominates link time and ccache size.
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
+# Links go through gold where the toolchain has it: the default linker takes
+# four to five times its processor time for each of the many libraries and
+# test programs, in every build kind. Sanitizer reports name the same lines.
+option(TESSARO_GOLD "Link with gold when the compiler can" ON)
+if(TESSARO_GOLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=gold" TESSARO_HAS_GOLD)
+    if(TESSARO_HAS_GOLD)
+        add_link_options(-fuse-ld=gold)
+    endif()
+endif()
+
 # TESSARO_SANITIZE: address (with undefined behaviour) or thread. Sanitizer
 # builds are optimised a little and keep only line tables, so the tests run
 # at a useful speed and the reports still name file and line.
