@@ -22,6 +22,18 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # Debug information is kept small: it dominates link time and ccache size.
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
+# Links go through gold where the toolchain has it: the default linker takes
+# four to five times its processor time for each of the many libraries and
+# test programs, in every build kind. Sanitizer reports name the same lines.
+option(TESSARO_GOLD "Link with gold when the compiler can" ON)
+if(TESSARO_GOLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=gold" TESSARO_HAS_GOLD)
+    if(TESSARO_HAS_GOLD)
+        add_link_options(-fuse-ld=gold)
+    endif()
+endif()
+
 # TESSARO_SANITIZE: address (with undefined behaviour) or thread. Sanitizer
 # builds are optimised a little and keep only line tables, so the tests run
 # at a useful speed and the reports still name file and line.
@@ -36,17 +48,20 @@ if(TESSARO_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
 endif()
 
-# Unity builds of test code: a test program's files are compiled in batches,
-# each batch one translation unit, so GoogleTest's and Qt's headers are
-# parsed once per batch rather than once per file. Names a test file keeps to
-# itself (anonymous namespaces, static functions) must then differ from those
-# of the other files of its program. The libraries stay one file per unit:
-# each singleton's file keeps its own anonymous `sharedSlot`, and a batch
-# could let one file's helper overload hide another's. TESSARO_UNITY=OFF
-# compiles every test file alone, which also shows a file that leans on
-# another's includes.
-option(TESSARO_UNITY "Compile test programs in batches of files" ON)
+# Unity builds: every target's files are compiled in batches, each batch one
+# translation unit, so Qt's, GoogleTest's and the libraries' headers are
+# parsed once per batch rather than once per file. This holds for every
+# target defined after this point (libraries, areas, tests, tools). Names a
+# file keeps to itself (anonymous namespaces, static functions) must then
+# differ from those of the other files of its target: a singleton's slot is
+# named for its class; a file whose helpers would meet another's is kept out
+# of the batches (SKIP_UNITY_BUILD_INCLUSION), and so is, by CMake itself, a
+# file with compile options of its own. TESSARO_UNITY=OFF compiles every file
+# alone, which also shows a file that leans on another's includes.
+option(TESSARO_UNITY "Compile targets in batches of files" ON)
 set(TESSARO_UNITY_BATCH 8 CACHE STRING "Files per batch in unity builds")
+set(CMAKE_UNITY_BUILD ${TESSARO_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
 
 # Test programs compiled one file per unit: the library they test names
 # record members after words Qt's headers define as macros (slots), so its
@@ -54,10 +69,10 @@ set(TESSARO_UNITY_BATCH 8 CACHE STRING "Files per batch in unity builds")
 set(TESSARO_NO_UNITY
     PluvTests PluvTestsSupport)
 
-# tessaro_unity(<target>)
+# tessaro_unity(<target>): keeps the targets named above out of the batches.
 function(tessaro_unity target)
-    if(TESSARO_UNITY AND NOT target IN_LIST TESSARO_NO_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
+    if(target IN_LIST TESSARO_NO_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     endif()
 endfunction()
 

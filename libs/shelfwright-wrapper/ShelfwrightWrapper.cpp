@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lcIndexWrapper, "tessaro.index.wrapper")
 
 namespace {
 
-constinit SharedSlot<ShelfwrightWrapper> sharedSlot;
+constinit SharedSlot<ShelfwrightWrapper> sharedShelfwrightWrapperSlot;
 
 // The wrapper that owns the process-wide index library.
 ShelfwrightWrapper* libraryOwner = nullptr;
@@ -82,12 +82,12 @@ QString storePath()
 
 ShelfwrightWrapper& ShelfwrightWrapper::sharedShelfwrightWrapper()
 {
-    return sharedSlot.get();
+    return sharedShelfwrightWrapperSlot.get();
 }
 
 void ShelfwrightWrapper::setSharedForTest(std::unique_ptr<ShelfwrightWrapper> wrapper)
 {
-    sharedSlot.set(std::move(wrapper));
+    sharedShelfwrightWrapperSlot.set(std::move(wrapper));
 }
 
 ShelfwrightWrapper::ShelfwrightWrapper()
@@ -164,8 +164,8 @@ void ShelfwrightWrapper::release()
 
 void ShelfwrightWrapper::releaseShelfwright()
 {
-    if (sharedSlot.peek() == this)
-        sharedSlot.reset();
+    if (sharedShelfwrightWrapperSlot.peek() == this)
+        sharedShelfwrightWrapperSlot.reset();
     else
         release();
 }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 namespace {
-constinit SharedSlot<AlertService> sharedSlot;
+constinit SharedSlot<AlertService> sharedAlertServiceSlot;
 
 QMessageBox* makeBox(const AlertRequest& request, QList<QAbstractButton*>* buttons)
 {
@@ -36,12 +36,12 @@ AlertService::~AlertService() = default;
 
 AlertService& AlertService::shared()
 {
-    return sharedSlot.get<MessageBoxAlertService>();
+    return sharedAlertServiceSlot.get<MessageBoxAlertService>();
 }
 
 void AlertService::setSharedForTest(std::unique_ptr<AlertService> service)
 {
-    sharedSlot.set(std::move(service));
+    sharedAlertServiceSlot.set(std::move(service));
 }
 
 int MessageBoxAlertService::runAlert(const AlertRequest& request)

@@ -8,7 +8,7 @@
 #include <QPrintDialog>
 
 namespace {
-constinit SharedSlot<DialogService> sharedSlot;
+constinit SharedSlot<DialogService> sharedDialogServiceSlot;
 
 QFileDialog::Options chooserOptions()
 {
@@ -20,12 +20,12 @@ DialogService::~DialogService() = default;
 
 DialogService& DialogService::shared()
 {
-    return sharedSlot.get<QtDialogService>();
+    return sharedDialogServiceSlot.get<QtDialogService>();
 }
 
 void DialogService::setSharedForTest(std::unique_ptr<DialogService> service)
 {
-    sharedSlot.set(std::move(service));
+    sharedDialogServiceSlot.set(std::move(service));
 }
 
 int QtDialogService::runModal(QDialog& dialog)

@@ -9,7 +9,7 @@
 Q_LOGGING_CATEGORY(lcLauncher, "tessaro.launcher")
 
 namespace {
-constinit SharedSlot<ProcessLauncher> sharedSlot;
+constinit SharedSlot<ProcessLauncher> sharedProcessLauncherSlot;
 
 // xdg-utils' exit status for "a required tool could not be found".
 constexpr int kHelperFoundNoTool = 3;
@@ -28,12 +28,12 @@ ProcessLauncher::~ProcessLauncher() = default;
 
 ProcessLauncher& ProcessLauncher::shared()
 {
-    return sharedSlot.get<DetachedProcessLauncher>();
+    return sharedProcessLauncherSlot.get<DetachedProcessLauncher>();
 }
 
 void ProcessLauncher::setSharedForTest(std::unique_ptr<ProcessLauncher> launcher)
 {
-    sharedSlot.set(std::move(launcher));
+    sharedProcessLauncherSlot.set(std::move(launcher));
 }
 
 bool ProcessLauncher::startHelper(const QString& program, const QStringList& arguments, HelperEnded ended)

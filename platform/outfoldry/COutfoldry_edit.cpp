@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcOutfoldryMerge, "tessaro.outfoldry.merge", QtInfoMsg)
 
 namespace {
 
-constexpr qint64 kMaxJpegBytes = qint64(1) << 31;
+constexpr qint64 kMaxEditedJpegBytes = qint64(1) << 31;
 // QImage and the file formats stay within 15-bit sides.
 constexpr double kMaxMergedSide = 32767;
 
@@ -36,7 +36,7 @@ bool turnJpegLosslessly(const QString& path, int turns)
 {
     QByteArray data;
     QByteArray turned;
-    if (readFileBytes(path, &data, kMaxJpegBytes) != kNoErr)
+    if (readFileBytes(path, &data, kMaxEditedJpegBytes) != kNoErr)
         return false;
     JpegInfo info;
     if (!JpegCodec::probe(data, &info)
@@ -63,7 +63,7 @@ public:
     static std::unique_ptr<PartRows> fromJpeg(const QString& path)
     {
         auto part = std::unique_ptr<PartRows>(new PartRows);
-        if (readFileBytes(path, &part->data, kMaxJpegBytes) != kNoErr)
+        if (readFileBytes(path, &part->data, kMaxEditedJpegBytes) != kNoErr)
             return nullptr;
         part->decoder = std::make_unique<JpegRowDecoder>(part->data);
         if (part->decoder->start() != kNoErr)

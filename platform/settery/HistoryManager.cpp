@@ -64,18 +64,18 @@ QVariantMap cleanContainer(const QVariantMap& stored)
     return clean;
 }
 
-constinit SharedSlot<HistoryManager> sharedSlot;
+constinit SharedSlot<HistoryManager> sharedHistoryManagerSlot;
 
 } // namespace
 
 HistoryManager& HistoryManager::historyManager()
 {
-    return sharedSlot.get();
+    return sharedHistoryManagerSlot.get();
 }
 
 void HistoryManager::setSharedForTest(std::unique_ptr<HistoryManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedHistoryManagerSlot.set(std::move(manager));
 }
 
 HistoryManager::HistoryManager()

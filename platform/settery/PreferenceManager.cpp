@@ -54,23 +54,23 @@ bool fitsShort(const QVariant& value)
         && value.toLongLong() <= std::numeric_limits<std::int16_t>::max();
 }
 
-constinit SharedSlot<PreferenceManager> sharedSlot;
+constinit SharedSlot<PreferenceManager> sharedPreferenceManagerSlot;
 
 } // namespace
 
 PreferenceManager& PreferenceManager::sharedManager()
 {
-    return sharedSlot.get();
+    return sharedPreferenceManagerSlot.get();
 }
 
 PreferenceManager* PreferenceManager::sharedManagerWithoutInit()
 {
-    return sharedSlot.peek();
+    return sharedPreferenceManagerSlot.peek();
 }
 
 void PreferenceManager::setSharedForTest(std::unique_ptr<PreferenceManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedPreferenceManagerSlot.set(std::move(manager));
 }
 
 PreferenceManager::PreferenceManager()

@@ -157,10 +157,11 @@ int chainedArguments(const QString& text, qsizetype from)
 // more or fewer arguments than it has placeholders.
 TEST(StringTables, TextsFilledWhereTheyAreLookedUpGetOneArgumentPerPlaceholder)
 {
-    // LocalizedString("IDS_..."), or a file's own text("IDS_..."), with or
-    // without the literal wrapped, directly followed by .arg.
+    // LocalizedString("IDS_..."), or a file's own helper (text("IDS_...") or
+    // one named for its file, savePdfText("IDS_...")), with or without the
+    // literal wrapped, directly followed by .arg.
     static const QRegularExpression filledKey(QStringLiteral(
-        R"re(\b(?:LocalizedString|text)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1)\(\s*"(IDS_[A-Za-z0-9_]+)"\s*\)|"(IDS_[A-Za-z0-9_]+)")\s*\)(?=\s*\.arg\())re"));
+        R"re(\b(?:LocalizedString|text|[a-z]\w*Text)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1)\(\s*"(IDS_[A-Za-z0-9_]+)"\s*\)|"(IDS_[A-Za-z0-9_]+)")\s*\)(?=\s*\.arg\())re"));
     static const QRegularExpression numbered(QStringLiteral(R"(%(\d+))"));
     const QVariantMap table = tableFile(QStringLiteral("Localizable"));
     int checked = 0;

@@ -66,7 +66,7 @@
 
 namespace {
 
-constinit SharedSlot<BrowserController> sharedSlot;
+constinit SharedSlot<BrowserController> sharedBrowserControllerSlot;
 
 const QString kViewModeKey = QStringLiteral("BrowserViewMode");
 const QString kWindowFrameKey = QStringLiteral("SubindowPos");
@@ -277,12 +277,12 @@ QRect fittedFrame(QRect frame, const QRect& screen)
 
 BrowserController& BrowserController::sharedBrowserController()
 {
-    return sharedSlot.get();
+    return sharedBrowserControllerSlot.get();
 }
 
 void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> controller)
 {
-    sharedSlot.set(std::move(controller));
+    sharedBrowserControllerSlot.set(std::move(controller));
 }
 
 BrowserController::BrowserController()

@@ -9,7 +9,7 @@
 
 namespace {
 
-mfpPicViewControl* currentPanel()
+mfpPicViewControl* targetsCurrentPanel()
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? manager->mGetCurrentViewController() : nullptr;
@@ -73,14 +73,14 @@ void BrowserNavigationTargets::changeDirNameFrom(const QString& oldPath, const Q
 
 void BrowserNavigationTargets::flushCache()
 {
-    if (mfpPicViewControl* panel = currentPanel())
+    if (mfpPicViewControl* panel = targetsCurrentPanel())
         panel->mAct_FlushCache(false);
 }
 
 void BrowserNavigationTargets::changeImagesOfIDXCategory(const QStringList& paths, std::int32_t code)
 {
     // Pictures are dragged out of the shown grid.
-    mfpPicViewControl* panel = currentPanel();
+    mfpPicViewControl* panel = targetsCurrentPanel();
     if (mfpPicView* grid = panel ? panel->mGetCurrentContentView() : nullptr)
         grid->mChangeImagesOfIDXCategory(paths, code);
 }
@@ -103,6 +103,6 @@ void BrowserNavigationTargets::executeView()
     if (!area)
         return;
     area->executeView();
-    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(currentPanel()); disk && area->type() == 4)
+    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(targetsCurrentPanel()); disk && area->type() == 4)
         disk->mExecute();
 }

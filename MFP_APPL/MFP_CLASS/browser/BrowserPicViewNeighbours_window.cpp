@@ -14,7 +14,7 @@
 
 namespace {
 
-BrowserController& browser()
+BrowserController& windowBrowser()
 {
     return BrowserController::sharedBrowserController();
 }
@@ -23,32 +23,32 @@ BrowserController& browser()
 
 QWidget* BrowserPicViewNeighbours::browserWindow()
 {
-    return browser().window();
+    return windowBrowser().window();
 }
 
 QRectF BrowserPicViewNeighbours::thumbnailAreaFrame()
 {
-    return browser().thumbnailAreaFrame();
+    return windowBrowser().thumbnailAreaFrame();
 }
 
 QWidget* BrowserPicViewNeighbours::thumbnailAreaView()
 {
-    return browser().thumbnailArea();
+    return windowBrowser().thumbnailArea();
 }
 
 void BrowserPicViewNeighbours::setViewMode(std::int32_t viewMode, bool forcibly)
 {
-    browser().setViewMode(viewMode, forcibly);
+    windowBrowser().setViewMode(viewMode, forcibly);
 }
 
 void BrowserPicViewNeighbours::showWindow()
 {
-    browser().showWindow();
+    windowBrowser().showWindow();
 }
 
 void BrowserPicViewNeighbours::setAcceptsLeftMouseEvent(bool accepts)
 {
-    browser().setAcceptsLeftMouseEvent(accepts);
+    windowBrowser().setAcceptsLeftMouseEvent(accepts);
 }
 
 void BrowserPicViewNeighbours::setScanAreaActions(const ScanAreaActions& actions)
@@ -119,25 +119,25 @@ void BrowserPicViewNeighbours::changeScanViewMode(std::int32_t mode)
 
 void BrowserPicViewNeighbours::setTitleGuide(const QString& text)
 {
-    if (TitleArea* title = browser().titleArea())
+    if (TitleArea* title = windowBrowser().titleArea())
         title->setGuideText(text);
 }
 
 void BrowserPicViewNeighbours::showImageListArea(std::int32_t viewMode)
 {
-    browser().showImageListArea(viewMode);
+    windowBrowser().showImageListArea(viewMode);
 }
 
 void BrowserPicViewNeighbours::hideImageListArea(std::int32_t viewMode)
 {
-    browser().hideImageListArea(viewMode);
-    if (StatusArea* status = browser().statusArea())
+    windowBrowser().hideImageListArea(viewMode);
+    if (StatusArea* status = windowBrowser().statusArea())
         status->clearFiledOfNumSelected();
 }
 
 void BrowserPicViewNeighbours::setEnableTaskArea(bool enable, bool automation)
 {
-    browser().setEnableTaskArea(enable, automation);
+    windowBrowser().setEnableTaskArea(enable, automation);
 }
 
 void BrowserPicViewNeighbours::memCardTreeInitContent()

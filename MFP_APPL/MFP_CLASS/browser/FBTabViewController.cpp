@@ -14,14 +14,14 @@
 
 namespace {
 
-FBTabViewController* gShared = nullptr;
+FBTabViewController* gSharedFBTabViewController = nullptr;
 
 } // namespace
 
 FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folderRules) : QObject(tabView)
 {
-    if (!gShared)
-        gShared = this;
+    if (!gSharedFBTabViewController)
+        gSharedFBTabViewController = this;
     auto* layout = tabView->layout() ? qobject_cast<QVBoxLayout*>(tabView->layout()) : new QVBoxLayout(tabView);
     layout->setContentsMargins(0, 0, 0, 0);
     mTabs = new QStackedWidget(tabView);
@@ -49,13 +49,13 @@ FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folde
 
 FBTabViewController::~FBTabViewController()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedFBTabViewController == this)
+        gSharedFBTabViewController = nullptr;
 }
 
 FBTabViewController* FBTabViewController::sharedFBTabViewController()
 {
-    return gShared;
+    return gSharedFBTabViewController;
 }
 
 void FBTabViewController::selectBrowserTabViewItemAtIndex(int index)

@@ -10,7 +10,7 @@
 
 namespace {
 
-FileListViewMgr* gShared = nullptr;
+FileListViewMgr* gSharedFileListViewMgr = nullptr;
 
 QStringList componentsOf(const QString& path)
 {
@@ -32,8 +32,8 @@ FileListViewMgr::FileListViewMgr(MFPTreeView* view, FolderTreeRules rules, QObje
       mOperations(rules, {[this] { refreshRequired(); }, [this](const QString& path) { refreshRequiredForDelay(path); }},
           view ? view->window() : nullptr)
 {
-    if (!gShared)
-        gShared = this;
+    if (!gSharedFileListViewMgr)
+        gSharedFileListViewMgr = this;
     mView->setModel(mModel);
     mView->setItemDelegate(new MFPImageAndTextCell(mView));
     mView->setDragDropMode(QAbstractItemView::DropOnly);
@@ -52,13 +52,13 @@ FileListViewMgr::FileListViewMgr(MFPTreeView* view, FolderTreeRules rules, QObje
 
 FileListViewMgr::~FileListViewMgr()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedFileListViewMgr == this)
+        gSharedFileListViewMgr = nullptr;
 }
 
 FileListViewMgr* FileListViewMgr::sharedViewMgr()
 {
-    return gShared;
+    return gSharedFileListViewMgr;
 }
 
 void FileListViewMgr::initContent()

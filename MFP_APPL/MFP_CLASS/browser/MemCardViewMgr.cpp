@@ -12,15 +12,15 @@ using namespace NavigationRows;
 
 namespace {
 
-MemCardViewMgr* gShared = nullptr;
+MemCardViewMgr* gSharedMemCardViewMgr = nullptr;
 
 } // namespace
 
 MemCardViewMgr::MemCardViewMgr(MFPTreeView* view, QObject* parent)
     : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mRetrievingView(new RetrievingView(view, 3))
 {
-    if (!gShared)
-        gShared = this;
+    if (!gSharedMemCardViewMgr)
+        gSharedMemCardViewMgr = this;
     mView->setModel(mModel);
     connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
     initContent();
@@ -28,13 +28,13 @@ MemCardViewMgr::MemCardViewMgr(MFPTreeView* view, QObject* parent)
 
 MemCardViewMgr::~MemCardViewMgr()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedMemCardViewMgr == this)
+        gSharedMemCardViewMgr = nullptr;
 }
 
 MemCardViewMgr* MemCardViewMgr::sharedMemCardViewMgr()
 {
-    return gShared;
+    return gSharedMemCardViewMgr;
 }
 
 void MemCardViewMgr::showRetrievingView()

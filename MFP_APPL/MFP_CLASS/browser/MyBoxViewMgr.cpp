@@ -18,13 +18,13 @@ using namespace NavigationRows;
 
 namespace {
 
-MyBoxViewMgr* gShared = nullptr;
+MyBoxViewMgr* gSharedMyBoxViewMgr = nullptr;
 bool gSearchResult = false;
 
 const char* const kLevelKeys[] = {"kIndexOfIndexItemFirst", "kIndexOfIndexItemSecond", "kIndexOfIndexItemThird",
     "kIndexOfIndexItemFourth"};
 
-QString text(const char* key)
+QString myBoxText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -82,8 +82,8 @@ private:
 MyBoxViewMgr::MyBoxViewMgr(MFPTreeView* view, QObject* parent)
     : QObject(parent), mView(view), mModel(new MyBoxModel(this)), mSelection(view, mModel)
 {
-    if (!gShared)
-        gShared = this;
+    if (!gSharedMyBoxViewMgr)
+        gSharedMyBoxViewMgr = this;
     mView->setModel(mModel);
     mView->setDragDropMode(QAbstractItemView::DropOnly);
     mView->setAcceptDrops(true);
@@ -95,13 +95,13 @@ MyBoxViewMgr::MyBoxViewMgr(MFPTreeView* view, QObject* parent)
 
 MyBoxViewMgr::~MyBoxViewMgr()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedMyBoxViewMgr == this)
+        gSharedMyBoxViewMgr = nullptr;
 }
 
 MyBoxViewMgr* MyBoxViewMgr::sharedViewMgr()
 {
-    return gShared;
+    return gSharedMyBoxViewMgr;
 }
 
 std::int32_t MyBoxViewMgr::levelNumber(std::int32_t d, int level)
@@ -154,7 +154,7 @@ void MyBoxViewMgr::initContent()
     mDates.clear();
     // Empty until the disk panel gives the dates: the index is read then.
     mModel->clear();
-    mModel->appendRow(makeRow(text("IDS_SUBVIEW_MSG_2"), treeIcon("TreeIconMybox"), {{QStringLiteral("top"), true}}));
+    mModel->appendRow(makeRow(myBoxText("IDS_SUBVIEW_MSG_2"), treeIcon("TreeIconMybox"), {{QStringLiteral("top"), true}}));
     if (gSearchResult)
         mModel->appendRow(makeSearchRow());
 }
@@ -164,13 +164,13 @@ void MyBoxViewMgr::setContent(const QStringList& dates)
     mDates = dates;
     const QIcon icon = treeIcon("TreeIconMybox");
     mModel->clear();
-    QStandardItem* top = makeRow(text("IDS_SUBVIEW_MSG_2"), icon, {{QStringLiteral("top"), true}});
+    QStandardItem* top = makeRow(myBoxText("IDS_SUBVIEW_MSG_2"), icon, {{QStringLiteral("top"), true}});
     mModel->appendRow(top);
-    QStandardItem* dates_ = makeRow(text("IDS_CATEGORY_MSG_19"), icon, {{QStringLiteral("dateKey"), QStringLiteral("date")}});
+    QStandardItem* dates_ = makeRow(myBoxText("IDS_CATEGORY_MSG_19"), icon, {{QStringLiteral("dateKey"), QStringLiteral("date")}});
     top->appendRow(dates_);
     addDateRows(dates_, dates, icon);
 
-    QStandardItem* categories = makeRow(text("IDS_CATEGORY_MSG_20"), icon,
+    QStandardItem* categories = makeRow(myBoxText("IDS_CATEGORY_MSG_20"), icon,
         {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("indexKey"), QStringLiteral("index")}});
     top->appendRow(categories);
     QVariantList all;
@@ -196,11 +196,11 @@ void MyBoxViewMgr::setContent(const QStringList& dates)
             current = found;
         }
     }
-    categories->appendRow(makeRow(text("IDS_CATEGORY_MSG_4"), icon,
-        {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), text("IDS_CATEGORY_MSG_4")},
+    categories->appendRow(makeRow(myBoxText("IDS_CATEGORY_MSG_4"), icon,
+        {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), myBoxText("IDS_CATEGORY_MSG_4")},
             {QLatin1String(kLevelKeys[0]), -1}}));
-    categories->appendRow(makeRow(text("IDS_CATEGORY_MSG_23"), treeIcon("TreeIconUsercat"),
-        {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), text("IDS_CATEGORY_MSG_23")},
+    categories->appendRow(makeRow(myBoxText("IDS_CATEGORY_MSG_23"), treeIcon("TreeIconUsercat"),
+        {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), myBoxText("IDS_CATEGORY_MSG_23")},
             {QStringLiteral("edit"), true}}));
     if (gSearchResult)
         mModel->appendRow(makeSearchRow());

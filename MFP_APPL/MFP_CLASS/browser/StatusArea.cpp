@@ -8,7 +8,7 @@
 #include <QPainter>
 
 namespace {
-QPointer<StatusArea> gShared;
+QPointer<StatusArea> gSharedStatusArea;
 } // namespace
 
 StatusArea::StatusArea(QWidget* parent)
@@ -24,14 +24,14 @@ StatusArea::StatusArea(QWidget* parent)
     layout->setContentsMargins(8, 2, 8, 2);
     layout->addWidget(mPath, 1);
     layout->addWidget(mNumSelected);
-    gShared = this;
+    gSharedStatusArea = this;
 }
 
 StatusArea::~StatusArea() = default;
 
 StatusArea* StatusArea::sharedStatusArea()
 {
-    return gShared.data();
+    return gSharedStatusArea.data();
 }
 
 void StatusArea::setFilePathText(const QString& path)

@@ -26,7 +26,7 @@ const QString kVersion = QStringLiteral("Version");
 const QString kRootElement = QStringLiteral("Application");
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
-constinit SharedSlot<MFPPCInfoManager> sharedSlot;
+constinit SharedSlot<MFPPCInfoManager> sharedMFPPCInfoManagerSlot;
 
 QVariantMap entry(const QString& name, const QVariant& count)
 {
@@ -70,12 +70,12 @@ bool isCount(const QVariant& value)
 
 MFPPCInfoManager& MFPPCInfoManager::sharedMFPPCInfoManager()
 {
-    return sharedSlot.get();
+    return sharedMFPPCInfoManagerSlot.get();
 }
 
 void MFPPCInfoManager::setSharedForTest(std::unique_ptr<MFPPCInfoManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedMFPPCInfoManagerSlot.set(std::move(manager));
 }
 
 void MFPPCInfoManager::cuntUPPCInfo(const QString& name, std::int32_t count)

@@ -3,17 +3,17 @@
 #include "SharedSlot.h"
 
 namespace {
-constinit SharedSlot<SurveySink> sharedSlot;
+constinit SharedSlot<SurveySink> sharedSurveySinkSlot;
 } // namespace
 
 SurveySink::~SurveySink() = default;
 
 SurveySink& SurveySink::shared()
 {
-    return sharedSlot.get<NullSurveySink>();
+    return sharedSurveySinkSlot.get<NullSurveySink>();
 }
 
 void SurveySink::setSharedForTest(std::unique_ptr<SurveySink> sink)
 {
-    sharedSlot.set(std::move(sink));
+    sharedSurveySinkSlot.set(std::move(sink));
 }

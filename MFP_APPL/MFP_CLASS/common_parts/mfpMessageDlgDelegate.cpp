@@ -17,7 +17,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpMessageDlgDelegate> sharedSlot;
+constinit SharedSlot<mfpMessageDlgDelegate> sharedMfpMessageDlgDelegateSlot;
 
 QString text(const QString& key)
 {
@@ -33,19 +33,19 @@ constexpr int kButtonMinWidth = 80;
 mfpMessageDlgDelegate& mfpMessageDlgDelegate::sharedMessageDlg()
 {
     if (!mfpMessageDlgDelegate::registered())
-        sharedSlot.set(std::make_unique<mfpMessageDlgDelegate>());
+        sharedMfpMessageDlgDelegateSlot.set(std::make_unique<mfpMessageDlgDelegate>());
     return *mfpMessageDlgDelegate::registered();
 }
 
 void mfpMessageDlgDelegate::setSharedForTest(std::unique_ptr<mfpMessageDlgDelegate> panel)
 {
-    sharedSlot.reset();
-    mfpMessageDlgDelegate::registered() = sharedSlot.set(std::move(panel));
+    sharedMfpMessageDlgDelegateSlot.reset();
+    mfpMessageDlgDelegate::registered() = sharedMfpMessageDlgDelegateSlot.set(std::move(panel));
 }
 
 void mfpMessageDlgDelegate::releaseMessageDlg()
 {
-    sharedSlot.reset();
+    sharedMfpMessageDlgDelegateSlot.reset();
 }
 
 mfpMessageDlgDelegate::mfpMessageDlgDelegate()

@@ -22,7 +22,7 @@ mfpProgressSheetDelegate*& current()
     return delegate;
 }
 
-constinit SharedSlot<mfpProgressSheetDelegate> sharedSlot;
+constinit SharedSlot<mfpProgressSheetDelegate> sharedMfpProgressSheetDelegateSlot;
 
 // The bar works in whole steps; values beyond int are scaled down.
 constexpr double kBarRange = 1000000.0;
@@ -44,20 +44,20 @@ mfpProgressSheetDelegate* mfpProgressSheetDelegate::currentSheetDelegate()
 mfpProgressSheetDelegate& mfpProgressSheetDelegate::sharedSheetDelegate()
 {
     if (!current())
-        sharedSlot.set(std::make_unique<mfpProgressSheetDelegate>());
+        sharedMfpProgressSheetDelegateSlot.set(std::make_unique<mfpProgressSheetDelegate>());
     return *current();
 }
 
 void mfpProgressSheetDelegate::setSharedForTest(std::unique_ptr<mfpProgressSheetDelegate> delegate)
 {
-    sharedSlot.reset();
-    current() = sharedSlot.set(std::move(delegate));
+    sharedMfpProgressSheetDelegateSlot.reset();
+    current() = sharedMfpProgressSheetDelegateSlot.set(std::move(delegate));
     mfpProgressSheetDelegate::registered() = current();
 }
 
 void mfpProgressSheetDelegate::releaseSheetDelegate()
 {
-    sharedSlot.reset();
+    sharedMfpProgressSheetDelegateSlot.reset();
 }
 
 mfpProgressSheetDelegate::mfpProgressSheetDelegate() : mDialog(std::make_unique<QDialog>())

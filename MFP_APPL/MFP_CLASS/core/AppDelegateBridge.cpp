@@ -16,7 +16,7 @@
 
 namespace {
 
-constinit SharedSlot<AppDelegateBridge> sharedSlot;
+constinit SharedSlot<AppDelegateBridge> sharedAppDelegateBridgeSlot;
 
 // Button ids of the main-menu window.
 enum ButtonId : std::int32_t {
@@ -66,12 +66,12 @@ ModelDescription* database()
 
 AppDelegateBridge& AppDelegateBridge::sharedAppDelegateBridge()
 {
-    return sharedSlot.get();
+    return sharedAppDelegateBridgeSlot.get();
 }
 
 void AppDelegateBridge::setSharedForTest(std::unique_ptr<AppDelegateBridge> bridge)
 {
-    sharedSlot.set(std::move(bridge));
+    sharedAppDelegateBridgeSlot.set(std::move(bridge));
 }
 
 AppDelegateBridge::AppDelegateBridge() = default;

@@ -20,7 +20,7 @@
 
 namespace {
 
-QPointer<MFPSimplifiedMainWindow> gShared;
+QPointer<MFPSimplifiedMainWindow> gSharedMFPSimplifiedMainWindow;
 
 // The window as designed: the row of setup, help and mode buttons above the
 // strip. The strip's slots are placed from a baseline 18 points above the
@@ -87,19 +87,19 @@ QRect slotFrame(const StripLayout& layout, std::size_t index, int stripHeight)
 
 MFPSimplifiedMainWindow* MFPSimplifiedMainWindow::sharedSimplifiedWindow()
 {
-    if (!gShared)
-        gShared = new MFPSimplifiedMainWindow;
-    return gShared;
+    if (!gSharedMFPSimplifiedMainWindow)
+        gSharedMFPSimplifiedMainWindow = new MFPSimplifiedMainWindow;
+    return gSharedMFPSimplifiedMainWindow;
 }
 
 void MFPSimplifiedMainWindow::releaseSharedWindow()
 {
-    delete gShared.data();
+    delete gSharedMFPSimplifiedMainWindow.data();
 }
 
 MFPSimplifiedMainWindow::MFPSimplifiedMainWindow() : MFPMainWindow(Kind::Simplified)
 {
-    gShared = this;
+    gSharedMFPSimplifiedMainWindow = this;
     setWindowTitle(LocalizedString(QStringLiteral("IDS_TITLE_MSG")));
     mContent = new QWidget;
     setCentralWidget(mContent);

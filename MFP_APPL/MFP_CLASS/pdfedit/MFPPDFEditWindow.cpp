@@ -35,7 +35,7 @@
 
 namespace {
 
-constinit SharedSlot<MFPPDFEditWindow> sharedSlot;
+constinit SharedSlot<MFPPDFEditWindow> sharedMFPPDFEditWindowSlot;
 Q_LOGGING_CATEGORY(lcPdfEdit, "tessaro.pdfedit")
 
 std::function<QStringList()>& openPanelHook()
@@ -116,23 +116,23 @@ const ButtonEntry& entryOf(Button button)
 
 MFPPDFEditWindow& MFPPDFEditWindow::sharedPDFEditWindow()
 {
-    return sharedSlot.get();
+    return sharedMFPPDFEditWindowSlot.get();
 }
 
 MFPPDFEditWindow* MFPPDFEditWindow::existingPDFEditWindow()
 {
-    return sharedSlot.peek();
+    return sharedMFPPDFEditWindowSlot.peek();
 }
 
 bool MFPPDFEditWindow::isEditorVisible()
 {
-    const MFPPDFEditWindow* editor = sharedSlot.peek();
+    const MFPPDFEditWindow* editor = sharedMFPPDFEditWindowSlot.peek();
     return editor && editor->isVisible();
 }
 
 void MFPPDFEditWindow::setSharedForTest(std::unique_ptr<MFPPDFEditWindow> window)
 {
-    sharedSlot.set(std::move(window));
+    sharedMFPPDFEditWindowSlot.set(std::move(window));
 }
 
 void MFPPDFEditWindow::setOpenPanelForTest(std::function<QStringList()> panel)

@@ -36,7 +36,7 @@
 
 namespace {
 
-constinit SharedSlot<MendpixControler> sharedSlot;
+constinit SharedSlot<MendpixControler> sharedMendpixControlerSlot;
 Q_LOGGING_CATEGORY(lcMendpix, "tessaro.pdfedit.mendpix")
 
 ImageProcessStartUpProc gStartUpForTest = nullptr;
@@ -113,12 +113,12 @@ void onMain(const std::function<void()>& fn)
 
 MendpixControler& MendpixControler::sharedMendpixControler()
 {
-    return sharedSlot.get();
+    return sharedMendpixControlerSlot.get();
 }
 
 void MendpixControler::setSharedForTest(std::unique_ptr<MendpixControler> controller)
 {
-    sharedSlot.set(std::move(controller));
+    sharedMendpixControlerSlot.set(std::move(controller));
 }
 
 void MendpixControler::setStartUpForTest(ImageProcessStartUpProc startUp)

@@ -15,7 +15,7 @@
 namespace {
 
 // View mode of the browser's history view.
-constexpr std::int32_t kHistoryViewMode = 7;
+constexpr std::int32_t kRenameHistoryViewMode = 7;
 
 } // namespace
 
@@ -32,7 +32,7 @@ void mfpPicView::mStartNameChange(qint64 index, const QRectF& labelRect)
     field->setFont(mNameTitleFont);
     field->setFilePath(record.path);
     field->setHistoryTransfer([](const QString& from, const QString& to) {
-        if (browserViewMode() == kHistoryViewMode)
+        if (browserViewMode() == kRenameHistoryViewMode)
             PicViewNeighbours::current().renameHistoryName(from, to);
     });
     connect(field, &MFPNameChangeField::textDidEndEditing, this,

@@ -23,7 +23,7 @@
 
 namespace {
 
-constinit SharedSlot<ExifSettingDlogController> sharedSlot;
+constinit SharedSlot<ExifSettingDlogController> sharedExifSettingDlogControllerSlot;
 
 using Tag = MFPEXIFManager::ExifItemTag;
 
@@ -132,12 +132,12 @@ QTableWidget* infoTable(QWidget* parent, int rows, const char* name)
 
 ExifSettingDlogController& ExifSettingDlogController::sharedExifSettingDlogController()
 {
-    return sharedSlot.get();
+    return sharedExifSettingDlogControllerSlot.get();
 }
 
 void ExifSettingDlogController::setSharedForTest(std::unique_ptr<ExifSettingDlogController> controller)
 {
-    sharedSlot.set(std::move(controller));
+    sharedExifSettingDlogControllerSlot.set(std::move(controller));
 }
 
 ExifSettingDlogController::ExifSettingDlogController()

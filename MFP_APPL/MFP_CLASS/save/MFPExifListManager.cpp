@@ -7,17 +7,17 @@
 
 
 namespace {
-constinit SharedSlot<MFPExifListManager> sharedSlot;
+constinit SharedSlot<MFPExifListManager> sharedMFPExifListManagerSlot;
 } // namespace
 
 MFPExifListManager& MFPExifListManager::sharedMFPExifListManager()
 {
-    return sharedSlot.get();
+    return sharedMFPExifListManagerSlot.get();
 }
 
 void MFPExifListManager::setSharedForTest(std::unique_ptr<MFPExifListManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedMFPExifListManagerSlot.set(std::move(manager));
 }
 
 void MFPExifListManager::addExifDataAtPath(const QString& path, bool isGray, bool isFilm)

@@ -19,19 +19,19 @@
 #include <QVBoxLayout>
 
 namespace {
-constinit SharedSlot<MFPLanguageSelectDlog> sharedSlot;
+constinit SharedSlot<MFPLanguageSelectDlog> sharedMFPLanguageSelectDlogSlot;
 // The page count the combine notice names.
 constexpr int kCombineNoticePages = 10;
 } // namespace
 
 MFPLanguageSelectDlog& MFPLanguageSelectDlog::shared()
 {
-    return sharedSlot.get();
+    return sharedMFPLanguageSelectDlogSlot.get();
 }
 
 void MFPLanguageSelectDlog::setSharedForTest(std::unique_ptr<MFPLanguageSelectDlog> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMFPLanguageSelectDlogSlot.set(std::move(dialog));
 }
 
 MFPLanguageSelectDlog::MFPLanguageSelectDlog()

@@ -11,7 +11,7 @@
 #include <QPrinterInfo>
 
 namespace {
-constinit SharedSlot<MFPPrintManager> sharedSlot;
+constinit SharedSlot<MFPPrintManager> sharedMFPPrintManagerSlot;
 } // namespace
 
 MFPPrintManager::PrinterFactory::~PrinterFactory() = default;
@@ -66,17 +66,17 @@ MFPPrintManager::~MFPPrintManager()
 
 MFPPrintManager& MFPPrintManager::sharedManager()
 {
-    return sharedSlot.get();
+    return sharedMFPPrintManagerSlot.get();
 }
 
 void MFPPrintManager::setSharedForTest(std::unique_ptr<MFPPrintManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedMFPPrintManagerSlot.set(std::move(manager));
 }
 
 void MFPPrintManager::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMFPPrintManagerSlot.reset();
 }
 
 MFPPrintDialog& MFPPrintManager::dialog()

@@ -27,9 +27,9 @@
 
 namespace {
 
-constinit SharedSlot<MFPSaveFilesDlog> sharedSlot;
+constinit SharedSlot<MFPSaveFilesDlog> sharedMFPSaveFilesDlogSlot;
 
-QString text(const char* key)
+QString saveFilesText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -48,12 +48,12 @@ std::unique_ptr<mfpSavePDFPreviewController> makeTurningPreview(mfpSavePDFDlog* 
 
 MFPSaveFilesDlog& MFPSaveFilesDlog::shared()
 {
-    return sharedSlot.get();
+    return sharedMFPSaveFilesDlogSlot.get();
 }
 
 void MFPSaveFilesDlog::setSharedForTest(std::unique_ptr<MFPSaveFilesDlog> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMFPSaveFilesDlogSlot.set(std::move(dialog));
 }
 
 MFPSaveFilesDlog::MFPSaveFilesDlog()
@@ -63,21 +63,21 @@ MFPSaveFilesDlog::MFPSaveFilesDlog()
     if (mfpSavePDFDlog::registered() == this)
         mfpSavePDFDlog::registered() = nullptr;
     setObjectName(QStringLiteral("MFPSaveFilesDlog"));
-    setWindowTitle(text("IDS_SUB_MSG_4"));
-    mHeadInfo->setText(text("IDS_KEEP1_MSG_4"));
-    mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
+    setWindowTitle(saveFilesText("IDS_SUB_MSG_4"));
+    mHeadInfo->setText(saveFilesText("IDS_KEEP1_MSG_4"));
+    mPDFSettingButton->setToolTip(saveFilesText("IDS_KEEP2_MSG_7"));
 
     auto* row = new QHBoxLayout;
     // "IDS_KEEP1_MSG_21" already asks whether to close without saving.
-    mRotateLeftButton = new QPushButton(text("IDS_KEEP1_ROTATE_LEFT"), this);
+    mRotateLeftButton = new QPushButton(saveFilesText("IDS_KEEP1_ROTATE_LEFT"), this);
     mRotateLeftButton->setObjectName(QStringLiteral("mRotateLeftButton"));
-    mRotateLeftButton->setToolTip(text("IDS_SCAN2_MSG_3"));
-    mRotateRightButton = new QPushButton(text("IDS_KEEP1_MSG_22"), this);
+    mRotateLeftButton->setToolTip(saveFilesText("IDS_SCAN2_MSG_3"));
+    mRotateRightButton = new QPushButton(saveFilesText("IDS_KEEP1_MSG_22"), this);
     mRotateRightButton->setObjectName(QStringLiteral("mRotateRightButton"));
-    mRotateRightButton->setToolTip(text("IDS_SCAN2_MSG_2"));
-    mExifSettingButton = new QPushButton(text("IDS_DLG6_MSG_1"), this);
+    mRotateRightButton->setToolTip(saveFilesText("IDS_SCAN2_MSG_2"));
+    mExifSettingButton = new QPushButton(saveFilesText("IDS_DLG6_MSG_1"), this);
     mExifSettingButton->setObjectName(QStringLiteral("mExifSettingButton"));
-    mExifSettingButton->setToolTip(text("IDS_TESRX_MSG_95"));
+    mExifSettingButton->setToolTip(saveFilesText("IDS_TESRX_MSG_95"));
     row->addWidget(mRotateLeftButton);
     row->addWidget(mRotateRightButton);
     row->addStretch();
@@ -143,7 +143,7 @@ void MFPSaveFilesDlog::mInitDlog(const QString& name, const QString& destDir,
         if (!key || mFileKindPop->count() == int(mPopToKindTable.size()))
             continue;
         const int item = mFileKindPop->count();
-        mFileKindPop->addItem(text(key), int(kind));
+        mFileKindPop->addItem(saveFilesText(key), int(kind));
         mPopToKindTable[std::size_t(item)] = kind;
         if (!isAnyPdfKind(kind))
             pdfOnly = false;
@@ -154,10 +154,10 @@ void MFPSaveFilesDlog::mInitDlog(const QString& name, const QString& destDir,
     }
     mFileKindPop->setCurrentIndex(selected);
 
-    setWindowTitle(text(pdfOnly ? "IDS_SUB_MSG_5" : "IDS_SUB_MSG_4"));
-    mHeadInfo->setText(text(pdfOnly ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
+    setWindowTitle(saveFilesText(pdfOnly ? "IDS_SUB_MSG_5" : "IDS_SUB_MSG_4"));
+    mHeadInfo->setText(saveFilesText(pdfOnly ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
     mExifSettingButton->setEnabled(!pdfOnly);
-    mPDFSettingButton->setToolTip(text(pdfOnly ? "IDS_KEEP2_MSG_6" : "IDS_KEEP2_MSG_7"));
+    mPDFSettingButton->setToolTip(saveFilesText(pdfOnly ? "IDS_KEEP2_MSG_6" : "IDS_KEEP2_MSG_7"));
 
     mPrevFileKind = fileKind;
     mDestDir = SaveDialogParts::resolvedFolder(destDir);
@@ -191,7 +191,7 @@ void MFPSaveFilesDlog::mAct_ChangeFileKindPop()
     mFileKind = kind;
     switch (kind) {
     case SaveFileKind::Jpeg:
-        mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
+        mPDFSettingButton->setToolTip(saveFilesText("IDS_KEEP2_MSG_7"));
         mPDFSettingButton->setEnabled(!CoreAccess::current().mGetCurrentJHST());
         mExifSettingButton->setEnabled(true);
         break;
@@ -204,7 +204,7 @@ void MFPSaveFilesDlog::mAct_ChangeFileKindPop()
     case SaveFileKind::Pdf:
     case SaveFileKind::MultiPdf:
     case SaveFileKind::AddPdf:
-        mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_6"));
+        mPDFSettingButton->setToolTip(saveFilesText("IDS_KEEP2_MSG_6"));
         mPDFSettingButton->setEnabled(true);
         mExifSettingButton->setEnabled(false);
         break;

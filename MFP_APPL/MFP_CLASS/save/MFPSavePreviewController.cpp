@@ -21,7 +21,7 @@ namespace {
 
 const QRectF kWholePicture(0, 0, 1, 1);
 
-QString text(const char* key)
+QString savePreviewText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -66,7 +66,7 @@ void MFPSavePreviewController::modeChangeForKind(SaveFileKind kind)
         name->setFocus();
         if (_hasMultiFileName)
             name->setText(_multiFileName);
-        setHeaderTexts(QString(), text("IDS_SAVEPDF_MSG_8"));
+        setHeaderTexts(QString(), savePreviewText("IDS_SAVEPDF_MSG_8"));
         return;
     }
     mfpSavePDFPreviewController::modeChangeForKind(kind);

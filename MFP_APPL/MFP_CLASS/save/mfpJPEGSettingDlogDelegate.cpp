@@ -16,18 +16,18 @@
 #include <QVBoxLayout>
 
 namespace {
-constinit SharedSlot<mfpJPEGSettingDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpJPEGSettingDlogDelegate> sharedMfpJPEGSettingDlogDelegateSlot;
 constexpr std::int32_t kHighestQuality = 2;
 } // namespace
 
 mfpJPEGSettingDlogDelegate& mfpJPEGSettingDlogDelegate::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpJPEGSettingDlogDelegateSlot.get();
 }
 
 void mfpJPEGSettingDlogDelegate::setSharedForTest(std::unique_ptr<mfpJPEGSettingDlogDelegate> sheet)
 {
-    sharedSlot.set(std::move(sheet));
+    sharedMfpJPEGSettingDlogDelegateSlot.set(std::move(sheet));
 }
 
 mfpJPEGSettingDlogDelegate::mfpJPEGSettingDlogDelegate()

@@ -27,9 +27,9 @@
 
 namespace {
 
-constinit SharedSlot<mfpMailSendDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpMailSendDlogDelegate> sharedMfpMailSendDlogDelegateSlot;
 
-QString text(const char* key)
+QString mailSendText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -38,12 +38,12 @@ QString text(const char* key)
 
 mfpMailSendDlogDelegate& mfpMailSendDlogDelegate::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpMailSendDlogDelegateSlot.get();
 }
 
 void mfpMailSendDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendDlogDelegate> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMfpMailSendDlogDelegateSlot.set(std::move(dialog));
 }
 
 mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
@@ -57,9 +57,9 @@ mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
     mSelectDirButton = mParts.selectDir;
     mNameField = mParts.name;
     mFileKindPop = new QComboBox(this);
-    mFileKindPop->setToolTip(text("IDS_MAIL2_MSG_2"));
+    mFileKindPop->setToolTip(mailSendText("IDS_MAIL2_MSG_2"));
     mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_MAIL1_MSG_12");
-    grid->addWidget(new QLabel(text("IDS_MAIL1_MSG_6"), this), 2, 0);
+    grid->addWidget(new QLabel(mailSendText("IDS_MAIL1_MSG_6"), this), 2, 0);
     grid->addWidget(mFileKindPop, 2, 1);
     grid->addWidget(mDetail.place, 2, 2);
     mParts.makeSize(this);
@@ -101,10 +101,10 @@ void mfpMailSendDlogDelegate::fillKinds(bool noMultiPDF, bool noJPEG)
     mNoJPEG = noJPEG;
     mFileKindPop->clear();
     if (!noJPEG)
-        mFileKindPop->addItem(text("IDS_DLG6_MSG_2"));
-    mFileKindPop->addItem(text("IDS_KEEP1_MSG_11"));
+        mFileKindPop->addItem(mailSendText("IDS_DLG6_MSG_2"));
+    mFileKindPop->addItem(mailSendText("IDS_KEEP1_MSG_11"));
     if (!noMultiPDF)
-        mFileKindPop->addItem(text("IDS_KEEP1_MSG_12"));
+        mFileKindPop->addItem(mailSendText("IDS_KEEP1_MSG_12"));
 }
 
 SaveFileKind mfpMailSendDlogDelegate::mCurrentFilePopKindIdx2FileKind() const

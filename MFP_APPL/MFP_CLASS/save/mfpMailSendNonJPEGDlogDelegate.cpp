@@ -21,9 +21,9 @@
 
 namespace {
 
-constinit SharedSlot<mfpMailSendNonJPEGDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpMailSendNonJPEGDlogDelegate> sharedMfpMailSendNonJPEGDlogDelegateSlot;
 
-QString text(const char* key)
+QString mailSendNonJpegText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -32,12 +32,12 @@ QString text(const char* key)
 
 mfpMailSendNonJPEGDlogDelegate& mfpMailSendNonJPEGDlogDelegate::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpMailSendNonJPEGDlogDelegateSlot.get();
 }
 
 void mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendNonJPEGDlogDelegate> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMfpMailSendNonJPEGDlogDelegateSlot.set(std::move(dialog));
 }
 
 mfpMailSendNonJPEGDlogDelegate::mfpMailSendNonJPEGDlogDelegate()
@@ -54,9 +54,9 @@ mfpMailSendNonJPEGDlogDelegate::mfpMailSendNonJPEGDlogDelegate()
     mFileSizePop_Title = mParts.fileSizeTitle;
     mFileSizePop = mParts.fileSize;
     grid->addWidget(mChangeFileSizeCB, 2, 1);
-    mJPEGSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), this);
+    mJPEGSettingButton = new QPushButton(mailSendNonJpegText("IDS_ONECLICK_DLG_MSG_80"), this);
     mJPEGSettingButton->setObjectName(QStringLiteral("jpegSettingButton"));
-    mJPEGSettingButton->setToolTip(text("IDS_KEEP2_MSG_7"));
+    mJPEGSettingButton->setToolTip(mailSendNonJpegText("IDS_KEEP2_MSG_7"));
     grid->addWidget(mJPEGSettingButton, 2, 2);
     // The quality button is tabbed to right after the switch it belongs to.
     QWidget::setTabOrder(mChangeFileSizeCB, mJPEGSettingButton);

@@ -26,12 +26,12 @@
 
 namespace {
 
-constinit SharedSlot<mfpPDFSettingDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpPDFSettingDlogDelegate> sharedMfpPDFSettingDlogDelegateSlot;
 
 constexpr std::int32_t kTiltBit = 2;
 constexpr std::int32_t kRotateBit = 4;
 
-QString text(const char* key)
+QString pdfSettingText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -51,28 +51,28 @@ bool modelDetectsDirection()
 
 mfpPDFSettingDlogDelegate& mfpPDFSettingDlogDelegate::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpPDFSettingDlogDelegateSlot.get();
 }
 
 void mfpPDFSettingDlogDelegate::setSharedForTest(std::unique_ptr<mfpPDFSettingDlogDelegate> sheet)
 {
-    sharedSlot.set(std::move(sheet));
+    sharedMfpPDFSettingDlogDelegateSlot.set(std::move(sheet));
 }
 
 mfpPDFSettingDlogDelegate::mfpPDFSettingDlogDelegate()
 {
     setObjectName(QStringLiteral("mfpPDFSettingDlogDelegate"));
-    setWindowTitle(text("IDS_PDF1_MSG_1"));
+    setWindowTitle(pdfSettingText("IDS_PDF1_MSG_1"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     mUpperView = new QWidget(this);
     auto* upper = new QVBoxLayout(mUpperView);
     upper->setContentsMargins(0, 0, 0, 0);
-    mCreateSearchablePDF_CB = new QCheckBox(text("IDS_PDF1_MSG_2"), mUpperView);
+    mCreateSearchablePDF_CB = new QCheckBox(pdfSettingText("IDS_PDF1_MSG_2"), mUpperView);
     upper->addWidget(mCreateSearchablePDF_CB);
     auto* languageRow = new QHBoxLayout;
-    mLanguagePop_Title = new QLabel(text("IDS_PDF1_MSG_3"), mUpperView);
+    mLanguagePop_Title = new QLabel(pdfSettingText("IDS_PDF1_MSG_3"), mUpperView);
     mLanguagePop = new QComboBox(mUpperView);
     languageRow->addSpacing(20);
     languageRow->addWidget(mLanguagePop_Title);
@@ -83,8 +83,8 @@ mfpPDFSettingDlogDelegate::mfpPDFSettingDlogDelegate()
     mMiddleView = new QWidget(this);
     auto* middle = new QVBoxLayout(mMiddleView);
     middle->setContentsMargins(0, 0, 0, 0);
-    mRotateCB = new QCheckBox(text("IDS_PDF1_MSG_112"), mMiddleView);
-    mTiltCorrectCB = new QCheckBox(text("IDS_PDF1_MSG_113"), mMiddleView);
+    mRotateCB = new QCheckBox(pdfSettingText("IDS_PDF1_MSG_112"), mMiddleView);
+    mTiltCorrectCB = new QCheckBox(pdfSettingText("IDS_PDF1_MSG_113"), mMiddleView);
     middle->addWidget(mRotateCB);
     middle->addWidget(mTiltCorrectCB);
     layout->addWidget(mMiddleView);
@@ -92,11 +92,11 @@ mfpPDFSettingDlogDelegate::mfpPDFSettingDlogDelegate()
     mLowerView = new QWidget(this);
     auto* lower = new QVBoxLayout(mLowerView);
     lower->setContentsMargins(0, 0, 0, 0);
-    mCompressType_Title = new QLabel(text("IDS_PDF1_MSG_114"), mLowerView);
+    mCompressType_Title = new QLabel(pdfSettingText("IDS_PDF1_MSG_114"), mLowerView);
     lower->addWidget(mCompressType_Title);
     mCompressMatrix = new QButtonGroup(this);
-    mCompressTypeNormal = new QRadioButton(text("IDS_PDF1_MSG_115"), mLowerView);
-    mCompressTypeHigh = new QRadioButton(text("IDS_PDF1_MSG_116"), mLowerView);
+    mCompressTypeNormal = new QRadioButton(pdfSettingText("IDS_PDF1_MSG_115"), mLowerView);
+    mCompressTypeHigh = new QRadioButton(pdfSettingText("IDS_PDF1_MSG_116"), mLowerView);
     mCompressMatrix->addButton(mCompressTypeNormal, 0);
     mCompressMatrix->addButton(mCompressTypeHigh, 1);
     lower->addWidget(mCompressTypeNormal);

@@ -39,7 +39,7 @@ using SaveJobPrivate::pictureAt;
 
 namespace {
 
-constinit SharedSlot<mfpSaveJob> sharedSlot;
+constinit SharedSlot<mfpSaveJob> sharedMfpSaveJobSlot;
 
 // A partly written multi-page PDF is removed this long after a Break.
 constexpr qint64 kDelayedDeleteMs = 10000;
@@ -67,17 +67,17 @@ bool OpenLeafwrightFunction(mfpMessageDlgDelegate*)
 
 mfpSaveJob& mfpSaveJob::sharedSaveJob()
 {
-    return sharedSlot.get();
+    return sharedMfpSaveJobSlot.get();
 }
 
 void mfpSaveJob::setSharedForTest(std::unique_ptr<mfpSaveJob> job)
 {
-    sharedSlot.set(std::move(job));
+    sharedMfpSaveJobSlot.set(std::move(job));
 }
 
 void mfpSaveJob::releaseSaveJob()
 {
-    sharedSlot.reset();
+    sharedMfpSaveJobSlot.reset();
 }
 
 mfpSaveJob::mfpSaveJob() = default;

@@ -24,9 +24,9 @@
 
 namespace {
 
-constinit SharedSlot<mfpSavePCDlog> sharedSlot;
+constinit SharedSlot<mfpSavePCDlog> sharedMfpSavePCDlogSlot;
 
-QString text(const char* key)
+QString savePcText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -35,12 +35,12 @@ QString text(const char* key)
 
 mfpSavePCDlog& mfpSavePCDlog::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpSavePCDlogSlot.get();
 }
 
 void mfpSavePCDlog::setSharedForTest(std::unique_ptr<mfpSavePCDlog> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMfpSavePCDlogSlot.set(std::move(dialog));
 }
 
 mfpSavePCDlog::mfpSavePCDlog()
@@ -49,16 +49,16 @@ mfpSavePCDlog::mfpSavePCDlog()
                                               [this] { mAct_SelectDestDir(); }, [this] { mAct_TodayDirCB(); });
     QVBoxLayout* layout = mHead.layout;
     QGridLayout* grid = mHead.grid;
-    mSigName_Title = new QLabel(text("IDS_KEEP1_MSG_7"), this);
+    mSigName_Title = new QLabel(savePcText("IDS_KEEP1_MSG_7"), this);
     mSigName = new QLineEdit(this);
     mSigName->setObjectName(QStringLiteral("mSigName"));
-    mSigName->setToolTip(text("IDS_KEEP2_MSG_1"));
+    mSigName->setToolTip(savePcText("IDS_KEEP2_MSG_1"));
     grid->addWidget(mSigName_Title, 2, 0);
     grid->addWidget(mSigName, 2, 1, 1, 2);
-    mFileKindPop_Title = new QLabel(text("IDS_KEEP1_MSG_8"), this);
+    mFileKindPop_Title = new QLabel(savePcText("IDS_KEEP1_MSG_8"), this);
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setObjectName(QStringLiteral("mFileKindPop"));
-    mFileKindPop->setToolTip(text("IDS_KEEP2_MSG_2"));
+    mFileKindPop->setToolTip(savePcText("IDS_KEEP2_MSG_2"));
     mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_ONECLICK_DLG_MSG_80");
     grid->addWidget(mFileKindPop_Title, 3, 0);
     grid->addWidget(mFileKindPop, 3, 1);
@@ -68,7 +68,7 @@ mfpSavePCDlog::mfpSavePCDlog()
     mLaunchApplCB = SaveDialogParts::makeLaunchSwitch(this);
     layout->addWidget(mLaunchApplCB);
 
-    addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_KEEP1_MSG_20"), [this] { ok(); },
+    addDialogButtonRow(this, layout, savePcText("IDS_SAVEPDF_MSG_21"), savePcText("IDS_KEEP1_MSG_20"), [this] { ok(); },
                        [this] { cancel(); }, &mOK, &mCancel);
 
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_ChangeFileKindPop(); });
@@ -94,7 +94,7 @@ void mfpSavePCDlog::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_
 
 void mfpSavePCDlog::mChangeSaveButtonString(bool save)
 {
-    mOK->setText(text(save ? "IDS_SAVEPDF_MSG_21" : "IDS_KEEP1_MSG_19"));
+    mOK->setText(savePcText(save ? "IDS_SAVEPDF_MSG_21" : "IDS_KEEP1_MSG_19"));
 }
 
 void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
@@ -105,7 +105,7 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
     _isShowNoSaveAlert = false;
     setWindowTitle(titleName);
     const bool pdfKind = fileKind == SaveFileKind::Pdf || fileKind == SaveFileKind::MultiPdf;
-    mHead.info->setText(text(pdfKind ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
+    mHead.info->setText(savePcText(pdfKind ? "IDS_KEEP1_MSG_5" : "IDS_KEEP1_MSG_4"));
     mContentView = view;
     mMediaMode = mediaMode;
     mCreateTodayDir = saveTo;
@@ -122,7 +122,7 @@ void mfpSavePCDlog::mInitDlog(const QString& name, const QString& destDir,
         const char* key = kind == SaveFileKind::AddPdf ? nullptr : SaveDialogParts::kindItemKey(kind);
         if (!key || mFileKindPop->count() == 10)
             continue;
-        mFileKindPop->addItem(text(key), int(kind));
+        mFileKindPop->addItem(savePcText(key), int(kind));
         if (kind == fileKind)
             mCurrentFileKindPopIndex = mFileKindPop->count() - 1;
     }
@@ -156,8 +156,8 @@ void mfpSavePCDlog::mAct_ChangeFileKindPop()
     }
     mFileKind = kind;
     mDetail.showFor(kind, kind == SaveFileKind::Jpeg && !CoreAccess::current().mGetCurrentJHST());
-    mDetail.pdf->setToolTip(text("IDS_KEEP2_MSG_6"));
-    mDetail.jpeg->setToolTip(text("IDS_KEEP2_MSG_7"));
+    mDetail.pdf->setToolTip(savePcText("IDS_KEEP2_MSG_6"));
+    mDetail.jpeg->setToolTip(savePcText("IDS_KEEP2_MSG_7"));
     mCurrentFileKindPopIndex = item;
 }
 

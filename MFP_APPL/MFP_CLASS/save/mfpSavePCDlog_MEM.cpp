@@ -23,9 +23,9 @@
 
 namespace {
 
-constinit SharedSlot<MFPSavePDF_MEM> sharedSlot;
+constinit SharedSlot<MFPSavePDF_MEM> sharedMFPSavePDF_MEMSlot;
 
-QString text(const char* key)
+QString savePcMemText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -49,7 +49,7 @@ mfpSavePCDlog_MEM::mfpSavePCDlog_MEM()
     mLaunchApplCB = SaveDialogParts::makeLaunchSwitch(this);
     layout->addWidget(mLaunchApplCB);
 
-    addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_KEEP1_MSG_20"), [this] { ok(); },
+    addDialogButtonRow(this, layout, savePcMemText("IDS_SAVEPDF_MSG_21"), savePcMemText("IDS_KEEP1_MSG_20"), [this] { ok(); },
                        [this] { cancel(); }, &mOK, &mCancel);
 }
 
@@ -142,29 +142,29 @@ void mfpSavePCDlog_MEM::cancel()
 
 MFPSavePDF_MEM& MFPSavePDF_MEM::sharedObject()
 {
-    return sharedSlot.get();
+    return sharedMFPSavePDF_MEMSlot.get();
 }
 
 void MFPSavePDF_MEM::setSharedForTest(std::unique_ptr<MFPSavePDF_MEM> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMFPSavePDF_MEMSlot.set(std::move(dialog));
 }
 
 MFPSavePDF_MEM* MFPSavePDF_MEM::existing()
 {
-    return sharedSlot.peek();
+    return sharedMFPSavePDF_MEMSlot.peek();
 }
 
 MFPSavePDF_MEM::MFPSavePDF_MEM()
 {
     setObjectName(QStringLiteral("MFPSavePDF_MEM"));
     auto* row = new QHBoxLayout;
-    mCreateSearchPDFCB = new QCheckBox(text("IDS_KEEP5_MSG_1"), this);
+    mCreateSearchPDFCB = new QCheckBox(savePcMemText("IDS_KEEP5_MSG_1"), this);
     mCreateSearchPDFCB->setObjectName(QStringLiteral("mCreateSearchPDFCB"));
-    mCreateSearchPDFCB->setToolTip(text("IDS_KEEP5_MSG_2"));
-    mPDFSettingBtn = new QPushButton(text("IDS_KEEP5_MSG_3"), this);
+    mCreateSearchPDFCB->setToolTip(savePcMemText("IDS_KEEP5_MSG_2"));
+    mPDFSettingBtn = new QPushButton(savePcMemText("IDS_KEEP5_MSG_3"), this);
     mPDFSettingBtn->setObjectName(QStringLiteral("mPDFSettingBtn"));
-    mPDFSettingBtn->setToolTip(text("IDS_KEEP5_MSG_4"));
+    mPDFSettingBtn->setToolTip(savePcMemText("IDS_KEEP5_MSG_4"));
     row->addWidget(mCreateSearchPDFCB, 1);
     row->addWidget(mPDFSettingBtn);
     mExtraPlace->addLayout(row);

@@ -28,12 +28,12 @@
 
 namespace {
 
-constinit SharedSlot<mfpSavePDFDlog> sharedSlot;
+constinit SharedSlot<mfpSavePDFDlog> sharedMfpSavePDFDlogSlot;
 
 // The longest name a user may type, in UTF-16 units.
 constexpr qsizetype kMaxNameLength = 64;
 
-QString text(const char* key)
+QString savePdfText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -54,12 +54,12 @@ QString withoutExtension(const QString& name)
 
 mfpSavePDFDlog& mfpSavePDFDlog::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpSavePDFDlogSlot.get();
 }
 
 void mfpSavePDFDlog::setSharedForTest(std::unique_ptr<mfpSavePDFDlog> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMfpSavePDFDlogSlot.set(std::move(dialog));
 }
 
 mfpSavePDFDlog::mfpSavePDFDlog()
@@ -83,40 +83,40 @@ mfpSavePDFDlog::~mfpSavePDFDlog()
 void mfpSavePDFDlog::build(std::unique_ptr<mfpSavePDFPreviewController> (*makePreview)(mfpSavePDFDlog*))
 {
     setObjectName(QStringLiteral("mfpSavePDFDlog"));
-    setWindowTitle(text("IDS_SAVEPDF_MSG_1"));
+    setWindowTitle(savePdfText("IDS_SAVEPDF_MSG_1"));
     auto* layout = new QVBoxLayout(this);
-    mHeadInfo = new QLabel(text("IDS_SAVEPDF_MSG_2"), this);
+    mHeadInfo = new QLabel(savePdfText("IDS_SAVEPDF_MSG_2"), this);
     mHeadInfo->setWordWrap(true);
     layout->addWidget(mHeadInfo);
 
     auto* grid = new QGridLayout;
-    mDest_Title = new QLabel(text("IDS_SAVEPDF_MSG_18"), this);
+    mDest_Title = new QLabel(savePdfText("IDS_SAVEPDF_MSG_18"), this);
     mDestPath = new QLineEdit(this);
     mDestPath->setObjectName(QStringLiteral("mDestPath"));
     mDestPath->setReadOnly(true);
-    mSelectDirButton = new QPushButton(text("IDS_SAVEPDF_MSG_12"), this);
-    mSelectDirButton->setToolTip(text("IDS_KEEP2_MSG_3"));
+    mSelectDirButton = new QPushButton(savePdfText("IDS_SAVEPDF_MSG_12"), this);
+    mSelectDirButton->setToolTip(savePdfText("IDS_KEEP2_MSG_3"));
     grid->addWidget(mDest_Title, 0, 0);
     grid->addWidget(mDestPath, 0, 1);
     grid->addWidget(mSelectDirButton, 0, 2);
-    mCreateTodayDirCB = new QCheckBox(text("IDS_SAVEPDF_MSG_20"), this);
+    mCreateTodayDirCB = new QCheckBox(savePdfText("IDS_SAVEPDF_MSG_20"), this);
     mCreateTodayDirCB->setObjectName(QStringLiteral("mCreateTodayDirCB"));
-    mCreateTodayDirCB->setToolTip(text("IDS_KEEP2_MSG_4"));
+    mCreateTodayDirCB->setToolTip(savePdfText("IDS_KEEP2_MSG_4"));
     grid->addWidget(mCreateTodayDirCB, 1, 1, 1, 2);
-    mFileKindPop_Title = new QLabel(text("IDS_SAVEPDF_MSG_3"), this);
+    mFileKindPop_Title = new QLabel(savePdfText("IDS_SAVEPDF_MSG_3"), this);
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setObjectName(QStringLiteral("mFileKindPop"));
-    mFileKindPop->setToolTip(text("IDS_KEEP2_MSG_2"));
-    mPDFSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"), this);
+    mFileKindPop->setToolTip(savePdfText("IDS_KEEP2_MSG_2"));
+    mPDFSettingButton = new QPushButton(savePdfText("IDS_ONECLICK_DLG_MSG_80"), this);
     mPDFSettingButton->setObjectName(QStringLiteral("mPDFSettingButton"));
-    mPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_6"));
+    mPDFSettingButton->setToolTip(savePdfText("IDS_KEEP2_MSG_6"));
     grid->addWidget(mFileKindPop_Title, 2, 0);
     grid->addWidget(mFileKindPop, 2, 1);
     grid->addWidget(mPDFSettingButton, 2, 2);
-    mFileName_Title = new QLabel(text("IDS_SAVEPDF_MSG_17"), this);
+    mFileName_Title = new QLabel(savePdfText("IDS_SAVEPDF_MSG_17"), this);
     mFileName = new QLineEdit(this);
     mFileName->setObjectName(QStringLiteral("mFileName"));
-    mFileName->setToolTip(text("IDS_KEEP2_MSG_1"));
+    mFileName->setToolTip(savePdfText("IDS_KEEP2_MSG_1"));
     grid->addWidget(mFileName_Title, 3, 0);
     grid->addWidget(mFileName, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
@@ -129,7 +129,7 @@ void mfpSavePDFDlog::build(std::unique_ptr<mfpSavePDFPreviewController> (*makePr
     mPreviewController = makePreview(this);
     layout->addWidget(mPreviewController->previewArea());
 
-    addDialogButtonRow(this, layout, text("IDS_SAVEPDF_MSG_21"), text("IDS_SAVEPDF_MSG_22"), [this] { ok(); },
+    addDialogButtonRow(this, layout, savePdfText("IDS_SAVEPDF_MSG_21"), savePdfText("IDS_SAVEPDF_MSG_22"), [this] { ok(); },
                        [this] { cancel(); }, &mOK, &mCancel);
 
     connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_ChangeFileKindPop(); });
@@ -168,10 +168,10 @@ void mfpSavePDFDlog::mInitDlog(const QString& name, const QString& destDir, bool
     // kind the caller passed.
     mNoMultiPDF = noMultiPDF;
     mFileKindPop->clear();
-    mFileKindPop->addItem(text("IDS_KEEP1_MSG_11"), int(SaveFileKind::Pdf));
+    mFileKindPop->addItem(savePdfText("IDS_KEEP1_MSG_11"), int(SaveFileKind::Pdf));
     if (!noMultiPDF)
-        mFileKindPop->addItem(text("IDS_KEEP1_MSG_12"), int(SaveFileKind::MultiPdf));
-    mFileKindPop->addItem(text("IDS_KEEP1_MSG_110"), int(SaveFileKind::AddPdf));
+        mFileKindPop->addItem(savePdfText("IDS_KEEP1_MSG_12"), int(SaveFileKind::MultiPdf));
+    mFileKindPop->addItem(savePdfText("IDS_KEEP1_MSG_110"), int(SaveFileKind::AddPdf));
     mFileKind = noMultiPDF ? SaveFileKind::Pdf : SaveFileKind::MultiPdf;
     mFileKindPop->setCurrentIndex(noMultiPDF ? 0 : 1);
     mPrevFileKind = mFileKind;

@@ -35,7 +35,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString pdfPreviewText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -94,20 +94,20 @@ void mfpSavePDFPreviewController::awakeFromNib(std::unique_ptr<mfpSavePDFImageMa
     normalHeaderView = new QWidget(previewHeaderView);
     auto* normal = new QHBoxLayout(normalHeaderView);
     normal->setContentsMargins(0, 0, 0, 0);
-    normalHeaderTextField = new QLabel(text("IDS_SAVEPDF_MSG_5"), normalHeaderView);
+    normalHeaderTextField = new QLabel(pdfPreviewText("IDS_SAVEPDF_MSG_5"), normalHeaderView);
     normal->addWidget(normalHeaderTextField, 1);
     addHeaderView = new QWidget(previewHeaderView);
     auto* add = new QGridLayout(addHeaderView);
     add->setContentsMargins(0, 0, 0, 0);
-    addHeaderTextField = new QLabel(text("IDS_SAVEPDF_MSG_7"), addHeaderView);
+    addHeaderTextField = new QLabel(pdfPreviewText("IDS_SAVEPDF_MSG_7"), addHeaderView);
     addHeaderTextField->setFont(smallerFont());
     addHeaderTextField->setWordWrap(true);
-    sourcePDFTitleTextField = new QLabel(text("IDS_SAVEPDF_MSG_11"), addHeaderView);
+    sourcePDFTitleTextField = new QLabel(pdfPreviewText("IDS_SAVEPDF_MSG_11"), addHeaderView);
     sourcePDFPathTextField = new QLabel(addHeaderView);
     sourcePDFPathTextField->setObjectName(QStringLiteral("sourcePDFPathTextField"));
     sourcePDFPathTextField->setMinimumWidth(200);
-    sourcePDFOpenButton = new QPushButton(text("IDS_SAVEPDF_MSG_19"), addHeaderView);
-    sourcePDFOpenButton->setToolTip(text("IDS_SAVEPDF2_MSG_1"));
+    sourcePDFOpenButton = new QPushButton(pdfPreviewText("IDS_SAVEPDF_MSG_19"), addHeaderView);
+    sourcePDFOpenButton->setToolTip(pdfPreviewText("IDS_SAVEPDF2_MSG_1"));
     add->addWidget(addHeaderTextField, 0, 0, 1, 3);
     add->addWidget(sourcePDFTitleTextField, 1, 0);
     add->addWidget(sourcePDFPathTextField, 1, 1);
@@ -122,7 +122,7 @@ void mfpSavePDFPreviewController::awakeFromNib(std::unique_ptr<mfpSavePDFImageMa
     _previewScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _previewScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _previewScrollView->setWidgetResizable(false);
-    _previewScrollView->setToolTip(text("IDS_SAVEPDF2_MSG_2"));
+    _previewScrollView->setToolTip(pdfPreviewText("IDS_SAVEPDF2_MSG_2"));
     const int frame = _previewScrollView->frameWidth();
     _previewScrollView->setFixedSize(kStripWidth + 2 * frame,
                                      kStripHeight + 2 * frame
@@ -244,13 +244,13 @@ void mfpSavePDFPreviewController::modeChangeForKind(SaveFileKind kind)
     if (kind == SaveFileKind::Pdf) {
         if (_hasMultiFileName)
             name->setText(_multiFileName);
-        setHeaderTexts(text("IDS_SAVEPDF_MSG_5"), text("IDS_SAVEPDF_MSG_8"));
+        setHeaderTexts(pdfPreviewText("IDS_SAVEPDF_MSG_5"), pdfPreviewText("IDS_SAVEPDF_MSG_8"));
     } else if (kind == SaveFileKind::MultiPdf) {
         savePDFDelegate->putFileNameFieldInWindow();
         name->setFocus();
         if (_hasMultiFileName)
             name->setText(_multiFileName);
-        setHeaderTexts(text("IDS_SAVEPDF_MSG_6"), text("IDS_SAVEPDF_MSG_9"));
+        setHeaderTexts(pdfPreviewText("IDS_SAVEPDF_MSG_6"), pdfPreviewText("IDS_SAVEPDF_MSG_9"));
     }
 }
 
@@ -264,7 +264,7 @@ void mfpSavePDFPreviewController::changeMode(SaveFileKind kind, bool needReloadP
     }
     if (kind == SaveFileKind::AddPdf) {
         const bool choose = mfp_Alert_CustomOkCabcelAlert_ResStr(
-            2, QStringLiteral("IDS_SAVEPDF_MSG_23"), QString(), text("IDS_SAVEPDF_MSG_24"), text("IDS_SAVEPDF_MSG_25"));
+            2, QStringLiteral("IDS_SAVEPDF_MSG_23"), QString(), pdfPreviewText("IDS_SAVEPDF_MSG_24"), pdfPreviewText("IDS_SAVEPDF_MSG_25"));
         if (choose)
             open();
         else if (!(addViewShown() && !_invalidPDF))
@@ -398,7 +398,7 @@ void mfpSavePDFPreviewController::setPreviewMatrixText(SaveFileKind kind)
     const int first = kind == SaveFileKind::AddPdf ? _sourcePDFPages : 0;
     if (kind != SaveFileKind::MultiPdf && kind != SaveFileKind::AddPdf)
         return;
-    const QString format = text("IDS_SAVEPDF_MSG_14");
+    const QString format = pdfPreviewText("IDS_SAVEPDF_MSG_14");
     for (int column = 0; column < _previewTextMatrix->numberOfColumns(); ++column)
         _previewTextMatrix->setLabelAtColumn(column, format.arg(QString::number(first + column + 1)));
     _previewTextMatrix->update();

@@ -28,7 +28,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString pdfPreviewAddText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -70,7 +70,7 @@ void mfpSavePDFPreviewController::open()
             _invalidPDF = false;
             _sourcePDFPath = path;
             showNormalHeader(false);
-            previewFooterTextField->setText(text("IDS_SAVEPDF_MSG_10"));
+            previewFooterTextField->setText(pdfPreviewAddText("IDS_SAVEPDF_MSG_10"));
             savePDFDelegate->putFileNameFieldInWindow();
             savePDFDelegate->filenameTextField()->setFocus();
             const int width = std::max(40, sourcePDFPathTextField->width());
@@ -104,7 +104,7 @@ void mfpSavePDFPreviewController::initAddView()
         _addTextMatrix->removeColumn(column);
     }
     resizeDocumentView(_checkedItems, _sourcePDFPages);
-    const QString format = text("IDS_SAVEPDF_MSG_14");
+    const QString format = pdfPreviewAddText("IDS_SAVEPDF_MSG_14");
     for (int page = 0; page < _sourcePDFPages; ++page) {
         _addImageMatrix->addColumn()->setPrepare(true);
         _addTextMatrix->addColumn(format.arg(QString::number(page + 1)));

@@ -23,7 +23,7 @@ std::function<bool(OneClickKind)>& jobStarter()
     return starter;
 }
 
-constinit SharedSlot<OneClickActionController> sharedSlot;
+constinit SharedSlot<OneClickActionController> sharedOneClickActionControllerSlot;
 
 constexpr qint64 kDeallocDelayMs = 100;
 
@@ -65,12 +65,12 @@ bool OneClickActionController::oneClickAction(OneClickKind kind)
 {
     if (jobStarter())
         return jobStarter()(kind);
-    if (sharedSlot.peek()) {
+    if (sharedOneClickActionControllerSlot.peek()) {
         qCInfo(lcScanAction) << "one-click job" << static_cast<int>(kind) << "refused: a job runs";
         mfp_Alert_StdOkAlert_ResStr(1, QStringLiteral("IDS_ONECLICK_BUSY"), {}, nullptr, nullptr);
         return false;
     }
-    OneClickActionController* job = &sharedSlot.get();
+    OneClickActionController* job = &sharedOneClickActionControllerSlot.get();
     bool result = false;
     job->initWithAction(kind, &result);
     return result;
@@ -78,17 +78,17 @@ bool OneClickActionController::oneClickAction(OneClickKind kind)
 
 OneClickActionController* OneClickActionController::sharedOneClickActionController()
 {
-    return sharedSlot.peek();
+    return sharedOneClickActionControllerSlot.peek();
 }
 
 void OneClickActionController::deallocObject()
 {
-    OneClickActionController* job = sharedSlot.peek();
+    OneClickActionController* job = sharedOneClickActionControllerSlot.peek();
     if (!job)
         return;
     qCInfo(lcScanAction) << "one-click job ended:" << job->operationID() << "files written"
                          << job->mGetSavedFileCount();
-    sharedSlot.reset();
+    sharedOneClickActionControllerSlot.reset();
 }
 
 void OneClickActionController::setJobStarterForTest(std::function<bool(OneClickKind)> starter)

@@ -6,18 +6,18 @@
 
 namespace {
 
-constinit SharedSlot<ScanActionSaveServices> sharedSlot;
+constinit SharedSlot<ScanActionSaveServices> sharedScanActionSaveServicesSlot;
 
 } // namespace
 
 ScanActionSaveServices& ScanActionSaveServices::shared()
 {
-    return sharedSlot.get();
+    return sharedScanActionSaveServicesSlot.get();
 }
 
 void ScanActionSaveServices::setSharedForTest(std::unique_ptr<ScanActionSaveServices> services)
 {
-    sharedSlot.set(std::move(services));
+    sharedScanActionSaveServicesSlot.set(std::move(services));
 }
 
 ScanActionSaveServices::~ScanActionSaveServices() = default;

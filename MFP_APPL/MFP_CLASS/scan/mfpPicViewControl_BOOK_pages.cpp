@@ -35,7 +35,7 @@ namespace {
 
 constexpr qint64 kRetryMs = 500;
 
-CPlatenry* scanner()
+CPlatenry* bookScanner()
 {
     return gMFPGlobal.scanner;
 }
@@ -166,8 +166,8 @@ int mfpPicViewControl_BOOK::scanCallback(int pageIndex, int event, void* param)
         const bool uiScan = !mNowScanning;
         setDetectedInfo(pageIndex);
         int lightPath = 0;
-        if (scanner())
-            scanner()->GetLightPath(&lightPath);
+        if (bookScanner())
+            bookScanner()->GetLightPath(&lightPath);
         if (!uiScan)
             return mPerformScanXferFinish(*url, pageIndex, mScanPref, currentType(), lightPath, false);
         DeferredPage page;
@@ -251,13 +251,13 @@ std::int16_t mfpPicViewControl_BOOK::mPerformScanXferFinish(const QUrl& url, std
     if (path.isEmpty() || pageID < 0 || pageID >= BookScanRules::kMaxPages)
         return 0;
     mWorker->setCancel(false);
-    if (scanner())
-        scanner()->AddVXSTemporaryFileAtPath(path);
+    if (bookScanner())
+        bookScanner()->AddVXSTemporaryFileAtPath(path);
 
     const std::int32_t code = BookScanRules::imageTypeCode(uiScan, mMode, pref.sheetType, documentInfo(pageID));
     int freshLightPath = lightPath;
-    if (scanner())
-        scanner()->GetLightPath(&freshLightPath);
+    if (bookScanner())
+        bookScanner()->GetLightPath(&freshLightPath);
     {
         std::lock_guard lock(mWorker->fileLock());
         MFPIndexManager::sharedMFPIndexManager().setScanImagePathToShelfwright(

@@ -41,7 +41,7 @@ mfpPicViewControl_FILM* gFilmPanel = nullptr;
 
 constexpr std::int32_t kFilm = FilmScanRules::kFilmMode;
 
-CPlatenry* scanner()
+CPlatenry* filmScanner()
 {
     return gMFPGlobal.scanner;
 }
@@ -168,8 +168,8 @@ void mfpPicViewControl_FILM::mInitialySetUp(std::int32_t, bool reset)
         // Without the film source's name nothing is pushed and the types stay.
         if (source.isEmpty())
             return;
-        if (scanner())
-            FilmScanRules::pushSettings(*scanner(), mScanPref, source);
+        if (filmScanner())
+            FilmScanRules::pushSettings(*filmScanner(), mScanPref, source);
         mCrntContinueScanCBValue = 0;
         mCrntScanKindPopIndex = 0;
 
@@ -207,9 +207,9 @@ void mfpPicViewControl_FILM::mSetScanInfo()
 
 void mfpPicViewControl_FILM::mAct_ScanSettingDlog()
 {
-    if (const Str255 name = dataSourceName(kFilm); scanner()) {
-        scanner()->SetDriverName(name);
-        scanner()->SetScanType(kFilm);
+    if (const Str255 name = dataSourceName(kFilm); filmScanner()) {
+        filmScanner()->SetDriverName(name);
+        filmScanner()->SetScanType(kFilm);
     }
     // The answer is not needed: the texts are set again either way.
     if (mQuestions.settingsDialog)
@@ -264,16 +264,16 @@ void mfpPicViewControl_FILM::mAct_ScanStart(const QString& sender)
     int status = 2;
     if (mQuestions.startScanner) {
         status = mQuestions.startScanner(false);
-    } else if (scanner()) {
+    } else if (filmScanner()) {
         try {
-            status = scanner()->OpenScanner(0);
+            status = filmScanner()->OpenScanner(0);
         } catch (const std::exception& error) {
             qCWarning(lcScanAction) << "opening the scanner failed:" << error.what();
             mAfterLaunchingVexlor(2, nullptr);
             return;
         }
         if (status == 0)
-            status = scanner()->Scan(&mfpFILMScanCallback, nullptr);
+            status = filmScanner()->Scan(&mfpFILMScanCallback, nullptr);
     }
     if (status != 0) {
         if (status == 516)
@@ -313,8 +313,8 @@ int mfpPicViewControl_FILM::scanCallback(int pageIndex, int event, void* param)
         }
         setDetectedInfo(pageIndex);
         int lightPath = 0;
-        if (scanner())
-            scanner()->GetLightPath(&lightPath);
+        if (filmScanner())
+            filmScanner()->GetLightPath(&lightPath);
         if (mNowScanning)
             mPerformScanXferFinish(*url, pageIndex, lightPath);
         else
@@ -344,8 +344,8 @@ std::int16_t mfpPicViewControl_FILM::mPerformScanXferFinish(const QUrl& url, std
     const QString path = url.toLocalFile();
     if (path.isEmpty() || pageID < 0 || pageID >= kMaxPages)
         return 0;
-    if (scanner())
-        scanner()->AddVXSTemporaryFileAtPath(path);
+    if (filmScanner())
+        filmScanner()->AddVXSTemporaryFileAtPath(path);
     // Frames are photographs, whatever film type they were scanned with.
     MFPIndexManager::sharedMFPIndexManager().setScanImagePathToShelfwright(path, 2, BookScanRules::fileSource(lightPath));
     if (!mScanDateArray) {
@@ -429,8 +429,8 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         else if (!mContinueScan)
             showGridAfterScan();
     }
-    if (scanner())
-        scanner()->CloseScanner();
+    if (filmScanner())
+        filmScanner()->CloseScanner();
     mNowScanning = false;
     if (!mContinueScan) {
         PicViewNeighbours::current().setScanButtonsEnabled(true);

@@ -257,7 +257,7 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, Save
 }
 
 // The grid's picture list, or null after the alert when none is checked.
-Rosterkeep* checkedPictures(PicView* grid)
+Rosterkeep* checkedPictureRoster(PicView* grid)
 {
     Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
     if (!list || list->numOfCheckedItems() == 0) {
@@ -273,7 +273,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
 {
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(false);
-    Rosterkeep* list = checkedPictures(grid);
+    Rosterkeep* list = checkedPictureRoster(grid);
     if (!list)
         return;
     const MediaMode mode = gMFPGlobal.mediaMode;
@@ -349,7 +349,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
 {
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(true);
-    Rosterkeep* list = checkedPictures(grid);
+    Rosterkeep* list = checkedPictureRoster(grid);
     if (!list)
         return;
     const MediaMode mode = gMFPGlobal.mediaMode;
@@ -454,7 +454,7 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
     MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskEMail), 1);
     mfpSaveJob& job = mfpSaveJob::sharedSaveJob();
     job.mClearSaveActions(true);
-    Rosterkeep* list = checkedPictures(grid);
+    Rosterkeep* list = checkedPictureRoster(grid);
     if (!list)
         return;
     const auto checked = std::int32_t(list->numOfCheckedItems());

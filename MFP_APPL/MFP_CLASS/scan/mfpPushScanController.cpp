@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 kReplyTimeoutMs = 30'000;
 const QString kPageFolderBase = QStringLiteral("PSCN_MFP");
 
-CPlatenry* scanner()
+CPlatenry* pushScanner()
 {
     return gMFPGlobal.scanner;
 }
@@ -170,7 +170,7 @@ void mfpPushScanController::mDetectFeederType()
 
 void mfpPushScanController::mSetScanType()
 {
-    CPlatenry* s = scanner();
+    CPlatenry* s = pushScanner();
     if (!s)
         return;
     switch (currentSheetType(false)) {

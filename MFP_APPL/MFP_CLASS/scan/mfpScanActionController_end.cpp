@@ -20,7 +20,7 @@
 
 namespace {
 
-CPlatenry* scanner()
+CPlatenry* endScanner()
 {
     return gMFPGlobal.scanner;
 }
@@ -42,8 +42,8 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
     if (code != ScanEnd::Finished) {
         const bool notReady = code == ScanEnd::Busy || code == ScanEnd::AccessDenied;
         int loaded = 1;
-        if ((mFeederType == 1 || mFeederType == 3) && scanner())
-            scanner()->getFeederLoadedResult(&loaded);
+        if ((mFeederType == 1 || mFeederType == 3) && endScanner())
+            endScanner()->getFeederLoadedResult(&loaded);
         if (code == ScanEnd::NoPaper || ((mFeederType == 1 || mFeederType == 3) && loaded == 0))
             noPaper = true;
         else if (notReady)
@@ -112,8 +112,8 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
 
     if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
         int light = 0;
-        if (scanner())
-            scanner()->GetLightPath(&light);
+        if (endScanner())
+            endScanner()->GetLightPath(&light);
         _scanningType = light;
     }
     closeScanner();

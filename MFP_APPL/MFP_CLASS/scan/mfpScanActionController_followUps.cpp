@@ -28,7 +28,7 @@
 namespace {
 
 // The co-application purpose of the OCR application.
-constexpr int kPurposeOcr = 4;
+constexpr int kFollowUpPurposeOcr = 4;
 
 QStringList localPaths(const QList<QUrl>& urls)
 {
@@ -203,7 +203,7 @@ void mfpScanActionController::startSimpleOcr(FourCharCode)
         localPaths(mFileArray), settings,
         [](const QString& pdf) {
             const Startwick* launcher = gMFPGlobal.coApplLauncher;
-            return launcher ? launcher->sendOpenDocument(kPurposeOcr, {pdf}) : -43;
+            return launcher ? launcher->sendOpenDocument(kFollowUpPurposeOcr, {pdf}) : -43;
         },
         [this, alive](bool failed) {
             if (alive.expired() || !*alive.lock())

@@ -20,7 +20,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanADFDirectionDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpScanADFDirectionDlogDelegate> sharedMfpScanADFDirectionDlogDelegateSlot;
 
 void showPicture(QLabel* view, const QString& name)
 {
@@ -59,19 +59,19 @@ bool feederBindingPictures(std::int32_t feederRow, bool bindingEnabled, QString*
 
 mfpScanADFDirectionDlogDelegate& mfpScanADFDirectionDlogDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanADFDirectionDlogDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanADFDirectionDlogDelegateSlot.peek())
+        mfpScanADFDirectionDlogDelegate::registered() = &sharedMfpScanADFDirectionDlogDelegateSlot.get();
+    return sharedMfpScanADFDirectionDlogDelegateSlot.get();
 }
 
 void mfpScanADFDirectionDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDirectionDlogDelegate> dialog)
 {
-    mfpScanADFDirectionDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
+    mfpScanADFDirectionDlogDelegate::registered() = sharedMfpScanADFDirectionDlogDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanADFDirectionDlogDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanADFDirectionDlogDelegateSlot.reset();
 }
 
 mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent)

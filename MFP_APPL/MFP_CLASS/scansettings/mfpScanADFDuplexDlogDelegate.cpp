@@ -19,7 +19,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanADFDuplexDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpScanADFDuplexDlogDelegate> sharedMfpScanADFDuplexDlogDelegateSlot;
 
 } // namespace
 
@@ -48,19 +48,19 @@ bool mfpConfirmScanWithLowDiskSpace(const QString& pageFolder)
 
 mfpScanADFDuplexDlogDelegate& mfpScanADFDuplexDlogDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanADFDuplexDlogDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanADFDuplexDlogDelegateSlot.peek())
+        mfpScanADFDuplexDlogDelegate::registered() = &sharedMfpScanADFDuplexDlogDelegateSlot.get();
+    return sharedMfpScanADFDuplexDlogDelegateSlot.get();
 }
 
 void mfpScanADFDuplexDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanADFDuplexDlogDelegate> dialog)
 {
-    mfpScanADFDuplexDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
+    mfpScanADFDuplexDlogDelegate::registered() = sharedMfpScanADFDuplexDlogDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanADFDuplexDlogDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanADFDuplexDlogDelegateSlot.reset();
 }
 
 mfpScanADFDuplexDlogDelegate::mfpScanADFDuplexDlogDelegate(QWidget* parent)

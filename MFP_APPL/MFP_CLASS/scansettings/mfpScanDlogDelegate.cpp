@@ -21,7 +21,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpScanDlogDelegate> sharedMfpScanDlogDelegateSlot;
 
 // The launcher's disc-label application, which the multi-crop question
 // names as the place to trim the cut-out pictures further.
@@ -43,19 +43,19 @@ QString applicationName(FourCharCode creator)
 
 mfpScanDlogDelegate& mfpScanDlogDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanDlogDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanDlogDelegateSlot.peek())
+        mfpScanDlogDelegate::registered() = &sharedMfpScanDlogDelegateSlot.get();
+    return sharedMfpScanDlogDelegateSlot.get();
 }
 
 void mfpScanDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanDlogDelegate> dialog)
 {
-    mfpScanDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
+    mfpScanDlogDelegate::registered() = sharedMfpScanDlogDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanDlogDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanDlogDelegateSlot.reset();
 }
 
 mfpScanDlogDelegate::mfpScanDlogDelegate(QWidget* parent)

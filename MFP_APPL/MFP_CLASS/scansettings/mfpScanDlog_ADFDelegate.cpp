@@ -18,7 +18,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanDlog_ADFDelegate> sharedSlot;
+constinit SharedSlot<mfpScanDlog_ADFDelegate> sharedMfpScanDlog_ADFDelegateSlot;
 
 // The height of the duplex row: showing or hiding it changes the panel by this much.
 constexpr int kDuplexRowHeight = 47;
@@ -45,19 +45,19 @@ constexpr TypeTitle kTypeTitles[] = {
 
 mfpScanDlog_ADFDelegate& mfpScanDlog_ADFDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanDlog_ADFDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanDlog_ADFDelegateSlot.peek())
+        mfpScanDlog_ADFDelegate::registered() = &sharedMfpScanDlog_ADFDelegateSlot.get();
+    return sharedMfpScanDlog_ADFDelegateSlot.get();
 }
 
 void mfpScanDlog_ADFDelegate::setSharedForTest(std::unique_ptr<mfpScanDlog_ADFDelegate> dialog)
 {
-    mfpScanDlog_ADFDelegate::registered() = sharedSlot.set(std::move(dialog));
+    mfpScanDlog_ADFDelegate::registered() = sharedMfpScanDlog_ADFDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanDlog_ADFDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanDlog_ADFDelegateSlot.reset();
 }
 
 mfpScanDlog_ADFDelegate::mfpScanDlog_ADFDelegate(QWidget* parent)

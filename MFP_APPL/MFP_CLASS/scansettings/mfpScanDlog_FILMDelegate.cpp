@@ -21,7 +21,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanDlog_FILMDelegate> sharedSlot;
+constinit SharedSlot<mfpScanDlog_FILMDelegate> sharedMfpScanDlog_FILMDelegateSlot;
 
 constexpr std::int32_t kPictLimitDpi = 4800;
 constexpr std::int32_t kPictLimitFallbackDpi = 1200;
@@ -59,17 +59,17 @@ QString filmTitle(std::int32_t type)
 
 mfpScanDlog_FILMDelegate& mfpScanDlog_FILMDelegate::shared()
 {
-    return sharedSlot.get();
+    return sharedMfpScanDlog_FILMDelegateSlot.get();
 }
 
 void mfpScanDlog_FILMDelegate::setSharedForTest(std::unique_ptr<mfpScanDlog_FILMDelegate> dialog)
 {
-    sharedSlot.set(std::move(dialog));
+    sharedMfpScanDlog_FILMDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanDlog_FILMDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanDlog_FILMDelegateSlot.reset();
 }
 
 mfpScanDlog_FILMDelegate::mfpScanDlog_FILMDelegate(QWidget* parent)

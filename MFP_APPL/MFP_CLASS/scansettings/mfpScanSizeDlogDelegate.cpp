@@ -21,7 +21,7 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanSizeDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpScanSizeDlogDelegate> sharedMfpScanSizeDlogDelegateSlot;
 
 constexpr std::int32_t kMillimetres = 0;
 constexpr std::int32_t kInches = 1;
@@ -54,19 +54,19 @@ std::int16_t cutToTenths(double millimetres)
 
 mfpScanSizeDlogDelegate& mfpScanSizeDlogDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanSizeDlogDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanSizeDlogDelegateSlot.peek())
+        mfpScanSizeDlogDelegate::registered() = &sharedMfpScanSizeDlogDelegateSlot.get();
+    return sharedMfpScanSizeDlogDelegateSlot.get();
 }
 
 void mfpScanSizeDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanSizeDlogDelegate> sheet)
 {
-    mfpScanSizeDlogDelegate::registered() = sharedSlot.set(std::move(sheet));
+    mfpScanSizeDlogDelegate::registered() = sharedMfpScanSizeDlogDelegateSlot.set(std::move(sheet));
 }
 
 void mfpScanSizeDlogDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanSizeDlogDelegateSlot.reset();
 }
 
 mfpScanSizeDlogDelegate::mfpScanSizeDlogDelegate(QWidget* parent)

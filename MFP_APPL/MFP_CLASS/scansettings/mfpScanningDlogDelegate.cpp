@@ -8,25 +8,25 @@
 
 namespace {
 
-constinit SharedSlot<mfpScanningDlogDelegate> sharedSlot;
+constinit SharedSlot<mfpScanningDlogDelegate> sharedMfpScanningDlogDelegateSlot;
 
 } // namespace
 
 mfpScanningDlogDelegate& mfpScanningDlogDelegate::shared()
 {
-    if (!sharedSlot.peek())
-        mfpScanningDlogDelegate::registered() = &sharedSlot.get();
-    return sharedSlot.get();
+    if (!sharedMfpScanningDlogDelegateSlot.peek())
+        mfpScanningDlogDelegate::registered() = &sharedMfpScanningDlogDelegateSlot.get();
+    return sharedMfpScanningDlogDelegateSlot.get();
 }
 
 void mfpScanningDlogDelegate::setSharedForTest(std::unique_ptr<mfpScanningDlogDelegate> dialog)
 {
-    mfpScanningDlogDelegate::registered() = sharedSlot.set(std::move(dialog));
+    mfpScanningDlogDelegate::registered() = sharedMfpScanningDlogDelegateSlot.set(std::move(dialog));
 }
 
 void mfpScanningDlogDelegate::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMfpScanningDlogDelegateSlot.reset();
 }
 
 mfpScanningDlogDelegate::mfpScanningDlogDelegate(QWidget* parent)

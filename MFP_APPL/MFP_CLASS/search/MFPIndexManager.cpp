@@ -76,18 +76,18 @@ QVariantList MFPIndexManager::userCategories()
 
 namespace {
 
-constinit SharedSlot<MFPIndexManager> sharedSlot;
+constinit SharedSlot<MFPIndexManager> sharedMFPIndexManagerSlot;
 
 } // namespace
 
 MFPIndexManager& MFPIndexManager::sharedMFPIndexManager()
 {
-    return sharedSlot.get();
+    return sharedMFPIndexManagerSlot.get();
 }
 
 void MFPIndexManager::setSharedForTest(std::unique_ptr<MFPIndexManager> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedMFPIndexManagerSlot.set(std::move(manager));
 }
 
 bool MFPIndexManager::isPDF(const QString& path)

@@ -36,7 +36,7 @@ struct SearchViewMgr::Predicate {
 
 namespace {
 
-constinit SharedSlot<SearchViewMgr> sharedSlot;
+constinit SharedSlot<SearchViewMgr> sharedSearchViewMgrSlot;
 // The manager whose search runs; the library's callback reaches it here.
 SearchViewMgr* gSearching = nullptr;
 // The record of a search whose manager went before its end.
@@ -54,24 +54,24 @@ std::int64_t secondsAt(const QDateTime& day, int hour, int minute, int second)
 
 SearchViewMgr& SearchViewMgr::sharedSeachViewMgr()
 {
-    if (!sharedSlot.peek()) {
-        sharedSlot.set(std::make_unique<SearchViewMgr>());
+    if (!sharedSearchViewMgrSlot.peek()) {
+        sharedSearchViewMgrSlot.set(std::make_unique<SearchViewMgr>());
         // Goes with the application, not after it: it observes notifications
         // and may hold a running search.
         if (QCoreApplication* application = QCoreApplication::instance())
-            QObject::connect(application, &QObject::destroyed, [] { sharedSlot.reset(); });
+            QObject::connect(application, &QObject::destroyed, [] { sharedSearchViewMgrSlot.reset(); });
     }
-    return *sharedSlot.peek();
+    return *sharedSearchViewMgrSlot.peek();
 }
 
 void SearchViewMgr::setSharedForTest(std::unique_ptr<SearchViewMgr> manager)
 {
-    sharedSlot.set(std::move(manager));
+    sharedSearchViewMgrSlot.set(std::move(manager));
 }
 
 void SearchViewMgr::releaseShared()
 {
-    sharedSlot.reset();
+    sharedSearchViewMgrSlot.reset();
 }
 
 SearchViewMgr::SearchViewMgr()

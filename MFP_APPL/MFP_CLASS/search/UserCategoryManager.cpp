@@ -20,7 +20,7 @@
 
 namespace {
 
-constinit SharedSlot<UserCategoryManager> sharedSlot;
+constinit SharedSlot<UserCategoryManager> sharedUserCategoryManagerSlot;
 
 QString text(const char* key)
 {
@@ -62,17 +62,17 @@ void MFPAddCategoryTextField::checkStringWithNotif()
 UserCategoryManager& UserCategoryManager::sharedUserCategoryManager()
 {
     MFPIndexManager::sharedMFPIndexManager();
-    return sharedSlot.get();
+    return sharedUserCategoryManagerSlot.get();
 }
 
 void UserCategoryManager::setSharedForTest(std::unique_ptr<UserCategoryManager> editor)
 {
-    sharedSlot.set(std::move(editor));
+    sharedUserCategoryManagerSlot.set(std::move(editor));
 }
 
 void UserCategoryManager::releaseShared()
 {
-    sharedSlot.reset();
+    sharedUserCategoryManagerSlot.reset();
 }
 
 UserCategoryManager::UserCategoryManager(QWidget* parent)

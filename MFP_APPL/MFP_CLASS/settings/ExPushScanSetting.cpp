@@ -5,7 +5,7 @@
 #include <array>
 
 namespace {
-constinit SharedSlot<ExPushScanSetting> sharedSlot;
+constinit SharedSlot<ExPushScanSetting> sharedExPushScanSettingSlot;
 
 // The on/off bytes of the device: 1 off, 2 on.
 std::int16_t onOff(int value)
@@ -30,7 +30,7 @@ ExPushScanSetting* ExPushScanSetting::initPushScanSetting(std::span<const std::u
 {
     if (eventBytes.size() < kMinimumBytes)
         return nullptr;
-    ExPushScanSetting* decoded = sharedSlot.set(std::make_unique<ExPushScanSetting>());
+    ExPushScanSetting* decoded = sharedExPushScanSettingSlot.set(std::make_unique<ExPushScanSetting>());
     decoded->setScanEvent(eventBytes[5]);
     decoded->setSheetType(eventBytes[6]);
     decoded->setColor(eventBytes[7]);
@@ -50,12 +50,12 @@ ExPushScanSetting* ExPushScanSetting::initPushScanSetting(std::span<const std::u
 
 ExPushScanSetting* ExPushScanSetting::getSharedObject()
 {
-    return sharedSlot.peek();
+    return sharedExPushScanSettingSlot.peek();
 }
 
 void ExPushScanSetting::setSharedForTest(std::unique_ptr<ExPushScanSetting> setting)
 {
-    sharedSlot.set(std::move(setting));
+    sharedExPushScanSettingSlot.set(std::move(setting));
 }
 
 void ExPushScanSetting::setScanEvent(int value)

@@ -15,23 +15,23 @@
 
 namespace {
 
-constinit SharedSlot<MFPRejectionSetting> sharedSlot;
+constinit SharedSlot<MFPRejectionSetting> sharedMFPRejectionSettingSlot;
 
 } // namespace
 
 MFPRejectionSetting& MFPRejectionSetting::sharedDialog()
 {
-    return sharedSlot.get();
+    return sharedMFPRejectionSettingSlot.get();
 }
 
 void MFPRejectionSetting::setSharedForTest(std::unique_ptr<MFPRejectionSetting> sheet)
 {
-    sharedSlot.set(std::move(sheet));
+    sharedMFPRejectionSettingSlot.set(std::move(sheet));
 }
 
 void MFPRejectionSetting::releaseShared()
 {
-    sharedSlot.reset();
+    sharedMFPRejectionSettingSlot.reset();
 }
 
 MFPRejectionSetting::MFPRejectionSetting(QWidget* parent)

@@ -22,12 +22,12 @@ std::unique_ptr<SFSTipsDialog>& slot()
     return dialog;
 }
 
-QString text(const char* key)
+QString tipsText(const char* key)
 {
     return LocalizedString(QLatin1String(key));
 }
 
-const char* keyOf(SFSTipsDialog::Panel panel)
+const char* panelKeyOf(SFSTipsDialog::Panel panel)
 {
     switch (panel) {
     case SFSTipsDialog::Panel::Seven:
@@ -42,12 +42,12 @@ const char* keyOf(SFSTipsDialog::Panel panel)
 
 bool switchedOff(SFSTipsDialog::Panel panel)
 {
-    return OneClickStoredSettings::dontShow(PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(keyOf(panel))));
+    return OneClickStoredSettings::dontShow(PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(panelKeyOf(panel))));
 }
 
 void store(SFSTipsDialog::Panel panel, bool dontShow)
 {
-    PreferenceManager::sharedManager().setPrefObject(dontShow ? 1 : 0, QLatin1String(keyOf(panel)));
+    PreferenceManager::sharedManager().setPrefObject(dontShow ? 1 : 0, QLatin1String(panelKeyOf(panel)));
 }
 
 } // namespace
@@ -67,7 +67,7 @@ void SFSTipsDialog::releaseShared()
 SFSTipsDialog::SFSTipsDialog()
 {
     setObjectName(QStringLiteral("SFSTipsDialog"));
-    setWindowTitle(text("IDS_TITLE_MSG"));
+    setWindowTitle(tipsText("IDS_TITLE_MSG"));
     auto* layout = new QVBoxLayout(this);
     oTop = new QLabel(this);
     oTop->setWordWrap(true);
@@ -79,11 +79,11 @@ SFSTipsDialog::SFSTipsDialog()
     oBody->setWordWrap(true);
     oBody->setMinimumWidth(420);
     layout->addWidget(oBody);
-    oDontOpenChk = new QCheckBox(text("IDS_DLG2_MSG_10"), this);
+    oDontOpenChk = new QCheckBox(tipsText("IDS_DLG2_MSG_10"), this);
     layout->addWidget(oDontOpenChk);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* okButton = new QPushButton(text("IDS_ONECLICK_MSG_34"), this);
+    auto* okButton = new QPushButton(tipsText("IDS_ONECLICK_MSG_34"), this);
     okButton->setDefault(true);
     buttons->addWidget(okButton);
     layout->addLayout(buttons);
@@ -96,20 +96,20 @@ void SFSTipsDialog::run(Panel panel)
     oDontOpenChk->setChecked(false);
     switch (panel) {
     case Panel::Seven:
-        oTop->setText(text("IDS_DLG2_MSG_1"));
+        oTop->setText(tipsText("IDS_DLG2_MSG_1"));
         oBody->setText(QStringLiteral("%1\n%2\n%3\n\n%4: %5")
-                           .arg(text("IDS_DLG2_MSG_5"), text("IDS_DLG2_MSG_6"), text("IDS_DLG2_MSG_7"),
-                                text("IDS_DLG2_MSG_8"), text("IDS_DLG2_MSG_9")));
+                           .arg(tipsText("IDS_DLG2_MSG_5"), tipsText("IDS_DLG2_MSG_6"), tipsText("IDS_DLG2_MSG_7"),
+                                tipsText("IDS_DLG2_MSG_8"), tipsText("IDS_DLG2_MSG_9")));
         break;
     case Panel::Favourite:
-        oTop->setText(text("IDS_DLG2_MSG_4"));
-        oBody->setText(text("IDS_DLG3_MSG_1"));
+        oTop->setText(tipsText("IDS_DLG2_MSG_4"));
+        oBody->setText(tipsText("IDS_DLG3_MSG_1"));
         break;
     case Panel::Five:
-        oTop->setText(text("IDS_DLG2_MSG_1"));
+        oTop->setText(tipsText("IDS_DLG2_MSG_1"));
         oBody->setText(QStringLiteral("%1: %2\n%3: %4")
-                           .arg(text("IDS_DLG2_MSG_11"), text("IDS_DLG2_MSG_12"), text("IDS_DLG2_MSG_8"),
-                                text("IDS_DLG2_MSG_9")));
+                           .arg(tipsText("IDS_DLG2_MSG_11"), tipsText("IDS_DLG2_MSG_12"), tipsText("IDS_DLG2_MSG_8"),
+                                tipsText("IDS_DLG2_MSG_9")));
         break;
     }
     adjustSize();

@@ -15,23 +15,23 @@
 
 namespace {
 
-constinit SharedSlot<MFPCopyAlertPanelController> sharedSlot;
+constinit SharedSlot<MFPCopyAlertPanelController> sharedMFPCopyAlertPanelControllerSlot;
 
 } // namespace
 
 MFPCopyAlertPanelController& MFPCopyAlertPanelController::sharedSharedCopyAlertPanelController()
 {
-    return sharedSlot.get();
+    return sharedMFPCopyAlertPanelControllerSlot.get();
 }
 
 void MFPCopyAlertPanelController::setSharedForTest(std::unique_ptr<MFPCopyAlertPanelController> controller)
 {
-    sharedSlot.set(std::move(controller));
+    sharedMFPCopyAlertPanelControllerSlot.set(std::move(controller));
 }
 
 void MFPCopyAlertPanelController::releaseCopyAlertPanelController()
 {
-    sharedSlot.reset();
+    sharedMFPCopyAlertPanelControllerSlot.reset();
 }
 
 MFPCopyAlertPanelController::MFPCopyAlertPanelController() : mPanel(std::make_unique<QDialog>())

@@ -16,23 +16,23 @@
 
 namespace {
 
-constinit SharedSlot<MFPProgressPanel> sharedSlot;
+constinit SharedSlot<MFPProgressPanel> sharedMFPProgressPanelSlot;
 
 } // namespace
 
 MFPProgressPanel& MFPProgressPanel::sharedProgressPanel()
 {
-    return sharedSlot.get();
+    return sharedMFPProgressPanelSlot.get();
 }
 
 void MFPProgressPanel::setSharedForTest(std::unique_ptr<MFPProgressPanel> panel)
 {
-    sharedSlot.set(std::move(panel));
+    sharedMFPProgressPanelSlot.set(std::move(panel));
 }
 
 void MFPProgressPanel::releaseProgressPanel()
 {
-    sharedSlot.reset();
+    sharedMFPProgressPanelSlot.reset();
 }
 
 MFPProgressPanel::MFPProgressPanel()

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kIicsPi = 3.14159265358979323846;
 
 struct AtanTable {
     std::int8_t values[134];
@@ -22,7 +22,7 @@ struct AtanTable {
         int index = 0;
         for (const Run& run : runs)
             for (int i = 0; i < run.count; ++i)
-                values[index++] = static_cast<std::int8_t>(std::floor(std::atan(run.start + i * run.step) * 180 / kPi));
+                values[index++] = static_cast<std::int8_t>(std::floor(std::atan(run.start + i * run.step) * 180 / kIicsPi));
     }
 };
 
