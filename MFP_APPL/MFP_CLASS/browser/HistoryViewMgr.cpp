@@ -23,7 +23,7 @@ using namespace NavigationRows;
 namespace {
 
 HistoryViewMgr* gShared = nullptr;
-bool gSearchResult = false;
+bool gHistorySearchResult = false;
 
 QString key(const char* name)
 {
@@ -296,7 +296,7 @@ void HistoryViewMgr::setContent(const QVariantList& list)
         }
     };
     add(top, list);
-    if (gSearchResult)
+    if (gHistorySearchResult)
         mModel->appendRow(makeSearchRow());
     // The reload keeps the row number, as long as the new rows reach it.
     if (const QModelIndex again = shownRow(*mView, mLastSelectedRow); again.isValid()) {
@@ -307,7 +307,7 @@ void HistoryViewMgr::setContent(const QVariantList& list)
 
 void HistoryViewMgr::addSearchResultRow()
 {
-    gSearchResult = true;
+    gHistorySearchResult = true;
     if (mModel->rowCount() < 2)
         mModel->appendRow(makeSearchRow());
 }
@@ -319,7 +319,7 @@ void HistoryViewMgr::renameHistoryName(const QString& oldPath, const QString& ne
     if (old.isEmpty())
         return;
     const QModelIndex current = mView->selectionModel()->currentIndex();
-    if (gSearchResult && current.isValid() && current == mModel->index(1, 0)
+    if (gHistorySearchResult && current.isValid() && current == mModel->index(1, 0)
         && mView->selectionModel()->isSelected(current))
         return;
     const QString type = old.value(key(historyDataSourceTypeKey)).toString();
@@ -334,7 +334,7 @@ void HistoryViewMgr::renameHistoryName(const QString& oldPath, const QString& ne
 
 void HistoryViewMgr::selectItemAtType(const QString& type, const QString& source, const QString& date)
 {
-    if (!mSelection.beginRequest(type, gSearchResult ? mModel->item(1) : nullptr))
+    if (!mSelection.beginRequest(type, gHistorySearchResult ? mModel->item(1) : nullptr))
         return;
     QStandardItem* top = mModel->item(0);
     mSelection.selectPath(top, top,

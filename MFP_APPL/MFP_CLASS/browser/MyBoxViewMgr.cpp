@@ -19,7 +19,7 @@ using namespace NavigationRows;
 namespace {
 
 MyBoxViewMgr* gSharedMyBoxViewMgr = nullptr;
-bool gSearchResult = false;
+bool gMyBoxSearchResult = false;
 
 const char* const kLevelKeys[] = {"kIndexOfIndexItemFirst", "kIndexOfIndexItemSecond", "kIndexOfIndexItemThird",
     "kIndexOfIndexItemFourth"};
@@ -145,7 +145,7 @@ QStandardItem* MyBoxViewMgr::searchResultRow() const
 
 bool MyBoxViewMgr::hasSearchResultPath()
 {
-    return gSearchResult;
+    return gMyBoxSearchResult;
 }
 
 void MyBoxViewMgr::initContent()
@@ -155,7 +155,7 @@ void MyBoxViewMgr::initContent()
     // Empty until the disk panel gives the dates: the index is read then.
     mModel->clear();
     mModel->appendRow(makeRow(myBoxText("IDS_SUBVIEW_MSG_2"), treeIcon("TreeIconMybox"), {{QStringLiteral("top"), true}}));
-    if (gSearchResult)
+    if (gMyBoxSearchResult)
         mModel->appendRow(makeSearchRow());
 }
 
@@ -202,20 +202,20 @@ void MyBoxViewMgr::setContent(const QStringList& dates)
     categories->appendRow(makeRow(myBoxText("IDS_CATEGORY_MSG_23"), treeIcon("TreeIconUsercat"),
         {{QStringLiteral("kIndex"), QStringLiteral("index")}, {QStringLiteral("kFileNameOfIndexItem"), myBoxText("IDS_CATEGORY_MSG_23")},
             {QStringLiteral("edit"), true}}));
-    if (gSearchResult)
+    if (gMyBoxSearchResult)
         mModel->appendRow(makeSearchRow());
 }
 
 void MyBoxViewMgr::addSearchResultRow()
 {
-    gSearchResult = true;
+    gMyBoxSearchResult = true;
     if (!searchResultRow())
         mModel->appendRow(makeSearchRow());
 }
 
 void MyBoxViewMgr::selectItemAtIDXCategoryID(const QString& code)
 {
-    if (!mSelection.beginRequest(code, gSearchResult ? searchResultRow() : nullptr))
+    if (!mSelection.beginRequest(code, gMyBoxSearchResult ? searchResultRow() : nullptr))
         return;
     const std::int32_t value = code.toInt();
     auto level = [&](int depth) {
@@ -227,7 +227,7 @@ void MyBoxViewMgr::selectItemAtIDXCategoryID(const QString& code)
 
 void MyBoxViewMgr::selectItemAtDate(const QString& year, const QString& month, const QString& day)
 {
-    if (!mSelection.beginRequest(year, gSearchResult ? searchResultRow() : nullptr))
+    if (!mSelection.beginRequest(year, gMyBoxSearchResult ? searchResultRow() : nullptr))
         return;
     mSelection.selectPath(topRow(), dateRoot(), {{kYearKey, year}, {kMonthKey, month}, {kDayKey, day}});
 }

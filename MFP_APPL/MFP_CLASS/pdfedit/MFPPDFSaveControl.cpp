@@ -35,7 +35,7 @@ std::function<int(MFPPDFSaveControl&)>& saveControlRunner()
     return runner;
 }
 
-QString text(const char* key)
+QString saveControlText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -69,35 +69,35 @@ MFPPDFSaveControl::MFPPDFSaveControl(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PDFSaveEX"));
-    setWindowTitle(text("IDS_SAVEPDF_MSG_1"));
+    setWindowTitle(saveControlText("IDS_SAVEPDF_MSG_1"));
     setModal(true);
 
-    oHeadInfo = new QLabel(text("IDS_SAVEPDF_MSG_2"));
+    oHeadInfo = new QLabel(saveControlText("IDS_SAVEPDF_MSG_2"));
     oHeadInfo->setWordWrap(true);
-    oDest_Title = new QLabel(text("IDS_SAVEPDF_MSG_18"));
+    oDest_Title = new QLabel(saveControlText("IDS_SAVEPDF_MSG_18"));
     oDestPath = new QLabel;
     oDestPath->setObjectName(QStringLiteral("destPath"));
     oDestPath->setMinimumWidth(300);
     oDestPath->setFrameShape(QFrame::StyledPanel);
-    oSelectDirButton = new QPushButton(text("IDS_SAVEPDF_MSG_12"));
-    oSelectDirButton->setToolTip(text("IDS_KEEP2_MSG_3"));
-    oCreateTodayDirCB = new QCheckBox(text("IDS_SAVEPDF_MSG_20"));
+    oSelectDirButton = new QPushButton(saveControlText("IDS_SAVEPDF_MSG_12"));
+    oSelectDirButton->setToolTip(saveControlText("IDS_KEEP2_MSG_3"));
+    oCreateTodayDirCB = new QCheckBox(saveControlText("IDS_SAVEPDF_MSG_20"));
     oCreateTodayDirCB->setObjectName(QStringLiteral("todayBox"));
-    oCreateTodayDirCB->setToolTip(text("IDS_KEEP2_MSG_4"));
-    oFileKindPop_Title = new QLabel(text("IDS_SAVEPDF_MSG_3"));
+    oCreateTodayDirCB->setToolTip(saveControlText("IDS_KEEP2_MSG_4"));
+    oFileKindPop_Title = new QLabel(saveControlText("IDS_SAVEPDF_MSG_3"));
     oFileKindPop = new QComboBox;
     oFileKindPop->setObjectName(QStringLiteral("kindPopup"));
-    oFileKindPop->setToolTip(text("IDS_KEEP2_MSG_2"));
-    oPDFSettingButton = new QPushButton(text("IDS_ONECLICK_DLG_MSG_80"));
-    oPDFSettingButton->setToolTip(text("IDS_KEEP2_MSG_6"));
-    oFileName_Title = new QLabel(text("IDS_SAVEPDF_MSG_17"));
+    oFileKindPop->setToolTip(saveControlText("IDS_KEEP2_MSG_2"));
+    oPDFSettingButton = new QPushButton(saveControlText("IDS_ONECLICK_DLG_MSG_80"));
+    oPDFSettingButton->setToolTip(saveControlText("IDS_KEEP2_MSG_6"));
+    oFileName_Title = new QLabel(saveControlText("IDS_SAVEPDF_MSG_17"));
     oFileName = new QLineEdit;
     oFileName->setObjectName(QStringLiteral("nameField"));
-    oFileName->setToolTip(text("IDS_KEEP2_MSG_1"));
-    oOK = new QPushButton(text("IDS_SAVEPDF_MSG_21"));
+    oFileName->setToolTip(saveControlText("IDS_KEEP2_MSG_1"));
+    oOK = new QPushButton(saveControlText("IDS_SAVEPDF_MSG_21"));
     oOK->setObjectName(QStringLiteral("okButton"));
     oOK->setDefault(true);
-    oCancel = new QPushButton(text("IDS_SAVEPDF_MSG_22"));
+    oCancel = new QPushButton(saveControlText("IDS_SAVEPDF_MSG_22"));
     oCancel->setObjectName(QStringLiteral("cancelButton"));
 
     auto* grid = new QGridLayout;
@@ -143,9 +143,9 @@ void MFPPDFSaveControl::initPDFSaveDialog(const QString& name, const QString& de
     _fileKind = fileKind;
     _noMultiPDF = noMultiPDF;
     oFileKindPop->clear();
-    oFileKindPop->addItem(text("IDS_KEEP1_MSG_11"));
+    oFileKindPop->addItem(saveControlText("IDS_KEEP1_MSG_11"));
     if (!noMultiPDF)
-        oFileKindPop->addItem(text("IDS_KEEP1_MSG_12"));
+        oFileKindPop->addItem(saveControlText("IDS_KEEP1_MSG_12"));
     oFileKindPop->setCurrentIndex(oFileKindPop->count() - 1);
     act_ChangeFileKindPop();
     _prevFileKind = _fileKind;

@@ -22,7 +22,7 @@ namespace {
 
 constinit SharedSlot<UserCategoryManager> sharedUserCategoryManagerSlot;
 
-QString text(const char* key)
+QString categoryText(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
@@ -79,9 +79,9 @@ UserCategoryManager::UserCategoryManager(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("UserCategoryManager"));
-    setWindowTitle(text("IDS_CATEGORY_MSG_23"));
+    setWindowTitle(categoryText("IDS_CATEGORY_MSG_23"));
     auto* layout = new QVBoxLayout(this);
-    oTitle = new QLabel(text("IDS_CATEGORY_MSG_24"), this);
+    oTitle = new QLabel(categoryText("IDS_CATEGORY_MSG_24"), this);
     oTitle->setWordWrap(true);
     layout->addWidget(oTitle);
     oCategoryList = new QListWidget(this);
@@ -90,17 +90,17 @@ UserCategoryManager::UserCategoryManager(QWidget* parent)
     oCategoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(oCategoryList, 1);
     auto* edits = new QHBoxLayout;
-    oRemoveBtn = new QPushButton(text("IDS_CATEGORY_MSG_25"), this);
-    oRemoveBtn->setToolTip(text("IDS_CATEGORY_MSG_43"));
+    oRemoveBtn = new QPushButton(categoryText("IDS_CATEGORY_MSG_25"), this);
+    oRemoveBtn->setToolTip(categoryText("IDS_CATEGORY_MSG_43"));
     oRemoveBtn->setAutoDefault(false);
-    oOpenAddPanelBtn = new QPushButton(text("IDS_CATEGORY_MSG_26"), this);
-    oOpenAddPanelBtn->setToolTip(text("IDS_CATEGORY_MSG_44"));
+    oOpenAddPanelBtn = new QPushButton(categoryText("IDS_CATEGORY_MSG_26"), this);
+    oOpenAddPanelBtn->setToolTip(categoryText("IDS_CATEGORY_MSG_44"));
     oOpenAddPanelBtn->setAutoDefault(false);
     edits->addWidget(oRemoveBtn);
     edits->addWidget(oOpenAddPanelBtn);
     edits->addStretch();
     layout->addLayout(edits);
-    addDialogButtonRow(this, layout, text("IDS_CATEGORY_MSG_27"), text("IDS_CATEGORY_MSG_28"), [this] { okAct(); },
+    addDialogButtonRow(this, layout, categoryText("IDS_CATEGORY_MSG_27"), categoryText("IDS_CATEGORY_MSG_28"), [this] { okAct(); },
         [this] { reject(); }, &oOkBtn, &oCancelBtn);
     connect(oRemoveBtn, &QPushButton::clicked, this, [this] { removeCategoryAct(); });
     connect(oOpenAddPanelBtn, &QPushButton::clicked, this, [this] { openAddPanelAct(); });
@@ -116,7 +116,7 @@ UserCategoryManager::UserCategoryManager(QWidget* parent)
     sheet->addWidget(oAddTitle);
     oAddInputField = new MFPAddCategoryTextField(oAddPanel);
     sheet->addWidget(oAddInputField);
-    addDialogButtonRow(oAddPanel, sheet, text("IDS_CATEGORY_MSG_27"), text("IDS_CATEGORY_MSG_28"),
+    addDialogButtonRow(oAddPanel, sheet, categoryText("IDS_CATEGORY_MSG_27"), categoryText("IDS_CATEGORY_MSG_28"),
         [this] { addOkAct(); }, [this] { addCancelAct(); }, &oAddOkBtn, &oAddCancelBtn);
     oAddPanel->resize(320, oAddPanel->sizeHint().height());
     reloadData();
@@ -186,8 +186,8 @@ UserCategoryManager::Row UserCategoryManager::selectedRow() const
 
 void UserCategoryManager::showNameSheet(const char* titleKey, const char* promptKey, const QString& name)
 {
-    oAddPanel->setWindowTitle(text(titleKey));
-    oAddTitle->setText(text(promptKey));
+    oAddPanel->setWindowTitle(categoryText(titleKey));
+    oAddTitle->setText(categoryText(promptKey));
     oAddInputField->setText(name);
     oAddInputField->selectAll();
     oAddInputField->setFocus();
@@ -277,9 +277,9 @@ void UserCategoryManager::removeCategoryAct()
     if (!row)
         return;
     // The name is the user's: it fills the question, never forms it.
-    const QString question = text("IDS_CATEGORY_MSG_33").arg(row->name);
-    if (!MFPAlertPanel::sharedPanel().runAlertWithMessage(question, QStringLiteral(" "), text("IDS_TESRX_MSG_17"),
-            text("IDS_TESRX_MSG_18"), QString(), 2, this, QStringLiteral("IDS_CATEGORY_MSG_33")))
+    const QString question = categoryText("IDS_CATEGORY_MSG_33").arg(row->name);
+    if (!MFPAlertPanel::sharedPanel().runAlertWithMessage(question, QStringLiteral(" "), categoryText("IDS_TESRX_MSG_17"),
+            categoryText("IDS_TESRX_MSG_18"), QString(), 2, this, QStringLiteral("IDS_CATEGORY_MSG_33")))
         return;
     if (row->index)
         _delList.append(*row->index);

@@ -14,13 +14,13 @@
 
 namespace {
 
-std::unique_ptr<ScanInfoPanelController>& slot()
+std::unique_ptr<ScanInfoPanelController>& scanInfoSlot()
 {
     static std::unique_ptr<ScanInfoPanelController> panel;
     return panel;
 }
 
-QString text(const char* key)
+QString scanInfoText(const char* key)
 {
     return LocalizedString(QLatin1String(key));
 }
@@ -35,28 +35,28 @@ constexpr int kValueWidth = 220;
 
 ScanInfoPanelController& ScanInfoPanelController::getCurrentObject()
 {
-    if (!slot())
-        slot() = std::make_unique<ScanInfoPanelController>();
-    return *slot();
+    if (!scanInfoSlot())
+        scanInfoSlot() = std::make_unique<ScanInfoPanelController>();
+    return *scanInfoSlot();
 }
 
 ScanInfoPanelController* ScanInfoPanelController::existing()
 {
-    return slot().get();
+    return scanInfoSlot().get();
 }
 
 void ScanInfoPanelController::releaseShared()
 {
-    slot().reset();
+    scanInfoSlot().reset();
 }
 
 ScanInfoPanelController::ScanInfoPanelController()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("ScanInfoPanelController"));
-    setWindowTitle(text("IDS_SUB_MSG_11"));
+    setWindowTitle(scanInfoText("IDS_SUB_MSG_11"));
     for (int row = 0; row < kRows; ++row) {
-        oTitles[std::size_t(row)] = new QLabel(text(kRowTitles[row]), this);
+        oTitles[std::size_t(row)] = new QLabel(scanInfoText(kRowTitles[row]), this);
         oTitles[std::size_t(row)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         oValues[std::size_t(row)] = new QLabel(this);
     }
@@ -97,20 +97,20 @@ void ScanInfoPanelController::setInfo(std::int64_t color, std::int64_t resolutio
 {
     switch (mOperation) {
     case 1:
-        setWindowTitle(text("IDS_ONECLICK_DLG_MSG_1"));
+        setWindowTitle(scanInfoText("IDS_ONECLICK_DLG_MSG_1"));
         break;
     case 10:
-        setWindowTitle(text("IDS_ONECLICK_DLG_MSG_2"));
+        setWindowTitle(scanInfoText("IDS_ONECLICK_DLG_MSG_2"));
         break;
     case 11:
-        setWindowTitle(text("IDS_ONECLICK_DLG_MSG_3"));
+        setWindowTitle(scanInfoText("IDS_ONECLICK_DLG_MSG_3"));
         break;
     default:
-        setWindowTitle(text("IDS_SUB_MSG_11"));
+        setWindowTitle(scanInfoText("IDS_SUB_MSG_11"));
         break;
     }
     constexpr const char* colours[] = {"IDS_ONECLICK_DLG_MSG_22", "IDS_ONECLICK_DLG_MSG_23", "IDS_ONECLICK_DLG_MSG_24"};
-    setRow(Colour, color >= 0 && color <= 2 ? text(colours[color]) : QString());
+    setRow(Colour, color >= 0 && color <= 2 ? scanInfoText(colours[color]) : QString());
     setRow(Resolution, resolution > 0 ? LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(resolution) : QString());
     QString sizeTitle;
     if (size == 24)
@@ -119,7 +119,7 @@ void ScanInfoPanelController::setInfo(std::int64_t color, std::int64_t resolutio
         sizeTitle = mfp_Util_MakeScanSizeTitle(size, Rect {}, 0);
     setRow(Size, sizeTitle);
     constexpr const char* types[] = {"IDS_KEEP1_MSG_11", "IDS_KEEP1_MSG_12", "IDS_KEEP1_MSG_110"};
-    setRow(Type, saveType >= 0 && saveType <= 2 ? text(types[saveType]) : QString());
+    setRow(Type, saveType >= 0 && saveType <= 2 ? scanInfoText(types[saveType]) : QString());
     setRow(Name, name);
     setRow(Folder, folder.isEmpty() ? QString() : QFileInfo(folder).fileName());
 

@@ -63,13 +63,6 @@ CIBParamPrv& blockOf(CIBParam* param)
     return *param->GetHandle();
 }
 
-// A job of kind 1 exists and the picture is not a camera-processed one the
-// caller asked to skip.
-bool imageFixApplies(CIBParamPrv& prv)
-{
-    const int* data = prv.JobGetData(kJobAutoMendpix);
-    return data && !(data[2] == 1 && prv.exif.customRendered == 1);
-}
 
 int levelOrZero(CIBParamPrv& prv, int kind)
 {
@@ -125,7 +118,7 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
     StageBlock scope(prv);
     if (!work || !images)
         throw CIBException(CIBException::kArgument);
-    if ((word & 0x1) && imageFixApplies(prv)) {
+    if ((word & 0x1) && CIBImageFixApplies(prv)) {
         if (prv.colorSpace != CIBImageBase::kSpaceAdobeRGB && prv.colorSpace != CIBImageBase::kSpaceSRGB)
             throw CIBException(CIBException::kUnexpected);
         const int adobe = prv.colorSpace == CIBImageBase::kSpaceAdobeRGB ? 1 : 0;
@@ -136,7 +129,7 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
     if (word & 0x400)
         IB_SensingMain_NR(&images->greyImage, &prv.greyWork[3], &prv);
     if ((word & 0x200)
-        && (prv.JobGetData(kJobNoiseReduction) || (imageFixApplies(prv) && prv.dynamicRangeWeight != 0)))
+        && (prv.JobGetData(kJobNoiseReduction) || (CIBImageFixApplies(prv) && prv.dynamicRangeWeight != 0)))
         IB_SensingMain_MakeMask(&images->greyImage, &prv.greyWork[2], &prv);
     if ((word & 0x8) && prv.JobGetData(kJobAutoFaceSharpness)) {
         CIBFaceArray converted;
@@ -166,7 +159,7 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
     int srcHeight = 0;
     prv.transducer.getSrcImageSize(srcWidth, srcHeight);
 
-    if ((word & 0x1) && imageFixApplies(prv)) {
+    if ((word & 0x1) && CIBImageFixApplies(prv)) {
         View view(W);
         call(CIBRoutine::Glowmend, &view.image, &W);
         const int* data = prv.JobGetData(kJobAutoMendpix);
@@ -344,4 +337,10 @@ void CIB_CorrectionMainAdjustFast(CIBImageRAW8_8* work, CIBParam* param, int wor
     }
     if ((word & 0x40) && prv.JobGetData(kJobRemoveGroundwork))
         call(CIBRoutine::RemoveGroundwork, &view.image, &W, prv.JobGetLevel(kJobRemoveGroundwork));
+}
+
+bool CIBImageFixApplies(CIBParamPrv& prv)
+{
+    const int* data = prv.JobGetData(kJobAutoMendpix);
+    return data && !(data[2] == 1 && prv.exif.customRendered == 1);
 }

@@ -59,6 +59,10 @@ public:
     virtual void run(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target);
 };
 
+// A job of kind 1 exists and the picture is not a camera-processed one the
+// caller asked to skip.
+bool CIBImageFixApplies(CIBParamPrv& prv);
+
 // The routines the stages call; null puts the correction library back.
 void CIBSetCorrectionRoutines(CIBCorrectionRoutines* routines);
 

@@ -139,14 +139,6 @@ void detectFaces(CIBParamPrvImage& images, CIBParamPrv& prv, int word, CIBFaceAt
     keepFaces(prv, images, detected, GLM_FaceDetectScoreTh, true);
 }
 
-// A job of kind 1 exists and the picture is not a camera-processed one the
-// caller asked to skip.
-bool imageFixApplies(CIBParamPrv& prv)
-{
-    const int* data = prv.JobGetData(kJobAutoMendpix);
-    return data && !(data[2] == 1 && prv.exif.customRendered == 1);
-}
-
 // The red-eye detection of one list, in red-eye image coordinates, with
 // the found rectangles brought back to source size.
 void detectRedEyes(CIBParamPrvImage& images, CIBParamPrv& prv, CIBClassArray<CIBRect, 256>& eyes, int& count,
@@ -251,7 +243,7 @@ void CIB_SensingMain(CIBParamPrvImage* images, CIBParam* param, int word)
         prv.transducer.transToFaceDetectSize(prv.faces, converted);
         IB_SensingMain_SceneAnalysis(&images->faceImage, &images->faceYcc, &prv, converted);
     }
-    if ((word & 0x4) && imageFixApplies(prv)) {
+    if ((word & 0x4) && CIBImageFixApplies(prv)) {
         const int* data = prv.JobGetData(kJobAutoMendpix);
         const int exifSwitch = data[1] == 1 ? 1 : 0;
         if (prv.exifSwitch != exifSwitch || prv.sceneOverride != data[3]) {
@@ -261,7 +253,7 @@ void CIB_SensingMain(CIBParamPrvImage* images, CIBParam* param, int word)
             IB_SensingMain_Sensing(&images->faceImage, &images->faceYcc, &prv);
         }
     }
-    if ((word & 0x40) && !(word & 0x8) && imageFixApplies(prv) && prv.JobGetData(kJobAutoMendpix)[0] == 1
+    if ((word & 0x40) && !(word & 0x8) && CIBImageFixApplies(prv) && prv.JobGetData(kJobAutoMendpix)[0] == 1
         && (prv.exif.flash & 1))
         detectRedEyes(*images, prv, prv.autoFixRedEyes, prv.autoFixRedEyeCount, prv.autoFixRedEyeParam, true);
     if (word & 0x8)
