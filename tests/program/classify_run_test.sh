@@ -23,12 +23,12 @@ if [ ! -x "$BUNDLE/bin/Tessaro" ]; then
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=program_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program_session.sh"
+program_home
 folder="$work/home/Pictures/Mixed"
-config="$work/home/.config"
-mkdir -p "$work/home/Pictures" "$work/runtime" "$folder" "$config/Tessaro" "$(dirname "$OUT")"
-chmod 700 "$work/runtime"
+config="$XDG_CONFIG_HOME"
+mkdir -p "$folder" "$config/Tessaro" "$(dirname "$OUT")"
 
 /usr/bin/python3 - "$PHOTOS" "$folder" <<'PY'
 import os, sys
@@ -79,16 +79,10 @@ cat >"$config/Tessaro/Preferences.plist" <<'PLIST'
 </plist>
 PLIST
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_PICTURES_DIR="$work/home/Pictures"
-export SANE_CONFIG_DIR="$BUNDLE/share/Tessaro/sane"
-export LD_LIBRARY_PATH="$BUNDLE/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true;tessaro.search.filing.info=true"
-unset QT_QPA_PLATFORM
 
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
+on_screen bash -c '
     bundle=$1 folder=$2 out=$3 log=$4
     settle() {
         # Pictures of the screen until they stay the same for two seconds.
