@@ -614,15 +614,29 @@ void twoPass(Img* src, Img* dst, int width, int height, Horizontal horizontal, V
 
 } // namespace
 
+namespace {
+
+// The plain passes of either image kind: area average where a side shrinks,
+// linear otherwise.
+auto plainHorizontal(CIBEffectTool& tool)
+{
+    return [&tool](auto* s, auto* d, bool shrink) {
+        shrink ? tool.ResizeAveHorizon(s, d) : tool.ResizeLinearHorizon(s, d);
+    };
+}
+
+auto plainVertical(CIBEffectTool& tool)
+{
+    return [&tool](auto* s, auto* d, bool shrink) {
+        shrink ? tool.ResizeAveVertical(s, d) : tool.ResizeLinearVertical(s, d);
+    };
+}
+
+} // namespace
+
 void CIBEffectTool::ResizeFast(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int width, int height)
 {
-    twoPass(src, dst, width, height,
-            [this](CIBImageRAW8_8* s, CIBImageRAW8_8* d, bool shrink) {
-                shrink ? ResizeAveHorizon(s, d) : ResizeLinearHorizon(s, d);
-            },
-            [this](CIBImageRAW8_8* s, CIBImageRAW8_8* d, bool shrink) {
-                shrink ? ResizeAveVertical(s, d) : ResizeLinearVertical(s, d);
-            });
+    twoPass(src, dst, width, height, plainHorizontal(*this), plainVertical(*this));
 }
 
 void CIBEffectTool::ResizeFast(CIBImageRAW8_8* img, int width, int height)
@@ -634,13 +648,7 @@ void CIBEffectTool::ResizeFast(CIBImageRAW8_8* img, int width, int height)
 
 void CIBEffectTool::ResizeFast(CIBImageY8* src, CIBImageY8* dst, int width, int height)
 {
-    twoPass(src, dst, width, height,
-            [this](CIBImageY8* s, CIBImageY8* d, bool shrink) {
-                shrink ? ResizeAveHorizon(s, d) : ResizeLinearHorizon(s, d);
-            },
-            [this](CIBImageY8* s, CIBImageY8* d, bool shrink) {
-                shrink ? ResizeAveVertical(s, d) : ResizeLinearVertical(s, d);
-            });
+    twoPass(src, dst, width, height, plainHorizontal(*this), plainVertical(*this));
 }
 
 void CIBEffectTool::ResizeFast(CIBImageY8* img, int width, int height)
