@@ -40,10 +40,12 @@ QPointer<SelectedImageList>& wiredList()
 
 // The models alive, so their hidden views go with the application and not
 // after it: a model may be owned by an object that outlives it.
+// Never destroyed: models owned by singletons of other libraries leave it
+// while the program exits, after this library's statics are gone.
 std::vector<SelectedImageList*>& liveLists()
 {
-    static std::vector<SelectedImageList*> lists;
-    return lists;
+    static auto* lists = new std::vector<SelectedImageList*>;
+    return *lists;
 }
 
 bool ownListsReleased = false;
