@@ -213,7 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
         JudgementCase {"SunsetHighlightSmall", 25, 3, 0, 0, 10, 500, 500, 100, -100, 0xB000},
         JudgementCase {"BothNeutral", 0, 0, 0, 0, 10, 500, 500, -100, -100, 0x3000},
         JudgementCase {"NarrowHueSpread", 5, 5, 5, 5, 10, 500, 20, 45, 45, 0x3000},
-        JudgementCase {"BlueCastKept", -12, 12, -2, 2, 15, 400, 2000, 225, 225, 0xF000}),
+        JudgementCase {"BlueCastKept", -12, 12, -2, 2, 15, 400, 2000, 225, 225, 0xF000},
+        // One row for each later rule, built so that the rules after it would
+        // decide otherwise.
+        JudgementCase {"GreenShadowCastLarge", 0, 0, 25, 25, 10, 500, 500, -100, 120, 0x3000},
+        JudgementCase {"GreenHighlightStrongAndPlain", 50, 0, 0, 0, 10, 500, 500, 150, -100, 0x3000},
+        JudgementCase {"MagentaShadowInADullPhoto", 0, 0, 15, 15, 10, 500, 500, -100, 330, 0x3000},
+        JudgementCase {"MagentaHighlightWithoutShadowHue", 30, 5, 0, 0, 10, 500, 500, 320, -100, 0xB000},
+        JudgementCase {"ShadowFarLargerThanHighlight", 1, 0, -9, 0, 10, 500, 500, 200, 200, 0xB000},
+        JudgementCase {"WideDifferenceOfWarmHue", 70, 0, 0, 0, 10, 500, 500, 200, -100, 0x3000},
+        JudgementCase {"WideHueSpreadsNoShadowCast", 40, 0, 0, 0, 10, 500, 6000, 200, -100, 0x3000},
+        JudgementCase {"ColourfulPhotoWithHighlightCast", 25, 0, 0, 0, 58, 500, 500, 200, -100, 0x3000},
+        JudgementCase {"PurpleHighlightNeutralFarBelowBlack", 26, 0, 10, 0, 20, 500, 80, 320, 250, 0xF000},
+        JudgementCase {"HighlightCastOnly", 18, 0, 0, 0, 10, 500, 500, 200, -100, 0xB000},
+        JudgementCase {"NeutralFarAboveWhite", 10, 0, 15, 0, 10, 500, 300, 200, 200, 0x3000},
+        JudgementCase {"PurpleHighlightNarrowSpread", 25, 0, 5, 0, 30, 500, 80, 350, 200, 0x3000},
+        JudgementCase {"StillOpenNeutralFarBelowBlack", 20, 0, 10, 0, 10, 200, 500, 170, -100, 0xB000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZeltAnalysis, ConversionMatrixStretchesTheGreyAxis)
