@@ -5,8 +5,8 @@
 // given and as lcms2 optimises it; and a 16-bit table over R, G, B 16-bit
 // pixels against TYPE_RGB_16. Outputs are compared first; then 5 interleaved
 // runs of each side, medians and the ratio ours / faster peer are printed.
-// Last, the plain path the library runs against its AVX2 path, kept only as
-// an alternative while it is slower.
+// Last, the library's AVX2 path (its default where the processor has it)
+// against its plain path.
 
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
@@ -199,11 +199,11 @@ int main()
         const auto run = [&](bool vector) {
             ZeltTest::useVectorInterpolation(vector);
             IPLCorrectionTetra(&control8, table8.data(), bgr.data(), ours8.data(), pixels, 3, 3);
-            ZeltTest::useVectorInterpolation(false);
+            ZeltTest::useVectorInterpolation(true);
         };
-        compare("33-point table, 8-bit B, G, R packed: plain path (the default) and AVX2 path",
-                {{"IPLCorrectionTetra, plain path", [&] { run(false); }, {}},
-                 {"IPLCorrectionTetra, AVX2 path", [&] { run(true); }, {}}},
+        compare("33-point table, 8-bit B, G, R packed: AVX2 path (the default) and plain path",
+                {{"IPLCorrectionTetra, AVX2 path", [&] { run(true); }, {}},
+                 {"IPLCorrectionTetra, plain path", [&] { run(false); }, {}}},
                 1.0);
     }
     compare("33-point table, 16-bit R, G, B",

@@ -15,10 +15,11 @@ namespace ZeltInterpolation {
 
 namespace {
 
-// Off by default: the gathers make this path slower than the plain one on
-// the machines measured (about 17 against 12 ns a pixel, zelt_lut_bench), so
-// it stays only as a bit-exact alternative the tests keep honest.
-std::atomic<bool> vectorAllowed{false};
+// On wherever the processor has AVX2: counted in the process's own cycles,
+// which other load on the machine does not skew, it takes about 0.55 of the
+// plain path's (zelt_lut_bench under perf). Wall times on a loaded machine
+// once pointed the other way.
+std::atomic<bool> vectorAllowed{true};
 
 bool processorHasAvx2()
 {

@@ -9,8 +9,8 @@ namespace ZeltTest {
 void failAllocation(int successes);
 // Blocks of MyNewPH and MyNewPtr not yet released.
 long liveBlocks();
-// True lets the interpolation take its AVX2 path where the processor has it;
-// the plain path is the default.
+// True (the default) lets the interpolation take its AVX2 path where the
+// processor has it; false keeps it on the plain path.
 void useVectorInterpolation(bool allowed);
 bool vectorInterpolationAvailable();
 

@@ -171,7 +171,7 @@ class ZeltInterpolation : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        ZeltTest::useVectorInterpolation(false);
+        ZeltTest::useVectorInterpolation(true);
         ZeltTest::failAllocation(-1);
         EXPECT_EQ(ZeltTest::liveBlocks(), start);
     }
@@ -406,7 +406,7 @@ struct ExhaustiveCase {
 
 class ZeltExhaustive : public ::testing::TestWithParam<ExhaustiveCase> {
 protected:
-    void TearDown() override { ZeltTest::useVectorInterpolation(false); }
+    void TearDown() override { ZeltTest::useVectorInterpolation(true); }
 };
 
 TEST_P(ZeltExhaustive, EveryEightBitTripleMatchesTheTranscription)
