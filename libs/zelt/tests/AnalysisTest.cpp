@@ -2,6 +2,7 @@
 // and the library's auto tone correction.
 
 #include "ZeltConversion_p.h"
+#include "ZeltTestRecords.h"
 #include "ZeltManagerWrapper.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 ZeltInfo adobe()
 {
     ZeltInfo info = exif(221);
-    info.validBits |= kZeltValidColorSpace | kZeltValidWhitePoint | kZeltValidPrimaries | kZeltValidGamma;
-    info.colorSpace = 65535;
-    info.whitePoint[0] = {313, 1000};
-    info.whitePoint[1] = {329, 1000};
-    const std::uint64_t primaries[6] {64, 33, 21, 71, 15, 6};
-    for (int i = 0; i < 6; ++i)
-        info.primaries[i] = {primaries[i], 100};
-    info.gamma = {22, 10};
+    zeltTestMarkAdobe(info);
     return info;
 }
 

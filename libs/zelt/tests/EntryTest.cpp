@@ -6,6 +6,7 @@
 // auto-corrected, the Aqua photo).
 
 #include "TestPaths.h"
+#include "ZeltTestRecords.h"
 #include "ZeltConversion_p.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
@@ -94,14 +95,7 @@ ZeltInfo standardExif()
 ZeltInfo adobeExif()
 {
     ZeltInfo info = standardExif();
-    info.validBits |= kZeltValidColorSpace | kZeltValidWhitePoint | kZeltValidPrimaries | kZeltValidGamma;
-    info.colorSpace = 65535;
-    info.whitePoint[0] = {313, 1000};
-    info.whitePoint[1] = {329, 1000};
-    const std::uint64_t primaries[6] {64, 33, 21, 71, 15, 6};
-    for (int i = 0; i < 6; ++i)
-        info.primaries[i] = {primaries[i], 100};
-    info.gamma = {22, 10};
+    zeltTestMarkAdobe(info);
     return info;
 }
 

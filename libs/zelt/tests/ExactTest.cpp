@@ -2,6 +2,7 @@
 // bit to plain transcriptions over every 8-bit triple.
 
 #include "ZeltConversion_p.h"
+#include "ZeltTestRecords.h"
 #include "ZeltManagerWrapper.h"
 
 #include <gtest/gtest.h>
@@ -183,15 +184,8 @@ ZeltInfo adobeRecord()
     ZeltInfo info {};
     info.size = 248;
     info.exifVersion = 221;
-    info.validBits = kZeltValidExifVersion | kZeltValidColorSpace | kZeltValidWhitePoint | kZeltValidPrimaries
-        | kZeltValidGamma;
-    info.colorSpace = 65535;
-    info.whitePoint[0] = {313, 1000};
-    info.whitePoint[1] = {329, 1000};
-    const std::uint64_t primaries[6] {64, 33, 21, 71, 15, 6};
-    for (int i = 0; i < 6; ++i)
-        info.primaries[i] = {primaries[i], 100};
-    info.gamma = {22, 10};
+    info.validBits = kZeltValidExifVersion;
+    zeltTestMarkAdobe(info);
     return info;
 }
 
