@@ -27,9 +27,14 @@ public:
     {
         calls.push_back(call.routine);
         levels.push_back(call.level);
+        firstFaces.push_back(call.faces && call.faces->GetCount() ? call.faces->ElementAt(0).corners[0]
+                                                                   : CIBPoint{-1, -1});
+        tables.push_back(call.table);
     }
     Calls calls;
     std::vector<int> levels;
+    std::vector<CIBPoint> firstFaces;
+    std::vector<const UsmTable*> tables;
 };
 
 class Stages : public EngineStageTest {
@@ -156,6 +161,27 @@ TEST_F(Stages, InvalidManualPositionsAreKindThree)
         }
         EXPECT_EQ(kind, 3) << bad.name;
     }
+}
+
+TEST_F(Stages, AutomaticFaceJobsCarryTheBlocksFacesAtWorkingSizeAndItsTable)
+{
+    CIBFacePosition face;
+    face.corners[0] = {40, 20};
+    face.corners[1] = {120, 20};
+    face.corners[2] = {40, 100};
+    face.corners[3] = {120, 100};
+    block().faces.InsertAt(0, face);
+    block().transducer.setTempImageSize(kWidth / 2, kHeight / 2);
+    enter(stageJob(4, 3));
+    enter(stageJob(12, 5));
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x8);
+    CIB_CorrectionMainCorrect(work(), &param, 0x20 | 0x80, &scratch);
+    ASSERT_EQ(spy.calls, (Calls{R::MakeUnSharpMask, R::SmartSkin, R::FaceSharpnessCorrect}));
+    EXPECT_EQ(spy.levels, (std::vector<int>{5, 3, 0}));
+    const CIBPoint halved{20, 10};
+    EXPECT_EQ(spy.firstFaces, (std::vector<CIBPoint>{halved, halved, {-1, -1}}));
+    const UsmTable* table = &block().faceUsm;
+    EXPECT_EQ(spy.tables, (std::vector<const UsmTable*>{table, nullptr, table}));
 }
 
 TEST_F(Stages, ImageFixSkipsCameraProcessedPicturesWhenAsked)

@@ -44,7 +44,16 @@ struct StageRow {
     bool late;
     int word;
     std::function<void(CIBImageRAW8_8*, CIBImageRAW8_8*)> direct;
+    int makeParamWord = 0;
 };
+
+// The faces a sensing run would have left in the block, in source
+// coordinates (here also the working image's).
+void detectedFaces(CIBFaceArray& faces)
+{
+    faces.InsertAt(0, uprightFace(60, 40, 100, 120));
+    faces.InsertAt(1, uprightFace(200, 60, 70, 90));
+}
 
 TEST_F(RetouchStages, JobsGiveTheDirectCallsBytes)
 {
@@ -73,16 +82,34 @@ TEST_F(RetouchStages, JobsGiveTheDirectCallsBytes)
                 CIBCircle circle{{200, 120}, 9};
                 CIBCorrectionImage::DustEraser(s, d, &circle);
             }},
+        {"AutoSmartSkin", stageJob(4, 6), false, 0x20,
+            [](auto* s, auto* d) {
+                CIBFaceArray faces;
+                detectedFaces(faces);
+                CIBSmartSkin::SmartSkin(s, d, &faces, 6);
+            }},
+        {"AutoFaceSharpness", stageJob(12, 7), false, 0x80,
+            [](auto* s, auto* d) {
+                CIBFaceArray faces;
+                detectedFaces(faces);
+                UsmTable table;
+                CIBFaceSharpness::CIBMakeUnSharpMask(s, &faces, 7, table);
+                CIBFaceSharpness::CIBFaceSharpnessCorrect(s, d, &table);
+            },
+            0x8},
         {"ShadeOff", stageJob(9, 4), true, 0x2,
             [](auto* s, auto* d) { CIBAdjustImage::ShadeOff(s, d, 4, nullptr, nullptr); }},
         {"Sharpness", stageJob(8, 2), true, 0x4,
             [](auto* s, auto* d) { CIBAdjustImage::Sharpness(s, d, 2, nullptr, nullptr); }},
     };
+    detectedFaces(param.handle->faces);
     auto original = copyOf(*work());
     for (const StageRow& row : rows) {
         original->CopyTo(work());
         param.handle->jobManager.Init();
         param.handle->JobNewEntry(row.job);
+        if (row.makeParamWord)
+            CIB_MakeParamMain(work(), engine.imageSet(), &param, row.makeParamWord);
         if (row.late)
             CIB_CorrectionMainAdjustLate(work(), &param, row.word, nullptr, nullptr, &scratch);
         else
@@ -93,6 +120,20 @@ TEST_F(RetouchStages, JobsGiveTheDirectCallsBytes)
         EXPECT_TRUE(samePixels(*work(), *direct)) << row.name;
         EXPECT_GT(differingPixels(*work(), *original), 0) << row.name;
     }
+}
+
+// Without detected faces the automatic jobs leave the picture as it was:
+// smart skin has no face to smooth, and the face-sharpness mask, built from
+// no face, is not valid, so its correction passes the picture through.
+TEST_F(RetouchStages, AutomaticFaceJobsWithoutFacesLeaveThePicture)
+{
+    auto original = copyOf(*work());
+    param.handle->JobNewEntry(stageJob(4, 10));
+    param.handle->JobNewEntry(stageJob(12, 10));
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x8);
+    EXPECT_FALSE(param.handle->faceUsm.valid);
+    CIB_CorrectionMainCorrect(work(), &param, 0x20 | 0x80, &scratch);
+    EXPECT_TRUE(samePixels(*work(), *original));
 }
 
 } // namespace
