@@ -4,6 +4,7 @@
 #include "CIBParamPrv.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -159,7 +160,26 @@ void CIBCorrectionParamProducer100::setCP_NoCheckVersion(CIBParamPrv* prv, CIBCo
 {
     require(prv && rec);
     checkCounts(*rec);
-    prv->ParamClear();
+    auto aside = makeAside(*prv);
+    restoreInto(*aside, *rec);
+    prv->SwapRestoredFields(*aside);
+}
+
+std::unique_ptr<CIBParamPrv> CIBCorrectionParamProducer100::makeAside(const CIBParamPrv& prv)
+{
+    // A cleared block; what a record may leave as it was starts as the
+    // current block's.
+    auto aside = std::make_unique<CIBParamPrv>();
+    aside->autoFixRedEyeParam = prv.autoFixRedEyeParam;
+    aside->redEyeParam = prv.redEyeParam;
+    aside->exif = prv.exif;
+    return aside;
+}
+
+void CIBCorrectionParamProducer100::restoreInto(CIBParamPrv& aside, const CIBCorrectionParam100& record)
+{
+    CIBParamPrv* prv = &aside;
+    const CIBCorrectionParam100* rec = &record;
     int sensing = 0;
     if (rec->facePosNum >= 0) {
         prv->faces.Create(rec->facePosNum);
@@ -253,7 +273,18 @@ void CIBCorrectionParamProducer200::setCorrectionParam(CIBParamPrv* prv, CIBCorr
 
 void CIBCorrectionParamProducer200::setCP_NoCheckVersion(CIBParamPrv* prv, CIBCorrectionParam200* rec)
 {
-    CIBCorrectionParamProducer100::setCP_NoCheckVersion(prv, rec);
+    require(prv && rec);
+    checkCounts(*rec);
+    auto aside = makeAside(*prv);
+    restoreInto(*aside, *rec);
+    prv->SwapRestoredFields(*aside);
+}
+
+void CIBCorrectionParamProducer200::restoreInto(CIBParamPrv& aside, const CIBCorrectionParam200& record)
+{
+    CIBCorrectionParamProducer100::restoreInto(aside, record);
+    CIBParamPrv* prv = &aside;
+    const CIBCorrectionParam200* rec = &record;
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 6; ++c)
             prv->analysisBlockValues[r][c] = rec->blockFlags[r][c];
@@ -306,7 +337,16 @@ void CIBCorrectionParamProducer300::setCP_NoCheckVersion(CIBParamPrv* prv, CIBCo
 {
     require(prv && rec);
     checkCounts(*rec);
-    CIBCorrectionParamProducer200::setCP_NoCheckVersion(prv, rec);
+    auto aside = makeAside(*prv);
+    restoreInto(*aside, *rec);
+    prv->SwapRestoredFields(*aside);
+}
+
+void CIBCorrectionParamProducer300::restoreInto(CIBParamPrv& aside, const CIBCorrectionParam300& record)
+{
+    CIBCorrectionParamProducer200::restoreInto(aside, record);
+    CIBParamPrv* prv = &aside;
+    const CIBCorrectionParam300* rec = &record;
     const int faces = std::min(rec->facePosNum, CIBCorrectionParam300::kMaxFaces);
     if (faces > 0) {
         appendValues(prv->allFaceChannels, rec->faceChannels, faces);
@@ -336,8 +376,12 @@ void CIBCorrectionParamProducer400::setCorrectionParam(CIBParamPrv* prv, CIBCorr
 
 void CIBCorrectionParamProducer400::setCP_NoCheckVersion(CIBParamPrv* prv, CIBCorrectionParam400* rec)
 {
-    CIBCorrectionParamProducer300::setCP_NoCheckVersion(prv, rec);
-    prv->colorSpace = static_cast<CIBImageBase::colorSpace_t>(rec->colorSpace);
+    require(prv && rec);
+    checkCounts(*rec);
+    auto aside = makeAside(*prv);
+    CIBCorrectionParamProducer300::restoreInto(*aside, *rec);
+    aside->colorSpace = static_cast<CIBImageBase::colorSpace_t>(rec->colorSpace);
+    prv->SwapRestoredFields(*aside);
 }
 
 void CIB_GetCorrectionParam(CIBParam* param, CIBCorrectionParam400* rec, bool lockJobs) noexcept

@@ -5,6 +5,7 @@
 #include "CIBRect.h"
 
 #include <cstdint>
+#include <memory>
 
 class CIBParam;
 class CIBParamPrv;
@@ -123,7 +124,9 @@ public:
 // block. Only the topmost one checks the version on set; a record whose
 // counts exceed what it can hold (faces 300, rectangles 256, jobs 1000, data
 // words 23, tables 0 or 29,478 bytes) is refused with kind 3 before anything
-// of the block changes.
+// of the block changes. A set builds the restored block aside and swaps it
+// in only once it is complete, so a failure (an allocation, kind 2) leaves
+// the block exactly as it was.
 class CIBCorrectionParamProducer100 {
 public:
     virtual ~CIBCorrectionParamProducer100() = default;
@@ -131,6 +134,11 @@ public:
     // Kind 7 above major 1.
     void setCorrectionParam(CIBParamPrv* prv, CIBCorrectionParam100* rec);
     void setCP_NoCheckVersion(CIBParamPrv* prv, CIBCorrectionParam100* rec);
+
+protected:
+    // A cleared block holding what a restore keeps of the current one.
+    static std::unique_ptr<CIBParamPrv> makeAside(const CIBParamPrv& prv);
+    static void restoreInto(CIBParamPrv& aside, const CIBCorrectionParam100& record);
 };
 
 class CIBCorrectionParamProducer200 : public CIBCorrectionParamProducer100 {
@@ -139,6 +147,9 @@ public:
     // Kind 3 above major 2.
     void setCorrectionParam(CIBParamPrv* prv, CIBCorrectionParam200* rec);
     void setCP_NoCheckVersion(CIBParamPrv* prv, CIBCorrectionParam200* rec);
+
+protected:
+    static void restoreInto(CIBParamPrv& aside, const CIBCorrectionParam200& record);
 };
 
 class CIBCorrectionParamProducer300 : public CIBCorrectionParamProducer200 {
@@ -147,6 +158,9 @@ public:
     // Kind 3 above major 3.
     void setCorrectionParam(CIBParamPrv* prv, CIBCorrectionParam300* rec);
     void setCP_NoCheckVersion(CIBParamPrv* prv, CIBCorrectionParam300* rec);
+
+protected:
+    static void restoreInto(CIBParamPrv& aside, const CIBCorrectionParam300& record);
 };
 
 class CIBCorrectionParamProducer400 : public CIBCorrectionParamProducer300 {

@@ -4,11 +4,18 @@
 #include "IBMemory.h"
 
 #include <cstring>
+#include <utility>
 
 CIBParamPrv::CIBParamPrv()
 {
     allocateToneTables();
-    Initialize();
+    try {
+        Initialize();
+    } catch (...) {
+        // The destructor does not run for a block that failed to build.
+        freeToneTables();
+        throw;
+    }
 }
 
 CIBParamPrv::CIBParamPrv(CIBParam*)
@@ -18,10 +25,7 @@ CIBParamPrv::CIBParamPrv(CIBParam*)
 
 CIBParamPrv::~CIBParamPrv()
 {
-    for (double*& table : rgbToneTables) {
-        IBFree(table);
-        table = nullptr;
-    }
+    freeToneTables();
 }
 
 void CIBParamPrv::allocateToneTables()
@@ -30,11 +34,16 @@ void CIBParamPrv::allocateToneTables()
         for (double*& table : rgbToneTables)
             table = static_cast<double*>(IBAlloc(sizeof(double) * kToneEntries));
     } catch (...) {
-        for (double*& table : rgbToneTables) {
-            IBFree(table);
-            table = nullptr;
-        }
+        freeToneTables();
         throw;
+    }
+}
+
+void CIBParamPrv::freeToneTables() noexcept
+{
+    for (double*& table : rgbToneTables) {
+        IBFree(table);
+        table = nullptr;
     }
 }
 
@@ -100,6 +109,75 @@ void CIBParamPrv::ParamClear()
 
     faceUsm.Reset();
     workUsm.Reset();
+}
+
+void CIBParamPrv::SwapRestoredFields(CIBParamPrv& other) noexcept
+{
+    using std::swap;
+    swap(colorSpace, other.colorSpace);
+    jobManager.Swap(other.jobManager);
+    faces.Swap(other.faces);
+
+    swap(faceLuminance, other.faceLuminance);
+    swap(imageLuminance, other.imageLuminance);
+    swap(manualImageLuminance, other.manualImageLuminance);
+    swap(dynamicRangeWeight, other.dynamicRangeWeight);
+    swap(photoFixSwitches, other.photoFixSwitches);
+    swap(exifSwitch, other.exifSwitch);
+    swap(sceneOverride, other.sceneOverride);
+    swap(whiteBalance, other.whiteBalance);
+    swap(exposureMode, other.exposureMode);
+    swap(flashFired, other.flashFired);
+    swap(exposureTime, other.exposureTime);
+    swap(sceneType, other.sceneType);
+    swap(sceneConfidence, other.sceneConfidence);
+
+    swap(autoFixRedEyeParam, other.autoFixRedEyeParam);
+    autoFixRedEyes.Swap(other.autoFixRedEyes);
+    swap(autoFixRedEyeCount, other.autoFixRedEyeCount);
+    swap(redEyeParam, other.redEyeParam);
+    redEyes.Swap(other.redEyes);
+    swap(redEyeCount, other.redEyeCount);
+
+    // The scene result may point at its own block's analysis.
+    swap(sceneSensingResult, other.sceneSensingResult);
+    for (auto [block, from] : {std::pair{this, &other}, std::pair{&other, this}})
+        if (block->sceneSensingResult.analysis == &from->analysisInfo)
+            block->sceneSensingResult.analysis = &block->analysisInfo;
+    swap(analysisSummary, other.analysisSummary);
+    swap(analysisBlockValues, other.analysisBlockValues);
+    swap(autoBacklightValue, other.autoBacklightValue);
+    lseFaceInfo.Swap(other.lseFaceInfo);
+    swap(analysisInfo, other.analysisInfo);
+    swap(lseCancelMatrix, other.lseCancelMatrix);
+    swap(lseCancelWeight, other.lseCancelWeight);
+    swap(lseSkin, other.lseSkin);
+    swap(lseHighlight, other.lseHighlight);
+    swap(lseAdaptRatio, other.lseAdaptRatio);
+    swap(lseAdaptWhite, other.lseAdaptWhite);
+    swap(lseReliability, other.lseReliability);
+    swap(lseIndoorReliability, other.lseIndoorReliability);
+    swap(dynamicRangeRatio, other.dynamicRangeRatio);
+    swap(lseBlockHighlights, other.lseBlockHighlights);
+
+    lutA.Swap(other.lutA);
+    lutB.Swap(other.lutB);
+    toneTable.Swap(other.toneTable);
+    swap(rgbToneTables, other.rgbToneTables);
+    autoBacklightCurve.Swap(other.autoBacklightCurve);
+    manualBacklightCurve.Swap(other.manualBacklightCurve);
+    blurGrey.Swap(other.blurGrey);
+    swap(exif, other.exif);
+
+    faceBlurValues.Swap(other.faceBlurValues);
+    allFaceChannels.Swap(other.allFaceChannels);
+    for (int i = 0; i < 3; ++i)
+        partValueLists[i].Swap(other.partValueLists[i]);
+    profileFaces.Swap(other.profileFaces);
+    profileChannels.Swap(other.profileChannels);
+
+    faceUsm.Swap(other.faceUsm);
+    workUsm.Swap(other.workUsm);
 }
 
 void CIBParamPrv::ChangeSizeClear()

@@ -74,6 +74,11 @@ public:
 
     void Initialize();
     void ParamClear();
+    // Exchanges with another block every field ParamClear resets, and the
+    // red-eye settings and Exif values a restored correction record brings
+    // back. Allocates nothing, so a block built aside replaces these fields
+    // whole or not at all.
+    void SwapRestoredFields(CIBParamPrv& other) noexcept;
     // A new picture: the face mask of the automatic face sharpness is
     // rebuilt when that correction is in effect.
     void ChangeSizeClear();
@@ -169,4 +174,5 @@ public:
 
 private:
     void allocateToneTables();
+    void freeToneTables() noexcept;
 };

@@ -42,8 +42,8 @@ private:
     CIBParamPrv* previous;
 };
 
-void call(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, int level = 0,
-    std::initializer_list<int> values = {}, const CIBQuadrangle* position = nullptr, int faceCount = 0)
+CIBStageCall stageCallOf(CIBRoutine routine, int level, std::initializer_list<int> values,
+    const CIBQuadrangle* position)
 {
     CIBStageCall stageCall;
     stageCall.routine = routine;
@@ -51,8 +51,27 @@ void call(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, in
     std::copy(values.begin(), values.begin() + std::min<std::size_t>(values.size(), 6), stageCall.values);
     if (position)
         stageCall.position.CIBQuadrangle::operator=(*position);
-    stageCall.faceCount = faceCount;
     stageCall.block = stageBlock;
+    return stageCall;
+}
+
+void call(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, int level = 0,
+    std::initializer_list<int> values = {}, const CIBQuadrangle* position = nullptr, int faceCount = 0)
+{
+    CIBStageCall stageCall = stageCallOf(routine, level, values, position);
+    stageCall.faceCount = faceCount;
+    routines().run(stageCall, source, target);
+}
+
+// A call of an automatic face job: every face of the block, in working-image
+// coordinates, and the table a face-sharpness mask goes into.
+void callWithFaces(CIBRoutine routine, CIBImageRAW8_8* source, CIBImageRAW8_8* target, int level,
+    const CIBFaceArray& faces, UsmTable* table)
+{
+    CIBStageCall stageCall = stageCallOf(routine, level, {}, nullptr);
+    stageCall.faceCount = faces.GetCount();
+    stageCall.faces = &faces;
+    stageCall.table = table;
     routines().run(stageCall, source, target);
 }
 
@@ -134,8 +153,8 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
     if ((word & 0x8) && prv.JobGetData(kJobAutoFaceSharpness)) {
         CIBFaceArray converted;
         prv.transducer.transToTempImageSize(prv.faces, converted);
-        call(CIBRoutine::MakeUnSharpMask, work, nullptr, prv.JobGetLevel(kJobAutoFaceSharpness), {}, nullptr,
-            converted.GetCount());
+        callWithFaces(CIBRoutine::MakeUnSharpMask, work, nullptr, prv.JobGetLevel(kJobAutoFaceSharpness), converted,
+            &prv.faceUsm);
     }
     if (word & (0x80 | 0x100))
         call(CIBRoutine::MakeLookUpTable, nullptr, nullptr, 0,
@@ -212,8 +231,7 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         CIBFaceArray converted;
         prv.transducer.transToTempImageSize(prv.faces, converted);
         copyInto(W, scratch);
-        call(CIBRoutine::SmartSkin, scratch, &W, prv.JobGetLevel(kJobAutoSmartSkin), {}, nullptr,
-            converted.GetCount());
+        callWithFaces(CIBRoutine::SmartSkin, scratch, &W, prv.JobGetLevel(kJobAutoSmartSkin), converted, nullptr);
     }
     auto eachQuadrangle = [&](int kind, auto&& apply) {
         Positions positions;
@@ -239,7 +257,9 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         });
     if ((word & 0x80) && prv.JobGetData(kJobAutoFaceSharpness)) {
         copyInto(W, scratch);
-        call(CIBRoutine::FaceSharpnessCorrect, scratch, &W);
+        CIBStageCall stageCall = stageCallOf(CIBRoutine::FaceSharpnessCorrect, 0, {0}, nullptr);
+        stageCall.table = &prv.faceUsm;
+        routines().run(stageCall, scratch, &W);
     }
     if (word & 0x100)
         eachQuadrangle(kJobManualFaceSharpness, [&](const CIBQuadrangle& at, int level) {

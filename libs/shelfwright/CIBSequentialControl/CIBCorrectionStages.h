@@ -7,6 +7,7 @@
 class CIBParam;
 class CIBParamPrv;
 class CIBParamPrvImage;
+struct UsmTable;
 
 // The correction and parameter routines the stages call, by name. Their
 // algorithms belong to the photo correction library (CIBCorrectionLibrary),
@@ -40,13 +41,17 @@ enum class CIBRoutine : int {
 
 // One routine call: its level, up to six further values (which ones, by
 // routine, is written where the stage calls it), a position in working-image
-// coordinates and the number of faces handed over.
+// coordinates and the number of faces handed over. The automatic face jobs
+// also carry the block's faces converted to working size and, for face
+// sharpness, the block's table the mask is built into and applied from.
 struct CIBStageCall {
     CIBRoutine routine;
     int level = 0;
     int values[6] = {};
     CIBQuadrangle position;
     int faceCount = 0;
+    const CIBFaceArray* faces = nullptr;
+    UsmTable* table = nullptr;
     // The parameter block of the stage that calls.
     CIBParamPrv* block = nullptr;
 };

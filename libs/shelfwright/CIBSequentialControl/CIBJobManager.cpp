@@ -15,6 +15,17 @@ CIBJobManager::~CIBJobManager()
     newJobs.RemoveAll();
 }
 
+void CIBJobManager::Swap(CIBJobManager& other) noexcept
+{
+    newJobs.Swap(other.newJobs);
+    std::swap(newJobCount, other.newJobCount);
+    std::swap(newJobFlag, other.newJobFlag);
+    for (int kind = 0; kind < kKinds; ++kind)
+        histories[kind].Swap(other.histories[kind]);
+    std::swap(jobFlag, other.jobFlag);
+    std::swap(jobOn, other.jobOn);
+}
+
 void CIBJobManager::setNewJobList(const CIBParamJobInfo& info)
 {
     if (newJobCount >= kMaxNewJobs || !valid(info.kind))

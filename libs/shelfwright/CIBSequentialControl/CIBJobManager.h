@@ -7,6 +7,7 @@
 #include "CIBQuadrangle.h"
 
 #include <cstdint>
+#include <utility>
 
 class CIBPositionTransducer;
 class CIBTransPosition;
@@ -117,6 +118,15 @@ public:
         current = nullptr;
         cursor = nullptr;
     }
+    // Exchanges the whole history with another list.
+    void Swap(CIBDoublyList& other) noexcept
+    {
+        std::swap(head, other.head);
+        std::swap(tail, other.tail);
+        std::swap(count, other.count);
+        std::swap(current, other.current);
+        std::swap(cursor, other.cursor);
+    }
 
     Element* head = nullptr;
     Element* tail = nullptr;
@@ -180,6 +190,8 @@ public:
 
     void Init();
     void Reset();
+    // Exchanges pending entries, histories and flags with another manager.
+    void Swap(CIBJobManager& other) noexcept;
 
     // The history of a kind, for the run control and tests; null outside the
     // table.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // A 3-D colour lookup table of N x N x N grid points, three output values
 // each, interpolated tetrahedrally. The grid points of an axis stand for
@@ -91,6 +92,21 @@ public:
         table = nullptr;
         fractions = nullptr;
         cells = nullptr;
+    }
+
+    // Exchanges the tables and every setting with another table.
+    void Swap(CIB3DLUT& other) noexcept
+    {
+        std::swap(table, other.table);
+        std::swap(vertexOffsets, other.vertexOffsets);
+        std::swap(farOffset, other.farOffset);
+        std::swap(fractions, other.fractions);
+        std::swap(cells, other.cells);
+        std::swap(setUp, other.setUp);
+        std::swap(filled, other.filled);
+        std::swap(currentPoint, other.currentPoint);
+        std::swap(colorMode, other.colorMode);
+        std::swap(scale, other.scale);
     }
 
     bool IsSetUp() const { return setUp != 0; }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 // A growable array of plain values stored inline: storage, count and
 // capacity. Storage comes from the library's allocator and grows in steps of
@@ -85,6 +86,14 @@ public:
         }
         capacity = count;
         return true;
+    }
+
+    // Exchanges storage, count and capacity with another array.
+    void Swap(CIBArray& other) noexcept
+    {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
     }
 
     void RemoveAll()

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // An array of pointers to separately allocated copies of its elements: slot
 // storage, count and capacity. An empty slot holds no element; reading it
@@ -89,6 +90,14 @@ public:
         std::memmove(slots + index, slots + index + 1, sizeof(T*) * std::size_t(count - index - 1));
         slots[count - 1] = nullptr;
         --count;
+    }
+
+    // Exchanges slots, count and capacity with another array.
+    void Swap(CIBClassArray& other) noexcept
+    {
+        std::swap(slots, other.slots);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
     }
 
     void RemoveAll() noexcept

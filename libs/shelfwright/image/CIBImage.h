@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 // The fixed-point scale of one channel value.
 enum class CIBSampleScale {
@@ -122,6 +123,15 @@ public:
             SetErrorCode(CIBException::kUnexpected);
         }
         return false;
+    }
+
+    // Exchanges buffers, sizes and settings with another image of the same
+    // layout; an owned buffer stays owned by whichever image holds it.
+    void Swap(CIBImage& other) noexcept
+    {
+        SwapBase(other);
+        std::swap(cursor, other.cursor);
+        std::swap(ownerFlag, other.ownerFlag);
     }
 
     int GetOwnerFlag() const { return ownerFlag; }

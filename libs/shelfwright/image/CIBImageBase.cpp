@@ -1,5 +1,7 @@
 #include "CIBImageBase.h"
 
+#include <utility>
+
 void CIBImageBase::Init()
 {
     width = 0;
@@ -9,6 +11,18 @@ void CIBImageBase::Init()
     colorFormat = kFormatNone;
     colorSpace = kSpaceUnset;
     ResetStatus();
+}
+
+void CIBImageBase::SwapBase(CIBImageBase& other) noexcept
+{
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    std::swap(rowBytes, other.rowBytes);
+    std::swap(buffer, other.buffer);
+    std::swap(colorFormat, other.colorFormat);
+    std::swap(colorSpace, other.colorSpace);
+    std::swap(status, other.status);
+    std::swap(errorCode, other.errorCode);
 }
 
 int CIBImageBase::GetImageBufSize() const

@@ -72,6 +72,9 @@ public:
     void SetImageData(const CIBImageBase& other);
 
 protected:
+    // Exchanges every field with another image's.
+    void SwapBase(CIBImageBase& other) noexcept;
+
     int width = 0;
     int height = 0;
     int rowBytes = 0;

@@ -6,10 +6,15 @@
 #include "CIBFunctionSwitches.h"
 #include "CIBParamPrv.h"
 
+#include "IBMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -270,6 +275,258 @@ TEST_F(CorrectionRecords, DataWordsLutBytesAndDynamicRangeWeight)
         EXPECT_EQ(words[w], 0) << w;
     CIB_SetCorrectionParam(&param, rec.get());
     EXPECT_EQ(block().dynamicRangeWeight, 40);
+}
+
+// Everything of a block that clearing or restoring touches, by field; large
+// tables as a checksum of their bytes.
+using BlockState = std::map<std::string, std::vector<long long>>;
+
+long long restoreChecksum(const void* bytes, std::size_t size)
+{
+    unsigned long long hash = 1469598103934665603ull;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ p[i]) * 1099511628211ull;
+    return static_cast<long long>(hash);
+}
+
+template <typename T>
+long long restoreChecksumOf(const T& value)
+{
+    return restoreChecksum(&value, sizeof value);
+}
+
+std::vector<long long> quadrangleState(const CIBQuadrangle& q)
+{
+    std::vector<long long> out;
+    for (const CIBPoint& c : q.corners) {
+        out.push_back(c.x);
+        out.push_back(c.y);
+    }
+    return out;
+}
+
+void putFaces(BlockState& state, const std::string& name, const CIBFaceArray& faces)
+{
+    std::vector<long long>& out = state[name];
+    out.push_back(faces.GetCount());
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const CIBFacePosition& face = faces[i];
+        const std::vector<long long> corners = quadrangleState(face);
+        out.insert(out.end(), corners.begin(), corners.end());
+        out.insert(out.end(), {face.mouth.x, face.mouth.y, face.imageLeftEye.x, face.imageRightEye.y, face.score});
+    }
+}
+
+void putRects(BlockState& state, const std::string& name, const CIBClassArray<CIBRect, 256>& rects, int count)
+{
+    std::vector<long long>& out = state[name];
+    out.push_back(rects.GetCount());
+    out.push_back(count);
+    for (int i = 0; i < rects.GetCount(); ++i)
+        out.insert(out.end(), {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
+}
+
+template <typename T, int Grow>
+void putArray(BlockState& state, const std::string& name, const CIBArray<T, Grow>& array)
+{
+    state[name] = {array.GetSize(),
+        array.GetSize() ? restoreChecksum(array.GetData(), sizeof(T) * std::size_t(array.GetSize())) : 0};
+}
+
+void putLut(BlockState& state, const std::string& name, const CIB3DRGB& lut)
+{
+    state[name] = {lut.IsSetUp(), lut.IsFilled(), lut.GetTable() != nullptr,
+        lut.IsFilled() ? restoreChecksum(lut.GetTable(), sizeof(unsigned short) * CIB3DRGB::kValueCount) : 0};
+}
+
+void putRedEyeParam(BlockState& state, const std::string& name, const CIBRedEyeParam& settings)
+{
+    state[name] = {restoreChecksumOf(settings.checkOn), settings.darkMeanYMax, settings.meanYMax,
+        settings.redSatPeakMin, static_cast<long long>(settings.hueShareMin * 1000)};
+}
+
+void putUsm(BlockState& state, const std::string& name, const UsmTable& table)
+{
+    putArray(state, name + ".map", table.map);
+    state[name] = {table.width, table.height, table.xOffset, table.yOffset, table.valid, table.radius,
+        static_cast<long long>(table.amount * 1000)};
+}
+
+BlockState stateOf(CIBParamPrv& prv)
+{
+    BlockState state;
+    state["colorSpace"] = {prv.colorSpace};
+    putFaces(state, "faces", prv.faces);
+    putFaces(state, "profileFaces", prv.profileFaces);
+    state["scalars"] = {prv.faceLuminance, prv.imageLuminance, prv.manualImageLuminance, prv.dynamicRangeWeight,
+        prv.exifSwitch, prv.sceneOverride, prv.whiteBalance, prv.exposureMode, prv.flashFired, prv.exposureTime,
+        prv.sceneType, prv.sceneConfidence, prv.autoBacklightValue, prv.lseReliability, prv.lseIndoorReliability,
+        prv.lseSensingValue, static_cast<long long>(prv.dynamicRangeRatio * 1000),
+        static_cast<long long>(prv.lseAdaptRatio * 1000)};
+    state["photoFixSwitches"] = {restoreChecksumOf(prv.photoFixSwitches)};
+    putRedEyeParam(state, "autoFixRedEyeParam", prv.autoFixRedEyeParam);
+    putRedEyeParam(state, "redEyeParam", prv.redEyeParam);
+    putRects(state, "autoFixRedEyes", prv.autoFixRedEyes, prv.autoFixRedEyeCount);
+    putRects(state, "redEyes", prv.redEyes, prv.redEyeCount);
+    state["sceneSensingResult"] = {prv.sceneSensingResult.finalScene, prv.sceneSensingResult.confidence,
+        prv.sceneSensingResult.analysis == nullptr, prv.sceneSensingResult.sceneAnalysisValid};
+    state["analysis"] = {restoreChecksumOf(prv.analysisInfo), restoreChecksumOf(prv.analysisBlockValues),
+        prv.analysisSummary.channels[2].minValue, prv.analysisSummary.highlightLevel,
+        prv.analysisSummary.shadowCr};
+    state["lightSource"] = {restoreChecksumOf(prv.lseCancelMatrix), restoreChecksumOf(prv.lseCancelWeight),
+        restoreChecksumOf(prv.lseSkin), restoreChecksumOf(prv.lseHighlight), restoreChecksumOf(prv.lseAdaptWhite),
+        restoreChecksumOf(prv.lseBlockHighlights)};
+    putArray(state, "lseFaceInfo", prv.lseFaceInfo);
+    putLut(state, "lutA", prv.lutA);
+    putLut(state, "lutB", prv.lutB);
+    putArray(state, "toneTable", prv.toneTable);
+    putArray(state, "autoBacklightCurve", prv.autoBacklightCurve);
+    putArray(state, "manualBacklightCurve", prv.manualBacklightCurve);
+    for (int i = 0; i < 3; ++i)
+        state["rgbToneTables"].push_back(
+            restoreChecksum(prv.rgbToneTables[i], sizeof(double) * CIBParamPrv::kToneEntries));
+    state["blurGrey"] = {prv.blurGrey.GetWidth(), prv.blurGrey.GetHeight(),
+        prv.blurGrey.GetImagePtr() ? restoreChecksum(prv.blurGrey.GetImagePtr(), prv.blurGrey.GetImageBufSize())
+                                   : 0};
+    state["exif"] = {prv.exif.version, prv.exif.dateTaken, prv.exif.timeTaken, prv.exif.flash,
+        prv.exif.colorSpace, prv.exif.customRendered};
+    putArray(state, "faceBlurValues", prv.faceBlurValues);
+    putArray(state, "allFaceChannels", prv.allFaceChannels);
+    for (int i = 0; i < 3; ++i)
+        putArray(state, "partValueLists" + std::to_string(i), prv.partValueLists[i]);
+    putArray(state, "profileChannels", prv.profileChannels);
+    putUsm(state, "faceUsm", prv.faceUsm);
+    putUsm(state, "workUsm", prv.workUsm);
+
+    CIBJobManager& jobs = prv.jobManager;
+    std::vector<long long>& flags = state["jobFlags"];
+    for (int word = 0; word < CIBProcessFlag::kWords; ++word) {
+        flags.push_back(jobs.getJobFlg()->getFlg(static_cast<CIBProcessFlag::JobFlag_t>(word)));
+        flags.push_back(jobs.getNewJobFlg()->getFlg(static_cast<CIBProcessFlag::JobFlag_t>(word)));
+    }
+    flags.push_back(jobs.getNewJobCount());
+    for (int kind = 0; kind < CIBJobManager::kKinds; ++kind) {
+        std::vector<long long>& out = state["history" + std::to_string(kind)];
+        out.push_back(jobs.isJobOn(kind));
+        for (auto* e = jobs.history(kind)->head; e; e = e->older) {
+            out.insert(out.end(), {e->value.kind, e->value.level, e == jobs.history(kind)->current,
+                restoreChecksumOf(e->value.data)});
+            const std::vector<long long> corners = quadrangleState(e->value.position);
+            out.insert(out.end(), corners.begin(), corners.end());
+        }
+    }
+    return state;
+}
+
+// The first field in which two states differ; empty when they are equal.
+std::string firstDifference(const BlockState& a, const BlockState& b)
+{
+    for (const auto& [name, values] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != values)
+            return name;
+    }
+    return a.size() == b.size() ? std::string() : std::string("(field count)");
+}
+
+// A record unlike the filled block in every part it carries.
+std::unique_ptr<CIBCorrectionParam400> differentRecord()
+{
+    auto rec = std::make_unique<CIBCorrectionParam400>();
+    rec->facePosNum = 4;
+    for (int i = 0; i < 4; ++i) {
+        rec->faces[i].corners[0] = {100 + i, 200 + i};
+        rec->faces[i].score = 60 + i;
+        rec->faceBlur[i] = 7 * i;
+        rec->faceChannels[i] = 2;
+        rec->faceAttribute2[i] = i;
+    }
+    rec->fixRedEyeCount = 2;
+    rec->fixRedEyeRects[1] = CIBRect{5, 6, 7, 8};
+    rec->autoRedEyeCount = 3;
+    rec->autoRedEyeRects[2] = CIBRect{9, 10, 11, 12};
+    rec->sceneType = 2;
+    rec->sceneScore = 12;
+    rec->jobCount = 3;
+    const int kinds[] = {7, 17, 11};
+    for (int i = 0; i < 3; ++i) {
+        rec->jobs[i].kind = kinds[i];
+        rec->jobs[i].level = 2 + i;
+        rec->jobs[i].dataCount = 3;
+        rec->jobs[i].data[0] = 40 + i;
+    }
+    rec->lutALength = rec->lutBLength = CIBCorrectionParam100::kLutBytes;
+    for (int k = 0; k < CIBCorrectionParam100::kLutBytes; ++k) {
+        rec->lutA[k] = static_cast<std::uint8_t>(k * 3);
+        rec->lutB[k] = static_cast<std::uint8_t>(k * 5);
+    }
+    rec->drcWeight = 20;
+    rec->drcRatio = 0.25;
+    rec->exif.version = 230;
+    rec->exif.flash = 0;
+    rec->blockFlags[0][1] = 3;
+    rec->highlightLevel = 250;
+    rec->profileCount = 2;
+    rec->profileFaces[1].score = 33;
+    rec->profileChannels[1] = 4;
+    rec->colorSpace = CIBImageBase::kSpaceSRGB;
+    return rec;
+}
+
+TEST_F(CorrectionRecords, FailedAllocationAtAnyStepOfARestoreLeavesTheBlockAsItWas)
+{
+    fillBlock();
+    // What clearing resets but no record carries back, so a half-cleared
+    // block shows.
+    CIBParamPrv& prv = block();
+    for (int i = 0; i < 5; ++i) {
+        prv.toneTable.InsertAt(i, static_cast<unsigned short>(1000 * i));
+        prv.autoBacklightCurve.InsertAt(i, static_cast<unsigned short>(i));
+    }
+    prv.rgbToneTables[1][500] = 0.75;
+    prv.blurGrey.Create(8, 4);
+    static_cast<std::uint8_t*>(prv.blurGrey.GetImagePtr())[3] = 200;
+    prv.faceUsm.map.InsertAt(0, 255);
+    prv.faceUsm.width = prv.faceUsm.height = 1;
+    prv.faceUsm.valid = true;
+    prv.faceUsm.radius = 4;
+    prv.lseFaceInfo.InsertAt(0, tagLSEFaceInfo{1, 2, 3});
+    prv.lseCancelMatrix[4] = 1.0;
+    prv.profileFaces.InsertAt(0, CIBFacePosition());
+    prv.partValueLists[1].InsertAt(0, 9);
+    prv.photoFixSwitches[2] = 1;
+    prv.redEyeParam.IBSubRedEyeGetDefaultParams();
+    prv.exif.timeTaken = 123456;
+    const BlockState before = stateOf(prv);
+    const auto rec = differentRecord();
+
+    // The restore a block with no failure ends in.
+    CIBParam reference;
+    CIB_SetCorrectionParam(&reference, rec.get());
+    ASSERT_EQ(reference.errorCode, 0);
+
+    int failedSteps = 0;
+    for (int step = 0; step < 100000; ++step) {
+        param.errorCode = 0;
+        IBFailAllocationForTest(step);
+        CIB_SetCorrectionParam(&param, rec.get());
+        IBFailAllocationForTest(-1);
+        if (param.errorCode == 0)
+            break;
+        ASSERT_EQ(param.errorCode, CIBException::kNoMemory) << "allocation step " << step;
+        ASSERT_EQ(firstDifference(stateOf(prv), before), "") << "allocation step " << step;
+        ++failedSteps;
+    }
+    EXPECT_GT(failedSteps, 20) << "every table, array and history entry allocates";
+    ASSERT_EQ(param.errorCode, 0);
+    BlockState after = stateOf(prv);
+    BlockState expected = stateOf(*reference.handle);
+    // The shooting time and red-eye settings a record leaves are the block's own.
+    EXPECT_EQ(after["exif"][2], 123456);
+    after.erase("exif");
+    expected.erase("exif");
+    EXPECT_EQ(firstDifference(after, expected), "");
 }
 
 } // namespace

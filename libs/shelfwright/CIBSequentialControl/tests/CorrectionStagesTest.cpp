@@ -7,12 +7,15 @@
 #include "CIBFunctionSwitches.h"
 #include "CIBParamPrv.h"
 #include "CIBParamPrvImage.h"
+#include "EngineStageTest.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace enginestage;
 
 namespace {
 
@@ -24,55 +27,26 @@ public:
     {
         calls.push_back(call.routine);
         levels.push_back(call.level);
+        firstFaces.push_back(call.faces && call.faces->GetCount() ? call.faces->ElementAt(0).corners[0]
+                                                                   : CIBPoint{-1, -1});
+        tables.push_back(call.table);
     }
     Calls calls;
     std::vector<int> levels;
+    std::vector<CIBPoint> firstFaces;
+    std::vector<const UsmTable*> tables;
 };
 
-CIBParamJobInfo job(int kind, int level = 0, std::initializer_list<int> words = {})
-{
-    CIBParamJobInfo info;
-    info.kind = kind;
-    info.level = level;
-    int i = 0;
-    for (int word : words)
-        info.data[i++] = word;
-    return info;
-}
-
-CIBParamJobInfo positioned(int kind, int level, CIBPoint c0, CIBPoint c1, CIBPoint c2, CIBPoint c3)
-{
-    CIBParamJobInfo info = job(kind, level);
-    info.position.corners[0] = c0;
-    info.position.corners[1] = c1;
-    info.position.corners[2] = c2;
-    info.position.corners[3] = c3;
-    return info;
-}
-
-class Stages : public ::testing::Test {
+class Stages : public EngineStageTest {
 protected:
     void SetUp() override
     {
-        pixels.assign(std::size_t(kWidth) * kHeight * 3, 90);
-        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
-            CIBImageBase::kSpaceSRGB);
-        ASSERT_TRUE(engine.SetImage(param, source));
-        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
-        CIBSetCorrectionRoutines(&spy);
+        ASSERT_NO_FATAL_FAILURE(loadPicture(kWidth, kHeight, [](std::size_t) { return std::uint8_t(90); }));
+        useRoutines(&spy);
     }
-    void TearDown() override { CIBSetCorrectionRoutines(nullptr); }
-    CIBParamPrv& block() { return *param.handle; }
-    void enter(const CIBParamJobInfo& info) { block().JobNewEntry(info); }
-    CIBImageRAW8_8* work() { return engine.workingImage(); }
 
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
-    std::vector<std::uint8_t> pixels;
-    CIBImageBase source;
-    CIBParam param;
-    CIB engine;
-    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
     RecordingRoutines spy;
 };
 
@@ -105,40 +79,41 @@ TEST_P(StageOrder, CallsTheRoutinesOfItsBitsInBitOrder)
 using R = CIBRoutine;
 INSTANTIATE_TEST_SUITE_P(Sequence, StageOrder,
     ::testing::Values(
-        StageCase{"wordZeroDoesNothing", {job(6, 3), job(20)}, Stage::AdjustLate, 0, {}},
+        StageCase{"wordZeroDoesNothing", {stageJob(6, 3), stageJob(20)}, Stage::AdjustLate, 0, {}},
         StageCase{"bitWithoutItsJob", {}, Stage::Correct, 0x2 | 0x8 | 0x20 | 0x80 | 0x400, {}},
         // The sensing steps are called directly; nothing of them goes through the routines a second time.
-        StageCase{"imageFixMakeParamSensesDirectly", {job(1, 0, {0, 0, 0, -1}), job(18)}, Stage::MakeParam, 0x601,
-            {}},
-        StageCase{"toneTableFromContrastOrBrightness", {job(7, 2)}, Stage::MakeParam, 0x80, {R::MakeLookUpTable}},
-        StageCase{"backlightCurves", {job(15, 4), job(14, 2)}, Stage::MakeParam, 0x60,
+        StageCase{"imageFixMakeParamSensesDirectly", {stageJob(1, 0, {0, 0, 0, -1}), stageJob(18)}, Stage::MakeParam,
+            0x601, {}},
+        StageCase{"toneTableFromContrastOrBrightness", {stageJob(7, 2)}, Stage::MakeParam, 0x80, {R::MakeLookUpTable}},
+        StageCase{"backlightCurves", {stageJob(15, 4), stageJob(14, 2)}, Stage::MakeParam, 0x60,
             {R::MakeBackLightCurve, R::MakeBackLightCurve}},
-        StageCase{"imageFixCorrectWithNoiseReduction", {job(1, 0, {0, 0, 0, -1})}, Stage::Correct, 0x1,
+        StageCase{"imageFixCorrectWithNoiseReduction", {stageJob(1, 0, {0, 0, 0, -1})}, Stage::Correct, 0x1,
             {R::Glowmend, R::NoiseReduction}},
-        StageCase{"imageFixRedEyesCorrectedDirectly", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x1,
+        StageCase{"imageFixRedEyesCorrectedDirectly", {stageJob(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x1,
             {R::Glowmend, R::NoiseReduction}},
-        StageCase{"imageFixRedEyesLeftToTheRedEyeJob", {job(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x9,
+        StageCase{"imageFixRedEyesLeftToTheRedEyeJob", {stageJob(1, 0, {1, 0, 0, -1})}, Stage::Correct, 0x9,
             {R::Glowmend, R::NoiseReduction}},
-        StageCase{"imageFixLeavesNoiseToItsOwnBit", {job(1), job(18)}, Stage::Correct, 0x401,
+        StageCase{"imageFixLeavesNoiseToItsOwnBit", {stageJob(1), stageJob(18)}, Stage::Correct, 0x401,
             {R::Glowmend, R::NoiseReduction}},
-        StageCase{"correctOrder", {job(18), job(4, 1), job(2, 3), job(14)}, Stage::Correct, 0x7FF,
-            {R::CorrectBackLight, R::SmartSkin, R::NoiseReduction}},
+        StageCase{"correctOrder", {stageJob(18), stageJob(4, 1), stageJob(2, 3), stageJob(14)}, Stage::Correct,
+            0x7FF, {R::CorrectBackLight, R::SmartSkin, R::NoiseReduction}},
         StageCase{"manualSmartSkinAndDust",
-            {positioned(5, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40}), positioned(11, 5, {100, 100}, {}, {}, {})},
+            {stageJobAt(5, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40}), stageJobAt(11, 5, {100, 100}, {}, {}, {})},
             Stage::Correct, 0x240, {R::SmartSkin, R::DustEraser}},
-        StageCase{"manualFaceSharpnessBuildsItsMask", {positioned(13, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40})},
+        StageCase{"manualFaceSharpnessBuildsItsMask", {stageJobAt(13, 2, {10, 10}, {50, 10}, {10, 40}, {50, 40})},
             Stage::Correct, 0x100, {R::MakeUnSharpMask, R::FaceSharpnessCorrect}},
-        StageCase{"adjustLateOrder", {job(22, 1, {5, 5}), job(20), job(9, 2), job(23, 1, {10, 2}), job(8, 1)},
+        StageCase{"adjustLateOrder",
+            {stageJob(22, 1, {5, 5}), stageJob(20), stageJob(9, 2), stageJob(23, 1, {10, 2}), stageJob(8, 1)},
             Stage::AdjustLate, 0x7FFF, {R::ShadeOff, R::Sharpness, R::Monotone, R::Miniature, R::FishEye}},
-        StageCase{"sepiaAndEffects", {job(21), job(26, 1), job(25, 1), job(24, 1)}, Stage::AdjustLate, 0x7100,
-            {R::Monotone, R::SoftFocus, R::BackgroundBlur, R::Pinhole}},
-        StageCase{"adjustFastOrder", {job(10, 1), job(17), job(19), job(6, 1)}, Stage::AdjustFast, 0x278,
-            {R::AdjustImage, R::RGBFineTune, R::ManualCMYD, R::RemoveGroundwork}}),
+        StageCase{"sepiaAndEffects", {stageJob(21), stageJob(26, 1), stageJob(25, 1), stageJob(24, 1)},
+            Stage::AdjustLate, 0x7100, {R::Monotone, R::SoftFocus, R::BackgroundBlur, R::Pinhole}},
+        StageCase{"adjustFastOrder", {stageJob(10, 1), stageJob(17), stageJob(19), stageJob(6, 1)},
+            Stage::AdjustFast, 0x278, {R::AdjustImage, R::RGBFineTune, R::ManualCMYD, R::RemoveGroundwork}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Stages, ManualRedEyeOfZeroWidthInTheSourceIsKindThree)
 {
-    enter(positioned(3, 1, {30, 20}, {-1, -1}, {-1, -1}, {30, 60}));
+    enter(stageJobAt(3, 1, {30, 20}, {-1, -1}, {-1, -1}, {30, 60}));
     try {
         CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
         FAIL() << "a zero-width rectangle was accepted";
@@ -150,7 +125,7 @@ TEST_F(Stages, ManualRedEyeOfZeroWidthInTheSourceIsKindThree)
 
 TEST_F(Stages, ManualRedEyeCornersInAnyOrderAndShrinkingToNothingIsSkipped)
 {
-    enter(positioned(3, 1, {60, 80}, {-1, -1}, {-1, -1}, {20, 40}));
+    enter(stageJobAt(3, 1, {60, 80}, {-1, -1}, {-1, -1}, {20, 40}));
     CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
     EXPECT_EQ(spy.calls, (Calls{R::ManualRedEye}));
 
@@ -158,7 +133,7 @@ TEST_F(Stages, ManualRedEyeCornersInAnyOrderAndShrinkingToNothingIsSkipped)
     spy.calls.clear();
     block().transducer.setTempImageSize(kWidth / 10, kHeight / 10);
     block().jobManager.clearNewJobInfo();
-    enter(positioned(3, 1, {40, 40}, {-1, -1}, {-1, -1}, {41, 41}));
+    enter(stageJobAt(3, 1, {40, 40}, {-1, -1}, {-1, -1}, {41, 41}));
     CIB_CorrectionMainCorrect(work(), &param, 0x10, &scratch);
     EXPECT_TRUE(spy.calls.empty());
 }
@@ -171,9 +146,9 @@ TEST_F(Stages, InvalidManualPositionsAreKindThree)
         int word;
     };
     const Bad cases[] = {
-        {"smartSkinOutside", positioned(5, 1, {10, 10}, {500, 10}, {10, 40}, {500, 40}), 0x40},
-        {"faceSharpnessTwisted", positioned(13, 1, {50, 10}, {10, 10}, {10, 40}, {50, 40}), 0x100},
-        {"dustCrossingTheEdge", positioned(11, 10, {5, 100}, {}, {}, {}), 0x200},
+        {"smartSkinOutside", stageJobAt(5, 1, {10, 10}, {500, 10}, {10, 40}, {500, 40}), 0x40},
+        {"faceSharpnessTwisted", stageJobAt(13, 1, {50, 10}, {10, 10}, {10, 40}, {50, 40}), 0x100},
+        {"dustCrossingTheEdge", stageJobAt(11, 10, {5, 100}, {}, {}, {}), 0x200},
     };
     for (const Bad& bad : cases) {
         block().jobManager.clearNewJobInfo();
@@ -188,9 +163,30 @@ TEST_F(Stages, InvalidManualPositionsAreKindThree)
     }
 }
 
+TEST_F(Stages, AutomaticFaceJobsCarryTheBlocksFacesAtWorkingSizeAndItsTable)
+{
+    CIBFacePosition face;
+    face.corners[0] = {40, 20};
+    face.corners[1] = {120, 20};
+    face.corners[2] = {40, 100};
+    face.corners[3] = {120, 100};
+    block().faces.InsertAt(0, face);
+    block().transducer.setTempImageSize(kWidth / 2, kHeight / 2);
+    enter(stageJob(4, 3));
+    enter(stageJob(12, 5));
+    CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x8);
+    CIB_CorrectionMainCorrect(work(), &param, 0x20 | 0x80, &scratch);
+    ASSERT_EQ(spy.calls, (Calls{R::MakeUnSharpMask, R::SmartSkin, R::FaceSharpnessCorrect}));
+    EXPECT_EQ(spy.levels, (std::vector<int>{5, 3, 0}));
+    const CIBPoint halved{20, 10};
+    EXPECT_EQ(spy.firstFaces, (std::vector<CIBPoint>{halved, halved, {-1, -1}}));
+    const UsmTable* table = &block().faceUsm;
+    EXPECT_EQ(spy.tables, (std::vector<const UsmTable*>{table, nullptr, table}));
+}
+
 TEST_F(Stages, ImageFixSkipsCameraProcessedPicturesWhenAsked)
 {
-    enter(job(1, 0, {0, 0, 1, -1}));
+    enter(stageJob(1, 0, {0, 0, 1, -1}));
     // Without a scene analysis the parameter step installs the straight tables.
     CIB_MakeParamMain(work(), engine.imageSet(), &param, 0x1);
     EXPECT_TRUE(block().lutA.IsFilled());
@@ -204,7 +200,7 @@ TEST_F(Stages, ImageFixSkipsCameraProcessedPicturesWhenAsked)
 
 TEST_F(Stages, ImageFixParametersNeedSrgbOrAdobeRgb)
 {
-    enter(job(1));
+    enter(stageJob(1));
     block().colorSpace = CIBImageBase::kSpaceGrey;
     int kind = 0;
     try {

@@ -32,6 +32,10 @@ bool CIBRunRetouchRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBI
         return true;
     }
     case CIBRoutine::SmartSkin: {
+        if (call.faces) {
+            CIBSmartSkin::SmartSkin(source, target, call.faces, call.level);
+            return true;
+        }
         if (!hasPosition(call))
             return false;
         CIBFacePosition face;
@@ -40,6 +44,10 @@ bool CIBRunRetouchRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBI
         return true;
     }
     case CIBRoutine::MakeUnSharpMask: {
+        if (call.faces && call.table) {
+            CIBFaceSharpness::CIBMakeUnSharpMask(source, call.faces, call.level, *call.table);
+            return true;
+        }
         if (!hasPosition(call))
             return false;
         CIBFaceSharpness::CIBMakeUnSharpMask(source, &call.position, static_cast<CIBUSMTARGET>(call.values[0]),
@@ -47,9 +55,13 @@ bool CIBRunRetouchRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBI
         return true;
     }
     case CIBRoutine::FaceSharpnessCorrect:
-        if (call.values[0] != 1)
+        if (call.values[0] == 1) {
+            CIBFaceSharpness::CIBFaceSharpnessCorrect(source, target, &manualSharpnessTable());
+            return true;
+        }
+        if (!call.table)
             return false;
-        CIBFaceSharpness::CIBFaceSharpnessCorrect(source, target, &manualSharpnessTable());
+        CIBFaceSharpness::CIBFaceSharpnessCorrect(source, target, call.table);
         return true;
     case CIBRoutine::DustEraser: {
         CIBCircle circle{call.position.corners[0], call.level};

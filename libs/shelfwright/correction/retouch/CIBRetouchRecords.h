@@ -3,6 +3,7 @@
 #include "CIBArray.h"
 
 #include <cstdint>
+#include <utility>
 
 // The records the face sharpness and the RGB fine tune keep between building
 // their tables and applying them; the engine's parameter block holds them.
@@ -18,6 +19,19 @@ struct UsmTable {
     std::int32_t yOffset = 0;
     bool valid = false;                 // false after a builder's recoverable failure
     std::int32_t radius = 0;            // blur radius 1..90
+
+    // Exchanges map and fields with another table.
+    void Swap(UsmTable& other) noexcept
+    {
+        map.Swap(other.map);
+        std::swap(width, other.width);
+        std::swap(height, other.height);
+        std::swap(amount, other.amount);
+        std::swap(xOffset, other.xOffset);
+        std::swap(yOffset, other.yOffset);
+        std::swap(valid, other.valid);
+        std::swap(radius, other.radius);
+    }
 
     // Frees the map and zeroes every field.
     void Reset()

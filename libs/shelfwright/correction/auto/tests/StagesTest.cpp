@@ -9,6 +9,7 @@
 #include "CIBParam.h"
 #include "CIBParamPrv.h"
 #include "CIBParamPrvImage.h"
+#include "EngineStageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +26,17 @@ struct StageRow {
     std::function<void(CIBImageRAW8_8*, CIBImageRAW8_8*, CIBParamPrv&)> direct;
 };
 
-class AutoStages : public ::testing::TestWithParam<StageRow> {
+class AutoStages : public enginestage::EngineStageTest, public ::testing::WithParamInterface<StageRow> {
 protected:
     void SetUp() override
     {
-        pixels.resize(std::size_t(kWidth) * kHeight * 3);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 300) % 256);
-        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
-            CIBImageBase::kSpaceSRGB);
-        ASSERT_TRUE(engine.SetImage(param, source));
-        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
-        CIBSetCorrectionRoutines(nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadPicture(kWidth, kHeight,
+            [](std::size_t i) { return static_cast<std::uint8_t>((i * 7 + i / 300) % 256); }));
+        useRoutines(nullptr);
     }
 
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 64;
-    std::vector<std::uint8_t> pixels;
-    CIBImageBase source;
-    CIBParam param;
-    CIB engine;
-    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
 };
 
 TEST_P(AutoStages, giveTheDirectCallsBytes)

@@ -7,6 +7,7 @@
 #include "CIBParam.h"
 #include "CIBParamPrv.h"
 #include "EffectImages.h"
+#include "EngineStageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +15,17 @@
 
 namespace {
 
-class EffectStages : public ::testing::Test {
+class EffectStages : public enginestage::EngineStageTest {
 protected:
     void SetUp() override
     {
-        pixels.resize(std::size_t(kWidth) * kHeight * 3);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 977) % 251);
-        source.SetImageData(kWidth, kHeight, kWidth * 3, pixels.data(), CIBImageBase::kFormatRAW8,
-            CIBImageBase::kSpaceSRGB);
-        ASSERT_TRUE(engine.SetImage(param, source));
-        param.handle->colorSpace = CIBImageBase::kSpaceSRGB;
-        CIBSetCorrectionRoutines(&library);
-    }
-    void TearDown() override { CIBSetCorrectionRoutines(nullptr); }
-
-    void enter(int kind, int level, std::initializer_list<int> words = {})
-    {
-        CIBParamJobInfo info;
-        info.kind = kind;
-        info.level = level;
-        int i = 0;
-        for (int word : words)
-            info.data[i++] = word;
-        param.handle->JobNewEntry(info);
+        ASSERT_NO_FATAL_FAILURE(loadPicture(kWidth, kHeight,
+            [](std::size_t i) { return static_cast<std::uint8_t>((i * 37 + i / 977) % 251); }));
+        useRoutines(&library);
     }
 
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
-    std::vector<std::uint8_t> pixels;
-    CIBImageBase source;
-    CIBParam param;
-    CIB engine;
-    CIBImageRAW8_8 scratch{CIBImageBase::kSpaceSRGB};
     CIBCorrectionLibrary library;
 };
 
@@ -60,8 +39,8 @@ TEST_F(EffectStages, SoftFocusThenFishEyeGiveTheDirectCallsBytes)
     expected.CopyTo(&copy);
     CIBFishEye().fishEye(&copy, &expected, 2, {work.GetWidth() / 2, work.GetHeight() / 3});
 
-    enter(25, 4, {1});
-    enter(22, 2, {kWidth / 2, kHeight / 3});
+    enter(enginestage::stageJob(25, 4, {1}));
+    enter(enginestage::stageJob(22, 2, {kWidth / 2, kHeight / 3}));
     CIB_CorrectionMainAdjustLate(&work, &param, 0x7FFF, nullptr, nullptr, &scratch);
     EXPECT_TRUE(EffectImages::sameImage(work, expected));
 }
@@ -79,15 +58,15 @@ TEST_F(EffectStages, MiniatureThenPinholeGiveTheDirectCallsBytes)
     view.SetColorSpace(expected.GetColorSpace());
     CIBPinhole().pinholeFAST(&view, &expected, 5, &scratchOfOurs);
 
-    enter(23, 2, {kHeight / 2, 7});
-    enter(26, 5, {1});
+    enter(enginestage::stageJob(23, 2, {kHeight / 2, 7}));
+    enter(enginestage::stageJob(26, 5, {1}));
     CIB_CorrectionMainAdjustLate(&work, &param, 0x7FFF, nullptr, nullptr, &scratch);
     EXPECT_TRUE(EffectImages::sameImage(work, expected));
 }
 
 TEST_F(EffectStages, BackgroundBlurWithoutASubjectMaskIsKindThree)
 {
-    enter(24, 3, {1});
+    enter(enginestage::stageJob(24, 3, {1}));
     try {
         CIB_CorrectionMainAdjustLate(engine.workingImage(), &param, 0x2000, nullptr, nullptr, &scratch);
         ADD_FAILURE() << "ran without a mask";
