@@ -3,10 +3,33 @@
 #include "CIBPixelConversion_p.h"
 #include "IBMemory.h"
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The layout copy family: one template for every pair of image classes the
 // model and the interchange classes copy between.
+
+// 8-bit samples shifted up into the high byte of 16-bit ones. The compiler
+// leaves the plain loop scalar at -O2, so the bytes are interleaved with
+// zeros sixteen at a time, which puts each in the high byte.
+inline void CIB_WidenRow(const std::uint8_t* in, std::uint16_t* out, std::size_t samples)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= samples; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(zero, bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(zero, bytes));
+    }
+#endif
+    for (; i < samples; ++i)
+        out[i] = static_cast<std::uint16_t>(in[i] << 8);
+}
 
 // Converts src pixel by pixel into dst, re-created at src's size. dst keeps
 // its colour space; a pair of differing spaces other than sRGB and Adobe RGB
@@ -34,8 +57,12 @@ void CIB_CopyTo(Src* src, Dst* dst)
             for (int y = 0; y < height; ++y) {
                 const typename Src::Element* __restrict in = src->PictureRow(y);
                 typename Dst::Element* __restrict out = dst->PictureRow(y);
-                for (std::size_t i = 0; i < samples; ++i)
-                    out[i] = static_cast<typename Dst::Element>(in[i] << 8);
+                if constexpr (std::is_same_v<typename Src::Element, std::uint8_t>
+                              && std::is_same_v<typename Dst::Element, std::uint16_t>)
+                    CIB_WidenRow(in, out, samples);
+                else
+                    for (std::size_t i = 0; i < samples; ++i)
+                        out[i] = static_cast<typename Dst::Element>(in[i] << 8);
                 src->SetCursor(src->PictureRow(y) + samples);
                 dst->SetCursor(out + samples);
             }
