@@ -16,11 +16,7 @@ const double CIBEffectTool::GaussianFillter7x7[7] = {0.015625, 0.09375, 0.234375
 
 namespace {
 
-// A source pixel and the weight it carries in one output pixel.
-struct Tap {
-    int index;
-    double weight;
-};
+using Tap = AreaTap;
 
 // The area-average taps of every output pixel when length source pixels
 // shrink to target: output i covers the source from W / w x i to
@@ -293,20 +289,9 @@ void CIBEffectTool::ResizeAveHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
         return;
     const AverageTaps taps(src->GetWidth(), dst->GetWidth());
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
-    for (int y = 0; y < rows; ++y) {
-        const std::uint16_t* in = src->PictureRow(y);
-        std::uint16_t* out = dst->PictureRow(y);
-        for (int i = 0; i < dst->GetWidth(); ++i) {
-            const Tap* begin = taps.taps.data() + taps.first[static_cast<std::size_t>(i)];
-            const Tap* end = taps.taps.data() + taps.first[static_cast<std::size_t>(i) + 1];
-            for (int c = 0; c < 3; ++c) {
-                std::int64_t sum = 0;
-                for (const Tap* t = begin; t != end; ++t)
-                    sum += static_cast<std::int64_t>(in[t->index * 3 + c] * t->weight);
-                out[i * 3 + c] = static_cast<std::uint16_t>(clamp16(sum));
-            }
-        }
-    }
+    for (int y = 0; y < rows; ++y)
+        areaRow(src->PictureRow(y), src->GetWidth(), taps.taps.data(), taps.first.data(), dst->PictureRow(y),
+                dst->GetWidth());
 }
 
 // The vertical average carries each output row's end boundary, H / h x
@@ -326,9 +311,7 @@ void CIBEffectTool::ResizeAveVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
         std::fill(sums.begin(), sums.end(), 0);
         for (int t = taps.first[static_cast<std::size_t>(i)]; t < taps.first[static_cast<std::size_t>(i) + 1]; ++t) {
             const Tap& tap = taps.taps[static_cast<std::size_t>(t)];
-            const std::uint16_t* in = src->PictureRow(tap.index);
-            for (std::size_t k = 0; k < rowLength; ++k)
-                sums[k] += static_cast<std::int32_t>(in[k] * tap.weight);
+            addScaledRow(src->PictureRow(tap.index), tap.weight, sums.data(), rowLength);
         }
         std::uint16_t* out = dst->PictureRow(i);
         for (std::size_t k = 0; k < rowLength; ++k)
@@ -405,8 +388,11 @@ void linearVertical(Img* src, Img* dst)
             continue;
         }
         const T* b = src->PictureRow(s.p + 1);
-        for (std::size_t k = 0; k < rowLength; ++k)
-            out[k] = interpolateLevel<Img>(a[k], b[k], s.f);
+        if constexpr (sizeof(T) == 2)
+            interpolateRows(a, b, s.f, out, rowLength);
+        else
+            for (std::size_t k = 0; k < rowLength; ++k)
+                out[k] = interpolateLevel<Img>(a[k], b[k], s.f);
     }
 }
 

@@ -1,0 +1,206 @@
+#include "CIBEffectKernels_p.h"
+
+#include <immintrin.h>
+
+#include <atomic>
+
+// The row loops of the binomial passes and the resizers. Processors with
+// AVX2 take 16 (integer) or 4 (double) elements a step; the plain path is
+// the same arithmetic one element at a time, so both give the same bytes.
+namespace CIBEffectKernels {
+
+namespace {
+
+std::atomic<bool> effectVectorsAllowed{true};
+
+// ---- plain paths ----
+
+void weightedSumPlain(const std::uint16_t* const* rows, const int* weights, int taps, int shift, std::uint16_t* out,
+                      std::size_t begin, std::size_t count)
+{
+    for (std::size_t i = begin; i < count; ++i) {
+        std::int32_t sum = 0;
+        for (int t = 0; t < taps; ++t)
+            sum += weights[t] * static_cast<std::int32_t>(rows[t][i]);
+        out[i] = static_cast<std::uint16_t>(sum >> shift);
+    }
+}
+
+void addScaledPlain(const std::uint16_t* in, double weight, std::int32_t* sums, std::size_t begin, std::size_t count)
+{
+    for (std::size_t i = begin; i < count; ++i)
+        sums[i] += static_cast<std::int32_t>(in[i] * weight);
+}
+
+void interpolatePlain(const std::uint16_t* a, const std::uint16_t* b, double f, std::uint16_t* out, std::size_t begin,
+                      std::size_t count)
+{
+    for (std::size_t i = begin; i < count; ++i)
+        out[i] = static_cast<std::uint16_t>(
+            std::clamp(a[i] + static_cast<std::int32_t>((b[i] - a[i]) * f), 0, kFull16));
+}
+
+void areaRowPlain(const std::uint16_t* in, const AreaTap* taps, const int* first, std::uint16_t* out, int begin,
+                  int count)
+{
+    for (int i = begin; i < count; ++i)
+        for (int c = 0; c < 3; ++c) {
+            std::int32_t sum = 0;
+            for (int t = first[i]; t < first[i + 1]; ++t)
+                sum += static_cast<std::int32_t>(in[taps[t].index * 3 + c] * taps[t].weight);
+            out[i * 3 + c] = static_cast<std::uint16_t>(std::clamp(sum, 0, kFull16));
+        }
+}
+
+// ---- AVX2 paths ----
+
+__attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
+{
+    return _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v));
+}
+
+__attribute__((target("avx2"))) inline __m256i widenHigh(__m256i v)
+{
+    return _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1));
+}
+
+// Two vectors of eight 32-bit lanes back to sixteen 16-bit elements in order.
+__attribute__((target("avx2"))) inline __m256i narrow(__m256i low, __m256i high)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+}
+
+__attribute__((target("avx2"))) void weightedSumVector(const std::uint16_t* const* rows, const int* weights, int taps,
+                                                       int shift, std::uint16_t* out, std::size_t count)
+{
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i low = _mm256_setzero_si256();
+        __m256i high = _mm256_setzero_si256();
+        for (int t = 0; t < taps; ++t) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + i));
+            const __m256i w = _mm256_set1_epi32(weights[t]);
+            low = _mm256_add_epi32(low, _mm256_mullo_epi32(widenLow(v), w));
+            high = _mm256_add_epi32(high, _mm256_mullo_epi32(widenHigh(v), w));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            narrow(_mm256_srl_epi32(low, by), _mm256_srl_epi32(high, by)));
+    }
+    weightedSumPlain(rows, weights, taps, shift, out, i, count);
+}
+
+// Four elements as doubles, each product truncated to 32 bits.
+__attribute__((target("avx2"))) inline __m128i scaled(const std::uint16_t* in, __m256d weight)
+{
+    const __m128i v = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(v), weight));
+}
+
+__attribute__((target("avx2"))) void addScaledVector(const std::uint16_t* in, double weight, std::int32_t* sums,
+                                                     std::size_t count)
+{
+    const __m256d w = _mm256_set1_pd(weight);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i products = _mm256_setr_m128i(scaled(in + i, w), scaled(in + i + 4, w));
+        __m256i* at = reinterpret_cast<__m256i*>(sums + i);
+        _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), products));
+    }
+    addScaledPlain(in, weight, sums, i, count);
+}
+
+__attribute__((target("avx2"))) inline __m128i interpolated(const std::uint16_t* a, const std::uint16_t* b, __m256d f)
+{
+    const __m128i va = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+    const __m128i vb = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    const __m128i step = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(vb, va)), f));
+    return _mm_add_epi32(va, step);
+}
+
+__attribute__((target("avx2"))) void interpolateVector(const std::uint16_t* a, const std::uint16_t* b, double f,
+                                                       std::uint16_t* out, std::size_t count)
+{
+    const __m256d w = _mm256_set1_pd(f);
+    const __m256i top = _mm256_set1_epi32(kFull16);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i low = _mm256_setr_m128i(interpolated(a + i, b + i, w), interpolated(a + i + 4, b + i + 4, w));
+        const __m256i high =
+            _mm256_setr_m128i(interpolated(a + i + 8, b + i + 8, w), interpolated(a + i + 12, b + i + 12, w));
+        // packus clamps below at 0; the top level is 65280.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            narrow(_mm256_min_epi32(low, top), _mm256_min_epi32(high, top)));
+    }
+    interpolatePlain(a, b, f, out, i, count);
+}
+
+// The three channels of a pixel in one vector; the last pixel of a row is
+// read through a copy so that no load passes the row's end.
+__attribute__((target("avx2"))) void areaRowVector(const std::uint16_t* in, int width, const AreaTap* taps,
+                                                   const int* first, std::uint16_t* out, int count)
+{
+    std::uint16_t last[4] = {in[(width - 1) * 3], in[(width - 1) * 3 + 1], in[(width - 1) * 3 + 2], 0};
+    const __m128i top = _mm_set1_epi32(kFull16);
+    for (int i = 0; i < count; ++i) {
+        __m128i sum = _mm_setzero_si128();
+        for (int t = first[i]; t < first[i + 1]; ++t) {
+            const std::uint16_t* p = taps[t].index + 1 < width ? in + taps[t].index * 3 : last;
+            sum = _mm_add_epi32(sum, scaled(p, _mm256_set1_pd(taps[t].weight)));
+        }
+        sum = _mm_min_epi32(_mm_max_epi32(sum, _mm_setzero_si128()), top);
+        const __m128i packed = _mm_packus_epi32(sum, sum);
+        const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+        out[i * 3] = static_cast<std::uint16_t>(redGreen);
+        out[i * 3 + 1] = static_cast<std::uint16_t>(redGreen >> 16);
+        out[i * 3 + 2] = static_cast<std::uint16_t>(_mm_extract_epi16(packed, 2));
+    }
+}
+
+bool vectorKernels()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && effectVectorsAllowed.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+void useEffectVectorsForTest(bool allowed)
+{
+    effectVectorsAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void weightedSum(const std::uint16_t* const* rows, const int* weights, int taps, int shift, std::uint16_t* out,
+                 std::size_t count)
+{
+    if (vectorKernels())
+        weightedSumVector(rows, weights, taps, shift, out, count);
+    else
+        weightedSumPlain(rows, weights, taps, shift, out, 0, count);
+}
+
+void addScaledRow(const std::uint16_t* in, double weight, std::int32_t* sums, std::size_t count)
+{
+    if (vectorKernels())
+        addScaledVector(in, weight, sums, count);
+    else
+        addScaledPlain(in, weight, sums, 0, count);
+}
+
+void interpolateRows(const std::uint16_t* a, const std::uint16_t* b, double f, std::uint16_t* out, std::size_t count)
+{
+    if (vectorKernels())
+        interpolateVector(a, b, f, out, count);
+    else
+        interpolatePlain(a, b, f, out, 0, count);
+}
+
+void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out, int count)
+{
+    if (vectorKernels())
+        areaRowVector(in, width, taps, first, out, count);
+    else
+        areaRowPlain(in, taps, first, out, 0, count);
+}
+
+} // namespace CIBEffectKernels
