@@ -11,7 +11,8 @@
 // - fish-eye as a whole process (tessaro-fisheye, PNG in and out) against
 //   ImageMagick's `convert -limit thread 1 -distort Barrel`.
 // 5 interleaved runs of every side after a warm-up, medians, ratios ours /
-// peer and their goals are printed.
+// peer and their goals are printed. An argument runs only the comparisons
+// whose title holds it.
 
 #include "BenchPhoto.h"
 #include "BenchProcess.h"
@@ -37,11 +38,15 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kRuns = 5;
+// Part of the titles to run, from the command line; all when empty.
+std::string onlyTitles;
 
 // Times ours (the first side) and its peers, then prints the medians, each
 // ratio, and whether the ratio to the faster peer meets the goal.
 void compare(const char* title, std::vector<TimedSide> sides, double goal)
 {
+    if (std::string(title).find(onlyTitles) == std::string::npos)
+        return;
     runInterleaved(sides, kRuns);
     const double ours = benchMedian(sides[0].times);
     double best = 1e30;
@@ -174,6 +179,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv); // finds the programs built beside it
     cv::setNumThreads(1);
+    if (argc > 1)
+        onlyTitles = argv[1];
     const cv::Mat crop = readBenchCrop(kBenchElephants, cv::Rect(820, 86, kWidth, kHeight));
     if (crop.empty())
         return 1;
@@ -207,7 +214,8 @@ int main(int argc, char** argv)
              {"cv::resize INTER_AREA",
               [&] { cv::resize(source16, peer, cv::Size(2000, 1488), 0, 0, cv::INTER_AREA); }, {}}},
             1.0);
-    resizeBeside(crop);
+    if (onlyTitles.empty())
+        resizeBeside(crop);
     compare("ResizeFast 2000 x 1488 to 4000 x 3000",
             {{"CIBEffectTool::ResizeFast", [&] { tool.ResizeFast(&small, &destination, kWidth, kHeight); }, {}},
              {"cv::resize INTER_LINEAR",
@@ -323,7 +331,8 @@ int main(int argc, char** argv)
                   cv::remap(source16, peer, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
               }, {}}},
             1.0);
-    fishEyeProcesses(crop);
+    if (onlyTitles.empty())
+        fishEyeProcesses(crop);
     std::printf("Medians of %d interleaved runs on a %d x %d crop, one thread each.\n", kRuns, kWidth, kHeight);
     return 0;
 }

@@ -47,6 +47,14 @@ struct AreaTap {
     double weight;
 };
 
+// The linear pass's sample of each output pixel: source pixel p alone, or p
+// and p + 1 with fraction f (negative where enlarging extrapolates).
+struct LinearSample {
+    int p;
+    double f;
+    bool single;
+};
+
 // The row loops, each with a plain and an AVX2 path chosen at load; both
 // give the same bytes.
 // out[i] = (sum of weights[t] x rows[t][i]) >> shift.
@@ -61,6 +69,8 @@ void interpolateRows(const std::uint16_t* a, const std::uint16_t* b, double f, s
 // clamped to 0..65280.
 void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out,
              int count);
+// The linear pass over count R, G, B pixels from a row of width pixels.
+void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, std::uint16_t* out, int count);
 // Tests compare the two paths; the AVX2 one is allowed by default.
 void useEffectVectorsForTest(bool allowed);
 

@@ -49,13 +49,7 @@ struct AverageTaps {
     }
 };
 
-// The linear pass's sample of each output pixel: source pixel p alone, or p
-// and p + 1 with fraction f (negative where enlarging extrapolates).
-struct LinearStep {
-    int p;
-    double f;
-    bool single;
-};
+using LinearStep = LinearSample;
 
 std::vector<LinearStep> linearSteps(int length, int target, double offset)
 {
@@ -356,6 +350,10 @@ void linearHorizontal(Img* src, Img* dst)
     for (int y = 0; y < rows; ++y) {
         const T* in = src->PictureRow(y);
         T* out = dst->PictureRow(y);
+        if constexpr (sizeof(T) == 2) {
+            linearRow(in, src->GetWidth(), steps.data(), out, dst->GetWidth());
+            continue;
+        }
         for (int x = 0; x < dst->GetWidth(); ++x) {
             const LinearStep& s = steps[static_cast<std::size_t>(x)];
             for (int c = 0; c < C; ++c)

@@ -52,6 +52,19 @@ void areaRowPlain(const std::uint16_t* in, const AreaTap* taps, const int* first
         }
 }
 
+void linearRowPlain(const std::uint16_t* in, const LinearSample* samples, std::uint16_t* out, int begin, int count)
+{
+    for (int x = begin; x < count; ++x) {
+        const LinearSample& s = samples[x];
+        for (int c = 0; c < 3; ++c)
+            out[x * 3 + c] = s.single ? in[s.p * 3 + c]
+                                      : static_cast<std::uint16_t>(std::clamp(
+                                            in[s.p * 3 + c]
+                                                + static_cast<std::int32_t>((in[(s.p + 1) * 3 + c] - in[s.p * 3 + c]) * s.f),
+                                            0, kFull16));
+    }
+}
+
 // ---- AVX2 paths ----
 
 __attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
@@ -157,6 +170,34 @@ __attribute__((target("avx2"))) void areaRowVector(const std::uint16_t* in, int 
     }
 }
 
+// One pixel's three channels a step; the row's last pixel is read through
+// a copy so that no load passes the row's end.
+__attribute__((target("avx2"))) void linearRowVector(const std::uint16_t* in, int width,
+                                                     const LinearSample* samples, std::uint16_t* out, int count)
+{
+    const std::uint16_t last[4] = {in[(width - 1) * 3], in[(width - 1) * 3 + 1], in[(width - 1) * 3 + 2], 0};
+    const __m128i top = _mm_set1_epi32(kFull16);
+    for (int x = 0; x < count; ++x) {
+        const LinearSample& s = samples[x];
+        const std::uint16_t* a = in + s.p * 3;
+        if (s.single) {
+            out[x * 3] = a[0];
+            out[x * 3 + 1] = a[1];
+            out[x * 3 + 2] = a[2];
+            continue;
+        }
+        // a's fourth element is b's first; b's fourth passes the row's end
+        // only at the last pixel.
+        const std::uint16_t* b = s.p + 2 < width ? a + 3 : last;
+        __m128i v = _mm_min_epi32(interpolated(a, b, _mm256_set1_pd(s.f)), top);
+        v = _mm_packus_epi32(v, v);
+        const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+        out[x * 3] = static_cast<std::uint16_t>(redGreen);
+        out[x * 3 + 1] = static_cast<std::uint16_t>(redGreen >> 16);
+        out[x * 3 + 2] = static_cast<std::uint16_t>(_mm_extract_epi16(v, 2));
+    }
+}
+
 bool vectorKernels()
 {
     static const bool available = __builtin_cpu_supports("avx2");
@@ -201,6 +242,14 @@ void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int*
         areaRowVector(in, width, taps, first, out, count);
     else
         areaRowPlain(in, taps, first, out, 0, count);
+}
+
+void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, std::uint16_t* out, int count)
+{
+    if (vectorKernels())
+        linearRowVector(in, width, samples, out, count);
+    else
+        linearRowPlain(in, samples, out, 0, count);
 }
 
 } // namespace CIBEffectKernels
