@@ -71,6 +71,9 @@ void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int*
              int count);
 // The linear pass over count R, G, B pixels from a row of width pixels.
 void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, std::uint16_t* out, int count);
+// out[i] = trunc(in[i] x inShare + out[i] x outShare), for shares that add
+// up to one at most.
+void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uint16_t* out, std::size_t count);
 // Tests compare the two paths; the AVX2 one is allowed by default.
 void useEffectVectorsForTest(bool allowed);
 

@@ -65,6 +65,13 @@ void linearRowPlain(const std::uint16_t* in, const LinearSample* samples, std::u
     }
 }
 
+void blendPlain(const std::uint16_t* in, double inShare, double outShare, std::uint16_t* out, std::size_t begin,
+                std::size_t count)
+{
+    for (std::size_t i = begin; i < count; ++i)
+        out[i] = static_cast<std::uint16_t>(in[i] * inShare + out[i] * outShare);
+}
+
 // ---- AVX2 paths ----
 
 __attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
@@ -83,24 +90,32 @@ __attribute__((target("avx2"))) inline __m256i narrow(__m256i low, __m256i high)
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
 }
 
-__attribute__((target("avx2"))) void weightedSumVector(const std::uint16_t* const* rows, const int* weights, int taps,
-                                                       int shift, std::uint16_t* out, std::size_t count)
+// The tap count is fixed per instance so that the rows and weights stay in
+// registers.
+template <int Taps>
+__attribute__((target("avx2"))) void weightedSumVector(const std::uint16_t* const* rows, const int* weights, int shift,
+                                                       std::uint16_t* out, std::size_t count)
 {
     const __m128i by = _mm_cvtsi32_si128(shift);
+    const std::uint16_t* from[Taps];
+    __m256i w[Taps];
+    for (int t = 0; t < Taps; ++t) {
+        from[t] = rows[t];
+        w[t] = _mm256_set1_epi32(weights[t]);
+    }
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         __m256i low = _mm256_setzero_si256();
         __m256i high = _mm256_setzero_si256();
-        for (int t = 0; t < taps; ++t) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + i));
-            const __m256i w = _mm256_set1_epi32(weights[t]);
-            low = _mm256_add_epi32(low, _mm256_mullo_epi32(widenLow(v), w));
-            high = _mm256_add_epi32(high, _mm256_mullo_epi32(widenHigh(v), w));
+        for (int t = 0; t < Taps; ++t) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[t] + i));
+            low = _mm256_add_epi32(low, _mm256_mullo_epi32(widenLow(v), w[t]));
+            high = _mm256_add_epi32(high, _mm256_mullo_epi32(widenHigh(v), w[t]));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             narrow(_mm256_srl_epi32(low, by), _mm256_srl_epi32(high, by)));
     }
-    weightedSumPlain(rows, weights, taps, shift, out, i, count);
+    weightedSumPlain(rows, weights, Taps, shift, out, i, count);
 }
 
 // Four elements as doubles, each product truncated to 32 bits.
@@ -198,6 +213,30 @@ __attribute__((target("avx2"))) void linearRowVector(const std::uint16_t* in, in
     }
 }
 
+// Both products are rounded before their sum, as in the plain path.
+__attribute__((target("avx2"))) inline __m128i blended(const std::uint16_t* in, const std::uint16_t* out, __m256d a,
+                                                       __m256d b)
+{
+    const __m256d x = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in))));
+    const __m256d y = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out))));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(x, a), _mm256_mul_pd(y, b)));
+}
+
+__attribute__((target("avx2"))) void blendVector(const std::uint16_t* in, double inShare, double outShare,
+                                                 std::uint16_t* out, std::size_t count)
+{
+    const __m256d a = _mm256_set1_pd(inShare);
+    const __m256d b = _mm256_set1_pd(outShare);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i low = _mm256_setr_m128i(blended(in + i, out + i, a, b), blended(in + i + 4, out + i + 4, a, b));
+        const __m256i high =
+            _mm256_setr_m128i(blended(in + i + 8, out + i + 8, a, b), blended(in + i + 12, out + i + 12, a, b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), narrow(low, high));
+    }
+    blendPlain(in, inShare, outShare, out, i, count);
+}
+
 bool vectorKernels()
 {
     static const bool available = __builtin_cpu_supports("avx2");
@@ -214,10 +253,15 @@ void useEffectVectorsForTest(bool allowed)
 void weightedSum(const std::uint16_t* const* rows, const int* weights, int taps, int shift, std::uint16_t* out,
                  std::size_t count)
 {
-    if (vectorKernels())
-        weightedSumVector(rows, weights, taps, shift, out, count);
-    else
-        weightedSumPlain(rows, weights, taps, shift, out, 0, count);
+    if (vectorKernels()) {
+        switch (taps) {
+        case 3: return weightedSumVector<3>(rows, weights, shift, out, count);
+        case 5: return weightedSumVector<5>(rows, weights, shift, out, count);
+        case 7: return weightedSumVector<7>(rows, weights, shift, out, count);
+        default: break;
+        }
+    }
+    weightedSumPlain(rows, weights, taps, shift, out, 0, count);
 }
 
 void addScaledRow(const std::uint16_t* in, double weight, std::int32_t* sums, std::size_t count)
@@ -250,6 +294,14 @@ void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, 
         linearRowVector(in, width, samples, out, count);
     else
         linearRowPlain(in, samples, out, 0, count);
+}
+
+void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uint16_t* out, std::size_t count)
+{
+    if (vectorKernels())
+        blendVector(in, inShare, outShare, out, count);
+    else
+        blendPlain(in, inShare, outShare, out, 0, count);
 }
 
 } // namespace CIBEffectKernels

@@ -19,11 +19,6 @@ struct VectorCase {
     std::function<void(CIBImageRAW8_8& src, CIBImageRAW8_8& dst)> run;
 };
 
-class EffectVectorPaths : public ::testing::TestWithParam<VectorCase> {
-protected:
-    void TearDown() override { CIBEffectKernels::useEffectVectorsForTest(true); }
-};
-
 // A picture whose levels span the whole 16-bit range, past 65280 too, so
 // the clamps of both paths are reached.
 void fillFullRange(CIBImageRAW8_8& image, int width, int height, std::uint32_t seed)
@@ -37,6 +32,11 @@ void fillFullRange(CIBImageRAW8_8& image, int width, int height, std::uint32_t s
 }
 
 } // namespace
+
+class EffectVectorPaths : public ::testing::TestWithParam<VectorCase> {
+protected:
+    void TearDown() override { CIBEffectKernels::useEffectVectorsForTest(true); }
+};
 
 // The AVX2 path gives the plain path's bytes on sizes 1..67, odd widths
 // among them, so every tail length of the 16- and 4-element steps is met.
