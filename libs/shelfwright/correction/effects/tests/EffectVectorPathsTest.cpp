@@ -11,13 +11,13 @@
 
 using namespace EffectImages;
 
-namespace {
-
 // One operation on a random picture, run once through each path.
 struct VectorCase {
     const char* name;
     std::function<void(CIBImageRAW8_8& src, CIBImageRAW8_8& dst)> run;
 };
+
+namespace {
 
 // A picture whose levels span the whole 16-bit range, past 65280 too, so
 // the clamps of both paths are reached.
