@@ -74,6 +74,13 @@ void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, 
 // out[i] = trunc(in[i] x inShare + out[i] x outShare), for shares that add
 // up to one at most.
 void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uint16_t* out, std::size_t count);
+// The fish-eye's two radial steps: where output pixel (x, y) samples the
+// source, for x = 0..count - 1 of one row.
+struct FishEyeLens {
+    int width, height, cx, cy;
+    double sx2, sy2, a, b, c, d;
+};
+void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count);
 // Tests compare the two paths; the AVX2 one is allowed by default.
 void useEffectVectorsForTest(bool allowed);
 

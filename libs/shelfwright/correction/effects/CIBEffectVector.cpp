@@ -72,6 +72,30 @@ void blendPlain(const std::uint16_t* in, double inShare, double outShare, std::u
         out[i] = static_cast<std::uint16_t>(in[i] * inShare + out[i] * outShare);
 }
 
+void fishEyePlain(const FishEyeLens& lens, int y, double* xs, double* ys, int begin, int count)
+{
+    const int W = lens.width;
+    const int H = lens.height;
+    const std::int64_t dy = y - lens.cy;
+    for (int x = begin; x < count; ++x) {
+        const std::int64_t dx = x - lens.cx;
+        const double rho = lens.sy2 * static_cast<double>(dx * dx) + lens.sx2 * static_cast<double>(dy * dy);
+        const double k1 = rho * lens.d + lens.c;
+        auto x1 = static_cast<std::int64_t>(dx * k1 + lens.cx);
+        auto y1 = static_cast<std::int64_t>(dy * k1 + lens.cy);
+        x1 = x1 > 0 ? std::min<std::int64_t>(x1, W - 1) : 0;
+        y1 = y1 > 0 ? std::min<std::int64_t>(y1, H - 1) : 0;
+        const std::int64_t dx1 = x1 - lens.cx;
+        const std::int64_t dy1 = y1 - lens.cy;
+        const double rho1 = lens.sy2 * static_cast<double>(dx1 * dx1) + lens.sx2 * static_cast<double>(dy1 * dy1);
+        const double k2 = rho1 * lens.b + lens.a;
+        const double sx = dx1 * k2 + lens.cx;
+        const double sy = dy1 * k2 + lens.cy;
+        xs[x] = sx > 0 ? std::min(sx, static_cast<double>(W - 1)) : 0;
+        ys[x] = sy > 0 ? std::min(sy, static_cast<double>(H - 1)) : 0;
+    }
+}
+
 // ---- AVX2 paths ----
 
 __attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
@@ -237,6 +261,43 @@ __attribute__((target("avx2"))) void blendVector(const std::uint16_t* in, double
     blendPlain(in, inShare, outShare, out, i, count);
 }
 
+// Four pixels a step in doubles. Offsets and their squares are whole
+// numbers below 2^53 (sides below 2^26), so the doubles hold the plain
+// path's 64-bit integers exactly; truncation toward zero is its cast.
+__attribute__((target("avx2"))) void fishEyeVector(const FishEyeLens& lens, int y, double* xs, double* ys, int count)
+{
+    constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d lastX = _mm256_set1_pd(lens.width - 1);
+    const __m256d lastY = _mm256_set1_pd(lens.height - 1);
+    const __m256d cx = _mm256_set1_pd(lens.cx);
+    const __m256d cy = _mm256_set1_pd(lens.cy);
+    const __m256d sx2 = _mm256_set1_pd(lens.sx2);
+    const __m256d sy2 = _mm256_set1_pd(lens.sy2);
+    const double dyValue = static_cast<double>(y - lens.cy);
+    const __m256d dy = _mm256_set1_pd(dyValue);
+    const __m256d dyTerm = _mm256_mul_pd(sx2, _mm256_set1_pd(dyValue * dyValue));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x, x + 1, x + 2, x + 3), cx);
+        const __m256d rho = _mm256_add_pd(_mm256_mul_pd(sy2, _mm256_mul_pd(dx, dx)), dyTerm);
+        const __m256d k1 = _mm256_add_pd(_mm256_mul_pd(rho, _mm256_set1_pd(lens.d)), _mm256_set1_pd(lens.c));
+        __m256d x1 = _mm256_round_pd(_mm256_add_pd(_mm256_mul_pd(dx, k1), cx), kTruncate);
+        __m256d y1 = _mm256_round_pd(_mm256_add_pd(_mm256_mul_pd(dy, k1), cy), kTruncate);
+        x1 = _mm256_max_pd(_mm256_min_pd(x1, lastX), zero);
+        y1 = _mm256_max_pd(_mm256_min_pd(y1, lastY), zero);
+        const __m256d dx1 = _mm256_sub_pd(x1, cx);
+        const __m256d dy1 = _mm256_sub_pd(y1, cy);
+        const __m256d rho1 =
+            _mm256_add_pd(_mm256_mul_pd(sy2, _mm256_mul_pd(dx1, dx1)), _mm256_mul_pd(sx2, _mm256_mul_pd(dy1, dy1)));
+        const __m256d k2 = _mm256_add_pd(_mm256_mul_pd(rho1, _mm256_set1_pd(lens.b)), _mm256_set1_pd(lens.a));
+        // max(v, 0) answers +0 for -0, as the plain comparison does.
+        _mm256_storeu_pd(xs + x, _mm256_max_pd(_mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(dx1, k2), cx), lastX), zero));
+        _mm256_storeu_pd(ys + x, _mm256_max_pd(_mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(dy1, k2), cy), lastY), zero));
+    }
+    fishEyePlain(lens, y, xs, ys, x, count);
+}
+
 bool vectorKernels()
 {
     static const bool available = __builtin_cpu_supports("avx2");
@@ -302,6 +363,14 @@ void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uin
         blendVector(in, inShare, outShare, out, count);
     else
         blendPlain(in, inShare, outShare, out, 0, count);
+}
+
+void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count)
+{
+    if (vectorKernels() && lens.width < (1 << 26) && lens.height < (1 << 26))
+        fishEyeVector(lens, y, xs, ys, count);
+    else
+        fishEyePlain(lens, y, xs, ys, 0, count);
 }
 
 } // namespace CIBEffectKernels

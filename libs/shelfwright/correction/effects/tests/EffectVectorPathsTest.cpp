@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -16,6 +17,11 @@ struct VectorCase {
     const char* name;
     std::function<void(CIBImageRAW8_8& src, CIBImageRAW8_8& dst)> run;
 };
+
+void PrintTo(const VectorCase& vectorCase, std::ostream* out)
+{
+    *out << vectorCase.name;
+}
 
 namespace {
 
@@ -81,8 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& s, auto& d) {
                        CIBEffectTool().ResizeFast(&s, &d, s.GetWidth() * 3 + 1, s.GetHeight() * 2 + 3);
                    }},
-        VectorCase{"SoftFocus", [](auto& s, auto& d) {
+        VectorCase{"SoftFocus",
+                   [](auto& s, auto& d) {
                        s.CopyTo(&d);
                        CIBSoftFocus().softFocus(&s, &d, 10);
+                   }},
+        // Every level, the centre off the middle and on the edges, so the
+        // clamps to the first and last pixel are reached.
+        VectorCase{"FishEye", [](auto& s, auto& d) {
+                       s.CopyTo(&d);
+                       const int W = s.GetWidth(), H = s.GetHeight();
+                       const int level = W % 3 + 1;
+                       CIBFishEye().fishEye(&s, &d, level, CIBPoint{(W * 2) / 7, H - 1 - H / 5});
                    }}),
     [](const ::testing::TestParamInfo<VectorCase>& info) { return std::string(info.param.name); });
