@@ -22,6 +22,7 @@
 #include "CIBEffects.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
@@ -168,8 +169,9 @@ void fishEyeProcesses(const cv::Mat& crop)
         }
     }
     const double a = benchMedian(oursTimes), b = benchMedian(theirTimes);
-    std::printf("Fish-eye level 1, whole process, PNG in and out\n  %-58s %9.2f ms\n  %-58s %9.2f ms  ratio %.2f\n"
-                "  goal <= 0.5: %s\n",
+    std::printf("Fish-eye level 1, whole process, PNG in and out (%lld and %lld bytes written)\n"
+                "  %-58s %9.2f ms\n  %-58s %9.2f ms  ratio %.2f\n  goal <= 0.5: %s\n",
+                static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(theirs).size()),
                 "tessaro-fisheye", a, "convert -limit thread 1 -distort Barrel", b, a / b, a / b <= 0.5 ? "met" : "missed");
 }
 

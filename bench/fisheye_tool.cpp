@@ -43,7 +43,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < 3 * width; ++i)
             to[i] = static_cast<uchar>(from[i] >> 8);
     }
-    if (!out.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    // Quality 70 is zlib level 2: deflate's fast search, as a photo's PNG
+    // barely shrinks further at the slow levels.
+    if (!out.save(QString::fromLocal8Bit(argv[2]), "PNG", 70)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
