@@ -66,9 +66,9 @@ void addScaledRow(const std::uint16_t* in, double weight, std::int32_t* sums, st
 void interpolateRows(const std::uint16_t* a, const std::uint16_t* b, double f, std::uint16_t* out, std::size_t count);
 // The area average of count R, G, B pixels from a row of width pixels:
 // output i sums trunc(channel x weight) over taps first[i] to first[i + 1],
-// clamped to 0..65280.
+// clamped to 0..65280. wide holds 3 x width + 1 doubles of scratch.
 void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out,
-             int count);
+             int count, double* wide);
 // The linear pass over count R, G, B pixels from a row of width pixels.
 void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, std::uint16_t* out, int count);
 // out[i] = trunc(in[i] x inShare + out[i] x outShare), for shares that add

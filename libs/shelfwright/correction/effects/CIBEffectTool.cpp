@@ -283,9 +283,10 @@ void CIBEffectTool::ResizeAveHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
         return;
     const AverageTaps taps(src->GetWidth(), dst->GetWidth());
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
+    std::vector<double> wide(static_cast<std::size_t>(src->GetWidth()) * 3 + 1);
     for (int y = 0; y < rows; ++y)
         areaRow(src->PictureRow(y), src->GetWidth(), taps.taps.data(), taps.first.data(), dst->PictureRow(y),
-                dst->GetWidth());
+                dst->GetWidth(), wide.data());
 }
 
 // The vertical average carries each output row's end boundary, H / h x

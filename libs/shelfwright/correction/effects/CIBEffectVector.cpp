@@ -187,18 +187,26 @@ __attribute__((target("avx2"))) void interpolateVector(const std::uint16_t* a, c
     interpolatePlain(a, b, f, out, i, count);
 }
 
-// The three channels of a pixel in one vector; the last pixel of a row is
-// read through a copy so that no load passes the row's end.
+// The row is widened to doubles once, with one spare element so that the
+// last pixel's four-lane load stays inside; then each tap is a load, a
+// product and a truncation for the pixel's three channels together.
 __attribute__((target("avx2"))) void areaRowVector(const std::uint16_t* in, int width, const AreaTap* taps,
-                                                   const int* first, std::uint16_t* out, int count)
+                                                   const int* first, std::uint16_t* out, int count, double* wide)
 {
-    std::uint16_t last[4] = {in[(width - 1) * 3], in[(width - 1) * 3 + 1], in[(width - 1) * 3 + 2], 0};
+    const std::size_t length = static_cast<std::size_t>(width) * 3;
+    std::size_t k = 0;
+    for (; k + 4 <= length; k += 4)
+        _mm256_storeu_pd(wide + k, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k)))));
+    for (; k < length; ++k)
+        wide[k] = in[k];
+    wide[length] = 0;
     const __m128i top = _mm_set1_epi32(kFull16);
     for (int i = 0; i < count; ++i) {
         __m128i sum = _mm_setzero_si128();
         for (int t = first[i]; t < first[i + 1]; ++t) {
-            const std::uint16_t* p = taps[t].index + 1 < width ? in + taps[t].index * 3 : last;
-            sum = _mm_add_epi32(sum, scaled(p, _mm256_set1_pd(taps[t].weight)));
+            const __m256d v = _mm256_loadu_pd(wide + static_cast<std::size_t>(taps[t].index) * 3);
+            sum = _mm_add_epi32(sum, _mm256_cvttpd_epi32(_mm256_mul_pd(v, _mm256_broadcast_sd(&taps[t].weight))));
         }
         sum = _mm_min_epi32(_mm_max_epi32(sum, _mm_setzero_si128()), top);
         const __m128i packed = _mm_packus_epi32(sum, sum);
@@ -341,10 +349,11 @@ void interpolateRows(const std::uint16_t* a, const std::uint16_t* b, double f, s
         interpolatePlain(a, b, f, out, 0, count);
 }
 
-void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out, int count)
+void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out, int count,
+             double* wide)
 {
     if (vectorKernels())
-        areaRowVector(in, width, taps, first, out, count);
+        areaRowVector(in, width, taps, first, out, count, wide);
     else
         areaRowPlain(in, taps, first, out, 0, count);
 }
