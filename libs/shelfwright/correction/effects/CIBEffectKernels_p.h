@@ -126,9 +126,11 @@ void binomialRows(Img* img, int radius)
 
 // One vertical binomial pass in place. Rows above the current one have been
 // written already, so their originals are kept in a ring of radius + 1 rows;
-// rows below are still untouched in the image.
+// rows below are still untouched in the image. With thenRows each finished
+// row also takes the horizontal pass at once, which gives the bytes of the
+// two passes one after the other while the picture is swept once.
 template <typename Img>
-void binomialColumns(Img* img, int radius)
+void binomialColumns(Img* img, int radius, bool thenRows = false)
 {
     const Binomial k = binomialOf(radius);
     if (!k.taps || !hasPixels(img))
@@ -140,6 +142,10 @@ void binomialColumns(Img* img, int radius)
     const std::size_t rowLength = static_cast<std::size_t>(width) * C;
     const int ringRows = radius + 1;
     std::vector<T> ring(rowLength * static_cast<std::size_t>(ringRows));
+    std::vector<T> padded(thenRows ? static_cast<std::size_t>(width + 2 * radius) * C : 0);
+    const T* alongRow[7];
+    for (int t = 0; t < k.taps; ++t)
+        alongRow[t] = padded.data() + static_cast<std::size_t>(t) * C;
     const T* sources[7];
     for (int y = 0; y < height; ++y) {
         T* row = img->PictureRow(y);
@@ -151,6 +157,56 @@ void binomialColumns(Img* img, int radius)
                                    : img->PictureRow(from);
         }
         weightedSum(sources, k.weights, k.taps, k.shift, row, rowLength);
+        if (!thenRows)
+            continue;
+        for (int e = 0; e < radius; ++e)
+            for (int c = 0; c < C; ++c) {
+                padded[static_cast<std::size_t>(e) * C + c] = row[c];
+                padded[rowLength + static_cast<std::size_t>(radius + e) * C + c] = row[rowLength - C + c];
+            }
+        std::memcpy(padded.data() + static_cast<std::size_t>(radius) * C, row, rowLength * sizeof(T));
+        weightedSum(alongRow, k.weights, k.taps, k.shift, row, rowLength);
+    }
+}
+
+// The horizontal pass and then the vertical one in place, in one sweep: the
+// rows are filtered into a ring of 2 x radius + 1 rows as the vertical taps
+// first need them, so the picture is read and written once. Row s is
+// filtered before row s is written, and the bytes are those of the two
+// passes one after the other.
+template <typename Img>
+void binomialRowsThenColumns(Img* img, int radius)
+{
+    const Binomial k = binomialOf(radius);
+    if (!k.taps || !hasPixels(img))
+        return;
+    using T = typename Img::Element;
+    constexpr int C = Img::kChannels;
+    const int width = img->GetWidth();
+    const int height = img->GetHeight();
+    const std::size_t rowLength = static_cast<std::size_t>(width) * C;
+    std::vector<T> padded(static_cast<std::size_t>(width + 2 * radius) * C);
+    std::vector<T> ring(rowLength * static_cast<std::size_t>(k.taps));
+    const T* alongRow[7];
+    for (int t = 0; t < k.taps; ++t)
+        alongRow[t] = padded.data() + static_cast<std::size_t>(t) * C;
+    auto slot = [&](int s) { return ring.data() + rowLength * static_cast<std::size_t>(s % k.taps); };
+    int filtered = 0;   // rows 0 .. filtered - 1 are in the ring or gone past
+    const T* down[7];
+    for (int y = 0; y < height; ++y) {
+        for (; filtered <= std::min(height - 1, y + radius); ++filtered) {
+            const T* row = img->PictureRow(filtered);
+            for (int e = 0; e < radius; ++e)
+                for (int c = 0; c < C; ++c) {
+                    padded[static_cast<std::size_t>(e) * C + c] = row[c];
+                    padded[rowLength + static_cast<std::size_t>(radius + e) * C + c] = row[rowLength - C + c];
+                }
+            std::memcpy(padded.data() + static_cast<std::size_t>(radius) * C, row, rowLength * sizeof(T));
+            weightedSum(alongRow, k.weights, k.taps, k.shift, slot(filtered), rowLength);
+        }
+        for (int t = 0; t < k.taps; ++t)
+            down[t] = slot(std::clamp(y - radius + t, 0, height - 1));
+        weightedSum(down, k.weights, k.taps, k.shift, img->PictureRow(y), rowLength);
     }
 }
 

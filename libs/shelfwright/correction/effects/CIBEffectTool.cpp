@@ -143,8 +143,7 @@ void CIBEffectTool::GaussianFillerVertical(CIBImageRAW8_8* img, int radius)
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int radius)
 {
     src->CopyTo(dst);
-    GaussianFillerHorizon(dst, radius);
-    GaussianFillerVertical(dst, radius);
+    binomialRowsThenColumns(dst, radius);
 }
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* img, int radius)
