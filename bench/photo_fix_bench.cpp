@@ -15,6 +15,8 @@
 // - backlight vs a YCrCb round trip with cvtColor, mono and sepia vs
 //   cv::transform on 16 bits (goal <= 1).
 
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
 #include "CIBCorrectionAuto.h"
 #include "CIBJobManager.h"
 #include "CIBParamPrv.h"
@@ -26,7 +28,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -37,7 +38,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-constexpr const char* kPhoto = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
 
 struct Side {
     std::function<void()> work;
@@ -58,19 +58,10 @@ std::vector<Pair>& pairs()
     return all;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void timed(benchmark::State& state, Side& side)
 {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        side.work();
-        side.times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (auto _ : state)
+        side.times.push_back(benchMilliseconds(side.work));
 }
 
 std::uint16_t* pixelRow(CIBImageRAW8_8& image, int y)
@@ -114,12 +105,10 @@ struct Bench {
 Bench* setUp()
 {
     auto* b = new Bench;   // lives to the end of the program
-    cv::Mat photo = cv::imread(kPhoto, cv::IMREAD_COLOR);
-    if (photo.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", kPhoto);
+    cv::Mat photo = readBenchCrop(kBenchElephants, cv::Rect(820, 86, 4000, 3000));
+    if (photo.empty())
         std::exit(1);
-    }
-    cv::cvtColor(photo(cv::Rect(820, 86, 4000, 3000)), photo, cv::COLOR_BGR2RGB);
+    cv::cvtColor(photo, photo, cv::COLOR_BGR2RGB);
     b->width = photo.cols;
     b->height = photo.rows;
     photo.convertTo(b->photo16, CV_16UC3, 256.0);
@@ -317,8 +306,8 @@ int main(int argc, char** argv)
     for (Pair& pair : pairs()) {
         if (pair.ours.times.empty() || pair.peer.times.empty())
             continue;   // filtered out
-        const double ours = median(pair.ours.times);
-        const double peer = median(pair.peer.times);
+        const double ours = benchMedian(pair.ours.times);
+        const double peer = benchMedian(pair.peer.times);
         std::printf("%s: ours %.1f ms, %s %.1f ms, ratio %.3f, goal <= %.2f: %s\n", pair.name.c_str(), ours,
             pair.peerName.c_str(), peer, ours / peer, pair.goal, ours / peer <= pair.goal ? "met" : "missed");
     }

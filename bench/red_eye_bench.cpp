@@ -4,6 +4,7 @@
 // runs over the whole set, medians and their ratio (ours / peer; the target
 // is below 1.0).
 
+#include "BenchTiming.h"
 #include "CIBImagesRAW8_0.h"
 #include "CIBQuadrangle.h"
 #include "CIBRedEyeCorrectAuto.h"
@@ -12,11 +13,8 @@
 
 #include <QImage>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -35,19 +33,6 @@ redeyeset::Picture decode(const std::string& path)
         std::memcpy(picture.rgb.data() + std::size_t(y) * image.width() * 3, image.constScanLine(y),
             std::size_t(image.width()) * 3);
     return picture;
-}
-
-double seconds(const std::function<void()>& job)
-{
-    const auto start = std::chrono::steady_clock::now();
-    job();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -92,14 +77,9 @@ int main()
         for (const redeyeset::Sample& sample : set)
             peerFound += int(peer.find(sample.picture).size());
     };
-    ours();
-    theirs();
-    std::vector<double> a, b;
-    for (int run = 0; run < kRuns; ++run) {
-        a.push_back(seconds(ours));
-        b.push_back(seconds(theirs));
-    }
-    const double ma = median(a), mb = median(b);
+    std::vector<TimedSide> sides{{"ours", ours, {}}, {"peer", theirs, {}}};
+    runInterleaved(sides, kRuns);
+    const double ma = benchMedian(sides[0].times) / 1e3, mb = benchMedian(sides[1].times) / 1e3;
     std::printf("red-eye detection, %zu pictures of %d x %d: ours %.1f ms (%d rectangles), peer %.1f ms (%d), "
                 "ratio %.2f\n",
         set.size(), redeyeset::kWidth, redeyeset::kHeight, ma * 1e3, oursFound, mb * 1e3, peerFound, ma / mb);

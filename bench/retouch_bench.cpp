@@ -7,6 +7,8 @@
 // eraser over 20 circles against fast-marching inpainting. 5 interleaved runs
 // of each side, medians and ratios ours / peer are printed.
 
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
 #include "CIBCorrectionRetouch.h"
 
 #include <opencv2/core.hpp>
@@ -15,7 +17,6 @@
 #include <opencv2/photo.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,40 +25,16 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kRuns = 5;
-const char* const kPhoto = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double milliseconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Side {
-    std::string name;
-    std::function<void()> run;
-    std::vector<double> times;
-};
 
 // Interleaved runs of every side, then medians; the first side is ours.
-void compare(const char* title, std::vector<Side> sides, double goal)
+void compare(const char* title, std::vector<TimedSide> timed, double goal)
 {
-    for (auto& side : sides)
-        side.run(); // warm-up
-    for (int round = 0; round < kRuns; ++round)
-        for (auto& side : sides)
-            side.times.push_back(milliseconds(side.run));
-    const double ours = median(sides[0].times);
-    std::printf("%s\n  %-52s %9.2f ms\n", title, sides[0].name.c_str(), ours);
-    for (std::size_t i = 1; i < sides.size(); ++i) {
-        const double peer = median(sides[i].times);
-        std::printf("  %-52s %9.2f ms  ratio %.2f (goal %.1f)\n", sides[i].name.c_str(), peer, ours / peer, goal);
+    runInterleaved(timed, kRuns);
+    const double ours = benchMedian(timed[0].times);
+    std::printf("%s\n  %-52s %9.2f ms\n", title, timed[0].name.c_str(), ours);
+    for (std::size_t i = 1; i < timed.size(); ++i) {
+        const double peer = benchMedian(timed[i].times);
+        std::printf("  %-52s %9.2f ms  ratio %.2f (goal %.1f)\n", timed[i].name.c_str(), peer, ours / peer, goal);
     }
 }
 
@@ -66,18 +43,11 @@ void compare(const char* title, std::vector<Side> sides, double goal)
 int main()
 {
     cv::setNumThreads(1);
-    const cv::Mat photo = cv::imread(kPhoto, cv::IMREAD_COLOR);
-    if (photo.empty() || photo.cols < kWidth || photo.rows < kHeight) {
-        std::fprintf(stderr, "cannot read %s (Debian package mate-backgrounds)\n", kPhoto);
+    const cv::Mat crop = readBenchCrop(kBenchElephants, cv::Rect(0, 0, kWidth, kHeight));
+    if (crop.empty())
         return 1;
-    }
-    const cv::Mat crop = photo(cv::Rect(0, 0, kWidth, kHeight)).clone();
     CIBImageRAW8_8 source(CIBImageBase::kSpaceSRGB);
-    source.Create(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                source.PictureRow(y)[x * 3 + c] = static_cast<std::uint16_t>(crop.at<cv::Vec3b>(y, x)[2 - c] << 8);
+    fillWorkingImage(crop, &source);
     CIBImageRAW8_8 destination(CIBImageBase::kSpaceSRGB);
     source.CopyTo(&destination);
     CIBImageRAW8_8 scratch(CIBImageBase::kSpaceSRGB);

@@ -5,6 +5,7 @@
 // thread, five interleaved runs of 50 analyses each, medians and their ratio
 // (ours / peer; the target is below 1.0).
 
+#include "BenchTiming.h"
 #include "CIBImageYCC24.h"
 #include "CIBImagesRAW8_0.h"
 #include "CIBParamPrv.h"
@@ -14,10 +15,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -26,19 +25,6 @@ constexpr int kWidth = 853;
 constexpr int kHeight = 640;
 constexpr int kRuns = 5;
 constexpr int kRepeats = 50;
-
-double seconds(const std::function<void()>& job)
-{
-    const auto start = std::chrono::steady_clock::now();
-    job();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -121,14 +107,9 @@ int main()
             checksum += nearest.at<int>(0);
         }
     };
-    ours();
-    theirs();
-    std::vector<double> a, b;
-    for (int run = 0; run < kRuns; ++run) {
-        a.push_back(seconds(ours));
-        b.push_back(seconds(theirs));
-    }
-    const double ma = median(a) / kRepeats, mb = median(b) / kRepeats;
+    std::vector<TimedSide> sides{{"ours", ours, {}}, {"OpenCV", theirs, {}}};
+    runInterleaved(sides, kRuns);
+    const double ma = benchMedian(sides[0].times) / 1e3 / kRepeats, mb = benchMedian(sides[1].times) / 1e3 / kRepeats;
     std::printf("scene analysis and classification, %d x %d: ours %.3f ms (scene %d), OpenCV %.3f ms, ratio %.2f "
                 "(checksum %.0f)\n",
         kWidth, kHeight, ma * 1e3, scene, mb * 1e3, ma / mb, checksum);

@@ -11,6 +11,8 @@
 //  - PZHistogram against OpenCV resizing to the same 640 x 480, cvtColor and
 //    calcHist of Y and of hue.
 
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
 #include "ZeltManagerWrapper.h"
 
 #include <lcms2.h>
@@ -18,7 +20,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -28,40 +29,16 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kRuns = 5;
-const char* const kPhoto = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double milliseconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Side {
-    std::string name;
-    std::function<void()> run;
-    std::vector<double> times;
-};
 
 // Interleaved runs; the first side is ours, the last `shown` sides are only printed.
-void compare(const char* title, std::vector<Side> sides, double goal, std::size_t shown = 0)
+void compare(const char* title, std::vector<TimedSide> sides, double goal, std::size_t shown = 0)
 {
-    for (auto& side : sides)
-        side.run();
-    for (int round = 0; round < kRuns; ++round)
-        for (auto& side : sides)
-            side.times.push_back(milliseconds(side.run));
-    const double ours = median(sides[0].times);
+    runInterleaved(sides, kRuns);
+    const double ours = benchMedian(sides[0].times);
     double best = 1e30;
     std::printf("%s\n  %-56s %9.3f ms\n", title, sides[0].name.c_str(), ours);
     for (std::size_t i = 1; i < sides.size(); ++i) {
-        const double peer = median(sides[i].times);
+        const double peer = benchMedian(sides[i].times);
         const bool peerSide = i < sides.size() - shown;
         if (peerSide)
             best = std::min(best, peer);
@@ -104,12 +81,9 @@ cmsHPROFILE adobeProfile()
 
 int main()
 {
-    cv::Mat photo = cv::imread(kPhoto, cv::IMREAD_COLOR);
-    if (photo.empty() || photo.cols < kWidth || photo.rows < kHeight) {
-        std::fprintf(stderr, "cannot read %s (Debian package mate-backgrounds)\n", kPhoto);
+    const cv::Mat crop = readBenchCrop(kBenchElephants, cv::Rect(0, 0, kWidth, kHeight)); // B, G, R, taken as Adobe RGB
+    if (crop.empty())
         return 1;
-    }
-    const cv::Mat crop = photo(cv::Rect(0, 0, kWidth, kHeight)).clone(); // B, G, R, taken as Adobe RGB
     const std::size_t bytes = std::size_t(kWidth) * kHeight * 3;
     std::vector<std::uint8_t> ours(bytes), peer(bytes);
     const ZeltInfo exif = adobeExif();

@@ -8,6 +8,8 @@
 // Last, the library's AVX2 path (its default where the processor has it)
 // against its plain path.
 
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
@@ -15,7 +17,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kPoints = 33, kRuns = 5;
-const char* const kPhoto = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
 
 // A smooth colour change: a mild matrix and a gamma, node values 0..1.
 double node(int axis, int i, int j, int k)
@@ -52,38 +52,15 @@ cmsHTRANSFORM clut(const std::vector<cmsUInt16Number>& values, cmsUInt32Number i
     return transform;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double milliseconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Side {
-    std::string name;
-    std::function<void()> run;
-    std::vector<double> times;
-};
-
 // Interleaved runs of every side, then medians; the first side is ours.
-void compare(const char* title, std::vector<Side> sides, double goal)
+void compare(const char* title, std::vector<TimedSide> sides, double goal)
 {
-    for (auto& side : sides)
-        side.run(); // warm-up
-    for (int round = 0; round < kRuns; ++round)
-        for (auto& side : sides)
-            side.times.push_back(milliseconds(side.run));
-    const double ours = median(sides[0].times);
+    runInterleaved(sides, kRuns);
+    const double ours = benchMedian(sides[0].times);
     double best = 1e30;
     std::printf("%s\n  %-52s %9.2f ms\n", title, sides[0].name.c_str(), ours);
     for (std::size_t i = 1; i < sides.size(); ++i) {
-        const double peer = median(sides[i].times);
+        const double peer = benchMedian(sides[i].times);
         best = std::min(best, peer);
         std::printf("  %-52s %9.2f ms  ratio %.2f\n", sides[i].name.c_str(), peer, ours / peer);
     }
@@ -105,11 +82,9 @@ int largestDifference(const T* a, int aStep, const T* b, int bStep, std::size_t 
 
 int main()
 {
-    const cv::Mat photo = cv::imread(kPhoto, cv::IMREAD_COLOR); // B, G, R
-    if (photo.empty() || photo.cols < kWidth || photo.rows < kHeight) {
-        std::fprintf(stderr, "cannot read %s (Debian package mate-backgrounds)\n", kPhoto);
+    const cv::Mat photo = readBenchPhoto(kBenchElephants, kWidth, kHeight); // B, G, R
+    if (photo.empty())
         return 1;
-    }
     const std::size_t pixels = std::size_t(kWidth) * kHeight;
     std::vector<std::uint8_t> bgr(pixels * 3), bgra(pixels * 4);
     for (int y = 0; y < kHeight; ++y)

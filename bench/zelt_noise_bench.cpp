@@ -4,6 +4,8 @@
 // side's PSNR to the clean photo is printed beside its time; 5 interleaved
 // runs, medians, and the ratio ours / bilateral filter.
 
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
 #include "ZeltManagerWrapper.h"
 
 #include <opencv2/core.hpp>
@@ -11,8 +13,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -25,12 +25,6 @@ namespace {
 constexpr int kRuns = 5;
 const char* const kPhoto = "/usr/share/backgrounds/mate/nature/Garden.jpg";
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double psnr(const cv::Mat& a, const cv::Mat& b)
 {
     return cv::PSNR(a, b);
@@ -40,7 +34,6 @@ struct Side {
     std::string name;
     std::function<cv::Mat(const cv::Mat&)> run;
     double goal; // largest acceptable ratio to the bilateral filter, 0 for a peer
-    std::vector<double> times;
     double quality = 0;
 };
 
@@ -49,11 +42,9 @@ struct Side {
 int main()
 {
     cv::setNumThreads(1);
-    const cv::Mat clean = cv::imread(kPhoto, cv::IMREAD_COLOR);
-    if (clean.empty()) {
-        std::fprintf(stderr, "cannot read %s (Debian package mate-backgrounds)\n", kPhoto);
+    const cv::Mat clean = readBenchPhoto(kPhoto);
+    if (clean.empty())
         return 1;
-    }
     cv::Mat noisy = clean.clone();
     std::mt19937 random(2024);
     std::normal_distribution<double> noise(0.0, 10.0);
@@ -88,18 +79,16 @@ int main()
          0},
     };
     std::printf("%s %dx%d, sigma 10: noisy PSNR %.2f dB\n", kPhoto, clean.cols, clean.rows, psnr(clean, noisy));
-    for (auto& side : sides)
+    std::vector<TimedSide> timed;
+    for (auto& side : sides) {
         side.quality = psnr(clean, side.run(noisy)); // outputs first, also the warm-up
-    for (int round = 0; round < kRuns; ++round)
-        for (auto& side : sides) {
-            const auto start = std::chrono::steady_clock::now();
-            const cv::Mat out = side.run(noisy);
-            side.times.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-    const double bilateral = median(sides[2].times);
-    for (const auto& side : sides) {
-        const double ms = median(side.times);
+        timed.push_back({side.name, [&side, &noisy] { const cv::Mat out = side.run(noisy); }, {}});
+    }
+    runInterleaved(timed, kRuns, false);
+    const double bilateral = benchMedian(timed[2].times);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const Side& side = sides[i];
+        const double ms = benchMedian(timed[i].times);
         std::printf("  %-46s %9.1f ms  PSNR %.2f dB", side.name.c_str(), ms, side.quality);
         if (side.goal > 0)
             std::printf("  ratio to bilateralFilter %.2f (goal %.1f)", ms / bilateral, side.goal);

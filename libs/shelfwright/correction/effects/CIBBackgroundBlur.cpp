@@ -31,16 +31,14 @@ void CIBBackgroundBlur::GaussianFiller(CIBImageY8* src, CIBImageY8* dst, int rad
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
     src->CopyTo(dst);
-    binomialColumns(dst, radius);
-    binomialRows(dst, radius);
+    binomialColumns(dst, radius, true);
 }
 
 void CIBBackgroundBlur::GaussianFiller(CIBImageY8* img, int radius)
 {
     if (!binomialOf(radius).taps || !hasPixels(img))
         return;
-    binomialColumns(img, radius);
-    binomialRows(img, radius);
+    binomialColumns(img, radius, true);
 }
 
 void CIBBackgroundBlur::ShadeOff(CIBImageY8* src, CIBImageY8* dst, int radius)

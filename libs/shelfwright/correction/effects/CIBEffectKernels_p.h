@@ -40,8 +40,64 @@ bool hasPixels(const Img* img)
     return img && img->GetImagePtr() && img->GetWidth() > 0 && img->GetHeight() > 0;
 }
 
+// A source pixel and the weight it carries in one output pixel of an area
+// average.
+struct AreaTap {
+    int index;
+    double weight;
+};
+
+// The linear pass's sample of each output pixel: source pixel p alone, or p
+// and p + 1 with fraction f (negative where enlarging extrapolates).
+struct LinearSample {
+    int p;
+    double f;
+    bool single;
+};
+
+// The row loops, each with a plain and an AVX2 path chosen at load; both
+// give the same bytes.
+// out[i] = (sum of weights[t] x rows[t][i]) >> shift.
+void weightedSum(const std::uint16_t* const* rows, const int* weights, int taps, int shift, std::uint16_t* out,
+                 std::size_t count);
+// sums[i] += trunc(in[i] x weight).
+void addScaledRow(const std::uint16_t* in, double weight, std::int32_t* sums, std::size_t count);
+// out[i] = a[i] + trunc((b[i] - a[i]) x f), clamped to 0..65280.
+void interpolateRows(const std::uint16_t* a, const std::uint16_t* b, double f, std::uint16_t* out, std::size_t count);
+// The area average of count R, G, B pixels from a row of width pixels:
+// output i sums trunc(channel x weight) over taps first[i] to first[i + 1],
+// clamped to 0..65280. wide holds 3 x width + 1 doubles of scratch.
+void areaRow(const std::uint16_t* in, int width, const AreaTap* taps, const int* first, std::uint16_t* out,
+             int count, double* wide);
+// The linear pass over count R, G, B pixels from a row of width pixels.
+void linearRow(const std::uint16_t* in, int width, const LinearSample* samples, std::uint16_t* out, int count);
+// out[i] = trunc(in[i] x inShare + out[i] x outShare), for shares that add
+// up to one at most.
+void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uint16_t* out, std::size_t count);
+// The fish-eye's two radial steps: where output pixel (x, y) samples the
+// source, for x = 0..count - 1 of one row.
+struct FishEyeLens {
+    int width, height, cx, cy;
+    double sx2, sy2, a, b, c, d;
+};
+void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count);
+// Tests compare the two paths; the AVX2 one is allowed by default.
+void useEffectVectorsForTest(bool allowed);
+
+inline void weightedSum(const std::uint8_t* const* rows, const int* weights, int taps, int shift, std::uint8_t* out,
+                        std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int32_t sum = 0;
+        for (int t = 0; t < taps; ++t)
+            sum += weights[t] * static_cast<std::int32_t>(rows[t][i]);
+        out[i] = static_cast<std::uint8_t>(sum >> shift);
+    }
+}
+
 // One horizontal binomial pass in place; each row is read from a copy padded
-// with its edge pixels, which is the clamp of the column index.
+// with its edge pixels, which is the clamp of the column index. Tap t of
+// every element is t pixels further along the padded copy.
 template <typename Img>
 void binomialRows(Img* img, int radius)
 {
@@ -51,31 +107,30 @@ void binomialRows(Img* img, int radius)
     using T = typename Img::Element;
     constexpr int C = Img::kChannels;
     const int width = img->GetWidth();
+    const std::size_t rowLength = static_cast<std::size_t>(width) * C;
     std::vector<T> padded(static_cast<std::size_t>(width + 2 * radius) * C);
+    const T* sources[7];
+    for (int t = 0; t < k.taps; ++t)
+        sources[t] = padded.data() + static_cast<std::size_t>(t) * C;
     for (int y = 0; y < img->GetHeight(); ++y) {
         T* row = img->PictureRow(y);
-        for (int x = -radius; x < width + radius; ++x) {
-            const int from = std::clamp(x, 0, width - 1);
-            for (int c = 0; c < C; ++c)
-                padded[static_cast<std::size_t>(x + radius) * C + c] = row[static_cast<std::size_t>(from) * C + c];
-        }
-        for (int x = 0; x < width; ++x) {
-            const T* window = padded.data() + static_cast<std::size_t>(x) * C;
+        for (int e = 0; e < radius; ++e)
             for (int c = 0; c < C; ++c) {
-                std::int64_t sum = 0;
-                for (int t = 0; t < k.taps; ++t)
-                    sum += static_cast<std::int64_t>(k.weights[t]) * window[t * C + c];
-                row[static_cast<std::size_t>(x) * C + c] = static_cast<T>(sum >> k.shift);
+                padded[static_cast<std::size_t>(e) * C + c] = row[c];
+                padded[rowLength + static_cast<std::size_t>(radius + e) * C + c] = row[rowLength - C + c];
             }
-        }
+        std::memcpy(padded.data() + static_cast<std::size_t>(radius) * C, row, rowLength * sizeof(T));
+        weightedSum(sources, k.weights, k.taps, k.shift, row, rowLength);
     }
 }
 
 // One vertical binomial pass in place. Rows above the current one have been
 // written already, so their originals are kept in a ring of radius + 1 rows;
-// rows below are still untouched in the image.
+// rows below are still untouched in the image. With thenRows each finished
+// row also takes the horizontal pass at once, which gives the bytes of the
+// two passes one after the other while the picture is swept once.
 template <typename Img>
-void binomialColumns(Img* img, int radius)
+void binomialColumns(Img* img, int radius, bool thenRows = false)
 {
     const Binomial k = binomialOf(radius);
     if (!k.taps || !hasPixels(img))
@@ -87,27 +142,71 @@ void binomialColumns(Img* img, int radius)
     const std::size_t rowLength = static_cast<std::size_t>(width) * C;
     const int ringRows = radius + 1;
     std::vector<T> ring(rowLength * static_cast<std::size_t>(ringRows));
-    std::vector<const T*> sources(static_cast<std::size_t>(k.taps));
-    std::vector<std::int64_t> sums(rowLength);
+    std::vector<T> padded(thenRows ? static_cast<std::size_t>(width + 2 * radius) * C : 0);
+    const T* alongRow[7];
+    for (int t = 0; t < k.taps; ++t)
+        alongRow[t] = padded.data() + static_cast<std::size_t>(t) * C;
+    const T* sources[7];
     for (int y = 0; y < height; ++y) {
         T* row = img->PictureRow(y);
         T* saved = ring.data() + rowLength * static_cast<std::size_t>(y % ringRows);
         std::memcpy(saved, row, rowLength * sizeof(T));
         for (int t = 0; t < k.taps; ++t) {
             const int from = std::clamp(y - radius + t, 0, height - 1);
-            sources[static_cast<std::size_t>(t)] = from <= y
-                ? ring.data() + rowLength * static_cast<std::size_t>(from % ringRows)
-                : img->PictureRow(from);
+            sources[t] = from <= y ? ring.data() + rowLength * static_cast<std::size_t>(from % ringRows)
+                                   : img->PictureRow(from);
         }
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int t = 0; t < k.taps; ++t) {
-            const T* source = sources[static_cast<std::size_t>(t)];
-            const std::int64_t weight = k.weights[t];
-            for (std::size_t i = 0; i < rowLength; ++i)
-                sums[i] += weight * source[i];
+        weightedSum(sources, k.weights, k.taps, k.shift, row, rowLength);
+        if (!thenRows)
+            continue;
+        for (int e = 0; e < radius; ++e)
+            for (int c = 0; c < C; ++c) {
+                padded[static_cast<std::size_t>(e) * C + c] = row[c];
+                padded[rowLength + static_cast<std::size_t>(radius + e) * C + c] = row[rowLength - C + c];
+            }
+        std::memcpy(padded.data() + static_cast<std::size_t>(radius) * C, row, rowLength * sizeof(T));
+        weightedSum(alongRow, k.weights, k.taps, k.shift, row, rowLength);
+    }
+}
+
+// The horizontal pass and then the vertical one in place, in one sweep: the
+// rows are filtered into a ring of 2 x radius + 1 rows as the vertical taps
+// first need them, so the picture is read and written once. Row s is
+// filtered before row s is written, and the bytes are those of the two
+// passes one after the other.
+template <typename Img>
+void binomialRowsThenColumns(Img* img, int radius)
+{
+    const Binomial k = binomialOf(radius);
+    if (!k.taps || !hasPixels(img))
+        return;
+    using T = typename Img::Element;
+    constexpr int C = Img::kChannels;
+    const int width = img->GetWidth();
+    const int height = img->GetHeight();
+    const std::size_t rowLength = static_cast<std::size_t>(width) * C;
+    std::vector<T> padded(static_cast<std::size_t>(width + 2 * radius) * C);
+    std::vector<T> ring(rowLength * static_cast<std::size_t>(k.taps));
+    const T* alongRow[7];
+    for (int t = 0; t < k.taps; ++t)
+        alongRow[t] = padded.data() + static_cast<std::size_t>(t) * C;
+    auto slot = [&](int s) { return ring.data() + rowLength * static_cast<std::size_t>(s % k.taps); };
+    int filtered = 0;   // rows 0 .. filtered - 1 are in the ring or gone past
+    const T* down[7];
+    for (int y = 0; y < height; ++y) {
+        for (; filtered <= std::min(height - 1, y + radius); ++filtered) {
+            const T* row = img->PictureRow(filtered);
+            for (int e = 0; e < radius; ++e)
+                for (int c = 0; c < C; ++c) {
+                    padded[static_cast<std::size_t>(e) * C + c] = row[c];
+                    padded[rowLength + static_cast<std::size_t>(radius + e) * C + c] = row[rowLength - C + c];
+                }
+            std::memcpy(padded.data() + static_cast<std::size_t>(radius) * C, row, rowLength * sizeof(T));
+            weightedSum(alongRow, k.weights, k.taps, k.shift, slot(filtered), rowLength);
         }
-        for (std::size_t i = 0; i < rowLength; ++i)
-            row[i] = static_cast<T>(sums[i] >> k.shift);
+        for (int t = 0; t < k.taps; ++t)
+            down[t] = slot(std::clamp(y - radius + t, 0, height - 1));
+        weightedSum(down, k.weights, k.taps, k.shift, img->PictureRow(y), rowLength);
     }
 }
 

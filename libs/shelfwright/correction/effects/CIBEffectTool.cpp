@@ -16,11 +16,7 @@ const double CIBEffectTool::GaussianFillter7x7[7] = {0.015625, 0.09375, 0.234375
 
 namespace {
 
-// A source pixel and the weight it carries in one output pixel.
-struct Tap {
-    int index;
-    double weight;
-};
+using Tap = AreaTap;
 
 // The area-average taps of every output pixel when length source pixels
 // shrink to target: output i covers the source from W / w x i to
@@ -53,13 +49,7 @@ struct AverageTaps {
     }
 };
 
-// The linear pass's sample of each output pixel: source pixel p alone, or p
-// and p + 1 with fraction f (negative where enlarging extrapolates).
-struct LinearStep {
-    int p;
-    double f;
-    bool single;
-};
+using LinearStep = LinearSample;
 
 std::vector<LinearStep> linearSteps(int length, int target, double offset)
 {
@@ -95,11 +85,6 @@ int clamp16(std::int64_t v)
 std::uint16_t interpolate16(int a, int b, double f)
 {
     return static_cast<std::uint16_t>(clamp16(a + static_cast<std::int64_t>((b - a) * f)));
-}
-
-std::uint8_t interpolate8(int a, int b, double f)
-{
-    return static_cast<std::uint8_t>(std::clamp(a + static_cast<int>(f * (b - a)), 0, 255));
 }
 
 // A destination made by an operation takes the source's colour space when
@@ -158,8 +143,7 @@ void CIBEffectTool::GaussianFillerVertical(CIBImageRAW8_8* img, int radius)
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int radius)
 {
     src->CopyTo(dst);
-    GaussianFillerHorizon(dst, radius);
-    GaussianFillerVertical(dst, radius);
+    binomialRowsThenColumns(dst, radius);
 }
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* img, int radius)
@@ -298,20 +282,10 @@ void CIBEffectTool::ResizeAveHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
         return;
     const AverageTaps taps(src->GetWidth(), dst->GetWidth());
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
-    for (int y = 0; y < rows; ++y) {
-        const std::uint16_t* in = src->PictureRow(y);
-        std::uint16_t* out = dst->PictureRow(y);
-        for (int i = 0; i < dst->GetWidth(); ++i) {
-            const Tap* begin = taps.taps.data() + taps.first[static_cast<std::size_t>(i)];
-            const Tap* end = taps.taps.data() + taps.first[static_cast<std::size_t>(i) + 1];
-            for (int c = 0; c < 3; ++c) {
-                std::int64_t sum = 0;
-                for (const Tap* t = begin; t != end; ++t)
-                    sum += static_cast<std::int64_t>(in[t->index * 3 + c] * t->weight);
-                out[i * 3 + c] = static_cast<std::uint16_t>(clamp16(sum));
-            }
-        }
-    }
+    std::vector<double> wide(static_cast<std::size_t>(src->GetWidth()) * 3 + 1);
+    for (int y = 0; y < rows; ++y)
+        areaRow(src->PictureRow(y), src->GetWidth(), taps.taps.data(), taps.first.data(), dst->PictureRow(y),
+                dst->GetWidth(), wide.data());
 }
 
 // The vertical average carries each output row's end boundary, H / h x
@@ -331,9 +305,7 @@ void CIBEffectTool::ResizeAveVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
         std::fill(sums.begin(), sums.end(), 0);
         for (int t = taps.first[static_cast<std::size_t>(i)]; t < taps.first[static_cast<std::size_t>(i) + 1]; ++t) {
             const Tap& tap = taps.taps[static_cast<std::size_t>(t)];
-            const std::uint16_t* in = src->PictureRow(tap.index);
-            for (std::size_t k = 0; k < rowLength; ++k)
-                sums[k] += static_cast<std::int32_t>(in[k] * tap.weight);
+            addScaledRow(src->PictureRow(tap.index), tap.weight, sums.data(), rowLength);
         }
         std::uint16_t* out = dst->PictureRow(i);
         for (std::size_t k = 0; k < rowLength; ++k)
@@ -341,53 +313,107 @@ void CIBEffectTool::ResizeAveVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
     }
 }
 
-void CIBEffectTool::ResizeLinearHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
+// ---- linear passes of either kind ----
+
+namespace {
+
+// The top level of a channel: 65280 in the working image, 255 in grey.
+template <typename Img>
+constexpr int topLevel()
+{
+    return sizeof(typename Img::Element) == 2 ? kFull16 : 255;
+}
+
+template <typename Img>
+typename Img::Element interpolateLevel(int a, int b, double f)
+{
+    return static_cast<typename Img::Element>(
+        std::clamp<std::int64_t>(a + static_cast<std::int64_t>((b - a) * f), 0, topLevel<Img>()));
+}
+
+// A side of the same length is copied; otherwise each output pixel samples
+// at (i + 0.5) x source / target - 0.5.
+template <typename Img>
+void linearHorizontal(Img* src, Img* dst)
 {
     if (!hasPixels(src) || !hasPixels(dst))
         return;
+    using T = typename Img::Element;
+    constexpr int C = Img::kChannels;
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
     if (src->GetWidth() == dst->GetWidth()) {
         for (int y = 0; y < rows; ++y)
-            std::memcpy(dst->PictureRow(y), src->PictureRow(y),
-                        static_cast<std::size_t>(src->GetWidth()) * 3 * sizeof(std::uint16_t));
+            std::memcpy(dst->PictureRow(y), src->PictureRow(y), static_cast<std::size_t>(src->GetWidth()) * C * sizeof(T));
         return;
     }
     const std::vector<LinearStep> steps = linearSteps(src->GetWidth(), dst->GetWidth(), 0.5);
     for (int y = 0; y < rows; ++y) {
-        const std::uint16_t* in = src->PictureRow(y);
-        std::uint16_t* out = dst->PictureRow(y);
+        const T* in = src->PictureRow(y);
+        T* out = dst->PictureRow(y);
+        if constexpr (sizeof(T) == 2) {
+            linearRow(in, src->GetWidth(), steps.data(), out, dst->GetWidth());
+            continue;
+        }
         for (int x = 0; x < dst->GetWidth(); ++x) {
             const LinearStep& s = steps[static_cast<std::size_t>(x)];
-            for (int c = 0; c < 3; ++c)
-                out[x * 3 + c] = s.single ? in[s.p * 3 + c] : interpolate16(in[s.p * 3 + c], in[(s.p + 1) * 3 + c], s.f);
+            for (int c = 0; c < C; ++c)
+                out[x * C + c] = s.single ? in[s.p * C + c]
+                                          : interpolateLevel<Img>(in[s.p * C + c], in[(s.p + 1) * C + c], s.f);
         }
     }
 }
 
-void CIBEffectTool::ResizeLinearVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
+template <typename Img>
+void linearVertical(Img* src, Img* dst)
 {
     if (!hasPixels(src) || !hasPixels(dst))
         return;
+    using T = typename Img::Element;
     const int width = std::min(src->GetWidth(), dst->GetWidth());
-    const std::size_t rowLength = static_cast<std::size_t>(width) * 3;
+    const std::size_t rowLength = static_cast<std::size_t>(width) * Img::kChannels;
     if (src->GetHeight() == dst->GetHeight()) {
         for (int y = 0; y < dst->GetHeight(); ++y)
-            std::memcpy(dst->PictureRow(y), src->PictureRow(y), rowLength * sizeof(std::uint16_t));
+            std::memcpy(dst->PictureRow(y), src->PictureRow(y), rowLength * sizeof(T));
         return;
     }
     const std::vector<LinearStep> steps = linearSteps(src->GetHeight(), dst->GetHeight(), 0.5);
     for (int y = 0; y < dst->GetHeight(); ++y) {
         const LinearStep& s = steps[static_cast<std::size_t>(y)];
-        const std::uint16_t* a = src->PictureRow(s.p);
-        std::uint16_t* out = dst->PictureRow(y);
+        const T* a = src->PictureRow(s.p);
+        T* out = dst->PictureRow(y);
         if (s.single) {
-            std::memcpy(out, a, rowLength * sizeof(std::uint16_t));
+            std::memcpy(out, a, rowLength * sizeof(T));
             continue;
         }
-        const std::uint16_t* b = src->PictureRow(s.p + 1);
-        for (std::size_t k = 0; k < rowLength; ++k)
-            out[k] = interpolate16(a[k], b[k], s.f);
+        const T* b = src->PictureRow(s.p + 1);
+        if constexpr (sizeof(T) == 2)
+            interpolateRows(a, b, s.f, out, rowLength);
+        else
+            for (std::size_t k = 0; k < rowLength; ++k)
+                out[k] = interpolateLevel<Img>(a[k], b[k], s.f);
     }
+}
+
+} // namespace
+
+void CIBEffectTool::ResizeLinearHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
+{
+    linearHorizontal(src, dst);
+}
+
+void CIBEffectTool::ResizeLinearVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
+{
+    linearVertical(src, dst);
+}
+
+void CIBEffectTool::ResizeLinearHorizon(CIBImageY8* src, CIBImageY8* dst)
+{
+    linearHorizontal(src, dst);
+}
+
+void CIBEffectTool::ResizeLinearVertical(CIBImageY8* src, CIBImageY8* dst)
+{
+    linearVertical(src, dst);
 }
 
 // ---- grey passes ----
@@ -428,52 +454,6 @@ void CIBEffectTool::ResizeAveVertical(CIBImageY8* src, CIBImageY8* dst)
         std::uint8_t* out = dst->PictureRow(i);
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(sums[static_cast<std::size_t>(x)] + 0.5), 0, 255));
-    }
-}
-
-void CIBEffectTool::ResizeLinearHorizon(CIBImageY8* src, CIBImageY8* dst)
-{
-    if (!hasPixels(src) || !hasPixels(dst))
-        return;
-    const int rows = std::min(src->GetHeight(), dst->GetHeight());
-    if (src->GetWidth() == dst->GetWidth()) {
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(dst->PictureRow(y), src->PictureRow(y), static_cast<std::size_t>(src->GetWidth()));
-        return;
-    }
-    const std::vector<LinearStep> steps = linearSteps(src->GetWidth(), dst->GetWidth(), 0.5);
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* in = src->PictureRow(y);
-        std::uint8_t* out = dst->PictureRow(y);
-        for (int x = 0; x < dst->GetWidth(); ++x) {
-            const LinearStep& s = steps[static_cast<std::size_t>(x)];
-            out[x] = s.single ? in[s.p] : interpolate8(in[s.p], in[s.p + 1], s.f);
-        }
-    }
-}
-
-void CIBEffectTool::ResizeLinearVertical(CIBImageY8* src, CIBImageY8* dst)
-{
-    if (!hasPixels(src) || !hasPixels(dst))
-        return;
-    const int width = std::min(src->GetWidth(), dst->GetWidth());
-    if (src->GetHeight() == dst->GetHeight()) {
-        for (int y = 0; y < dst->GetHeight(); ++y)
-            std::memcpy(dst->PictureRow(y), src->PictureRow(y), static_cast<std::size_t>(width));
-        return;
-    }
-    const std::vector<LinearStep> steps = linearSteps(src->GetHeight(), dst->GetHeight(), 0.5);
-    for (int y = 0; y < dst->GetHeight(); ++y) {
-        const LinearStep& s = steps[static_cast<std::size_t>(y)];
-        const std::uint8_t* a = src->PictureRow(s.p);
-        std::uint8_t* out = dst->PictureRow(y);
-        if (s.single) {
-            std::memcpy(out, a, static_cast<std::size_t>(width));
-            continue;
-        }
-        const std::uint8_t* b = src->PictureRow(s.p + 1);
-        for (int x = 0; x < width; ++x)
-            out[x] = interpolate8(a[x], b[x], s.f);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 using namespace CIBEffectKernels;
 
@@ -61,25 +62,14 @@ void CIBFishEye::allaxisDoble(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, double A
     const double b = B / Q;
     const double c = C / 8192;
     const double d = D / Q;
+    const FishEyeLens lens{W, H, cx, cy, sx2, sy2, a, b, c, d};
+    std::vector<double> sampleX(static_cast<std::size_t>(W)), sampleY(static_cast<std::size_t>(W));
     for (int y = 0; y < H; ++y) {
         std::uint16_t* out = dst->PictureRow(y);
-        const std::int64_t dy = y - cy;
+        fishEyeSamples(lens, y, sampleX.data(), sampleY.data(), W);
         for (int x = 0; x < W; ++x) {
-            const std::int64_t dx = x - cx;
-            const double rho = sy2 * static_cast<double>(dx * dx) + sx2 * static_cast<double>(dy * dy);
-            const double k1 = rho * d + c;
-            auto x1 = static_cast<std::int64_t>(dx * k1 + cx);
-            auto y1 = static_cast<std::int64_t>(dy * k1 + cy);
-            x1 = x1 > 0 ? std::min<std::int64_t>(x1, W - 1) : 0;
-            y1 = y1 > 0 ? std::min<std::int64_t>(y1, H - 1) : 0;
-            const std::int64_t dx1 = x1 - cx;
-            const std::int64_t dy1 = y1 - cy;
-            const double rho1 = sy2 * static_cast<double>(dx1 * dx1) + sx2 * static_cast<double>(dy1 * dy1);
-            const double k2 = rho1 * b + a;
-            double xs = dx1 * k2 + cx;
-            double ys = dy1 * k2 + cy;
-            xs = xs > 0 ? std::min(xs, static_cast<double>(W - 1)) : 0;
-            ys = ys > 0 ? std::min(ys, static_cast<double>(H - 1)) : 0;
+            const double xs = sampleX[static_cast<std::size_t>(x)];
+            const double ys = sampleY[static_cast<std::size_t>(x)];
             const int ix = static_cast<int>(xs);
             const int iy = static_cast<int>(ys);
             const std::uint16_t* p0 = src->PictureRow(iy) + ix * 3;

@@ -38,16 +38,14 @@ void CIBMiniature::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int 
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
     src->CopyTo(dst);
-    binomialColumns(dst, radius);
-    binomialRows(dst, radius);
+    binomialColumns(dst, radius, true);
 }
 
 void CIBMiniature::GaussianFiller(CIBImageRAW8_8* img, int radius)
 {
     if (!binomialOf(radius).taps || !hasPixels(img))
         return;
-    binomialColumns(img, radius);
-    binomialRows(img, radius);
+    binomialColumns(img, radius, true);
 }
 
 void CIBMiniature::conflation(CIBImageRAW8_8* a, CIBImageRAW8_8* b, CIBImageRAW8_8* out, int centre, double fraction,

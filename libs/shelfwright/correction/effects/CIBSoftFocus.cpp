@@ -21,11 +21,7 @@ void CIBSoftFocus::softFocus(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level
         tool.ResizeFast(src, dst, w, h);
         tool.GaussianFiller(dst, 2);
         tool.ResizeFast(dst, W, H);
-        for (int y = 0; y < H; ++y) {
-            const std::uint16_t* in = src->PictureRow(y);
-            std::uint16_t* out = dst->PictureRow(y);
-            for (int i = 0; i < 3 * W; ++i)
-                out[i] = static_cast<std::uint16_t>(in[i] * 0.4 + out[i] * 0.6);
-        }
+        for (int y = 0; y < H; ++y)
+            blendRow(src->PictureRow(y), 0.4, 0.6, dst->PictureRow(y), 3 * static_cast<std::size_t>(W));
     });
 }

@@ -1,4 +1,5 @@
 #include "CIBEffectTool.h"
+#include "CIBEffects.h"
 #include "EffectImages.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,26 @@ namespace {
 
 // The binomial pass written as plainly as it is defined: a double sum of
 // weight times clamped neighbour, truncated, over a copy of the picture.
-void plainBinomial(CIBImageRAW8_8& image, int radius, bool vertical)
+template <typename Img>
+void plainBinomial(Img& image, int radius, bool vertical)
 {
     const double* kernels[] = {nullptr, CIBEffectTool::GaussianFillter3x3, CIBEffectTool::GaussianFillter5x5,
                                CIBEffectTool::GaussianFillter7x7};
     const double* k = kernels[radius];
-    CIBImageRAW8_8 copy;
+    constexpr int C = Img::kChannels;
+    Img copy;
     image.CopyTo(&copy);
     const int W = image.GetWidth(), H = image.GetHeight();
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < C; ++c) {
                 double s = 0;
                 for (int t = 0; t < 2 * radius + 1; ++t) {
                     const int xx = vertical ? x : std::clamp(x - radius + t, 0, W - 1);
                     const int yy = vertical ? std::clamp(y - radius + t, 0, H - 1) : y;
-                    s += k[t] * copy.PictureRow(yy)[xx * 3 + c];
+                    s += k[t] * copy.PictureRow(yy)[xx * C + c];
                 }
-                image.PictureRow(y)[x * 3 + c] = static_cast<std::uint16_t>(s);
+                image.PictureRow(y)[x * C + c] = static_cast<typename Img::Element>(s);
             }
 }
 
@@ -55,6 +58,25 @@ TEST(EffectTool, BinomialPassesEqualTheirDoubleSums)
             plainBinomial(expected, radius, false);
             plainBinomial(expected, radius, true);
             EXPECT_TRUE(sameImage(image, expected)) << size.width << " x " << size.height << " radius " << radius;
+
+            // The miniature's and the background blur's own filters run
+            // the vertical pass first, on colour and on grey.
+            CIBImageRAW8_8 columnsFirst, columnsFirstExpected;
+            fillRandom(columnsFirst, size.width, size.height, 17 + radius);
+            columnsFirst.CopyTo(&columnsFirstExpected);
+            CIBMiniature().GaussianFiller(&columnsFirst, radius);
+            plainBinomial(columnsFirstExpected, radius, true);
+            plainBinomial(columnsFirstExpected, radius, false);
+            EXPECT_TRUE(sameImage(columnsFirst, columnsFirstExpected))
+                << "miniature " << size.width << " x " << size.height << " radius " << radius;
+            CIBImageY8 grey, greyExpected;
+            fillRandom(grey, size.width, size.height, 27 + radius);
+            grey.CopyTo(&greyExpected);
+            CIBBackgroundBlur().GaussianFiller(&grey, radius);
+            plainBinomial(greyExpected, radius, true);
+            plainBinomial(greyExpected, radius, false);
+            EXPECT_TRUE(sameImage(grey, greyExpected))
+                << "grey " << size.width << " x " << size.height << " radius " << radius;
         }
 }
 
