@@ -144,7 +144,14 @@ void IICS_ImageAnalysis_Part(
             block.width = c == columns - 1 ? full.width - left : blockWidth;
             block.height = r == rows - 1 ? full.height - top : blockHeight;
             block.pixels = full.pixels + std::ptrdiff_t(top) * full.rowBytes + 3 * std::ptrdiff_t(left);
-            IICS_ColorSpaceChange(pass);
+            // A block keeps no colour shares or octant rates: those passes
+            // run without them.
+            if (kind == kIICSBlocks && passNumber == 0)
+                IICS_sRGB_to_sRGB_HST(pass, pass->outputType == 0 ? 1 : 0, 0);
+            else if (kind == kIICSBlocks && passNumber == 1)
+                IICS_sYCbCr_to_sYCbCr_HST(pass, 0);
+            else
+                IICS_ColorSpaceChange(pass);
             HST_REQUEST request {};
             request.histogram = pass->histogram;
             request.channels = table.channels;
