@@ -222,6 +222,16 @@ std::uint8_t smoothChecked(const std::uint8_t* in, std::size_t inStride, int w, 
     return static_cast<std::uint8_t>(weight ? sum / weight : 0);
 }
 
+__attribute__((target("avx2"))) inline __m256i widened(const std::uint8_t* row)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+}
+
+__attribute__((target("avx2"))) inline __m256i weighted(int k, __m256i v)
+{
+    return _mm256_mullo_epi32(_mm256_set1_epi32(k), v);
+}
+
 // The kernel is symmetric: rows y - 2 and y + 2 share weights, as do y - 1
 // and y + 1, and so do columns x +- 1 and x +- 2. Per column the three row
 // sums are weighted for the column offsets 2, 1 and 0; a position then adds
@@ -231,19 +241,41 @@ struct KernelColumns {
 
     explicit KernelColumns(int w) : far(std::size_t(w)), near(std::size_t(w)), centre(std::size_t(w)) {}
 
-    void fill(const std::uint8_t* in, std::size_t stride, int w, int y)
+    void fill(const std::uint8_t* in, std::size_t stride, int w, int y, bool vector)
     {
         const std::uint8_t* r0 = in + std::size_t(y - 2) * stride;
         const std::uint8_t* r1 = r0 + stride;
         const std::uint8_t* r2 = r1 + stride;
         const std::uint8_t* r3 = r2 + stride;
         const std::uint8_t* r4 = r3 + stride;
-        for (int x = 0; x < w; ++x) {
+        const std::uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+        int x = vector ? vectorFill(rows, w) : 0;
+        for (; x < w; ++x) {
             const int v0 = r0[x] + r4[x], v1 = r1[x] + r3[x], v2 = r2[x];
             far[std::size_t(x)] = kKernel[1][0] * v1 + kKernel[2][0] * v2;
             near[std::size_t(x)] = kKernel[0][1] * v0 + kKernel[1][1] * v1 + kKernel[2][1] * v2;
             centre[std::size_t(x)] = kKernel[0][2] * v0 + kKernel[1][2] * v1 + kKernel[2][2] * v2;
         }
+    }
+
+    // Columns [0, w) eight at a time; the number done.
+    __attribute__((target("avx2"))) int vectorFill(const std::uint8_t* const* rows, int w)
+    {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            const __m256i v0 = _mm256_add_epi32(widened(rows[0] + x), widened(rows[4] + x));
+            const __m256i v1 = _mm256_add_epi32(widened(rows[1] + x), widened(rows[3] + x));
+            const __m256i v2 = widened(rows[2] + x);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(far.data() + x),
+                _mm256_add_epi32(weighted(kKernel[1][0], v1), weighted(kKernel[2][0], v2)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(near.data() + x),
+                _mm256_add_epi32(_mm256_add_epi32(weighted(kKernel[0][1], v0), weighted(kKernel[1][1], v1)),
+                    weighted(kKernel[2][1], v2)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(centre.data() + x),
+                _mm256_add_epi32(_mm256_add_epi32(weighted(kKernel[0][2], v0), weighted(kKernel[1][2], v1)),
+                    weighted(kKernel[2][2], v2)));
+        }
+        return x;
     }
 
     std::uint8_t at(int x) const
@@ -299,7 +331,7 @@ void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std
         std::uint8_t* row = out + std::size_t(y) * outStride;
         const bool inside = y >= 2 && y < h - 2 && w > 4;
         if (inside)
-            columns.fill(in, inStride, w, y);
+            columns.fill(in, inStride, w, y, vector);
         for (int x = 0; x < w; ++x) {
             if (inside && x >= 2 && x < w - 2) {
                 if (vector)
@@ -314,18 +346,25 @@ void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std
     }
 }
 
-// Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane.
+// Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane: the
+// block's rows summed per column first, then nine column sums per block.
 void blockMeans(const std::uint8_t* in, std::size_t stride, int w, int h, std::uint8_t* out, int ow, int oh)
 {
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(w));
     for (int v = 0; v < oh; ++v) {
+        const int y1 = std::min(8 * v + 8, h - 1);
+        std::fill(columns.begin(), columns.end(), 0u);
+        for (int y = 8 * v; y <= y1; ++y) {
+            const std::uint8_t* row = in + std::size_t(y) * stride;
+            for (int x = 0; x < w; ++x)
+                columns[std::size_t(x)] += row[x];
+        }
         for (int u = 0; u < ow; ++u) {
-            const int y1 = std::min(8 * v + 8, h - 1);
             const int x1 = std::min(8 * u + 8, w - 1);
             std::int64_t sum = 0;
-            std::int64_t count = 0;
-            for (int y = 8 * v; y <= y1; ++y)
-                for (int x = 8 * u; x <= x1; ++x, ++count)
-                    sum += in[std::size_t(y) * stride + std::size_t(x)];
+            for (int x = 8 * u; x <= x1; ++x)
+                sum += columns[std::size_t(x)];
+            const std::int64_t count = std::int64_t(std::max(0, y1 - 8 * v + 1)) * std::max(0, x1 - 8 * u + 1);
             out[std::size_t(v) * std::size_t(ow) + std::size_t(u)] = static_cast<std::uint8_t>(count ? sum / count : 0);
         }
     }
