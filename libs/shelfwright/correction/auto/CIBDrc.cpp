@@ -222,12 +222,12 @@ std::uint8_t smoothChecked(const std::uint8_t* in, std::size_t inStride, int w, 
     return static_cast<std::uint8_t>(weight ? sum / weight : 0);
 }
 
-__attribute__((target("avx2"))) inline __m256i widened(const std::uint8_t* row)
+__attribute__((target("avx2"))) inline __m256i widenedBytes(const std::uint8_t* row)
 {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
 }
 
-__attribute__((target("avx2"))) inline __m256i weighted(int k, __m256i v)
+__attribute__((target("avx2"))) inline __m256i kernelTimes(int k, __m256i v)
 {
     return _mm256_mullo_epi32(_mm256_set1_epi32(k), v);
 }
@@ -263,17 +263,17 @@ struct KernelColumns {
     {
         int x = 0;
         for (; x + 8 <= w; x += 8) {
-            const __m256i v0 = _mm256_add_epi32(widened(rows[0] + x), widened(rows[4] + x));
-            const __m256i v1 = _mm256_add_epi32(widened(rows[1] + x), widened(rows[3] + x));
-            const __m256i v2 = widened(rows[2] + x);
+            const __m256i v0 = _mm256_add_epi32(widenedBytes(rows[0] + x), widenedBytes(rows[4] + x));
+            const __m256i v1 = _mm256_add_epi32(widenedBytes(rows[1] + x), widenedBytes(rows[3] + x));
+            const __m256i v2 = widenedBytes(rows[2] + x);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(far.data() + x),
-                _mm256_add_epi32(weighted(kKernel[1][0], v1), weighted(kKernel[2][0], v2)));
+                _mm256_add_epi32(kernelTimes(kKernel[1][0], v1), kernelTimes(kKernel[2][0], v2)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(near.data() + x),
-                _mm256_add_epi32(_mm256_add_epi32(weighted(kKernel[0][1], v0), weighted(kKernel[1][1], v1)),
-                    weighted(kKernel[2][1], v2)));
+                _mm256_add_epi32(_mm256_add_epi32(kernelTimes(kKernel[0][1], v0), kernelTimes(kKernel[1][1], v1)),
+                    kernelTimes(kKernel[2][1], v2)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(centre.data() + x),
-                _mm256_add_epi32(_mm256_add_epi32(weighted(kKernel[0][2], v0), weighted(kKernel[1][2], v1)),
-                    weighted(kKernel[2][2], v2)));
+                _mm256_add_epi32(_mm256_add_epi32(kernelTimes(kKernel[0][2], v0), kernelTimes(kKernel[1][2], v1)),
+                    kernelTimes(kKernel[2][2], v2)));
         }
         return x;
     }
@@ -304,7 +304,7 @@ __attribute__((target("avx2"))) inline void storeBytes(std::uint8_t* out, __m256
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
-__attribute__((target("avx2"))) inline __m256i load(const std::vector<int>& v, int at)
+__attribute__((target("avx2"))) inline __m256i loadColumns(const std::vector<int>& v, int at)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + at));
 }
@@ -315,9 +315,9 @@ __attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns
     int x = 2;
     for (; x + 8 <= end; x += 8) {
         const __m256i sum = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(load(columns.far, x - 2), load(columns.far, x + 2)),
-                _mm256_add_epi32(load(columns.near, x - 1), load(columns.near, x + 1))),
-            load(columns.centre, x));
+            _mm256_add_epi32(_mm256_add_epi32(loadColumns(columns.far, x - 2), loadColumns(columns.far, x + 2)),
+                _mm256_add_epi32(loadColumns(columns.near, x - 1), loadColumns(columns.near, x + 1))),
+            loadColumns(columns.centre, x));
         storeBytes(row + x, exactQuotient(sum, kKernelSum));
     }
     return x;

@@ -306,6 +306,27 @@ TEST(NoiseReduction, boxWindowFollowsLevelAndSize)
     EXPECT_EQ(autoPixel(*dst, 0, 0)[0], 0);
 }
 
+TEST(NoiseReduction, boxAverageSameOnBothPaths)
+{
+    struct BoxCase {
+        int w, h, level;
+    };
+    std::vector<BoxCase> cases = {{1500, 1100, 10}, {503, 501, 1}, {5, 5, 10}, {3, 9, 1}};
+    std::uint32_t state = 25;
+    for (int round = 0; round < 10; ++round)
+        cases.push_back({5 + int(autoRandom(state) % 70), 5 + int(autoRandom(state) % 15), 1 + round});
+    for (const BoxCase& box : cases) {
+        auto src = autoImage(box.w, box.h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 65536); });
+        auto plain = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(1); });
+        auto vector = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(2); });
+        CIBAutoSetVectorKernels(false);
+        IICN_Filter_AveALL(src.get(), plain.get(), box.level);
+        CIBAutoSetVectorKernels(true);
+        IICN_Filter_AveALL(src.get(), vector.get(), box.level);
+        ASSERT_TRUE(autoSamePixels(*plain, *vector)) << box.w << " x " << box.h << " level " << box.level;
+    }
+}
+
 TEST(NoiseReduction, jobLevels)
 {
     NoiseBlock block(40, 30, 0, 0);
