@@ -153,41 +153,34 @@ __attribute__((target("avx2"))) inline __m256i widenedAt(const std::uint16_t* at
 
 // Sum of |R - R0| + |G - G0| + |B - B0| over a pixel's grid (its own and
 // the eight at r apart), for the columns [first, end) of a row whose grid
-// lies wholly inside; eight channel samples at a time, then per pixel.
+// lies wholly inside: per channel sample eight at a time into `samples`,
+// then per pixel.
 __attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* rows, int r, int first, int end,
-    std::uint32_t* textures)
+    std::uint32_t* samples, std::uint32_t* textures)
 {
-    const int begin = 3 * first, stop = 3 * end;
-    alignas(32) std::uint32_t sums[8];
-    int s = begin;
-    int pending = 0;   // samples of the current pixel summed so far
-    std::uint32_t pixelSum = 0;
-    std::uint32_t* out = textures;
-    const auto take = [&](std::uint32_t value) {
-        pixelSum += value;
-        if (++pending == 3) {
-            *out++ = pixelSum;
-            pixelSum = 0;
-            pending = 0;
-        }
-    };
-    for (; s + 8 <= stop; s += 8) {
-        const __m256i centre = widenedAt(rows[1] + s);
+    const int count = 3 * (end - first);
+    const std::uint16_t* centreRow = rows[1] + 3 * first;
+    int s = 0;
+    for (; s + 8 <= count; s += 8) {
+        const __m256i centre = widenedAt(centreRow + s);
         __m256i total = _mm256_setzero_si256();
-        for (const std::uint16_t* row : {rows[0], rows[1], rows[2]})
+        for (int k = 0; k < 3; ++k) {
+            const std::uint16_t* at = rows[k] + 3 * first + s;
             for (int dx = -1; dx <= 1; ++dx)
-                total = _mm256_add_epi32(total, _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(row + s + 3 * dx * r), centre)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), total);
-        for (std::uint32_t value : sums)
-            take(value);
+                total = _mm256_add_epi32(total, _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at + 3 * dx * r), centre)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + s), total);
     }
-    for (; s < stop; ++s) {
+    for (; s < count; ++s) {
         std::uint32_t value = 0;
-        for (const std::uint16_t* row : {rows[0], rows[1], rows[2]})
+        for (int k = 0; k < 3; ++k)
             for (int dx = -1; dx <= 1; ++dx)
-                value += static_cast<std::uint32_t>(std::abs(int(row[s + 3 * dx * r]) - int(rows[1][s])));
-        take(value);
+                value += static_cast<std::uint32_t>(
+                    std::abs(int(rows[k][3 * first + s + 3 * dx * r]) - int(centreRow[s])));
+        samples[s] = value;
     }
+    for (int x = 0; x < end - first; ++x)
+        textures[x] = samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2];
 }
 
 } // namespace
@@ -353,6 +346,7 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         // Texture sums of a row's columns whose whole grid lies inside,
         // from the vector path; the rest are summed point by point.
         std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(end - first) : 0);
+        std::vector<std::uint32_t> textureSamples(textures.size() * 3);
         for (int y = y0; y < y1; ++y) {
             if (rowEnd[y - y0] <= rowFirst[y - y0])
                 continue;
@@ -370,7 +364,7 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
             if (!vector || !gridRows[0] || !gridRows[2] || gridEnd <= gridFirst)
                 gridFirst = gridEnd = 0;
             else
-                gridTextures(gridRows, r, gridFirst, gridEnd, textures.data() + (gridFirst - first));
+                gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - first));
             for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
                 const int m = weights[x - x0];
                 if (m == 0)
