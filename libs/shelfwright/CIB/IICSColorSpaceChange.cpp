@@ -206,6 +206,9 @@ void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean ra
         countRgb<false, false>(plane, histogram, info->cube, shares);
     if (rates != 1)
         return;
+    if (info->shareCounts)
+        for (int k = 0; k < kShareClasses; ++k)
+            info->shareCounts[k] += shares[k];
     const long long total = plane.width > 0 && plane.height > 0 ? (long long)plane.width * plane.height : 0;
     const auto rate = [total](long long count) -> std::int16_t {
         if (total == 0 || count <= total / 100)
@@ -245,6 +248,9 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     long long pairs[kPairs];
     for (int k = 0; k < kPairs; ++k)
         pairs[k] = (long long)counts->bank[0][kIICSHistogramYCC + k] + counts->bank[1][kIICSHistogramYCC + k];
+    if (rates == 1 && info->pairCounts)
+        for (int k = 0; k < kPairs; ++k)
+            info->pairCounts[k] += pairs[k];
     long long octants[8] = {}, sectors[8] = {};
     for (int k = 0; k < 128; ++k) {
         octants[k & 15] += pairs[k];
