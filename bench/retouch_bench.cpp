@@ -13,6 +13,7 @@
 #include "BenchRounds.h"
 #include "CIBCorrectionRetouch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -165,6 +166,7 @@ bool compareWithVips(CIBImageRAW8_8& source)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);   // the whole-process runs find their helper beside the program
     benchmark::Initialize(&argc, argv);
     cv::setNumThreads(1);
     const cv::Mat photo = cv::imread(kPhoto, cv::IMREAD_COLOR);
