@@ -54,7 +54,6 @@ int main(int argc, char** argv)
         return 2;
     CIBArray<unsigned short, 256> tone;
     CIBAdjustImage::MakeLookUpTable(30, 20, tone);
-    CIBManualCorrection correction;
     std::vector<double> curves[3];
     for (auto& curve : curves)
         curve.resize(CIBRGBFineTune::kEntries);
@@ -86,7 +85,8 @@ int main(int argc, char** argv)
             if (kind == "tone")
                 CIBAdjustImage::AdjustImage(&source, &destination, tone);
             else if (kind == "cmyd")
-                correction.ManualCMYDAdjust(&source, &destination, 100, -40, 20, 30, 0, false);
+                // A fresh object per strip: one composes every adjustment it is given onto its tables.
+                CIBManualCorrection().ManualCMYDAdjust(&source, &destination, 100, -40, 20, 30, 0, false);
             else
                 CIBRGBFineTune::adjustRGBFineTune(&source, &destination, curves[0].data(), curves[1].data(),
                     curves[2].data());
