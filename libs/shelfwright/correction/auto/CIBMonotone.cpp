@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -206,7 +207,9 @@ void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue)
         thread_local std::unique_ptr<Tone[]> tones;
         if (!tint.grey) {
             if (!tones)
-                tones.reset(new Tone[kWeightedLevels]);
+                tones.reset(new (std::nothrow) Tone[kWeightedLevels]);
+            if (!tones)
+                throw CIBException(CIBException::kNoMemory);
             if (vector)
                 vectorTones(tones.get(), 0, kWeightedLevels, tint);
             else
