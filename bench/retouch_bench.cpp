@@ -5,11 +5,21 @@
 // faces against a bilateral filter over the same face squares, face
 // sharpness against blur + addWeighted over the map's box, and the dust
 // eraser over 20 circles against fast-marching inpainting. 5 interleaved runs
-// of each side, medians and ratios ours / peer are printed.
+// of each side, medians and ratios ours / peer are printed. Last, the three
+// table applications as whole processes against vips maplut (Debian package
+// libvips-tools) on the same 16-bit picture through the same tables, both
+// reading and writing uncompressed samples, one processor each.
 
 #include "BenchPhoto.h"
+#include "BenchRounds.h"
 #include "BenchTiming.h"
 #include "CIBCorrectionRetouch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -40,8 +50,101 @@ void compare(const char* title, std::vector<TimedSide> timed, double goal)
 
 } // namespace
 
-int main()
+// The 16-bit samples of a picture as a file of raw R, G, B rows.
+bool writeRaw(const QString& path, CIBImageRAW8_8& image)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 rowBytes = qint64(image.GetWidth()) * 6;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        if (file.write(reinterpret_cast<const char*>(image.PictureRow(y)), rowBytes) != rowBytes)
+            return false;
+    return true;
+}
+
+// The raw samples as vips's own format, through vips rawload.
+bool rawToVips(const QString& raw, const QString& out, int width, int height)
+{
+    return runProcess({QStringLiteral("vips"), QStringLiteral("rawload"), raw, out, QString::number(width),
+                          QString::number(height), QStringLiteral("3"), QStringLiteral("--format"),
+                          QStringLiteral("ushort"), QStringLiteral("--interpretation"), QStringLiteral("rgb16")})
+        .ok;
+}
+
+// Whether two files hold the same samples: vips's format puts a 64-byte
+// header before them.
+bool sameSamples(const QString& raw, const QString& vipsFile, qint64 bytes)
+{
+    QFile a(raw), b(vipsFile);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || !b.seek(64))
+        return false;
+    return a.read(bytes) == b.read(bytes);
+}
+
+// The three table applications as whole processes against vips maplut. Each
+// correction's table is read back from the correction of a picture holding
+// every 16-bit level once, so vips maps through exactly our tables.
+bool compareWithVips(CIBImageRAW8_8& source)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString tool = siblingProgram(QStringLiteral("tessaro-retouch-tables"));
+    const QString raw = dir.filePath(QStringLiteral("picture.raw"));
+    const QString picture = dir.filePath(QStringLiteral("picture.v"));
+    if (!writeRaw(raw, source) || !rawToVips(raw, picture, kWidth, kHeight)) {
+        std::fprintf(stderr, "vips does not run (Debian package libvips-tools)\n");
+        return false;
+    }
+    CIBImageRAW8_8 levels(CIBImageBase::kSpaceSRGB);
+    levels.Create(65536, 1);
+    for (int v = 0; v < 65536; ++v)
+        for (int c = 0; c < 3; ++c)
+            levels.PictureRow(0)[3 * v + c] = static_cast<std::uint16_t>(v);
+    const QStringList kinds {QStringLiteral("tone"), QStringLiteral("cmyd"), QStringLiteral("finetune")};
+    std::vector<BenchSide> sides;
+    for (const QString& kind : kinds) {
+        const QString levelsRaw = dir.filePath(QStringLiteral("levels.raw"));
+        const QString tableRaw = dir.filePath(kind + QStringLiteral("-table.raw"));
+        const QString table = dir.filePath(kind + QStringLiteral("-table.v"));
+        if (!writeRaw(levelsRaw, levels)
+            || !runProcess({tool, kind, QStringLiteral("65536"), QStringLiteral("1"), levelsRaw, tableRaw}).ok
+            || !rawToVips(tableRaw, table, 65536, 1))
+            return false;
+        const QString ours = dir.filePath(kind + QStringLiteral("-ours.raw"));
+        const QString theirs = dir.filePath(kind + QStringLiteral("-vips.v"));
+        sides.push_back({("tessaro-retouch-tables " + kind).toStdString(), [=](ProcessRun* run) {
+                             *run = runProcess({tool, kind, QString::number(kWidth), QString::number(kHeight), raw, ours}, 1);
+                             return run->ok;
+                         }, {}, {}});
+        sides.push_back({("vips maplut, " + kind).toStdString(), [=](ProcessRun* run) {
+                             *run = runProcess({QStringLiteral("vips"), QStringLiteral("--vips-concurrency=1"),
+                                                   QStringLiteral("maplut"), picture, theirs, table}, 1);
+                             return run->ok;
+                         }, {}, {}});
+    }
+    if (!runRounds(sides, kRuns, "vips: Debian package libvips-tools"))
+        return false;
+    std::printf("\nTable application, 16-bit %d x %d, whole processes on one processor, %d alternating runs:\n",
+        kWidth, kHeight, kRuns);
+    for (int k = 0; k < int(kinds.size()); ++k) {
+        const BenchSide& ours = sides[std::size_t(2 * k)];
+        const BenchSide& peer = sides[std::size_t(2 * k + 1)];
+        printRuns(ours.name.c_str(), ours.summary);
+        printRuns(peer.name.c_str(), peer.summary);
+        printRatio(ours.name.c_str(), ours.summary, peer.name.c_str(), peer.summary);
+        const bool same = sameSamples(dir.filePath(kinds[k] + QStringLiteral("-ours.raw")),
+            dir.filePath(kinds[k] + QStringLiteral("-vips.v")), qint64(kWidth) * kHeight * 6);
+        std::printf("  same samples as vips: %s (goal 0.7)\n", same ? "yes" : "NO");
+    }
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);   // the whole-process runs find their helper beside the program
+    benchmark::Initialize(&argc, argv);
     cv::setNumThreads(1);
     const cv::Mat crop = readBenchCrop(kBenchElephants, cv::Rect(0, 0, kWidth, kHeight));
     if (crop.empty())
@@ -86,8 +189,8 @@ int main()
     }
     tune.contrast[3] = 30;
     CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
-    // libvips is not installed here; the table walks are timed on their own
-    // against a copy of the same picture.
+    // The table walks in this process against a copy of the same picture;
+    // against vips maplut at the end.
     compare("Table application (16-bit, 12 MP)",
         {{"CIBAdjustImage::AdjustImage", [&] { CIBAdjustImage::AdjustImage(&source, &destination, tone); }, {}},
             {"CIBManualCorrection::ManualCMYDAdjust", [&] {
@@ -169,5 +272,5 @@ int main()
           }, {}},
             {"cv::inpaint INPAINT_TELEA", [&] { cv::inpaint(crop, mask, inpainted, 3, cv::INPAINT_TELEA); }, {}}},
         1.0);
-    return 0;
+    return compareWithVips(source) ? 0 : 1;
 }

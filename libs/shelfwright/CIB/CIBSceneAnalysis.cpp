@@ -125,8 +125,83 @@ void HST_CalHistogram(HST_REQUEST* request)
     request->shadowCr = meanAt(request->crSums, request->shadow);
 }
 
-void IICS_ImageAnalysis_Part(
-    _COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows, int passNumber)
+namespace {
+
+// One cell's counts, in pass->histogram and pass's rates, into `info`.
+void storeCell(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int passNumber, int index,
+    long long pixels)
+{
+    const PassTable& table = kPasses[passNumber];
+    HST_REQUEST request {};
+    request.histogram = pass->histogram;
+    request.channels = table.channels;
+    request.sizes = table.sizes;
+    request.starts = table.starts;
+    request.pixels = pixels;
+    request.outputColorType = table.outputColorType;
+    if (passNumber == 1) {
+        request.cbSums = pass->histogram + 768;
+        request.crSums = pass->histogram + 1024;
+    }
+    HST_CalHistogram(&request);
+    if (kind == kIICSWhole) {
+        _ANALYSIS_WHOLE& whole = info->whole;
+        if (passNumber == 0) {
+            for (int j = 0; j < 3; ++j)
+                storeChannel(whole.channels[j], request, j, table.offsets[j]);
+            info->greyShare = pass->greyRate;
+            info->redShare = pass->redRate;
+            info->greenShare = pass->greenRate;
+            info->blueShare = pass->blueRate;
+        } else if (passNumber == 1) {
+            for (int j = 0; j < 3; ++j)
+                storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
+            whole.highlightLevel = request.highlight;
+            whole.shadowLevel = request.shadow;
+            double best = 0;
+            for (const double* set : { pass->octantRate, pass->sectorRate })
+                for (int k = 0; k < 8; ++k) {
+                    best = std::max(best, set[k]);
+                    for (int l = 0; l < 8; ++l)
+                        if (l != k)
+                            best = std::max(best, set[k] + set[l]);
+                }
+            info->pairMaximum = best;
+        } else {
+            for (int j = 3; j < 7; ++j)
+                storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
+            for (int level = 0; level < 256; ++level) {
+                info->levels[level][0] = pass->histogram[level];
+                info->levels[level][1] = pass->histogram[level];
+                info->levels[level][2] = pass->histogram[1964 + level];
+                info->levels[level][3] = pass->histogram[2220 + level];
+            }
+            std::memcpy(info->chromaHistogram, pass->histogram + 1280, sizeof info->chromaHistogram);
+            std::memcpy(info->hueHistogram, pass->histogram + 1604, sizeof info->hueHistogram);
+        }
+    } else if (index < kAnalysisBlocks) {
+        _ANALYSIS_BLOCK& out = info->blocks[index];
+        if (passNumber == 0) {
+            for (int j = 0; j < 3; ++j)
+                storeChannel(out.channels[j], request, j, table.offsets[j]);
+        } else if (passNumber == 1) {
+            for (int j = 0; j < 3; ++j)
+                storeChannel(out.channels[3 + j], request, j, table.offsets[j]);
+            out.highlightLevel = request.highlight;
+            out.highlightCb = request.highlightCb;
+            out.highlightCr = request.highlightCr;
+            out.shadowLevel = request.shadow;
+            out.shadowCb = request.shadowCb;
+            out.shadowCr = request.shadowCr;
+        }
+    }
+}
+
+// The cells of a pass. With `sums` (blocks of the first two passes only) the
+// blocks' histogram entries are added up there and their shares or octant
+// pairs counted into the pass's count fields.
+void analyseCells(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows,
+    int passNumber, std::uint32_t* sums, int sumEntries)
 {
     if (!pass || !info || !pass->source || columns < 1 || rows < 1 || passNumber < 0 || passNumber > 2)
         throw CIBException(CIBException::kArgument);
@@ -144,74 +219,80 @@ void IICS_ImageAnalysis_Part(
             block.width = c == columns - 1 ? full.width - left : blockWidth;
             block.height = r == rows - 1 ? full.height - top : blockHeight;
             block.pixels = full.pixels + std::ptrdiff_t(top) * full.rowBytes + 3 * std::ptrdiff_t(left);
-            IICS_ColorSpaceChange(pass);
-            HST_REQUEST request {};
-            request.histogram = pass->histogram;
-            request.channels = table.channels;
-            request.sizes = table.sizes;
-            request.starts = table.starts;
-            request.pixels = (long long)block.width * block.height;
-            request.outputColorType = table.outputColorType;
-            if (passNumber == 1) {
-                request.cbSums = pass->histogram + 768;
-                request.crSums = pass->histogram + 1024;
-            }
-            HST_CalHistogram(&request);
-            const int index = r * columns + c;
-            if (kind == kIICSWhole) {
-                _ANALYSIS_WHOLE& whole = info->whole;
-                if (passNumber == 0) {
-                    for (int j = 0; j < 3; ++j)
-                        storeChannel(whole.channels[j], request, j, table.offsets[j]);
-                    info->greyShare = pass->greyRate;
-                    info->redShare = pass->redRate;
-                    info->greenShare = pass->greenRate;
-                    info->blueShare = pass->blueRate;
-                } else if (passNumber == 1) {
-                    for (int j = 0; j < 3; ++j)
-                        storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
-                    whole.highlightLevel = request.highlight;
-                    whole.shadowLevel = request.shadow;
-                    double best = 0;
-                    for (const double* set : { pass->octantRate, pass->sectorRate })
-                        for (int k = 0; k < 8; ++k) {
-                            best = std::max(best, set[k]);
-                            for (int l = 0; l < 8; ++l)
-                                if (l != k)
-                                    best = std::max(best, set[k] + set[l]);
-                        }
-                    info->pairMaximum = best;
-                } else {
-                    for (int j = 3; j < 7; ++j)
-                        storeChannel(whole.channels[3 + j], request, j, table.offsets[j]);
-                    for (int level = 0; level < 256; ++level) {
-                        info->levels[level][0] = pass->histogram[level];
-                        info->levels[level][1] = pass->histogram[level];
-                        info->levels[level][2] = pass->histogram[1964 + level];
-                        info->levels[level][3] = pass->histogram[2220 + level];
-                    }
-                    std::memcpy(info->chromaHistogram, pass->histogram + 1280, sizeof info->chromaHistogram);
-                    std::memcpy(info->hueHistogram, pass->histogram + 1604, sizeof info->hueHistogram);
-                }
-            } else if (index < kAnalysisBlocks) {
-                _ANALYSIS_BLOCK& out = info->blocks[index];
-                if (passNumber == 0) {
-                    for (int j = 0; j < 3; ++j)
-                        storeChannel(out.channels[j], request, j, table.offsets[j]);
-                } else if (passNumber == 1) {
-                    for (int j = 0; j < 3; ++j)
-                        storeChannel(out.channels[3 + j], request, j, table.offsets[j]);
-                    out.highlightLevel = request.highlight;
-                    out.highlightCb = request.highlightCb;
-                    out.highlightCr = request.highlightCr;
-                    out.shadowLevel = request.shadow;
-                    out.shadowCb = request.shadowCb;
-                    out.shadowCr = request.shadowCr;
-                }
-            }
+            // A block keeps no colour shares or octant rates: those passes
+            // run without them unless the whole picture's are counted here.
+            if (kind == kIICSBlocks && passNumber == 0)
+                IICS_sRGB_to_sRGB_HST(pass, pass->outputType == 0 ? 1 : 0, sums ? 1 : 0);
+            else if (kind == kIICSBlocks && passNumber == 1)
+                IICS_sYCbCr_to_sYCbCr_HST(pass, sums ? 1 : 0);
+            else
+                IICS_ColorSpaceChange(pass);
+            if (sums)
+                for (int i = 0; i < sumEntries; ++i)
+                    sums[i] += static_cast<std::uint32_t>(pass->histogram[i]);
+            storeCell(pass, info, kind, passNumber, r * columns + c, (long long)block.width * block.height);
         }
     }
     pass->source = nullptr;
+}
+
+// The first two passes over the picture once: the 6 x 6 blocks tile it, so
+// the whole picture's histograms are the sums of the blocks' (modulo 2^32,
+// as the 32-bit entries), its shares and octant pairs are counted with the
+// blocks, and the cube, counted by both passes before, takes the blocks'
+// counts twice. The same numbers as a whole-picture pass and a block pass.
+void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PLANEINFO* plane, int passNumber)
+{
+    const int entries = passNumber == 0 ? kIICSHistogramRGB : kIICSHistogramYCC;
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(entries), 0);
+    long long shares[5] = {}, pairs[128] = {};
+    std::int32_t* cube = &info->rgbHistogram[0][0][0];
+    const std::vector<std::int32_t> cubeBefore(cube, cube + 729);
+    pass->shareCounts = shares;
+    pass->pairCounts = pairs;
+    pass->source = plane;
+    analyseCells(pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries);
+    pass->shareCounts = nullptr;
+    pass->pairCounts = nullptr;
+    for (int i = 0; i < entries; ++i)
+        pass->histogram[i] = static_cast<std::int32_t>(sums[static_cast<std::size_t>(i)]);
+    const long long pixels = plane->width > 0 && plane->height > 0 ? (long long)plane->width * plane->height : 0;
+    if (passNumber == 0) {
+        for (int i = 0; i < 729; ++i)
+            cube[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(cube[i])
+                + (static_cast<std::uint32_t>(cube[i]) - static_cast<std::uint32_t>(cubeBefore[std::size_t(i)])));
+        // As the sRGB pass rates its classes.
+        const auto rate = [pixels](long long count) -> std::int16_t {
+            if (pixels == 0 || count <= pixels / 100)
+                return 0;
+            return static_cast<std::int16_t>(count * 100 / pixels);
+        };
+        pass->greyRate = rate(shares[0]);
+        pass->redRate = rate(shares[2]);
+        pass->greenRate = rate(shares[3]);
+        pass->blueRate = rate(shares[4]);
+    } else {
+        // As the YCbCr pass rates its octants and sectors.
+        long long octants[8] = {}, sectors[8] = {};
+        for (int k = 0; k < 128; ++k) {
+            octants[k & 15] += pairs[k];
+            sectors[k >> 4] += pairs[k];
+        }
+        const double count = double(plane->width) * plane->height;
+        for (int k = 0; k < 8; ++k) {
+            pass->octantRate[k] = count > 0 ? octants[k] * 100.0 / count : 0.0;
+            pass->sectorRate[k] = count > 0 ? sectors[k] * 100.0 / count : 0.0;
+        }
+    }
+    storeCell(pass, info, kIICSWhole, passNumber, 0, (long long)plane->width * plane->height);
+}
+
+} // namespace
+
+void IICS_ImageAnalysis_Part(
+    _COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows, int passNumber)
+{
+    analyseCells(pass, info, kind, columns, rows, passNumber, nullptr, 0);
 }
 
 void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PLANEINFO* ycc, _ANALYSIS_INFO* info)
@@ -226,14 +307,20 @@ void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PL
     // The cube is never cleared between the whole picture and the grid, so
     // it counts every pixel twice.
     pass.cube = &info->rgbHistogram[0][0][0];
-    pass.source = rgb;
-    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 0);
-    pass.source = rgbGrid;
-    IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 0);
-    pass.source = ycc;
-    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 1);
-    pass.source = ycc;
-    IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 1);
+    if (rgb->pixels == rgbGrid->pixels && rgb->width == rgbGrid->width && rgb->height == rgbGrid->height
+        && rgb->rowBytes == rgbGrid->rowBytes) {
+        analyseBlocksAndWhole(&pass, info, rgb, 0);
+        analyseBlocksAndWhole(&pass, info, ycc, 1);
+    } else {
+        pass.source = rgb;
+        IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 0);
+        pass.source = rgbGrid;
+        IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 0);
+        pass.source = ycc;
+        IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 1);
+        pass.source = ycc;
+        IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 1);
+    }
     pass.source = ycc;
     IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 2);
 }

@@ -1,8 +1,10 @@
 #include "IICSColorSpaceChange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -59,6 +61,34 @@ int sectorOf(int x, int y)
     return -x >= 2 * y ? 6 : -2 * x <= y ? 0 : 7;
 }
 
+// Per (Cb, Cr) byte pair: the octant and sector of the YCbCr pass, and the
+// saturation and hue of the correction pass, worked
+// out once with the routines below instead of per pixel.
+struct ChromaTables {
+    std::uint8_t sectors[65536];
+    std::uint8_t saturation[65536];
+    std::uint16_t hueEntry[65536];   // the hue's histogram entry, 2476 when not counted
+    ChromaTables()
+    {
+        for (int p1 = 0; p1 < 256; ++p1)
+            for (int p2 = 0; p2 < 256; ++p2) {
+                const int at = p1 << 8 | p2;
+                const int cb = p1 - 128, cr = p2 - 128;
+                sectors[at] = static_cast<std::uint8_t>(octantOf(cb, cr) | sectorOf(cb, cr) << 4);
+                const int s = IICS_ZELTSQRT(cb * cb + cr * cr, 0);
+                saturation[at] = static_cast<std::uint8_t>(s);
+                const int h = s >= 21 ? IICS_ZELTGet_Hue(cb, cr) : -1;
+                hueEntry[at] = static_cast<std::uint16_t>(h >= 0 ? 1604 + h : kIICSHistogramZELT);
+            }
+    }
+};
+
+const ChromaTables& chromaTables()
+{
+    static const ChromaTables tables;
+    return tables;
+}
+
 } // namespace
 
 const std::int8_t (&IICS_cATAN)[134] = atanTable().values;
@@ -75,48 +105,120 @@ void IICS_ColorSpaceChange(_COLORSPASEINFO* info)
         IICS_sYCbCr_to_sYCbCrZELT_HST(info);
 }
 
+namespace {
+
+// The share classes of a pixel: grey, none, red, green, blue.
+enum { kShareGrey, kShareNone, kShareRed, kShareGreen, kShareBlue, kShareClasses };
+
+// By which of |R - G|, |G - B|, |R - B| are within 6 (bits 0, 1, 2) and the
+// strongest channel (R ties first, then G): grey when |R - G| and |R - B|
+// are, none when another pair is, else the strongest channel's class.
+struct ShareClasses {
+    std::uint8_t of[8][3];
+    constexpr ShareClasses() : of{}
+    {
+        for (int close = 0; close < 8; ++close)
+            for (int strongest = 0; strongest < 3; ++strongest)
+                of[close][strongest] = static_cast<std::uint8_t>((close & 5) == 5 ? kShareGrey
+                        : close != 0                                          ? kShareNone
+                                                                              : kShareRed + strongest);
+    }
+};
+
+constexpr ShareClasses kShareClassOf;
+
+// Counts kept twice, for even and odd pixels, and added up at the end: a run
+// of equal values then does not wait for the previous pixel's store. Sums
+// wrap as the caller's 32-bit entries would.
+template <int Entries>
+struct TwoBanks {
+    std::uint32_t bank[2][Entries + 1] = {};   // the last entry takes what is not counted
+
+    void addTo(std::int32_t* histogram, int entries = Entries) const
+    {
+        for (int i = 0; i < entries; ++i)
+            histogram[i] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(histogram[i]) + bank[0][i] + bank[1][i]);
+    }
+};
+
+// The share classes in 16-bit fields of one register, grey, red, green and
+// blue from the bottom; none adds nothing. Flushed before a field can carry.
+constexpr std::uint64_t kShareStep[kShareClasses] = {1, 0, std::uint64_t(1) << 16, std::uint64_t(1) << 32,
+    std::uint64_t(1) << 48};
+constexpr int kShareRun = 65535;
+
+// The pixel loop without a test per pixel for the cube or the shares; the
+// share class comes from a table, as unpredictable branches cost more here
+// than the counting.
+template <bool Cube, bool Rates>
+void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares)
+{
+    auto counts = std::make_unique<TwoBanks<kIICSHistogramRGB>>();
+    auto cubes = std::make_unique<TwoBanks<729>>();
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* row = pixelAt(plane, 0, y);
+        for (int start = 0; start < plane.width; start += kShareRun) {
+            const int end = std::min(plane.width, start + kShareRun);
+            std::uint64_t packed = 0;
+            for (int x = start; x < end; ++x) {
+                const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+                std::uint32_t* bank = counts->bank[x & 1];
+                const int r = p[0], g = p[1], b = p[2];
+                ++bank[r];
+                ++bank[256 + g];
+                ++bank[512 + b];
+                if constexpr (Cube)
+                    ++cubes->bank[x & 1][((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
+                if constexpr (Rates) {
+                    const int close = int(std::abs(r - g) <= 6) | int(std::abs(g - b) <= 6) << 1
+                        | int(std::abs(r - b) <= 6) << 2;
+                    const int strongest = (r >= g && r >= b) ? 0 : g >= b ? 1 : 2;
+                    packed += kShareStep[kShareClassOf.of[close][strongest]];
+                }
+            }
+            shares[kShareGrey] += static_cast<long long>(packed & 0xFFFF);
+            shares[kShareRed] += static_cast<long long>(packed >> 16 & 0xFFFF);
+            shares[kShareGreen] += static_cast<long long>(packed >> 32 & 0xFFFF);
+            shares[kShareBlue] += static_cast<long long>(packed >> 48);
+        }
+    }
+    counts->addTo(histogram);
+    if constexpr (Cube)
+        cubes->addTo(cube);
+}
+
+} // namespace
+
 void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
 {
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramRGB);
     const _IICS_PLANEINFO& plane = *info->source;
-    long long total = 0, grey = 0, red = 0, green = 0, blue = 0;
-    for (int y = 0; y < plane.height; ++y) {
-        for (int x = 0; x < plane.width; ++x) {
-            const std::uint8_t* p = pixelAt(plane, x, y);
-            ++histogram[p[0]];
-            ++histogram[256 + p[1]];
-            ++histogram[512 + p[2]];
-            if (cube == 1)
-                ++info->cube[((p[0] + 16) >> 5) * 81 + ((p[1] + 16) >> 5) * 9 + ((p[2] + 16) >> 5)];
-            if (rates != 1)
-                continue;
-            ++total;
-            const int r = p[0], g = p[1], b = p[2];
-            const int rg = std::abs(r - g), rb = std::abs(r - b), gb = std::abs(g - b);
-            if ((r == g && r == b) || (rg <= 6 && rb <= 6))
-                ++grey;
-            else if (rg <= 6 || gb <= 6 || rb <= 6)
-                continue;
-            else if (r >= g && r >= b)
-                ++red;
-            else if (g >= b)
-                ++green;
-            else
-                ++blue;
-        }
-    }
+    long long shares[kShareClasses] = {};
+    if (cube == 1 && rates == 1)
+        countRgb<true, true>(plane, histogram, info->cube, shares);
+    else if (cube == 1)
+        countRgb<true, false>(plane, histogram, info->cube, shares);
+    else if (rates == 1)
+        countRgb<false, true>(plane, histogram, info->cube, shares);
+    else
+        countRgb<false, false>(plane, histogram, info->cube, shares);
     if (rates != 1)
         return;
+    if (info->shareCounts)
+        for (int k = 0; k < kShareClasses; ++k)
+            info->shareCounts[k] += shares[k];
+    const long long total = plane.width > 0 && plane.height > 0 ? (long long)plane.width * plane.height : 0;
     const auto rate = [total](long long count) -> std::int16_t {
         if (total == 0 || count <= total / 100)
             return 0;
         return static_cast<std::int16_t>(count * 100 / total);
     };
-    info->greyRate = rate(grey);
-    info->redRate = rate(red);
-    info->greenRate = rate(green);
-    info->blueRate = rate(blue);
+    info->greyRate = rate(shares[kShareGrey]);
+    info->redRate = rate(shares[kShareRed]);
+    info->greenRate = rate(shares[kShareGreen]);
+    info->blueRate = rate(shares[kShareBlue]);
 }
 
 void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
@@ -124,21 +226,35 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
-    long long octants[8] = {}, sectors[8] = {};
+    const std::uint8_t* octantsAndSectors = chromaTables().sectors;
+    // Then the pixels per (octant, sector) pair, summed into both sets below.
+    constexpr int kPairs = 128;
+    auto counts = std::make_unique<TwoBanks<kIICSHistogramYCC + kPairs>>();
     for (int y = 0; y < plane.height; ++y) {
-        for (int x = 0; x < plane.width; ++x) {
-            const std::uint8_t* p = pixelAt(plane, x, y);
+        const std::uint8_t* p = pixelAt(plane, 0, y);
+        for (int x = 0; x < plane.width; ++x, p += 3) {
+            std::uint32_t* bank = counts->bank[x & 1];
             const int cb = p[1] - 128, cr = p[2] - 128;
-            ++histogram[p[0]];
-            ++histogram[256 + p[1]];
-            ++histogram[512 + p[2]];
-            histogram[768 + p[0]] += cb;
-            histogram[1024 + p[0]] += cr;
-            if (rates == 1) {
-                ++octants[octantOf(cb, cr)];
-                ++sectors[sectorOf(cb, cr)];
-            }
+            ++bank[p[0]];
+            ++bank[256 + p[1]];
+            ++bank[512 + p[2]];
+            bank[768 + p[0]] += static_cast<std::uint32_t>(cb);
+            bank[1024 + p[0]] += static_cast<std::uint32_t>(cr);
+            if (rates == 1)
+                ++bank[kIICSHistogramYCC + octantsAndSectors[p[1] << 8 | p[2]]];
         }
+    }
+    counts->addTo(histogram, kIICSHistogramYCC);
+    long long pairs[kPairs];
+    for (int k = 0; k < kPairs; ++k)
+        pairs[k] = (long long)counts->bank[0][kIICSHistogramYCC + k] + counts->bank[1][kIICSHistogramYCC + k];
+    if (rates == 1 && info->pairCounts)
+        for (int k = 0; k < kPairs; ++k)
+            info->pairCounts[k] += pairs[k];
+    long long octants[8] = {}, sectors[8] = {};
+    for (int k = 0; k < 128; ++k) {
+        octants[k & 15] += pairs[k];
+        sectors[k >> 4] += pairs[k];
     }
     if (rates != 1)
         return;
@@ -154,26 +270,26 @@ void IICS_sYCbCr_to_sYCbCrZELT_HST(_COLORSPASEINFO* info)
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramZELT);
     const _IICS_PLANEINFO& plane = *info->source;
+    const ChromaTables& tables = chromaTables();
+    auto counts = std::make_unique<TwoBanks<kIICSHistogramZELT>>();
     for (int y = 0; y < plane.height; ++y) {
-        for (int x = 0; x < plane.width; ++x) {
-            const std::uint8_t* p = pixelAt(plane, x, y);
+        const std::uint8_t* p = pixelAt(plane, 0, y);
+        for (int x = 0; x < plane.width; ++x, p += 3) {
+            std::uint32_t* bank = counts->bank[x & 1];
             const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
-            ++histogram[luma];
-            ++histogram[256 + cr + 256];
-            ++histogram[768 + cb + 256];
+            ++bank[luma];
+            ++bank[256 + cr + 256];
+            ++bank[768 + cb + 256];
             if (luma == 0 || luma == 255)
                 continue;
-            const int saturation = IICS_ZELTSQRT(cb * cb + cr * cr, 0);
-            ++histogram[1280 + saturation];
-            if (saturation >= 21) {
-                const int hue = IICS_ZELTGet_Hue(cb, cr);
-                if (hue >= 0)
-                    ++histogram[1604 + hue];
-            }
-            histogram[1964 + luma] += cr;
-            histogram[2220 + luma] += cb;
+            const int chroma = p[1] << 8 | p[2];
+            ++bank[1280 + tables.saturation[chroma]];
+            ++bank[tables.hueEntry[chroma]];
+            bank[1964 + luma] += static_cast<std::uint32_t>(cr);
+            bank[2220 + luma] += static_cast<std::uint32_t>(cb);
         }
     }
+    counts->addTo(histogram);
 }
 
 int IICS_ZELTSQRT(int n, int mode)

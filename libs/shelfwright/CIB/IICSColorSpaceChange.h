@@ -31,6 +31,11 @@ struct _COLORSPASEINFO {
     std::int16_t blueRate = 0;
     double octantRate[8] = {};
     double sectorRate[8] = {};
+    // When set, the rate passes also add their counts here: the sRGB pass
+    // its pixels per class (grey, none, red, green, blue), the YCbCr pass
+    // its pixels per octant | sector << 4 (128 entries).
+    long long* shareCounts = nullptr;
+    long long* pairCounts = nullptr;
 };
 
 inline constexpr int kIICSHistogramRGB = 768;

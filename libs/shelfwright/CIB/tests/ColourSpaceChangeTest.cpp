@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -146,6 +147,124 @@ TEST(ColourPasses, YccOctantsAndTheCorrectionSidesHistogram)
     EXPECT_EQ(histogram[1604 + IICS_ZELTGet_Hue(10, 30)], 1);
     EXPECT_EQ(histogram[2220 + 255], 0) << "nor a per-level sum";
     EXPECT_EQ(histogram[1964 + 60], -10);
+}
+
+// The passes count through tables and split counters; a pixel at a time
+// with the rules gives the same numbers, on every (Cb, Cr) pair and on
+// noise with rows longer than the picture.
+struct CountedPlane {
+    const char* name;
+    int width, height, padding;
+    bool everyChroma;
+};
+
+int referenceOctant(int x, int y)
+{
+    if (x >= 0 && y >= 0)
+        return x <= y ? 0 : 1;
+    if (x >= 0)
+        return x >= -y ? 2 : 3;
+    if (y < 0)
+        return -x <= -y ? 4 : 5;
+    return -x >= y ? 6 : 7;
+}
+
+int referenceSector(int x, int y)
+{
+    if (x >= 0 && y >= 0)
+        return 2 * x <= y ? 0 : x >= 2 * y ? 2 : 1;
+    if (x >= 0)
+        return x >= -2 * y ? 2 : 2 * x <= -y ? 4 : 3;
+    if (y < 0)
+        return -2 * x <= -y ? 4 : -x >= -2 * y ? 6 : 5;
+    return -x >= 2 * y ? 6 : -2 * x <= y ? 0 : 7;
+}
+
+TEST(ColourPasses, CountsEqualAPixelAtATime)
+{
+    const CountedPlane planes[] = {{"every chroma pair", 256, 256, 0, true}, {"noise, padded rows", 37, 11, 5, false},
+        {"one pixel", 1, 1, 2, false}};
+    std::uint32_t seed = 43;
+    for (const CountedPlane& shape : planes) {
+        const int rowBytes = shape.width * 3 + shape.padding;
+        std::vector<std::uint8_t> bytes(std::size_t(rowBytes) * shape.height, 0xEE);
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x) {
+                std::uint8_t* p = bytes.data() + std::size_t(y) * rowBytes + 3 * x;
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    p[c] = std::uint8_t(seed >> 24);
+                }
+                if (shape.everyChroma) {
+                    p[1] = std::uint8_t(x);
+                    p[2] = std::uint8_t(y);
+                    // Greys and near greys often enough for every class.
+                    if (x % 5 == 0)
+                        p[0] = std::uint8_t(p[1] + x % 13 - 6);
+                }
+            }
+        _IICS_PLANEINFO plane {shape.width, shape.height, rowBytes, bytes.data()};
+        std::vector<std::int32_t> expected(kIICSHistogramZELT, 0), expectedCube(729, 3);
+        long long classes[4] = {}, octants[8] = {}, sectors[8] = {};
+        std::vector<std::int32_t> yccExpected(kIICSHistogramYCC, 0);
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x) {
+                const std::uint8_t* p = bytes.data() + std::size_t(y) * rowBytes + 3 * x;
+                const int r = p[0], g = p[1], b = p[2];
+                ++expectedCube[((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
+                const int rg = std::abs(r - g), rb = std::abs(r - b), gb = std::abs(g - b);
+                if (rg <= 6 && rb <= 6)
+                    ++classes[0];
+                else if (!(rg <= 6 || gb <= 6 || rb <= 6))
+                    ++classes[r >= g && r >= b ? 1 : g >= b ? 2 : 3];
+                const int cb = g - 128, cr = b - 128;
+                for (int c = 0; c < 3; ++c)
+                    ++yccExpected[256 * c + p[c]];
+                yccExpected[768 + r] += cb;
+                yccExpected[1024 + r] += cr;
+                ++octants[referenceOctant(cb, cr)];
+                ++sectors[referenceSector(cb, cr)];
+                ++expected[r];
+                ++expected[512 + cr];
+                ++expected[1024 + cb];
+                if (r == 0 || r == 255)
+                    continue;
+                const int saturation = IICS_ZELTSQRT(cb * cb + cr * cr, 0);
+                ++expected[1280 + saturation];
+                if (saturation >= 21 && IICS_ZELTGet_Hue(cb, cr) >= 0)
+                    ++expected[1604 + IICS_ZELTGet_Hue(cb, cr)];
+                expected[1964 + r] += cr;
+                expected[2220 + r] += cb;
+            }
+        const long long pixels = (long long)shape.width * shape.height;
+        const auto rate = [pixels](long long n) { return n <= pixels / 100 ? 0 : int(n * 100 / pixels); };
+
+        std::vector<std::int32_t> histogram(kIICSHistogramZELT, 7), cube(729, 3);
+        _COLORSPASEINFO info;
+        info.source = &plane;
+        info.histogram = histogram.data();
+        info.cube = cube.data();
+        IICS_sRGB_to_sRGB_HST(&info, 1, 1);
+        EXPECT_EQ(cube, expectedCube) << shape.name;
+        EXPECT_EQ(info.greyRate, rate(classes[0])) << shape.name;
+        EXPECT_EQ(info.redRate, rate(classes[1])) << shape.name;
+        EXPECT_EQ(info.greenRate, rate(classes[2])) << shape.name;
+        EXPECT_EQ(info.blueRate, rate(classes[3])) << shape.name;
+        EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + 768),
+            std::vector<std::int32_t>(yccExpected.begin(), yccExpected.begin() + 768))
+            << shape.name;
+
+        IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+        EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
+            << shape.name;
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(info.octantRate[k], octants[k] * 100.0 / pixels) << shape.name << " octant " << k;
+            EXPECT_EQ(info.sectorRate[k], sectors[k] * 100.0 / pixels) << shape.name << " sector " << k;
+        }
+
+        IICS_sYCbCr_to_sYCbCrZELT_HST(&info);
+        EXPECT_EQ(histogram, expected) << shape.name;
+    }
 }
 
 } // namespace

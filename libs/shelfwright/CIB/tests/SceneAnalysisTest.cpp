@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,41 @@ TEST(SceneAnalysis, CubeHoldsEveryPixelTwice)
             for (std::int32_t v : row)
                 total += v;
     EXPECT_EQ(total, 2 * 30 * 18);
+}
+
+// The analysis counts the whole picture with its blocks when the grid is the
+// picture itself; a grid in other memory with the same pixels takes the
+// separate whole-picture and block passes. Both give the same record.
+TEST(SceneAnalysis, BlocksCountedWithTheWholeGiveTheSeparatePassesRecord)
+{
+    struct Shape {
+        int width, height, padding;
+    };
+    std::uint32_t seed = 7;
+    for (const Shape shape : {Shape {853, 64, 0}, Shape {41, 23, 5}, Shape {5, 7, 1}, Shape {1, 1, 2}}) {
+        const int rowBytes = shape.width * 3 + shape.padding;
+        std::vector<std::uint8_t> rgb(std::size_t(rowBytes) * shape.height), ycc(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Runs of near greys among the noise so every share counts.
+            rgb[i] = std::uint8_t(i % 97 < 40 ? 120 + (seed >> 29) : seed >> 24);
+            ycc[i] = std::uint8_t(seed >> 16);
+        }
+        std::vector<std::uint8_t> gridCopy(rgb);
+        _IICS_PLANEINFO whole {shape.width, shape.height, rowBytes, rgb.data()};
+        _IICS_PLANEINFO sameGrid = whole, otherGrid {shape.width, shape.height, rowBytes, gridCopy.data()};
+        _IICS_PLANEINFO yccPlane {shape.width, shape.height, rowBytes, ycc.data()};
+        auto together = std::make_unique<_ANALYSIS_INFO>();
+        auto apart = std::make_unique<_ANALYSIS_INFO>();
+        std::memset(together.get(), 0, sizeof(_ANALYSIS_INFO));
+        std::memset(apart.get(), 0, sizeof(_ANALYSIS_INFO));
+        IICS_ImageAnalysis(&whole, &sameGrid, &yccPlane, together.get());
+        IICS_ImageAnalysis(&whole, &otherGrid, &yccPlane, apart.get());
+        EXPECT_EQ(std::memcmp(together.get(), apart.get(), sizeof(_ANALYSIS_INFO)), 0)
+            << shape.width << " x " << shape.height;
+        EXPECT_EQ(together->greyShare, apart->greyShare);
+        EXPECT_EQ(together->pairMaximum, apart->pairMaximum);
+    }
 }
 
 // --- faces --------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include "CIBCorrectionAuto.h"
 #include "CIBParamPrv.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -198,77 +200,231 @@ constexpr int kKernel[5][5] = {
 // Smoothed copy: the kernel's weighted mean over the positions inside.
 constexpr int kKernelSum = 802;
 
-// The kernel at a position whose 5 x 5 neighbourhood lies inside.
-inline std::uint8_t smoothInside(const std::uint8_t* at, std::size_t stride)
+// The kernel's weighted mean at a position near the edge, over the
+// positions inside.
+std::uint8_t smoothChecked(const std::uint8_t* in, std::size_t inStride, int w, int h, int x, int y)
 {
-    int sum = 0;
+    std::int64_t sum = 0;
+    std::int64_t weight = 0;
     for (int dy = -2; dy <= 2; ++dy) {
-        const std::uint8_t* row = at + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(stride);
-        const int* k = kKernel[dy + 2];
-        sum += k[0] * row[-2] + k[1] * row[-1] + k[2] * row[0] + k[3] * row[1] + k[4] * row[2];
+        const int yy = y + dy;
+        if (yy < 0 || yy >= h)
+            continue;
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int xx = x + dx;
+            if (xx < 0 || xx >= w)
+                continue;
+            const int k = kKernel[dy + 2][dx + 2];
+            sum += std::int64_t(k) * in[std::size_t(yy) * inStride + std::size_t(xx)];
+            weight += k;
+        }
     }
-    return static_cast<std::uint8_t>(sum / kKernelSum);
+    return static_cast<std::uint8_t>(weight ? sum / weight : 0);
+}
+
+__attribute__((target("avx2"))) inline __m256i widenedBytes(const std::uint8_t* row)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+}
+
+__attribute__((target("avx2"))) inline __m256i kernelTimes(int k, __m256i v)
+{
+    return _mm256_mullo_epi32(_mm256_set1_epi32(k), v);
+}
+
+// The kernel is symmetric: rows y - 2 and y + 2 share weights, as do y - 1
+// and y + 1, and so do columns x +- 1 and x +- 2. Per column the three row
+// sums are weighted for the column offsets 2, 1 and 0; a position then adds
+// five of them. Integers throughout, so the same sums as term by term.
+struct KernelColumns {
+    std::vector<int> far, near, centre;   // weights for column offsets 2, 1, 0
+
+    explicit KernelColumns(int w) : far(std::size_t(w)), near(std::size_t(w)), centre(std::size_t(w)) {}
+
+    void fill(const std::uint8_t* in, std::size_t stride, int w, int y, bool vector)
+    {
+        const std::uint8_t* r0 = in + std::size_t(y - 2) * stride;
+        const std::uint8_t* r1 = r0 + stride;
+        const std::uint8_t* r2 = r1 + stride;
+        const std::uint8_t* r3 = r2 + stride;
+        const std::uint8_t* r4 = r3 + stride;
+        const std::uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+        int x = vector ? vectorFill(rows, w) : 0;
+        for (; x < w; ++x) {
+            const int v0 = r0[x] + r4[x], v1 = r1[x] + r3[x], v2 = r2[x];
+            far[std::size_t(x)] = kKernel[1][0] * v1 + kKernel[2][0] * v2;
+            near[std::size_t(x)] = kKernel[0][1] * v0 + kKernel[1][1] * v1 + kKernel[2][1] * v2;
+            centre[std::size_t(x)] = kKernel[0][2] * v0 + kKernel[1][2] * v1 + kKernel[2][2] * v2;
+        }
+    }
+
+    // Columns [0, w) eight at a time; the number done.
+    __attribute__((target("avx2"))) int vectorFill(const std::uint8_t* const* rows, int w)
+    {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            const __m256i v0 = _mm256_add_epi32(widenedBytes(rows[0] + x), widenedBytes(rows[4] + x));
+            const __m256i v1 = _mm256_add_epi32(widenedBytes(rows[1] + x), widenedBytes(rows[3] + x));
+            const __m256i v2 = widenedBytes(rows[2] + x);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(far.data() + x),
+                _mm256_add_epi32(kernelTimes(kKernel[1][0], v1), kernelTimes(kKernel[2][0], v2)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(near.data() + x),
+                _mm256_add_epi32(_mm256_add_epi32(kernelTimes(kKernel[0][1], v0), kernelTimes(kKernel[1][1], v1)),
+                    kernelTimes(kKernel[2][1], v2)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(centre.data() + x),
+                _mm256_add_epi32(_mm256_add_epi32(kernelTimes(kKernel[0][2], v0), kernelTimes(kKernel[1][2], v1)),
+                    kernelTimes(kKernel[2][2], v2)));
+        }
+        return x;
+    }
+
+    std::uint8_t at(int x) const
+    {
+        const std::size_t i = std::size_t(x);
+        return static_cast<std::uint8_t>(
+            (far[i - 2] + far[i + 2] + near[i - 1] + near[i + 1] + centre[i]) / kKernelSum);
+    }
+};
+
+// A quotient of values below 2^24 by a multiply in single precision and a
+// correction of the last unit: the same as the integer division.
+__attribute__((target("avx2"))) inline __m256i exactQuotient(__m256i values, int divisor)
+{
+    const __m256i d = _mm256_set1_epi32(divisor);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(values), _mm256_set1_ps(1.0f / divisor)));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), values));
+    const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), d);
+    return _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, values), _mm256_set1_epi32(-1)));
+}
+
+// Eight 32-bit lanes below 256 stored as bytes.
+__attribute__((target("avx2"))) inline void storeBytes(std::uint8_t* out, __m256i v)
+{
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+
+__attribute__((target("avx2"))) inline __m256i loadColumns(const std::vector<int>& v, int at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + at));
+}
+
+// Positions x in [2, end) of an inside row; the plain form past the last eight.
+__attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns, std::uint8_t* row, int end)
+{
+    int x = 2;
+    for (; x + 8 <= end; x += 8) {
+        const __m256i sum = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(loadColumns(columns.far, x - 2), loadColumns(columns.far, x + 2)),
+                _mm256_add_epi32(loadColumns(columns.near, x - 1), loadColumns(columns.near, x + 1))),
+            loadColumns(columns.centre, x));
+        storeBytes(row + x, exactQuotient(sum, kKernelSum));
+    }
+    return x;
 }
 
 void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride, int w, int h)
 {
+    KernelColumns columns(w);
+    const bool vector = CIBAuto::vectorKernels();
     for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = out + std::size_t(y) * outStride;
+        const bool inside = y >= 2 && y < h - 2 && w > 4;
+        if (inside)
+            columns.fill(in, inStride, w, y, vector);
         for (int x = 0; x < w; ++x) {
-            if (y >= 2 && y < h - 2 && x >= 2 && x < w - 2) {
-                // Straight through the inside of the row, then back to the checked form.
+            if (inside && x >= 2 && x < w - 2) {
+                if (vector)
+                    x = vectorSmoothRow(columns, row, w - 2);
                 for (; x < w - 2; ++x)
-                    out[std::size_t(y) * outStride + std::size_t(x)] = smoothInside(in + std::size_t(y) * inStride + std::size_t(x), inStride);
+                    row[x] = columns.at(x);
                 --x;
                 continue;
             }
-            std::int64_t sum = 0;
-            std::int64_t weight = 0;
-            for (int dy = -2; dy <= 2; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= h)
-                    continue;
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= w)
-                        continue;
-                    const int k = kKernel[dy + 2][dx + 2];
-                    sum += std::int64_t(k) * in[std::size_t(yy) * inStride + std::size_t(xx)];
-                    weight += k;
-                }
-            }
-            out[std::size_t(y) * outStride + std::size_t(x)] = static_cast<std::uint8_t>(weight ? sum / weight : 0);
+            row[x] = smoothChecked(in, inStride, w, h, x, y);
         }
     }
 }
 
-// Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane.
+// Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane: the
+// block's rows summed per column first, then nine column sums per block.
 void blockMeans(const std::uint8_t* in, std::size_t stride, int w, int h, std::uint8_t* out, int ow, int oh)
 {
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(w));
     for (int v = 0; v < oh; ++v) {
+        const int y1 = std::min(8 * v + 8, h - 1);
+        std::fill(columns.begin(), columns.end(), 0u);
+        for (int y = 8 * v; y <= y1; ++y) {
+            const std::uint8_t* row = in + std::size_t(y) * stride;
+            for (int x = 0; x < w; ++x)
+                columns[std::size_t(x)] += row[x];
+        }
         for (int u = 0; u < ow; ++u) {
-            const int y1 = std::min(8 * v + 8, h - 1);
             const int x1 = std::min(8 * u + 8, w - 1);
             std::int64_t sum = 0;
-            std::int64_t count = 0;
-            for (int y = 8 * v; y <= y1; ++y)
-                for (int x = 8 * u; x <= x1; ++x, ++count)
-                    sum += in[std::size_t(y) * stride + std::size_t(x)];
+            for (int x = 8 * u; x <= x1; ++x)
+                sum += columns[std::size_t(x)];
+            const std::int64_t count = std::int64_t(std::max(0, y1 - 8 * v + 1)) * std::max(0, x1 - 8 * u + 1);
             out[std::size_t(v) * std::size_t(ow) + std::size_t(u)] = static_cast<std::uint8_t>(count ? sum / count : 0);
         }
     }
 }
 
-// Bilinear value of a grid whose cells span `cell` source pixels, scaled by cell².
-std::int64_t bilinear(const std::uint8_t* grid, int gw, int gh, int x, int y, int cell)
+// Where a source position falls on a grid whose cells span `cell` pixels:
+// the cell, its neighbour (both held to the grid) and the offset inside.
+struct GridStep {
+    int near = 0, next = 0, offset = 0;
+
+    GridStep() = default;
+    GridStep(int position, int cell, int cells)
+        : near(std::min(position / cell, cells - 1)), next(std::min(near + 1, cells - 1)), offset(position % cell)
+    {
+    }
+};
+
+// One row of a grid mixed with the next for a source row: cell times the
+// value there, the first step of the bilinear value.
+void mixRows(const std::uint8_t* grid, int gw, const GridStep& down, int cell, int* mixed)
 {
-    const int cx = std::min(x / cell, gw - 1);
-    const int cy = std::min(y / cell, gh - 1);
-    const int nx = std::min(cx + 1, gw - 1);
-    const int ny = std::min(cy + 1, gh - 1);
-    const std::int64_t fx = x % cell;
-    const std::int64_t fy = y % cell;
-    auto at = [&](int gx, int gy) { return std::int64_t(grid[std::size_t(gy) * std::size_t(gw) + std::size_t(gx)]); };
-    return (cell - fy) * ((cell - fx) * at(cx, cy) + fx * at(nx, cy)) + fy * ((cell - fx) * at(cx, ny) + fx * at(nx, ny));
+    const std::uint8_t* top = grid + std::size_t(down.near) * std::size_t(gw);
+    const std::uint8_t* bottom = grid + std::size_t(down.next) * std::size_t(gw);
+    for (int x = 0; x < gw; ++x)
+        mixed[x] = (cell - down.offset) * top[x] + down.offset * bottom[x];
+}
+
+// The three scales' blend, each bilinear value scaled by its cell². At most
+// 3 x 64² x 255: the same in int as in 64 bits.
+inline std::uint8_t maskLevel(int F, int B8, int B64)
+{
+    return static_cast<std::uint8_t>(std::min(((64 * B8 + 4096 * F + B64) / 3 + 2048) >> 12, 255));
+}
+
+// Columns [0, count) of an output row reading source columns 0, 1, 2...:
+// eight share one 8-pixel cell of the finer grid and one cell of the
+// coarser, so both mixed values are broadcast and only the offsets vary.
+// Returns the columns done.
+__attribute__((target("avx2"))) int vectorMaskRow(const std::uint8_t* fine, const int* mix8, int m, const int* mix64,
+    int n, std::uint8_t* out, int count)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const int c8 = std::min(x / 8, m - 1), c64 = std::min(x / 64, n - 1);
+        const __m256i fx8 = _mm256_add_epi32(_mm256_set1_epi32(x % 8), lanes);
+        const __m256i fx64 = _mm256_add_epi32(_mm256_set1_epi32(x % 64), lanes);
+        const __m256i b8 = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(8), fx8), _mm256_set1_epi32(mix8[c8])),
+            _mm256_mullo_epi32(fx8, _mm256_set1_epi32(mix8[std::min(c8 + 1, m - 1)])));
+        const __m256i b64 = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(64), fx64), _mm256_set1_epi32(mix64[c64])),
+            _mm256_mullo_epi32(fx64, _mm256_set1_epi32(mix64[std::min(c64 + 1, n - 1)])));
+        const __m256i f = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fine + x)));
+        const __m256i sum = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_slli_epi32(b8, 6), _mm256_slli_epi32(f, 12)), b64);
+        const __m256i level = _mm256_srli_epi32(_mm256_add_epi32(exactQuotient(sum, 3), _mm256_set1_epi32(2048)), 12);
+        storeBytes(out + x, _mm256_min_epi32(level, _mm256_set1_epi32(255)));
+    }
+    return x;
 }
 
 } // namespace
@@ -316,21 +472,46 @@ int IICC_DRC_MakeMaskImage(IICC_DRC_MASKINFO* info)
 
     const std::int64_t colScale = std::int64_t(W) * 1024 / info->targetWidth;
     const std::int64_t rowScale = std::int64_t(H) * 1024 / info->targetHeight;
+    // The source column of every output column and where it falls on both grids.
+    std::vector<int> sourceX(static_cast<std::size_t>(outW));
+    std::vector<GridStep> across8(static_cast<std::size_t>(outW)), across64(static_cast<std::size_t>(outW));
+    for (int i = 0; i < outW; ++i) {
+        const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(info->regionX) + std::int64_t(i) * factor, 0,
+            info->targetWidth - 1);
+        const int x = static_cast<int>(std::min<std::int64_t>(colScale * tx >> 10, W - 1));
+        sourceX[std::size_t(i)] = x;
+        across8[std::size_t(i)] = GridStep(x, 8, M);
+        across64[std::size_t(i)] = GridStep(x, 64, N);
+    }
+    // Output columns reading source columns 0, 1, 2... in step (the mask at
+    // full size) go eight at a time where the processor allows.
+    int straight = 0;
+    while (straight < outW && sourceX[std::size_t(straight)] == straight)
+        ++straight;
+    const bool vector = CIBAuto::vectorKernels() && !info->transposed;
+    std::vector<int> mix8(static_cast<std::size_t>(M)), mix64(static_cast<std::size_t>(N));
     for (int j = 0; j < outH; ++j) {
         const std::int64_t ty = std::clamp<std::int64_t>(std::int64_t(info->regionY) + std::int64_t(j) * factor, 0,
             info->targetHeight - 1);
         const int y = static_cast<int>(std::min<std::int64_t>(rowScale * ty >> 10, H - 1));
-        for (int i = 0; i < outW; ++i) {
-            const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(info->regionX) + std::int64_t(i) * factor, 0,
-                info->targetWidth - 1);
-            const int x = static_cast<int>(std::min<std::int64_t>(colScale * tx >> 10, W - 1));
-            const std::int64_t F = l1[std::size_t(y) * r + std::size_t(x)];
-            const std::int64_t B8 = bilinear(l8, M, O, x, y, 8);
-            const std::int64_t B64 = bilinear(l64, N, P, x, y, 64);
-            const std::int64_t value = ((64 * B8 + 4096 * F + B64) / 3 + 2048) >> 12;
+        const GridStep down8(y, 8, O), down64(y, 64, P);
+        // Both grids mixed down the column first: the bilinear sums regrouped.
+        mixRows(l8, M, down8, 8, mix8.data());
+        mixRows(l64, N, down64, 64, mix64.data());
+        const std::uint8_t* fine = l1 + std::size_t(y) * r;
+        int i = 0;
+        if (vector)
+            i = vectorMaskRow(fine, mix8.data(), M, mix64.data(), N, info->destination + std::size_t(j) * std::size_t(outW),
+                straight);
+        for (; i < outW; ++i) {
+            const GridStep& a8 = across8[std::size_t(i)];
+            const GridStep& a64 = across64[std::size_t(i)];
+            const int F = fine[sourceX[std::size_t(i)]];
+            const int B8 = (8 - a8.offset) * mix8[std::size_t(a8.near)] + a8.offset * mix8[std::size_t(a8.next)];
+            const int B64 = (64 - a64.offset) * mix64[std::size_t(a64.near)] + a64.offset * mix64[std::size_t(a64.next)];
             const std::size_t at = info->transposed ? std::size_t(i) * std::size_t(outH) + std::size_t(j)
                                                     : std::size_t(j) * std::size_t(outW) + std::size_t(i);
-            info->destination[at] = static_cast<std::uint8_t>(std::min<std::int64_t>(value, 255));
+            info->destination[at] = maskLevel(F, B8, B64);
         }
     }
     const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };

@@ -3,6 +3,8 @@
 #include "CIBJobManager.h"
 #include "CIBParamPrv.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -127,6 +129,60 @@ Window windowFor(int W, int H, int level, int perLevel, int base)
 
 } // namespace
 
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i widenedSamples(const std::uint16_t* at)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Column sums moved down one row, eight samples at a time; the count done.
+__attribute__((target("avx2"))) std::size_t vectorSlide(std::uint32_t* columns, const std::uint16_t* entering,
+    const std::uint16_t* leaving, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* sums = reinterpret_cast<__m256i*>(columns + i);
+        _mm256_storeu_si256(sums, _mm256_sub_epi32(_mm256_add_epi32(_mm256_loadu_si256(sums), widenedSamples(entering + i)),
+                                      widenedSamples(leaving + i)));
+    }
+    return i;
+}
+
+// Samples [3g, 3(W - g)) of a row from its column sums: running sums along
+// the row (the three channels in one four-lane add, wrapping modulo 2^32),
+// then each window sum is a difference of two, divided eight at a time in
+// single precision with a last-unit correction (sums below 2^31). The
+// running sums stay in `prefix` for the samples left; returns where they start.
+__attribute__((target("avx2"))) int vectorBoxRow(const std::uint32_t* columns, std::uint32_t* prefix,
+    std::uint16_t* out, int W, int g, int divisor)
+{
+    __m128i run = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix), run);
+    for (int i = 0; i < W; ++i) {
+        run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 3 * i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + 3 * (i + 1)), run);
+    }
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(divisor));
+    const __m256i d = _mm256_set1_epi32(divisor);
+    const int end = 3 * (W - g);
+    int s = 3 * g;
+    for (; s + 8 <= end; s += 8) {
+        const __m256i sums = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + s + 3 * (g + 1))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + s - 3 * g)));
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), inverse));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), sums));
+        const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), d);
+        q = _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, sums), _mm256_set1_epi32(-1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s),
+            _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));
+    }
+    return s;
+}
+
+} // namespace
+
 void IICN_Filter_AveALL(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level)
 {
     CIBAuto::requireImages(src, dst);
@@ -146,20 +202,31 @@ void IICN_Filter_AveALL(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level)
     // sample.
     const std::uint64_t magic = ((std::uint64_t(1) << 44) + std::uint64_t(window.divisor) - 1) / std::uint64_t(window.divisor);
     const auto quotient = [magic](std::uint32_t sum) { return static_cast<std::uint16_t>((sum * magic) >> 44); };
-    std::vector<std::uint32_t> columns(std::size_t(W) * 3, 0);
+    const std::size_t samples = std::size_t(W) * 3;
+    // One spare value each for the vector rows' four-lane running sums.
+    std::vector<std::uint32_t> columns(samples + 1, 0);
+    const bool vector = CIBAuto::vectorKernels();
+    std::vector<std::uint32_t> prefix(vector ? samples + 4 : 0);
     for (int y = 0; y < f; ++y) {
         const std::uint16_t* in = row16(src, y);
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t i = 0; i < samples; ++i)
             columns[i] += in[i];
     }
     for (int y = g; y < H - g; ++y) {
         if (y > g) {
             const std::uint16_t* leaving = row16(src, y - g - 1);
             const std::uint16_t* entering = row16(src, y - g - 1 + f);
-            for (std::size_t i = 0; i < columns.size(); ++i)
+            std::size_t i = vector ? vectorSlide(columns.data(), entering, leaving, samples) : 0;
+            for (; i < samples; ++i)
                 columns[i] += std::uint32_t(entering[i]) - leaving[i];
         }
         std::uint16_t* out = row16(dst, y);
+        if (vector) {
+            const int done = vectorBoxRow(columns.data(), prefix.data(), out, W, g, window.divisor);
+            for (int i = done; i < 3 * (W - g); ++i)
+                out[i] = quotient(prefix[std::size_t(i + 3 * (g + 1))] - prefix[std::size_t(i - 3 * g)]);
+            continue;
+        }
         std::uint32_t sum[3] = {0, 0, 0};
         for (int x = 0; x < f; ++x)
             for (int c = 0; c < 3; ++c)

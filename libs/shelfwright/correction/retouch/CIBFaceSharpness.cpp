@@ -5,10 +5,13 @@
 #include "IBGeometry.h"
 #include "IBMath.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -110,6 +113,74 @@ void startTable(UsmTable& table)
     table.Reset();
     table.valid = true;
     table.radius = 0;
+}
+
+// The first non-zero weight of a row, or count: most of a picture-sized
+// map is zero, so eight weights are tested at a time.
+int firstWeighted(const unsigned char* weights, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, weights + x, sizeof eight);
+        if (eight != 0)
+            break;
+    }
+    while (x < count && weights[x] == 0)
+        ++x;
+    return x;
+}
+
+// One past the last non-zero weight in [first, end), or first.
+int endWeighted(const unsigned char* weights, int first, int end)
+{
+    int x = end;
+    for (; x - 8 >= first; x -= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, weights + x - 8, sizeof eight);
+        if (eight != 0)
+            break;
+    }
+    while (x > first && weights[x - 1] == 0)
+        --x;
+    return x;
+}
+
+__attribute__((target("avx2"))) inline __m256i widenedAt(const std::uint16_t* at)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Sum of |R - R0| + |G - G0| + |B - B0| over a pixel's grid (its own and
+// the eight at r apart), for the columns [first, end) of a row whose grid
+// lies wholly inside: per channel sample eight at a time into `samples`,
+// then per pixel.
+__attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* rows, int r, int first, int end,
+    std::uint32_t* samples, std::uint32_t* textures)
+{
+    const int count = 3 * (end - first);
+    const std::uint16_t* centreRow = rows[1] + 3 * first;
+    int s = 0;
+    for (; s + 8 <= count; s += 8) {
+        const __m256i centre = widenedAt(centreRow + s);
+        __m256i total = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k) {
+            const std::uint16_t* at = rows[k] + 3 * first + s;
+            for (int dx = -1; dx <= 1; ++dx)
+                total = _mm256_add_epi32(total, _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at + 3 * dx * r), centre)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + s), total);
+    }
+    for (; s < count; ++s) {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 3; ++k)
+            for (int dx = -1; dx <= 1; ++dx)
+                value += static_cast<std::uint32_t>(
+                    std::abs(int(rows[k][3 * first + s + 3 * dx * r]) - int(centreRow[s])));
+        samples[s] = value;
+    }
+    for (int x = 0; x < end - first; ++x)
+        textures[x] = samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2];
 }
 
 } // namespace
@@ -258,12 +329,8 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         for (int y = y0; y < y1; ++y) {
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            int f = x0;
-            while (f < mapEnd && weights[f - x0] == 0)
-                ++f;
-            int e = mapEnd;
-            while (e > f && weights[e - 1 - x0] == 0)
-                --e;
+            const int f = x0 + firstWeighted(weights, mapEnd - x0);
+            const int e = x0 + endWeighted(weights, f - x0, mapEnd - x0);
             rowFirst[y - y0] = f;
             rowEnd[y - y0] = e;
             if (e > f) {
@@ -275,6 +342,11 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
             return;
         CIBRetouch::BoxSums box(*input, r, first, end);
         std::vector<std::uint16_t> means(static_cast<std::size_t>(end - first) * 3);
+        const bool vector = CIBRetouch::vectorKernels();
+        // Texture sums of a row's columns whose whole grid lies inside,
+        // from the vector path; the rest are summed point by point.
+        std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(end - first) : 0);
+        std::vector<std::uint32_t> textureSamples(textures.size() * 3);
         for (int y = y0; y < y1; ++y) {
             if (rowEnd[y - y0] <= rowFirst[y - y0])
                 continue;
@@ -286,6 +358,13 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
             // The rows of the texture grid; null where they leave the picture.
             const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
                 y + r < height ? input->PictureRow(y + r) : nullptr};
+            // Columns with all nine grid points: [gridFirst, gridEnd).
+            int gridFirst = std::max(rowFirst[y - y0], r);
+            int gridEnd = std::min(rowEnd[y - y0], width - r);
+            if (!vector || !gridRows[0] || !gridRows[2] || gridEnd <= gridFirst)
+                gridFirst = gridEnd = 0;
+            else
+                gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - first));
             for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
                 const int m = weights[x - x0];
                 if (m == 0)
@@ -293,8 +372,13 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
                 const std::uint16_t* pixel = in + x * 3;
                 std::int64_t difference = 0;
                 int points = 0;
+                const bool summed = x >= gridFirst && x < gridEnd;
+                if (summed) {
+                    difference = textures[static_cast<std::size_t>(x - first)];
+                    points = 9;
+                }
                 for (const std::uint16_t* gridRow : gridRows) {
-                    if (!gridRow)
+                    if (!gridRow || summed)
                         continue;
                     for (int i = -1; i <= 1; ++i) {
                         const int px = x + i * r;

@@ -76,6 +76,53 @@ TEST(Monotone, huesWrapAtFullCircle)
     EXPECT_EQ(caughtKind([&] { IB_Monotone_Conversion(nullptr, src.get(), 0); }), CIBException::kArgument);
 }
 
+// The per-pixel doubles the tables stand for: every path, in place or not,
+// on random levels with the extremes among them.
+std::uint16_t monotoneLevel(double value)
+{
+    return value > 0 ? static_cast<std::uint16_t>(std::min(65280.0, std::trunc(value))) : 0;
+}
+
+TEST(Monotone, everyPathMatchesPerPixelDoubles)
+{
+    std::uint32_t state = 147;
+    constexpr int w = 29, h = 5;
+    auto src = autoImage(w, h, [&](int x, int y, int) {
+        const std::uint32_t pick = autoRandom(state);
+        return std::uint16_t(x == y ? 65535 : x == 2 * y ? 0 : x == 3 * y ? 65280 : pick % 65536);
+    });
+    for (bool vector : {false, true}) {
+        CIBAutoSetVectorKernels(vector);
+        for (int hue : {-1, 0, 90, 147, 200, 359}) {
+            double s = 0, c = 0;
+            if (hue >= 0) {
+                const double theta = hue * static_cast<double>(3.14159274f) / 180.0;
+                s = std::sin(theta);
+                c = std::cos(theta);
+            }
+            auto out = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+            IB_Monotone_Conversion(src.get(), out.get(), hue);
+            auto inPlace = autoImage(w, h, [&](int x, int y, int k) { return autoPixel(*src, x, y)[k]; });
+            IB_Monotone_Conversion(inPlace.get(), inPlace.get(), hue);
+            EXPECT_TRUE(autoSamePixels(*out, *inPlace)) << "hue " << hue << " vector " << vector;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint16_t* in = autoPixel(*src, x, y);
+                    const double yy = 0.3125 * (in[0] / 256.0) + 0.5625 * (in[1] / 256.0) + 0.125 * (in[2] / 256.0);
+                    const double k = yy * 100.0 / 255.0 + 10.0;
+                    const double a = hue >= 0 ? s * k : 0, b = hue >= 0 ? c * k : 0;
+                    const std::uint16_t expected[3] = {monotoneLevel((yy + a) * 256.0),
+                        monotoneLevel((yy - (2.0 * b + 5.0 * a) / 9.0) * 256.0), monotoneLevel((yy + b) * 256.0)};
+                    const std::uint16_t* p = autoPixel(*out, x, y);
+                    for (int ch = 0; ch < 3; ++ch)
+                        ASSERT_EQ(p[ch], expected[ch])
+                            << "hue " << hue << " vector " << vector << " at " << x << ", " << y << " channel " << ch;
+                }
+        }
+    }
+    CIBAutoSetVectorKernels(true);
+}
+
 // ---- Vector and plain paths ----
 
 class VectorPaths : public ::testing::Test {
@@ -257,6 +304,27 @@ TEST(NoiseReduction, boxWindowFollowsLevelAndSize)
     EXPECT_EQ(autoPixel(*dst, 503, 403)[1], 1000);
     EXPECT_EQ(autoPixel(*dst, 504, 400)[2], 0);
     EXPECT_EQ(autoPixel(*dst, 0, 0)[0], 0);
+}
+
+TEST(NoiseReduction, boxAverageSameOnBothPaths)
+{
+    struct BoxCase {
+        int w, h, level;
+    };
+    std::vector<BoxCase> cases = {{1500, 1100, 10}, {503, 501, 1}, {5, 5, 10}, {3, 9, 1}};
+    std::uint32_t state = 25;
+    for (int round = 0; round < 10; ++round)
+        cases.push_back({5 + int(autoRandom(state) % 70), 5 + int(autoRandom(state) % 15), 1 + round});
+    for (const BoxCase& box : cases) {
+        auto src = autoImage(box.w, box.h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 65536); });
+        auto plain = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(1); });
+        auto vector = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(2); });
+        CIBAutoSetVectorKernels(false);
+        IICN_Filter_AveALL(src.get(), plain.get(), box.level);
+        CIBAutoSetVectorKernels(true);
+        IICN_Filter_AveALL(src.get(), vector.get(), box.level);
+        ASSERT_TRUE(autoSamePixels(*plain, *vector)) << box.w << " x " << box.h << " level " << box.level;
+    }
 }
 
 TEST(NoiseReduction, jobLevels)

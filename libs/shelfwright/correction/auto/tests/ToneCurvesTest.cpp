@@ -1,6 +1,7 @@
 // The auto tone correction's tables and curves, the DRC tone curves and the
 // three-scale mask builder.
 
+#include "AutoImages.h"
 #include "CIBCorrectionAuto.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,110 @@ TEST(Mask, smallDestinationSubsamples)
     EXPECT_EQ(f.info.produced[1], 12);
     f.info.destinationSize = 1;
     EXPECT_EQ(IICC_DRC_MakeMaskImage(&f.info), 0);
+}
+
+// The mask term by term: the kernel's weighted mean over the positions
+// inside, 9 x 9 block means 8 apart, bilinear grids in 64 bits.
+std::vector<std::uint8_t> referenceMask(const IICC_DRC_MASKINFO& info, int factor, int outW, int outH)
+{
+    static constexpr int kernel[5][5] = {
+        {0, 2, 5, 2, 0}, {2, 34, 94, 34, 2}, {5, 94, 254, 94, 5}, {2, 34, 94, 34, 2}, {0, 2, 5, 2, 0}};
+    const int W = info.sourceWidth, H = info.sourceHeight, r = info.sourceRowBytes;
+    const int M = (W + 7) / 8, O = (H + 7) / 8, N = (M + 7) / 8, P = (O + 7) / 8;
+    const auto smoothed = [](const std::vector<std::uint8_t>& in, int stride, int w, int h) {
+        std::vector<std::uint8_t> out(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::int64_t sum = 0, weight = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (y + dy >= 0 && y + dy < h && x + dx >= 0 && x + dx < w) {
+                            sum += kernel[dy + 2][dx + 2] * in[std::size_t(y + dy) * stride + std::size_t(x + dx)];
+                            weight += kernel[dy + 2][dx + 2];
+                        }
+                out[std::size_t(y) * w + std::size_t(x)] = std::uint8_t(weight ? sum / weight : 0);
+            }
+        return out;
+    };
+    const auto means = [](const std::vector<std::uint8_t>& in, int stride, int w, int h, int ow, int oh) {
+        std::vector<std::uint8_t> out(std::size_t(ow) * oh);
+        for (int v = 0; v < oh; ++v)
+            for (int u = 0; u < ow; ++u) {
+                std::int64_t sum = 0, count = 0;
+                for (int y = 8 * v; y <= std::min(8 * v + 8, h - 1); ++y)
+                    for (int x = 8 * u; x <= std::min(8 * u + 8, w - 1); ++x, ++count)
+                        sum += in[std::size_t(y) * stride + std::size_t(x)];
+                out[std::size_t(v) * ow + std::size_t(u)] = std::uint8_t(count ? sum / count : 0);
+            }
+        return out;
+    };
+    const auto bilinear = [](const std::vector<std::uint8_t>& g, int gw, int gh, int x, int y, std::int64_t cell) {
+        const int cx = std::min(int(x / cell), gw - 1), cy = std::min(int(y / cell), gh - 1);
+        const int nx = std::min(cx + 1, gw - 1), ny = std::min(cy + 1, gh - 1);
+        const std::int64_t fx = x % cell, fy = y % cell;
+        const auto at = [&](int gx, int gy) { return std::int64_t(g[std::size_t(gy) * gw + std::size_t(gx)]); };
+        return (cell - fy) * ((cell - fx) * at(cx, cy) + fx * at(nx, cy)) + fy * ((cell - fx) * at(cx, ny) + fx * at(nx, ny));
+    };
+    const std::vector<std::uint8_t> source(info.source, info.source + std::size_t(r) * H);
+    const auto l1 = smoothed(source, r, W, H);
+    const auto l8a = means(source, r, W, H, M, O);
+    const auto l8 = smoothed(l8a, M, M, O);
+    const auto l64 = smoothed(means(l8a, M, M, O, N, P), N, N, P);
+    std::vector<std::uint8_t> out(std::size_t(outW) * outH);
+    for (int j = 0; j < outH; ++j)
+        for (int i = 0; i < outW; ++i) {
+            const std::int64_t ty = std::clamp<std::int64_t>(info.regionY + std::int64_t(j) * factor, 0, info.targetHeight - 1);
+            const std::int64_t tx = std::clamp<std::int64_t>(info.regionX + std::int64_t(i) * factor, 0, info.targetWidth - 1);
+            const int y = int(std::min<std::int64_t>(std::int64_t(H) * 1024 / info.targetHeight * ty >> 10, H - 1));
+            const int x = int(std::min<std::int64_t>(std::int64_t(W) * 1024 / info.targetWidth * tx >> 10, W - 1));
+            const std::int64_t value = ((64 * bilinear(l8, M, O, x, y, 8) + 4096 * l1[std::size_t(y) * W + std::size_t(x)]
+                                            + bilinear(l64, N, P, x, y, 64)) / 3 + 2048) >> 12;
+            out[info.transposed ? std::size_t(i) * outH + std::size_t(j) : std::size_t(j) * outW + std::size_t(i)] =
+                std::uint8_t(std::min<std::int64_t>(value, 255));
+        }
+    return out;
+}
+
+struct MaskShape {
+    const char* name;
+    int width, height, rowBytes;
+    int targetWidth, targetHeight, regionX, regionY;
+    std::uint32_t destinationSize;
+    bool transposed;
+};
+
+TEST(Mask, everyPathMatchesTheTermByTermSums)
+{
+    const MaskShape shapes[] = {{"full size", 203, 77, 208, 203, 77, 0, 0, 203 * 77, false},
+        {"four wide", 4, 9, 4, 4, 9, 0, 0, 36, false}, {"five high", 70, 5, 70, 70, 5, 0, 0, 350, false},
+        {"one pixel", 1, 1, 3, 1, 1, 0, 0, 1, false}, {"halved by the destination", 150, 90, 150, 150, 90, 0, 0, 75 * 45, false},
+        {"wider target, shifted region", 130, 66, 131, 390, 200, -7, 11, 390 * 200, false},
+        {"transposed", 97, 41, 97, 97, 41, 3, 0, 97 * 41, true}};
+    std::uint32_t state = 5;
+    for (const MaskShape& shape : shapes) {
+        MaskFixture f(shape.width, shape.height, shape.rowBytes);
+        for (std::uint8_t& v : f.source)
+            v = std::uint8_t(autoRandom(state) >> 5 & 0xFF);
+        f.info.targetWidth = f.info.regionWidth = static_cast<std::uint16_t>(shape.targetWidth);
+        f.info.targetHeight = f.info.regionHeight = static_cast<std::uint16_t>(shape.targetHeight);
+        f.info.regionX = static_cast<std::int16_t>(shape.regionX);
+        f.info.regionY = static_cast<std::int16_t>(shape.regionY);
+        f.info.transposed = shape.transposed;
+        f.out.assign(std::max<std::size_t>(shape.destinationSize, std::size_t(shape.targetWidth) * shape.targetHeight), 0);
+        f.info.destination = f.out.data();
+        f.info.destinationSize = shape.destinationSize;
+        for (bool vector : {false, true}) {
+            CIBAutoSetVectorKernels(vector);
+            std::fill(f.out.begin(), f.out.end(), 0);
+            ASSERT_EQ(IICC_DRC_MakeMaskImage(&f.info), 1) << shape.name;
+            const int outW = shape.transposed ? f.info.produced[1] : f.info.produced[0];
+            const int outH = shape.transposed ? f.info.produced[0] : f.info.produced[1];
+            const auto expected = referenceMask(f.info, f.info.factor, outW, outH);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), f.out.begin()))
+                << shape.name << (vector ? ", vector" : ", plain");
+        }
+    }
+    CIBAutoSetVectorKernels(true);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CIBFaceSharpness.h"
+#include "CIBRetouchKernels_p.h"
 #include "RetouchPictures.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,42 @@ TEST_P(UnsharpCorrection, CarriedSumsEqualFreshSums)
 
 INSTANTIATE_TEST_SUITE_P(Retouch, UnsharpCorrection, ::testing::ValuesIn(kCorrectRows),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The vector texture sums against the fresh sums, on random sizes, radii
+// and maps, with and without the vector kernels.
+TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
+{
+    std::uint32_t seed = 53;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int round = 0; round < 12; ++round) {
+        const int width = 3 + next(70), height = 3 + next(30);
+        auto source = makePicture(width, height, [&](int, int) { return Rgb{next(65281), next(65281), next(65281)}; });
+        UsmTable table;
+        table.valid = true;
+        table.amount = 1.0;
+        table.radius = 1 + next(std::max(1, std::min(width, height) / 2));
+        table.xOffset = next(width);
+        table.yOffset = next(height);
+        table.width = 1 + next(width - table.xOffset);
+        table.height = 1 + next(height - table.yOffset);
+        table.map.Create(table.width * table.height);
+        for (int i = 0; i < table.width * table.height; ++i)
+            table.map[i] = static_cast<unsigned char>(next(5) == 0 ? 0 : next(256));
+        auto expected = copyOf(*source);
+        referenceSharpen(*source, *expected, table);
+        for (bool vector : {false, true}) {
+            CIBRetouch::useVectorKernelsForTest(vector);
+            auto destination = copyOf(*source);
+            CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
+            EXPECT_EQ(differingPixels(*destination, *expected), 0)
+                << width << " x " << height << " radius " << table.radius << (vector ? " vector" : " plain");
+        }
+    }
+    CIBRetouch::useVectorKernelsForTest(true);
+}
 
 TEST(UnsharpCorrectionTable, FlatAreaIsLeftAsItIs)
 {
