@@ -3,6 +3,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "mfpSelectMailApplDlogDelegate.h"
+#include "MFPLanguageSelectDlog.h"
 #include "OneClickStoredSettings.h"
 #include "PushScanTabRules.h"
 #include "mfpAlert.h"
@@ -98,6 +99,7 @@ void mfpApplPrefDelegate::buildDialog()
 
     QObject::connect(w.folderButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectFolder(); });
     QObject::connect(w.tempFolderButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectTempFolder(); });
+    QObject::connect(w.ocrLanguageButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectLanguage(); });
     QObject::connect(w.scannerSelectorButton, &QPushButton::clicked, mDialog, [this] { mAct_LaunchScannerSelector(); });
     QObject::connect(w.printerPop, &QComboBox::activated, mDialog, [this](int item) { mAct_PrinterPop(item); });
     QObject::connect(w.highSpeedCheck, &QCheckBox::clicked, mDialog, [this](bool on) { mAct_HiSpeedNetworkChk(on); });
@@ -285,6 +287,32 @@ void mfpApplPrefDelegate::mAct_SelectTempFolder()
     mNewTempDir = chosen;
     w.tempFolderLabel->setText(chosen);
     w.tempFolderLabel->setToolTip(chosen);
+}
+
+void mfpApplPrefDelegate::mAct_SelectLanguage()
+{
+    const Str255 printer = prefStr255(gMFPGlobal.printerName);
+    int entry = -1;
+    for (int i = 0; i < mSimpleOCRLanguageList.size() && entry < 0; ++i) {
+        if (prefStr255(mSimpleOCRLanguageList[i].value(kHighSpeedPrinterKey).toString()) == printer)
+            entry = i;
+    }
+    if (entry < 0) {
+        const std::optional<QVariantMap> info =
+            CoreAccess::current().mGetSimpleOCRRegInfoByPrinterName(gMFPGlobal.printerName);
+        if (!info)
+            return;
+        mSimpleOCRLanguageList.append(*info);
+        entry = int(mSimpleOCRLanguageList.size()) - 1;
+    }
+    QVariantMap& info = mSimpleOCRLanguageList[entry];
+    MFPLanguageSelectDlog& dialog = MFPLanguageSelectDlog::shared();
+    if (dialog.mStartDlog(mDialog, info.value(QStringLiteral("curRegion")).toInt(),
+                          info.value(QStringLiteral("isCombine")).toBool())
+        != 1)
+        return;
+    info.insert(QStringLiteral("isCombine"), dialog.mGetIsCombineFlag());
+    info.insert(QStringLiteral("curRegion"), dialog.mGetCurrentRegCode());
 }
 
 void mfpApplPrefDelegate::mAct_LaunchScannerSelector()

@@ -64,6 +64,8 @@ public:
     void mAct_SelectFolder();
     void mAct_SelectTempFolder();
     QString tempDir() const { return mNewTempDir; }
+    // Runs the OCR-language dialog for the printer in use; OK stores it.
+    void mAct_SelectLanguage();
     // Opens the model's scanner selector; alerts when there is none.
     void mAct_LaunchScannerSelector();
     // The sheet, once the mail programs were edited.

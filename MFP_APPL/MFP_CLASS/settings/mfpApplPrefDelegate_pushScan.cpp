@@ -269,6 +269,10 @@ bool mfpApplPrefDelegate::mAct_SelectBtnEventPop(int item)
         currentAction().fileName.assign(mFileNameArray[now].front());
     }
     mPushScanPref->curPushScanOperationID[0] = mPushScanPopToBtnEvent[std::size_t(item)];
+    {
+        const QSignalBlocker block(w.operationPop);
+        w.operationPop->setCurrentIndex(item);
+    }
     mInitOperationSetting(currentOperation());
     mInitScanSetting(currentOperation());
     return true;

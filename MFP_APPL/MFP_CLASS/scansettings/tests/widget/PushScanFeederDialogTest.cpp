@@ -51,9 +51,10 @@ protected:
         const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
         QDir().mkpath(folder);
         for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
-            if (widget->isVisibleTo(dialog))
+            if (widget->isVisibleTo(dialog)) {
                 EXPECT_TRUE(ShownKeyWatch::keysShownBy(*widget).isEmpty())
                     << ShownKeyWatch::keysShownBy(*widget).join(QLatin1Char(' ')).toStdString();
+            }
         }
         dialog->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
     }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -80,7 +81,17 @@ public:
         highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
     }
 
+    std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName) override
+    {
+        return QVariantMap {{"curRegion", 3}, {"isCombine", true}, {"printerName", printerName}};
+    }
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName) override
+    {
+        ocrStored.append(QStringLiteral("%1:%2:%3").arg(printerName).arg(region).arg(int(isCombine)));
+    }
+
     ModelDescription* database;
+    QStringList ocrStored;
     QStringList changes;
     int writes = 0;
     QByteArray file;
@@ -190,11 +201,15 @@ protected:
     void shoot(const QString& name)
     {
         prefs->mGetDialog()->show();
+        // Without an event loop the layout takes the shown rows only when asked.
+        prefs->mGetDialog()->layout()->activate();
+        prefs->mGetDialog()->adjustSize();
         for (const QWidget* widget : prefs->mGetDialog()->findChildren<QWidget*>()) {
-            if (widget->isVisibleTo(prefs->mGetDialog()))
+            if (widget->isVisibleTo(prefs->mGetDialog())) {
                 EXPECT_TRUE(ShownKeyWatch::keysShownBy(*widget).isEmpty())
                     << name.toStdString() << ": "
                     << ShownKeyWatch::keysShownBy(*widget).join(QLatin1Char(' ')).toStdString();
+            }
         }
         prefs->mGetDialog()->grab().save(pushTabOutput(name));
         prefs->mGetDialog()->hide();
@@ -233,6 +248,8 @@ TEST_F(PreferencesPushScanTab, CancelAfterAPrinterChangeLeavesEverythingAsAtOpen
     EXPECT_EQ(prefsCore->file, fileBefore);
     EXPECT_EQ(preferencesFile(), preferencesBefore);
 
+    EXPECT_TRUE(prefsCore->ocrStored.isEmpty());
+
     // Away and back again, then OK: no printer change for the opener.
     ASSERT_TRUE(prefs->mInitDialog(folder));
     ASSERT_TRUE(prefs->mAct_PrinterPop(1));
@@ -240,6 +257,7 @@ TEST_F(PreferencesPushScanTab, CancelAfterAPrinterChangeLeavesEverythingAsAtOpen
     ASSERT_TRUE(prefs->ok());
     EXPECT_EQ(mfpApplPrefDelegate::changePrinter, 0);
     EXPECT_EQ(gMFPGlobal.printerName, QStringLiteral("Duplex Printer"));
+    EXPECT_EQ(prefsCore->ocrStored, QStringList({QStringLiteral("Duplex Printer:3:1")}));
 }
 
 TEST_F(PreferencesPushScanTab, APrinterChangeThatCannotBeFinishedKeepsThePrinter)
@@ -429,8 +447,9 @@ TEST_F(PreferencesPushScanTab, TheTabShowsWhatEachOperationUses)
         EXPECT_EQ(!w().autoSaveRadio->isHidden(), row.radios);
         EXPECT_EQ(!w().appPop->isHidden(), row.application);
         EXPECT_EQ(!w().mailLimitPop->isHidden(), row.mailLimit);
-        if (row.operation == 2 || row.operation == 3)
+        if (row.operation == 2 || row.operation == 3) {
             EXPECT_EQ(prefs->pushScanPref().pushScanInfo[0][row.operation].autoSave, 1);
+        }
         shoot(QLatin1String(row.picture));
     }
     ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(3)));
