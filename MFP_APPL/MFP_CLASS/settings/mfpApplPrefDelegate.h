@@ -196,6 +196,7 @@ public:
         // Push-scan tab.
         QWidget* pushTab = nullptr;
         QComboBox* operationPop = nullptr;
+        QWidget* saveBox = nullptr;   // empty for operations that only scan
         QLabel* operationCaption = nullptr;
         QRadioButton* autoSaveRadio = nullptr;
         QRadioButton* dialogSaveRadio = nullptr;

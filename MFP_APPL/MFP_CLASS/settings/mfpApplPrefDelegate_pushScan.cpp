@@ -122,6 +122,7 @@ QWidget* mfpApplPrefDelegate::buildPushScanTab()
     layout->addLayout(operationRow);
 
     auto* saveBox = new QGroupBox(pushText("IDS_SET1_MSG_22"), tab);
+    w.saveBox = saveBox;
     auto* grid = new QGridLayout(saveBox);
     w.operationCaption = new QLabel(saveBox);
     grid->addWidget(w.operationCaption, 0, 0, 1, 3);
@@ -287,6 +288,7 @@ void mfpApplPrefDelegate::mInitOperationSetting(int operationID)
     const bool withFiles = save || mail || application;
     if (mail || application)
         record.autoSave = 1;
+    w.saveBox->setVisible(withFiles);
     for (QWidget* widget : {static_cast<QWidget*>(w.pushFolderField), static_cast<QWidget*>(w.pushFolderButton),
                             static_cast<QWidget*>(w.todayCheck), static_cast<QWidget*>(w.nameCombo),
                             static_cast<QWidget*>(w.formatPop), static_cast<QWidget*>(w.formatOptionsButton),
@@ -867,10 +869,12 @@ void mfpApplPrefDelegate::mInitScanSetting(int operationID)
              {"IDS_FILM1_MSG_4", "IDS_FILM1_MSG_5", "IDS_FILM1_MSG_51", "IDS_FILM1_MSG_50", "IDS_FILM1_MSG_52"})
             w.scanTypePop->addItem(pushText(key));
         w.sizePop->hide();
+        w.sizeCaption->hide();
         mSetResPop(sheetType);
         return;
     }
     w.sizePop->show();
+    w.sizeCaption->show();
     std::array<std::int32_t, 16> buffer {};
     std::int32_t standard = 0;
     int count = 0;

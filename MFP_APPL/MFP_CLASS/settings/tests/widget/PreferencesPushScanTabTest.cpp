@@ -447,6 +447,7 @@ TEST_F(PreferencesPushScanTab, TheTabShowsWhatEachOperationUses)
         EXPECT_EQ(!w().autoSaveRadio->isHidden(), row.radios);
         EXPECT_EQ(!w().appPop->isHidden(), row.application);
         EXPECT_EQ(!w().mailLimitPop->isHidden(), row.mailLimit);
+        EXPECT_EQ(!w().saveBox->isHidden(), row.operation != 12) << "an operation that only scans saves nothing";
         if (row.operation == 2 || row.operation == 3) {
             EXPECT_EQ(prefs->pushScanPref().pushScanInfo[0][row.operation].autoSave, 1);
         }
