@@ -856,7 +856,6 @@ void mfpApplPrefDelegate::mSetResPop(std::int64_t sheetType)
 
 void mfpApplPrefDelegate::mInitScanSetting(int operationID)
 {
-    ScanActionInfo& record = mPushScanPref->pushScanInfo[0][operationID];
     const QSignalBlocker block(w.scanTypePop);
     w.scanTypePop->clear();
     mKindPopIndex2ScanType.clear();
@@ -914,7 +913,6 @@ void mfpApplPrefDelegate::mInitScanSetting(int operationID)
     w.sizeCaption->setText(isFilmSheet(sheetType) ? pushText("IDS_SET1_MSG_27") : pushText("IDS_SET1_MSG_29"));
     mSetResPop(sheetType);
     mSetSizePop(sheetType);
-    (void)record;
 }
 
 void mfpApplPrefDelegate::mAct_SCTypePop(int item)
