@@ -279,7 +279,11 @@ bool PreferenceManager::setPrefObject(const QVariant& value, const QString& key)
             objects.insert(key, value);
         else
             objects.remove(key);
-        edited.insert(kObjectsKey, objects);
+        // Removing the last object leaves the file as it was before the first.
+        if (objects.isEmpty())
+            edited.remove(kObjectsKey);
+        else
+            edited.insert(kObjectsKey, objects);
     });
 }
 

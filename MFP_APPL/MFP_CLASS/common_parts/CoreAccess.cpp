@@ -90,3 +90,8 @@ bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }
 void CoreAccess::mSetJHSTInfo(std::int32_t, const QString&) { }
 void CoreAccess::mWritePreferences() { }
+bool CoreAccess::mReadPreferences() { return false; }
+bool CoreAccess::mGetCurrentPushScanPref(PushScanPref*, const Str255&) { return false; }
+bool CoreAccess::mSetCurrentPushScanPref(const PushScanPref&, const Str255&) { return false; }
+std::optional<QVariantMap> CoreAccess::mGetSimpleOCRRegInfoByPrinterName(const QString&) { return std::nullopt; }
+void CoreAccess::mSetSimpleOCRParam(std::int32_t, bool, const QString&) { }

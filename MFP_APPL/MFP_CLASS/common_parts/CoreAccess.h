@@ -148,4 +148,14 @@ public:
     virtual void mSetJHSTInfo(std::int32_t value, const QString& printerName);
     // Writes the preferences and every printer's records to their files.
     virtual void mWritePreferences();
+    // Reads both preference files into the global record again; false when
+    // one of them was damaged (defaults took its place).
+    virtual bool mReadPreferences();
+    // A printer's push-scan record by its name; false when it has none.
+    virtual bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
+    virtual bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
+    // A printer's simple OCR {"curRegion", "isCombine", "printerName"};
+    // nullopt when there is no record of it.
+    virtual std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
+    virtual void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
 };

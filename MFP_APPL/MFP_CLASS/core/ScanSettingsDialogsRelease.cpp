@@ -9,6 +9,7 @@
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 #include "mfpScanDlog_FILMDelegate.h"
+#include "mfpScanDlog_PushScanADFDelegate.h"
 #include "mfpScanSizeDlogDelegate.h"
 
 void releaseScanSettingsDialogs()
@@ -22,6 +23,7 @@ void releaseScanSettingsDialogs()
     ScanInfoPanelController::releaseShared();
     mfpScanSizeDlogDelegate::releaseShared();
     mfpScanDlogDelegate::releaseShared();
+    mfpScanDlog_PushScanADFDelegate::releaseShared();
     mfpScanDlog_ADFDelegate::releaseShared();
     mfpScanDlog_FILMDelegate::releaseShared();
     MFPRejectionSetting::releaseShared();

@@ -181,8 +181,8 @@ public:
 
     bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref) override;
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override;
-    bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName);
-    bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
+    bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName) override;
+    bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName) override;
     bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName) override;
     // The whole record (in-use flag not tested).
     bool mGetPrinterScanPref(const Str255& printerName, const Str255& dbFileName, PrinterPref* pref);
@@ -199,8 +199,8 @@ public:
     void resetScannerButtonEvent() override;
 
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
-    std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
-    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
+    std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName) override;
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName) override;
     std::int32_t mGetCurrentSimpleOCRRegion() override;
     bool mGetCurrentSimpleOCRCombine() override;
     // {"curItem", "numItems", "printerName"}.
@@ -317,6 +317,7 @@ public:
     bool mCheckScanGuidance() override;
     bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override;
     void mWritePreferences() override;
+    bool mReadPreferences() override;
     void mSetHelpStuffEnabled(bool enable);
     bool helpEnabled() const { return mHelpEnabled; }
     // Opens the manual at the page of the screen in front; on failure says

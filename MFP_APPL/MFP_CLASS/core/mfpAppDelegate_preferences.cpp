@@ -31,3 +31,8 @@ void mfpAppDelegate::mWritePreferences()
 {
     writePreferences();
 }
+
+bool mfpAppDelegate::mReadPreferences()
+{
+    return readPreferences();
+}

@@ -51,17 +51,15 @@ QStringList namesOf(const QVariant& stored, bool* dropped)
     return names;
 }
 
-} // namespace
-
-QList<QStringList> fileNames(const QVariant& stored, bool* dropped)
+QList<QStringList> nameLists(const QVariant& stored, int count, bool* dropped)
 {
     bool anyDropped = false;
     QList<QStringList> result;
-    const bool shaped = stored.typeId() == QMetaType::QVariantList && stored.toList().size() == kNumOneClickKinds;
+    const bool shaped = stored.typeId() == QMetaType::QVariantList && stored.toList().size() == count;
     if (stored.isValid() && !shaped)
         anyDropped = true;
     const QVariantList lists = shaped ? stored.toList() : QVariantList();
-    for (int kind = 0; kind < kNumOneClickKinds; ++kind) {
+    for (int kind = 0; kind < count; ++kind) {
         if (shaped)
             result.append(namesOf(lists[kind], &anyDropped));
         else
@@ -70,6 +68,18 @@ QList<QStringList> fileNames(const QVariant& stored, bool* dropped)
     if (dropped)
         *dropped = anyDropped;
     return result;
+}
+
+} // namespace
+
+QList<QStringList> fileNames(const QVariant& stored, bool* dropped)
+{
+    return nameLists(stored, kNumOneClickKinds, dropped);
+}
+
+QList<QStringList> pushScanFileNames(const QVariant& stored, bool* dropped)
+{
+    return nameLists(stored, kNumPushScanNameLists, dropped);
 }
 
 QVariant fileNamesValue(const QList<QStringList>& names)

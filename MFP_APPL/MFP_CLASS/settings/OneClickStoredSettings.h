@@ -23,6 +23,13 @@ inline constexpr const char* kDefaultFileName = "IMG";
 QList<QStringList> fileNames(const QVariant& stored, bool* dropped = nullptr);
 QVariant fileNamesValue(const QList<QStringList>& names);
 
+// The recent save names of the push-scan operations 0 to 3
+// ("PushScanSaveFileNames"): four lists under the same rules; a value that
+// is not a list of four reads as four lists of "IMG".
+inline constexpr const char* kPushScanFileNamesKey = "PushScanSaveFileNames";
+inline constexpr int kNumPushScanNameLists = 4;
+QList<QStringList> pushScanFileNames(const QVariant& stored, bool* dropped = nullptr);
+
 // One mail program of the user's list. Entries that come from a model's
 // application list cannot be deleted.
 struct Mailer {

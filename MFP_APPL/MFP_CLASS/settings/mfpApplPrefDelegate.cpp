@@ -3,24 +3,35 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "mfpSelectMailApplDlogDelegate.h"
+#include "MFPLanguageSelectDlog.h"
+#include "OneClickStoredSettings.h"
+#include "PushScanTabRules.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
+#include "mfpUtilCard.h"
 
+#include "CIntakery.h"
 #include "DialogService.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
 #include "ModelDescription.h"
 #include "ObjectTable.h"
 #include "PreferenceManager.h"
+#include "LaunchApplInfo.h"
+#include "ModelApplication.h"
+#include "PrinterPref.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -34,6 +45,17 @@ QString prefText(const char* key)
 {
     return LocalizedString(QLatin1String(key));
 }
+
+Str255 prefStr255(const QString& text)
+{
+    Str255 value;
+    value.assign(text);
+    return value;
+}
+
+const QString kHighSpeedPrinterKey = QStringLiteral("printerName");
+const QString kCurItemKey = QStringLiteral("curItem");
+const QString kNumItemsKey = QStringLiteral("numItems");
 
 } // namespace
 
@@ -62,30 +84,8 @@ void mfpApplPrefDelegate::buildDialog()
     printerRow->addWidget(w.printerText, 1);
     layout->addLayout(printerRow);
     w.tabs = new QTabWidget(mDialog);
-    auto* general = new QWidget(w.tabs);
-    auto* grid = new QGridLayout(general);
-    grid->addWidget(new QLabel(prefText("IDS_SET1_MSG_4"), general), 0, 0);
-    w.folderLabel = new QLabel(general);
-    w.folderLabel->setObjectName(QStringLiteral("autoSaveFolder"));
-    w.folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    w.folderLabel->setMinimumWidth(280);
-    grid->addWidget(w.folderLabel, 0, 1);
-    w.folderButton = new QPushButton(prefText("IDS_SET1_MSG_5"), general);
-    w.folderButton->setObjectName(QStringLiteral("chooseFolder"));
-    w.folderButton->setToolTip(prefText("IDS_SET2_MSG_2"));
-    grid->addWidget(w.folderButton, 0, 2);
-    grid->addWidget(new QLabel(prefText("IDS_SET1_MSG_12"), general), 1, 0);
-    w.mailerPop = new QComboBox(general);
-    w.mailerPop->setToolTip(prefText("IDS_SET2_MSG_3"));
-    grid->addWidget(w.mailerPop, 1, 1);
-    w.mailListButton = new QPushButton(prefText("IDS_MAIL_ADD_2"), general);
-    w.mailListButton->setToolTip(prefText("IDS_TESRX_MSG_97"));
-    grid->addWidget(w.mailListButton, 1, 2);
-    w.highSpeedCheck = new QCheckBox(prefText("IDS_PREFERNCE_MSG_3"), general);
-    w.highSpeedCheck->setToolTip(prefText("IDS_TESRX_MSG_56"));
-    grid->addWidget(w.highSpeedCheck, 2, 0, 1, 3);
-    grid->setRowStretch(3, 1);
-    w.tabs->addTab(general, prefText("IDS_SET1_MSG_2"));
+    w.tabs->addTab(buildGeneralTab(), prefText("IDS_SET1_MSG_2"));
+    w.pushTab = buildPushScanTab();
     layout->addWidget(w.tabs);
 
     auto* buttons = new QHBoxLayout;
@@ -98,10 +98,73 @@ void mfpApplPrefDelegate::buildDialog()
     layout->addLayout(buttons);
 
     QObject::connect(w.folderButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectFolder(); });
+    QObject::connect(w.tempFolderButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectTempFolder(); });
+    QObject::connect(w.ocrLanguageButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectLanguage(); });
+    QObject::connect(w.scannerSelectorButton, &QPushButton::clicked, mDialog, [this] { mAct_LaunchScannerSelector(); });
+    QObject::connect(w.printerPop, &QComboBox::activated, mDialog, [this](int item) { mAct_PrinterPop(item); });
+    QObject::connect(w.highSpeedCheck, &QCheckBox::clicked, mDialog, [this](bool on) { mAct_HiSpeedNetworkChk(on); });
     QObject::connect(w.mailListButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectMailAppl(); });
     QObject::connect(w.mailerPop, &QComboBox::activated, mDialog, [this](int item) { selectMailItem(item); });
     QObject::connect(okButton, &QPushButton::clicked, mDialog, [this] { ok(); });
     QObject::connect(cancelButton, &QPushButton::clicked, mDialog, [this] { cancel(); });
+}
+
+QWidget* mfpApplPrefDelegate::buildGeneralTab()
+{
+    auto* general = new QWidget(w.tabs);
+    auto* grid = new QGridLayout(general);
+    grid->addWidget(new QLabel(prefText("IDS_SET1_MSG_4"), general), 0, 0);
+    w.folderLabel = new QLabel(general);
+    w.folderLabel->setObjectName(QStringLiteral("autoSaveFolder"));
+    w.folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    w.folderLabel->setMinimumWidth(280);
+    grid->addWidget(w.folderLabel, 0, 1);
+    w.folderButton = new QPushButton(prefText("IDS_SET1_MSG_5"), general);
+    w.folderButton->setObjectName(QStringLiteral("chooseFolder"));
+    w.folderButton->setToolTip(prefText("IDS_SET2_MSG_2"));
+    grid->addWidget(w.folderButton, 0, 2);
+    grid->addWidget(new QLabel(prefText("IDS_PREFERNCE_MSG_1"), general), 1, 0);
+    w.tempFolderLabel = new QLabel(general);
+    w.tempFolderLabel->setObjectName(QStringLiteral("tempFolder"));
+    w.tempFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(w.tempFolderLabel, 1, 1);
+    w.tempFolderButton = new QPushButton(prefText("IDS_SET1_MSG_5"), general);
+    w.tempFolderButton->setObjectName(QStringLiteral("chooseTempFolder"));
+    w.tempFolderButton->setToolTip(prefText("IDS_TESRX_MSG_62"));
+    grid->addWidget(w.tempFolderButton, 1, 2);
+
+    // The application rows keep fixed places; a missing row moves the rows
+    // below it up by kApplRowShift.
+    auto* frame = new QGroupBox(prefText("IDS_SET1_MSG_6"), general);
+    w.applFrame = frame;
+    static const char* const titles[] = {"IDS_SET1_MSG_7",  "IDS_SET1_MSG_8",  "IDS_SET1_MSG_9",  "IDS_SET1_MSG_10",
+                                         "IDS_SET1_MSG_11", "IDS_SET1_MSG_12", "IDS_SET1_MSG_120"};
+    for (std::size_t row = 0; row < w.applTitles.size(); ++row) {
+        w.applTitles[row] = new QLabel(prefText(titles[row]), frame);
+        w.applValues[row] = new QLabel(frame);
+        w.applTitles[row]->setGeometry(12, 24 + int(row) * kApplRowShift, 170, 20);
+        w.applValues[row]->setGeometry(186, 24 + int(row) * kApplRowShift, 240, 20);
+    }
+    w.mailerPop = new QComboBox(frame);
+    w.mailerPop->setToolTip(prefText("IDS_SET2_MSG_3"));
+    w.mailerPop->setGeometry(186, 22 + 5 * kApplRowShift, 200, 24);
+    mHideObject(w.applValues[5]);
+    w.mailListButton = new QPushButton(prefText("IDS_MAIL_ADD_2"), frame);
+    w.mailListButton->setToolTip(prefText("IDS_TESRX_MSG_97"));
+    w.mailListButton->setGeometry(392, 22 + 5 * kApplRowShift, 120, 24);
+    w.ocrLanguageButton = new QPushButton(prefText("IDS_PREFERNCE_MSG_23"), frame);
+    w.ocrLanguageButton->setToolTip(prefText("IDS_PREFERNCE_MSG_27"));
+    w.ocrLanguageButton->setGeometry(392, 22 + 4 * kApplRowShift, 120, 24);
+    frame->setMinimumSize(530, 30 + 7 * kApplRowShift);
+    grid->addWidget(frame, 2, 0, 1, 3);
+
+    w.highSpeedCheck = new QCheckBox(prefText("IDS_PREFERNCE_MSG_3"), general);
+    w.highSpeedCheck->setToolTip(prefText("IDS_TESRX_MSG_56"));
+    grid->addWidget(w.highSpeedCheck, 3, 0, 1, 2);
+    w.scannerSelectorButton = new QPushButton(prefText("IDS_SET1_MSG_300"), general);
+    grid->addWidget(w.scannerSelectorButton, 3, 2);
+    grid->setRowStretch(4, 1);
+    return general;
 }
 
 bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
@@ -110,23 +173,291 @@ bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
     mSelectedDir = autoSaveFolder;
     if (!mDialog)
         buildDialog();
+    mPrinterChangedHere = false;
+    mStoredNamesAtOpening = PreferenceManager::sharedManager().prefObjectForKey(
+        QLatin1String(OneClickStoredSettings::kPushScanFileNamesKey));
+    mHighSpeedTransferInfoList.clear();
+    mCurHighSpeed = -1;
+    mSimpleOCRLanguageList.clear();
+    mSetTemporaryScanPref();
+    mLoadFileNames();
     w.folderLabel->setText(mSelectedDir);
     w.folderLabel->setToolTip(mSelectedDir);
+    fillTempFolder();
+    // Asking the desktop takes a moment: once per opening.
+    mPdfApplName = mfp_Util_GetAppNameByExtention(QStringLiteral("pdf"));
     fillPrinterPop(availablePrinters());
+    fillApplRows();
     fillMailPop();
+    const ModelDescription* model = gMFPGlobal.modelDescription;
+    w.scannerSelectorButton->setVisible(model && model->isNetworkDriveAvailable());
+    mPushScanPref = std::make_unique<PushScanPref>();
+    CoreAccess::current().mGetCurrentPushScanPref(mPushScanPref.get(), prefStr255(gMFPGlobal.printerName));
     fillHighSpeed();
+    if (auto info = CoreAccess::current().mGetSimpleOCRRegInfoByPrinterName(gMFPGlobal.printerName))
+        mSimpleOCRLanguageList.append(*info);
+    mInitTabView();
+    resetScanTypes();
+    if (mPushScanPref->pushScanEnable[0] == 1)
+        mInitPushButtonSettingTab();
+    w.tabs->setCurrentIndex(w.tabs->count() > 1 ? 1 : 0);
     return true;
+}
+
+int mfpApplPrefDelegate::highSpeedEntry(const QString& printerName)
+{
+    const Str255 wanted = prefStr255(printerName);
+    for (int i = 0; i < mHighSpeedTransferInfoList.size(); ++i) {
+        if (prefStr255(mHighSpeedTransferInfoList[i].value(kHighSpeedPrinterKey).toString()) == wanted)
+            return i;
+    }
+    const std::optional<QVariantMap> info = CoreAccess::current().mGetJHSTInfoByPrinterName(printerName);
+    if (!info)
+        return -1;
+    QVariantMap entry = *info;
+    entry.insert(kHighSpeedPrinterKey, printerName);
+    mHighSpeedTransferInfoList.append(entry);
+    return int(mHighSpeedTransferInfoList.size()) - 1;
 }
 
 void mfpApplPrefDelegate::fillHighSpeed()
 {
-    mHighSpeedPrinter.clear();
-    const std::optional<QVariantMap> info = CoreAccess::current().mGetJHSTInfoByPrinterName(gMFPGlobal.printerName);
-    const bool offered = info && info->value(QStringLiteral("numItems")).toInt() >= 1;
+    mCurHighSpeed = highSpeedEntry(gMFPGlobal.printerName);
+    mHighSpeedPrinter = mCurHighSpeed >= 0 ? gMFPGlobal.printerName : QString();
+    const QVariantMap info = mCurHighSpeed >= 0 ? mHighSpeedTransferInfoList[mCurHighSpeed] : QVariantMap();
+    const bool offered = info.value(kNumItemsKey).toInt() >= 1;
     w.highSpeedCheck->setVisible(offered);
-    w.highSpeedCheck->setChecked(offered && info->value(QStringLiteral("curItem")).toBool());
-    if (info)
-        mHighSpeedPrinter = gMFPGlobal.printerName;
+    w.highSpeedCheck->setChecked(offered && info.value(kCurItemKey).toBool());
+}
+
+// The box's state goes into the dictionary of the printer it shows; a
+// hidden box counts as off.
+void mfpApplPrefDelegate::keepHighSpeedState()
+{
+    if (mCurHighSpeed >= 0)
+        mHighSpeedTransferInfoList[mCurHighSpeed].insert(
+            kCurItemKey, isObjectShown(w.highSpeedCheck) && w.highSpeedCheck->isChecked());
+}
+
+bool mfpApplPrefDelegate::highSpeedOn() const
+{
+    if (mCurHighSpeed < 0)
+        return false;
+    const QVariantMap& info = mHighSpeedTransferInfoList[mCurHighSpeed];
+    return info.value(kNumItemsKey).toInt() > 0 && w.highSpeedCheck->isChecked();
+}
+
+void mfpApplPrefDelegate::mAct_HiSpeedNetworkChk(bool on)
+{
+    if (on && !mfp_Alert_StdOkCancelAlert_ResStr(0, QStringLiteral("IDS_PREFERNCE_MSG_24"), {}, mDialog)) {
+        w.highSpeedCheck->setChecked(false);
+        return;
+    }
+    mCurHighSpeed = highSpeedEntry(gMFPGlobal.printerName);
+    if (mCurHighSpeed >= 0 && mHighSpeedTransferInfoList[mCurHighSpeed].value(kNumItemsKey).toInt() > 0)
+        mHighSpeedTransferInfoList[mCurHighSpeed].insert(kCurItemKey, on);
+    if (mPushScanPref && mPushScanPref->pushScanEnable[0] == 1 && currentOperationIndexValid()) {
+        revalidateForHighSpeed();
+        afterSaveTypeSelected();
+    }
+}
+
+void mfpApplPrefDelegate::fillTempFolder()
+{
+    mNewTempDir = gMFPGlobal.scanTempDir.pathNSStr;
+    if (mNewTempDir.isEmpty() || !QFileInfo(mNewTempDir).isDir()) {
+        QUrl url;
+        if (CIntakery::GetTempFolderURL(&url) == kNoErr && url.isLocalFile()) {
+            gMFPGlobal.scanTempDir = DirInfo::forFolder(url.toLocalFile());
+            mNewTempDir = gMFPGlobal.scanTempDir.pathNSStr;
+        }
+    }
+    w.tempFolderLabel->setText(mNewTempDir);
+    w.tempFolderLabel->setToolTip(mNewTempDir);
+}
+
+void mfpApplPrefDelegate::mAct_SelectTempFolder()
+{
+    FileChooserRequest request;
+    request.startFolder = mNewTempDir;
+    request.parent = mDialog;
+    const QString chosen = DialogService::shared().chooseFolder(request);
+    if (chosen.isEmpty() || !mfp_Util_CheckFilePath(chosen, true, mDialog))
+        return;
+    mNewTempDir = chosen;
+    w.tempFolderLabel->setText(chosen);
+    w.tempFolderLabel->setToolTip(chosen);
+}
+
+void mfpApplPrefDelegate::mAct_SelectLanguage()
+{
+    const Str255 printer = prefStr255(gMFPGlobal.printerName);
+    int entry = -1;
+    for (int i = 0; i < mSimpleOCRLanguageList.size() && entry < 0; ++i) {
+        if (prefStr255(mSimpleOCRLanguageList[i].value(kHighSpeedPrinterKey).toString()) == printer)
+            entry = i;
+    }
+    if (entry < 0) {
+        const std::optional<QVariantMap> info =
+            CoreAccess::current().mGetSimpleOCRRegInfoByPrinterName(gMFPGlobal.printerName);
+        if (!info)
+            return;
+        mSimpleOCRLanguageList.append(*info);
+        entry = int(mSimpleOCRLanguageList.size()) - 1;
+    }
+    QVariantMap& info = mSimpleOCRLanguageList[entry];
+    MFPLanguageSelectDlog& dialog = MFPLanguageSelectDlog::shared();
+    if (dialog.mStartDlog(mDialog, info.value(QStringLiteral("curRegion")).toInt(),
+                          info.value(QStringLiteral("isCombine")).toBool())
+        != 1)
+        return;
+    info.insert(QStringLiteral("isCombine"), dialog.mGetIsCombineFlag());
+    info.insert(QStringLiteral("curRegion"), dialog.mGetCurrentRegCode());
+}
+
+void mfpApplPrefDelegate::mAct_LaunchScannerSelector()
+{
+    const ModelDescription* model = gMFPGlobal.modelDescription;
+    const QString selector = model ? model->getScannerSelectorPath() : QString();
+    if (selector.isEmpty() || mfp_Util_OpenSelectionByFinder_FSRef(selector) != kNoErr)
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR7_MSG_2"), {}, nullptr, nullptr);
+}
+
+// ---- Application rows ----------------------------------------------------------
+
+void mfpApplPrefDelegate::fillApplRows()
+{
+    std::array<ApplRow, 5> rows;
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher) {
+        static const int codes[] = {1, 1, 2, 3, 4};
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            LaunchApplInfo info;
+            if (!launcher->getLaunchApplInfo(codes[row], &info))
+                continue;
+            rows[row].present = true;
+            rows[row].value = info.enable ? launcher->getLaunchAppl_Code2InstallName(codes[row])
+                                          : prefText("IDS_CUSTOM1_MSG_1");
+            rows[row].ocrLanguage = row == 4 && info.creator == PushScanTabRules::kOcrCreator;
+        }
+    }
+    layOutApplRows(rows);
+}
+
+void mfpApplPrefDelegate::layOutApplRows(const std::array<ApplRow, 5>& rows)
+{
+    int shift = 0;
+    const auto place = [&](QWidget* widget, int row, int x, int yOffset) {
+        widget->move(x, 24 + yOffset + row * kApplRowShift - shift);
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!rows[row].present) {
+            mHideObject(w.applTitles[row]);
+            mHideObject(w.applValues[row]);
+            shift += kApplRowShift;
+            continue;
+        }
+        mShowObject(w.applTitles[row]);
+        mShowObject(w.applValues[row]);
+        place(w.applTitles[row], int(row), 12, 0);
+        place(w.applValues[row], int(row), 186, 0);
+        w.applValues[row]->setText(rows[row].value.isEmpty() ? prefText("IDS_CUSTOM1_MSG_1") : rows[row].value);
+    }
+    const bool language = rows[4].present && rows[4].ocrLanguage;
+    if (language) {
+        mShowObject(w.ocrLanguageButton);
+        place(w.ocrLanguageButton, 4, 392, -2);
+    } else {
+        mHideObject(w.ocrLanguageButton);
+    }
+    // Without the language button the OCR value takes the editing value's width.
+    w.applValues[4]->resize(language ? 200 : w.applValues[3]->width(), w.applValues[4]->height());
+    place(w.applTitles[5], 5, 12, 0);
+    place(w.mailerPop, 5, 186, -2);
+    place(w.mailListButton, 5, 392, -2);
+    place(w.applTitles[6], 6, 12, 0);
+    place(w.applValues[6], 6, 186, 0);
+    w.applValues[6]->setText(mPdfApplName.isEmpty() ? prefText("IDS_CUSTOM1_MSG_1") : mPdfApplName);
+    w.applFrame->setMinimumHeight(30 + 7 * kApplRowShift - shift);
+}
+
+// ---- Show and hide -------------------------------------------------------------
+
+void mfpApplPrefDelegate::mHideObject(QWidget* widget)
+{
+    if (widget)
+        widget->setVisible(false);
+}
+
+void mfpApplPrefDelegate::mShowObject(QWidget* widget)
+{
+    if (widget)
+        widget->setVisible(true);
+}
+
+bool mfpApplPrefDelegate::isObjectShown(const QWidget* widget)
+{
+    return widget && !widget->isHidden();
+}
+
+// ---- Tabs ------------------------------------------------------------------------
+
+std::vector<mfpApplPrefDelegate::TabEntry> mfpApplPrefDelegate::tabSet() const
+{
+    return {
+        {w.pushTab, mPushScanPref && mPushScanPref->pushScanEnable[0] == 1},
+    };
+}
+
+void mfpApplPrefDelegate::mInitTabView()
+{
+    int position = 1;
+    for (const TabEntry& tab : tabSet()) {
+        if (!tab.page)
+            continue;
+        const int at = w.tabs->indexOf(tab.page);
+        if (tab.present && at < 0)
+            w.tabs->insertTab(position, tab.page, prefText("IDS_PREFERNCE_MSG_14"));
+        else if (!tab.present && at >= 0)
+            w.tabs->removeTab(at);
+        if (tab.present)
+            ++position;
+    }
+}
+
+// ---- Snapshot ----------------------------------------------------------------------
+
+void mfpApplPrefDelegate::mSetTemporaryScanPref()
+{
+    mSavedPushScanPref.clear();
+    mHasSnapshot = false;
+    Handle<PrinterPref>* records = gMFPGlobal.printerPrefs;
+    if (!records || records->empty())
+        return;
+    const HandleLock<PrinterPref> locked(*records);
+    mSavedPushScanPref.reserve(locked.size());
+    for (const PrinterPref& record : locked.records()) {
+        SnapshotEntry entry {record.printerName, record.macAddress, std::make_unique<PushScanPref>(record.pushScanPref)};
+        mSavedPushScanPref.push_back(std::move(entry));
+    }
+    mHasSnapshot = true;
+}
+
+void mfpApplPrefDelegate::mRestorePushScanPref()
+{
+    if (Handle<PrinterPref>* records = gMFPGlobal.printerPrefs; records && mHasSnapshot) {
+        const HandleLock<PrinterPref> locked(*records);
+        for (PrinterPref& record : locked.records()) {
+            if (!record.inUse)
+                continue;
+            for (const SnapshotEntry& entry : mSavedPushScanPref) {
+                if (entry.printerName == record.printerName && entry.macAddress == record.macAddress)
+                    record.pushScanPref = *entry.pushScanPref;
+            }
+        }
+    }
+    mSavedPushScanPref.clear();
+    mHasSnapshot = false;
+    mLoadFileNames();
 }
 
 std::vector<mfpApplPrefDelegate::PrinterItem> mfpApplPrefDelegate::availablePrinters()
@@ -181,6 +512,7 @@ void mfpApplPrefDelegate::fillPrinterPop(const std::vector<PrinterItem>& printer
         if (printers[i].printerName == mFirstPrinterName && printers[i].databaseName == mFirstDatabaseName)
             w.printerPop->setCurrentIndex(int(i));
     }
+    mCurPrinterItem = w.printerPop->currentIndex();
     w.printerPop->setVisible(printers.size() > 1);
     w.printerText->setVisible(printers.size() <= 1);
     w.printerText->setText(printers.size() == 1 && !printers.front().modelName.isEmpty() ? printers.front().modelName
@@ -289,26 +621,101 @@ void mfpApplPrefDelegate::mAct_SelectMailAppl()
     }
 }
 
+bool mfpApplPrefDelegate::mAct_PrinterPop(int item)
+{
+    if (item == mCurPrinterItem || item < 0 || std::size_t(item) >= mPrinters.size())
+        return true;
+    const auto stayOnPrinter = [this] {
+        const QSignalBlocker block(w.printerPop);
+        w.printerPop->setCurrentIndex(mCurPrinterItem);
+        return false;
+    };
+    // Without a snapshot Cancel could not undo what the change stores.
+    if (!mHasSnapshot) {
+        qCWarning(lcApplPref) << "no snapshot of the push-scan records: the printer stays";
+        return stayOnPrinter();
+    }
+    const bool pushScan = mPushScanPref->pushScanEnable[0] == 1 && namedOperation();
+    if (pushScan && currentAction().autoSave && !mCheckSavePath())
+        return stayOnPrinter();
+    const PrinterItem& printer = mPrinters[std::size_t(item)];
+    std::array<ModelApplication, 9> applications;
+    const ModelDescription* model = gMFPGlobal.modelDescription;
+    if (!model || model->getApplicationListFromDBFile(printer.databaseName, printer.printerName, &applications)
+                      != kNoErr) {
+        qCWarning(lcApplPref) << "the applications of" << printer.printerName.toString() << "cannot be read";
+        return stayOnPrinter();
+    }
+    if (pushScan)
+        mSaveFileNames(!currentAction().autoSave);
+    keepHighSpeedState();
+    CoreAccess& core = CoreAccess::current();
+    core.mSetCurrentPushScanPref(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
+    core.mWritePreferences();
+    mPrinterChangedHere = true;
+    if (!core.mChangePrinter(printer.printerName, printer.databaseName)) {
+        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), {}, mDialog, nullptr);
+        return stayOnPrinter();
+    }
+    mCurPrinterItem = item;
+    core.mReadPreferences();
+
+    std::array<ApplRow, 5> rows;
+    static const int entries[] = {1, 1, 2, 3, 4};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const ModelApplication& application = applications[std::size_t(entries[row])];
+        if (application.fileName.isEmpty() || application.displayName.isEmpty())
+            continue;
+        rows[row].present = true;
+        rows[row].value = application.displayName;
+        rows[row].ocrLanguage = row == 4 && application.creator == PushScanTabRules::kOcrCreator;
+    }
+    if (Startwick* launcher = gMFPGlobal.coApplLauncher; launcher && rows[1].present)
+        rows[1].value = launcher->getLaunchAppl_Code2InstallName(1);
+    layOutApplRows(rows);
+
+    *mPushScanPref = PushScanPref {};
+    core.mGetCurrentPushScanPref(mPushScanPref.get(), prefStr255(gMFPGlobal.printerName));
+    fillHighSpeed();
+    mInitTabView();
+    if (mPushScanPref->pushScanEnable[0] == 1)
+        mInitPushButtonSettingTab();
+    w.scannerSelectorButton->setVisible(model->isNetworkDriveAvailable());
+    return true;
+}
+
 bool mfpApplPrefDelegate::ok()
 {
-    if (!mfp_Util_ValidateFilePathLen(mSelectedDir)) {
-        mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR13_MSG_1"), {}, mDialog, nullptr);
-        return false;
+    const std::int32_t memCards = gMFPGlobal.numMemCards;
+    for (const QString& folder : {mSelectedDir, mNewTempDir}) {
+        if (!mfp_Util_ValidateFilePathLen(folder)) {
+            mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR13_MSG_1"), {}, mDialog, nullptr);
+            return false;
+        }
+        if (!folder.isEmpty() && !mfp_Util_CheckFilePath(folder, true, mDialog))
+            return false;
     }
-    if (!mSelectedDir.isEmpty() && !mfp_Util_CheckFilePath(mSelectedDir, true, mDialog))
-        return false;
+    const bool pushScan = mPushScanPref && mPushScanPref->pushScanEnable[0] == 1 && namedOperation();
+    if (pushScan) {
+        if (currentAction().autoSave && !mCheckSavePath())
+            return false;
+    }
     changePrinter = 0;
     const int chosen = w.printerPop->currentIndex();
     if (mPrinters.size() > 1 && chosen >= 0 && std::size_t(chosen) < mPrinters.size()) {
         const PrinterItem& printer = mPrinters[std::size_t(chosen)];
         if (printer.printerName != mFirstPrinterName || printer.databaseName != mFirstDatabaseName) {
-            if (!CoreAccess::current().mChangePrinter(printer.printerName, printer.databaseName)) {
+            if ((printer.printerName.toString() != gMFPGlobal.printerName
+                 || printer.databaseName.toString() != gMFPGlobal.databaseName)
+                && !CoreAccess::current().mChangePrinter(printer.printerName, printer.databaseName)) {
                 mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), {}, mDialog, nullptr);
                 return false;
             }
             changePrinter = 1;
         }
     }
+    if (pushScan)
+        mSaveFileNames(!currentAction().autoSave);
     GeneralPref pref;
     PreferenceManager::sharedManager().getPref(&pref);
     // A printer change made a new launcher: ask for it only now.
@@ -320,22 +727,59 @@ bool mfpApplPrefDelegate::ok()
             qCWarning(lcApplPref) << "the mail programs could not be stored";
     }
     pref.mailApplKind = mMailApplKind;
-    // A hidden box counts as off: the printer does not offer the mode.
-    if (!mHighSpeedPrinter.isEmpty())
-        CoreAccess::current().mSetJHSTInfo(!w.highSpeedCheck->isHidden() && w.highSpeedCheck->isChecked() ? 1 : 0,
-                                           mHighSpeedPrinter);
+    keepHighSpeedState();
+    if (!mNewTempDir.isEmpty())
+        gMFPGlobal.scanTempDir = DirInfo::forFolder(mNewTempDir);
+    CoreAccess& core = CoreAccess::current();
+    for (const QVariantMap& info : std::as_const(mHighSpeedTransferInfoList)) {
+        if (info.contains(kHighSpeedPrinterKey))
+            core.mSetJHSTInfo(info.value(kCurItemKey).toBool() ? 1 : 0, info.value(kHighSpeedPrinterKey).toString());
+    }
+    mHighSpeedTransferInfoList.clear();
+    mCurHighSpeed = -1;
     if (!PreferenceManager::sharedManager().setPref(pref))
         qCWarning(lcApplPref) << "the general preferences could not be stored";
-    CoreAccess::current().mWritePreferences();
+    if (mPushScanPref)
+        core.mSetCurrentPushScanPref(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
+    core.mWritePreferences();
     if (mDialog)
         mDialog->done(1);
+    // Another printer may read other cards.
+    if (memCards != gMFPGlobal.numMemCards)
+        mfp_Util_MemCardUpdate();
+    core.mCheckScanGuidance();
+    mSavedPushScanPref.clear();
+    mHasSnapshot = false;
+    for (const QVariantMap& info : std::as_const(mSimpleOCRLanguageList)) {
+        if (info.contains(kHighSpeedPrinterKey))
+            core.mSetSimpleOCRParam(info.value(QStringLiteral("curRegion")).toInt(),
+                                    info.value(QStringLiteral("isCombine")).toBool(),
+                                    info.value(kHighSpeedPrinterKey).toString());
+    }
+    mSimpleOCRLanguageList.clear();
     return true;
 }
 
 void mfpApplPrefDelegate::cancel()
 {
+    mRestorePushScanPref();
+    if (mPrinterChangedHere) {
+        // What the printer changes stored goes back to the files, so both
+        // are again what they were at opening.
+        PreferenceManager::sharedManager().setPrefObject(
+            mStoredNamesAtOpening, QLatin1String(OneClickStoredSettings::kPushScanFileNamesKey));
+        mLoadFileNames();
+        const bool away = gMFPGlobal.printerName != mFirstPrinterName.toString()
+            || gMFPGlobal.databaseName != mFirstDatabaseName.toString();
+        if (!away || !CoreAccess::current().mChangePrinter(mFirstPrinterName, mFirstDatabaseName))
+            CoreAccess::current().mWritePreferences();
+        mPrinterChangedHere = false;
+    }
     if (mDialog)
         mDialog->done(0);
+    mHighSpeedTransferInfoList.clear();
+    mCurHighSpeed = -1;
+    mSimpleOCRLanguageList.clear();
 }
 
 mfpApplPrefDelegate*& mfpApplPrefDelegate::registered()

@@ -147,6 +147,22 @@ TEST_F(PreferenceManagerTest, ValuesNoPropertyListCanHoldAreRefusedAndAnInvalidV
     EXPECT_FALSE(PreferenceManager().prefObjectForKey(QStringLiteral("UseScanDirver")).isValid());
 }
 
+TEST_F(PreferenceManagerTest, RemovingTheOnlyObjectGivesBackTheFileAsItWas)
+{
+    // A dialog that stores a value and takes it back on Cancel leaves the
+    // file byte for byte as before.
+    PreferenceManager manager;
+    ASSERT_TRUE(manager.setSortKind_Scan(2));
+    QFile before(prefFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    ASSERT_TRUE(manager.setPrefObject(QVariantList {QStringLiteral("IMG")}, QStringLiteral("PushScanSaveFileNames")));
+    ASSERT_TRUE(manager.setPrefObject(QVariant(), QStringLiteral("PushScanSaveFileNames")));
+    QFile after(prefFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
 TEST_F(PreferenceManagerTest, TwoInstancesKeepEachOthersChanges)
 {
     // A push-scan instance and the normal instance run side by side.

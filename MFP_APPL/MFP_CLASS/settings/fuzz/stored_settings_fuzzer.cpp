@@ -37,6 +37,19 @@ void checkFileNames(const QVariant& stored)
     check(added.size() <= kMaxRecentNames && added.first() == QStringLiteral("Contract"));
 }
 
+void checkPushScanFileNames(const QVariant& stored)
+{
+    const QList<QStringList> names = OneClickStoredSettings::pushScanFileNames(stored);
+    check(names.size() == OneClickStoredSettings::kNumPushScanNameLists);
+    for (const QStringList& operation : names) {
+        check(!operation.isEmpty() && operation.size() <= kMaxRecentNames);
+        check(QStringList(operation).removeDuplicates() == 0);
+        for (const QString& name : operation)
+            check(PrinterPrefCodec::isSaveName(name));
+    }
+    check(OneClickStoredSettings::pushScanFileNames(OneClickStoredSettings::fileNamesValue(names)) == names);
+}
+
 void checkMailers(const QVariant& stored)
 {
     const QList<OneClickStoredSettings::Mailer> mailers = OneClickStoredSettings::mailers(stored);
@@ -75,12 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QVariantMap map = value->toMap();
         checkFileNames(map.value(QLatin1String(OneClickStoredSettings::kFileNamesKey)));
         checkMailers(map.value(QLatin1String(OneClickStoredSettings::kMailerListKey)));
+        checkPushScanFileNames(map.value(QLatin1String(OneClickStoredSettings::kPushScanFileNamesKey)));
         checkMailPrograms(map.value(QLatin1String(Startwick::kMailApplListKey)));
         for (const char* key : {"ShowTipsDialog", "ShowFavoriteTipsDialog", "Show5ButtonTipsDialog",
                                 "ShowCautionDialog", "ShowAutoCorrectDialog_FromChk"})
             (void)OneClickStoredSettings::dontShow(map.value(QLatin1String(key)));
     } else {
         checkFileNames(*value);
+        checkPushScanFileNames(*value);
         checkMailers(*value);
         checkMailPrograms(*value);
         (void)OneClickStoredSettings::dontShow(*value);

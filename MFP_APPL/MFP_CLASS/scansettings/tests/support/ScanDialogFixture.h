@@ -25,7 +25,7 @@
 
 // The core as the dialogs see it: records stored, caution flags cleared,
 // rejection sheets opened, and its answer about high-speed transfer.
-class RecordingCore final : public CoreAccess {
+class ScanDialogCore final : public CoreAccess {
 public:
     bool mGetCurrentJHST() override { return highSpeed; }
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override
@@ -56,7 +56,7 @@ protected:
 
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
-    RecordingCore core;
+    ScanDialogCore core;
     std::unique_ptr<ModelDescription> database;
     std::unique_ptr<CPlatenry> scanner;
 };
