@@ -6,6 +6,9 @@
 // tree, whose INDEXED is the list the store was made from (target: at most
 // 1.2x). Both lists must be equal before anything is timed; then one
 // unmeasured run of each and five rounds in which each runs once in turn.
+// Whole processes are compared, and so is the walk alone as the tool times
+// it (the application has loaded the store at launch, before any walk)
+// against the whole peer pipeline.
 
 #include "BenchRounds.h"
 
@@ -93,15 +96,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QString report = base + QStringLiteral("/walk.txt");
+    std::vector<double> walkMs;
     std::vector<BenchSide> sides;
-    for (const auto& [name, command] : {std::pair {"tessaro-unclassified-walk", ours}, std::pair {"find | grep -vxFf", peer}}) {
-        const QStringList cmd = command;
-        sides.push_back({name, [cmd](ProcessRun* run) {
-                             *run = runProcess(cmd);
-                             return run->ok;
-                         },
-            {}, {}});
-    }
+    sides.push_back({"tessaro-unclassified-walk", [&, cmd = ours + QStringList {QStringLiteral("--report"), report}](ProcessRun* run) {
+                         QFile::remove(report);
+                         *run = runProcess(cmd);
+                         QFile file(report);
+                         if (!run->ok || !file.open(QIODevice::ReadOnly))
+                             return false;
+                         walkMs.push_back(file.readAll().trimmed().toDouble());
+                         return walkMs.back() > 0;
+                     },
+        [&walkMs](benchmark::State& state) { state.counters["walk_ms"] = walkMs.back(); }, {}});
+    sides.push_back({"find | grep -vxFf", [peer](ProcessRun* run) {
+                         *run = runProcess(peer);
+                         return run->ok;
+                     },
+        {}, {}});
     if (!runRounds(sides, kRounds, "find and grep: Debian packages findutils and grep"))
         return 1;
     std::printf("\nThe walk for unindexed pictures, whole processes, medians of %d interleaved rounds (target: at most "
@@ -109,5 +121,9 @@ int main(int argc, char** argv)
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio(sides[0].name.c_str(), sides[0].summary, sides[1].name.c_str(), sides[1].summary);
+    // The first walk is the unmeasured run's.
+    walkMs.erase(walkMs.begin());
+    std::printf("  the walk alone, as the tool times it: median %.1f ms, %.2fx the peer's whole pipeline\n",
+        median(walkMs), median(walkMs) / sides[1].summary.wallMs());
     return 0;
 }
