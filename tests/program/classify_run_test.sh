@@ -5,7 +5,8 @@
 # presses Classify on the unclassified bar, accepts the start notice and,
 # once the run is over, the end notice. The category view must then show the
 # pictures under their categories and the index store must hold the filings.
-# Writes test-output/classify-run.png once the screen has settled; fails when
+# Writes test-output/classify-run.png once the screen has settled, and
+# classify-run-notice-start.png and -end.png with each notice up; fails when
 # the window never comes, the screen never settles, the program raised an
 # alert or the store lacks a filing.
 #
@@ -83,41 +84,12 @@ program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true;tessaro.search.filing.info=true"
 
 on_screen bash -c '
-    bundle=$1 folder=$2 out=$3 log=$4
-    settle() {
-        # Pictures of the screen until they stay the same for two seconds.
-        local previous="" same=0 sum
-        for _ in $(seq 480); do
-            sleep 0.25
-            import -window root "$1"
-            sum=$(md5sum <"$1")
-            if [ "$sum" = "$previous" ]; then
-                same=$((same + 1))
-            else
-                same=0
-                previous=$sum
-            fi
-            [ "$same" -ge 8 ] && return 0
-        done
-        return 1
-    }
-    "$bundle/bin/Tessaro" "tsrfolder:$folder" 2>"$log" &
-    pid=$!
-    window=""
-    for _ in $(seq 240); do
-        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.25
-    done
-    if [ -z "$window" ]; then
-        echo "no window of the program came up" >&2
-        kill "$pid" 2>/dev/null || true
-        exit 1
-    fi
-    if ! settle "$out.before.png"; then
+    source "$PROGRAM_SESSION"
+    bundle=$1 folder=$2 out=$3 log=$4 notices=$5
+    start_program "$bundle" "$log" "tsrfolder:$folder" || exit 1
+    if ! settle "$out.before.png" 480; then
         echo "the folder never settled" >&2
-        kill "$pid" 2>/dev/null || true
+        stop_program
         exit 1
     fi
     # Every picture is unclassified: the unclassified bar is the grid'"'"'s
@@ -142,34 +114,30 @@ for y in range(h):
             sys.exit(0)
 sys.exit(1)
 PY
-) || { echo "no Classify button on the screen" >&2; cp "$out.before.png" "$out"; kill "$pid" 2>/dev/null || true; exit 1; }
+) || { echo "no Classify button on the screen" >&2; cp "$out.before.png" "$out"; stop_program; exit 1; }
     set -- $button
     xdotool mousemove "$1" "$2" click 1
-    sleep 1
-    # The start notice: OK is its default button.
+    # The start notice, a sheet on the browser window: OK is its default
+    # button.
+    settle "$notices-start.png" 480 || true
     xdotool key Return
-    settle "$out.tmp.png" || true
-    # The end notice.
+    # The end notice, once the run is over.
+    settle "$notices-end.png" 480 || true
     xdotool key Return
     settled=0
-    settle "$out.tmp.png" && settled=1
+    settle "$out.tmp.png" 480 && settled=1
     mv "$out.tmp.png" "$out"
     rm -f "$out.before.png"
     # The filings are written a second after the last one.
     sleep 2
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_program
     if [ "$settled" != 1 ]; then
         echo "the screen never settled" >&2
         exit 1
     fi
-' _ "$BUNDLE" "$folder" "$OUT" "$work/program.log"
+' _ "$BUNDLE" "$folder" "$OUT" "$work/program.log" "${OUT%.png}-notice"
 
-if grep -q "tessaro.alert" "$work/program.log"; then
-    echo "the program raised an alert:" >&2
-    cat "$work/program.log" >&2
-    exit 1
-fi
+fail_on_alert "$work/program.log"
 grep "tessaro.search.filing" "$work/program.log" || true
 # The store keeps one "category,attribute,path" line per filed picture.
 /usr/bin/python3 - "$config/Tessaro/org.tessaro.Tessaro.index.plist" "$folder" <<'PY'

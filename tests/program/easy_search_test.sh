@@ -89,41 +89,12 @@ program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
 
 on_screen bash -c '
+    source "$PROGRAM_SESSION"
     bundle=$1 birds=$2 out=$3 log=$4
-    settle() {
-        # Pictures of the screen until they stay the same for two seconds.
-        local previous="" same=0 sum
-        for _ in $(seq 240); do
-            sleep 0.25
-            import -window root "$1"
-            sum=$(md5sum <"$1")
-            if [ "$sum" = "$previous" ]; then
-                same=$((same + 1))
-            else
-                same=0
-                previous=$sum
-            fi
-            [ "$same" -ge 8 ] && return 0
-        done
-        return 1
-    }
-    "$bundle/bin/Tessaro" "tsrfolder:$birds" 2>"$log" &
-    pid=$!
-    window=""
-    for _ in $(seq 240); do
-        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.25
-    done
-    if [ -z "$window" ]; then
-        echo "no window of the program came up" >&2
-        kill "$pid" 2>/dev/null || true
-        exit 1
-    fi
+    start_program "$bundle" "$log" "tsrfolder:$birds" || exit 1
     if ! settle "$out.tmp.png"; then
         echo "the folder never settled" >&2
-        kill "$pid" 2>/dev/null || true
+        stop_program
         exit 1
     fi
     # The easy-search field sits in the grid tool bar, a fixed way in from
@@ -136,17 +107,12 @@ on_screen bash -c '
     settled=0
     settle "$out.tmp.png" && settled=1
     mv "$out.tmp.png" "$out"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_program
     if [ "$settled" != 1 ]; then
         echo "the screen never settled" >&2
         exit 1
     fi
 ' _ "$BUNDLE" "$birds" "$OUT" "$work/program.log"
 
-if grep -q "tessaro.alert" "$work/program.log"; then
-    echo "the program raised an alert:" >&2
-    cat "$work/program.log" >&2
-    exit 1
-fi
+fail_on_alert "$work/program.log"
 echo "wrote $OUT"

@@ -10,6 +10,21 @@
 #                            BUNDLE, never the system's SANE configuration.
 #   on_screen COMMAND...     COMMAND on a virtual 1440 x 900 screen with a
 #                            session bus of its own.
+#   fail_on_alert LOG        fails, showing LOG, when the program logged an
+#                            alert (tessaro.alert.info must be on).
+#
+# On the virtual screen, after `source "$PROGRAM_SESSION"`:
+#   start_program BUNDLE LOG ARG...
+#                            starts BUNDLE's program with ARG..., its errors
+#                            into LOG, and waits for its first visible window:
+#                            sets pid and window, or fails (program stopped).
+#   settle PICTURE [TRIES]   pictures of the screen into PICTURE, a quarter
+#                            second apart, until they stay the same for two
+#                            seconds; fails after TRIES pictures (240).
+#   stop_program             ends the program started above.
+
+PROGRAM_SESSION=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/program_session.sh
+export PROGRAM_SESSION
 
 program_home() {
     work=$(mktemp -d)
@@ -30,4 +45,51 @@ program_scanner() {
 
 on_screen() {
     xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- "$@"
+}
+
+fail_on_alert() {
+    if grep -q "tessaro.alert" "$1"; then
+        echo "the program raised an alert:" >&2
+        cat "$1" >&2
+        return 1
+    fi
+}
+
+start_program() {
+    local bundle=$1 log=$2
+    shift 2
+    "$bundle/bin/Tessaro" "$@" 2>"$log" &
+    pid=$!
+    window=""
+    for _ in $(seq 240); do
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
+        [ -n "$window" ] && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    echo "no window of the program came up" >&2
+    stop_program
+    return 1
+}
+
+settle() {
+    local previous="" same=0 sum
+    for _ in $(seq "${2:-240}"); do
+        sleep 0.25
+        import -window root "$1"
+        sum=$(md5sum <"$1")
+        if [ "$sum" = "$previous" ]; then
+            same=$((same + 1))
+        else
+            same=0
+            previous=$sum
+        fi
+        [ "$same" -ge 8 ] && return 0
+    done
+    return 1
+}
+
+stop_program() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 }

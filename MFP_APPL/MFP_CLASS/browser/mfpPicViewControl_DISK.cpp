@@ -33,6 +33,7 @@
 #include "AlertService.h"
 #include "DialogService.h"
 
+#include <utility>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -657,6 +658,7 @@ void mfpPicViewControl_DISK::mChangeRecentFilesData()
 
 void mfpPicViewControl_DISK::mChangeSearchedFiles()
 {
+    dropPendingHits();
     dropSlot(kSearch);
     mGrids[kSearch]->mClearContent();
 }
@@ -730,6 +732,27 @@ void mfpPicViewControl_DISK::addFileToSearchedView(const QString& path)
 {
     if (path.isEmpty() || mViewSplDir != kSearch)
         return;
+    mPendingHits.append(path);
+    if (mPendingHits.size() > 1)
+        return;   // already due
+    std::weak_ptr<bool> alive = mAlive;
+    mHitBatch = Timer::singleShot(kSearchHitBatchMs, [this, alive] {
+        if (const auto live = alive.lock(); live && *live)
+            addPendingHits();
+    });
+}
+
+void mfpPicViewControl_DISK::dropPendingHits()
+{
+    mHitBatch.cancel();
+    mPendingHits.clear();
+}
+
+void mfpPicViewControl_DISK::addPendingHits()
+{
+    const QStringList hits = std::exchange(mPendingHits, {});
+    if (hits.isEmpty() || mViewSplDir != kSearch)
+        return;
     mfpPicView* target = mGrids[kSearch];
     if (target->mGetNumOfItem() == 0) {
         setEnabled(mControls.sortPopUp, true);
@@ -740,12 +763,13 @@ void mfpPicViewControl_DISK::addFileToSearchedView(const QString& path)
         setEnabled(mControls.refresh, true);
         showGrid();
     }
-    target->mAddFiles(QStringList { path }, mSortKinds[kSearch]);
+    target->mAddFiles(hits, mSortKinds[kSearch]);
     passCounts();
 }
 
 void mfpPicViewControl_DISK::resetSearchResult()
 {
+    dropPendingHits();
     mGrids[kSearch]->mResetSearchResult();
 }
 

@@ -13,6 +13,7 @@
 #include "DiskListing.h"
 #include "DiskPanelRules.h"
 #include "PushScanReceiver.h"
+#include "Timer.h"
 #include "mfpPicViewControl.h"
 
 #include <QPointer>
@@ -77,7 +78,11 @@ public:
     void showHandedOverFolder(const QString& folder) override;
 
     // Search hits and easy search.
+    // A hit of the running search. Hits go into the grid together, a tenth
+    // of a second after the first of them: one sort and layout for all that
+    // came meanwhile, not one per hit (a search may bring thousands).
     void addFileToSearchedView(const QString& path);
+    static constexpr qint64 kSearchHitBatchMs = 100;
     void resetSearchResult() override;
     bool isSearchResultViewController() const { return mViewSplDir == DiskPanelRules::kSearch; }
     void setEasySearchEnabled(bool enabled);
@@ -221,4 +226,8 @@ private:
     std::array<std::unique_ptr<CIntakery>, kSubViews> mImporters;
     DiskListing mListing;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    QStringList mPendingHits;
+    TimerHandle mHitBatch;
+    void addPendingHits();
+    void dropPendingHits();
 };

@@ -44,6 +44,10 @@
 
 namespace {
 
+// How long quitting waits for a picture being classified: one picture's
+// decoding and scene detection, with room for a slow disk.
+constexpr std::chrono::milliseconds kClassificationQuitBound { 5000 };
+
 bool isPanelMode(std::int32_t mediaMode)
 {
     return mediaMode >= 1 && mediaMode <= 4;
@@ -181,8 +185,11 @@ void mfpAppDelegate::applicationWillTerminate()
     UserCategoryManager::releaseShared();
     // A running search is cancelled; its end finds no panel.
     SearchViewMgr::releaseShared();
-    // So is a classification run: it files no further picture.
-    CategoryClassificationRun::cancelAll();
+    // So is a classification run: it files no further picture, and the one
+    // being filed is let finish (bounded) so its filing is in the index
+    // written below.
+    if (!CategoryClassificationRun::cancelAll(kClassificationQuitBound))
+        qCWarning(lcCore) << "a picture was still being classified at quit; its filing may be lost";
     MFPPrintManager::releaseShared();
     mfpScanADFDuplexDlogDelegate::releaseShared();
     mfpScanADFDirectionDlogDelegate::releaseShared();

@@ -189,8 +189,10 @@ bool mfpPicView::mAddFiles(const QStringList& paths, std::int32_t sortKind)
         if (!mStorageCache || mStorageCache->AddFilePath(path) == 0)
             continue;
         collected.append(path);
-        if (!_lastSearchedFiles.contains(path))
+        if (!_lastSearchedSet.contains(path)) {
+            _lastSearchedSet.insert(path);
             _lastSearchedFiles.append(path);
+        }
     }
     if (mSeparateMode == kSeparateCategory)
         mAddFilesToIDXCategoryContainer(paths);

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QImage>
 #include <QSizeF>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -99,7 +100,11 @@ public:
     // Adds found files (the computer panel); true when any was added.
     bool mAddFiles(const QStringList& paths, std::int32_t sortKind);
     void mSetLastSearchedFiles(std::int32_t sortKind);
-    void mResetSearchResult() { _lastSearchedFiles.clear(); }
+    void mResetSearchResult()
+    {
+        _lastSearchedFiles.clear();
+        _lastSearchedSet.clear();
+    }
     void mSetHasSearchResultLabel(bool flag) { _hasSearchResultLabel = flag; }
     void redraw();
     CIntakery* mGetStorageCache() override { return mStorageCache; }
@@ -458,6 +463,8 @@ protected:
     std::int32_t mLastDateSortKind = 0;
     std::int32_t mCurrentHistorySortKind = -1;
     QStringList _lastSearchedFiles;
+    // The same paths, to tell a new one in constant time (a search may bring thousands).
+    QSet<QString> _lastSearchedSet;
     bool _hasSearchResultLabel = false;
     QList<QDateTime> _scannedDateArray;
 

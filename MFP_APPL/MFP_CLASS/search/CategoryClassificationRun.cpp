@@ -27,6 +27,24 @@ int ClassificationRunLock::condition() const
     return mCondition;
 }
 
+bool ClassificationRunLock::beginClassifying(const std::atomic<bool>& cancelled)
+{
+    {
+        const std::scoped_lock lock(mMutex);
+        if (cancelled)
+            return false;
+        mCondition = kClassifying;
+    }
+    mChanged.notify_all();
+    return true;
+}
+
+bool ClassificationRunLock::waitWhileClassifying(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_until(lock, deadline, [this] { return mCondition != kClassifying; });
+}
+
 namespace {
 
 CategoryClassificationRun::Starter& starterForTest()
@@ -48,15 +66,29 @@ RunRegistry& runRegistry()
 
 } // namespace
 
-void CategoryClassificationRun::cancelAll()
+bool CategoryClassificationRun::cancelAll(std::chrono::milliseconds bound)
 {
-    RunRegistry& registry = runRegistry();
-    const std::scoped_lock lock(registry.mutex);
-    for (const std::weak_ptr<CategoryClassificationRun>& entry : registry.runs) {
-        if (const auto run = entry.lock())
-            run->cancel();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::vector<std::shared_ptr<CategoryClassificationRun>> live;
+    {
+        RunRegistry& registry = runRegistry();
+        const std::scoped_lock lock(registry.mutex);
+        for (const std::weak_ptr<CategoryClassificationRun>& entry : registry.runs) {
+            if (auto run = entry.lock()) {
+                run->cancel();
+                live.push_back(std::move(run));
+            }
+        }
+        registry.runs.clear();
     }
-    registry.runs.clear();
+    // Only the picture under way is waited for: the worker's next step needs
+    // the main thread, which is quitting, and is dropped with the application.
+    bool settled = true;
+    for (const auto& run : live) {
+        if (!run->mLock->waitWhileClassifying(deadline))
+            settled = false;
+    }
+    return settled;
 }
 
 void CategoryClassificationRun::setStarterForTest(Starter starter)
@@ -109,11 +141,10 @@ void CategoryClassificationRun::work()
         }
         if (!usable)
             continue;
-        if (mCancelled) {
+        if (!mLock->beginClassifying(mCancelled)) {
             complete = false;
             break;
         }
-        mLock->set(ClassificationRunLock::kClassifying);
         const bool filed = mClassify && mClassify(path) == 0;
         mLock->set(ClassificationRunLock::kRunning);
         if (filed)

@@ -12,15 +12,18 @@
 // calls the classifier on its own thread and nothing else there: every step
 // that reads records or touches widgets (isUsable, pictureDone, finished)
 // runs on the main thread through MainThread::postAndWait while the worker
-// waits. The main thread never waits for the worker. After cancel() the
-// worker ends before its next picture (a picture being classified is
+// waits. The main thread never waits for the worker's steps. After cancel()
+// the worker ends before its next picture (a picture being classified is
 // finished) and calls no further step except `finished`; a step dropped
-// unrun (the application went) ends the run without `finished`.
+// unrun (the application went) ends the run without `finished`. At quit the
+// main thread waits, bounded, for a picture being filed: its filing then
+// reaches the index before the index is released.
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,6 +40,13 @@ public:
     void acquire();
     void set(int condition);
     int condition() const;
+    // Makes the state classifying unless `cancelled` is set, in one step with
+    // respect to waitWhileClassifying: a quit that cancels and then waits
+    // either waits for this picture or keeps it from starting.
+    bool beginClassifying(const std::atomic<bool>& cancelled);
+    // Waits until no picture is being classified, at most until `deadline`;
+    // true when none is.
+    bool waitWhileClassifying(std::chrono::steady_clock::time_point deadline);
 
 private:
     mutable std::mutex mMutex;
@@ -73,8 +83,11 @@ public:
     // The worker ends before its next picture.
     void cancel() { mCancelled = true; }
     // Cancels every run still working (the application quits): each ends
-    // before its next picture, and nobody waits for it.
-    static void cancelAll();
+    // before its next picture. Then waits, at most `bound` in all, until no
+    // run is in the middle of a picture, so that filing is complete before
+    // the index goes; the rest of a run is never waited for. False when a
+    // picture was still being classified at the bound.
+    static bool cancelAll(std::chrono::milliseconds bound = std::chrono::milliseconds(0));
     bool isCancelled() const { return mCancelled; }
     // True until the worker has set the state back to idle.
     bool isActive() const { return mActive; }

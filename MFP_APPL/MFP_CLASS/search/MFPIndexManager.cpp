@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -189,32 +190,79 @@ bool isVolume(const QString& folder)
 
 } // namespace
 
+namespace {
+
+// One walk for unindexed pictures: the index's pictures under its root asked
+// for once (a set, not one look-up per file), and what it listed.
+struct UnknownWalk {
+    QString rootPrefix;
+    QSet<QString> indexed;
+    QSet<QString> listed;
+};
+
+bool isIndexed(const UnknownWalk& walk, const QString& path)
+{
+    if (path.startsWith(walk.rootPrefix))
+        return walk.indexed.contains(path);
+    // Reached through a link to outside the root.
+    IndexCode code = kUnclassifiedIndex;
+    return ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(path, &code) == kIndexNoErr;
+}
+
+// `folder` is canonical, so an entry that is no link is canonical as it is
+// named: only links are resolved.
+void walkUnknown(UnknownWalk& walk, const QString& folder, int currentDepth, int maxDepth, QStringList* list)
+{
+    if (currentDepth >= maxDepth)
+        return;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        QString resolved;
+        bool isDir = false;
+        if (entry.isSymLink()) {
+            resolved = entry.canonicalFilePath();
+            if (resolved.isEmpty())
+                continue;   // a link to nothing
+            isDir = QFileInfo(resolved).isDir();
+        } else {
+            resolved = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+            isDir = entry.isDir();
+        }
+        if (isDir) {
+            if (MFPIndexManager::CheckExclusionFolders(name) && !isVolume(resolved))
+                walkUnknown(walk, resolved, currentDepth + 1, maxDepth, list);
+            continue;
+        }
+        if (name.startsWith(QLatin1Char('.')) || !MFPIndexManager::CheckJpgOrTif(resolved))
+            continue;   // dot-names are the invisible files here
+        if (!isIndexed(walk, resolved) && !walk.listed.contains(resolved)) {
+            walk.listed.insert(resolved);
+            list->append(resolved);
+        }
+    }
+}
+
+} // namespace
+
 void MFPIndexManager::getUnknownClassificationFileList(const QString& folder, int currentDepth, int maxDepth,
     QStringList* list)
 {
     if (!list || currentDepth >= maxDepth)
         return;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name);
-    const ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
-    for (const QString& name : names) {
-        const QFileInfo entry(dir.filePath(name));
-        const QString resolved = entry.canonicalFilePath();
-        if (resolved.isEmpty())
-            continue;   // gone, or a link to nothing
-        const QFileInfo target(resolved);
-        if (target.isDir()) {
-            if (CheckExclusionFolders(name) && !isVolume(resolved))
-                getUnknownClassificationFileList(resolved, currentDepth + 1, maxDepth, list);
-            continue;
-        }
-        if (name.startsWith(QLatin1Char('.')) || !CheckJpgOrTif(resolved))
-            continue;   // dot-names are the invisible files here
-        IndexCode code = kUnclassifiedIndex;
-        if (index.easySearchImage(resolved, &code) != kIndexNoErr && !list->contains(resolved))
-            list->append(resolved);
-    }
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return;
+    UnknownWalk walk;
+    walk.rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QVariantList pictures;
+    ShelfwrightWrapper::sharedShelfwrightWrapper().easyGetImages(root, std::nullopt, &pictures);
+    walk.indexed.reserve(pictures.size());
+    for (const QVariant& picture : std::as_const(pictures))
+        walk.indexed.insert(picture.toMap().value(QLatin1String(kFileNameOfIndexItem)).toString());
+    walk.listed = QSet<QString>(list->cbegin(), list->cend());
+    walkUnknown(walk, root, currentDepth, maxDepth, list);
 }
 
 QMenu* MFPIndexManager::makeContextMenu(const CategoryChosen& chosen, bool, QWidget* parent)

@@ -51,6 +51,8 @@
 #include <QPdfWriter>
 #include <QSlider>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -620,7 +622,11 @@ TEST_F(DiskPanel, SearchHitIsDroppedWhileAnotherSubViewShows)
     settle();
     ASSERT_TRUE(panel->isSearchResultViewController());
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 0);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
     panel->addFileToSearchedView(hit);
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
     EXPECT_TRUE(panel->controls().sortPopUp->isEnabled());
     EXPECT_FALSE(panel->readingViewShown());
@@ -699,9 +705,37 @@ TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
 {
     writePictures(folder("photos"), sameDay(1));
     enter(3);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
     NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
         { { QLatin1String(kSearchedPathKey), folder("photos/IMG_0000.jpg") } });
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
+}
+
+// Thousands of hits must not each re-sort and re-lay out the grid: those that
+// arrive within a tenth of a second of the first go in together, and a new
+// search drops what the last one left waiting.
+TEST_F(DiskPanel, SearchHitsArrivingTogetherGoIntoTheGridTogether)
+{
+    writePictures(folder("photos"), sameDay(4));
+    enter(3);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
+    for (int i = 0; i < 3; ++i) {
+        panel->addFileToSearchedView(path(QStringLiteral("photos/IMG_000%1.jpg").arg(i)));
+        clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs / 4);
+    }
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 0) << "not one by one";
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs / 4);
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 3);
+
+    panel->addFileToSearchedView(folder("photos/IMG_0003.jpg"));
+    panel->resetSearchResult();
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 3) << "the waiting hit of the last search is dropped";
 }
 
 TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
 #include <random>
 #include <thread>
 
@@ -164,6 +166,75 @@ TEST_F(ClassificationRunThreads, ASecondRunWaitsForTheFirstToEnd)
     EXPECT_EQ(order.mid(0, 30), QStringList(30, order.front()));
     EXPECT_EQ(order.mid(30), QStringList(30, order.back()));
     EXPECT_NE(order.front(), order.back());
+}
+
+// Quitting cancels a run and waits for the picture being filed, so that its
+// filing is in the index written next; no later picture is started.
+TEST_F(ClassificationRunThreads, QuitLetsThePictureBeingFiledFinishAndStartsNoOther)
+{
+    const QStringList pictures = makeFiles(QStringLiteral("pictures"), 5);
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
+    std::atomic<bool> entered { false };
+    std::atomic<bool> done { false };
+    std::atomic<int> classified { 0 };
+    std::shared_ptr<CategoryClassificationRun> run;
+    ClassificationSteps steps;
+    steps.finished = [&](bool, qint64) { done = true; };
+    run = CategoryClassificationRun::create(std::make_shared<ClassificationRunLock>(), pictures,
+        [&](const QString& picture) {
+            entered = true;
+            // The filing is made only once quitting has begun.
+            while (!run->isCancelled())
+                std::this_thread::yield();
+            const std::int32_t result = index.easyChangeImage(picture, 2030000);
+            ++classified;
+            return result;
+        },
+        std::move(steps));
+    run->start();
+    while (!entered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    EXPECT_TRUE(CategoryClassificationRun::cancelAll(std::chrono::minutes(1)));
+    EXPECT_EQ(classified, 1);
+    IndexCode filed = kUnclassifiedIndex;
+    EXPECT_EQ(index.easySearchImage(pictures.front(), &filed), kIndexNoErr);
+    EXPECT_EQ(filed, 2030000);
+
+    // The worker's remaining step ends it without another picture.
+    pumpUntil(done);
+    EXPECT_EQ(classified, 1);
+}
+
+// A picture that takes longer than quitting may wait is given up: the quit
+// goes on and says so.
+TEST_F(ClassificationRunThreads, QuitGivesUpOnAPictureAtItsBound)
+{
+    const QStringList pictures = makeFiles(QStringLiteral("pictures"), 3);
+    std::atomic<bool> entered { false };
+    std::atomic<bool> done { false };
+    std::latch release { 1 };
+    std::atomic<int> classified { 0 };
+    ClassificationSteps steps;
+    steps.finished = [&](bool, qint64) { done = true; };
+    auto run = CategoryClassificationRun::create(std::make_shared<ClassificationRunLock>(), pictures,
+        [&](const QString&) {
+            entered = true;
+            release.wait();
+            ++classified;
+            return 0;
+        },
+        std::move(steps));
+    run->start();
+    while (!entered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    EXPECT_FALSE(CategoryClassificationRun::cancelAll(std::chrono::milliseconds(0)));
+    EXPECT_EQ(classified, 0);
+    release.count_down();
+    pumpUntil(done);
+    EXPECT_EQ(classified, 1);
+    EXPECT_TRUE(run->isCancelled());
 }
 
 } // namespace classifythreads

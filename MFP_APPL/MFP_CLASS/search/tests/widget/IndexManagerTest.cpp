@@ -111,6 +111,13 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("walk/pipe.pdf"))).constData(), 0600), 0);
     // A folder link leads to the same files: each is listed once.
     ASSERT_TRUE(QFile::link(path(QStringLiteral("walk/sub")), path(QStringLiteral("walk/again"))));
+    // A link out of the folder: what it leads to is looked up in the index
+    // too, like the pictures inside.
+    writeTestFile(path(QStringLiteral("elsewhere/filed.jpg")), "x");
+    writeTestFile(path(QStringLiteral("elsewhere/new.jpg")), "x");
+    ASSERT_EQ(index().easyChangeImage(path(QStringLiteral("elsewhere/filed.jpg")), 1090000), kIndexNoErr);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("walk/out"))));
+    expected << QFileInfo(path(QStringLiteral("elsewhere/new.jpg"))).canonicalFilePath();
 
     QStringList found;
     MFPIndexManager::getUnknownClassificationFileList(path(QStringLiteral("walk")), 0, 2, &found);
