@@ -90,3 +90,6 @@ bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }
 void CoreAccess::mSetJHSTInfo(std::int32_t, const QString&) { }
 void CoreAccess::mWritePreferences() { }
+std::optional<QVariantMap> CoreAccess::mGetLinkButtonInfoByPrinterName(const QString&) { return std::nullopt; }
+void CoreAccess::mSetLinkButtonInfoInfo(const QVariantMap&, const QString&) { }
+void CoreAccess::mSetLinkButtonSlots(const std::array<std::int32_t, 4>&) { }

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
 
 class QObject;
@@ -148,4 +149,13 @@ public:
     virtual void mSetJHSTInfo(std::int32_t value, const QString& printerName);
     // Writes the preferences and every printer's records to their files.
     virtual void mWritePreferences();
+
+    // For the scanner-button link tab: a printer's link values
+    // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf"}
+    // (nullopt when there is no record of it); storing sets only the keys given.
+    virtual std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName);
+    virtual void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
+    // Links the main window's scanner-button slots anew: task k + 1 (copy,
+    // mail, photo, PDF) to the button of link value `links[k]` (8: none).
+    virtual void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links);
 };

@@ -4,6 +4,7 @@
 #include "MFPGlobalRecord.h"
 #include "mfpSelectMailApplDlogDelegate.h"
 #include "mfpAlert.h"
+#include "mfpApplPrefLinkTab.h"
 #include "mfpUtil.h"
 
 #include "DialogService.h"
@@ -115,6 +116,7 @@ bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
     fillPrinterPop(availablePrinters());
     fillMailPop();
     fillHighSpeed();
+    mfpApplPrefLinkTab::syncTab(w.tabs);
     return true;
 }
 
