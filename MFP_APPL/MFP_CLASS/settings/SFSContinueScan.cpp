@@ -127,7 +127,7 @@ void SFSContinueScan::setButtonImage(std::int32_t operation, std::int32_t button
             break;
         }
     }
-    if (oCompleteButton) {
+    if (mDialog) {
         oCompleteButton->setIcon(QPixmap::fromImage(imageNamed(mCompleteImage)));
         oNextButton->setIcon(QPixmap::fromImage(imageNamed(mNextImage)));
     }
@@ -156,7 +156,7 @@ bool SFSContinueScan::isVisibleDialog() const
 
 QString SFSContinueScan::resultText() const
 {
-    return oResultText ? oResultText->text() : QString();
+    return mDialog ? oResultText->text() : QString();
 }
 
 void SFSContinueScan::end(int returnCode)

@@ -54,9 +54,11 @@ public:
     // for a button of another task.
     void sendButtonEvent(std::int32_t code);
 
+    // The sheet and its buttons; null until the first start, and again
+    // after the window it was shown over went.
     QDialog* dialog() const { return mDialog; }
-    QPushButton* completeButtonWidget() const { return oCompleteButton; }
-    QPushButton* nextButtonWidget() const { return oNextButton; }
+    QPushButton* completeButtonWidget() const { return mDialog ? oCompleteButton : nullptr; }
+    QPushButton* nextButtonWidget() const { return mDialog ? oNextButton : nullptr; }
     QString resultText() const;
     QString completeImageName() const { return mCompleteImage; }
     QString nextImageName() const { return mNextImage; }

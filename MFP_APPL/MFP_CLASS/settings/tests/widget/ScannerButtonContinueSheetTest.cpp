@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -170,6 +171,24 @@ TEST_F(ScannerButtonContinueSheet, EndsOnceAndShowsThePagesSoFar)
     sheet.nextButton();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(sheet.isVisibleDialog());
+}
+
+TEST_F(ScannerButtonContinueSheet, ASheetWhoseWindowWentIsMadeAgain)
+{
+    auto window = std::make_unique<QWidget>();
+    SFSContinueScan& sheet = SFSContinueScan::getCurrentControl();
+    sheet.setButtonImage(1, 7);
+    sheet.startDialog(1, pages, window.get(), [this](int code) { answer = code; });
+    EXPECT_EQ(sheet.dialog()->parentWidget(), window.get());
+    window.reset();
+    EXPECT_EQ(sheet.dialog(), nullptr);
+    EXPECT_EQ(sheet.nextButtonWidget(), nullptr);
+    sheet.setButtonImage(10, 7);
+    sheet.startDialog(2, pages, nullptr, [this](int code) { answer = code; });
+    ASSERT_TRUE(sheet.isVisibleDialog());
+    EXPECT_FALSE(sheet.nextButtonWidget()->icon().isNull());
+    sheet.sendButtonEvent(48);
+    EXPECT_EQ(answer, 1);
 }
 
 } // namespace
