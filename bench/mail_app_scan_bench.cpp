@@ -8,9 +8,10 @@
 // printed (target: ours at most 1.0 of gio's).
 //
 // The folder carries the mimeinfo.cache an installed desktop keeps beside its
-// entries (update-desktop-database): gio reads its mime index from there,
-// ours reads every entry. The folders are generated into a temporary folder
-// and removed afterwards.
+// entries (update-desktop-database): both sides take their candidates from
+// it; ours still reads each candidate entry and every entry written after
+// the index. The folders are generated into a temporary folder and removed
+// afterwards.
 
 #include "BenchRounds.h"
 

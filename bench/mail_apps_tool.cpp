@@ -1,23 +1,25 @@
 // Gathers the mail programs as each mail-kind opening of the one-click
-// window does (Startwick::updateMailApplInfo over the desktop entries of the
-// XDG folders in the environment) and writes their entry file names, one a
-// line, sorted, to the report file.
+// window does (the mailto: handlers of Startwick::updateMailApplInfo, found
+// by mailtoEntryFiles over the XDG folders in the environment) and writes
+// their entry file names, one a line, sorted, to the report file. It is
+// built from the entry readers' own sources and Qt Core alone, so a run
+// costs what the search costs, not the start of the whole launcher layer.
 //
 //   tessaro-mail-apps <report> [rounds]
 //
 // With rounds above 1 the gathering is repeated, as a window opened that
 // many times; the report holds the last round's list.
 
-#include "Startwick.h"
+#include "MailtoEntries.h"
 
-#include "ObjectTable.h"
-
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -25,16 +27,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tessaro-mail-apps <report> [rounds]\n");
         return 2;
     }
-    QCoreApplication app(argc, argv);
-    const int rounds = argc == 3 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
-    Startwick startwick;
+    const int rounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
+    QStringList files;
     for (int round = 0; round < rounds; ++round)
-        startwick.updateMailApplInfo(nullptr);
+        files = mailtoEntryFiles();
     QStringList names;
-    for (const MailApplEntry& record : startwick.mailApplH()->values()) {
-        if (record.inUse)
-            names.append(QFileInfo(ObjectTable::shared().string(record.url)).fileName());
-    }
+    for (const QString& file : files)
+        names.append(QFileInfo(file).fileName());
     names.sort();
     QFile report(QString::fromLocal8Bit(argv[1]));
     if (!report.open(QIODevice::WriteOnly))

@@ -2,6 +2,7 @@
 
 #include "DesktopEntry.h"
 #include "DesktopLaunchEntry.h"
+#include "MailtoEntries.h"
 #include "ModelDescription.h"
 #include "PreferenceManager.h"
 #include "ProcessLauncher.h"
@@ -214,12 +215,6 @@ int Startwick::launchFelwx(int, const QStringList& docs) const
     return sendOpenDocument(1, docs);
 }
 
-namespace {
-
-const QString kMailtoScheme = QStringLiteral("x-scheme-handler/mailto");
-
-} // namespace
-
 std::int32_t Startwick::mailKindForEntryFile(const QString& path)
 {
     // FNV-1a of the file name, kept positive: -1 stays "no mail program".
@@ -299,14 +294,13 @@ void Startwick::updateMailApplInfo(ModelDescription* database)
     // What the user kept comes first and stays, whether installed now or not.
     QStringList files = storedMailApplPaths(PreferenceManager::sharedManager().prefObjectForKey(
         QLatin1String(kMailApplListKey)));
-    const QStringList entries = desktopEntryFiles();
-    for (const QString& path : entries) {
-        const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(path);
-        if (entry && entry->mimeTypes.contains(kMailtoScheme) && !files.contains(path))
+    for (const QString& path : mailtoEntryFiles()) {
+        if (!files.contains(path))
             files.append(path);
     }
     if (modelDescription) {
         // The model names its mail programs by their desktop-entry file.
+        const QStringList entries = desktopEntryFiles();
         for (const ModelApplication& application : modelDescription->getMailApplicationList()) {
             for (const QString& path : entries) {
                 if (!files.contains(path) && !application.fileName.isEmpty()

@@ -95,3 +95,6 @@ bool CoreAccess::mGetCurrentPushScanPref(PushScanPref*, const Str255&) { return 
 bool CoreAccess::mSetCurrentPushScanPref(const PushScanPref&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetSimpleOCRRegInfoByPrinterName(const QString&) { return std::nullopt; }
 void CoreAccess::mSetSimpleOCRParam(std::int32_t, bool, const QString&) { }
+std::optional<QVariantMap> CoreAccess::mGetLinkButtonInfoByPrinterName(const QString&) { return std::nullopt; }
+void CoreAccess::mSetLinkButtonInfoInfo(const QVariantMap&, const QString&) { }
+void CoreAccess::mSetLinkButtonSlots(const std::array<std::int32_t, 4>&) { }

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
 
 class QObject;
@@ -158,4 +159,13 @@ public:
     // nullopt when there is no record of it.
     virtual std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName);
     virtual void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
+
+    // For the scanner-button link tab: a printer's link values
+    // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf"}
+    // (nullopt when there is no record of it); storing sets only the keys given.
+    virtual std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName);
+    virtual void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
+    // Links the main window's scanner-button slots anew: task k + 1 (copy,
+    // mail, photo, PDF) to the button of link value `links[k]` (8: none).
+    virtual void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links);
 };

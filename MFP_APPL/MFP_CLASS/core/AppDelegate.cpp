@@ -20,6 +20,7 @@
 #include "OneClickActionController.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
+#include "SFSContinueScan.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
@@ -448,8 +449,10 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
         cancelPendingCalls();
         return;
     }
+    SFSContinueScan* continueSheet = SFSContinueScan::existing();
+    const bool continueOffered = continueSheet && continueSheet->isVisibleDialog();
     OneclickSettingController* settings = OneclickSettingController::registered();
-    if (settings && settings->window() && settings->window()->isVisible()) {
+    if (!continueOffered && settings && settings->window() && settings->window()->isVisible()) {
         // The window the user works in is not taken over; the event stays.
         qCInfo(lcCore) << "scanner-button event" << event << "waits: the one-click settings are open";
         return;
@@ -462,6 +465,11 @@ void AppDelegate::oneClickActionFromSFSButton(std::int32_t event)
         return;
     }
     bridge.setSFSButtonTaskEvent(event);
+    if (continueOffered) {
+        // A PDF job waits between pages: the press answers its sheet.
+        continueSheet->sendButtonEvent(linkType == 4 ? event : -1);
+        return;
+    }
     OneclickSettingController& controller = OneclickSettingController::sharedOneClickController();
     if (linkType == 4)
         controller.setPDFTabSelection(event);

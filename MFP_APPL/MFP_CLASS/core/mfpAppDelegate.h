@@ -210,8 +210,9 @@ public:
     // A changed value also adjusts the record's scan settings to it.
     void mSetJHSTInfo(std::int32_t value, const QString& printerName) override;
     // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf", "printerName"}.
-    std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName);
-    void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
+    std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName) override;
+    void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName) override;
+    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links) override;
 
     // Refreshes the printers and their records; true when the current
     // printer can be used.

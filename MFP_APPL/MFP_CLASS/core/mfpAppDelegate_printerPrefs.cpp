@@ -3,6 +3,7 @@
 
 #include "mfpAppDelegate.h"
 
+#include "AppDelegate.h"
 #include "CoreLog_p.h"
 #include "CurrentPrinterKeeper_p.h"
 #include "MFPGlobalRecord.h"
@@ -345,6 +346,16 @@ void mfpAppDelegate::mSetLinkButtonInfoInfo(const QVariantMap& links, const QStr
                 record.*link.field = value->toInt();
         }
     });
+}
+
+void mfpAppDelegate::mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links)
+{
+    AppDelegate* appDelegate = AppDelegate::sharedAppDelegate();
+    if (!appDelegate)
+        return;
+    appDelegate->resetLinkButtonSetting();
+    for (std::size_t task = 0; task < links.size(); ++task)
+        appDelegate->setLinkButtonSetting(links[task] + 1, std::int32_t(task + 1));
 }
 
 bool mfpAppDelegate::mCheckMACAddress()

@@ -336,6 +336,11 @@ private:
     // Runs `end` once no correction is outstanding (re-checked every 0.1 s).
     void afterCorrections(std::function<void()> end);
     void dispatchAction();
+    // One-click PDF jobs on printers with seven or five scanner buttons ask
+    // to go on with the scanner-button sheet.
+    static bool offersScannerButtonSheet();
+    // The scanner-button sheet's answer: 1 scans the next page, 0 finishes.
+    void SFSContinueDialogEnd(int returnCode);
     void closeScanner();
     void openMergeWindow();
     // A processed page: to the merge window during a merge, else to the list.

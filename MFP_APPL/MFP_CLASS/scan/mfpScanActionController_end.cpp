@@ -9,6 +9,7 @@
 #include "MFPGlobalRecord.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
+#include "SFSContinueScan.h"
 #include "ScanInfoPanelController.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -16,6 +17,7 @@
 
 #include "CPlatenry.h"
 #include "LocalizedString.h"
+#include "ModelDescription.h"
 #include "PreferenceManager.h"
 
 namespace {
@@ -148,6 +150,18 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
         }
     }
 
+    if (mCalledOneClick && mScanContinue != 0 && mIsCalledOneclickPDF() && offersScannerButtonSheet()) {
+        // The device's own buttons answer this offer too: the sheet waits
+        // without blocking for the next page or the finish.
+        SFSContinueScan& sheet = SFSContinueScan::getCurrentControl();
+        sheet.setButtonImage(mOperationID, gMFPGlobal.modelDescription->isSFS());
+        sheet.startDialog(mLVX_NumScanedFiles, mPageFolder, CoreAccess::current().mainWindow(),
+                          [this, alive = mAlive](int returnCode) {
+                              if (*alive)
+                                  SFSContinueDialogEnd(returnCode);
+                          });
+        return;
+    }
     if (mCalledOneClick && mScanContinue != 0) {
         // OK asks about free space first, unless the scan is a merge.
         mfpMessageDlgDelegate& panel = mfpMessageDlgDelegate::sharedMessageDlg();
@@ -162,6 +176,29 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             return;
         }
     }
+    dispatchAction();
+}
+
+bool mfpScanActionController::offersScannerButtonSheet()
+{
+    const std::int32_t layout = gMFPGlobal.modelDescription ? gMFPGlobal.modelDescription->isSFS() : 0;
+    return layout == 7 || layout == 5;
+}
+
+void mfpScanActionController::SFSContinueDialogEnd(int returnCode)
+{
+    ScanInfoPanelController* panel = ScanInfoPanelController::existing();
+    if (returnCode != 0) {
+        mIsDiskSpaceCheckNon = true;
+        if (panel && mOperationID == 1) {
+            panel->show();
+            panel->raise();
+        }
+        mLaunchVexlorReal();
+        return;
+    }
+    if (panel)
+        panel->hide();
     dispatchAction();
 }
 

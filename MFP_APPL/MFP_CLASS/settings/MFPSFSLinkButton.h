@@ -3,9 +3,13 @@
 // A scanner-button link slot: a view standing for one button of the device
 // (its button type, 1 to 8, is the position in the device's button layout)
 // that shows the one-click task linked to it: 0 none, 1 copy, 2 mail,
-// 3 photo, 4 PDF. Setting a link announces it ("MFPPushButtonLinkChanged",
-// object: the slot). Moving links between slots by dragging comes with the
-// scanner-button settings. Main thread only.
+// 3 photo, 4 PDF. A linked slot's icon can be dragged onto an empty slot,
+// which moves the link. Slots of the same button keep in step: setting a
+// link announces it ("MFPPushButtonLinkChanged", object: the slot), every
+// other slot of that button takes it and tells the preferences
+// ("MFPLinkButtonChanged", userInfo: linkType, buttonType); a drop asks the
+// main window to follow ("MFPPushButtonTabNeedUpdate", object: the slot
+// that took it). Main thread only.
 
 #include <QImage>
 #include <QWidget>
@@ -14,12 +18,14 @@
 
 inline constexpr const char* kMFPPushButtonLinkChanged = "MFPPushButtonLinkChanged";
 inline constexpr const char* kMFPPushButtonTabNeedUpdate = "MFPPushButtonTabNeedUpdate";
+inline constexpr const char* kMFPLinkButtonChanged = "MFPLinkButtonChanged";
 
 class MFPSFSLinkButton : public QWidget {
     Q_OBJECT
 
 public:
     MFPSFSLinkButton(std::int32_t buttonType, QWidget* parent = nullptr);
+    ~MFPSFSLinkButton() override;
 
     std::int32_t linkType() const { return _linkType; }
     std::int32_t buttonType() const { return mButtonType; }
@@ -27,10 +33,26 @@ public:
     void setPushButtonEvent(std::int32_t linkType);
     QImage linkImage() const { return _linkImage; }
 
+    // Whether a drag from `source` may end here: another slot, onto an
+    // empty one.
+    bool acceptsDragFrom(const QObject* source) const;
+    // Moves the link of slot `source` here; false (nothing changes) when
+    // the drop is not accepted.
+    bool performDragOperation(QObject* source);
+    // The picture a drag carries: the icon at 0.7 opacity.
+    QPixmap dragPixmap() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void pushButtonLinkChanged(const void* sender);
+
     std::int32_t _linkType = 0;
     QImage _linkImage;
     std::int32_t mButtonType;

@@ -3,6 +3,7 @@
 #include "CoreAccess.h"
 #include "MFPAutoSaveCaution.h"
 #include "MFPAutoSaveSettingDlog.h"
+#include "MFPCustomTabViewItem.h"
 #include "MFPGlobalRecord.h"
 #include "MailerSelectDlogDelegate.h"
 #include "MFPPCInfoManager.h"
@@ -1303,12 +1304,14 @@ void OneclickSettingController::buildWindow()
     header->addWidget(w.headerText, 1);
     layout->addLayout(header);
 
-    w.pdfTabs = new QTabBar(mWindow);
-    w.pdfTabs->setIconSize(QSize(16, 16));
+    w.pdfTabs = new MFPCustomTabBar(mWindow);
     for (const auto& [label, icon] : {std::pair {"IDS_ONECLICK_DLG_MSG_1", "pdf_color_16"},
                                       std::pair {"IDS_ONECLICK_DLG_MSG_2", "pdf_mono_16"},
-                                      std::pair {"IDS_ONECLICK_DLG_MSG_3", "pdf_okini_16"}})
-        w.pdfTabs->addTab(QIcon(QPixmap::fromImage(imageNamed(QLatin1String(icon)))), text(label));
+                                      std::pair {"IDS_ONECLICK_DLG_MSG_3", "pdf_okini_16"}}) {
+        MFPCustomTabViewItem item(text(label));
+        item.setIconName(QLatin1String(icon));
+        w.pdfTabs->addTabViewItem(item);
+    }
     layout->addWidget(w.pdfTabs);
     QObject::connect(w.pdfTabs, &QTabBar::currentChanged, this, [this](int tab) { selectPdfTab(tab); });
 

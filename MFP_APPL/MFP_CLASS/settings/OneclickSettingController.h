@@ -34,7 +34,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class QTabBar;
+class MFPCustomTabBar;
 class QWidget;
 
 class OneclickSettingController : public QObject {
@@ -132,7 +132,7 @@ public:
     struct Widgets {
         QLabel* headerPicture = nullptr;
         QLabel* headerText = nullptr;
-        QTabBar* pdfTabs = nullptr;
+        MFPCustomTabBar* pdfTabs = nullptr;
         QGroupBox* scanBox = nullptr;
         QComboBox* typePop = nullptr;
         QComboBox* colorPop = nullptr;

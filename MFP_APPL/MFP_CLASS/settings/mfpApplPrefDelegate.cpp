@@ -7,6 +7,7 @@
 #include "OneClickStoredSettings.h"
 #include "PushScanTabRules.h"
 #include "mfpAlert.h"
+#include "mfpApplPrefLinkTab.h"
 #include "mfpUtil.h"
 #include "mfpUtilCard.h"
 
@@ -422,6 +423,8 @@ void mfpApplPrefDelegate::mInitTabView()
         if (tab.present)
             ++position;
     }
+    // The scanner-button tab places itself, after the tabs above.
+    mfpApplPrefLinkTab::syncTab(w.tabs);
 }
 
 // ---- Snapshot ----------------------------------------------------------------------

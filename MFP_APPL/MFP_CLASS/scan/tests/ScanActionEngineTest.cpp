@@ -6,16 +6,19 @@
 #include "mfpScanActionController.h"
 
 #include "ExPushScanSetting.h"
+#include "SFSContinueScan.h"
 #include "MFPGlobalRecord.h"
 #include "ObjectTable.h"
 
 #include "Clock.h"
 #include "LocalizedString.h"
+#include "ModelDescription.h"
 #include "SaveKinds.h"
 #include "ScanActionSaveServices.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "TempHome.h"
+#include "TestPaths.h"
 #include "mfpFile.h"
 
 #include <QDir>
@@ -44,6 +47,7 @@ public:
         mLVX_Status = kNoErr;
     }
     void setPass(std::int32_t pass) { mScanADFContinue = pass; }
+    void setContinue(std::int32_t more) { mScanContinue = more; }
     void addPage(const QString& path, std::int32_t customRendered = 0)
     {
         const std::int32_t index = getNumScanedFiles();
@@ -858,6 +862,56 @@ TEST(OneClickStart, WithoutAPrinterRecordTheJobIsRefusedAndTheNextOneMayStart)
     OneClickActionController::deallocObject();
     AlertService::setSharedForTest(nullptr);
     Clock::setCurrentForTest(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A PDF job that a printer with scanner buttons runs asks to go on with the
+// scanner-button sheet, which the device's buttons answer too; its finish
+// runs the job's action on the pages.
+TEST_F(EngineSavePhase, AScannerButtonPdfJobGoesOnOrFinishesFromItsSheet)
+{
+    ModelDescription model {[] { return QList<SaneDeviceDescription> {SaneDeviceDescription {QStringLiteral("tessaro:mfp-a4")}}; }};
+    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    Str255 database;
+    ASSERT_EQ(model.setDatabase(&database), kNoErr);
+    ASSERT_EQ(model.isSFS(), 7);
+    gMFPGlobal.modelDescription = &model;
+    const QString folder = path(QStringLiteral("home/Documents"));
+    QDir().mkpath(folder);
+
+    Engine engine;
+    engine.setOneClickKind(OneClickKind::PdfMono);
+    engine.setAction(ScanActionType::Save);
+    ScanActionInfo& record = engine.record();
+    record.supportFileTypes[0] = fourcc("PDF ");
+    record.curSpportFileID = 0;
+    record.autoSave = 0;
+    record.fileName.assign(QStringLiteral("Scan"));
+    record.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(folder));
+    engine.addPage(readable, 1);
+    engine.setContinue(1);
+    writes->requests.clear();
+
+    engine.mAfterLaunchingVexlor(ScanEnd::Finished, nullptr);
+    SFSContinueScan* sheet = SFSContinueScan::existing();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisibleDialog());
+    EXPECT_EQ(sheet->pdfMode(), 48);
+    EXPECT_TRUE(writes->requests.empty()) << "nothing is saved while the sheet waits";
+
+    // Another task's button leaves the sheet up; the finish code ends it.
+    alerts->expect(QStringLiteral("IDS_DLG5_MSG_4"));
+    sheet->sendButtonEvent(32);
+    EXPECT_TRUE(sheet->isVisibleDialog());
+    sheet->sendButtonEvent(80);
+    EXPECT_FALSE(sheet->isVisibleDialog());
+    EXPECT_EQ(writes->requests.size(), 1u) << "the finish saves the pages";
+
+    SFSContinueScan::releaseShared();
+    gMFPGlobal.modelDescription = nullptr;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PrinterPrefCodec.h"
 #include "PropertyList.h"
 #include "Startwick.h"
+#include "mfpApplPrefLinkTab.h"
 
 #include <QDir>
 #include <QVariantMap>
@@ -77,6 +78,15 @@ void checkMailPrograms(const QVariant& stored)
     check(Startwick::storedMailApplPaths(again) == paths);
 }
 
+// A printer's scanner-button links: each a link value or none.
+void checkLinks(const QVariant& stored)
+{
+    const auto links = mfpApplPrefLinkTab::storedLinks(stored);
+    for (const std::int32_t link : links)
+        check(link >= 0 && link <= mfpApplPrefLinkTab::kNoFunction);
+    check(mfpApplPrefLinkTab::storedLinks(mfpApplPrefLinkTab::linksValue(links)) == links);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -90,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkMailers(map.value(QLatin1String(OneClickStoredSettings::kMailerListKey)));
         checkPushScanFileNames(map.value(QLatin1String(OneClickStoredSettings::kPushScanFileNamesKey)));
         checkMailPrograms(map.value(QLatin1String(Startwick::kMailApplListKey)));
+        checkLinks(*value);
         for (const char* key : {"ShowTipsDialog", "ShowFavoriteTipsDialog", "Show5ButtonTipsDialog",
                                 "ShowCautionDialog", "ShowAutoCorrectDialog_FromChk"})
             (void)OneClickStoredSettings::dontShow(map.value(QLatin1String(key)));
@@ -98,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkPushScanFileNames(*value);
         checkMailers(*value);
         checkMailPrograms(*value);
+        checkLinks(*value);
         (void)OneClickStoredSettings::dontShow(*value);
     }
     return 0;

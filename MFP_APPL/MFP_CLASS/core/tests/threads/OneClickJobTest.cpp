@@ -16,6 +16,7 @@
 #include "MergeWindows.h"
 #include "MMButton.h"
 #include "OneClickWindow.h"
+#include "SFSContinueScan.h"
 #include "OutputLimits.h"
 #include "PdfPrinterFactory.h"
 #include "MFPPCInfoManager.h"
@@ -142,6 +143,18 @@ protected:
     static OneClickActionController* job() { return OneClickActionController::sharedOneClickActionController(); }
 
     // Until the job has its pages and its save phase is ready (or it ended).
+    // The printer's PDF jobs ask to go on with the scanner-button sheet;
+    // the user finishes the document there.
+    static bool finishAtTheContinueSheet()
+    {
+        if (!waitUntil([] {
+                const SFSContinueScan* sheet = SFSContinueScan::existing();
+                return sheet && sheet->isVisibleDialog();
+            }))
+            return false;
+        SFSContinueScan::existing()->completeButton();
+        return true;
+    }
     static bool waitForSavePhase()
     {
         return waitUntil([] { return !job() || job()->mGetSaveStatus() == kNoErr || job()->mGetEnableTerm(); });
@@ -402,8 +415,8 @@ TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
         info.scanInfo.typeInfo[6].nowADFAuto = 1;
     });
     // An auto-saved multi-page PDF offers to scan more; the user finishes.
-    dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
     ASSERT_TRUE(OneClickActionController::oneClickAction(OneClickKind::Pdf));
+    ASSERT_TRUE(finishAtTheContinueSheet());
     ASSERT_TRUE(waitForSavePhase());
     ASSERT_EQ(job()->getNumScanedFiles(), 6);
     std::vector<QString> pages;
@@ -945,12 +958,12 @@ TEST_F(OneClickFromMainMenu, EveryStartWordEndsWithItsFileAndTheNextJobRuns)
     QStringList expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        if (c.offersToScanMore)
-            dialogs->expectDialog(QStringLiteral("MessagePanel"), [](QDialog&) { return 0; });
         app->setViewModeOption(QLatin1String(c.word));
         pressScan();
         ASSERT_NE(job(), nullptr) << "the word's settings started a job";
         EXPECT_FALSE(window->isAcceptsLeftMouseEvent());
+        if (c.offersToScanMore)
+            ASSERT_TRUE(finishAtTheContinueSheet());
         ASSERT_TRUE(waitForSavePhase());
         EXPECT_GT(tickToEnd(), 0) << "the job ends";
         EXPECT_TRUE(window->isAcceptsLeftMouseEvent());

@@ -5,6 +5,7 @@
 
 #include "OneclickSettingController.h"
 #include "OneClickWindow.h"
+#include "MFPCustomTabViewItem.h"
 #include "MFPAutoSaveSettingDlog.h"
 #include "MailerSelectDlogDelegate.h"
 #include "OneClickZoomPop.h"
@@ -376,15 +377,17 @@ TEST_F(OneClickSettingWindow, CopyAndPrintStoreBrightnessOrThresholdByColour)
 TEST_F(OneClickSettingWindow, PdfTabsCarryTheirOwnIcons)
 {
     ASSERT_TRUE(controller->initDialog(32));
-    QTabBar* tabs = w().pdfTabs;
+    MFPCustomTabBar* tabs = w().pdfTabs;
     ASSERT_EQ(tabs->count(), 3);
     std::vector<QImage> icons;
     for (int tab = 0; tab < tabs->count(); ++tab) {
         SCOPED_TRACE(tab);
-        const QIcon icon = tabs->tabIcon(tab);
-        ASSERT_FALSE(icon.isNull()) << "the icon's picture is missing";
-        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        // The tab's own label draws the icon; Qt's icon slot stays empty.
+        EXPECT_TRUE(tabs->tabIcon(tab).isNull());
+        const QImage image = tabs->tabViewItem(tab).icon();
+        ASSERT_FALSE(image.isNull()) << "the icon's picture is missing";
         EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_GE(tabs->tabRect(tab).width(), int(tabs->tabViewItem(tab).sizeOfLabel(tabs->font()).width()));
         for (const QImage& other : icons)
             EXPECT_NE(image, other) << "each tab has its own icon";
         icons.push_back(image);
