@@ -159,30 +159,39 @@ std::int32_t CIntakery::ListFolder(const QUrl& folderURL, std::int32_t scope, bo
 std::int32_t CIntakery::listRoot(const QString& root, bool cardVolume, std::int32_t scope, bool readDates,
     std::int32_t firstBatch, const std::function<bool(std::int32_t, bool)>& progress)
 {
-    setEntries({}, root, cardVolume);
+    // Without progress the entries change at once when the walk is done, as
+    // threads reading the cache meanwhile expect; with it they grow batch by
+    // batch.
+    if (progress)
+        setEntries({}, root, cardVolume);
     QStringList files;
     if (!root.isEmpty())
         gatherFiles(root, scope != kScopeFolder, 0, &files);
     qsizetype batch = std::max<std::int32_t>(firstBatch, 1);
-    std::size_t count = 0;
-    for (qsizetype begin = 0; begin < files.size() && count < kMaxEntries;) {
+    std::vector<Entry> found;
+    for (qsizetype begin = 0; begin < files.size() && found.size() < kMaxEntries;) {
         const qsizetype end = begin + std::min(batch, files.size() - begin);
         const std::vector<ToldFile> told = tellFiles(files, begin, end, readDates);
-        {
-            std::scoped_lock lock(mutex);
-            for (std::size_t i = 0; i < told.size() && entries.size() < kMaxEntries; ++i) {
-                if (told[i].picture)
-                    entries.push_back({ files[begin + qsizetype(i)], told[i].dated, told[i].date });
-            }
-            count = entries.size();
+        const std::size_t before = found.size();
+        for (std::size_t i = 0; i < told.size() && found.size() < kMaxEntries; ++i) {
+            if (told[i].picture)
+                found.push_back({ files[begin + qsizetype(i)], told[i].dated, told[i].date });
         }
         begin = end;
         batch = batch > files.size() / 4 ? files.size() : batch * 4;
-        const bool more = begin < files.size() && count < kMaxEntries;
-        if (progress && !progress(std::int32_t(count), more))
+        if (!progress)
+            continue;
+        {
+            std::scoped_lock lock(mutex);
+            entries.insert(entries.end(), found.begin() + qsizetype(before), found.end());
+        }
+        if (!progress(std::int32_t(found.size()), begin < files.size() && found.size() < kMaxEntries))
             break;
     }
-    return std::int32_t(count);
+    const auto count = std::int32_t(found.size());
+    if (!progress)
+        setEntries(std::move(found), root, cardVolume);
+    return count;
 }
 
 std::unique_ptr<CIntakery> CIntakery::CopyFirst(std::int32_t count) const
