@@ -1,7 +1,8 @@
 // Lists one folder in the computer panel's chosen-folder view, offscreen, and
 // prints three times in milliseconds from the start of the listing: the
-// grid's first screen painted, all pictures listed, and the longest the
-// event loop went without running meanwhile (a timer ticks every 5 ms).
+// grid's first screen painted (its first pictures), all pictures listed and
+// painted, and the longest the event loop went without running meanwhile (a
+// timer ticks every 5 ms).
 //
 //   tessaro-disk-list <folder>
 
@@ -58,12 +59,21 @@ int main(int argc, char** argv)
     ticker.start();
     panel.mShowInit();
     panel.mExecute();
-    while (panel.listingBusy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The first screen is the first time the grid holds pictures, painted:
+    // a large folder shows its first batch while the rest is listed.
     mfpPicView* grid = panel.grid(1);
+    double firstMs = -1;
+    while (panel.listingBusy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstMs < 0 && grid->mGetNumOfItem() > 0) {
+            grid->repaint();
+            firstMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+    }
     grid->repaint();
-    const double firstMs = double(clock.nsecsElapsed()) / 1e6;
-    const double allMs = firstMs; // the grid takes the whole listing at once
+    const double allMs = double(clock.nsecsElapsed()) / 1e6;
+    if (firstMs < 0)
+        firstMs = allMs;
     QCoreApplication::processEvents();
     const qint64 now = clock.nsecsElapsed();
     stallMs = std::max(stallMs, double(now - lastTick) / 1e6);

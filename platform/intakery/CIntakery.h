@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -100,6 +101,17 @@ public:
     virtual std::int32_t CardInit(const QUrl& folderURL, std::int32_t readerFlag, std::int32_t productID, std::int32_t openFlag,
         std::int32_t scope, QUrl* outVolumeURL = nullptr, const QUrl* reservedURL = nullptr,
         std::int32_t networkFlag = 0);
+    // CardInit for a folder, shown as it goes: the files are told (and with
+    // `readDates` dated from the same read) in the entries' order a batch at
+    // a time, `firstBatch` files first and four times as many each time
+    // after. After each batch `progress(count, more)` runs on the calling
+    // thread with the entries so far, `more` while files remain; false from
+    // it stops the listing there. Returns the entry count.
+    std::int32_t ListFolder(const QUrl& folderURL, std::int32_t scope, bool readDates, std::int32_t firstBatch,
+        const std::function<bool(std::int32_t count, bool more)>& progress);
+    // An importer of its own with a copy of the first `count` entries and
+    // the dates already read of them.
+    std::unique_ptr<CIntakery> CopyFirst(std::int32_t count) const;
     // Fills the cache with the picture files of `paths` in their order;
     // returns the entry count.
     std::int32_t initFromPaths(const QStringList& paths);
@@ -134,6 +146,8 @@ private:
     // The entry's index into `entries`, or -1.
     qsizetype indexOf(std::int32_t entry) const;
     void setEntries(std::vector<Entry> found, const QString& root, bool cardVolume = false);
+    std::int32_t listRoot(const QString& root, bool cardVolume, std::int32_t scope, bool readDates,
+        std::int32_t firstBatch, const std::function<bool(std::int32_t, bool)>& progress);
 
     mutable std::mutex mutex;
     mutable std::vector<Entry> entries; // dates are filled in when first asked for

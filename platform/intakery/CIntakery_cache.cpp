@@ -7,6 +7,7 @@
 #include "VolumeMonitor.h"
 #include "ExifReader_p.h"
 #include "ImageFacts_p.h"
+#include "ImageFormat_p.h"
 #include "IntakeryLog_p.h"
 
 #include <QDateTime>
@@ -40,19 +41,53 @@ bool isPicture(const QString& path)
     return detectFileType(path) != 0;
 }
 
-// Which of `files` are pictures. Telling a file's kind means opening and
-// reading it, which on a cold folder waits for the disk: the files are
-// shared out to a few threads, each taking the next one not yet taken.
-std::vector<char> picturesAmong(const QStringList& files)
+// The Exif shooting date of a file already open, else its modification date.
+DateTimeRec dateOfOpenedFile(const FileOps::InputFile& file)
 {
-    std::vector<char> pictures(std::size_t(files.size()), 0);
-    constexpr qsizetype kFilesPerThread = 64;
-    const int threads = int(std::clamp<qsizetype>(files.size() / kFilesPerThread, 1,
+    // Only the two date tags are looked for, in the head of the file.
+    QDateTime date = exifShootingDate(file.read(kDateHeadBytes));
+    if (!date.isValid()) {
+        const struct timespec& modified = file.info().st_mtim;
+        date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);
+    }
+    return dateTimeRecFromDateTime(date);
+}
+
+// What one open of a file tells: whether it is a picture and, when asked,
+// its date.
+struct ToldFile {
+    bool picture = false;
+    bool dated = false;
+    DateTimeRec date;
+};
+
+ToldFile tellFile(const QString& path, bool withDate)
+{
+    ToldFile told;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return told;
+    told.picture = detectOpenedFileType(file) != 0;
+    if (told.picture && withDate) {
+        told.date = dateOfOpenedFile(file);
+        told.dated = true;
+    }
+    return told;
+}
+
+// Tells files[begin, end). Telling a file's kind means opening and reading
+// it, which on a cold folder waits for the disk: the files are shared out to
+// a few threads, each taking the next one not yet taken.
+std::vector<ToldFile> tellFiles(const QStringList& files, qsizetype begin, qsizetype end, bool withDates)
+{
+    std::vector<ToldFile> told(std::size_t(end - begin));
+    constexpr qsizetype kFilesPerThread = 16;
+    const int threads = int(std::clamp<qsizetype>((end - begin) / kFilesPerThread, 1,
         std::max(2, int(std::thread::hardware_concurrency()))));
-    std::atomic<qsizetype> next = 0;
+    std::atomic<qsizetype> next = begin;
     const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++)
-            pictures[std::size_t(i)] = isPicture(files[i]) ? 1 : 0;
+        for (qsizetype i = next++; i < end; i = next++)
+            told[std::size_t(i - begin)] = tellFile(files[i], withDates);
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t)
@@ -60,27 +95,22 @@ std::vector<char> picturesAmong(const QStringList& files)
     work();
     for (std::thread& helper : helpers)
         helper.join();
-    return pictures;
+    return told;
 }
 
-// A folder's own picture files by name, then each sub-folder likewise.
-// Hidden entries and linked folders (which could loop) are skipped. Names
-// keep their bytes, so a file named in another encoding is listed and opens.
-template <typename Entries> void collect(const QString& folder, bool recursive, int depth, Entries* found)
+// A folder's own files by name, then each sub-folder likewise: the order of
+// the entries. Hidden entries and linked folders (which could loop) are
+// skipped. Names keep their bytes, so a file named in another encoding is
+// listed and opens.
+void gatherFiles(const QString& folder, bool recursive, int depth, QStringList* files)
 {
-    QStringList files;
+    QStringList own;
     QStringList folders;
-    if (!FileOps::listFolder(folder, &files, recursive && depth < kMaxDepth ? &folders : nullptr))
+    if (!FileOps::listFolder(folder, &own, recursive && depth < kMaxDepth ? &folders : nullptr))
         return;
-    const std::vector<char> pictures = picturesAmong(files);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (found->size() >= kMaxEntries)
-            return;
-        if (pictures[std::size_t(i)])
-            found->push_back({ files[i] });
-    }
+    files->append(own);
     for (const QString& sub : folders)
-        collect(sub, true, depth + 1, found);
+        gatherFiles(sub, true, depth + 1, files);
 }
 
 } // namespace
@@ -116,12 +146,63 @@ std::int32_t CIntakery::CardInit(const QUrl& folderURL, std::int32_t, std::int32
     } else if (folderURL.isLocalFile()) {
         root = folderURL.toLocalFile();
     }
-    std::vector<Entry> found;
+    return listRoot(root, folderURL.isEmpty(), scope, false, std::numeric_limits<std::int32_t>::max(), {});
+}
+
+std::int32_t CIntakery::ListFolder(const QUrl& folderURL, std::int32_t scope, bool readDates, std::int32_t firstBatch,
+    const std::function<bool(std::int32_t, bool)>& progress)
+{
+    const QString root = folderURL.isLocalFile() ? folderURL.toLocalFile() : QString();
+    return listRoot(root, false, scope, readDates, firstBatch, progress);
+}
+
+std::int32_t CIntakery::listRoot(const QString& root, bool cardVolume, std::int32_t scope, bool readDates,
+    std::int32_t firstBatch, const std::function<bool(std::int32_t, bool)>& progress)
+{
+    // Without progress the entries change at once when the walk is done, as
+    // threads reading the cache meanwhile expect; with it they grow batch by
+    // batch.
+    if (progress)
+        setEntries({}, root, cardVolume);
+    QStringList files;
     if (!root.isEmpty())
-        collect(root, scope != kScopeFolder, 0, &found);
+        gatherFiles(root, scope != kScopeFolder, 0, &files);
+    qsizetype batch = std::max<std::int32_t>(firstBatch, 1);
+    std::vector<Entry> found;
+    for (qsizetype begin = 0; begin < files.size() && found.size() < kMaxEntries;) {
+        const qsizetype end = begin + std::min(batch, files.size() - begin);
+        const std::vector<ToldFile> told = tellFiles(files, begin, end, readDates);
+        const std::size_t before = found.size();
+        for (std::size_t i = 0; i < told.size() && found.size() < kMaxEntries; ++i) {
+            if (told[i].picture)
+                found.push_back({ files[begin + qsizetype(i)], told[i].dated, told[i].date });
+        }
+        begin = end;
+        batch = batch > files.size() / 4 ? files.size() : batch * 4;
+        if (!progress)
+            continue;
+        {
+            std::scoped_lock lock(mutex);
+            entries.insert(entries.end(), found.begin() + qsizetype(before), found.end());
+        }
+        if (!progress(std::int32_t(found.size()), begin < files.size() && found.size() < kMaxEntries))
+            break;
+    }
     const auto count = std::int32_t(found.size());
-    setEntries(std::move(found), root, folderURL.isEmpty());
+    if (!progress)
+        setEntries(std::move(found), root, cardVolume);
     return count;
+}
+
+std::unique_ptr<CIntakery> CIntakery::CopyFirst(std::int32_t count) const
+{
+    auto copy = std::make_unique<CIntakery>();
+    std::scoped_lock lock(mutex);
+    const std::size_t taken = std::min<std::size_t>(std::size_t(std::max(count, 0)), entries.size());
+    copy->entries.assign(entries.begin(), entries.begin() + qsizetype(taken));
+    copy->rootFolder = rootFolder;
+    copy->rootIsCardVolume = rootIsCardVolume;
+    return copy;
 }
 
 std::int32_t CIntakery::initFromPaths(const QStringList& paths)
@@ -203,13 +284,7 @@ StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) co
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return kFnfErr;
-    // Only the two date tags are looked for, in the head of the file already open.
-    QDateTime date = exifShootingDate(file.read(kDateHeadBytes));
-    if (!date.isValid()) {
-        const struct timespec& modified = file.info().st_mtim;
-        date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);
-    }
-    const DateTimeRec record = dateTimeRecFromDateTime(date);
+    const DateTimeRec record = dateOfOpenedFile(file);
     std::scoped_lock lock(mutex);
     const qsizetype index = indexOf(entry);
     if (index >= 0 && entries[index].path == path) {

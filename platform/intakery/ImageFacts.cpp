@@ -113,25 +113,6 @@ FourCharCode typeBySignature(const QByteArray& start)
     return 0;
 }
 
-FourCharCode detectOpenedFileType(const InputFile& file)
-{
-    if (const FourCharCode type = typeBySignature(file.read(kSignatureBytes)))
-        return type;
-    static const QMimeDatabase database;
-    const QByteArray head = file.read(kSniffBytes);
-    if (!head.isEmpty()) {
-        const QMimeType byContent = database.mimeTypeForData(head);
-        for (const auto& row : kImageFormats) {
-            if (byContent.inherits(QString::fromLatin1(row.mimeType)))
-                return row.type;
-        }
-    }
-    // shared-mime-info knows only the extended version 2 header.
-    if (looksLikePict(file))
-        return kFileTypePICT;
-    return fileTypeForName(file.path());
-}
-
 StatusCode readOpenedFacts(const InputFile& file, ImageFacts* facts)
 {
     const CacheKey key = cacheKey(file);
@@ -162,6 +143,25 @@ StatusCode openPicture(const InputFile& file)
 }
 
 } // namespace
+
+FourCharCode detectOpenedFileType(const InputFile& file)
+{
+    if (const FourCharCode type = typeBySignature(file.read(kSignatureBytes)))
+        return type;
+    static const QMimeDatabase database;
+    const QByteArray head = file.read(kSniffBytes);
+    if (!head.isEmpty()) {
+        const QMimeType byContent = database.mimeTypeForData(head);
+        for (const auto& row : kImageFormats) {
+            if (byContent.inherits(QString::fromLatin1(row.mimeType)))
+                return row.type;
+        }
+    }
+    // shared-mime-info knows only the extended version 2 header.
+    if (looksLikePict(file))
+        return kFileTypePICT;
+    return fileTypeForName(file.path());
+}
 
 std::span<const ImageFormat> imageFormats()
 {

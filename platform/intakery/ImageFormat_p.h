@@ -77,3 +77,6 @@ StatusCode decodeWithQt(const InputFile& file, const QByteArray& qtFormat, const
     const DecodeRequest& request, QImage* image);
 // The rule every decoder ends with: convert to a 32-bit format and fit the box.
 QImage finishDecodedImage(QImage image, const DecodeRequest& request);
+// detectFileType for a file already open, so a caller that reads more of
+// the file opens it once.
+FourCharCode detectOpenedFileType(const InputFile& file);

@@ -497,6 +497,8 @@ void mfpPicViewControl_DISK::mExecute()
                 return;
             if (sub != mViewSplDir)
                 return;
+            const bool complete = result.complete;
+            const bool shown = mShowingPartial;
             dropSlot(sub);
             const Slot s = slot(sub);
             adopt(sub, std::move(result.importer), result.entry);
@@ -510,11 +512,28 @@ void mfpPicViewControl_DISK::mExecute()
                 else
                     target->mSort(sortKind(sub), false);
             }
+            if (!complete) {
+                // The pictures listed so far, in the grid's order, while
+                // the rest of the folder is read; the first batch starts at
+                // the top.
+                mShowingPartial = true;
+                showGrid();
+                target->mSetJumpToTopFlagForcibly(!shown);
+                {
+                    const CountingPaused paused;
+                    mAct_SizeSlider();
+                }
+                target->mSetJumpToTopFlagForcibly(false);
+                target->update();
+                return;
+            }
+            mShowingPartial = false;
             const bool previous = setInitFolderTree(initTree);
             finishListing(sub);
             mInitFolderTree = previous;
         };
-        mListing.request(s.folder->url, scope, needsDates, done, kind);
+        mShowingPartial = false;
+        mListing.request(s.folder->url, scope, needsDates, done, kind, kFirstScreenFiles);
         return;
     }
 

@@ -225,6 +225,11 @@ private:
     // which only the core ends.
     std::array<std::unique_ptr<CIntakery>, kSubViews> mImporters;
     DiskListing mListing;
+    // A folder is listed a screenful first: enough files to fill the grid
+    // at the smallest thumbnails on a large screen.
+    static constexpr std::int32_t kFirstScreenFiles = 300;
+    // The grid shows a partial listing of the folder being read.
+    bool mShowingPartial = false;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     QStringList mPendingHits;
     TimerHandle mHitBatch;

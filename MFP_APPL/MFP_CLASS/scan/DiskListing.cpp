@@ -15,34 +15,47 @@ DiskListing::~DiskListing()
     waitForWorkers();
 }
 
-void DiskListing::request(
-    const QUrl& folder, std::int32_t scope, bool readDates, Callback done, std::int32_t sortKind)
+void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done,
+    std::int32_t sortKind, std::int32_t firstBatch)
 {
     const std::uint64_t generation = ++mGeneration;
     mPending = true;
     reap();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto worker = [this, finished, folder, scope, readDates, sortKind, generation, done = std::move(done)]() mutable {
+    auto worker = [this, finished, folder, scope, readDates, sortKind, firstBatch, generation,
+                      done = std::move(done)]() mutable {
+        // Ordering the records reads every date: they are read with the kind.
+        const bool dates = readDates || sortKind != kNoOrder;
+        const auto post = [&](std::unique_ptr<CIntakery> importer, std::int32_t count, bool complete) {
+            auto result = std::make_shared<Result>();
+            if (sortKind != kNoOrder && count > 0 && mGeneration == generation)
+                result->records = mfpPicView::mOrderedCacheRecords(*importer, count, sortKind);
+            result->importer = std::move(importer);
+            result->entry = std::max<std::int32_t>(count, 0);
+            result->complete = complete;
+            // The complete result makes every partial one still queued stale.
+            const std::uint64_t sequence = ++mLatestPartial;
+            QMetaObject::invokeMethod(
+                &mContext,
+                [this, generation, sequence, result, done]() {
+                    if (generation != mGeneration || (!result->complete && sequence != mLatestPartial))
+                        return;
+                    if (result->complete)
+                        mPending = false;
+                    done(std::move(*result));
+                },
+                Qt::QueuedConnection);
+        };
         auto importer = std::make_unique<CIntakery>();
-        const std::int32_t count = importer->CardInit(folder, 0, -1, 0, scope, nullptr, nullptr, 0);
-        for (std::int32_t entry = 1; readDates && entry <= count && mGeneration == generation; ++entry) {
-            DateTimeRec date;
-            importer->GetFileDateAt(entry, &date);
-        }
-        auto result = std::make_shared<Result>();
-        if (sortKind != kNoOrder && count > 0 && mGeneration == generation)
-            result->records = mfpPicView::mOrderedCacheRecords(*importer, count, sortKind);
-        result->importer = std::move(importer);
-        result->entry = std::max<std::int32_t>(count, 0);
-        QMetaObject::invokeMethod(
-            &mContext,
-            [this, generation, result, done]() {
-                if (generation != mGeneration)
-                    return;
-                mPending = false;
-                done(std::move(*result));
-            },
-            Qt::QueuedConnection);
+        const std::int32_t count
+            = importer->ListFolder(folder, scope, dates, firstBatch, [&](std::int32_t listed, bool more) {
+                  if (mGeneration != generation)
+                      return false;
+                  if (more && listed > 0)
+                      post(importer->CopyFirst(listed), listed, false);
+                  return true;
+              });
+        post(std::move(importer), count, true);
         *finished = true;
     };
     mWorkers.push_back(Worker { std::thread(std::move(worker)), finished });

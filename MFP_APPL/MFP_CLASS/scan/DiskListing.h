@@ -1,11 +1,15 @@
 #pragma once
 
 // Reads a folder for the computer panel off the main thread: the folder walk
-// (CIntakery::CardInit), each file's date when the grid's order or grouping
-// needs them, and the grid's records in the grid's order run on a worker;
-// the filled importer, its entry count and the records come back on the
-// main thread. A new request makes every earlier one stale:
-// its result is dropped, so the grid only ever gets the folder asked for last.
+// (CIntakery::ListFolder), each file's date when the grid's order or
+// grouping needs them, and the grid's records in the grid's order run on a
+// worker; the filled importer, its entry count and the records come back on
+// the main thread. A large folder comes in batches taken in the folder's
+// order, a screenful first: each partial result holds every entry listed so
+// far, ordered as asked, and the last one is complete. A partial result the
+// main thread has not reached before a newer one was posted is skipped.
+// A new request makes every earlier one stale: its results are dropped, so
+// the grid only ever gets the folder asked for last.
 //
 // Threads: request, cancel and the destructor on the main thread; the
 // callback runs on the main thread from its event loop.
@@ -32,6 +36,8 @@ public:
         qint64 entry = 0;
         // The grid's records in the order asked for; empty without one.
         std::vector<PicData> records;
+        // False while more of the folder is still being listed.
+        bool complete = true;
     };
     static constexpr std::int32_t kNoOrder = -1;
     using Callback = std::function<void(Result result)>;
@@ -45,8 +51,10 @@ public:
     // Lists `folder` with `scope` (CIntakery's scopes); with `readDates`
     // every entry's date is read on the worker as well, and with a date or
     // name `sortKind` (the grid's kinds) the records come ordered by it.
+    // `firstBatch` files are told before the first partial result.
     void request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done,
-        std::int32_t sortKind = kNoOrder);
+        std::int32_t sortKind = kNoOrder, std::int32_t firstBatch = kWholeFolder);
+    static constexpr std::int32_t kWholeFolder = 0x7FFFFFFF;
     // Makes the running request stale.
     void cancel();
     // True from a request until its result is delivered or dropped.
@@ -58,6 +66,8 @@ public:
 private:
     QObject mContext;
     std::atomic<std::uint64_t> mGeneration { 0 };
+    // The latest result posted; partial ones queued before it are skipped.
+    std::atomic<std::uint64_t> mLatestPartial { 0 };
     bool mPending = false;
     struct Worker {
         std::thread thread;

@@ -1,7 +1,8 @@
 // The computer panel's folder listing on a worker: the result arrives on the
 // main thread through its event loop, a newer request drops an older one, a
-// listing that ends with its owner delivers nothing, and the records ordered
-// on the worker come in the order the grid itself gives them.
+// listing that ends with its owner delivers nothing, the records ordered
+// on the worker come in the order the grid itself gives them, and a folder
+// listed in batches shows each batch in that order.
 
 #include "DiskListing.h"
 
@@ -184,6 +185,81 @@ TEST(DiskListing, OrderedRecordsFollowTheGridsOwnOrder)
             installedOrder << record.name;
         EXPECT_EQ(installedOrder, gridOrder);
     }
+}
+
+// The names of the records the grid makes of the first `count` entries of a
+// folder, sorted by `kind`.
+QStringList gridOrderOfFirst(const QString& folder, std::int32_t count, std::int32_t kind)
+{
+    CIntakery whole;
+    whole.CardInit(QUrl::fromLocalFile(folder), 0, -1, 0, CIntakery::kScopeFolder);
+    const std::unique_ptr<CIntakery> first = whole.CopyFirst(count);
+    mfpPicView grid;
+    grid.mInitPicData(mfpPicView::kModeDisk, first.get(), count);
+    grid.mSort(kind, false);
+    QStringList names;
+    for (const PicData& record : grid.mGetPicDataH(nullptr)->values())
+        names << record.name;
+    return names;
+}
+
+// Dates run against the names, so a batch sorted by date is not the folder's
+// order: each batch the main thread takes holds the folder's first files,
+// sorted as the grid sorts them, and the last one is the whole folder.
+TEST(DiskListing, BatchesComeInTheFolderOrderSortedAsTheGridSorts)
+{
+    QTemporaryDir dir;
+    writePictures(dir.path(), 130);
+    const QDateTime start(QDate(2024, 3, 9), QTime(12, 0));
+    for (int i = 0; i < 130; ++i) {
+        QFile touched(QDir(dir.path()).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(start.addDays(-i), QFileDevice::FileModificationTime));
+    }
+    for (const std::int32_t kind : {mfpPicView::kSortDateAscending, mfpPicView::kSortNameDescending}) {
+        SCOPED_TRACE(kind);
+        DiskListing listing;
+        std::vector<std::pair<bool, QStringList>> batches;
+        listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, false,
+            [&batches](DiskListing::Result result) {
+                QStringList names;
+                for (const PicData& record : result.records)
+                    names << record.name;
+                EXPECT_EQ(names.size(), result.entry);
+                batches.emplace_back(result.complete, names);
+            },
+            kind, 10);
+        while (listing.busy())
+            QCoreApplication::processEvents();
+        listing.waitForWorkers();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_FALSE(batches.empty());
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            EXPECT_EQ(batches[i].first, i + 1 == batches.size()) << i;
+            EXPECT_EQ(batches[i].second, gridOrderOfFirst(dir.path(), std::int32_t(batches[i].second.size()), kind));
+        }
+        EXPECT_EQ(batches.back().second.size(), 130);
+    }
+}
+
+// Batches still queued when the whole folder's result is posted are not
+// installed: the main thread takes the complete result alone.
+TEST(DiskListing, QueuedBatchesGiveWayToTheCompleteResult)
+{
+    QTemporaryDir dir;
+    writePictures(dir.path(), 60);
+    DiskListing listing;
+    std::vector<qint64> entries;
+    listing.request(QUrl::fromLocalFile(dir.path()), CIntakery::kScopeFolder, false,
+        [&entries](DiskListing::Result result) {
+            EXPECT_TRUE(result.complete);
+            entries.push_back(result.entry);
+        },
+        mfpPicView::kSortNameAscending, 5);
+    listing.waitForWorkers();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(entries, std::vector<qint64> {60});
+    EXPECT_FALSE(listing.busy());
 }
 
 } // namespace
