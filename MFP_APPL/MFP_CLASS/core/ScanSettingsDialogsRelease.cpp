@@ -4,6 +4,7 @@
 #include "MFPRejectionSetting.h"
 #include "MailerSelectDlogDelegate.h"
 #include "OneclickSettingController.h"
+#include "SFSContinueScan.h"
 #include "SFSTipsDialog.h"
 #include "ScanInfoPanelController.h"
 #include "mfpScanDlogDelegate.h"
@@ -17,6 +18,7 @@ void releaseScanSettingsDialogs()
     // The one-click window opens these dialogs: it goes first.
     OneclickSettingController::releaseShared();
     SFSTipsDialog::releaseShared();
+    SFSContinueScan::releaseShared();
     MFPAutoSaveSettingDlog::releaseShared();
     MailerSelectDlogDelegate::releaseShared();
     MFPAutoSaveSettingDlog_forPushScan::releaseShared();
