@@ -45,7 +45,7 @@ PACKAGES=(
     # the command-line OCR program: the searchable-page benchmark's peer
     tesseract-ocr
     # benchmark peers
-    libvips-tools img2pdf libopencv-dev liblcms2-dev opencv-data libplist-utils
+    libvips-tools libvips-dev img2pdf libopencv-dev liblcms2-dev opencv-data libplist-utils
     # where a benchmark's memory goes: heap profiles of its runs
     heaptrack valgrind
     # the file search: the desktop's file index (tracker3 also serves a test

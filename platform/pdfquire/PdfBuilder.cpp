@@ -36,11 +36,6 @@ constexpr int kThumbnailSide = 106;
 constexpr double kOcrRenderDpi = 300;
 constexpr int kOcrRenderMaxSide = 10000;
 
-bool isBilevel(const QImage& image)
-{
-    return TiffCodec::isBilevel(image);
-}
-
 // Colour or grey rows without alpha: transparent parts become white paper.
 QImage opaque(const QImage& image)
 {
@@ -305,7 +300,7 @@ StatusCode PdfBuilder::Private::encodePixels(const QImage& pixels, bool fromJpeg
     if (status != kNoErr)
         return status;
     page->dataPath = path;
-    if (isBilevel(pixels)) {
+    if (TiffCodec::isBilevel(pixels)) {
         QByteArray group4;
         status = TiffCodec::encodeGroup4(pixels, &group4);
         if (status != kNoErr)
@@ -364,48 +359,83 @@ StatusCode PdfBuilder::Private::finishPage(PdfPagePlan page, const QImage& pixel
     return kNoErr;
 }
 
-StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, int pdfPage)
+StatusCode PdfBuilder::Private::openPdf(const QString& path, int pdfPage, int* sourceIndex, bool* opened)
 {
-    QString stable;
-    StatusCode status = stableSource(path, &stable);
+    // The editor adds a document one page at a time: parsing it again for
+    // every page made a save quadratic in its page count.
+    FileIdentity identity;
+    const bool known = FileIdentity::of(path, &identity);
+    if (known) {
+        for (size_t index = 0; index < sources.size(); ++index) {
+            const PdfSource& source = sources[index];
+            const bool free = pdfPage > 0
+                ? pdfPage > int(source.planned.size()) || !source.planned[size_t(pdfPage - 1)]
+                : std::find(source.planned.begin(), source.planned.end(), true) == source.planned.end();
+            if (free && source.path == path && source.identity == identity) {
+                *sourceIndex = static_cast<int>(index);
+                *opened = false;
+                return kNoErr;
+            }
+        }
+    }
+    PdfSource source;
+    StatusCode status = stableSource(path, &source.stablePath);
     if (status != kNoErr)
         return status;
-    PdfSource source;
     try {
         // qpdf reads the source lazily while writing, through its own
         // descriptor of the file checked here.
-        const FileOps::InputFile file(stable);
+        const FileOps::InputFile file(source.stablePath);
         if (!file.isOpen())
             return file.status();
         source.document = std::make_unique<QPDF>();
         source.document->setSuppressWarnings(true);
         source.document->processFile(QFile::encodeName(file.descriptorPath()).constData());
         source.pages = QPDFPageDocumentHelper(*source.document).getAllPages();
+        source.planned.assign(source.pages.size(), false);
     } catch (const std::exception& error) {
         qCWarning(lcPdfBuilder) << "cannot read PDF" << path << error.what();
         return kPdfCantReadErr;
     }
+    // A file whose state could not be read is never matched again.
+    if (known) {
+        source.path = path;
+        source.identity = identity;
+    }
+    *sourceIndex = static_cast<int>(sources.size());
+    *opened = true;
+    sources.push_back(std::move(source));
+    return kNoErr;
+}
+
+StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, int pdfPage)
+{
+    int sourceIndex = -1;
+    bool opened = false;
+    StatusCode status = openPdf(path, pdfPage, &sourceIndex, &opened);
+    if (status != kNoErr)
+        return status;
+    PdfSource& source = sources[static_cast<size_t>(sourceIndex)];
     const int count = static_cast<int>(source.pages.size());
-    if (pdfPage > count)
-        return kParamErr;
-    const int first = pdfPage > 0 ? pdfPage - 1 : 0;
-    const int last = pdfPage > 0 ? pdfPage - 1 : count - 1;
-    const int sourceIndex = static_cast<int>(sources.size());
     const size_t pagesBefore = pages.size();
     const bool picturesBefore = onlyPictures;
-    sources.push_back(std::move(source));
-    onlyPictures = false;
     // A failed page takes the file's other pages back out: the file is added whole or not at all.
     const auto undo = [&](StatusCode failure) {
         pages.resize(pagesBefore);
-        sources.pop_back();
+        if (opened)
+            sources.pop_back();
         onlyPictures = picturesBefore;
         return failure;
     };
+    if (pdfPage > count)
+        return undo(kParamErr);
+    const int first = pdfPage > 0 ? pdfPage - 1 : 0;
+    const int last = pdfPage > 0 ? pdfPage - 1 : count - 1;
+    onlyPictures = false;
     // Opened once for all the pages it renders.
     std::unique_ptr<PopplerPages::Document> rendered;
     if (options.searchable || options.thumbnails)
-        rendered = std::make_unique<PopplerPages::Document>(stable);
+        rendered = std::make_unique<PopplerPages::Document>(source.stablePath);
     for (int index = first; index <= last; ++index) {
         PdfPagePlan page;
         page.kind = PdfPagePlan::Kind::PdfPage;
@@ -431,5 +461,6 @@ StatusCode PdfBuilder::Private::addPdf(const QString& path, int quarterTurns, in
         if (status != kNoErr)
             return undo(status);
     }
+    std::fill(source.planned.begin() + first, source.planned.begin() + last + 1, true);
     return kNoErr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity_p.h"
 #include "PdfBuilder.h"
 
 #include "Qpdf_p.h"
@@ -41,6 +42,14 @@ struct PdfPagePlan {
 struct PdfSource {
     std::unique_ptr<QPDF> document;
     std::vector<QPDFPageObjectHelper> pages;
+    // The file as it was opened: pages added later from the same unchanged
+    // file are taken from this document instead of opening it again, as
+    // long as none of them is in the document yet (a page copied twice from
+    // one source would be a copy of the first, already turned, copy).
+    QString path;
+    FileIdentity identity;
+    QString stablePath;              // what is read: the file or its snapshot
+    std::vector<bool> planned;       // per page: already in the document
 };
 
 struct PdfBuilder::Private {
@@ -60,6 +69,9 @@ struct PdfBuilder::Private {
     StatusCode addPicture(const QString& path, bool isJpeg, int quarterTurns);
     StatusCode addPixels(QImage pixels, bool fromJpeg, int quarterTurns);
     StatusCode addPdf(const QString& path, int quarterTurns, int pdfPage);
+    // The opened source for `path`, reused while the file is unchanged and
+    // the pages asked for (`pdfPage`, or all for 0) are not planned yet.
+    StatusCode openPdf(const QString& path, int pdfPage, int* sourceIndex, bool* opened);
     StatusCode encodePixels(const QImage& pixels, bool fromJpeg, PdfPagePlan* page);
     StatusCode finishPage(PdfPagePlan page, const QImage& pixels, int quarterTurns);
 

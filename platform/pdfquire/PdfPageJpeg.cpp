@@ -1,5 +1,6 @@
 #include "PdfPageJpeg_p.h"
 
+#include "FileIdentity_p.h"
 #include "FileOps.h"
 #include "JpegCodec.h"
 #include "Qpdf_p.h"
@@ -11,6 +12,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +53,59 @@ bool nearly(double a, double b)
     return std::abs(a - b) <= 0.5;
 }
 
+// The picture's bytes straight into one array sized from the stream's
+// length: the buffer qpdf's own reading grows and then copies once more
+// cost more than decoding the picture at a thumbnail's scale.
+class ByteArrayPipeline : public Pipeline {
+public:
+    explicit ByteArrayPipeline(QByteArray& bytes) : Pipeline("page picture", nullptr), data(bytes) {}
+
+    void write(unsigned char const* bytes, size_t length) override
+    {
+        data.append(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    }
+    void finish() override {}
+
+private:
+    QByteArray& data;
+};
+
+// The document a thread last read a page of, kept while the file is
+// unchanged: the page table asks for every page of one PDF in turn, and
+// parsing it again for each page made filling the table quadratic in its
+// page count. One per thread, so no lock; it keeps the file open until the
+// thread reads another one or ends.
+struct OpenedPdf {
+    QString path;
+    FileIdentity identity;
+    std::unique_ptr<QPDF> document;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+OpenedPdf* openedPdf(const QString& path)
+{
+    thread_local OpenedPdf opened;
+    FileIdentity identity;
+    if (!FileIdentity::of(path, &identity)) {
+        opened = OpenedPdf();
+        return nullptr;
+    }
+    if (opened.document && opened.path == path && opened.identity == identity)
+        return &opened;
+    opened = OpenedPdf();
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return nullptr;
+    auto document = std::make_unique<QPDF>();
+    document->setSuppressWarnings(true);
+    document->processFile(QFile::encodeName(file.descriptorPath()).constData());
+    opened.pages = QPDFPageDocumentHelper(*document).getAllPages();
+    opened.document = std::move(document);
+    opened.path = path;
+    opened.identity = identity;
+    return &opened;
+}
+
 } // namespace
 
 namespace PdfPageJpeg {
@@ -59,20 +114,14 @@ QImage fitted(const QString& path, int pageIndex, int longerSide)
 {
     if (pageIndex < 0 || longerSide < 1)
         return {};
-    const FileOps::InputFile file(path);
-    if (!file.isOpen())
-        return {};
     QByteArray jpeg;
     int rotate = 0;
     QSizeF boxSize;
     try {
-        QPDF document;
-        document.setSuppressWarnings(true);
-        document.processFile(QFile::encodeName(file.descriptorPath()).constData());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
-        if (pageIndex >= int(pages.size()))
+        OpenedPdf* opened = openedPdf(path);
+        if (!opened || pageIndex >= int(opened->pages.size()))
             return {};
-        QPDFPageObjectHelper& page = pages[std::size_t(pageIndex)];
+        QPDFPageObjectHelper& page = opened->pages[std::size_t(pageIndex)];
         std::map<std::string, QPDFObjectHandle> images = page.getImages();
         if (images.size() != 1)
             return {};
@@ -114,8 +163,12 @@ QImage fitted(const QString& path, int pageIndex, int longerSide)
         rotate = rotation.isInteger() ? int(((rotation.getIntValue() % 360) + 360) % 360) : 0;
         if (rotate % 90 != 0)
             return {};
-        std::shared_ptr<Buffer> raw = image.getRawStreamData();
-        jpeg = QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize()));
+        QPDFObjectHandle length = dict.getKey("/Length");
+        if (length.isInteger() && length.getIntValue() > 0 && length.getIntValue() <= opened->identity.size)
+            jpeg.reserve(qsizetype(length.getIntValue()));
+        ByteArrayPipeline pipeline(jpeg);
+        if (!image.pipeStreamData(&pipeline, nullptr, 0, qpdf_dl_none, true))
+            return {};
     } catch (const std::exception&) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "mfpStr.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 
@@ -44,7 +45,13 @@ QString mfp_Str_NSStrEllipsedPath(qreal width, const QString& path, const QFont&
 qreal mfp_Str_AppropriateFontSize(const QString& text, const QFont& font, qreal width, qreal minimum)
 {
     QFont trial = font;
-    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
+    // A font set in pixels has no point size of its own: start from the size
+    // it shows at. Only ever shrinks, also a font already below the minimum.
+    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    if (!(size > 0))
+        size = 12;
+    if (size <= minimum)
+        return size;
     for (; size > minimum; size -= 0.5) {
         trial.setPointSizeF(size);
         if (QFontMetricsF(trial).horizontalAdvance(text) <= width)

@@ -2,7 +2,6 @@
 
 #include "NotificationCenter.h"
 #include "PDFSheafUtility.h"
-#include "Pasteboard.h"
 #include "WDCImagePage.h"
 #include "WDCImagePageCell.h"
 
@@ -12,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -469,7 +467,7 @@ QRectF WDCImagePageTableView::dropDestRect(std::int32_t d, std::int32_t s) const
 bool WDCImagePageTableView::draggingUpdated(const QPointF& point, const QObject* source)
 {
     std::int32_t destination = -1;
-    if (source == this) {
+    if (acceptsDropFrom(source)) {
         const std::int32_t index = indexOfInsertionAtPos(point);
         if (canDropTo(index, _dragCellIndex))
             destination = index;
@@ -489,7 +487,7 @@ void WDCImagePageTableView::draggingExited()
 
 bool WDCImagePageTableView::performDrop(const QObject* source)
 {
-    if (source != this) {
+    if (!acceptsDropFrom(source)) {
         draggingExited();
         return false;
     }
@@ -511,21 +509,13 @@ void WDCImagePageTableView::dragCell(CellPosition position, const QPointF&)
     if (image.isNull())
         return;
     _dragCellIndex = cell2index(position);
-    const QList<quint64> ids = dragList(position);
-    drawDragBadge(image, ids.size());
-    auto* data = new QMimeData;
-    Pasteboard::setWdcImageFiles(*data, ids);
-    QDrag drag(this);
-    drag.setMimeData(data);
-    drag.setPixmap(QPixmap::fromImage(image));
-    drag.setHotSpot(QPoint(image.width() / 2, image.height() / 2));
-    runDrag(drag, Qt::MoveAction);
+    runCellDrag(position, std::move(image), Qt::MoveAction);
     _dragCellIndex = -1;
 }
 
 void WDCImagePageTableView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kWDCImageFilePasteboardType))) {
+    if (takesDrag(*event->mimeData(), event->source())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {

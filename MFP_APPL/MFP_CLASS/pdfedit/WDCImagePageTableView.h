@@ -66,7 +66,8 @@ public:
     // which act on them.
     bool resignFirstResponder() override;
 
-    // Drag and drop inside the table.
+    // Drag and drop inside the table: drops come only from itself.
+    bool acceptsDropFrom(const QObject* source) const override { return source == this; }
     std::int32_t indexOfInsertionAtPos(const QPointF& point) const;
     bool canDropTo(std::int32_t destination, std::int32_t dragCellIndex) const;
     QRectF dropDestRect(std::int32_t destination, std::int32_t dragCellIndex) const;

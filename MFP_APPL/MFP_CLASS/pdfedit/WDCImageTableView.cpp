@@ -400,7 +400,20 @@ void WDCImageTableView::drawDragBadge(QImage& image, qsizetype count)
     painter.drawText(box, Qt::AlignCenter, QString::number(count));
 }
 
-void WDCImageTableView::dragCell(CellPosition position, const QPointF& pressPoint)
+void WDCImageTableView::runCellDrag(CellPosition position, QImage image, Qt::DropActions actions)
+{
+    const QList<quint64> ids = dragList(position);
+    drawDragBadge(image, ids.size());
+    auto* data = new QMimeData;
+    Pasteboard::setWdcImageFiles(*data, ids);
+    QDrag drag(this);
+    drag.setMimeData(data);
+    drag.setPixmap(QPixmap::fromImage(image));
+    drag.setHotSpot(QPoint(image.width() / 2, image.height() / 2));
+    runDrag(drag, actions);
+}
+
+void WDCImageTableView::dragCell(CellPosition position, const QPointF&)
 {
     if (!_supportDragAndDrop)
         return;
@@ -410,38 +423,24 @@ void WDCImageTableView::dragCell(CellPosition position, const QPointF& pressPoin
     QImage image = cell->draggingImage(WDCImageFileCell::imageArea(cellFrameAtCell(position)));
     if (image.isNull())
         return;
-    const QList<quint64> ids = dragList(position);
-    drawDragBadge(image, ids.size());
-    auto* data = new QMimeData;
-    Pasteboard::setWdcImageFiles(*data, ids);
-    QDrag drag(this);
-    drag.setMimeData(data);
-    drag.setPixmap(QPixmap::fromImage(image));
-    drag.setHotSpot(QPoint(image.width() / 2, image.height() / 2));
-    Q_UNUSED(pressPoint);
-    if (dragRunner())
-        dragRunner()(drag);
-    else
-        drag.exec(Qt::CopyAction);
+    runCellDrag(position, std::move(image), Qt::CopyAction);
 }
 
 // Taking drops
 
+bool WDCImageTableView::takesDrag(const QMimeData& data, const QObject* source) const
+{
+    return data.hasFormat(QString::fromLatin1(kWDCImageFilePasteboardType)) && acceptsDropFrom(source);
+}
+
 void WDCImageTableView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kWDCImageFilePasteboardType))
-        && acceptsDropFrom(event->source())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void WDCImageTableView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kWDCImageFilePasteboardType))
-        && acceptsDropFrom(event->source())) {
+    if (takesDrag(*event->mimeData(), event->source())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

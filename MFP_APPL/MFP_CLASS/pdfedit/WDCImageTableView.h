@@ -75,8 +75,8 @@ public:
     // The drag list of a drag beginning at `position`, and its badge.
     QList<quint64> dragList(CellPosition position) const;
     static void drawDragBadge(QImage& image, qsizetype count);
-    // Whether a drop from `source` is taken.
-    bool acceptsDropFrom(const QObject* source) const { return source != this; }
+    // Whether a drop from `source` is taken: from anywhere but this table.
+    virtual bool acceptsDropFrom(const QObject* source) const { return source != this; }
     // Takes a drop of `data` from `source` (the dragging table or null).
     bool performDragOperation(const QMimeData& data, QObject* source);
 
@@ -88,6 +88,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     WDCImageFileCell* imageCellAt(std::int32_t index) const;
+    // Whether a drag of `data` from `source` may end here: image files of
+    // this process, from a table this one takes drops from.
+    bool takesDrag(const QMimeData& data, const QObject* source) const;
+    // The drag of the cells from `position` (the selection and the pressed
+    // cell), shown as `image` with their count, run until it ends.
+    void runCellDrag(CellPosition position, QImage image, Qt::DropActions actions);
     // Runs a drag this table made, through the test's runner when one is set.
     static Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions);
 

@@ -63,6 +63,27 @@ TEST_F(PDFSheafUtilityTest, EditorPagesKeepOrderAndTurnCounterClockwiseForPositi
     EXPECT_TRUE(qpdfCheckPasses(out));
 }
 
+TEST_F(PDFSheafUtilityTest, PagesOfOnePdfAddedOneByOneKeepTheirOwnOrderAndTurns)
+{
+    // The editor's list: every page its own entry, one of them twice with
+    // two different turns.
+    const QString pdf = threePagePdf();
+    const QList<PDFSheafPage> pages = {{pdf, 3, 0}, {pdf, 2, -90}, {pdf, 1, 0}, {pdf, 2, 180}, {pdf, 3, 90}};
+    const QString out = file(QStringLiteral("reversed.pdf"));
+    ASSERT_EQ(PDFSheafUtility::SavePDF(out, pages, 0, 0, false, 0), 0);
+    const std::vector<ShownPage> shown = shownPages(out);
+    ASSERT_EQ(shown.size(), 5u);
+    const double unturnedWidths[] = {300, 200, 100, 200, 300};
+    const int rotations[] = {0, 90, 0, 180, 270};
+    for (size_t index = 0; index < shown.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(shown[index].rotation, rotations[index]);
+        const bool sideways = rotations[index] % 180 != 0;
+        EXPECT_NEAR(sideways ? shown[index].points.height() : shown[index].points.width(), unturnedWidths[index], 0.1);
+    }
+    EXPECT_TRUE(qpdfCheckPasses(out));
+}
+
 TEST_F(PDFSheafUtilityTest, PicturesOnlyDocumentsAreMarkedAsOurs)
 {
     const QString photo = writeQtJpeg(file(QStringLiteral("photo.jpg")), markedPicture(300, 200, Qt::red, 100));

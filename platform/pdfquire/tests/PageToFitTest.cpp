@@ -6,7 +6,12 @@
 #include "PdfTestFiles.h"
 #include "TempHome.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +52,47 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageToFit,
     ::testing::Values(FitCase { "JpegUpright", true, false }, FitCase { "JpegTurned", true, true },
         FitCase { "PngUpright", false, false }, FitCase { "PngTurned", false, true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+class PageToFitAgain : public TempHome {};
+
+TEST_F(PageToFitAgain, AFileRewrittenInPlaceAtTheSameSizeAndTimeIsReadAgain)
+{
+    const QString orange = path(QStringLiteral("orange.pdf"));
+    const QString blue = path(QStringLiteral("blue.pdf"));
+    ASSERT_EQ(PDFSheafUtility::SavePDF(orange, { { writeQtJpeg(path(QStringLiteral("o.jpg")),
+        markedPicture(600, 800, QColor(230, 120, 40)), 95), -1, 0 } }, 0, 0, false, 0), 0);
+    ASSERT_EQ(PDFSheafUtility::SavePDF(blue, { { writeQtJpeg(path(QStringLiteral("b.jpg")),
+        markedPicture(600, 800, QColor(40, 90, 230)), 95), -1, 0 } }, 0, 0, false, 0), 0);
+    QByteArray orangeBytes = fileBytes(orange);
+    QByteArray blueBytes = fileBytes(blue);
+    // Readers look for the trailer near the end, so line ends after it
+    // make both files the same size.
+    const qsizetype size = std::max(orangeBytes.size(), blueBytes.size());
+    orangeBytes.append(size - orangeBytes.size(), '\n');
+    blueBytes.append(size - blueBytes.size(), '\n');
+
+    const QString shown = path(QStringLiteral("shown.pdf"));
+    writeTestFile(shown, orangeBytes);
+    QFileInfo before(shown);
+    const QDateTime time = before.lastModified();
+    EXPECT_NEAR(PDFSheafUtility::loadImageToFit(shown, 1, 120).pixelColor(45, 60).red(), 230, 12);
+
+    // The same file, same size, same time: only its bytes changed.
+    QFile file(shown);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(blueBytes), size);
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    const QImage again = PDFSheafUtility::loadImageToFit(shown, 1, 120);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_NEAR(again.pixelColor(45, 60).blue(), 230, 12);
+
+    // Another document in between, then the first again.
+    EXPECT_NEAR(PDFSheafUtility::loadImageToFit(orange, 1, 120).pixelColor(45, 60).red(), 230, 12);
+    EXPECT_NEAR(PDFSheafUtility::loadImageToFit(shown, 1, 120).pixelColor(45, 60).blue(), 230, 12);
+    QFile::remove(shown);
+    EXPECT_TRUE(PDFSheafUtility::loadImageToFit(shown, 1, 120).isNull());
+}
 
 TEST(PageToFitRefusals, NoPageAndNoSizeGiveNothing)
 {

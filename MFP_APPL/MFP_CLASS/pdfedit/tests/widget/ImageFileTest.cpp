@@ -4,8 +4,8 @@
 #include "TableFixture.h"
 #include "WDCFileManager.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QTest>
 
 namespace {
 
@@ -68,10 +68,17 @@ TEST_F(ImageFileReply, TheRealFileManagerAnswersAnItemOnce)
     auto item = WDCImageFile::imageFileAtPath(writePicture(QStringLiteral("real.jpg"), Qt::red, QSize(60, 30)));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(WDCImageFile::imageFileAtPath(path(QStringLiteral("missing.txt"))), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->isLoading(); }, 20000));
+    // Served until answered, however slow the machine: no clock involved.
+    for (int round = 0; round < 1000 && item->isLoading(); ++round) {
+        WDCFileManager::defaultManager().waitForDone();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(item->isLoading());
     EXPECT_FALSE(item->isInvalid());
     EXPECT_EQ(item->thumbnail().size(), QSize(60, 30)) << "a small picture is its own thumbnail";
-    EXPECT_EQ(posted.size(), 1);
+    // Only this item's notices count: a late reply to an item of an earlier
+    // case may arrive meanwhile.
+    EXPECT_EQ(posted.count(item.get()), 1);
 }
 
 TEST(ImageFileDate, TextFollowsTheGivenPartsAndTheLanguage)

@@ -193,6 +193,9 @@ TEST_F(PageTable, ADropFromAnywhereElseIsRefusedAndMovesNothing)
     auto other = fiveLetters();
     select(*table, { 4 });
     table->setDragCellIndex(-1);
+    EXPECT_TRUE(table->acceptsDropFrom(table.get()));
+    EXPECT_FALSE(table->acceptsDropFrom(other.get()));
+    EXPECT_FALSE(table->acceptsDropFrom(nullptr)) << "another window's drag";
     EXPECT_FALSE(table->draggingUpdated(QPointF(20, 60), other.get()));
     EXPECT_FALSE(table->draggingUpdated(QPointF(20, 60), nullptr));
     EXPECT_FALSE(table->performDrop(other.get()));

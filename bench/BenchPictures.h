@@ -1,0 +1,16 @@
+#pragma once
+
+// The folder of 1,000 photo-like 12-megapixel JPEGs (4000 x 3000) that the
+// thumbnail benchmarks read: generated once into
+// $XDG_CACHE_HOME/tessaro-bench/thumbnails-12mp (about 2 GB) and reused by
+// later runs; never part of the repository. QPainter draws them, so a
+// QGuiApplication must exist.
+
+#include <QSize>
+#include <QStringList>
+
+inline constexpr int kBenchPictures = 1000;
+inline constexpr QSize kBenchPicturePixels(4000, 3000);
+
+// The first `count` pictures (at most kBenchPictures), by name.
+QStringList benchPictureFiles(int count = kBenchPictures);
