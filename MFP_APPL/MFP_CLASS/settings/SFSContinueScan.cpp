@@ -18,10 +18,12 @@
 
 namespace {
 
+// The quit sequence releases the sheet; the holder itself is never
+// destroyed, so no static destructor deletes a widget after the application.
 std::unique_ptr<SFSContinueScan>& continueSlot()
 {
-    static std::unique_ptr<SFSContinueScan> sheet;
-    return sheet;
+    static auto* sheet = new std::unique_ptr<SFSContinueScan>();
+    return *sheet;
 }
 
 QString continueText(const char* key)
