@@ -74,8 +74,12 @@ fail() { echo "image_fix_test.sh: $*" >&2; cat "$work/program.log" >&2; exit 1; 
 [ "$(sha256sum <"$photos/photo.jpg")" = "$before" ] || fail "photo.jpg changed"
 size=$(/usr/bin/python3 -c "from PIL import Image; print('%dx%d' % Image.open('$photos/photo_0001.jpg').size)")
 [ "$size" = "300x451" ] || fail "the copy is $size, not turned"
-exiv2 -pa "$photos/photo_0001.jpg" 2>/dev/null | grep -q "Tessaro test camera" || fail "the copy lost the Exif"
-grep -A0 -B3 "<string>FormatJPG</string>" "$work/home/.cache/Tessaro/"*.plist | grep -q "<integer>1</integer>" \
+# The listings are read whole before they are searched: with pipefail, a
+# `grep -q` that stops early leaves its writer a broken pipe and fails the check.
+exif=$(exiv2 -pa "$photos/photo_0001.jpg" 2>/dev/null || true)
+grep -q "Tessaro test camera" <<<"$exif" || fail "the copy lost the Exif"
+counts=$(grep -A0 -B3 "<string>FormatJPG</string>" "$work/home/.cache/Tessaro/"*.plist || true)
+grep -q "<integer>1</integer>" <<<"$counts" \
     || fail "FormatJPG not counted once"
 grep -q "tessaro.alert" "$work/program.log" && fail "an alert was raised"
 echo "corrected copy $photos/photo_0001.jpg written; pictures in $OUT"
