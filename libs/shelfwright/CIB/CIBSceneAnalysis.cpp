@@ -275,7 +275,10 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
         // As the YCbCr pass rates its octants and sectors.
         long long octants[8] = {}, sectors[8] = {};
         for (int k = 0; k < 128; ++k) {
-            octants[k & 15] += pairs[k];
+            // Octants run 0..7: a pair with a low nibble of 8 or more never occurs.
+            if (k & 8)
+                continue;
+            octants[k & 7] += pairs[k];
             sectors[k >> 4] += pairs[k];
         }
         const double count = double(plane->width) * plane->height;

@@ -252,8 +252,12 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
         for (int k = 0; k < kPairs; ++k)
             info->pairCounts[k] += pairs[k];
     long long octants[8] = {}, sectors[8] = {};
-    for (int k = 0; k < 128; ++k) {
-        octants[k & 15] += pairs[k];
+    for (int k = 0; k < kPairs; ++k) {
+        // Octants run 0..7, so a pair whose low nibble is 8 or more never
+        // occurs and has no octant to count into.
+        if (k & 8)
+            continue;
+        octants[k & 7] += pairs[k];
         sectors[k >> 4] += pairs[k];
     }
     if (rates != 1)
