@@ -1,9 +1,10 @@
 #include "DiskListing.h"
 
 #include "CIntakery.h"
+#include "MainThread.h"
 #include "mfpPicView.h"
 
-#include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -22,7 +23,10 @@ void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates
     mPending = true;
     reap();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto worker = [this, finished, folder, scope, readDates, sortKind, firstBatch, generation,
+    // Results go through the main-thread queue, whose lock the thread
+    // sanitizer sees; the pointer drops them once this listing is gone.
+    const QPointer<QObject> context(&mContext);
+    auto worker = [this, finished, folder, scope, readDates, sortKind, firstBatch, generation, context,
                       done = std::move(done)]() mutable {
         // Ordering the records reads every date: they are read with the kind.
         const bool dates = readDates || sortKind != kNoOrder;
@@ -35,16 +39,15 @@ void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates
             result->complete = complete;
             // The complete result makes every partial one still queued stale.
             const std::uint64_t sequence = ++mLatestPartial;
-            QMetaObject::invokeMethod(
-                &mContext,
-                [this, generation, sequence, result, done]() {
-                    if (generation != mGeneration || (!result->complete && sequence != mLatestPartial))
-                        return;
-                    if (result->complete)
-                        mPending = false;
-                    done(std::move(*result));
-                },
-                Qt::QueuedConnection);
+            MainThread::post([this, context, generation, sequence, result, done]() {
+                if (!context)
+                    return;
+                if (generation != mGeneration || (!result->complete && sequence != mLatestPartial))
+                    return;
+                if (result->complete)
+                    mPending = false;
+                done(std::move(*result));
+            });
         };
         auto importer = std::make_unique<CIntakery>();
         const std::int32_t count
