@@ -48,6 +48,17 @@ if(TESSARO_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
 endif()
 
+# Test code is compiled for a quick build rather than a quick run: the code
+# under test keeps its build kind's optimisation, while the test programs'
+# own files (GoogleTest's macros, fixtures, reference formulas) took about
+# half of each build when optimised like it. Sanitizer builds leave them
+# unoptimised, which costs their runs little.
+if(TESSARO_SANITIZE)
+    set(TESSARO_TEST_OPTIMISE -O0)
+else()
+    set(TESSARO_TEST_OPTIMISE -O1)
+endif()
+
 # Unity builds: every target's files are compiled in batches, each batch one
 # translation unit, so Qt's, GoogleTest's and the libraries' headers are
 # parsed once per batch rather than once per file. This holds for every
@@ -123,6 +134,7 @@ function(tessaro_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESSARO_TEST_BIN_DIR})
     target_link_libraries(${name} PRIVATE TsrTestSupport ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE ${TESSARO_TEST_OPTIMISE})
     tessaro_unity(${name})
     if(NOT ARG_LABELS)
         set(ARG_LABELS logic)
@@ -195,6 +207,7 @@ function(tessaro_test_folder program folder)
         add_library(${support_lib} OBJECT ${support})
         target_link_libraries(${support_lib} PUBLIC TsrTestSupport ${ARG_LIBS})
         target_include_directories(${support_lib} PUBLIC ${folder}/support)
+        target_compile_options(${support_lib} PRIVATE ${TESSARO_TEST_OPTIMISE})
         tessaro_unity(${support_lib})
     endif()
     foreach(kind IN ITEMS logic widget dbus scanner threads)
