@@ -53,11 +53,14 @@ endif()
 # own files (GoogleTest's macros, fixtures, reference formulas) took about
 # half of each build when optimised like it. Sanitizer builds leave them
 # unoptimised, which costs their runs little.
+# The colour conversion tests compare every 24-bit triple with reference
+# formulas written in the tests themselves, so they keep the optimisation.
 if(TESSARO_SANITIZE)
     set(TESSARO_TEST_OPTIMISE -O0)
 else()
     set(TESSARO_TEST_OPTIMISE -O1)
 endif()
+set(TESSARO_TESTS_OPTIMISED ZeltTests)
 
 # Unity builds: every target's files are compiled in batches, each batch one
 # translation unit, so Qt's, GoogleTest's and the libraries' headers are
@@ -134,7 +137,9 @@ function(tessaro_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESSARO_TEST_BIN_DIR})
     target_link_libraries(${name} PRIVATE TsrTestSupport ${ARG_LIBS})
-    target_compile_options(${name} PRIVATE ${TESSARO_TEST_OPTIMISE})
+    if(NOT name IN_LIST TESSARO_TESTS_OPTIMISED)
+        target_compile_options(${name} PRIVATE ${TESSARO_TEST_OPTIMISE})
+    endif()
     tessaro_unity(${name})
     if(NOT ARG_LABELS)
         set(ARG_LABELS logic)
