@@ -37,6 +37,12 @@ void CIBMiniature::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int 
 {
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
+    if (separateBuffers(src, dst) && sameOrUnsetSpace(src, dst)) {
+        adoptSpace(src, dst);
+        dst->CreateToOverwrite(src->GetWidth(), src->GetHeight());
+        binomialColumns(src, dst, radius, true);
+        return;
+    }
     src->CopyTo(dst);
     binomialColumns(dst, radius, true);
 }
@@ -84,7 +90,16 @@ void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, 
     recovering(src, dst, [&] {
         sourceWidth = W;
         sourceHeight = H;
-        dst->Delete();
+        // dst's pixels are never read; its buffer is held aside to take the
+        // picture grown back to the source's size, which spares making two
+        // more pictures of that size.
+        CIBImageRAW8_8 grown;
+        if (dst->GetOwnerFlag() == 1) {
+            dst->Swap(grown);
+            dst->SetColorSpace(grown.GetColorSpace());
+        } else {
+            dst->Delete();
+        }
         const int L = level - 1;
         CIBEffectTool tool;
         const bool landscape = W > H;
@@ -124,11 +139,13 @@ void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, 
         F.Delete();
 
         GaussianFiller(&T, 1);
-        tool.ResizeFast(&T, W, H);
-        T.SetColorSpace(src->GetColorSpace());
-        conflation(&T, src, src, row, kBand[3][L], static_cast<int>(H * (kBand[2][L] - kBand[3][L]) * 0.5));
+        grown.SetColorSpace(src->GetColorSpace());
+        tool.ResizeFast(&T, &grown, W, H);
         T.Delete();
+        conflation(&grown, src, src, row, kBand[3][L], static_cast<int>(H * (kBand[2][L] - kBand[3][L]) * 0.5));
 
+        grown.SetColorSpace(dst->GetColorSpace());
+        dst->Swap(grown);
         dst->CreateToOverwrite(W, H);
         contrast(src, dst, level);
     });
