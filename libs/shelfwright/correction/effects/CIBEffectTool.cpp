@@ -972,45 +972,78 @@ void CIBEffectTool::LinearResize(CIBImageRAW8_8* img, int width, int height)
     LinearResize(&working, img, width, height);
 }
 
+namespace {
+
+// One row doubled: even pixels copied, odd ones the floor of the mean of
+// their neighbours, the last one a copy.
+void doubleRow(const std::uint16_t* in, int width, std::uint16_t* out)
+{
+    for (int c = 0; c < width; ++c) {
+        const std::uint16_t* p = in + static_cast<std::size_t>(c) * 3;
+        std::uint16_t* q = out + static_cast<std::size_t>(c) * 6;
+        const std::uint16_t* next = c + 1 < width ? p + 3 : p;
+        for (int k = 0; k < 3; ++k) {
+            q[k] = p[k];
+            q[3 + k] = static_cast<std::uint16_t>((p[k] + next[k]) >> 1);
+        }
+    }
+}
+
+} // namespace
+
+// The rows are doubled into a ring of two as the output rows need them.
+// The destination must not share the source's pixels, since it is made
+// while the source is still read; otherwise the whole widened picture is
+// made first.
 void CIBEffectTool::LinearResizeDouble(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
 {
     if (!hasPixels(src))
         return;
     const int W = src->GetWidth();
     const int H = src->GetHeight();
+    const bool streamed = separateBuffers(src, dst);
     CIBImageRAW8_8 temporary;
     temporary.SetColorSpace(src->GetColorSpace());
-    temporary.CreateToOverwrite(2 * W, H);
-    for (int y = 0; y < H; ++y) {
-        const std::uint16_t* in = src->PictureRow(y);
-        std::uint16_t* out = temporary.PictureRow(y);
-        for (int j = 0; j < 2 * W; ++j) {
-            const int c = j / 2;
-            for (int k = 0; k < 3; ++k)
-                out[j * 3 + k] = (j % 2 == 0 || c + 1 >= W)
-                    ? in[c * 3 + k]
-                    : static_cast<std::uint16_t>((in[c * 3 + k] + in[(c + 1) * 3 + k]) >> 1);
-        }
-    }
+    temporary.CreateToOverwrite(2 * W, streamed ? 2 : H);
+    auto widened = [&](int y) {
+        std::uint16_t* row = temporary.PictureRow(streamed ? y % 2 : y);
+        if (streamed)
+            doubleRow(src->PictureRow(y), W, row);
+        return row;
+    };
+    if (!streamed)
+        for (int y = 0; y < H; ++y)
+            doubleRow(src->PictureRow(y), W, temporary.PictureRow(y));
     adoptSpace(src, dst);
     dst->CreateToOverwrite(2 * W, 2 * H);
     const std::size_t rowLength = static_cast<std::size_t>(2 * W) * 3;
-    for (int j = 0; j < 2 * H; ++j) {
-        const int c = j / 2;
-        const std::uint16_t* a = temporary.PictureRow(c);
-        std::uint16_t* out = dst->PictureRow(j);
-        if (j % 2 == 0 || c + 1 >= H) {
+    const std::uint16_t* a = widened(0);
+    for (int c = 0; c < H; ++c) {
+        std::memcpy(dst->PictureRow(2 * c), a, rowLength * sizeof(std::uint16_t));
+        std::uint16_t* out = dst->PictureRow(2 * c + 1);
+        if (c + 1 >= H) {
             std::memcpy(out, a, rowLength * sizeof(std::uint16_t));
-            continue;
+            break;
         }
-        const std::uint16_t* b = temporary.PictureRow(c + 1);
+        const std::uint16_t* b = widened(c + 1);
         for (std::size_t k = 0; k < rowLength; ++k)
             out[k] = static_cast<std::uint16_t>((a[k] + b[k]) >> 1);
+        a = b;
     }
 }
 
 void CIBEffectTool::LinearResizeDouble(CIBImageRAW8_8* img)
 {
+    // An image that owns its pixels gets a new buffer filled from the old
+    // one; a borrowed buffer is read through a copy.
+    if (img->GetOwnerFlag() == 1) {
+        CIBImageRAW8_8 doubled;
+        doubled.SetColorSpace(img->GetColorSpace());
+        LinearResizeDouble(img, &doubled);
+        if (hasPixels(img))
+            img->Swap(doubled);
+        return;
+    }
     CIBImageRAW8_8 working;
     img->CopyTo(&working);
     LinearResizeDouble(&working, img);

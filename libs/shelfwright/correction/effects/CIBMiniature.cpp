@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 using namespace CIBEffectKernels;
 
@@ -23,6 +24,21 @@ const double kBand[4][3] = {
     {0.192, 0.128, 0.064},
     {0.064, 0.064 * 2 / 3, 0.064 / 3},
 };
+
+// from->CopyTo(to) without filling a buffer of the same size first, which
+// the copy overwrites at once.
+void copyPicture(CIBImageRAW8_8* from, CIBImageRAW8_8* to)
+{
+    if (!hasPixels(from) || !separateBuffers(from, to) || !sameOrUnsetSpace(from, to)) {
+        from->CopyTo(to);
+        return;
+    }
+    adoptSpace(from, to);
+    to->CreateToOverwrite(from->GetWidth(), from->GetHeight());
+    const std::size_t rowBytes = static_cast<std::size_t>(from->GetWidth()) * 3 * sizeof(std::uint16_t);
+    for (int y = 0; y < from->GetHeight(); ++y)
+        std::memcpy(to->PictureRow(y), from->PictureRow(y), rowBytes);
+}
 
 } // namespace
 
@@ -75,7 +91,7 @@ void CIBMiniature::conflation(CIBImageRAW8_8* a, CIBImageRAW8_8* b, CIBImageRAW8
         for (int k = 0; k < 3 * W; ++k)
             pa[k] = static_cast<std::uint16_t>(pa[k] * (1 - l) + pb[k] * l);
     }
-    a->CopyTo(out);
+    copyPicture(a, out);
 }
 
 void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, int level, int)

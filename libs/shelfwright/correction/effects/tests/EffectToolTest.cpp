@@ -414,3 +414,48 @@ TEST(EffectTool, TwoImageBinomialFiltersEqualFilteringACopy)
         }
     }
 }
+
+// Doubling row by row gives, on random sizes and in every form, the rule's
+// pixels: even ones copied, odd ones the floor of their neighbours' mean,
+// columns first.
+TEST(EffectTool, LinearResizeDoubleOnRandomSizes)
+{
+    std::mt19937 random(2054);
+    std::uniform_int_distribution<int> side(1, 41);
+    for (int round = 0; round < 30; ++round) {
+        const int w = side(random), h = round == 0 ? 1 : side(random);
+        CIBImageRAW8_8 image, expected;
+        fillRandom(image, w, h, static_cast<std::uint32_t>(300 + round));
+        auto widened = [&](int y, int j, int k) {
+            const std::uint16_t* in = image.PictureRow(y);
+            const int c = j / 2;
+            return j % 2 == 0 || c + 1 >= w ? in[c * 3 + k] : (in[c * 3 + k] + in[(c + 1) * 3 + k]) >> 1;
+        };
+        fill(expected, 2 * w, 2 * h, [&](int x, int y, std::uint16_t* rgb) {
+            const int c = y / 2;
+            for (int k = 0; k < 3; ++k)
+                rgb[k] = static_cast<std::uint16_t>(y % 2 == 0 || c + 1 >= h
+                                                        ? widened(c, x, k)
+                                                        : (widened(c, x, k) + widened(c + 1, x, k)) >> 1);
+        });
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        CIBEffectTool tool;
+        CIBImageRAW8_8 doubled;
+        tool.LinearResizeDouble(&image, &doubled);
+        EXPECT_TRUE(sameImage(doubled, expected)) << size;
+        CIBImageRAW8_8 work;
+        image.CopyTo(&work);
+        tool.LinearResizeDouble(&work);
+        EXPECT_TRUE(sameImage(work, expected)) << size << ", in place";
+        // A borrowed buffer cannot take the new size: kind 3, pixels kept.
+        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h * 3);
+        CIBImageRAW8_8 view(CIBImageBase::kSpaceSRGB);
+        view.SetBufferWithoutCopy(pixels.data(), w, h, w * 6);
+        try {
+            tool.LinearResizeDouble(&view);
+            ADD_FAILURE() << size << ", borrowed buffer took another size";
+        } catch (const CIBException& exception) {
+            EXPECT_EQ(exception.getKind(), CIBException::kArgument) << size;
+        }
+    }
+}
