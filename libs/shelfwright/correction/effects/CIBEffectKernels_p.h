@@ -82,6 +82,19 @@ struct FishEyeLens {
     double sx2, sy2, a, b, c, d;
 };
 void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count);
+// The source the fish-eye reads: top-down rows of width R, G, B pixels.
+struct FishEyeRead {
+    const unsigned char* pixels;
+    std::ptrdiff_t rowBytes;
+    int width, height;
+    const std::uint16_t* row(int y) const
+    {
+        return reinterpret_cast<const std::uint16_t*>(pixels + rowBytes * y);
+    }
+};
+// Output pixel x is the bilinear read at (xs[x], ys[x]), truncated at each
+// step; a sample on the last column or row copies its pixel.
+void fishEyeRow(const FishEyeRead& read, const double* xs, const double* ys, std::uint16_t* out, int count);
 // Tests compare the two paths; the AVX2 one is allowed by default.
 void useEffectVectorsForTest(bool allowed);
 

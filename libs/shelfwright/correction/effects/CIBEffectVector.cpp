@@ -96,6 +96,41 @@ void fishEyePlain(const FishEyeLens& lens, int y, double* xs, double* ys, int be
     }
 }
 
+// One pixel's bilinear read at (xs, ys), its right and lower neighbours
+// inside the picture.
+inline void fishEyePixelPlain(const FishEyeRead& read, int ix, int iy, double xs, double ys, std::uint16_t* out)
+{
+    const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+    const std::uint16_t* p1 = read.row(iy + 1) + static_cast<std::size_t>(ix) * 3;
+    const double fx = xs - ix;
+    const double fy = ys - iy;
+    for (int k = 0; k < 3; ++k) {
+        const int top = p0[k] + static_cast<int>((p0[k + 3] - p0[k]) * fx);
+        const int bottom = p1[k] + static_cast<int>((p1[k + 3] - p1[k]) * fx);
+        out[k] = static_cast<std::uint16_t>(top + static_cast<int>((bottom - top) * fy));
+    }
+}
+
+// A pixel on the last column or row is copied.
+inline void fishEyeEdgePixel(const FishEyeRead& read, int ix, int iy, std::uint16_t* out)
+{
+    const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+    for (int k = 0; k < 3; ++k)
+        out[k] = p0[k];
+}
+
+void fishEyeRowPlain(const FishEyeRead& read, const double* xs, const double* ys, std::uint16_t* out, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const int ix = static_cast<int>(xs[x]);
+        const int iy = static_cast<int>(ys[x]);
+        if (ix < read.width - 1 && iy < read.height - 1)
+            fishEyePixelPlain(read, ix, iy, xs[x], ys[x], out + static_cast<std::size_t>(x) * 3);
+        else
+            fishEyeEdgePixel(read, ix, iy, out + static_cast<std::size_t>(x) * 3);
+    }
+}
+
 // ---- AVX2 paths ----
 
 __attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
@@ -278,6 +313,36 @@ __attribute__((target("avx2"))) void linearRowVector(const std::uint16_t* in, in
     }
 }
 
+// A pixel's three channels a step, with the plain path's truncations. The
+// four-element loads of the right neighbour reach one element past it, so
+// the pixel before the last column takes the plain path.
+__attribute__((target("avx2"))) void fishEyeRowVector(const FishEyeRead& read, const double* xs, const double* ys,
+                                                      std::uint16_t* out, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const int ix = static_cast<int>(xs[x]);
+        const int iy = static_cast<int>(ys[x]);
+        std::uint16_t* to = out + static_cast<std::size_t>(x) * 3;
+        if (ix >= read.width - 1 || iy >= read.height - 1) {
+            fishEyeEdgePixel(read, ix, iy, to);
+            continue;
+        }
+        if (ix + 2 >= read.width) {
+            fishEyePixelPlain(read, ix, iy, xs[x], ys[x], to);
+            continue;
+        }
+        const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+        const std::uint16_t* p1 = read.row(iy + 1) + static_cast<std::size_t>(ix) * 3;
+        const __m256d fx = _mm256_set1_pd(xs[x] - ix);
+        const __m128i top = interpolated(p0, p0 + 3, fx);
+        const __m128i bottom = interpolated(p1, p1 + 3, fx);
+        const __m128i step =
+            _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(bottom, top)), _mm256_set1_pd(ys[x] - iy)));
+        const __m128i v = _mm_add_epi32(top, step);
+        storePixel(_mm_packus_epi32(v, v), to, x + 1 < count);
+    }
+}
+
 // Both products are rounded before their sum, as in the plain path.
 __attribute__((target("avx2"))) inline __m128i blended(const std::uint16_t* in, const std::uint16_t* out, __m256d a,
                                                        __m256d b)
@@ -408,6 +473,14 @@ void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uin
         blendVector(in, inShare, outShare, out, count);
     else
         blendPlain(in, inShare, outShare, out, 0, count);
+}
+
+void fishEyeRow(const FishEyeRead& read, const double* xs, const double* ys, std::uint16_t* out, int count)
+{
+    if (vectorKernels())
+        fishEyeRowVector(read, xs, ys, out, count);
+    else
+        fishEyeRowPlain(read, xs, ys, out, count);
 }
 
 void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count)
