@@ -274,6 +274,24 @@ void binomialRowsThenColumns(const Img* src, Img* dst, int radius)
     }
 }
 
+// A binomial filter from src into dst: straight from the source where a
+// copy would move the pixels unchanged into a buffer of their own, so the
+// copy is never written and read back; otherwise through the copy, which
+// converts to dst's colour space, and then in place. sweep(from, to) is one
+// of the filters above.
+template <typename Img, typename Sweep>
+void binomialInto(Img* src, Img* dst, int radius, Sweep sweep)
+{
+    if (binomialOf(radius).taps && hasPixels(src) && separateBuffers(src, dst) && sameOrUnsetSpace(src, dst)) {
+        adoptSpace(src, dst);
+        dst->CreateToOverwrite(src->GetWidth(), src->GetHeight());
+        sweep(src, dst);
+        return;
+    }
+    src->CopyTo(dst);
+    sweep(dst, dst);
+}
+
 // Runs an effect's work after its checks: a recoverable failure leaves the
 // source's pixels in the destination, anything that is not a library
 // exception becomes kind 11.

@@ -134,16 +134,9 @@ void CIBEffectTool::GaussianFillerVertical(CIBImageRAW8_8* img, int radius)
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int radius)
 {
-    if (binomialOf(radius).taps && hasPixels(src) && separateBuffers(src, dst) && sameOrUnsetSpace(src, dst)) {
-        // Filtered straight from the source: the copy would only be read
-        // back once.
-        adoptSpace(src, dst);
-        dst->CreateToOverwrite(src->GetWidth(), src->GetHeight());
-        binomialRowsThenColumns(src, dst, radius);
-        return;
-    }
-    src->CopyTo(dst);
-    binomialRowsThenColumns(dst, dst, radius);
+    binomialInto(src, dst, radius, [radius](const CIBImageRAW8_8* from, CIBImageRAW8_8* to) {
+        binomialRowsThenColumns(from, to, radius);
+    });
 }
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* img, int radius)

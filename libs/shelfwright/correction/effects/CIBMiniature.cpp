@@ -53,14 +53,9 @@ void CIBMiniature::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int 
 {
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
-    if (separateBuffers(src, dst) && sameOrUnsetSpace(src, dst)) {
-        adoptSpace(src, dst);
-        dst->CreateToOverwrite(src->GetWidth(), src->GetHeight());
-        binomialColumns(src, dst, radius, true);
-        return;
-    }
-    src->CopyTo(dst);
-    binomialColumns(dst, radius, true);
+    binomialInto(src, dst, radius, [radius](const CIBImageRAW8_8* from, CIBImageRAW8_8* to) {
+        binomialColumns(from, to, radius, true);
+    });
 }
 
 void CIBMiniature::GaussianFiller(CIBImageRAW8_8* img, int radius)

@@ -372,7 +372,8 @@ TEST(EffectTool, ResizeFastInPlaceOnABorrowedBuffer)
 // The two-image binomial filters read the source straight away: on random
 // sizes (widths below the taps' span too) they equal the in-place filters
 // on a copy, into a destination of another stride as well, and into one
-// in another colour space, which takes the copy's conversion first.
+// in another colour space, which takes the copy's conversion first; the
+// grey one too.
 TEST(EffectTool, TwoImageBinomialFiltersEqualFilteringACopy)
 {
     std::mt19937 random(1404);
@@ -412,6 +413,15 @@ TEST(EffectTool, TwoImageBinomialFiltersEqualFilteringACopy)
             twoImage[filter](&image, &adobe);
             EXPECT_TRUE(sameImage(adobe, adobeExpected)) << size << " filter " << filter << ", Adobe RGB";
         }
+        // The background blur's grey filter.
+        CIBImageY8 grey, greyBefore, greyExpected, greyFiltered;
+        fillRandom(grey, w, h, static_cast<std::uint32_t>(200 + round));
+        grey.CopyTo(&greyBefore);
+        grey.CopyTo(&greyExpected);
+        CIBBackgroundBlur().GaussianFiller(&greyExpected, radius);
+        CIBBackgroundBlur().GaussianFiller(&grey, &greyFiltered, radius);
+        EXPECT_TRUE(sameImage(greyFiltered, greyExpected)) << size << " grey";
+        EXPECT_TRUE(sameImage(grey, greyBefore)) << size << " grey";
     }
 }
 
