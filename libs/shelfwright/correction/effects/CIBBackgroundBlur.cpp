@@ -30,8 +30,9 @@ void CIBBackgroundBlur::GaussianFiller(CIBImageY8* src, CIBImageY8* dst, int rad
 {
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
-    src->CopyTo(dst);
-    binomialColumns(dst, radius, true);
+    binomialInto(src, dst, radius, [radius](const CIBImageY8* from, CIBImageY8* to) {
+        binomialColumns(from, to, radius, true);
+    });
 }
 
 void CIBBackgroundBlur::GaussianFiller(CIBImageY8* img, int radius)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace CIBEffectKernels;
@@ -87,15 +88,6 @@ std::uint16_t interpolate16(int a, int b, double f)
     return static_cast<std::uint16_t>(clamp16(a + static_cast<std::int64_t>((b - a) * f)));
 }
 
-// A destination made by an operation takes the source's colour space when
-// it has none, so the image model's own copies and resizes accept it.
-template <typename Img>
-void adoptSpace(const Img* src, Img* dst)
-{
-    if (dst->GetColorSpace() == CIBImageBase::kSpaceUnset)
-        dst->SetColorSpace(src->GetColorSpace());
-}
-
 // A view of an image's own pixels, so that an in-place form can hand the
 // image to a two-image form as its source.
 template <typename Img>
@@ -142,8 +134,9 @@ void CIBEffectTool::GaussianFillerVertical(CIBImageRAW8_8* img, int radius)
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int radius)
 {
-    src->CopyTo(dst);
-    binomialRowsThenColumns(dst, radius);
+    binomialInto(src, dst, radius, [radius](const CIBImageRAW8_8* from, CIBImageRAW8_8* to) {
+        binomialRowsThenColumns(from, to, radius);
+    });
 }
 
 void CIBEffectTool::GaussianFiller(CIBImageRAW8_8* img, int radius)
@@ -592,6 +585,127 @@ void twoPass(Img* src, Img* dst, int width, int height, Horizontal horizontal, V
     vertical(&temporary, dst, height < src->GetHeight());
 }
 
+// ResizeFast's two passes without a temporary of the whole picture: the
+// horizontal pass fills a ring of rows as the vertical pass first needs
+// them. Every row goes through the arithmetic of ResizeAveHorizon or
+// ResizeLinearHorizon and then of ResizeAveVertical or ResizeLinearVertical,
+// so the bytes are theirs. The destination must not share the source's
+// pixels: it is made while the source is still read.
+class StreamedResize {
+public:
+    StreamedResize(const CIBImageRAW8_8* src, int width, int height)
+        : src(src), W(src->GetWidth()), H(src->GetHeight()), width(width), height(height)
+    {
+        if (width < W)
+            columnTaps.emplace(W, width);
+        else if (width != W)
+            columnSteps = linearSteps(W, width, 0.5);
+        if (height < H)
+            rowTaps.emplace(H, height);
+        else if (height != H)
+            rowSteps = linearSteps(H, height, 0.5);
+        // The most rows one output row reads at once.
+        int span = 1;
+        if (rowTaps)
+            for (int i = 0; i < height; ++i) {
+                const int first = rowTaps->first[static_cast<std::size_t>(i)];
+                const int end = rowTaps->first[static_cast<std::size_t>(i) + 1];
+                if (end > first)
+                    span = std::max(span, rowTaps->taps[static_cast<std::size_t>(end) - 1].index
+                                              - rowTaps->taps[static_cast<std::size_t>(first)].index + 1);
+            }
+        else if (!rowSteps.empty())
+            span = 2;
+        ring.SetColorSpace(src->GetColorSpace());
+        ring.CreateToOverwrite(width, span);
+        held.assign(static_cast<std::size_t>(span), -1);
+        if (columnTaps)
+            wide.resize(static_cast<std::size_t>(W) * 3 + 1);
+    }
+
+    // Whether the whole-picture temporary these passes replace could be
+    // made: where it could not, the two-pass form reports the failure.
+    static bool temporaryFits(int width, int sourceHeight)
+    {
+        return static_cast<std::int64_t>(width) * 6 * sourceHeight <= 0x7fffffff;
+    }
+
+    void run(CIBImageRAW8_8* dst)
+    {
+        const std::size_t rowLength = static_cast<std::size_t>(width) * 3;
+        if (rowTaps) {
+            std::vector<std::int32_t> sums(rowLength);
+            for (int i = 0; i < height; ++i) {
+                std::fill(sums.begin(), sums.end(), 0);
+                for (int t = rowTaps->first[static_cast<std::size_t>(i)];
+                     t < rowTaps->first[static_cast<std::size_t>(i) + 1]; ++t) {
+                    const Tap& tap = rowTaps->taps[static_cast<std::size_t>(t)];
+                    addScaledRow(horizontal(tap.index), tap.weight, sums.data(), rowLength);
+                }
+                std::uint16_t* out = dst->PictureRow(i);
+                for (std::size_t k = 0; k < rowLength; ++k)
+                    out[k] = static_cast<std::uint16_t>(std::min(sums[k], kFull16));
+            }
+            return;
+        }
+        for (int y = 0; y < height; ++y) {
+            std::uint16_t* out = dst->PictureRow(y);
+            if (rowSteps.empty()) {
+                std::memcpy(out, horizontal(y), rowLength * sizeof(std::uint16_t));
+                continue;
+            }
+            const LinearStep& s = rowSteps[static_cast<std::size_t>(y)];
+            if (s.single) {
+                std::memcpy(out, horizontal(s.p), rowLength * sizeof(std::uint16_t));
+                continue;
+            }
+            const std::uint16_t* a = horizontal(s.p);
+            interpolateRows(a, horizontal(s.p + 1), s.f, out, rowLength);
+        }
+    }
+
+private:
+    // Source row y after the horizontal pass.
+    const std::uint16_t* horizontal(int y)
+    {
+        const std::size_t slot = static_cast<std::size_t>(y) % held.size();
+        std::uint16_t* out = ring.PictureRow(static_cast<int>(slot));
+        if (held[slot] == y)
+            return out;
+        held[slot] = y;
+        const std::uint16_t* in = src->PictureRow(y);
+        if (columnTaps)
+            areaRow(in, W, columnTaps->taps.data(), columnTaps->first.data(), out, width, wide.data());
+        else if (!columnSteps.empty())
+            linearRow(in, W, columnSteps.data(), out, width);
+        else
+            std::memcpy(out, in, static_cast<std::size_t>(W) * 3 * sizeof(std::uint16_t));
+        return out;
+    }
+
+    const CIBImageRAW8_8* src;
+    const int W, H, width, height;
+    std::optional<AverageTaps> columnTaps, rowTaps;
+    std::vector<LinearStep> columnSteps, rowSteps;
+    CIBImageRAW8_8 ring;
+    std::vector<int> held;   // the source row each ring slot holds, -1 for none
+    std::vector<double> wide;
+};
+
+// The plain ResizeFast of the working image through StreamedResize; false
+// where the two-pass form must run instead.
+bool streamedResizeFast(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int width, int height)
+{
+    if (!hasPixels(src) || !dst || width <= 0 || height <= 0 || !separateBuffers(src, dst)
+        || !StreamedResize::temporaryFits(width, src->GetHeight()))
+        return false;
+    StreamedResize resize(src, width, height);
+    adoptSpace(src, dst);
+    dst->CreateToOverwrite(width, height);
+    resize.run(dst);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -616,11 +730,23 @@ auto plainVertical(CIBEffectTool& tool)
 
 void CIBEffectTool::ResizeFast(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int width, int height)
 {
-    twoPass(src, dst, width, height, plainHorizontal(*this), plainVertical(*this));
+    if (!streamedResizeFast(src, dst, width, height))
+        twoPass(src, dst, width, height, plainHorizontal(*this), plainVertical(*this));
 }
 
 void CIBEffectTool::ResizeFast(CIBImageRAW8_8* img, int width, int height)
 {
+    // An image that owns its pixels gets a new buffer filled from the old
+    // one, which is released only afterwards; a borrowed buffer keeps the
+    // two-pass form, which may write the result back into it.
+    if (img->GetOwnerFlag() == 1) {
+        CIBImageRAW8_8 resized;
+        resized.SetColorSpace(img->GetColorSpace());
+        if (streamedResizeFast(img, &resized, width, height)) {
+            img->Swap(resized);
+            return;
+        }
+    }
     CIBImageRAW8_8 view;
     borrow(view, img);
     ResizeFast(&view, img, width, height);
@@ -839,45 +965,78 @@ void CIBEffectTool::LinearResize(CIBImageRAW8_8* img, int width, int height)
     LinearResize(&working, img, width, height);
 }
 
+namespace {
+
+// One row doubled: even pixels copied, odd ones the floor of the mean of
+// their neighbours, the last one a copy.
+void doubleRow(const std::uint16_t* in, int width, std::uint16_t* out)
+{
+    for (int c = 0; c < width; ++c) {
+        const std::uint16_t* p = in + static_cast<std::size_t>(c) * 3;
+        std::uint16_t* q = out + static_cast<std::size_t>(c) * 6;
+        const std::uint16_t* next = c + 1 < width ? p + 3 : p;
+        for (int k = 0; k < 3; ++k) {
+            q[k] = p[k];
+            q[3 + k] = static_cast<std::uint16_t>((p[k] + next[k]) >> 1);
+        }
+    }
+}
+
+} // namespace
+
+// The rows are doubled into a ring of two as the output rows need them.
+// The destination must not share the source's pixels, since it is made
+// while the source is still read; otherwise the whole widened picture is
+// made first.
 void CIBEffectTool::LinearResizeDouble(CIBImageRAW8_8* src, CIBImageRAW8_8* dst)
 {
     if (!hasPixels(src))
         return;
     const int W = src->GetWidth();
     const int H = src->GetHeight();
+    const bool streamed = separateBuffers(src, dst);
     CIBImageRAW8_8 temporary;
     temporary.SetColorSpace(src->GetColorSpace());
-    temporary.CreateToOverwrite(2 * W, H);
-    for (int y = 0; y < H; ++y) {
-        const std::uint16_t* in = src->PictureRow(y);
-        std::uint16_t* out = temporary.PictureRow(y);
-        for (int j = 0; j < 2 * W; ++j) {
-            const int c = j / 2;
-            for (int k = 0; k < 3; ++k)
-                out[j * 3 + k] = (j % 2 == 0 || c + 1 >= W)
-                    ? in[c * 3 + k]
-                    : static_cast<std::uint16_t>((in[c * 3 + k] + in[(c + 1) * 3 + k]) >> 1);
-        }
-    }
+    temporary.CreateToOverwrite(2 * W, streamed ? 2 : H);
+    auto widened = [&](int y) {
+        std::uint16_t* row = temporary.PictureRow(streamed ? y % 2 : y);
+        if (streamed)
+            doubleRow(src->PictureRow(y), W, row);
+        return row;
+    };
+    if (!streamed)
+        for (int y = 0; y < H; ++y)
+            doubleRow(src->PictureRow(y), W, temporary.PictureRow(y));
     adoptSpace(src, dst);
     dst->CreateToOverwrite(2 * W, 2 * H);
     const std::size_t rowLength = static_cast<std::size_t>(2 * W) * 3;
-    for (int j = 0; j < 2 * H; ++j) {
-        const int c = j / 2;
-        const std::uint16_t* a = temporary.PictureRow(c);
-        std::uint16_t* out = dst->PictureRow(j);
-        if (j % 2 == 0 || c + 1 >= H) {
+    const std::uint16_t* a = widened(0);
+    for (int c = 0; c < H; ++c) {
+        std::memcpy(dst->PictureRow(2 * c), a, rowLength * sizeof(std::uint16_t));
+        std::uint16_t* out = dst->PictureRow(2 * c + 1);
+        if (c + 1 >= H) {
             std::memcpy(out, a, rowLength * sizeof(std::uint16_t));
-            continue;
+            break;
         }
-        const std::uint16_t* b = temporary.PictureRow(c + 1);
+        const std::uint16_t* b = widened(c + 1);
         for (std::size_t k = 0; k < rowLength; ++k)
             out[k] = static_cast<std::uint16_t>((a[k] + b[k]) >> 1);
+        a = b;
     }
 }
 
 void CIBEffectTool::LinearResizeDouble(CIBImageRAW8_8* img)
 {
+    // An image that owns its pixels gets a new buffer filled from the old
+    // one; a borrowed buffer is read through a copy.
+    if (img->GetOwnerFlag() == 1) {
+        CIBImageRAW8_8 doubled;
+        doubled.SetColorSpace(img->GetColorSpace());
+        LinearResizeDouble(img, &doubled);
+        if (hasPixels(img))
+            img->Swap(doubled);
+        return;
+    }
     CIBImageRAW8_8 working;
     img->CopyTo(&working);
     LinearResizeDouble(&working, img);

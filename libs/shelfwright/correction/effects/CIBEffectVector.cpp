@@ -96,6 +96,41 @@ void fishEyePlain(const FishEyeLens& lens, int y, double* xs, double* ys, int be
     }
 }
 
+// One pixel's bilinear read at (xs, ys), its right and lower neighbours
+// inside the picture.
+inline void fishEyePixelPlain(const FishEyeRead& read, int ix, int iy, double xs, double ys, std::uint16_t* out)
+{
+    const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+    const std::uint16_t* p1 = read.row(iy + 1) + static_cast<std::size_t>(ix) * 3;
+    const double fx = xs - ix;
+    const double fy = ys - iy;
+    for (int k = 0; k < 3; ++k) {
+        const int top = p0[k] + static_cast<int>((p0[k + 3] - p0[k]) * fx);
+        const int bottom = p1[k] + static_cast<int>((p1[k + 3] - p1[k]) * fx);
+        out[k] = static_cast<std::uint16_t>(top + static_cast<int>((bottom - top) * fy));
+    }
+}
+
+// A pixel on the last column or row is copied.
+inline void fishEyeEdgePixel(const FishEyeRead& read, int ix, int iy, std::uint16_t* out)
+{
+    const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+    for (int k = 0; k < 3; ++k)
+        out[k] = p0[k];
+}
+
+void fishEyeRowPlain(const FishEyeRead& read, const double* xs, const double* ys, std::uint16_t* out, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const int ix = static_cast<int>(xs[x]);
+        const int iy = static_cast<int>(ys[x]);
+        if (ix < read.width - 1 && iy < read.height - 1)
+            fishEyePixelPlain(read, ix, iy, xs[x], ys[x], out + static_cast<std::size_t>(x) * 3);
+        else
+            fishEyeEdgePixel(read, ix, iy, out + static_cast<std::size_t>(x) * 3);
+    }
+}
+
 // ---- AVX2 paths ----
 
 __attribute__((target("avx2"))) inline __m256i widenLow(__m256i v)
@@ -140,6 +175,32 @@ __attribute__((target("avx2"))) void weightedSumVector(const std::uint16_t* cons
                             narrow(_mm256_srl_epi32(low, by), _mm256_srl_epi32(high, by)));
     }
     weightedSumPlain(rows, weights, Taps, shift, out, i, count);
+}
+
+// floor((a + b) / 2) without leaving 16 bits.
+__attribute__((target("avx2"))) inline __m256i floorMean(__m256i a, __m256i b)
+{
+    return _mm256_add_epi16(_mm256_and_si256(a, b), _mm256_srli_epi16(_mm256_xor_si256(a, b), 1));
+}
+
+// The three taps 1, 2, 1 in 16-bit lanes: (a + 2b + c) >> 2 is
+// floor((floor((a + c) / 2) + b) / 2), since flooring a half before the
+// next halving changes nothing.
+__attribute__((target("avx2"))) void weightedSum121(const std::uint16_t* const* rows, std::uint16_t* out,
+                                                    std::size_t count)
+{
+    const std::uint16_t* a = rows[0];
+    const std::uint16_t* b = rows[1];
+    const std::uint16_t* c = rows[2];
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), floorMean(floorMean(va, vc), vb));
+    }
+    static const int weights[3] = {1, 2, 1};
+    weightedSumPlain(rows, weights, 3, 2, out, i, count);
 }
 
 // Four elements as doubles, each product truncated to 32 bits.
@@ -187,6 +248,21 @@ __attribute__((target("avx2"))) void interpolateVector(const std::uint16_t* a, c
     interpolatePlain(a, b, f, out, i, count);
 }
 
+// A pixel's three elements from the low lanes. Where another pixel follows
+// in the row, one 8-byte store writes them and a fourth element that the
+// next pixel overwrites.
+__attribute__((target("avx2"))) inline void storePixel(__m128i packed, std::uint16_t* out, bool followed)
+{
+    if (followed) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+        return;
+    }
+    const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+    out[0] = static_cast<std::uint16_t>(redGreen);
+    out[1] = static_cast<std::uint16_t>(redGreen >> 16);
+    out[2] = static_cast<std::uint16_t>(_mm_extract_epi16(packed, 2));
+}
+
 // The row is widened to doubles once, with one spare element so that the
 // last pixel's four-lane load stays inside; then each tap is a load, a
 // product and a truncation for the pixel's three channels together.
@@ -209,11 +285,7 @@ __attribute__((target("avx2"))) void areaRowVector(const std::uint16_t* in, int 
             sum = _mm_add_epi32(sum, _mm256_cvttpd_epi32(_mm256_mul_pd(v, _mm256_broadcast_sd(&taps[t].weight))));
         }
         sum = _mm_min_epi32(_mm_max_epi32(sum, _mm_setzero_si128()), top);
-        const __m128i packed = _mm_packus_epi32(sum, sum);
-        const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
-        out[i * 3] = static_cast<std::uint16_t>(redGreen);
-        out[i * 3 + 1] = static_cast<std::uint16_t>(redGreen >> 16);
-        out[i * 3 + 2] = static_cast<std::uint16_t>(_mm_extract_epi16(packed, 2));
+        storePixel(_mm_packus_epi32(sum, sum), out + static_cast<std::size_t>(i) * 3, i + 1 < count);
     }
 }
 
@@ -236,12 +308,38 @@ __attribute__((target("avx2"))) void linearRowVector(const std::uint16_t* in, in
         // a's fourth element is b's first; b's fourth passes the row's end
         // only at the last pixel.
         const std::uint16_t* b = s.p + 2 < width ? a + 3 : last;
-        __m128i v = _mm_min_epi32(interpolated(a, b, _mm256_set1_pd(s.f)), top);
-        v = _mm_packus_epi32(v, v);
-        const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
-        out[x * 3] = static_cast<std::uint16_t>(redGreen);
-        out[x * 3 + 1] = static_cast<std::uint16_t>(redGreen >> 16);
-        out[x * 3 + 2] = static_cast<std::uint16_t>(_mm_extract_epi16(v, 2));
+        const __m128i v = _mm_min_epi32(interpolated(a, b, _mm256_set1_pd(s.f)), top);
+        storePixel(_mm_packus_epi32(v, v), out + static_cast<std::size_t>(x) * 3, x + 1 < count);
+    }
+}
+
+// A pixel's three channels a step, with the plain path's truncations. The
+// four-element loads of the right neighbour reach one element past it, so
+// the pixel before the last column takes the plain path.
+__attribute__((target("avx2"))) void fishEyeRowVector(const FishEyeRead& read, const double* xs, const double* ys,
+                                                      std::uint16_t* out, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const int ix = static_cast<int>(xs[x]);
+        const int iy = static_cast<int>(ys[x]);
+        std::uint16_t* to = out + static_cast<std::size_t>(x) * 3;
+        if (ix >= read.width - 1 || iy >= read.height - 1) {
+            fishEyeEdgePixel(read, ix, iy, to);
+            continue;
+        }
+        if (ix + 2 >= read.width) {
+            fishEyePixelPlain(read, ix, iy, xs[x], ys[x], to);
+            continue;
+        }
+        const std::uint16_t* p0 = read.row(iy) + static_cast<std::size_t>(ix) * 3;
+        const std::uint16_t* p1 = read.row(iy + 1) + static_cast<std::size_t>(ix) * 3;
+        const __m256d fx = _mm256_set1_pd(xs[x] - ix);
+        const __m128i top = interpolated(p0, p0 + 3, fx);
+        const __m128i bottom = interpolated(p1, p1 + 3, fx);
+        const __m128i step =
+            _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(bottom, top)), _mm256_set1_pd(ys[x] - iy)));
+        const __m128i v = _mm_add_epi32(top, step);
+        storePixel(_mm_packus_epi32(v, v), to, x + 1 < count);
     }
 }
 
@@ -324,7 +422,10 @@ void weightedSum(const std::uint16_t* const* rows, const int* weights, int taps,
 {
     if (vectorKernels()) {
         switch (taps) {
-        case 3: return weightedSumVector<3>(rows, weights, shift, out, count);
+        case 3:
+            if (weights[0] == 1 && weights[1] == 2 && weights[2] == 1 && shift == 2)
+                return weightedSum121(rows, out, count);
+            return weightedSumVector<3>(rows, weights, shift, out, count);
         case 5: return weightedSumVector<5>(rows, weights, shift, out, count);
         case 7: return weightedSumVector<7>(rows, weights, shift, out, count);
         default: break;
@@ -372,6 +473,14 @@ void blendRow(const std::uint16_t* in, double inShare, double outShare, std::uin
         blendVector(in, inShare, outShare, out, count);
     else
         blendPlain(in, inShare, outShare, out, 0, count);
+}
+
+void fishEyeRow(const FishEyeRead& read, const double* xs, const double* ys, std::uint16_t* out, int count)
+{
+    if (vectorKernels())
+        fishEyeRowVector(read, xs, ys, out, count);
+    else
+        fishEyeRowPlain(read, xs, ys, out, count);
 }
 
 void fishEyeSamples(const FishEyeLens& lens, int y, double* xs, double* ys, int count)

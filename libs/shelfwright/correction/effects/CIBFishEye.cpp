@@ -64,28 +64,9 @@ void CIBFishEye::allaxisDoble(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, double A
     const double d = D / Q;
     const FishEyeLens lens{W, H, cx, cy, sx2, sy2, a, b, c, d};
     std::vector<double> sampleX(static_cast<std::size_t>(W)), sampleY(static_cast<std::size_t>(W));
+    const FishEyeRead read{static_cast<const unsigned char*>(src->GetImagePtr()), src->GetStride(), W, H};
     for (int y = 0; y < H; ++y) {
-        std::uint16_t* out = dst->PictureRow(y);
         fishEyeSamples(lens, y, sampleX.data(), sampleY.data(), W);
-        for (int x = 0; x < W; ++x) {
-            const double xs = sampleX[static_cast<std::size_t>(x)];
-            const double ys = sampleY[static_cast<std::size_t>(x)];
-            const int ix = static_cast<int>(xs);
-            const int iy = static_cast<int>(ys);
-            const std::uint16_t* p0 = src->PictureRow(iy) + ix * 3;
-            if (ix < W - 1 && iy < H - 1) {
-                const double fx = xs - ix;
-                const double fy = ys - iy;
-                const std::uint16_t* p1 = src->PictureRow(iy + 1) + ix * 3;
-                for (int k = 0; k < 3; ++k) {
-                    const int top = p0[k] + static_cast<int>((p0[k + 3] - p0[k]) * fx);
-                    const int bottom = p1[k] + static_cast<int>((p1[k + 3] - p1[k]) * fx);
-                    out[x * 3 + k] = static_cast<std::uint16_t>(top + static_cast<int>((bottom - top) * fy));
-                }
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    out[x * 3 + k] = p0[k];
-            }
-        }
+        fishEyeRow(read, sampleX.data(), sampleY.data(), dst->PictureRow(y), W);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 using namespace CIBEffectKernels;
 
@@ -24,6 +25,21 @@ const double kBand[4][3] = {
     {0.064, 0.064 * 2 / 3, 0.064 / 3},
 };
 
+// from->CopyTo(to) without filling a buffer of the same size first, which
+// the copy overwrites at once.
+void copyPicture(CIBImageRAW8_8* from, CIBImageRAW8_8* to)
+{
+    if (!hasPixels(from) || !separateBuffers(from, to) || !sameOrUnsetSpace(from, to)) {
+        from->CopyTo(to);
+        return;
+    }
+    adoptSpace(from, to);
+    to->CreateToOverwrite(from->GetWidth(), from->GetHeight());
+    const std::size_t rowBytes = static_cast<std::size_t>(from->GetWidth()) * 3 * sizeof(std::uint16_t);
+    for (int y = 0; y < from->GetHeight(); ++y)
+        std::memcpy(to->PictureRow(y), from->PictureRow(y), rowBytes);
+}
+
 } // namespace
 
 int CIBMiniature::getMiniatureWidth(int level)
@@ -37,8 +53,9 @@ void CIBMiniature::GaussianFiller(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int 
 {
     if (!binomialOf(radius).taps || !hasPixels(src))
         return;
-    src->CopyTo(dst);
-    binomialColumns(dst, radius, true);
+    binomialInto(src, dst, radius, [radius](const CIBImageRAW8_8* from, CIBImageRAW8_8* to) {
+        binomialColumns(from, to, radius, true);
+    });
 }
 
 void CIBMiniature::GaussianFiller(CIBImageRAW8_8* img, int radius)
@@ -69,7 +86,7 @@ void CIBMiniature::conflation(CIBImageRAW8_8* a, CIBImageRAW8_8* b, CIBImageRAW8
         for (int k = 0; k < 3 * W; ++k)
             pa[k] = static_cast<std::uint16_t>(pa[k] * (1 - l) + pb[k] * l);
     }
-    a->CopyTo(out);
+    copyPicture(a, out);
 }
 
 void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, int level, int)
@@ -84,7 +101,16 @@ void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, 
     recovering(src, dst, [&] {
         sourceWidth = W;
         sourceHeight = H;
-        dst->Delete();
+        // dst's pixels are never read; its buffer is held aside to take the
+        // picture grown back to the source's size, which spares making two
+        // more pictures of that size.
+        CIBImageRAW8_8 grown;
+        if (dst->GetOwnerFlag() == 1) {
+            dst->Swap(grown);
+            dst->SetColorSpace(grown.GetColorSpace());
+        } else {
+            dst->Delete();
+        }
         const int L = level - 1;
         CIBEffectTool tool;
         const bool landscape = W > H;
@@ -124,11 +150,13 @@ void CIBMiniature::miniature(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int row, 
         F.Delete();
 
         GaussianFiller(&T, 1);
-        tool.ResizeFast(&T, W, H);
-        T.SetColorSpace(src->GetColorSpace());
-        conflation(&T, src, src, row, kBand[3][L], static_cast<int>(H * (kBand[2][L] - kBand[3][L]) * 0.5));
+        grown.SetColorSpace(src->GetColorSpace());
+        tool.ResizeFast(&T, &grown, W, H);
         T.Delete();
+        conflation(&grown, src, src, row, kBand[3][L], static_cast<int>(H * (kBand[2][L] - kBand[3][L]) * 0.5));
 
+        grown.SetColorSpace(dst->GetColorSpace());
+        dst->Swap(grown);
         dst->CreateToOverwrite(W, H);
         contrast(src, dst, level);
     });

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace EffectImages;
@@ -284,4 +288,184 @@ TEST(EffectTool, MaskedAverageTakesTheHeaviestBackgroundColour)
     // Four pixels of weight 0.25: the subject pair takes the first (earlier)
     // background colour, 1000.
     EXPECT_EQ(out.PictureRow(0)[0], 250 + 750 + 250 + 250);
+}
+
+namespace {
+
+// ResizeFast as its two passes one after the other over a whole temporary
+// picture: area average where a side shrinks, linear otherwise.
+void resizeThroughTemporary(CIBImageRAW8_8& src, CIBImageRAW8_8& dst, int width, int height)
+{
+    CIBEffectTool tool;
+    CIBImageRAW8_8 temporary;
+    temporary.Create(width, src.GetHeight());
+    if (width < src.GetWidth())
+        tool.ResizeAveHorizon(&src, &temporary);
+    else
+        tool.ResizeLinearHorizon(&src, &temporary);
+    dst.Create(width, height);
+    if (height < src.GetHeight())
+        tool.ResizeAveVertical(&temporary, &dst);
+    else
+        tool.ResizeLinearVertical(&temporary, &dst);
+}
+
+} // namespace
+
+// ResizeFast runs the passes row by row through a small ring; on random
+// sizes, shrinking, growing and keeping each side in any mix, every form
+// gives the bytes of the passes over a whole temporary.
+TEST(EffectTool, ResizeFastEqualsItsPassesOverAWholeTemporary)
+{
+    std::mt19937 random(4054);
+    std::uniform_int_distribution<int> side(1, 67);
+    CIBEffectTool tool;
+    CIBImageRAW8_8 reused;   // keeps its buffer from round to round
+    for (int round = 0; round < 60; ++round) {
+        const int w = side(random), h = side(random);
+        // Every fourth round keeps a side; the rest draw from 1..90.
+        const int tw = round % 4 == 1 ? w : 1 + static_cast<int>(random() % 90);
+        const int th = round % 4 == 2 ? h : 1 + static_cast<int>(random() % 90);
+        CIBImageRAW8_8 image, expected, fresh;
+        fillRandom(image, w, h, static_cast<std::uint32_t>(round));
+        resizeThroughTemporary(image, expected, tw, th);
+        const std::string size = std::to_string(w) + " x " + std::to_string(h) + " to " + std::to_string(tw) + " x "
+            + std::to_string(th);
+
+        tool.ResizeFast(&image, &fresh, tw, th);
+        EXPECT_TRUE(sameImage(fresh, expected)) << size;
+        tool.ResizeFast(&image, &reused, tw, th);
+        EXPECT_TRUE(sameImage(reused, expected)) << size << ", reused destination";
+        CIBImageRAW8_8 work;
+        image.CopyTo(&work);
+        tool.ResizeFast(&work, tw, th);
+        EXPECT_TRUE(sameImage(work, expected)) << size << ", in place";
+        EXPECT_EQ(work.GetColorSpace(), image.GetColorSpace());
+    }
+}
+
+// A buffer the image only borrows is written in place when the size stays,
+// and refused (kind 3, pixels kept) when it would change.
+TEST(EffectTool, ResizeFastInPlaceOnABorrowedBuffer)
+{
+    CIBImageRAW8_8 image, expected;
+    fillRandom(image, 23, 17, 8);
+    CIBEffectTool().ResizeFast(&image, &expected, 23, 17);
+    std::vector<std::uint16_t> pixels(23 * 17 * 3);
+    for (int y = 0; y < 17; ++y)
+        std::memcpy(pixels.data() + y * 23 * 3, image.PictureRow(y), 23 * 3 * sizeof(std::uint16_t));
+    CIBImageRAW8_8 view(CIBImageBase::kSpaceSRGB);
+    view.SetBufferWithoutCopy(pixels.data(), 23, 17, 23 * 6);
+    CIBEffectTool().ResizeFast(&view, 23, 17);
+    EXPECT_TRUE(sameImage(view, expected));
+    EXPECT_EQ(view.GetImagePtr(), pixels.data());
+    try {
+        CIBEffectTool().ResizeFast(&view, 11, 9);
+        ADD_FAILURE() << "a borrowed buffer took another size";
+    } catch (const CIBException& exception) {
+        EXPECT_EQ(exception.getKind(), CIBException::kArgument);
+    }
+    EXPECT_EQ(view.GetWidth(), 23);
+    EXPECT_TRUE(sameImage(view, expected));
+}
+
+// The two-image binomial filters read the source straight away: on random
+// sizes (widths below the taps' span too) they equal the in-place filters
+// on a copy, into a destination of another stride as well, and into one
+// in another colour space, which takes the copy's conversion first; the
+// grey one too.
+TEST(EffectTool, TwoImageBinomialFiltersEqualFilteringACopy)
+{
+    std::mt19937 random(1404);
+    std::uniform_int_distribution<int> side(1, 40);
+    for (int round = 0; round < 30; ++round) {
+        const int w = round < 8 ? round + 1 : side(random), h = side(random);
+        const int radius = 1 + round % 3;
+        CIBImageRAW8_8 image, before;
+        fillRandom(image, w, h, static_cast<std::uint32_t>(100 + round));
+        image.CopyTo(&before);
+        const std::string size = std::to_string(w) + " x " + std::to_string(h) + " radius " + std::to_string(radius);
+
+        const std::function<void(CIBImageRAW8_8*, CIBImageRAW8_8*)> twoImage[2] = {
+            [radius](CIBImageRAW8_8* s, CIBImageRAW8_8* d) { CIBEffectTool().GaussianFiller(s, d, radius); },
+            [radius](CIBImageRAW8_8* s, CIBImageRAW8_8* d) { CIBMiniature().GaussianFiller(s, d, radius); }};
+        const std::function<void(CIBImageRAW8_8*)> inPlace[2] = {
+            [radius](CIBImageRAW8_8* i) { CIBEffectTool().GaussianFiller(i, radius); },
+            [radius](CIBImageRAW8_8* i) { CIBMiniature().GaussianFiller(i, radius); }};
+        for (int filter = 0; filter < 2; ++filter) {
+            CIBImageRAW8_8 expected, fresh;
+            image.CopyTo(&expected);
+            inPlace[filter](&expected);
+            twoImage[filter](&image, &fresh);
+            EXPECT_TRUE(sameImage(fresh, expected)) << size << " filter " << filter;
+            EXPECT_TRUE(sameImage(image, before)) << size << " filter " << filter;
+
+            std::vector<std::uint16_t> wide(static_cast<std::size_t>(w + 5) * 3 * h, 7);
+            CIBImageRAW8_8 strided(CIBImageBase::kSpaceSRGB);
+            strided.SetBufferWithoutCopy(wide.data(), w, h, (w + 5) * 6);
+            twoImage[filter](&image, &strided);
+            EXPECT_TRUE(sameImage(strided, expected)) << size << " filter " << filter << ", other stride";
+            EXPECT_EQ(wide[static_cast<std::size_t>(w) * 3], 7) << "row padding written";
+
+            CIBImageRAW8_8 adobe(CIBImageBase::kSpaceAdobeRGB), adobeExpected(CIBImageBase::kSpaceAdobeRGB);
+            image.CopyTo(&adobeExpected);
+            inPlace[filter](&adobeExpected);
+            twoImage[filter](&image, &adobe);
+            EXPECT_TRUE(sameImage(adobe, adobeExpected)) << size << " filter " << filter << ", Adobe RGB";
+        }
+        // The background blur's grey filter.
+        CIBImageY8 grey, greyBefore, greyExpected, greyFiltered;
+        fillRandom(grey, w, h, static_cast<std::uint32_t>(200 + round));
+        grey.CopyTo(&greyBefore);
+        grey.CopyTo(&greyExpected);
+        CIBBackgroundBlur().GaussianFiller(&greyExpected, radius);
+        CIBBackgroundBlur().GaussianFiller(&grey, &greyFiltered, radius);
+        EXPECT_TRUE(sameImage(greyFiltered, greyExpected)) << size << " grey";
+        EXPECT_TRUE(sameImage(grey, greyBefore)) << size << " grey";
+    }
+}
+
+// Doubling row by row gives, on random sizes and in every form, the rule's
+// pixels: even ones copied, odd ones the floor of their neighbours' mean,
+// columns first.
+TEST(EffectTool, LinearResizeDoubleOnRandomSizes)
+{
+    std::mt19937 random(2054);
+    std::uniform_int_distribution<int> side(1, 41);
+    for (int round = 0; round < 30; ++round) {
+        const int w = side(random), h = round == 0 ? 1 : side(random);
+        CIBImageRAW8_8 image, expected;
+        fillRandom(image, w, h, static_cast<std::uint32_t>(300 + round));
+        auto widened = [&](int y, int j, int k) {
+            const std::uint16_t* in = image.PictureRow(y);
+            const int c = j / 2;
+            return j % 2 == 0 || c + 1 >= w ? in[c * 3 + k] : (in[c * 3 + k] + in[(c + 1) * 3 + k]) >> 1;
+        };
+        fill(expected, 2 * w, 2 * h, [&](int x, int y, std::uint16_t* rgb) {
+            const int c = y / 2;
+            for (int k = 0; k < 3; ++k)
+                rgb[k] = static_cast<std::uint16_t>(y % 2 == 0 || c + 1 >= h
+                                                        ? widened(c, x, k)
+                                                        : (widened(c, x, k) + widened(c + 1, x, k)) >> 1);
+        });
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        CIBEffectTool tool;
+        CIBImageRAW8_8 doubled;
+        tool.LinearResizeDouble(&image, &doubled);
+        EXPECT_TRUE(sameImage(doubled, expected)) << size;
+        CIBImageRAW8_8 work;
+        image.CopyTo(&work);
+        tool.LinearResizeDouble(&work);
+        EXPECT_TRUE(sameImage(work, expected)) << size << ", in place";
+        // A borrowed buffer cannot take the new size: kind 3, pixels kept.
+        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h * 3);
+        CIBImageRAW8_8 view(CIBImageBase::kSpaceSRGB);
+        view.SetBufferWithoutCopy(pixels.data(), w, h, w * 6);
+        try {
+            tool.LinearResizeDouble(&view);
+            ADD_FAILURE() << size << ", borrowed buffer took another size";
+        } catch (const CIBException& exception) {
+            EXPECT_EQ(exception.getKind(), CIBException::kArgument) << size;
+        }
+    }
 }

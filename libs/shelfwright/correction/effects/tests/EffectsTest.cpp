@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace EffectImages;
 using namespace CIBEffectGeometry;
@@ -278,6 +279,40 @@ TEST(Effects, MiniatureLeavesTheBlendInTheSourceAndTheContrastInTheDestination)
     contrasted.Create(90, 70);
     CIBMiniature().contrast(&src, &contrasted, 2);
     EXPECT_TRUE(sameImage(dst, contrasted));
+}
+
+// The miniature and the soft focus grow their last picture into the
+// destination's own buffer when it has one: a destination of the source's
+// size, of another size, or (miniature) borrowed, ends with the same bytes,
+// and the miniature's source with the same blend.
+TEST(Effects, MiniatureAndSoftFocusBytesDoNotDependOnTheDestinationsBuffer)
+{
+    CIBImageRAW8_8 scene;
+    fillRandom(scene, 97, 61, 33);
+    auto miniature = [&](CIBImageRAW8_8& dst, CIBImageRAW8_8& blended) {
+        scene.CopyTo(&blended);
+        CIBMiniature().miniature(&blended, &dst, 20, 2, 0);
+    };
+    auto softFocus = [&](CIBImageRAW8_8& dst, CIBImageRAW8_8&) { CIBSoftFocus().softFocus(&scene, &dst, 6); };
+    const std::function<void(CIBImageRAW8_8&, CIBImageRAW8_8&)> effects[2] = {miniature, softFocus};
+    for (int effect = 0; effect < 2; ++effect) {
+        CIBImageRAW8_8 sameSize, sameSizeSource, otherSize, otherSizeSource;
+        fillRandom(sameSize, 97, 61, 34);
+        fillRandom(otherSize, 13, 200, 35);
+        effects[effect](sameSize, sameSizeSource);
+        effects[effect](otherSize, otherSizeSource);
+        EXPECT_TRUE(sameImage(sameSize, otherSize)) << effect;
+        EXPECT_TRUE(sameImage(sameSizeSource, otherSizeSource)) << effect;
+        EXPECT_FALSE(sameImage(sameSize, scene)) << effect;
+    }
+    std::vector<std::uint16_t> pixels(97 * 61 * 3, 5);
+    CIBImageRAW8_8 borrowed(CIBImageBase::kSpaceSRGB), borrowedSource, owned, ownedSource;
+    borrowed.SetBufferWithoutCopy(pixels.data(), 97, 61, 97 * 6);
+    owned.Create(97, 61);
+    miniature(borrowed, borrowedSource);
+    miniature(owned, ownedSource);
+    EXPECT_TRUE(sameImage(borrowed, owned));
+    EXPECT_TRUE(sameImage(borrowedSource, ownedSource));
 }
 
 TEST(Effects, PinholeKeepsGreyGrey)
