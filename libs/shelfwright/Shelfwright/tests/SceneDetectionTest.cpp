@@ -285,6 +285,32 @@ TEST(SceneDetectionCopies, BlockAverageAndGammaTable)
     EXPECT_EQ(image.SetImageBufferWithResolution(nullptr, 75, true), kIDXBadArgument);
 }
 
+// The full-size gamma copy maps eight samples at a time with a byte tail:
+// row lengths around those words, padded rows, and a copy large enough to
+// take the huge-page allocation.
+TEST_F(SceneDetection, GammaCopyMapsEverySampleAndZeroesThePadding)
+{
+    for (const auto [width, height] : {std::pair {1, 3}, {2, 3}, {3, 3}, {5, 2}, {8, 2}, {11, 2}, {16, 2},
+             {21, 2}, {1000, 800}}) {
+        IDXDSDATA data {};
+        data.width = width;
+        data.height = height;
+        data.rowBytes = (3 * width + 3) / 4 * 4 + 4;
+        data.bitsPerPixel = 24;
+        std::vector<std::uint8_t> source(std::size_t(data.rowBytes) * std::size_t(height), 0xA5);
+        for (std::size_t i = 0; i < source.size(); ++i)
+            if (i % std::size_t(data.rowBytes) < std::size_t(3 * width))
+                source[i] = std::uint8_t(i * 7 + i / 256);
+        CIDXImage image;
+        image.SetImageData(data);
+        ASSERT_EQ(image.SetImageBufferWithGammaTransfer(source.data()), kIDXNoErr) << width;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const bool colour = i % std::size_t(data.rowBytes) < std::size_t(3 * width);
+            ASSERT_EQ(image.pixels[i], colour ? ka1DLUT[source[i]] : 0) << width << " x " << height << ", byte " << i;
+        }
+    }
+}
+
 TEST_F(SceneDetection, PixelsThatDoNotFitTheirRecordAreRefused)
 {
     struct Row {
