@@ -127,6 +127,30 @@ struct ShareClasses {
 
 constexpr ShareClasses kShareClassOf;
 
+// The share class depends only on R - G and G - B (R - B is their sum), so it
+// is read from one table by the two differences instead of worked out with
+// three comparisons and the strongest channel per pixel.
+struct ShareClassByDifference {
+    static constexpr int kSide = 511;
+    std::uint8_t of[kSide * kSide];
+    ShareClassByDifference()
+    {
+        for (int d1 = -255; d1 <= 255; ++d1)
+            for (int d2 = -255; d2 <= 255; ++d2) {
+                const int close
+                    = int(std::abs(d1) <= 6) | int(std::abs(d2) <= 6) << 1 | int(std::abs(d1 + d2) <= 6) << 2;
+                const int strongest = (d1 >= 0 && d1 + d2 >= 0) ? 0 : d2 >= 0 ? 1 : 2;
+                of[(d1 + 255) * kSide + d2 + 255] = kShareClassOf.of[close][strongest];
+            }
+    }
+};
+
+const ShareClassByDifference& shareClassByDifference()
+{
+    static const ShareClassByDifference table;
+    return table;
+}
+
 // Counts kept twice, for even and odd pixels, and added up at the end: a run
 // of equal values then does not wait for the previous pixel's store. Sums
 // wrap as the caller's 32-bit entries would.
@@ -156,6 +180,7 @@ void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_
 {
     auto counts = std::make_unique<TwoBanks<kIICSHistogramRGB>>();
     auto cubes = std::make_unique<TwoBanks<729>>();
+    const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
         for (int start = 0; start < plane.width; start += kShareRun) {
@@ -170,12 +195,8 @@ void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_
                 ++bank[512 + b];
                 if constexpr (Cube)
                     ++cubes->bank[x & 1][((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
-                if constexpr (Rates) {
-                    const int close = int(std::abs(r - g) <= 6) | int(std::abs(g - b) <= 6) << 1
-                        | int(std::abs(r - b) <= 6) << 2;
-                    const int strongest = (r >= g && r >= b) ? 0 : g >= b ? 1 : 2;
-                    packed += kShareStep[kShareClassOf.of[close][strongest]];
-                }
+                if constexpr (Rates)
+                    packed += kShareStep[shareClass[(r - g) * ShareClassByDifference::kSide + (g - b)]];
             }
             shares[kShareGrey] += static_cast<long long>(packed & 0xFFFF);
             shares[kShareRed] += static_cast<long long>(packed >> 16 & 0xFFFF);

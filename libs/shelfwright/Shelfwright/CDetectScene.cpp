@@ -9,9 +9,12 @@
 
 #include <PLUV.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -71,6 +74,24 @@ std::int64_t paddedRow(std::int64_t width, std::int64_t bits)
 
 } // namespace
 
+void CIDXPixelsFree::operator()(std::uint8_t* bytes) const
+{
+    std::free(bytes);
+}
+
+CIDXPixels CIDXAllocatePixels(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (bytes < kHugePage)
+        return CIDXPixels(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(bytes, 1))));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+    // Only advice: without huge pages the buffer works as it is.
+    if (memory)
+        madvise(memory, rounded, MADV_HUGEPAGE);
+    return CIDXPixels(memory);
+}
+
 const std::uint8_t ka1DLUT[256] = {
 #include "GammaTable_p.inc"
 };
@@ -103,7 +124,7 @@ std::int32_t CIDXImage::SetImageBuffer(const std::uint8_t* source)
 {
     if (!source || bufferSize <= 0)
         return kIDXBadArgument;
-    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]);
+    CIDXPixels copy = CIDXAllocatePixels(std::size_t(bufferSize));
     if (!copy)
         return kIDXNoMemory;
     std::memcpy(copy.get(), source, std::size_t(bufferSize));
@@ -115,14 +136,25 @@ std::int32_t CIDXImage::SetImageBufferWithGammaTransfer(const std::uint8_t* sour
 {
     if (!source || bufferSize <= 0)
         return kIDXBadArgument;
-    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(bufferSize)]);
+    CIDXPixels copy = CIDXAllocatePixels(std::size_t(bufferSize));
     if (!copy)
         return kIDXNoMemory;
     const std::size_t colourBytes = std::size_t(std::max(width, 0)) * 3;
     for (std::int32_t row = 0; row < height; ++row) {
         const std::uint8_t* in = source + std::size_t(row) * std::size_t(rowBytes);
         std::uint8_t* out = copy.get() + std::size_t(row) * std::size_t(rowBytes);
-        for (std::size_t i = 0; i < colourBytes; ++i)
+        // Eight samples are read and written as one word: a byte loop costs
+        // a load and a store per sample besides the table read.
+        std::size_t i = 0;
+        for (; i + 8 <= colourBytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            std::uint64_t mapped = 0;
+            for (int k = 0; k < 8; ++k)
+                mapped |= std::uint64_t(ka1DLUT[(word >> (8 * k)) & 0xFF]) << (8 * k);
+            std::memcpy(out + i, &mapped, 8);
+        }
+        for (; i < colourBytes; ++i)
             out[i] = ka1DLUT[in[i]];
         // The padding is zeroed, so no stale memory reaches the recogniser.
         std::fill(out + colourBytes, out + rowBytes, std::uint8_t(0));
@@ -144,9 +176,10 @@ std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source,
     const std::int32_t newHeight = height / factor;
     const std::int64_t newRowBytes = paddedRow(newWidth, bitsPerPixel);
     const std::int64_t newSize = newRowBytes * newHeight;
-    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(newSize)]());
+    CIDXPixels copy = CIDXAllocatePixels(std::size_t(newSize));
     if (!copy)
         return kIDXNoMemory;
+    std::memset(copy.get(), 0, std::size_t(newSize));
     const std::int32_t pixelBytes = std::max(bytesPerPixel, 1);
     // One row of sums per output row: each source row of the band adds its
     // f x f blocks byte by byte.

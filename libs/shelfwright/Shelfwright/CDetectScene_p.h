@@ -23,6 +23,15 @@
 
 struct tagPLUV_IMAGE_INFO;
 
+// A picture copy's bytes: large ones are asked for in huge pages, since
+// touching a fresh buffer page by page costs more than filling it.
+struct CIDXPixelsFree {
+    void operator()(std::uint8_t* bytes) const;
+};
+using CIDXPixels = std::unique_ptr<std::uint8_t[], CIDXPixelsFree>;
+// Uninitialised, or null when the memory is not there.
+CIDXPixels CIDXAllocatePixels(std::size_t bytes);
+
 // The detector's working descriptor of a picture: the record's fields and,
 // once set, its own copy of the pixels.
 class CIDXImage {
@@ -47,7 +56,7 @@ public:
     // caller's rows, which are only read.
     const std::uint8_t* Pixels() const { return pixels ? pixels.get() : borrowed; }
 
-    std::unique_ptr<std::uint8_t[]> pixels;
+    CIDXPixels pixels;
     const std::uint8_t* borrowed = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;

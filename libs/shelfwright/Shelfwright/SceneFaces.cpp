@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::int32_t kFaceDetectionFailed = 512;
+constexpr int kLeastWorkingSide = 32;
 
 } // namespace
 
@@ -29,6 +30,10 @@ std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width
     } catch (...) {
         return kFaceDetectionFailed;
     }
+    // Faces are found on the engine's own reduced copies of the source; the
+    // working image is never output here, so it is kept at the least short
+    // side instead of a full-size 16-bit copy of the picture.
+    engine.SetCIBShortSize(kLeastWorkingSide);
     if (!engine.SetImage(param, view))
         return kFaceDetectionFailed;
     CIB_FaceDetectOn(&param);

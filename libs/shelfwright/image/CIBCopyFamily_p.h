@@ -31,6 +31,63 @@ inline void CIB_WidenRow(const std::uint8_t* in, std::uint16_t* out, std::size_t
         out[i] = static_cast<std::uint16_t>(in[i] << 8);
 }
 
+// Three-byte pixels with their first and last samples exchanged (B, G, R to
+// R, G, B and back), each shifted into the high byte of a 16-bit sample.
+// SSE2 has no byte shuffle, so sixteen pixels (three vectors) at a time take
+// each byte from itself or from two places up or down, picked by masks that
+// repeat every three bytes; every read stays inside the 48 bytes.
+inline void CIB_WidenSwapRow(const std::uint8_t* in, std::uint16_t* out, std::size_t pixels)
+{
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    if (pixels >= 16) {
+        struct Masks {
+            alignas(16) std::uint8_t bytes[3][48];
+        };
+        static constexpr Masks kMasks = [] {
+            Masks m {};
+            for (int j = 0; j < 48; ++j)
+                m.bytes[j % 3][j] = 0xFF;
+            return m;
+        }();
+        __m128i first[3], middle[3], last[3];
+        for (int v = 0; v < 3; ++v) {
+            first[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.bytes[0] + 16 * v));
+            middle[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.bytes[1] + 16 * v));
+            last[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.bytes[2] + 16 * v));
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const auto load = [](const std::uint8_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        const auto pick = [](__m128i up, __m128i here, __m128i down, __m128i f, __m128i m, __m128i l) {
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(up, f), _mm_and_si128(here, m)), _mm_and_si128(down, l));
+        };
+        const auto widen = [zero](std::uint16_t* to, __m128i bytes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(zero, bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(zero, bytes));
+        };
+        for (; x + 16 <= pixels; x += 16) {
+            const std::uint8_t* p = in + 3 * x;
+            const __m128i v0 = load(p), v1 = load(p + 16), v2 = load(p + 32);
+            // Byte j of the group takes j + 2 when j % 3 is 0, j - 2 when it is 2.
+            const __m128i r0 = pick(load(p + 2), v0, _mm_slli_si128(v0, 2), first[0], middle[0], last[0]);
+            const __m128i r1 = pick(load(p + 18), v1, load(p + 14), first[1], middle[1], last[1]);
+            const __m128i r2 = pick(_mm_srli_si128(v2, 2), v2, load(p + 30), first[2], middle[2], last[2]);
+            std::uint16_t* o = out + 3 * x;
+            widen(o, r0);
+            widen(o + 16, r1);
+            widen(o + 32, r2);
+        }
+    }
+#endif
+    for (; x < pixels; ++x) {
+        out[3 * x] = static_cast<std::uint16_t>(in[3 * x + 2] << 8);
+        out[3 * x + 1] = static_cast<std::uint16_t>(in[3 * x + 1] << 8);
+        out[3 * x + 2] = static_cast<std::uint16_t>(in[3 * x] << 8);
+    }
+}
+
 // Converts src pixel by pixel into dst, re-created at src's size. dst keeps
 // its colour space; a pair of differing spaces other than sRGB and Adobe RGB
 // is kind 17, raised after Create and before anything is written.
@@ -81,6 +138,15 @@ void CIB_CopyTo(Src* src, Dst* dst)
             for (int y = 0; y < height; ++y) {
                 const typename Src::Element* __restrict in = src->PictureRow(y);
                 typename Dst::Element* __restrict out = dst->PictureRow(y);
+                if constexpr (Src::kChannels == 3 && Src::kRed == Dst::kBlue && Src::kGreen == Dst::kGreen
+                              && Src::kBlue == Dst::kRed && Src::kRed != Src::kBlue
+                              && std::is_same_v<typename Src::Element, std::uint8_t>
+                              && std::is_same_v<typename Dst::Element, std::uint16_t>) {
+                    CIB_WidenSwapRow(in, out, static_cast<std::size_t>(width));
+                    src->SetCursor(src->PictureRow(y) + static_cast<std::size_t>(width) * 3);
+                    dst->SetCursor(out + static_cast<std::size_t>(width) * 3);
+                    continue;
+                }
                 for (int x = 0; x < width; ++x, in += Src::kChannels, out += 3) {
                     out[Dst::kRed] = static_cast<typename Dst::Element>(in[Src::kRed] << 8);
                     out[Dst::kGreen] = static_cast<typename Dst::Element>(in[Src::kGreen] << 8);

@@ -244,8 +244,17 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
         info.source = &plane;
         info.histogram = histogram.data();
         info.cube = cube.data();
+        long long shareCounts[5] = {};
+        info.shareCounts = shareCounts;
         IICS_sRGB_to_sRGB_HST(&info, 1, 1);
+        info.shareCounts = nullptr;
         EXPECT_EQ(cube, expectedCube) << shape.name;
+        // Grey, none (not counted), red, green, blue, pixel for pixel.
+        EXPECT_EQ(shareCounts[0], classes[0]) << shape.name;
+        EXPECT_EQ(shareCounts[1], 0) << shape.name;
+        EXPECT_EQ(shareCounts[2], classes[1]) << shape.name;
+        EXPECT_EQ(shareCounts[3], classes[2]) << shape.name;
+        EXPECT_EQ(shareCounts[4], classes[3]) << shape.name;
         EXPECT_EQ(info.greyRate, rate(classes[0])) << shape.name;
         EXPECT_EQ(info.redRate, rate(classes[1])) << shape.name;
         EXPECT_EQ(info.greenRate, rate(classes[2])) << shape.name;

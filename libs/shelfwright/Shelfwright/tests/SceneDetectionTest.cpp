@@ -285,6 +285,77 @@ TEST(SceneDetectionCopies, BlockAverageAndGammaTable)
     EXPECT_EQ(image.SetImageBufferWithResolution(nullptr, 75, true), kIDXBadArgument);
 }
 
+// The full-size gamma copy maps eight samples at a time with a byte tail:
+// row lengths around those words, padded rows, and a copy large enough to
+// take the huge-page allocation.
+TEST_F(SceneDetection, GammaCopyMapsEverySampleAndZeroesThePadding)
+{
+    for (const auto [width, height] : {std::pair {1, 3}, {2, 3}, {3, 3}, {5, 2}, {8, 2}, {11, 2}, {16, 2},
+             {21, 2}, {1000, 800}}) {
+        IDXDSDATA data {};
+        data.width = width;
+        data.height = height;
+        data.rowBytes = (3 * width + 3) / 4 * 4 + 4;
+        data.bitsPerPixel = 24;
+        std::vector<std::uint8_t> source(std::size_t(data.rowBytes) * std::size_t(height), 0xA5);
+        for (std::size_t i = 0; i < source.size(); ++i)
+            if (i % std::size_t(data.rowBytes) < std::size_t(3 * width))
+                source[i] = std::uint8_t(i * 7 + i / 256);
+        CIDXImage image;
+        image.SetImageData(data);
+        ASSERT_EQ(image.SetImageBufferWithGammaTransfer(source.data()), kIDXNoErr) << width;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const bool colour = i % std::size_t(data.rowBytes) < std::size_t(3 * width);
+            ASSERT_EQ(image.pixels[i], colour ? ka1DLUT[source[i]] : 0) << width << " x " << height << ", byte " << i;
+        }
+    }
+}
+
+// The 75-dpi copy against f x f block means worked out here, for factors 2
+// to 5 and sizes that leave columns and rows over.
+TEST_F(SceneDetection, ReducedCopyIsTheMeanOfEveryBlock)
+{
+    struct Row {
+        std::int32_t dpi, width, height;
+    };
+    for (const Row row : {Row {150, 101, 103}, Row {225, 160, 152}, Row {300, 203, 207}, Row {375, 253, 251}}) {
+        IDXDSDATA data {};
+        data.width = row.width;
+        data.height = row.height;
+        data.rowBytes = (3 * row.width + 3) / 4 * 4;
+        data.bitsPerPixel = 24;
+        data.dpi = row.dpi;
+        std::vector<std::uint8_t> source(std::size_t(data.rowBytes) * std::size_t(row.height));
+        std::uint32_t seed = 7;
+        for (std::uint8_t& byte : source) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = std::uint8_t(seed >> 24);
+        }
+        const std::int32_t factor = row.dpi / 75;
+        for (const bool gamma : {false, true}) {
+            CIDXImage image;
+            image.SetImageData(data);
+            ASSERT_EQ(image.SetImageBufferWithResolution(source.data(), 75, gamma), kIDXNoErr);
+            ASSERT_EQ(image.width, row.width / factor);
+            ASSERT_EQ(image.height, row.height / factor);
+            for (std::int32_t y = 0; y < image.height; ++y)
+                for (std::int32_t x = 0; x < image.width; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        std::uint32_t sum = 0;
+                        for (std::int32_t v = 0; v < factor; ++v)
+                            for (std::int32_t u = 0; u < factor; ++u)
+                                sum += source[std::size_t(y * factor + v) * std::size_t(data.rowBytes)
+                                    + std::size_t(x * factor + u) * 3 + std::size_t(c)];
+                        const std::uint8_t mean = std::uint8_t(sum / std::uint32_t(factor * factor));
+                        ASSERT_EQ(image.pixels[std::size_t(y) * std::size_t(image.rowBytes) + std::size_t(x) * 3
+                                      + std::size_t(c)],
+                            gamma ? ka1DLUT[mean] : mean)
+                            << "factor " << factor << " at " << x << ", " << y << ", sample " << c;
+                    }
+        }
+    }
+}
+
 TEST_F(SceneDetection, PixelsThatDoNotFitTheirRecordAreRefused)
 {
     struct Row {

@@ -53,12 +53,12 @@ Rgb scaled(Rgb rgb)
 }
 
 template <class S>
-void makeSource(S& source)
+void makeSource(S& source, int width)
 {
     source.SetColorSpace(CIBImageBase::kSpaceSRGB);
-    source.Create(kSweepWidth, kSweepHeight);
+    source.Create(width, kSweepHeight);
     for (int y = 0; y < kSweepHeight; ++y)
-        for (int x = 0; x < kSweepWidth; ++x)
+        for (int x = 0; x < width; ++x)
             setPixel(source, x, y, scaled<S>(patternAt(x, y)));
 }
 
@@ -67,22 +67,22 @@ void makeSource(S& source)
 // checks every colour sample and that every other byte is still a sentinel
 // (a same-class copy moves whole pixels, fourth bytes included).
 template <class S, class D>
-void sweep(const std::function<void(S&, D&)>& operation)
+void sweep(const std::function<void(S&, D&)>& operation, int width = kSweepWidth)
 {
     S source;
-    makeSource(source);
-    const int rowBytes = kSweepWidth * D::kPixelBytes + 4;
+    makeSource(source, width);
+    const int rowBytes = width * D::kPixelBytes + 4;
     SentinelBuffer caller(kSweepHeight, rowBytes);
     D destination;
     destination.SetColorSpace(CIBImageBase::kSpaceSRGB);
-    destination.SetBufferWithoutCopy(caller.data<typename D::Element>(), kSweepWidth, kSweepHeight, rowBytes);
+    destination.SetBufferWithoutCopy(caller.data<typename D::Element>(), width, kSweepHeight, rowBytes);
     operation(source, destination);
     ASSERT_EQ(destination.GetImagePtr(), caller.data());
 
     std::vector<bool> written(caller.bytes.size(), false);
     const auto* base = caller.bytes.data();
     for (int y = 0; y < kSweepHeight; ++y) {
-        for (int x = 0; x < kSweepWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             ASSERT_EQ(pixel(destination, x, y), scaled<D>(patternAt(x, y))) << x << ", " << y;
             const auto* at = reinterpret_cast<const std::uint8_t*>(destination.PictureRow(y) + x * D::kChannels);
             const int pixelBytes = std::is_same_v<S, D> ? D::kPixelBytes : 0;
@@ -165,6 +165,39 @@ TEST_P(InterchangeSweep, WritesOnlyTheColourSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, InterchangeSweep, ::testing::ValuesIn(sweepRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// The copies into the working image go sixteen pixels at a time with a
+// pixel-by-pixel tail: widths on both sides of one, two and three groups.
+template <class S>
+void addWorkingCopyWidths(std::vector<SweepRow>& rows)
+{
+    for (int width : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 70}) {
+        rows.push_back({std::string("copy") + kName<S> + "ToWorkingWidth" + std::to_string(width), [width] {
+                            sweep<S, CIBImageRAW8_8>(
+                                [](S& source, CIBImageRAW8_8& destination) { source.CopyTo(&destination); }, width);
+                        }});
+    }
+}
+
+std::vector<SweepRow> workingCopyRows()
+{
+    std::vector<SweepRow> rows;
+    addWorkingCopyWidths<CIBImageDIB8_0>(rows);
+    addWorkingCopyWidths<CIBImageBGR8_0>(rows);
+    addWorkingCopyWidths<CIBImageRAW8_0>(rows);
+    addWorkingCopyWidths<CIBImageRGBA8_0>(rows);
+    return rows;
+}
+
+class WorkingCopyWidths : public ::testing::TestWithParam<SweepRow> {};
+
+TEST_P(WorkingCopyWidths, EverySampleLandsWithNothingPastTheRow)
+{
+    GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, WorkingCopyWidths, ::testing::ValuesIn(workingCopyRows()),
                          [](const auto& info) { return info.param.name; });
 
 template <class T>
