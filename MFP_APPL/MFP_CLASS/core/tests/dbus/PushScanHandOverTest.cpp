@@ -4,6 +4,9 @@
 // Callers other than the push-scan instance, and a hand-over while the
 // receiver's scanner is busy, are tried against the running program too.
 //
+// A push scan also saves where, under which name and in which format its
+// operation's record says, as the preferences store it.
+//
 // Every program of a run writes into one pipe: the watcher's standard error,
 // inherited by the instances it starts and they start in turn, read as it
 // arrives. This test process adopts those orphans (a child subreaper), so it
@@ -16,7 +19,10 @@
 #include "TempHome.h"
 
 #include "FileOps.h"
+#include "ObjectTable.h"
 #include "PlatformPaths.h"
+#include "PreferenceManager.h"
+#include "PrinterPrefCodec.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -27,10 +33,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <poll.h>
@@ -56,6 +65,40 @@ bool waitForExit(qint64 pid, int timeoutMs)
     const int ready = ::poll(&exited, 1, timeoutMs);
     ::close(fd);
     return ready == 1;
+}
+
+// The horizontal resolution a TIFF file's first directory gives, in dots
+// per inch; 0 when the file is no TIFF or has none.
+double tiffXResolution(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 8 || (!bytes.startsWith("II*") && !bytes.startsWith("MM")))
+        return 0;
+    const bool little = bytes[0] == 'I';
+    const auto number = [&](qsizetype at, int width) -> quint32 {
+        if (at < 0 || at + width > bytes.size())
+            return 0;
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const auto byte = static_cast<quint8>(bytes[at + (little ? width - 1 - i : i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    const qsizetype directory = number(4, 4);
+    const quint32 entries = number(directory, 2);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qsizetype entry = directory + 2 + qsizetype(i) * 12;
+        if (number(entry, 2) != 282)   // XResolution, a rational
+            continue;
+        const qsizetype value = number(entry + 8, 4);
+        const quint32 denominator = number(value + 4, 4);
+        return denominator == 0 ? 0 : double(number(value, 4)) / denominator;
+    }
+    return 0;
 }
 
 class PushScanHandOver : public TempHome {
@@ -86,6 +129,8 @@ protected:
 
     void startNormalInstance()
     {
+        // A second start waits for its own announcement, not the last one's.
+        normalLog.clear();
         normal.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
         normal.start(programPath(), {});
         ASSERT_TRUE(normal.waitForStarted());
@@ -300,6 +345,89 @@ TEST_F(PushScanHandOver, BusyScannerOfTheRunningInstanceAnswersNo)
     EXPECT_TRUE(waitForLog(normal, &normalLog, "handed over; answered NO")) << normalLog.constData();
     EXPECT_TRUE(normalLog.contains("hand-over refused: the scanner is busy")) << normalLog.constData();
     EXPECT_FALSE(normalLog.contains("view mode")) << normalLog.constData();
+}
+
+TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
+{
+    // A first run makes the printer records; then operation 0, the scan
+    // button's, is set as the preferences' OK stores it: the automatic
+    // type, saved without a dialog as TIFF into a new folder under a name
+    // of the user's, at a resolution the device's event overrides.
+    startNormalInstance();
+    normal.terminate();
+    ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
+    const QString receipts = QDir(home()).canonicalPath() + QStringLiteral("/Receipts");
+    ASSERT_TRUE(QDir().mkpath(receipts));
+    {
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        QList<StoredPrinterRecord> stored;
+        ASSERT_TRUE(PreferenceManager::sharedManager().readPrinterPrefs(&stored, [](const auto&, QString*) { return true; }));
+        int edited = 0;
+        for (StoredPrinterRecord& printer : stored) {
+            QVariantMap objects;
+            for (auto it = printer.objects.cbegin(); it != printer.objects.cend(); ++it)
+                objects.insert(QString::number(it.key()), it.value());
+            QString error;
+            const std::unique_ptr<PrinterPref> record = PrinterPrefCodec::decode(printer.record, objects, &error);
+            ASSERT_TRUE(record) << error.toStdString();
+            ScanActionInfo& operation = record->pushScanPref.pushScanInfo[0][0];
+            if (!operation.enable)
+                continue;   // a printer without push scans
+            ++edited;
+            operation.autoSave = 1;
+            operation.makeTodayDir = 0;
+            operation.fileName.assign(QStringLiteral("Receipt"));
+            operation.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(receipts));
+            const QByteArray path = receipts.toUtf8();
+            std::fill(std::begin(operation.folderCStr), std::end(operation.folderCStr), '\0');
+            std::copy(path.begin(), path.end(), operation.folderCStr);
+            operation.scanInfo.sheetType = 7;
+            const auto* automatic = std::find(std::begin(operation.supportFileTypes),
+                                              std::end(operation.supportFileTypes), fourcc("AUTO"));
+            ASSERT_NE(automatic, std::end(operation.supportFileTypes));
+            operation.curSpportFileID = std::int16_t(automatic - std::begin(operation.supportFileTypes));
+            operation.curAutoSaveID_Pict = 1;   // TIFF for pictures
+            operation.curAutoSaveID_Text = 1;   // and for text
+            for (ScanTypeInfo& type : operation.scanInfo.typeInfo) {
+                if (type.resolution > 0)
+                    type.resolution = 150;
+            }
+            ASSERT_TRUE(PrinterPrefCodec::validate(*record).isEmpty()) << PrinterPrefCodec::validate(*record).toStdString();
+            const PrinterPrefCodec::Stored encoded = PrinterPrefCodec::encode(*record);
+            printer.record = encoded.record;
+            printer.objects.clear();
+            for (auto it = encoded.objects.cbegin(); it != encoded.objects.cend(); ++it)
+                printer.objects.insert(it.key().toLongLong(), it.value());
+        }
+        ASSERT_GT(edited, 0) << "the virtual printer's scan button saves";
+        ASSERT_TRUE(PreferenceManager::sharedManager().writePrinterPrefs(stored));
+        PreferenceManager::setSharedForTest(nullptr);
+    }
+
+    startNormalInstance();
+    pressScan();
+    const qint64 push = pushInstance();
+    ASSERT_GT(push, 0) << log();
+    const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
+    ASSERT_TRUE(handed.hasMatch()) << log();
+    EXPECT_EQ(exitStatus(push), 0);
+    EXPECT_EQ(QDir(handed.captured(1)).canonicalPath(), receipts);
+    const QStringList saved = QDir(receipts).entryList(QDir::Files);
+    ASSERT_EQ(saved, QStringList {QStringLiteral("Receipt.tif")}) << log();
+    const double dpi = tiffXResolution(receipts + QStringLiteral("/Receipt.tif"));
+    EXPECT_EQ(dpi, 300.0) << "the device's event decides the resolution";
+    // Nothing went to the automatic-save folder or anywhere else.
+    QStringList elsewhere;
+    QDirIterator pictures(home(), {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.pdf")},
+                          QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString found = QFileInfo(pictures.next()).canonicalFilePath();
+        if (QFileInfo(found).path() != receipts)
+            elsewhere.append(found);
+    }
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char(' ')).toStdString();
+    const QString all = QString::fromStdString(log());
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
 }
 
 } // namespace
