@@ -774,6 +774,12 @@ TEST_F(PreferencesPushScanTab, WhatTheUserReachesIsCounted)
             << "tabs the dialog changes itself are not counted";
     }
     prefs->cancel();
+    // The counts are in the user's count file, not only in memory.
+    const QVariantList counted = MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList();
+    MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+    EXPECT_TRUE(MFPPCInfoManager::sharedMFPPCInfoManager().countPath().startsWith(home()));
+    EXPECT_EQ(MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList(), counted);
+    EXPECT_EQ(count("Preferences"), 1);
     MFPPCInfoManager::setSharedForTest(nullptr);
 }
 
