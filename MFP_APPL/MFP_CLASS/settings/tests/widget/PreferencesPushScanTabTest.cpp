@@ -16,6 +16,7 @@
 #include "MFP_PictCheck.h"
 #include "OneClickStoredSettings.h"
 #include "ScanCodes.h"
+#include "mfpScanDlog_FILMDelegate.h"
 #include "mfpScanSizeDlogDelegate.h"
 #include "mfpScanUtil.h"
 
@@ -692,6 +693,11 @@ TEST_F(PreferencesPushScanTab, TheFilmOperationOffersItsFiveFilmTypes)
     EXPECT_EQ(w().scanTypeCaption->text(), LocalizedString(QStringLiteral("IDS_SET1_MSG_36")));
     EXPECT_EQ(w().resCaption->text(), LocalizedString(QStringLiteral("IDS_SET1_MSG_37")));
     EXPECT_TRUE(w().sizePop->isHidden());
+    // Whatever film type, its Settings are the film dialog's.
+    mfpScanDlog_FILMDelegate::setSharedForTest(std::make_unique<mfpScanDlog_FILMDelegate>());
+    dialogs->expectDialog(QStringLiteral("mfpScanDlog_FILMDelegate"), [](QDialog&) { return 0; });
+    w().scanSettingsButton->click();
+    mfpScanDlog_FILMDelegate::setSharedForTest(nullptr);
 
     // Colour positive: its own list, and a PICT file takes at most 4,799 dpi.
     struct Row {
