@@ -23,6 +23,7 @@
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "PrinterPrefCodec.h"
+#include "ScanCodes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <iterator>
 #include <future>
 #include <memory>
@@ -137,14 +139,46 @@ protected:
         ASSERT_TRUE(waitForLog(normal, &normalLog, "this instance owns org.tessaro.Tessaro4")) << normalLog.constData();
         ASSERT_TRUE(servesCalls(kWaitMs));
     }
+    // Rewrites the stored printer records as the preferences' OK does:
+    // `edit` changes a record and answers whether it did; the number of
+    // records changed.
+    int editPrinterRecords(const std::function<bool(PrinterPref&)>& edit)
+    {
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        QList<StoredPrinterRecord> stored;
+        int edited = 0;
+        if (PreferenceManager::sharedManager().readPrinterPrefs(&stored, [](const auto&, QString*) { return true; })) {
+            for (StoredPrinterRecord& printer : stored) {
+                QVariantMap objects;
+                for (auto it = printer.objects.cbegin(); it != printer.objects.cend(); ++it)
+                    objects.insert(QString::number(it.key()), it.value());
+                QString error;
+                const std::unique_ptr<PrinterPref> record = PrinterPrefCodec::decode(printer.record, objects, &error);
+                EXPECT_TRUE(record) << error.toStdString();
+                if (!record || !edit(*record))
+                    continue;
+                EXPECT_EQ(PrinterPrefCodec::validate(*record), QString());
+                const PrinterPrefCodec::Stored encoded = PrinterPrefCodec::encode(*record);
+                printer.record = encoded.record;
+                printer.objects.clear();
+                for (auto it = encoded.objects.cbegin(); it != encoded.objects.cend(); ++it)
+                    printer.objects.insert(it.key().toLongLong(), it.value());
+                ++edited;
+            }
+        }
+        EXPECT_TRUE(PreferenceManager::sharedManager().writePrinterPrefs(stored));
+        PreferenceManager::setSharedForTest(nullptr);
+        return edited;
+    }
     // Starts the watcher and presses the device's scan button.
-    void pressScan()
+    void pressScan() { press(QStringLiteral("scan")); }
+    void press(const QString& button)
     {
         watcher.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
         watcher.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/tessaro-buttons"), {});
         ASSERT_TRUE(watcher.waitForStarted());
         watcher.setReadChannel(QProcess::StandardError);
-        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-scan"), {});
+        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-") + button, {});
     }
     // Reads the shared log until it holds a line matching `pattern`, at most
     // two minutes; the match.
@@ -358,51 +392,33 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
     const QString receipts = QDir(home()).canonicalPath() + QStringLiteral("/Receipts");
     ASSERT_TRUE(QDir().mkpath(receipts));
-    {
-        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
-        QList<StoredPrinterRecord> stored;
-        ASSERT_TRUE(PreferenceManager::sharedManager().readPrinterPrefs(&stored, [](const auto&, QString*) { return true; }));
-        int edited = 0;
-        for (StoredPrinterRecord& printer : stored) {
-            QVariantMap objects;
-            for (auto it = printer.objects.cbegin(); it != printer.objects.cend(); ++it)
-                objects.insert(QString::number(it.key()), it.value());
-            QString error;
-            const std::unique_ptr<PrinterPref> record = PrinterPrefCodec::decode(printer.record, objects, &error);
-            ASSERT_TRUE(record) << error.toStdString();
-            ScanActionInfo& operation = record->pushScanPref.pushScanInfo[0][0];
-            if (!operation.enable)
-                continue;   // a printer without push scans
-            ++edited;
-            operation.autoSave = 1;
-            operation.makeTodayDir = 0;
-            operation.fileName.assign(QStringLiteral("Receipt"));
-            operation.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(receipts));
-            const QByteArray path = receipts.toUtf8();
-            std::fill(std::begin(operation.folderCStr), std::end(operation.folderCStr), '\0');
-            std::copy(path.begin(), path.end(), operation.folderCStr);
-            operation.scanInfo.sheetType = 7;
-            const auto* automatic = std::find(std::begin(operation.supportFileTypes),
-                                              std::end(operation.supportFileTypes), fourcc("AUTO"));
-            ASSERT_NE(automatic, std::end(operation.supportFileTypes));
-            operation.curSpportFileID = std::int16_t(automatic - std::begin(operation.supportFileTypes));
-            operation.curAutoSaveID_Pict = 1;   // TIFF for pictures
-            operation.curAutoSaveID_Text = 1;   // and for text
-            for (ScanTypeInfo& type : operation.scanInfo.typeInfo) {
-                if (type.resolution > 0)
-                    type.resolution = 150;
-            }
-            ASSERT_TRUE(PrinterPrefCodec::validate(*record).isEmpty()) << PrinterPrefCodec::validate(*record).toStdString();
-            const PrinterPrefCodec::Stored encoded = PrinterPrefCodec::encode(*record);
-            printer.record = encoded.record;
-            printer.objects.clear();
-            for (auto it = encoded.objects.cbegin(); it != encoded.objects.cend(); ++it)
-                printer.objects.insert(it.key().toLongLong(), it.value());
+    ASSERT_GT(editPrinterRecords([&](PrinterPref& record) {
+        ScanActionInfo& operation = record.pushScanPref.pushScanInfo[0][0];
+        if (!operation.enable)
+            return false;   // a printer without push scans
+        operation.autoSave = 1;
+        operation.makeTodayDir = 0;
+        operation.fileName.assign(QStringLiteral("Receipt"));
+        operation.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(receipts));
+        const QByteArray path = receipts.toUtf8();
+        std::fill(std::begin(operation.folderCStr), std::end(operation.folderCStr), '\0');
+        std::copy(path.begin(), path.end(), operation.folderCStr);
+        operation.scanInfo.sheetType = 7;
+        const auto* automatic = std::find(std::begin(operation.supportFileTypes),
+                                          std::end(operation.supportFileTypes), fourcc("AUTO"));
+        if (automatic == std::end(operation.supportFileTypes)) {
+            ADD_FAILURE() << "the scan button's operation offers no automatic format";
+            return false;
         }
-        ASSERT_GT(edited, 0) << "the virtual printer's scan button saves";
-        ASSERT_TRUE(PreferenceManager::sharedManager().writePrinterPrefs(stored));
-        PreferenceManager::setSharedForTest(nullptr);
-    }
+        operation.curSpportFileID = std::int16_t(automatic - std::begin(operation.supportFileTypes));
+        operation.curAutoSaveID_Pict = 1;   // TIFF for pictures
+        operation.curAutoSaveID_Text = 1;   // and for text
+        for (ScanTypeInfo& type : operation.scanInfo.typeInfo) {
+            if (type.resolution > 0)
+                type.resolution = 150;
+        }
+        return true;
+    }), 0) << "the virtual printer's scan button saves";
 
     startNormalInstance();
     pressScan();
@@ -428,6 +444,43 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char(' ')).toStdString();
     const QString all = QString::fromStdString(log());
     EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
+}
+
+TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
+{
+    // The copy button's task event goes to the photo slot, linked by
+    // default to the full-automatic job; linked to the save job instead,
+    // as the link tab's OK stores it, a press runs the one-click save job.
+    startNormalInstance();
+    normal.terminate();
+    ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
+    ASSERT_GT(editPrinterRecords([](PrinterPref& record) {
+        record.linkButtonPhoto = 1;
+        return true;
+    }), 0);
+
+    startNormalInstance();
+    press(QStringLiteral("copy"));
+    const QByteArray saveJob = "one-click job of kind " + QByteArray::number(int(OneClickKind::Save)) + " started: true";
+    ASSERT_TRUE(waitForLog(normal, &normalLog, saveJob)) << normalLog.constData() << log();
+    ASSERT_TRUE(waitForLog(normal, &normalLog, "page saved: ")) << normalLog.constData();
+    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::FullAuto))))
+        << normalLog.constData();
+    const QRegularExpressionMatch saved =
+        QRegularExpression(QStringLiteral("page saved: \"(.+)\"$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(normalLog));
+    ASSERT_TRUE(saved.hasMatch()) << normalLog.constData();
+    const QString picture = saved.captured(1);
+    EXPECT_TRUE(picture.endsWith(QLatin1String(".jpg"))) << picture.toStdString();
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << picture.toStdString();
+    EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << "a JPEG file";
+    QStringList pictures;
+    QDirIterator found(home(), {QStringLiteral("*.jpg"), QStringLiteral("*.tif"), QStringLiteral("*.pdf")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        pictures.append(found.next());
+    EXPECT_EQ(pictures, QStringList {picture}) << "one job, one picture";
 }
 
 } // namespace
