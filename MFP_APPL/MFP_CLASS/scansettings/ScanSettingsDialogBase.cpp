@@ -268,10 +268,30 @@ void ScanSettingsDialogBase::resetCustomArea(ScanTypeInfo& block) const
     block.customScanSize_filler = unit;
 }
 
+void ScanSettingsDialogBase::fitToContents()
+{
+    // The pop-ups were filled after the last layout pass, and the request
+    // they posted is not handled before the panel first shows.
+    const std::array<QWidget*, 3> parts { mUpperView, mMiddleView, mLowerView };
+    for (QWidget* part : parts) {
+        if (part && part->layout())
+            part->layout()->invalidate();
+    }
+    if (!mContent)
+        return;
+    mContent->invalidate();
+    mContent->activate();
+    for (QWidget* part : parts) {
+        if (part && part->layout())
+            part->layout()->activate();
+    }
+}
+
 int ScanSettingsDialogBase::runAndWriteBack(ScanPref* scanPref)
 {
     int result = 0;
     setResult(0);
+    fitToContents();
     if (DialogService::shared().runModal(*this) == 1 && !sameRecord(mScanPrefNew, *scanPref)) {
         *scanPref = mScanPrefNew;
         if (mScanInfoSig == kMSIT)

@@ -159,6 +159,9 @@ protected:
     std::array<QWidget*, 7> optionBoxes() const;
     // Puts the finished content in place and measures the text-direction area.
     void finishLayout(QVBoxLayout* content);
+    // Lays the panel out again for what its pop-ups hold now, so the
+    // longest item of each shows whole.
+    void fitToContents();
 
     ScanTypeInfo& currentBlock();
     const ScanTypeInfo& currentBlock() const;

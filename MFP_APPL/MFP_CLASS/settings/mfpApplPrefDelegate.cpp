@@ -2,6 +2,7 @@
 
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
 #include "mfpSelectMailApplDlogDelegate.h"
 #include "MFPLanguageSelectDlog.h"
 #include "OneClickStoredSettings.h"
@@ -37,6 +38,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -106,6 +109,10 @@ void mfpApplPrefDelegate::buildDialog()
     QObject::connect(w.highSpeedCheck, &QCheckBox::clicked, mDialog, [this](bool on) { mAct_HiSpeedNetworkChk(on); });
     QObject::connect(w.mailListButton, &QPushButton::clicked, mDialog, [this] { mAct_SelectMailAppl(); });
     QObject::connect(w.mailerPop, &QComboBox::activated, mDialog, [this](int item) { selectMailItem(item); });
+    QObject::connect(w.tabs, &QTabWidget::currentChanged, mDialog, [this](int index) {
+        if (mCountTabs)
+            countTab(index);
+    });
     QObject::connect(okButton, &QPushButton::clicked, mDialog, [this] { ok(); });
     QObject::connect(cancelButton, &QPushButton::clicked, mDialog, [this] { cancel(); });
 }
@@ -168,8 +175,16 @@ QWidget* mfpApplPrefDelegate::buildGeneralTab()
     return general;
 }
 
+void mfpApplPrefDelegate::countTab(int index) const
+{
+    MFPPCInfoManager::cuntUPPCInfo(index == 1 ? QStringLiteral("ScannerButtonSetting-tab") : QStringLiteral("General-tab"),
+                                   1);
+}
+
 bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
 {
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("Preferences"), 1);
+    mCountTabs = false;
     changePrinter = 0;
     mSelectedDir = autoSaveFolder;
     if (!mDialog)
@@ -201,7 +216,10 @@ bool mfpApplPrefDelegate::mInitDialog(const QString& autoSaveFolder)
     resetScanTypes();
     if (mPushScanPref->pushScanEnable[0] == 1)
         mInitPushButtonSettingTab();
+    // The tab shown at opening counts as chosen.
     w.tabs->setCurrentIndex(w.tabs->count() > 1 ? 1 : 0);
+    countTab(w.tabs->currentIndex());
+    mCountTabs = true;
     return true;
 }
 
@@ -250,6 +268,7 @@ bool mfpApplPrefDelegate::highSpeedOn() const
 
 void mfpApplPrefDelegate::mAct_HiSpeedNetworkChk(bool on)
 {
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("Compress"), 1);
     if (on && !mfp_Alert_StdOkCancelAlert_ResStr(0, QStringLiteral("IDS_PREFERNCE_MSG_24"), {}, mDialog)) {
         w.highSpeedCheck->setChecked(false);
         return;
@@ -279,6 +298,7 @@ void mfpApplPrefDelegate::fillTempFolder()
 
 void mfpApplPrefDelegate::mAct_SelectTempFolder()
 {
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("TempLocation"), 1);
     FileChooserRequest request;
     request.startFolder = mNewTempDir;
     request.parent = mDialog;
@@ -529,6 +549,7 @@ QDialog* mfpApplPrefDelegate::mGetDialog()
 
 void mfpApplPrefDelegate::mAct_SelectFolder()
 {
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("SaveIn"), 1);
     FileChooserRequest request;
     request.startFolder = mSelectedDir;
     request.parent = mDialog;
@@ -628,6 +649,7 @@ bool mfpApplPrefDelegate::mAct_PrinterPop(int item)
 {
     if (item == mCurPrinterItem || item < 0 || std::size_t(item) >= mPrinters.size())
         return true;
+    MFPPCInfoManager::cuntUPPCInfo(QStringLiteral("ProductName"), 1);
     const auto stayOnPrinter = [this] {
         const QSignalBlocker block(w.printerPop);
         w.printerPop->setCurrentIndex(mCurPrinterItem);
@@ -680,7 +702,12 @@ bool mfpApplPrefDelegate::mAct_PrinterPop(int item)
     *mPushScanPref = PushScanPref {};
     core.mGetCurrentPushScanPref(mPushScanPref.get(), prefStr255(gMFPGlobal.printerName));
     fillHighSpeed();
-    mInitTabView();
+    {
+        // Tabs that come and go with the printer are no choice of the user's.
+        const bool counting = std::exchange(mCountTabs, false);
+        mInitTabView();
+        mCountTabs = counting;
+    }
     if (mPushScanPref->pushScanEnable[0] == 1)
         mInitPushButtonSettingTab();
     w.scannerSelectorButton->setVisible(model->isNetworkDriveAvailable());
@@ -765,6 +792,7 @@ bool mfpApplPrefDelegate::ok()
 
 void mfpApplPrefDelegate::cancel()
 {
+    mCountTabs = false;
     mRestorePushScanPref();
     if (mPrinterChangedHere) {
         // What the printer changes stored goes back to the files, so both

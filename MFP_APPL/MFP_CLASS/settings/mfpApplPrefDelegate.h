@@ -14,6 +14,7 @@
 // thread only.
 
 #include "Handle.h"
+#include "MFP_PictCheck.h"
 #include "PushScanPref.h"
 #include "Startwick.h"
 
@@ -36,7 +37,7 @@ class QTabWidget;
 class QWidget;
 class mfpSelectMailApplDlogDelegate;
 
-class mfpApplPrefDelegate {
+class mfpApplPrefDelegate : public PictCheckDialog {
 public:
     // The one its owner registered, or nullptr: set when it is made, cleared
     // when it goes.
@@ -173,6 +174,25 @@ public:
     void mAct_SCChangeSetting();
     // Opens the options of the chosen format.
     void mAct_OPChangeSetting();
+    // Cautions when the current operation saves by itself with automatic
+    // colour correction on in a format that may not keep it; afterwards
+    // mode 4 switches the correction off, mode 3 goes back to the automatic
+    // format (resetSaveType).
+    void checkAutoCorrectSetting(int mode);
+    void resetSaveType();
+    // The custom-area sheet for the selected size item; false (the previous
+    // size item selected again) when the user cancels.
+    bool customSizeWindow();
+    // What the shared resolution reset reads and sets: the current
+    // operation's sheet type.
+    std::int32_t getSheetTypeForResetRes() override;
+    std::int32_t getSheetSizeForResetRes() override;
+    std::int32_t getFeederTypeForResetRes() override;
+    std::int32_t getDetectFlagForResetRes() override;
+    bool isOneClickEvent() const override { return false; }
+    // Film types take 1,200 dpi, others 150 dpi when `preferLarge`, else
+    // 300 dpi; the resolution pop-up follows.
+    void selectNewResolution(bool preferLarge) override;
     // The high-speed box's action.
     void mAct_HiSpeedNetworkChk(bool on);
     bool highSpeedOn() const;
@@ -210,7 +230,9 @@ public:
         QLabel* appCaption = nullptr;
         QComboBox* appPop = nullptr;
         QComboBox* mailLimitPop = nullptr;
+        QLabel* scanTypeCaption = nullptr;
         QComboBox* scanTypePop = nullptr;
+        QLabel* resCaption = nullptr;
         QLabel* sizeCaption = nullptr;
         QComboBox* sizePop = nullptr;
         QComboBox* resPop = nullptr;
@@ -250,6 +272,11 @@ private:
     // Rebuilds the pop-up from mApplH, selecting `kind`; false when no
     // available entry has it.
     bool rebuildMailPop(std::int32_t kind);
+    // The film checks after the film record's sheet type changed: a PICT
+    // file holds at most 4,799 dpi.
+    void checkFilmPictLimit();
+    // Counts the tab the user selected.
+    void countTab(int index) const;
 
     QPointer<QDialog> mDialog;
     std::unique_ptr<mfpSelectMailApplDlogDelegate> mMailSheet;
@@ -289,4 +316,5 @@ private:
     std::vector<int> mRezPopList;
     int mScanSizePopCurrent = -1;
     int mScanResPopCurrent = -1;
+    bool mCountTabs = false;   // off while the dialog selects tabs itself
 };

@@ -5,7 +5,9 @@
 #include "mfpApplPrefDelegate.h"
 
 #include "CoreAccess.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPAutoSaveSettingDlog.h"
+#include "MFP_PictCheck.h"
 #include "MFPGlobalRecord.h"
 #include "OneClickSettingRules.h"
 #include "OneClickStoredSettings.h"
@@ -18,7 +20,9 @@
 #include "mfpScanDlogDelegate.h"
 #include "mfpScanDlog_FILMDelegate.h"
 #include "mfpScanDlog_PushScanADFDelegate.h"
+#include "mfpScanSizeDlogDelegate.h"
 #include "mfpScanUtil.h"
+#include "mfpSelectMailApplDlogDelegate.h"
 #include "mfpUtil.h"
 
 #include "AlertService.h"
@@ -178,7 +182,8 @@ QWidget* mfpApplPrefDelegate::buildPushScanTab()
     auto* scanBox = new QGroupBox(pushText("IDS_SET1_MSG_21"), tab);
     auto* scanGrid = new QGridLayout(scanBox);
     scanGrid->addWidget(new QLabel(pushText("IDS_SET1_MSG_26"), scanBox), 0, 0, 1, 3);
-    scanGrid->addWidget(new QLabel(pushText("IDS_READ1_MSG_2"), scanBox), 1, 0);
+    w.scanTypeCaption = new QLabel(pushText("IDS_READ1_MSG_2"), scanBox);
+    scanGrid->addWidget(w.scanTypeCaption, 1, 0);
     w.scanTypePop = new QComboBox(scanBox);
     w.scanTypePop->setToolTip(pushText("IDS_SET3_MSG_3"));
     scanGrid->addWidget(w.scanTypePop, 1, 1);
@@ -189,11 +194,16 @@ QWidget* mfpApplPrefDelegate::buildPushScanTab()
     scanGrid->addWidget(w.sizeCaption, 2, 0);
     w.sizePop = new QComboBox(scanBox);
     scanGrid->addWidget(w.sizePop, 2, 1);
-    scanGrid->addWidget(new QLabel(pushText("IDS_SET1_MSG_28"), scanBox), 3, 0);
+    w.resCaption = new QLabel(pushText("IDS_SET1_MSG_28"), scanBox);
+    scanGrid->addWidget(w.resCaption, 3, 0);
     w.resPop = new QComboBox(scanBox);
     scanGrid->addWidget(w.resPop, 3, 1);
     layout->addWidget(scanBox);
     layout->addStretch(1);
+    // Their items change with the operation and sheet type; the longest
+    // must show whole.
+    for (QComboBox* pop : {w.operationPop, w.formatPop, w.appPop, w.mailLimitPop, w.scanTypePop, w.sizePop, w.resPop})
+        pop->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     QObject::connect(w.operationPop, &QComboBox::activated, tab, [this](int item) { mAct_SelectBtnEventPop(item); });
     QObject::connect(w.autoSaveRadio, &QRadioButton::clicked, tab, [this] { mAct_OPChangeRadioBtn(true); });
@@ -304,8 +314,10 @@ void mfpApplPrefDelegate::mInitOperationSetting(int operationID)
     w.operationCaption->setText(save ? pushText("IDS_SET1_MSG_23")
                                      : mail ? pushText("IDS_SET1_MSG_49") : pushText("IDS_SET1_MSG_39"));
     w.appCaption->setText(mail ? pushText("IDS_SET1_MSG_33") : pushText("IDS_SET1_MSG_38"));
-    if (!withFiles)
+    if (!withFiles) {
+        checkAutoCorrectSetting(3);
         return;
+    }
     w.autoSaveRadio->setChecked(record.autoSave != 0);
     w.dialogSaveRadio->setChecked(record.autoSave == 0);
     {
@@ -333,6 +345,7 @@ void mfpApplPrefDelegate::mInitOperationSetting(int operationID)
     if (mail || application)
         fillAppPop(operationID);
     mSetManualSaveMode(record.autoSave == 0);
+    checkAutoCorrectSetting(3);
 }
 
 void mfpApplPrefDelegate::fillAppPop(int operationID)
@@ -350,7 +363,7 @@ void mfpApplPrefDelegate::fillAppPop(int operationID)
                 const std::vector<MailApplEntry>& entries = list->values();
                 for (std::size_t i = 0; i < entries.size() && std::int64_t(i) < launcher->mailApplEntry(); ++i) {
                     w.appPop->addItem(
-                        QFileInfo(ObjectTable::shared().string(entries[i].url)).completeBaseName());
+                        mfpSelectMailApplDlogDelegate::displayName(ObjectTable::shared().string(entries[i].url)));
                     mAppPopIndex.push_back(int(i));
                     if (entries[i].inUse && record.curApplicationID == std::int16_t(i))
                         mCurrentOPAppPopIndex = w.appPop->count() - 1;
@@ -414,12 +427,10 @@ void mfpApplPrefDelegate::mAct_OPChangeRadioBtn(bool autoSave)
 {
     ScanActionInfo& record = currentAction();
     record.autoSave = autoSave ? 1 : 0;
+    checkAutoCorrectSetting(3);
     const ScanTypeInfo& info = record.scanInfo.typeInfo[currentSheetType()];
-    if (!mCheckPictLimit(info.sheetSize, info.resolution, w.formatPop->currentIndex())) {
-        record.scanInfo.typeInfo[currentSheetType()].resolution =
-            isFilmSheet(currentSheetType()) ? 1200 : 300;
-        mSetResPop(currentSheetType());
-    }
+    if (!mCheckPictLimit(info.sheetSize, info.resolution, w.formatPop->currentIndex()))
+        MFP_PictCheck::resetDefaultResolution(*this);
     mSetManualSaveMode(!autoSave);
 }
 
@@ -604,7 +615,8 @@ void mfpApplPrefDelegate::mAct_OPChangeSetting()
         MFPAutoSaveSettingDlog_forPushScan& dialog = MFPAutoSaveSettingDlog_forPushScan::shared();
         dialog.setDlgMode(code != fourcc("FIRM"));
         dialog.initDialog(&record, highSpeedOn());
-        dialog.mStartDlog(mDialog);
+        if (dialog.mStartDlog(mDialog) == 1)
+            checkAutoCorrectSetting(4);
     } else if (kind >= 2 && kind <= 4) {
         mfpPDFSettingDlogDelegate& pdf = mfpPDFSettingDlogDelegate::shared();
         pdf.mSetNewOption(record.pdfQuality, record.pdfCorrection, true);
@@ -632,7 +644,8 @@ bool mfpApplPrefDelegate::mCheckPictLimit(std::int64_t size, std::int64_t resolu
         return true;
     const std::int64_t sheetType = currentSheetType();
     const ScanTypeInfo& info = record.scanInfo.typeInfo[sheetType];
-    const bool allowed = isFilmSheet(sheetType)
+    const bool film = isFilmSheet(sheetType) || currentOperation() == PushScanTabRules::kFilmOperation;
+    const bool allowed = film
         ? resolution <= 4799
         : mfp_Util_AvailableToSelectPictWithFeederAndDetect(size, resolution, info.feederDirection,
                                                             info.directionDetection);
@@ -684,6 +697,7 @@ void mfpApplPrefDelegate::mAct_SettingPopup(int tag, int item)
             record.scanInfo.sheetType = 2 + std::clamp(item, 0, 2);
             mSetResPop(record.scanInfo.sheetType);
             mGetSupportTypes();
+            checkFilmPictLimit();
             return;
         }
         if (item < 0 || std::size_t(item) >= mSizePopList.size())
@@ -694,6 +708,14 @@ void mfpApplPrefDelegate::mAct_SettingPopup(int tag, int item)
             const QSignalBlocker block(w.sizePop);
             w.sizePop->setCurrentIndex(mScanSizePopCurrent);
             return;
+        }
+        if (size == kCustomSizeCode) {
+            {
+                const QSignalBlocker block(w.sizePop);
+                w.sizePop->setCurrentIndex(item);
+            }
+            if (!customSizeWindow())
+                return;
         }
         if (numShadowsAbove1(info) && size != 0 && size != 1)
             info.shadow &= 1;
@@ -732,6 +754,8 @@ void mfpApplPrefDelegate::mAct_SettingPopup(int tag, int item)
         if (mExtPopList[std::size_t(item)] == 5)
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_AUTO_MSG_1"), {}, mDialog, nullptr);
         afterSaveTypeSelected();
+        if (sheetType == 7)
+            checkAutoCorrectSetting(4);
         return;
     }
     case 4:
@@ -863,15 +887,28 @@ void mfpApplPrefDelegate::mInitScanSetting(int operationID)
     const ModelDescription* model = gMFPGlobal.modelDescription;
     const std::int64_t sheetType = currentSheetType();
     if (operationID == PushScanTabRules::kFilmOperation) {
+        // The film operation's items stand for its sheet types 0 to 4, as
+        // the film dialog numbers them (automatic first).
+        w.scanTypeCaption->setText(pushText("IDS_SET1_MSG_36"));
+        w.resCaption->setText(pushText("IDS_SET1_MSG_37"));
         w.sizeCaption->setText(pushText("IDS_SET1_MSG_27"));
-        for (const char* key :
-             {"IDS_FILM1_MSG_4", "IDS_FILM1_MSG_5", "IDS_FILM1_MSG_51", "IDS_FILM1_MSG_50", "IDS_FILM1_MSG_52"})
-            w.scanTypePop->addItem(pushText(key));
+        static const char* const filmKeys[] = {"IDS_FILM1_MSG_4", "IDS_FILM1_MSG_5", "IDS_FILM1_MSG_51",
+                                               "IDS_FILM1_MSG_50", "IDS_FILM1_MSG_52"};
+        for (int type = 0; type < int(std::size(filmKeys)); ++type) {
+            w.scanTypePop->addItem(pushText(filmKeys[type]));
+            mKindPopIndex2ScanType.push_back(type);
+            if (type == sheetType)
+                mCurrentSCPopIndex = type;
+        }
+        w.scanTypePop->setCurrentIndex(mCurrentSCPopIndex);
+        w.scanSettingsButton->setEnabled(mCurrentSCPopIndex >= 0);
         w.sizePop->hide();
         w.sizeCaption->hide();
         mSetResPop(sheetType);
         return;
     }
+    w.scanTypeCaption->setText(pushText("IDS_READ1_MSG_2"));
+    w.resCaption->setText(pushText("IDS_SET1_MSG_28"));
     w.sizePop->show();
     w.sizeCaption->show();
     std::array<std::int32_t, 16> buffer {};
@@ -918,10 +955,17 @@ void mfpApplPrefDelegate::mInitScanSetting(int operationID)
 void mfpApplPrefDelegate::mAct_SCTypePop(int item)
 {
     const int operationID = currentOperation();
-    if (operationID == PushScanTabRules::kFilmOperation || item == mCurrentSCPopIndex || item < 0
-        || std::size_t(item) >= mKindPopIndex2ScanType.size())
+    if (item == mCurrentSCPopIndex || item < 0 || std::size_t(item) >= mKindPopIndex2ScanType.size())
         return;
     ScanActionInfo& record = currentAction();
+    if (operationID == PushScanTabRules::kFilmOperation) {
+        record.scanInfo.sheetType = mKindPopIndex2ScanType[std::size_t(item)];
+        mCurrentSCPopIndex = item;
+        mSetResPop(record.scanInfo.sheetType);
+        mGetSupportTypes();
+        checkFilmPictLimit();
+        return;
+    }
     const std::int64_t before = record.scanInfo.sheetType;
     std::int64_t type = mKindPopIndex2ScanType[std::size_t(item)];
     if (isFilmSheet(type))
@@ -932,9 +976,11 @@ void mfpApplPrefDelegate::mAct_SCTypePop(int item)
     mGetSupportTypes();
     ScanTypeInfo& info = record.scanInfo.typeInfo[type];
     const int formatItem = w.formatPop->currentIndex();
-    if (type != 7 && !mCheckPictLimit(info.sheetSize, info.resolution, formatItem)) {
-        info.resolution = isFilmSheet(type) ? 1200 : 300;
-        mSetResPop(type);
+    if (type != 7) {
+        if (isFilmSheet(type))
+            checkFilmPictLimit();
+        else if (!mCheckPictLimit(info.sheetSize, info.resolution, formatItem))
+            MFP_PictCheck::resetDefaultResolution(*this);
     }
     const int kind = formatItem >= 0 && std::size_t(formatItem) < mExtPopList.size() ? mExtPopList[std::size_t(formatItem)]
                                                                                       : 0;
@@ -960,12 +1006,13 @@ void mfpApplPrefDelegate::mAct_SCChangeSetting()
         && mExtPopList[std::size_t(item)] == 7;
     const bool highSpeed = highSpeedOn();
     int result = 0;
-    if ((sheetType == 0 || sheetType == 7) && model && model->queryAvaliableForScan(1)) {
+    const bool film = isFilmSheet(sheetType) || currentOperation() == PushScanTabRules::kFilmOperation;
+    if (!film && (sheetType == 0 || sheetType == 7) && model && model->queryAvaliableForScan(1)) {
         mfpScanDlog_PushScanADFDelegate& dialog = mfpScanDlog_PushScanADFDelegate::getCurrentObject();
         dialog.mSetHiSpeed(highSpeed);
         dialog.mSetPictLimit(highSpeed && pict);
         result = dialog.mStart(0, &record.scanInfo, kPCIT, false, currentOperation());
-    } else if (isFilmSheet(sheetType)) {
+    } else if (film) {
         mfpScanDlog_FILMDelegate& dialog = mfpScanDlog_FILMDelegate::shared();
         dialog.mSetPictLimit(pict);
         dialog.mSetFromPushScan(true);
@@ -984,8 +1031,11 @@ void mfpApplPrefDelegate::mAct_SCChangeSetting()
             result = dialog.mStart(0, &record.scanInfo, kPCIT, false);
         }
     }
-    if (result == 1)
+    if (result == 1) {
+        if (sheetType == 7 && (record.scanInfo.typeInfo[7].autoColorCorrect & 3) == 1)
+            checkAutoCorrectSetting(3);
         mInitScanSetting(currentOperation());
+    }
 }
 
 void mfpApplPrefDelegate::resetScanTypes()
@@ -1003,4 +1053,115 @@ void mfpApplPrefDelegate::revalidateForHighSpeed()
                                          w.highSpeedCheck->isChecked() ? kPHIT : kPCIT);
     mSetSizePop(currentSheetType());
     mSetResPop(currentSheetType());
+}
+
+void mfpApplPrefDelegate::checkFilmPictLimit()
+{
+    const ScanTypeInfo& info = currentAction().scanInfo.typeInfo[currentSheetType()];
+    if (!mCheckPictLimit(info.sheetSize, info.resolution, w.formatPop->currentIndex()))
+        MFP_PictCheck::resetDefaultResolution(*this);
+}
+
+// ---- The shared resolution reset ---------------------------------------------------------
+
+std::int32_t mfpApplPrefDelegate::getSheetTypeForResetRes()
+{
+    return std::int32_t(currentSheetType());
+}
+
+std::int32_t mfpApplPrefDelegate::getSheetSizeForResetRes()
+{
+    return std::int32_t(currentAction().scanInfo.typeInfo[currentSheetType()].sheetSize);
+}
+
+std::int32_t mfpApplPrefDelegate::getFeederTypeForResetRes()
+{
+    return std::int32_t(currentAction().scanInfo.typeInfo[currentSheetType()].feederDirection);
+}
+
+std::int32_t mfpApplPrefDelegate::getDetectFlagForResetRes()
+{
+    return currentAction().scanInfo.typeInfo[currentSheetType()].directionDetection & 1;
+}
+
+void mfpApplPrefDelegate::selectNewResolution(bool preferLarge)
+{
+    const std::int64_t sheetType = currentSheetType();
+    const bool film = isFilmSheet(sheetType) || currentOperation() == PushScanTabRules::kFilmOperation;
+    currentAction().scanInfo.typeInfo[sheetType].resolution = film ? 1200 : preferLarge ? 150 : 300;
+    mSetResPop(sheetType);
+}
+
+// ---- Automatic colour correction ------------------------------------------------------------
+
+void mfpApplPrefDelegate::checkAutoCorrectSetting(int mode)
+{
+    if (!mPushScanPref || !currentOperationIndexValid())
+        return;
+    ScanActionInfo& record = currentAction();
+    if (!record.autoSave)
+        return;
+    const std::int64_t sheetType = currentSheetType();
+    // Bit 1 only marks a fixed value: the correction is on when the low
+    // two bits read 1.
+    const auto correcting = [&record](std::int64_t type) {
+        return (record.scanInfo.typeInfo[type].autoColorCorrect & 3) == 1;
+    };
+    if (!correcting(sheetType) && !(record.scanInfo.typeInfo[7].enable && correcting(7)))
+        return;
+    const FourCharCode code = PushScanTabRules::currentFormatCode(record, sheetType);
+    if (code == fourcc("JPEG"))
+        return;
+    const auto plain = [](std::int16_t id) { return id == 0 || id == 2; };
+    if ((code == fourcc("AUTO") || code == fourcc("FIRM")) && plain(record.curAutoSaveID_Pict)
+        && plain(record.curAutoSaveID_Text))
+        return;
+    MFPAutoSaveCaution& caution = MFPAutoSaveCaution::sharedController();
+    caution.setMode(mode);
+    caution.openDialog(mDialog);
+    if (mode == 4)
+        record.scanInfo.typeInfo[sheetType].autoColorCorrect &= std::uint8_t(~1u);
+    else if (mode == 3)
+        resetSaveType();
+}
+
+void mfpApplPrefDelegate::resetSaveType()
+{
+    ScanActionInfo& record = currentAction();
+    for (std::size_t item = 0; item < mExtPopList.size() && item < 6; ++item) {
+        if (mExtPopList[item] != 5 && mExtPopList[item] != 6)
+            continue;
+        {
+            const QSignalBlocker block(w.formatPop);
+            w.formatPop->setCurrentIndex(int(item));
+        }
+        PushScanTabRules::formatIndexField(record, currentSheetType()) = std::int16_t(mExtPopCode[item]);
+        break;
+    }
+    record.curAutoSaveID_Pict = 0;
+    record.curAutoSaveID_Text = 2;
+    afterSaveTypeSelected();
+    w.formatOptionsButton->setEnabled(true);
+}
+
+// ---- Custom scan area ----------------------------------------------------------------------
+
+bool mfpApplPrefDelegate::customSizeWindow()
+{
+    ScanTypeInfo& info = currentAction().scanInfo.typeInfo[currentSheetType()];
+    mfpScanSizeDlogDelegate& sheet = mfpScanSizeDlogDelegate::shared();
+    sheet.setParentView(nullptr);
+    if (sheet.mStartDlogR(mDialog, info.customScanSize_filler, &info.sheetSizeCustom, info.customScanSize_MaxWidth,
+                          info.customScanSize_MaxHeight, info.customScanSize_MiniWidth,
+                          info.customScanSize_MiniHeight)
+        != 1) {
+        const QSignalBlocker block(w.sizePop);
+        w.sizePop->setCurrentIndex(mScanSizePopCurrent);
+        return false;
+    }
+    sheet.mGetScanSize(&info.sheetSizeCustom);
+    info.customScanSize_filler = sheet.mGetScanSizeIsInch() ? 1 : 0;
+    if (const int item = w.sizePop->currentIndex(); item >= 0)
+        w.sizePop->setItemText(item, mfp_Util_MakeCustomScanSizeTitle(info.sheetSizeCustom, info.customScanSize_filler));
+    return true;
 }

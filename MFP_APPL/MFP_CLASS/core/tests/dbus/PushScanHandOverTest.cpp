@@ -4,6 +4,9 @@
 // Callers other than the push-scan instance, and a hand-over while the
 // receiver's scanner is busy, are tried against the running program too.
 //
+// A push scan also saves where, under which name and in which format its
+// operation's record says, as the preferences store it.
+//
 // Every program of a run writes into one pipe: the watcher's standard error,
 // inherited by the instances it starts and they start in turn, read as it
 // arrives. This test process adopts those orphans (a child subreaper), so it
@@ -16,7 +19,11 @@
 #include "TempHome.h"
 
 #include "FileOps.h"
+#include "ObjectTable.h"
 #include "PlatformPaths.h"
+#include "PreferenceManager.h"
+#include "PrinterPrefCodec.h"
+#include "ScanCodes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -27,10 +34,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <poll.h>
@@ -56,6 +67,40 @@ bool waitForExit(qint64 pid, int timeoutMs)
     const int ready = ::poll(&exited, 1, timeoutMs);
     ::close(fd);
     return ready == 1;
+}
+
+// The horizontal resolution a TIFF file's first directory gives, in dots
+// per inch; 0 when the file is no TIFF or has none.
+double tiffXResolution(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 8 || (!bytes.startsWith("II*") && !bytes.startsWith("MM")))
+        return 0;
+    const bool little = bytes[0] == 'I';
+    const auto number = [&](qsizetype at, int width) -> quint32 {
+        if (at < 0 || at + width > bytes.size())
+            return 0;
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const auto byte = static_cast<quint8>(bytes[at + (little ? width - 1 - i : i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    const qsizetype directory = number(4, 4);
+    const quint32 entries = number(directory, 2);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qsizetype entry = directory + 2 + qsizetype(i) * 12;
+        if (number(entry, 2) != 282)   // XResolution, a rational
+            continue;
+        const qsizetype value = number(entry + 8, 4);
+        const quint32 denominator = number(value + 4, 4);
+        return denominator == 0 ? 0 : double(number(value, 4)) / denominator;
+    }
+    return 0;
 }
 
 class PushScanHandOver : public TempHome {
@@ -86,20 +131,54 @@ protected:
 
     void startNormalInstance()
     {
+        // A second start waits for its own announcement, not the last one's.
+        normalLog.clear();
         normal.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
         normal.start(programPath(), {});
         ASSERT_TRUE(normal.waitForStarted());
         ASSERT_TRUE(waitForLog(normal, &normalLog, "this instance owns org.tessaro.Tessaro4")) << normalLog.constData();
         ASSERT_TRUE(servesCalls(kWaitMs));
     }
+    // Rewrites the stored printer records as the preferences' OK does:
+    // `edit` changes a record and answers whether it did; the number of
+    // records changed.
+    int editPrinterRecords(const std::function<bool(PrinterPref&)>& edit)
+    {
+        PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
+        QList<StoredPrinterRecord> stored;
+        int edited = 0;
+        if (PreferenceManager::sharedManager().readPrinterPrefs(&stored, [](const auto&, QString*) { return true; })) {
+            for (StoredPrinterRecord& printer : stored) {
+                QVariantMap objects;
+                for (auto it = printer.objects.cbegin(); it != printer.objects.cend(); ++it)
+                    objects.insert(QString::number(it.key()), it.value());
+                QString error;
+                const std::unique_ptr<PrinterPref> record = PrinterPrefCodec::decode(printer.record, objects, &error);
+                EXPECT_TRUE(record) << error.toStdString();
+                if (!record || !edit(*record))
+                    continue;
+                EXPECT_EQ(PrinterPrefCodec::validate(*record), QString());
+                const PrinterPrefCodec::Stored encoded = PrinterPrefCodec::encode(*record);
+                printer.record = encoded.record;
+                printer.objects.clear();
+                for (auto it = encoded.objects.cbegin(); it != encoded.objects.cend(); ++it)
+                    printer.objects.insert(it.key().toLongLong(), it.value());
+                ++edited;
+            }
+        }
+        EXPECT_TRUE(PreferenceManager::sharedManager().writePrinterPrefs(stored));
+        PreferenceManager::setSharedForTest(nullptr);
+        return edited;
+    }
     // Starts the watcher and presses the device's scan button.
-    void pressScan()
+    void pressScan() { press(QStringLiteral("scan")); }
+    void press(const QString& button)
     {
         watcher.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
         watcher.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/tessaro-buttons"), {});
         ASSERT_TRUE(watcher.waitForStarted());
         watcher.setReadChannel(QProcess::StandardError);
-        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-scan"), {});
+        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-") + button, {});
     }
     // Reads the shared log until it holds a line matching `pattern`, at most
     // two minutes; the match.
@@ -300,6 +379,108 @@ TEST_F(PushScanHandOver, BusyScannerOfTheRunningInstanceAnswersNo)
     EXPECT_TRUE(waitForLog(normal, &normalLog, "handed over; answered NO")) << normalLog.constData();
     EXPECT_TRUE(normalLog.contains("hand-over refused: the scanner is busy")) << normalLog.constData();
     EXPECT_FALSE(normalLog.contains("view mode")) << normalLog.constData();
+}
+
+TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
+{
+    // A first run makes the printer records; then operation 0, the scan
+    // button's, is set as the preferences' OK stores it: the automatic
+    // type, saved without a dialog as TIFF into a new folder under a name
+    // of the user's, at a resolution the device's event overrides.
+    startNormalInstance();
+    normal.terminate();
+    ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
+    const QString receipts = QDir(home()).canonicalPath() + QStringLiteral("/Receipts");
+    ASSERT_TRUE(QDir().mkpath(receipts));
+    ASSERT_GT(editPrinterRecords([&](PrinterPref& record) {
+        ScanActionInfo& operation = record.pushScanPref.pushScanInfo[0][0];
+        if (!operation.enable)
+            return false;   // a printer without push scans
+        operation.autoSave = 1;
+        operation.makeTodayDir = 0;
+        operation.fileName.assign(QStringLiteral("Receipt"));
+        operation.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(receipts));
+        const QByteArray path = receipts.toUtf8();
+        std::fill(std::begin(operation.folderCStr), std::end(operation.folderCStr), '\0');
+        std::copy(path.begin(), path.end(), operation.folderCStr);
+        operation.scanInfo.sheetType = 7;
+        const auto* automatic = std::find(std::begin(operation.supportFileTypes),
+                                          std::end(operation.supportFileTypes), fourcc("AUTO"));
+        if (automatic == std::end(operation.supportFileTypes)) {
+            ADD_FAILURE() << "the scan button's operation offers no automatic format";
+            return false;
+        }
+        operation.curSpportFileID = std::int16_t(automatic - std::begin(operation.supportFileTypes));
+        operation.curAutoSaveID_Pict = 1;   // TIFF for pictures
+        operation.curAutoSaveID_Text = 1;   // and for text
+        for (ScanTypeInfo& type : operation.scanInfo.typeInfo) {
+            if (type.resolution > 0)
+                type.resolution = 150;
+        }
+        return true;
+    }), 0) << "the virtual printer's scan button saves";
+
+    startNormalInstance();
+    pressScan();
+    const qint64 push = pushInstance();
+    ASSERT_GT(push, 0) << log();
+    const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
+    ASSERT_TRUE(handed.hasMatch()) << log();
+    EXPECT_EQ(exitStatus(push), 0);
+    EXPECT_EQ(QDir(handed.captured(1)).canonicalPath(), receipts);
+    const QStringList saved = QDir(receipts).entryList(QDir::Files);
+    ASSERT_EQ(saved, QStringList {QStringLiteral("Receipt.tif")}) << log();
+    const double dpi = tiffXResolution(receipts + QStringLiteral("/Receipt.tif"));
+    EXPECT_EQ(dpi, 300.0) << "the device's event decides the resolution";
+    // Nothing went to the automatic-save folder or anywhere else.
+    QStringList elsewhere;
+    QDirIterator pictures(home(), {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.pdf")},
+                          QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString found = QFileInfo(pictures.next()).canonicalFilePath();
+        if (QFileInfo(found).path() != receipts)
+            elsewhere.append(found);
+    }
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QLatin1Char(' ')).toStdString();
+    const QString all = QString::fromStdString(log());
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
+}
+
+TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
+{
+    // The copy button's task event goes to the photo slot, linked by
+    // default to the full-automatic job; linked to the save job instead,
+    // as the link tab's OK stores it, a press runs the one-click save job.
+    startNormalInstance();
+    normal.terminate();
+    ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
+    ASSERT_GT(editPrinterRecords([](PrinterPref& record) {
+        record.linkButtonPhoto = 1;
+        return true;
+    }), 0);
+
+    startNormalInstance();
+    press(QStringLiteral("copy"));
+    const QByteArray saveJob = "one-click job of kind " + QByteArray::number(int(OneClickKind::Save)) + " started: true";
+    ASSERT_TRUE(waitForLog(normal, &normalLog, saveJob)) << normalLog.constData() << log();
+    ASSERT_TRUE(waitForLog(normal, &normalLog, "page saved: ")) << normalLog.constData();
+    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::FullAuto))))
+        << normalLog.constData();
+    const QRegularExpressionMatch saved =
+        QRegularExpression(QStringLiteral("page saved: \"(.+)\"$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(normalLog));
+    ASSERT_TRUE(saved.hasMatch()) << normalLog.constData();
+    const QString picture = saved.captured(1);
+    EXPECT_TRUE(picture.endsWith(QLatin1String(".jpg"))) << picture.toStdString();
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << picture.toStdString();
+    EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << "a JPEG file";
+    QStringList pictures;
+    QDirIterator found(home(), {QStringLiteral("*.jpg"), QStringLiteral("*.tif"), QStringLiteral("*.pdf")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        pictures.append(found.next());
+    EXPECT_EQ(pictures, QStringList {picture}) << "one job, one picture";
 }
 
 } // namespace

@@ -47,6 +47,8 @@ QVariantMap fixtureModel(bool autoDuplex)
     QVariantMap pushPlaten = source(0);
     pushPlaten.insert(QStringLiteral("Signature"), QStringLiteral("PCIT"));
     const QVariantMap highSpeedResolutions { { QStringLiteral("Signature"), QStringLiteral("PHIT") } };
+    QVariantMap pushFilm { { QStringLiteral("Signature"), QStringLiteral("PCIT") } };
+    pushFilm.insert(QStringLiteral("SheetType"), QVariantList { 2, 3, 4 });
     const QVariantMap lists {
         { QStringLiteral("SheetTypes"),
             QVariantList { rule(pushPlaten, { 0, 1, 7 }, 7), rule(source(0), { 0, 1, 2, 3, 4, 5 }, 0),
@@ -59,6 +61,7 @@ QVariantMap fixtureModel(bool autoDuplex)
         { QStringLiteral("SizesMerge"), QVariantList { rule(source(0), { 9, 12 }, 9) } },
         { QStringLiteral("Resolutions"),
             QVariantList { rule(highSpeedResolutions, { 100, 150, 200, 300, 400 }, 300),
+                rule(pushFilm, { 300, 600, 1200, 2400, 4800 }, 1200),
                 rule(source(2), { 300, 600, 1200, 2400, 4800 }, 1200), rule(source(3), { 150, 300 }, 300),
                 rule({}, { 75, 100, 150, 200, 300, 400, 600 }, 300) } },
         { QStringLiteral("Moire"), QVariantList { rule(source(1), { 0 }, 0), rule({}, onOff, 0) } },

@@ -15,8 +15,23 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
+
+// True when the pop-up's text field holds its widest item whole.
+bool sheetPopShowsItsItemsWhole(const QComboBox& pop)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&pop);
+    const int field = pop.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &pop).width();
+    for (int item = 0; item < pop.count(); ++item) {
+        if (pop.fontMetrics().horizontalAdvance(pop.itemText(item)) > field)
+            return false;
+    }
+    return true;
+}
 
 class PushScanFeederDialog : public ScanDialogTest {
 protected:
@@ -85,6 +100,8 @@ TEST_F(PushScanFeederDialog, OnlyTheRecordsOwnTypeIsOffered)
             EXPECT_EQ(dialog->mScanSizePop->isEnabled(), row.sizeEnabled);
             EXPECT_FALSE(dialog->mAutoDuplexCB->isEnabled());
             dialog->show();
+            for (const QComboBox* pop : {dialog->mScanSheetKindPop, dialog->mScanSizePop, dialog->mScanRezPop})
+                EXPECT_TRUE(sheetPopShowsItsItemsWhole(*pop)) << pop->currentText().toStdString();
             shoot(row.picture);
             dialog->cancel();
         });

@@ -1,21 +1,30 @@
 // The preferences dialog beyond its General tab, on the fixture model
 // database of two printers: the snapshot that Cancel restores after a
 // printer change, the printer change itself, the tab set, the push-scan
-// tab's operations, names, formats and checks, and the application rows.
+// tab's operations, names, formats and checks, the correction caution, the
+// custom area, the resolution reset, the film types, the usage counts and
+// the application rows.
 // Pictures: build/test-output/prefs-push-{save,mail,app,film}.png,
 // prefs-general-norows.png.
 
 #include "mfpApplPrefDelegate.h"
 
 #include "CoreAccess.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
+#include "MFPPCInfoManager.h"
+#include "MFP_PictCheck.h"
 #include "OneClickStoredSettings.h"
 #include "ScanCodes.h"
+#include "mfpScanDlog_FILMDelegate.h"
+#include "mfpScanSizeDlogDelegate.h"
+#include "mfpScanUtil.h"
 
 #include "FixedRecord.h"
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "ScanDialogFixture.h"
+#include "Startwick.h"
 #include "ShownKeyWatch.h"
 #include "TestPaths.h"
 
@@ -27,7 +36,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -147,6 +159,20 @@ std::unique_ptr<PrinterPref> pushScanRecord(const char* printerName, const char*
     return record;
 }
 
+// True when the pop-up's text field holds its widest item whole.
+bool popShowsEveryItemWhole(const QComboBox& pop)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&pop);
+    option.editable = pop.isEditable();
+    const int field = pop.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &pop).width();
+    for (int item = 0; item < pop.count(); ++item) {
+        if (pop.fontMetrics().horizontalAdvance(pop.itemText(item)) > field)
+            return false;
+    }
+    return true;
+}
+
 QString pushTabOutput(const QString& name)
 {
     const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
@@ -210,6 +236,10 @@ protected:
                     << name.toStdString() << ": "
                     << ShownKeyWatch::keysShownBy(*widget).join(QLatin1Char(' ')).toStdString();
             }
+        }
+        for (const QComboBox* pop : prefs->mGetDialog()->findChildren<QComboBox*>()) {
+            if (pop->isVisibleTo(prefs->mGetDialog()) && !pop->isEditable())
+                EXPECT_TRUE(popShowsEveryItemWhole(*pop)) << name.toStdString() << ": " << pop->currentText().toStdString();
         }
         prefs->mGetDialog()->grab().save(pushTabOutput(name));
         prefs->mGetDialog()->hide();
@@ -488,6 +518,293 @@ TEST_F(PreferencesPushScanTab, MissingApplicationRowsMoveTheRowsBelowUp)
     mfpApplPrefDelegate::mShowObject(w().ocrLanguageButton);
     EXPECT_TRUE(mfpApplPrefDelegate::isObjectShown(w().ocrLanguageButton));
     prefs->cancel();
+}
+
+TEST_F(PreferencesPushScanTab, AutomaticColourCorrectionCautionsAndPutsTheFormatRight)
+{
+    MFPAutoSaveCaution::setSharedForTest(std::make_unique<MFPAutoSaveCaution>());
+    // Operation 0 opens on the automatic sheet type 7; its codes are
+    // AUTO, FIRM, JPEG, TIFF, PDF, PICT.
+    struct Row {
+        const char* name;
+        std::int16_t format;      // code index stored before
+        std::uint8_t correction;  // option byte of type 7
+        std::int16_t pictChoice;  // automatic format's choice for pictures
+        int action;               // 0 choose the format item of `chooseKey`, 1 automatic saving on, 2 saving with the dialog
+        const char* chooseKey;
+        int cautionMode;          // 0: no caution
+        std::int16_t formatAfter;
+        std::uint8_t correctionAfter;
+        std::int16_t pictAfter;
+    };
+    const Row rows[] = {
+        {"TIFF chosen: correction goes off", 2, 1, 0, 0, "IDS_KEEP1_MSG_10", 4, 3, 0, 0},
+        {"JPEG chosen: nothing to say", 3, 1, 0, 0, "IDS_DLG6_MSG_2", 0, 2, 1, 0},
+        {"correction off: nothing to say", 2, 0, 0, 0, "IDS_KEEP1_MSG_10", 0, 3, 0, 0},
+        {"a fixed mark alone is no correction", 2, 2, 0, 0, "IDS_KEEP1_MSG_10", 0, 3, 2, 0},
+        {"automatic saving of TIFF: back to the automatic format", 3, 1, 1, 1, nullptr, 3, 0, 1, 0},
+        {"automatic format keeping TIFF pictures: reset", 0, 1, 1, 1, nullptr, 3, 0, 1, 0},
+        {"automatic format with plain choices", 0, 1, 2, 1, nullptr, 0, 0, 1, 2},
+        {"saving with the dialog", 3, 1, 0, 2, nullptr, 0, 3, 1, 0},
+    };
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(8)));
+        ScanActionInfo& record = prefs->pushScanPref().pushScanInfo[0][0];
+        record.autoSave = row.action == 1 ? 0 : 1;
+        record.curSpportFileID = row.format;
+        record.curAutoSaveID_Pict = row.pictChoice;
+        record.curAutoSaveID_Text = 2;
+        record.scanInfo.typeInfo[7].autoColorCorrect = 0;   // showing the operation asks too
+        ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(0)));
+        ASSERT_EQ(record.scanInfo.sheetType, 7);
+        record.scanInfo.typeInfo[7].autoColorCorrect = row.correction;
+        int shownMode = 0;
+        if (row.cautionMode != 0) {
+            dialogs->expectDialog(QStringLiteral("MFPAutoSaveCaution"), [&](QDialog& dialog) {
+                shownMode = static_cast<MFPAutoSaveCaution&>(dialog).mode();
+                return 1;
+            });
+        }
+        if (row.action == 0) {
+            const int item = formatItem(QLatin1String(row.chooseKey));
+            ASSERT_GE(item, 0);
+            w().formatPop->setCurrentIndex(item);
+            prefs->mAct_SettingPopup(3, item);
+        } else if (row.action == 1) {
+            w().autoSaveRadio->click();
+        } else {
+            w().dialogSaveRadio->click();
+        }
+        EXPECT_EQ(shownMode, row.cautionMode);
+        EXPECT_EQ(record.curSpportFileID, row.formatAfter);
+        EXPECT_EQ(record.scanInfo.typeInfo[7].autoColorCorrect, row.correctionAfter);
+        EXPECT_EQ(record.curAutoSaveID_Pict, row.pictAfter);
+        if (row.cautionMode == 3) {
+            EXPECT_EQ(record.curAutoSaveID_Text, 2);
+            EXPECT_EQ(w().formatPop->currentIndex(), 0) << "the automatic item";
+            EXPECT_TRUE(w().formatOptionsButton->isEnabled());
+        }
+    }
+    prefs->cancel();
+    MFPAutoSaveCaution::setSharedForTest(nullptr);
+}
+
+TEST_F(PreferencesPushScanTab, TheCustomSizeItemOpensTheAreaSheet)
+{
+    mfpScanSizeDlogDelegate::setSharedForTest(std::make_unique<mfpScanSizeDlogDelegate>());
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(8)));
+    ScanTypeInfo& info = prefs->pushScanPref().pushScanInfo[0][8].scanInfo.typeInfo[0];
+    ASSERT_EQ(prefs->pushScanPref().pushScanInfo[0][8].scanInfo.sheetType, 0);
+    const QString a4 = w().sizePop->currentText();
+    const int custom =
+        w().sizePop->findText(mfp_Util_MakeCustomScanSizeTitle(info.sheetSizeCustom, info.customScanSize_filler));
+    ASSERT_GE(custom, 0) << "the fixture lists the custom size";
+    struct Row {
+        const char* name;
+        bool accept;
+    };
+    for (const Row& row : {Row {"cancelled", false}, Row {"confirmed", true}}) {
+        SCOPED_TRACE(row.name);
+        dialogs->expectDialog(QStringLiteral("mfpScanSizeDlogDelegate"), [&](QDialog& dialog) {
+            auto& sheet = static_cast<mfpScanSizeDlogDelegate&>(dialog);
+            if (!row.accept) {
+                sheet.cancel();
+                return 0;
+            }
+            sheet.mTaniPop->setCurrentIndex(0);
+            sheet.mAct_TanniPop(0);
+            sheet.mWidthTE->setText(QStringLiteral("100"));
+            sheet.mHeightTE->setText(QStringLiteral("150"));
+            sheet.ok();
+            return dialog.result();
+        });
+        w().sizePop->setCurrentIndex(custom);
+        prefs->mAct_SettingPopup(1, custom);
+        if (!row.accept) {
+            EXPECT_EQ(info.sheetSize, 9) << "the size stays";
+            EXPECT_EQ(w().sizePop->currentText(), a4);
+            continue;
+        }
+        EXPECT_EQ(info.sheetSize, kCustomSizeCode);
+        EXPECT_EQ(info.sheetSizeCustom.right, 1000);
+        EXPECT_EQ(info.sheetSizeCustom.bottom, 1500);
+        EXPECT_EQ(info.customScanSize_filler, 0);
+        EXPECT_EQ(w().sizePop->currentIndex(), custom);
+        EXPECT_EQ(w().sizePop->currentText(), mfp_Util_MakeCustomScanSizeTitle(info.sheetSizeCustom, 0));
+    }
+    prefs->cancel();
+    mfpScanSizeDlogDelegate::setSharedForTest(nullptr);
+}
+
+TEST_F(PreferencesPushScanTab, ARefusedResolutionFallsBackAsTheSheetTypeAsks)
+{
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    struct Row {
+        const char* name;
+        int operation;
+        std::int64_t sheetType;
+        std::int64_t size;
+        std::int64_t feederDirection;
+        std::uint8_t detection;
+        std::int64_t expected;
+    };
+    const Row rows[] = {
+        {"letter on the platen", 8, 0, 9, 0, 0, 300},
+        {"legal fed along its length", 8, 0, 16, 1, 0, 150},
+        {"legal fed along its length, text direction on", 8, 0, 16, 1, 1, 300},
+        {"legal fed across", 8, 0, 16, 0, 0, 300},
+        {"a merge size", 8, 0, 21, 0, 0, 150},
+        {"film in a document operation", 8, 3, 9, 1, 0, 1200},
+        {"the film operation's automatic type", 12, 0, 9, 0, 0, 300},   // 1,200 is not listed there
+        {"the film operation's colour positive", 12, 2, 9, 0, 0, 1200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(row.operation)));
+        ScanPref& scan = prefs->pushScanPref().pushScanInfo[0][row.operation].scanInfo;
+        scan.sheetType = row.sheetType;
+        ScanTypeInfo& info = scan.typeInfo[row.sheetType];
+        info.sheetSize = row.size;
+        info.feederDirection = row.feederDirection;
+        info.directionDetection = row.detection;
+        info.resolution = 600;
+        MFP_PictCheck::resetDefaultResolution(*prefs);
+        EXPECT_EQ(info.resolution, row.expected);
+        EXPECT_EQ(w().resPop->currentText(), LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(row.expected));
+    }
+    prefs->cancel();
+}
+
+TEST_F(PreferencesPushScanTab, TheFilmOperationOffersItsFiveFilmTypes)
+{
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(12)));
+    ScanActionInfo& record = prefs->pushScanPref().pushScanInfo[0][12];
+    ASSERT_EQ(record.scanInfo.sheetType, 0);
+    const char* const keys[] = {"IDS_FILM1_MSG_4", "IDS_FILM1_MSG_5", "IDS_FILM1_MSG_51", "IDS_FILM1_MSG_50",
+                                "IDS_FILM1_MSG_52"};
+    ASSERT_EQ(w().scanTypePop->count(), 5);
+    for (int item = 0; item < 5; ++item)
+        EXPECT_EQ(w().scanTypePop->itemText(item), LocalizedString(QLatin1String(keys[item]))) << item;
+    EXPECT_EQ(w().scanTypePop->currentIndex(), 0);
+    EXPECT_EQ(w().scanTypeCaption->text(), LocalizedString(QStringLiteral("IDS_SET1_MSG_36")));
+    EXPECT_EQ(w().resCaption->text(), LocalizedString(QStringLiteral("IDS_SET1_MSG_37")));
+    EXPECT_TRUE(w().sizePop->isHidden());
+    // Whatever film type, its Settings are the film dialog's.
+    mfpScanDlog_FILMDelegate::setSharedForTest(std::make_unique<mfpScanDlog_FILMDelegate>());
+    dialogs->expectDialog(QStringLiteral("mfpScanDlog_FILMDelegate"), [](QDialog&) { return 0; });
+    w().scanSettingsButton->click();
+    mfpScanDlog_FILMDelegate::setSharedForTest(nullptr);
+
+    // Colour positive: its own list, and a PICT file takes at most 4,799 dpi.
+    struct Row {
+        const char* name;
+        int item;
+        std::int64_t resolution;
+        bool pict;
+        std::int64_t after;
+    };
+    const Row rows[] = {
+        {"2,400 dpi as PICT", 2, 2400, true, 2400},
+        {"4,800 dpi as PICT", 3, 4800, true, 1200},
+        {"4,800 dpi as JPEG", 4, 4800, false, 4800},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        record.curSpportFileID = row.pict ? 5 : 2;
+        record.scanInfo.typeInfo[row.item].resolution = row.resolution;
+        if (row.pict && row.after != row.resolution)
+            alerts->expect(QStringLiteral("IDS_ERROR13_MSG_2"));
+        w().scanTypePop->setCurrentIndex(row.item);
+        prefs->mAct_SCTypePop(row.item);
+        EXPECT_EQ(record.scanInfo.sheetType, row.item);
+        EXPECT_EQ(record.scanInfo.typeInfo[row.item].resolution, row.after);
+        EXPECT_EQ(w().resPop->currentText(), LocalizedString(QStringLiteral("IDS_ADF1_MSG_16")).arg(row.after));
+        EXPECT_EQ(prefs->currentOperation(), 12);
+    }
+    // Back on another operation the captions are the document ones.
+    ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(8)));
+    EXPECT_EQ(w().scanTypeCaption->text(), LocalizedString(QStringLiteral("IDS_READ1_MSG_2")));
+    EXPECT_EQ(w().resCaption->text(), LocalizedString(QStringLiteral("IDS_SET1_MSG_28")));
+    prefs->cancel();
+}
+
+TEST_F(PreferencesPushScanTab, WhatTheUserReachesIsCounted)
+{
+    MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+    const auto count = [](const char* name) {
+        for (const QVariant& entry : MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList()) {
+            const QVariantMap map = entry.toMap();
+            if (map.value(QStringLiteral("ALMID")).toString() == QLatin1String(name))
+                return map.value(QStringLiteral("ALMCount")).toLongLong();
+        }
+        return qlonglong(0);
+    };
+    prefsCore->highSpeedItems = 1;
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    EXPECT_EQ(count("Preferences"), 1);
+    EXPECT_EQ(count("ScannerButtonSetting-tab"), 1) << "the tab shown at opening";
+    EXPECT_EQ(count("General-tab"), 0);
+
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        const char* counter;
+    };
+    const Row rows[] = {
+        {"the General tab", [&] { w().tabs->setCurrentIndex(0); }, "General-tab"},
+        {"the push-scan tab", [&] { w().tabs->setCurrentIndex(1); }, "ScannerButtonSetting-tab"},
+        {"the save folder", [&] {
+             dialogs->expectFolderChooser(QString());
+             prefs->mAct_SelectFolder();
+         }, "SaveIn"},
+        {"the temporary folder", [&] {
+             dialogs->expectFolderChooser(QString());
+             prefs->mAct_SelectTempFolder();
+         }, "TempLocation"},
+        {"the high-speed box", [&] { prefs->mAct_HiSpeedNetworkChk(false); }, "Compress"},
+        {"another printer", [&] { ASSERT_TRUE(prefs->mAct_PrinterPop(1)); }, "ProductName"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qlonglong before = count(row.counter);
+        const qlonglong tabsBefore = count("General-tab") + count("ScannerButtonSetting-tab");
+        row.act();
+        EXPECT_EQ(count(row.counter), before + 1);
+        if (QLatin1String(row.counter).endsWith(QLatin1String("-tab")))
+            continue;
+        EXPECT_EQ(count("General-tab") + count("ScannerButtonSetting-tab"), tabsBefore)
+            << "tabs the dialog changes itself are not counted";
+    }
+    prefs->cancel();
+    // The counts are in the user's count file, not only in memory.
+    const QVariantList counted = MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList();
+    MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+    EXPECT_TRUE(MFPPCInfoManager::sharedMFPPCInfoManager().countPath().startsWith(home()));
+    EXPECT_EQ(MFPPCInfoManager::sharedMFPPCInfoManager().pcInfoList(), counted);
+    EXPECT_EQ(count("Preferences"), 1);
+    MFPPCInfoManager::setSharedForTest(nullptr);
+}
+
+TEST_F(PreferencesPushScanTab, TheMailOperationListsTheProgramsByTheirNames)
+{
+    setEnv("XDG_DATA_HOME", path(QStringLiteral("user")));
+    setEnv("XDG_DATA_DIRS", path(QStringLiteral("system")));
+    writeTestFile(path(QStringLiteral("system/applications/org.example.post-office.desktop")),
+                  "[Desktop Entry]\nType=Application\nName=Post Office\nExec=post %u\n"
+                  "MimeType=x-scheme-handler/mailto;\n");
+    Startwick launcher;
+    gMFPGlobal.coApplLauncher = &launcher;
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(2)));
+    EXPECT_GE(w().appPop->findText(QStringLiteral("Post Office")), 0);
+    EXPECT_EQ(w().appPop->findText(QStringLiteral("org.example.post-office")), -1);
+    EXPECT_EQ(w().appPop->itemText(w().appPop->count() - 1), LocalizedString(QStringLiteral("IDS_CUSTOM1_MSG_9")));
+    prefs->cancel();
+    gMFPGlobal.coApplLauncher = nullptr;
 }
 
 } // namespace
