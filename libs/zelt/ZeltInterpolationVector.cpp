@@ -83,50 +83,202 @@ __attribute__((target("avx2"))) inline __m256i atLeast(__m256i a, __m256i b)
     return _mm256_cmpeq_epi32(_mm256_max_epi32(a, b), a);
 }
 
-template <class In, class Value>
-__attribute__((target("avx2"))) void tetraRun(const AxisTables& axes, const In* source, Value* destination,
-                                              const Value* table, std::uint64_t count, std::int16_t sourceStep,
-                                              std::int16_t destinationStep)
+// The three components of eight pixels as 32-bit lanes, read one element at
+// a time: any step, and nothing beyond the eighth pixel's third element.
+template <class In>
+__attribute__((target("avx2"))) inline void loadSpread(const In* p, std::ptrdiff_t step, __m256i out[3])
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = _mm256_setr_epi32(p[c], p[step + c], p[2 * step + c], p[3 * step + c], p[4 * step + c],
+                                   p[5 * step + c], p[6 * step + c], p[7 * step + c]);
+}
+
+// Byte shuffles that pick one component of packed three-element pixels: the
+// first mask takes what lies in the first 16 bytes, the second the rest.
+struct PackedPick {
+    alignas(16) std::int8_t low[3][16];
+    alignas(16) std::int8_t high[3][16];
+};
+
+constexpr PackedPick packedPick(int elementBytes)
+{
+    PackedPick pick {};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 16; ++i) {
+            pick.low[c][i] = pick.high[c][i] = -1;
+            if (i >= 8 * elementBytes)
+                continue;
+            const int at = (i / elementBytes * 3 + c) * elementBytes + i % elementBytes;
+            if (at < 16)
+                pick.low[c][i] = std::int8_t(at);
+            else
+                pick.high[c][i] = std::int8_t(at - 16);
+        }
+    return pick;
+}
+
+constexpr PackedPick kPick8 = packedPick(1);
+
+// Eight packed 8-bit pixels: exactly their 24 bytes are read.
+__attribute__((target("avx2"))) inline void loadPacked(const std::uint8_t* p, __m256i out[3])
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    for (int c = 0; c < 3; ++c) {
+        const __m128i picked =
+            _mm_or_si128(_mm_shuffle_epi8(low, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick8.low[c]))),
+                         _mm_shuffle_epi8(high, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick8.high[c]))));
+        out[c] = _mm256_cvtepu8_epi32(picked);
+    }
+}
+
+// Component c of eight packed 16-bit pixels lies in three 16-byte parts:
+// element 3i + c in part (3i + c) / 8.
+struct WidePick {
+    alignas(16) std::int8_t part[3][3][16];
+};
+
+constexpr WidePick widePick()
+{
+    WidePick pick {};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 16; ++i) {
+                const int element = (i / 2) * 3 + c;
+                pick.part[c][k][i] = element / 8 == k ? std::int8_t((element % 8) * 2 + i % 2) : std::int8_t(-1);
+            }
+    return pick;
+}
+
+constexpr WidePick kPick16 = widePick();
+
+// Eight packed 16-bit pixels: exactly their 48 bytes are read.
+__attribute__((target("avx2"))) inline void loadPacked(const std::uint16_t* p, __m256i out[3])
+{
+    const __m128i part[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
+    for (int c = 0; c < 3; ++c) {
+        __m128i picked = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k)
+            picked = _mm_or_si128(picked, _mm_shuffle_epi8(part[k], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                         kPick16.part[c][k]))));
+        out[c] = _mm256_cvtepu16_epi32(picked);
+    }
+}
+
+// Eight 8-bit pixels of four elements: all 32 bytes are read, so only while
+// another pixel follows them.
+__attribute__((target("avx2"))) inline void loadPadded(const std::uint8_t* p, __m256i out[3])
+{
+    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    out[0] = _mm256_and_si256(all, byte);
+    out[1] = _mm256_and_si256(_mm256_srli_epi32(all, 8), byte);
+    out[2] = _mm256_and_si256(_mm256_srli_epi32(all, 16), byte);
+}
+
+__attribute__((target("avx2"))) inline void loadPadded(const std::uint16_t* p, __m256i out[3])
+{
+    loadSpread(p, 4, out);
+}
+
+// Eight results of at most 8 bits into packed three-byte pixels: exactly
+// their 24 bytes are written.
+__attribute__((target("avx2"))) inline void storePacked(std::uint8_t* p, const __m256i value[3])
+{
+    const __m256i joined = _mm256_or_si256(
+        value[0], _mm256_or_si256(_mm256_slli_epi32(value[1], 8), _mm256_slli_epi32(value[2], 16)));
+    const __m256i squeezed = _mm256_shuffle_epi8(
+        joined, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
+                                 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i together = _mm256_permutevar8x32_epi32(squeezed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(together));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(together, 1));
+}
+
+// Eight 16-bit results into packed six-byte pixels: exactly 48 bytes.
+__attribute__((target("avx2"))) inline void storePacked(std::uint16_t* p, const __m256i value[3])
+{
+    // Per pixel: first and second component in one lane, the third alone.
+    const __m256i pair = _mm256_or_si256(value[0], _mm256_slli_epi32(value[1], 16));
+    // Four pixels of a 128-bit half are 24 bytes: the first 16 and the last 8.
+    const __m256i front = _mm256_or_si256(
+        _mm256_shuffle_epi8(pair, _mm256_setr_epi8(0, 1, 2, 3, -1, -1, 4, 5, 6, 7, -1, -1, 8, 9, 10, 11, 0, 1, 2,
+                                                   3, -1, -1, 4, 5, 6, 7, -1, -1, 8, 9, 10, 11)),
+        _mm256_shuffle_epi8(value[2], _mm256_setr_epi8(-1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 4, 5, -1, -1, -1, -1,
+                                                       -1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 4, 5, -1, -1, -1, -1)));
+    const __m256i back = _mm256_or_si256(
+        _mm256_shuffle_epi8(pair, _mm256_setr_epi8(-1, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                   -1, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm256_shuffle_epi8(value[2], _mm256_setr_epi8(8, 9, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                       8, 9, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm256_castsi256_si128(front));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 16), _mm256_castsi256_si128(back));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 24), _mm256_extracti128_si256(front, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 40), _mm256_extracti128_si256(back, 1));
+}
+
+// Any other destination step: one element at a time, the elements between
+// pixels untouched.
+template <class Value>
+__attribute__((target("avx2"))) inline void storeSpread(Value* p, std::ptrdiff_t step, const __m256i value[3])
+{
+    alignas(32) std::int32_t lanes[3][kLanes];
+    for (int c = 0; c < 3; ++c)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[c]), value[c]);
+    for (int lane = 0; lane < kLanes; ++lane, p += step)
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<Value>(lanes[c][lane]);
+}
+
+// Which reader and writer a run uses, fixed before its loop.
+enum class Layout { Spread, Packed, Padded };
+
+template <Layout From, Layout To, class In, class Value>
+__attribute__((target("avx2"))) std::uint64_t tetraLoop(const AxisTables& axes, const In* source,
+                                                        Value* destination, const Value* table, std::uint64_t count,
+                                                        std::ptrdiff_t sourceStep, std::ptrdiff_t destinationStep,
+                                                        const std::uint32_t (*packed)[256])
 {
     const __m256i s0 = _mm256_set1_epi32(std::int32_t(axes.stride0 * 3));
     const __m256i s1 = _mm256_set1_epi32(std::int32_t(axes.stride1 * 3));
     const __m256i s2 = _mm256_set1_epi32(3);
     const __m256i sAll = _mm256_add_epi32(_mm256_add_epi32(s0, s1), s2);
     const __m256i full = _mm256_set1_epi32(1024);
-    alignas(32) std::int32_t input[3][kLanes];
-    alignas(32) std::int32_t output[3][kLanes];
-    // With axes of at most 256 entries and a table under 2^21 elements, each
-    // axis's weight (11 bits) and its part of the node offset share one
-    // 32-bit entry, which halves the axis gathers.
-    const std::uint64_t strides[3] = {axes.stride0, axes.stride1, 1};
-    alignas(32) std::uint32_t packed[3][256];
-    bool packs = axes.maximum[0] <= 255 && axes.maximum[1] <= 255 && axes.maximum[2] <= 255
-                 && axes.nodes0 * axes.stride0 * 3 < (std::uint64_t(1) << 21);
-    for (int axis = 0; packs && axis < 3; ++axis)
-        for (std::uint32_t v = 0; v <= axes.maximum[axis]; ++v) {
-            packs = packs && axes.weight[axis][v] <= 0x7FF;
-            packed[axis][v] = std::uint32_t(axes.cell[axis][v] * strides[axis] * 3) << 11 | axes.weight[axis][v];
-        }
+    const __m256i maximum[3] = {_mm256_set1_epi32(std::int32_t(axes.maximum[0])),
+                                _mm256_set1_epi32(std::int32_t(axes.maximum[1])),
+                                _mm256_set1_epi32(std::int32_t(axes.maximum[2]))};
+    const __m256i nodeStride[3] = {_mm256_set1_epi32(std::int32_t(axes.stride0)),
+                                   _mm256_set1_epi32(std::int32_t(axes.stride1)), _mm256_set1_epi32(1)};
+    // A padded read takes the eighth pixel's fourth element, so the last
+    // eight pixels of a run are read one element at a time.
+    const std::uint64_t vectorEnd = From == Layout::Padded ? (count > kLanes ? count - 1 : 0) : count;
     std::uint64_t done = 0;
-    for (; done + kLanes <= count; done += kLanes) {
-        const In* pixel = source;
-        for (int lane = 0; lane < kLanes; ++lane, pixel += sourceStep)
-            for (int axis = 0; axis < 3; ++axis)
-                input[axis][lane] = std::min<std::int32_t>(pixel[axis], std::int32_t(axes.maximum[axis]));
+    for (; done + kLanes <= vectorEnd; done += kLanes, source += kLanes * sourceStep,
+                                       destination += kLanes * destinationStep) {
+        __m256i input[3];
+        if constexpr (From == Layout::Packed)
+            loadPacked(source, input);
+        else if constexpr (From == Layout::Padded)
+            loadPadded(source, input);
+        else
+            loadSpread(source, sourceStep, input);
         __m256i w[3], base = _mm256_setzero_si256();
-        if (packs) {
+        if (packed) {
             for (int axis = 0; axis < 3; ++axis) {
-                const __m256i entry = _mm256_i32gather_epi32(reinterpret_cast<const int*>(packed[axis]),
-                                                             load(input[axis]), 4);
+                // 8-bit elements never pass an axis of 256 entries; wider ones are held.
+                const __m256i value = sizeof(In) == 1 ? input[axis] : _mm256_min_epi32(input[axis], maximum[axis]);
+                const __m256i entry =
+                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(packed[axis]), value, 4);
                 w[axis] = _mm256_and_si256(entry, _mm256_set1_epi32(0x7FF));
                 base = _mm256_add_epi32(base, _mm256_srli_epi32(entry, 11));
             }
         } else {
-            const __m256i nodeStride[3] = {_mm256_set1_epi32(std::int32_t(axes.stride0)),
-                                           _mm256_set1_epi32(std::int32_t(axes.stride1)), _mm256_set1_epi32(1)};
             __m256i node = _mm256_setzero_si256();
             for (int axis = 0; axis < 3; ++axis) {
-                const __m256i value = load(input[axis]);
+                const __m256i value = _mm256_min_epi32(input[axis], maximum[axis]);
                 w[axis] = gatherTable(axes.weight[axis], value);
                 const __m256i cell = gatherTable(axes.cell[axis], value);
                 node = _mm256_add_epi32(node, _mm256_mullo_epi32(cell, nodeStride[axis]));
@@ -155,18 +307,61 @@ __attribute__((target("avx2"))) void tetraRun(const AxisTables& axes, const In* 
         gatherNode(table, corner1, v1);
         gatherNode(table, corner2, v2);
         gatherNode(table, corner3, v3);
+        __m256i result[3];
         for (int c = 0; c < 3; ++c) {
             __m256i sum = _mm256_mullo_epi32(v0[c], weight0);
             sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(v1[c], weight1));
             sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(v2[c], weight2));
             sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(v3[c], lo));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(output[c]), _mm256_srli_epi32(sum, 10));
+            result[c] = _mm256_srli_epi32(sum, 10);
         }
-        for (int lane = 0; lane < kLanes; ++lane, destination += destinationStep)
-            for (int c = 0; c < 3; ++c)
-                destination[c] = static_cast<Value>(output[c][lane]);
-        source = pixel;
+        if constexpr (To == Layout::Packed)
+            storePacked(destination, result);
+        else
+            storeSpread(destination, destinationStep, result);
     }
+    return done;
+}
+
+template <class In, class Value>
+__attribute__((target("avx2"))) void tetraRun(const AxisTables& axes, const In* source, Value* destination,
+                                              const Value* table, std::uint64_t count, std::int16_t sourceStep,
+                                              std::int16_t destinationStep)
+{
+    // With axes of at most 256 entries and a table under 2^21 elements, each
+    // axis's weight (11 bits) and its part of the node offset share one
+    // 32-bit entry, which halves the axis gathers.
+    const std::uint64_t strides[3] = {axes.stride0, axes.stride1, 1};
+    alignas(32) std::uint32_t packed[3][256];
+    bool packs = count >= kLanes && axes.maximum[0] <= 255 && axes.maximum[1] <= 255 && axes.maximum[2] <= 255
+                 && axes.nodes0 * axes.stride0 * 3 < (std::uint64_t(1) << 21);
+    for (int axis = 0; packs && axis < 3; ++axis)
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            // Entries past the maximum are never read; they repeat it.
+            const std::uint32_t at = std::min(v, axes.maximum[axis]);
+            packs = packs && axes.weight[axis][at] <= 0x7FF;
+            packed[axis][v] = std::uint32_t(axes.cell[axis][at] * strides[axis] * 3) << 11 | axes.weight[axis][at];
+        }
+    const std::uint32_t (*entries)[256] = packs ? packed : nullptr;
+    // Packed and padded pixels are read and written with whole-vector moves.
+    const bool packedIn = sourceStep == 3, paddedIn = sourceStep == 4;
+    const bool packedOut = destinationStep == 3;
+    std::uint64_t done;
+    if (packedIn && packedOut)
+        done = tetraLoop<Layout::Packed, Layout::Packed>(axes, source, destination, table, count, 3, 3, entries);
+    else if (packedIn)
+        done = tetraLoop<Layout::Packed, Layout::Spread>(axes, source, destination, table, count, 3,
+                                                         destinationStep, entries);
+    else if (paddedIn && packedOut)
+        done = tetraLoop<Layout::Padded, Layout::Packed>(axes, source, destination, table, count, 4, 3, entries);
+    else if (paddedIn)
+        done = tetraLoop<Layout::Padded, Layout::Spread>(axes, source, destination, table, count, 4,
+                                                         destinationStep, entries);
+    else
+        done = tetraLoop<Layout::Spread, Layout::Spread>(axes, source, destination, table, count, sourceStep,
+                                                         destinationStep, entries);
+    source += std::ptrdiff_t(done) * sourceStep;
+    destination += std::ptrdiff_t(done) * destinationStep;
     // The last few pixels one at a time, with the same arithmetic.
     for (; done < count; ++done, source += sourceStep, destination += destinationStep) {
         std::uint32_t wt[3];
