@@ -486,6 +486,14 @@ long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destinatio
     const void* table = haveTable ? MyLockPH(&work->table) : nullptr;
     const auto* src = static_cast<const std::uint8_t*>(source);
     auto* dst = static_cast<std::uint8_t*>(destination);
+    // Rows that follow each other without a gap on both sides are one run:
+    // the interpolation sets up its axis entries once, not once a row.
+    if (haveTable && !profile && !work->yccAsRgb && in.rowBytes == width * in.form.step
+        && out.rowBytes == width * out.form.step)
+        return IPLCorrectionTetra(&work->sourceGrid, table, src, dst, width * in.rows, in.form.step, out.form.step)
+                == 0
+            ? 0
+            : -1;
     for (std::uint64_t r = 0; r < in.rows; ++r) {
         const std::uint8_t* row = src + r * in.rowBytes;
         std::uint8_t* target = dst + r * out.rowBytes;

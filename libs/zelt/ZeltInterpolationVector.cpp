@@ -42,39 +42,45 @@ __attribute__((target("avx2"))) inline __m256i gatherTable(const std::uint16_t* 
     return _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
 }
 
-// A 16-bit lookup-table value at element offsets. A 32-bit read ends at the
-// wanted element (or starts at the table's first), so nothing past the
-// table's last element is read.
-__attribute__((target("avx2"))) inline __m256i gatherValues(const std::uint16_t* table, __m256i offset)
+// The three components of a node at element offsets, 8-bit, in one 32-bit
+// read per lane. Any node but the far corner has another node after it, so
+// the read may start at the node; the far corner may be the table's last
+// node, so its read ends at its last component instead.
+__attribute__((target("avx2"))) inline void splitBytes(__m256i raw, __m256i out[3])
 {
-    const __m256i back = _mm256_min_epi32(offset, _mm256_set1_epi32(1));
-    const __m256i raw = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table),
-                                               _mm256_sub_epi32(offset, back), 2);
-    return _mm256_and_si256(_mm256_srlv_epi32(raw, _mm256_slli_epi32(back, 4)), _mm256_set1_epi32(0xFFFF));
-}
-
-// The three components of a node at element offsets, 8-bit: one 32-bit read
-// per lane that ends at the node's last component (or starts at the table's
-// first byte), so nothing past the node is read.
-__attribute__((target("avx2"))) inline void gatherNode(const std::uint8_t* table, __m256i offset, __m256i out[3])
-{
-    const __m256i back = _mm256_min_epi32(offset, _mm256_set1_epi32(1));
-    const __m256i raw = _mm256_srlv_epi32(
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_sub_epi32(offset, back), 1),
-        _mm256_slli_epi32(back, 3));
     const __m256i byte = _mm256_set1_epi32(0xFF);
     out[0] = _mm256_and_si256(raw, byte);
     out[1] = _mm256_and_si256(_mm256_srli_epi32(raw, 8), byte);
     out[2] = _mm256_and_si256(_mm256_srli_epi32(raw, 16), byte);
 }
 
-// 16-bit: the first two components in one read, the third in another.
+__attribute__((target("avx2"))) inline void gatherNode(const std::uint8_t* table, __m256i offset, __m256i out[3])
+{
+    splitBytes(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), offset, 1), out);
+}
+
+__attribute__((target("avx2"))) inline void gatherFarNode(const std::uint8_t* table, __m256i offset, __m256i out[3])
+{
+    const __m256i raw = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table),
+                                               _mm256_sub_epi32(offset, _mm256_set1_epi32(1)), 1);
+    splitBytes(_mm256_srli_epi32(raw, 8), out);
+}
+
+// 16-bit: the first two components in one read, the second and third in
+// another, so nothing outside the node is read.
 __attribute__((target("avx2"))) inline void gatherNode(const std::uint16_t* table, __m256i offset, __m256i out[3])
 {
     const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), offset, 2);
+    const __m256i next = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table),
+                                                _mm256_add_epi32(offset, _mm256_set1_epi32(1)), 2);
     out[0] = _mm256_and_si256(pair, _mm256_set1_epi32(0xFFFF));
     out[1] = _mm256_srli_epi32(pair, 16);
-    out[2] = gatherValues(table, _mm256_add_epi32(offset, _mm256_set1_epi32(2)));
+    out[2] = _mm256_srli_epi32(next, 16);
+}
+
+__attribute__((target("avx2"))) inline void gatherFarNode(const std::uint16_t* table, __m256i offset, __m256i out[3])
+{
+    gatherNode(table, offset, out);
 }
 
 // a >= b per lane, as an all-ones mask.
@@ -306,7 +312,7 @@ __attribute__((target("avx2"))) std::uint64_t tetraLoop(const AxisTables& axes, 
         gatherNode(table, base, v0);
         gatherNode(table, corner1, v1);
         gatherNode(table, corner2, v2);
-        gatherNode(table, corner3, v3);
+        gatherFarNode(table, corner3, v3);
         __m256i result[3];
         for (int c = 0; c < 3; ++c) {
             __m256i sum = _mm256_mullo_epi32(v0[c], weight0);
