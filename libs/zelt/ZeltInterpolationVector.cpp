@@ -99,43 +99,14 @@ __attribute__((target("avx2"))) inline void loadSpread(const In* p, std::ptrdiff
                                    p[5 * step + c], p[6 * step + c], p[7 * step + c]);
 }
 
-// Byte shuffles that pick one component of packed three-element pixels: the
-// first mask takes what lies in the first 16 bytes, the second the rest.
-struct PackedPick {
-    alignas(16) std::int8_t low[3][16];
-    alignas(16) std::int8_t high[3][16];
-};
-
-constexpr PackedPick packedPick(int elementBytes)
+// Eight pixels' axis entries for 8-bit elements, one element and one entry
+// read at a time: measured faster than splitting the pixels with shuffles
+// and gathering the entries.
+__attribute__((target("avx2"))) inline __m256i axisEntries(const std::uint32_t* entries, const std::uint8_t* q,
+                                                           std::ptrdiff_t step)
 {
-    PackedPick pick {};
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 16; ++i) {
-            pick.low[c][i] = pick.high[c][i] = -1;
-            if (i >= 8 * elementBytes)
-                continue;
-            const int at = (i / elementBytes * 3 + c) * elementBytes + i % elementBytes;
-            if (at < 16)
-                pick.low[c][i] = std::int8_t(at);
-            else
-                pick.high[c][i] = std::int8_t(at - 16);
-        }
-    return pick;
-}
-
-constexpr PackedPick kPick8 = packedPick(1);
-
-// Eight packed 8-bit pixels: exactly their 24 bytes are read.
-__attribute__((target("avx2"))) inline void loadPacked(const std::uint8_t* p, __m256i out[3])
-{
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-    for (int c = 0; c < 3; ++c) {
-        const __m128i picked =
-            _mm_or_si128(_mm_shuffle_epi8(low, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick8.low[c]))),
-                         _mm_shuffle_epi8(high, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick8.high[c]))));
-        out[c] = _mm256_cvtepu8_epi32(picked);
-    }
+    return _mm256_setr_epi32(entries[q[0]], entries[q[step]], entries[q[2 * step]], entries[q[3 * step]],
+                             entries[q[4 * step]], entries[q[5 * step]], entries[q[6 * step]], entries[q[7 * step]]);
 }
 
 // Component c of eight packed 16-bit pixels lies in three 16-byte parts:
@@ -171,22 +142,6 @@ __attribute__((target("avx2"))) inline void loadPacked(const std::uint16_t* p, _
                                                                          kPick16.part[c][k]))));
         out[c] = _mm256_cvtepu16_epi32(picked);
     }
-}
-
-// Eight 8-bit pixels of four elements: all 32 bytes are read, so only while
-// another pixel follows them.
-__attribute__((target("avx2"))) inline void loadPadded(const std::uint8_t* p, __m256i out[3])
-{
-    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    out[0] = _mm256_and_si256(all, byte);
-    out[1] = _mm256_and_si256(_mm256_srli_epi32(all, 8), byte);
-    out[2] = _mm256_and_si256(_mm256_srli_epi32(all, 16), byte);
-}
-
-__attribute__((target("avx2"))) inline void loadPadded(const std::uint16_t* p, __m256i out[3])
-{
-    loadSpread(p, 4, out);
 }
 
 // Eight results of at most 8 bits into packed three-byte pixels: exactly
@@ -258,38 +213,46 @@ __attribute__((target("avx2"))) std::uint64_t tetraLoop(const AxisTables& axes, 
                                 _mm256_set1_epi32(std::int32_t(axes.maximum[2]))};
     const __m256i nodeStride[3] = {_mm256_set1_epi32(std::int32_t(axes.stride0)),
                                    _mm256_set1_epi32(std::int32_t(axes.stride1)), _mm256_set1_epi32(1)};
-    // A padded read takes the eighth pixel's fourth element, so the last
-    // eight pixels of a run are read one element at a time.
-    const std::uint64_t vectorEnd = From == Layout::Padded ? (count > kLanes ? count - 1 : 0) : count;
+    // Packed and padded pixels walk a fixed step.
+    const std::ptrdiff_t inStep = From == Layout::Packed ? 3 : From == Layout::Padded ? 4 : sourceStep;
     std::uint64_t done = 0;
-    for (; done + kLanes <= vectorEnd; done += kLanes, source += kLanes * sourceStep,
-                                       destination += kLanes * destinationStep) {
-        __m256i input[3];
-        if constexpr (From == Layout::Packed)
-            loadPacked(source, input);
-        else if constexpr (From == Layout::Padded)
-            loadPadded(source, input);
-        else
-            loadSpread(source, sourceStep, input);
+    for (; done + kLanes <= count; done += kLanes, source += kLanes * inStep,
+                                   destination += kLanes * destinationStep) {
         __m256i w[3], base = _mm256_setzero_si256();
-        if (packed) {
-            for (int axis = 0; axis < 3; ++axis) {
-                // 8-bit elements never pass an axis of 256 entries; wider ones are held.
-                const __m256i value = sizeof(In) == 1 ? input[axis] : _mm256_min_epi32(input[axis], maximum[axis]);
-                const __m256i entry =
-                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(packed[axis]), value, 4);
-                w[axis] = _mm256_and_si256(entry, _mm256_set1_epi32(0x7FF));
-                base = _mm256_add_epi32(base, _mm256_srli_epi32(entry, 11));
+        if constexpr (sizeof(In) == 1) {
+            if (packed) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    // 8-bit elements never pass an axis of 256 entries.
+                    const __m256i entry = axisEntries(packed[axis], source + axis, inStep);
+                    w[axis] = _mm256_and_si256(entry, _mm256_set1_epi32(0x7FF));
+                    base = _mm256_add_epi32(base, _mm256_srli_epi32(entry, 11));
+                }
             }
-        } else {
-            __m256i node = _mm256_setzero_si256();
-            for (int axis = 0; axis < 3; ++axis) {
-                const __m256i value = _mm256_min_epi32(input[axis], maximum[axis]);
-                w[axis] = gatherTable(axes.weight[axis], value);
-                const __m256i cell = gatherTable(axes.cell[axis], value);
-                node = _mm256_add_epi32(node, _mm256_mullo_epi32(cell, nodeStride[axis]));
+        }
+        if (sizeof(In) != 1 || !packed) {
+            __m256i input[3];
+            if constexpr (sizeof(In) == 2 && From == Layout::Packed)
+                loadPacked(source, input);
+            else
+                loadSpread(source, inStep, input);
+            for (int axis = 0; axis < 3; ++axis)
+                input[axis] = _mm256_min_epi32(input[axis], maximum[axis]);
+            if (packed) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    const __m256i entry =
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(packed[axis]), input[axis], 4);
+                    w[axis] = _mm256_and_si256(entry, _mm256_set1_epi32(0x7FF));
+                    base = _mm256_add_epi32(base, _mm256_srli_epi32(entry, 11));
+                }
+            } else {
+                __m256i node = _mm256_setzero_si256();
+                for (int axis = 0; axis < 3; ++axis) {
+                    w[axis] = gatherTable(axes.weight[axis], input[axis]);
+                    const __m256i cell = gatherTable(axes.cell[axis], input[axis]);
+                    node = _mm256_add_epi32(node, _mm256_mullo_epi32(cell, nodeStride[axis]));
+                }
+                base = _mm256_add_epi32(node, _mm256_add_epi32(node, node));
             }
-            base = _mm256_add_epi32(node, _mm256_add_epi32(node, node));
         }
         const __m256i hi = _mm256_max_epi32(w[0], _mm256_max_epi32(w[1], w[2]));
         const __m256i lo = _mm256_min_epi32(w[0], _mm256_min_epi32(w[1], w[2]));
@@ -336,7 +299,7 @@ __attribute__((target("avx2"))) void tetraRun(const AxisTables& axes, const In* 
 {
     // With axes of at most 256 entries and a table under 2^21 elements, each
     // axis's weight (11 bits) and its part of the node offset share one
-    // 32-bit entry, which halves the axis gathers.
+    // 32-bit entry: one read per axis instead of two.
     const std::uint64_t strides[3] = {axes.stride0, axes.stride1, 1};
     alignas(32) std::uint32_t packed[3][256];
     bool packs = count >= kLanes && axes.maximum[0] <= 255 && axes.maximum[1] <= 255 && axes.maximum[2] <= 255
@@ -349,7 +312,8 @@ __attribute__((target("avx2"))) void tetraRun(const AxisTables& axes, const In* 
             packed[axis][v] = std::uint32_t(axes.cell[axis][at] * strides[axis] * 3) << 11 | axes.weight[axis][at];
         }
     const std::uint32_t (*entries)[256] = packs ? packed : nullptr;
-    // Packed and padded pixels are read and written with whole-vector moves.
+    // Packed and padded pixels walk a step fixed when compiled; packed 16-bit
+    // pixels are read, and packed results written, with whole-vector moves.
     const bool packedIn = sourceStep == 3, paddedIn = sourceStep == 4;
     const bool packedOut = destinationStep == 3;
     std::uint64_t done;
