@@ -143,7 +143,8 @@ __attribute__((target("avx2"))) inline __m256i pixelEntries(const std::uint32_t*
                              entries[q[4 * step]], entries[q[5 * step]], entries[q[6 * step]], entries[q[7 * step]]);
 }
 
-// Which reader and writer a run uses, fixed before its loop.
+// The step a run reads (3, 4 or the caller's) and how it writes, fixed
+// before its loop.
 enum class Layout { Spread, Packed, Padded };
 
 template <Layout From, Layout To, class In, class Value>
