@@ -58,9 +58,20 @@ void walk(const std::uint8_t* pixels, std::int16_t step, std::uint64_t count, st
             pixel(p, triples + 3 * c);
         return;
     }
+    // c = floor((k count + wanted - 1) / wanted) is carried from one k to the
+    // next as quotient and remainder, so no sample costs a division.
+    if (wanted == 0 || count == 0)
+        return;
+    const std::uint64_t whole = count / wanted, part = count % wanted;
+    std::uint64_t c = (count - 1) / wanted + 1, rest = (count - 1) % wanted;
     for (std::uint64_t k = 1; k <= wanted; ++k) {
-        const std::uint64_t c = std::uint64_t(((unsigned __int128)k * count + wanted - 1) / wanted);
         pixel(pixels + std::int64_t(c - 1) * step, triples + 3 * (k - 1));
+        c += whole;
+        rest += part;
+        if (rest >= wanted) {
+            rest -= wanted;
+            ++c;
+        }
     }
 }
 
