@@ -192,7 +192,7 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
         if (y <= 0 || std::uint64_t(y) >= levelLimit)
             continue;
         const bool hueSample = hueBins && (hueStep == 0 || i % hueStep == 0);
-        const std::uint64_t chroma = std::uint64_t(std::sqrt(double(u * u + v * v)));
+        const std::int64_t square = u * u + v * v;
         if (colourBins) {
             if (y != previous) {
                 if (run <= 48)
@@ -201,7 +201,9 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
             } else {
                 ++run;
             }
-            if (y <= 160 || chroma <= 20) {
+            // The chroma, floor(sqrt(square)), is at most 20 exactly when
+            // the square is below 21^2: no root is needed here.
+            if (y <= 160 || square < 441) {
                 ++colourBins[y].pixels;
                 colourBins[y].sumV += v;
                 colourBins[y].sumU += u;
@@ -212,6 +214,7 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
         if (hueSample) {
             const std::int16_t hue = GetHue(v, u);
             if (hue >= 0) {
+                const std::uint64_t chroma = std::uint64_t(std::sqrt(double(square)));
                 hueBins[hue].chromaSum += chroma;
                 ++hueBins[hue].samples;
                 if (chroma > 20)
