@@ -14,6 +14,7 @@
 #include "BenchPhoto.h"
 #include "BenchTiming.h"
 #include "ZeltManagerWrapper.h"
+#include "ZeltTestRecords.h"
 
 #include <lcms2.h>
 #include <opencv2/imgcodecs.hpp>
@@ -54,15 +55,8 @@ ZeltInfo adobeExif()
     ZeltInfo info {};
     info.size = 248;
     info.exifVersion = 221;
-    info.validBits = kZeltValidExifVersion | kZeltValidColorSpace | kZeltValidWhitePoint | kZeltValidPrimaries
-        | kZeltValidGamma;
-    info.colorSpace = 65535;
-    info.whitePoint[0] = {313, 1000};
-    info.whitePoint[1] = {329, 1000};
-    const std::uint64_t primaries[6] {64, 33, 21, 71, 15, 6};
-    for (int i = 0; i < 6; ++i)
-        info.primaries[i] = {primaries[i], 100};
-    info.gamma = {22, 10};
+    info.validBits = kZeltValidExifVersion;
+    zeltTestMarkAdobe(info);
     return info;
 }
 

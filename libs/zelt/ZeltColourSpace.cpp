@@ -1,4 +1,4 @@
-#include "ZeltManagerWrapper.h"
+#include "ZeltConversion_p.h"
 
 #include <cmath>
 
@@ -252,6 +252,19 @@ int fromGammaSpace(const double in[3], double out[3], int to, int self, const Ma
 }
 
 } // namespace
+
+double ZeltColour::adobeDecode(double x)
+{
+    return gammaDecode(x);
+}
+
+void ZeltColour::linearAdobeToSrgb(const double linear[3], double out[3])
+{
+    double v[3];
+    apply(kAdobeToSrgb, linear, v);
+    each(srgbEncode, v);
+    copy(v, out);
+}
 
 int TransformColorSpace(const double* source, double* destination, int from, int to)
 {

@@ -229,7 +229,16 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
         else
             static_cast<std::uint8_t*>(table)[index] = std::uint8_t(v);
     };
-    for (std::uint64_t n = 0; n < count; ++n) {
+    // From 8-bit Adobe RGB to sRGB each grid level is decoded once, not once
+    // for every point it is part of; the sums and encoding are those of
+    // TransformColorSpace, so the table is the same.
+    const bool adobeLevels = from == kAdobe && to == kSrgb && !corrected && !wideIn;
+    double decoded[256];
+    if (adobeLevels)
+        for (int level = 0; level < 256; ++level)
+            decoded[level] = ZeltColour::adobeDecode(double(level) / inMax);
+    // One grid point through TransformColorSpace.
+    const auto pointThroughSpaces = [&](std::uint64_t n, double result[3]) -> long {
         double colour[3];
         if (corrected) {
             for (int c = 0; c < 3; ++c)
@@ -252,9 +261,18 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
                 colour[2] = (bgr ? e[0] : e[2]) / inMax;
             }
         }
+        return TransformColorSpace(colour, result, from, to) != 0 ? -1 : 0;
+    };
+    for (std::uint64_t n = 0; n < count; ++n) {
         double result[3];
-        if (TransformColorSpace(colour, result, from, to) != 0)
-            return -1;
+        if (adobeLevels) {
+            const auto* e = static_cast<const std::uint8_t*>(points) + 3 * n;
+            const bool bgr = in->form.order == 1;
+            const double linear[3] {decoded[bgr ? e[2] : e[0]], decoded[e[1]], decoded[bgr ? e[0] : e[2]]};
+            ZeltColour::linearAdobeToSrgb(linear, result);
+        } else if (const long r = pointThroughSpaces(n, result); r != 0) {
+            return r;
+        }
         if (to == kLabD50) {
             if (vividMode && LabtoLabforVIVID(nullptr, 1, &result[0], &result[1], &result[2], nullptr) != 0)
                 return -1;
@@ -486,6 +504,14 @@ long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destinatio
     const void* table = haveTable ? MyLockPH(&work->table) : nullptr;
     const auto* src = static_cast<const std::uint8_t*>(source);
     auto* dst = static_cast<std::uint8_t*>(destination);
+    // Rows that follow each other without a gap on both sides are one run:
+    // the interpolation sets up its axis entries once, not once a row.
+    if (haveTable && !profile && !work->yccAsRgb && in.rowBytes == width * in.form.step
+        && out.rowBytes == width * out.form.step)
+        return IPLCorrectionTetra(&work->sourceGrid, table, src, dst, width * in.rows, in.form.step, out.form.step)
+                == 0
+            ? 0
+            : -1;
     for (std::uint64_t r = 0; r < in.rows; ++r) {
         const std::uint8_t* row = src + r * in.rowBytes;
         std::uint8_t* target = dst + r * out.rowBytes;

@@ -59,3 +59,11 @@ namespace ZeltYcc {
 // Full-range BT.601 inverse with rounded terms, clamped.
 void toRgb(std::uint8_t y, std::uint8_t cb, std::uint8_t cr, std::uint8_t rgb[3]);
 } // namespace ZeltYcc
+
+namespace ZeltColour {
+// Adobe RGB's decoding, x^2.2.
+double adobeDecode(double x);
+// Decoded Adobe RGB to sRGB: the sums and encoding TransformColorSpace
+// applies after its decode, so the two give the same doubles.
+void linearAdobeToSrgb(const double linear[3], double out[3]);
+} // namespace ZeltColour

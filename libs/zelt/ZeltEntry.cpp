@@ -388,12 +388,18 @@ int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, 
         }
     }
     const std::size_t bytes = std::size_t(width) * height * 3;
-    if (destination != input)
-        std::memmove(destination, input, bytes);
+    // The destination holds a copy of the photo. A conversion that succeeds
+    // writes every byte of it, so without noise reduction the copy is made
+    // only when a step fails.
+    const auto copyInput = [&] {
+        if (destination != input)
+            std::memmove(destination, input, bytes);
+    };
     const std::uint8_t* from = input;
     if (noiseReduction) {
         // The caller's source is never written: the copy is filtered and
         // converted in place.
+        copyInput();
         const int type = sourceType == 2 || sourceType == 3 ? int(sourceType) : 1;
         noise.ExeNoiseReduction(destination, type, width, height, int(noiseMode), noise1, noise2);
         from = destination;
@@ -401,11 +407,15 @@ int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, 
     if (const long r = PZInitImageConversion(&work, &spec, nullptr); r != 0) {
         PZTerminateImageConversion(&work);
         PZFree(&work);
+        if (!noiseReduction)
+            copyInput();
         return code(r);
     }
     const long r = PZCorrection(&work, from, destination, 0, nullptr);
     PZTerminateImageConversion(&work);
     PZFree(&work);
+    if (r != 0 && !noiseReduction)
+        copyInput();
     return r == 0 ? 0 : code(r);
 }
 

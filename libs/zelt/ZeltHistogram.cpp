@@ -58,9 +58,20 @@ void walk(const std::uint8_t* pixels, std::int16_t step, std::uint64_t count, st
             pixel(p, triples + 3 * c);
         return;
     }
+    // c = floor((k count + wanted - 1) / wanted) is carried from one k to the
+    // next as quotient and remainder, so no sample costs a division.
+    if (wanted == 0 || count == 0)
+        return;
+    const std::uint64_t whole = count / wanted, part = count % wanted;
+    std::uint64_t c = (count - 1) / wanted + 1, rest = (count - 1) % wanted;
     for (std::uint64_t k = 1; k <= wanted; ++k) {
-        const std::uint64_t c = std::uint64_t(((unsigned __int128)k * count + wanted - 1) / wanted);
         pixel(pixels + std::int64_t(c - 1) * step, triples + 3 * (k - 1));
+        c += whole;
+        rest += part;
+        if (rest >= wanted) {
+            rest -= wanted;
+            ++c;
+        }
     }
 }
 
@@ -181,7 +192,7 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
         if (y <= 0 || std::uint64_t(y) >= levelLimit)
             continue;
         const bool hueSample = hueBins && (hueStep == 0 || i % hueStep == 0);
-        const std::uint64_t chroma = std::uint64_t(std::sqrt(double(u * u + v * v)));
+        const std::int64_t square = u * u + v * v;
         if (colourBins) {
             if (y != previous) {
                 if (run <= 48)
@@ -190,7 +201,9 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
             } else {
                 ++run;
             }
-            if (y <= 160 || chroma <= 20) {
+            // The chroma, floor(sqrt(square)), is at most 20 exactly when
+            // the square is below 21^2: no root is needed here.
+            if (y <= 160 || square < 441) {
                 ++colourBins[y].pixels;
                 colourBins[y].sumV += v;
                 colourBins[y].sumU += u;
@@ -201,6 +214,7 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
         if (hueSample) {
             const std::int16_t hue = GetHue(v, u);
             if (hue >= 0) {
+                const std::uint64_t chroma = std::uint64_t(std::sqrt(double(square)));
                 hueBins[hue].chromaSum += chroma;
                 ++hueBins[hue].samples;
                 if (chroma > 20)

@@ -147,6 +147,17 @@ TEST(ZeltHistogramBins, RunsAndColourSums)
     std::vector<std::int64_t> hot {200, 21, 0};
     GetPZHistogram(hot.data(), 1, 0, 255, bright.data(), nullptr);
     EXPECT_EQ(bright[200].pixels, 0u);
+    // Around chroma 21: (20, 0), (14, 15) (root 20.5) count; (15, 15) (root 21.2) and (0, -21) do not.
+    const struct {
+        std::int64_t u, v;
+        std::uint64_t counted;
+    } edges[] {{20, 0, 1}, {14, 15, 1}, {15, 15, 0}, {0, -21, 0}};
+    for (const auto& edge : edges) {
+        std::vector<PZHSTCOLORDIFF> edgeBins(256);
+        const std::int64_t pixel[3] {200, edge.u, edge.v};
+        ASSERT_EQ(GetPZHistogram(pixel, 1, 0, 255, edgeBins.data(), nullptr), 0);
+        EXPECT_EQ(edgeBins[200].pixels, edge.counted) << edge.u << ", " << edge.v;
+    }
     EXPECT_EQ(GetPZHistogram(hot.data(), 1, 0, 255, nullptr, nullptr), -1);
 }
 

@@ -394,6 +394,21 @@ TEST(ZeltLuminanceTransforms, SubSamplingKeepsAnEvenSpread)
     const std::int64_t kept[4] {30, 50, 80, 100};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(t[3 * i], kept[i]) << i;
+    // The k-th kept item is ceil(k count / wanted), for spreads of all kinds.
+    const std::uint64_t spreads[][2] {{4000, 640}, {641, 640}, {640, 640}, {7, 3}, {1000, 1}, {65537, 4097}};
+    for (const auto& spread : spreads) {
+        const std::uint64_t count = spread[0], wanted = spread[1];
+        std::vector<std::uint8_t> pixels(3 * count);
+        for (std::uint64_t i = 0; i < count; ++i)
+            pixels[3 * i] = std::uint8_t(i);
+        std::vector<std::int64_t> triples(3 * wanted);
+        PZPXLFORM ycc {3, 8, 1, 3, 3};
+        ASSERT_EQ(Transform_sRGB8toPZYCC(&ycc, pixels.data(), triples.data(), count, wanted, 1), 0);
+        for (std::uint64_t k = 1; k <= wanted; ++k) {
+            const std::uint64_t item = (k * count + wanted - 1) / wanted;
+            ASSERT_EQ(triples[3 * (k - 1)], std::int64_t((item - 1) & 0xFF)) << count << " of " << wanted << ", " << k;
+        }
+    }
 }
 
 } // namespace

@@ -446,8 +446,11 @@ TEST_F(ZeltEntry, EveryFailedAllocationIsReportedAsMemory)
     ASSERT_EQ(dmGetCMOnPrintImage(adobe.bgr.data(), 2, adobe.width, adobe.height, 0, 0, 0, &exif, 1,
                                   reference.data(), 100, 100),
               0);
-    int failures = 0;
+    // A failure before the conversion leaves the destination alone; one in
+    // it leaves the copy of the photo there.
+    int failures = 0, copies = 0;
     for (int successes = 0; successes < 200; ++successes) {
+        std::fill(out.begin(), out.end(), std::uint8_t(0xA5));
         ZeltTest::failAllocation(successes);
         const int r = dmGetCMOnPrintImage(adobe.bgr.data(), 2, adobe.width, adobe.height, 0, 0, 0, &exif, 1,
                                           out.data(), 100, 100);
@@ -458,9 +461,13 @@ TEST_F(ZeltEntry, EveryFailedAllocationIsReportedAsMemory)
             break;
         }
         EXPECT_EQ(r, 2) << successes;
+        const bool untouched = std::all_of(out.begin(), out.end(), [](std::uint8_t v) { return v == 0xA5; });
+        EXPECT_TRUE(untouched || out == adobe.bgr) << successes;
+        copies += out == adobe.bgr;
         ++failures;
     }
     EXPECT_GT(failures, 5);
+    EXPECT_GT(copies, 0);
 }
 
 TEST(ZeltOutsideCaller, BindsTheEntryBySymbol)

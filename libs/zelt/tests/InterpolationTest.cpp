@@ -504,6 +504,83 @@ TEST_F(ZeltInterpolation, SixteenBitSourcesMatchTheTranscription)
     }
 }
 
+// Every pairing of pixel steps, element sizes and run lengths around the
+// eight-pixel blocks: the source holds exactly up to the last pixel's third
+// element (the sanitizers see any read past it), and the elements between
+// and after the destination pixels keep their marker.
+struct StepCase {
+    const char* name;
+    bool wideIn;
+    bool wideOut;
+    std::int16_t sourceStep;
+    std::int16_t destinationStep;
+};
+
+class ZeltSteps : public ::testing::TestWithParam<StepCase> {
+protected:
+    void TearDown() override { ZeltTest::useVectorInterpolation(true); }
+};
+
+template <class In, class Value>
+void checkSteps(const StepCase& c, const Geometry& g, std::uint8_t inBits, std::uint32_t inMask)
+{
+    const auto table = randomTable<Value>(g, 51);
+    Control control(g, inBits, sizeof(Value) * 8, false);
+    ASSERT_EQ(control.made, 0);
+    std::mt19937 random(53);
+    constexpr Value kMarker = Value(0xA5);
+    for (const VectorPath& path : paths()) {
+        ZeltTest::useVectorInterpolation(path.vector);
+        for (std::size_t count : {1, 7, 8, 9, 15, 16, 17, 24, 37, 64}) {
+            std::vector<In> source((count - 1) * c.sourceStep + 3);
+            for (auto& v : source)
+                v = In(random() & inMask);
+            std::vector<Value> destination(count * c.destinationStep + 8, kMarker);
+            ASSERT_EQ(IPLCorrectionTetra(&control.record, table.data(), source.data(), destination.data(), count,
+                                         c.sourceStep, c.destinationStep),
+                      0);
+            for (std::size_t i = 0; i < destination.size(); ++i) {
+                const std::size_t pixel = i / c.destinationStep, element = i % c.destinationStep;
+                Value expected[3] = {kMarker, kMarker, kMarker};
+                if (pixel < count) {
+                    const In* px = &source[pixel * c.sourceStep];
+                    const std::uint32_t in[3] = {px[0], px[1], px[2]};
+                    referenceTetra(g, table.data(), in, expected);
+                }
+                const Value want = pixel < count && element < 3 ? expected[element] : kMarker;
+                ASSERT_EQ(destination[i], want) << path.name << " count " << count << " element " << i;
+            }
+        }
+    }
+}
+
+TEST_P(ZeltSteps, EveryStepPairMatchesTheTranscription)
+{
+    const StepCase& c = GetParam();
+    if (c.wideIn) {
+        const Geometry g {{evenGrid(33, 65535), {0, 1, 2, 1000, 30000, 65000, 65535}, evenGrid(17, 65535)}};
+        if (c.wideOut)
+            checkSteps<std::uint16_t, std::uint16_t>(c, g, 16, 0xFFFF);
+        else
+            checkSteps<std::uint16_t, std::uint8_t>(c, g, 16, 0xFFFF);
+    } else {
+        const Geometry g {{evenGrid(33, 255), unevenGeometry().axes[0], evenGrid(17, 255)}};
+        if (c.wideOut)
+            checkSteps<std::uint8_t, std::uint16_t>(c, g, 8, 0xFF);
+        else
+            checkSteps<std::uint8_t, std::uint8_t>(c, g, 8, 0xFF);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZeltSteps,
+    ::testing::Values(StepCase {"Bytes3to3", false, false, 3, 3}, StepCase {"Bytes3to4", false, false, 3, 4},
+        StepCase {"Bytes4to3", false, false, 4, 3}, StepCase {"Bytes4to4", false, false, 4, 4},
+        StepCase {"Bytes5to6", false, false, 5, 6}, StepCase {"BytesToWords3to3", false, true, 3, 3},
+        StepCase {"BytesToWords4to5", false, true, 4, 5}, StepCase {"Words3to3", true, true, 3, 3},
+        StepCase {"Words4to3", true, true, 4, 3}, StepCase {"Words3to4", true, true, 3, 4},
+        StepCase {"WordsToBytes3to3", true, false, 3, 3}, StepCase {"WordsToBytes6to4", true, false, 6, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The trilinear family against its transcription, on seeded samples of
 // both element sizes (it has no vector path).
 TEST_F(ZeltInterpolation, TrilinearMatchesTheTranscription)
