@@ -3,6 +3,8 @@
 PageStream::PageStream(int width, int channels, int announcedLines, std::size_t limit)
     : columns(width), samplesPerPixel(channels), announced(announcedLines), limit(limit)
 {
+    // recycle() never allocates, so it can run from a destructor.
+    spares.reserve(kSpares);
 }
 
 std::vector<std::uint8_t> PageStream::spareBand()
@@ -55,7 +57,7 @@ void PageStream::recycle(std::vector<std::uint8_t> band)
     if (band.capacity() == 0)
         return;
     std::scoped_lock lock(mutex);
-    if (spares.size() < 2)
+    if (spares.size() < kSpares)
         spares.push_back(std::move(band));
 }
 

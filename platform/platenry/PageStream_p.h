@@ -35,6 +35,7 @@ public:
 
     // Writer: the next band, or an empty one once the page ended.
     std::vector<std::uint8_t> next();
+    // Keeps a band for reuse; never throws.
     void recycle(std::vector<std::uint8_t> band);
     // Writer: the page will not be written; the reader stops at its next push.
     void abandon();
@@ -42,6 +43,8 @@ public:
     bool complete() const;
 
 private:
+    static constexpr std::size_t kSpares = 2;
+
     const int columns;
     const int samplesPerPixel;
     const int announced;
