@@ -153,11 +153,16 @@ void removeBackground(RawPage& page)
 {
     if (page.isBilevel() || !page.isValid())
         return;
+    removeBackground(page.data.data(), page.data.size());
+}
+
+void removeBackground(std::uint8_t* samples, std::size_t count)
+{
     // Paper and faint show-through sit above this level; stretching the rest
     // keeps the text's contrast.
     constexpr int kPaperLevel = 224;
-    for (std::uint8_t& sample : page.data)
-        sample = static_cast<std::uint8_t>(std::min(255, sample * 255 / kPaperLevel));
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::uint8_t>(std::min(255, samples[i] * 255 / kPaperLevel));
 }
 
 } // namespace PageImage

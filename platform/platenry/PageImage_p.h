@@ -4,6 +4,7 @@
 // changes the layer makes to it: quarter turns and the simple corrections it
 // can apply itself. Plain data; any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,5 +37,7 @@ void turn(RawPage& page, int quarterTurns);
 void descreen(RawPage& page);            // softens halftone dots (3 x 3 average)
 void sharpen(RawPage& page);             // unsharp mask over a 3 x 3 neighbourhood
 void removeBackground(RawPage& page);    // lifts paper tone and show-through to white
+// The same for samples of an 8-bit page taken a row at a time.
+void removeBackground(std::uint8_t* samples, std::size_t count);
 
 } // namespace PageImage

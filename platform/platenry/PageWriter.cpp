@@ -26,51 +26,79 @@ struct QualityRow {
 // (2 when the page itself is the file the user keeps).
 constexpr QualityRow kQualityRows[] = {{0, 90}, {1, 75}, {2, 90}};
 
-// Only plain data lives in this frame, so leaving it by longjmp is sound.
-bool compressJpeg(std::FILE* file, const RawPage& page, int quality)
+// A page held whole, row by row.
+class WholePageRows : public PageRows {
+public:
+    explicit WholePageRows(const RawPage& page) : page(page) {}
+    const std::uint8_t* row(int y) override
+    {
+        return page.data.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(page.bytesPerLine);
+    }
+
+private:
+    const RawPage& page;
+};
+
+enum class JpegEnd { Written, Dropped, Failed };
+
+// Only plain data lives in this frame, so leaving it by longjmp is sound
+// (the row source does not throw).
+JpegEnd compressJpeg(std::FILE* file, const PageShape& shape, PageRows& rows, int quality)
 {
     jpeg_compress_struct info {};
     JpegErrorJump error {};
     info.err = jpegErrorJump(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
-        return false;
+        return JpegEnd::Failed;
     }
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(page.width);
-    info.image_height = static_cast<JDIMENSION>(page.height);
-    info.input_components = page.channels;
-    info.in_color_space = page.channels == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.image_width = static_cast<JDIMENSION>(shape.width);
+    info.image_height = static_cast<JDIMENSION>(shape.height);
+    info.input_components = shape.channels;
+    info.in_color_space = shape.channels == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     // The TurboJPEG interface cannot write the density; the libjpeg one can.
-    const auto dpi = static_cast<UINT16>(std::clamp(page.dpi, 1.0, 65535.0) + 0.5);
+    const auto dpi = static_cast<UINT16>(std::clamp(shape.dpi, 1.0, 65535.0) + 0.5);
     info.density_unit = 1;
     info.X_density = dpi;
     info.Y_density = dpi;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(page.data.data() + static_cast<std::size_t>(info.next_scanline) * page.bytesPerLine);
+        const std::uint8_t* samples = rows.row(static_cast<int>(info.next_scanline));
+        if (!samples) {
+            jpeg_destroy_compress(&info);
+            return JpegEnd::Dropped;
+        }
+        JSAMPROW row = const_cast<JSAMPROW>(samples);
         jpeg_write_scanlines(&info, &row, 1);
+    }
+    if (!rows.keep()) {
+        jpeg_destroy_compress(&info);
+        return JpegEnd::Dropped;
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return true;
+    return JpegEnd::Written;
 }
 
-StatusCode writeJpeg(const RawPage& page, const QString& path, int quality)
+StatusCode writeJpeg(const QString& path, const PageShape& shape, PageRows& rows, int quality, bool* dropped)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return lastErrnoStatus();
-    const bool ok = compressJpeg(file, page, quality);
+    const JpegEnd end = compressJpeg(file, shape, rows, quality);
+    *dropped = end == JpegEnd::Dropped;
     // A page is a working file until a save writes the file that is kept:
     // no sync per page, only a check that every byte went out.
     StatusCode status = std::fflush(file) == 0 ? kNoErr : lastErrnoStatus();
     if (std::fclose(file) != 0 && status == kNoErr)
         status = lastErrnoStatus();
-    if (!ok)
+    if (end == JpegEnd::Dropped)
+        return kNoErr;
+    if (end == JpegEnd::Failed)
         return kIoErr;
     return status;
 }
@@ -135,16 +163,41 @@ bool PageWriter::isTaken(const QString& stem) const
 
 QString PageWriter::write(const RawPage& page, StatusCode* status)
 {
-    const QString extension = page.isBilevel() ? QStringLiteral(".tif") : QStringLiteral(".jpg");
+    if (!page.isBilevel()) {
+        WholePageRows rows(page);
+        return writeJpegRows({page.width, page.height, page.channels, page.dpi}, rows, status);
+    }
+    const QString extension = QStringLiteral(".tif");
     QString temporary;
     *status = FileOps::createUniqueFile(folder, QStringLiteral(".page-"), extension, &temporary);
     if (*status != kNoErr)
         return {};
-    *status = page.isBilevel() ? writeG4Tiff(page, temporary) : writeJpeg(page, temporary, jpegQuality);
+    *status = writeG4Tiff(page, temporary);
     if (*status != kNoErr) {
         QFile::remove(temporary);
         return {};
     }
+    return name(temporary, extension, status);
+}
+
+QString PageWriter::writeJpegRows(const PageShape& shape, PageRows& rows, StatusCode* status)
+{
+    const QString extension = QStringLiteral(".jpg");
+    QString temporary;
+    *status = FileOps::createUniqueFile(folder, QStringLiteral(".page-"), extension, &temporary);
+    if (*status != kNoErr)
+        return {};
+    bool dropped = false;
+    *status = writeJpeg(temporary, shape, rows, jpegQuality, &dropped);
+    if (*status != kNoErr || dropped) {
+        QFile::remove(temporary);
+        return {};
+    }
+    return name(temporary, extension, status);
+}
+
+QString PageWriter::name(const QString& temporary, const QString& extension, StatusCode* status)
+{
     for (;;) {
         const QString stem = numberedName(baseName, nextNumber);
         ++nextNumber;

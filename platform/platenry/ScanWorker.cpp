@@ -1,9 +1,11 @@
 #include "ScanWorker_p.h"
 
 #include "FileOps.h"
+#include "PageStream_p.h"
 #include "PageWriter_p.h"
 #include "PlatenryLog_p.h"
 #include "PlatenryTypes.h"
+#include "RowSpill_p.h"
 #include "SaneDevice_p.h"
 #include "SaneStatus_p.h"
 #include "SizeCodeTable.h"
@@ -17,6 +19,7 @@ namespace {
 std::mutex hookMutex;
 std::function<void(int)> pageHook;
 std::function<StatusCode(int)> writeHook;
+std::atomic<bool> wholePagesForTest {false};
 
 constexpr SANE_Int kReadChunk = 256 * 1024;
 
@@ -72,33 +75,139 @@ SANE_Status readFrame(SaneDevice& device, const std::atomic<bool>& cancelled, co
             return status;
     }
 }
-} // namespace
 
-void ScanWorker::setPageHookForTest(std::function<void(int)> hook)
+// A first frame the writer can take row by row as it comes: one 8-bit frame
+// holding the whole page, with its line count announced.
+bool streamable(const SANE_Parameters& params)
 {
-    std::scoped_lock lock(hookMutex);
-    pageHook = std::move(hook);
+    const int channels = params.format == SANE_FRAME_RGB ? 3 : 1;
+    return (params.format == SANE_FRAME_GRAY || params.format == SANE_FRAME_RGB) && params.depth == 8
+        && params.lines > 0 && params.pixels_per_line > 0 && params.bytes_per_line >= params.pixels_per_line * channels;
 }
 
-void ScanWorker::setWriteHookForTest(std::function<StatusCode(int)> hook)
-{
-    std::scoped_lock lock(hookMutex);
-    writeHook = std::move(hook);
-}
+// How far the device may get ahead of the writer on a streamed page.
+constexpr std::size_t kStreamAhead = 8u << 20;
 
-SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page)
+// The rows of a streamed page for the JPEG writer, corrected as the whole
+// page would be, and kept aside in case the device ends the page at another
+// line count than it announced.
+class StreamedRows : public PageRows {
+public:
+    StreamedRows(PageStream& stream, const QString& folder, bool lighten, const std::atomic<bool>& cancelled)
+        : stream(stream), spill(folder), lighten(lighten), cancelled(cancelled),
+          rowBytes(static_cast<std::size_t>(stream.rowBytes()))
+    {
+    }
+    ~StreamedRows() override { stream.recycle(std::move(band)); }
+
+    const std::uint8_t* row(int) override
+    {
+        if (offset == band.size() && !take())
+            return nullptr;
+        const std::uint8_t* samples = band.data() + offset;
+        offset += rowBytes;
+        return samples;
+    }
+
+    // Every announced row was encoded: the file is right only when the
+    // page ends here.
+    bool keep() override
+    {
+        if (offset != band.size())
+            return false;
+        return !take() && stream.complete() && !cancelled.load();
+    }
+
+    // Takes what is still coming; true when the page ended complete, so that
+    // the rows kept aside are the whole page.
+    bool drain()
+    {
+        while (!ended && !cancelled.load())
+            take();
+        return ended && stream.complete() && !cancelled.load();
+    }
+
+    int rows() const { return count; }
+    RowSpill& keptRows() { return spill; }
+
+private:
+    bool take()
+    {
+        if (ended || cancelled.load())
+            return false;
+        stream.recycle(std::move(band));
+        band = stream.next();
+        offset = 0;
+        if (band.empty()) {
+            ended = true;
+            return false;
+        }
+        if (lighten)
+            PageImage::removeBackground(band.data(), band.size());
+        spill.append(band.data(), band.size());   // a failure shows in spill.status()
+        count += static_cast<int>(band.size() / rowBytes);
+        return true;
+    }
+
+    PageStream& stream;
+    RowSpill spill;
+    const bool lighten;
+    const std::atomic<bool>& cancelled;
+    const std::size_t rowBytes;
+    std::vector<std::uint8_t> band;
+    std::size_t offset = 0;
+    int count = 0;
+    bool ended = false;
+};
+
+// The rows kept aside, read back a block at a time.
+class KeptRows : public PageRows {
+public:
+    KeptRows(RowSpill& spill, std::size_t rowBytes, int rows) : spill(spill), rowBytes(rowBytes), rows(rows) {}
+
+    const std::uint8_t* row(int y) override
+    {
+        if (y < first || y >= first + held) {
+            constexpr int kBlock = 64;
+            first = y;
+            held = std::min(kBlock, rows - y);
+            if (held <= 0)
+                return nullptr;
+            block.resize(rowBytes * static_cast<std::size_t>(held));
+            if (!spill.read(static_cast<std::uint64_t>(y) * rowBytes, block.data(), block.size())) {
+                held = 0;
+                return nullptr;
+            }
+        }
+        return block.data() + static_cast<std::size_t>(y - first) * rowBytes;
+    }
+
+private:
+    RowSpill& spill;
+    const std::size_t rowBytes;
+    const int rows;
+    std::vector<std::uint8_t> block;
+    int first = 0;
+    int held = 0;
+};
+
+// The rest of a page whose first frame was started and described by `params`.
+SANE_Status readStartedPage(SaneDevice& device, const std::atomic<bool>& cancelled, SANE_Parameters params,
+                            RawPage* page)
 {
     *page = RawPage();
     std::vector<std::uint8_t> rgb;       // three-pass frames are gathered here
     bool threePass = false;
-    for (;;) {
-        SANE_Status status = device.start();
-        if (status != SANE_STATUS_GOOD)
-            return status;
-        SANE_Parameters params {};
-        status = device.parameters(&params);
-        if (status != SANE_STATUS_GOOD)
-            return status;
+    for (bool first = true;; first = false) {
+        SANE_Status status = SANE_STATUS_GOOD;
+        if (!first) {
+            status = device.start();
+            if (status != SANE_STATUS_GOOD)
+                return status;
+            status = device.parameters(&params);
+            if (status != SANE_STATUS_GOOD)
+                return status;
+        }
         std::vector<std::uint8_t> bytes;
         status = readFrame(device, cancelled, params, &bytes);
         if (status != SANE_STATUS_GOOD)
@@ -170,6 +279,38 @@ SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& ca
             return SANE_STATUS_GOOD;
         }
     }
+}
+
+} // namespace
+
+SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page)
+{
+    *page = RawPage();
+    SANE_Status status = device.start();
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    SANE_Parameters params {};
+    status = device.parameters(&params);
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    return readStartedPage(device, cancelled, params, page);
+}
+
+void ScanWorker::setPageHookForTest(std::function<void(int)> hook)
+{
+    std::scoped_lock lock(hookMutex);
+    pageHook = std::move(hook);
+}
+
+void ScanWorker::setWholePagesForTest(bool whole)
+{
+    wholePagesForTest = whole;
+}
+
+void ScanWorker::setWriteHookForTest(std::function<StatusCode(int)> hook)
+{
+    std::scoped_lock lock(hookMutex);
+    writeHook = std::move(hook);
 }
 
 ScanWorker::ScanWorker(SaneDevice& device, ScanSettings settings, const SizeCodeTable& sizes, Setup setup,
@@ -280,7 +421,11 @@ std::vector<ScanEvent> ScanWorker::readPages(double dpi)
         if (writeFailed.load())
             return {};
         RawPage page;
-        const SANE_Status status = readPage(device, cancelled, &page);
+        bool streamed = false;
+        bool givenUp = false;
+        const SANE_Status status = readNextPage(pageIndex, dpi, &page, &streamed, &givenUp);
+        if (givenUp)
+            return cancelled.load() ? std::vector<ScanEvent> {{kScanEventCancelled}} : std::vector<ScanEvent> {};
         if (status == SANE_STATUS_NO_DOCS) {
             if (pageIndex > 0)
                 return {{kScanEventFinished}};
@@ -296,20 +441,127 @@ std::vector<ScanEvent> ScanWorker::readPages(double dpi)
         if (pageIndex == kMaxPages)   // the callers keep one scan's pages in lists of this size
             return {{kScanEventError, -1, {}, kScanDetailPageLimit}};
         loaded = 1;
-        page.dpi = dpi;
-        {
+        if (!streamed) {
             // Hand the page over and wait until it was taken: at most the
-            // page being written and the one being read are held.
-            std::unique_lock lock(slotMutex);
-            slot = PendingPage {pageIndex, std::move(page)};
-            slotChanged.notify_all();
-            slotChanged.wait(lock, [this] { return !slot || cancelled.load() || writeFailed.load(); });
+            // page being written and the one being read are held whole.
+            page.dpi = dpi;
+            handOver(PendingPage {pageIndex, std::move(page), {}}, true);
         }
         if (cancelled.load())
             return {{kScanEventCancelled}};
         if (!source.feeder)
             return {{kScanEventFinished}};
     }
+}
+
+int ScanWorker::quarterTurns(int pageIndex) const
+{
+    const bool backSide = source.duplex && pageIndex % 2 == 1;
+    return settings.orientation + (backSide ? settings.rotateRearImage : 0);
+}
+
+bool ScanWorker::streams(int pageIndex) const
+{
+    // A turn needs the last row before the first one can be written, and the
+    // 3 x 3 filters want the page whole.
+    return !wholePagesForTest.load() && pageIndex < kMaxPages && ((quarterTurns(pageIndex) % 4) + 4) % 4 == 0
+        && !isOptionOn(settings.moire) && !isOptionOn(settings.outline);
+}
+
+SANE_Status ScanWorker::readNextPage(int pageIndex, double dpi, RawPage* page, bool* streamed, bool* givenUp)
+{
+    if (!streams(pageIndex))
+        return readPage(device, cancelled, page);
+    SANE_Status status = device.start();
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    SANE_Parameters params {};
+    status = device.parameters(&params);
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    if (!streamable(params))
+        return readStartedPage(device, cancelled, params, page);
+    const int channels = params.format == SANE_FRAME_RGB ? 3 : 1;
+    auto stream = std::make_shared<PageStream>(params.pixels_per_line, channels, params.lines, kStreamAhead);
+    PendingPage item {pageIndex, {}, stream};
+    item.page.dpi = dpi;
+    if (!handOver(std::move(item), false)) {
+        *givenUp = true;
+        return SANE_STATUS_CANCELLED;
+    }
+    *streamed = true;
+    // The writer waits for the page's end however reading stops, an
+    // exception included.
+    struct PageEnd {
+        PageStream& stream;
+        bool complete = false;
+        ~PageEnd() { stream.finish(complete); }
+    } end {*stream};
+    status = sendRows(*stream, params, givenUp);
+    end.complete = status == SANE_STATUS_GOOD;
+    return status;
+}
+
+SANE_Status ScanWorker::sendRows(PageStream& stream, const SANE_Parameters& params, bool* givenUp)
+{
+    const auto deviceLine = static_cast<std::size_t>(params.bytes_per_line);
+    const auto rowBytes = static_cast<std::size_t>(stream.rowBytes());
+    const std::size_t bandRows = std::max<std::size_t>(1, static_cast<std::size_t>(kReadChunk) / deviceLine);
+    std::vector<std::uint8_t> bytes(bandRows * deviceLine);
+    std::size_t filled = 0;
+    int rows = 0;
+    for (;;) {
+        if (cancelled.load()) {
+            device.cancel();
+            return SANE_STATUS_CANCELLED;
+        }
+        SANE_Int length = 0;
+        const SANE_Status status = device.read(bytes.data() + filled, static_cast<SANE_Int>(bytes.size() - filled), &length);
+        if (status == SANE_STATUS_GOOD)
+            filled += static_cast<std::size_t>(std::max<SANE_Int>(0, length));
+        else if (status != SANE_STATUS_EOF)
+            return status;
+        const bool end = status == SANE_STATUS_EOF;
+        const std::size_t whole = filled / deviceLine;
+        if (whole > 0 && (filled == bytes.size() || end)) {
+            // A part row at the end is dropped, as for a page read whole.
+            std::vector<std::uint8_t> band;
+            if (deviceLine == rowBytes) {
+                bytes.resize(whole * deviceLine);
+                band = std::move(bytes);
+                bytes = stream.spareBand();
+                bytes.resize(bandRows * deviceLine);
+            } else {
+                band = stream.spareBand();
+                band.resize(whole * rowBytes);
+                for (std::size_t r = 0; r < whole; ++r)
+                    std::memcpy(band.data() + r * rowBytes, bytes.data() + r * deviceLine, rowBytes);
+            }
+            if (!stream.push(std::move(band))) {
+                *givenUp = true;
+                device.cancel();
+                return SANE_STATUS_CANCELLED;
+            }
+            rows += static_cast<int>(whole);
+            filled = 0;
+        }
+        if (end)
+            return rows > 0 ? SANE_STATUS_GOOD : SANE_STATUS_IO_ERROR;
+    }
+}
+
+bool ScanWorker::handOver(PendingPage item, bool waitUntilTaken)
+{
+    std::unique_lock lock(slotMutex);
+    const auto free = [this] { return !slot || cancelled.load() || writeFailed.load(); };
+    slotChanged.wait(lock, free);
+    if (cancelled.load() || writeFailed.load())
+        return false;
+    slot = std::move(item);
+    slotChanged.notify_all();
+    if (waitUntilTaken)
+        slotChanged.wait(lock, free);
+    return true;
 }
 
 void ScanWorker::writePages()
@@ -327,8 +579,11 @@ void ScanWorker::writePages()
         }
         slotChanged.notify_all();
         // A page still waiting when the scan was cancelled is not delivered.
-        if (cancelled.load() || writeFailed.load())
+        if (cancelled.load() || writeFailed.load()) {
+            if (item.stream)
+                item.stream->abandon();
             continue;
+        }
         QString path;
         StatusCode status = kNoErr;
         try {
@@ -337,6 +592,10 @@ void ScanWorker::writePages()
             qCWarning(lcPlatenry) << "no memory to write page" << item.index;
             status = kMemFullErr;
         }
+        if (item.stream)
+            item.stream->abandon();   // the reader stops sending a page that went no further
+        if (path.isEmpty() && status == kNoErr)
+            continue;                 // the device failed it or the scan was cancelled: the reader reports that
         if (path.isEmpty()) {
             // The cause goes with the end event: a full disk is not a scanner fault.
             writeStatus = status < -1 ? status : kIoErr;
@@ -364,10 +623,14 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode*
             }
         }
     }
+    if (item.stream) {
+        const QString path = writeStreamed(writer, item, status);
+        if (path.isEmpty() && *status != kNoErr)
+            qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
+        return path;
+    }
     RawPage& page = item.page;
-    const bool backSide = source.duplex && item.index % 2 == 1;
-    const int turns = settings.orientation + (backSide ? settings.rotateRearImage : 0);
-    PageImage::turn(page, turns);
+    PageImage::turn(page, quarterTurns(item.index));
     if (isOptionOn(settings.moire))
         PageImage::descreen(page);
     if (isOptionOn(settings.outline))
@@ -377,5 +640,29 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode*
     const QString path = writer.write(page, status);
     if (path.isEmpty())
         qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
+    return path;
+}
+
+QString ScanWorker::writeStreamed(PageWriter& writer, PendingPage& item, StatusCode* status)
+{
+    PageStream& stream = *item.stream;
+    StreamedRows rows(stream, settings.folder, settings.removeBackground == 1, cancelled);
+    PageShape shape {stream.width(), stream.announcedLines(), stream.channels(), item.page.dpi};
+    QString path = writer.writeJpegRows(shape, rows, status);
+    if (!path.isEmpty() || *status != kNoErr)
+        return path;
+    if (!rows.drain())
+        return {};
+    // The device sent another number of lines than it announced: the page
+    // is written again from the rows kept aside, as it would have been whole.
+    if (rows.keptRows().status() != kNoErr) {
+        *status = rows.keptRows().status();
+        return {};
+    }
+    shape.height = rows.rows();
+    KeptRows kept(rows.keptRows(), static_cast<std::size_t>(stream.rowBytes()), shape.height);
+    path = writer.writeJpegRows(shape, kept, status);
+    if (path.isEmpty() && *status == kNoErr)
+        *status = rows.keptRows().status() != kNoErr ? rows.keptRows().status() : kIoErr;
     return path;
 }

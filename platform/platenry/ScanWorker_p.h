@@ -2,7 +2,10 @@
 
 // One scan on its own thread: sets the device up, runs sane_start and
 // sane_read page after page; a second thread turns and corrects each page,
-// writes it as a file and reports it while the next page is read. Events go
+// writes it as a file and reports it while the next page is read. A colour
+// or grey page that is neither turned nor filtered goes to the writing
+// thread in bands as it arrives and is encoded meanwhile; only the others
+// are held whole. Events go
 // to a sink that must not block (it posts them to the main thread); the
 // worker never waits for the main thread.
 //
@@ -21,11 +24,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+class PageStream;
 class PageWriter;
 class SaneDevice;
 class SizeCodeTable;
@@ -68,6 +73,8 @@ public:
     // Test hook: asked on the writing thread before each page (its index) is
     // written; an answer other than kNoErr stands for the writer's failure.
     static void setWriteHookForTest(std::function<StatusCode(int)> hook);
+    // Test hook: true reads every page whole, as pages that are turned are.
+    static void setWholePagesForTest(bool whole);
 
     // Reads one page (all frames of it) after sane_start. Shared with the
     // driver dialog's preview.
@@ -76,14 +83,25 @@ public:
 private:
     struct PendingPage {
         int index = 0;
-        RawPage page;
+        RawPage page;                         // the page whole, or only its dpi when streamed
+        std::shared_ptr<PageStream> stream;   // the rows of a page that is streamed
     };
 
     void run();
     std::vector<ScanEvent> scanPages();
     std::vector<ScanEvent> readPages(double dpi);
+    int quarterTurns(int pageIndex) const;
+    bool streams(int pageIndex) const;
+    // Reads the next page. A page that streams goes to the writer at its
+    // start (*streamed true); any other is read whole into *page.
+    // *givenUp: the writer dropped the streamed page (cancel or write failure).
+    SANE_Status readNextPage(int pageIndex, double dpi, RawPage* page, bool* streamed, bool* givenUp);
+    SANE_Status sendRows(PageStream& stream, const SANE_Parameters& params, bool* givenUp);
+    // False when the scan was cancelled or a write failed meanwhile.
+    bool handOver(PendingPage item, bool waitUntilTaken);
     void writePages();
     QString writePage(PageWriter& writer, PendingPage& item, StatusCode* status);
+    QString writeStreamed(PageWriter& writer, PendingPage& item, StatusCode* status);
     void emitEvent(ScanEvent event);
 
     SaneDevice& device;

@@ -50,12 +50,19 @@ void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates
             });
         };
         auto importer = std::make_unique<CIntakery>();
+        // Only the first screenful comes early. Each further partial result
+        // cost the listing a pause to order every record so far and the main
+        // thread an install of them all, for pictures below the first screen:
+        // on a cold disk the whole folder then came later than in one piece.
+        bool shown = false;
         const std::int32_t count
             = importer->ListFolder(folder, scope, dates, firstBatch, [&](std::int32_t listed, bool more) {
                   if (mGeneration != generation)
                       return false;
-                  if (more && listed > 0)
+                  if (more && listed > 0 && !shown) {
                       post(importer->CopyFirst(listed), listed, false);
+                      shown = true;
+                  }
                   return true;
               });
         post(std::move(importer), count, true);

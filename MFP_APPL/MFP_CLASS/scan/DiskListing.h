@@ -4,10 +4,11 @@
 // (CIntakery::ListFolder), each file's date when the grid's order or
 // grouping needs them, and the grid's records in the grid's order run on a
 // worker; the filled importer, its entry count and the records come back on
-// the main thread. A large folder comes in batches taken in the folder's
-// order, a screenful first: each partial result holds every entry listed so
-// far, ordered as asked, and the last one is complete. A partial result the
-// main thread has not reached before a newer one was posted is skipped.
+// the main thread. A large folder comes in two results: a partial one once
+// the first batch of files (a screenful) is listed, holding the entries
+// listed so far, ordered as asked, then the complete one. A partial result
+// the main thread has not reached before the complete one was posted is
+// skipped.
 // A new request makes every earlier one stale: its results are dropped, so
 // the grid only ever gets the folder asked for last.
 //

@@ -2,6 +2,7 @@
 
 #include "CIndexData_p.h"
 #include "IndexCode_p.h"
+#include "IndexStoreXml_p.h"
 #include "ShelfwrightInterface_p.h"
 
 #include "FileOps.h"
@@ -72,6 +73,12 @@ std::optional<QVariantMap> ParseStore(const QByteArray& bytes)
 {
     // The NUL after the XML is cut off without copying the file.
     const qsizetype size = bytes.endsWith('\0') ? bytes.size() - 1 : bytes.size();
+    if (size > PropertyList::kMaxFileBytes)
+        return std::nullopt;
+    // A store as this program writes it is read directly; anything else
+    // takes the general reader, which decides what it accepts.
+    if (std::optional<QVariantMap> written = ParseWrittenForm(bytes.constData(), size))
+        return written;
     const std::optional<QVariant> value = PropertyList::fromXml(QByteArray::fromRawData(bytes.constData(), size));
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
@@ -132,7 +139,7 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
     store.insert(QLatin1String(key), QByteArray(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
     // A store the reader would refuse (too large) is not made.
     QString error;
-    std::optional<QByteArray> xml = PropertyList::toXml(store, &error);
+    std::optional<QByteArray> xml = StoreXml(store, &error);
     if (!xml) {
         qCWarning(lcIndex) << "the index store is not written:" << error;
         return kIDXFailed;

@@ -6,6 +6,8 @@
 //   no-paper     the feeder is empty
 //   cover-open   the cover is open
 //   io-error     the device fails in the middle of a page
+//   short-page   each page ends after two thirds of the lines announced
+//   long-page    each page goes on past the lines announced
 //   busy         the device is busy when opened
 //   press-<name> that button reads pressed once; the entry is then removed
 // Read at the moment each matters; nothing is cached.

@@ -425,6 +425,13 @@ SANE_Status VirtualDevice::start()
     }
     }
     frame = frameParameters();
+    // Devices that find the page's end themselves announce one length and
+    // send another.
+    linesSent = frame.lines;
+    if (controls.has("short-page"))
+        linesSent = std::max(1, frame.lines * 2 / 3);
+    else if (controls.has("long-page"))
+        linesSent = frame.lines + frame.lines / 5 + 3;
     row = 0;
     rowBytes.clear();
     rowOffset = 0;
@@ -481,7 +488,7 @@ SANE_Status VirtualDevice::read(SANE_Byte* data, SANE_Int maxLength, SANE_Int* l
     const std::size_t total = static_cast<std::size_t>(frame.bytes_per_line) * static_cast<std::size_t>(frame.lines);
     while (*length < maxLength) {
         if (rowOffset == rowBytes.size()) {
-            if (row == frame.lines)
+            if (row == linesSent)
                 break;
             if (delivered >= total / 2 && controls.has("io-error")) {
                 scanning = false;

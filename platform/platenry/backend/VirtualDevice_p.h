@@ -80,6 +80,7 @@ private:
     std::unique_ptr<PageSource> page;
     double sheetWidth = 0, sheetHeight = 0;
     SANE_Parameters frame {};
+    int linesSent = 0;   // frame.lines, unless a control makes the page end elsewhere
     int row = 0;
     std::vector<SANE_Byte> rowBytes;
     std::size_t rowOffset = 0;

@@ -234,6 +234,7 @@ TEST(DiskListing, BatchesComeInTheFolderOrderSortedAsTheGridSorts)
         listing.waitForWorkers();
         QCoreApplication::sendPostedEvents();
         ASSERT_FALSE(batches.empty());
+        EXPECT_LE(batches.size(), 2u) << "only the first screenful comes before the whole folder";
         for (std::size_t i = 0; i < batches.size(); ++i) {
             EXPECT_EQ(batches[i].first, i + 1 == batches.size()) << i;
             EXPECT_EQ(batches[i].second, gridOrderOfFirst(dir.path(), std::int32_t(batches[i].second.size()), kind));
