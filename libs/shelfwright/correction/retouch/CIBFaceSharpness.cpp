@@ -183,6 +183,48 @@ __attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* ro
         textures[x] = samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2];
 }
 
+// Twelve 16-bit samples as three groups of four doubles.
+__attribute__((target("avx2"))) inline void twelveSamples(const std::uint16_t* at, __m256d* to)
+{
+    const __m256i first = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    to[0] = _mm256_cvtepi32_pd(_mm256_castsi256_si128(first));
+    to[1] = _mm256_cvtepi32_pd(_mm256_extracti128_si256(first, 1));
+    to[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 8))));
+}
+
+// Four weighted pixels with all nine grid points: the per-pixel doubles of
+// the plain loop in the same order, four pixels (twelve samples) at a time.
+__attribute__((target("avx2"))) void sharpenFour(const std::uint16_t* in, const std::uint16_t* mean,
+    const std::uint32_t* textures, const unsigned char* weights, double amount, std::uint16_t* out)
+{
+    const __m256d threshold = _mm256_set1_pd(8 * 11520.0);
+    const __m256d difference = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(textures)));
+    const __m256d whole = _mm256_set1_pd(amount);
+    const __m256d part = _mm256_div_pd(_mm256_mul_pd(whole, difference), threshold);
+    const __m256d chosen = _mm256_blendv_pd(whole, part, _mm256_cmp_pd(difference, threshold, _CMP_LE_OQ));
+    std::int32_t four;
+    std::memcpy(&four, weights, sizeof four);
+    const __m256d m = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+    const __m256d weighted = _mm256_div_pd(_mm256_mul_pd(chosen, m), _mm256_set1_pd(255.0));
+    // Samples r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3 with their pixels' weights.
+    const __m256d sampleWeight[3] = {_mm256_permute4x64_pd(weighted, 0x40), _mm256_permute4x64_pd(weighted, 0xA5),
+        _mm256_permute4x64_pd(weighted, 0xFE)};
+    __m256d values[3], means[3];
+    twelveSamples(in, values);
+    twelveSamples(mean, means);
+    __m128i result[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256d sharpened = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(values[k], means[k]), sampleWeight[k]), values[k]),
+            _mm256_set1_pd(0.5));
+        // Below 1 truncates to 0 like the plain loop's test; above white is white.
+        result[k] = _mm256_cvttpd_epi32(
+            _mm256_min_pd(_mm256_max_pd(sharpened, _mm256_setzero_pd()), _mm256_set1_pd(65280.0)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(result[0], result[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), _mm_packus_epi32(result[2], result[2]));
+}
+
 } // namespace
 
 void CIBFaceSharpness::CIBMakeUnSharpMask(CIBImageRAW8_8* image, const CIBFaceArray* faces, int level,
@@ -365,10 +407,11 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
                 gridFirst = gridEnd = 0;
             else
                 gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - first));
-            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
+            const double amount = table->amount;
+            auto sharpenPixel = [&](int x) {
                 const int m = weights[x - x0];
                 if (m == 0)
-                    continue;
+                    return;
                 const std::uint16_t* pixel = in + x * 3;
                 std::int64_t difference = 0;
                 int points = 0;
@@ -393,10 +436,10 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
                 const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
                 if (threshold <= 0)
                     throw CIBException(CIBException::kNothingToDo);
-                double amount = table->amount;
+                double pixelAmount = amount;
                 if (difference <= threshold)
-                    amount = table->amount * static_cast<double>(difference) / static_cast<double>(threshold);
-                const double weighted = amount * m / 255;
+                    pixelAmount = amount * static_cast<double>(difference) / static_cast<double>(threshold);
+                const double weighted = pixelAmount * m / 255;
                 const std::uint16_t* mean = means.data() + (x - first) * 3;
                 for (int c = 0; c < 3; ++c) {
                     const double value = pixel[c];
@@ -405,6 +448,27 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
                             : sharpened > 65280                             ? 65280
                                                                             : static_cast<int>(sharpened));
                 }
+            };
+            int x = rowFirst[y - y0];
+            while (x < rowEnd[y - y0]) {
+                // Four pixels with whole grids: skipped when none is
+                // weighted, sharpened together when all are.
+                if (x >= gridFirst && x + 4 <= gridEnd) {
+                    std::uint32_t four;
+                    std::memcpy(&four, weights + (x - x0), sizeof four);
+                    if (four == 0) {
+                        x += 4;
+                        continue;
+                    }
+                    if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
+                        sharpenFour(in + x * 3, means.data() + (x - first) * 3, textures.data() + (x - first),
+                            weights + (x - x0), amount, out + x * 3);
+                        x += 4;
+                        continue;
+                    }
+                }
+                sharpenPixel(x);
+                ++x;
             }
         }
     });

@@ -196,8 +196,9 @@ TEST_P(UnsharpCorrection, CarriedSumsEqualFreshSums)
 INSTANTIATE_TEST_SUITE_P(Retouch, UnsharpCorrection, ::testing::ValuesIn(kCorrectRows),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The vector texture sums against the fresh sums, on random sizes, radii
-// and maps, with and without the vector kernels.
+// The vector texture sums and four-pixel sharpening against the fresh sums,
+// on random sizes, radii, maps and amounts (the largest clamps at both ends),
+// with and without the vector kernels.
 TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
 {
     std::uint32_t seed = 53;
@@ -210,7 +211,8 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
         auto source = makePicture(width, height, [&](int, int) { return Rgb{next(65281), next(65281), next(65281)}; });
         UsmTable table;
         table.valid = true;
-        table.amount = 1.0;
+        const double amounts[] = {1.0, 0.35, 2.5, 40000.0};
+        table.amount = amounts[round % 4];
         table.radius = 1 + next(std::max(1, std::min(width, height) / 2));
         table.xOffset = next(width);
         table.yOffset = next(height);
@@ -219,11 +221,12 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
         table.map.Create(table.width * table.height);
         for (int i = 0; i < table.width * table.height; ++i)
             table.map[i] = static_cast<unsigned char>(next(5) == 0 ? 0 : next(256));
-        auto expected = copyOf(*source);
+        // Weight-0 pixels keep the destination's own content.
+        auto expected = uniformPicture(width, height, {3, 5, 7});
         referenceSharpen(*source, *expected, table);
         for (bool vector : {false, true}) {
             CIBRetouch::useVectorKernelsForTest(vector);
-            auto destination = copyOf(*source);
+            auto destination = uniformPicture(width, height, {3, 5, 7});
             CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
             EXPECT_EQ(differingPixels(*destination, *expected), 0)
                 << width << " x " << height << " radius " << table.radius << (vector ? " vector" : " plain");
