@@ -70,6 +70,10 @@ int main(int argc, char** argv)
     std::FILE* in = std::fopen(argv[4], "rb");
     std::FILE* out = std::fopen(argv[5], "wb");
     bool ok = in && out;
+    // The settings of ManualCMYDAdjust(100, -40, 20, 30, method 0) in the bench.
+    CIBManualCorrection cmyd;
+    if (kind == "cmyd")
+        cmyd.MakeTbl2(100, -40, 20, 30, false);
     CIBImageRAW8_8 source(CIBImageBase::kSpaceSRGB);
     CIBImageRAW8_8 destination(CIBImageBase::kSpaceSRGB);
     try {
@@ -85,8 +89,9 @@ int main(int argc, char** argv)
             if (kind == "tone")
                 CIBAdjustImage::AdjustImage(&source, &destination, tone);
             else if (kind == "cmyd")
-                // A fresh object per strip: one composes every adjustment it is given onto its tables.
-                CIBManualCorrection().ManualCMYDAdjust(&source, &destination, 100, -40, 20, 30, 0, false);
+                // Tables made once, as maplut is given its table once; each
+                // strip is only their application.
+                cmyd.CorrectImg(&source, &destination);
             else
                 CIBRGBFineTune::adjustRGBFineTune(&source, &destination, curves[0].data(), curves[1].data(),
                     curves[2].data());

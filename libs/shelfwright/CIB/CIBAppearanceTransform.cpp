@@ -1,6 +1,7 @@
 #include "CIBAppearanceTransform.h"
 
 #include "CIBException.h"
+#include "CIBViewingModel_p.h"
 
 #include <cfloat>
 #include <cmath>
@@ -64,12 +65,11 @@ const Matrices& matrices()
     throw CIBException(CIBException::kIncomplete);
 }
 
-// Everything the viewing conditions fix for a run.
+// Everything the viewing conditions fix for a run: the shared viewing model
+// and this entry's own achromatic white.
 struct Model {
-    double c, nc, d, n, fl, nbb, ncb, z, aw;
-    double whiteCone[3];
-    double gain[3];
-    double chromaScale; // (1.64 - 0.29^n)^0.73
+    double c, nc, aw;
+    CIBViewingModel view;
 };
 
 double compress(double fl, double v)
@@ -91,32 +91,18 @@ Model modelOf(const void* record)
 {
     static const TCLViewingConditions defaults;
     const TCLViewingConditions& vc = record ? *static_cast<const TCLViewingConditions*>(record) : defaults;
-    if (vc.Yb == 0 || vc.Yw == 0)
-        fail();
     Model m {};
     m.c = vc.c;
     m.nc = vc.Nc;
-    m.d = (vc.D < 0 || vc.D > 1) ? vc.F * (1 - (1 / 3.6) * std::exp((-vc.LA - 42) / 92)) : vc.D;
-    m.n = vc.Yb / vc.Yw;
-    const double k = 1 / (5 * vc.LA + 1);
-    const double k4 = k * k * k * k;
-    m.fl = 0.2 * k4 * (5 * vc.LA) + 0.1 * (1 - k4) * (1 - k4) * std::cbrt(5 * vc.LA);
-    m.nbb = m.ncb = 0.725 * std::pow(1 / m.n, 0.2);
-    m.z = 1.48 + std::sqrt(m.n);
-    m.chromaScale = std::pow(1.64 - std::pow(0.29, m.n), 0.73);
     const double white[3] = { vc.Xw, vc.Yw, vc.Zw };
-    multiply(kCat02, white, m.whiteCone);
-    for (int i = 0; i < 3; ++i) {
-        if (m.whiteCone[i] == 0)
-            fail();
-        m.gain[i] = m.d * vc.Yw / m.whiteCone[i] + 1 - m.d;
-    }
+    if (!CIBMakeViewingModel(vc.Yb, vc.F, vc.LA, vc.D, white, m.view))
+        fail();
     double adapted[3], hpe[3];
     for (int i = 0; i < 3; ++i)
-        adapted[i] = m.whiteCone[i] * m.gain[i];
+        adapted[i] = m.view.whiteCone[i] * m.view.gain[i];
     multiply(matrices().toHpe, adapted, hpe);
-    const double r = compress(m.fl, hpe[0]), g = compress(m.fl, hpe[1]), b = compress(m.fl, hpe[2]);
-    m.aw = (2 * r + g + b / 20 - 0.305) * m.nbb;
+    const double r = compress(m.view.fl, hpe[0]), g = compress(m.view.fl, hpe[1]), b = compress(m.view.fl, hpe[2]);
+    m.aw = (2 * r + g + b / 20 - 0.305) * m.view.nbb;
     if (m.aw == 0)
         fail();
     return m;
@@ -136,21 +122,22 @@ void TCLTransformXYZtoJCH(const void* input, void* output, const void* condition
         double cone[3], hpe[3];
         multiply(kCat02, in, cone);
         for (int k = 0; k < 3; ++k)
-            cone[k] *= m.gain[k];
+            cone[k] *= m.view.gain[k];
         multiply(mx.toHpe, cone, hpe);
-        const double r = compress(m.fl, hpe[0]), g = compress(m.fl, hpe[1]), b = compress(m.fl, hpe[2]);
-        const double A = (2 * r + g + b / 20 - 0.305) * m.nbb;
+        const double r = compress(m.view.fl, hpe[0]), g = compress(m.view.fl, hpe[1]),
+                     b = compress(m.view.fl, hpe[2]);
+        const double A = (2 * r + g + b / 20 - 0.305) * m.view.nbb;
         if (A < 0)
             fail();
         const double a = r - 12 * g / 11 + b / 11;
         const double bb = (r + g - 2 * b) / 9;
         const double h = std::atan2(bb, a);
         const double et = (std::cos(h + 2) + 3.8) / 4;
-        const double t = (50000.0 / 13) * m.nc * m.ncb * et * std::sqrt(a * a + bb * bb) / (r + g + 21 * b / 20);
+        const double t = (50000.0 / 13) * m.nc * m.view.nbb * et * std::sqrt(a * a + bb * bb) / (r + g + 21 * b / 20);
         if (t < 0)
             fail();
-        const double J = 100 * std::pow(A / m.aw, m.c * m.z);
-        const double C = std::pow(t, 0.9) * std::sqrt(J / 100) * m.chromaScale;
+        const double J = 100 * std::pow(A / m.aw, m.c * m.view.z);
+        const double C = std::pow(t, 0.9) * std::sqrt(J / 100) * m.view.chromaScale;
         out[0] = J;
         out[1] = C * std::cos(h);
         out[2] = C * std::sin(h);
@@ -171,15 +158,15 @@ void TCLTransformJCHtoXYZ(const void* input, void* output, const void* condition
             fail();
         const double C = std::sqrt(in[1] * in[1] + in[2] * in[2]);
         const double h = std::atan2(in[2], in[1]);
-        const double A = m.aw * std::pow(J / 100, 1 / (m.c * m.z));
+        const double A = m.aw * std::pow(J / 100, 1 / (m.c * m.view.z));
         double t;
         if (J < double(0.001f))
             t = DBL_MAX;
         else
-            t = std::pow(C / (std::sqrt(J / 100) * m.chromaScale), 1 / 0.9);
+            t = std::pow(C / (std::sqrt(J / 100) * m.view.chromaScale), 1 / 0.9);
         const double et = (std::cos(h + 2) + 3.8) / 4;
-        const double p1 = t < 0.001 ? DBL_MAX : 3846 * m.nc * m.ncb * et / t;
-        const double p2 = A / m.nbb + 0.305;
+        const double p1 = t < 0.001 ? DBL_MAX : 3846 * m.nc * m.view.nbb * et / t;
+        const double p2 = A / m.view.nbb + 0.305;
         const double p3 = 21.0 / 20;
         double a = 0, b = 0;
         if (C >= 0.001) {
@@ -199,11 +186,11 @@ void TCLTransformJCHtoXYZ(const void* input, void* output, const void* condition
         const double ra = (460 * p2 + 451 * a + 288 * b) / 1403;
         const double ga = (460 * p2 - 891 * a - 261 * b) / 1403;
         const double ba = (460 * p2 - 220 * a - 6300 * b) / 1403;
-        const double hpe[3] = { expand(m.fl, ra), expand(m.fl, ga), expand(m.fl, ba) };
+        const double hpe[3] = { expand(m.view.fl, ra), expand(m.view.fl, ga), expand(m.view.fl, ba) };
         double cone[3];
         multiply(mx.fromHpe, hpe, cone);
         for (int k = 0; k < 3; ++k)
-            cone[k] /= m.gain[k];
+            cone[k] /= m.view.gain[k];
         multiply(kCat02Inverse, cone, out);
     }
 }

@@ -2,9 +2,11 @@
 
 #include "CIBException.h"
 #include "CIBLightSource.h"
+#include "CIBViewingModel_p.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -48,25 +50,12 @@ void multiply(const double* m, const double in[3], double out[3])
 struct Model {
     explicit Model(const CIBViewingConditions& v) : v(v)
     {
-        if (v.yb == 0 || v.whiteY == 0)
-            throw CIBException(CIBException::kMathDomain);
-        d = v.d >= 0 && v.d <= 1 ? v.d : v.f * (1 - (1 / 3.6) * std::exp((-v.la - 42) / 92));
-        const double k = 1 / (5 * v.la + 1);
-        const double k4 = k * k * k * k;
-        fl = 0.2 * k4 * (5 * v.la) + 0.1 * (1 - k4) * (1 - k4) * std::cbrt(5 * v.la);
-        n = v.yb / v.whiteY;
-        nbb = 0.725 * std::pow(1 / n, 0.2);
-        z = 1.48 + std::sqrt(n);
         const double white[3] = {v.whiteX, v.whiteY, v.whiteZ};
-        multiply(kCat02, white, whiteRgb);
-        for (int i = 0; i < 3; ++i) {
-            if (whiteRgb[i] == 0)
-                throw CIBException(CIBException::kMathDomain);
-            gain[i] = v.whiteY * d / whiteRgb[i] + 1 - d;
-        }
+        if (!CIBMakeViewingModel(v.yb, v.f, v.la, v.d, white, view))
+            throw CIBException(CIBException::kMathDomain);
         double adapted[3];
         compressed(white, adapted);
-        aw = (2 * adapted[0] + adapted[1] + adapted[2] / 20 - 0.305) * nbb;
+        aw = (2 * adapted[0] + adapted[1] + adapted[2] / 20 - 0.305) * view.nbb;
     }
 
     // XYZ to the post-adaptation compressed cone responses.
@@ -75,19 +64,41 @@ struct Model {
         double rgb[3], adapted[3], back[3], cone[3];
         multiply(kCat02, xyz, rgb);
         for (int i = 0; i < 3; ++i)
-            adapted[i] = gain[i] * rgb[i];
+            adapted[i] = view.gain[i] * rgb[i];
         multiply(kCat02Inverse, adapted, back);
         multiply(kHpe, back, cone);
         for (int i = 0; i < 3; ++i) {
-            const double p = std::pow(fl * std::fabs(cone[i]) / 100, 0.42);
+            const double p = std::pow(view.fl * std::fabs(cone[i]) / 100, 0.42);
             out[i] = std::copysign(400 * p / (27.13 + p), cone[i]) + 0.1;
         }
     }
 
     CIBViewingConditions v;
-    double d, fl, n, nbb, z, aw;
-    double whiteRgb[3], gain[3];
+    CIBViewingModel view;
+    double aw = 0;
 };
+
+bool sameConditions(const CIBViewingConditions& a, const CIBViewingConditions& b)
+{
+    return a.yb == b.yb && a.f == b.f && a.c == b.c && a.nc == b.nc && a.la == b.la && a.d == b.d
+        && a.whiteX == b.whiteX && a.whiteY == b.whiteY && a.whiteZ == b.whiteZ;
+}
+
+// The model of the conditions. A colour is taken forward under one set of
+// conditions and back under another, node after node of a table: the last
+// two models stay with the thread.
+const Model& modelFor(const CIBViewingConditions& conditions)
+{
+    thread_local std::optional<Model> recent[2];
+    thread_local int newest = 0;
+    for (int i = 0; i < 2; ++i)
+        if (recent[i] && sameConditions(recent[i]->v, conditions))
+            return *recent[i];
+    newest ^= 1;
+    recent[newest].reset();
+    recent[newest].emplace(conditions);
+    return *recent[newest];
+}
 
 double encode(double v)
 {
@@ -98,10 +109,31 @@ double encode(double v)
 
 } // namespace
 
+bool CIBMakeViewingModel(double yb, double f, double la, double d, const double white[3], CIBViewingModel& model)
+{
+    if (yb == 0 || white[1] == 0)
+        return false;
+    model.d = d >= 0 && d <= 1 ? d : f * (1 - (1 / 3.6) * std::exp((-la - 42) / 92));
+    const double k = 1 / (5 * la + 1);
+    const double k4 = k * k * k * k;
+    model.fl = 0.2 * k4 * (5 * la) + 0.1 * (1 - k4) * (1 - k4) * std::cbrt(5 * la);
+    model.n = yb / white[1];
+    model.nbb = 0.725 * std::pow(1 / model.n, 0.2);
+    model.z = 1.48 + std::sqrt(model.n);
+    model.chromaScale = std::pow(1.64 - std::pow(0.29, model.n), 0.73);
+    multiply(kCat02, white, model.whiteCone);
+    for (int i = 0; i < 3; ++i) {
+        if (model.whiteCone[i] == 0)
+            return false;
+        model.gain[i] = white[1] * model.d / model.whiteCone[i] + 1 - model.d;
+    }
+    return true;
+}
+
 void CIBCam02Forward(const CIBViewingConditions& conditions, double x, double y, double z, double& j, double& c,
     double& h)
 {
-    const Model model(conditions);
+    const Model& model = modelFor(conditions);
     const double xyz[3] = {x, y, z};
     double r[3];
     model.compressed(xyz, r);
@@ -111,29 +143,27 @@ void CIBCam02Forward(const CIBViewingConditions& conditions, double x, double y,
     if (h < 0)
         h += 360;
     const double et = 0.25 * (std::cos(h * kPi / 180 + 2) + 3.8);
-    const double achromatic = (2 * r[0] + r[1] + r[2] / 20 - 0.305) * model.nbb;
-    j = 100 * std::pow(std::max(achromatic / model.aw, 0.0), conditions.c * model.z);
-    const double t = (50000.0 / 13 * conditions.nc * model.nbb * et * std::hypot(a, b))
+    const double achromatic = (2 * r[0] + r[1] + r[2] / 20 - 0.305) * model.view.nbb;
+    j = 100 * std::pow(std::max(achromatic / model.aw, 0.0), conditions.c * model.view.z);
+    const double t = (50000.0 / 13 * conditions.nc * model.view.nbb * et * std::hypot(a, b))
         / (r[0] + r[1] + 21.0 / 20 * r[2]);
-    c = std::pow(std::fabs(t), 0.9) * std::sqrt(j / 100) * std::pow(1.64 - std::pow(0.29, model.n), 0.73);
+    c = std::pow(std::fabs(t), 0.9) * std::sqrt(j / 100) * model.view.chromaScale;
 }
 
 void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c, double h, double& x, double& y,
     double& z)
 {
-    const Model model(conditions);
+    const Model& model = modelFor(conditions);
     const double lightness = std::sqrt(std::max(j, 0.0) / 100);
-    const double t = lightness > 0
-        ? std::pow(c / (lightness * std::pow(1.64 - std::pow(0.29, model.n), 0.73)), 1 / 0.9)
-        : 0.0;
+    const double t = lightness > 0 ? std::pow(c / (lightness * model.view.chromaScale), 1 / 0.9) : 0.0;
     const double hr = h * kPi / 180;
     const double et = 0.25 * (std::cos(hr + 2) + 3.8);
-    const double achromatic = model.aw * std::pow(std::max(j, 0.0) / 100, 1 / (conditions.c * model.z));
-    const double p2 = achromatic / model.nbb + 0.305;
+    const double achromatic = model.aw * std::pow(std::max(j, 0.0) / 100, 1 / (conditions.c * model.view.z));
+    const double p2 = achromatic / model.view.nbb + 0.305;
     const double p3 = 21.0 / 20;
     double a = 0, b = 0;
     if (t > 0) {
-        const double p1 = (50000.0 / 13 * conditions.nc * model.nbb) * et / t;
+        const double p1 = (50000.0 / 13 * conditions.nc * model.view.nbb) * et / t;
         const double sine = std::sin(hr), cosine = std::cos(hr);
         if (std::fabs(sine) >= std::fabs(cosine)) {
             const double p4 = p1 / sine;
@@ -154,12 +184,12 @@ void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c,
     for (int i = 0; i < 3; ++i) {
         const double q = responses[i] - 0.1;
         const double aq = std::min(std::fabs(q), 399.999999);
-        cone[i] = std::copysign(100 / model.fl * std::pow(27.13 * aq / (400 - aq), 1 / 0.42), q);
+        cone[i] = std::copysign(100 / model.view.fl * std::pow(27.13 * aq / (400 - aq), 1 / 0.42), q);
     }
     multiply(kHpeInverse, cone, back);
     multiply(kCat02, back, adapted);
     for (int i = 0; i < 3; ++i)
-        rgb[i] = adapted[i] / model.gain[i];
+        rgb[i] = adapted[i] / model.view.gain[i];
     double xyz[3];
     multiply(kCat02Inverse, rgb, xyz);
     x = xyz[0];

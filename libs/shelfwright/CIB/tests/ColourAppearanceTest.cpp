@@ -4,6 +4,7 @@
 // routine's file.
 
 #include "CIBColourAppearance.h"
+#include "CIBException.h"
 #include "CIBLightSource.h"
 #include "CIBParamPrv.h"
 
@@ -44,6 +45,44 @@ TEST(ColourAppearance, D65WhiteAndFullAdaptationGiveTheColourBack)
     CIECAM02(x, wy, z, 1.0, y, cb, cr);
     EXPECT_GT(cb, -10);
     EXPECT_LT(cr, 10);
+}
+
+// Models are kept per thread for the last two sets of conditions: three
+// sets in turn (each evicting one) give every colour exactly what the first
+// run under its set gave, and a failing set leaves the kept ones usable.
+TEST(ColourAppearance, KeptModelsGiveTheFirstRunsResultsUnderEachSet)
+{
+    CIBViewingConditions sets[3];
+    sets[1].whiteX = 109.85;
+    sets[1].whiteZ = 35.58;
+    sets[1].d = 0.6;
+    sets[2].la = 200;
+    sets[2].d = -1;
+    struct Result {
+        double j, c, h, x, y, z;
+    };
+    const auto run = [&](int set) {
+        Result r {};
+        CIBCam02Forward(sets[set], 41.2, 35.7, 20.1, r.j, r.c, r.h);
+        CIBCam02Inverse(sets[set], r.j, r.c, r.h, r.x, r.y, r.z);
+        return r;
+    };
+    Result first[3];
+    for (int set = 0; set < 3; ++set)
+        first[set] = run(set);
+    CIBViewingConditions broken;
+    broken.yb = 0;
+    double j = 0, c = 0, h = 0;
+    EXPECT_THROW(CIBCam02Forward(broken, 41.2, 35.7, 20.1, j, c, h), CIBException);
+    for (int set : {0, 2, 1, 1, 0, 2, 0}) {
+        const Result again = run(set);
+        EXPECT_EQ(again.j, first[set].j) << set;
+        EXPECT_EQ(again.c, first[set].c) << set;
+        EXPECT_EQ(again.h, first[set].h) << set;
+        EXPECT_EQ(again.x, first[set].x) << set;
+        EXPECT_EQ(again.y, first[set].y) << set;
+        EXPECT_EQ(again.z, first[set].z) << set;
+    }
 }
 
 TEST(ColourAppearance, AdaptedWhiteWithoutStrengthOrWithoutAStep)

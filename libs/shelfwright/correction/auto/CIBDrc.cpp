@@ -346,25 +346,41 @@ void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std
     }
 }
 
+// Adds a row's bytes to 16-bit column sums, sixteen at a time; the columns
+// done.
+__attribute__((target("avx2"))) int vectorColumnAdd(std::uint16_t* columns, const std::uint8_t* row, int w)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+        auto* at = reinterpret_cast<__m256i*>(columns + x);
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), bytes));
+    }
+    return x;
+}
+
 // Means over overlapping 9 x 9 blocks (8 apart) of a w x h plane: the
-// block's rows summed per column first, then nine column sums per block.
+// block's rows summed per column first (nine bytes fit 16 bits), then nine
+// column sums per block.
 void blockMeans(const std::uint8_t* in, std::size_t stride, int w, int h, std::uint8_t* out, int ow, int oh)
 {
-    std::vector<std::uint32_t> columns(static_cast<std::size_t>(w));
+    std::vector<std::uint16_t> columns(static_cast<std::size_t>(w));
+    const bool vector = CIBAuto::vectorKernels();
     for (int v = 0; v < oh; ++v) {
         const int y1 = std::min(8 * v + 8, h - 1);
-        std::fill(columns.begin(), columns.end(), 0u);
+        std::fill(columns.begin(), columns.end(), std::uint16_t(0));
         for (int y = 8 * v; y <= y1; ++y) {
             const std::uint8_t* row = in + std::size_t(y) * stride;
-            for (int x = 0; x < w; ++x)
-                columns[std::size_t(x)] += row[x];
+            for (int x = vector ? vectorColumnAdd(columns.data(), row, w) : 0; x < w; ++x)
+                columns[std::size_t(x)] = static_cast<std::uint16_t>(columns[std::size_t(x)] + row[x]);
         }
+        const int rows = std::max(0, y1 - 8 * v + 1);
         for (int u = 0; u < ow; ++u) {
             const int x1 = std::min(8 * u + 8, w - 1);
-            std::int64_t sum = 0;
+            int sum = 0;
             for (int x = 8 * u; x <= x1; ++x)
                 sum += columns[std::size_t(x)];
-            const std::int64_t count = std::int64_t(std::max(0, y1 - 8 * v + 1)) * std::max(0, x1 - 8 * u + 1);
+            const int count = rows * std::max(0, x1 - 8 * u + 1);
             out[std::size_t(v) * std::size_t(ow) + std::size_t(u)] = static_cast<std::uint8_t>(count ? sum / count : 0);
         }
     }

@@ -3,7 +3,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -33,6 +35,7 @@ struct Tone {
     std::uint16_t v[4];
 };
 
+// Levels [first, end) into tones[0] onwards.
 void plainTones(Tone* tones, int first, int end, const Tint& tint)
 {
     for (int level = first; level < end; ++level) {
@@ -40,10 +43,11 @@ void plainTones(Tone* tones, int first, int end, const Tint& tint)
         const double k = y * 100.0 / 255.0 + 10.0;
         const double a = tint.s * k;
         const double b = tint.c * k;
-        tones[level].v[0] = CIBAuto::clampLevel(std::trunc((y + a) * 256.0));
-        tones[level].v[1] = CIBAuto::clampLevel(std::trunc((y - (2.0 * b + 5.0 * a) / 9.0) * 256.0));
-        tones[level].v[2] = CIBAuto::clampLevel(std::trunc((y + b) * 256.0));
-        tones[level].v[3] = 0;
+        Tone& tone = tones[level - first];
+        tone.v[0] = CIBAuto::clampLevel(std::trunc((y + a) * 256.0));
+        tone.v[1] = CIBAuto::clampLevel(std::trunc((y - (2.0 * b + 5.0 * a) / 9.0) * 256.0));
+        tone.v[2] = CIBAuto::clampLevel(std::trunc((y + b) * 256.0));
+        tone.v[3] = 0;
     }
 }
 
@@ -78,10 +82,114 @@ __attribute__((target("avx2"))) void vectorTones(Tone* tones, int first, int end
         // Lanes hold 0..65280: pack to 16 bits and interleave R, G, B, 0.
         const __m128i redGreen = _mm_unpacklo_epi16(_mm_packus_epi32(red, red), _mm_packus_epi32(green, green));
         const __m128i blueZero = _mm_unpacklo_epi16(_mm_packus_epi32(blue, blue), _mm_setzero_si128());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tones + level), _mm_unpacklo_epi32(redGreen, blueZero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tones + level + 2), _mm_unpackhi_epi32(redGreen, blueZero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tones + (level - first)), _mm_unpacklo_epi32(redGreen, blueZero));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(tones + (level - first) + 2), _mm_unpackhi_epi32(redGreen, blueZero));
     }
-    plainTones(tones, level, end, tint);
+    plainTones(tones + (level - first), level, end, tint);
+}
+
+// In exact arithmetic every tinted channel is affine in the weighted level
+// (k and y are), so level * slope + offset in doubles lands within about
+// 1e-11 of the formula's doubles and both truncate alike unless a value sits
+// right at an integer. Whether that happens is checked on every level once
+// per hue; a hue where one level differs keeps the table.
+struct Affine {
+    double slope[3];
+    double offset[3];
+};
+
+Affine affineOf(const Tint& tint)
+{
+    const long double s = tint.s, c = tint.c;
+    const long double mix = 2.0L * c + 5.0L * s;
+    const long double slope[3] = {(1.0L + 100.0L * s / 255.0L) / 16.0L, (1.0L - 100.0L * mix / 2295.0L) / 16.0L,
+        (1.0L + 100.0L * c / 255.0L) / 16.0L};
+    const long double offset[3] = {2560.0L * s, -2560.0L * mix / 9.0L, 2560.0L * c};
+    Affine affine;
+    for (int ch = 0; ch < 3; ++ch) {
+        affine.slope[ch] = static_cast<double>(slope[ch]);
+        affine.offset[ch] = static_cast<double>(offset[ch]);
+    }
+    return affine;
+}
+
+inline std::uint16_t affineLevel(const Affine& affine, int ch, int level)
+{
+    const double v = level * affine.slope[ch] + affine.offset[ch];
+    return CIBAuto::clampLevel(v);
+}
+
+void plainAffineTones(Tone* tones, int first, int end, const Affine& affine)
+{
+    for (int level = first; level < end; ++level) {
+        for (int ch = 0; ch < 3; ++ch)
+            tones[level - first].v[ch] = affineLevel(affine, ch, level);
+        tones[level - first].v[3] = 0;
+    }
+}
+
+// Truncated toward zero, then 0..65280: values stay far inside int32, and
+// the unsigned pack takes negatives to 0.
+__attribute__((target("avx2"))) inline __m128i affineLanes(__m256d levels, double slope, double offset)
+{
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(levels, _mm256_set1_pd(slope)), _mm256_set1_pd(offset)));
+}
+
+__attribute__((target("avx2"))) inline __m128i affineWords(__m256i levels, const Affine& affine, int ch)
+{
+    const __m128i low = affineLanes(_mm256_cvtepi32_pd(_mm256_castsi256_si128(levels)), affine.slope[ch],
+        affine.offset[ch]);
+    const __m128i high = affineLanes(_mm256_cvtepi32_pd(_mm256_extracti128_si256(levels, 1)), affine.slope[ch],
+        affine.offset[ch]);
+    return _mm_min_epu16(_mm_packus_epi32(low, high), _mm_set1_epi16(static_cast<short>(65280)));
+}
+
+__attribute__((target("avx2"))) void vectorAffineTones(Tone* tones, int first, int end, const Affine& affine)
+{
+    __m256i levels = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int level = first;
+    for (; level + 8 <= end; level += 8, levels = _mm256_add_epi32(levels, _mm256_set1_epi32(8))) {
+        const __m128i red = affineWords(levels, affine, 0);
+        const __m128i green = affineWords(levels, affine, 1);
+        const __m128i blue = affineWords(levels, affine, 2);
+        const __m128i redGreen[2] = {_mm_unpacklo_epi16(red, green), _mm_unpackhi_epi16(red, green)};
+        const __m128i blueZero[2] = {
+            _mm_unpacklo_epi16(blue, _mm_setzero_si128()), _mm_unpackhi_epi16(blue, _mm_setzero_si128())};
+        Tone* at = tones + (level - first);
+        for (int half = 0; half < 2; ++half) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4 * half), _mm_unpacklo_epi32(redGreen[half], blueZero[half]));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(at + 4 * half + 2), _mm_unpackhi_epi32(redGreen[half], blueZero[half]));
+        }
+    }
+    plainAffineTones(tones + (level - first), level, end, affine);
+}
+
+// Every level through the formula and through the affine form; true when
+// every channel agrees.
+bool affineMatches(const Tint& tint, const Affine& affine, bool vector)
+{
+    constexpr int kChunk = 4096;
+    std::unique_ptr<Tone[]> exact(new (std::nothrow) Tone[2 * kChunk]);
+    if (!exact)
+        throw CIBException(CIBException::kNoMemory);
+    Tone* formula = exact.get();
+    Tone* fast = exact.get() + kChunk;
+    for (int first = 0; first < kWeightedLevels; first += kChunk) {
+        const int end = std::min(kWeightedLevels, first + kChunk);
+        if (vector)
+            vectorTones(formula, first, end, tint);
+        else
+            plainTones(formula, first, end, tint);
+        if (vector)
+            vectorAffineTones(fast, first, end, affine);
+        else
+            plainAffineTones(fast, first, end, affine);
+        if (std::memcmp(formula, fast, sizeof(Tone) * static_cast<std::size_t>(end - first)) != 0)
+            return false;
+    }
+    return true;
 }
 
 void plainGreyRow(const std::uint16_t* in, std::uint16_t* out, int width)
@@ -143,13 +251,16 @@ __attribute__((target("avx2"))) inline __m256i weightedLevels(const std::uint16_
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    __m256i channel[3];
-    for (int k = 0; k < 3; ++k)
-        channel[k] = _mm256_cvtepu16_epi32(_mm_or_si128(_mm_or_si128(shuffled(a, kSplit[k][0]),
-            shuffled(b, kSplit[k][1])), shuffled(c, kSplit[k][2])));
-    const __m256i red = _mm256_add_epi32(_mm256_slli_epi32(channel[0], 2), channel[0]);
-    const __m256i green = _mm256_add_epi32(_mm256_slli_epi32(channel[1], 3), channel[1]);
-    const __m256i blue = _mm256_slli_epi32(channel[2], 1);
+    // Written out: a loop over the channels is left rolled by the compiler.
+    const __m256i r = _mm256_cvtepu16_epi32(
+        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[0][0]), shuffled(b, kSplit[0][1])), shuffled(c, kSplit[0][2])));
+    const __m256i g = _mm256_cvtepu16_epi32(
+        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[1][0]), shuffled(b, kSplit[1][1])), shuffled(c, kSplit[1][2])));
+    const __m256i bl = _mm256_cvtepu16_epi32(
+        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[2][0]), shuffled(b, kSplit[2][1])), shuffled(c, kSplit[2][2])));
+    const __m256i red = _mm256_add_epi32(_mm256_slli_epi32(r, 2), r);
+    const __m256i green = _mm256_add_epi32(_mm256_slli_epi32(g, 3), g);
+    const __m256i blue = _mm256_slli_epi32(bl, 1);
     return _mm256_add_epi32(_mm256_add_epi32(red, green), blue);
 }
 
@@ -159,8 +270,9 @@ __attribute__((target("avx2"))) void vectorGreyRow(const std::uint16_t* in, std:
     for (; x + 8 <= width; x += 8, in += 24, out += 24) {
         const __m256i grey = _mm256_min_epi32(_mm256_srli_epi32(weightedLevels(in), 4), _mm256_set1_epi32(65280));
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(grey), _mm256_extracti128_si256(grey, 1));
-        for (int k = 0; k < 3; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), shuffled(words, kTriple[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), shuffled(words, kTriple[0]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), shuffled(words, kTriple[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), shuffled(words, kTriple[2]));
     }
     plainGreyRow(in, out, width - x);
 }
@@ -189,6 +301,82 @@ __attribute__((target("avx2"))) void vectorTintRow(const std::uint16_t* in, std:
     plainTintRow(in, out, width - x, tones);
 }
 
+void plainAffineRow(const std::uint16_t* in, std::uint16_t* out, int width, const Affine& affine)
+{
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        const int level = weightedLevel(in);
+        out[0] = affineLevel(affine, 0, level);
+        out[1] = affineLevel(affine, 1, level);
+        out[2] = affineLevel(affine, 2, level);
+    }
+}
+
+// Per-sample slopes and offsets: a group of four samples of eight pixels
+// starts on red, green or blue in turn (r g b r | g b r g | b r g b).
+struct SampleAffine {
+    double slope[3][4];
+    double offset[3][4];
+};
+
+SampleAffine sampleAffineOf(const Affine& affine)
+{
+    SampleAffine samples;
+    for (int group = 0; group < 3; ++group)
+        for (int lane = 0; lane < 4; ++lane) {
+            const int ch = (4 * group + lane) % 3;
+            samples.slope[group][lane] = affine.slope[ch];
+            samples.offset[group][lane] = affine.offset[ch];
+        }
+    return samples;
+}
+
+// Four pixels' levels (as doubles) to their twelve samples, three groups of
+// four 32-bit lanes each.
+__attribute__((target("avx2"))) inline void affineSamples(__m256d levels, const __m256d* slope,
+    const __m256d* offset, __m128i* out)
+{
+    // Each sample's pixel: 0 0 0 1 | 1 1 2 2 | 2 3 3 3.
+    const __m256d spread[3] = {_mm256_permute4x64_pd(levels, 0x40), _mm256_permute4x64_pd(levels, 0xA5),
+        _mm256_permute4x64_pd(levels, 0xFE)};
+    out[0] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(spread[0], slope[0]), offset[0]));
+    out[1] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(spread[1], slope[1]), offset[1]));
+    out[2] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(spread[2], slope[2]), offset[2]));
+}
+
+__attribute__((target("avx2"))) void vectorAffineRow(const std::uint16_t* in, std::uint16_t* out, int width,
+    const Affine& affine, const SampleAffine& samples)
+{
+    const __m256d slope[3] = {_mm256_loadu_pd(samples.slope[0]), _mm256_loadu_pd(samples.slope[1]),
+        _mm256_loadu_pd(samples.slope[2])};
+    const __m256d offset[3] = {_mm256_loadu_pd(samples.offset[0]), _mm256_loadu_pd(samples.offset[1]),
+        _mm256_loadu_pd(samples.offset[2])};
+    const __m128i white = _mm_set1_epi16(static_cast<short>(65280));
+    int x = 0;
+    for (; x + 8 <= width; x += 8, in += 24, out += 24) {
+        const __m256i levels = weightedLevels(in);
+        __m128i lanes[6];
+        affineSamples(_mm256_cvtepi32_pd(_mm256_castsi256_si128(levels)), slope, offset, lanes);
+        affineSamples(_mm256_cvtepi32_pd(_mm256_extracti128_si256(levels, 1)), slope, offset, lanes + 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_min_epu16(_mm_packus_epi32(lanes[0], lanes[1]), white));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 8), _mm_min_epu16(_mm_packus_epi32(lanes[2], lanes[3]), white));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 16), _mm_min_epu16(_mm_packus_epi32(lanes[4], lanes[5]), white));
+    }
+    plainAffineRow(in, out, width - x, affine);
+}
+
+// What a thread last worked out for a hue: whether the affine form holds,
+// and the table when it does not.
+struct TintCache {
+    int hue = -1;
+    bool affineHolds = false;
+    Affine affine{};
+    SampleAffine samples{};
+    std::unique_ptr<Tone[]> tones;
+    int tonesHue = -1;
+};
+
 } // namespace
 
 void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue)
@@ -202,30 +390,39 @@ void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue)
             tint = {std::sin(theta), std::cos(theta), false};
         }
         const bool vector = CIBAuto::vectorKernels();
-        // The table (8 MB) stays with the thread: a fresh one per call spends
-        // more on first touches of its pages than on filling it.
-        thread_local std::unique_ptr<Tone[]> tones;
-        if (!tint.grey) {
-            if (!tones)
-                tones.reset(new (std::nothrow) Tone[kWeightedLevels]);
-            if (!tones)
+        // Sepia is nearly always one hue: the check of the affine form (and
+        // the 8 MB table where it fails) stays with the thread for the next
+        // call with that hue.
+        thread_local TintCache cache;
+        if (!tint.grey && cache.hue != hue) {
+            cache.affine = affineOf(tint);
+            cache.samples = sampleAffineOf(cache.affine);
+            cache.affineHolds = affineMatches(tint, cache.affine, vector);
+            cache.hue = hue;
+        }
+        const bool table = !tint.grey && !cache.affineHolds;
+        if (table && cache.tonesHue != hue) {
+            if (!cache.tones)
+                cache.tones.reset(new (std::nothrow) Tone[kWeightedLevels]);
+            if (!cache.tones)
                 throw CIBException(CIBException::kNoMemory);
             if (vector)
-                vectorTones(tones.get(), 0, kWeightedLevels, tint);
+                vectorTones(cache.tones.get(), 0, kWeightedLevels, tint);
             else
-                plainTones(tones.get(), 0, kWeightedLevels, tint);
+                plainTones(cache.tones.get(), 0, kWeightedLevels, tint);
+            cache.tonesHue = hue;
         }
         for (int y = 0; y < src->GetHeight(); ++y) {
             const std::uint16_t* in = CIBAuto::row16(src, y);
             std::uint16_t* out = CIBAuto::row16(dst, y);
-            if (tint.grey && vector)
-                vectorGreyRow(in, out, src->GetWidth());
-            else if (tint.grey)
-                plainGreyRow(in, out, src->GetWidth());
-            else if (vector)
-                vectorTintRow(in, out, src->GetWidth(), tones.get());
+            const int width = src->GetWidth();
+            if (tint.grey)
+                vector ? vectorGreyRow(in, out, width) : plainGreyRow(in, out, width);
+            else if (!table)
+                vector ? vectorAffineRow(in, out, width, cache.affine, cache.samples)
+                       : plainAffineRow(in, out, width, cache.affine);
             else
-                plainTintRow(in, out, src->GetWidth(), tones.get());
+                vector ? vectorTintRow(in, out, width, cache.tones.get()) : plainTintRow(in, out, width, cache.tones.get());
         }
     });
 }

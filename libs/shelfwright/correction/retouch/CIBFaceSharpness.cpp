@@ -183,6 +183,48 @@ __attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* ro
         textures[x] = samples[3 * x] + samples[3 * x + 1] + samples[3 * x + 2];
 }
 
+// Twelve 16-bit samples as three groups of four doubles.
+__attribute__((target("avx2"))) inline void twelveSamples(const std::uint16_t* at, __m256d* to)
+{
+    const __m256i first = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    to[0] = _mm256_cvtepi32_pd(_mm256_castsi256_si128(first));
+    to[1] = _mm256_cvtepi32_pd(_mm256_extracti128_si256(first, 1));
+    to[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 8))));
+}
+
+// Four weighted pixels with all nine grid points: the per-pixel doubles of
+// the plain loop in the same order, four pixels (twelve samples) at a time.
+__attribute__((target("avx2"))) void sharpenFour(const std::uint16_t* in, const std::uint16_t* mean,
+    const std::uint32_t* textures, const unsigned char* weights, double amount, std::uint16_t* out)
+{
+    const __m256d threshold = _mm256_set1_pd(8 * 11520.0);
+    const __m256d difference = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(textures)));
+    const __m256d whole = _mm256_set1_pd(amount);
+    const __m256d part = _mm256_div_pd(_mm256_mul_pd(whole, difference), threshold);
+    const __m256d chosen = _mm256_blendv_pd(whole, part, _mm256_cmp_pd(difference, threshold, _CMP_LE_OQ));
+    std::int32_t four;
+    std::memcpy(&four, weights, sizeof four);
+    const __m256d m = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+    const __m256d weighted = _mm256_div_pd(_mm256_mul_pd(chosen, m), _mm256_set1_pd(255.0));
+    // Samples r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3 with their pixels' weights.
+    const __m256d sampleWeight[3] = {_mm256_permute4x64_pd(weighted, 0x40), _mm256_permute4x64_pd(weighted, 0xA5),
+        _mm256_permute4x64_pd(weighted, 0xFE)};
+    __m256d values[3], means[3];
+    twelveSamples(in, values);
+    twelveSamples(mean, means);
+    __m128i result[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256d sharpened = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(values[k], means[k]), sampleWeight[k]), values[k]),
+            _mm256_set1_pd(0.5));
+        // Below 1 truncates to 0 like the plain loop's test; above white is white.
+        result[k] = _mm256_cvttpd_epi32(
+            _mm256_min_pd(_mm256_max_pd(sharpened, _mm256_setzero_pd()), _mm256_set1_pd(65280.0)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(result[0], result[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), _mm_packus_epi32(result[2], result[2]));
+}
+
 } // namespace
 
 void CIBFaceSharpness::CIBMakeUnSharpMask(CIBImageRAW8_8* image, const CIBFaceArray* faces, int level,
@@ -340,70 +382,126 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         }
         if (end <= first)
             return;
-        CIBRetouch::BoxSums box(*input, r, first, end);
-        std::vector<std::uint16_t> means(static_cast<std::size_t>(end - first) * 3);
-        const bool vector = CIBRetouch::vectorKernels();
-        // Texture sums of a row's columns whose whole grid lies inside,
-        // from the vector path; the rest are summed point by point.
-        std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(end - first) : 0);
-        std::vector<std::uint32_t> textureSamples(textures.size() * 3);
+        // The columns some row weights, in runs. Faces side by side leave
+        // columns no window reaches: runs closer than a window share one set
+        // of box sums, the columns between the others are never summed.
+        std::vector<unsigned char> used(static_cast<std::size_t>(end - first), 0);
         for (int y = y0; y < y1; ++y) {
-            if (rowEnd[y - y0] <= rowFirst[y - y0])
-                continue;
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            box.meansOfRow(y, means.data());
-            const std::uint16_t* in = input->PictureRow(y);
-            std::uint16_t* out = destination->PictureRow(y);
-            // The rows of the texture grid; null where they leave the picture.
-            const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
-                y + r < height ? input->PictureRow(y + r) : nullptr};
-            // Columns with all nine grid points: [gridFirst, gridEnd).
-            int gridFirst = std::max(rowFirst[y - y0], r);
-            int gridEnd = std::min(rowEnd[y - y0], width - r);
-            if (!vector || !gridRows[0] || !gridRows[2] || gridEnd <= gridFirst)
-                gridFirst = gridEnd = 0;
+            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x)
+                used[static_cast<std::size_t>(x - first)] |= weights[x - x0];
+        }
+        std::vector<std::pair<int, int>> runs;
+        for (int x = first; x < end;) {
+            if (!used[static_cast<std::size_t>(x - first)]) {
+                ++x;
+                continue;
+            }
+            int e = x;
+            while (e < end && used[static_cast<std::size_t>(e - first)])
+                ++e;
+            if (!runs.empty() && x - runs.back().second <= 2 * r)
+                runs.back().second = e;
             else
-                gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - first));
-            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x) {
-                const int m = weights[x - x0];
-                if (m == 0)
+                runs.emplace_back(x, e);
+            x = e;
+        }
+        const bool vector = CIBRetouch::vectorKernels();
+        for (const auto& [runFirst, runEnd] : runs) {
+            CIBRetouch::BoxSums box(*input, r, runFirst, runEnd);
+            std::vector<std::uint16_t> means(static_cast<std::size_t>(runEnd - runFirst) * 3);
+            // Texture sums of a row's columns whose whole grid lies inside,
+            // from the vector path; the rest are summed point by point.
+            std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(runEnd - runFirst) : 0);
+            std::vector<std::uint32_t> textureSamples(textures.size() * 3);
+            for (int y = y0; y < y1; ++y) {
+                const unsigned char* weights =
+                    table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
+                // The row's weighted columns within the run: [rf, re).
+                const int from = std::max(rowFirst[y - y0], runFirst);
+                const int to = std::min(rowEnd[y - y0], runEnd);
+                if (to <= from)
                     continue;
-                const std::uint16_t* pixel = in + x * 3;
-                std::int64_t difference = 0;
-                int points = 0;
-                const bool summed = x >= gridFirst && x < gridEnd;
-                if (summed) {
-                    difference = textures[static_cast<std::size_t>(x - first)];
-                    points = 9;
-                }
-                for (const std::uint16_t* gridRow : gridRows) {
-                    if (!gridRow || summed)
-                        continue;
-                    for (int i = -1; i <= 1; ++i) {
-                        const int px = x + i * r;
-                        if (px < 0 || px >= width)
-                            continue;
-                        const std::uint16_t* other = gridRow + px * 3;
-                        difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
-                            + std::abs(int(other[2]) - int(pixel[2]));
-                        ++points;
+                const int rf = from + firstWeighted(weights + (from - x0), to - from);
+                const int re = x0 + endWeighted(weights, rf - x0, to - x0);
+                if (re <= rf)
+                    continue;
+                box.meansOfRow(y, means.data());
+                const std::uint16_t* in = input->PictureRow(y);
+                std::uint16_t* out = destination->PictureRow(y);
+                // The rows of the texture grid; null where they leave the picture.
+                const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
+                    y + r < height ? input->PictureRow(y + r) : nullptr};
+                // Columns with all nine grid points: [gridFirst, gridEnd).
+                int gridFirst = std::max(rf, r);
+                int gridEnd = std::min(re, width - r);
+                if (!vector || !gridRows[0] || !gridRows[2] || gridEnd <= gridFirst)
+                    gridFirst = gridEnd = 0;
+                else
+                    gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - runFirst));
+                const double amount = table->amount;
+                auto sharpenPixel = [&](int x) {
+                    const int m = weights[x - x0];
+                    if (m == 0)
+                        return;
+                    const std::uint16_t* pixel = in + x * 3;
+                    std::int64_t difference = 0;
+                    int points = 0;
+                    const bool summed = x >= gridFirst && x < gridEnd;
+                    if (summed) {
+                        difference = textures[static_cast<std::size_t>(x - runFirst)];
+                        points = 9;
                     }
-                }
-                const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
-                if (threshold <= 0)
-                    throw CIBException(CIBException::kNothingToDo);
-                double amount = table->amount;
-                if (difference <= threshold)
-                    amount = table->amount * static_cast<double>(difference) / static_cast<double>(threshold);
-                const double weighted = amount * m / 255;
-                const std::uint16_t* mean = means.data() + (x - first) * 3;
-                for (int c = 0; c < 3; ++c) {
-                    const double value = pixel[c];
-                    const double sharpened = (value - mean[c]) * weighted + value + 0.5;
-                    out[x * 3 + c] = static_cast<std::uint16_t>(sharpened < 1 ? 0
-                            : sharpened > 65280                             ? 65280
-                                                                            : static_cast<int>(sharpened));
+                    for (const std::uint16_t* gridRow : gridRows) {
+                        if (!gridRow || summed)
+                            continue;
+                        for (int i = -1; i <= 1; ++i) {
+                            const int px = x + i * r;
+                            if (px < 0 || px >= width)
+                                continue;
+                            const std::uint16_t* other = gridRow + px * 3;
+                            difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
+                                + std::abs(int(other[2]) - int(pixel[2]));
+                            ++points;
+                        }
+                    }
+                    const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
+                    if (threshold <= 0)
+                        throw CIBException(CIBException::kNothingToDo);
+                    double pixelAmount = amount;
+                    if (difference <= threshold)
+                        pixelAmount = amount * static_cast<double>(difference) / static_cast<double>(threshold);
+                    const double weighted = pixelAmount * m / 255;
+                    const std::uint16_t* mean = means.data() + (x - runFirst) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        const double value = pixel[c];
+                        const double sharpened = (value - mean[c]) * weighted + value + 0.5;
+                        out[x * 3 + c] = static_cast<std::uint16_t>(sharpened < 1 ? 0
+                                : sharpened > 65280                             ? 65280
+                                                                                : static_cast<int>(sharpened));
+                    }
+                };
+                int x = rf;
+                while (x < re) {
+                    // Four pixels with whole grids: skipped when none is
+                    // weighted, sharpened together when all are.
+                    if (x >= gridFirst && x + 4 <= gridEnd) {
+                        std::uint32_t four;
+                        std::memcpy(&four, weights + (x - x0), sizeof four);
+                        if (four == 0) {
+                            x += 4;
+                            continue;
+                        }
+                        if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
+                            sharpenFour(in + x * 3, means.data() + (x - runFirst) * 3, textures.data() + (x - runFirst),
+                                weights + (x - x0), amount, out + x * 3);
+                            x += 4;
+                            continue;
+                        }
+                    }
+                    sharpenPixel(x);
+                    ++x;
                 }
             }
         }

@@ -123,6 +123,62 @@ TEST(Monotone, everyPathMatchesPerPixelDoubles)
     CIBAutoSetVectorKernels(true);
 }
 
+// A picture holding every weighted level 5R + 9G + 2B that small steps
+// around R = G = B can reach (all but a few at the two ends), one per pixel.
+std::unique_ptr<CIBImageRAW8_8> everyWeightedLevel()
+{
+    constexpr int side = 1024;
+    struct Step {
+        int r, g, b;
+    };
+    Step steps[16] = {};
+    for (int rest = 0; rest < 16; ++rest)
+        for (int r = -3; r <= 3; ++r)
+            for (int g = -1; g <= 1; ++g)
+                for (int b = -3; b <= 3; ++b)
+                    if (5 * r + 9 * g + 2 * b == rest)
+                        steps[rest] = {r, g, b};
+    return autoImage(side, side, [&](int x, int y, int k) {
+        const int level = std::min(y * side + x, 16 * 65535);
+        const Step& step = steps[level % 16];
+        const int delta[3] = {step.r, step.g, step.b};
+        const int q = level / 16;
+        const bool reachable = q + std::min({step.r, step.g, step.b}) >= 0 && q + std::max({step.r, step.g, step.b}) <= 65535;
+        return static_cast<std::uint16_t>(reachable ? q + delta[k] : q);
+    });
+}
+
+// Sepia works out each channel from the level in one step; every level of
+// several hues against the per-pixel doubles, on both paths.
+TEST(Monotone, tintsMatchPerPixelDoublesOnEveryLevel)
+{
+    auto src = everyWeightedLevel();
+    const int side = src->GetWidth();
+    auto out = autoImage(side, side, [](int, int, int) { return std::uint16_t(0); });
+    for (bool vector : {false, true}) {
+        CIBAutoSetVectorKernels(vector);
+        for (int hue : {0, 45, 90, 147, 180, 271, 359}) {
+            const double theta = hue * static_cast<double>(3.14159274f) / 180.0;
+            const double s = std::sin(theta), c = std::cos(theta);
+            IB_Monotone_Conversion(src.get(), out.get(), hue);
+            int wrong = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const std::uint16_t* in = autoPixel(*src, x, y);
+                    const double yy = 0.3125 * (in[0] / 256.0) + 0.5625 * (in[1] / 256.0) + 0.125 * (in[2] / 256.0);
+                    const double k = yy * 100.0 / 255.0 + 10.0;
+                    const double a = s * k, b = c * k;
+                    const std::uint16_t expected[3] = {monotoneLevel((yy + a) * 256.0),
+                        monotoneLevel((yy - (2.0 * b + 5.0 * a) / 9.0) * 256.0), monotoneLevel((yy + b) * 256.0)};
+                    const std::uint16_t* p = autoPixel(*out, x, y);
+                    wrong += p[0] != expected[0] || p[1] != expected[1] || p[2] != expected[2];
+                }
+            EXPECT_EQ(wrong, 0) << "hue " << hue << " vector " << vector;
+        }
+    }
+    CIBAutoSetVectorKernels(true);
+}
+
 // ---- Vector and plain paths ----
 
 class VectorPaths : public ::testing::Test {

@@ -196,8 +196,9 @@ TEST_P(UnsharpCorrection, CarriedSumsEqualFreshSums)
 INSTANTIATE_TEST_SUITE_P(Retouch, UnsharpCorrection, ::testing::ValuesIn(kCorrectRows),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The vector texture sums against the fresh sums, on random sizes, radii
-// and maps, with and without the vector kernels.
+// The vector texture sums and four-pixel sharpening against the fresh sums,
+// on random sizes, radii, maps and amounts (the largest clamps at both ends),
+// with and without the vector kernels.
 TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
 {
     std::uint32_t seed = 53;
@@ -210,7 +211,8 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
         auto source = makePicture(width, height, [&](int, int) { return Rgb{next(65281), next(65281), next(65281)}; });
         UsmTable table;
         table.valid = true;
-        table.amount = 1.0;
+        const double amounts[] = {1.0, 0.35, 2.5, 40000.0};
+        table.amount = amounts[round % 4];
         table.radius = 1 + next(std::max(1, std::min(width, height) / 2));
         table.xOffset = next(width);
         table.yOffset = next(height);
@@ -219,15 +221,54 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
         table.map.Create(table.width * table.height);
         for (int i = 0; i < table.width * table.height; ++i)
             table.map[i] = static_cast<unsigned char>(next(5) == 0 ? 0 : next(256));
-        auto expected = copyOf(*source);
+        // Weight-0 pixels keep the destination's own content.
+        auto expected = uniformPicture(width, height, {3, 5, 7});
         referenceSharpen(*source, *expected, table);
         for (bool vector : {false, true}) {
             CIBRetouch::useVectorKernelsForTest(vector);
-            auto destination = copyOf(*source);
+            auto destination = uniformPicture(width, height, {3, 5, 7});
             CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
             EXPECT_EQ(differingPixels(*destination, *expected), 0)
                 << width << " x " << height << " radius " << table.radius << (vector ? " vector" : " plain");
         }
+    }
+    CIBRetouch::useVectorKernelsForTest(true);
+}
+
+// Weighted blocks side by side: one a window's width after another (their
+// sums are shared), one far off and reaching rows the others do not (its own
+// sums), and one touching the right edge.
+TEST(UnsharpCorrectionPaths, BlocksSideBySideEqualFreshSums)
+{
+    constexpr int width = 220, height = 60, radius = 3;
+    auto source = makePicture(width, height, [](int x, int y) {
+        return Rgb{(x * 7919 + y * 104729) % 65281, (x * x * 31 + y * 997) % 65281, ((x + 3 * y) * 4099) % 65281};
+    });
+    struct Block {
+        int x0, x1, y0, y1;
+        unsigned char weight;
+    };
+    const Block blocks[] = {{10, 30, 10, 40, 200}, {36, 50, 12, 38, 255}, {120, 140, 2, 58, 90}, {205, 220, 20, 30, 7}};
+    UsmTable table;
+    table.valid = true;
+    table.amount = 1.0;
+    table.radius = radius;
+    table.width = width;
+    table.height = height;
+    table.map.Create(width * height);
+    for (int i = 0; i < width * height; ++i)
+        table.map[i] = 0;
+    for (const Block& block : blocks)
+        for (int y = block.y0; y < block.y1; ++y)
+            for (int x = block.x0; x < block.x1; ++x)
+                table.map[y * width + x] = block.weight;
+    auto expected = uniformPicture(width, height, {3, 5, 7});
+    referenceSharpen(*source, *expected, table);
+    for (bool vector : {false, true}) {
+        CIBRetouch::useVectorKernelsForTest(vector);
+        auto destination = uniformPicture(width, height, {3, 5, 7});
+        CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
+        EXPECT_EQ(differingPixels(*destination, *expected), 0) << (vector ? "vector" : "plain");
     }
     CIBRetouch::useVectorKernelsForTest(true);
 }
