@@ -158,16 +158,21 @@ StatusCode Rosterkeep::install(std::vector<PicData> records)
 StatusCode Rosterkeep::append(std::vector<PicData> added)
 {
     try {
+        if (mPicDataH.isLocked())
+            return kMemFullErr;
         const qint64 count = numOfItems();
-        std::vector<PicData> records;
-        records.reserve(std::size_t(count) + added.size());
-        if (count > 0)
-            records = mPicDataH.values();
+        if (!mHasBlock && install({}) != kNoErr)
+            return kMemFullErr;
+        // Grown where it is, not copied into a fresh block: a long search
+        // appends to thousands of records, a batch at a time.
+        if (const StatusCode status = mPicDataH.resize(std::size_t(count) + added.size()); status != kNoErr)
+            return status;
+        HandleLock<PicData> lock(mPicDataH);
         for (std::size_t i = 0; i < added.size(); ++i) {
             added[i].number = count + qint64(i) + 1;
-            records.push_back(std::move(added[i]));
+            lock[std::size_t(count) + i] = std::move(added[i]);
         }
-        return install(std::move(records));
+        return kNoErr;
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }

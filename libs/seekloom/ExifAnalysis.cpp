@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <string>
@@ -69,19 +70,17 @@ std::int16_t ExifAnalysis::readDataHandle(const QString& path, QByteArray& data)
 {
     data.clear();
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || st.st_size <= 0)
-        return -43;
     // Regular files only: a FIFO named like a picture would block the reader.
+    // The opened file alone is asked: a search reads thousands of them.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return errno == ENOENT ? -43 : 0;
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0) {
         ::close(fd);
         return -43;
     }
-    const qint64 want = std::min<qint64>(st.st_size, kHeadBytes);
+    const qint64 want = std::min<qint64>(opened.st_size, kHeadBytes);
     data.resize(want);
     qint64 got = 0;
     while (got < want) {
@@ -97,7 +96,7 @@ std::int16_t ExifAnalysis::readDataHandle(const QString& path, QByteArray& data)
 
 bool ExifAnalysis::initCIMAGETAG(const QString& path)
 {
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty())
         return false;
     if (readDataHandle(path, _exifData) != 0) {
         _exifData.clear();

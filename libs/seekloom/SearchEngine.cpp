@@ -269,7 +269,8 @@ void SearchEngine::exifSearch(const std::string& path, bool& outKeywordResult, b
 {
     outKeywordResult = false;
     outTokenDateResult = false;
-    if (path.empty() || !isRegularFile(path))
+    // The analysis opens regular files only.
+    if (path.empty())
         return;
     auto analysis = ExifAnalysis::startExifAnalysisAtPath(QString::fromUtf8(path.c_str()));
     if (!analysis)

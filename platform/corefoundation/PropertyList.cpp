@@ -93,6 +93,8 @@ private:
             xml.skipCurrentElement();
             return QVariant(value);
         }
+        if (name == QLatin1String("data"))
+            return readData();
         const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (xml.hasError()) {
             fail(xml.errorString());
@@ -129,25 +131,44 @@ private:
             }
             return QVariant(date.toUTC());
         }
-        if (name == QLatin1String("data")) {
-            // One pass over the text: a store's data runs to megabytes.
-            QByteArray compact(text.size(), Qt::Uninitialized);
-            char* end = compact.data();
+        fail(QStringLiteral("unknown element <%1>").arg(name.toString()));
+        return std::nullopt;
+    }
+
+    // A <data> element's text, taken piece by piece as the reader gives it:
+    // a store's data runs to megabytes in short lines, which gathered into
+    // one string first cost more than the decoding.
+    std::optional<QVariant> readData()
+    {
+        QByteArray compact;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::ProcessingInstruction)
+                continue;
+            if (token != QXmlStreamReader::Characters && token != QXmlStreamReader::EntityReference) {
+                if (!xml.hasError())
+                    xml.raiseError(QStringLiteral("Expected character data."));
+                break;
+            }
+            const QStringView text = xml.text();
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
-                    *end++ = u < 0x100 ? char(u) : '?';
+                    compact.append(u < 0x100 ? char(u) : '?');
             }
-            compact.truncate(end - compact.constData());
-            auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) {
-                fail(QStringLiteral("bad base64 data"));
-                return std::nullopt;
-            }
-            return QVariant(*decoded);
         }
-        fail(QStringLiteral("unknown element <%1>").arg(name.toString()));
-        return std::nullopt;
+        if (xml.hasError()) {
+            fail(xml.errorString());
+            return std::nullopt;
+        }
+        auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            fail(QStringLiteral("bad base64 data"));
+            return std::nullopt;
+        }
+        return QVariant(*decoded);
     }
 
     std::optional<QVariant> readDict(int depth)

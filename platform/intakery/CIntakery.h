@@ -26,12 +26,14 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CIntakery {
@@ -133,6 +135,12 @@ public:
     // Appends the file when it is a picture we read; returns its entry
     // number, 0 when it was not taken. The same path may be taken twice.
     std::int32_t AddFilePath(const QString& path);
+    // Tells `paths` as AddFilePath would, with each picture's date from the
+    // same read, without touching a cache: for a worker, so that the thread
+    // that owns the cache reads no file. Nothing for a path that is no picture.
+    static std::vector<std::optional<DateTimeRec>> TellPictures(const QStringList& paths);
+    // AddFilePath for a picture TellPictures has told: no file is read.
+    std::int32_t AddToldPicture(const QString& path, const DateTimeRec& date);
     // The entry follows its file's new name.
     StatusCode SetFilePathAt(const QString& newPath, std::int32_t entry);
 

@@ -329,6 +329,26 @@ std::int32_t CIntakery::AddFilePath(const QString& path)
     return std::int32_t(entries.size());
 }
 
+std::vector<std::optional<DateTimeRec>> CIntakery::TellPictures(const QStringList& paths)
+{
+    const std::vector<ToldFile> told = tellFiles(paths, 0, paths.size(), true);
+    std::vector<std::optional<DateTimeRec>> dates(told.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        if (told[i].picture)
+            dates[i] = told[i].date;
+    }
+    return dates;
+}
+
+std::int32_t CIntakery::AddToldPicture(const QString& path, const DateTimeRec& date)
+{
+    std::scoped_lock lock(mutex);
+    if (entries.size() >= kMaxEntries)
+        return 0;
+    entries.push_back({ path, true, date });
+    return std::int32_t(entries.size());
+}
+
 StatusCode CIntakery::SetFilePathAt(const QString& newPath, std::int32_t entry)
 {
     std::scoped_lock lock(mutex);

@@ -10,6 +10,7 @@
 #include "FileListViewMgr.h"
 #include "HistoryViewMgr.h"
 #include "LocalizedString.h"
+#include "MainThread.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
@@ -217,6 +218,8 @@ mfpPicViewControl_DISK::~mfpPicViewControl_DISK()
         NotificationCenter::defaultCenter().removeObserver(mView);
     mListing.cancel();
     mListing.waitForWorkers();
+    mHitTelling.cancel();
+    mHitTelling.waitForWorkers();
     // The grids read from the slots' importers: they let go first.
     for (int i = 0; i < kSubViews; ++i) {
         if (mGrids[i])
@@ -754,10 +757,15 @@ void mfpPicViewControl_DISK::addFileToSearchedView(const QString& path)
     mPendingHits.append(path);
     if (mPendingHits.size() > 1)
         return;   // already due
+    armHitBatch();
+}
+
+void mfpPicViewControl_DISK::armHitBatch()
+{
     std::weak_ptr<bool> alive = mAlive;
     mHitBatch = Timer::singleShot(kSearchHitBatchMs, [this, alive] {
         if (const auto live = alive.lock(); live && *live)
-            addPendingHits();
+            tellPendingHits();
     });
 }
 
@@ -765,13 +773,48 @@ void mfpPicViewControl_DISK::dropPendingHits()
 {
     mHitBatch.cancel();
     mPendingHits.clear();
+    mHitTelling.cancel();
+    ++mHitRound;
 }
 
-void mfpPicViewControl_DISK::addPendingHits()
+void mfpPicViewControl_DISK::tellPendingHits()
 {
-    const QStringList hits = std::exchange(mPendingHits, {});
+    // The batch being told takes the waiting hits when it is done.
+    if (mHitTelling.busy())
+        return;
+    QStringList hits = std::exchange(mPendingHits, {});
     if (hits.isEmpty() || mViewSplDir != kSearch)
         return;
+    std::weak_ptr<bool> alive = mAlive;
+    mHitTelling.tell(std::move(hits),
+        [this, alive](QStringList hits, std::vector<std::optional<DateTimeRec>> told) {
+            if (const auto live = alive.lock(); live && *live)
+                addToldHits(hits, told);
+        });
+}
+
+void mfpPicViewControl_DISK::addToldHits(const QStringList& hits, const std::vector<std::optional<DateTimeRec>>& told)
+{
+    // Hits that came meanwhile follow a batch's time later, so that a long
+    // search re-sorts the grid a few times, not at every hit.
+    if (!mPendingHits.isEmpty())
+        armHitBatch();
+    if (hits.isEmpty() || mViewSplDir != kSearch)
+        return;
+    if (hits.size() > kSearchHitsPerStep) {
+        // A large batch goes in a part at a time, each in a turn of its own,
+        // so that painting and input run in between.
+        const QStringList rest = hits.mid(kSearchHitsPerStep);
+        const std::vector<std::optional<DateTimeRec>> restTold(told.begin() + kSearchHitsPerStep, told.end());
+        std::weak_ptr<bool> alive = mAlive;
+        MainThread::post([this, alive, round = mHitRound, rest, restTold] {
+            if (const auto live = alive.lock(); live && *live && round == mHitRound)
+                addToldHits(rest, restTold);
+        });
+        addToldHits(hits.first(kSearchHitsPerStep),
+            std::vector<std::optional<DateTimeRec>>(told.begin(), told.begin() + kSearchHitsPerStep));
+        return;
+    }
     mfpPicView* target = mGrids[kSearch];
     if (target->mGetNumOfItem() == 0) {
         setEnabled(mControls.sortPopUp, true);
@@ -782,7 +825,7 @@ void mfpPicViewControl_DISK::addPendingHits()
         setEnabled(mControls.refresh, true);
         showGrid();
     }
-    target->mAddFiles(hits, mSortKinds[kSearch]);
+    target->mAddFiles(hits, mSortKinds[kSearch], &told);
     passCounts();
 }
 

@@ -83,6 +83,8 @@ public:
     // came meanwhile, not one per hit (a search may bring thousands).
     void addFileToSearchedView(const QString& path);
     static constexpr qint64 kSearchHitBatchMs = 100;
+    // At most this many hits go into the grid in one turn of the event loop.
+    static constexpr qsizetype kSearchHitsPerStep = 1000;
     void resetSearchResult() override;
     bool isSearchResultViewController() const { return mViewSplDir == DiskPanelRules::kSearch; }
     void setEasySearchEnabled(bool enabled);
@@ -142,6 +144,7 @@ public:
     bool listingBusy() const { return mListing.busy(); }
     // Blocks until the folder walk ends; its result then waits in the event queue.
     void waitForListing() { mListing.waitForWorkers(); }
+    void waitForHitTelling() { mHitTelling.waitForWorkers(); }
     const QStringList& dateJumpTexts() const { return mDateJumpArray; }
     const QVariantList& historyJumpEntries() const { return mHistoryJumpArray; }
 
@@ -233,6 +236,14 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     QStringList mPendingHits;
     TimerHandle mHitBatch;
-    void addPendingHits();
+    // Tells a batch of hits (kind and date) off the main thread, one batch
+    // at a time; the hits arriving meanwhile make the next batch.
+    DiskListing mHitTelling;
+    // Counts the searches' resets: a part of a batch left for a later turn
+    // belongs to the round it was told in.
+    std::uint64_t mHitRound = 0;
+    void armHitBatch();
+    void tellPendingHits();
+    void addToldHits(const QStringList& hits, const std::vector<std::optional<DateTimeRec>>& told);
     void dropPendingHits();
 };

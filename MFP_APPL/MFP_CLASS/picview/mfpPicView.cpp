@@ -180,14 +180,25 @@ void mfpPicView::mClearContent()
     _scannedDateArray.clear();
 }
 
-bool mfpPicView::mAddFiles(const QStringList& paths, std::int32_t sortKind)
+bool mfpPicView::mAddFiles(const QStringList& paths, std::int32_t sortKind,
+    const std::vector<std::optional<DateTimeRec>>* told)
 {
     if (!mRoster)
         return false;
+    if (told && told->size() != std::size_t(paths.size()))
+        told = nullptr;
     QVariantList collected;
-    for (const QString& path : paths) {
-        if (!mStorageCache || mStorageCache->AddFilePath(path) == 0)
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        if (!mStorageCache)
             continue;
+        if (told) {
+            const std::optional<DateTimeRec>& date = (*told)[std::size_t(i)];
+            if (!date || mStorageCache->AddToldPicture(path, *date) == 0)
+                continue;
+        } else if (mStorageCache->AddFilePath(path) == 0) {
+            continue;
+        }
         collected.append(path);
         if (!_lastSearchedSet.contains(path)) {
             _lastSearchedSet.insert(path);

@@ -11,6 +11,7 @@
 // below. Geometry is in grid coordinates: y grows upwards from the bottom of
 // the grid, row 0 at the top. Main thread only.
 
+#include "DateTimeRec.h"
 #include "MFPNameChangeField.h"
 #include "MacTypes.h"
 #include "Pasteboard.h"
@@ -97,8 +98,10 @@ public:
     void reLoadRoster();
     void updatePicViewInfo();
     void mClearContent();
-    // Adds found files (the computer panel); true when any was added.
-    bool mAddFiles(const QStringList& paths, std::int32_t sortKind);
+    // Adds found files (the computer panel); true when any was added. With
+    // `told` (CIntakery::TellPictures of `paths`) no file is read here.
+    bool mAddFiles(const QStringList& paths, std::int32_t sortKind,
+        const std::vector<std::optional<DateTimeRec>>* told = nullptr);
     void mSetLastSearchedFiles(std::int32_t sortKind);
     void mResetSearchResult()
     {

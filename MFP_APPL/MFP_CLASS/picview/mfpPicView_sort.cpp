@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <span>
 #include <limits>
 
 namespace {
@@ -126,6 +127,30 @@ void completeNameFromCache(PicData& record, const CIntakery* cache)
     }
 }
 
+// Moves the records so that position k holds what order[k] pointed at.
+void permuteInPlace(std::span<PicData> records, const std::vector<PicData*>& order)
+{
+    std::vector<std::size_t> from(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        from[k] = std::size_t(order[k] - records.data());
+    std::vector<bool> placed(order.size(), false);
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (placed[start] || from[start] == start) {
+            placed[start] = true;
+            continue;
+        }
+        PicData held = std::move(records[start]);
+        std::size_t at = start;
+        while (from[at] != start) {
+            records[at] = std::move(records[from[at]]);
+            placed[at] = true;
+            at = from[at];
+        }
+        records[at] = std::move(held);
+        placed[at] = true;
+    }
+}
+
 } // namespace
 
 std::vector<PicData> mfpPicView::mOrderedCacheRecords(const CIntakery& cache, qint64 count, std::int32_t sortKind)
@@ -194,9 +219,11 @@ void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* orde
         if (byDate)
             mLastDateSortKind = sortKind;
         std::vector<PicData> sorted;
+        bool inPlace = false;
         if (ordered) {
             sorted = std::move(*ordered);
         } else {
+            const bool replaceable = !block->isLocked();
             HandleLock<PicData> lock(*block);
             std::vector<PicData*> order;
             order.reserve(lock.size());
@@ -227,12 +254,24 @@ void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* orde
                 mSortHistoryContainer(order, qint64(order.size()), sortKind);
             else
                 mExe_QSort(order.data(), qint64(order.size()), compareFor(sortKind));
-            sorted.reserve(order.size());
-            for (PicData* record : order)
-                sorted.push_back(*record);
+            if (replaceable) {
+                // Put in order where they are: a fresh block of thousands of
+                // records, built at every batch of search hits, cost more than
+                // the sort.
+                permuteInPlace(lock.records(), order);
+                inPlace = true;
+            } else {
+                // A caller holds the block: the replacing below fails and the
+                // block stays as it was.
+                sorted.reserve(order.size());
+                for (PicData* record : order)
+                    sorted.push_back(*record);
+            }
         }
-        mRoster->changePicDataH(std::move(sorted));
-        block = mGetPicDataH(nullptr);
+        if (!inPlace) {
+            mRoster->changePicDataH(std::move(sorted));
+            block = mGetPicDataH(nullptr);
+        }
     }
 
     // A kind the grid does not order itself (the category view's) keeps the

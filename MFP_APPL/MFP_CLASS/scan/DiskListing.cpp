@@ -71,6 +71,28 @@ void DiskListing::request(const QUrl& folder, std::int32_t scope, bool readDates
     mWorkers.push_back(Worker { std::thread(std::move(worker)), finished });
 }
 
+void DiskListing::tell(QStringList paths, TellCallback done)
+{
+    const std::uint64_t generation = ++mGeneration;
+    mPending = true;
+    reap();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<QObject> context(&mContext);
+    auto worker = [this, finished, paths = std::move(paths), generation, context, done = std::move(done)]() mutable {
+        auto told = std::make_shared<std::vector<std::optional<DateTimeRec>>>();
+        if (mGeneration == generation)
+            *told = CIntakery::TellPictures(paths);
+        MainThread::post([this, context, generation, paths = std::move(paths), told, done = std::move(done)]() {
+            if (!context || generation != mGeneration)
+                return;
+            mPending = false;
+            done(paths, std::move(*told));
+        });
+        *finished = true;
+    };
+    mWorkers.push_back(Worker { std::thread(std::move(worker)), finished });
+}
+
 void DiskListing::reap()
 {
     for (auto it = mWorkers.begin(); it != mWorkers.end();) {

@@ -16,16 +16,19 @@
 // callback runs on the main thread from its event loop.
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <thread>
 #include <vector>
 
+#include "DateTimeRec.h"
 #include "PicData.h"
 
 class CIntakery;
@@ -56,6 +59,10 @@ public:
     void request(const QUrl& folder, std::int32_t scope, bool readDates, Callback done,
         std::int32_t sortKind = kNoOrder, std::int32_t firstBatch = kWholeFolder);
     static constexpr std::int32_t kWholeFolder = 0x7FFFFFFF;
+    // Tells `paths` (CIntakery::TellPictures) on a worker and hands them
+    // back with what was told, in their order, on the main thread.
+    using TellCallback = std::function<void(QStringList paths, std::vector<std::optional<DateTimeRec>> told)>;
+    void tell(QStringList paths, TellCallback done);
     // Makes the running request stale.
     void cancel();
     // True from a request until its result is delivered or dropped.

@@ -90,6 +90,61 @@ QString LockFilePath(const QString& storePath)
     return storePath + QStringLiteral(".lock");
 }
 
+namespace {
+
+// The other key of the store parsed last, kept for the load that follows
+// (categories, then pictures): parsing the store is most of loading it, and
+// it was parsed once for each key. Taken by that load only while the file
+// still holds the same bytes.
+struct ParsedStore {
+    std::mutex mutex;
+    QString path;
+    QByteArray bytes;
+    QByteArray key;
+    QVariant value;
+
+    void clear()
+    {
+        path.clear();
+        bytes.clear();
+        key.clear();
+        value.clear();
+    }
+};
+
+ParsedStore& parsedStore()
+{
+    static ParsedStore parsed;
+    return parsed;
+}
+
+std::optional<QVariant> takeParsedValue(const QString& path, const QByteArray& bytes, const char* key)
+{
+    ParsedStore& parsed = parsedStore();
+    const std::scoped_lock lock(parsed.mutex);
+    if (parsed.key.isEmpty() || parsed.key != key || parsed.path != path || parsed.bytes != bytes)
+        return std::nullopt;
+    std::optional<QVariant> value = std::move(parsed.value);
+    parsed.clear();
+    return value;
+}
+
+void keepParsedValue(const QString& path, const QByteArray& bytes, const QVariantMap& store, const char* key)
+{
+    const char* other = std::strcmp(key, kIndexKey) == 0 ? kImageKey : std::strcmp(key, kImageKey) == 0 ? kIndexKey : nullptr;
+    ParsedStore& parsed = parsedStore();
+    const std::scoped_lock lock(parsed.mutex);
+    parsed.clear();
+    if (!other || !store.contains(QLatin1String(other)))
+        return;
+    parsed.path = path;
+    parsed.bytes = bytes;
+    parsed.key = other;
+    parsed.value = store.value(QLatin1String(other));
+}
+
+} // namespace
+
 IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
 {
     if (!IsFileExistAPI(QFile::encodeName(path).constData()))
@@ -97,10 +152,17 @@ IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
     QByteArray bytes;
     if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
         return kIDXUnreadable;
-    const std::optional<QVariantMap> store = ParseStore(bytes);
-    if (!store)
-        return kIDXUnreadable;
-    const QVariant value = store->value(QLatin1String(key));
+    std::optional<QVariant> kept = takeParsedValue(path, bytes, key);
+    QVariant value;
+    if (kept) {
+        value = std::move(*kept);
+    } else {
+        const std::optional<QVariantMap> store = ParseStore(bytes);
+        if (!store)
+            return kIDXUnreadable;
+        value = store->value(QLatin1String(key));
+        keepParsedValue(path, bytes, *store, key);
+    }
     if (value.typeId() != QMetaType::QByteArray)
         return kIDXUnreadable;
     const QByteArray data = value.toByteArray();

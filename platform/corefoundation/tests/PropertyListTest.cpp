@@ -86,7 +86,7 @@ TEST(PropertyListFormat, DataLinesAndTextBeyondLatin1)
         "</plist>\n"));
     const auto back = PropertyList::fromXml(QByteArray(
         "<plist version=\"1.0\"><data>\r\n AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\r\n"
-        "\t MzQ1Njc4\tOTo7 \n</data></plist>"));
+        "\t MzQ1Njc4<!-- a comment between pieces -->\tOTo7 \n</data></plist>"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->toByteArray(), bytes);
 }
@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(CoreFoundation, PropertyListRefuses,
         BadInput{"unknownElement", "<plist version=\"1.0\"><widget/></plist>"},
         BadInput{"badInteger", "<plist version=\"1.0\"><integer>12x</integer></plist>"},
         BadInput{"badBase64", "<plist version=\"1.0\"><data>!!!</data></plist>"},
+        BadInput{"elementInData", "<plist version=\"1.0\"><data>AAEC<string>x</string>AwQF</data></plist>"},
+        BadInput{"unclosedData", "<plist version=\"1.0\"><data>AAECAwQF\nBgcI"},
         BadInput{"badDate", "<plist version=\"1.0\"><date>yesterday</date></plist>"},
         BadInput{"emptyPlist", "<plist version=\"1.0\"></plist>"},
         BadInput{"twoTopValues", "<plist version=\"1.0\"><true/><false/></plist>"},

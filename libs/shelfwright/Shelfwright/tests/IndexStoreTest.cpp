@@ -267,6 +267,34 @@ TEST_F(IndexStoreFile, BothKeysShareOneFileAndOtherKeysSurvive)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// One key's load keeps the other key of the parsed store for the next load;
+// a store written in between is read again, not answered from what was kept.
+TEST_F(IndexStoreFile, TheSecondKeyFollowsAStoreChangedSinceTheFirst)
+{
+    const auto keyText = [this](const char* key) {
+        CIDXBuffer buffer;
+        EXPECT_EQ(IndexStore::ReadKeyData(file(), key, buffer), kIDXNoErr) << key;
+        return buffer.Data() ? QByteArray(buffer.Data()) : QByteArray();
+    };
+    const auto store = [this](const char* images) {
+        writeStore({{QLatin1String(IndexStore::kIndexKey), text("categories")},
+            {QLatin1String(IndexStore::kImageKey), text(images)}});
+    };
+    store("first pictures");
+    EXPECT_EQ(keyText(IndexStore::kIndexKey), "categories");
+    EXPECT_EQ(keyText(IndexStore::kImageKey), "first pictures");
+    EXPECT_EQ(keyText(IndexStore::kImageKey), "first pictures") << "read again once the kept key was taken";
+
+    EXPECT_EQ(keyText(IndexStore::kIndexKey), "categories");
+    store("other pictures");
+    EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
+
+    EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
+    ASSERT_TRUE(QFile::remove(file()));
+    CIDXBuffer gone;
+    EXPECT_EQ(IndexStore::ReadKeyData(file(), IndexStore::kIndexKey, gone), kIDXUnreadable) << "no kept key without the file";
+}
+
 TEST_F(IndexStoreFile, AHeldStoreLockShutsOtherWritersOutButNotTheHoldersOwn)
 {
     const auto lockedElsewhere = [this] {

@@ -183,6 +183,7 @@ protected:
     void settle()
     {
         panel->waitForListing();
+        panel->waitForHitTelling();
         QCoreApplication::sendPostedEvents();
     }
 
@@ -627,6 +628,7 @@ TEST_F(DiskPanel, SearchHitIsDroppedWhileAnotherSubViewShows)
     const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
     panel->addFileToSearchedView(hit);
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
     EXPECT_TRUE(panel->controls().sortPopUp->isEnabled());
     EXPECT_FALSE(panel->readingViewShown());
@@ -711,6 +713,7 @@ TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
     NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
         { { QLatin1String(kSearchedPathKey), folder("photos/IMG_0000.jpg") } });
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);
 }
 
@@ -730,12 +733,90 @@ TEST_F(DiskPanel, SearchHitsArrivingTogetherGoIntoTheGridTogether)
     }
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 0) << "not one by one";
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs / 4);
+    settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 3);
 
     panel->addFileToSearchedView(folder("photos/IMG_0003.jpg"));
     panel->resetSearchResult();
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 3) << "the waiting hit of the last search is dropped";
+
+    panel->addFileToSearchedView(folder("photos/IMG_0003.jpg"));
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    panel->resetSearchResult();
+    settle();
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 3) << "a batch of the last search still being read is dropped";
+}
+
+// The hits' files are read on a worker, a batch at a time: what is no
+// picture stays out, the dates read there order the grid, and hits that
+// arrive while a batch is read make the next one, a batch's time later.
+TEST_F(DiskPanel, SearchHitsAreReadOffTheMainThreadABatchAtATime)
+{
+    const QDateTime day(QDate(2023, 3, 1), QTime(9, 0));
+    writePictures(folder("photos"), { day.addDays(3), day.addDays(2), day.addDays(1), day });
+    QFile text(folder("photos/notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_GT(text.write("not a picture"), 0);
+    text.close();
+    enter(3);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
+
+    for (const char* name : { "photos/IMG_0000.jpg", "photos/notes.txt", "photos/gone.jpg" })
+        panel->addFileToSearchedView(folder(name));
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    for (const char* name : { "photos/IMG_0001.jpg", "photos/IMG_0002.jpg", "photos/IMG_0003.jpg" })
+        panel->addFileToSearchedView(folder(name));
+    settle();
+    EXPECT_EQ(names(panel->grid(3)), QStringList { QStringLiteral("IMG_0000.jpg") });
+    settle();
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1) << "the next batch waits its time";
+    clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+    settle();
+    const QStringList byDate { QStringLiteral("IMG_0003.jpg"), QStringLiteral("IMG_0002.jpg"),
+        QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0000.jpg") };
+    const std::int32_t kind = panel->sortKind(3);
+    ASSERT_TRUE(kind == mfpPicView::kSortDateAscending || kind == mfpPicView::kSortDateDescending);
+    QStringList expected = byDate;
+    if (kind == mfpPicView::kSortDateDescending)
+        std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(names(panel->grid(3)), expected);
+}
+
+// A large batch goes into the grid a part at a time, each part in a turn
+// of the event loop of its own; a new search drops the parts still waiting.
+TEST_F(DiskPanel, ALargeBatchOfHitsGoesInAPartAtATime)
+{
+    writePictures(folder("photos"), sameDay(1));
+    enter(3);
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
+    const qsizetype part = mfpPicViewControl_DISK::kSearchHitsPerStep;
+    // The same file found again is another entry, as a search reports it.
+    const auto report = [&](qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            panel->addFileToSearchedView(folder("photos/IMG_0000.jpg"));
+        clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
+        panel->waitForHitTelling();
+    };
+    report(part + part / 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_GE(panel->grid(3)->mGetNumOfItem(), 1);
+    EXPECT_LE(panel->grid(3)->mGetNumOfItem(), part) << "one part in the first turn";
+    settle();
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), part + part / 2);
+
+    panel->resetSearchResult();
+    report(part + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const std::int32_t first = panel->grid(3)->mGetNumOfItem();
+    panel->resetSearchResult();
+    settle();
+    EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), first) << "the rest of the last search is dropped";
 }
 
 TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)
