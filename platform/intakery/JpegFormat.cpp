@@ -6,7 +6,15 @@
 #include "IntakeryLog_p.h"
 #include "JpegMarkerWalker_p.h"
 
+#include "LargeBlock.h"
+
+#include <turbojpeg.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +48,120 @@ bool sameProportions(const QSize& a, const QSize& b)
 bool isSmallThumbnail(const QSize& size)
 {
     return !size.isEmpty() && size.width() <= 1024 && size.height() <= 1024;
+}
+
+// A photo file is read whole for TurboJPEG; one past this (far beyond any
+// camera's) is streamed through Qt's reader instead.
+constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
+
+struct TurboJpegCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+struct BlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+using FileBytes = std::unique_ptr<unsigned char, BlockFree>;
+
+// The whole file into a large block: read through Qt's buffers, a photo's
+// bytes would land in fresh pages 4 KiB at a time. Null when the file
+// cannot be read whole.
+FileBytes readWholeFile(const InputFile& file)
+{
+    const auto length = std::size_t(file.size());
+    FileBytes bytes(static_cast<unsigned char*>(allocateLargeBlock(length)));
+    if (!bytes || length == 0)
+        return nullptr;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(file.descriptor(), bytes.get() + done, length - done, off_t(done));
+        if (got <= 0)
+            return nullptr;
+        done += std::size_t(got);
+    }
+    return bytes;
+}
+
+// A picture whose pixels live in a large block, freed with the last copy.
+QImage largeImage(int width, int height, QImage::Format format)
+{
+    const qsizetype bytesPerLine = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    void* block = allocateLargeBlock(std::size_t(bytesPerLine) * std::size_t(height));
+    if (!block)
+        return {};
+    return QImage(static_cast<uchar*>(block), width, height, bytesPerLine, format, [](void* pixels) { std::free(pixels); },
+        block);
+}
+
+// The largest DCT scaling (1/2, 1/4, 1/8: the SIMD-decoded ones) whose
+// picture still covers `target`, so only a small smoothing step remains.
+int scaleDenominatorFor(const QSize& size, const QSize& target)
+{
+    int denominator = 1;
+    for (const int next : { 2, 4, 8 }) {
+        const tjscalingfactor factor { 1, next };
+        if (TJSCALED(size.width(), factor) < target.width() || TJSCALED(size.height(), factor) < target.height())
+            break;
+        denominator = next;
+    }
+    return denominator;
+}
+
+// The density Qt's reader would have put on the picture: JFIF's, when it states one.
+void setJfifDensity(QByteArrayView data, QImage* image)
+{
+    JpegHeader header;
+    if (!readJpegHeader(data, &header) || header.density.isEmpty())
+        return;
+    const double perMetre = header.densityUnit == 1 ? 100.0 / 2.54 : header.densityUnit == 2 ? 100.0 : 0.0;
+    if (perMetre == 0.0)
+        return;
+    image->setDotsPerMeterX(int(perMetre * header.density.width()));
+    image->setDotsPerMeterY(int(perMetre * header.density.height()));
+}
+
+// Decodes straight into the rows of the picture handed back, in the layout
+// the request asks for, at the DCT scale that suits its box. A stream cut
+// short gives the rows before the cut, the rest mid-grey, as libjpeg's
+// reader makes them. Nothing when TurboJPEG cannot take the stream (CMYK,
+// 12-bit samples, a header it refuses, a failure): Qt's reader then decides.
+std::optional<StatusCode> decodeWithTurboJpeg(
+    const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+{
+    if (file.size() > kMaxWholeFileBytes)
+        return std::nullopt;
+    const FileBytes data = readWholeFile(file);
+    const std::unique_ptr<void, TurboJpegCloser> handle(tjInitDecompress());
+    if (!data || !handle)
+        return std::nullopt;
+    const unsigned char* bytes = data.get();
+    const auto length = static_cast<unsigned long>(file.size());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), bytes, length, &width, &height, &subsampling, &colorspace) != 0
+        || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || QSize(width, height) != facts.size)
+        return std::nullopt;
+    const int denominator = request.box.isEmpty() ? 1 : scaleDenominatorFor(facts.size, fittedSize(facts.size, request.box));
+    const tjscalingfactor factor { 1, denominator };
+    const bool rgb888 = request.opaqueFormat == QImage::Format_RGB888;
+    QImage decoded = largeImage(
+        TJSCALED(width, factor), TJSCALED(height, factor), rgb888 ? QImage::Format_RGB888 : QImage::Format_RGB32);
+    if (decoded.isNull())
+        return kMemFullErr;
+    // RGB32 is B, G, R, 0xFF in memory on our little-endian targets; TurboJPEG
+    // guarantees 0xFF in the X byte.
+    if (tjDecompress2(handle.get(), bytes, length, decoded.bits(), decoded.width(), int(decoded.bytesPerLine()),
+            decoded.height(), rgb888 ? TJPF_RGB : TJPF_BGRX, 0)
+            != 0
+        && tjGetErrorCode(handle.get()) != TJERR_WARNING) {
+        qCDebug(lcIntakery) << file.path() << "left to Qt's reader:" << tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
+    setJfifDensity(QByteArrayView(bytes, qsizetype(length)), &decoded);
+    *image = finishDecodedImage(std::move(decoded), request);
+    return kNoErr;
 }
 
 } // namespace
@@ -82,5 +204,7 @@ StatusCode JpegFormat::decode(const InputFile& file, const ImageFacts& facts, co
             }
         }
     }
+    if (const auto status = decodeWithTurboJpeg(file, facts, request, image))
+        return *status;
     return decodeWithQt(file, "jpeg", facts, request, image);
 }
