@@ -18,9 +18,10 @@
 
 namespace {
 
-// Header segments (APPn up to 64 KiB each) rarely pass the first MiB; a
-// frame header later than 16 MiB is not looked for.
-constexpr qint64 kFirstHeadBytes = 1 << 20;
+// Header segments (APPn up to 64 KiB each) mostly fit the first 128 KiB;
+// when the frame header lies beyond, more is read, but a frame header later
+// than 16 MiB is not looked for.
+constexpr qint64 kFirstHeadBytes = 128 << 10;
 constexpr qint64 kMaxHeadBytes = 16 << 20;
 
 bool readHead(const InputFile& file, QByteArray* head, JpegHeader* header)
@@ -126,16 +127,13 @@ void setJfifDensity(QByteArrayView data, QImage* image)
 // reader makes them. Nothing when TurboJPEG cannot take the stream (CMYK,
 // 12-bit samples, a header it refuses, a failure): Qt's reader then decides.
 std::optional<StatusCode> decodeWithTurboJpeg(
-    const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+    QByteArrayView data, const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
-    if (file.size() > kMaxWholeFileBytes)
-        return std::nullopt;
-    const FileBytes data = readWholeFile(file);
     const std::unique_ptr<void, TurboJpegCloser> handle(tjInitDecompress());
-    if (!data || !handle)
+    if (!handle)
         return std::nullopt;
-    const unsigned char* bytes = data.get();
-    const auto length = static_cast<unsigned long>(file.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const auto length = static_cast<unsigned long>(data.size());
     int width = 0;
     int height = 0;
     int subsampling = 0;
@@ -156,10 +154,10 @@ std::optional<StatusCode> decodeWithTurboJpeg(
             decoded.height(), rgb888 ? TJPF_RGB : TJPF_BGRX, 0)
             != 0
         && tjGetErrorCode(handle.get()) != TJERR_WARNING) {
-        qCDebug(lcIntakery) << file.path() << "left to Qt's reader:" << tjGetErrorStr2(handle.get());
+        qCDebug(lcIntakery) << path << "left to Qt's reader:" << tjGetErrorStr2(handle.get());
         return std::nullopt;
     }
-    setJfifDensity(QByteArrayView(bytes, qsizetype(length)), &decoded);
+    setJfifDensity(data, &decoded);
     *image = finishDecodedImage(std::move(decoded), request);
     return kNoErr;
 }
@@ -189,22 +187,28 @@ StatusCode JpegFormat::readFacts(const InputFile& file, ImageFacts* facts)
 
 StatusCode JpegFormat::decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
+    // One read serves the Exif thumbnail's look-up and the decoding.
+    const FileBytes data = file.size() <= kMaxWholeFileBytes ? readWholeFile(file) : nullptr;
+    const QByteArrayView bytes = data ? QByteArrayView(data.get(), qsizetype(file.size())) : QByteArrayView();
     if (request.embeddedThumbnailAllowed && !request.box.isEmpty()) {
         QByteArray head;
         JpegHeader header;
-        if (readHead(file, &head, &header) && !header.exifTiff.isEmpty()) {
+        const bool read = data ? readJpegHeader(bytes, &header) : readHead(file, &head, &header);
+        if (read && !header.exifTiff.isEmpty()) {
             const auto exif = ExifBlock::fromTiffData(header.exifTiff);
-            const QByteArray data = exif ? exif->thumbnail() : QByteArray();
+            const QByteArray thumbnailData = exif ? exif->thumbnail() : QByteArray();
             JpegHeader thumbnailHeader;
             QImage thumbnail;
-            if (readJpegHeader(data, &thumbnailHeader) && isSmallThumbnail(thumbnailHeader.size)
-                && thumbnail.loadFromData(data, "jpeg") && sameProportions(thumbnail.size(), facts.size)) {
+            if (readJpegHeader(thumbnailData, &thumbnailHeader) && isSmallThumbnail(thumbnailHeader.size)
+                && thumbnail.loadFromData(thumbnailData, "jpeg") && sameProportions(thumbnail.size(), facts.size)) {
                 *image = finishDecodedImage(std::move(thumbnail), request);
                 return kNoErr;
             }
         }
     }
-    if (const auto status = decodeWithTurboJpeg(file, facts, request, image))
-        return *status;
+    if (data) {
+        if (const auto status = decodeWithTurboJpeg(bytes, file.path(), facts, request, image))
+            return *status;
+    }
     return decodeWithQt(file, "jpeg", facts, request, image);
 }
