@@ -52,8 +52,9 @@ bool isSmallThumbnail(const QSize& size)
 }
 
 // A photo file is read whole for TurboJPEG; one past this (far beyond any
-// camera's) is streamed through Qt's reader instead.
-constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
+// camera's) is streamed through Qt's reader instead, so a huge file does
+// not sit in memory beside its pixels.
+constexpr qint64 kMaxWholeFileBytes = qint64(256) << 20;
 
 struct TurboJpegCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
