@@ -1,7 +1,10 @@
 #include "BenchPictures.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -84,4 +87,21 @@ QStringList benchPictureFiles(int count)
         files.append(folder + QLatin1Char('/') + name);
     }
     return files;
+}
+
+BenchPictureSetUp::BenchPictureSetUp(int& argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    benchmark::Initialize(&argc, argv);
+}
+
+BenchPictureSetUp::~BenchPictureSetUp() = default;
+
+bool BenchPictureSetUp::makePictures(int count)
+{
+    if (benchPictureFiles(count).size() == count)
+        return true;
+    std::fprintf(stderr, "the %d pictures could not be made\n", count);
+    return false;
 }

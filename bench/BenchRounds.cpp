@@ -45,3 +45,12 @@ bool runRounds(std::vector<BenchSide>& sides, int rounds, const char* hint)
     benchmark::Shutdown();
     return true;
 }
+
+void printSidePairs(const std::vector<BenchSide>& sides)
+{
+    for (const BenchSide& side : sides)
+        printRuns(side.name.c_str(), side.summary);
+    for (std::size_t ours = 0; ours + 1 < sides.size(); ours += 2)
+        printRatio(sides[ours].name.c_str(), sides[ours].summary, sides[ours + 1].name.c_str(),
+            sides[ours + 1].summary);
+}

@@ -26,3 +26,7 @@ struct BenchSide {
 // package that provides it), when a warm-up run fails. benchmark::Initialize
 // must have been called.
 bool runRounds(std::vector<BenchSide>& sides, int rounds, const char* hint);
+
+// Prints every side's runs, then the ratio of each pair of sides in order
+// (0 over 1, 2 over 3, ...: ours first, its peer second).
+void printSidePairs(const std::vector<BenchSide>& sides);

@@ -11,11 +11,9 @@
 #include "BenchRounds.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -43,13 +41,9 @@ bool thumbnailRun(bool ours, int cpus, ProcessRun* run)
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);   // the generated pictures are drawn with QPainter
-    benchmark::Initialize(&argc, argv);
-    if (benchPictureFiles(kPictures).size() != kPictures) {
-        std::fprintf(stderr, "the pictures could not be made\n");
+    BenchPictureSetUp setUp(argc, argv);
+    if (!setUp.makePictures(kPictures))
         return 1;
-    }
     std::vector<BenchSide> sides {
         { "1 cpu: tessaro-image-table", [](ProcessRun* run) { return thumbnailRun(true, 1, run); }, {}, {} },
         { "1 cpu: vipsthumbnail", [](ProcessRun* run) { return thumbnailRun(false, 1, run); }, {}, {} },
@@ -61,10 +55,6 @@ int main(int argc, char** argv)
     std::printf("\n%d JPEGs of %dx%d into the image table, 120 px thumbnails as JPEG quality 85, whole processes, "
                 "%d alternating runs:\n",
         kPictures, kBenchPicturePixels.width(), kBenchPicturePixels.height(), kRuns);
-    for (const BenchSide& side : sides)
-        printRuns(side.name.c_str(), side.summary);
-    for (std::size_t ours = 0; ours < sides.size(); ours += 2)
-        printRatio(sides[ours].name.c_str(), sides[ours].summary, sides[ours + 1].name.c_str(),
-            sides[ours + 1].summary);
+    printSidePairs(sides);
     return 0;
 }

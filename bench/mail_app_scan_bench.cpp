@@ -12,17 +12,35 @@
 // it; ours still reads each candidate entry and every entry written after
 // the index. The folders are generated into a temporary folder and removed
 // afterwards.
+//
+// An empty Qt Core program costs about as much as gio's whole run, so the
+// same search is also compared as one library call against another: our
+// mailtoEntryFiles() against GLib's g_app_info_get_all_for_type(), each made
+// once in a fresh child forked from this bench, which has both libraries
+// loaded already. The child times the call alone (the first call, as a
+// program makes it: GLib keeps what it read for later calls) and sends the
+// times and the names back; the names must equal gio's list.
+
+// Before Qt's headers, whose "signals" macro would rename a GLib field.
+#include <gio/gio.h>
 
 #include "BenchRounds.h"
+#include "MailtoEntries.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,6 +114,85 @@ QStringList reportedMailers(const QString& report)
     return names;
 }
 
+double elapsedMs(const timespec& from, const timespec& to)
+{
+    return double(to.tv_sec - from.tv_sec) * 1e3 + double(to.tv_nsec - from.tv_nsec) / 1e6;
+}
+
+// Runs `call` once in a forked child, which times it (wall and CPU) and
+// writes the times and the sorted names to a pipe. OK only when the names
+// equal `expected`. No peak memory: the child's is mostly this bench's.
+bool callInChild(const std::function<QStringList()>& call, const QStringList& expected, ProcessRun* run)
+{
+    *run = ProcessRun();
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        timespec wall0 {}, cpu0 {}, wall1 {}, cpu1 {};
+        ::clock_gettime(CLOCK_MONOTONIC, &wall0);
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        QStringList names = call();
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        ::clock_gettime(CLOCK_MONOTONIC, &wall1);
+        names.sort();
+        const QByteArray text = QByteArray::number(elapsedMs(wall0, wall1), 'f', 4) + ' '
+            + QByteArray::number(elapsedMs(cpu0, cpu1), 'f', 4) + '\n' + names.join(QLatin1Char('\n')).toUtf8();
+        qsizetype written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(channel[1], text.constData() + written, std::size_t(text.size() - written));
+            if (n <= 0)
+                ::_exit(1);
+            written += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        return false;
+    }
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    QList<QByteArray> lines = text.split('\n');
+    const QList<QByteArray> times = lines.takeFirst().split(' ');
+    if (times.size() != 2)
+        return false;
+    QStringList names;
+    for (const QByteArray& line : lines)
+        names.append(QString::fromUtf8(line));
+    run->wallMs = times[0].toDouble();
+    run->cpuMs = times[1].toDouble();
+    run->ok = names == expected;
+    return run->ok;
+}
+
+QStringList ourCall()
+{
+    QStringList names;
+    for (const QString& file : mailtoEntryFiles())
+        names.append(QFileInfo(file).fileName());
+    return names;
+}
+
+QStringList glibCall()
+{
+    QStringList names;
+    GList* apps = g_app_info_get_all_for_type("x-scheme-handler/mailto");
+    for (GList* item = apps; item; item = item->next)
+        names.append(QString::fromUtf8(g_app_info_get_id(G_APP_INFO(item->data))));
+    g_list_free_full(apps, g_object_unref);
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,14 +234,14 @@ int main(int argc, char** argv)
              *run = runProcess({QStringLiteral("gio"), QStringLiteral("mime"), QStringLiteral("x-scheme-handler/mailto")});
              return run->ok;
          }, {}, {}},
+        {"call: mailtoEntryFiles", [&](ProcessRun* run) { return callInChild(ourCall, gioList, run); }, {}, {}},
+        {"call: g_app_info_get_all_for_type", [&](ProcessRun* run) { return callInChild(glibCall, gioList, run); }, {}, {}},
     };
     if (!runRounds(sides, kRuns, "gio: Debian package libglib2.0-bin"))
         return 1;
-    std::printf("\nFinding the mail programs among %d desktop entries (%d handle mailto), whole processes, %d "
-                "alternating runs:\n",
+    std::printf("\nFinding the mail programs among %d desktop entries (%d handle mailto), whole processes and "
+                "single calls in forked children (no peak memory), %d alternating runs:\n",
                 kEntries, kMailers, kRuns);
-    for (const BenchSide& side : sides)
-        printRuns(side.name.c_str(), side.summary);
-    printRatio("ours", sides[0].summary, "gio", sides[1].summary);
+    printSidePairs(sides);
     return 0;
 }

@@ -148,10 +148,6 @@ int main(int argc, char** argv)
         return 1;
     std::printf("\n%d-page PDF of 2480x3508 JPEG pages, whole processes, one processor, %d alternating runs:\n", kPages,
         kRuns);
-    for (const BenchSide& side : sides)
-        printRuns(side.name.c_str(), side.summary);
-    for (std::size_t ours = 0; ours < sides.size(); ours += 2)
-        printRatio(sides[ours].name.c_str(), sides[ours].summary, sides[ours + 1].name.c_str(),
-            sides[ours + 1].summary);
+    printSidePairs(sides);
     return 0;
 }

@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -93,10 +92,9 @@ const char* sideName(Side side)
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);   // QPainter's text and shapes for the generated pictures
-    benchmark::Initialize(&argc, argv);
-    benchPictureFiles();
+    BenchPictureSetUp setUp(argc, argv);
+    if (!setUp.makePictures())
+        return 1;
     for (const Side side : {Side::Ours, Side::Vips}) {
         ProcessRun warm;
         if (!runOnce(side, kThreadCounts[std::size(kThreadCounts) - 1], &warm)) {

@@ -88,6 +88,10 @@ public:
         std::uint8_t flag6 = 1);
     // The picture of the last successful LoadPhotoURL.
     QImage image() const;
+    // The format LoadPhotoURL gives an opaque picture: Format_RGB32 (the
+    // default) or Format_RGB888, which a JPEG is decoded into directly.
+    // A picture with alpha comes as ARGB32_Premultiplied either way.
+    void setPhotoFormat(QImage::Format format);
     // The whole Exif APP1 segment of a JPEG (0xFF 0xE1, big-endian length,
     // "Exif\0\0", TIFF data); empty when the file has none.
     static QByteArray GetApp1Ptr(const QUrl& url);
@@ -162,4 +166,5 @@ private:
     QString rootFolder; // what pollCard watches; empty for a list of paths
     bool rootIsCardVolume = false; // rootFolder is a removable volume's root
     QImage photo;
+    QImage::Format photoFormat = QImage::Format_RGB32;
 };

@@ -23,12 +23,18 @@ StatusCode CIntakery::LoadPhotoURL(const QUrl& url, std::int16_t width, std::int
     DecodeRequest request;
     if (width > 0 && height > 0)
         request.box = QSize(width, height);
+    request.opaqueFormat = photoFormat;
     return decodeImage(url.toLocalFile(), request, &photo);
 }
 
 QImage CIntakery::image() const
 {
     return photo;
+}
+
+void CIntakery::setPhotoFormat(QImage::Format format)
+{
+    photoFormat = format == QImage::Format_RGB888 ? format : QImage::Format_RGB32;
 }
 
 QByteArray CIntakery::GetApp1Ptr(const QUrl& url)

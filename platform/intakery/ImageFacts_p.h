@@ -29,6 +29,10 @@ struct ImageFacts {
 struct DecodeRequest {
     QSize box; // fit into this box keeping proportions; empty: full size
     bool embeddedThumbnailAllowed = false; // a JPEG may answer its Exif thumbnail
+    // Opaque pictures come as RGB32, or as Format_RGB888 for a caller that
+    // hands R, G, B bytes on (a JPEG is then decoded into them directly).
+    // Pictures with alpha always come as ARGB32_Premultiplied.
+    QImage::Format opaqueFormat = QImage::Format_RGB32;
 };
 
 // Type by content, then by name: 0 when neither names a picture kind we read.

@@ -24,8 +24,9 @@ std::span<const ImageFormat> imageFormats();
 const ImageFormat* imageFormat(FourCharCode type);
 
 // JPEG: facts from our marker walker (size and precision from the frame
-// header, density from JFIF, else from Exif), decoding through Qt with DCT
-// scaling, and the Exif thumbnail as the quick thumbnail.
+// header, density from JFIF, else from Exif), decoding through TurboJPEG with
+// DCT scaling (Qt's reader for what TurboJPEG does not take: CMYK, 12-bit),
+// and the Exif thumbnail as the quick thumbnail.
 // Salvaged: a file cut inside its picture data gives its facts and the rows
 // decoded before the cut (the rest grey). Refused: a stream without SOI or
 // without a frame header in its first 16 MiB.
@@ -75,7 +76,8 @@ StatusCode decode(const InputFile& file, const ImageFacts& facts, const DecodeRe
 // (Qt fills the rest), a file Qt cannot start reading is refused.
 StatusCode decodeWithQt(const InputFile& file, const QByteArray& qtFormat, const ImageFacts& facts,
     const DecodeRequest& request, QImage* image);
-// The rule every decoder ends with: convert to a 32-bit format and fit the box.
+// The rule every decoder ends with: fit the box and convert to the format
+// the request asks for (32-bit with alpha).
 QImage finishDecodedImage(QImage image, const DecodeRequest& request);
 // detectFileType for a file already open, so a caller that reads more of
 // the file opens it once.

@@ -128,9 +128,12 @@ StatusCode decodeWithQt(const InputFile& file, const QByteArray& qtFormat, const
 
 QImage finishDecodedImage(QImage image, const DecodeRequest& request)
 {
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const bool alpha = image.hasAlphaChannel();
     const QSize target = fittedSize(image.size(), request.box);
+    // Smooth scaling works in 32 bits: a picture to scale gets there first.
+    const QImage::Format opaque = target != image.size() ? QImage::Format_RGB32 : request.opaqueFormat;
+    image = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : opaque);
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return alpha ? image : image.convertToFormat(request.opaqueFormat);
 }

@@ -2,6 +2,7 @@
 
 #include "DecodeBudget.h"
 #include "FixedRecord.h"
+#include "LargeBlock.h"
 #include "MendpixControler.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ std::int32_t MXAPI_GetImage(std::uint32_t index, MXAPI_IMAGEINFO* info, MXAPI_BM
             return kMXResultNoMemory;
         const qsizetype rowBytes = image.bytesPerLine();
         const std::size_t total = std::size_t(rowBytes) * std::size_t(image.height());
-        void* buffer = std::malloc(total);
+        void* buffer = allocateLargeBlock(total);
         auto* bitmap = static_cast<MXAPI_BMPINFOHEADER*>(std::calloc(1, sizeof(MXAPI_BMPINFOHEADER)));
         if (!buffer || !bitmap || total > std::numeric_limits<std::uint32_t>::max()) {
             std::free(buffer);

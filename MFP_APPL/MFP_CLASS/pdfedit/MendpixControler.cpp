@@ -291,6 +291,8 @@ QImage MendpixControler::imageAtIndex(std::int32_t index, QSize required)
     // otherwise come back bounded by its shorter side, or wrap negative).
     const auto clampSide = [](int side) { return std::int16_t(std::clamp(side, 1, 32767)); };
     CIntakery importer;
+    // The window takes R, G, B bytes: decoded as such, a hand-out is one copy.
+    importer.setPhotoFormat(QImage::Format_RGB888);
     if (importer.LoadPhotoURL(QUrl::fromLocalFile(path), clampSide(required.width()), clampSide(required.height()), 0,
             1, 1, 1, 1, 0)
         != kNoErr)
@@ -397,11 +399,10 @@ bool MendpixControler::convertDIBtoNSImage(const void* pixels, QImage* outImage,
         return false;
     const auto* bytes = static_cast<const std::uint8_t*>(pixels);
     if (bitsPerSample == 8) {
-        QImage image(srcSize, QImage::Format_RGB888);
+        // The const constructor: writing to the picture would copy it first.
+        const QImage image(bytes, srcSize.width(), srcSize.height(), bytesPerRow, QImage::Format_RGB888);
         if (image.isNull())
             return false;
-        for (int y = 0; y < srcSize.height(); ++y)
-            std::memcpy(image.scanLine(y), bytes + y * bytesPerRow, std::size_t(srcSize.width()) * 3);
         *outImage = image;
         return true;
     }

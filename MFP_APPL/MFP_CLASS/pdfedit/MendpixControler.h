@@ -65,7 +65,10 @@ public:
     QSize sizeAtIndex(std::int32_t index, QPointF* resolution);
 
     // A picture of the framework's 3-sample pixels; false when the header
-    // and record do not describe a buffer we can read.
+    // and record do not describe a buffer we can read. 8-bit samples are
+    // read in place (a read-only picture over `pixels`, which must outlive
+    // it: a whole photo copied only to be encoded cost more than encoding
+    // it); 16-bit samples are copied out.
     static bool convertDIBtoNSImage(const void* pixels, QImage* outImage, QSize srcSize,
         const MXAPI_BMPINFOHEADER& header, const MXAPI_IMAGEINFO& info);
     // Writes `image` as basePath.jpg (or .tif for type 4), or the first free

@@ -40,6 +40,18 @@ QStringList RecordingCore::listed() const
     return paths;
 }
 
+void fillSelectedImageList(SelectedImageList& selected, const QStringList& paths)
+{
+    selected.removeAllImages();
+    for (const QString& path : paths) {
+        ImageFile item;
+        item.path = path;
+        PicData record;
+        record.path = path;
+        selected.addImageFile(item, record);
+    }
+}
+
 void BridgeFixture::SetUp()
 {
     TempHome::SetUp();
@@ -101,14 +113,7 @@ void BridgeFixture::makeList(const QStringList& paths, const QList<bool>& checke
         records[std::size_t(i)].checked = checked.value(i);
     }
     list->getPicDataH()->unlock();
-    selected.removeAllImages();
-    for (const QString& path : paths) {
-        ImageFile item;
-        item.path = path;
-        PicData record;
-        record.path = path;
-        selected.addImageFile(item, record);
-    }
+    fillSelectedImageList(selected, paths);
 }
 
 bool BridgeFixture::run(bool task, FakeMendpix::Script script)

@@ -32,6 +32,9 @@ public:
     QStringList calls;
 };
 
+// Makes `paths`, in order, the whole of the selected-image list.
+void fillSelectedImageList(SelectedImageList& selected, const QStringList& paths);
+
 class BridgeFixture : public TempHome {
 protected:
     void SetUp() override;

@@ -22,14 +22,7 @@ void PageEditorFixture::SetUp()
 
 void PageEditorFixture::listPaths(const QStringList& paths)
 {
-    selected.removeAllImages();
-    for (const QString& path : paths) {
-        ImageFile item;
-        item.path = path;
-        PicData record;
-        record.path = path;
-        selected.addImageFile(item, record);
-    }
+    fillSelectedImageList(selected, paths);
 }
 
 void PageEditorFixture::TearDown()
