@@ -1183,9 +1183,8 @@ void OneclickSettingController::fillMailerPop(bool reread)
     w.mailerPop->clear();
     // Items carry the list index they stand for: missing programs get no item.
     for (int i = 0; i < mMailers.size(); ++i) {
-        const QFileInfo file(mMailers[i].path);
-        if (file.exists())
-            w.mailerPop->addItem(file.completeBaseName(), i);
+        if (QFileInfo::exists(mMailers[i].path))
+            w.mailerPop->addItem(MailerSelectDlogDelegate::displayName(mMailers[i].path), i);
     }
     w.mailerPop->addItem(text("IDS_CUSTOM1_MSG_9"), -1);
     w.mailerPop->addItem(text("IDS_MAIL_ADD_1"), -2);

@@ -1,7 +1,7 @@
 #include "mfpSelectMailApplDlogDelegate.h"
 
 #include "AlertService.h"
-#include "DesktopLaunchEntry.h"
+#include "MailerSelectDlogDelegate.h"
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "ObjectTable.h"
@@ -80,11 +80,7 @@ mfpSelectMailApplDlogDelegate::~mfpSelectMailApplDlogDelegate()
 
 QString mfpSelectMailApplDlogDelegate::displayName(const QString& path)
 {
-    if (path.endsWith(QLatin1String(".desktop"))) {
-        if (const std::optional<DesktopLaunchEntry> entry = DesktopLaunchEntry::read(path); entry && !entry->name.isEmpty())
-            return entry->name;
-    }
-    return QFileInfo(path).completeBaseName();
+    return MailerSelectDlogDelegate::displayName(path);
 }
 
 void mfpSelectMailApplDlogDelegate::mInitDialog(const Handle<MailApplEntry>* applH, std::int64_t applEntry)

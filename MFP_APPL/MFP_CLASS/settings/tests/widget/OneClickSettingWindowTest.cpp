@@ -771,7 +771,7 @@ TEST_F(OneClickSettingWindow, AddingAMailProgramChoosesItAndOnlyApplyStoresTheLi
     mailers->ok();
     EXPECT_TRUE(controller->window()->acceptsLeftMouseEvent());
     ASSERT_EQ(w().mailerPop->count(), 3);
-    EXPECT_EQ(w().mailerPop->currentText(), QStringLiteral("letters"));
+    EXPECT_EQ(w().mailerPop->currentText(), QStringLiteral("Letters")) << "the program's name, not its file's";
     EXPECT_EQ(controller->record(OneClickKind::Mail).curApplicationID, 0);
     EXPECT_EQ(preferencesFileBytes(), prefsBefore) << "nothing stored before Apply";
 
