@@ -7,9 +7,9 @@
 
 #include "SceneFaces_p.h"
 
+#include <LargeBlock.h>
 #include <PLUV.h>
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,15 +81,7 @@ void CIDXPixelsFree::operator()(std::uint8_t* bytes) const
 
 CIDXPixels CIDXAllocatePixels(std::size_t bytes)
 {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    if (bytes < kHugePage)
-        return CIDXPixels(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(bytes, 1))));
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded));
-    // Only advice: without huge pages the buffer works as it is.
-    if (memory)
-        madvise(memory, rounded, MADV_HUGEPAGE);
-    return CIDXPixels(memory);
+    return CIDXPixels(static_cast<std::uint8_t*>(allocateLargeBlock(std::max<std::size_t>(bytes, 1))));
 }
 
 const std::uint8_t ka1DLUT[256] = {
