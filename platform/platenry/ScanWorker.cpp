@@ -283,14 +283,22 @@ SANE_Status readStartedPage(SaneDevice& device, const std::atomic<bool>& cancell
 
 } // namespace
 
+namespace {
+
+// Starts the device's next page and reads what it announces of it.
+SANE_Status startSanePage(SaneDevice& device, SANE_Parameters* params)
+{
+    const SANE_Status status = device.start();
+    return status != SANE_STATUS_GOOD ? status : device.parameters(params);
+}
+
+} // namespace
+
 SANE_Status ScanWorker::readPage(SaneDevice& device, const std::atomic<bool>& cancelled, RawPage* page)
 {
     *page = RawPage();
-    SANE_Status status = device.start();
-    if (status != SANE_STATUS_GOOD)
-        return status;
     SANE_Parameters params {};
-    status = device.parameters(&params);
+    const SANE_Status status = startSanePage(device, &params);
     if (status != SANE_STATUS_GOOD)
         return status;
     return readStartedPage(device, cancelled, params, page);
@@ -472,11 +480,8 @@ SANE_Status ScanWorker::readNextPage(int pageIndex, double dpi, RawPage* page, b
 {
     if (!streams(pageIndex))
         return readPage(device, cancelled, page);
-    SANE_Status status = device.start();
-    if (status != SANE_STATUS_GOOD)
-        return status;
     SANE_Parameters params {};
-    status = device.parameters(&params);
+    SANE_Status status = startSanePage(device, &params);
     if (status != SANE_STATUS_GOOD)
         return status;
     if (!streamable(params))

@@ -180,6 +180,18 @@ protected:
         watcher.setReadChannel(QProcess::StandardError);
         writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-") + button, {});
     }
+    // The scan button pressed while the program runs: the push instance's
+    // process id (0 when it did not start) and the folder it handed to the
+    // program (empty when it handed none over).
+    QString pressWithTheProgramRunning(qint64* push)
+    {
+        startNormalInstance();
+        pressScan();
+        *push = pushInstance();
+        if (*push <= 0)
+            return QString();
+        return waitForLine(QStringLiteral("folder (.+) handed to the running instance$")).captured(1);
+    }
     // Reads the shared log until it holds a line matching `pattern`, at most
     // two minutes; the match.
     QRegularExpressionMatch waitForLine(const QString& pattern)
@@ -238,13 +250,10 @@ protected:
 
 TEST_F(PushScanHandOver, RunningInstanceShowsTheSavedFolderAndAnswersYes)
 {
-    startNormalInstance();
-    pressScan();
-    const qint64 push = pushInstance();
+    qint64 push = 0;
+    const QString folder = pressWithTheProgramRunning(&push);
     ASSERT_GT(push, 0) << log();
-    const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
-    ASSERT_TRUE(handed.hasMatch()) << log();
-    const QString folder = handed.captured(1);
+    ASSERT_FALSE(folder.isEmpty()) << log();
     EXPECT_FALSE(QDir(folder).entryList(QDir::Files).isEmpty()) << "the scan was saved there";
 
     EXPECT_EQ(exitStatus(push), 0);
@@ -420,14 +429,12 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
         return true;
     }), 0) << "the virtual printer's scan button saves";
 
-    startNormalInstance();
-    pressScan();
-    const qint64 push = pushInstance();
+    qint64 push = 0;
+    const QString folder = pressWithTheProgramRunning(&push);
     ASSERT_GT(push, 0) << log();
-    const QRegularExpressionMatch handed = waitForLine(QStringLiteral("folder (.+) handed to the running instance$"));
-    ASSERT_TRUE(handed.hasMatch()) << log();
+    ASSERT_FALSE(folder.isEmpty()) << log();
     EXPECT_EQ(exitStatus(push), 0);
-    EXPECT_EQ(QDir(handed.captured(1)).canonicalPath(), receipts);
+    EXPECT_EQ(QDir(folder).canonicalPath(), receipts);
     const QStringList saved = QDir(receipts).entryList(QDir::Files);
     ASSERT_EQ(saved, QStringList {QStringLiteral("Receipt.tif")}) << log();
     const double dpi = tiffXResolution(receipts + QStringLiteral("/Receipt.tif"));

@@ -196,6 +196,27 @@ TEST_P(UnsharpCorrection, CarriedSumsEqualFreshSums)
 INSTANTIATE_TEST_SUITE_P(Retouch, UnsharpCorrection, ::testing::ValuesIn(kCorrectRows),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// Both paths against the fresh sums; weight-0 pixels keep the destination's
+// own content.
+template <typename Picture>
+void faceSharpnessPathsMatchTheReference(const Picture& source, UsmTable& table, int width, int height,
+                                         const std::string& what)
+{
+    auto expected = uniformPicture(width, height, {3, 5, 7});
+    referenceSharpen(*source, *expected, table);
+    for (bool vector : {false, true}) {
+        CIBRetouch::useVectorKernelsForTest(vector);
+        auto destination = uniformPicture(width, height, {3, 5, 7});
+        CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
+        EXPECT_EQ(differingPixels(*destination, *expected), 0) << what << (vector ? " vector" : " plain");
+    }
+    CIBRetouch::useVectorKernelsForTest(true);
+}
+
+} // namespace
+
 // The vector texture sums and four-pixel sharpening against the fresh sums,
 // on random sizes, radii, maps and amounts (the largest clamps at both ends),
 // with and without the vector kernels.
@@ -221,18 +242,10 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
         table.map.Create(table.width * table.height);
         for (int i = 0; i < table.width * table.height; ++i)
             table.map[i] = static_cast<unsigned char>(next(5) == 0 ? 0 : next(256));
-        // Weight-0 pixels keep the destination's own content.
-        auto expected = uniformPicture(width, height, {3, 5, 7});
-        referenceSharpen(*source, *expected, table);
-        for (bool vector : {false, true}) {
-            CIBRetouch::useVectorKernelsForTest(vector);
-            auto destination = uniformPicture(width, height, {3, 5, 7});
-            CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
-            EXPECT_EQ(differingPixels(*destination, *expected), 0)
-                << width << " x " << height << " radius " << table.radius << (vector ? " vector" : " plain");
-        }
+        faceSharpnessPathsMatchTheReference(source, table, width, height,
+                                            std::to_string(width) + " x " + std::to_string(height) + " radius "
+                                                + std::to_string(table.radius));
     }
-    CIBRetouch::useVectorKernelsForTest(true);
 }
 
 // Weighted blocks side by side: one a window's width after another (their
@@ -262,15 +275,7 @@ TEST(UnsharpCorrectionPaths, BlocksSideBySideEqualFreshSums)
         for (int y = block.y0; y < block.y1; ++y)
             for (int x = block.x0; x < block.x1; ++x)
                 table.map[y * width + x] = block.weight;
-    auto expected = uniformPicture(width, height, {3, 5, 7});
-    referenceSharpen(*source, *expected, table);
-    for (bool vector : {false, true}) {
-        CIBRetouch::useVectorKernelsForTest(vector);
-        auto destination = uniformPicture(width, height, {3, 5, 7});
-        CIBFaceSharpness::CIBFaceSharpnessCorrect(source.get(), destination.get(), &table);
-        EXPECT_EQ(differingPixels(*destination, *expected), 0) << (vector ? "vector" : "plain");
-    }
-    CIBRetouch::useVectorKernelsForTest(true);
+    faceSharpnessPathsMatchTheReference(source, table, width, height, "blocks");
 }
 
 TEST(UnsharpCorrectionTable, FlatAreaIsLeftAsItIs)
