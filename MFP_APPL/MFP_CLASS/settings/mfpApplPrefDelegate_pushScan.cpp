@@ -825,7 +825,8 @@ void mfpApplPrefDelegate::mSetSizePop(std::int64_t sheetType)
             mScanSizePopCurrent = w.sizePop->count() - 1;
     }
     w.sizePop->setCurrentIndex(mScanSizePopCurrent);
-    if (current == 25) {
+    // With no size left to offer the pop-up would open empty.
+    if (current == 25 || w.sizePop->count() == 0) {
         w.sizePop->setEnabled(false);
         setGrey(w.sizeCaption, true);
     }
