@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint64_t kMostPerRow = 640;
 constexpr int kLevels = 256;
 
+// The AVX2 converter and counter run wherever the processor has AVX2; a
+// test hook keeps the plain ones.
 std::atomic<bool> vectorAllowed {true};
 
 bool processorHasAvx2()
@@ -209,13 +211,23 @@ __attribute__((target("avx2"))) void srgbRowAvx2(const std::uint8_t* row, const 
     const __m256i toU = _mm256_set1_epi32(12963), toV = _mm256_set1_epi32(20708);
     std::uint64_t k = 0;
     for (; k + 8 < count; k += 8) {
-        std::int32_t w[8];
-        for (int lane = 0; lane < 8; ++lane) {
-            __builtin_memcpy(&w[lane], row + columns[k + lane], 4);
-            if (next)
+        const auto word = [row, columns, k](int lane) {
+            std::int32_t w;
+            __builtin_memcpy(&w, row + columns[k + lane], 4);
+            return w;
+        };
+        __m128i low4 = _mm_cvtsi32_si128(word(0));
+        __m128i high4 = _mm_cvtsi32_si128(word(4));
+        low4 = _mm_insert_epi32(low4, word(1), 1);
+        high4 = _mm_insert_epi32(high4, word(5), 1);
+        low4 = _mm_insert_epi32(low4, word(2), 2);
+        high4 = _mm_insert_epi32(high4, word(6), 2);
+        low4 = _mm_insert_epi32(low4, word(3), 3);
+        high4 = _mm_insert_epi32(high4, word(7), 3);
+        if (next)
+            for (int lane = 0; lane < 8; ++lane)
                 __builtin_prefetch(next + columns[k + lane]);
-        }
-        const __m256i raw = _mm256_setr_epi32(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+        const __m256i raw = _mm256_inserti128_si256(_mm256_castsi128_si256(low4), high4, 1);
         const __m256i first = _mm256_and_si256(raw, low);
         const __m256i g = _mm256_and_si256(_mm256_srli_epi32(raw, 8), low);
         const __m256i third = _mm256_and_si256(_mm256_srli_epi32(raw, 16), low);
@@ -251,17 +263,35 @@ RowConverter converterFor(std::uint8_t space, std::uint8_t order, bool vector)
     return space == 1 ? srgb[order - 1] : adobe[order - 1];
 }
 
-// GetPZHistogram of one row with hue step 8 and level limit 255. Runs and
-// colour sums are added for every pixel, zero for a pixel that does not
-// count, so that the bins' order of additions is the only thing decided by
-// the pixel's values.
-void countRow(const RowValues& values, std::uint64_t count, bool hueRow, CallBins& bins, PZHSTHUECHROMA* hueBins)
+// The hue samples of a row: every eighth pixel, counted from the first.
+void countHues(const RowValues& values, std::uint64_t count, PZHSTHUECHROMA* hueBins)
 {
-    // Masks, not branches: whether a pixel is used, starts a run or counts
-    // follows the photo and would be guessed wrong half of the time. A run's
-    // length is the number of used pixels since its first, so no value is
-    // carried from pixel to pixel through more than one instruction; and
-    // neighbours, often of one level, add to different copies of the bins.
+    for (std::uint64_t k = 0; k < count; k += 8) {
+        const std::int32_t y = values.y[k], u = values.u[k], v = values.v[k];
+        if (y <= 0 || y >= 255)
+            continue;
+        const std::int16_t hue = kHues.hue(v, u);
+        if (hue < 0)
+            continue;
+        const std::uint64_t chroma = std::uint64_t(std::sqrt(double(u * u + v * v)));
+        hueBins[hue].chromaSum += chroma;
+        ++hueBins[hue].samples;
+        if (chroma > 20)
+            ++hueBins[hue].chromatic;
+    }
+}
+
+// GetPZHistogram's colour-difference bins of one row, level limit 255. The
+// counter may reorder the row's values.
+using RowCounter = void (*)(RowValues& values, std::uint64_t count, CallBins& bins);
+
+// One pixel at a time. Masks, not branches: whether a pixel is used, starts
+// a run or counts follows the photo and would be guessed wrong half of the
+// time. A run's length is the number of used pixels since its first, so no
+// value is carried from pixel to pixel through more than one instruction;
+// and neighbours, often of one level, add to different copies of the bins.
+void countRow(RowValues& values, std::uint64_t count, CallBins& bins)
+{
     std::uint64_t usedSoFar = 0, runStart = std::uint64_t(-1), previous = 0;
     for (std::uint64_t k = 0; k < count; ++k) {
         const std::int32_t y = values.y[k], u = values.u[k], v = values.v[k];
@@ -281,21 +311,89 @@ void countRow(const RowValues& values, std::uint64_t count, bool hueRow, CallBin
     const std::uint64_t run = usedSoFar - runStart;
     if (usedSoFar > 0 && run >= 2 && run <= 48)
         bins.copies[0].counts[previous] += run << 32;
-    if (!hueRow)
-        return;
-    for (std::uint64_t k = 0; k < count; k += 8) {
-        const std::int32_t y = values.y[k], u = values.u[k], v = values.v[k];
-        if (y <= 0 || y >= 255)
-            continue;
-        const std::int16_t hue = kHues.hue(v, u);
-        if (hue < 0)
-            continue;
-        const std::uint64_t chroma = std::uint64_t(std::sqrt(double(u * u + v * v)));
-        hueBins[hue].chromaSum += chroma;
-        ++hueBins[hue].samples;
-        if (chroma > 20)
-            ++hueBins[hue].chromatic;
+}
+
+// The same with AVX2. Black and white pixels count nowhere and do not break
+// runs, so a row that has some is first closed up without them; then eight
+// pixels at a time find where runs start, whether each pixel counts and the
+// colour sums it adds, and only the runs' lengths and the additions to the
+// bins are left one pixel at a time.
+__attribute__((target("avx2"))) void countRowAvx2(RowValues& values, std::uint64_t count, CallBins& bins)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i white = _mm256_set1_epi32(255);
+    bool allUsed = true;
+    std::uint64_t k = 0;
+    for (; k + 8 <= count && allUsed; k += 8) {
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.y + k));
+        const __m256i used = _mm256_and_si256(_mm256_cmpgt_epi32(y, zero), _mm256_cmpgt_epi32(white, y));
+        allUsed = _mm256_movemask_epi8(used) == -1;
     }
+    for (; k < count && allUsed; ++k)
+        allUsed = std::uint32_t(values.y[k] - 1) < 254u;
+    std::uint64_t n = count;
+    if (!allUsed) {
+        n = 0;
+        for (k = 0; k < count; ++k) {
+            const std::int32_t y = values.y[k];
+            values.y[n] = y;
+            values.u[n] = values.u[k];
+            values.v[n] = values.v[k];
+            n += std::uint32_t(y - 1) < 254u;
+        }
+    }
+
+    alignas(32) std::int32_t starts[kMostPerRow];
+    alignas(32) std::int32_t counted[kMostPerRow];
+    alignas(32) std::uint64_t sums[kMostPerRow];
+    const __m256i toPrevious = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i bright = _mm256_set1_epi32(161), grey = _mm256_set1_epi32(441);
+    __m256i carry = zero; // the level before the first pixel: 0, which no used pixel has
+    for (k = 0; k + 8 <= n; k += 8) {
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.y + k));
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.u + k));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.v + k));
+        const __m256i before = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(y, toPrevious), carry, 1);
+        carry = _mm256_permutevar8x32_epi32(y, _mm256_set1_epi32(7));
+        const __m256i same = _mm256_cmpeq_epi32(y, before);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(starts + k), _mm256_xor_si256(same, _mm256_set1_epi32(-1)));
+        const __m256i square = _mm256_add_epi32(_mm256_mullo_epi32(u, u), _mm256_mullo_epi32(v, v));
+        const __m256i counts = _mm256_or_si256(_mm256_cmpgt_epi32(bright, y), _mm256_cmpgt_epi32(grey, square));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(counted + k), counts);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i u4 = half ? _mm256_extracti128_si256(u, 1) : _mm256_castsi256_si128(u);
+            const __m128i v4 = half ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
+            const __m128i c4 = half ? _mm256_extracti128_si256(counts, 1) : _mm256_castsi256_si128(counts);
+            const __m256i both = _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(v4), 32),
+                                                  _mm256_cvtepi32_epi64(u4));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sums + k + 4 * half),
+                               _mm256_and_si256(both, _mm256_cvtepi32_epi64(c4)));
+        }
+    }
+    std::int32_t previous = _mm256_cvtsi256_si32(carry);
+    for (; k < n; ++k) {
+        const std::int32_t y = values.y[k], u = values.u[k], v = values.v[k];
+        starts[k] = y != previous ? -1 : 0;
+        previous = y;
+        counted[k] = y <= 160 || u * u + v * v < 441 ? -1 : 0;
+        const std::uint64_t both = (std::uint64_t(std::int64_t(v)) << 32) + std::uint64_t(std::int64_t(u));
+        sums[k] = both & std::uint64_t(std::int64_t(counted[k]));
+    }
+
+    std::uint64_t runStart = std::uint64_t(-1);
+    for (k = 0; k < n; ++k) {
+        const std::uint64_t start = std::uint64_t(std::int64_t(starts[k]));
+        const std::uint64_t run = k - runStart;
+        runStart = start ? k : runStart;
+        const std::uint64_t shortRun = run & start & -std::uint64_t(run <= 48);
+        CallBins::Copy& copy = bins.copies[k & 1];
+        const std::int32_t y = values.y[k];
+        copy.counts[y] += (shortRun << 32) + std::uint64_t(counted[k] & 1);
+        copy.sums[y] += sums[k];
+    }
+    const std::uint64_t run = n - runStart;
+    if (n > 0 && run >= 2 && run <= 48)
+        bins.copies[0].counts[values.y[n - 1]] += run << 32;
 }
 
 } // namespace
@@ -324,6 +422,7 @@ long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLO
     const RowConverter convert = converterFor(source.form.colorSpace, source.form.order, vector);
     if (!convert)
         return -1;
+    const RowCounter count = vector ? countRowAvx2 : countRow;
 
     std::int64_t columns[kMostPerRow];
     EvenPicks columnPicks(w, perRow);
@@ -339,7 +438,9 @@ long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLO
         const std::uint8_t* row = pixels + r * source.rowBytes;
         convert(row, kept == rows ? nullptr : pixels + following * source.rowBytes, columns, perRow, values);
         r = following;
-        countRow(values, perRow, !subsample || kept % 8 == 0, bins, hueBins);
+        if (!subsample || kept % 8 == 0)
+            countHues(values, perRow, hueBins);
+        count(values, perRow, bins);
     }
     for (int y = 0; y < kLevels; ++y) {
         const std::uint64_t counts = bins.copies[0].counts[y] + bins.copies[1].counts[y];
