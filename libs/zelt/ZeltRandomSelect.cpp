@@ -202,11 +202,12 @@ void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& ra
             const std::uint8_t* other = at[base + v];
             const int from = x - offset + c;
             const int ny = other[from], ncr = other[width + from], ncb = other[2 * width + from];
-            if (std::abs(ny - y) <= yLimit && std::abs(ncr - cr) <= crLimit && std::abs(ncb - cb) <= cbLimit) {
-                outCr = ncr;
-                outCb = ncb;
-                outY = y + (ny > y) - (ny < y);
-            }
+            // Taken or not as the noise falls: a mask, not a branch.
+            const int taken = -int((std::abs(ny - y) <= yLimit) & (std::abs(ncr - cr) <= crLimit) &
+                                   (std::abs(ncb - cb) <= cbLimit));
+            outCr = cr ^ ((cr ^ ncr) & taken);
+            outCb = cb ^ ((cb ^ ncb) & taken);
+            outY = y + ((int(ny > y) - int(ny < y)) & taken);
         }
         output[0] = static_cast<std::uint8_t>(outY);
         output[1] = static_cast<std::uint8_t>(outCr);
