@@ -78,11 +78,8 @@ struct CallBins {
     } copies[2];
 };
 
-// `next` is the next kept row, or null: its pixels are asked for while this
-// row is converted, as the rows kept lie too far apart for the processor to
-// foresee them.
 // Hue in whole degrees as GetHue gives it, mostly without atan2, which
-// costs as much as a hundred pixels: the angle is interpolated in a table of
+// costs as much as several pixels: the angle is interpolated in a table of
 // arctangents, 1/256 apart, to within 1.3e-6 radians (the second derivative
 // of the arctangent stays below 0.65), so its truncation is certain unless it
 // lies within a thousandth of a degree of a whole one; then, and on the axes,
@@ -130,6 +127,9 @@ private:
 // Made at load, never on first use.
 const HueTable kHues;
 
+// `next` is the next kept row, or null: its pixels are asked for while this
+// row is converted, as the rows kept lie too far apart for the processor to
+// foresee them.
 using RowConverter = void (*)(const std::uint8_t* row, const std::uint8_t* next, const std::int64_t* columns,
                               std::uint64_t count, RowValues& out);
 
@@ -143,7 +143,8 @@ inline void srgbValues(std::int32_t r, std::int32_t g, std::int32_t b, std::int3
 
 // Orders 1 (B, G, R), 2 (R, G, B), 3 (Y, Cb, Cr), 4 (C, M, Y) of an sRGB row.
 template <int Order>
-void srgbRow(const std::uint8_t* row, const std::uint8_t* next, const std::int64_t* columns, std::uint64_t count, RowValues& out)
+void srgbRow(const std::uint8_t* row, const std::uint8_t* next, const std::int64_t* columns, std::uint64_t count,
+             RowValues& out)
 {
     for (std::uint64_t k = 0; k < count; ++k) {
         const std::uint8_t* p = row + columns[k];
@@ -170,7 +171,8 @@ void srgbRow(const std::uint8_t* row, const std::uint8_t* next, const std::int64
 // The Adobe RGB transform with the (Y, B - Y, R - Y) matrix; its sums need
 // 64 bits, its results do not.
 template <int Order>
-void adobeRow(const std::uint8_t* row, const std::uint8_t* next, const std::int64_t* columns, std::uint64_t count, RowValues& out)
+void adobeRow(const std::uint8_t* row, const std::uint8_t* next, const std::int64_t* columns, std::uint64_t count,
+              RowValues& out)
 {
     for (std::uint64_t k = 0; k < count; ++k) {
         const std::uint8_t* p = row + columns[k];
