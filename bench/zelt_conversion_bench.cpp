@@ -75,6 +75,8 @@ cmsHPROFILE adobeProfile()
 
 int main()
 {
+    // One thread on every side, as the library's calls use one.
+    cv::setNumThreads(1);
     const cv::Mat crop = readBenchCrop(kBenchElephants, cv::Rect(0, 0, kWidth, kHeight)); // B, G, R, taken as Adobe RGB
     if (crop.empty())
         return 1;

@@ -53,11 +53,23 @@ inline std::uint64_t elementOf(std::uint8_t bits)
     return bits <= 8 ? 1 : 2;
 }
 
+// PZHistogram's rows: the kept rows of an 8-bit picture of colour space 1 or
+// 3 added to the bins exactly as the row transforms and GetPZHistogram
+// would add them; -1 for a channel order the transforms do not know.
+long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLORDIFF* colourBins,
+                   PZHSTHUECHROMA* hueBins);
+// GetHue(y, x) for the differences of 8-bit pixels, mostly without atan2.
+std::int16_t histogramHue(std::int32_t y, std::int32_t x);
+
 } // namespace Zelt
 
 namespace ZeltYcc {
 // Full-range BT.601 inverse with rounded terms, clamped.
 void toRgb(std::uint8_t y, std::uint8_t cb, std::uint8_t cr, std::uint8_t rgb[3]);
+// The tables the sRGB histogram transform reads for Y, Cb, Cr pixels:
+// round(1.402 (c - 128)) and round(1.772 (c - 128)).
+std::int16_t c1(std::uint8_t cb);
+std::int16_t c2(std::uint8_t cr);
 } // namespace ZeltYcc
 
 namespace ZeltColour {

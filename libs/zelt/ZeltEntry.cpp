@@ -40,19 +40,6 @@ bool releaseGrid(tagPTRHDL& record)
     return freed;
 }
 
-// Keeps m of n items spread evenly: item c (1-based) when floor(m c / n)
-// exceeds the number kept so far.
-struct Sampler {
-    std::uint64_t wanted, total, kept = 0;
-    bool keep(std::uint64_t c)
-    {
-        if ((unsigned __int128)wanted * c / total <= kept)
-            return false;
-        ++kept;
-        return true;
-    }
-};
-
 std::mutex entryLock;
 
 } // namespace
@@ -115,35 +102,8 @@ long PZHistogram(tagPTRHDL* record, const PZSPEC* spec, const void* pixels)
     if (!colourBins || !hueBins)
         return -2;
 
-    const std::uint64_t w = source.width, h = source.rows;
-    bool subsample = false;
-    std::uint64_t perRow = w, rows = h;
-    if (w > h) {
-        const std::uint64_t r = h * 640 / w;
-        if (w > 640 && r < h)
-            subsample = true, perRow = 640, rows = r;
-    } else {
-        const std::uint64_t p = w * 640 / h;
-        if (h > 640 && p < w)
-            subsample = true, perRow = p, rows = 640;
-    }
-    std::unique_ptr<std::int64_t[]> triples(new (std::nothrow) std::int64_t[3 * perRow]);
-    if (!triples)
-        return -2;
-    Sampler rowSampler {rows, h};
-    const auto* first = static_cast<const std::uint8_t*>(pixels);
-    for (std::uint64_t r = 0; r < h; ++r) {
-        if (subsample && !rowSampler.keep(r + 1))
-            continue;
-        const std::uint8_t* row = first + r * source.rowBytes;
-        const long converted = source.form.colorSpace == 3
-            ? Transform_AdobeRGB8toPZYCC(&source.form, row, triples.get(), w, perRow, subsample, 0)
-            : Transform_sRGB8toPZYCC(&source.form, row, triples.get(), w, perRow, subsample);
-        if (converted != 0)
-            return -1;
-        const bool hueRow = rowSampler.kept % 8 == 0;
-        GetPZHistogram(triples.get(), perRow, 8, bins - 1, colourBins, subsample && !hueRow ? nullptr : hueBins);
-    }
+    if (Zelt::histogramRows(source, static_cast<const std::uint8_t*>(pixels), colourBins, hueBins) != 0)
+        return -1;
     work->state |= kHistogramsDone;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 // High-ISO noise filter: each pixel becomes the mean of a near and a far
 // ring of samples (luminance falls back to a median when the mean strays).
@@ -259,7 +260,9 @@ void gatherFarB(HISO_WORK* work, SELECT_WORK* samples)
 
 void filterPixel(HISO_WORK* work, std::uint8_t* output, bool border)
 {
-    std::copy(work->levelDistance, work->levelDistance + 8, work->distance);
+    // A fixed-size copy, made inline instead of a library call per pixel.
+    static_assert(sizeof work->distance == sizeof work->levelDistance);
+    std::memcpy(work->distance, work->levelDistance, sizeof work->distance);
     const int pattern = work->pattern & 1;
     SELECT_WORK* samples = &work->samples;
     HisoGather nearRing = border ? work->nearRingBorder[pattern] : work->nearRing[pattern];

@@ -98,6 +98,16 @@ void rgbOf(const std::uint8_t* p, std::uint8_t order, std::int64_t& r, std::int6
 
 } // namespace
 
+std::int16_t ZeltYcc::c1(std::uint8_t cb)
+{
+    return kTables.c1[cb];
+}
+
+std::int16_t ZeltYcc::c2(std::uint8_t cr)
+{
+    return kTables.c2[cr];
+}
+
 long Transform_sRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int64_t* triples, std::uint64_t count,
                             std::uint64_t wanted, std::uint8_t subsample)
 {

@@ -37,20 +37,31 @@ std::uint16_t advanced(std::uint16_t stride, std::uint16_t increment)
     return stride;
 }
 
-std::uint16_t draw(std::uint16_t& state, std::uint16_t stride, std::uint16_t size)
+// The table a draw of `size` reads, or null when it takes a remainder (or
+// gives 0 for size 0).
+const std::uint8_t* drawTable(std::uint16_t size)
+{
+    switch (size) {
+    case 17: return RandomNumRarge;
+    case 11: return RandomNumMiddle;
+    case 10: return RandomNumMiddleSmall;
+    case 9: return RandomNumSmall;
+    default: return nullptr;
+    }
+}
+
+inline std::uint16_t drawWith(const std::uint8_t* table, std::uint16_t& state, std::uint16_t stride,
+                              std::uint16_t size)
 {
     const int index = state & 63;
-    std::uint16_t value;
-    switch (size) {
-    case 0: value = 0; break;
-    case 17: value = RandomNumRarge[index]; break;
-    case 11: value = RandomNumMiddle[index]; break;
-    case 10: value = RandomNumMiddleSmall[index]; break;
-    case 9: value = RandomNumSmall[index]; break;
-    default: value = RandomNumRarge[index] % size; break;
-    }
+    const std::uint16_t value = table ? table[index] : size == 0 ? 0 : RandomNumRarge[index] % size;
     state = static_cast<std::uint16_t>(state + stride);
     return value;
+}
+
+std::uint16_t draw(std::uint16_t& state, std::uint16_t stride, std::uint16_t size)
+{
+    return drawWith(drawTable(size), state, stride, size);
 }
 
 // Rasters of the buffer locked for one operation.
@@ -151,6 +162,14 @@ void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& ra
     const int width = buffer->width;
     const int h = kernel / 2;
     const std::uint8_t* line = rasters.at[centre];
+    // The draws' states and everything read per pixel are kept in locals:
+    // the byte stores to the output could otherwise alias any of them.
+    std::uint16_t verticalState = filter->verticalState, horizontalState = filter->horizontalState;
+    const std::uint16_t verticalStride = filter->verticalStride, horizontalStride = filter->horizontalStride;
+    const std::uint8_t* const verticalTable = drawTable(window);
+    const std::uint8_t* const centreTable = drawTable(kernel);
+    const int yLimit = thresholds->yThreshold, crLimit = thresholds->crThreshold, cbLimit = thresholds->cbThreshold;
+    const std::uint8_t* const* const at = rasters.at;
     for (int i = 0; i < count; ++i, output += step) {
         const int x = first + i;
         const int y = line[x], cr = line[width + x], cb = line[2 * width + x];
@@ -176,22 +195,26 @@ void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& ra
                 }
                 break;
             }
-            const int v = GenerateRandomVrt(filter, window);
-            const int c = GenerateRandomHrz(filter, static_cast<std::uint16_t>(size));
-            const std::uint8_t* other = rasters.at[base + v];
-            const int at = x - offset + c;
-            const int ny = other[at], ncr = other[width + at], ncb = other[2 * width + at];
-            if (std::abs(ny - y) <= thresholds->yThreshold && std::abs(ncr - cr) <= thresholds->crThreshold &&
-                std::abs(ncb - cb) <= thresholds->cbThreshold) {
-                outCr = ncr;
-                outCb = ncb;
-                outY = y + (ny > y) - (ny < y);
-            }
+            const int v = drawWith(verticalTable, verticalState, verticalStride, window);
+            const std::uint16_t across = static_cast<std::uint16_t>(size);
+            const int c = drawWith(kind == Column::Centre ? centreTable : drawTable(across), horizontalState,
+                                   horizontalStride, across);
+            const std::uint8_t* other = at[base + v];
+            const int from = x - offset + c;
+            const int ny = other[from], ncr = other[width + from], ncb = other[2 * width + from];
+            // Taken or not as the noise falls: a mask, not a branch.
+            const int taken = -int((std::abs(ny - y) <= yLimit) & (std::abs(ncr - cr) <= crLimit) &
+                                   (std::abs(ncb - cb) <= cbLimit));
+            outCr = cr ^ ((cr ^ ncr) & taken);
+            outCb = cb ^ ((cb ^ ncb) & taken);
+            outY = y + ((int(ny > y) - int(ny < y)) & taken);
         }
         output[0] = static_cast<std::uint8_t>(outY);
         output[1] = static_cast<std::uint8_t>(outCr);
         output[2] = static_cast<std::uint8_t>(outCb);
     }
+    filter->verticalState = verticalState;
+    filter->horizontalState = horizontalState;
 }
 
 void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output,

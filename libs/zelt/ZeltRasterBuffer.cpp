@@ -30,10 +30,12 @@ struct ConversionTables {
     Products bCb = products(1858077, 128);
 };
 
-const ConversionTables& tables()
+// Made at load, never on first use.
+const ConversionTables kConversion;
+
+inline const ConversionTables& tables()
 {
-    static const ConversionTables made;
-    return made;
+    return kConversion;
 }
 
 inline std::uint8_t limited(std::int32_t value)
@@ -64,6 +66,25 @@ void disposeRasters(tagImageBuffer* buffer, std::uint16_t made)
     MyDisposePH(&buffer->rasters);
 }
 
+inline void toYcc(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* y, std::uint8_t* cr,
+                  std::uint8_t* cb)
+{
+    const ConversionTables& t = tables();
+    *y = limited((t.yR[r] + t.yG[g] + t.yB[b]) >> 20);
+    *cr = limited((((std::int32_t(r) << 19) + t.crG[g] + t.crB[b]) >> 20) + 128);
+    *cb = limited(((t.cbR[r] + t.cbG[g] + (std::int32_t(b) << 19)) >> 20) + 128);
+}
+
+inline void fromYcc(std::uint8_t y, std::uint8_t cr, std::uint8_t cb, std::uint8_t* r, std::uint8_t* g,
+                    std::uint8_t* b)
+{
+    const ConversionTables& t = tables();
+    const std::int32_t luma = std::int32_t(y) << 20;
+    *r = limited((luma + t.rCr[cr]) >> 20);
+    *g = limited((luma + t.gCr[cr] + t.gCb[cb]) >> 20);
+    *b = limited((luma + t.bCb[cb]) >> 20);
+}
+
 template <int R, int B>
 void toYccPlanes(std::uint8_t* raster, std::uint8_t* line, std::uint16_t width, std::uint16_t start,
                  std::uint16_t count, std::uint16_t step)
@@ -71,7 +92,7 @@ void toYccPlanes(std::uint8_t* raster, std::uint8_t* line, std::uint16_t width, 
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint16_t pixel = static_cast<std::uint16_t>(start + i);
         const std::uint8_t* in = line + static_cast<std::uint16_t>(std::uint32_t(pixel) * step);
-        RGBtoYCrCb(in[R], in[1], in[B], raster + pixel, raster + width + pixel, raster + 2 * width + pixel);
+        toYcc(in[R], in[1], in[B], raster + pixel, raster + width + pixel, raster + 2 * width + pixel);
     }
 }
 
@@ -82,7 +103,7 @@ void fromYccPixels(std::uint8_t* destination, std::uint8_t* source, std::uint16_
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::size_t at = std::size_t(start + i) * step;
         const std::uint8_t y = source[at], cr = source[at + 1], cb = source[at + 2];
-        YCrCbtoRGB(y, cr, cb, destination + at + R, destination + at + 1, destination + at + B);
+        fromYcc(y, cr, cb, destination + at + R, destination + at + 1, destination + at + B);
     }
 }
 
@@ -93,20 +114,13 @@ extern "C" {
 void RGBtoYCrCb(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* y, std::uint8_t* cr,
                 std::uint8_t* cb)
 {
-    const ConversionTables& t = tables();
-    *y = limited((t.yR[r] + t.yG[g] + t.yB[b]) >> 20);
-    *cr = limited((((std::int32_t(r) << 19) + t.crG[g] + t.crB[b]) >> 20) + 128);
-    *cb = limited(((t.cbR[r] + t.cbG[g] + (std::int32_t(b) << 19)) >> 20) + 128);
+    toYcc(r, g, b, y, cr, cb);
 }
 
 void YCrCbtoRGB(std::uint8_t y, std::uint8_t cr, std::uint8_t cb, std::uint8_t* r, std::uint8_t* g,
                 std::uint8_t* b)
 {
-    const ConversionTables& t = tables();
-    const std::int32_t luma = std::int32_t(y) << 20;
-    *r = limited((luma + t.rCr[cr]) >> 20);
-    *g = limited((luma + t.gCr[cr] + t.gCb[cb]) >> 20);
-    *b = limited((luma + t.bCb[cb]) >> 20);
+    fromYcc(y, cr, cb, r, g, b);
 }
 
 void CopyPixelToPixel(std::uint8_t* raster, std::uint8_t* line, std::uint16_t, std::uint16_t start,

@@ -13,5 +13,7 @@ long liveBlocks();
 // processor has it; false keeps it on the plain path.
 void useVectorInterpolation(bool allowed);
 bool vectorInterpolationAvailable();
+// The same for the histograms' row transforms.
+void useVectorHistogram(bool allowed);
 
 } // namespace ZeltTest
