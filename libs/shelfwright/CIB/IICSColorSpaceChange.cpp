@@ -242,38 +242,73 @@ void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean ra
     info->blueRate = rate(shares[kShareBlue]);
 }
 
+namespace {
+
+// The YCbCr pass's bank: its histogram, then the pixels per (octant, sector)
+// pair, then the correction side's saturation and hue entries moved up by
+// kYccChromaShift, whose last entry takes what is not counted.
+constexpr int kYccPairs = 128;
+constexpr int kYccChromaShift = kIICSHistogramYCC + kYccPairs - 1280;
+constexpr int kYccEntries = kYccChromaShift + kIICSHistogramZELT;
+
+template <bool Rates, bool Chroma>
+void countYcc(const _IICS_PLANEINFO& plane, TwoBanks<kYccEntries>& counts)
+{
+    const ChromaTables& tables = chromaTables();
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* p = pixelAt(plane, 0, y);
+        for (int x = 0; x < plane.width; ++x, p += 3) {
+            std::uint32_t* bank = counts.bank[x & 1];
+            const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
+            const int chroma = p[1] << 8 | p[2];
+            ++bank[luma];
+            ++bank[256 + p[1]];
+            ++bank[512 + p[2]];
+            bank[768 + luma] += static_cast<std::uint32_t>(cb);
+            bank[1024 + luma] += static_cast<std::uint32_t>(cr);
+            if constexpr (Rates)
+                ++bank[kIICSHistogramYCC + tables.sectors[chroma]];
+            if constexpr (Chroma) {
+                // Levels 0 and 255 take no saturation or hue: both go to the
+                // uncounted entry, chosen without a branch.
+                const bool counted = static_cast<unsigned>(luma - 1) < 254u;
+                const int saturation = counted ? kYccChromaShift + 1280 + tables.saturation[chroma] : kYccEntries;
+                const int hue = counted ? kYccChromaShift + tables.hueEntry[chroma] : kYccEntries;
+                ++bank[saturation];
+                ++bank[hue];
+            }
+        }
+    }
+}
+
+} // namespace
+
 void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
 {
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
-    const std::uint8_t* octantsAndSectors = chromaTables().sectors;
-    // Then the pixels per (octant, sector) pair, summed into both sets below.
-    constexpr int kPairs = 128;
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramYCC + kPairs>>();
-    for (int y = 0; y < plane.height; ++y) {
-        const std::uint8_t* p = pixelAt(plane, 0, y);
-        for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts->bank[x & 1];
-            const int cb = p[1] - 128, cr = p[2] - 128;
-            ++bank[p[0]];
-            ++bank[256 + p[1]];
-            ++bank[512 + p[2]];
-            bank[768 + p[0]] += static_cast<std::uint32_t>(cb);
-            bank[1024 + p[0]] += static_cast<std::uint32_t>(cr);
-            if (rates == 1)
-                ++bank[kIICSHistogramYCC + octantsAndSectors[p[1] << 8 | p[2]]];
-        }
-    }
+    auto counts = std::make_unique<TwoBanks<kYccEntries>>();
+    if (rates == 1 && info->chromaCounts)
+        countYcc<true, true>(plane, *counts);
+    else if (rates == 1)
+        countYcc<true, false>(plane, *counts);
+    else if (info->chromaCounts)
+        countYcc<false, true>(plane, *counts);
+    else
+        countYcc<false, false>(plane, *counts);
     counts->addTo(histogram, kIICSHistogramYCC);
-    long long pairs[kPairs];
-    for (int k = 0; k < kPairs; ++k)
+    if (info->chromaCounts)
+        for (int i = 1280; i < 1964; ++i)
+            info->chromaCounts[i] += counts->bank[0][kYccChromaShift + i] + counts->bank[1][kYccChromaShift + i];
+    long long pairs[kYccPairs];
+    for (int k = 0; k < kYccPairs; ++k)
         pairs[k] = (long long)counts->bank[0][kIICSHistogramYCC + k] + counts->bank[1][kIICSHistogramYCC + k];
     if (rates == 1 && info->pairCounts)
-        for (int k = 0; k < kPairs; ++k)
+        for (int k = 0; k < kYccPairs; ++k)
             info->pairCounts[k] += pairs[k];
     long long octants[8] = {}, sectors[8] = {};
-    for (int k = 0; k < kPairs; ++k) {
+    for (int k = 0; k < kYccPairs; ++k) {
         // Octants run 0..7, so a pair whose low nibble is 8 or more never
         // occurs and has no octant to count into.
         if (k & 8)
@@ -287,6 +322,23 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     for (int k = 0; k < 8; ++k) {
         info->octantRate[k] = pixels > 0 ? octants[k] * 100.0 / pixels : 0.0;
         info->sectorRate[k] = pixels > 0 ? sectors[k] * 100.0 / pixels : 0.0;
+    }
+}
+
+void IICS_sYCbCrZELT_FromYcc(const std::int32_t* ycc, const std::uint32_t* chromaCounts, std::int32_t* zelt)
+{
+    std::memset(zelt, 0, sizeof(std::int32_t) * kIICSHistogramZELT);
+    for (int v = 0; v < 256; ++v) {
+        zelt[v] = ycc[v];
+        zelt[256 + 128 + v] = ycc[512 + v];   // Cr, centred in 512 entries
+        zelt[768 + 128 + v] = ycc[256 + v];   // Cb
+    }
+    for (int i = 1280; i < 1964; ++i)
+        zelt[i] = static_cast<std::int32_t>(chromaCounts[i]);
+    // The per-level sums leave out levels 0 and 255, as the pass does.
+    for (int level = 1; level < 255; ++level) {
+        zelt[1964 + level] = ycc[1024 + level];
+        zelt[2220 + level] = ycc[768 + level];
     }
 }
 

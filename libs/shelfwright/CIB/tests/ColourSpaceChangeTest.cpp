@@ -263,9 +263,19 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
             std::vector<std::int32_t>(yccExpected.begin(), yccExpected.begin() + 768))
             << shape.name;
 
+        // The YCbCr pass with the correction side's chroma counts: with the
+        // pass's own histogram they make that side's whole histogram.
+        std::vector<std::uint32_t> chroma(kIICSHistogramZELT, 5);
+        info.chromaCounts = chroma.data();
         IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+        info.chromaCounts = nullptr;
         EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
             << shape.name;
+        for (int i = 1280; i < 1964; ++i)
+            chroma[std::size_t(i)] -= 5;
+        std::vector<std::int32_t> composed(kIICSHistogramZELT, 7);
+        IICS_sYCbCrZELT_FromYcc(histogram.data(), chroma.data(), composed.data());
+        EXPECT_EQ(composed, expected) << shape.name;
         for (int k = 0; k < 8; ++k) {
             EXPECT_EQ(info.octantRate[k], octants[k] * 100.0 / pixels) << shape.name << " octant " << k;
             EXPECT_EQ(info.sectorRate[k], sectors[k] * 100.0 / pixels) << shape.name << " sector " << k;
