@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -151,18 +154,28 @@ const ShareClassByDifference& shareClassByDifference()
     return table;
 }
 
-// Counts kept twice, for even and odd pixels, and added up at the end: a run
-// of equal values then does not wait for the previous pixel's store. Sums
-// wrap as the caller's 32-bit entries would.
-template <int Entries>
-struct TwoBanks {
-    std::uint32_t bank[2][Entries + 1] = {};   // the last entry takes what is not counted
+// Counts kept in several banks, one per pixel position modulo Banks, and
+// added up at the end: a run of equal values then does not wait for the
+// previous pixel's store. Sums wrap as the caller's 32-bit entries would.
+template <int Entries, int Banks = 2>
+struct CountBanks {
+    static_assert((Banks & (Banks - 1)) == 0);
+    std::uint32_t bank[Banks][Entries + 1] = {};   // the last entry takes what is not counted
+
+    std::uint32_t* at(int x) { return bank[x & (Banks - 1)]; }
+
+    std::uint32_t total(int i) const
+    {
+        std::uint32_t sum = 0;
+        for (int k = 0; k < Banks; ++k)
+            sum += bank[k][i];
+        return sum;
+    }
 
     void addTo(std::int32_t* histogram, int entries = Entries) const
     {
         for (int i = 0; i < entries; ++i)
-            histogram[i] = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(histogram[i]) + bank[0][i] + bank[1][i]);
+            histogram[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(histogram[i]) + total(i));
     }
 };
 
@@ -172,29 +185,136 @@ constexpr std::uint64_t kShareStep[kShareClasses] = {1, 0, std::uint64_t(1) << 1
     std::uint64_t(1) << 48};
 constexpr int kShareRun = 65535;
 
-// The pixel loop without a test per pixel for the cube or the shares; the
-// share class comes from a table, as unpredictable branches cost more here
-// than the counting.
+bool vectorRows()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// One channel's 16 bytes out of 16 packed pixels.
+__attribute__((target("avx2"))) inline __m128i channelOf(const __m128i (&bytes)[3], const __m128i (&at)[3])
+{
+    return _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(bytes[0], at[0]), _mm_shuffle_epi8(bytes[1], at[1])), _mm_shuffle_epi8(bytes[2], at[2]));
+}
+
+__attribute__((target("avx2"))) inline long long laneSum(__m128i lanes)
+{
+    const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+    alignas(16) std::int32_t four[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), pairs);
+    return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
+}
+
+// Sixteen pixels' cube cells and share classes at a time: the 48 bytes are
+// split into R, G and B and classed as the table does (grey when |R - G|
+// and |R - B| are within 6, none when another pair is, else the strongest
+// channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
+// adds the shares and answers n, the pixels done (a multiple of 16).
+template <bool Cube, bool Rates>
+__attribute__((target("avx2"))) int cellsAndSharesOfRow(
+    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares)
+{
+    const __m128i redAt[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13)};
+    const __m128i greenAt[3] = {_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14)};
+    const __m128i blueAt[3] = {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
+    const __m128i zero = _mm_setzero_si128(), seven = _mm_set1_epi16(7);
+    const __m128i half = _mm_set1_epi16(16), red9 = _mm_set1_epi16(81), green9 = _mm_set1_epi16(9);
+    // Counts per class in 16-bit lanes, each lane at most 2 a group: summed
+    // into `shares` every kFlush groups, long before a lane could carry.
+    constexpr int kFlush = 4096;
+    __m128i grey = zero, red = zero, green = zero, blue = zero;
+    const auto flush = [&] {
+        shares[kShareGrey] += laneSum(grey);
+        shares[kShareRed] += laneSum(red);
+        shares[kShareGreen] += laneSum(green);
+        shares[kShareBlue] += laneSum(blue);
+        grey = red = green = blue = zero;
+    };
+    int x = 0, groups = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+        const __m128i bytes[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
+            const __m128i g = h == 0 ? _mm_unpacklo_epi8(g8, zero) : _mm_unpackhi_epi8(g8, zero);
+            const __m128i b = h == 0 ? _mm_unpacklo_epi8(b8, zero) : _mm_unpackhi_epi8(b8, zero);
+            if constexpr (Cube) {
+                const __m128i cell = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(r, half), 5), red9),
+                        _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(g, half), 5), green9)),
+                    _mm_srli_epi16(_mm_add_epi16(b, half), 5));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + x + 8 * h), cell);
+            }
+            if constexpr (Rates) {
+                const __m128i rg = _mm_sub_epi16(r, g), gb = _mm_sub_epi16(g, b), rb = _mm_sub_epi16(r, b);
+                const __m128i closeRg = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rg));
+                const __m128i closeGb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(gb));
+                const __m128i closeRb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rb));
+                const __m128i anyClose = _mm_or_si128(closeRg, _mm_or_si128(closeGb, closeRb));
+                const __m128i notRed = _mm_or_si128(_mm_cmpgt_epi16(zero, rg), _mm_cmpgt_epi16(zero, rb));
+                const __m128i gbBelow = _mm_cmpgt_epi16(zero, gb);
+                // Masks are -1: subtracting counts one.
+                grey = _mm_sub_epi16(grey, _mm_and_si128(closeRg, closeRb));
+                red = _mm_sub_epi16(red, _mm_andnot_si128(_mm_or_si128(anyClose, notRed), _mm_set1_epi16(-1)));
+                green = _mm_sub_epi16(green, _mm_andnot_si128(_mm_or_si128(anyClose, gbBelow), notRed));
+                blue = _mm_sub_epi16(blue, _mm_andnot_si128(anyClose, _mm_and_si128(notRed, gbBelow)));
+            }
+        }
+        if (++groups == kFlush) {
+            flush();
+            groups = 0;
+        }
+    }
+    flush();
+    return x;
+}
+
+// The pixel loop without a test per pixel for the cube or the shares. Where
+// the processor allows, the cells and shares of whole groups of 16 come from
+// the vector routine above; the rest of a row classes each pixel from a
+// table, as unpredictable branches cost more here than the counting.
 template <bool Cube, bool Rates>
 void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares)
 {
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramRGB>>();
-    auto cubes = std::make_unique<TwoBanks<729>>();
+    auto counts = std::make_unique<CountBanks<kIICSHistogramRGB>>();
+    auto cubes = std::make_unique<CountBanks<729>>();
     const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
+    const bool vector = (Cube || Rates) && vectorRows();
+    std::vector<std::uint16_t> cells(vector ? std::size_t(std::max(plane.width, 0)) : 0);
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        for (int start = 0; start < plane.width; start += kShareRun) {
+        const int grouped = vector ? cellsAndSharesOfRow<Cube, Rates>(row, plane.width, cells.data(), shares) : 0;
+        for (int x = 0; x < grouped; ++x) {
+            const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+            std::uint32_t* bank = counts->at(x);
+            ++bank[p[0]];
+            ++bank[256 + p[1]];
+            ++bank[512 + p[2]];
+            if constexpr (Cube)
+                ++cubes->at(x)[cells[std::size_t(x)]];
+        }
+        for (int start = grouped; start < plane.width; start += kShareRun) {
             const int end = std::min(plane.width, start + kShareRun);
             std::uint64_t packed = 0;
             for (int x = start; x < end; ++x) {
                 const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-                std::uint32_t* bank = counts->bank[x & 1];
+                std::uint32_t* bank = counts->at(x);
                 const int r = p[0], g = p[1], b = p[2];
                 ++bank[r];
                 ++bank[256 + g];
                 ++bank[512 + b];
                 if constexpr (Cube)
-                    ++cubes->bank[x & 1][((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
+                    ++cubes->at(x)[((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
                 if constexpr (Rates)
                     packed += kShareStep[shareClass[(r - g) * ShareClassByDifference::kSide + (g - b)]];
             }
@@ -252,13 +372,13 @@ constexpr int kYccChromaShift = kIICSHistogramYCC + kYccPairs - 1280;
 constexpr int kYccEntries = kYccChromaShift + kIICSHistogramZELT;
 
 template <bool Rates, bool Chroma>
-void countYcc(const _IICS_PLANEINFO& plane, TwoBanks<kYccEntries>& counts)
+void countYcc(const _IICS_PLANEINFO& plane, CountBanks<kYccEntries>& counts)
 {
     const ChromaTables& tables = chromaTables();
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* p = pixelAt(plane, 0, y);
         for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts.bank[x & 1];
+            std::uint32_t* bank = counts.at(x);
             const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
             const int chroma = p[1] << 8 | p[2];
             ++bank[luma];
@@ -288,7 +408,7 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
-    auto counts = std::make_unique<TwoBanks<kYccEntries>>();
+    auto counts = std::make_unique<CountBanks<kYccEntries>>();
     if (rates == 1 && info->chromaCounts)
         countYcc<true, true>(plane, *counts);
     else if (rates == 1)
@@ -300,10 +420,10 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     counts->addTo(histogram, kIICSHistogramYCC);
     if (info->chromaCounts)
         for (int i = 1280; i < 1964; ++i)
-            info->chromaCounts[i] += counts->bank[0][kYccChromaShift + i] + counts->bank[1][kYccChromaShift + i];
+            info->chromaCounts[i] += counts->total(kYccChromaShift + i);
     long long pairs[kYccPairs];
     for (int k = 0; k < kYccPairs; ++k)
-        pairs[k] = (long long)counts->bank[0][kIICSHistogramYCC + k] + counts->bank[1][kIICSHistogramYCC + k];
+        pairs[k] = counts->total(kIICSHistogramYCC + k);
     if (rates == 1 && info->pairCounts)
         for (int k = 0; k < kYccPairs; ++k)
             info->pairCounts[k] += pairs[k];
@@ -348,11 +468,11 @@ void IICS_sYCbCr_to_sYCbCrZELT_HST(_COLORSPASEINFO* info)
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramZELT);
     const _IICS_PLANEINFO& plane = *info->source;
     const ChromaTables& tables = chromaTables();
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramZELT>>();
+    auto counts = std::make_unique<CountBanks<kIICSHistogramZELT>>();
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* p = pixelAt(plane, 0, y);
         for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts->bank[x & 1];
+            std::uint32_t* bank = counts->at(x);
             const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
             ++bank[luma];
             ++bank[256 + cr + 256];

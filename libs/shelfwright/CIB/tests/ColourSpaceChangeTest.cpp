@@ -156,6 +156,7 @@ struct CountedPlane {
     const char* name;
     int width, height, padding;
     bool everyChroma;
+    int spread = 0;   // channels within this of 128 (0: any value)
 };
 
 int referenceOctant(int x, int y)
@@ -182,8 +183,11 @@ int referenceSector(int x, int y)
 
 TEST(ColourPasses, CountsEqualAPixelAtATime)
 {
+    // Near greys put the channel differences on both sides of every class's
+    // bound; widths around 16 and 32 leave groups of 16 pixels and tails.
     const CountedPlane planes[] = {{"every chroma pair", 256, 256, 0, true}, {"noise, padded rows", 37, 11, 5, false},
-        {"one pixel", 1, 1, 2, false}};
+        {"one pixel", 1, 1, 2, false}, {"near greys", 47, 40, 1, false, 9}, {"near greys, 16 wide", 16, 30, 0, false, 8},
+        {"near greys, 33 wide", 33, 30, 2, false, 7}};
     std::uint32_t seed = 43;
     for (const CountedPlane& shape : planes) {
         const int rowBytes = shape.width * 3 + shape.padding;
@@ -193,7 +197,9 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
                 std::uint8_t* p = bytes.data() + std::size_t(y) * rowBytes + 3 * x;
                 for (int c = 0; c < 3; ++c) {
                     seed = seed * 1664525u + 1013904223u;
-                    p[c] = std::uint8_t(seed >> 24);
+                    p[c] = std::uint8_t(shape.spread == 0 ? seed >> 24
+                                                          : 128 + int((seed >> 16) % unsigned(2 * shape.spread + 1))
+                                                              - shape.spread);
                 }
                 if (shape.everyChroma) {
                     p[1] = std::uint8_t(x);
