@@ -20,6 +20,7 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <emmintrin.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -70,6 +71,72 @@ constexpr std::int32_t kA4Row = 5;
 std::int64_t paddedRow(std::int64_t width, std::int64_t bits)
 {
     return (bits * width + 31) / 32 * 4;
+}
+
+// The byte-wise sums of `factor` rows `rowBytes` apart over their first
+// `bytes` bytes. Up to 257 rows, sixteen columns at a time in 16 bits.
+void addBandColumns(
+    const std::uint8_t* band, std::size_t rowBytes, std::int32_t factor, std::size_t bytes, std::uint32_t* columns)
+{
+    std::size_t k = 0;
+    if (factor <= 257) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 16 <= bytes; k += 16) {
+            __m128i low = zero, high = zero;
+            const std::uint8_t* in = band + k;
+            for (std::int32_t y = 0; y < factor; ++y, in += rowBytes) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+            }
+            __m128i* out = reinterpret_cast<__m128i*>(columns + k);
+            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+        }
+    }
+    for (; k < bytes; ++k) {
+        std::uint32_t sum = 0;
+        for (std::int32_t y = 0; y < factor; ++y)
+            sum += band[std::size_t(y) * rowBytes + k];
+        columns[k] = sum;
+    }
+}
+
+// Each output pixel's sums: its `factor` columns' sums, sample by sample.
+template <int PixelBytes>
+void addBlockColumnsOf(const std::uint32_t* columns, std::int32_t newWidth, std::int32_t factor, std::uint32_t* sums)
+{
+    for (std::int32_t j = 0; j < newWidth; ++j, sums += PixelBytes) {
+        std::uint32_t sum[PixelBytes] = {};
+        for (std::int32_t x = 0; x < factor; ++x, columns += PixelBytes)
+            for (int c = 0; c < PixelBytes; ++c)
+                sum[c] += columns[c];
+        for (int c = 0; c < PixelBytes; ++c)
+            sums[c] = sum[c];
+    }
+}
+
+void addBlockColumns(
+    const std::uint32_t* columns, std::int32_t newWidth, std::int32_t factor, std::int32_t pixelBytes, std::uint32_t* sums)
+{
+    switch (pixelBytes) {
+    case 3:
+        addBlockColumnsOf<3>(columns, newWidth, factor, sums);
+        return;
+    case 1:
+        addBlockColumnsOf<1>(columns, newWidth, factor, sums);
+        return;
+    default:
+        for (std::int32_t j = 0; j < newWidth; ++j)
+            for (std::int32_t c = 0; c < pixelBytes; ++c) {
+                std::uint32_t sum = 0;
+                for (std::int32_t x = 0; x < factor; ++x)
+                    sum += columns[std::size_t(j * factor + x) * std::size_t(pixelBytes) + std::size_t(c)];
+                sums[std::size_t(j) * std::size_t(pixelBytes) + std::size_t(c)] = sum;
+            }
+    }
 }
 
 } // namespace
@@ -171,43 +238,33 @@ std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source,
     CIDXPixels copy = CIDXAllocatePixels(std::size_t(newSize));
     if (!copy)
         return kIDXNoMemory;
-    std::memset(copy.get(), 0, std::size_t(newSize));
     const std::int32_t pixelBytes = std::max(bytesPerPixel, 1);
-    // One row of sums per output row: each source row of the band adds its
-    // f x f blocks byte by byte.
     const std::size_t rowSums = std::size_t(newWidth) * std::size_t(pixelBytes);
+    const std::size_t bandBytes = rowSums * std::size_t(factor);
+    // A band of f rows is summed down its columns first, then across each
+    // block's f columns.
+    std::unique_ptr<std::uint32_t[]> columns(new (std::nothrow) std::uint32_t[bandBytes]);
     std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[rowSums]);
-    if (!sums)
+    if (!columns || !sums)
         return kIDXNoMemory;
     const std::uint32_t count = std::uint32_t(factor) * std::uint32_t(factor);
-    const std::size_t blockBytes = std::size_t(factor) * std::size_t(pixelBytes);
+    // sum / count as a multiply and shift: exact while a sum (at most
+    // 255 count) times the reciprocal's rounding (below count) stays under
+    // 2^40, which holds up to 65,535 pixels a block.
+    constexpr int kShift = 40;
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << kShift) + count - 1) / count;
+    const bool multiply = count <= 65535;
     for (std::int32_t i = 0; i < newHeight; ++i) {
-        std::fill(sums.get(), sums.get() + rowSums, 0u);
-        for (std::int32_t y = 0; y < factor; ++y) {
-            const std::uint8_t* in = source + std::size_t(i * factor + y) * std::size_t(rowBytes);
-            std::uint32_t* sum = sums.get();
-            for (std::int32_t j = 0; j < newWidth; ++j, in += blockBytes, sum += pixelBytes) {
-                if (pixelBytes == 3) {
-                    std::uint32_t b = 0, g = 0, r = 0;
-                    for (std::size_t x = 0; x < blockBytes; x += 3) {
-                        b += in[x];
-                        g += in[x + 1];
-                        r += in[x + 2];
-                    }
-                    sum[0] += b;
-                    sum[1] += g;
-                    sum[2] += r;
-                } else {
-                    for (std::size_t x = 0; x < blockBytes; ++x)
-                        sum[x % std::size_t(pixelBytes)] += in[x];
-                }
-            }
-        }
+        const std::uint8_t* band = source + std::size_t(i * factor) * std::size_t(rowBytes);
+        addBandColumns(band, std::size_t(rowBytes), factor, bandBytes, columns.get());
+        addBlockColumns(columns.get(), newWidth, factor, pixelBytes, sums.get());
         std::uint8_t* out = copy.get() + std::size_t(i) * std::size_t(newRowBytes);
         for (std::size_t k = 0; k < rowSums; ++k) {
-            const std::int32_t mean = Range255(std::int32_t(sums[k] / count));
+            const std::uint32_t mean = std::min(
+                multiply ? std::uint32_t((sums[k] * reciprocal) >> kShift) : sums[k] / count, std::uint32_t(255));
             out[k] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
         }
+        std::fill(out + rowSums, out + newRowBytes, std::uint8_t(0));
     }
     pixels = std::move(copy);
     width = newWidth;
