@@ -248,22 +248,33 @@ std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source,
     if (!columns || !sums)
         return kIDXNoMemory;
     const std::uint32_t count = std::uint32_t(factor) * std::uint32_t(factor);
-    // sum / count as a multiply and shift: exact while a sum (at most
-    // 255 count) times the reciprocal's rounding (below count) stays under
-    // 2^40, which holds up to 65,535 pixels a block.
-    constexpr int kShift = 40;
-    const std::uint64_t reciprocal = ((std::uint64_t(1) << kShift) + count - 1) / count;
-    const bool multiply = count <= 65535;
+    const auto byteOf = [count, gamma](std::uint32_t sum) {
+        const std::uint32_t mean = std::min(sum / count, std::uint32_t(255));
+        return gamma ? ka1DLUT[mean] : std::uint8_t(mean);
+    };
+    // Where there are fewer possible block sums than samples (small
+    // factors), each sum's output byte is worked out once and read per
+    // sample instead of dividing.
+    const std::size_t sumsPossible = std::size_t(255) * count + 1;
+    std::unique_ptr<std::uint8_t[]> byteOfSum;
+    if (sumsPossible <= rowSums * std::size_t(newHeight)) {
+        byteOfSum.reset(new (std::nothrow) std::uint8_t[sumsPossible]);
+        if (!byteOfSum)
+            return kIDXNoMemory;
+        for (std::size_t sum = 0; sum < sumsPossible; ++sum)
+            byteOfSum[sum] = byteOf(std::uint32_t(sum));
+    }
     for (std::int32_t i = 0; i < newHeight; ++i) {
         const std::uint8_t* band = source + std::size_t(i * factor) * std::size_t(rowBytes);
         addBandColumns(band, std::size_t(rowBytes), factor, bandBytes, columns.get());
         addBlockColumns(columns.get(), newWidth, factor, pixelBytes, sums.get());
         std::uint8_t* out = copy.get() + std::size_t(i) * std::size_t(newRowBytes);
-        for (std::size_t k = 0; k < rowSums; ++k) {
-            const std::uint32_t mean = std::min(
-                multiply ? std::uint32_t((sums[k] * reciprocal) >> kShift) : sums[k] / count, std::uint32_t(255));
-            out[k] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
-        }
+        if (byteOfSum)
+            for (std::size_t k = 0; k < rowSums; ++k)
+                out[k] = byteOfSum[sums[k]];
+        else
+            for (std::size_t k = 0; k < rowSums; ++k)
+                out[k] = byteOf(sums[k]);
         std::fill(out + rowSums, out + newRowBytes, std::uint8_t(0));
     }
     pixels = std::move(copy);
