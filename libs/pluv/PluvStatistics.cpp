@@ -58,6 +58,7 @@ void countArea8(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, cons
         edgeY[c] = heaps[c].edgeY;
     }
     const auto samePixel = [](const std::uint8_t* a, const std::uint8_t* b) {
+#pragma GCC unroll 3
         for (int c = 0; c < Colors; ++c)
             if (a[c] != b[c])
                 return false;
@@ -76,6 +77,7 @@ void countArea8(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, cons
         const auto flush = [&] {
             if (run == 0)
                 return;
+#pragma GCC unroll 3
             for (int c = 0; c < Colors; ++c) {
                 density[c][lastDensity[c]] += run;
                 edgeX[c][0] += run;
@@ -94,6 +96,7 @@ void countArea8(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, cons
             }
             flush();
             int sum = 0;
+#pragma GCC unroll 3
             for (int c = 0; c < Colors; ++c) {
                 const int v = p[c];
                 ++density[c][v];
