@@ -71,6 +71,7 @@ struct ChromaTables {
     std::uint8_t sectors[65536];
     std::uint8_t saturation[65536];
     std::uint16_t hueEntry[65536];   // the hue's histogram entry, 2476 when not counted
+    std::uint32_t packed[65536];     // the three above in one word: sectors, saturation << 8, hueEntry << 16
     ChromaTables()
     {
         for (int p1 = 0; p1 < 256; ++p1)
@@ -82,6 +83,8 @@ struct ChromaTables {
                 saturation[at] = static_cast<std::uint8_t>(s);
                 const int h = s >= 21 ? IICS_ZELTGet_Hue(cb, cr) : -1;
                 hueEntry[at] = static_cast<std::uint16_t>(h >= 0 ? 1604 + h : kIICSHistogramZELT);
+                packed[at] = std::uint32_t(sectors[at]) | std::uint32_t(saturation[at]) << 8
+                    | std::uint32_t(hueEntry[at]) << 16;
             }
     }
 };
@@ -374,30 +377,61 @@ constexpr int kYccEntries = kYccChromaShift + kIICSHistogramZELT;
 template <bool Rates, bool Chroma>
 void countYcc(const _IICS_PLANEINFO& plane, CountBanks<kYccEntries>& counts)
 {
-    const ChromaTables& tables = chromaTables();
+    const std::uint32_t* packed = chromaTables().packed;
+    // The Cb and Cr sums per level share one 64-bit count, Cb + 128 in the
+    // low half and Cr + 128 in the high half: neither half can carry while
+    // fewer than 2^32 / 255 pixels are added, so they are moved to 32-bit
+    // sums every 2^20 pixels. The offsets come off at the end, 128 per pixel
+    // of the level, modulo 2^32 as the sums themselves.
+    constexpr long long kSumRun = 1 << 20;
+    std::uint64_t both[2][256] = {};
+    std::uint32_t cbSums[256] = {}, crSums[256] = {};
+    const auto moveSums = [&] {
+        for (int level = 0; level < 256; ++level) {
+            const std::uint64_t sum = both[0][level] + both[1][level];
+            cbSums[level] += static_cast<std::uint32_t>(sum);
+            crSums[level] += static_cast<std::uint32_t>(sum >> 32);
+            both[0][level] = both[1][level] = 0;
+        }
+    };
+    long long added = 0;
     for (int y = 0; y < plane.height; ++y) {
-        const std::uint8_t* p = pixelAt(plane, 0, y);
-        for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts.at(x);
-            const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
-            const int chroma = p[1] << 8 | p[2];
-            ++bank[luma];
-            ++bank[256 + p[1]];
-            ++bank[512 + p[2]];
-            bank[768 + luma] += static_cast<std::uint32_t>(cb);
-            bank[1024 + luma] += static_cast<std::uint32_t>(cr);
-            if constexpr (Rates)
-                ++bank[kIICSHistogramYCC + tables.sectors[chroma]];
-            if constexpr (Chroma) {
-                // Levels 0 and 255 take no saturation or hue: both go to the
-                // uncounted entry, chosen without a branch.
-                const bool counted = static_cast<unsigned>(luma - 1) < 254u;
-                const int saturation = counted ? kYccChromaShift + 1280 + tables.saturation[chroma] : kYccEntries;
-                const int hue = counted ? kYccChromaShift + tables.hueEntry[chroma] : kYccEntries;
-                ++bank[saturation];
-                ++bank[hue];
+        const std::uint8_t* row = pixelAt(plane, 0, y);
+        for (int start = 0; start < plane.width; start += int(kSumRun)) {
+            const int end = int(std::min<long long>(plane.width, start + kSumRun));
+            if (added + (end - start) > kSumRun) {
+                moveSums();
+                added = 0;
+            }
+            added += end - start;
+            for (int x = start; x < end; ++x) {
+                const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+                std::uint32_t* bank = counts.at(x);
+                const int luma = p[0];
+                const std::uint32_t entry = packed[p[1] << 8 | p[2]];
+                ++bank[luma];
+                ++bank[256 + p[1]];
+                ++bank[512 + p[2]];
+                both[x & 1][luma] += std::uint64_t(p[1]) | std::uint64_t(p[2]) << 32;
+                if constexpr (Rates)
+                    ++bank[kIICSHistogramYCC + (entry & 0xFF)];
+                if constexpr (Chroma) {
+                    // Levels 0 and 255 take no saturation or hue: both go to
+                    // the uncounted entry, chosen without a branch.
+                    const bool counted = static_cast<unsigned>(luma - 1) < 254u;
+                    const int saturation = counted ? kYccChromaShift + 1280 + int(entry >> 8 & 0xFF) : kYccEntries;
+                    const int hue = counted ? kYccChromaShift + int(entry >> 16) : kYccEntries;
+                    ++bank[saturation];
+                    ++bank[hue];
+                }
             }
         }
+    }
+    moveSums();
+    for (int level = 0; level < 256; ++level) {
+        const std::uint32_t offset = 128u * counts.total(level);
+        counts.bank[0][768 + level] = cbSums[level] - offset;
+        counts.bank[0][1024 + level] = crSums[level] - offset;
     }
 }
 

@@ -187,7 +187,7 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
     // bound; widths around 16 and 32 leave groups of 16 pixels and tails.
     const CountedPlane planes[] = {{"every chroma pair", 256, 256, 0, true}, {"noise, padded rows", 37, 11, 5, false},
         {"one pixel", 1, 1, 2, false}, {"near greys", 47, 40, 1, false, 9}, {"near greys, 16 wide", 16, 30, 0, false, 8},
-        {"near greys, 33 wide", 33, 30, 2, false, 7}};
+        {"near greys, 33 wide", 33, 30, 2, false, 7}, {"over 2^20 pixels, the sums moved on the way", 1031, 1019, 1, false}};
     std::uint32_t seed = 43;
     for (const CountedPlane& shape : planes) {
         const int rowBytes = shape.width * 3 + shape.padding;
