@@ -40,6 +40,82 @@ struct SampleHeaps {
     std::uint32_t* edgeY;
 };
 
+// The 8-bit pass. A pixel equal to its left neighbour, whose upper
+// neighbour also equals the one to its left, falls in the same bins as that
+// neighbour (with a flat step across): such runs, most of a page's paper,
+// are counted once at their end. The row above is read from the picture.
+template <int Colors>
+void countArea8(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, const SampleHeaps (&heaps)[Colors])
+{
+    const std::size_t areaWidth = info.AreaWidth;
+    std::uint32_t* const w = HeapDensityW;
+    std::uint32_t* density[Colors];
+    std::uint32_t* edgeX[Colors];
+    std::uint32_t* edgeY[Colors];
+    for (int c = 0; c < Colors; ++c) {
+        density[c] = heaps[c].density;
+        edgeX[c] = heaps[c].edgeX;
+        edgeY[c] = heaps[c].edgeY;
+    }
+    const auto samePixel = [](const std::uint8_t* a, const std::uint8_t* b) {
+#pragma GCC unroll 3
+        for (int c = 0; c < Colors; ++c)
+            if (a[c] != b[c])
+                return false;
+        return true;
+    };
+
+    for (std::uint32_t row = 0; row < info.AreaHeight; ++row) {
+        const std::uint8_t* const start = pixels + static_cast<std::size_t>(info.AreaTop + row) * info.RowBytes
+            + static_cast<std::size_t>(info.AreaLeft) * Colors;
+        const bool firstRow = row == 0;
+        const std::uint8_t* const up = firstRow ? start : start - info.RowBytes;
+        // The bins of the last pixel counted one by one, and how many
+        // pixels since then fell in the same bins.
+        int lastDensity[Colors] {}, lastUp[Colors] {}, lastW = 0;
+        std::uint32_t run = 0;
+        const auto flush = [&] {
+            if (run == 0)
+                return;
+#pragma GCC unroll 3
+            for (int c = 0; c < Colors; ++c) {
+                density[c][lastDensity[c]] += run;
+                edgeX[c][0] += run;
+                if (!firstRow)
+                    edgeY[c][lastUp[c]] += run;
+            }
+            w[lastW] += run;
+            run = 0;
+        };
+        for (std::size_t x = 0; x < areaWidth; ++x) {
+            const std::uint8_t* p = start + x * Colors;
+            const std::uint8_t* a = up + x * Colors;
+            if (x > 0 && samePixel(p, p - Colors) && (firstRow || samePixel(a, a - Colors))) {
+                ++run;
+                continue;
+            }
+            flush();
+            int sum = 0;
+#pragma GCC unroll 3
+            for (int c = 0; c < Colors; ++c) {
+                const int v = p[c];
+                ++density[c][v];
+                lastDensity[c] = v;
+                sum += v;
+                if (x > 0)
+                    ++edgeX[c][std::abs(v - int(p[c - Colors]))];
+                if (!firstRow) {
+                    lastUp[c] = std::abs(v - int(a[c]));
+                    ++edgeY[c][lastUp[c]];
+                }
+            }
+            lastW = Colors == 1 ? sum : sum / 3;
+            ++w[lastW];
+        }
+        flush();
+    }
+}
+
 // One pass over the analysed area. Colors samples per pixel; 16-bit samples
 // in the given byte order (HighFirst: byte order 2).
 template <int Colors, bool Sixteen, bool HighFirst>
@@ -51,6 +127,10 @@ void countArea(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, const
     const std::size_t areaWidth = info.AreaWidth;
     std::uint32_t* const w = HeapDensityW;
     std::uint32_t* const w2 = HeapDensityW2;
+    if constexpr (!Sixteen) {
+        countArea8<Colors>(info, pixels, heaps);
+        return;
+    }
 
     for (std::uint32_t row = 0; row < info.AreaHeight; ++row) {
         const std::uint8_t* p = pixels + static_cast<std::size_t>(info.AreaTop + row) * info.RowBytes

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,82 @@ TEST_F(HeapStage, ByteOrderIsCheckedAtEightBitsToo)
     std::uint16_t type = 0x1234;
     EXPECT_EQ(run(0, image, &type), 35);
     EXPECT_EQ(type, 0x1234);
+}
+
+// The 8-bit counting takes runs of equal pixels at once; a pixel at a time
+// over the area gives the same heaps, on noise, on short and long flat runs
+// and on areas with margins.
+TEST_F(HeapStage, EightBitHeapsEqualAPixelAtATime)
+{
+    struct Shape {
+        const char* name;
+        std::uint32_t width, height, left, top, areaWidth, areaHeight;
+        std::uint16_t colors;
+        int flatEvery;   // every n-th pixel repeats its left neighbour
+    };
+    const Shape shapes[] = {{"grey noise", 41, 23, 0, 0, 41, 23, 1, 0}, {"colour noise", 37, 19, 0, 0, 37, 19, 3, 0},
+        {"colour, margins", 70, 50, 5, 7, 59, 33, 3, 2}, {"grey, margins", 66, 40, 3, 2, 61, 35, 1, 3},
+        {"colour, one column", 9, 12, 4, 1, 1, 10, 3, 0}, {"grey, mostly flat", 50, 30, 1, 1, 47, 27, 1, 1},
+        {"colour, long flat runs", 80, 40, 2, 3, 75, 35, 3, 30}, {"grey, long flat runs", 64, 33, 0, 1, 64, 31, 1, 40}};
+    std::uint32_t seed = 5;
+    for (const Shape& shape : shapes) {
+        TestImage image = testImage(shape.width, shape.height, shape.colors);
+        image.info.AreaLeft = shape.left;
+        image.info.AreaTop = shape.top;
+        image.info.AreaWidth = shape.areaWidth;
+        image.info.AreaHeight = shape.areaHeight;
+        const std::size_t colors = shape.colors;
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const bool repeat = shape.flatEvery > 0 && i >= colors && (seed >> 8) % unsigned(shape.flatEvery + 1) != 0;
+            image.pixels[i] = repeat ? image.pixels[i - colors] : std::uint8_t(seed >> 24);
+        }
+        std::vector<std::uint32_t> density(colors * 256, 0), edgeX(colors * 256, 0), edgeY(colors * 256, 0),
+            w(256, 0);
+        for (std::uint32_t y = 0; y < shape.areaHeight; ++y)
+            for (std::uint32_t x = 0; x < shape.areaWidth; ++x) {
+                const auto at = [&](std::uint32_t px, std::uint32_t py, std::size_t c) {
+                    return int(image.pixels[std::size_t(shape.top + py) * image.info.RowBytes
+                        + std::size_t(shape.left + px) * colors + c]);
+                };
+                int sum = 0;
+                for (std::size_t c = 0; c < colors; ++c) {
+                    const int v = at(x, y, c);
+                    sum += v;
+                    ++density[c * 256 + std::size_t(v)];
+                    if (x > 0)
+                        ++edgeX[c * 256 + std::size_t(std::abs(v - at(x - 1, y, c)))];
+                    if (y > 0)
+                        ++edgeY[c * 256 + std::size_t(std::abs(v - at(x, y - 1, c)))];
+                }
+                ++w[std::size_t(sum) / colors];
+            }
+
+        if (colors == 1)
+            AdaptiveGammaCountHeap_MONO_8bit(image.info, image.pixels.data());
+        else
+            AdaptiveGammaCountHeap_RGB_24bit(image.info, image.pixels.data());
+        const auto heap = [](const std::uint32_t* bins) { return std::vector<std::uint32_t>(bins, bins + 256); };
+        const auto slice = [](const std::vector<std::uint32_t>& all, std::size_t c) {
+            return std::vector<std::uint32_t>(
+                all.begin() + std::ptrdiff_t(c * 256), all.begin() + std::ptrdiff_t(c * 256 + 256));
+        };
+        EXPECT_EQ(heap(HeapDensityW), w) << shape.name;
+        if (colors == 1) {
+            EXPECT_EQ(heap(HeapDensityM), slice(density, 0)) << shape.name;
+            EXPECT_EQ(heap(HeapEdgeMx), slice(edgeX, 0)) << shape.name;
+            EXPECT_EQ(heap(HeapEdgeMy), slice(edgeY, 0)) << shape.name;
+            continue;
+        }
+        const std::uint32_t* const densities[3] = {HeapDensityR, HeapDensityG, HeapDensityB};
+        const std::uint32_t* const acrosses[3] = {HeapEdgeRx, HeapEdgeGx, HeapEdgeBx};
+        const std::uint32_t* const downs[3] = {HeapEdgeRy, HeapEdgeGy, HeapEdgeBy};
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(heap(densities[c]), slice(density, c)) << shape.name << " sample " << c;
+            EXPECT_EQ(heap(acrosses[c]), slice(edgeX, c)) << shape.name << " sample " << c;
+            EXPECT_EQ(heap(downs[c]), slice(edgeY, c)) << shape.name << " sample " << c;
+        }
+    }
 }
 
 struct ExpandCase {

@@ -254,6 +254,7 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
     analyseCells(pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries);
     pass->shareCounts = nullptr;
     pass->pairCounts = nullptr;
+    pass->chromaCounts = nullptr;
     for (int i = 0; i < entries; ++i)
         pass->histogram[i] = static_cast<std::int32_t>(sums[static_cast<std::size_t>(i)]);
     const long long pixels = plane->width > 0 && plane->height > 0 ? (long long)plane->width * plane->height : 0;
@@ -313,7 +314,16 @@ void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PL
     if (rgb->pixels == rgbGrid->pixels && rgb->width == rgbGrid->width && rgb->height == rgbGrid->height
         && rgb->rowBytes == rgbGrid->rowBytes) {
         analyseBlocksAndWhole(&pass, info, rgb, 0);
+        // The YCbCr blocks also count the correction side's saturation and
+        // hue; the rest of that histogram is the YCbCr pass's own, so the
+        // picture is read once for both.
+        std::vector<std::uint32_t> chroma(kIICSHistogramZELT, 0);
+        pass.chromaCounts = chroma.data();
         analyseBlocksAndWhole(&pass, info, ycc, 1);
+        std::vector<std::int32_t> zelt(kIICSHistogramZELT);
+        IICS_sYCbCrZELT_FromYcc(pass.histogram, chroma.data(), zelt.data());
+        std::copy(zelt.begin(), zelt.end(), pass.histogram);
+        storeCell(&pass, info, kIICSWhole, 2, 0, (long long)ycc->width * ycc->height);
     } else {
         pass.source = rgb;
         IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 0);
@@ -323,9 +333,9 @@ void IICS_ImageAnalysis(_IICS_PLANEINFO* rgb, _IICS_PLANEINFO* rgbGrid, _IICS_PL
         IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 1);
         pass.source = ycc;
         IICS_ImageAnalysis_Part(&pass, info, kIICSBlocks, 6, 6, 1);
+        pass.source = ycc;
+        IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 2);
     }
-    pass.source = ycc;
-    IICS_ImageAnalysis_Part(&pass, info, kIICSWhole, 1, 1, 2);
 }
 
 void CIB_SensingMain_FaceAnalysis(CIBImageYCC24* ycc, CIBParamPrv* prv, CIBFaceArray& faces)

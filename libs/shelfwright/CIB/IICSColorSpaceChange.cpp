@@ -1,10 +1,13 @@
 #include "IICSColorSpaceChange.h"
+#include "IICSColorSpaceChange_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+using namespace iicsPasses;
 
 namespace {
 
@@ -32,11 +35,6 @@ const AtanTable& atanTable()
 {
     static const AtanTable table;
     return table;
-}
-
-inline const std::uint8_t* pixelAt(const _IICS_PLANEINFO& plane, int x, int y)
-{
-    return plane.pixels + std::ptrdiff_t(y) * plane.rowBytes + 3 * std::ptrdiff_t(x);
 }
 
 int octantOf(int x, int y)
@@ -68,6 +66,7 @@ struct ChromaTables {
     std::uint8_t sectors[65536];
     std::uint8_t saturation[65536];
     std::uint16_t hueEntry[65536];   // the hue's histogram entry, 2476 when not counted
+    std::uint32_t packed[65536];     // the three above in one word: sectors, saturation << 8, hueEntry << 16
     ChromaTables()
     {
         for (int p1 = 0; p1 < 256; ++p1)
@@ -79,6 +78,8 @@ struct ChromaTables {
                 saturation[at] = static_cast<std::uint8_t>(s);
                 const int h = s >= 21 ? IICS_ZELTGet_Hue(cb, cr) : -1;
                 hueEntry[at] = static_cast<std::uint16_t>(h >= 0 ? 1604 + h : kIICSHistogramZELT);
+                packed[at] = std::uint32_t(sectors[at]) | std::uint32_t(saturation[at]) << 8
+                    | std::uint32_t(hueEntry[at]) << 16;
             }
     }
 };
@@ -107,173 +108,102 @@ void IICS_ColorSpaceChange(_COLORSPASEINFO* info)
 
 namespace {
 
-// The share classes of a pixel: grey, none, red, green, blue.
-enum { kShareGrey, kShareNone, kShareRed, kShareGreen, kShareBlue, kShareClasses };
+// The YCbCr pass's bank: its histogram, then the pixels per (octant, sector)
+// pair, then the correction side's saturation and hue entries moved up by
+// kYccChromaShift, whose last entry takes what is not counted.
+constexpr int kYccPairs = 128;
+constexpr int kYccChromaShift = kIICSHistogramYCC + kYccPairs - 1280;
+constexpr int kYccEntries = kYccChromaShift + kIICSHistogramZELT;
 
-// By which of |R - G|, |G - B|, |R - B| are within 6 (bits 0, 1, 2) and the
-// strongest channel (R ties first, then G): grey when |R - G| and |R - B|
-// are, none when another pair is, else the strongest channel's class.
-struct ShareClasses {
-    std::uint8_t of[8][3];
-    constexpr ShareClasses() : of{}
-    {
-        for (int close = 0; close < 8; ++close)
-            for (int strongest = 0; strongest < 3; ++strongest)
-                of[close][strongest] = static_cast<std::uint8_t>((close & 5) == 5 ? kShareGrey
-                        : close != 0                                          ? kShareNone
-                                                                              : kShareRed + strongest);
-    }
-};
-
-constexpr ShareClasses kShareClassOf;
-
-// The share class depends only on R - G and G - B (R - B is their sum), so it
-// is read from one table by the two differences instead of worked out with
-// three comparisons and the strongest channel per pixel.
-struct ShareClassByDifference {
-    static constexpr int kSide = 511;
-    std::uint8_t of[kSide * kSide];
-    ShareClassByDifference()
-    {
-        for (int d1 = -255; d1 <= 255; ++d1)
-            for (int d2 = -255; d2 <= 255; ++d2) {
-                const int close
-                    = int(std::abs(d1) <= 6) | int(std::abs(d2) <= 6) << 1 | int(std::abs(d1 + d2) <= 6) << 2;
-                const int strongest = (d1 >= 0 && d1 + d2 >= 0) ? 0 : d2 >= 0 ? 1 : 2;
-                of[(d1 + 255) * kSide + d2 + 255] = kShareClassOf.of[close][strongest];
-            }
-    }
-};
-
-const ShareClassByDifference& shareClassByDifference()
+template <bool Rates, bool Chroma>
+void countYcc(const _IICS_PLANEINFO& plane, CountBanks<kYccEntries>& counts)
 {
-    static const ShareClassByDifference table;
-    return table;
-}
-
-// Counts kept twice, for even and odd pixels, and added up at the end: a run
-// of equal values then does not wait for the previous pixel's store. Sums
-// wrap as the caller's 32-bit entries would.
-template <int Entries>
-struct TwoBanks {
-    std::uint32_t bank[2][Entries + 1] = {};   // the last entry takes what is not counted
-
-    void addTo(std::int32_t* histogram, int entries = Entries) const
-    {
-        for (int i = 0; i < entries; ++i)
-            histogram[i] = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(histogram[i]) + bank[0][i] + bank[1][i]);
-    }
-};
-
-// The share classes in 16-bit fields of one register, grey, red, green and
-// blue from the bottom; none adds nothing. Flushed before a field can carry.
-constexpr std::uint64_t kShareStep[kShareClasses] = {1, 0, std::uint64_t(1) << 16, std::uint64_t(1) << 32,
-    std::uint64_t(1) << 48};
-constexpr int kShareRun = 65535;
-
-// The pixel loop without a test per pixel for the cube or the shares; the
-// share class comes from a table, as unpredictable branches cost more here
-// than the counting.
-template <bool Cube, bool Rates>
-void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares)
-{
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramRGB>>();
-    auto cubes = std::make_unique<TwoBanks<729>>();
-    const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
+    const std::uint32_t* packed = chromaTables().packed;
+    // The Cb and Cr sums per level share one 64-bit count, Cb + 128 in the
+    // low half and Cr + 128 in the high half: neither half can carry while
+    // fewer than 2^32 / 255 pixels are added, so they are moved to 32-bit
+    // sums every 2^20 pixels. The offsets come off at the end, 128 per pixel
+    // of the level, modulo 2^32 as the sums themselves.
+    constexpr long long kSumRun = 1 << 20;
+    std::uint64_t both[2][256] = {};
+    std::uint32_t cbSums[256] = {}, crSums[256] = {};
+    const auto moveSums = [&] {
+        for (int level = 0; level < 256; ++level) {
+            const std::uint64_t sum = both[0][level] + both[1][level];
+            cbSums[level] += static_cast<std::uint32_t>(sum);
+            crSums[level] += static_cast<std::uint32_t>(sum >> 32);
+            both[0][level] = both[1][level] = 0;
+        }
+    };
+    long long added = 0;
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        for (int start = 0; start < plane.width; start += kShareRun) {
-            const int end = std::min(plane.width, start + kShareRun);
-            std::uint64_t packed = 0;
+        for (int start = 0; start < plane.width; start += int(kSumRun)) {
+            const int end = int(std::min<long long>(plane.width, start + kSumRun));
+            if (added + (end - start) > kSumRun) {
+                moveSums();
+                added = 0;
+            }
+            added += end - start;
             for (int x = start; x < end; ++x) {
                 const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-                std::uint32_t* bank = counts->bank[x & 1];
-                const int r = p[0], g = p[1], b = p[2];
-                ++bank[r];
-                ++bank[256 + g];
-                ++bank[512 + b];
-                if constexpr (Cube)
-                    ++cubes->bank[x & 1][((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
+                std::uint32_t* bank = counts.at(x);
+                const int luma = p[0];
+                const std::uint32_t entry = packed[p[1] << 8 | p[2]];
+                ++bank[luma];
+                ++bank[256 + p[1]];
+                ++bank[512 + p[2]];
+                both[x & 1][luma] += std::uint64_t(p[1]) | std::uint64_t(p[2]) << 32;
                 if constexpr (Rates)
-                    packed += kShareStep[shareClass[(r - g) * ShareClassByDifference::kSide + (g - b)]];
+                    ++bank[kIICSHistogramYCC + (entry & 0xFF)];
+                if constexpr (Chroma) {
+                    // Levels 0 and 255 take no saturation or hue: both go to
+                    // the uncounted entry, chosen without a branch.
+                    const bool counted = static_cast<unsigned>(luma - 1) < 254u;
+                    const int saturation = counted ? kYccChromaShift + 1280 + int(entry >> 8 & 0xFF) : kYccEntries;
+                    const int hue = counted ? kYccChromaShift + int(entry >> 16) : kYccEntries;
+                    ++bank[saturation];
+                    ++bank[hue];
+                }
             }
-            shares[kShareGrey] += static_cast<long long>(packed & 0xFFFF);
-            shares[kShareRed] += static_cast<long long>(packed >> 16 & 0xFFFF);
-            shares[kShareGreen] += static_cast<long long>(packed >> 32 & 0xFFFF);
-            shares[kShareBlue] += static_cast<long long>(packed >> 48);
         }
     }
-    counts->addTo(histogram);
-    if constexpr (Cube)
-        cubes->addTo(cube);
+    moveSums();
+    for (int level = 0; level < 256; ++level) {
+        const std::uint32_t offset = 128u * counts.total(level);
+        counts.bank[0][768 + level] = cbSums[level] - offset;
+        counts.bank[0][1024 + level] = crSums[level] - offset;
+    }
 }
 
 } // namespace
-
-void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
-{
-    std::int32_t* histogram = info->histogram;
-    std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramRGB);
-    const _IICS_PLANEINFO& plane = *info->source;
-    long long shares[kShareClasses] = {};
-    if (cube == 1 && rates == 1)
-        countRgb<true, true>(plane, histogram, info->cube, shares);
-    else if (cube == 1)
-        countRgb<true, false>(plane, histogram, info->cube, shares);
-    else if (rates == 1)
-        countRgb<false, true>(plane, histogram, info->cube, shares);
-    else
-        countRgb<false, false>(plane, histogram, info->cube, shares);
-    if (rates != 1)
-        return;
-    if (info->shareCounts)
-        for (int k = 0; k < kShareClasses; ++k)
-            info->shareCounts[k] += shares[k];
-    const long long total = plane.width > 0 && plane.height > 0 ? (long long)plane.width * plane.height : 0;
-    const auto rate = [total](long long count) -> std::int16_t {
-        if (total == 0 || count <= total / 100)
-            return 0;
-        return static_cast<std::int16_t>(count * 100 / total);
-    };
-    info->greyRate = rate(shares[kShareGrey]);
-    info->redRate = rate(shares[kShareRed]);
-    info->greenRate = rate(shares[kShareGreen]);
-    info->blueRate = rate(shares[kShareBlue]);
-}
 
 void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
 {
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
-    const std::uint8_t* octantsAndSectors = chromaTables().sectors;
-    // Then the pixels per (octant, sector) pair, summed into both sets below.
-    constexpr int kPairs = 128;
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramYCC + kPairs>>();
-    for (int y = 0; y < plane.height; ++y) {
-        const std::uint8_t* p = pixelAt(plane, 0, y);
-        for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts->bank[x & 1];
-            const int cb = p[1] - 128, cr = p[2] - 128;
-            ++bank[p[0]];
-            ++bank[256 + p[1]];
-            ++bank[512 + p[2]];
-            bank[768 + p[0]] += static_cast<std::uint32_t>(cb);
-            bank[1024 + p[0]] += static_cast<std::uint32_t>(cr);
-            if (rates == 1)
-                ++bank[kIICSHistogramYCC + octantsAndSectors[p[1] << 8 | p[2]]];
-        }
-    }
+    auto counts = std::make_unique<CountBanks<kYccEntries>>();
+    if (rates == 1 && info->chromaCounts)
+        countYcc<true, true>(plane, *counts);
+    else if (rates == 1)
+        countYcc<true, false>(plane, *counts);
+    else if (info->chromaCounts)
+        countYcc<false, true>(plane, *counts);
+    else
+        countYcc<false, false>(plane, *counts);
     counts->addTo(histogram, kIICSHistogramYCC);
-    long long pairs[kPairs];
-    for (int k = 0; k < kPairs; ++k)
-        pairs[k] = (long long)counts->bank[0][kIICSHistogramYCC + k] + counts->bank[1][kIICSHistogramYCC + k];
+    if (info->chromaCounts)
+        for (int i = 1280; i < 1964; ++i)
+            info->chromaCounts[i] += counts->total(kYccChromaShift + i);
+    long long pairs[kYccPairs];
+    for (int k = 0; k < kYccPairs; ++k)
+        pairs[k] = counts->total(kIICSHistogramYCC + k);
     if (rates == 1 && info->pairCounts)
-        for (int k = 0; k < kPairs; ++k)
+        for (int k = 0; k < kYccPairs; ++k)
             info->pairCounts[k] += pairs[k];
     long long octants[8] = {}, sectors[8] = {};
-    for (int k = 0; k < kPairs; ++k) {
+    for (int k = 0; k < kYccPairs; ++k) {
         // Octants run 0..7, so a pair whose low nibble is 8 or more never
         // occurs and has no octant to count into.
         if (k & 8)
@@ -290,17 +220,34 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     }
 }
 
+void IICS_sYCbCrZELT_FromYcc(const std::int32_t* ycc, const std::uint32_t* chromaCounts, std::int32_t* zelt)
+{
+    std::memset(zelt, 0, sizeof(std::int32_t) * kIICSHistogramZELT);
+    for (int v = 0; v < 256; ++v) {
+        zelt[v] = ycc[v];
+        zelt[256 + 128 + v] = ycc[512 + v];   // Cr, centred in 512 entries
+        zelt[768 + 128 + v] = ycc[256 + v];   // Cb
+    }
+    for (int i = 1280; i < 1964; ++i)
+        zelt[i] = static_cast<std::int32_t>(chromaCounts[i]);
+    // The per-level sums leave out levels 0 and 255, as the pass does.
+    for (int level = 1; level < 255; ++level) {
+        zelt[1964 + level] = ycc[1024 + level];
+        zelt[2220 + level] = ycc[768 + level];
+    }
+}
+
 void IICS_sYCbCr_to_sYCbCrZELT_HST(_COLORSPASEINFO* info)
 {
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramZELT);
     const _IICS_PLANEINFO& plane = *info->source;
     const ChromaTables& tables = chromaTables();
-    auto counts = std::make_unique<TwoBanks<kIICSHistogramZELT>>();
+    auto counts = std::make_unique<CountBanks<kIICSHistogramZELT>>();
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* p = pixelAt(plane, 0, y);
         for (int x = 0; x < plane.width; ++x, p += 3) {
-            std::uint32_t* bank = counts->bank[x & 1];
+            std::uint32_t* bank = counts->at(x);
             const int luma = p[0], cb = p[1] - 128, cr = p[2] - 128;
             ++bank[luma];
             ++bank[256 + cr + 256];

@@ -36,6 +36,10 @@ struct _COLORSPASEINFO {
     // its pixels per octant | sector << 4 (128 entries).
     long long* shareCounts = nullptr;
     long long* pairCounts = nullptr;
+    // When set, the YCbCr pass also adds the saturation and hue counts of its
+    // pixels of Y 1..254 at their correction-side entries (1280..1963 of
+    // kIICSHistogramZELT), so that histogram needs no pass of its own.
+    std::uint32_t* chromaCounts = nullptr;
 };
 
 inline constexpr int kIICSHistogramRGB = 768;
@@ -50,6 +54,9 @@ void IICS_ColorSpaceChange(_COLORSPASEINFO* info);
 void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates);
 void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates);
 void IICS_sYCbCr_to_sYCbCrZELT_HST(_COLORSPASEINFO* info);
+// The correction-side histogram of a picture from its YCbCr pass's histogram
+// and the chroma counts that pass gathered: what the pass above counts.
+void IICS_sYCbCrZELT_FromYcc(const std::int32_t* ycc, const std::uint32_t* chromaCounts, std::int32_t* zelt);
 // Mode 0: sqrt(n) rounded (exact for n below 100,000,000); mode 1: in units
 // of 1/1024; any other mode 0.
 int IICS_ZELTSQRT(int n, int mode);

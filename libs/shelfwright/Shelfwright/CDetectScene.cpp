@@ -7,7 +7,6 @@
 
 #include "SceneFaces_p.h"
 
-#include <LargeBlock.h>
 #include <PLUV.h>
 
 
@@ -42,7 +41,6 @@ SceneDetectionSeams currentSeams()
 
 constexpr std::int32_t kRecogniserTarget = 75;
 constexpr std::int32_t kRecogniserFailed = 0x100;
-constexpr std::int32_t kSmallestSide = 50;
 constexpr std::int32_t kLargestSide = 4096;
 constexpr char kDeviceModel[17] = "QZ-73190K       ";
 constexpr std::uint16_t kDeviceId = 0x1080;
@@ -66,157 +64,7 @@ constexpr Paper kPaper[8] = {
 constexpr std::int32_t kNoPaperRow = 99;
 constexpr std::int32_t kA4Row = 5;
 
-// The padded length of a row of `width` pixels of `bits` bits.
-std::int64_t paddedRow(std::int64_t width, std::int64_t bits)
-{
-    return (bits * width + 31) / 32 * 4;
-}
-
 } // namespace
-
-void CIDXPixelsFree::operator()(std::uint8_t* bytes) const
-{
-    std::free(bytes);
-}
-
-CIDXPixels CIDXAllocatePixels(std::size_t bytes)
-{
-    return CIDXPixels(static_cast<std::uint8_t*>(allocateLargeBlock(std::max<std::size_t>(bytes, 1))));
-}
-
-const std::uint8_t ka1DLUT[256] = {
-#include "GammaTable_p.inc"
-};
-
-CIDXImage::CIDXImage(const CIDXImage& other)
-    : width(other.width), height(other.height), rowBytes(other.rowBytes), bitsPerPixel(other.bitsPerPixel),
-      resolution(other.resolution), isPDF(other.isPDF), imageType(other.imageType),
-      exifFileSource(other.exifFileSource), exifSceneType(other.exifSceneType), bufferSize(other.bufferSize),
-      bytesPerPixel(other.bytesPerPixel)
-{
-}
-
-std::int32_t CIDXImage::SetImageData(const IDXDSDATA& data)
-{
-    width = data.width;
-    height = data.height;
-    rowBytes = data.rowBytes;
-    bitsPerPixel = data.bitsPerPixel;
-    resolution = data.dpi;
-    isPDF = data.isPDF;
-    imageType = std::uint32_t(data.imageType);
-    exifFileSource = data.exifFileSource;
-    exifSceneType = data.exifSceneType;
-    bufferSize = std::int64_t(height) * rowBytes;
-    bytesPerPixel = bitsPerPixel / 8;
-    return kIDXNoErr;
-}
-
-std::int32_t CIDXImage::SetImageBuffer(const std::uint8_t* source)
-{
-    if (!source || bufferSize <= 0)
-        return kIDXBadArgument;
-    CIDXPixels copy = CIDXAllocatePixels(std::size_t(bufferSize));
-    if (!copy)
-        return kIDXNoMemory;
-    std::memcpy(copy.get(), source, std::size_t(bufferSize));
-    pixels = std::move(copy);
-    return kIDXNoErr;
-}
-
-std::int32_t CIDXImage::SetImageBufferWithGammaTransfer(const std::uint8_t* source)
-{
-    if (!source || bufferSize <= 0)
-        return kIDXBadArgument;
-    CIDXPixels copy = CIDXAllocatePixels(std::size_t(bufferSize));
-    if (!copy)
-        return kIDXNoMemory;
-    const std::size_t colourBytes = std::size_t(std::max(width, 0)) * 3;
-    for (std::int32_t row = 0; row < height; ++row) {
-        const std::uint8_t* in = source + std::size_t(row) * std::size_t(rowBytes);
-        std::uint8_t* out = copy.get() + std::size_t(row) * std::size_t(rowBytes);
-        // Eight samples are read and written as one word: a byte loop costs
-        // a load and a store per sample besides the table read.
-        std::size_t i = 0;
-        for (; i + 8 <= colourBytes; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in + i, 8);
-            std::uint64_t mapped = 0;
-            for (int k = 0; k < 8; ++k)
-                mapped |= std::uint64_t(ka1DLUT[(word >> (8 * k)) & 0xFF]) << (8 * k);
-            std::memcpy(out + i, &mapped, 8);
-        }
-        for (; i < colourBytes; ++i)
-            out[i] = ka1DLUT[in[i]];
-        // The padding is zeroed, so no stale memory reaches the recogniser.
-        std::fill(out + colourBytes, out + rowBytes, std::uint8_t(0));
-    }
-    pixels = std::move(copy);
-    return kIDXNoErr;
-}
-
-std::int32_t CIDXImage::SetImageBufferWithResolution(const std::uint8_t* source, std::int32_t target, bool gamma)
-{
-    if (!source)
-        return kIDXBadArgument;
-    const std::int32_t dpi = resolution > 0 ? resolution : target;
-    const std::int32_t factor = target > 0 ? dpi / target : 0;
-    if (factor <= 1 || width / factor < kSmallestSide || height / factor < kSmallestSide)
-        return gamma ? SetImageBufferWithGammaTransfer(source) : SetImageBuffer(source);
-
-    const std::int32_t newWidth = width / factor;
-    const std::int32_t newHeight = height / factor;
-    const std::int64_t newRowBytes = paddedRow(newWidth, bitsPerPixel);
-    const std::int64_t newSize = newRowBytes * newHeight;
-    CIDXPixels copy = CIDXAllocatePixels(std::size_t(newSize));
-    if (!copy)
-        return kIDXNoMemory;
-    std::memset(copy.get(), 0, std::size_t(newSize));
-    const std::int32_t pixelBytes = std::max(bytesPerPixel, 1);
-    // One row of sums per output row: each source row of the band adds its
-    // f x f blocks byte by byte.
-    const std::size_t rowSums = std::size_t(newWidth) * std::size_t(pixelBytes);
-    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[rowSums]);
-    if (!sums)
-        return kIDXNoMemory;
-    const std::uint32_t count = std::uint32_t(factor) * std::uint32_t(factor);
-    const std::size_t blockBytes = std::size_t(factor) * std::size_t(pixelBytes);
-    for (std::int32_t i = 0; i < newHeight; ++i) {
-        std::fill(sums.get(), sums.get() + rowSums, 0u);
-        for (std::int32_t y = 0; y < factor; ++y) {
-            const std::uint8_t* in = source + std::size_t(i * factor + y) * std::size_t(rowBytes);
-            std::uint32_t* sum = sums.get();
-            for (std::int32_t j = 0; j < newWidth; ++j, in += blockBytes, sum += pixelBytes) {
-                if (pixelBytes == 3) {
-                    std::uint32_t b = 0, g = 0, r = 0;
-                    for (std::size_t x = 0; x < blockBytes; x += 3) {
-                        b += in[x];
-                        g += in[x + 1];
-                        r += in[x + 2];
-                    }
-                    sum[0] += b;
-                    sum[1] += g;
-                    sum[2] += r;
-                } else {
-                    for (std::size_t x = 0; x < blockBytes; ++x)
-                        sum[x % std::size_t(pixelBytes)] += in[x];
-                }
-            }
-        }
-        std::uint8_t* out = copy.get() + std::size_t(i) * std::size_t(newRowBytes);
-        for (std::size_t k = 0; k < rowSums; ++k) {
-            const std::int32_t mean = Range255(std::int32_t(sums[k] / count));
-            out[k] = gamma ? ka1DLUT[mean] : std::uint8_t(mean);
-        }
-    }
-    pixels = std::move(copy);
-    width = newWidth;
-    height = newHeight;
-    rowBytes = std::int32_t(newRowBytes);
-    resolution = dpi / factor;
-    bufferSize = newSize;
-    return kIDXNoErr;
-}
 
 void CDetectScene::setSeamsForTest(SceneDetectionSeams replacement)
 {
@@ -272,7 +120,7 @@ IDXRESULT CDetectScene::DetectScene(const IDXDSDATA* data, std::int32_t* kind, s
         return kIDXNoErr;
     }
     if (image.width > 0 && image.height > 0) {
-        if (image.width < kSmallestSide || image.height < kSmallestSide) {
+        if (image.width < kIDXSmallestSide || image.height < kIDXSmallestSide) {
             *kind = SceneKind::kPhoto;
             *detail = 99;
             return kIDXNoErr;
@@ -284,7 +132,7 @@ IDXRESULT CDetectScene::DetectScene(const IDXDSDATA* data, std::int32_t* kind, s
         // Every copy below reads height rows of row bytes and three bytes a
         // pixel: pixels that do not fit that are refused, not read.
         if (image.width <= 0 || image.height <= 0 || image.bitsPerPixel != 24
-            || image.rowBytes < paddedRow(image.width, 24))
+            || image.rowBytes < IDXPaddedRow(image.width, 24))
             return kIDXBadArgument;
         // Read in place: the recogniser gets its own reduced copy and the
         // engine converts the rows into its working image anyway.
@@ -353,7 +201,7 @@ IDXRESULT CDetectScene::DetectImageType(const CIDXImage& image, std::int32_t* ki
     // Five millimetres of margin on a side, where the side keeps 50 pixels.
     const std::int32_t margin = std::int32_t(dpi * 5 / 25.4);
     const auto marginFor = [margin](std::int32_t side) {
-        return side > 2 * margin && side - 2 * margin >= kSmallestSide ? margin : 0;
+        return side > 2 * margin && side - 2 * margin >= kIDXSmallestSide ? margin : 0;
     };
     info.AreaLeft = std::uint32_t(marginFor(reduced.width));
     info.AreaTop = std::uint32_t(marginFor(reduced.height));

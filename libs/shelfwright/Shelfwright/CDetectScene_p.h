@@ -74,6 +74,15 @@ public:
 // The gamma table of the recogniser's copy: 255 * (v / 255)^1.8, rounded.
 extern const std::uint8_t ka1DLUT[256];
 
+// The shortest side detection looks at, in pixels.
+inline constexpr std::int32_t kIDXSmallestSide = 50;
+
+// The padded length of a row of `width` pixels of `bits` bits.
+inline std::int64_t IDXPaddedRow(std::int64_t width, std::int64_t bits)
+{
+    return (bits * width + 31) / 32 * 4;
+}
+
 // Scene kinds and the details that go with them.
 namespace SceneKind {
 inline constexpr std::int32_t kUndecided = -1;

@@ -156,6 +156,7 @@ struct CountedPlane {
     const char* name;
     int width, height, padding;
     bool everyChroma;
+    int spread = 0;   // channels within this of 128 (0: any value)
 };
 
 int referenceOctant(int x, int y)
@@ -182,8 +183,11 @@ int referenceSector(int x, int y)
 
 TEST(ColourPasses, CountsEqualAPixelAtATime)
 {
+    // Near greys put the channel differences on both sides of every class's
+    // bound; widths around 16 and 32 leave groups of 16 pixels and tails.
     const CountedPlane planes[] = {{"every chroma pair", 256, 256, 0, true}, {"noise, padded rows", 37, 11, 5, false},
-        {"one pixel", 1, 1, 2, false}};
+        {"one pixel", 1, 1, 2, false}, {"near greys", 47, 40, 1, false, 9}, {"near greys, 16 wide", 16, 30, 0, false, 8},
+        {"near greys, 33 wide", 33, 30, 2, false, 7}, {"over 2^20 pixels, the sums moved on the way", 1031, 1019, 1, false}};
     std::uint32_t seed = 43;
     for (const CountedPlane& shape : planes) {
         const int rowBytes = shape.width * 3 + shape.padding;
@@ -193,7 +197,9 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
                 std::uint8_t* p = bytes.data() + std::size_t(y) * rowBytes + 3 * x;
                 for (int c = 0; c < 3; ++c) {
                     seed = seed * 1664525u + 1013904223u;
-                    p[c] = std::uint8_t(seed >> 24);
+                    p[c] = std::uint8_t(shape.spread == 0 ? seed >> 24
+                                                          : 128 + int((seed >> 16) % unsigned(2 * shape.spread + 1))
+                                                              - shape.spread);
                 }
                 if (shape.everyChroma) {
                     p[1] = std::uint8_t(x);
@@ -263,9 +269,19 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
             std::vector<std::int32_t>(yccExpected.begin(), yccExpected.begin() + 768))
             << shape.name;
 
+        // The YCbCr pass with the correction side's chroma counts: with the
+        // pass's own histogram they make that side's whole histogram.
+        std::vector<std::uint32_t> chroma(kIICSHistogramZELT, 5);
+        info.chromaCounts = chroma.data();
         IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+        info.chromaCounts = nullptr;
         EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
             << shape.name;
+        for (int i = 1280; i < 1964; ++i)
+            chroma[std::size_t(i)] -= 5;
+        std::vector<std::int32_t> composed(kIICSHistogramZELT, 7);
+        IICS_sYCbCrZELT_FromYcc(histogram.data(), chroma.data(), composed.data());
+        EXPECT_EQ(composed, expected) << shape.name;
         for (int k = 0; k < 8; ++k) {
             EXPECT_EQ(info.octantRate[k], octants[k] * 100.0 / pixels) << shape.name << " octant " << k;
             EXPECT_EQ(info.sectorRate[k], sectors[k] * 100.0 / pixels) << shape.name << " sector " << k;

@@ -318,7 +318,10 @@ TEST_F(SceneDetection, ReducedCopyIsTheMeanOfEveryBlock)
     struct Row {
         std::int32_t dpi, width, height;
     };
-    for (const Row row : {Row {150, 101, 103}, Row {225, 160, 152}, Row {300, 203, 207}, Row {375, 253, 251}}) {
+    // Also a factor of 40 (blocks of 1,600 pixels), where the output has
+    // fewer samples than there are possible block sums.
+    for (const Row row : {Row {150, 101, 103}, Row {225, 160, 152}, Row {300, 203, 207}, Row {375, 253, 251},
+             Row {3000, 2011, 2003}}) {
         IDXDSDATA data {};
         data.width = row.width;
         data.height = row.height;

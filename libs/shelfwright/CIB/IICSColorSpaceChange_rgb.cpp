@@ -1,0 +1,245 @@
+// The sRGB pass: channel histograms, the 9 x 9 x 9 cube and the colour
+// shares (grey, red, green, blue) of a picture.
+
+#include "IICSColorSpaceChange.h"
+#include "IICSColorSpaceChange_p.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <immintrin.h>
+
+using namespace iicsPasses;
+
+namespace {
+
+// The share classes of a pixel: grey, none, red, green, blue.
+enum { kShareGrey, kShareNone, kShareRed, kShareGreen, kShareBlue, kShareClasses };
+
+// By which of |R - G|, |G - B|, |R - B| are within 6 (bits 0, 1, 2) and the
+// strongest channel (R ties first, then G): grey when |R - G| and |R - B|
+// are, none when another pair is, else the strongest channel's class.
+struct ShareClasses {
+    std::uint8_t of[8][3];
+    constexpr ShareClasses() : of{}
+    {
+        for (int close = 0; close < 8; ++close)
+            for (int strongest = 0; strongest < 3; ++strongest)
+                of[close][strongest] = static_cast<std::uint8_t>((close & 5) == 5 ? kShareGrey
+                        : close != 0                                          ? kShareNone
+                                                                              : kShareRed + strongest);
+    }
+};
+
+constexpr ShareClasses kShareClassOf;
+
+// The share class depends only on R - G and G - B (R - B is their sum), so it
+// is read from one table by the two differences instead of worked out with
+// three comparisons and the strongest channel per pixel.
+struct ShareClassByDifference {
+    static constexpr int kSide = 511;
+    std::uint8_t of[kSide * kSide];
+    ShareClassByDifference()
+    {
+        for (int d1 = -255; d1 <= 255; ++d1)
+            for (int d2 = -255; d2 <= 255; ++d2) {
+                const int close
+                    = int(std::abs(d1) <= 6) | int(std::abs(d2) <= 6) << 1 | int(std::abs(d1 + d2) <= 6) << 2;
+                const int strongest = (d1 >= 0 && d1 + d2 >= 0) ? 0 : d2 >= 0 ? 1 : 2;
+                of[(d1 + 255) * kSide + d2 + 255] = kShareClassOf.of[close][strongest];
+            }
+    }
+};
+
+const ShareClassByDifference& shareClassByDifference()
+{
+    static const ShareClassByDifference table;
+    return table;
+}
+
+// The share classes in 16-bit fields of one register, grey, red, green and
+// blue from the bottom; none adds nothing. Flushed before a field can carry.
+constexpr std::uint64_t kShareStep[kShareClasses] = {1, 0, std::uint64_t(1) << 16, std::uint64_t(1) << 32,
+    std::uint64_t(1) << 48};
+constexpr int kShareRun = 65535;
+
+bool vectorRows()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// One channel's 16 bytes out of 16 packed pixels.
+__attribute__((target("avx2"))) inline __m128i channelOf(const __m128i (&bytes)[3], const __m128i (&at)[3])
+{
+    return _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(bytes[0], at[0]), _mm_shuffle_epi8(bytes[1], at[1])), _mm_shuffle_epi8(bytes[2], at[2]));
+}
+
+__attribute__((target("avx2"))) inline long long laneSum(__m128i lanes)
+{
+    const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+    alignas(16) std::int32_t four[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), pairs);
+    return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
+}
+
+// Sixteen pixels' cube cells and share classes at a time: the 48 bytes are
+// split into R, G and B and classed as the table does (grey when |R - G|
+// and |R - B| are within 6, none when another pair is, else the strongest
+// channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
+// adds the shares and answers n, the pixels done (a multiple of 16).
+template <bool Cube, bool Rates>
+__attribute__((target("avx2"))) int cellsAndSharesOfRow(
+    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares)
+{
+    const __m128i redAt[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13)};
+    const __m128i greenAt[3] = {_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14)};
+    const __m128i blueAt[3] = {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
+    const __m128i zero = _mm_setzero_si128(), seven = _mm_set1_epi16(7);
+    const __m128i half = _mm_set1_epi16(16), red9 = _mm_set1_epi16(81), green9 = _mm_set1_epi16(9);
+    // Counts per class in 16-bit lanes, each lane at most 2 a group: summed
+    // into `shares` every kFlush groups, long before a lane could carry.
+    constexpr int kFlush = 4096;
+    __m128i grey = zero, red = zero, green = zero, blue = zero;
+    const auto flush = [&] {
+        shares[kShareGrey] += laneSum(grey);
+        shares[kShareRed] += laneSum(red);
+        shares[kShareGreen] += laneSum(green);
+        shares[kShareBlue] += laneSum(blue);
+        grey = red = green = blue = zero;
+    };
+    int x = 0, groups = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+        const __m128i bytes[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
+            const __m128i g = h == 0 ? _mm_unpacklo_epi8(g8, zero) : _mm_unpackhi_epi8(g8, zero);
+            const __m128i b = h == 0 ? _mm_unpacklo_epi8(b8, zero) : _mm_unpackhi_epi8(b8, zero);
+            if constexpr (Cube) {
+                const __m128i cell = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(r, half), 5), red9),
+                        _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(g, half), 5), green9)),
+                    _mm_srli_epi16(_mm_add_epi16(b, half), 5));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + x + 8 * h), cell);
+            }
+            if constexpr (Rates) {
+                const __m128i rg = _mm_sub_epi16(r, g), gb = _mm_sub_epi16(g, b), rb = _mm_sub_epi16(r, b);
+                const __m128i closeRg = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rg));
+                const __m128i closeGb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(gb));
+                const __m128i closeRb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rb));
+                const __m128i anyClose = _mm_or_si128(closeRg, _mm_or_si128(closeGb, closeRb));
+                const __m128i notRed = _mm_or_si128(_mm_cmpgt_epi16(zero, rg), _mm_cmpgt_epi16(zero, rb));
+                const __m128i gbBelow = _mm_cmpgt_epi16(zero, gb);
+                // Masks are -1: subtracting counts one.
+                grey = _mm_sub_epi16(grey, _mm_and_si128(closeRg, closeRb));
+                red = _mm_sub_epi16(red, _mm_andnot_si128(_mm_or_si128(anyClose, notRed), _mm_set1_epi16(-1)));
+                green = _mm_sub_epi16(green, _mm_andnot_si128(_mm_or_si128(anyClose, gbBelow), notRed));
+                blue = _mm_sub_epi16(blue, _mm_andnot_si128(anyClose, _mm_and_si128(notRed, gbBelow)));
+            }
+        }
+        if (++groups == kFlush) {
+            flush();
+            groups = 0;
+        }
+    }
+    flush();
+    return x;
+}
+
+// The pixel loop without a test per pixel for the cube or the shares. Where
+// the processor allows, the cells and shares of whole groups of 16 come from
+// the vector routine above; the rest of a row classes each pixel from a
+// table, as unpredictable branches cost more here than the counting.
+template <bool Cube, bool Rates>
+void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares)
+{
+    auto counts = std::make_unique<CountBanks<kIICSHistogramRGB>>();
+    auto cubes = std::make_unique<CountBanks<729>>();
+    const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
+    const bool vector = (Cube || Rates) && vectorRows();
+    std::vector<std::uint16_t> cells(vector ? std::size_t(std::max(plane.width, 0)) : 0);
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* row = pixelAt(plane, 0, y);
+        const int grouped = vector ? cellsAndSharesOfRow<Cube, Rates>(row, plane.width, cells.data(), shares) : 0;
+        for (int x = 0; x < grouped; ++x) {
+            const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+            std::uint32_t* bank = counts->at(x);
+            ++bank[p[0]];
+            ++bank[256 + p[1]];
+            ++bank[512 + p[2]];
+            if constexpr (Cube)
+                ++cubes->at(x)[cells[std::size_t(x)]];
+        }
+        for (int start = grouped; start < plane.width; start += kShareRun) {
+            const int end = std::min(plane.width, start + kShareRun);
+            std::uint64_t packed = 0;
+            for (int x = start; x < end; ++x) {
+                const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+                std::uint32_t* bank = counts->at(x);
+                const int r = p[0], g = p[1], b = p[2];
+                ++bank[r];
+                ++bank[256 + g];
+                ++bank[512 + b];
+                if constexpr (Cube)
+                    ++cubes->at(x)[((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
+                if constexpr (Rates)
+                    packed += kShareStep[shareClass[(r - g) * ShareClassByDifference::kSide + (g - b)]];
+            }
+            shares[kShareGrey] += static_cast<long long>(packed & 0xFFFF);
+            shares[kShareRed] += static_cast<long long>(packed >> 16 & 0xFFFF);
+            shares[kShareGreen] += static_cast<long long>(packed >> 32 & 0xFFFF);
+            shares[kShareBlue] += static_cast<long long>(packed >> 48);
+        }
+    }
+    counts->addTo(histogram);
+    if constexpr (Cube)
+        cubes->addTo(cube);
+}
+
+} // namespace
+
+void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
+{
+    std::int32_t* histogram = info->histogram;
+    std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramRGB);
+    const _IICS_PLANEINFO& plane = *info->source;
+    long long shares[kShareClasses] = {};
+    if (cube == 1 && rates == 1)
+        countRgb<true, true>(plane, histogram, info->cube, shares);
+    else if (cube == 1)
+        countRgb<true, false>(plane, histogram, info->cube, shares);
+    else if (rates == 1)
+        countRgb<false, true>(plane, histogram, info->cube, shares);
+    else
+        countRgb<false, false>(plane, histogram, info->cube, shares);
+    if (rates != 1)
+        return;
+    if (info->shareCounts)
+        for (int k = 0; k < kShareClasses; ++k)
+            info->shareCounts[k] += shares[k];
+    const long long total = plane.width > 0 && plane.height > 0 ? (long long)plane.width * plane.height : 0;
+    const auto rate = [total](long long count) -> std::int16_t {
+        if (total == 0 || count <= total / 100)
+            return 0;
+        return static_cast<std::int16_t>(count * 100 / total);
+    };
+    info->greyRate = rate(shares[kShareGrey]);
+    info->redRate = rate(shares[kShareRed]);
+    info->greenRate = rate(shares[kShareGreen]);
+    info->blueRate = rate(shares[kShareBlue]);
+}
+
