@@ -286,15 +286,13 @@ struct KernelColumns {
     }
 };
 
-// A quotient of values below 2^24 by a multiply in single precision and a
-// correction of the last unit: the same as the integer division.
-__attribute__((target("avx2"))) inline __m256i exactQuotient(__m256i values, int divisor)
+// floor(n / 802) for 0 <= n <= 802 x 255, in single precision: (n + 0.5) / 802
+// lies at least 0.5 / 802 from every integer, while the two roundings of the
+// product move it by at most 255 x 2^-23.
+__attribute__((target("avx2"))) inline __m256i kernelQuotient(__m256i values)
 {
-    const __m256i d = _mm256_set1_epi32(divisor);
-    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(values), _mm256_set1_ps(1.0f / divisor)));
-    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), values));
-    const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), d);
-    return _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, values), _mm256_set1_epi32(-1)));
+    const __m256 biased = _mm256_add_ps(_mm256_cvtepi32_ps(values), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(biased, _mm256_set1_ps(1.0f / kKernelSum)));
 }
 
 // Eight 32-bit lanes below 256 stored as bytes.
@@ -318,7 +316,7 @@ __attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns
             _mm256_add_epi32(_mm256_add_epi32(loadColumns(columns.far, x - 2), loadColumns(columns.far, x + 2)),
                 _mm256_add_epi32(loadColumns(columns.near, x - 1), loadColumns(columns.near, x + 1))),
             loadColumns(columns.centre, x));
-        storeBytes(row + x, exactQuotient(sum, kKernelSum));
+        storeBytes(row + x, kernelQuotient(sum));
     }
     return x;
 }
@@ -428,16 +426,20 @@ __attribute__((target("avx2"))) int vectorMaskRow(const std::uint8_t* fine, cons
         const int c8 = std::min(x / 8, m - 1), c64 = std::min(x / 64, n - 1);
         const __m256i fx8 = _mm256_add_epi32(_mm256_set1_epi32(x % 8), lanes);
         const __m256i fx64 = _mm256_add_epi32(_mm256_set1_epi32(x % 64), lanes);
-        const __m256i b8 = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(8), fx8), _mm256_set1_epi32(mix8[c8])),
-            _mm256_mullo_epi32(fx8, _mm256_set1_epi32(mix8[std::min(c8 + 1, m - 1)])));
-        const __m256i b64 = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(64), fx64), _mm256_set1_epi32(mix64[c64])),
-            _mm256_mullo_epi32(fx64, _mm256_set1_epi32(mix64[std::min(c64 + 1, n - 1)])));
+        // (cell - f) a + f b as cell a + f (b - a).
+        const int a8 = mix8[c8], a64 = mix64[c64];
+        const __m256i b8 = _mm256_add_epi32(_mm256_set1_epi32(8 * a8),
+            _mm256_mullo_epi32(fx8, _mm256_set1_epi32(mix8[std::min(c8 + 1, m - 1)] - a8)));
+        const __m256i b64 = _mm256_add_epi32(_mm256_set1_epi32(64 * a64),
+            _mm256_mullo_epi32(fx64, _mm256_set1_epi32(mix64[std::min(c64 + 1, n - 1)] - a64)));
         const __m256i f = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fine + x)));
         const __m256i sum = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_slli_epi32(b8, 6), _mm256_slli_epi32(f, 12)), b64);
-        const __m256i level = _mm256_srli_epi32(_mm256_add_epi32(exactQuotient(sum, 3), _mm256_set1_epi32(2048)), 12);
+        // (sum / 3 + 2048) >> 12 is (sum + 6144) / 12288, which is
+        // ((sum + 6144) >> 12) / 3; that quotient is below 1024, where
+        // q / 3 = (683 q) >> 11.
+        const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(6144)), 12);
+        const __m256i level = _mm256_srli_epi32(_mm256_mullo_epi32(q, _mm256_set1_epi32(683)), 11);
         storeBytes(out + x, _mm256_min_epi32(level, _mm256_set1_epi32(255)));
     }
     return x;
