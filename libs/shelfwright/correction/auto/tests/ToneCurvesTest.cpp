@@ -536,6 +536,7 @@ TEST(Mask, everyPathMatchesTheTermByTermSums)
 {
     const MaskShape shapes[] = {{"full size", 203, 77, 208, 203, 77, 0, 0, 203 * 77, false},
         {"four wide", 4, 9, 4, 4, 9, 0, 0, 36, false}, {"five high", 70, 5, 70, 70, 5, 0, 0, 350, false},
+        {"two high", 41, 2, 41, 41, 2, 0, 0, 82, false}, {"three high", 33, 3, 36, 33, 3, 0, 0, 99, false},
         {"one pixel", 1, 1, 3, 1, 1, 0, 0, 1, false}, {"halved by the destination", 150, 90, 150, 150, 90, 0, 0, 75 * 45, false},
         {"wider target, shifted region", 130, 66, 131, 390, 200, -7, 11, 390 * 200, false},
         {"transposed", 97, 41, 97, 97, 41, 3, 0, 97 * 41, true}};
