@@ -301,7 +301,7 @@ __attribute__((target("avx2"))) inline __m256i loadColumns(const std::vector<int
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + at));
 }
 
-// Positions x in [2, end) of an inside row; the plain form past the last eight.
+// Positions x in [2, end) of a row; the plain form past the last eight.
 __attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns, std::uint8_t* row, int end,
     int weight)
 {
