@@ -116,10 +116,16 @@ void startTable(UsmTable& table)
 }
 
 // The first non-zero weight of a row, or count: most of a picture-sized
-// map is zero, so eight weights are tested at a time.
+// map is zero, so 32 weights are tested at a time, then eight.
 int firstWeighted(const unsigned char* weights, int count)
 {
     int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        std::uint64_t eight[4];
+        std::memcpy(eight, weights + x, sizeof eight);
+        if ((eight[0] | eight[1] | eight[2] | eight[3]) != 0)
+            break;
+    }
     for (; x + 8 <= count; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, weights + x, sizeof eight);
@@ -144,6 +150,22 @@ int endWeighted(const unsigned char* weights, int first, int end)
     while (x > first && weights[x - 1] == 0)
         --x;
     return x;
+}
+
+// used[i] |= weights[i] for i in [0, count), eight bytes at a time: byte by
+// byte the compiler must assume the two arrays overlap.
+void markUsed(unsigned char* used, const unsigned char* weights, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t mark, weight;
+        std::memcpy(&mark, used + x, sizeof mark);
+        std::memcpy(&weight, weights + x, sizeof weight);
+        mark |= weight;
+        std::memcpy(used + x, &mark, sizeof mark);
+    }
+    for (; x < count; ++x)
+        used[x] |= weights[x];
 }
 
 __attribute__((target("avx2"))) inline __m256i widenedAt(const std::uint16_t* at)
@@ -389,8 +411,9 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         for (int y = y0; y < y1; ++y) {
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x)
-                used[static_cast<std::size_t>(x - first)] |= weights[x - x0];
+            if (rowEnd[y - y0] > rowFirst[y - y0])
+                markUsed(used.data() + (rowFirst[y - y0] - first), weights + (rowFirst[y - y0] - x0),
+                    rowEnd[y - y0] - rowFirst[y - y0]);
         }
         std::vector<std::pair<int, int>> runs;
         for (int x = first; x < end;) {
