@@ -173,6 +173,12 @@ __attribute__((target("avx2"))) inline __m256i widenedAt(const std::uint16_t* at
     return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
+// |sample - centre| of eight samples.
+__attribute__((target("avx2"))) inline __m256i sampleDistance(const std::uint16_t* at, __m256i centre)
+{
+    return _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at), centre));
+}
+
 // Sum of |R - R0| + |G - G0| + |B - B0| over a pixel's grid (its own and
 // the eight at r apart), for the columns [first, end) of a row whose grid
 // lies wholly inside: per channel sample eight at a time into `samples`,
@@ -185,12 +191,21 @@ __attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* ro
     int s = 0;
     for (; s + 8 <= count; s += 8) {
         const __m256i centre = widenedAt(centreRow + s);
-        __m256i total = _mm256_setzero_si256();
-        for (int k = 0; k < 3; ++k) {
-            const std::uint16_t* at = rows[k] + 3 * first + s;
-            for (int dx = -1; dx <= 1; ++dx)
-                total = _mm256_add_epi32(total, _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at + 3 * dx * r), centre)));
-        }
+        // Written out (the compiler left the three columns a loop); the
+        // centre's distance to itself is 0 and left out.
+        const std::uint16_t* top = rows[0] + 3 * first + s;
+        const std::uint16_t* bottom = rows[2] + 3 * first + s;
+        const std::uint16_t* middle = centreRow + s;
+        const int step = 3 * r;
+        const __m256i sides =
+            _mm256_add_epi32(sampleDistance(middle - step, centre), sampleDistance(middle + step, centre));
+        const __m256i above = _mm256_add_epi32(
+            _mm256_add_epi32(sampleDistance(top - step, centre), sampleDistance(top, centre)),
+            sampleDistance(top + step, centre));
+        const __m256i below = _mm256_add_epi32(
+            _mm256_add_epi32(sampleDistance(bottom - step, centre), sampleDistance(bottom, centre)),
+            sampleDistance(bottom + step, centre));
+        const __m256i total = _mm256_add_epi32(_mm256_add_epi32(above, below), sides);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + s), total);
     }
     for (; s < count; ++s) {
