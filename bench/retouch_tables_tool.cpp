@@ -19,7 +19,10 @@
 namespace {
 
 // Rows read, corrected and written a strip at a time, as vips streams them.
-constexpr int kStripRows = 256;
+// Sixteen rows (two buffers of 768 KB at 4,000 pixels) stay in the cache
+// from the read to the write; strips of 256 rows spent a third of the run
+// faulting in and clearing 24 MB of fresh buffers.
+constexpr int kStripRows = 16;
 
 bool readRows(std::FILE* file, CIBImageRAW8_8& image)
 {

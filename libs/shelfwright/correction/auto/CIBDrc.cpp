@@ -197,9 +197,6 @@ namespace {
 constexpr int kKernel[5][5] = {
     {0, 2, 5, 2, 0}, {2, 34, 94, 34, 2}, {5, 94, 254, 94, 5}, {2, 34, 94, 34, 2}, {0, 2, 5, 2, 0}};
 
-// Smoothed copy: the kernel's weighted mean over the positions inside.
-constexpr int kKernelSum = 802;
-
 // The kernel's weighted mean at a position near the edge, over the
 // positions inside.
 std::uint8_t smoothChecked(const std::uint8_t* in, std::size_t inStride, int w, int h, int x, int y)
@@ -241,14 +238,10 @@ struct KernelColumns {
 
     explicit KernelColumns(int w) : far(std::size_t(w)), near(std::size_t(w)), centre(std::size_t(w)) {}
 
-    void fill(const std::uint8_t* in, std::size_t stride, int w, int y, bool vector)
+    // Rows y - 2 .. y + 2; a row outside the plane is given as zeros.
+    void fill(const std::uint8_t* const* rows, int w, bool vector)
     {
-        const std::uint8_t* r0 = in + std::size_t(y - 2) * stride;
-        const std::uint8_t* r1 = r0 + stride;
-        const std::uint8_t* r2 = r1 + stride;
-        const std::uint8_t* r3 = r2 + stride;
-        const std::uint8_t* r4 = r3 + stride;
-        const std::uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+        const std::uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4];
         int x = vector ? vectorFill(rows, w) : 0;
         for (; x < w; ++x) {
             const int v0 = r0[x] + r4[x], v1 = r1[x] + r3[x], v2 = r2[x];
@@ -278,23 +271,22 @@ struct KernelColumns {
         return x;
     }
 
-    std::uint8_t at(int x) const
+    // The mean at x, 2 <= x < w - 2, over rows whose weights sum to weight.
+    std::uint8_t at(int x, int weight) const
     {
         const std::size_t i = std::size_t(x);
         return static_cast<std::uint8_t>(
-            (far[i - 2] + far[i + 2] + near[i - 1] + near[i + 1] + centre[i]) / kKernelSum);
+            (far[i - 2] + far[i + 2] + near[i - 1] + near[i + 1] + centre[i]) / weight);
     }
 };
 
-// A quotient of values below 2^24 by a multiply in single precision and a
-// correction of the last unit: the same as the integer division.
-__attribute__((target("avx2"))) inline __m256i exactQuotient(__m256i values, int divisor)
+// floor(n / d) for 0 <= n <= 255 d, d <= 802, in single precision:
+// (n + 0.5) / d lies at least 0.5 / 802 from every integer, while the two
+// roundings of the product move it by at most 255 x 2^-23.
+__attribute__((target("avx2"))) inline __m256i kernelQuotient(__m256i values, __m256 inverse)
 {
-    const __m256i d = _mm256_set1_epi32(divisor);
-    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(values), _mm256_set1_ps(1.0f / divisor)));
-    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), values));
-    const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), d);
-    return _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, values), _mm256_set1_epi32(-1)));
+    const __m256 biased = _mm256_add_ps(_mm256_cvtepi32_ps(values), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(biased, inverse));
 }
 
 // Eight 32-bit lanes below 256 stored as bytes.
@@ -309,40 +301,54 @@ __attribute__((target("avx2"))) inline __m256i loadColumns(const std::vector<int
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + at));
 }
 
-// Positions x in [2, end) of an inside row; the plain form past the last eight.
-__attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns, std::uint8_t* row, int end)
+// Positions x in [2, end) of a row; the plain form past the last eight.
+__attribute__((target("avx2"))) int vectorSmoothRow(const KernelColumns& columns, std::uint8_t* row, int end,
+    int weight)
 {
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(weight));
     int x = 2;
     for (; x + 8 <= end; x += 8) {
         const __m256i sum = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_add_epi32(loadColumns(columns.far, x - 2), loadColumns(columns.far, x + 2)),
                 _mm256_add_epi32(loadColumns(columns.near, x - 1), loadColumns(columns.near, x + 1))),
             loadColumns(columns.centre, x));
-        storeBytes(row + x, exactQuotient(sum, kKernelSum));
+        storeBytes(row + x, kernelQuotient(sum, inverse));
     }
     return x;
 }
 
+// The kernel's row sums: rows outside the plane drop out of the weight.
+constexpr int kRowWeight[5] = {9, 166, 452, 166, 9};
+
 void smooth(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride, int w, int h)
 {
+    if (w <= 4) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[std::size_t(y) * outStride + std::size_t(x)] = smoothChecked(in, inStride, w, h, x, y);
+        return;
+    }
     KernelColumns columns(w);
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(w), 0);
     const bool vector = CIBAuto::vectorKernels();
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = out + std::size_t(y) * outStride;
-        const bool inside = y >= 2 && y < h - 2 && w > 4;
-        if (inside)
-            columns.fill(in, inStride, w, y, vector);
-        for (int x = 0; x < w; ++x) {
-            if (inside && x >= 2 && x < w - 2) {
-                if (vector)
-                    x = vectorSmoothRow(columns, row, w - 2);
-                for (; x < w - 2; ++x)
-                    row[x] = columns.at(x);
-                --x;
-                continue;
-            }
-            row[x] = smoothChecked(in, inStride, w, h, x, y);
+        // Columns 2 .. w - 3 see all five kernel columns: a missing row only
+        // takes its weight out, so top and bottom rows share the column sums.
+        const std::uint8_t* rows[5];
+        int weight = 0;
+        for (int k = 0; k < 5; ++k) {
+            const int yy = y - 2 + k;
+            const bool inside = yy >= 0 && yy < h;
+            rows[k] = inside ? in + std::size_t(yy) * inStride : zeros.data();
+            weight += inside ? kRowWeight[k] : 0;
         }
+        columns.fill(rows, w, vector);
+        int x = vector ? vectorSmoothRow(columns, row, w - 2, weight) : 2;
+        for (; x < w - 2; ++x)
+            row[x] = columns.at(x, weight);
+        for (const int edge : {0, 1, w - 2, w - 1})
+            row[edge] = smoothChecked(in, inStride, w, h, edge, y);
     }
 }
 
@@ -428,16 +434,20 @@ __attribute__((target("avx2"))) int vectorMaskRow(const std::uint8_t* fine, cons
         const int c8 = std::min(x / 8, m - 1), c64 = std::min(x / 64, n - 1);
         const __m256i fx8 = _mm256_add_epi32(_mm256_set1_epi32(x % 8), lanes);
         const __m256i fx64 = _mm256_add_epi32(_mm256_set1_epi32(x % 64), lanes);
-        const __m256i b8 = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(8), fx8), _mm256_set1_epi32(mix8[c8])),
-            _mm256_mullo_epi32(fx8, _mm256_set1_epi32(mix8[std::min(c8 + 1, m - 1)])));
-        const __m256i b64 = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(64), fx64), _mm256_set1_epi32(mix64[c64])),
-            _mm256_mullo_epi32(fx64, _mm256_set1_epi32(mix64[std::min(c64 + 1, n - 1)])));
+        // (cell - f) a + f b as cell a + f (b - a).
+        const int a8 = mix8[c8], a64 = mix64[c64];
+        const __m256i b8 = _mm256_add_epi32(_mm256_set1_epi32(8 * a8),
+            _mm256_mullo_epi32(fx8, _mm256_set1_epi32(mix8[std::min(c8 + 1, m - 1)] - a8)));
+        const __m256i b64 = _mm256_add_epi32(_mm256_set1_epi32(64 * a64),
+            _mm256_mullo_epi32(fx64, _mm256_set1_epi32(mix64[std::min(c64 + 1, n - 1)] - a64)));
         const __m256i f = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fine + x)));
         const __m256i sum = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_slli_epi32(b8, 6), _mm256_slli_epi32(f, 12)), b64);
-        const __m256i level = _mm256_srli_epi32(_mm256_add_epi32(exactQuotient(sum, 3), _mm256_set1_epi32(2048)), 12);
+        // (sum / 3 + 2048) >> 12 is (sum + 6144) / 12288, which is
+        // ((sum + 6144) >> 12) / 3; that quotient is below 1024, where
+        // q / 3 = (683 q) >> 11.
+        const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(6144)), 12);
+        const __m256i level = _mm256_srli_epi32(_mm256_mullo_epi32(q, _mm256_set1_epi32(683)), 11);
         storeBytes(out + x, _mm256_min_epi32(level, _mm256_set1_epi32(255)));
     }
     return x;

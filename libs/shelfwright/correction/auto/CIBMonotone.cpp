@@ -226,12 +226,6 @@ struct WordShuffle {
     }
 };
 
-// Eight pixels R, G, B in three registers: a = r0 g0 b0 r1 g1 b1 r2 g2,
-// b = b2 r3 g3 b3 r4 g4 b4 r5, c = g5 b5 r6 g6 b6 r7 g7 b7.
-constexpr WordShuffle kSplit[3][3] = {
-    {{0, 3, 6, -1, -1, -1, -1, -1}, {-1, -1, -1, 1, 4, 7, -1, -1}, {-1, -1, -1, -1, -1, -1, 2, 5}},
-    {{1, 4, 7, -1, -1, -1, -1, -1}, {-1, -1, -1, 2, 5, -1, -1, -1}, {-1, -1, -1, -1, -1, 0, 3, 6}},
-    {{2, 5, -1, -1, -1, -1, -1, -1}, {-1, -1, 0, 3, 6, -1, -1, -1}, {-1, -1, -1, -1, -1, 1, 4, 7}}};
 // One grey word per pixel to R = G = B.
 constexpr WordShuffle kTriple[3] = {
     {0, 0, 0, 1, 1, 1, 2, 2}, {2, 3, 3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7, 7}};
@@ -245,29 +239,33 @@ __attribute__((target("avx2"))) inline __m128i shuffled(__m128i v, const WordShu
     return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(s.bytes)));
 }
 
-// 5R + 9G + 2B of eight pixels as 32-bit lanes.
+// 5R + 9G + 2B of eight pixels as 32-bit lanes, in order. Reads 26 words:
+// two past the eighth pixel.
 __attribute__((target("avx2"))) inline __m256i weightedLevels(const std::uint16_t* in)
 {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    // Written out: a loop over the channels is left rolled by the compiler.
-    const __m256i r = _mm256_cvtepu16_epi32(
-        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[0][0]), shuffled(b, kSplit[0][1])), shuffled(c, kSplit[0][2])));
-    const __m256i g = _mm256_cvtepu16_epi32(
-        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[1][0]), shuffled(b, kSplit[1][1])), shuffled(c, kSplit[1][2])));
-    const __m256i bl = _mm256_cvtepu16_epi32(
-        _mm_or_si128(_mm_or_si128(shuffled(a, kSplit[2][0]), shuffled(b, kSplit[2][1])), shuffled(c, kSplit[2][2])));
-    const __m256i red = _mm256_add_epi32(_mm256_slli_epi32(r, 2), r);
-    const __m256i green = _mm256_add_epi32(_mm256_slli_epi32(g, 3), g);
-    const __m256i blue = _mm256_slli_epi32(bl, 1);
-    return _mm256_add_epi32(_mm256_add_epi32(red, green), blue);
+    // Two whole pixels per 128-bit lane: words 0..7 | 6..13 and 12..19 | 18..25.
+    const __m256i first = _mm256_loadu2_m128i(
+        reinterpret_cast<const __m128i*>(in + 6), reinterpret_cast<const __m128i*>(in));
+    const __m256i second = _mm256_loadu2_m128i(
+        reinterpret_cast<const __m128i*>(in + 18), reinterpret_cast<const __m128i*>(in + 12));
+    // Each lane to R0 G0 R1 G1 B0 - B1 -, offset by 32768 to signed words
+    // for the multiply-add: 5R + 9G and 2B per pixel, less 16 x 32768.
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, 3, 6, 7, 8, 9, 4, 5, -1, -1, 10, 11, -1, -1, 0, 1, 2, 3, 6, 7,
+        8, 9, 4, 5, -1, -1, 10, 11, -1, -1);
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i weights = _mm256_setr_epi16(5, 9, 5, 9, 2, 0, 2, 0, 5, 9, 5, 9, 2, 0, 2, 0);
+    const __m256i a = _mm256_madd_epi16(_mm256_xor_si256(_mm256_shuffle_epi8(first, order), offset), weights);
+    const __m256i b = _mm256_madd_epi16(_mm256_xor_si256(_mm256_shuffle_epi8(second, order), offset), weights);
+    // Pixels 0 1 4 5 | 2 3 6 7, then put in order.
+    const __m256i sum = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b)), _mm256_set1_epi32(16 * 32768));
+    return _mm256_permute4x64_epi64(sum, 0xD8);
 }
 
 __attribute__((target("avx2"))) void vectorGreyRow(const std::uint16_t* in, std::uint16_t* out, int width)
 {
     int x = 0;
-    for (; x + 8 <= width; x += 8, in += 24, out += 24) {
+    for (; x + 9 <= width; x += 8, in += 24, out += 24) {
         const __m256i grey = _mm256_min_epi32(_mm256_srli_epi32(weightedLevels(in), 4), _mm256_set1_epi32(65280));
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(grey), _mm256_extracti128_si256(grey, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), shuffled(words, kTriple[0]));
@@ -282,7 +280,7 @@ __attribute__((target("avx2"))) void vectorTintRow(const std::uint16_t* in, std:
 {
     const auto* table = reinterpret_cast<const long long*>(tones);
     int x = 0;
-    for (; x + 8 <= width; x += 8, in += 24, out += 24) {
+    for (; x + 9 <= width; x += 8, in += 24, out += 24) {
         // Plain loads of the entries: gathers are slower on processors that
         // guard them against data sampling.
         alignas(32) std::int32_t at[8];
@@ -352,7 +350,7 @@ __attribute__((target("avx2"))) void vectorAffineRow(const std::uint16_t* in, st
         _mm256_loadu_pd(samples.offset[2])};
     const __m128i white = _mm_set1_epi16(static_cast<short>(65280));
     int x = 0;
-    for (; x + 8 <= width; x += 8, in += 24, out += 24) {
+    for (; x + 9 <= width; x += 8, in += 24, out += 24) {
         const __m256i levels = weightedLevels(in);
         __m128i lanes[6];
         affineSamples(_mm256_cvtepi32_pd(_mm256_castsi256_si128(levels)), slope, offset, lanes);

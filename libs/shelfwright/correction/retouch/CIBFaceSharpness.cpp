@@ -116,10 +116,16 @@ void startTable(UsmTable& table)
 }
 
 // The first non-zero weight of a row, or count: most of a picture-sized
-// map is zero, so eight weights are tested at a time.
+// map is zero, so 32 weights are tested at a time, then eight.
 int firstWeighted(const unsigned char* weights, int count)
 {
     int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        std::uint64_t eight[4];
+        std::memcpy(eight, weights + x, sizeof eight);
+        if ((eight[0] | eight[1] | eight[2] | eight[3]) != 0)
+            break;
+    }
     for (; x + 8 <= count; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, weights + x, sizeof eight);
@@ -146,9 +152,31 @@ int endWeighted(const unsigned char* weights, int first, int end)
     return x;
 }
 
+// used[i] |= weights[i] for i in [0, count), eight bytes at a time: byte by
+// byte the compiler must assume the two arrays overlap.
+void markUsed(unsigned char* used, const unsigned char* weights, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t mark, weight;
+        std::memcpy(&mark, used + x, sizeof mark);
+        std::memcpy(&weight, weights + x, sizeof weight);
+        mark |= weight;
+        std::memcpy(used + x, &mark, sizeof mark);
+    }
+    for (; x < count; ++x)
+        used[x] |= weights[x];
+}
+
 __attribute__((target("avx2"))) inline __m256i widenedAt(const std::uint16_t* at)
 {
     return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// |sample - centre| of eight samples.
+__attribute__((target("avx2"))) inline __m256i sampleDistance(const std::uint16_t* at, __m256i centre)
+{
+    return _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at), centre));
 }
 
 // Sum of |R - R0| + |G - G0| + |B - B0| over a pixel's grid (its own and
@@ -163,12 +191,21 @@ __attribute__((target("avx2"))) void gridTextures(const std::uint16_t* const* ro
     int s = 0;
     for (; s + 8 <= count; s += 8) {
         const __m256i centre = widenedAt(centreRow + s);
-        __m256i total = _mm256_setzero_si256();
-        for (int k = 0; k < 3; ++k) {
-            const std::uint16_t* at = rows[k] + 3 * first + s;
-            for (int dx = -1; dx <= 1; ++dx)
-                total = _mm256_add_epi32(total, _mm256_abs_epi32(_mm256_sub_epi32(widenedAt(at + 3 * dx * r), centre)));
-        }
+        // Written out (the compiler left the three columns a loop); the
+        // centre's distance to itself is 0 and left out.
+        const std::uint16_t* top = rows[0] + 3 * first + s;
+        const std::uint16_t* bottom = rows[2] + 3 * first + s;
+        const std::uint16_t* middle = centreRow + s;
+        const int step = 3 * r;
+        const __m256i sides =
+            _mm256_add_epi32(sampleDistance(middle - step, centre), sampleDistance(middle + step, centre));
+        const __m256i above = _mm256_add_epi32(
+            _mm256_add_epi32(sampleDistance(top - step, centre), sampleDistance(top, centre)),
+            sampleDistance(top + step, centre));
+        const __m256i below = _mm256_add_epi32(
+            _mm256_add_epi32(sampleDistance(bottom - step, centre), sampleDistance(bottom, centre)),
+            sampleDistance(bottom + step, centre));
+        const __m256i total = _mm256_add_epi32(_mm256_add_epi32(above, below), sides);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + s), total);
     }
     for (; s < count; ++s) {
@@ -389,8 +426,9 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
         for (int y = y0; y < y1; ++y) {
             const unsigned char* weights =
                 table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            for (int x = rowFirst[y - y0]; x < rowEnd[y - y0]; ++x)
-                used[static_cast<std::size_t>(x - first)] |= weights[x - x0];
+            if (rowEnd[y - y0] > rowFirst[y - y0])
+                markUsed(used.data() + (rowFirst[y - y0] - first), weights + (rowFirst[y - y0] - x0),
+                    rowEnd[y - y0] - rowFirst[y - y0]);
         }
         std::vector<std::pair<int, int>> runs;
         for (int x = first; x < end;) {

@@ -536,14 +536,17 @@ TEST(Mask, everyPathMatchesTheTermByTermSums)
 {
     const MaskShape shapes[] = {{"full size", 203, 77, 208, 203, 77, 0, 0, 203 * 77, false},
         {"four wide", 4, 9, 4, 4, 9, 0, 0, 36, false}, {"five high", 70, 5, 70, 70, 5, 0, 0, 350, false},
+        {"two high", 41, 2, 41, 41, 2, 0, 0, 82, false}, {"three high", 33, 3, 36, 33, 3, 0, 0, 99, false},
         {"one pixel", 1, 1, 3, 1, 1, 0, 0, 1, false}, {"halved by the destination", 150, 90, 150, 150, 90, 0, 0, 75 * 45, false},
         {"wider target, shifted region", 130, 66, 131, 390, 200, -7, 11, 390 * 200, false},
         {"transposed", 97, 41, 97, 97, 41, 3, 0, 97 * 41, true}};
     std::uint32_t state = 5;
+    // Random levels, and white, where every sum and quotient is at its largest.
+    for (const bool white : {false, true})
     for (const MaskShape& shape : shapes) {
         MaskFixture f(shape.width, shape.height, shape.rowBytes);
         for (std::uint8_t& v : f.source)
-            v = std::uint8_t(autoRandom(state) >> 5 & 0xFF);
+            v = white ? 255 : std::uint8_t(autoRandom(state) >> 5 & 0xFF);
         f.info.targetWidth = f.info.regionWidth = static_cast<std::uint16_t>(shape.targetWidth);
         f.info.targetHeight = f.info.regionHeight = static_cast<std::uint16_t>(shape.targetHeight);
         f.info.regionX = static_cast<std::int16_t>(shape.regionX);
@@ -560,7 +563,7 @@ TEST(Mask, everyPathMatchesTheTermByTermSums)
             const int outH = shape.transposed ? f.info.produced[0] : f.info.produced[1];
             const auto expected = referenceMask(f.info, f.info.factor, outW, outH);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), f.out.begin()))
-                << shape.name << (vector ? ", vector" : ", plain");
+                << shape.name << (vector ? ", vector" : ", plain") << (white ? ", white" : "");
         }
     }
     CIBAutoSetVectorKernels(true);

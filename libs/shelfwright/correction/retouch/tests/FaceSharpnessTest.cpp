@@ -219,7 +219,8 @@ void faceSharpnessPathsMatchTheReference(const Picture& source, UsmTable& table,
 
 // The vector texture sums and four-pixel sharpening against the fresh sums,
 // on random sizes, radii, maps and amounts (the largest clamps at both ends),
-// with and without the vector kernels.
+// with and without the vector kernels. Every other picture is faint noise:
+// its texture sums stay under the threshold, so each one scales the amount.
 TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
 {
     std::uint32_t seed = 53;
@@ -229,7 +230,9 @@ TEST(UnsharpCorrectionPaths, BothPathsEqualFreshSumsOnRandomSizes)
     };
     for (int round = 0; round < 12; ++round) {
         const int width = 3 + next(70), height = 3 + next(30);
-        auto source = makePicture(width, height, [&](int, int) { return Rgb{next(65281), next(65281), next(65281)}; });
+        const bool faint = round % 2 == 1;
+        const auto level = [&] { return faint ? 30000 + next(1500) : next(65281); };
+        auto source = makePicture(width, height, [&](int, int) { return Rgb{level(), level(), level()}; });
         UsmTable table;
         table.valid = true;
         const double amounts[] = {1.0, 0.35, 2.5, 40000.0};
