@@ -21,8 +21,10 @@ FUZZ_BUILD="${TESSARO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 BUNDLE="$BUILD/Tessaro.app"
 
 PACKAGES=(
-    # build and test tools
+    # build and test tools; the sanitizer builds and fuzzing use clang and
+    # its sanitizer and libFuzzer runtimes
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-dev
     dbus xvfb xauth
     # screenshots of the running program under Xvfb (/usr/bin/import), clicks
     # into it (xdotool), a window manager to run it under (openbox), and
@@ -56,8 +58,6 @@ PACKAGES=(
     # face detector's tests and trainer (which learns beside OpenCV's cascades)
     python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
 )
-# Only for fuzzing by hand: clang and its libFuzzer and sanitizer runtimes.
-FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
@@ -157,6 +157,11 @@ run() {
     exec bash -c "$start" "$BUNDLE" "$@"
 }
 
+# The sanitizer builds are compiled with clang: its unoptimised, instrumented
+# test programs compile in about 40 % of GCC's time, and they are most of
+# those builds.
+SANITIZER_COMPILERS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+
 run_tests() {
     stage "build" build
     local jobs
@@ -175,7 +180,7 @@ run_tests() {
     log "building the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
     stage "build with AddressSanitizer and UndefinedBehaviorSanitizer" \
         configure_and_build "$ASAN_BUILD" sanitizer_tests \
-        -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
+        "${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
     log "running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
@@ -184,7 +189,7 @@ run_tests() {
     log "building the tests of threaded code with ThreadSanitizer"
     stage "build with ThreadSanitizer" \
         configure_and_build "$TSAN_BUILD" threads_tests \
-        -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
+        "${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
     log "running the tests of threaded code under ThreadSanitizer"
     TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under ThreadSanitizer" \
@@ -194,7 +199,7 @@ run_tests() {
 
 fuzz() {   # [target [seconds]]
     local target=${1:-} seconds=${2:-600}
-    local arguments=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local arguments=("${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
         -DTESSARO_FUZZ=ON -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF)
     log "configuring the fuzz build in $FUZZ_BUILD"
     configure "$FUZZ_BUILD" "${arguments[@]}"
@@ -228,7 +233,7 @@ main() {
         build) install_deps; build ;;
         run) install_deps; run "$@" ;;
         test) stage "packages" install_deps; run_tests ;;
-        fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}"); install_deps; fuzz "$@" ;;
+        fuzz) install_deps; fuzz "$@" ;;
         *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
     esac
 }

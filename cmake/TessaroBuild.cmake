@@ -48,17 +48,30 @@ if(TESSARO_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
 endif()
 
+# tessaro_no_undefined(<shared library>): links it with --no-undefined, so a
+# call it makes into a library it does not link (a higher area, say) fails
+# at link time. Not under fuzzing, where the coverage hooks live in the fuzz
+# program, nor in clang's sanitizer builds, where the sanitizer runtime is
+# linked only into programs; the plain build still checks every library.
+function(tessaro_no_undefined target)
+    if(NOT TESSARO_FUZZ AND NOT (TESSARO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+        target_link_options(${target} PRIVATE LINKER:--no-undefined)
+    endif()
+endfunction()
+
 # Test code is compiled for a quick build rather than a quick run: the code
 # under test keeps its build kind's optimisation, while the test programs'
 # own files (GoogleTest's macros, fixtures, reference formulas) took about
-# half of each build when optimised like it. Sanitizer builds leave them
+# half of each build when optimised like it. -Og compiles them in about 60 %
+# of -O1's time with GCC (and faster than -O0, whose output is larger);
+# sanitizer builds, compiled with Clang where it is installed, leave them
 # unoptimised, which costs their runs little.
 # The colour conversion tests compare every 24-bit triple with reference
 # formulas written in the tests themselves, so they keep the optimisation.
 if(TESSARO_SANITIZE)
     set(TESSARO_TEST_OPTIMISE -O0)
 else()
-    set(TESSARO_TEST_OPTIMISE -O1)
+    set(TESSARO_TEST_OPTIMISE -Og)
 endif()
 set(TESSARO_TESTS_OPTIMISED ZeltTests)
 

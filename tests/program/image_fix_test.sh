@@ -40,32 +40,37 @@ program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
 
 # The clicks follow the screen as openbox lays it out on 1440 x 900: the
-# main window centred, the image-fix window at the top left.
+# main window centred, the image-fix window at the top left. Each click waits
+# for the screen to settle after the one before, so a loaded machine only
+# makes the run slower.
 on_screen bash -c '
     set -u
     bundle=$1 photos=$2 out=$3 log=$4
+    source "$PROGRAM_SESSION"
     openbox >/dev/null 2>&1 &
     sleep 1
-    "$bundle/bin/Tessaro" "tsrfolder:$photos" 2>"$log" &
-    pid=$!
-    wait_for() { for _ in $(seq 120); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0; sleep 0.25; done; return 1; }
-    wait_for "^Tessaro$" || { echo "no main window" >&2; kill $pid; exit 1; }
-    sleep 4
-    xdotool mousemove 479 267 click 1; sleep 1      # tick other.jpg
-    xdotool mousemove 575 267 click 1; sleep 1      # tick photo.jpg
-    xdotool mousemove 335 795 click 1; sleep 2      # open the task area
-    xdotool mousemove 265 678 click 1; sleep 2      # Edit
-    xdotool mousemove 337 704 click 1               # Correct Pictures
-    wait_for "^Image Fix$" || { echo "no image-fix window" >&2; kill $pid; exit 1; }
-    sleep 2
+    start_program "$bundle" "$log" "tsrfolder:$photos" || exit 1
+    step() {   # x, y, what
+        settle "$out/image-fix-step.png" 480 || { echo "the screen never settled before: $3" >&2; stop_program; exit 1; }
+        xdotool mousemove "$1" "$2" click 1
+    }
+    wait_for() { for _ in $(seq 240); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0; sleep 0.25; done; return 1; }
+    step 479 267 "tick other.jpg"
+    step 575 267 "tick photo.jpg"
+    step 335 795 "open the task area"
+    step 265 678 "Edit"
+    step 337 704 "Correct Pictures"
+    wait_for "^Image Fix$" || { echo "no image-fix window" >&2; stop_program; exit 1; }
     # The window opens at the top left, 760 x 420, below its title bar.
-    xdotool mousemove 43 52 click 1; sleep 1      # photo.jpg
-    xdotool mousemove 672 68 click 1; sleep 1     # Turn Right
-    xdotool mousemove 672 369 click 1; sleep 2    # Save
-    import -window root "$out/image-fix-run.png"
-    xdotool mousemove 672 397 click 1; sleep 3    # Close
-    import -window root "$out/image-fix-after.png"
-    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    step 43 52 "photo.jpg"
+    step 672 68 "Turn Right"
+    step 672 369 "Save"
+    for _ in $(seq 240); do [ -f "$photos/photo_0001.jpg" ] && break; sleep 0.25; done
+    settle "$out/image-fix-run.png" 480 || true
+    step 672 397 "Close"
+    settle "$out/image-fix-after.png" 480 || true
+    rm -f "$out/image-fix-step.png"
+    stop_program
     exit 0
 ' _ "$BUNDLE" "$photos" "$OUT" "$work/program.log"
 

@@ -446,7 +446,8 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
             x = e;
         }
         const bool vector = CIBRetouch::vectorKernels();
-        for (const auto& [runFirst, runEnd] : runs) {
+        for (const auto& run : runs) {
+            const int runFirst = run.first, runEnd = run.second;
             CIBRetouch::BoxSums box(*input, r, runFirst, runEnd);
             std::vector<std::uint16_t> means(static_cast<std::size_t>(runEnd - runFirst) * 3);
             // Texture sums of a row's columns whose whole grid lies inside,

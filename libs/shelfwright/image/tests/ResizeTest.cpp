@@ -160,7 +160,8 @@ struct RefusedResize {
 
 TEST(ResizeRefusals, BadSizesAndTheSourceItselfAreKindThree)
 {
-    for (const auto& [width, height] : {std::pair{0, 3}, {3, 0}, {-1, 3}}) {
+    for (const auto& size : {std::pair{0, 3}, {3, 0}, {-1, 3}}) {
+        const int width = size.first, height = size.second;
         RefusedResize fixture;
         EXPECT_EQ(kindOf([&] { fixture.source.ResizeNN(&fixture.destination, width, height); }), 3);
         EXPECT_EQ(kindOf([&] { fixture.source.ResizeAveShortFix(&fixture.destination, std::min(width, height)); }), 3);

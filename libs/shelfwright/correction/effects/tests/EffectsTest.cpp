@@ -250,7 +250,7 @@ TEST(Effects, MiniatureChecksAndBandWidths)
     fillRandom(dst, 60, 40, 6);
     dst.CopyTo(&before);
     for (const auto& [level, row] : {std::pair{0, 10}, std::pair{4, 10}, std::pair{2, 40}, std::pair{2, -1}}) {
-        EXPECT_EQ(kindOf([&] { CIBMiniature().miniature(&src, &dst, row, level, 0); }), CIBException::kArgument)
+        EXPECT_EQ(kindOf([&, row = row, level = level] { CIBMiniature().miniature(&src, &dst, row, level, 0); }), CIBException::kArgument)
             << level << " row " << row;
         EXPECT_TRUE(sameImage(dst, before));
     }
