@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +27,64 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+namespace {
+
+double monotonicMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times each event the loop hands out, to name the longest turn on standard
+// error: its event type and receiver, and its start and end on the
+// monotonic clock (the clock a profile can be cut by).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!mWatching)
+            return QApplication::notify(receiver, event);
+        if (mDepth > 0) {
+            ++mDepth;
+            const bool done = QApplication::notify(receiver, event);
+            --mDepth;
+            return done;
+        }
+        const double start = monotonicMs();
+        const int type = int(event->type());
+        const char* kind = receiver ? receiver->metaObject()->className() : "";
+        ++mDepth;
+        const bool done = QApplication::notify(receiver, event);
+        --mDepth;
+        const double end = monotonicMs();
+        if (end - start > mLongest.end - mLongest.start)
+            mLongest = { start, end, type, kind };
+        return done;
+    }
+    // From the search's start on.
+    void watch() { mWatching = true; }
+    void printLongest() const
+    {
+        std::fprintf(stderr, "longest turn %.1f ms: event %d to %s, monotonic %.3f..%.3f s\n", mLongest.end - mLongest.start,
+            mLongest.type, mLongest.receiver, mLongest.start / 1e3, mLongest.end / 1e3);
+    }
+
+private:
+    struct Turn {
+        double start = 0, end = 0;
+        int type = 0;
+        const char* receiver = "";
+    };
+    bool mWatching = false;
+    int mDepth = 0;
+    Turn mLongest;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,7 +96,7 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     useSpotlight(0);
     if (!SaveFolders::resolveTessaroDir(false) || SaveFolders::setPicFolder(QString::fromLocal8Bit(argv[1])) != kNoErr)
         return 1;
@@ -90,6 +149,7 @@ int main(int argc, char** argv)
         stallMs = std::max(stallMs, double(now - lastTick) / 1e6);
         const long long items = grid->mGetNumOfItem();
         std::printf("%lld %.3f %.3f %.3f\n", items, firstMs, allMs, stallMs);
+        app.printLongest();
         std::fflush(stdout);
         if (!report.isEmpty()) {
             std::FILE* out = std::fopen(QFile::encodeName(report).constData(), "w");
@@ -111,6 +171,7 @@ int main(int argc, char** argv)
     SearchEngine::setWalkEndedHookForTest([&] { waitForGrid.start(); });
     clock.start();
     ticker.start();
+    app.watch();
     search.easySearchAction(QString::fromLocal8Bit(argv[2]));
     return app.exec();
 }

@@ -12,7 +12,10 @@
 //
 // Before any timing each side's sorted hit list must equal ours. Then one
 // unmeasured run of each side and five rounds in which every side runs once
-// in turn; medians, every run and the ratios are printed.
+// in turn; medians, every run and the ratios are printed. tessaro-seek over
+// an empty folder runs in the same rounds: its start-up alone (loading the
+// platform libraries the search links), which each ratio is also printed
+// without.
 
 #include "BenchRounds.h"
 
@@ -140,8 +143,19 @@ int main(int argc, char** argv)
                 {}, {} });
         }
     }
+    const QString empty = dir.path() + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+    const QStringList startUp { seek, QStringLiteral("--name"), QStringLiteral("img_01"), empty };
+    sides.push_back({ "tessaro-seek, an empty folder", [startUp](ProcessRun* run) {
+                         *run = runProcess(startUp);
+                         return run->ok;
+                     },
+        {}, {} });
     if (!runRounds(sides, kRounds, "the peers: pdfgrep, exiv2, libimage-exiftool-perl, fd-find (setup.sh)"))
         return 1;
+    const RunSummary& started = sides.back().summary;
+    std::printf("\nStart-up alone, medians of %d interleaved rounds:\n", kRounds);
+    printRuns(sides.back().name.c_str(), started);
     std::size_t at = 0;
     for (const Comparison& c : comparisons) {
         std::printf("\n%s, whole processes, medians of %d interleaved rounds (%s):\n", c.title, kRounds, c.target);
@@ -150,6 +164,11 @@ int main(int argc, char** argv)
             printRuns(sides[at].name.c_str(), sides[at].summary);
         for (std::size_t i = first + 1; i < at; ++i)
             printRatio(sides[first].name.c_str(), sides[first].summary, sides[i].name.c_str(), sides[i].summary);
+        for (std::size_t i = first + 1; i < at; ++i) {
+            std::printf("  without our start-up (medians less the empty folder's) / %s: wall %.2f, CPU %.2f\n",
+                sides[i].name.c_str(), (sides[first].summary.wallMs() - started.wallMs()) / sides[i].summary.wallMs(),
+                (sides[first].summary.cpuMs() - started.cpuMs()) / sides[i].summary.cpuMs());
+        }
     }
     return 0;
 }

@@ -84,7 +84,7 @@ public:
     void addFileToSearchedView(const QString& path);
     static constexpr qint64 kSearchHitBatchMs = 100;
     // At most this many hits go into the grid in one turn of the event loop.
-    static constexpr qsizetype kSearchHitsPerStep = 1000;
+    static constexpr qsizetype kSearchHitsPerStep = 500;
     void resetSearchResult() override;
     bool isSearchResultViewController() const { return mViewSplDir == DiskPanelRules::kSearch; }
     void setEasySearchEnabled(bool enabled);

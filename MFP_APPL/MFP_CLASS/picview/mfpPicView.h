@@ -407,6 +407,9 @@ protected:
     void dropPendingThumbnailWork(bool resetStates);
     // Recomputes every record's item rectangle.
     void recomputeItemRects();
+    // The item rectangle of each of the first `count` records as the rows
+    // place them now (empty for a record in no row), in one walk.
+    std::vector<QRectF> itemCells(qint64 count);
     // The record's name measured with the name font.
     QSizeF measureName(const QString& name) const;
     // The height of a row: a separator bar or one item.

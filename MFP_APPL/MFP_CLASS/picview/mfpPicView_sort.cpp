@@ -127,6 +127,24 @@ void completeNameFromCache(PicData& record, const CIntakery* cache)
     }
 }
 
+// Orders `order` by `compare`. The grid's list is mostly in order already
+// (search hits are appended to a sorted list a batch at a time), so the run
+// in order at the front is kept and only the rest is sorted and merged in:
+// a heap sort of every record at each batch made the main thread's turns
+// grow with the list. Equal records may come in any order, as with the heap
+// sort.
+void orderRecords(std::vector<PicData*>& order, PicDataCompare compare)
+{
+    std::size_t inOrder = order.empty() ? 0 : 1;
+    while (inOrder < order.size() && compare(order[inOrder - 1], order[inOrder]) <= 0)
+        ++inOrder;
+    if (inOrder == order.size())
+        return;
+    mExe_QSort(order.data() + inOrder, qint64(order.size() - inOrder), compare);
+    std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(inOrder), order.end(),
+        [compare](const PicData* a, const PicData* b) { return compare(a, b) < 0; });
+}
+
 // Moves the records so that position k holds what order[k] pointed at.
 void permuteInPlace(std::span<PicData> records, const std::vector<PicData*>& order)
 {
@@ -253,7 +271,7 @@ void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* orde
             if (mHistoryContainer.isValid())
                 mSortHistoryContainer(order, qint64(order.size()), sortKind);
             else
-                mExe_QSort(order.data(), qint64(order.size()), compareFor(sortKind));
+                orderRecords(order, compareFor(sortKind));
             if (replaceable) {
                 // Put in order where they are: a fresh block of thousands of
                 // records, built at every batch of search hits, cost more than

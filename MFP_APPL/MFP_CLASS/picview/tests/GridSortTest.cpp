@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -128,3 +129,61 @@ TEST_F(GridSort, AKindTheGridDoesNotOrderKeepsTheListAndItsRows)
     EXPECT_EQ(grid->mGetViewKeepHEntry(), 1);
     grid->mSetRoster(nullptr);
 }
+
+struct AppendedSortCase {
+    const char* name;
+    std::int32_t kind;
+    PicDataCompare compare;
+};
+
+class GridSortAppended : public GridFixture, public ::testing::WithParamInterface<AppendedSortCase> {};
+
+// A sorted list with records appended after it (search hits arriving a
+// batch at a time), and lists wholly in or out of order: every record ends
+// in the comparison's order and none is lost or doubled.
+TEST_P(GridSortAppended, EndsInTheComparisonsOrder)
+{
+    const AppendedSortCase& c = GetParam();
+    makeGrid(QSize(400, 300), 2);
+    QRandomGenerator random(2026);
+    for (const auto& [front, back] : { std::pair { 0, 40 }, std::pair { 40, 0 }, std::pair { 1, 1 }, std::pair { 60, 25 },
+             std::pair { 25, 60 } }) {
+        std::int32_t status = 0;
+        Rosterkeep list(0, &status, grid);
+        QVariantList paths;
+        for (int i = 0; i < front + back; ++i)
+            paths << QStringLiteral("/x/%1.jpg").arg(i);
+        ASSERT_EQ(list.addScanningFiles(paths), 0);
+        {
+            HandleLock<PicData> lock(*list.getPicDataH());
+            const std::span<PicData> records = lock.records();
+            // Few dates, so that equal dates fall back to the names.
+            for (PicData& record : records) {
+                record.date = 1 + random.bounded(5);
+                record.name = QStringLiteral("n%1").arg(random.bounded(30));
+            }
+            std::sort(records.begin(), records.begin() + front,
+                [&c](const PicData& a, const PicData& b) { return c.compare(&a, &b) < 0; });
+        }
+        grid->mSetRoster(&list);
+        grid->mSizeSliderAct(2, false, true);
+        grid->mSort(c.kind, false);
+        const std::vector<PicData>& records = list.getPicDataH()->values();
+        ASSERT_EQ(records.size(), std::size_t(front + back));
+        for (std::size_t i = 1; i < records.size(); ++i)
+            EXPECT_LE(c.compare(&records[i - 1], &records[i]), 0) << front << "+" << back << " at " << i;
+        std::vector<qint64> numbers;
+        for (const PicData& record : records)
+            numbers.push_back(record.number);
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "a record was doubled";
+        grid->mSetRoster(nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, GridSortAppended,
+    ::testing::Values(AppendedSortCase { "dateAscending", mfpPicView::kSortDateAscending, mExe_QSort_CompareDateAscending },
+        AppendedSortCase { "dateDescending", mfpPicView::kSortDateDescending, mExe_QSort_CompareDateDescending },
+        AppendedSortCase { "nameAscending", mfpPicView::kSortNameAscending, mExe_QSort_CompareNameAscending },
+        AppendedSortCase { "nameDescending", mfpPicView::kSortNameDescending, mExe_QSort_CompareNameDescending }),
+    [](const auto& info) { return std::string(info.param.name); });
