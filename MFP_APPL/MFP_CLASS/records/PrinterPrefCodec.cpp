@@ -72,14 +72,16 @@ QString objectKey(std::size_t offset)
 // Writes each field at its offset, least significant byte first.
 class Writer {
 public:
-    Writer(QByteArray& out, QVariantMap& objects) : out(out), objects(objects) {}
+    // `out` is sized already; its bytes are reached through one pointer, not
+    // a detach check for every byte.
+    Writer(QByteArray& out, QVariantMap& objects) : out(out.data()), objects(objects) {}
 
     template <typename T>
     void value(const char*, std::size_t offset, const T& field)
     {
         auto bits = bitsOf(field);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
-            out[static_cast<qsizetype>(base + offset + i)] = static_cast<char>(bits & 0xFF);
+            out[base + offset + i] = static_cast<char>(bits & 0xFF);
             if constexpr (sizeof(T) > 1)
                 bits = static_cast<decltype(bits)>(bits >> 8);
         }
@@ -88,13 +90,13 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, const A& area)
     {
-        std::memcpy(out.data() + base + offset, rawBytes(area), byteCount(area));
+        std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
     }
 
     void slot(const char*, std::size_t offset, const ObjectSlot& field)
     {
         // The slot's bytes are zero: an id means nothing to another process.
-        std::memset(out.data() + base + offset, 0, sizeof(ObjectSlot));
+        std::memset(out + base + offset, 0, sizeof(ObjectSlot));
         if (field.isEmpty())
             return;
         const QVariant value = ObjectTable::shared().value(field);
@@ -112,7 +114,7 @@ public:
     }
 
 private:
-    QByteArray& out;
+    char* out;
     QVariantMap& objects;
     std::size_t base = 0;
 };
