@@ -106,7 +106,7 @@ public:
     }
 
     template <typename R>
-    void record(const QString&, std::size_t offset, const R& field)
+    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
     {
         base += offset;
         PrinterPrefFields::visitFields(*this, field);
@@ -165,14 +165,13 @@ public:
     }
 
     template <typename R>
-    void record(const QString& name, std::size_t offset, R& field)
+    void record(const PrinterPrefFields::RecordName& name, std::size_t offset, R& field)
     {
-        const QString outer = path;
-        path += name + QLatin1Char('.');
+        outer.push_back(name);
         base += offset;
         PrinterPrefFields::visitFields(*this, field);
         base -= offset;
-        path = outer;
+        outer.pop_back();
     }
 
     QString finish()
@@ -189,14 +188,17 @@ public:
 private:
     void fail(const char* name, const QString& why)
     {
-        if (error.isEmpty())
-            error = path + QLatin1String(name) + QStringLiteral(": ") + why;
+        if (error.isEmpty()) {
+            for (const PrinterPrefFields::RecordName& record : outer)
+                error += record.text() + QLatin1Char('.');
+            error += QLatin1String(name) + QStringLiteral(": ") + why;
+        }
     }
 
     const QByteArray& in;
     const QVariantMap& objects;
     QSet<QString> usedKeys;
-    QString path;
+    std::vector<PrinterPrefFields::RecordName> outer;   // the records the walk is inside
     QString error;
     std::size_t base = 0;
 };
@@ -243,7 +245,7 @@ public:
     void slot(const char*, std::size_t offset, const ObjectSlot&) { add(offset, sizeof(ObjectSlot)); }
 
     template <typename R>
-    void record(const QString&, std::size_t offset, const R& field)
+    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
     {
         base += offset;
         PrinterPrefFields::visitFields(*this, field);

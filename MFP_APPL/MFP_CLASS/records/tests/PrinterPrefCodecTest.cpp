@@ -291,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
                     "oneClickPref[4].addSrcFileURL"},
         RefusalCase{"objectAtNoSlot", nullptr, withObject("777", "file:///tmp"), "offset \"777\""},
         RefusalCase{"objectNotAFileUrl", nullptr, withObject("594520", "https://example.org/app"), "launchAppURL"},
+        RefusalCase{"nestedObjectNotAFileUrl", nullptr, withObject("480192", "https://example.org/scans"),
+                    "oneClickPref[1].folderURL: object is not a file URL"},
         RefusalCase{"nameBesideRecordDiffers", nullptr,
                     [](QVariantMap& e) { e.insert(QStringLiteral("PrinterName"), QStringLiteral("Other")); }, "PrinterName"}),
     [](const auto& info) { return std::string(info.param.name); });
