@@ -19,9 +19,10 @@ namespace {
 
 constexpr int kPrinters = 8;
 
-StoredPrinterRecord storedRecord(int index)
+// The printers' records differ only in their names, so one record is filled
+// in turn, as the records a running program already holds.
+StoredPrinterRecord storedRecord(PrinterPref* pref, int index)
 {
-    auto pref = std::make_unique<PrinterPref>();
     pref->signature = kS800;
     pref->inUse = 1;
     pref->printerName.assign(QStringLiteral("Printer %1").arg(index + 1));
@@ -40,8 +41,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QList<StoredPrinterRecord> records;
+    const auto pref = std::make_unique<PrinterPref>();
     for (int i = 0; i < kPrinters; ++i)
-        records.append(storedRecord(i));
+        records.append(storedRecord(pref.get(), i));
     PreferenceManager& manager = PreferenceManager::sharedManager();
     if (!manager.writePrinterPrefs(records)) {
         std::fprintf(stderr, "tessaro-printer-prefs: the records were not written\n");

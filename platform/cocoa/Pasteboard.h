@@ -8,6 +8,8 @@
 // form file managers and other applications exchange. Main thread only,
 // except the codec functions, which any thread may call.
 
+#include "PasteboardTypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,14 +20,6 @@
 
 class QMimeData;
 
-// Picture records dragged from a grid to the lists and trees.
-inline constexpr char kMFPImageFilePasteboardType[] = "application/x-tessaro-mfp-image-file";
-// Scanner-button links.
-inline constexpr char kMFPLinkImageFilePasteboardType[] = "application/x-tessaro-mfp-link-image-file";
-// Items and pages of the PDF page editor's tables.
-inline constexpr char kWDCImageFilePasteboardType[] = "application/x-tessaro-wdc-image-file";
-// A column of the save preview strip.
-inline constexpr char kMFPThumbnailDragPboard[] = "application/x-tessaro-mfp-thumbnail-drag";
 // Files, for everyone.
 inline constexpr char kFileURLsPasteboardType[] = "text/uri-list";
 // Files copied for a file manager's Paste ("copy" and the URLs, one a line).

@@ -9,9 +9,13 @@
 #include <QByteArray>
 #include <QList>
 
+// Picture records dragged from a grid to the lists and trees.
 inline constexpr char kMFPImageFilePasteboardType[] = "application/x-tessaro-mfp-image-file";
+// Scanner-button links.
 inline constexpr char kMFPLinkImageFilePasteboardType[] = "application/x-tessaro-mfp-link-image-file";
+// Items and pages of the PDF page editor's tables.
 inline constexpr char kWDCImageFilePasteboardType[] = "application/x-tessaro-wdc-image-file";
+// A column of the save preview strip.
 inline constexpr char kMFPThumbnailDragPboard[] = "application/x-tessaro-mfp-thumbnail-drag";
 
 namespace PrivatePasteboard {

@@ -4,8 +4,11 @@
 #include "SetteryLog_p.h"
 #include "StoredPlist_p.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -71,10 +74,55 @@ QString checkRecord(const StoredPrinterRecord& record)
     return {};
 }
 
-QByteArray packRecord(const QByteArray& bytes)
-{
-    return qCompress(bytes, 9);
-}
+// Packs records as qCompress(bytes, 9) does, byte for byte (the length in
+// front, then a zlib stream at level 9 with zlib's default window and
+// memory), but keeps one compressor and one output buffer for all records of
+// a file instead of setting up about 900 KB afresh for each.
+class RecordPacker {
+public:
+    RecordPacker() { ready = deflateInit(&stream, kLevel) == Z_OK; }
+    ~RecordPacker()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    RecordPacker(const RecordPacker&) = delete;
+    RecordPacker& operator=(const RecordPacker&) = delete;
+
+    // Empty when zlib fails.
+    QByteArray pack(const QByteArray& bytes)
+    {
+        if (!ready || (used && deflateReset(&stream) != Z_OK))
+            return {};
+        used = true;
+        const auto length = static_cast<uLong>(bytes.size());
+        const auto bound = static_cast<std::size_t>(deflateBound(&stream, length)) + kLengthBytes;
+        if (scratchSize < bound) {
+            // Written before it is read: not cleared.
+            scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+            scratchSize = bound;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.avail_in = static_cast<uInt>(length);
+        stream.next_out = scratch.get() + kLengthBytes;
+        stream.avail_out = static_cast<uInt>(scratchSize - kLengthBytes);
+        // The bound holds the whole stream, so one call finishes it.
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            return {};
+        for (qsizetype i = 0; i < kLengthBytes; ++i)
+            scratch[i] = static_cast<std::uint8_t>(length >> (8 * (kLengthBytes - 1 - i)));
+        return QByteArray(reinterpret_cast<const char*>(scratch.get()),
+                          static_cast<qsizetype>(kLengthBytes + stream.total_out));
+    }
+
+private:
+    static constexpr int kLevel = 9;
+    z_stream stream {};
+    bool ready = false;
+    bool used = false;
+    std::unique_ptr<std::uint8_t[]> scratch;
+    std::size_t scratchSize = 0;
+};
 
 // The record's bytes of a compressed entry, counted against `budget`; empty
 // when the length in front is out of bounds or the stream does not unpack to it.
@@ -170,6 +218,7 @@ bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
 {
     QVariantList entries;
     qint64 unpacked = 0;
+    RecordPacker packer;
     for (const StoredPrinterRecord& record : records) {
         if ((unpacked += record.record.size()) > kMaxUnpackedBytes) {
             qCWarning(lcSettery).noquote() << "printer records not stored:" << file->path() << "more than"
@@ -181,12 +230,18 @@ bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
             qCWarning(lcSettery).noquote() << "printer records not stored:" << record.printerName << reason;
             return false;
         }
+        const QByteArray packed = packer.pack(record.record);
+        if (packed.isEmpty()) {
+            qCWarning(lcSettery).noquote() << "printer records not stored:" << record.printerName
+                                           << "record could not be compressed";
+            return false;
+        }
         QVariantMap slotValues;
         for (auto it = record.objects.cbegin(); it != record.objects.cend(); ++it)
             slotValues.insert(QString::number(it.key()), it.value());
         entries.append(QVariantMap{{kPrinterNameKey, record.printerName},
                                    {kMACAddressKey, record.macAddress},
-                                   {kRecordKey, packRecord(record.record)},
+                                   {kRecordKey, packed},
                                    {kObjectsKey, slotValues}});
     }
     const QVariantMap root{{kFormatVersionKey, kFormatVersion}, {kPrintersKey, entries}};

@@ -81,6 +81,9 @@ QStringList mailtoEntryFiles()
 {
     QStringList result;
     QSet<QString> earlier;   // ids of the folders before: they hide the same id here
+    // Names of the folders before, hashed into `earlier` only when a later
+    // folder has entries they could hide.
+    QList<QStringList> earlierNames;
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         const QDir dir(folder);
         const QFileInfo index(dir.filePath(QStringLiteral("mimeinfo.cache")));
@@ -93,6 +96,11 @@ QStringList mailtoEntryFiles()
         const qint64 indexNs = listed ? modifiedNs(index.filePath()) : 0;
         const bool current = listed && indexNs + kRenameSlackNs >= modifiedNs(folder);
         const QStringList names = entryNames(dir);
+        if (!names.isEmpty()) {
+            for (const QStringList& before : std::as_const(earlierNames))
+                earlier.unite(QSet<QString>(before.cbegin(), before.cend()));
+            earlierNames.clear();
+        }
         QStringList candidates;
         if (current) {
             const QSet<QString> named(listed->cbegin(), listed->cend());
@@ -111,7 +119,7 @@ QStringList mailtoEntryFiles()
                     candidates.append(name);
             }
         }
-        earlier.unite(QSet<QString>(names.cbegin(), names.cend()));
+        earlierNames.append(names);
         for (const QString& name : candidates) {
             const QString path = dir.filePath(name);
             const std::optional<DesktopLaunchEntry> read = DesktopLaunchEntry::read(path);

@@ -5,10 +5,12 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace PrinterPrefCodec {
 
@@ -70,14 +72,16 @@ QString objectKey(std::size_t offset)
 // Writes each field at its offset, least significant byte first.
 class Writer {
 public:
-    Writer(QByteArray& out, QVariantMap& objects) : out(out), objects(objects) {}
+    // `out` is sized already; its bytes are reached through one pointer, not
+    // a detach check for every byte.
+    Writer(QByteArray& out, QVariantMap& objects) : out(out.data()), objects(objects) {}
 
     template <typename T>
     void value(const char*, std::size_t offset, const T& field)
     {
         auto bits = bitsOf(field);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
-            out[static_cast<qsizetype>(base + offset + i)] = static_cast<char>(bits & 0xFF);
+            out[base + offset + i] = static_cast<char>(bits & 0xFF);
             if constexpr (sizeof(T) > 1)
                 bits = static_cast<decltype(bits)>(bits >> 8);
         }
@@ -86,12 +90,13 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, const A& area)
     {
-        std::memcpy(out.data() + base + offset, rawBytes(area), byteCount(area));
+        std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
     }
 
     void slot(const char*, std::size_t offset, const ObjectSlot& field)
     {
-        // The slot's bytes stay zero: an id means nothing to another process.
+        // The slot's bytes are zero: an id means nothing to another process.
+        std::memset(out + base + offset, 0, sizeof(ObjectSlot));
         if (field.isEmpty())
             return;
         const QVariant value = ObjectTable::shared().value(field);
@@ -101,7 +106,7 @@ public:
     }
 
     template <typename R>
-    void record(const QString&, std::size_t offset, const R& field)
+    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
     {
         base += offset;
         PrinterPrefFields::visitFields(*this, field);
@@ -109,7 +114,7 @@ public:
     }
 
 private:
-    QByteArray& out;
+    char* out;
     QVariantMap& objects;
     std::size_t base = 0;
 };
@@ -140,6 +145,7 @@ public:
 
     void slot(const char* name, std::size_t offset, ObjectSlot& field)
     {
+        field = ObjectSlot {};
         const std::size_t at = base + offset;
         for (std::size_t i = 0; i < sizeof(ObjectSlot); ++i) {
             if (in[static_cast<qsizetype>(at + i)] != 0)
@@ -159,14 +165,13 @@ public:
     }
 
     template <typename R>
-    void record(const QString& name, std::size_t offset, R& field)
+    void record(const PrinterPrefFields::RecordName& name, std::size_t offset, R& field)
     {
-        const QString outer = path;
-        path += name + QLatin1Char('.');
+        outer.push_back(name);
         base += offset;
         PrinterPrefFields::visitFields(*this, field);
         base -= offset;
-        path = outer;
+        outer.pop_back();
     }
 
     QString finish()
@@ -183,17 +188,97 @@ public:
 private:
     void fail(const char* name, const QString& why)
     {
-        if (error.isEmpty())
-            error = path + QLatin1String(name) + QStringLiteral(": ") + why;
+        if (error.isEmpty()) {
+            for (const PrinterPrefFields::RecordName& record : outer)
+                error += record.text() + QLatin1Char('.');
+            error += QLatin1String(name) + QStringLiteral(": ") + why;
+        }
     }
 
     const QByteArray& in;
     const QVariantMap& objects;
     QSet<QString> usedKeys;
-    QString path;
+    std::vector<PrinterPrefFields::RecordName> outer;   // the records the walk is inside
     QString error;
     std::size_t base = 0;
 };
+
+// The byte ranges of a PrinterPref that no field covers (padding inside the
+// nested records). The codec's buffers are not cleared first: every field is
+// written, and these ranges are zeroed on their own.
+class Gaps {
+public:
+    explicit Gaps(const PrinterPref& pref)
+    {
+        PrinterPrefFields::visitFields(*this, pref);
+        std::sort(covered.begin(), covered.end());
+        std::size_t end = 0;
+        for (const Range& range : covered) {
+            if (range.offset > end)
+                gaps.push_back({end, range.offset - end});
+            end = std::max(end, range.offset + range.size);
+        }
+        if (end < sizeof(PrinterPref))
+            gaps.push_back({end, sizeof(PrinterPref) - end});
+        covered = {};
+    }
+
+    void clear(void* record) const
+    {
+        auto* bytes = static_cast<std::uint8_t*>(record);
+        for (const Range& gap : gaps)
+            std::memset(bytes + gap.offset, 0, gap.size);
+    }
+
+    template <typename T>
+    void value(const char*, std::size_t offset, const T&)
+    {
+        add(offset, sizeof(T));
+    }
+
+    template <typename A>
+    void bytes(const char*, std::size_t offset, const A& area)
+    {
+        add(offset, byteCount(area));
+    }
+
+    void slot(const char*, std::size_t offset, const ObjectSlot&) { add(offset, sizeof(ObjectSlot)); }
+
+    template <typename R>
+    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
+    {
+        base += offset;
+        PrinterPrefFields::visitFields(*this, field);
+        base -= offset;
+    }
+
+private:
+    struct Range {
+        std::size_t offset;
+        std::size_t size;
+        bool operator<(const Range& other) const { return offset < other.offset; }
+    };
+
+    void add(std::size_t offset, std::size_t size)
+    {
+        // Contiguous fields (the arrays) join the range before them.
+        if (!covered.empty() && covered.back().offset + covered.back().size == base + offset)
+            covered.back().size += size;
+        else
+            covered.push_back({base + offset, size});
+    }
+
+    std::vector<Range> covered;
+    std::vector<Range> gaps;
+    std::size_t base = 0;
+};
+
+// The walk reads only the layout, never the values of the record it is given.
+const Gaps& gapsOf(const PrinterPref& pref)
+{
+    static const Gaps gaps(pref);
+    return gaps;
+}
 
 void setError(QString* error, const QString& text)
 {
@@ -206,9 +291,10 @@ void setError(QString* error, const QString& text)
 Stored encode(const PrinterPref& pref)
 {
     Stored stored;
-    stored.record = QByteArray(static_cast<qsizetype>(sizeof(PrinterPref)), '\0');
+    stored.record = QByteArray(static_cast<qsizetype>(sizeof(PrinterPref)), Qt::Uninitialized);
     Writer writer(stored.record, stored.objects);
     PrinterPrefFields::visitFields(writer, pref);
+    gapsOf(pref).clear(stored.record.data());
     return stored;
 }
 
@@ -218,9 +304,11 @@ std::unique_ptr<PrinterPref> decode(const QByteArray& record, const QVariantMap&
         setError(error, QStringLiteral("Record: %1 bytes instead of %2").arg(record.size()).arg(sizeof(PrinterPref)));
         return nullptr;
     }
-    auto pref = std::make_unique<PrinterPref>();
+    // Every field is read in and the gaps are zeroed, so the record is not cleared first.
+    auto pref = std::make_unique_for_overwrite<PrinterPref>();
     Reader reader(record, objects);
     PrinterPrefFields::visitFields(reader, *pref);
+    gapsOf(*pref).clear(pref.get());
     QString problem = reader.finish();
     if (problem.isEmpty())
         problem = validate(*pref);

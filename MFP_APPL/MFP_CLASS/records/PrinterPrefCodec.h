@@ -9,9 +9,9 @@
 //            written as zero, unused areas as they stand.
 //   objects  for each non-empty object slot, its byte offset (decimal text)
 //            mapped to its value: a file URL as text.
-// Reading builds a value-initialised record field by field from those bytes
-// and interns the objects again, so a stored record reads back identical
-// (sameRecord).
+// Reading builds a record field by field from those bytes, with every gap
+// zero, and interns the objects again, so a stored record reads back
+// identical (sameRecord).
 //
 // Damaged input: nothing is salvaged. A record of another size, a slot whose
 // bytes are not zero, an object at an offset that is no slot, an object that

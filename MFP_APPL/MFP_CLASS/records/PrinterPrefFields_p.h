@@ -24,6 +24,24 @@ concept RecordOf = std::same_as<std::remove_const_t<R>, Record>;
 
 #define TSR_FIELD(member) #member, offsetof(Rec, member), r.member
 
+// A nested record's name: a pattern with up to two indexes, turned into text
+// only when a reader reports a problem inside it.
+struct RecordName {
+    const char* pattern;
+    int first = -1;
+    int second = -1;
+
+    QString text() const
+    {
+        QString name = QString::fromLatin1(pattern);
+        if (first >= 0)
+            name = name.arg(first);
+        if (second >= 0)
+            name = name.arg(second);
+        return name;
+    }
+};
+
 template <typename V, typename R, std::size_t N>
 void visitArray(V& v, const char* name, std::size_t offset, R (&values)[N])
 {
@@ -100,7 +118,7 @@ void visitFields(V& v, R& r)
     v.value(TSR_FIELD(copyZoomCustom));
     v.value(TSR_FIELD(filmType));
     for (int i = 0; i < kNumSheetTypes; ++i)
-        v.record(QStringLiteral("typeInfo[%1]").arg(i), offsetof(Rec, typeInfo) + i * sizeof(ScanTypeInfo),
+        v.record(RecordName{"typeInfo[%1]", i}, offsetof(Rec, typeInfo) + i * sizeof(ScanTypeInfo),
                  r.typeInfo[i]);
 }
 
@@ -138,7 +156,7 @@ void visitFields(V& v, R& r)
     v.value(TSR_FIELD(pdfQuality_device));
     v.value(TSR_FIELD(pdfCorrection_device));
     v.value(TSR_FIELD(jpegQuality_device));
-    v.record(QStringLiteral("scanInfo"), offsetof(Rec, scanInfo), r.scanInfo);
+    v.record(RecordName{"scanInfo"}, offsetof(Rec, scanInfo), r.scanInfo);
 }
 
 template <typename V, typename R>
@@ -152,7 +170,7 @@ void visitFields(V& v, R& r)
         for (int o = 0; o < kNumPushScanOperations; ++o) {
             const std::size_t offset = offsetof(Rec, pushScanInfo)
                 + (static_cast<std::size_t>(t) * kNumPushScanOperations + o) * sizeof(ScanActionInfo);
-            v.record(QStringLiteral("pushScanInfo[%1][%2]").arg(t).arg(o), offset, r.pushScanInfo[t][o]);
+            v.record(RecordName{"pushScanInfo[%1][%2]", t, o}, offset, r.pushScanInfo[t][o]);
         }
     }
 }
@@ -168,14 +186,14 @@ void visitFields(V& v, R& r)
     v.bytes(TSR_FIELD(modelName.bytes));
     v.bytes(TSR_FIELD(dbFileName.bytes));
     for (int s = 0; s < kNumScanSources; ++s)
-        v.record(QStringLiteral("scanPref[%1]").arg(s), offsetof(Rec, scanPref) + s * sizeof(ScanPref), r.scanPref[s]);
+        v.record(RecordName{"scanPref[%1]", s}, offsetof(Rec, scanPref) + s * sizeof(ScanPref), r.scanPref[s]);
     v.bytes(TSR_FIELD(dsName.bytes));
-    v.record(QStringLiteral("pushScanPref"), offsetof(Rec, pushScanPref), r.pushScanPref);
+    v.record(RecordName{"pushScanPref"}, offsetof(Rec, pushScanPref), r.pushScanPref);
     v.bytes(TSR_FIELD(_unused470360));
     v.value(TSR_FIELD(_unused470392));
     v.bytes(TSR_FIELD(macAddress.bytes));
     for (int k = 0; k < kNumOneClickKinds; ++k)
-        v.record(QStringLiteral("oneClickPref[%1]").arg(k), offsetof(Rec, oneClickPref) + k * sizeof(ScanActionInfo),
+        v.record(RecordName{"oneClickPref[%1]", k}, offsetof(Rec, oneClickPref) + k * sizeof(ScanActionInfo),
                  r.oneClickPref[k]);
     v.slot(TSR_FIELD(launchAppURL));
     v.bytes(TSR_FIELD(_unused594528));

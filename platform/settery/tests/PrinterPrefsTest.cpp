@@ -156,6 +156,26 @@ TEST_F(PrinterPrefsTest, TwentyFivePrintersOfFullSizeLoadAgain)
     EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".bad")));
 }
 
+// Earlier versions packed each record on its own with qCompress at level 9;
+// the bytes in the file stay exactly those, for every record of a file,
+// whatever the records before it held.
+TEST_F(PrinterPrefsTest, EachStoredRecordIsPackedAsItsOwnLevelNineStream)
+{
+    QList<StoredPrinterRecord> printers = fullSizePrinters(3);
+    printers.insert(1, {QStringLiteral("Small"), QString(), record("S800", 's'), {}});
+    ASSERT_TRUE(PreferenceManager().writePrinterPrefs(printers));
+
+    QString error;
+    const std::optional<QVariant> stored = PropertyList::readFile(file(), &error);
+    ASSERT_TRUE(stored) << error.toStdString();
+    const QVariantList entries = stored->toMap().value(QStringLiteral("Printers")).toList();
+    ASSERT_EQ(entries.size(), printers.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArray bytes = entries[i].toMap().value(QStringLiteral("Record")).toByteArray();
+        EXPECT_TRUE(bytes == qCompress(printers[i].record, 9)) << "printer " << i;
+    }
+}
+
 TEST_F(PrinterPrefsTest, AFileOfTheOldUncompressedFormLoads)
 {
     const QList<StoredPrinterRecord> printers = fullSizePrinters(2);

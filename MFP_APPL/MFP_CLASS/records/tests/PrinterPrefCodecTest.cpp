@@ -165,6 +165,38 @@ TEST(PrinterPrefCodec, StoredRecordReadsBackIdenticalThroughThePropertyListFile)
               QStringLiteral("/home/user/Pictures/My Scans"));
 }
 
+// Leaves freed blocks of a record's size full of stale bytes, where the
+// codec's next buffers are likely to be carved from.
+void soilFreedRecordBlocks()
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t size = sizeof(PrinterPref) + 64;
+        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        std::memset(block.get(), 0xA5, size);
+    }
+}
+
+// The codec does not clear its buffers before writing them: padding inside
+// the records must still come out zero, on the way out and on the way in.
+TEST(PrinterPrefCodec, StaleHeapBytesReachNeitherTheStoredNorTheReadRecord)
+{
+    const auto pref = filledRecord();
+    QByteArray expected(reinterpret_cast<const char*>(pref.get()), sizeof(PrinterPref));
+    soilFreedRecordBlocks();
+    const auto stored = PrinterPrefCodec::encode(*pref);
+    for (auto it = stored.objects.cbegin(); it != stored.objects.cend(); ++it)
+        expected.replace(it.key().toLongLong(), 8, QByteArray(8, '\0'));
+    EXPECT_TRUE(stored.record == expected) << "a stored record differs from the record's own bytes";
+
+    for (int round = 0; round < 3; ++round) {
+        soilFreedRecordBlocks();
+        QString error;
+        const auto read = PrinterPrefCodec::decode(stored.record, stored.objects, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_TRUE(sameRecord(*read, *pref)) << "round " << round;
+    }
+}
+
 // Each row damages one thing; the record must be refused whole, naming the
 // field.
 struct RefusalCase {
@@ -259,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(PrinterPrefCodec, Refusal,
                     "oneClickPref[4].addSrcFileURL"},
         RefusalCase{"objectAtNoSlot", nullptr, withObject("777", "file:///tmp"), "offset \"777\""},
         RefusalCase{"objectNotAFileUrl", nullptr, withObject("594520", "https://example.org/app"), "launchAppURL"},
+        RefusalCase{"nestedObjectNotAFileUrl", nullptr, withObject("480192", "https://example.org/scans"),
+                    "oneClickPref[1].folderURL: object is not a file URL"},
         RefusalCase{"nameBesideRecordDiffers", nullptr,
                     [](QVariantMap& e) { e.insert(QStringLiteral("PrinterName"), QStringLiteral("Other")); }, "PrinterName"}),
     [](const auto& info) { return std::string(info.param.name); });
