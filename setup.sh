@@ -44,6 +44,8 @@ PACKAGES=(
     libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libpng-dev libexiv2-dev
     libpoppler-qt6-dev poppler-utils libqpdf-dev qpdf
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libleptonica-dev
+    # the printer records are packed with zlib
+    zlib1g-dev
     # the command-line OCR program: the searchable-page benchmark's peer
     tesseract-ocr
     # benchmark peers
