@@ -173,6 +173,7 @@ StatusCode JpegFormat::readFacts(const InputFile& file, ImageFacts* facts)
         return kDamagedFileErr;
     facts->size = header.size;
     facts->depth = header.precision * header.components;
+    facts->orientation = exifOrientation(header.exifTiff);
     if ((header.densityUnit == 1 || header.densityUnit == 2) && header.density.width() > 0
         && header.density.height() > 0) {
         const double perInch = header.densityUnit == 2 ? 2.54 : 1.0;
