@@ -25,8 +25,9 @@ const ImageFormat* imageFormat(FourCharCode type);
 
 // JPEG: facts from our marker walker (size and precision from the frame
 // header, density from JFIF, else from Exif; the Exif orientation), decoding
-// through TurboJPEG with DCT scaling (Qt's reader for what TurboJPEG does not
-// take: CMYK, 12-bit), and the Exif thumbnail as the quick thumbnail.
+// through libjpeg-turbo with DCT scaling, the file read as the decoder goes
+// (Qt's reader for what it does not take: CMYK, 12-bit), and the Exif
+// thumbnail as the quick thumbnail.
 // Salvaged: a file cut inside its picture data gives its facts and the rows
 // decoded before the cut (the rest grey). Refused: a stream without SOI or
 // without a frame header in its first 16 MiB.
