@@ -88,13 +88,15 @@ public:
         std::uint8_t flag6 = 1);
     // The picture of the last successful LoadPhotoURL.
     QImage image() const;
-    // How LoadPhotoURL gives a JPEG whose Exif orientation is not 1: its
-    // pixels as stored (the default), or upright, as a viewer honouring the
-    // orientation shows it; the bounding width and height are then upright too.
+    // How LoadPhotoURL gives a picture whose orientation (a JPEG's Exif
+    // orientation, a TIFF's Orientation) is not 1: as decoded so far (the
+    // default: a JPEG's pixels as stored, a TIFF's mirrored top-left), or
+    // upright, as a viewer honouring the orientation shows it; the bounding
+    // width and height are then upright too.
     enum class PhotoOrientation { AsStored, Upright };
     void setPhotoOrientation(PhotoOrientation orientation);
-    // The Exif orientation (1..8) of a JPEG; 1 when it states none, for
-    // other files and when the file cannot be read.
+    // That orientation (1..8); 1 when the file states none, for other
+    // kinds and when the file cannot be read.
     static std::int32_t GetPhotoOrientationFromURL(const QUrl& url);
     // The format LoadPhotoURL gives an opaque picture: Format_RGB32 (the
     // default) or Format_RGB888, which a JPEG is decoded into directly.

@@ -24,8 +24,8 @@ struct ImageFacts {
     QSize size; // pixels; a PDF's first page in points
     int depth = 0; // bits per pixel over all samples; 0 when unknown
     QPointF dpi { 72.0, 72.0 }; // 72 when the file states none
-    // A JPEG's Exif orientation (1..8): how its stored pixels are turned
-    // or mirrored for display. 1 for every other file.
+    // A JPEG's Exif orientation or a TIFF's Orientation (1..8): how the
+    // stored pixels are turned or mirrored for display. 1 for other files.
     int orientation = 1;
 };
 
@@ -36,8 +36,9 @@ struct DecodeRequest {
     // hands R, G, B bytes on (a JPEG is then decoded into them directly).
     // Pictures with alpha always come as ARGB32_Premultiplied.
     QImage::Format opaqueFormat = QImage::Format_RGB32;
-    // The picture as a viewer honouring the Exif orientation shows it, with
-    // the box in that frame too; otherwise the stored pixels.
+    // The picture as a viewer honouring the orientation shows it, with the
+    // box in that frame too; otherwise the pixels as decoded so far (a JPEG's
+    // as stored, a TIFF's mirrored top-left).
     bool upright = false;
 };
 

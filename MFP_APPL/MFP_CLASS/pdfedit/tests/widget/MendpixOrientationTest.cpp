@@ -8,8 +8,10 @@
 #include <QImageReader>
 
 #include <exiv2/exiv2.hpp>
+#include <tiffio.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -85,29 +87,60 @@ QImage readAsAViewerShowsIt(const QString& file)
     return reader.read();
 }
 
-class TaggedPhotoRoundTrip : public BridgeFixture, public ::testing::WithParamInterface<OrientationCase> {
+enum class TaggedKind { CameraJpeg, Tiff };
+
+class TaggedPhotoRoundTrip : public BridgeFixture,
+                             public ::testing::WithParamInterface<std::tuple<OrientationCase, TaggedKind>> {
 protected:
-    // A camera photo: the stored pixels, then an Exif block with the tag.
-    QString writeTaggedPhoto(const QString& relative)
+    const OrientationCase& row() const { return std::get<0>(GetParam()); }
+    bool isTiff() const { return std::get<1>(GetParam()) == TaggedKind::Tiff; }
+
+    // The stored pixels with the orientation: a camera's JPEG carries it
+    // in its Exif block, a TIFF as a tag of its directory.
+    QString writeTaggedPhoto()
     {
-        const QString file = path(relative);
+        const QString file = path(isTiff() ? QStringLiteral("p/photo.tif") : QStringLiteral("p/photo.jpg"));
         writeTestFile(file, QByteArray());
-        EXPECT_TRUE(storedPixels(GetParam()).save(file, "JPEG", 95));
+        if (isTiff()) {
+            writeOrientedTiff(file);
+            return file;
+        }
+        EXPECT_TRUE(storedPixels(row()).save(file, "JPEG", 95));
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
         image->readMetadata();
-        Exiv2::ExifData exif;
+        Exiv2::ExifData exif = image->exifData();
         exif["Exif.Image.Model"] = std::string("Cam");
-        exif["Exif.Image.Orientation"] = std::uint16_t(GetParam().orientation);
+        exif["Exif.Image.Orientation"] = std::uint16_t(row().orientation);
         image->setExifData(exif);
         image->writeMetadata();
         return file;
+    }
+
+    void writeOrientedTiff(const QString& file)
+    {
+        const QImage stored = storedPixels(row()).convertToFormat(QImage::Format_RGB888);
+        TIFF* tiff = TIFFOpen(QFile::encodeName(file).constData(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, stored.width());
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, stored.height());
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, stored.height());
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, row().orientation);
+        TIFFSetField(tiff, TIFFTAG_MODEL, "Cam");
+        for (int y = 0; y < stored.height(); ++y)
+            TIFFWriteScanline(tiff, const_cast<uchar*>(stored.constScanLine(y)), std::uint32_t(y), 0);
+        TIFFClose(tiff);
     }
 };
 
 TEST_P(TaggedPhotoRoundTrip, TheWindowGetsItUprightAndTheCopyShowsTheSame)
 {
-    const QString photo = writeTaggedPhoto(QStringLiteral("p/photo.jpg"));
-    expectUpright(readAsAViewerShowsIt(photo), "the fixture as a viewer shows it");
+    const QString photo = writeTaggedPhoto();
+    if (!isTiff())
+        expectUpright(readAsAViewerShowsIt(photo), "the fixture as a viewer shows it");
     makeList({ photo }, { true });
     std::int32_t result = -1;
     run(true, [&](const MXAPI_FUNCLIST& f) {
@@ -117,12 +150,14 @@ TEST_P(TaggedPhotoRoundTrip, TheWindowGetsItUprightAndTheCopyShowsTheSame)
 
         void* bytes = nullptr;
         std::int32_t length = 0;
-        EXPECT_EQ(f.GetExifHeader(1, &bytes, &length), kMXResultOK);
-        Exiv2::ExifData handedExif;
-        // The APP1 block: marker, length and "Exif\0\0" before the TIFF data.
-        Exiv2::ExifParser::decode(handedExif, static_cast<const Exiv2::byte*>(bytes) + 10, length - 10);
-        EXPECT_EQ(orientationOf(handedExif), 1) << "the block describes the pixels handed out";
-        f.ReleaseExifHeader(1);
+        if (!isTiff()) {
+            EXPECT_EQ(f.GetExifHeader(1, &bytes, &length), kMXResultOK);
+            Exiv2::ExifData handedExif;
+            // The APP1 block: marker, length and "Exif\0\0" before the TIFF data.
+            Exiv2::ExifParser::decode(handedExif, static_cast<const Exiv2::byte*>(bytes) + 10, length - 10);
+            EXPECT_EQ(orientationOf(handedExif), 1) << "the block describes the pixels handed out";
+            f.ReleaseExifHeader(1);
+        }
 
         // A smaller picture first: the asked box is the upright one.
         MXAPI_IMAGEINFO info {};
@@ -148,26 +183,34 @@ TEST_P(TaggedPhotoRoundTrip, TheWindowGetsItUprightAndTheCopyShowsTheSame)
         return f.ImageProcess_End();
     });
     ASSERT_EQ(result, kMXResultOK);
-    const QString saved = path(QStringLiteral("p/photo_0001.jpg"));
+    // Beside a JPEG source its name is taken: the copy gets the first counter.
+    const QString saved = path(isTiff() ? QStringLiteral("p/photo.jpg") : QStringLiteral("p/photo_0001.jpg"));
     const Exiv2::ExifData savedExif = exifOfFile(saved);
     EXPECT_EQ(orientationOf(savedExif), 1);
     EXPECT_NE(savedExif.findKey(Exiv2::ExifKey("Exif.Image.Model")), savedExif.end()) << "the rest of the Exif kept";
     expectUpright(readAsAViewerShowsIt(saved), "the copy as a viewer shows it");
-    EXPECT_EQ(orientationOf(exifOfFile(photo)), GetParam().orientation) << "the source is only read";
+    EXPECT_EQ(orientationOf(exifOfFile(photo)), row().orientation) << "the source is only read";
 }
 
+const OrientationCase kOrientationCases[] = {
+    OrientationCase { "topLeft", 1, [](int x, int y, int, int) { return QPoint(x, y); } },
+    OrientationCase { "mirrored", 2, [](int x, int y, int w, int) { return QPoint(w - 1 - x, y); } },
+    OrientationCase { "halfTurn", 3, [](int x, int y, int w, int h) { return QPoint(w - 1 - x, h - 1 - y); } },
+    OrientationCase { "flipped", 4, [](int x, int y, int, int h) { return QPoint(x, h - 1 - y); } },
+    OrientationCase { "transposed", 5, [](int x, int y, int, int) { return QPoint(y, x); } },
+    OrientationCase { "quarterTurnClockwise", 6, [](int x, int y, int, int h) { return QPoint(h - 1 - y, x); } },
+    OrientationCase { "transversed", 7,
+        [](int x, int y, int w, int h) { return QPoint(h - 1 - y, w - 1 - x); } },
+    OrientationCase { "quarterTurnAnticlockwise", 8,
+        [](int x, int y, int w, int) { return QPoint(y, w - 1 - x); } }
+};
+
 INSTANTIATE_TEST_SUITE_P(Bridge, TaggedPhotoRoundTrip,
-    ::testing::Values(
-        OrientationCase { "topLeft", 1, [](int x, int y, int, int) { return QPoint(x, y); } },
-        OrientationCase { "mirrored", 2, [](int x, int y, int w, int) { return QPoint(w - 1 - x, y); } },
-        OrientationCase { "halfTurn", 3, [](int x, int y, int w, int h) { return QPoint(w - 1 - x, h - 1 - y); } },
-        OrientationCase { "flipped", 4, [](int x, int y, int, int h) { return QPoint(x, h - 1 - y); } },
-        OrientationCase { "transposed", 5, [](int x, int y, int, int) { return QPoint(y, x); } },
-        OrientationCase { "quarterTurnClockwise", 6, [](int x, int y, int, int h) { return QPoint(h - 1 - y, x); } },
-        OrientationCase { "transversed", 7,
-            [](int x, int y, int w, int h) { return QPoint(h - 1 - y, w - 1 - x); } },
-        OrientationCase { "quarterTurnAnticlockwise", 8,
-            [](int x, int y, int w, int) { return QPoint(y, w - 1 - x); } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(kOrientationCases), ::testing::Values(TaggedKind::CameraJpeg, TaggedKind::Tiff)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) == TaggedKind::Tiff ? "Tiff" : "CameraJpeg");
+    });
 
 } // namespace
