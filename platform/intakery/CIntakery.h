@@ -88,13 +88,24 @@ public:
         std::uint8_t flag6 = 1);
     // The picture of the last successful LoadPhotoURL.
     QImage image() const;
+    // How LoadPhotoURL gives a picture whose orientation (a JPEG's Exif
+    // orientation, a TIFF's Orientation) is not 1: as decoded so far (the
+    // default: a JPEG's pixels as stored, a TIFF's mirrored top-left), or
+    // upright, as a viewer honouring the orientation shows it; the bounding
+    // width and height are then upright too.
+    enum class PhotoOrientation { AsStored, Upright };
+    void setPhotoOrientation(PhotoOrientation orientation);
+    // That orientation (1..8); 1 when the file states none, for other
+    // kinds and when the file cannot be read.
+    static std::int32_t GetPhotoOrientationFromURL(const QUrl& url);
     // The format LoadPhotoURL gives an opaque picture: Format_RGB32 (the
     // default) or Format_RGB888, which a JPEG is decoded into directly.
     // A picture with alpha comes as ARGB32_Premultiplied either way.
     void setPhotoFormat(QImage::Format format);
     // The whole Exif APP1 segment of a JPEG (0xFF 0xE1, big-endian length,
-    // "Exif\0\0", TIFF data); empty when the file has none.
-    static QByteArray GetApp1Ptr(const QUrl& url);
+    // "Exif\0\0", TIFF data); empty when the file has none. For the upright
+    // picture its orientation reads 1, as the pixels it goes with.
+    static QByteArray GetApp1Ptr(const QUrl& url, PhotoOrientation orientation = PhotoOrientation::AsStored);
 
     // --- storage cache ------------------------------------------------------
 
@@ -167,4 +178,5 @@ private:
     bool rootIsCardVolume = false; // rootFolder is a removable volume's root
     QImage photo;
     QImage::Format photoFormat = QImage::Format_RGB32;
+    PhotoOrientation photoOrientation = PhotoOrientation::AsStored;
 };

@@ -2,6 +2,7 @@
 
 #include "CIntakery.h"
 
+#include "ExifReader_p.h"
 #include "ImageFacts_p.h"
 #include "JpegMarkerWalker_p.h"
 
@@ -24,6 +25,7 @@ StatusCode CIntakery::LoadPhotoURL(const QUrl& url, std::int16_t width, std::int
     if (width > 0 && height > 0)
         request.box = QSize(width, height);
     request.opaqueFormat = photoFormat;
+    request.upright = photoOrientation == PhotoOrientation::Upright;
     return decodeImage(url.toLocalFile(), request, &photo);
 }
 
@@ -37,7 +39,20 @@ void CIntakery::setPhotoFormat(QImage::Format format)
     photoFormat = format == QImage::Format_RGB888 ? format : QImage::Format_RGB32;
 }
 
-QByteArray CIntakery::GetApp1Ptr(const QUrl& url)
+void CIntakery::setPhotoOrientation(PhotoOrientation orientation)
+{
+    photoOrientation = orientation;
+}
+
+std::int32_t CIntakery::GetPhotoOrientationFromURL(const QUrl& url)
+{
+    ImageFacts facts;
+    if (!url.isLocalFile() || readImageFacts(url.toLocalFile(), &facts) != kNoErr)
+        return 1;
+    return facts.orientation;
+}
+
+QByteArray CIntakery::GetApp1Ptr(const QUrl& url, PhotoOrientation orientation)
 {
     if (!url.isLocalFile())
         return {};
@@ -48,5 +63,14 @@ QByteArray CIntakery::GetApp1Ptr(const QUrl& url)
     JpegHeader header;
     if (!readJpegHeader(head, &header) || header.exifSegment.isEmpty())
         return {};
-    return header.exifSegment.toByteArray();
+    QByteArray segment = header.exifSegment.toByteArray();
+    const auto valueAt = exifOrientationValueAt(header.exifTiff);
+    if (orientation == PhotoOrientation::Upright && valueAt && exifOrientation(header.exifTiff) != 1) {
+        // A SHORT in the data's byte order: 1 is (1, 0) little-endian, (0, 1) big-endian.
+        const qsizetype at = (header.exifTiff.data() - header.exifSegment.data()) + *valueAt;
+        const bool little = header.exifTiff.startsWith("II");
+        segment[at] = char(little ? 1 : 0);
+        segment[at + 1] = char(little ? 0 : 1);
+    }
+    return segment;
 }

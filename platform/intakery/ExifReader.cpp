@@ -274,6 +274,7 @@ public:
 };
 
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
+constexpr std::uint16_t kOrientation = 0x0112;
 
 } // namespace
 
@@ -306,4 +307,28 @@ QDateTime exifShootingDate(QByteArrayView head)
             return date;
     }
     return {};
+}
+
+std::optional<qsizetype> exifOrientationValueAt(QByteArrayView tiff)
+{
+    if (!isTiffHeader(tiff))
+        return std::nullopt;
+    const TiffWalk walk(tiff);
+    std::uint32_t ifd0 = 0;
+    if (!walk.u32(4, &ifd0))
+        return std::nullopt;
+    const auto entry = walk.find(ifd0, kOrientation);
+    std::uint16_t value = 0;
+    if (!entry || entry->type != 3 || entry->count < 1 || !walk.u16(entry->valueAt, &value))
+        return std::nullopt;
+    return entry->valueAt;
+}
+
+int exifOrientation(QByteArrayView tiff)
+{
+    const auto at = exifOrientationValueAt(tiff);
+    std::uint16_t value = 1;
+    if (!at || !TiffWalk(tiff).u16(*at, &value) || value < 1 || value > 8)
+        return 1;
+    return value;
 }

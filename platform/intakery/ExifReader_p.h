@@ -59,3 +59,10 @@ QDateTime parseExifDateTime(QByteArrayView text);
 // found by following IFD0's Exif pointer to the two date tags alone instead
 // of decoding every directory: a listing asks for nothing else.
 QDateTime exifShootingDate(QByteArrayView head);
+
+// The Orientation of IFD0 (Exif 2.3, 4.6.4 A; TIFF 6.0, section 8): 1..8,
+// 1 when the data has none or an unknown value.
+int exifOrientation(QByteArrayView tiff);
+// Where IFD0's Orientation value lies in `tiff` (a SHORT in the data's byte
+// order), so it can be rewritten in place; nothing when there is none.
+std::optional<qsizetype> exifOrientationValueAt(QByteArrayView tiff);

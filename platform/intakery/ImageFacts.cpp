@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QTransform>
 
 #include <mutex>
 
@@ -221,7 +222,49 @@ StatusCode decodeImage(const QString& path, const DecodeRequest& request, QImage
         qCWarning(lcIntakery) << path << "declares" << facts.size << "pixels, over the decoding budget";
         return kMemFullErr;
     }
-    return imageFormat(facts.type)->decode(file, facts, request, image);
+    const int orientation = request.upright ? facts.orientation : 1;
+    if (orientation == 1)
+        return imageFormat(facts.type)->decode(file, facts, request, image);
+    // Decoded in the stored frame, then turned: the box is the upright one.
+    DecodeRequest stored = request;
+    stored.box = uprightSize(request.box, orientation);
+    status = imageFormat(facts.type)->decode(file, facts, stored, image);
+    if (status == kNoErr)
+        *image = uprightImage(*image, orientation);
+    return status;
+}
+
+QSize uprightSize(const QSize& stored, int orientation)
+{
+    return orientation >= 5 && orientation <= 8 ? stored.transposed() : stored;
+}
+
+QImage uprightImage(const QImage& stored, int orientation)
+{
+    if (stored.isNull() || orientation < 2 || orientation > 8)
+        return stored;
+    // Exif 2.3, 4.6.4 A: 2 mirrored, 3 half a turn, 4 flipped, 5 transposed,
+    // 6 a quarter turn clockwise, 7 transversed, 8 a quarter turn anticlockwise.
+    // Each is a mirror (or none) followed by a clockwise turn.
+    struct Step {
+        bool mirrorHorizontally;
+        bool mirrorVertically;
+        int degrees;
+    };
+    static constexpr Step kSteps[] = {
+        { false, false, 0 }, { true, false, 0 }, { true, true, 0 }, { false, true, 0 },
+        { false, true, 90 }, { false, false, 90 }, { true, false, 90 }, { false, false, 270 },
+    };
+    const Step& step = kSteps[orientation - 1];
+    QImage image = step.mirrorHorizontally || step.mirrorVertically
+        ? stored.mirrored(step.mirrorHorizontally, step.mirrorVertically)
+        : stored;
+    if (step.degrees != 0) {
+        image = image.transformed(QTransform().rotate(step.degrees));
+        image.setDotsPerMeterX(stored.dotsPerMeterY());
+        image.setDotsPerMeterY(stored.dotsPerMeterX());
+    }
+    return image;
 }
 
 QSize fittedSize(const QSize& size, const QSize& box)

@@ -24,9 +24,10 @@ std::span<const ImageFormat> imageFormats();
 const ImageFormat* imageFormat(FourCharCode type);
 
 // JPEG: facts from our marker walker (size and precision from the frame
-// header, density from JFIF, else from Exif), decoding through TurboJPEG with
-// DCT scaling (Qt's reader for what TurboJPEG does not take: CMYK, 12-bit),
-// and the Exif thumbnail as the quick thumbnail.
+// header, density from JFIF, else from Exif; the Exif orientation), decoding
+// through libjpeg-turbo with DCT scaling, the file read as the decoder goes
+// (Qt's reader for what it does not take: CMYK, 12-bit), and the Exif
+// thumbnail as the quick thumbnail.
 // Salvaged: a file cut inside its picture data gives its facts and the rows
 // decoded before the cut (the rest grey). Refused: a stream without SOI or
 // without a frame header in its first 16 MiB.

@@ -8,12 +8,17 @@
 
 #include "LargeBlock.h"
 
-#include <turbojpeg.h>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -51,37 +56,87 @@ bool isSmallThumbnail(const QSize& size)
     return !size.isEmpty() && size.width() <= 1024 && size.height() <= 1024;
 }
 
-// A photo file is read whole for TurboJPEG; one past this (far beyond any
-// camera's) is streamed through Qt's reader instead, so a huge file does
-// not sit in memory beside its pixels.
-constexpr qint64 kMaxWholeFileBytes = qint64(256) << 20;
+// What the decoder reads at a time. A photo's compressed data is read as it
+// is decoded rather than held whole: a whole-file buffer is several MiB per
+// file decoded side by side, for bytes each read once.
+constexpr std::size_t kReadChunkBytes = 64 << 10;
 
-struct TurboJpegCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
+// libjpeg reports fatal errors through error_exit, which must not return:
+// it jumps back into decodeStream, whose objects with destructors all live
+// in its caller.
+struct JpegErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
 };
 
-struct BlockFree {
-    void operator()(void* block) const { std::free(block); }
-};
-using FileBytes = std::unique_ptr<unsigned char, BlockFree>;
-
-// The whole file into a large block: read through Qt's buffers, a photo's
-// bytes would land in fresh pages 4 KiB at a time. Null when the file
-// cannot be read whole.
-FileBytes readWholeFile(const InputFile& file)
+void onJpegFatal(j_common_ptr codec)
 {
-    const auto length = std::size_t(file.size());
-    FileBytes bytes(static_cast<unsigned char*>(allocateLargeBlock(length)));
-    if (!bytes || length == 0)
-        return nullptr;
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(file.descriptor(), bytes.get() + done, length - done, off_t(done));
-        if (got <= 0)
-            return nullptr;
-        done += std::size_t(got);
+    char text[JMSG_LENGTH_MAX];
+    codec->err->format_message(codec, text);
+    qCDebug(lcIntakery) << "libjpeg:" << text;
+    std::longjmp(reinterpret_cast<JpegErrors*>(codec->err)->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr codec)
+{
+    char text[JMSG_LENGTH_MAX];
+    codec->err->format_message(codec, text);
+    qCDebug(lcIntakery) << "libjpeg:" << text;
+}
+
+// The file read in chunks from its descriptor, the head already read served
+// from memory. At the end of the file a fake EOI ends the scan, as libjpeg's
+// own sources do: the rows not reached are mid-grey.
+struct StreamSource {
+    jpeg_source_mgr pub;
+    int descriptor;
+    QByteArrayView head;
+    qint64 offset; // of the next byte to read
+    unsigned char* buffer; // kReadChunkBytes
+};
+
+void initSource(j_decompress_ptr) { }
+void termSource(j_decompress_ptr) { }
+
+boolean fillInput(j_decompress_ptr codec)
+{
+    static const JOCTET kFakeEoi[] = { 0xFF, JPEG_EOI };
+    auto* source = reinterpret_cast<StreamSource*>(codec->src);
+    if (source->offset < source->head.size()) {
+        source->pub.next_input_byte = reinterpret_cast<const JOCTET*>(source->head.data()) + source->offset;
+        source->pub.bytes_in_buffer = std::size_t(source->head.size() - source->offset);
+        source->offset = source->head.size();
+        return TRUE;
     }
-    return bytes;
+    ssize_t got = -1;
+    do
+        got = ::pread(source->descriptor, source->buffer, kReadChunkBytes, off_t(source->offset));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        WARNMS(codec, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kFakeEoi;
+        source->pub.bytes_in_buffer = sizeof kFakeEoi;
+        return TRUE;
+    }
+    source->offset += got;
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = std::size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr codec, long count)
+{
+    if (count <= 0)
+        return;
+    auto* source = reinterpret_cast<StreamSource*>(codec->src);
+    if (std::size_t(count) <= source->pub.bytes_in_buffer) {
+        source->pub.next_input_byte += count;
+        source->pub.bytes_in_buffer -= std::size_t(count);
+        return;
+    }
+    // Past what is buffered: the next fill reads from the new place.
+    source->offset += count - qint64(source->pub.bytes_in_buffer);
+    source->pub.bytes_in_buffer = 0;
 }
 
 // A picture whose pixels live in a large block, freed with the last copy.
@@ -101,8 +156,8 @@ int scaleDenominatorFor(const QSize& size, const QSize& target)
 {
     int denominator = 1;
     for (const int next : { 2, 4, 8 }) {
-        const tjscalingfactor factor { 1, next };
-        if (TJSCALED(size.width(), factor) < target.width() || TJSCALED(size.height(), factor) < target.height())
+        // libjpeg's scaled sides round up.
+        if ((size.width() + next - 1) / next < target.width() || (size.height() + next - 1) / next < target.height())
             break;
         denominator = next;
     }
@@ -122,43 +177,86 @@ void setJfifDensity(QByteArrayView data, QImage* image)
     image->setDotsPerMeterY(int(perMetre * header.density.height()));
 }
 
-// Decodes straight into the rows of the picture handed back, in the layout
-// the request asks for, at the DCT scale that suits its box. A stream cut
-// short gives the rows before the cut, the rest mid-grey, as libjpeg's
-// reader makes them. Nothing when TurboJPEG cannot take the stream (CMYK,
-// 12-bit samples, a header it refuses, a failure): Qt's reader then decides.
-std::optional<StatusCode> decodeWithTurboJpeg(
-    QByteArrayView data, const QString& path, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+enum class StreamResult { Decoded, NotTaken, OutOfMemory };
+
+// The libjpeg part of decodeWithLibjpeg, apart so that a longjmp out of the
+// library skips no destructor: everything with one lives in the caller.
+StreamResult decodeStream(jpeg_decompress_struct& codec, JpegErrors& errors, StreamSource& source,
+    const ImageFacts& facts, const DecodeRequest& request, QImage* decoded, std::vector<JSAMPROW>* rows)
 {
-    const std::unique_ptr<void, TurboJpegCloser> handle(tjInitDecompress());
-    if (!handle)
-        return std::nullopt;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    const auto length = static_cast<unsigned long>(data.size());
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes, length, &width, &height, &subsampling, &colorspace) != 0
-        || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || QSize(width, height) != facts.size)
-        return std::nullopt;
-    const int denominator = request.box.isEmpty() ? 1 : scaleDenominatorFor(facts.size, fittedSize(facts.size, request.box));
-    const tjscalingfactor factor { 1, denominator };
-    const bool rgb888 = request.opaqueFormat == QImage::Format_RGB888;
-    QImage decoded = largeImage(
-        TJSCALED(width, factor), TJSCALED(height, factor), rgb888 ? QImage::Format_RGB888 : QImage::Format_RGB32);
-    if (decoded.isNull())
-        return kMemFullErr;
-    // RGB32 is B, G, R, 0xFF in memory on our little-endian targets; TurboJPEG
-    // guarantees 0xFF in the X byte.
-    if (tjDecompress2(handle.get(), bytes, length, decoded.bits(), decoded.width(), int(decoded.bytesPerLine()),
-            decoded.height(), rgb888 ? TJPF_RGB : TJPF_BGRX, 0)
-            != 0
-        && tjGetErrorCode(handle.get()) != TJERR_WARNING) {
-        qCDebug(lcIntakery) << path << "left to Qt's reader:" << tjGetErrorStr2(handle.get());
-        return std::nullopt;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&codec);
+        return StreamResult::NotTaken;
     }
-    setJfifDensity(data, &decoded);
+    jpeg_create_decompress(&codec);
+    codec.src = &source.pub;
+    if (jpeg_read_header(&codec, TRUE) != JPEG_HEADER_OK || codec.jpeg_color_space == JCS_CMYK
+        || codec.jpeg_color_space == JCS_YCCK || QSize(int(codec.image_width), int(codec.image_height)) != facts.size) {
+        jpeg_destroy_decompress(&codec);
+        return StreamResult::NotTaken;
+    }
+    const bool rgb888 = request.opaqueFormat == QImage::Format_RGB888;
+    // RGB32 is B, G, R, 0xFF in memory on our little-endian targets;
+    // libjpeg-turbo sets the X byte to 0xFF.
+    codec.out_color_space = rgb888 ? JCS_EXT_RGB : JCS_EXT_BGRX;
+    codec.scale_num = 1;
+    codec.scale_denom = request.box.isEmpty() ? 1 : scaleDenominatorFor(facts.size, fittedSize(facts.size, request.box));
+    jpeg_calc_output_dimensions(&codec);
+    *decoded = largeImage(int(codec.output_width), int(codec.output_height),
+        rgb888 ? QImage::Format_RGB888 : QImage::Format_RGB32);
+    if (decoded->isNull()) {
+        jpeg_destroy_decompress(&codec);
+        return StreamResult::OutOfMemory;
+    }
+    rows->resize(codec.output_height);
+    for (JDIMENSION y = 0; y < codec.output_height; ++y)
+        (*rows)[y] = decoded->scanLine(int(y));
+    jpeg_start_decompress(&codec);
+    while (codec.output_scanline < codec.output_height)
+        jpeg_read_scanlines(&codec, rows->data() + codec.output_scanline, codec.output_height - codec.output_scanline);
+    jpeg_finish_decompress(&codec);
+    jpeg_destroy_decompress(&codec);
+    return StreamResult::Decoded;
+}
+
+// Decodes straight into the rows of the picture handed back, in the layout
+// the request asks for, at the DCT scale that suits its box, reading the
+// file as the decoder asks for it. A stream cut short gives the rows before
+// the cut, the rest mid-grey. Nothing when libjpeg cannot take the stream
+// (CMYK, 12-bit samples, a header it refuses, a failure): Qt's reader then
+// decides.
+std::optional<StatusCode> decodeWithLibjpeg(
+    const InputFile& file, QByteArrayView head, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
+{
+    JpegErrors errors {};
+    jpeg_decompress_struct codec {};
+    codec.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onJpegFatal;
+    errors.pub.output_message = onJpegMessage;
+    const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kReadChunkBytes]);
+    if (!buffer)
+        return kMemFullErr;
+    StreamSource source {};
+    source.pub.init_source = initSource;
+    source.pub.fill_input_buffer = fillInput;
+    source.pub.skip_input_data = skipInput;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termSource;
+    source.descriptor = file.descriptor();
+    source.head = head;
+    source.buffer = buffer.get();
+    QImage decoded;
+    std::vector<JSAMPROW> rows;
+    switch (decodeStream(codec, errors, source, facts, request, &decoded, &rows)) {
+    case StreamResult::OutOfMemory:
+        return kMemFullErr;
+    case StreamResult::NotTaken:
+        qCDebug(lcIntakery) << file.path() << "left to Qt's reader";
+        return std::nullopt;
+    case StreamResult::Decoded:
+        break;
+    }
+    setJfifDensity(head, &decoded);
     *image = finishDecodedImage(std::move(decoded), request);
     return kNoErr;
 }
@@ -173,6 +271,7 @@ StatusCode JpegFormat::readFacts(const InputFile& file, ImageFacts* facts)
         return kDamagedFileErr;
     facts->size = header.size;
     facts->depth = header.precision * header.components;
+    facts->orientation = exifOrientation(header.exifTiff);
     if ((header.densityUnit == 1 || header.densityUnit == 2) && header.density.width() > 0
         && header.density.height() > 0) {
         const double perInch = header.densityUnit == 2 ? 2.54 : 1.0;
@@ -188,28 +287,22 @@ StatusCode JpegFormat::readFacts(const InputFile& file, ImageFacts* facts)
 
 StatusCode JpegFormat::decode(const InputFile& file, const ImageFacts& facts, const DecodeRequest& request, QImage* image)
 {
-    // One read serves the Exif thumbnail's look-up and the decoding.
-    const FileBytes data = file.size() <= kMaxWholeFileBytes ? readWholeFile(file) : nullptr;
-    const QByteArrayView bytes = data ? QByteArrayView(data.get(), qsizetype(file.size())) : QByteArrayView();
-    if (request.embeddedThumbnailAllowed && !request.box.isEmpty()) {
-        QByteArray head;
-        JpegHeader header;
-        const bool read = data ? readJpegHeader(bytes, &header) : readHead(file, &head, &header);
-        if (read && !header.exifTiff.isEmpty()) {
-            const auto exif = ExifBlock::fromTiffData(header.exifTiff);
-            const QByteArray thumbnailData = exif ? exif->thumbnail() : QByteArray();
-            JpegHeader thumbnailHeader;
-            QImage thumbnail;
-            if (readJpegHeader(thumbnailData, &thumbnailHeader) && isSmallThumbnail(thumbnailHeader.size)
-                && thumbnail.loadFromData(thumbnailData, "jpeg") && sameProportions(thumbnail.size(), facts.size)) {
-                *image = finishDecodedImage(std::move(thumbnail), request);
-                return kNoErr;
-            }
+    // The head read here serves the Exif thumbnail's look-up and the start of the decoding.
+    QByteArray head;
+    JpegHeader header;
+    const bool read = readHead(file, &head, &header);
+    if (read && request.embeddedThumbnailAllowed && !request.box.isEmpty() && !header.exifTiff.isEmpty()) {
+        const auto exif = ExifBlock::fromTiffData(header.exifTiff);
+        const QByteArray thumbnailData = exif ? exif->thumbnail() : QByteArray();
+        JpegHeader thumbnailHeader;
+        QImage thumbnail;
+        if (readJpegHeader(thumbnailData, &thumbnailHeader) && isSmallThumbnail(thumbnailHeader.size)
+            && thumbnail.loadFromData(thumbnailData, "jpeg") && sameProportions(thumbnail.size(), facts.size)) {
+            *image = finishDecodedImage(std::move(thumbnail), request);
+            return kNoErr;
         }
     }
-    if (data) {
-        if (const auto status = decodeWithTurboJpeg(bytes, file.path(), facts, request, image))
-            return *status;
-    }
+    if (const auto status = decodeWithLibjpeg(file, head, facts, request, image))
+        return *status;
     return decodeWithQt(file, "jpeg", facts, request, image);
 }

@@ -76,6 +76,9 @@ StatusCode TiffFormat::readFacts(const InputFile& file, ImageFacts* facts)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    facts->orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     facts->size = QSize(int(width), int(height));
     // Up to 65,535 samples of 65,535 bits each: far past what an int holds.
     facts->depth = int(std::min<qint64>(qint64(bitsPerSample) * samplesPerPixel, kMaxPixelDepth + 1));
@@ -106,7 +109,11 @@ StatusCode TiffFormat::decode(const InputFile& file, const ImageFacts& facts, co
         return kDamagedFileErr;
     }
     const auto end = qScopeGuard([&] { TIFFRGBAImageEnd(&rgba); });
-    rgba.req_orientation = ORIENTATION_TOPLEFT;
+    // libtiff mirrors a picture to the asked orientation but never turns it.
+    // Asked for the file's own, it gives the stored rows, which the importer
+    // turns upright when the request wants that; otherwise top-left, as
+    // pictures have always come.
+    rgba.req_orientation = request.upright ? std::uint16_t(facts.orientation) : std::uint16_t(ORIENTATION_TOPLEFT);
     const int width = int(rgba.width);
     const int height = int(rgba.height);
     if (QSize(width, height) != facts.size)

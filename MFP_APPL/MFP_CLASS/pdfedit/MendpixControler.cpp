@@ -104,6 +104,17 @@ mode_t creationMask()
     return mask;
 }
 
+// The pixel size (and resolution) of the picture as it is handed out: upright.
+QSize uprightPixelSize(const QString& path, QSizeF* resolution)
+{
+    const QSize stored = ImageExt::pixelSize(path, resolution);
+    if (CIntakery::GetPhotoOrientationFromURL(QUrl::fromLocalFile(path)) < 5)
+        return stored;
+    if (resolution)
+        resolution->transpose();
+    return stored.transposed();
+}
+
 void onMain(const std::function<void()>& fn)
 {
     MainThread::postAndWait(fn);
@@ -279,7 +290,7 @@ QImage MendpixControler::imageAtIndex(std::int32_t index, QSize required)
             return {};
     }
     if (required.width() <= 0 || required.height() <= 0)
-        required = ImageExt::pixelSize(path);
+        required = uprightPixelSize(path, nullptr);
     {
         std::scoped_lock lock(mutex);
         const QImage& cached = entryAt(index).image;
@@ -293,6 +304,9 @@ QImage MendpixControler::imageAtIndex(std::int32_t index, QSize required)
     CIntakery importer;
     // The window takes R, G, B bytes: decoded as such, a hand-out is one copy.
     importer.setPhotoFormat(QImage::Format_RGB888);
+    // Copies are written with orientation 1, so the window gets the photo
+    // upright, as the viewer shows it: a camera photo keeps its look.
+    importer.setPhotoOrientation(CIntakery::PhotoOrientation::Upright);
     if (importer.LoadPhotoURL(QUrl::fromLocalFile(path), clampSide(required.width()), clampSide(required.height()), 0,
             1, 1, 1, 1, 0)
         != kNoErr)
@@ -347,7 +361,8 @@ const QByteArray* MendpixControler::getExifHeaderAtIndex(std::int32_t index)
     }
     // The block as the reader found it: its size is its length, whatever a
     // length field inside it claims.
-    QByteArray block = CIntakery::GetApp1Ptr(QUrl::fromLocalFile(path));
+    // Its orientation reads 1, as the upright pixels handed out.
+    QByteArray block = CIntakery::GetApp1Ptr(QUrl::fromLocalFile(path), CIntakery::PhotoOrientation::Upright);
     if (block.isEmpty())
         return nullptr;
     std::scoped_lock lock(mutex);
@@ -377,7 +392,7 @@ QSize MendpixControler::sizeAtIndex(std::int32_t index, QPointF* resolution)
     if (path.isEmpty())
         return {};
     QSizeF dpi;
-    const QSize size = ImageExt::pixelSize(path, &dpi);
+    const QSize size = uprightPixelSize(path, &dpi);
     if (resolution && size.isValid())
         *resolution = QPointF(dpi.width(), dpi.height());
     return size;

@@ -52,7 +52,10 @@ public:
     // True while a run is active.
     virtual bool isColorCorrectProcessed() const;
 
-    // Run indexes are 0-based.
+    // Run indexes are 0-based. Pictures, their sizes and their Exif blocks
+    // are upright, as a viewer honouring the file's orientation shows them
+    // (the Exif block's orientation reads 1): saved copies are written with
+    // orientation 1, so the window must work on what the user sees.
     std::int32_t numberOfFiles();
     QString imagePathAtIndex(std::int32_t index);
     bool releasePathAtIndex(std::int32_t) { return true; }

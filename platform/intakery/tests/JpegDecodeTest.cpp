@@ -7,6 +7,7 @@
 #include "TempHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -84,6 +85,60 @@ void writeCmyk(const QString& file)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     ASSERT_EQ(out.write(reinterpret_cast<const char*>(jpeg), qint64(size)), qint64(size));
     tjFree(jpeg);
+}
+
+// Larger than the head the importer reads first (128 KiB) and than what
+// it reads at a time after it: a gradient with noise, so the data does not
+// pack away.
+constexpr QSize kLargeSide(1024, 768);
+
+QImage noisyGradient()
+{
+    QImage picture(kLargeSide, QImage::Format_RGB32);
+    std::uint32_t state = 2024;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            state = state * 1103515245 + 12345;
+            const int noise = int((state >> 16) % 33) - 16;
+            const auto level = [noise](int base) { return std::clamp(base + noise, 0, 255); };
+            row[x] = qRgb(level(x / 4), level(y / 3), level(128));
+        }
+    }
+    return picture;
+}
+
+void writeLarge(const QString& file)
+{
+    writeWithQt(file, noisyGradient(), false);
+    ASSERT_GT(QFileInfo(file).size(), 256 << 10);
+}
+
+// A progressive file with two long comments before its second scan,
+// reaching past the head: the decoder skips them as it reads.
+void writeLargeProgressiveWithComments(const QString& file)
+{
+    writeWithQt(file, noisyGradient(), true);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    in.close();
+    // Entropy-coded data stuffs every 0xFF with 0x00, so the next FF DA is a marker.
+    const qsizetype secondScan = data.indexOf("\xFF\xDA", data.indexOf("\xFF\xDA") + 2);
+    QByteArray comment("\xFF\xFE\xFF\xFF", 4);
+    comment.append(QByteArray(0xFFFF - 2, 'c'));
+    ASSERT_GT(secondScan + 2 * comment.size(), 128 << 10) << "the comments reach past the head";
+    data.insert(secondScan, comment + comment);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(in.write(data), data.size());
+}
+
+// Cut well after its head: the rows before the cut, the rest as libjpeg
+// fills a scan that ends early, as Qt's reader does too.
+void writeLargeCut(const QString& file)
+{
+    writeLarge(file);
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 6 / 10));
 }
 
 struct DecodeDifference {
@@ -172,7 +227,13 @@ INSTANTIATE_TEST_SUITE_P(Intakery, JpegDecode,
             3.0, 11811 },
         JpegDecodeCase { "halfScaleThenSmoothed", writeBaseline, QImage::Format_RGB888, QSize(50, 50), QSize(50, 37),
             40, 3.0, 11811 },
-        JpegDecodeCase { "cmykFitted", writeCmyk, QImage::Format_RGB32, QSize(50, 50), QSize(50, 37), 40, 3.0, 3780 }),
+        JpegDecodeCase { "cmykFitted", writeCmyk, QImage::Format_RGB32, QSize(50, 50), QSize(50, 37), 40, 3.0, 3780 },
+        JpegDecodeCase { "largerThanItsHeadWhole", writeLarge, QImage::Format_RGB32, {}, kLargeSide, 0, 0.0, 11811 },
+        JpegDecodeCase { "largerThanItsHeadEighth", writeLarge, QImage::Format_RGB888, QSize(128, 128), QSize(128, 96),
+            40, 3.0, 11811 },
+        JpegDecodeCase { "commentsBetweenScansBeyondTheHead", writeLargeProgressiveWithComments,
+            QImage::Format_RGB888, {}, kLargeSide, 0, 0.0, 11811 },
+        JpegDecodeCase { "cutBeyondTheHead", writeLargeCut, QImage::Format_RGB32, {}, kLargeSide, 0, 0.0, 11811 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
