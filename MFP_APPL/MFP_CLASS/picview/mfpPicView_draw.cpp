@@ -333,6 +333,7 @@ void mfpPicView::mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirty
     const QImage checkedFrame = mExe_GetCurrentSelectBack();
     const QImage plainFrame = mExe_GetCurrentStdFrame();
     const QImage selectFrame = mExe_GetCurrentSelectFrame();
+    const std::vector<QRectF> cells = itemCells(count);
     for (qint64 index = 0; index < count; ++index) {
         // The record is used by reference for the whole item, through calls
         // that reach out (tool tips, the selected-image list, renaming): the
@@ -341,12 +342,11 @@ void mfpPicView::mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirty
         if (index >= qint64(records.size()))
             break;
         PicData& record = records[std::size_t(index)];
-        QRectF frame;
-        QRectF picture;
-        QRectF box;
-        mGetItemRectInfo(index, nullptr, false, &frame, &picture, &box);
+        const QRectF frame = cells[std::size_t(index)];
         if (!rectsMeet(frame, dirtyRect))
             continue;
+        QRectF picture;
+        QRectF box;
         if (record.isValid() && (record.image.isNull() || record.scanImageID == -1))
             mResolvePathAndName(record);
         const QSizeF sourceSize = record.sizeKnown ? record.pixelSize : mMaxPicSize;

@@ -397,15 +397,13 @@ void mfpPicView::mUpdateIDXCategoryView()
     mSizeSliderAct(std::nullopt, false, true, true);
 }
 
-void mfpPicView::recomputeItemRects()
+std::vector<QRectF> mfpPicView::itemCells(qint64 count)
 {
-    Handle<PicData>* block = mGetPicDataH(nullptr);
-    if (!block)
-        return;
-    const qint64 count = qint64(block->size());
     // Every picture's cell, as mGetItemRectInfo places it, found in one walk
-    // down the rows: a search from the top for each picture made a layout of
-    // a large folder quadratic on the main thread.
+    // down the rows: a search from the top for each picture made a layout or
+    // a paint of a large folder quadratic on the main thread. A picture in
+    // no row gets an empty cell.
+    count = std::max<qint64>(count, 0);
     std::vector<QRectF> cells(static_cast<std::size_t>(count));
     std::vector<char> placed(static_cast<std::size_t>(count), 0);
     if (Handle<ViewKeepRow>* rowBlock = rows()) {
@@ -425,6 +423,16 @@ void mfpPicView::recomputeItemRects()
             y -= rowHeight(row);
         }
     }
+    return cells;
+}
+
+void mfpPicView::recomputeItemRects()
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block)
+        return;
+    const qint64 count = qint64(block->size());
+    const std::vector<QRectF> cells = itemCells(count);
     for (qint64 i = 0; i < count; ++i) {
         PicData& record = block->lock()[std::size_t(i)];
         block->unlock();
