@@ -625,6 +625,10 @@ void mfpPicViewControl_DISK::installListedParts(Parts parts)
             target->mSort(sortKind(ended.sub), false);
         }
     }
+    // Another sub-view shown meanwhile finishes its own listing; this grid
+    // is whole for when it comes back.
+    if (ended.sub != mViewSplDir)
+        return;
     mShowingPartial = false;
     const bool previous = setInitFolderTree(ended.initTree);
     finishListing(ended.sub);
