@@ -155,7 +155,12 @@ StatusCode Rosterkeep::install(std::vector<PicData> records)
     return status;
 }
 
-StatusCode Rosterkeep::append(std::vector<PicData> added)
+StatusCode Rosterkeep::appendListed(std::vector<PicData> records)
+{
+    return append(std::move(records), Numbering::Kept);
+}
+
+StatusCode Rosterkeep::append(std::vector<PicData> added, Numbering numbering)
 {
     try {
         if (mPicDataH.isLocked())
@@ -169,7 +174,8 @@ StatusCode Rosterkeep::append(std::vector<PicData> added)
             return status;
         HandleLock<PicData> lock(mPicDataH);
         for (std::size_t i = 0; i < added.size(); ++i) {
-            added[i].number = count + qint64(i) + 1;
+            if (numbering == Numbering::FromOldCount)
+                added[i].number = count + qint64(i) + 1;
             lock[std::size_t(count) + i] = std::move(added[i]);
         }
         return kNoErr;

@@ -110,14 +110,19 @@ public:
     // `availableIfError`.
     QString path(qint64 index, bool availableIfError);
 
+    // Appends records of a listing that comes in parts, already in the
+    // grid's order; each keeps its number (its place in the listing).
+    StatusCode appendListed(std::vector<PicData> records);
+
     // Tests record `index` of `records` (not of the list) for an edit of `kind`.
     static bool isRetouchImage(qint64 index, std::span<const PicData> records, std::int32_t kind);
 
 private:
     const PicData* recordAt(qint64 index) const;
     PicData* recordAt(qint64 index);
-    // Appends `added`, numbering each from the old count.
-    StatusCode append(std::vector<PicData> added);
+    enum class Numbering { FromOldCount, Kept };
+    // Appends `added`, numbering each from the old count or keeping its number.
+    StatusCode append(std::vector<PicData> added, Numbering numbering = Numbering::FromOldCount);
     StatusCode install(std::vector<PicData> records);
     void renumber();
     qint64 countWhere(bool (*test)(const PicData&)) const;

@@ -279,6 +279,8 @@ mfpPicViewControl_DISK::Slot mfpPicViewControl_DISK::slot(std::int32_t subView) 
 
 void mfpPicViewControl_DISK::dropSlot(std::int32_t subView)
 {
+    if (mListedParts && mListedParts->sub == subView)
+        mListedParts.reset();
     const Slot s = slot(subView);
     if (!s.importer)
         return;
@@ -465,6 +467,8 @@ void mfpPicViewControl_DISK::fillSortPopUp()
 
 void mfpPicViewControl_DISK::mExecute()
 {
+    // A listing still going into its grid goes in whole before another starts.
+    installListedParts(Parts::All);
     MFPGlobalRecord& g = gMFPGlobal;
     const std::int32_t sub = mViewSplDir;
     const std::int32_t kind = sortKind(sub);
@@ -506,16 +510,36 @@ void mfpPicViewControl_DISK::mExecute()
             const Slot s = slot(sub);
             adopt(sub, std::move(result.importer), result.entry);
             mfpPicView* target = mGrids[std::size_t(sub)];
+            // A large folder goes in a part at a time, the top of the grid
+            // first: making and laying out all its records in one turn held
+            // up painting and input.
+            const bool inParts = complete && kind == sortKind(sub)
+                && result.records.size() > kListedRecordsPerTurn && qint64(result.records.size()) == *s.entry;
+            auto rest = std::make_shared<std::vector<PicData>>();
+            if (inParts) {
+                rest->assign(std::make_move_iterator(result.records.begin() + kListedRecordsPerTurn),
+                    std::make_move_iterator(result.records.end()));
+                result.records.resize(kListedRecordsPerTurn);
+            }
             {
                 const CountingPaused paused;
-                target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+                target->mInitPicData(mfpPicView::kModeDisk, *s.importer,
+                    inParts ? qint64(result.records.size()) : *s.entry);
                 target->mChangeSeparateMode(grouping);
                 if (kind == sortKind(sub))
                     target->mSortOrdered(kind, std::move(result.records), false);
                 else
                     target->mSort(sortKind(sub), false);
             }
-            if (!complete) {
+            if (inParts) {
+                mListedParts = ListedParts { sub, kind, initTree, std::move(rest), 0, ++mListedRound };
+                std::weak_ptr<bool> alive = mAlive;
+                MainThread::post([this, alive, round = mListedRound] {
+                    if (const auto live = alive.lock(); live && *live && mListedParts && mListedParts->round == round)
+                        installListedParts(Parts::Next);
+                });
+            }
+            if (!complete || inParts) {
                 // The pictures listed so far, in the grid's order, while
                 // the rest of the folder is read; the first batch starts at
                 // the top.
@@ -562,6 +586,53 @@ void mfpPicViewControl_DISK::mExecute()
         }
     }
     finishListing(sub);
+}
+
+void mfpPicViewControl_DISK::installListedParts(Parts parts)
+{
+    if (!mListedParts)
+        return;
+    ListedParts& listed = *mListedParts;
+    mfpPicView* target = mGrids[std::size_t(listed.sub)];
+    const std::size_t left = listed.records->size() - listed.next;
+    const std::size_t take = parts == Parts::All ? left : std::min(left, kListedRecordsPerTurn);
+    const auto from = listed.records->begin() + std::ptrdiff_t(listed.next);
+    std::vector<PicData> part(std::make_move_iterator(from), std::make_move_iterator(from + std::ptrdiff_t(take)));
+    listed.next += take;
+    bool appended;
+    {
+        const CountingPaused paused;
+        appended = target->mAppendOrdered(listed.kind, std::move(part), false);
+    }
+    if (appended && listed.next < listed.records->size()) {
+        target->update();
+        std::weak_ptr<bool> alive = mAlive;
+        MainThread::post([this, alive, round = listed.round] {
+            if (const auto live = alive.lock(); live && *live && mListedParts && mListedParts->round == round)
+                installListedParts(Parts::Next);
+        });
+        return;
+    }
+    const ListedParts ended = std::move(*mListedParts);
+    mListedParts.reset();
+    if (!appended) {
+        // The grid changed under the parts (another order, a cleared
+        // list): it lays the whole listing out again from the storage.
+        const CountingPaused paused;
+        const Slot s = slot(ended.sub);
+        if (s.importer && *s.importer) {
+            target->mInitPicData(mfpPicView::kModeDisk, *s.importer, *s.entry);
+            target->mSort(sortKind(ended.sub), false);
+        }
+    }
+    // Another sub-view shown meanwhile finishes its own listing; this grid
+    // is whole for when it comes back.
+    if (ended.sub != mViewSplDir)
+        return;
+    mShowingPartial = false;
+    const bool previous = setInitFolderTree(ended.initTree);
+    finishListing(ended.sub);
+    mInitFolderTree = previous;
 }
 
 void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
@@ -855,6 +926,8 @@ void mfpPicViewControl_DISK::mAct_Sort(std::int32_t kind)
 {
     if (kind < 0)
         return;
+    // Another order sorts the whole listing, not the part shown so far.
+    installListedParts(Parts::All);
     mCurrentFocusedItem = -1;
     PreferenceManager& prefs = PreferenceManager::sharedManager();
     const std::int32_t sub = mViewSplDir;

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CIntakery;
 class QLabel;
@@ -141,7 +143,11 @@ public:
     // The reading view's message; empty while the grid shows.
     QString readingMessage() const;
     bool readingViewShown() const;
-    bool listingBusy() const { return mListing.busy(); }
+    // A folder's listing is busy until its last part is in the grid.
+    bool listingBusy() const { return mListing.busy() || mListedParts.has_value(); }
+    // A large folder's records go into the grid this many a turn of the
+    // event loop, so that painting and input run in between.
+    static constexpr std::size_t kListedRecordsPerTurn = 1000;
     // Blocks until the folder walk ends; its result then waits in the event queue.
     void waitForListing() { mListing.waitForWorkers(); }
     void waitForHitTelling() { mHitTelling.waitForWorkers(); }
@@ -233,6 +239,22 @@ private:
     static constexpr std::int32_t kFirstScreenFiles = 300;
     // The grid shows a partial listing of the folder being read.
     bool mShowingPartial = false;
+    // The records of a complete listing still to go into the grid, in the
+    // grid's order, from `next` on.
+    struct ListedParts {
+        std::int32_t sub = 0;
+        std::int32_t kind = 0;
+        bool initTree = false;
+        std::shared_ptr<std::vector<PicData>> records;
+        std::size_t next = 0;
+        std::uint64_t round = 0;
+    };
+    std::optional<ListedParts> mListedParts;
+    std::uint64_t mListedRound = 0;
+    // Puts the next part (or every part left) into the grid; the last one
+    // finishes the listing.
+    enum class Parts { Next, All };
+    void installListedParts(Parts parts);
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     QStringList mPendingHits;
     TimerHandle mHitBatch;

@@ -176,6 +176,11 @@ public:
     // mSort with the records ordered beforehand by mOrderedCacheRecords over
     // the grid's cache; records that do not fit the grid are ordered anew.
     void mSortOrdered(std::int32_t sortKind, std::vector<PicData> ordered, bool draw);
+    // The next part of a listing whose records came ordered by
+    // mOrderedCacheRecords: appended behind those shown (the parts follow
+    // each other in the grid's order) and laid out again, without sorting.
+    // False when the grid cannot take them.
+    bool mAppendOrdered(std::int32_t sortKind, std::vector<PicData> ordered, bool draw);
 
     // --- drawing ---------------------------------------------------------------
     // Draws the part `dirtyRect` (grid coordinates) of the grid.
@@ -382,6 +387,8 @@ public:
 protected:
     // mSort, ordering the records itself unless `ordered` brings them.
     void sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* ordered, bool draw);
+    // The rows of the records as they stand, for `sortKind`.
+    void layOutRows(std::int32_t sortKind, Handle<PicData>* block, bool draw);
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

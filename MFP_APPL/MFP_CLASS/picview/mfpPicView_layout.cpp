@@ -401,9 +401,11 @@ std::vector<QRectF> mfpPicView::itemCells(qint64 count)
 {
     // Every picture's cell, as mGetItemRectInfo places it, found in one walk
     // down the rows: a search from the top for each picture made a layout or
-    // a paint of a large folder quadratic on the main thread.
-    std::vector<QRectF> cells(static_cast<std::size_t>(std::max<qint64>(count, 0)));
-    std::vector<char> placed(cells.size(), 0);
+    // a paint of a large folder quadratic on the main thread. A picture in
+    // no row gets an empty cell.
+    count = std::max<qint64>(count, 0);
+    std::vector<QRectF> cells(static_cast<std::size_t>(count));
+    std::vector<char> placed(static_cast<std::size_t>(count), 0);
     if (Handle<ViewKeepRow>* rowBlock = rows()) {
         HandleLock<ViewKeepRow> lock(*rowBlock);
         qreal y = height() - mSplit1Size.height();

@@ -292,14 +292,39 @@ void mfpPicView::sortAndLayOut(std::int32_t sortKind, std::vector<PicData>* orde
         }
     }
 
+    layOutRows(sortKind, block, draw);
+}
+
+void mfpPicView::layOutRows(std::int32_t sortKind, Handle<PicData>* block, bool draw)
+{
     // A kind the grid does not order itself (the category view's) keeps the
     // list as it is and lays it out in plain rows, rather than leaving the
     // grid without rows.
     clearRows();
+    const bool byDate = ordersByDate(sortKind);
+    const bool byName = ordersByName(sortKind);
     const float contentHeight = byDate || (byName && _hasSearchResultLabel)
         ? mMakeViewKeepHEntry(block, mHistoryContainer)
         : mMakePlainRows();
     mShowSortedRows(contentHeight, draw);
+}
+
+bool mfpPicView::mAppendOrdered(std::int32_t sortKind, std::vector<PicData> ordered, bool draw)
+{
+    Handle<PicData>* block = mGetPicDataH(nullptr);
+    if (!block || !mRoster || mHistoryContainer.isValid() || sortKind != mCurrentSortKind
+        || (!ordersByDate(sortKind) && !ordersByName(sortKind)))
+        return false;
+    if (ordered.empty())
+        return true;
+    dropPendingThumbnailWork(true);
+    mFlushLineImage();
+    mRemoveAllToolTips();
+    if (mRoster->appendListed(std::move(ordered)) != kNoErr)
+        return false;
+    mNumOEntry = qint64(block->size());
+    layOutRows(sortKind, block, draw);
+    return true;
 }
 
 void mfpPicView::mShowSortedRows(float contentHeight, bool draw)

@@ -12,16 +12,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <new>
 #include <string_view>
+#include <type_traits>
 
 template <typename T>
 class CIDXPathTable {
 public:
     CIDXPathTable() = default;
-    ~CIDXPathTable() { ::operator delete(entries); }
+    ~CIDXPathTable() { std::free(entries); }
     CIDXPathTable(const CIDXPathTable&) = delete;
     CIDXPathTable& operator=(const CIDXPathTable&) = delete;
 
@@ -90,7 +90,7 @@ public:
 
     void Clear()
     {
-        ::operator delete(entries);
+        std::free(entries);
         entries = nullptr;
         mask = 0;
         count = 0;
@@ -103,6 +103,7 @@ private:
         std::size_t hash = 0;
         T* item = nullptr;
     };
+    static_assert(std::is_trivially_copyable_v<Slot>);
 
     static constexpr std::size_t kFirstCapacity = 64;
 
@@ -122,10 +123,11 @@ private:
     bool Grow()
     {
         const std::size_t capacity = entries ? Capacity() * 2 : kFirstCapacity;
-        auto* grown = static_cast<Slot*>(::operator new(capacity * sizeof(Slot), std::nothrow));
+        // An empty slot is all zero bytes, so zeroed memory needs no filling:
+        // a large table comes as fresh pages, not written twice.
+        auto* grown = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
         if (!grown)
             return false;
-        std::uninitialized_fill_n(grown, capacity, Slot {});
         Slot* old = entries;
         const std::size_t oldCapacity = Capacity();
         entries = grown;
@@ -134,7 +136,7 @@ private:
             if (old[i].item)
                 Place(old[i]);
         }
-        ::operator delete(old);
+        std::free(old);
         return true;
     }
 

@@ -297,10 +297,25 @@ std::int32_t CIDXString::SetIntValue(std::int32_t value, std::int32_t width, cha
 {
     if (width < 1 || width > 8)
         return -1;
+    // Written by hand: every registered picture converts its index code,
+    // and formatted printing was a tenth of registering one.
     char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%d", value);
-    if (n <= 0)
-        return -1;
+    int n = 0;
+    {
+        char reversed[16];
+        auto magnitude = static_cast<std::uint32_t>(value);
+        if (value < 0)
+            magnitude = 0u - magnitude;
+        int r = 0;
+        do {
+            reversed[r++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0)
+            digits[n++] = '-';
+        while (r)
+            digits[n++] = reversed[--r];
+    }
     const int lead = (n % width) ? (n % width) : width;
     char path[48];
     int used = 0;
@@ -312,7 +327,15 @@ std::int32_t CIDXString::SetIntValue(std::int32_t value, std::int32_t width, cha
             group = group * 10 + (digits[i] - '0');
         if (group == 0)
             break;
-        used += std::snprintf(path + used, sizeof path - static_cast<std::size_t>(used), "%c%d", sep, group);
+        path[used++] = sep;
+        char groupDigits[8];
+        int g = 0;
+        do {
+            groupDigits[g++] = char('0' + group % 10);
+            group /= 10;
+        } while (group);
+        while (g)
+            path[used++] = groupDigits[--g];
     }
     path[used] = 0;
     return CopyString(path, used);

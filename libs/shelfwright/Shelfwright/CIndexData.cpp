@@ -303,19 +303,38 @@ std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& 
     // No picture hangs in the index root, which the empty path would also name.
     if (isRootPath(indexPath) || indexPath.Length() == 0)
         return kBadPath;
-    if (!SearchCell(kIndexTree, indexPath))
+    CIDXCell* indexCell = SearchCell(kIndexTree, indexPath);
+    if (!indexCell)
         return kNoCell;
     if (!IsValidKey(kFolderTree, folderPath))
         return kBadPath;
-    const CIDXString noName;
-    const std::int32_t result = AddCell(kFolderTree, folderPath, noName, 0);
-    if (result != kDone && result != kCellExists)
-        return result;
-    return CreateNode(imagePath, indexPath, folderPath, attribute) ? kDone : kNoMemory;
+    // Each cell is looked up once: most pictures go into a folder that
+    // already has a cell.
+    CIDXCell* folderCell = SearchCell(kFolderTree, folderPath);
+    if (!folderCell) {
+        const CIDXString noName;
+        const std::int32_t result = AddCell(kFolderTree, folderPath, noName, 0);
+        if (result != kDone && result != kCellExists)
+            return result;
+        folderCell = SearchCell(kFolderTree, folderPath);
+        if (!folderCell)
+            return kNoCell;
+    }
+    return CreateNodeIn(imagePath, indexCell, folderCell, attribute) ? kDone : kNoMemory;
 }
 
 CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& indexPath,
                                  const CIDXString& folderPath, std::uint8_t attribute)
+{
+    CIDXCell* indexCell = SearchCell(kIndexTree, indexPath);
+    CIDXCell* folderCell = SearchCell(kFolderTree, folderPath);
+    if (!indexCell || !folderCell)
+        return nullptr;
+    return CreateNodeIn(imagePath, indexCell, folderCell, attribute);
+}
+
+CIDXNode* CIndexData::CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexCell, CIDXCell* folderCell,
+                                   std::uint8_t attribute)
 {
     auto* node = new (std::nothrow) CIDXNode;
     if (!node)
@@ -326,11 +345,11 @@ CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& 
         return nullptr;
     }
     node->info->attribute = attribute;
-    if (!LinkNodes(kIndexTree, indexPath, node, 0)) {
+    if (!LinkNodesIn(kIndexTree, indexCell, node, 0)) {
         delete node;
         return nullptr;
     }
-    if (!LinkNodes(kFolderTree, folderPath, node, 1)) {
+    if (!LinkNodesIn(kFolderTree, folderCell, node, 1)) {
         ReleaseNode(kIndexTree, node);
         delete node;
         return nullptr;
@@ -357,6 +376,11 @@ CIDXNode* CIndexData::LinkNodes(std::int32_t tree, const CIDXString& cellPath, C
     CIDXCell* cell = SearchCell(tree, cellPath);
     if (!cell)
         return nullptr;
+    return LinkNodesIn(tree, cell, node, mode);
+}
+
+CIDXNode* CIndexData::LinkNodesIn(std::int32_t tree, CIDXCell* cell, CIDXNode* node, std::int32_t mode)
+{
     node->cell[tree] = cell;
     if (!cell->firstNode) {
         if (mode == 1) {
@@ -366,6 +390,7 @@ CIDXNode* CIndexData::LinkNodes(std::int32_t tree, const CIDXString& cellPath, C
                 return nullptr;
             }
             skip->node = node;
+            skip->indexCell = node->cell[kIndexTree];
             cell->firstSkip = skip;
         }
         LinkNodesSub(tree, nullptr, nullptr, node, cell);
@@ -387,13 +412,13 @@ CIDXNode* CIndexData::InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* 
     CIDXCell* index = node->cell[kIndexTree];
     CIDXSkipNode* before = nullptr;
     CIDXSkipNode* stop = folder->firstSkip;
-    while (stop && CompareCell(kIndexTree, stop->node->cell[kIndexTree], index) <= 0) {
+    while (stop && CompareCell(kIndexTree, stop->indexCell, index) <= 0) {
         before = stop;
         stop = stop->next;
     }
     CIDXNode* stopNode = stop ? stop->node : nullptr;
     CIDXNode* previous = stopNode ? stopNode->prev[tree] : folder->lastNode;
-    if (before && before->node->cell[kIndexTree] == index) {
+    if (before && before->indexCell == index) {
         LinkNodesSub(tree, previous, stopNode, node, folder);
         return node;
     }
@@ -401,6 +426,7 @@ CIDXNode* CIndexData::InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* 
     if (!skip)
         return nullptr;
     skip->node = node;
+    skip->indexCell = index;
     skip->next = stop;
     (before ? before->next : folder->firstSkip) = skip;
     LinkNodesSub(tree, previous, stopNode, node, folder);

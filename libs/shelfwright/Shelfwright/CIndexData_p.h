@@ -72,6 +72,9 @@ public:
     virtual ~CIDXSkipNode() = default;
     CIDXNode* node = nullptr;       // the first entry of a group
     CIDXSkipNode* next = nullptr;
+    // The group's index cell (node->cell[0]), kept here so that finding a
+    // group does not load every group's first entry.
+    CIDXCell* indexCell = nullptr;
 };
 
 class CIndexData;
@@ -146,6 +149,10 @@ public:
     CIDXNode* CreateNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
                          std::uint8_t attribute);
     CIDXNode* LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode);
+    // The same, into the cells already found.
+    CIDXNode* CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexCell, CIDXCell* folderCell,
+                           std::uint8_t attribute);
+    CIDXNode* LinkNodesIn(std::int32_t tree, CIDXCell* cell, CIDXNode* node, std::int32_t mode);
     CIDXNode* InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* node);
     void LinkNodesSub(std::int32_t tree, CIDXNode* before, CIDXNode* after, CIDXNode* node, CIDXCell* cell);
     std::int32_t RemoveNode(const CIDXString& imagePath, std::uint8_t state);

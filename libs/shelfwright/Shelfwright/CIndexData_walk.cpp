@@ -110,7 +110,7 @@ CIDXNode* CIndexData::SearchSkipNode(std::int32_t, CIDXCell* cell, CIDXCell* con
     if (condition == roots[kIndexTree] || condition == roots[kFolderTree])
         return cell->firstSkip->node;
     for (const CIDXSkipNode* skip = cell->firstSkip; skip; skip = skip->next) {
-        if (IsParent(condition, skip->node->cell[kIndexTree]))
+        if (IsParent(condition, skip->indexCell))
             return skip->node;
     }
     return nullptr;

@@ -197,8 +197,10 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
         }
         store = *existing;
     }
-    // The text and its terminating NUL.
-    store.insert(QLatin1String(key), QByteArray(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
+    // The text and its terminating NUL, not copied: the store is only read
+    // while the buffer lives.
+    store.insert(QLatin1String(key),
+        QByteArray::fromRawData(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
     // A store the reader would refuse (too large) is not made.
     QString error;
     std::optional<QByteArray> xml = StoreXml(store, &error);

@@ -74,8 +74,10 @@ protected:
     std::vector<std::string> skipsOf(const char* folder)
     {
         std::vector<std::string> paths;
-        for (const CIDXSkipNode* skip = cell(1, folder)->firstSkip; skip; skip = skip->next)
+        for (const CIDXSkipNode* skip = cell(1, folder)->firstSkip; skip; skip = skip->next) {
             paths.emplace_back(skip->node->info->path.Text());
+            EXPECT_EQ(skip->indexCell, skip->node->cell[0]) << "the group's cell follows its first entry";
+        }
         return paths;
     }
     std::vector<std::string> imageWalk(const char* index, const char* folder)

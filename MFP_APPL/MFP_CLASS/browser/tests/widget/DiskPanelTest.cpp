@@ -43,6 +43,7 @@
 #include "mfpStaticTextButton.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -817,6 +818,61 @@ TEST_F(DiskPanel, ALargeBatchOfHitsGoesInAPartAtATime)
     panel->resetSearchResult();
     settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), first) << "the rest of the last search is dropped";
+}
+
+// A large folder's listing goes into the grid a part at a time, each part in
+// a turn of the event loop of its own, the top of the grid's order first;
+// the listing stays busy until the last part is in.
+TEST_F(DiskPanel, ALargeFolderGoesIntoTheGridAPartAtATimeInTheGridsOrder)
+{
+    const qsizetype part = qsizetype(mfpPicViewControl_DISK::kListedRecordsPerTurn);
+    const qsizetype total = 2 * part + part / 2;
+    // Copies of one small JPEG, listed by name from the last: the grid's
+    // order runs against the order the folder is read in.
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    const QString photos = folder("many");
+    QDir().mkpath(photos);
+    QStringList byName;
+    for (qsizetype i = 0; i < total; ++i) {
+        byName.append(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        QFile file(QDir(photos).filePath(byName.last()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(jpeg), jpeg.size());
+    }
+    ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
+    PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameDescending));
+
+    subType = 1;
+    gMFPGlobal.diskSubView = 1;
+    ASSERT_TRUE(panel->mModeStart());
+    panel->mShowInit();
+    panel->mExecute();
+    panel->waitForListing();
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(panel->sortKind(1), mfpPicView::kSortNameDescending);
+    QStringList expected = byName;
+    std::reverse(expected.begin(), expected.end());
+
+    std::vector<std::int32_t> counts;
+    for (int turn = 0; turn < 20 && panel->listingBusy(); ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        counts.push_back(grid->mGetNumOfItem());
+        if (counts.size() == 1) {
+            EXPECT_TRUE(names(grid) == expected.first(part))
+                << "the first part is the top of the grid, not " << qPrintable(names(grid).value(0));
+        }
+    }
+    EXPECT_FALSE(panel->listingBusy());
+    EXPECT_EQ(counts, (std::vector<std::int32_t> { std::int32_t(part), std::int32_t(2 * part), std::int32_t(total) }));
+    EXPECT_TRUE(names(grid) == expected) << "in the grid's order once all are in";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(grid->mGetNumOfItem(), total);
+    EXPECT_EQ(grid->mGetNumOfSelectedItem(), 1) << "the finished listing selects its first picture";
 }
 
 TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)
