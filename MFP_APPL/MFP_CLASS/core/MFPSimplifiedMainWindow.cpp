@@ -134,7 +134,7 @@ MFPSimplifiedMainWindow::MFPSimplifiedMainWindow() : MFPMainWindow(Kind::Simplif
         {oSetupBtn, kSetupTag}, {oHelpBtn, kHelpTag}, {oModeBtn, kModeTag}};
     for (const auto& [button, tag] : own) {
         button->setFillBGEnable(false);
-        connect(button, &QAbstractButton::clicked, this, [this, tag] { buttonAction(tag); });
+        connect(button, &QAbstractButton::clicked, this, [this, tag = tag] { buttonAction(tag); });
     }
     oSetupBtn->setGeometry(kSetupFrame);
     oSetupBtn->setTitleAreaRect(kSetupTitleArea);
