@@ -103,6 +103,10 @@ configure() {   # folder, extra cmake arguments...
     wanted=$(printf '%s\n' "$@")
     if [ ! -f "$folder/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
         rm -f "$stamp"
+        # From an empty cache: when the compiler changes, CMake drops the
+        # cache itself and configures again without the other arguments,
+        # which would leave a sanitizer folder built without its sanitizer.
+        rm -f "$folder/CMakeCache.txt"
         cmake -S "$ROOT" -B "$folder" -G Ninja "$@" || return
         printf '%s\n' "$wanted" >"$stamp"
     fi

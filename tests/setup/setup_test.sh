@@ -53,6 +53,27 @@ for row in "${rows[@]}"; do
     check "$name: configure runs" "$expected" "$(wc -l <"$work/configures" | tr -d ' ')"
 done
 
+# ---- Changed arguments start from an empty cache ---------------------------
+
+# A cache left by a configuration with another compiler would make CMake drop
+# it and configure without the arguments given.
+cached="$work/cached"
+mkdir -p "$cached"
+echo "TESSARO_SANITIZE:STRING=OFF" >"$cached/CMakeCache.txt"
+touch "$cached/build.ninja"
+printf '%s\n' "-DA=1" >"$cached/.tessaro-configure-arguments"
+(
+    # shellcheck source=/dev/null
+    source "$ROOT/setup.sh"
+    cmake() {
+        if [ "$1" = "-S" ]; then
+            if [ -f "$4/CMakeCache.txt" ]; then echo kept; else echo cleared; fi >"$work/cache"
+        fi
+    }
+    configure_and_build "$cached" all -DA=2
+)
+check "changedArguments: cache cleared" "cleared" "$(cat "$work/cache")"
+
 # ---- The test command's runtime folder ----------------------------------
 
 # Each row: a name and what the stand-in test run does.
