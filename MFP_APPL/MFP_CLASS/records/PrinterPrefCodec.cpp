@@ -69,8 +69,25 @@ QString objectKey(std::size_t offset)
     return QString::number(offset);
 }
 
+// What every walk over the nested records shares: the offset of the record
+// it is inside.
+template <typename Walk>
+class NestedWalk {
+public:
+    template <typename R>
+    void record(const PrinterPrefFields::RecordName&, std::size_t offset, R& field)
+    {
+        base += offset;
+        PrinterPrefFields::visitFields(static_cast<Walk&>(*this), field);
+        base -= offset;
+    }
+
+protected:
+    std::size_t base = 0;
+};
+
 // Writes each field at its offset, least significant byte first.
-class Writer {
+class Writer : public NestedWalk<Writer> {
 public:
     // `out` is sized already; its bytes are reached through one pointer, not
     // a detach check for every byte.
@@ -105,18 +122,9 @@ public:
             objects.insert(objectKey(base + offset), url.toString(QUrl::FullyEncoded));
     }
 
-    template <typename R>
-    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
-    {
-        base += offset;
-        PrinterPrefFields::visitFields(*this, field);
-        base -= offset;
-    }
-
 private:
     char* out;
     QVariantMap& objects;
-    std::size_t base = 0;
 };
 
 // Reads each field from its offset; the first problem is kept with the
@@ -206,7 +214,7 @@ private:
 // The byte ranges of a PrinterPref that no field covers (padding inside the
 // nested records). The codec's buffers are not cleared first: every field is
 // written, and these ranges are zeroed on their own.
-class Gaps {
+class Gaps : public NestedWalk<Gaps> {
 public:
     explicit Gaps(const PrinterPref& pref)
     {
@@ -244,14 +252,6 @@ public:
 
     void slot(const char*, std::size_t offset, const ObjectSlot&) { add(offset, sizeof(ObjectSlot)); }
 
-    template <typename R>
-    void record(const PrinterPrefFields::RecordName&, std::size_t offset, const R& field)
-    {
-        base += offset;
-        PrinterPrefFields::visitFields(*this, field);
-        base -= offset;
-    }
-
 private:
     struct Range {
         std::size_t offset;
@@ -270,7 +270,6 @@ private:
 
     std::vector<Range> covered;
     std::vector<Range> gaps;
-    std::size_t base = 0;
 };
 
 // The walk reads only the layout, never the values of the record it is given.

@@ -189,6 +189,26 @@ void PrintTo(const HistShape& shape, std::ostream* out)
     *out << shape.name;
 }
 
+// The histogram's exchange: the picture described by `info` in and out, and
+// an Exif block of the version that carries a colour space.
+struct HistCall {
+    ZeltInfo exif {};
+    PZSPEC spec {};
+
+    explicit HistCall(PZCPINFO* info)
+    {
+        exif.size = 248;
+        exif.exifVersion = 221;
+        exif.validBits = kZeltValidExifVersion;
+        spec.toneSet = 1;
+        spec.source = info;
+        spec.destination = info;
+        spec.info = &exif;
+    }
+    HistCall(const HistCall&) = delete;
+    HistCall& operator=(const HistCall&) = delete;
+};
+
 class ZeltHistogramRowsMatch : public ::testing::TestWithParam<HistShape> {
 protected:
     void TearDown() override { ZeltTest::useVectorHistogram(true); }
@@ -197,10 +217,6 @@ protected:
 TEST_P(ZeltHistogramRowsMatch, ThePlainRules)
 {
     const HistShape& shape = GetParam();
-    ZeltInfo exif {};
-    exif.size = 248;
-    exif.exifVersion = 221;
-    exif.validBits = kZeltValidExifVersion;
     std::uint32_t seed = 1;
     for (const std::uint8_t space : {1, 3})
         for (std::uint8_t order = 1; order <= 4; ++order)
@@ -218,14 +234,10 @@ TEST_P(ZeltHistogramRowsMatch, ThePlainRules)
                     histPlainPicture(pixels, info, expected);
 
                     ZeltTest::useVectorHistogram(vector);
-                    PZSPEC spec {};
-                    spec.toneSet = 1;
-                    spec.source = &info;
-                    spec.destination = &info;
-                    spec.info = &exif;
+                    HistCall call(&info);
                     tagPTRHDL work {};
                     ASSERT_EQ(PZAlloc(&work), 0);
-                    ASSERT_EQ(PZHistogram(&work, &spec, pixels.data()), 0);
+                    ASSERT_EQ(PZHistogram(&work, &call.spec, pixels.data()), 0);
                     auto* block = static_cast<PZWORK*>(MyLockPH(&work));
                     const auto* colour = static_cast<const PZHSTCOLORDIFF*>(MyLockPH(&block->colourBins));
                     const auto* hue = static_cast<const PZHSTHUECHROMA*>(MyLockPH(&block->hueBins));
@@ -264,10 +276,6 @@ TEST(ZeltHistogramHue, EqualsGetHueOnEveryDifferencePair)
 // fails instead of counting whatever the row buffer held.
 TEST(ZeltHistogramRowsRefuse, UnknownChannelOrder)
 {
-    ZeltInfo exif {};
-    exif.size = 248;
-    exif.exifVersion = 221;
-    exif.validBits = kZeltValidExifVersion;
     for (const std::uint8_t space : {1, 3})
         for (const std::uint8_t order : {0, 5, 10}) {
             PZCPINFO info {};
@@ -276,14 +284,10 @@ TEST(ZeltHistogramRowsRefuse, UnknownChannelOrder)
             info.rows = 16;
             info.rowBytes = 48;
             const std::vector<std::uint8_t> pixels(16 * 48, 100);
-            PZSPEC spec {};
-            spec.toneSet = 1;
-            spec.source = &info;
-            spec.destination = &info;
-            spec.info = &exif;
+            HistCall call(&info);
             tagPTRHDL work {};
             ASSERT_EQ(PZAlloc(&work), 0);
-            EXPECT_EQ(PZHistogram(&work, &spec, pixels.data()), -1)
+            EXPECT_EQ(PZHistogram(&work, &call.spec, pixels.data()), -1)
                 << "space " << int(space) << " order " << int(order);
             PZFree(&work);
         }
