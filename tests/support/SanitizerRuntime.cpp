@@ -5,6 +5,9 @@
 
 QString sanitizerRuntimeForPreload()
 {
+#ifdef TESSARO_SHARED_SANITIZER_RUNTIME
+    return QStringLiteral(TESSARO_SHARED_SANITIZER_RUNTIME);
+#endif
     // The runtime this test program was linked with, as it is mapped now.
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))

@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <malloc.h>
 
+// GCC names AddressSanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KVD_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVD_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(KVD_TEST_ADDRESS_SANITIZER)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // A refused huge allocation must come back as null, not end the test.
 extern "C" const char* __asan_default_options()
@@ -20,7 +29,7 @@ namespace {
 
 std::size_t allocatedBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KVD_TEST_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     // Large blocks live in their own mappings, counted apart.

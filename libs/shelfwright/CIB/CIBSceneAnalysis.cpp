@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -61,6 +62,16 @@ inline int channelValue(int v, int offset)
     return (127 + (v + offset) * 100) / 255;
 }
 
+// A double cut to an int as x86-64's conversion cuts it: a value out of
+// range becomes INT_MIN, as the results have always had it, instead of
+// being undefined.
+int truncatedInt(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
 } // namespace
 
 void HST_CalHistogram(HST_REQUEST* request)
@@ -90,7 +101,7 @@ void HST_CalHistogram(HST_REQUEST* request)
         double squares = 0;
         for (int i = 0; i < bins; ++i)
             squares += double(h[i]) * double(i - mean) * double(i - mean);
-        request->variance[c] = n > 0 ? int(std::trunc(squares / double(n))) : 0;
+        request->variance[c] = n > 0 ? truncatedInt(squares / double(n)) : 0;
     }
     request->highlight = request->highlightCb = request->highlightCr = 0;
     request->shadow = request->shadowCb = request->shadowCr = 0;
