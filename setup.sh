@@ -163,9 +163,10 @@ run() {
     exec bash -c "$start" "$BUNDLE" "$@"
 }
 
-# The sanitizer builds are compiled with clang: its unoptimised, instrumented
-# test programs compile in about 40 % of GCC's time, and they are most of
-# those builds.
+# The AddressSanitizer build is compiled with clang: its unoptimised,
+# instrumented test programs compile in about 40 % of GCC's time. The
+# ThreadSanitizer build stays with GCC: clang 14's runtime stops on a CHECK
+# when a test program with threads starts a process.
 SANITIZER_COMPILERS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 run_tests() {
@@ -195,7 +196,7 @@ run_tests() {
     log "building the tests of threaded code with ThreadSanitizer"
     stage "build with ThreadSanitizer" \
         configure_and_build "$TSAN_BUILD" threads_tests \
-        "${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
+        -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=thread -DTESSARO_BUILD_BENCH=OFF
     log "running the tests of threaded code under ThreadSanitizer"
     TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under ThreadSanitizer" \
