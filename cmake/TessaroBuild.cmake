@@ -35,8 +35,7 @@ if(TESSARO_GOLD)
 endif()
 
 # TESSARO_SANITIZE: address (with undefined behaviour) or thread. Sanitizer
-# builds are optimised a little and keep only line tables, so the tests run
-# at a useful speed and the reports still name file and line.
+# builds keep only line tables, so the reports still name file and line.
 if(TESSARO_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread)
     add_link_options(-fsanitize=thread)
@@ -45,8 +44,21 @@ elseif(TESSARO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(TESSARO_SANITIZE)
-    add_compile_options(-O1 -g1 -fno-omit-frame-pointer)
+    add_compile_options(-g1 -fno-omit-frame-pointer)
 endif()
+# Instrumented code compiles in about half the time unoptimised, which is
+# most of a sanitizer build. Only the code whose tests work through whole
+# pictures is optimised a little (tessaro_sanitizer_optimise in its folder),
+# so those tests run at a useful speed; settings, file formats, windows and
+# the platform layers' glue stay unoptimised. Fuzzing optimises everything.
+if(TESSARO_SANITIZE AND TESSARO_FUZZ)
+    add_compile_options(-O1)
+endif()
+macro(tessaro_sanitizer_optimise)
+    if(TESSARO_SANITIZE AND NOT TESSARO_FUZZ)
+        add_compile_options(-O1)
+    endif()
+endmacro()
 
 # tessaro_no_undefined(<shared library>): links it with --no-undefined, so a
 # call it makes into a library it does not link (a higher area, say) fails
