@@ -30,6 +30,7 @@ StatusCode thumbnailOf(const CIntakery* cache, std::int32_t index, bool quick, Q
     DecodeRequest request;
     request.box = kThumbnailBox;
     request.embeddedThumbnailAllowed = quick;
+    request.upright = true;
     return decodeImage(url.toLocalFile(), request, image);
 }
 
@@ -55,6 +56,7 @@ StatusCode NSImageImporter::getNSImageThumbnailFromURL(const QUrl& url, QImage* 
     DecodeRequest request;
     request.box = kThumbnailBox;
     request.embeddedThumbnailAllowed = true;
+    request.upright = true;
     return decodeImage(path, request, image);
 }
 
@@ -100,15 +102,18 @@ StatusCode NSImageImporter::getRetouchedNSImage(const QUrl& url, const QRectF& i
     status = readImageFacts(path, &facts);
     if (status != kNoErr)
         return status;
-    const QRect trim = trimmedPixelRect(facts.size, inTrimRatioR);
+    // The trim and turn are of the picture as the viewer shows it.
+    const QSize shown = uprightSize(facts.size, facts.orientation);
+    const QRect trim = trimmedPixelRect(shown, inTrimRatioR);
     if (trim.isEmpty())
         return kParamErr;
     DecodeRequest request;
+    request.upright = true;
     if (bThumbnail) {
         // Decode just large enough that the kept part still fills a thumbnail.
         const double scale = std::min(1.0, double(kThumbnailSize) / std::max(trim.width(), trim.height()));
-        request.box = QSize(std::max(1, int(std::ceil(facts.size.width() * scale))),
-            std::max(1, int(std::ceil(facts.size.height() * scale))));
+        request.box = QSize(std::max(1, int(std::ceil(shown.width() * scale))),
+            std::max(1, int(std::ceil(shown.height() * scale))));
     }
     QImage picture;
     status = decodeImage(path, request, &picture);

@@ -5,10 +5,12 @@
 // success (see CIntakery.h for the codes); the image given back belongs to
 // the caller.
 //
-// Thumbnails fit in kThumbnailSize x kThumbnailSize. The quick thumbnail of
-// a JPEG is its Exif thumbnail when that has the picture's proportions; the
-// required-quality thumbnail always decodes the picture itself (DCT-scaled
-// for JPEG). A PDF's thumbnail is its first page.
+// Thumbnails and retouched pictures are upright, as the viewer shows a file
+// with an Exif or TIFF orientation; the whole and scaled pictures are as
+// stored. Thumbnails fit in kThumbnailSize x kThumbnailSize. The quick
+// thumbnail of a JPEG is its Exif thumbnail when that has the picture's
+// proportions; the required-quality thumbnail always decodes the picture
+// itself (DCT-scaled for JPEG). A PDF's thumbnail is its first page.
 
 #include "MacTypes.h"
 
@@ -38,7 +40,7 @@ public:
     // pixels; 0 or less renders the page at 150 dpi.
     static StatusCode getNSImageFromPDFFromURL(
         const QUrl& url, QImage* outImage, std::int32_t targetPageNum, float limitSize);
-    // The `inTrimRatioR` part of the picture (fractions, origin top-left;
+    // The `inTrimRatioR` part of the upright picture (fractions, origin top-left;
     // the all-zero rectangle is the whole picture), mirrored left-right by
     // `reverseH` and top-bottom by `reverseV`, then turned `rotateKind`
     // quarter turns clockwise; with `bThumbnail` fitted to a thumbnail.

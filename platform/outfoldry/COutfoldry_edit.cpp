@@ -10,6 +10,7 @@
 #include "OcrEngine.h"
 #include "Outfoldry_p.h"
 #include "PageCorrection.h"
+#include "ShownFrame_p.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -31,20 +32,26 @@ constexpr qint64 kMaxEditedJpegBytes = qint64(1) << 31;
 // QImage and the file formats stay within 15-bit sides.
 constexpr double kMaxMergedSide = 32767;
 
-// A JPEG page turned in its blocks, its Exif told that the pixels are upright.
-bool turnJpegLosslessly(const QString& path, int turns)
+// A JPEG page turned in its blocks from how it is shown, its Exif told that
+// the pixels are upright.
+bool turnJpegLosslessly(const QString& path, int orientation, int turns)
 {
     QByteArray data;
     QByteArray turned;
     if (readFileBytes(path, &data, kMaxEditedJpegBytes) != kNoErr)
         return false;
     JpegInfo info;
-    if (!JpegCodec::probe(data, &info)
-        || !LosslessJpeg::transform(data, QRect(0, 0, info.width, info.height), false, false, turns, &turned))
+    if (!JpegCodec::probe(data, &info))
         return false;
-    const QSize size = turns % 2 ? QSize(info.height, info.width) : QSize(info.width, info.height);
+    const QSize stored(info.width, info.height);
+    const StoredEdit edit = ShownFrame::storedEdit(
+        orientation, stored, QRect(QPoint(0, 0), ShownFrame::shownSize(stored, orientation)), false, false, turns);
+    if (!LosslessJpeg::transform(data, edit.crop, edit.flipHorizontal, edit.flipVertical, edit.quarterTurns, &turned))
+        return false;
+    const bool across = edit.quarterTurns % 2 != 0;
+    const QSize size = across ? stored.transposed() : stored;
     const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
-    return ExifBlock::updateTransformedJpeg(&turned, size, turns % 2 ? dpi.transposed() : dpi) == kNoErr
+    return ExifBlock::updateTransformedJpeg(&turned, size, across ? dpi.transposed() : dpi) == kNoErr
         && writeFileBytes(path, turned, OutputFile::Commit::Replace) == kNoErr;
 }
 
@@ -248,11 +255,19 @@ StatusCode COutfoldry::CompensateImageSpinNA(QUrl& page, std::int32_t, std::int3
     QImage image = ImageFileReader::read(path, &status);
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
+    // The page is corrected as it is shown, and written so (orientation 1).
+    const bool jpeg = ImageFileReader::kindOf(path) == ImageFileKind::Jpeg;
+    const int orientation = jpeg ? ExifBlock::fromFile(path).orientation() : 1;
+    if (orientation != 1) {
+        const QSize stored = image.size();
+        image = ShownFrame::edited(image, ShownFrame::storedEdit(orientation, stored,
+            QRect(QPoint(0, 0), ShownFrame::shownSize(stored, orientation)), false, false, 0));
+    }
     const int turns = (bits & PageCorrection::kCorrectOrientation) ? OcrEngine::uprightTurns(image) : 0;
     const double skew = (bits & PageCorrection::kCorrectSkew) ? PageCorrection::skewDegrees(image) : 0;
     if (turns == 0 && skew == 0)
         return kNoErr;
-    if (skew == 0 && ImageFileReader::kindOf(path) == ImageFileKind::Jpeg && turnJpegLosslessly(path, turns))
+    if (skew == 0 && jpeg && turnJpegLosslessly(path, orientation, turns))
         return kNoErr;
     image = PageCorrection::turned(PageCorrection::deskewed(image, skew), turns);
     ImageWriteOptions writeOptions = writeOptionsFrom(ExportOptions());

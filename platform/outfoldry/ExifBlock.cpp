@@ -84,6 +84,15 @@ bool ExifBlock::isEmpty() const
     return d->exif.empty();
 }
 
+int ExifBlock::orientation() const
+{
+    const auto found = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (found == d->exif.end() || found->count() < 1)
+        return 1;
+    const long value = found->toLong();
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+}
+
 void ExifBlock::apply(const QVariantMap& userData)
 {
     for (auto entry = userData.constBegin(); entry != userData.constEnd(); ++entry) {
@@ -117,6 +126,11 @@ void ExifBlock::setPictureFacts(const QSize& pixels, const QSizeF& dpi)
 
 void ExifBlock::resetOrientation()
 {
+    if (orientation() != 1) {
+        // The camera's thumbnail is stored as the old pixels were: the
+        // orientation that turned it goes.
+        Exiv2::ExifThumb(d->exif).erase();
+    }
     const auto found = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (found != d->exif.end())
         *found = uint16_t(1);

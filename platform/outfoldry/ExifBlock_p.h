@@ -27,13 +27,17 @@ public:
     static ExifBlock fromJpegBytes(const QByteArray& jpeg);
 
     bool isEmpty() const;
+    // IFD0's Orientation (1..8): how the stored pixels are shown; 1 when the
+    // record states none or a value outside the eight.
+    int orientation() const;
     // Keys are Exif key names ("Exif.Image.Model"), values their text form;
     // a key exiv2 does not know, or a value that does not parse, is skipped.
     void apply(const QVariantMap& userData);
     void setCustomRendered();
     // Pixel size and resolution of the picture actually written.
     void setPictureFacts(const QSize& pixels, const QSizeF& dpi);
-    // The written pixels are upright: no viewer may turn them again.
+    // The written pixels are upright: no viewer may turn them again. A
+    // thumbnail that the old orientation turned is dropped with it.
     void resetOrientation();
 
     // "Exif\0\0" and the record, for an APP1 segment; its embedded thumbnail

@@ -5,7 +5,7 @@
 #include "JpegCodec.h"
 #include "LosslessJpeg_p.h"
 #include "Outfoldry_p.h"
-#include "PageCorrection.h"
+#include "ShownFrame_p.h"
 
 #include <QFileInfo>
 
@@ -46,20 +46,27 @@ QRect pixelsOf(const QRectF& trim, const QSize& size)
 }
 
 // The lossless road: JPEG in, JPEG out, whole blocks. False to decode instead.
-bool exportJpegLosslessly(const QString& from, const QString& to, const QRectF& trim, int turns, bool flipH,
-                          bool flipV, StatusCode* status)
+// The trim and turn are of the picture as shown; the blocks are stored under
+// the Exif orientation, so both are folded into one edit of the blocks.
+bool exportJpegLosslessly(const QString& from, const QString& to, const QRectF& trim, int orientation, int turns,
+                          bool flipH, bool flipV, StatusCode* status)
 {
     QByteArray data;
     JpegInfo info;
     if (readFileBytes(from, &data, kMaxJpegBytes) != kNoErr || !JpegCodec::probe(data, &info))
         return false;
-    const QRect crop = pixelsOf(trim, QSize(info.width, info.height));
+    const QSize stored(info.width, info.height);
+    const QRect crop = pixelsOf(trim, ShownFrame::shownSize(stored, orientation));
+    if (crop.isEmpty())
+        return false;
+    const StoredEdit edit = ShownFrame::storedEdit(orientation, stored, crop, flipH, flipV, turns);
     QByteArray result;
-    if (crop.isEmpty() || !LosslessJpeg::transform(data, crop, flipH, flipV, turns, &result))
+    if (!LosslessJpeg::transform(data, edit.crop, edit.flipHorizontal, edit.flipVertical, edit.quarterTurns, &result))
         return false;
     const QSizeF dpi = info.dpi.isEmpty() ? QSizeF(72, 72) : info.dpi;
-    const QSize size = turns % 2 ? crop.size().transposed() : crop.size();
-    if (ExifBlock::updateTransformedJpeg(&result, size, turns % 2 ? dpi.transposed() : dpi) != kNoErr)
+    const bool across = edit.quarterTurns % 2 != 0;
+    const QSize size = across ? edit.crop.size().transposed() : edit.crop.size();
+    if (ExifBlock::updateTransformedJpeg(&result, size, across ? dpi.transposed() : dpi) != kNoErr)
         return false;
     *status = writeFileBytes(to, result, OutputFile::Commit::Replace);
     return true;
@@ -78,21 +85,22 @@ StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRect
     if (const StatusCode status = sourceAndDestination(source, outFileURL, &from, &to); status != kNoErr)
         return status;
     const int turns = ((rotateKind % 4) + 4) % 4;
+    const bool jpeg = ImageFileReader::kindOf(from) == ImageFileKind::Jpeg;
+    // The written file says orientation 1, so the pixels are written as shown.
+    const int orientation = jpeg ? ExifBlock::fromFile(from).orientation() : 1;
     StatusCode status = kNoErr;
-    if (!bThumbnail && isJpegName(to) && ImageFileReader::kindOf(from) == ImageFileKind::Jpeg
-        && exportJpegLosslessly(from, to, inTrimRatioR, turns, reverseH, reverseV, &status))
+    if (!bThumbnail && isJpegName(to) && jpeg
+        && exportJpegLosslessly(from, to, inTrimRatioR, orientation, turns, reverseH, reverseV, &status))
         return status;
 
     QImage image = ImageFileReader::read(from, &status);
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
-    const QSizeF dpi = JpegCodec::imageDpi(image);
-    const QRect crop = pixelsOf(inTrimRatioR, image.size());
+    const QRect crop = pixelsOf(inTrimRatioR, ShownFrame::shownSize(image.size(), orientation));
     if (crop.isEmpty())
         return kParamErr;
-    image = image.copy(crop).mirrored(reverseH, reverseV);
-    JpegCodec::setImageDpi(image, dpi);
-    image = PageCorrection::turned(image, turns);
+    image = ShownFrame::edited(
+        image, ShownFrame::storedEdit(orientation, image.size(), crop, reverseH, reverseV, turns));
     if (bThumbnail) {
         const QSizeF turnedDpi = JpegCodec::imageDpi(image);
         const QSize small = ImageFileReader::fittedSize(image.size(), QSize(kThumbnailSide, kThumbnailSide));

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include <QFileInfo>
+#include <QTransform>
 
 namespace {
 
@@ -218,6 +219,80 @@ TEST_F(ThumbnailPaths, TrimRectangleBecomesClippedPixelBounds)
         }
     }
 }
+
+// ------------------------------------------------------ photos stored turned
+
+// Exif 2.3, 4.6.4 A: what a viewer does to the stored pixels, as a mirror
+// and then clockwise quarter turns.
+struct ViewerStep {
+    bool mirrorH;
+    bool mirrorV;
+    int turns;
+};
+
+constexpr ViewerStep kViewerSteps[] = {
+    {false, false, 0}, {true, false, 0}, {true, true, 0}, {false, true, 0},
+    {false, true, 1},  {false, false, 1}, {true, false, 1}, {false, false, 3},
+};
+
+// The stored pixels a viewer shows as quadrantImage(shown) under `orientation`.
+QImage storedQuadrants(const QSize& shown, int orientation)
+{
+    const ViewerStep& step = kViewerSteps[orientation - 1];
+    return quadrantImage(shown).transformed(QTransform().rotate(-90.0 * step.turns)).mirrored(step.mirrorH, step.mirrorV);
+}
+
+void expectUprightQuadrants(const QImage& image, const QSize& size, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_EQ(image.size(), size);
+    EXPECT_TRUE(nearColor(pixelAt(image, 0.25, 0.25), kRedFill)) << qPrintable(pixelAt(image, 0.25, 0.25).name());
+    EXPECT_TRUE(nearColor(pixelAt(image, 0.75, 0.25), kGreen)) << qPrintable(pixelAt(image, 0.75, 0.25).name());
+    EXPECT_TRUE(nearColor(pixelAt(image, 0.25, 0.75), kBlue)) << qPrintable(pixelAt(image, 0.25, 0.75).name());
+    EXPECT_TRUE(nearColor(pixelAt(image, 0.75, 0.75), kYellow)) << qPrintable(pixelAt(image, 0.75, 0.75).name());
+}
+
+class TaggedPhotoThumbnails : public TempHome, public ::testing::WithParamInterface<int> {};
+
+// The grid shows a camera photo as the viewer does, whichever way the camera
+// stored it: from the camera's own thumbnail, decoded, and retouched.
+TEST_P(TaggedPhotoThumbnails, ShowThePhotoUpright)
+{
+    const int orientation = GetParam();
+    const QSize shown(640, 320);
+    const QImage stored = storedQuadrants(shown, orientation);
+    ExifSpec exif;
+    exif.orientation = orientation;
+    // The camera's thumbnail is stored as the picture is.
+    exif.thumbnail = stored.scaled(stored.size() / 4);
+    const QString file = path(QStringLiteral("tagged/photo.jpg"));
+    writeJpeg(file, stored, 72, &exif);
+    CIntakery cache;
+    ASSERT_EQ(cache.CardInit(thumbnailUrlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
+
+    QImage image;
+    ASSERT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &image), kNoErr);
+    expectUprightQuadrants(image, QSize(160, 80), "the camera's thumbnail");
+    ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(thumbnailUrlOf(file), &image), kNoErr);
+    expectUprightQuadrants(image, QSize(160, 80), "the camera's thumbnail by name");
+    ASSERT_EQ(NSImageImporter::getNSImageThumbnailRequiredQualityAt(&cache, 1, &image), kNoErr);
+    expectUprightQuadrants(image, QSize(240, 120), "the decoded thumbnail");
+
+    // The trim and turn are of the picture as shown: its right half, turned
+    // clockwise, is yellow on the left and green on the right.
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "retouched thumbnail" : "retouched picture");
+        ASSERT_EQ(NSImageImporter::getRetouchedNSImage(thumbnailUrlOf(file), QRectF(0.5, 0, 0.5, 1), small, 1, false,
+                                                       false, &image),
+                  kNoErr);
+        EXPECT_EQ(image.size(), small ? QSize(240, 240) : QSize(320, 320));
+        EXPECT_TRUE(nearColor(pixelAt(image, 0.25, 0.5), kYellow)) << qPrintable(pixelAt(image, 0.25, 0.5).name());
+        EXPECT_TRUE(nearColor(pixelAt(image, 0.75, 0.5), kGreen)) << qPrintable(pixelAt(image, 0.75, 0.5).name());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Intakery, TaggedPhotoThumbnails, ::testing::Range(1, 9),
+    [](const auto& info) { return "orientation" + std::to_string(info.param); });
 
 // ------------------------------------------------------------- one photo
 

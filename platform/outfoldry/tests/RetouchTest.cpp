@@ -93,6 +93,8 @@ TEST_F(ExportTest, BlockAlignedTrimAndTurnsLoseNothing)
     // Four quarter turns of a block-aligned trim give back exactly the pixels
     // of the trimmed original: any re-encoding on the way would change them.
     // Grey, so no colour smoothing across block edges blurs the comparison.
+    // The photo is shown a quarter turn clockwise: the trim is of that
+    // picture, and the first export's turn back leaves the blocks as stored.
     QImage picture(128, 96, QImage::Format_Grayscale8);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -103,12 +105,13 @@ TEST_F(ExportTest, BlockAlignedTrimAndTurnsLoseNothing)
     const QImage original = decoded(source);
     QUrl out = url(QStringLiteral("work/photo.jpg"));
     QDir().mkpath(file(QStringLiteral("work")));
-    // Blocks of a grey JPEG are 8 x 8: x 32, y 16, 64 x 48.
-    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0.25, 1.0 / 6, 0.5, 0.5), false, 1,
+    // Blocks of a grey JPEG are 8 x 8: shown x 32, y 32, 48 x 64 is stored
+    // x 32, y 16, 64 x 48.
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(1.0 / 3, 0.25, 0.5, 0.5), false, 3,
                                                     false, false, out),
               kNoErr);
-    EXPECT_EQ(decoded(out.toLocalFile()).size(), QSize(48, 64));
-    for (int turn = 0; turn < 3; ++turn)
+    EXPECT_EQ(decoded(out.toLocalFile()).size(), QSize(64, 48));
+    for (int turn = 0; turn < 4; ++turn)
         ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(out, QRectF(), false, 1, false, false, out), kNoErr);
     EXPECT_EQ(decoded(out.toLocalFile()), original.copy(32, 16, 64, 48));
 
@@ -127,7 +130,7 @@ TEST_F(ExportTest, UnalignedTrimIsDecodedAndStillKeepsTheExif)
     ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0.1, 0.1, 0.5, 0.5), false, 0,
                                                     false, false, out),
               kNoErr);
-    EXPECT_EQ(readJpegHeader(out.toLocalFile()).size, QSize(100, 50));
+    EXPECT_EQ(readJpegHeader(out.toLocalFile()).size, QSize(50, 100)) << "a trim of the picture as shown";
     EXPECT_EQ(exifOf(out.toLocalFile()).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
     EXPECT_EQ(exifOf(out.toLocalFile()).value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Tessaro"));
 
@@ -135,7 +138,7 @@ TEST_F(ExportTest, UnalignedTrimIsDecodedAndStillKeepsTheExif)
     ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(source), QRectF(0, 0, 0.5, 1), false, 1, false,
                                                     false, tiff),
               kNoErr);
-    EXPECT_EQ(readTiffHeader(tiff.toLocalFile()).size, QSize(100, 100));
+    EXPECT_EQ(readTiffHeader(tiff.toLocalFile()).size, QSize(200, 50));
     QUrl thumbnail = url(QStringLiteral("thumb.jpg"));
     const QString big = writeQtJpeg(file(QStringLiteral("big.jpg")), markedPicture(1200, 600, Qt::white, 300));
     ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(QUrl::fromLocalFile(big), QRectF(), true, 0, false, false, thumbnail),

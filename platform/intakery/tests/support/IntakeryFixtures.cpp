@@ -100,6 +100,8 @@ void writeJpeg(const QString& path, const QImage& image, int jfifDpi, const Exif
             exif->shootingDate.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
     if (!exif->description.isEmpty())
         tags["Exif.Image.ImageDescription"] = exif->description.toStdString();
+    if (exif->orientation >= 1 && exif->orientation <= 8)
+        tags["Exif.Image.Orientation"] = std::uint16_t(exif->orientation);
     if (!exif->thumbnail.isNull()) {
         QByteArray thumb;
         QBuffer thumbBuffer(&thumb);

@@ -27,6 +27,7 @@ struct ExifSpec {
     QDateTime shootingDate;     // DateTimeOriginal when valid
     QImage thumbnail;           // embedded JPEG thumbnail when not null
     QByteArray description;     // ImageDescription when not empty
+    int orientation = 0;        // IFD0's Orientation when 1..8
 };
 
 // A JPEG of `image`; `jfifDpi` 0 writes a JFIF header that states only an

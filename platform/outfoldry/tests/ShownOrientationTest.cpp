@@ -1,0 +1,249 @@
+// A camera photo is stored turned and says so in its Exif orientation; the
+// user trims, mirrors and turns the picture as it is shown. Every road of
+// the export writes that picture, and it shows the same in any viewer.
+
+#include "COutfoldry.h"
+#include "ExportTestFiles.h"
+#include "OcrEngine.h"
+#include "Outfoldry.h"
+#include "PageCorrection.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <tuple>
+
+namespace {
+
+// Four by two cells of 16 pixels: whole JPEG blocks in either frame.
+constexpr int kCellSide = 16;
+constexpr QSize kShownSize(4 * kCellSide, 2 * kCellSide);
+
+// Each cell its own colour, so every mirror and turn moves some of them.
+QImage shownPicture()
+{
+    static const QColor colours[] = {
+        QColor(220, 0, 0), QColor(0, 200, 0),   QColor(0, 0, 220),     QColor(240, 240, 0),
+        QColor(0, 0, 0),   QColor(240, 0, 240), QColor(0, 220, 220), QColor(255, 255, 255),
+    };
+    QImage picture(kShownSize, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    for (int cell = 0; cell < 8; ++cell)
+        painter.fillRect((cell % 4) * kCellSide, (cell / 4) * kCellSide, kCellSide, kCellSide, colours[cell]);
+    return picture;
+}
+
+// Exif 2.3, 4.6.4 A: what a viewer does to the stored pixels, as a mirror
+// and then clockwise quarter turns.
+struct ExifMeaning {
+    bool mirrorHorizontally;
+    bool mirrorVertically;
+    int quarterTurns;
+};
+
+constexpr ExifMeaning kExifMeanings[] = {
+    {false, false, 0}, {true, false, 0}, {true, true, 0}, {false, true, 0},
+    {false, true, 1},  {false, false, 1}, {true, false, 1}, {false, false, 3},
+};
+
+// The stored pixels a viewer shows as shownPicture() under `orientation`.
+QImage storedPicture(int orientation)
+{
+    const ExifMeaning& meaning = kExifMeanings[orientation - 1];
+    return shownPicture()
+        .transformed(QTransform().rotate(-90.0 * meaning.quarterTurns))
+        .mirrored(meaning.mirrorHorizontally, meaning.mirrorVertically);
+}
+
+QImage asAViewerShowsIt(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The camera's thumbnail, stored as the picture is.
+void addCameraThumbnail(const QString& path, const QImage& stored)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.scaled(stored.size() / 2).save(&buffer, "JPEG", 95));
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
+                                                         long(jpeg.size()));
+    image->writeMetadata();
+}
+
+bool hasCameraThumbnail(const QString& path)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    return Exiv2::ExifThumbC(image->exifData()).copy().size_ > 0;
+}
+
+// The colour in the middle of every cell.
+void expectSameCells(const QImage& got, const QImage& want, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_EQ(got.size(), want.size());
+    for (int y = kCellSide / 2; y < want.height(); y += kCellSide) {
+        for (int x = kCellSide / 2; x < want.width(); x += kCellSide) {
+            const QColor a = got.pixelColor(x, y);
+            const QColor b = want.pixelColor(x, y);
+            EXPECT_TRUE(std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+                        && std::abs(a.blue() - b.blue()) < 40)
+                << "at " << x << "," << y << ": " << qPrintable(a.name()) << " for " << qPrintable(b.name());
+        }
+    }
+}
+
+// The values of a JPEG's quantisation tables, in rising order: an edit in
+// the blocks keeps the source's (transposed for a quarter turn), a decoded
+// and encoded copy has the writer's.
+QByteArray quantisationValues(const QByteArray& jpeg)
+{
+    QByteArray tables;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (marker == 0xDB)
+            tables += jpeg.mid(at + 4, length - 2);
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+struct AskedEdit {
+    const char* name;
+    QRectF trim;
+    int quarterTurns;
+    bool mirrorHorizontally;
+    bool mirrorVertically;
+};
+
+const AskedEdit kAskedEdits[] = {
+    {"asShown", QRectF(0, 0, 1, 1), 0, false, false},
+    {"quarterTurn", QRectF(0, 0, 1, 1), 1, false, false},
+    {"mirroredThenTurned", QRectF(0, 0, 1, 1), 1, true, false},
+    {"rightHalfFlippedThenTurnedBack", QRectF(0.5, 0, 0.5, 1), 3, false, true},
+    {"twoCellsMirroredThenHalfTurned", QRectF(0.25, 0.5, 0.5, 0.5), 2, true, false},
+};
+
+// What the user asked for, made of the shown picture by Qt alone.
+QImage expectedPicture(const AskedEdit& edit)
+{
+    const QRect crop(qRound(edit.trim.x() * kShownSize.width()), qRound(edit.trim.y() * kShownSize.height()),
+                     qRound(edit.trim.width() * kShownSize.width()), qRound(edit.trim.height() * kShownSize.height()));
+    return shownPicture()
+        .copy(crop)
+        .mirrored(edit.mirrorHorizontally, edit.mirrorVertically)
+        .transformed(QTransform().rotate(90.0 * edit.quarterTurns));
+}
+
+class TaggedPhotoExport : public ExportTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(TaggedPhotoExport, EveryRoadWritesThePictureAsShownThenEdited)
+{
+    const int orientation = std::get<0>(GetParam());
+    const AskedEdit& edit = kAskedEdits[std::get<1>(GetParam())];
+    const QString photo = writeJpegWithExif(file(QStringLiteral("photo.jpg")), storedPicture(orientation),
+                                            {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Cam")},
+                                             {QStringLiteral("Exif.Image.Orientation"), QString::number(orientation)}});
+    addCameraThumbnail(photo, storedPicture(orientation));
+    ASSERT_TRUE(hasCameraThumbnail(photo));
+    expectSameCells(asAViewerShowsIt(photo), shownPicture(), "the fixture as a viewer shows it");
+    // Its thumbnail is turned like the stored pixels: written upright, the
+    // picture goes without it.
+    const bool thumbnailGoes = orientation != 1;
+    const QImage want = expectedPicture(edit);
+    const QUrl source = QUrl::fromLocalFile(photo);
+
+    // Every edge lies on a block edge: JPEG to JPEG goes in the blocks.
+    QUrl lossless = url(QStringLiteral("lossless.jpg"));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, false, edit.quarterTurns,
+                                                    edit.mirrorHorizontally, edit.mirrorVertically, lossless),
+              kNoErr);
+    EXPECT_EQ(quantisationValues(fileBytes(lossless.toLocalFile())), quantisationValues(fileBytes(photo)))
+        << "edited in its blocks";
+    EXPECT_EQ(exifOf(lossless.toLocalFile()).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    expectSameCells(asAViewerShowsIt(lossless.toLocalFile()), want, "the lossless road");
+    if (thumbnailGoes) {
+        EXPECT_FALSE(hasCameraThumbnail(lossless.toLocalFile())) << "the lossless road";
+    }
+
+    // A thumbnail, and any other format, is decoded and written anew.
+    QUrl thumbnail = url(QStringLiteral("thumbnail.jpg"));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, true, edit.quarterTurns,
+                                                    edit.mirrorHorizontally, edit.mirrorVertically, thumbnail),
+              kNoErr);
+    EXPECT_EQ(exifOf(thumbnail.toLocalFile()).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    EXPECT_EQ(exifOf(thumbnail.toLocalFile()).value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Cam"));
+    expectSameCells(asAViewerShowsIt(thumbnail.toLocalFile()), want, "the decoding road to JPEG");
+    if (thumbnailGoes) {
+        EXPECT_FALSE(hasCameraThumbnail(thumbnail.toLocalFile())) << "the decoding road";
+    }
+    QUrl png = url(QStringLiteral("decoded.png"));
+    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, false, edit.quarterTurns,
+                                                    edit.mirrorHorizontally, edit.mirrorVertically, png),
+              kNoErr);
+    expectSameCells(asAViewerShowsIt(png.toLocalFile()), want, "the decoding road to PNG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoExport,
+                         ::testing::Combine(::testing::Range(1, 9),
+                                            ::testing::Range(0, int(std::size(kAskedEdits)))),
+                         [](const auto& info) {
+                             return "orientation" + std::to_string(std::get<0>(info.param)) + "_"
+                                 + kAskedEdits[std::get<1>(info.param)].name;
+                         });
+
+// A page of text lines.
+QImage linesOfText()
+{
+    QImage page(1400, 700, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(44);
+    painter.setFont(font);
+    for (int line = 0; line < 6; ++line)
+        painter.drawText(50, 90 + 100 * line, QStringLiteral("Delivery note 0815 for the paper mill"));
+    return page;
+}
+
+// The page is corrected as it is shown: one shown upright stays as it is,
+// one shown sideways is turned in its blocks and written upright.
+TEST_F(ExportTest, TaggedPageIsCorrectedAsItIsShown)
+{
+    if (!OcrEngine::hasLanguage(QStringLiteral("osd")))
+        GTEST_SKIP() << "tesseract's orientation data (tesseract-ocr-osd) is not installed";
+    const QMap<QString, QString> turnedClockwise = {{QStringLiteral("Exif.Image.Orientation"), QStringLiteral("6")}};
+    const QString upright =
+        writeJpegWithExif(file(QStringLiteral("upright.jpg")), PageCorrection::turned(linesOfText(), 3), turnedClockwise);
+    const QByteArray before = fileBytes(upright);
+    QUrl uprightUrl = QUrl::fromLocalFile(upright);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(uprightUrl, 0, PageCorrection::kCorrectOrientation), kNoErr);
+    EXPECT_EQ(fileBytes(upright), before) << "shown upright already";
+
+    const QString sideways = writeJpegWithExif(file(QStringLiteral("sideways.jpg")), linesOfText(), turnedClockwise);
+    QUrl sidewaysUrl = QUrl::fromLocalFile(sideways);
+    ASSERT_EQ(COutfoldry::CompensateImageSpinNA(sidewaysUrl, 0, PageCorrection::kCorrectOrientation), kNoErr);
+    EXPECT_EQ(asAViewerShowsIt(sideways).size(), QSize(1400, 700)) << "shown upright";
+    EXPECT_EQ(exifOf(sideways).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+}
+
+} // namespace
