@@ -340,6 +340,19 @@ __attribute__((target("avx2"))) std::uint16_t fromYccPixelsVector(std::uint8_t* 
     return std::uint16_t(i);
 }
 
+__attribute__((target("avx2"))) std::uint16_t joinPlanesVector(const std::uint8_t* first, const std::uint8_t* second,
+                                                               const std::uint8_t* third, std::uint8_t* pixels,
+                                                               std::uint16_t count)
+{
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i planes[3] = {load(first + i), load(second + i), load(third + i)};
+        joinPixels(planes, pixels + std::size_t(i) * 3);
+    }
+    return std::uint16_t(i);
+}
+
 } // namespace ZeltNoise
 
 namespace ZeltTest {

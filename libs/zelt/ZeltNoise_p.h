@@ -24,5 +24,9 @@ std::uint16_t toYccPlanesVector(const std::uint8_t* line, std::uint8_t* raster, 
                                 std::uint16_t start, std::uint16_t count, bool redFirst);
 std::uint16_t fromYccPixelsVector(std::uint8_t* destination, const std::uint8_t* source, std::uint16_t start,
                                   std::uint16_t count, bool redFirst);
+// Three planes of `count` bytes into 3-byte pixels, sixteen at a time;
+// returns how many pixels it wrote, a multiple of sixteen.
+std::uint16_t joinPlanesVector(const std::uint8_t* first, const std::uint8_t* second, const std::uint8_t* third,
+                               std::uint8_t* pixels, std::uint16_t count);
 
 } // namespace ZeltNoise
