@@ -1,4 +1,5 @@
 #include "ZeltManagerWrapper.h"
+#include "ZeltNoise_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -431,15 +432,23 @@ void Exec_DNR_HighISO(HISO_WORK* work, tagImageBuffer* buffer, std::uint8_t* out
     const bool interior = width >= 17 && line >= kMargin && below >= kMargin;
     const std::uint16_t step = buffer->sourceStep;
     work->line = line;
-    for (std::uint32_t x = 0; x < width; ++x) {
-        work->pattern = std::uint16_t((line + x) & 1);
-        work->column = x;
-        std::uint8_t* pixel = output + std::size_t(x) * step;
-        if (interior && x >= kMargin && x + kMargin < width)
-            DnrHIsoMiddleCenter(work, pixel);
-        else
-            DnrHIsoBorder(work, pixel);
+    std::uint32_t x = 0;
+    const auto plain = [&](std::uint32_t end) {
+        for (; x < end; ++x) {
+            work->pattern = std::uint16_t((line + x) & 1);
+            work->column = x;
+            std::uint8_t* pixel = output + std::size_t(x) * step;
+            if (interior && x >= kMargin && x + kMargin < width)
+                DnrHIsoMiddleCenter(work, pixel);
+            else
+                DnrHIsoBorder(work, pixel);
+        }
+    };
+    if (interior && ZeltNoise::vectorPathUsable()) {
+        plain(kMargin);
+        x = ZeltNoise::highIsoInteriorVector(*work, output, step, kMargin, width - kMargin);
     }
+    plain(width);
     for (int r = first; r <= last; ++r)
         MyUnLockPH(&list[r]);
     MyUnLockPH(&buffer->rasters);

@@ -1,5 +1,9 @@
 #include "ZeltManagerWrapper.h"
 
+#include "ZeltNoise_p.h"
+
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -90,6 +94,57 @@ struct LockedRasters {
     }
 };
 
+// Classifies a block by its three means and keeps its kernel and limits.
+void keepClass(const std::uint16_t means[3], std::uint8_t* kernels, tagCNDParam* thresholds,
+               std::uint16_t blockColumn, tagCNDParam* result)
+{
+    const bool dark = JudgeDarkArea(means, 0, 0) == 1;
+    const BlockClass& kind = dark ? kDark : skin(std::int16_t(means[1]), std::int16_t(means[2])) ? kSkin : kOther;
+    if (kernels && thresholds) {
+        kernels[blockColumn] = kind.kernel;
+        thresholds[blockColumn] = kind.thresholds;
+    }
+    if (result)
+        *result = tagCNDParam{static_cast<std::uint16_t>(dark ? 5 : 15), 10, 10};
+}
+
+// The three planes' means over a block of rasters already locked.
+void blockMeans(const LockedRasters& rasters, std::uint16_t firstColumn, std::uint16_t endColumn,
+                std::uint16_t firstRaster, std::uint16_t endRaster, bool fullBlock, std::uint16_t means[3])
+{
+    const std::uint16_t width = rasters.buffer->width;
+    const int span = endColumn - firstColumn;
+    std::uint16_t sums[3] = {0, 0, 0};
+    if (span == 8) {
+        // Eight bytes of a row add up in one SSE2 sum of absolute differences.
+        const __m128i zero = _mm_setzero_si128();
+        for (int plane = 0; plane < 3; ++plane) {
+            __m128i sum = zero;
+            for (std::uint16_t r = firstRaster; r < endRaster; ++r) {
+                const std::uint8_t* at = rasters.at[r] + plane * width + firstColumn;
+                sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero));
+            }
+            sums[plane] = static_cast<std::uint16_t>(_mm_cvtsi128_si32(sum));
+        }
+    } else {
+        for (std::uint16_t r = firstRaster; r < endRaster; ++r)
+            for (int plane = 0; plane < 3; ++plane)
+                for (std::uint16_t x = firstColumn; x < endColumn; ++x)
+                    sums[plane] = static_cast<std::uint16_t>(sums[plane] + rasters.at[r][plane * width + x]);
+    }
+    const int pixels = span * (endRaster - firstRaster);
+    for (int plane = 0; plane < 3; ++plane)
+        means[plane] = static_cast<std::uint16_t>(fullBlock ? sums[plane] >> 6 : sums[plane] / pixels);
+}
+
+bool blockFits(const LockedRasters& rasters, std::uint16_t firstColumn, std::uint16_t endColumn,
+               std::uint16_t firstRaster, std::uint16_t endRaster)
+{
+    const tagImageBuffer* buffer = rasters.buffer;
+    return rasters.list && endColumn > firstColumn && endRaster > firstRaster &&
+           endRaster <= std::min<int>(kRasters, buffer->rasterCount) && endColumn <= buffer->width;
+}
+
 void classify(tagImageBuffer* buffer, std::uint16_t firstColumn, std::uint16_t endColumn,
               std::uint16_t firstRaster, std::uint16_t endRaster, tagCNDParam* result, tagNRParam* filter,
               std::uint16_t blockColumn, bool fullBlock)
@@ -97,30 +152,15 @@ void classify(tagImageBuffer* buffer, std::uint16_t firstColumn, std::uint16_t e
     if (!buffer || !filter || endColumn <= firstColumn || endRaster <= firstRaster)
         return;
     LockedRasters rasters(buffer);
-    if (!rasters.list || endRaster > std::min<int>(kRasters, buffer->rasterCount) || endColumn > buffer->width)
+    if (!blockFits(rasters, firstColumn, endColumn, firstRaster, endRaster))
         return;
-    const std::uint16_t width = buffer->width;
-    std::uint16_t sums[3] = {0, 0, 0};
-    for (std::uint16_t r = firstRaster; r < endRaster; ++r)
-        for (int plane = 0; plane < 3; ++plane)
-            for (std::uint16_t x = firstColumn; x < endColumn; ++x)
-                sums[plane] = static_cast<std::uint16_t>(sums[plane] + rasters.at[r][plane * width + x]);
-    const int pixels = (endColumn - firstColumn) * (endRaster - firstRaster);
     std::uint16_t means[3];
-    for (int plane = 0; plane < 3; ++plane)
-        means[plane] = static_cast<std::uint16_t>(fullBlock ? sums[plane] >> 6 : sums[plane] / pixels);
-    const bool dark = JudgeDarkArea(means, 0, 0) == 1;
-    const BlockClass& kind = dark ? kDark : skin(std::int16_t(means[1]), std::int16_t(means[2])) ? kSkin : kOther;
+    blockMeans(rasters, firstColumn, endColumn, firstRaster, endRaster, fullBlock, means);
     auto* kernels = static_cast<std::uint8_t*>(MyLockPH(&filter->kernels));
     auto* thresholds = static_cast<tagCNDParam*>(MyLockPH(&filter->thresholds));
-    if (kernels && thresholds) {
-        kernels[blockColumn] = kind.kernel;
-        thresholds[blockColumn] = kind.thresholds;
-    }
+    keepClass(means, kernels, thresholds, blockColumn, result);
     MyUnLockPH(&filter->kernels);
     MyUnLockPH(&filter->thresholds);
-    if (result)
-        *result = tagCNDParam{static_cast<std::uint16_t>(dark ? 5 : 15), 10, 10};
 }
 
 std::uint16_t classifyRows(tagBlockFlatDetect* detection, tagNRParam* filter, tagImageBuffer* buffer,
@@ -132,14 +172,23 @@ std::uint16_t classifyRows(tagBlockFlatDetect* detection, tagNRParam* filter, ta
     const std::uint16_t blockWidth = detection->blockWidth;
     const std::uint16_t last = detection->columnRemainder ? detection->columnRemainder : blockWidth;
     const std::uint16_t end = static_cast<std::uint16_t>(std::min<int>(kNewestRows + rows, kRasters));
-    for (std::uint16_t i = 0; i < columns; ++i) {
-        const std::uint16_t start = static_cast<std::uint16_t>(i * blockWidth);
-        const std::uint16_t span = i + 1 < columns ? blockWidth : last;
-        tagCNDParam ignored;
-        if (rows == 8 && span == 8 && i + 1 < columns)
-            GetDnsDependParamFullBlock(buffer, start, start + span, kNewestRows, end, &ignored, filter, i);
-        else
-            GetDnsDependParam(buffer, start, start + span, kNewestRows, end, &ignored, filter, i);
+    {
+        // The rasters and the class records locked once for the whole row.
+        LockedRasters rasters(buffer);
+        auto* kernels = static_cast<std::uint8_t*>(MyLockPH(&filter->kernels));
+        auto* thresholds = static_cast<tagCNDParam*>(MyLockPH(&filter->thresholds));
+        for (std::uint16_t i = 0; i < columns; ++i) {
+            const std::uint16_t start = static_cast<std::uint16_t>(i * blockWidth);
+            const std::uint16_t span = i + 1 < columns ? blockWidth : last;
+            const auto stop = static_cast<std::uint16_t>(start + span);
+            if (!blockFits(rasters, start, stop, kNewestRows, end))
+                continue;
+            std::uint16_t means[3];
+            blockMeans(rasters, start, stop, kNewestRows, end, rows == 8 && span == 8 && i + 1 < columns, means);
+            keepClass(means, kernels, thresholds, i, nullptr);
+        }
+        MyUnLockPH(&filter->kernels);
+        MyUnLockPH(&filter->thresholds);
     }
     if (auto* flags = static_cast<std::uint8_t*>(MyLockPH(&detection->flags))) {
         std::fill(flags, flags + columns, static_cast<std::uint8_t>(detection->enable & 0xFF));
@@ -150,71 +199,209 @@ std::uint16_t classifyRows(tagBlockFlatDetect* detection, tagNRParam* filter, ta
 
 enum class Column { Left, Centre, Right, Copy };
 
+// Draws of every size a column asks for, one row of 64 per size, so a
+// pixel's draw is one read whatever its size: the named tables for 9, 10, 11
+// and 17, the remainders of the large table for the others, 0 for size 0.
+constexpr int kTabledSizes = 18;
+
+struct DrawRows {
+    std::uint8_t row[kTabledSizes][64];
+};
+
+DrawRows makeDrawRows()
+{
+    DrawRows rows {};
+    for (int size = 0; size < kTabledSizes; ++size)
+        for (int i = 0; i < 64; ++i) {
+            const std::uint8_t* table = drawTable(std::uint16_t(size));
+            rows.row[size][i] = table ? table[i] : size == 0 ? 0 : std::uint8_t(RandomNumRarge[i] % size);
+        }
+    return rows;
+}
+
+// Made at load, never on first use.
+const DrawRows kDrawRows = makeDrawRows();
+
+inline std::uint16_t drawOf(std::uint16_t size, std::uint16_t& state, std::uint16_t stride)
+{
+    if (size >= kTabledSizes)
+        return drawWith(nullptr, state, stride, size);
+    const std::uint16_t value = kDrawRows.row[size][state & 63];
+    state = static_cast<std::uint16_t>(state + stride);
+    return value;
+}
+
+// A stretch of the centre line: each pixel's drawn neighbour and its block's
+// limits, plane by plane, so that taking or keeping runs sixteen pixels at a
+// time; the results replace the neighbours.
+struct Stretch {
+    static constexpr int kPixels = 512;
+    std::uint8_t y[kPixels], cr[kPixels], cb[kPixels];
+    std::uint8_t yLimit[kPixels], crLimit[kPixels], cbLimit[kPixels];
+};
+
+inline std::uint8_t byteLimit(std::uint16_t limit)
+{
+    return static_cast<std::uint8_t>(std::min<int>(limit, 255)); // differences never pass 255
+}
+
+bool columnFits(const LockedRasters& rasters, std::uint16_t centre, std::uint16_t base, std::uint16_t window)
+{
+    const tagImageBuffer* buffer = rasters.buffer;
+    return rasters.list && centre < buffer->rasterCount &&
+           base + window <= std::min<int>(kRasters, buffer->rasterCount);
+}
+
+// Draws `count` neighbours of a block column from pixel `from` on into the
+// stretch from `into` on; the column starts at pixel `first`.
+void drawColumn(Column kind, tagNRParam* filter, const LockedRasters& rasters, std::uint16_t centre,
+                std::uint16_t base, std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
+                int first, int from, int count, Stretch& stretch, int into)
+{
+    const int width = rasters.buffer->width;
+    const std::uint8_t* const line = rasters.at[centre];
+    std::fill_n(stretch.yLimit + into, count, byteLimit(thresholds->yThreshold));
+    std::fill_n(stretch.crLimit + into, count, byteLimit(thresholds->crThreshold));
+    std::fill_n(stretch.cbLimit + into, count, byteLimit(thresholds->cbThreshold));
+    std::uint8_t* const y = stretch.y + into;
+    std::uint8_t* const cr = stretch.cr + into;
+    std::uint8_t* const cb = stretch.cb + into;
+    if (kind == Column::Copy) {
+        // Its own pixel as the neighbour: always taken, nothing changes.
+        std::copy_n(line + from, count, y);
+        std::copy_n(line + width + from, count, cr);
+        std::copy_n(line + 2 * width + from, count, cb);
+        return;
+    }
+    const int h = kernel / 2;
+    std::uint16_t verticalState = filter->verticalState, horizontalState = filter->horizontalState;
+    const std::uint16_t verticalStride = filter->verticalStride, horizontalStride = filter->horizontalStride;
+    const std::uint8_t* const* const at = rasters.at;
+    if (kind == Column::Centre && window < kTabledSizes && kernel < kTabledSizes) {
+        // Most columns: one draw row each way and no clipping.
+        const std::uint8_t* const vertical = kDrawRows.row[window];
+        const std::uint8_t* const horizontal = kDrawRows.row[kernel];
+        const std::uint8_t* const* const rows = at + base;
+        const int shift = from - h;
+        unsigned verticalAt = verticalState, horizontalAt = horizontalState;
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* other =
+                rows[vertical[verticalAt & 63]] + (shift + i + horizontal[horizontalAt & 63]);
+            verticalAt += verticalStride;
+            horizontalAt += horizontalStride;
+            y[i] = other[0];
+            cr[i] = other[width];
+            cb[i] = other[2 * width];
+        }
+        filter->verticalState = static_cast<std::uint16_t>(verticalAt);
+        filter->horizontalState = static_cast<std::uint16_t>(horizontalAt);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x = from + i;
+        int offset, size;
+        switch (kind) {
+        case Column::Left:
+            offset = std::min(x, h);
+            size = x > h ? kernel : x + h + 1;
+            break;
+        case Column::Centre:
+            offset = h;
+            size = kernel;
+            break;
+        default:
+            if (width >= 17 && width - first >= h + 1) {
+                offset = h;
+                size = x + h < width ? kernel : h + (width - x);
+            } else {
+                offset = std::min(x, h);
+                size = std::min(h + width - x, width);
+            }
+            break;
+        }
+        const int v = drawOf(window, verticalState, verticalStride);
+        const int c = drawOf(static_cast<std::uint16_t>(size), horizontalState, horizontalStride);
+        const std::uint8_t* other = at[base + v] + (x - offset + c);
+        y[i] = other[0];
+        cr[i] = other[width];
+        cb[i] = other[2 * width];
+    }
+    filter->verticalState = verticalState;
+    filter->horizontalState = horizontalState;
+}
+
+// Takes or keeps the drawn neighbours of `count` centre-line pixels from
+// `first`, and writes them out. A neighbour is taken when all three planes
+// lie within the limits: it gives its chroma, and the luminance moves one
+// step towards it.
+void blendStretch(const LockedRasters& rasters, std::uint16_t centre, int first, int count, Stretch& s,
+                  std::uint8_t* output, std::uint16_t step)
+{
+    const int width = rasters.buffer->width;
+    const std::uint8_t* const line = rasters.at[centre] + first;
+    int i = 0;
+    // SSE2 is part of every x86-64 processor: no plain twin needed.
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto within = [&](__m128i a, __m128i b, __m128i limit) {
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(distance, limit), zero);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i y = load(line + i), cr = load(line + width + i), cb = load(line + 2 * width + i);
+        const __m128i ny = load(s.y + i), ncr = load(s.cr + i), ncb = load(s.cb + i);
+        const __m128i taken = _mm_and_si128(_mm_and_si128(within(y, ny, load(s.yLimit + i)),
+                                                          within(cr, ncr, load(s.crLimit + i))),
+                                            within(cb, ncb, load(s.cbLimit + i)));
+        const __m128i up = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(ny, y), zero), taken);
+        const __m128i down = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(y, ny), zero), taken);
+        // The masks are -1 where set: subtracting one steps up, adding the other steps down.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.y + i), _mm_add_epi8(_mm_sub_epi8(y, up), down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cr + i),
+                         _mm_xor_si128(cr, _mm_and_si128(_mm_xor_si128(cr, ncr), taken)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cb + i),
+                         _mm_xor_si128(cb, _mm_and_si128(_mm_xor_si128(cb, ncb), taken)));
+    }
+    for (; i < count; ++i) {
+        const int y = line[i], cr = line[width + i], cb = line[2 * width + i];
+        const int ny = s.y[i], ncr = s.cr[i], ncb = s.cb[i];
+        const bool taken = std::abs(ny - y) <= s.yLimit[i] && std::abs(ncr - cr) <= s.crLimit[i] &&
+                           std::abs(ncb - cb) <= s.cbLimit[i];
+        if (taken) {
+            s.y[i] = static_cast<std::uint8_t>(y + (int(ny > y) - int(ny < y)));
+            s.cr[i] = static_cast<std::uint8_t>(ncr);
+            s.cb[i] = static_cast<std::uint8_t>(ncb);
+        } else {
+            s.y[i] = static_cast<std::uint8_t>(y);
+            s.cr[i] = static_cast<std::uint8_t>(cr);
+            s.cb[i] = static_cast<std::uint8_t>(cb);
+        }
+    }
+    i = 0;
+    if (step == 3 && ZeltNoise::vectorPathUsable())
+        i = ZeltNoise::joinPlanesVector(s.y, s.cr, s.cb, output, std::uint16_t(count));
+    for (std::uint8_t* pixel = output + std::size_t(i) * step; i < count; ++i, pixel += step) {
+        pixel[0] = s.y[i];
+        pixel[1] = s.cr[i];
+        pixel[2] = s.cb[i];
+    }
+}
+
 // One block column of the centre line, over rasters already locked.
 void filterColumnLocked(Column kind, tagNRParam* filter, const LockedRasters& rasters, std::uint8_t* output,
                         std::uint16_t step, std::uint16_t centre, std::uint16_t count, std::uint16_t base,
                         std::uint16_t kernel, std::uint16_t window, const tagCNDParam* thresholds,
                         std::uint16_t first)
 {
-    tagImageBuffer* buffer = rasters.buffer;
-    if (!rasters.list || centre >= buffer->rasterCount || base + window > std::min<int>(kRasters, buffer->rasterCount))
+    if (!columnFits(rasters, centre, base, window))
         return;
-    const int width = buffer->width;
-    const int h = kernel / 2;
-    const std::uint8_t* line = rasters.at[centre];
-    // The draws' states and everything read per pixel are kept in locals:
-    // the byte stores to the output could otherwise alias any of them.
-    std::uint16_t verticalState = filter->verticalState, horizontalState = filter->horizontalState;
-    const std::uint16_t verticalStride = filter->verticalStride, horizontalStride = filter->horizontalStride;
-    const std::uint8_t* const verticalTable = drawTable(window);
-    const std::uint8_t* const centreTable = drawTable(kernel);
-    const int yLimit = thresholds->yThreshold, crLimit = thresholds->crThreshold, cbLimit = thresholds->cbThreshold;
-    const std::uint8_t* const* const at = rasters.at;
-    for (int i = 0; i < count; ++i, output += step) {
-        const int x = first + i;
-        const int y = line[x], cr = line[width + x], cb = line[2 * width + x];
-        int outY = y, outCr = cr, outCb = cb;
-        if (kind != Column::Copy) {
-            int offset, size;
-            switch (kind) {
-            case Column::Left:
-                offset = std::min(x, h);
-                size = x > h ? kernel : x + h + 1;
-                break;
-            case Column::Centre:
-                offset = h;
-                size = kernel;
-                break;
-            default:
-                if (width >= 17 && width - first >= h + 1) {
-                    offset = h;
-                    size = x + h < width ? kernel : h + (width - x);
-                } else {
-                    offset = std::min(x, h);
-                    size = std::min(h + width - x, width);
-                }
-                break;
-            }
-            const int v = drawWith(verticalTable, verticalState, verticalStride, window);
-            const std::uint16_t across = static_cast<std::uint16_t>(size);
-            const int c = drawWith(kind == Column::Centre ? centreTable : drawTable(across), horizontalState,
-                                   horizontalStride, across);
-            const std::uint8_t* other = at[base + v];
-            const int from = x - offset + c;
-            const int ny = other[from], ncr = other[width + from], ncb = other[2 * width + from];
-            // Taken or not as the noise falls: a mask, not a branch.
-            const int taken = -int((std::abs(ny - y) <= yLimit) & (std::abs(ncr - cr) <= crLimit) &
-                                   (std::abs(ncb - cb) <= cbLimit));
-            outCr = cr ^ ((cr ^ ncr) & taken);
-            outCb = cb ^ ((cb ^ ncb) & taken);
-            outY = y + ((int(ny > y) - int(ny < y)) & taken);
-        }
-        output[0] = static_cast<std::uint8_t>(outY);
-        output[1] = static_cast<std::uint8_t>(outCr);
-        output[2] = static_cast<std::uint8_t>(outCb);
+    Stretch stretch;
+    for (int done = 0; done < count; done += Stretch::kPixels) {
+        const int n = std::min<int>(count - done, Stretch::kPixels);
+        drawColumn(kind, filter, rasters, centre, base, kernel, window, thresholds, first, first + done, n, stretch,
+                   0);
+        blendStretch(rasters, centre, first + done, n, stretch, output + std::size_t(done) * step, step);
     }
-    filter->verticalState = verticalState;
-    filter->horizontalState = horizontalState;
 }
 
 void filterColumn(Column kind, tagNRParam* filter, tagImageBuffer* buffer, std::uint8_t* output,
@@ -437,6 +624,16 @@ void ExecNoiseReduction(tagNRParam* filter, tagImageBuffer* buffer, tagBlockFlat
     if (kernels && thresholds && flags && rasters.usable()) {
         const int width = buffer->width, height = buffer->height;
         const std::uint16_t step = buffer->sourceStep;
+        // Block columns are drawn one after another into a stretch, which is
+        // taken or kept and written out whole.
+        Stretch stretch;
+        int stretchStart = 0, filled = 0;
+        const auto flush = [&] {
+            if (filled > 0)
+                blendStretch(rasters, kCentre, stretchStart, filled, stretch,
+                             output + std::size_t(stretchStart) * step, step);
+            filled = 0;
+        };
         for (int b = 0; b < detection->blockColumns; ++b) {
             const int start = 8 * b;
             const int kernel = kernels[b], h = kernel / 2;
@@ -461,11 +658,20 @@ void ExecNoiseReduction(tagNRParam* filter, tagImageBuffer* buffer, tagBlockFlat
             const int count = kind == Column::Right ? std::min(8, width - start) : 8;
             if (flags[b] == 0)
                 kind = Column::Copy;
-            filterColumnLocked(kind, filter, rasters, output + std::size_t(start) * step, step, kCentre,
-                         static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(base),
-                         static_cast<std::uint16_t>(kernel), static_cast<std::uint16_t>(window), &thresholds[b],
-                         static_cast<std::uint16_t>(start));
+            const auto base16 = static_cast<std::uint16_t>(base), window16 = static_cast<std::uint16_t>(window);
+            if (!columnFits(rasters, kCentre, base16, window16)) {
+                flush(); // a column that does not fit is left as it is
+                continue;
+            }
+            if (filled + count > Stretch::kPixels)
+                flush();
+            if (filled == 0)
+                stretchStart = start;
+            drawColumn(kind, filter, rasters, kCentre, base16, static_cast<std::uint16_t>(kernel), window16,
+                       &thresholds[b], start, start, count, stretch, filled);
+            filled += count;
         }
+        flush();
     }
     MyUnLockPH(&filter->kernels);
     MyUnLockPH(&filter->thresholds);

@@ -1,4 +1,5 @@
 #include "ZeltManagerWrapper.h"
+#include "ZeltNoise_p.h"
 
 #include <array>
 #include <cstring>
@@ -89,7 +90,11 @@ template <int R, int B>
 void toYccPlanes(std::uint8_t* raster, std::uint8_t* line, std::uint16_t width, std::uint16_t start,
                  std::uint16_t count, std::uint16_t step)
 {
-    for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t i = 0;
+    // Only where no offset into the line wraps at 16 bits.
+    if (step == 3 && std::uint32_t(start + count) * 3 <= 65536 && ZeltNoise::vectorPathUsable())
+        i = ZeltNoise::toYccPlanesVector(line, raster, width, start, count, R == 0);
+    for (; i < count; ++i) {
         const std::uint16_t pixel = static_cast<std::uint16_t>(start + i);
         const std::uint8_t* in = line + static_cast<std::uint16_t>(std::uint32_t(pixel) * step);
         toYcc(in[R], in[1], in[B], raster + pixel, raster + width + pixel, raster + 2 * width + pixel);
@@ -100,7 +105,10 @@ template <int R, int B>
 void fromYccPixels(std::uint8_t* destination, std::uint8_t* source, std::uint16_t start, std::uint16_t count,
                    std::uint16_t step)
 {
-    for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t i = 0;
+    if (step == 3 && ZeltNoise::vectorPathUsable())
+        i = ZeltNoise::fromYccPixelsVector(destination, source, start, count, R == 0);
+    for (; i < count; ++i) {
         const std::size_t at = std::size_t(start + i) * step;
         const std::uint8_t y = source[at], cr = source[at + 1], cb = source[at + 2];
         fromYcc(y, cr, cb, destination + at + R, destination + at + 1, destination + at + B);

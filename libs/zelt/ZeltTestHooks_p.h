@@ -15,5 +15,7 @@ void useVectorInterpolation(bool allowed);
 bool vectorInterpolationAvailable();
 // The same for the histograms' row transforms.
 void useVectorHistogram(bool allowed);
+// The same for the noise filters.
+void useVectorNoise(bool allowed);
 
 } // namespace ZeltTest

@@ -1,6 +1,7 @@
 // The noise-reduction job and its driver: the streamed job against the
-// whole-picture transcriptions at every small size, the statuses of a run,
-// what the driver refuses, and memory failures at every allocation.
+// whole-picture transcriptions at every small size and on wide pictures, the
+// plain and AVX2 paths against each other, the statuses of a run, what the
+// driver refuses, and memory failures at every allocation.
 
 #include "NoiseReference.h"
 #include "ZeltManagerWrapper.h"
@@ -99,6 +100,7 @@ protected:
     void TearDown() override
     {
         ZeltTest::failAllocation(-1);
+        ZeltTest::useVectorNoise(true);
         EXPECT_EQ(ZeltTest::liveBlocks(), start);
     }
     long start = ZeltTest::liveBlocks();
@@ -128,6 +130,47 @@ TEST_F(ZeltNoiseJob, HighIsoLevelTwoStreamsLikeTheWholePicture)
         const auto expected = reference(pixels, width, height, 2, 2);
         stepJob(pixels.data(), width, height, 2, 4, 100, 551);
         EXPECT_TRUE(pixels == expected) << width << "x" << height;
+    }
+}
+
+// Pictures wider than the normal filter's stretch of 512 pixels, on both
+// paths (the plain one where the processor lacks AVX2 runs twice).
+TEST_F(ZeltNoiseJob, WidePicturesStreamLikeTheWholePicture)
+{
+    for (int mode : {1, 2})
+        for (auto [width, height] : {std::pair {513, 19}, {600, 12}, {1037, 26}})
+            for (bool vector : {false, true}) {
+                ZeltTest::useVectorNoise(vector);
+                auto pixels = picture(width, height, unsigned(width + height));
+                const auto expected = reference(pixels, width, height, mode, 1);
+                stepJob(pixels.data(), width, height, std::uint16_t(mode), 4);
+                ASSERT_TRUE(pixels == expected)
+                    << width << "x" << height << " mode " << mode << (vector ? " vector" : " plain");
+            }
+}
+
+// The AVX2 paths against the plain ones through the driver: random sizes,
+// every data type (so the YCrCb conversions too), both noise modes and both
+// high-ISO levels.
+TEST_F(ZeltNoiseJob, PlainAndVectorPathsGiveTheSameBytes)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 80; ++round) {
+        const int width = 2 + int(random() % (round < 16 ? 1300 : 100)), height = 2 + int(random() % 40);
+        const int dataType = 1 + int(random() % 3), noiseMode = int(random() % 2);
+        const std::uint16_t parameter = random() % 2 ? 100 : 600;
+        const auto input = picture(width, height, random());
+        std::vector<std::uint8_t> out[2];
+        for (int vector : {0, 1}) {
+            ZeltTest::useVectorNoise(vector == 1);
+            out[vector] = input;
+            CZeltDNR driver;
+            ASSERT_EQ(driver.ExeNoiseReduction(out[vector].data(), dataType, std::uint32_t(width),
+                          std::uint32_t(height), noiseMode, parameter, parameter),
+                1);
+        }
+        ASSERT_TRUE(out[0] == out[1]) << width << "x" << height << " data type " << dataType << " noise mode "
+                                      << noiseMode << " parameter " << parameter;
     }
 }
 
