@@ -246,13 +246,12 @@ bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
     }
     const QVariantMap root{{kFormatVersionKey, kFormatVersion}, {kPrintersKey, entries}};
     // A file the reader would refuse is never written: the old one stays.
+    // The text made for that check is the one written.
     QString error;
-    if (!PropertyList::toXml(root, &error)) {
+    const std::optional<QByteArray> xml = PropertyList::toXml(root, &error);
+    if (!xml) {
         qCWarning(lcSettery).noquote() << "printer records not stored:" << file->path() << error;
         return false;
     }
-    return file->update([&](QVariant& value) {
-        value = root;
-        return true;
-    });
+    return file->replace(*xml);
 }

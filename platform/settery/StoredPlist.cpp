@@ -23,6 +23,26 @@ StoredPlist::ReadResult StoredPlist::read(QVariant* value)
 
 bool StoredPlist::update(const std::function<bool(QVariant& value)>& change)
 {
+    return underLock([&] {
+        QVariant value;
+        readUnlocked(&value);
+        if (!change(value))
+            return false;
+        return writeUnlocked(value);
+    });
+}
+
+bool StoredPlist::replace(const QByteArray& xml)
+{
+    return underLock([&] {
+        QVariant old;
+        readUnlocked(&old);
+        return writeXmlUnlocked(xml);
+    });
+}
+
+bool StoredPlist::underLock(const std::function<bool()>& work)
+{
     if (!PlatformPaths::ensurePrivateDir(QFileInfo(filePath).absolutePath()))
         return false;
     FileOps::FileLock lock(filePath + QStringLiteral(".lock"));
@@ -30,11 +50,7 @@ bool StoredPlist::update(const std::function<bool(QVariant& value)>& change)
         qCWarning(lcSettery) << "cannot lock" << filePath << "; change not stored";
         return false;
     }
-    QVariant value;
-    readUnlocked(&value);
-    if (!change(value))
-        return false;
-    return writeUnlocked(value);
+    return work();
 }
 
 StoredPlist::ReadResult StoredPlist::readUnlocked(QVariant* value)
@@ -81,13 +97,31 @@ void StoredPlist::moveAside(const QString& reason)
 
 bool StoredPlist::writeUnlocked(const QVariant& value)
 {
-    if (blocked) {
-        qCWarning(lcSettery).noquote() << filePath << "holds damaged data that could not be moved aside; not written";
+    if (refuseWhenBlocked())
+        return false;
+    QString error;
+    const std::optional<QByteArray> xml = PropertyList::toXml(value, &error);
+    if (!xml) {
+        qCWarning(lcSettery).noquote() << error;
         return false;
     }
-    QString error;
-    if (!PropertyList::writeFile(filePath, value, &error)) {
-        qCWarning(lcSettery).noquote() << error;
+    return writeXmlUnlocked(*xml);
+}
+
+bool StoredPlist::refuseWhenBlocked() const
+{
+    if (blocked)
+        qCWarning(lcSettery).noquote() << filePath << "holds damaged data that could not be moved aside; not written";
+    return blocked;
+}
+
+bool StoredPlist::writeXmlUnlocked(const QByteArray& xml)
+{
+    if (refuseWhenBlocked())
+        return false;
+    const StatusCode status = FileOps::writeAtomically(filePath, xml, 0600);
+    if (status != kNoErr) {
+        qCWarning(lcSettery).noquote() << QStringLiteral("%1: cannot be written (%2)").arg(filePath).arg(status);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 // never overwritten. When it cannot be moved aside either, every later write
 // is refused, so the damaged data stays for inspection. Main thread only.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -35,13 +36,23 @@ public:
     // write nothing. False when nothing was written.
     bool update(const std::function<bool(QVariant& value)>& change);
 
+    // Like update() with a change that replaces the whole value, given as the
+    // property-list text PropertyList::toXml made of it, so a caller that made
+    // it already (to refuse a value before touching the file) does not make
+    // it twice. The old file is still read, so damaged data is moved aside.
+    bool replace(const QByteArray& xml);
+
     // True when a read since the last call found the file damaged.
     bool takeRefusal() { return std::exchange(refused, false); }
 
 private:
+    // Runs `work` holding the lock, in the file's existing private folder.
+    bool underLock(const std::function<bool()>& work);
     ReadResult readUnlocked(QVariant* value);
     void moveAside(const QString& reason);
     bool writeUnlocked(const QVariant& value);
+    bool writeXmlUnlocked(const QByteArray& xml);
+    bool refuseWhenBlocked() const;
 
     QString filePath;
     ContentCheck check;

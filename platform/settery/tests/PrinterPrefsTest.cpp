@@ -231,6 +231,33 @@ TEST_F(PrinterPrefsTest, AnUnreadableFileIsKeptAsBadAndNeverOverwritten)
     EXPECT_EQ(read[0].printerName, QStringLiteral("New"));
 }
 
+// Writing reads the file under its lock first: a file damaged since the
+// last read is kept aside before the new records take its place, and one that
+// cannot be kept aside (every .bad name taken) is left alone, nothing written.
+TEST_F(PrinterPrefsTest, AFileDamagedSinceTheLastReadIsKeptAsideBeforeAWrite)
+{
+    const QByteArray damaged = "<plist version=\"1.0\"><array/></plist>";
+    PreferenceManager manager;
+    ASSERT_TRUE(manager.writePrinterPrefs({{QStringLiteral("Old"), QString(), record("S800"), {}}}));
+    writeTestFile(file(), damaged);
+    ASSERT_TRUE(manager.writePrinterPrefs({{QStringLiteral("New"), QString(), record("S800"), {}}}));
+    QFile bad(file() + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), damaged);
+    QList<StoredPrinterRecord> read;
+    ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].printerName, QStringLiteral("New"));
+
+    for (int i = 1; i < 100; ++i)
+        writeTestFile(file() + QStringLiteral(".bad.%1").arg(i), "taken");
+    writeTestFile(file(), damaged);
+    EXPECT_FALSE(manager.writePrinterPrefs({{QStringLiteral("Newer"), QString(), record("S800"), {}}}));
+    QFile stays(file());
+    ASSERT_TRUE(stays.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stays.readAll(), damaged);
+}
+
 // The model database's printer list has "FormatVersion" 1 and "Printers" as
 // the record file has: put in its place, it is not taken for a file whose
 // records were all dropped and then overwritten.
