@@ -90,14 +90,22 @@ protected:
         writeTestFile(at, "x");
         return QFileInfo(at).canonicalFilePath();
     }
-    // Runs events and moves the clock in small steps until `done`.
+    // Runs events until `done`, moving the clock in steps while one of its
+    // timers waits. Otherwise only a worker's post can bring `done` nearer,
+    // so the loop waits for events, however long the worker takes. A count
+    // of turns would bound real time: on a loaded machine the walk outlasted
+    // it and the results were read half delivered. A search that never ends
+    // is caught by the test main's per-case time limit, which names the case.
     void settle(const std::function<bool()>& done, qint64 step = 10)
     {
-        for (int guard = 0; !done() && guard < 20000; ++guard) {
+        while (!done()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (done())
                 break;
-            clock.advance(step);
+            if (clock.pendingTimers() > 0)
+                clock.advance(step);
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
     template <typename T> T* control(const char* name) { return manager->panel()->findChild<T*>(QLatin1String(name)); }
