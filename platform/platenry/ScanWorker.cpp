@@ -220,10 +220,18 @@ public:
                 PageImage::removeBackground(block.data(), block.size());
         }
         const std::uint8_t* from = block.data() + static_cast<std::size_t>(source - first) * rowBytes;
-        const auto c = static_cast<std::size_t>(channels);
+        // A loop for each sample count, so that no pixel costs a call.
         std::uint8_t* to = turned.data();
-        for (std::size_t x = static_cast<std::size_t>(width); x-- > 0; to += c)
-            std::memcpy(to, from + x * c, c);
+        if (channels == 3) {
+            for (std::size_t x = static_cast<std::size_t>(width); x-- > 0; to += 3) {
+                const std::uint8_t* pixel = from + x * 3;
+                to[0] = pixel[0];
+                to[1] = pixel[1];
+                to[2] = pixel[2];
+            }
+        } else {
+            std::reverse_copy(from, from + width, to);
+        }
         return turned.data();
     }
 
