@@ -191,6 +191,63 @@ private:
     int held = 0;
 };
 
+// The rows kept aside for a page turned half round: the bottom row first,
+// each right to left, read back a block at a time, as PageImage::turn and
+// the corrections would give them from the page held whole.
+class HalfTurnedRows : public PageRows {
+public:
+    HalfTurnedRows(RowSpill& spill, const RawPage& shape, bool lighten)
+        : spill(spill), width(shape.width), channels(shape.channels), rows(shape.height),
+          rowBytes(static_cast<std::size_t>(shape.bytesPerLine)), lighten(lighten), turned(rowBytes)
+    {
+    }
+
+    const std::uint8_t* row(int y) override
+    {
+        const int source = rows - 1 - y;
+        if (source < 0)
+            return nullptr;
+        if (source < first || source >= first + held) {
+            constexpr int kBlock = 64;
+            held = std::min(kBlock, source + 1);
+            first = source - held + 1;
+            block.resize(rowBytes * static_cast<std::size_t>(held));
+            if (!spill.read(static_cast<std::uint64_t>(first) * rowBytes, block.data(), block.size())) {
+                held = 0;
+                return nullptr;
+            }
+            if (lighten)
+                PageImage::removeBackground(block.data(), block.size());
+        }
+        const std::uint8_t* from = block.data() + static_cast<std::size_t>(source - first) * rowBytes;
+        // A loop for each sample count, so that no pixel costs a call.
+        std::uint8_t* to = turned.data();
+        if (channels == 3) {
+            for (std::size_t x = static_cast<std::size_t>(width); x-- > 0; to += 3) {
+                const std::uint8_t* pixel = from + x * 3;
+                to[0] = pixel[0];
+                to[1] = pixel[1];
+                to[2] = pixel[2];
+            }
+        } else {
+            std::reverse_copy(from, from + width, to);
+        }
+        return turned.data();
+    }
+
+private:
+    RowSpill& spill;
+    const int width;
+    const int channels;
+    const int rows;
+    const std::size_t rowBytes;
+    const bool lighten;
+    std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> turned;
+    int first = 0;
+    int held = 0;
+};
+
 // The rest of a page whose first frame was started and described by `params`.
 SANE_Status readStartedPage(SaneDevice& device, const std::atomic<bool>& cancelled, SANE_Parameters params,
                             RawPage* page)
@@ -429,9 +486,10 @@ std::vector<ScanEvent> ScanWorker::readPages(double dpi)
         if (writeFailed.load())
             return {};
         RawPage page;
+        std::shared_ptr<RowSpill> spill;
         bool streamed = false;
         bool givenUp = false;
-        const SANE_Status status = readNextPage(pageIndex, dpi, &page, &streamed, &givenUp);
+        const SANE_Status status = readNextPage(pageIndex, dpi, &page, &spill, &streamed, &givenUp);
         if (givenUp)
             return cancelled.load() ? std::vector<ScanEvent> {{kScanEventCancelled}} : std::vector<ScanEvent> {};
         if (status == SANE_STATUS_NO_DOCS) {
@@ -453,7 +511,7 @@ std::vector<ScanEvent> ScanWorker::readPages(double dpi)
             // Hand the page over and wait until it was taken: at most the
             // page being written and the one being read are held whole.
             page.dpi = dpi;
-            handOver(PendingPage {pageIndex, std::move(page), {}}, true);
+            handOver(PendingPage {pageIndex, std::move(page), {}, std::move(spill)}, true);
         }
         if (cancelled.load())
             return {{kScanEventCancelled}};
@@ -476,10 +534,32 @@ bool ScanWorker::streams(int pageIndex) const
         && !isOptionOn(settings.moire) && !isOptionOn(settings.outline);
 }
 
-SANE_Status ScanWorker::readNextPage(int pageIndex, double dpi, RawPage* page, bool* streamed, bool* givenUp)
+bool ScanWorker::spillsHalfTurn(int pageIndex) const
 {
-    if (!streams(pageIndex))
-        return readPage(device, cancelled, page);
+    // A half turn reads the rows backwards, which a file serves as well as
+    // memory: the page is then never held whole.
+    return !wholePagesForTest.load() && pageIndex < kMaxPages && ((quarterTurns(pageIndex) % 4) + 4) % 4 == 2
+        && !isOptionOn(settings.moire) && !isOptionOn(settings.outline);
+}
+
+SANE_Status ScanWorker::readNextPage(int pageIndex, double dpi, RawPage* page, std::shared_ptr<RowSpill>* spill,
+                                     bool* streamed, bool* givenUp)
+{
+    if (!streams(pageIndex)) {
+        if (!spillsHalfTurn(pageIndex))
+            return readPage(device, cancelled, page);
+        SANE_Parameters params {};
+        const SANE_Status status = startSanePage(device, &params);
+        if (status != SANE_STATUS_GOOD)
+            return status;
+        if (!streamable(params))
+            return readStartedPage(device, cancelled, params, page);
+        auto rows = std::make_shared<RowSpill>(settings.folder);
+        const SANE_Status read = spillRows(*rows, params, page);
+        if (read == SANE_STATUS_GOOD)
+            *spill = std::move(rows);
+        return read;
+    }
     SANE_Parameters params {};
     SANE_Status status = startSanePage(device, &params);
     if (status != SANE_STATUS_GOOD)
@@ -553,6 +633,53 @@ SANE_Status ScanWorker::sendRows(PageStream& stream, const SANE_Parameters& para
         if (end)
             return rows > 0 ? SANE_STATUS_GOOD : SANE_STATUS_IO_ERROR;
     }
+}
+
+SANE_Status ScanWorker::spillRows(RowSpill& spill, const SANE_Parameters& params, RawPage* shape)
+{
+    const int channels = params.format == SANE_FRAME_RGB ? 3 : 1;
+    const auto deviceLine = static_cast<std::size_t>(params.bytes_per_line);
+    const auto rowBytes = static_cast<std::size_t>(params.pixels_per_line) * static_cast<std::size_t>(channels);
+    const std::size_t bandRows = std::max<std::size_t>(1, static_cast<std::size_t>(kReadChunk) / deviceLine);
+    std::vector<std::uint8_t> bytes(bandRows * deviceLine);
+    std::size_t filled = 0;
+    int rows = 0;
+    for (;;) {
+        if (cancelled.load()) {
+            device.cancel();
+            return SANE_STATUS_CANCELLED;
+        }
+        SANE_Int length = 0;
+        const SANE_Status status = device.read(bytes.data() + filled, static_cast<SANE_Int>(bytes.size() - filled), &length);
+        if (status == SANE_STATUS_GOOD)
+            filled += static_cast<std::size_t>(std::max<SANE_Int>(0, length));
+        else if (status != SANE_STATUS_EOF)
+            return status;
+        const bool end = status == SANE_STATUS_EOF;
+        const std::size_t whole = filled / deviceLine;
+        if (whole > 0 && (filled == bytes.size() || end)) {
+            // A part row at the end is dropped, as for a page read whole;
+            // padding at the end of each device line goes.
+            if (deviceLine != rowBytes) {
+                for (std::size_t r = 1; r < whole; ++r)
+                    std::memmove(bytes.data() + r * rowBytes, bytes.data() + r * deviceLine, rowBytes);
+            }
+            spill.append(bytes.data(), whole * rowBytes);   // a failure shows in spill.status()
+            rows += static_cast<int>(whole);
+            filled = 0;
+        }
+        if (end)
+            break;
+    }
+    if (rows <= 0)
+        return SANE_STATUS_IO_ERROR;
+    *shape = RawPage();
+    shape->width = params.pixels_per_line;
+    shape->height = rows;
+    shape->channels = channels;
+    shape->bits = 8;
+    shape->bytesPerLine = static_cast<int>(rowBytes);
+    return SANE_STATUS_GOOD;
 }
 
 bool ScanWorker::handOver(PendingPage item, bool waitUntilTaken)
@@ -634,6 +761,12 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode*
             qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
         return path;
     }
+    if (item.spill) {
+        const QString path = writeSpilled(writer, item, status);
+        if (path.isEmpty())
+            qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
+        return path;
+    }
     RawPage& page = item.page;
     PageImage::turn(page, quarterTurns(item.index));
     if (isOptionOn(settings.moire))
@@ -645,6 +778,21 @@ QString ScanWorker::writePage(PageWriter& writer, PendingPage& item, StatusCode*
     const QString path = writer.write(page, status);
     if (path.isEmpty())
         qCWarning(lcPlatenry) << "cannot write page" << item.index << "into" << settings.folder << *status;
+    return path;
+}
+
+QString ScanWorker::writeSpilled(PageWriter& writer, PendingPage& item, StatusCode* status)
+{
+    RowSpill& spill = *item.spill;
+    if (spill.status() != kNoErr) {
+        *status = spill.status();
+        return {};
+    }
+    const RawPage& shape = item.page;
+    HalfTurnedRows rows(spill, shape, settings.removeBackground == 1);
+    QString path = writer.writeJpegRows({shape.width, shape.height, shape.channels, shape.dpi}, rows, status);
+    if (path.isEmpty() && *status == kNoErr)
+        *status = spill.status() != kNoErr ? spill.status() : kIoErr;
     return path;
 }
 

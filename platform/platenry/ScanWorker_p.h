@@ -4,8 +4,9 @@
 // sane_read page after page; a second thread turns and corrects each page,
 // writes it as a file and reports it while the next page is read. A colour
 // or grey page that is neither turned nor filtered goes to the writing
-// thread in bands as it arrives and is encoded meanwhile; only the others
-// are held whole. Events go
+// thread in bands as it arrives and is encoded meanwhile; one that is only
+// turned half round (a duplex back side) is kept in a file as it arrives
+// and encoded from there bottom up; only the others are held whole. Events go
 // to a sink that must not block (it posts them to the main thread); the
 // worker never waits for the main thread.
 //
@@ -32,6 +33,7 @@
 
 class PageStream;
 class PageWriter;
+class RowSpill;
 class SaneDevice;
 class SizeCodeTable;
 
@@ -85,6 +87,9 @@ private:
         int index = 0;
         RawPage page;                         // the page whole, or only its dpi when streamed
         std::shared_ptr<PageStream> stream;   // the rows of a page that is streamed
+        // The rows of a page to be written half turned, as they came (page
+        // then holds only the shape).
+        std::shared_ptr<RowSpill> spill;
     };
 
     void run();
@@ -92,16 +97,22 @@ private:
     std::vector<ScanEvent> readPages(double dpi);
     int quarterTurns(int pageIndex) const;
     bool streams(int pageIndex) const;
+    bool spillsHalfTurn(int pageIndex) const;
     // Reads the next page. A page that streams goes to the writer at its
     // start (*streamed true); any other is read whole into *page.
     // *givenUp: the writer dropped the streamed page (cancel or write failure).
-    SANE_Status readNextPage(int pageIndex, double dpi, RawPage* page, bool* streamed, bool* givenUp);
+    // A page to be half turned may come back in *spill instead, its shape
+    // in *page.
+    SANE_Status readNextPage(int pageIndex, double dpi, RawPage* page, std::shared_ptr<RowSpill>* spill,
+                             bool* streamed, bool* givenUp);
+    SANE_Status spillRows(RowSpill& spill, const SANE_Parameters& params, RawPage* shape);
     SANE_Status sendRows(PageStream& stream, const SANE_Parameters& params, bool* givenUp);
     // False when the scan was cancelled or a write failed meanwhile.
     bool handOver(PendingPage item, bool waitUntilTaken);
     void writePages();
     QString writePage(PageWriter& writer, PendingPage& item, StatusCode* status);
     QString writeStreamed(PageWriter& writer, PendingPage& item, StatusCode* status);
+    QString writeSpilled(PageWriter& writer, PendingPage& item, StatusCode* status);
     void emitEvent(ScanEvent event);
 
     SaneDevice& device;

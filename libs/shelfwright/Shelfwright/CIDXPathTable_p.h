@@ -27,10 +27,15 @@ public:
 
     T* Find(const char* text) const
     {
+        const std::string_view key(text ? text : "");
+        return Find(key, Hash(key));
+    }
+
+    // `hash` is Hash(key): a caller that also inserts hashes the key once.
+    T* Find(std::string_view key, std::size_t hash) const
+    {
         if (!entries)
             return nullptr;
-        const std::string_view key(text ? text : "");
-        const std::size_t hash = HashOf(key);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = entries[i];
             if (!slot.item)
@@ -41,11 +46,14 @@ public:
     }
 
     // False when the table cannot grow to take the item.
-    bool Insert(T* item)
+    bool Insert(T* item) { return Insert(item, Hash(KeyOf(item))); }
+
+    // `hash` is Hash of the item's path.
+    bool Insert(T* item, std::size_t hash)
     {
         if ((count + 1) * 4 > Capacity() * 3 && !Grow() && count + 1 >= Capacity())
             return false;
-        Place(Slot {HashOf(KeyOf(item)), item});
+        Place(Slot {hash, item});
         ++count;
         return true;
     }
@@ -55,7 +63,7 @@ public:
     {
         if (!entries)
             return;
-        std::size_t i = HashOf(KeyOf(item)) & mask;
+        std::size_t i = Hash(KeyOf(item)) & mask;
         while (entries[i].item != item) {
             if (!entries[i].item)
                 return;
@@ -98,6 +106,8 @@ public:
 
     std::size_t Count() const { return count; }
 
+    static std::size_t Hash(std::string_view key) { return std::hash<std::string_view> {}(key); }
+
 private:
     struct Slot {
         std::size_t hash = 0;
@@ -108,7 +118,6 @@ private:
     static constexpr std::size_t kFirstCapacity = 64;
 
     static std::string_view KeyOf(const T* item) { return std::string_view(item->info->path.Text()); }
-    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view> {}(key); }
 
     std::size_t Capacity() const { return entries ? mask + 1 : 0; }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,13 @@ char* CIDXString::AllocBuffer(std::int32_t size)
     text[size - 1] = 0;
     capacity = size;
     return text;
+}
+
+void CIDXString::Swap(CIDXString& other) noexcept
+{
+    std::swap(text, other.text);
+    std::swap(capacity, other.capacity);
+    std::swap(length, other.length);
 }
 
 std::int32_t CIDXString::FreeBuffer()
@@ -287,9 +295,23 @@ std::int32_t CIDXString::GetHashKey(const char* text)
 {
     if (!text)
         return 0;
+    // h = h * 137 + c over every byte (signed), four bytes a step: modulo
+    // 2^32 the sum is the same, and the chain of dependent multiplications,
+    // which bounded the speed of registering a picture, is a quarter as long.
+    const auto c = [](const char* p) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+    };
+    constexpr std::uint32_t k1 = 137u;
+    constexpr std::uint32_t k2 = k1 * k1;
+    constexpr std::uint32_t k3 = k2 * k1;
+    constexpr std::uint32_t k4 = k3 * k1;
+    const std::size_t n = std::strlen(text);
     std::uint32_t h = 0;
-    for (const char* p = text; *p; ++p)
-        h = h * 137u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        h = h * k4 + c(text + i) * k3 + c(text + i + 1) * k2 + c(text + i + 2) * k1 + c(text + i + 3);
+    for (; i < n; ++i)
+        h = h * k1 + c(text + i);
     return static_cast<std::int32_t>(h % static_cast<std::uint32_t>(kHashBuckets));
 }
 

@@ -28,6 +28,8 @@ public:
     // already exceed it (its last byte set to NUL). 0 or less releases the
     // block. nullptr when the allocation fails; the old block stays.
     char* AllocBuffer(std::int32_t size);
+    // Exchanges the blocks: hands a text over without copying it.
+    void Swap(CIDXString& other) noexcept;
     std::int32_t FreeBuffer();
     void ClearString();
 

@@ -2,13 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 CIDXCell::~CIDXCell()
-{
-    delete info;
-}
-
-CIDXNode::~CIDXNode()
 {
     delete info;
 }
@@ -98,9 +94,9 @@ void CIndexData::DeleteCellWithSkips(CIDXCell* cell)
     delete cell;
 }
 
-CIDXCell* CIndexData::FindInTable(std::int32_t tree, const char* path) const
+CIDXCell* CIndexData::FindInTable(std::int32_t tree, std::string_view path) const
 {
-    return cellTables[tree].Find(path);
+    return cellTables[tree].Find(path, CIDXPathTable<CIDXCell>::Hash(path));
 }
 
 CIDXCell* CIndexData::SearchCell(std::int32_t tree, const CIDXString& path) const
@@ -110,16 +106,25 @@ CIDXCell* CIndexData::SearchCell(std::int32_t tree, const CIDXString& path) cons
     return FindInTable(tree, path.Text());
 }
 
+CIDXCell* CIndexData::SearchCell(std::int32_t tree, std::string_view path) const
+{
+    return path.empty() ? roots[tree] : FindInTable(tree, path);
+}
+
 bool CIndexData::IsValidKey(std::int32_t tree, const CIDXString& path) const
 {
-    const std::int32_t n = path.Length();
+    return IsValidKey(tree, std::string_view(path.Text(), static_cast<std::size_t>(path.Length())));
+}
+
+bool CIndexData::IsValidKey(std::int32_t tree, std::string_view path) const
+{
+    const std::size_t n = path.size();
     if (n == 0)
         return tree == kFolderTree;
-    const char* text = path.Text();
-    if (tree == kIndexTree && text[0] == '/')
+    if (tree == kIndexTree && path[0] == '/')
         return false;
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (text[i] == '/' && (i + 1 == n || text[i + 1] == '/'))
+    for (std::size_t i = 0; i < n; ++i) {
+        if (path[i] == '/' && (i + 1 == n || path[i + 1] == '/'))
             return false;
     }
     return true;
@@ -135,9 +140,9 @@ void CIndexData::ReleaseHashCell(std::int32_t tree, CIDXCell* cell)
     cellTables[tree].Remove(cell);
 }
 
-bool CIndexData::HashNode(CIDXNode* node)
+bool CIndexData::HashNode(CIDXNode* node, std::size_t hash)
 {
-    if (!nodeTable.Insert(node))
+    if (!nodeTable.Insert(node, hash))
         return false;
     auto& bucket = nodeBuckets[node->info->path.GetHashKey()];
     node->prevHash = bucket.last;
@@ -298,7 +303,18 @@ CIDXNode* CIndexData::SearchNode(const CIDXString& imagePath) const
 std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& indexPath,
                                  const CIDXString& folderPath, std::uint8_t attribute)
 {
-    if (SearchNode(imagePath))
+    CIDXString path;
+    if (path.CopyString(imagePath.Text()) < 0)
+        return kNoMemory;
+    return AddNode(std::move(path), indexPath, std::string_view(folderPath.Text()), attribute);
+}
+
+std::int32_t CIndexData::AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
+                                 std::uint8_t attribute)
+{
+    const std::string_view key(imagePath.Text());
+    const std::size_t hash = CIDXPathTable<CIDXNode>::Hash(key);
+    if (nodeTable.Find(key, hash))
         return kImageExists;
     // No picture hangs in the index root, which the empty path would also name.
     if (isRootPath(indexPath) || indexPath.Length() == 0)
@@ -312,15 +328,18 @@ std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& 
     // already has a cell.
     CIDXCell* folderCell = SearchCell(kFolderTree, folderPath);
     if (!folderCell) {
+        CIDXString folder;
+        if (folder.CopyString(folderPath.data(), static_cast<std::int32_t>(folderPath.size())) < 0)
+            return kNoMemory;
         const CIDXString noName;
-        const std::int32_t result = AddCell(kFolderTree, folderPath, noName, 0);
+        const std::int32_t result = AddCell(kFolderTree, folder, noName, 0);
         if (result != kDone && result != kCellExists)
             return result;
-        folderCell = SearchCell(kFolderTree, folderPath);
+        folderCell = SearchCell(kFolderTree, folder);
         if (!folderCell)
             return kNoCell;
     }
-    return CreateNodeIn(imagePath, indexCell, folderCell, attribute) ? kDone : kNoMemory;
+    return TakeNodeIn(imagePath, hash, indexCell, folderCell, attribute) ? kDone : kNoMemory;
 }
 
 CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& indexPath,
@@ -336,29 +355,36 @@ CIDXNode* CIndexData::CreateNode(const CIDXString& imagePath, const CIDXString& 
 CIDXNode* CIndexData::CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexCell, CIDXCell* folderCell,
                                    std::uint8_t attribute)
 {
+    CIDXString path;
+    if (path.CopyString(imagePath.Text()) < 0)
+        return nullptr;
+    const std::size_t hash = CIDXPathTable<CIDXNode>::Hash(std::string_view(path.Text()));
+    return TakeNodeIn(path, hash, indexCell, folderCell, attribute);
+}
+
+CIDXNode* CIndexData::TakeNodeIn(CIDXString& imagePath, std::size_t hash, CIDXCell* indexCell,
+                                 CIDXCell* folderCell, std::uint8_t attribute)
+{
     auto* node = new (std::nothrow) CIDXNode;
     if (!node)
         return nullptr;
-    node->info = new (std::nothrow) CIDXNodeInfo;
-    if (!node->info || node->info->path.CopyString(imagePath.Text()) < 0) {
-        delete node;
-        return nullptr;
-    }
+    node->info->path.Swap(imagePath);
     node->info->attribute = attribute;
-    if (!LinkNodesIn(kIndexTree, indexCell, node, 0)) {
+    const auto fail = [&] {
+        imagePath.Swap(node->info->path);
         delete node;
         return nullptr;
-    }
+    };
+    if (!LinkNodesIn(kIndexTree, indexCell, node, 0))
+        return fail();
     if (!LinkNodesIn(kFolderTree, folderCell, node, 1)) {
         ReleaseNode(kIndexTree, node);
-        delete node;
-        return nullptr;
+        return fail();
     }
-    if (!HashNode(node)) {
+    if (!HashNode(node, hash)) {
         ReleaseNode(kIndexTree, node);
         ReleaseNode(kFolderTree, node);
-        delete node;
-        return nullptr;
+        return fail();
     }
     return node;
 }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CIDXNode;
@@ -58,8 +59,11 @@ public:
 
 class CIDXNode {
 public:
-    virtual ~CIDXNode();
-    CIDXNodeInfo* info = nullptr;
+    virtual ~CIDXNode() = default;
+    // The entry's own information, in the same block: one allocation per
+    // registered picture instead of two.
+    CIDXNodeInfo ownInfo;
+    CIDXNodeInfo* info = &ownInfo;
     CIDXNode* prev[2] = {nullptr, nullptr};   // by tree: index cell's list, folder cell's list
     CIDXNode* next[2] = {nullptr, nullptr};
     CIDXNode* prevHash = nullptr;
@@ -132,7 +136,9 @@ public:
 
     // Cells.
     CIDXCell* SearchCell(std::int32_t tree, const CIDXString& path) const;
+    CIDXCell* SearchCell(std::int32_t tree, std::string_view path) const;
     bool IsValidKey(std::int32_t tree, const CIDXString& path) const;
+    bool IsValidKey(std::int32_t tree, std::string_view path) const;
     CIDXCell* CreateCell(std::int32_t tree, CIDXCell* parent, const char* path, std::int32_t pathLength,
                          const CIDXString& name, std::uint8_t attribute);
     std::int32_t AddCell(std::int32_t tree, const CIDXString& path, const CIDXString& name, std::uint8_t attribute);
@@ -146,12 +152,20 @@ public:
     CIDXNode* SearchNode(const CIDXString& imagePath) const;
     std::int32_t AddNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
                          std::uint8_t attribute);
+    // The same, the entry taking the text of `imagePath` (left as it was
+    // unless the picture was registered); `folderPath` may lie in it.
+    std::int32_t AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
+                         std::uint8_t attribute);
     CIDXNode* CreateNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
                          std::uint8_t attribute);
     CIDXNode* LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode);
     // The same, into the cells already found.
     CIDXNode* CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexCell, CIDXCell* folderCell,
                            std::uint8_t attribute);
+    // The same, taking the text of `imagePath` (left there on failure);
+    // `hash` is the path table's hash of it.
+    CIDXNode* TakeNodeIn(CIDXString& imagePath, std::size_t hash, CIDXCell* indexCell, CIDXCell* folderCell,
+                         std::uint8_t attribute);
     CIDXNode* LinkNodesIn(std::int32_t tree, CIDXCell* cell, CIDXNode* node, std::int32_t mode);
     CIDXNode* InsertNode(std::int32_t tree, CIDXCell* folder, CIDXNode* node);
     void LinkNodesSub(std::int32_t tree, CIDXNode* before, CIDXNode* after, CIDXNode* node, CIDXCell* cell);
@@ -191,10 +205,10 @@ private:
         T* last = nullptr;
     };
 
-    CIDXCell* FindInTable(std::int32_t tree, const char* path) const;
+    CIDXCell* FindInTable(std::int32_t tree, std::string_view path) const;
     bool HashCell(std::int32_t tree, CIDXCell* cell);
     void ReleaseHashCell(std::int32_t tree, CIDXCell* cell);
-    bool HashNode(CIDXNode* node);
+    bool HashNode(CIDXNode* node, std::size_t hash);
     void ReleaseHashNode(CIDXNode* node);
     void DeleteCellWithSkips(CIDXCell* cell);
     void IsolateNode(CIDXNode* node);

@@ -5,6 +5,7 @@
 
 #include "Shelfwright.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,16 @@ namespace {
 bool isPlainUtf8(const unsigned char* p, size_t n)
 {
     size_t i = 0;
+    // Paths are mostly ASCII: eight bytes at a time while none has its high
+    // bit set and none is NUL.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & kHighs) != 0 || ((word - kOnes) & ~word & kHighs) != 0)
+            break;
+    }
     while (i < n) {
         const unsigned char c = p[i];
         if (c == 0)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace IndexStore {
 
@@ -268,11 +270,10 @@ IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, Presenc
             continue;
         CIDXString imagePath;
         CIDXString indexPath;
-        CIDXString folder;
-        if (imagePath.CopyString(image) < 0 || indexPath.CopyString(index) < 0
-            || folder.CopyString(image, static_cast<std::int32_t>(slash - image)) < 0)
+        if (imagePath.CopyString(image) < 0 || indexPath.CopyString(index) < 0)
             continue;
-        const std::int32_t added = data.AddNode(imagePath, indexPath, folder, parseAttribute(attribute));
+        const std::string_view folder(imagePath.Text(), static_cast<std::size_t>(slash - image));
+        const std::int32_t added = data.AddNode(std::move(imagePath), indexPath, folder, parseAttribute(attribute));
         if (added == CIndexData::kImageExists)
             data.MoveNode(CIndexData::kIndexTree, imagePath, indexPath, 3);
     }

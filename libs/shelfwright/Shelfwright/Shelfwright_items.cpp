@@ -9,18 +9,22 @@
 #include "ShelfwrightInterface_p.h"
 
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 using ShelfwrightState::database;
 
-// The folder of an image path: everything before its last "/"; 2 without one.
-IDXRESULT ExtractFilePath(CIDXString& folder, const CIDXString& imagePath)
+// The folder of an image path: everything before its last "/" (a view
+// into the path, which registering then does not copy); 2 without one.
+IDXRESULT ExtractFilePath(std::string_view& folder, const CIDXString& imagePath)
 {
     const std::int32_t slash = imagePath.SearchReverse('/', -1);
     if (slash < 0 || slash >= imagePath.Length())
         return kIDXBadArgument;
-    return folder.CopyString(imagePath.Text(), slash) < 0 ? kIDXNoMemory : kIDXNoErr;
+    folder = std::string_view(imagePath.Text(), static_cast<std::size_t>(slash));
+    return kIDXNoErr;
 }
 
 template <typename Step>
@@ -53,7 +57,7 @@ IDXRESULT operation(Operation&& run)
 IDXRESULT AddImageLocked(IDXITEM* item)
 {
     CIDXString imagePath;
-    CIDXString folder;
+    std::string_view folder;
     CIDXString indexPath;
     if (const IDXRESULT result = GetIDXName(item, imagePath))
         return result;
@@ -65,7 +69,7 @@ IDXRESULT AddImageLocked(IDXITEM* item)
         return result;
     std::uint8_t attribute;
     GetIDXAttribute(item, attribute);
-    return converted(inRegion([&](CIndexData& data) { return data.AddNode(imagePath, indexPath, folder, attribute); }));
+    return converted(inRegion([&](CIndexData& data) { return data.AddNode(std::move(imagePath), indexPath, folder, attribute); }));
 }
 
 IDXRESULT RemoveImageLocked(IDXITEM* item)

@@ -35,7 +35,11 @@ TEST_P(HashKey, IsTheSignedByteProductModulo1987)
 INSTANTIATE_TEST_SUITE_P(IndexStrings, HashKey,
     ::testing::Values(HashCase {"emptyText", "", 0}, HashCase {"abc", "abc", 117},
         // Bytes above 127 count negative: (-61 x 137 - 87) as unsigned 32-bit, mod 1987.
-        HashCase {"eAcute", "\xc3\xa9", 729}),
+        HashCase {"eAcute", "\xc3\xa9", 729},
+        // Longer texts are summed several bytes at a time: whole blocks,
+        // a remainder, and bytes above 127 inside a block.
+        HashCase {"sevenBytes", "abcdefg", 727}, HashCase {"path", "/home/me/Pictures/IMG_0001.jpg", 1360},
+        HashCase {"accentedPath", "/Bilder/\xc3\xa9t\xc3\xa9.jpg", 1264}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexStrings, MissingTextHashesToZero)
@@ -250,7 +254,10 @@ TEST(IndexStrings, StringReferencesRefuseBytesThatCannotBeText)
 {
     const std::vector<std::pair<const char*, std::string>> refused = {
         {"embeddedNul", std::string("a\0b", 3)}, {"loneContinuation", "\x80"},
-        {"overlong", "\xc0\xaf"}, {"surrogate", "\xed\xa0\x80"}, {"cut", "\xe2\x82"}};
+        {"overlong", "\xc0\xaf"}, {"surrogate", "\xed\xa0\x80"}, {"cut", "\xe2\x82"},
+        // Past a run of plain ASCII, which is checked several bytes at a time.
+        {"nulAfterAscii", std::string("/home/me/a\0b.jpg", 16)}, {"cutAfterAscii", "/home/me/Pictures/\xe2\x82"},
+        {"continuationAfterAscii", "/home/me/\x80.jpg"}};
     for (const auto& [name, bytes] : refused)
         EXPECT_EQ(IDXStringCreate(bytes.data(), bytes.size()), nullptr) << name;
     IDXStringRef euro = IDXStringCreate("\xe2\x82\xac", 3);
@@ -258,6 +265,11 @@ TEST(IndexStrings, StringReferencesRefuseBytesThatCannotBeText)
     EXPECT_STREQ(IDXStringGetUTF8(euro), "\xe2\x82\xac");
     EXPECT_EQ(IDXStringGetLength(euro), 3u);
     IDXStringRelease(euro);
+    const std::string path = "/home/me/Pictures/\xe2\x82\xac/IMG_0001.jpg";
+    IDXStringRef mixed = IDXStringCreate(path.data(), path.size());
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(IDXStringGetUTF8(mixed), path);
+    IDXStringRelease(mixed);
 }
 
 } // namespace

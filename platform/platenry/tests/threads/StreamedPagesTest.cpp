@@ -1,7 +1,7 @@
-// Pages that are neither turned nor filtered are encoded while they arrive.
-// Their files must hold the same bytes as when every page is read whole,
-// also when the device ends a page before or after the lines it announced,
-// and when they alternate with back sides that are turned whole.
+// Pages that are neither turned nor filtered are encoded while they arrive,
+// and back sides turned half round are kept in a file as they arrive. Their
+// files must hold the same bytes as when every page is read whole, also
+// when the device ends a page before or after the lines it announced.
 
 #include "CPlatenry.h"
 #include "ScanWorker_p.h"
