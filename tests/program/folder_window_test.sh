@@ -75,23 +75,13 @@ on_screen bash -c '
         kill "$pid" 2>/dev/null || true
         exit 1
     fi
-    previous="" same=0
-    for _ in $(seq 240); do
-        sleep 0.25
-        import -window root "$out.tmp.png"
-        sum=$(md5sum <"$out.tmp.png")
-        if [ "$sum" = "$previous" ]; then
-            same=$((same + 1))
-        else
-            same=0
-            previous=$sum
-        fi
-        [ "$same" -ge 8 ] && break
-    done
+    source "$PROGRAM_SESSION"
+    settled=1
+    settle "$out.tmp.png" || settled=0
     mv "$out.tmp.png" "$out"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    if [ "$same" -lt 8 ]; then
+    if [ "$settled" != 1 ]; then
         echo "the screen never settled" >&2
         exit 1
     fi

@@ -99,7 +99,8 @@ on_screen bash -c '
     waitFor 120 windowShown "$pid" || fail "no window of Tessaro came up"
     waitFor 60 noOpener || fail "the opener is still running"
     sleep 1
-    import -window root "$out"
+    source "$PROGRAM_SESSION"
+    screen_picture "$out"
 
     # Minimised, the window must come back to the front by the second start.
     for window in $(xdotool search --onlyvisible --pid "$pid"); do

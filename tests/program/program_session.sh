@@ -18,9 +18,11 @@
 #                            starts BUNDLE's program with ARG..., its errors
 #                            into LOG, and waits for its first visible window:
 #                            sets pid and window, or fails (program stopped).
-#   settle PICTURE [TRIES]   pictures of the screen into PICTURE, a quarter
-#                            second apart, until they stay the same for two
-#                            seconds; fails after TRIES pictures (240).
+#   settle PICTURE [TRIES]   looks at the screen a quarter second apart
+#                            until it stays the same for two seconds, then
+#                            pictures it into PICTURE; fails after TRIES
+#                            looks (240), with the last screen in PICTURE.
+#   screen_picture PICTURE   the screen as it is now into PICTURE (PNG).
 #   stop_program             ends the program started above.
 
 PROGRAM_SESSION=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/program_session.sh
@@ -43,8 +45,16 @@ program_scanner() {
     export LD_LIBRARY_PATH="$1/lib/sane${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 }
 
+# Xvfb keeps its screen in a file (XWD) in the folder -fbdir names, so a look
+# at the screen is a checksum of that file: taking a picture with ImageMagick
+# for every look took a second and more on a loaded machine.
 on_screen() {
-    xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- "$@"
+    local frames status=0
+    frames=$(mktemp -d)
+    SCREEN_FRAMES="$frames/Xvfb_screen0" \
+        xvfb-run -a -s "-screen 0 1440x900x24 -fbdir $frames" dbus-run-session -- "$@" || status=$?
+    rm -rf "$frames"
+    return "$status"
 }
 
 fail_on_alert() {
@@ -72,20 +82,27 @@ start_program() {
     return 1
 }
 
+screen_picture() {
+    convert "xwd:$SCREEN_FRAMES" "png:$1"
+}
+
 settle() {
     local previous="" same=0 sum
     for _ in $(seq "${2:-240}"); do
         sleep 0.25
-        import -window root "$1"
-        sum=$(md5sum <"$1")
+        sum=$(md5sum <"$SCREEN_FRAMES")
         if [ "$sum" = "$previous" ]; then
             same=$((same + 1))
         else
             same=0
             previous=$sum
         fi
-        [ "$same" -ge 8 ] && return 0
+        if [ "$same" -ge 8 ]; then
+            screen_picture "$1"
+            return 0
+        fi
     done
+    screen_picture "$1"
     return 1
 }
 
