@@ -4,6 +4,7 @@
 #include "Outfoldry_p.h"
 #include "ImageFileReader.h"
 #include "PageCorrection.h"
+#include "ShownFrame.h"
 #include "StatusCode.h"
 
 #include <QFile>
@@ -127,7 +128,9 @@ StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination
     const QImage image = ImageFileReader::read(from, &status);
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
-    return ImageFileWriter::write(image, to, writeOptionsFrom(settings));
+    // The copy states orientation 1 (or none), so its pixels are as shown.
+    return ImageFileWriter::write(
+        ShownFrame::upright(image, ImageFileReader::jpegOrientation(from)), to, writeOptionsFrom(settings));
 }
 
 StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,
@@ -145,13 +148,16 @@ StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination,
         return copyPdf(from, to, pdfOptionsFrom(settings));
     if (!ImageFileWriter::supports(to))
         return kParamErr;
+    // Fitting the stored pixels to a box turned with them gives the size
+    // the picture as shown would get; they are turned upright after.
     if ((info.pixelSize.height() > info.pixelSize.width()) != (box.height() > box.width()))
         box.transpose();
     StatusCode status = kNoErr;
     const QImage image = ImageFileReader::read(from, &status, box);
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
-    return ImageFileWriter::write(image, to, writeOptionsFrom(settings));
+    const int orientation = info.kind == ImageFileKind::Jpeg ? ImageFileReader::jpegOrientation(from) : 1;
+    return ImageFileWriter::write(ShownFrame::upright(image, orientation), to, writeOptionsFrom(settings));
 }
 
 StatusCode COutfoldry::SetFileDateAtURL(const QUrl& file, const QDateTime& date)

@@ -10,7 +10,7 @@
 #include "OcrEngine.h"
 #include "Outfoldry_p.h"
 #include "PageCorrection.h"
-#include "ShownFrame_p.h"
+#include "ShownFrame.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -258,11 +258,7 @@ StatusCode COutfoldry::CompensateImageSpinNA(QUrl& page, std::int32_t, std::int3
     // The page is corrected as it is shown, and written so (orientation 1).
     const bool jpeg = ImageFileReader::kindOf(path) == ImageFileKind::Jpeg;
     const int orientation = jpeg ? ExifBlock::fromFile(path).orientation() : 1;
-    if (orientation != 1) {
-        const QSize stored = image.size();
-        image = ShownFrame::edited(image, ShownFrame::storedEdit(orientation, stored,
-            QRect(QPoint(0, 0), ShownFrame::shownSize(stored, orientation)), false, false, 0));
-    }
+    image = ShownFrame::upright(image, orientation);
     const int turns = (bits & PageCorrection::kCorrectOrientation) ? OcrEngine::uprightTurns(image) : 0;
     const double skew = (bits & PageCorrection::kCorrectSkew) ? PageCorrection::skewDegrees(image) : 0;
     if (turns == 0 && skew == 0)

@@ -5,7 +5,7 @@
 #include "JpegCodec.h"
 #include "LosslessJpeg_p.h"
 #include "Outfoldry_p.h"
-#include "ShownFrame_p.h"
+#include "ShownFrame.h"
 
 #include <QFileInfo>
 

@@ -148,6 +148,21 @@ ImageFileKind kindOf(const QString& path)
     return ImageFileKind::Unknown;
 }
 
+int jpegOrientation(const QString& path)
+{
+    if (kindOf(path) != ImageFileKind::Jpeg)
+        return 1;
+    const FileOps::InputFile file(path);
+    if (!file.isOpen())
+        return 1;
+    QImageReader reader(file.descriptorPath());
+    // Qt's reader parses the Exif record; its transformation, indexed by its
+    // flags (mirror 1, flip 2, quarter turn 4), names one Exif orientation.
+    static constexpr int kExifForTransformation[] = {1, 2, 4, 3, 6, 7, 5, 8};
+    const int flags = int(reader.transformation()) & 7;
+    return kExifForTransformation[flags];
+}
+
 bool probe(const QString& path, ImageFileInfo* info)
 {
     info->kind = kindOf(path);

@@ -31,6 +31,11 @@ ImageFileKind kindOf(const QString& path);
 // Header facts without decoding the pixels.
 bool probe(const QString& path, ImageFileInfo* info);
 
+// A JPEG's Exif orientation (1..8): how its stored pixels are shown, which
+// read() leaves as they are stored (ShownFrame turns them). 1 for any other
+// file and for a JPEG that states none.
+int jpegOrientation(const QString& path);
+
 // The whole picture, or, with a non-empty `fitWithin`, a copy scaled down to
 // fit it (JPEG decodes at the nearest DCT scale first). The resolution is set
 // on the image, scaled with it. Bilevel pictures come back as Format_Mono

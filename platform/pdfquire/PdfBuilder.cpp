@@ -10,6 +10,7 @@
 #include "PlatformPaths.h"
 #include "PopplerPages_p.h"
 #include "ProcessServices.h"
+#include "ShownFrame.h"
 #include "StatusCode.h"
 #include "TiffCodec.h"
 
@@ -240,10 +241,14 @@ StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int
     const int bits = options.correction;
     JpegInfo jpeg;
     bool passThrough = false;
+    int orientation = 1;
     if (isJpeg) {
         if (!JpegCodec::probeFile(path, &jpeg))
             return kIoErr;
-        passThrough = jpeg.embeddable && options.images == PdfImageHandling::KeepOriginal;
+        // A PDF reader shows the blocks as they lie: a camera photo whose
+        // Exif turns or mirrors them is decoded and stored upright.
+        orientation = ImageFileReader::jpegOrientation(path);
+        passThrough = jpeg.embeddable && options.images == PdfImageHandling::KeepOriginal && orientation == 1;
     }
     const bool needsPixels = !passThrough || bits != 0 || options.searchable;
     QImage pixels;
@@ -252,6 +257,7 @@ StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int
         pixels = ImageFileReader::read(path, &status);
         if (pixels.isNull())
             return status == kNoErr ? kIoErr : status;
+        pixels = ShownFrame::upright(pixels, orientation);
         if (bits & PageCorrection::kCorrectSkew) {
             const double degrees = PageCorrection::skewDegrees(pixels);
             if (degrees != 0) {

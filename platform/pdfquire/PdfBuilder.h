@@ -2,7 +2,9 @@
 
 // The one PDF builder of the application: one page per picture, PDF sources'
 // pages copied with their rotation. A JPEG picture is embedded as it is (the
-// file's bytes become the image stream); other pictures are stored lossless
+// file's bytes become the image stream) unless its Exif orientation turns or
+// mirrors it: that one is decoded and stored upright, as viewers show it,
+// since a PDF reader ignores Exif. Other pictures are stored lossless
 // (Flate), 1-bit ones as CCITT Group 4; the page is the picture's size at its
 // resolution. Picture data is read from the page files, or from spill files
 // in the temporary folder, while the PDF is written, so memory stays bounded

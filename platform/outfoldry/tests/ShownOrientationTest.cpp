@@ -15,10 +15,12 @@
 #include <QTransform>
 
 #include <exiv2/exiv2.hpp>
+#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -210,6 +212,88 @@ INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoExport,
                              return "orientation" + std::to_string(std::get<0>(info.param)) + "_"
                                  + kAskedEdits[std::get<1>(info.param)].name;
                          });
+
+// Page 1 of a PDF as a reader shows it, at the resolution that gives its
+// longer side as many pixels as the picture's; null when it cannot be read.
+QImage shownPdfPage(const QString& path)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->numPages() < 1)
+        return {};
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    const QSizeF points = page->pageSizeF();
+    const double dpi = 72.0 * std::max(kShownSize.width(), kShownSize.height())
+        / std::max(points.width(), points.height());
+    return page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture that may be a pixel off the fixture's size, or smaller by a
+// whole factor, brought to it so its cells can be compared; a picture of the
+// other proportions is left as it is, for the size check to refuse.
+QImage atShownSize(const QImage& picture)
+{
+    if ((picture.width() > picture.height()) != (kShownSize.width() > kShownSize.height()))
+        return picture;
+    return picture.scaled(kShownSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The copies that keep no Exif orientation: each must hold the picture as
+// shown, whatever the source's orientation said.
+class TaggedPhotoCopy : public ExportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TaggedPhotoCopy, EveryRoadWritesThePictureAsShown)
+{
+    const int orientation = GetParam();
+    const QString photo = writeJpegWithExif(file(QStringLiteral("photo.jpg")), storedPicture(orientation),
+                                            {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Cam")},
+                                             {QStringLiteral("Exif.Image.Orientation"), QString::number(orientation)}});
+    const QUrl source = QUrl::fromLocalFile(photo);
+    const QImage want = shownPicture();
+    const auto statedOrientation = [](const QString& path) {
+        return exifOf(path).value(QStringLiteral("Exif.Image.Orientation"), QStringLiteral("1"));
+    };
+
+    for (const char* suffix : {"jpg", "png"}) {
+        SCOPED_TRACE(suffix);
+        const QUrl converted = url(QStringLiteral("converted.") + QLatin1String(suffix));
+        ASSERT_EQ(COutfoldry::ConvertFileNA(source, converted), kNoErr);
+        expectSameCells(asAViewerShowsIt(converted.toLocalFile()), want, "converted");
+
+        // A portrait box turns with the picture: half the shown size.
+        const QUrl resized = url(QStringLiteral("resized.") + QLatin1String(suffix));
+        OutfoldryRect box;
+        box.right = std::int16_t(kShownSize.height() / 2);
+        box.bottom = std::int16_t(kShownSize.width() / 2);
+        ASSERT_EQ(COutfoldry::ResizeFileNA(source, resized, box), kNoErr);
+        const QImage small = asAViewerShowsIt(resized.toLocalFile());
+        EXPECT_EQ(small.size(), kShownSize / 2);
+        expectSameCells(atShownSize(small), want, "resized");
+        if (QLatin1String(suffix) == QLatin1String("jpg")) {
+            EXPECT_EQ(statedOrientation(converted.toLocalFile()), QStringLiteral("1"));
+            EXPECT_EQ(statedOrientation(resized.toLocalFile()), QStringLiteral("1"));
+        }
+    }
+
+    // A PDF reader knows no Exif: the page itself must be upright. An
+    // untagged photo's data still goes in as it is.
+    const QUrl pdf = url(QStringLiteral("photo.pdf"));
+    ASSERT_EQ(COutfoldry::ConvertFileNA(source, pdf), kNoErr);
+    const QString pdfPath = pdf.toLocalFile();
+    QString report;
+    EXPECT_TRUE(qpdfCheckPasses(pdfPath, &report)) << qPrintable(report);
+    const QImage page = shownPdfPage(pdfPath);
+    ASSERT_FALSE(page.isNull());
+    expectSameCells(atShownSize(page), want, "the PDF page");
+    const std::vector<PageImage> images = pageImages(pdfPath, 0);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].filter, QByteArray("/DCTDecode"));
+    if (orientation == 1) {
+        EXPECT_EQ(images[0].rawStream, fileBytes(photo)) << "embedded as it is";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoCopy, ::testing::Range(1, 9),
+                         [](const auto& info) { return "orientation" + std::to_string(info.param); });
 
 // A page of text lines.
 QImage linesOfText()

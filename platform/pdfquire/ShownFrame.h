@@ -31,4 +31,7 @@ StoredEdit storedEdit(int orientation, const QSize& stored, const QRect& shownCr
 // `stored` edited so; the resolution follows the pixels.
 QImage edited(const QImage& stored, const StoredEdit& edit);
 
+// The whole picture as shown under `orientation`; `stored` itself for 1.
+QImage upright(const QImage& stored, int orientation);
+
 } // namespace ShownFrame

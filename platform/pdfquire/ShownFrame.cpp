@@ -1,4 +1,4 @@
-#include "ShownFrame_p.h"
+#include "ShownFrame.h"
 
 #include "JpegCodec.h"
 #include "PageCorrection.h"
@@ -100,6 +100,14 @@ QImage edited(const QImage& stored, const StoredEdit& edit)
     QImage image = stored.copy(edit.crop).mirrored(edit.flipHorizontal, edit.flipVertical);
     JpegCodec::setImageDpi(image, dpi);
     return PageCorrection::turned(image, edit.quarterTurns);
+}
+
+QImage upright(const QImage& stored, int orientation)
+{
+    if (orientation <= 1 || orientation > 8)
+        return stored;
+    const QRect whole(QPoint(0, 0), shownSize(stored.size(), orientation));
+    return edited(stored, storedEdit(orientation, stored.size(), whole, false, false, 0));
 }
 
 } // namespace ShownFrame
