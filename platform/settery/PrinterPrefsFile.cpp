@@ -74,13 +74,19 @@ QString checkRecord(const StoredPrinterRecord& record)
     return {};
 }
 
-// Packs records as qCompress(bytes, 9) does, byte for byte (the length in
-// front, then a zlib stream at level 9 with zlib's default window and
-// memory), but keeps one compressor and one output buffer for all records of
-// a file instead of setting up about 900 KB afresh for each.
+// Packs records in the form qCompress gives (the length as 4 bytes
+// big-endian, then a zlib stream), keeping one compressor and one output
+// buffer for all records of a file. A record is mostly empty buffers: zlib's
+// fastest level with a small hash table packs the eight records of a file
+// to about 35 KB at a third of the time level 9 took (which packed them to
+// 9 KB); any level inflates the same way, so files written at level 9 read
+// as before.
 class RecordPacker {
 public:
-    RecordPacker() { ready = deflateInit(&stream, kLevel) == Z_OK; }
+    RecordPacker()
+    {
+        ready = deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~RecordPacker()
     {
         if (ready)
@@ -116,7 +122,11 @@ public:
     }
 
 private:
-    static constexpr int kLevel = 9;
+    static constexpr int kLevel = 1;
+    static constexpr int kWindowBits = 15;
+    // The hash table's size: zlib clears and slides it as it goes, and a
+    // larger one finds nothing more in these records.
+    static constexpr int kMemLevel = 1;
     z_stream stream {};
     bool ready = false;
     bool used = false;
