@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedRecordCase{"compressedLengthDiffersFromTheStream",
                           entry(QStringLiteral("Bad"), packed(65, qCompress(record("S800")).mid(4))), 2},
         DroppedRecordCase{"compressedStreamDamaged", entry(QStringLiteral("Bad"), packed(64, QByteArray(40, 'z'))), 2},
+        DroppedRecordCase{"compressedChecksumWrong",
+                          entry(QStringLiteral("Bad"), [] {
+                              QByteArray bytes = qCompress(record("S800"));
+                              bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
+                              return bytes;
+                          }()), 2},
+        DroppedRecordCase{"compressedStreamWithBytesAfterIt",
+                          entry(QStringLiteral("Bad"), qCompress(record("S800")) + "x"), 2},
         DroppedRecordCase{"compressedRecordOnlyALength", entry(QStringLiteral("Bad"), packed(64, QByteArray())), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -163,6 +171,13 @@ TEST_F(PrinterPrefsTest, EachStoredRecordIsItsLengthThenAStreamOfItsOwn)
 {
     QList<StoredPrinterRecord> printers = fullSizePrinters(3);
     printers.insert(1, {QStringLiteral("Small"), QString(), record("S800", 's'), {}});
+    // Few zeros and a length that is no multiple of eight.
+    QByteArray noise = record("S800");
+    noise.resize(100003);
+    quint32 state = 777;
+    for (qsizetype at = 16; at < noise.size(); ++at)
+        noise[at] = char((state = state * 1664525u + 1013904223u) >> 24);
+    printers.append({QStringLiteral("Noise"), QString(), noise, {}});
     ASSERT_TRUE(PreferenceManager().writePrinterPrefs(printers));
 
     QString error;
