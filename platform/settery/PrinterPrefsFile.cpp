@@ -327,7 +327,8 @@ bool PrinterPrefsFile::read(QList<StoredPrinterRecord>* records, const PrinterRe
     for (qsizetype i = 0; i < entries.size(); ++i) {
         StoredPrinterRecord record;
         QString reason;
-        if (recordFromEntry(entries[i], version, unpacker, &budget, &record, &reason) && (reason = checkRecord(record)).isEmpty()
+        if (recordFromEntry(entries[i], version, unpacker, &budget, &record, &reason)
+            && (reason = checkRecord(record)).isEmpty()
             && (!validate || validate(record, &reason))) {
             records->append(std::move(record));
             continue;
