@@ -139,9 +139,9 @@ std::uint32_t bigEndianAt(const QByteArray& bytes, qsizetype at)
 // big-endian, then a zlib stream), keeping one compressor and one output
 // buffer for all records of a file. A record is mostly empty buffers: zlib's
 // fastest level with a small hash table packs the eight records of a file
-// to about 35 KB at a third of the time level 9 took (which packed them to
-// 9 KB); any level inflates the same way, so files written at level 9 read
-// as before. zlib writes the raw data; the header and the checksum are
+// to about 35 KB in a quarter of the time level 9 took (which packed them
+// to 9 KB); any level inflates the same way, so files written at level 9
+// read as before. zlib writes the raw data; the header and the checksum are
 // added here.
 class RecordPacker {
 public:
