@@ -88,12 +88,21 @@ std::map<QString, QString> groupKeys(const QString& entryPath)
     QFile file(entryPath);
     if (!file.open(QIODevice::ReadOnly))
         return keys;
+    const QByteArray text = file.read(kMaxDesktopEntryBytes);
     bool inEntry = false;
-    for (const QByteArray& rawLine : file.read(kMaxDesktopEntryBytes).split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0)
+            end = text.size();
+        const QString line = QString::fromUtf8(QByteArrayView(text).sliced(from, end - from)).trimmed();
+        from = end + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
+            // The group ends at the next header: what follows (actions,
+            // other groups) is not looked at.
+            if (inEntry)
+                break;
             inEntry = line == QLatin1String("[Desktop Entry]");
             continue;
         }

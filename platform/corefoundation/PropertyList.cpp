@@ -152,12 +152,18 @@ private:
                     xml.raiseError(QStringLiteral("Expected character data."));
                 break;
             }
+            // Written through a pointer into room made for the whole piece:
+            // appending byte by byte cost more than the decoding.
             const QStringView text = xml.text();
+            const qsizetype before = compact.size();
+            compact.resize(before + text.size());
+            char* to = compact.data() + before;
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
-                    compact.append(u < 0x100 ? char(u) : '?');
+                    *to++ = u < 0x100 ? char(u) : '?';
             }
+            compact.truncate(to - compact.constData());
         }
         if (xml.hasError()) {
             fail(xml.errorString());

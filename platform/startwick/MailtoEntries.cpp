@@ -3,14 +3,17 @@
 #include "DesktopLaunchEntry.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <string_view>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -25,17 +28,57 @@ qint64 modifiedNs(const QString& path)
     return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-// The ".desktop" files of a folder, unsorted, without a pattern match.
-QStringList entryNames(const QDir& dir)
+// An entry's file name: ".desktop" at the end, not hidden.
+bool isEntryName(std::string_view name)
+{
+    constexpr std::string_view suffix = ".desktop";
+    return name.size() > suffix.size() && name.ends_with(suffix) && name.front() != '.';
+}
+
+// A regular file or a link to one, as the folder listing counts entries.
+bool isEntryFile(int folder, const char* name, unsigned char type)
+{
+    if (type == DT_REG)
+        return true;
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return false;
+    struct stat info {};
+    return ::fstatat(folder, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+// The ".desktop" files of a folder (regular files or links to one, hidden
+// ones left out), unsorted. Read with readdir: the directory iterator makes
+// a file information object for each of the thousands of entries a desktop
+// holds, which cost more than the whole rest of the search.
+QStringList entryNames(const QString& path)
 {
     QStringList names;
-    QDirIterator it(dir.path(), QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.endsWith(QLatin1String(".desktop")))
-            names.append(name);
+    DIR* const folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        return names;
+    while (const dirent* item = ::readdir(folder)) {
+        const std::string_view name = item->d_name;
+        if (isEntryName(name) && isEntryFile(::dirfd(folder), item->d_name, item->d_type))
+            names.append(QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))));
     }
+    ::closedir(folder);
+    return names;
+}
+
+// Of `ids`, those the listing of `path` would hold, without listing it.
+QStringList existingEntries(const QString& path, const QStringList& ids)
+{
+    QStringList names;
+    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return names;
+    for (const QString& id : ids) {
+        const QByteArray name = QFile::encodeName(id);
+        if (isEntryName(std::string_view(name.constData(), std::size_t(name.size())))
+            && isEntryFile(folder, name.constData(), DT_UNKNOWN))
+            names.append(id);
+    }
+    ::close(folder);
     return names;
 }
 
@@ -54,11 +97,18 @@ std::optional<QStringList> mimeIndexEntries(const QString& indexFile, const QStr
     if (file.size() > kMaxIndexBytes || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray wanted = mimeType.toUtf8() + '=';
+    // Read at once and scanned in place: line by line through the device
+    // took longer than the rest of the search.
+    const QByteArray text = file.readAll();
     bool inIndex = false;
     bool sawGroup = false;
     QStringList ids;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = QByteArrayView(text).sliced(from, end - from).trimmed();
+        from = end + 1;
         if (line.startsWith('[')) {
             inIndex = line == "[MIME Cache]";
             sawGroup = sawGroup || inIndex;
@@ -66,8 +116,12 @@ std::optional<QStringList> mimeIndexEntries(const QString& indexFile, const QStr
         }
         if (!inIndex || !line.startsWith(wanted))
             continue;
-        for (const QByteArray& id : line.mid(wanted.size()).split(';')) {
-            const QString name = QString::fromUtf8(id.trimmed());
+        for (QByteArrayView rest = line.sliced(wanted.size()); !rest.isEmpty();) {
+            qsizetype stop = rest.indexOf(';');
+            if (stop < 0)
+                stop = rest.size();
+            const QString name = QString::fromUtf8(rest.first(stop).trimmed());
+            rest = rest.sliced(std::min(stop + 1, rest.size()));
             if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !ids.contains(name))
                 ids.append(name);
         }
@@ -81,46 +135,49 @@ QStringList mailtoEntryFiles()
 {
     QStringList result;
     QSet<QString> earlier;   // ids of the folders before: they hide the same id here
-    // Names of the folders before, hashed into `earlier` only when a later
-    // folder has entries they could hide.
+    // The folders before whose ids are not in `earlier` yet: listed and
+    // hashed only when a later folder has entries they could hide.
     QList<QStringList> earlierNames;
+    QStringList unlistedFolders;
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         const QDir dir(folder);
         const QFileInfo index(dir.filePath(QStringLiteral("mimeinfo.cache")));
         const std::optional<QStringList> listed =
             index.isFile() ? mimeIndexEntries(index.filePath(), kMailto) : std::nullopt;
         // An index written since the folder last changed knows every entry:
-        // only the entries it names are read, and no entry is looked at
-        // otherwise. The desktop's tool renames its index into place, which
-        // changes the folder just after the index was written.
+        // only the entries it names are read, and the folder is not listed.
+        // The desktop's tool renames its index into place, which changes the
+        // folder just after the index was written.
         const qint64 indexNs = listed ? modifiedNs(index.filePath()) : 0;
         const bool current = listed && indexNs + kRenameSlackNs >= modifiedNs(folder);
-        const QStringList names = entryNames(dir);
-        if (!names.isEmpty()) {
-            for (const QStringList& before : std::as_const(earlierNames))
-                earlier.unite(QSet<QString>(before.cbegin(), before.cend()));
-            earlierNames.clear();
-        }
+        QStringList names;   // this folder's ids, when it was listed
         QStringList candidates;
         if (current) {
-            const QSet<QString> named(listed->cbegin(), listed->cend());
-            for (const QString& name : names) {
-                if (named.contains(name) && !earlier.contains(name))
-                    candidates.append(name);
-            }
+            candidates = existingEntries(folder, *listed);
         } else {
             // Without an index every entry is read; with an older one, the
             // entries it names and those written after it.
+            names = entryNames(folder);
             const QSet<QString> named = listed ? QSet<QString>(listed->cbegin(), listed->cend()) : QSet<QString>();
-            for (const QString& name : names) {
-                if (earlier.contains(name))
-                    continue;
+            for (const QString& name : std::as_const(names)) {
                 if (!listed || named.contains(name) || modifiedNs(dir.filePath(name)) > indexNs)
                     candidates.append(name);
             }
         }
-        earlierNames.append(names);
-        for (const QString& name : candidates) {
+        if (!candidates.isEmpty()) {
+            for (const QString& before : std::as_const(unlistedFolders))
+                earlierNames.append(entryNames(before));
+            unlistedFolders.clear();
+            for (const QStringList& before : std::as_const(earlierNames))
+                earlier.unite(QSet<QString>(before.cbegin(), before.cend()));
+            earlierNames.clear();
+            candidates.removeIf([&earlier](const QString& name) { return earlier.contains(name); });
+        }
+        if (current)
+            unlistedFolders.append(folder);
+        else
+            earlierNames.append(names);
+        for (const QString& name : std::as_const(candidates)) {
             const QString path = dir.filePath(name);
             const std::optional<DesktopLaunchEntry> read = DesktopLaunchEntry::read(path);
             if (read && read->mimeTypes.contains(kMailto))

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace PrinterPrefCodec {
 
@@ -36,24 +37,27 @@ class Checker {
 public:
     QString error() const { return firstError; }
 
-    // Scoped path component ("oneClickPref[3].scanInfo.").
+    // Scoped path component ("oneClickPref[3].scanInfo."), "name[first][second]"
+    // with the indexes that are not negative. Kept as parts and spelled out
+    // only for an error: a record passes thousands of scopes.
     class Scope {
     public:
-        Scope(Checker& checker, const QString& name) : checker(checker), outer(checker.path)
+        Scope(Checker& checker, const char* name, int first = -1, int second = -1) : checker(checker)
         {
-            checker.path += name + QLatin1Char('.');
+            checker.frames.push_back({name, first, second});
         }
-        ~Scope() { checker.path = outer; }
+        ~Scope() { checker.frames.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
 
     private:
         Checker& checker;
-        QString outer;
     };
 
     void require(bool ok, const char* field, const QString& why)
     {
         if (!ok && firstError.isEmpty())
-            firstError = path + QLatin1String(field) + QStringLiteral(": ") + why;
+            firstError = pathText() + QLatin1String(field) + QStringLiteral(": ") + why;
     }
     void range(std::int64_t value, std::int64_t low, std::int64_t high, const char* field)
     {
@@ -87,7 +91,27 @@ public:
     }
 
 private:
-    QString path;
+    struct Frame {
+        const char* name;
+        int first;
+        int second;
+    };
+
+    QString pathText() const
+    {
+        QString text;
+        for (const Frame& frame : frames) {
+            text += QLatin1String(frame.name);
+            for (const int index : {frame.first, frame.second}) {
+                if (index >= 0)
+                    text += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+            }
+            text += QLatin1Char('.');
+        }
+        return text;
+    }
+
+    std::vector<Frame> frames;
     QString firstError;
 };
 
@@ -145,7 +169,7 @@ void check(Checker& c, const ScanPref& p)
     c.range(p.sheetType, 0, kNumSheetTypes - 1, "sheetType");
     c.range(p.filmType, 0, 2, "filmType");
     for (int i = 0; i < kNumSheetTypes; ++i) {
-        Checker::Scope scope(c, QStringLiteral("typeInfo[%1]").arg(i));
+        Checker::Scope scope(c, "typeInfo", i);
         check(c, p.typeInfo[i]);
     }
 }
@@ -176,7 +200,7 @@ void check(Checker& c, const ScanActionInfo& a, bool indexesMailerList = false)
     c.flag(a.changeSendFileSize, "changeSendFileSize");
     c.flag(a.pdfSearchable, "pdfSearchable");
     c.flag(a.pdfSearchable_device, "pdfSearchable_device");
-    Checker::Scope scope(c, QStringLiteral("scanInfo"));
+    Checker::Scope scope(c, "scanInfo");
     check(c, a.scanInfo);
 }
 
@@ -188,7 +212,7 @@ void check(Checker& c, const PushScanPref& p)
     }
     for (int t = 0; t < kNumPushScanTypes; ++t) {
         for (int o = 0; o < kNumPushScanOperations; ++o) {
-            Checker::Scope scope(c, QStringLiteral("pushScanInfo[%1][%2]").arg(t).arg(o));
+            Checker::Scope scope(c, "pushScanInfo", t, o);
             check(c, p.pushScanInfo[t][o]);
         }
     }
@@ -208,15 +232,15 @@ QString validate(const PrinterPref& pref)
         c.require(false, "signature", QStringLiteral("'%1' instead of 'S800'").arg(fourccText(pref.signature)));
     c.flag(pref.inUse, "inUse");
     for (int s = 0; s < kNumScanSources; ++s) {
-        Checker::Scope scope(c, QStringLiteral("scanPref[%1]").arg(s));
+        Checker::Scope scope(c, "scanPref", s);
         check(c, pref.scanPref[s]);
     }
     {
-        Checker::Scope scope(c, QStringLiteral("pushScanPref"));
+        Checker::Scope scope(c, "pushScanPref");
         check(c, pref.pushScanPref);
     }
     for (int k = 0; k < kNumOneClickKinds; ++k) {
-        Checker::Scope scope(c, QStringLiteral("oneClickPref[%1]").arg(k));
+        Checker::Scope scope(c, "oneClickPref", k);
         check(c, pref.oneClickPref[k], k == int(OneClickKind::Mail));
     }
     c.flag(pref.isCombine, "isCombine");

@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedRecordCase{"compressedLengthDiffersFromTheStream",
                           entry(QStringLiteral("Bad"), packed(65, qCompress(record("S800")).mid(4))), 2},
         DroppedRecordCase{"compressedStreamDamaged", entry(QStringLiteral("Bad"), packed(64, QByteArray(40, 'z'))), 2},
+        DroppedRecordCase{"compressedChecksumWrong",
+                          entry(QStringLiteral("Bad"), [] {
+                              QByteArray bytes = qCompress(record("S800"));
+                              bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
+                              return bytes;
+                          }()), 2},
+        DroppedRecordCase{"compressedStreamWithBytesAfterIt",
+                          entry(QStringLiteral("Bad"), qCompress(record("S800")) + "x"), 2},
         DroppedRecordCase{"compressedRecordOnlyALength", entry(QStringLiteral("Bad"), packed(64, QByteArray())), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -156,13 +164,20 @@ TEST_F(PrinterPrefsTest, TwentyFivePrintersOfFullSizeLoadAgain)
     EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".bad")));
 }
 
-// Earlier versions packed each record on its own with qCompress at level 9;
-// the bytes in the file stay exactly those, for every record of a file,
-// whatever the records before it held.
-TEST_F(PrinterPrefsTest, EachStoredRecordIsPackedAsItsOwnLevelNineStream)
+// Each record is stored on its own: its length as 4 bytes big-endian, then a
+// zlib stream that unpacks to exactly its bytes, whatever the records before
+// it in the same file held.
+TEST_F(PrinterPrefsTest, EachStoredRecordIsItsLengthThenAStreamOfItsOwn)
 {
     QList<StoredPrinterRecord> printers = fullSizePrinters(3);
     printers.insert(1, {QStringLiteral("Small"), QString(), record("S800", 's'), {}});
+    // Few zeros and a length that is no multiple of eight.
+    QByteArray noise = record("S800");
+    noise.resize(100003);
+    quint32 state = 777;
+    for (qsizetype at = 16; at < noise.size(); ++at)
+        noise[at] = char((state = state * 1664525u + 1013904223u) >> 24);
+    printers.append({QStringLiteral("Noise"), QString(), noise, {}});
     ASSERT_TRUE(PreferenceManager().writePrinterPrefs(printers));
 
     QString error;
@@ -172,19 +187,45 @@ TEST_F(PrinterPrefsTest, EachStoredRecordIsPackedAsItsOwnLevelNineStream)
     ASSERT_EQ(entries.size(), printers.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QByteArray bytes = entries[i].toMap().value(QStringLiteral("Record")).toByteArray();
-        EXPECT_TRUE(bytes == qCompress(printers[i].record, 9)) << "printer " << i;
+        ASSERT_GT(bytes.size(), 4) << "printer " << i;
+        quint32 length = 0;
+        for (int at = 0; at < 4; ++at)
+            length = (length << 8) | quint8(bytes[at]);
+        EXPECT_EQ(length, quint32(printers[i].record.size())) << "printer " << i;
+        // qUncompress takes exactly this form: the length, then a zlib stream.
+        EXPECT_TRUE(qUncompress(bytes) == printers[i].record) << "printer " << i;
     }
 }
 
-TEST_F(PrinterPrefsTest, AFileOfTheOldUncompressedFormLoads)
+// Files written by earlier versions: records kept as they are (version 1),
+// and records packed one by one with qCompress at level 9 (version 2).
+struct EarlierFileCase {
+    const char* name;
+    qint64 version;
+    QByteArray (*store)(const QByteArray& record);
+};
+
+class EarlierFile : public PrinterPrefsTest, public ::testing::WithParamInterface<EarlierFileCase> {};
+
+TEST_P(EarlierFile, LoadsEveryRecord)
 {
-    const QList<StoredPrinterRecord> printers = fullSizePrinters(2);
-    writeStored({entry(printers[0].printerName, printers[0].record), entry(printers[1].printerName, printers[1].record)});
+    const QList<StoredPrinterRecord> printers = fullSizePrinters(3);
+    QVariantList entries;
+    for (const StoredPrinterRecord& printer : printers)
+        entries.append(entry(printer.printerName, GetParam().store(printer.record)));
+    writeStored(entries, GetParam().version);
     QList<StoredPrinterRecord> read;
     ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
-    ASSERT_EQ(read.size(), 2);
-    EXPECT_TRUE(read[1].record == printers[1].record);
+    ASSERT_EQ(read.size(), printers.size());
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_TRUE(read[i].record == printers[i].record) << "printer " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settery, EarlierFile,
+    ::testing::Values(EarlierFileCase{"uncompressed", 1, [](const QByteArray& bytes) { return bytes; }},
+                      EarlierFileCase{"levelNine", 2, [](const QByteArray& bytes) { return qCompress(bytes, 9); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterPrefsTest, AListTheReaderWouldRefuseIsNotWrittenAndTheOldFileStays)
 {

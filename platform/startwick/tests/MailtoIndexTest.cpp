@@ -7,6 +7,7 @@
 #include "TempHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -124,6 +125,25 @@ TEST_F(MailtoShadowing, ACurrentIndexIsTakenAtItsWord)
     writeTestFile(entryPath("system", QStringLiteral("mimeinfo.cache")),
                   "[MIME Cache]\nx-scheme-handler/mailto=named.desktop;\n");
     EXPECT_EQ(mailtoEntryFiles(), QStringList {entryPath("system", QStringLiteral("named.desktop"))});
+}
+
+// A folder whose index is current is not listed for its own search, yet its
+// ids still hide those of the folders after it; a name the index gives that
+// is no entry file (a folder, a hidden file) counts for nothing.
+TEST_F(MailtoShadowing, AFolderTakenFromItsIndexStillHidesTheIdsAfterIt)
+{
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    writeEntry("user", QStringLiteral("letters.desktop"), kOtherBody, old);
+    writeEntry("user", QStringLiteral(".hidden.desktop"), kMailtoBody, old);
+    ASSERT_TRUE(QDir().mkpath(entryPath("user", QStringLiteral("folder.desktop"))));
+    writeEntry("system", QStringLiteral("letters.desktop"), kMailtoBody, old);
+    writeEntry("system", QStringLiteral("post.desktop"), kMailtoBody, old);
+    writeTestFile(entryPath("user", QStringLiteral("mimeinfo.cache")),
+                  "[MIME Cache]\ntext/plain=letters.desktop;\n"
+                  "x-scheme-handler/mailto=.hidden.desktop;folder.desktop;\n");
+    writeTestFile(entryPath("system", QStringLiteral("mimeinfo.cache")),
+                  "[MIME Cache]\nx-scheme-handler/mailto=letters.desktop;post.desktop;\n");
+    EXPECT_EQ(mailtoEntryFiles(), QStringList {entryPath("system", QStringLiteral("post.desktop"))});
 }
 
 } // namespace
