@@ -5,11 +5,16 @@
 // given and as lcms2 optimises it; and a 16-bit table over R, G, B 16-bit
 // pixels against TYPE_RGB_16. Outputs are compared first; then 5 interleaved
 // runs of each side, medians and the ratio ours / faster peer are printed.
-// Last, the library's AVX2 path (its default where the processor has it)
-// against its plain path.
+// Then a 17-point 8-bit table over packed pixels against the image library's
+// CIB_TetraIPLRGB (an 8-bit three-channel image through a 17-point table of
+// the same values in 8.8): the same grid, 0, 16, ..., 240, 255, and the same
+// integer weights on both sides. Last, the library's AVX2 path (its default
+// where the processor has it) against its plain path.
 
 #include "BenchPhoto.h"
 #include "BenchTiming.h"
+#include "CIB3DRGB.h"
+#include "CIBImageYCC24.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
@@ -25,12 +30,13 @@
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000, kPoints = 33, kRuns = 5;
+constexpr int kWidth = 4000, kHeight = 3000, kPoints = 33, kImagePoints = 17, kRuns = 5;
 
 // A smooth colour change: a mild matrix and a gamma, node values 0..1.
-double node(int axis, int i, int j, int k)
+double node(int axis, int i, int j, int k, int points = kPoints)
 {
-    const double v[3] = {i / 32.0, j / 32.0, k / 32.0};
+    const double last = points - 1;
+    const double v[3] = {i / last, j / last, k / last};
     const double mixed = 0.8 * v[axis] + 0.1 * v[(axis + 1) % 3] + 0.1 * v[(axis + 2) % 3];
     return std::pow(mixed, 0.9);
 }
@@ -170,6 +176,45 @@ int main()
              {"lcms2 cmsDoTransform TYPE_BGRA_8, optimised",
               [&] { cmsDoTransform(bgraOptimised, bgra.data(), peer8.data(), n); }, {}}},
             0.3);
+
+    // The image library's table: the same 8-bit values, as 8.8. Its image
+    // borrows the packed pixels; rows are the picture's width, unpadded.
+    const std::size_t imageNodes = std::size_t(kImagePoints) * kImagePoints * kImagePoints;
+    std::vector<std::uint8_t> table17(imageNodes * 3);
+    CIB3DRGB imageTable;
+    imageTable.SetUpLUT();
+    at = 0;
+    for (int i = 0; i < kImagePoints; ++i)
+        for (int j = 0; j < kImagePoints; ++j)
+            for (int k = 0; k < kImagePoints; ++k, ++at)
+                for (int c = 0; c < 3; ++c) {
+                    table17[at * 3 + c] = std::uint8_t(std::lround(node(c, i, j, k, kImagePoints) * 255));
+                    imageTable.GetTable()[at * 3 + c] = static_cast<unsigned short>(table17[at * 3 + c] * 256);
+                }
+    imageTable.MarkFilled();
+    tagPTRHDL control17 {};
+    IPLSPEC spec17 = spec;
+    spec17.nodes[0] = spec17.nodes[1] = spec17.nodes[2] = kImagePoints;
+    if (IPLAlloc(&control17, &spec17) != 0) {
+        std::fprintf(stderr, "IPLAlloc failed\n");
+        return 1;
+    }
+    std::vector<std::uint8_t> ours17(pixels * 3), image17(pixels * 3);
+    CIBImageYCC24 imageSource, imageResult;
+    imageSource.SetBufferWithoutCopy(bgr.data(), kWidth, kHeight, kWidth * 3);
+    imageResult.SetBufferWithoutCopy(image17.data(), kWidth, kHeight, kWidth * 3);
+    IPLCorrectionTetra(&control17, table17.data(), bgr.data(), ours17.data(), pixels, 3, 3);
+    imageSource.Apply3DLUT(&imageResult, &imageTable, nullptr);
+    std::printf("17-point 8-bit: largest difference to CIB_TetraIPLRGB %d\n",
+                largestDifference(ours17.data(), 3, image17.data(), 3, pixels));
+    compare("17-point table, 8-bit packed (step 3), against the image library",
+            {{"IPLCorrectionTetra",
+              [&] { IPLCorrectionTetra(&control17, table17.data(), bgr.data(), ours17.data(), pixels, 3, 3); }, {}},
+             {"CIB_TetraIPLRGB (CIBImageYCC24::Apply3DLUT, CIB3DRGB)",
+              [&] { imageSource.Apply3DLUT(&imageResult, &imageTable, nullptr); }, {}}},
+            1.0);
+    IPLFree(&control17);
+
     if (ZeltTest::vectorInterpolationAvailable()) {
         const auto run = [&](bool vector) {
             ZeltTest::useVectorInterpolation(vector);

@@ -130,7 +130,7 @@ StatusCode COutfoldry::ConvertFileNA(const QUrl& source, const QUrl& destination
         return status == kNoErr ? kIoErr : status;
     // The copy states orientation 1 (or none), so its pixels are as shown.
     return ImageFileWriter::write(
-        ShownFrame::upright(image, ImageFileReader::jpegOrientation(from)), to, writeOptionsFrom(settings));
+        ShownFrame::upright(image, ImageFileReader::orientation(from)), to, writeOptionsFrom(settings));
 }
 
 StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,
@@ -156,8 +156,8 @@ StatusCode COutfoldry::ResizeFileNA(const QUrl& source, const QUrl& destination,
     const QImage image = ImageFileReader::read(from, &status, box);
     if (image.isNull())
         return status == kNoErr ? kIoErr : status;
-    const int orientation = info.kind == ImageFileKind::Jpeg ? ImageFileReader::jpegOrientation(from) : 1;
-    return ImageFileWriter::write(ShownFrame::upright(image, orientation), to, writeOptionsFrom(settings));
+    return ImageFileWriter::write(ShownFrame::upright(image, ImageFileReader::orientation(from)), to,
+                                  writeOptionsFrom(settings));
 }
 
 StatusCode COutfoldry::SetFileDateAtURL(const QUrl& file, const QDateTime& date)

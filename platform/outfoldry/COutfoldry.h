@@ -58,7 +58,8 @@ class COutfoldry {
 public:
     // Writes the source in the format of the destination's extension (".jpg",
     // ".tif", ".pct", ".pdf"); a PDF source's pages are copied into a PDF.
-    // A JPEG is written as shown, turned by its Exif orientation.
+    // A JPEG or TIFF is written as shown, turned by its Exif or TIFF
+    // orientation.
     static StatusCode ConvertFileNA(const QUrl& source, const QUrl& destination, const ExportOptions& options = {});
 
     // One PDF of the first `count` sources in order. ocrHandOver 1: the PDF is
@@ -84,8 +85,8 @@ public:
 
     // A copy fitted within the rectangle's size in the picture's own
     // orientation (a portrait picture fits the box turned), never enlarged,
-    // written by the destination's extension, as shown (a JPEG turned by its
-    // Exif orientation). A PDF source is copied as it is: its pages have no
+    // written by the destination's extension, as shown (a JPEG or TIFF turned
+    // by its orientation). A PDF source is copied as it is: its pages have no
     // pixel size to reduce.
     static StatusCode ResizeFileNA(const QUrl& source, const QUrl& destination, const OutfoldryRect& bounds,
                                    const ExportOptions& options = {});

@@ -257,7 +257,7 @@ StatusCode COutfoldry::CompensateImageSpinNA(QUrl& page, std::int32_t, std::int3
         return status == kNoErr ? kIoErr : status;
     // The page is corrected as it is shown, and written so (orientation 1).
     const bool jpeg = ImageFileReader::kindOf(path) == ImageFileKind::Jpeg;
-    const int orientation = jpeg ? ExifBlock::fromFile(path).orientation() : 1;
+    const int orientation = jpeg ? ExifBlock::fromFile(path).orientation() : ImageFileReader::orientation(path);
     image = ShownFrame::upright(image, orientation);
     const int turns = (bits & PageCorrection::kCorrectOrientation) ? OcrEngine::uprightTurns(image) : 0;
     const double skew = (bits & PageCorrection::kCorrectSkew) ? PageCorrection::skewDegrees(image) : 0;

@@ -87,7 +87,7 @@ StatusCode Outfoldry::exportRetouchedFileFromURL(const QUrl& source, const QRect
     const int turns = ((rotateKind % 4) + 4) % 4;
     const bool jpeg = ImageFileReader::kindOf(from) == ImageFileKind::Jpeg;
     // The written file says orientation 1, so the pixels are written as shown.
-    const int orientation = jpeg ? ExifBlock::fromFile(from).orientation() : 1;
+    const int orientation = jpeg ? ExifBlock::fromFile(from).orientation() : ImageFileReader::orientation(from);
     StatusCode status = kNoErr;
     if (!bThumbnail && isJpegName(to) && jpeg
         && exportJpegLosslessly(from, to, inTrimRatioR, orientation, turns, reverseH, reverseV, &status))

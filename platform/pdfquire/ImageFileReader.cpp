@@ -148,9 +148,14 @@ ImageFileKind kindOf(const QString& path)
     return ImageFileKind::Unknown;
 }
 
-int jpegOrientation(const QString& path)
+int orientation(const QString& path)
 {
-    if (kindOf(path) != ImageFileKind::Jpeg)
+    const ImageFileKind kind = kindOf(path);
+    if (kind == ImageFileKind::Tiff) {
+        TiffCodec::Info tiff;
+        return TiffCodec::probe(path, &tiff) ? tiff.orientation : 1;
+    }
+    if (kind != ImageFileKind::Jpeg)
         return 1;
     const FileOps::InputFile file(path);
     if (!file.isOpen())

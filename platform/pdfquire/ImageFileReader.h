@@ -31,10 +31,10 @@ ImageFileKind kindOf(const QString& path);
 // Header facts without decoding the pixels.
 bool probe(const QString& path, ImageFileInfo* info);
 
-// A JPEG's Exif orientation (1..8): how its stored pixels are shown, which
-// read() leaves as they are stored (ShownFrame turns them). 1 for any other
-// file and for a JPEG that states none.
-int jpegOrientation(const QString& path);
+// A JPEG's Exif orientation or a TIFF's Orientation tag (1..8): how its
+// stored pixels are shown, which read() leaves as they are stored
+// (ShownFrame turns them). 1 for any other file and for one that states none.
+int orientation(const QString& path);
 
 // The whole picture, or, with a non-empty `fitWithin`, a copy scaled down to
 // fit it (JPEG decodes at the nearest DCT scale first). The resolution is set

@@ -241,13 +241,12 @@ StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int
     const int bits = options.correction;
     JpegInfo jpeg;
     bool passThrough = false;
-    int orientation = 1;
+    // A PDF reader shows the pixels as they lie: a picture whose Exif or
+    // TIFF orientation turns or mirrors them is decoded and stored upright.
+    const int orientation = ImageFileReader::orientation(path);
     if (isJpeg) {
         if (!JpegCodec::probeFile(path, &jpeg))
             return kIoErr;
-        // A PDF reader shows the blocks as they lie: a camera photo whose
-        // Exif turns or mirrors them is decoded and stored upright.
-        orientation = ImageFileReader::jpegOrientation(path);
         passThrough = jpeg.embeddable && options.images == PdfImageHandling::KeepOriginal && orientation == 1;
     }
     const bool needsPixels = !passThrough || bits != 0 || options.searchable;

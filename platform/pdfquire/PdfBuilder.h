@@ -5,10 +5,11 @@
 // file's bytes become the image stream) unless its Exif orientation turns or
 // mirrors it: that one is decoded and stored upright, as viewers show it,
 // since a PDF reader ignores Exif. Other pictures are stored lossless
-// (Flate), 1-bit ones as CCITT Group 4; the page is the picture's size at its
-// resolution. Picture data is read from the page files, or from spill files
-// in the temporary folder, while the PDF is written, so memory stays bounded
-// by one page however many pages there are. A document of picture pages
+// (Flate), 1-bit ones as CCITT Group 4, upright as a TIFF's orientation tag
+// shows them; the page is the picture's size at its resolution. Picture
+// data is read from the page files, or from spill files in the temporary
+// folder, while the PDF is written, so memory stays bounded by one page
+// however many pages there are. A document of picture pages
 // without text layers is written without qpdf, each picture's bytes copied
 // from its file to the output by the kernel.
 //

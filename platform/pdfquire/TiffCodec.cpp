@@ -207,6 +207,13 @@ QImage readGrey(TIFF* tiff, int width, int height, uint16_t photometric)
 // (a 291-byte file claiming 65,000 x 3,000 pixels took minutes before).
 constexpr qint64 kMaxChunkBytes = 64 << 20;
 
+int orientationOf(TIFF* tiff)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 QImage readAnyAsRgb(TIFF* tiff, int width, int height)
 {
     char message[1024] = {};
@@ -216,7 +223,10 @@ QImage readAnyAsRgb(TIFF* tiff, int width, int height)
         return {};
     }
     const auto end = qScopeGuard([&] { TIFFRGBAImageEnd(&rgba); });
-    rgba.req_orientation = ORIENTATION_TOPLEFT;
+    // libtiff would mirror the rows to the asked orientation but never turn
+    // them; asked for the file's own, it gives them as stored, as the other
+    // kinds come.
+    rgba.req_orientation = static_cast<uint16_t>(orientationOf(tiff));
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
         return {};
@@ -266,6 +276,7 @@ bool probe(const QString& path, Info* info)
     info->dpi = resolutionOf(tiff.get());
     info->bilevel = bits == 1 && samples == 1;
     info->grey = samples == 1;
+    info->orientation = orientationOf(tiff.get());
     return width > 0 && height > 0;
 }
 

@@ -23,13 +23,15 @@ struct Info {
     QSizeF dpi;          // empty when the file states none
     bool bilevel = false;
     bool grey = false;
+    int orientation = 1; // the Orientation tag (1..8): how the stored rows are shown
 };
 
 bool probe(const QString& path, Info* info);
 
 // 1-bit pictures come back as Format_Mono (index 1 black), 8-bit grey as
 // Grayscale8, everything else as RGB888; the resolution is set (72 dpi
-// when the file states none).
+// when the file states none). The rows are as stored, whatever the file's
+// orientation (ShownFrame turns them).
 QImage read(const QString& path, StatusCode* status = nullptr);
 
 // Writes `image` as a one-page TIFF at `path` with the image's resolution.

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTransform>
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 QUrl thumbnailUrlOf(const QString& path)
@@ -252,29 +255,39 @@ void expectUprightQuadrants(const QImage& image, const QSize& size, const char* 
     EXPECT_TRUE(nearColor(pixelAt(image, 0.75, 0.75), kYellow)) << qPrintable(pixelAt(image, 0.75, 0.75).name());
 }
 
-class TaggedPhotoThumbnails : public TempHome, public ::testing::WithParamInterface<int> {};
+enum class TaggedKind { CameraJpeg, Tiff };
 
-// The grid shows a camera photo as the viewer does, whichever way the camera
-// stored it: from the camera's own thumbnail, decoded, and retouched.
+class TaggedPhotoThumbnails : public TempHome, public ::testing::WithParamInterface<std::tuple<TaggedKind, int>> {};
+
+// The grid shows a camera photo, or a TIFF stating its orientation, as the
+// viewer does, whichever way it was stored: from the camera's own
+// thumbnail, decoded, and retouched.
 TEST_P(TaggedPhotoThumbnails, ShowThePhotoUpright)
 {
-    const int orientation = GetParam();
+    const bool jpeg = std::get<0>(GetParam()) == TaggedKind::CameraJpeg;
+    const int orientation = std::get<1>(GetParam());
     const QSize shown(640, 320);
     const QImage stored = storedQuadrants(shown, orientation);
-    ExifSpec exif;
-    exif.orientation = orientation;
-    // The camera's thumbnail is stored as the picture is.
-    exif.thumbnail = stored.scaled(stored.size() / 4);
-    const QString file = path(QStringLiteral("tagged/photo.jpg"));
-    writeJpeg(file, stored, 72, &exif);
+    const QString file = path(jpeg ? QStringLiteral("tagged/photo.jpg") : QStringLiteral("tagged/photo.tif"));
+    if (jpeg) {
+        ExifSpec exif;
+        exif.orientation = orientation;
+        // The camera's thumbnail is stored as the picture is.
+        exif.thumbnail = stored.scaled(stored.size() / 4);
+        writeJpeg(file, stored, 72, &exif);
+    } else {
+        writeTiff(file, stored, TiffKind::Rgb8, 72, 0, false, orientation);
+    }
     CIntakery cache;
     ASSERT_EQ(cache.CardInit(thumbnailUrlOf(QFileInfo(file).path()), 0, -1, 0, CIntakery::kScopeFolder), 1);
 
+    // A TIFF has no thumbnail of its own: the quick one is decoded too.
+    const QSize quick = jpeg ? QSize(160, 80) : QSize(240, 120);
     QImage image;
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailAt(&cache, 1, &image), kNoErr);
-    expectUprightQuadrants(image, QSize(160, 80), "the camera's thumbnail");
+    expectUprightQuadrants(image, quick, "the quick thumbnail");
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailFromURL(thumbnailUrlOf(file), &image), kNoErr);
-    expectUprightQuadrants(image, QSize(160, 80), "the camera's thumbnail by name");
+    expectUprightQuadrants(image, quick, "the quick thumbnail by name");
     ASSERT_EQ(NSImageImporter::getNSImageThumbnailRequiredQualityAt(&cache, 1, &image), kNoErr);
     expectUprightQuadrants(image, QSize(240, 120), "the decoded thumbnail");
 
@@ -291,8 +304,12 @@ TEST_P(TaggedPhotoThumbnails, ShowThePhotoUpright)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Intakery, TaggedPhotoThumbnails, ::testing::Range(1, 9),
-    [](const auto& info) { return "orientation" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Intakery, TaggedPhotoThumbnails,
+    ::testing::Combine(::testing::Values(TaggedKind::CameraJpeg, TaggedKind::Tiff), ::testing::Range(1, 9)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == TaggedKind::Tiff ? "tiff" : "jpeg") + "_orientation"
+            + std::to_string(std::get<1>(info.param));
+    });
 
 // ------------------------------------------------------------- one photo
 

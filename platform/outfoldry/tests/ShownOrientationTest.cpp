@@ -1,6 +1,7 @@
-// A camera photo is stored turned and says so in its Exif orientation; the
-// user trims, mirrors and turns the picture as it is shown. Every road of
-// the export writes that picture, and it shows the same in any viewer.
+// A camera photo is stored turned and says so in its Exif orientation, a
+// TIFF in its Orientation tag; the user trims, mirrors and turns the picture
+// as it is shown. Every road of the export writes that picture, and it shows
+// the same in any viewer.
 
 #include "COutfoldry.h"
 #include "ExportTestFiles.h"
@@ -16,12 +17,14 @@
 
 #include <exiv2/exiv2.hpp>
 #include <poppler-qt6.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -65,11 +68,87 @@ QImage storedPicture(int orientation)
         .mirrored(meaning.mirrorHorizontally, meaning.mirrorVertically);
 }
 
+// A TIFF's rows as stored, turned as its Orientation tag says; null when
+// libtiff cannot read it.
+QImage tiffAsShown(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return {};
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    std::vector<std::uint32_t> raster(std::size_t(width) * height);
+    // Asked for the file's own orientation, libtiff neither mirrors nor turns.
+    const bool read = orientation >= 1 && orientation <= 8
+        && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), orientation, 0);
+    TIFFClose(tiff);
+    if (!read)
+        return {};
+    QImage stored(int(width), int(height), QImage::Format_RGB32);
+    for (int y = 0; y < stored.height(); ++y) {
+        for (int x = 0; x < stored.width(); ++x) {
+            const std::uint32_t p = raster[std::size_t(y) * width + std::size_t(x)];
+            stored.setPixel(x, y, qRgb(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p))));
+        }
+    }
+    const ExifMeaning& meaning = kExifMeanings[orientation - 1];
+    return stored.mirrored(meaning.mirrorHorizontally, meaning.mirrorVertically)
+        .transformed(QTransform().rotate(90.0 * meaning.quarterTurns));
+}
+
 QImage asAViewerShowsIt(const QString& path)
 {
+    if (path.endsWith(QLatin1String(".tif")))
+        return tiffAsShown(path);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The two kinds of file that say how their stored pixels are shown.
+enum class TaggedKind { CameraJpeg, Tiff };
+
+std::string kindName(TaggedKind kind)
+{
+    return kind == TaggedKind::Tiff ? "tiff" : "jpeg";
+}
+
+// An RGB TIFF of `stored` whose Orientation tag says `orientation`.
+QString writeTaggedTiff(const QString& path, const QImage& stored, int orientation)
+{
+    const QImage rgb = stored.convertToFormat(QImage::Format_RGB888);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, std::uint16_t(orientation));
+    TIFFSetField(tiff, TIFFTAG_MAKE, "Cam");
+    bool written = true;
+    for (int y = 0; y < rgb.height() && written; ++y)
+        written = TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), std::uint32_t(y), 0) == 1;
+    TIFFClose(tiff);
+    return written ? path : QString();
+}
+
+// `name` with ".jpg" or ".tif": the picture stored under `orientation`,
+// which the file states; the maker is named too.
+QString writeTaggedPicture(TaggedKind kind, const QString& name, int orientation)
+{
+    if (kind == TaggedKind::Tiff)
+        return writeTaggedTiff(name + QStringLiteral(".tif"), storedPicture(orientation), orientation);
+    return writeJpegWithExif(name + QStringLiteral(".jpg"), storedPicture(orientation),
+                             {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Cam")},
+                              {QStringLiteral("Exif.Image.Orientation"), QString::number(orientation)}});
 }
 
 // The camera's thumbnail, stored as the picture is.
@@ -156,31 +235,38 @@ QImage expectedPicture(const AskedEdit& edit)
         .transformed(QTransform().rotate(90.0 * edit.quarterTurns));
 }
 
-class TaggedPhotoExport : public ExportTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class TaggedPhotoExport : public ExportTest,
+                          public ::testing::WithParamInterface<std::tuple<TaggedKind, int, int>> {};
 
 TEST_P(TaggedPhotoExport, EveryRoadWritesThePictureAsShownThenEdited)
 {
-    const int orientation = std::get<0>(GetParam());
-    const AskedEdit& edit = kAskedEdits[std::get<1>(GetParam())];
-    const QString photo = writeJpegWithExif(file(QStringLiteral("photo.jpg")), storedPicture(orientation),
-                                            {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Cam")},
-                                             {QStringLiteral("Exif.Image.Orientation"), QString::number(orientation)}});
-    addCameraThumbnail(photo, storedPicture(orientation));
-    ASSERT_TRUE(hasCameraThumbnail(photo));
+    const TaggedKind kind = std::get<0>(GetParam());
+    const int orientation = std::get<1>(GetParam());
+    const AskedEdit& edit = kAskedEdits[std::get<2>(GetParam())];
+    const bool jpeg = kind == TaggedKind::CameraJpeg;
+    const QString photo = writeTaggedPicture(kind, file(QStringLiteral("photo")), orientation);
+    ASSERT_FALSE(photo.isEmpty());
+    if (jpeg) {
+        addCameraThumbnail(photo, storedPicture(orientation));
+        ASSERT_TRUE(hasCameraThumbnail(photo));
+    }
     expectSameCells(asAViewerShowsIt(photo), shownPicture(), "the fixture as a viewer shows it");
     // Its thumbnail is turned like the stored pixels: written upright, the
     // picture goes without it.
-    const bool thumbnailGoes = orientation != 1;
+    const bool thumbnailGoes = jpeg && orientation != 1;
     const QImage want = expectedPicture(edit);
     const QUrl source = QUrl::fromLocalFile(photo);
 
-    // Every edge lies on a block edge: JPEG to JPEG goes in the blocks.
+    // Every edge lies on a block edge: JPEG to JPEG goes in the blocks; a
+    // TIFF is decoded.
     QUrl lossless = url(QStringLiteral("lossless.jpg"));
     ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, false, edit.quarterTurns,
                                                     edit.mirrorHorizontally, edit.mirrorVertically, lossless),
               kNoErr);
-    EXPECT_EQ(quantisationValues(fileBytes(lossless.toLocalFile())), quantisationValues(fileBytes(photo)))
-        << "edited in its blocks";
+    if (jpeg) {
+        EXPECT_EQ(quantisationValues(fileBytes(lossless.toLocalFile())), quantisationValues(fileBytes(photo)))
+            << "edited in its blocks";
+    }
     EXPECT_EQ(exifOf(lossless.toLocalFile()).value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
     expectSameCells(asAViewerShowsIt(lossless.toLocalFile()), want, "the lossless road");
     if (thumbnailGoes) {
@@ -198,19 +284,24 @@ TEST_P(TaggedPhotoExport, EveryRoadWritesThePictureAsShownThenEdited)
     if (thumbnailGoes) {
         EXPECT_FALSE(hasCameraThumbnail(thumbnail.toLocalFile())) << "the decoding road";
     }
-    QUrl png = url(QStringLiteral("decoded.png"));
-    ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, false, edit.quarterTurns,
-                                                    edit.mirrorHorizontally, edit.mirrorVertically, png),
-              kNoErr);
-    expectSameCells(asAViewerShowsIt(png.toLocalFile()), want, "the decoding road to PNG");
+    for (const char* suffix : {"png", "tif"}) {
+        SCOPED_TRACE(suffix);
+        QUrl decoded = url(QStringLiteral("decoded.") + QLatin1String(suffix));
+        ASSERT_EQ(Outfoldry::exportRetouchedFileFromURL(source, edit.trim, false, edit.quarterTurns,
+                                                        edit.mirrorHorizontally, edit.mirrorVertically, decoded),
+                  kNoErr);
+        expectSameCells(asAViewerShowsIt(decoded.toLocalFile()), want, "the decoding road");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoExport,
-                         ::testing::Combine(::testing::Range(1, 9),
+                         ::testing::Combine(::testing::Values(TaggedKind::CameraJpeg, TaggedKind::Tiff),
+                                            ::testing::Range(1, 9),
                                             ::testing::Range(0, int(std::size(kAskedEdits)))),
                          [](const auto& info) {
-                             return "orientation" + std::to_string(std::get<0>(info.param)) + "_"
-                                 + kAskedEdits[std::get<1>(info.param)].name;
+                             return kindName(std::get<0>(info.param)) + "_orientation"
+                                 + std::to_string(std::get<1>(info.param)) + "_"
+                                 + kAskedEdits[std::get<2>(info.param)].name;
                          });
 
 // Page 1 of a PDF as a reader shows it, at the resolution that gives its
@@ -237,23 +328,23 @@ QImage atShownSize(const QImage& picture)
     return picture.scaled(kShownSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-// The copies that keep no Exif orientation: each must hold the picture as
+// The copies that state orientation 1 or none: each must hold the picture as
 // shown, whatever the source's orientation said.
-class TaggedPhotoCopy : public ExportTest, public ::testing::WithParamInterface<int> {};
+class TaggedPhotoCopy : public ExportTest, public ::testing::WithParamInterface<std::tuple<TaggedKind, int>> {};
 
 TEST_P(TaggedPhotoCopy, EveryRoadWritesThePictureAsShown)
 {
-    const int orientation = GetParam();
-    const QString photo = writeJpegWithExif(file(QStringLiteral("photo.jpg")), storedPicture(orientation),
-                                            {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Cam")},
-                                             {QStringLiteral("Exif.Image.Orientation"), QString::number(orientation)}});
+    const TaggedKind kind = std::get<0>(GetParam());
+    const int orientation = std::get<1>(GetParam());
+    const QString photo = writeTaggedPicture(kind, file(QStringLiteral("photo")), orientation);
+    ASSERT_FALSE(photo.isEmpty());
     const QUrl source = QUrl::fromLocalFile(photo);
     const QImage want = shownPicture();
     const auto statedOrientation = [](const QString& path) {
         return exifOf(path).value(QStringLiteral("Exif.Image.Orientation"), QStringLiteral("1"));
     };
 
-    for (const char* suffix : {"jpg", "png"}) {
+    for (const char* suffix : {"jpg", "png", "tif"}) {
         SCOPED_TRACE(suffix);
         const QUrl converted = url(QStringLiteral("converted.") + QLatin1String(suffix));
         ASSERT_EQ(COutfoldry::ConvertFileNA(source, converted), kNoErr);
@@ -268,14 +359,14 @@ TEST_P(TaggedPhotoCopy, EveryRoadWritesThePictureAsShown)
         const QImage small = asAViewerShowsIt(resized.toLocalFile());
         EXPECT_EQ(small.size(), kShownSize / 2);
         expectSameCells(atShownSize(small), want, "resized");
-        if (QLatin1String(suffix) == QLatin1String("jpg")) {
+        if (QLatin1String(suffix) != QLatin1String("png")) {
             EXPECT_EQ(statedOrientation(converted.toLocalFile()), QStringLiteral("1"));
             EXPECT_EQ(statedOrientation(resized.toLocalFile()), QStringLiteral("1"));
         }
     }
 
-    // A PDF reader knows no Exif: the page itself must be upright. An
-    // untagged photo's data still goes in as it is.
+    // A PDF reader knows no Exif nor TIFF orientation: the page itself must
+    // be upright. An untagged photo's data still goes in as it is.
     const QUrl pdf = url(QStringLiteral("photo.pdf"));
     ASSERT_EQ(COutfoldry::ConvertFileNA(source, pdf), kNoErr);
     const QString pdfPath = pdf.toLocalFile();
@@ -286,14 +377,23 @@ TEST_P(TaggedPhotoCopy, EveryRoadWritesThePictureAsShown)
     expectSameCells(atShownSize(page), want, "the PDF page");
     const std::vector<PageImage> images = pageImages(pdfPath, 0);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0].filter, QByteArray("/DCTDecode"));
-    if (orientation == 1) {
-        EXPECT_EQ(images[0].rawStream, fileBytes(photo)) << "embedded as it is";
+    if (kind == TaggedKind::Tiff) {
+        EXPECT_EQ(images[0].filter, QByteArray("/FlateDecode"));
+    } else {
+        EXPECT_EQ(images[0].filter, QByteArray("/DCTDecode"));
+        if (orientation == 1) {
+            EXPECT_EQ(images[0].rawStream, fileBytes(photo)) << "embedded as it is";
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoCopy, ::testing::Range(1, 9),
-                         [](const auto& info) { return "orientation" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Outfoldry, TaggedPhotoCopy,
+                         ::testing::Combine(::testing::Values(TaggedKind::CameraJpeg, TaggedKind::Tiff),
+                                            ::testing::Range(1, 9)),
+                         [](const auto& info) {
+                             return kindName(std::get<0>(info.param)) + "_orientation"
+                                 + std::to_string(std::get<1>(info.param));
+                         });
 
 // A page of text lines.
 QImage linesOfText()

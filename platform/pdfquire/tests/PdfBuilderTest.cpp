@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTransform>
+
+#include <tiffio.h>
 
 namespace {
 
@@ -46,8 +49,55 @@ struct PictureKindCase {
     const char* filter;
     const char* colourSpace;
     int bitsPerComponent;
-    bool sameBytes;
+    bool sameBytes;        // the stream is the JPEG file, or the TIFF's Group 4 strip
+    int orientation = 1;   // the TIFF's Orientation tag
 };
+
+// The one strip of a TIFF as stored; empty when it cannot be read.
+QByteArray rawStrip(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return {};
+    QByteArray strip;
+    const tmsize_t size = TIFFNumberOfStrips(tiff) == 1 ? TIFFRawStripSize(tiff, 0) : 0;
+    if (size > 0) {
+        strip.resize(qsizetype(size));
+        if (TIFFReadRawStrip(tiff, 0, strip.data(), size) != size)
+            strip.clear();
+    }
+    TIFFClose(tiff);
+    return strip;
+}
+
+// The stored pixels a viewer shows as `shown` under TIFF orientation
+// `orientation`: its mirror and clockwise quarter turns undone.
+QImage storedUnder(const QImage& shown, int orientation)
+{
+    static constexpr struct {
+        bool mirrorH, mirrorV;
+        int turns;
+    } kShowing[] = {{false, false, 0}, {true, false, 0}, {true, true, 0}, {false, true, 0},
+                    {false, true, 1},  {false, false, 1}, {true, false, 1}, {false, false, 3}};
+    const auto& step = kShowing[orientation - 1];
+    QImage stored = shown.transformed(QTransform().rotate(-90.0 * step.turns))
+                        .mirrored(step.mirrorH, step.mirrorV)
+                        .convertToFormat(shown.format());
+    stored.setDotsPerMeterX(shown.dotsPerMeterX());
+    stored.setDotsPerMeterY(shown.dotsPerMeterY());
+    return stored;
+}
+
+bool tagTiffOrientation(const QString& path, int orientation)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r+");
+    if (!tiff)
+        return false;
+    const bool tagged = TIFFSetField(tiff, TIFFTAG_ORIENTATION, std::uint16_t(orientation)) == 1
+        && TIFFRewriteDirectory(tiff) == 1;
+    TIFFClose(tiff);
+    return tagged;
+}
 
 class PictureKinds : public PdfBuilderTest, public ::testing::WithParamInterface<PictureKindCase> {};
 
@@ -62,7 +112,10 @@ TEST_P(PictureKinds, StoreEachPictureAsItsKindAndSizeThePageFromItsResolution)
     case Writer::OurTiff:
         source = file(QStringLiteral("in.tif"));
         QDir().mkpath(folder());
-        ASSERT_EQ(TiffCodec::write(picture, source), kNoErr);
+        ASSERT_EQ(TiffCodec::write(storedUnder(picture, row.orientation), source), kNoErr);
+        if (row.orientation != 1) {
+            ASSERT_TRUE(tagTiffOrientation(source, row.orientation));
+        }
         break;
     }
     ASSERT_FALSE(source.isEmpty());
@@ -79,7 +132,11 @@ TEST_P(PictureKinds, StoreEachPictureAsItsKindAndSizeThePageFromItsResolution)
     EXPECT_EQ(images[0].bitsPerComponent, row.bitsPerComponent);
     EXPECT_EQ(images[0].width, 240);
     EXPECT_EQ(images[0].height, 120);
-    if (row.sameBytes) {
+    if (row.sameBytes && row.writer == Writer::OurTiff) {
+        const QByteArray strip = rawStrip(source);
+        EXPECT_FALSE(strip.isEmpty());
+        EXPECT_EQ(images[0].rawStream, strip) << "the page's Group 4 data goes in as the scanner wrote it";
+    } else if (row.sameBytes) {
         EXPECT_EQ(images[0].rawStream, fileBytes(source)) << "JPEG data must go in unchanged";
     }
 
@@ -106,7 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         PictureKindCase{"TransparencyBecomesWhitePaper", QImage::Format_ARGB32, qRgba(0, 0, 0, 0), Writer::QtPng,
                         "/FlateDecode", "/DeviceRGB", 8, false},
         PictureKindCase{"BilevelTiffAsGroup4KeepsBlackOnWhite", QImage::Format_Mono, qRgb(255, 255, 255),
-                        Writer::OurTiff, "/CCITTFaxDecode", "/DeviceGray", 1, false}),
+                        Writer::OurTiff, "/CCITTFaxDecode", "/DeviceGray", 1, true},
+        // A PDF reader ignores a TIFF's orientation: the page is stored upright.
+        PictureKindCase{"BilevelTiffStoredTurnedGoesInUprightAsGroup4", QImage::Format_Mono, qRgb(255, 255, 255),
+                        Writer::OurTiff, "/CCITTFaxDecode", "/DeviceGray", 1, false, 6},
+        PictureKindCase{"GreyTiffStoredUpsideDownGoesInUpright", QImage::Format_Grayscale8, qRgb(150, 150, 150),
+                        Writer::OurTiff, "/FlateDecode", "/DeviceGray", 8, false, 4},
+        PictureKindCase{"ColourTiffStoredTransposedGoesInUpright", QImage::Format_RGB888, qRgb(40, 160, 90),
+                        Writer::OurTiff, "/FlateDecode", "/DeviceRGB", 8, false, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfBuilderTest, PagesComeInTheOrderAddedAndPdfSourcesGiveAllOrOnePage)

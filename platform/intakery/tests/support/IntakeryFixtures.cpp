@@ -125,7 +125,7 @@ void writePng(const QString& path, const QImage& image, int dpi)
 // --------------------------------------------------------------------- TIFF
 
 void writeTiff(const QString& path, const QImage& source, TiffKind kind, double dpi, int rowsPerStrip,
-               bool centimetres)
+               bool centimetres, int orientation)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
@@ -148,6 +148,8 @@ void writeTiff(const QString& path, const QImage& source, TiffKind kind, double 
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, centimetres ? RESUNIT_CENTIMETER : RESUNIT_INCH);
+    if (orientation >= 1 && orientation <= 8)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, std::uint16_t(orientation));
     std::vector<std::uint8_t> row(std::size_t(TIFFScanlineSize(tiff)));
     for (int y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), 0);

@@ -38,9 +38,10 @@ void writePng(const QString& path, const QImage& image, int dpi);
 
 enum class TiffKind { Rgb8, Gray16, Rgb16, BilevelG4 };
 // Black pixels of `image` become 1 in the bilevel kind. One strip per
-// `rowsPerStrip` rows.
+// `rowsPerStrip` rows. An Orientation tag is written when `orientation` is
+// 1..8.
 void writeTiff(const QString& path, const QImage& image, TiffKind kind, double dpi, int rowsPerStrip = 0,
-               bool centimetres = false);
+               bool centimetres = false, int orientation = 0);
 
 enum class PictPixels { Direct32Planar, Direct32Unpacked, Direct32NoPad, Direct16, Indexed8Gray, Bitmap1 };
 struct PictSpec {
