@@ -4,6 +4,7 @@
 #include "ImageFileReader.h"
 #include "ImageFileWriter.h"
 #include "JpegCodec.h"
+#include "ShownFrame.h"
 
 #include <QFileInfo>
 #include <QTransform>
@@ -36,10 +37,11 @@ QImage imageAtPath(const QString& path, int limitSize, QSize* pixelSize)
     ImageFileInfo info;
     if (!ImageFileReader::probe(path, &info))
         return {};
+    const int orientation = ImageFileReader::orientation(path);
     if (pixelSize)
-        *pixelSize = info.pixelSize;
+        *pixelSize = ShownFrame::shownSize(info.pixelSize, orientation);
     const QSize box = limitSize > 0 ? QSize(limitSize, limitSize) : QSize();
-    return ImageFileReader::read(path, nullptr, box);
+    return ShownFrame::upright(ImageFileReader::read(path, nullptr, box), orientation);
 }
 
 QSize pixelSize(const QImage& image)
@@ -69,6 +71,16 @@ QSize pixelSize(const QString& path, QSizeF* resolution)
     if (resolution)
         *resolution = info.dpi;
     return info.pixelSize;
+}
+
+QSize shownPixelSize(const QString& path, QSizeF* resolution)
+{
+    const QSize stored = pixelSize(path, resolution);
+    if (stored.isEmpty() || ImageFileReader::orientation(path) < 5)
+        return stored;
+    if (resolution)
+        resolution->transpose();
+    return stored.transposed();
 }
 
 QImage rotateImage(const QImage& image, double angle)

@@ -15,9 +15,10 @@ namespace ImageExt {
 
 enum class ExportFileType { JPEG, TIFF };
 
-// The picture at `path`, scaled down so its longer side is at most
-// `limitSize` pixels (-1: full size); `pixelSize` receives the file's full
-// size. Null when the file cannot be read.
+// The picture at `path` as a viewer shows it (upright by its orientation
+// tag), scaled down so its longer side is at most `limitSize` pixels (-1:
+// full size); `pixelSize` receives its full size as shown. Null when the
+// file cannot be read.
 QImage imageAtPath(const QString& path, int limitSize, QSize* pixelSize = nullptr);
 
 // Pixel size of a picture, and its resolution in dots per inch (72 when the
@@ -27,6 +28,9 @@ QSize pixelSize(const QImage& image, QSizeF* resolution);
 // The same for a picture file, read from its header; empty when unreadable.
 QSize pixelSize(const QString& path);
 QSize pixelSize(const QString& path, QSizeF* resolution);
+// The same as the picture is shown, as imageAtPath hands it out: turned by
+// its orientation tag, the resolution with it.
+QSize shownPixelSize(const QString& path, QSizeF* resolution);
 
 // A new picture turned by `angle` degrees, positive counter-clockwise, large
 // enough to hold all of it (white corners for angles off the quarter turns).

@@ -104,17 +104,6 @@ mode_t creationMask()
     return mask;
 }
 
-// The pixel size (and resolution) of the picture as it is handed out: upright.
-QSize uprightPixelSize(const QString& path, QSizeF* resolution)
-{
-    const QSize stored = ImageExt::pixelSize(path, resolution);
-    if (CIntakery::GetPhotoOrientationFromURL(QUrl::fromLocalFile(path)) < 5)
-        return stored;
-    if (resolution)
-        resolution->transpose();
-    return stored.transposed();
-}
-
 void onMain(const std::function<void()>& fn)
 {
     MainThread::postAndWait(fn);
@@ -290,7 +279,7 @@ QImage MendpixControler::imageAtIndex(std::int32_t index, QSize required)
             return {};
     }
     if (required.width() <= 0 || required.height() <= 0)
-        required = uprightPixelSize(path, nullptr);
+        required = ImageExt::shownPixelSize(path, nullptr);
     {
         std::scoped_lock lock(mutex);
         const QImage& cached = entryAt(index).image;
@@ -392,7 +381,7 @@ QSize MendpixControler::sizeAtIndex(std::int32_t index, QPointF* resolution)
     if (path.isEmpty())
         return {};
     QSizeF dpi;
-    const QSize size = uprightPixelSize(path, &dpi);
+    const QSize size = ImageExt::shownPixelSize(path, &dpi);
     if (resolution && size.isValid())
         *resolution = QPointF(dpi.width(), dpi.height());
     return size;

@@ -99,7 +99,7 @@ bool MFPPrintView::drawRect(QPainter& painter, int page)
         return true;
     const QString& path = _printFiles.at(page - 1);
     QSizeF resolution;
-    const QSize pixels = ImageExt::pixelSize(path, &resolution);
+    const QSize pixels = ImageExt::shownPixelSize(path, &resolution);
     QImage picture = pixels.isEmpty() ? QImage() : ImageExt::imageAtPath(path, -1);
     if (picture.isNull()) {
         qCWarning(lcPrint) << "picture not readable, its page stays blank:" << path;

@@ -49,6 +49,46 @@ TEST_F(ImageExtTest, LimitedReadsKeepTheFullSizeKnown)
     EXPECT_EQ(imageResolution, QSizeF(30, 30)) << "the physical size stays";
 }
 
+// Printing and the page editor read pictures here: a camera photo must come
+// out as the viewer shows it, not as its pixels are stored.
+TEST_F(ImageExtTest, TaggedPhotosAreHandedOutAsShown)
+{
+    struct Row {
+        int orientation;
+        QSize shown;
+        QPoint blackCorner;   // of the shown picture, 10 pixels in
+    };
+    const Row rows[] = {
+        {1, {1200, 600}, {10, 10}},
+        {3, {1200, 600}, {1189, 589}},
+        {6, {600, 1200}, {589, 10}},
+        {8, {600, 1200}, {10, 1189}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.orientation);
+        const QString file = path(QStringLiteral("tagged-%1.jpg").arg(row.orientation));
+        ASSERT_TRUE(cornerPicture(1200, 600).save(file, "jpeg"));
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Orientation"] = static_cast<std::uint16_t>(row.orientation);
+        image->writeMetadata();
+
+        QSize full;
+        const QImage shown = ImageExt::imageAtPath(file, -1, &full);
+        ASSERT_EQ(shown.size(), row.shown);
+        EXPECT_EQ(full, row.shown);
+        EXPECT_LT(qGray(shown.pixel(row.blackCorner)), 64);
+        const QPoint opposite(row.shown.width() - 1 - row.blackCorner.x(), row.shown.height() - 1 - row.blackCorner.y());
+        EXPECT_GT(qGray(shown.pixel(opposite)), 192);
+        EXPECT_EQ(ImageExt::imageAtPath(file, 120).size(), row.shown.scaled(120, 120, Qt::KeepAspectRatio));
+
+        QSizeF resolution;
+        EXPECT_EQ(ImageExt::shownPixelSize(file, &resolution), row.shown);
+        EXPECT_EQ(resolution, QSizeF(300, 300));
+        EXPECT_EQ(ImageExt::pixelSize(file), QSize(1200, 600)) << "the stored size stays available";
+    }
+}
+
 TEST_F(ImageExtTest, PositiveAnglesTurnCounterClockwise)
 {
     const QImage picture = cornerPicture(40, 20);
