@@ -13,6 +13,11 @@ inline const std::uint8_t* pixelAt(const _IICS_PLANEINFO& plane, int x, int y)
     return plane.pixels + std::ptrdiff_t(y) * plane.rowBytes + 3 * std::ptrdiff_t(x);
 }
 
+// Whether the vector rows may run: the processor has AVX2 and no test
+// switched them off.
+bool vectorRows();
+void useColourPassVectorsForTest(bool allowed);
+
 // Counts kept in several banks, one per pixel position modulo Banks, and
 // added up at the end: a run of equal values then does not wait for the
 // previous pixel's store. Sums wrap as the caller's 32-bit entries would.

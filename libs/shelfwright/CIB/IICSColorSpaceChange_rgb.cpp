@@ -5,6 +5,7 @@
 #include "IICSColorSpaceChange_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,11 +67,7 @@ constexpr std::uint64_t kShareStep[kShareClasses] = {1, 0, std::uint64_t(1) << 1
     std::uint64_t(1) << 48};
 constexpr int kShareRun = 65535;
 
-bool vectorRows()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
+std::atomic<bool> colourPassVectorsAllowed {true};
 
 // One channel's 16 bytes out of 16 packed pixels.
 __attribute__((target("avx2"))) inline __m128i channelOf(const __m128i (&bytes)[3], const __m128i (&at)[3])
@@ -87,14 +84,29 @@ __attribute__((target("avx2"))) inline long long laneSum(__m128i lanes)
     return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
 }
 
+__attribute__((target("avx2"))) inline long long unsignedLaneSum(__m128i lanes)
+{
+    alignas(16) std::uint32_t four[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), lanes);
+    return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
+}
+
+__attribute__((target("avx2"))) inline long long quadwordSum(__m128i lanes)
+{
+    alignas(16) std::uint64_t two[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(two), lanes);
+    return static_cast<long long>(two[0] + two[1]);
+}
+
 // Sixteen pixels' cube cells and share classes at a time: the 48 bytes are
 // split into R, G and B and classed as the table does (grey when |R - G|
 // and |R - B| are within 6, none when another pair is, else the strongest
 // channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
-// adds the shares and answers n, the pixels done (a multiple of 16).
-template <bool Cube, bool Rates>
+// adds the shares (and with Stats the channel figures) and answers n, the
+// pixels done (a multiple of 16).
+template <bool Cube, bool Rates, bool Stats>
 __attribute__((target("avx2"))) int cellsAndSharesOfRow(
-    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares)
+    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares, _IICS_CHANNELSTATS* stats)
 {
     const __m128i redAt[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
@@ -118,6 +130,18 @@ __attribute__((target("avx2"))) int cellsAndSharesOfRow(
         shares[kShareBlue] += laneSum(blue);
         grey = red = green = blue = zero;
     };
+    // Channel sums in 64-bit lanes, squares in 32-bit lanes (each lane at
+    // most 2 * 2 * 255^2 a group, flushed with the shares), extremes as bytes.
+    __m128i sums[3] = {zero, zero, zero}, squares[3] = {zero, zero, zero};
+    __m128i highest[3] = {zero, zero, zero}, lowest[3];
+    for (__m128i& v : lowest)
+        v = _mm_set1_epi8(-1);
+    const auto flushSquares = [&] {
+        for (int c = 0; c < 3; ++c) {
+            stats->squares[c] += unsignedLaneSum(squares[c]);
+            squares[c] = zero;
+        }
+    };
     int x = 0, groups = 0;
     for (; x + 16 <= width; x += 16) {
         const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
@@ -125,10 +149,23 @@ __attribute__((target("avx2"))) int cellsAndSharesOfRow(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
         const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
+        if constexpr (Stats) {
+            const __m128i eight[3] = {r8, g8, b8};
+            for (int c = 0; c < 3; ++c) {
+                sums[c] = _mm_add_epi64(sums[c], _mm_sad_epu8(eight[c], zero));
+                highest[c] = _mm_max_epu8(highest[c], eight[c]);
+                lowest[c] = _mm_min_epu8(lowest[c], eight[c]);
+            }
+        }
         for (int h = 0; h < 2; ++h) {
             const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
             const __m128i g = h == 0 ? _mm_unpacklo_epi8(g8, zero) : _mm_unpackhi_epi8(g8, zero);
             const __m128i b = h == 0 ? _mm_unpacklo_epi8(b8, zero) : _mm_unpackhi_epi8(b8, zero);
+            if constexpr (Stats) {
+                squares[0] = _mm_add_epi32(squares[0], _mm_madd_epi16(r, r));
+                squares[1] = _mm_add_epi32(squares[1], _mm_madd_epi16(g, g));
+                squares[2] = _mm_add_epi32(squares[2], _mm_madd_epi16(b, b));
+            }
             if constexpr (Cube) {
                 const __m128i cell = _mm_add_epi16(
                     _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(r, half), 5), red9),
@@ -153,47 +190,91 @@ __attribute__((target("avx2"))) int cellsAndSharesOfRow(
         }
         if (++groups == kFlush) {
             flush();
+            if constexpr (Stats)
+                flushSquares();
             groups = 0;
         }
     }
     flush();
+    if constexpr (Stats) {
+        flushSquares();
+        if (x > 0) {
+            for (int c = 0; c < 3; ++c) {
+                stats->sum[c] += quadwordSum(sums[c]);
+                alignas(16) std::uint8_t high[16], low[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(high), highest[c]);
+                _mm_store_si128(reinterpret_cast<__m128i*>(low), lowest[c]);
+                int hi = stats->pixels > 0 ? stats->maxValue[c] : 0, lo = stats->pixels > 0 ? stats->minValue[c] : 255;
+                for (int k = 0; k < 16; ++k) {
+                    hi = std::max<int>(hi, high[k]);
+                    lo = std::min<int>(lo, low[k]);
+                }
+                stats->maxValue[c] = hi;
+                stats->minValue[c] = lo;
+            }
+            stats->pixels += x;
+        }
+    }
     return x;
 }
 
 // The pixel loop without a test per pixel for the cube or the shares. Where
 // the processor allows, the cells and shares of whole groups of 16 come from
 // the vector routine above; the rest of a row classes each pixel from a
-// table, as unpredictable branches cost more here than the counting.
-template <bool Cube, bool Rates>
-void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares)
+// table, as unpredictable branches cost more here than the counting. With
+// Stats the channels are summed instead of counted into the histogram.
+template <bool Cube, bool Rates, bool Stats>
+void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares,
+    _IICS_CHANNELSTATS* stats)
 {
     auto counts = std::make_unique<CountBanks<kIICSHistogramRGB>>();
-    auto cubes = std::make_unique<CountBanks<729>>();
+    // Neighbouring pixels mostly share a cell: four banks keep the
+    // increments of a run from waiting on each other.
+    auto cubes = std::make_unique<CountBanks<729, 4>>();
     const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
-    const bool vector = (Cube || Rates) && vectorRows();
+    const bool vector = (Cube || Rates || Stats) && vectorRows();
     std::vector<std::uint16_t> cells(vector ? std::size_t(std::max(plane.width, 0)) : 0);
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        const int grouped = vector ? cellsAndSharesOfRow<Cube, Rates>(row, plane.width, cells.data(), shares) : 0;
-        for (int x = 0; x < grouped; ++x) {
-            const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-            std::uint32_t* bank = counts->at(x);
-            ++bank[p[0]];
-            ++bank[256 + p[1]];
-            ++bank[512 + p[2]];
-            if constexpr (Cube)
-                ++cubes->at(x)[cells[std::size_t(x)]];
-        }
+        const int grouped
+            = vector ? cellsAndSharesOfRow<Cube, Rates, Stats>(row, plane.width, cells.data(), shares, stats) : 0;
+        if constexpr (Cube || !Stats)
+            for (int x = 0; x < grouped; ++x) {
+                const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+                if constexpr (!Stats) {
+                    std::uint32_t* bank = counts->at(x);
+                    ++bank[p[0]];
+                    ++bank[256 + p[1]];
+                    ++bank[512 + p[2]];
+                }
+                if constexpr (Cube)
+                    ++cubes->at(x)[cells[std::size_t(x)]];
+            }
+        // The rest's figures in locals, since the counts' stores could
+        // otherwise alias them.
+        long long sum[3] = {}, squares[3] = {};
+        int highest[3] = {0, 0, 0}, lowest[3] = {255, 255, 255};
         for (int start = grouped; start < plane.width; start += kShareRun) {
             const int end = std::min(plane.width, start + kShareRun);
             std::uint64_t packed = 0;
             for (int x = start; x < end; ++x) {
                 const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-                std::uint32_t* bank = counts->at(x);
                 const int r = p[0], g = p[1], b = p[2];
-                ++bank[r];
-                ++bank[256 + g];
-                ++bank[512 + b];
+                if constexpr (Stats) {
+                    const int values[3] = {r, g, b};
+                    for (int c = 0; c < 3; ++c) {
+                        const int v = values[c];
+                        sum[c] += v;
+                        squares[c] += v * v;
+                        highest[c] = std::max(highest[c], v);
+                        lowest[c] = std::min(lowest[c], v);
+                    }
+                } else {
+                    std::uint32_t* bank = counts->at(x);
+                    ++bank[r];
+                    ++bank[256 + g];
+                    ++bank[512 + b];
+                }
                 if constexpr (Cube)
                     ++cubes->at(x)[((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
                 if constexpr (Rates)
@@ -204,13 +285,49 @@ void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_
             shares[kShareGreen] += static_cast<long long>(packed >> 32 & 0xFFFF);
             shares[kShareBlue] += static_cast<long long>(packed >> 48);
         }
+        if constexpr (Stats)
+            if (grouped < plane.width) {
+                for (int c = 0; c < 3; ++c) {
+                    stats->sum[c] += sum[c];
+                    stats->squares[c] += squares[c];
+                    stats->maxValue[c] = stats->pixels > 0 ? std::max(stats->maxValue[c], highest[c]) : highest[c];
+                    stats->minValue[c] = stats->pixels > 0 ? std::min(stats->minValue[c], lowest[c]) : lowest[c];
+                }
+                stats->pixels += plane.width - grouped;
+            }
     }
-    counts->addTo(histogram);
+    if constexpr (!Stats)
+        counts->addTo(histogram);
     if constexpr (Cube)
         cubes->addTo(cube);
 }
 
+template <bool Stats>
+void countRgbAs(const _IICS_PLANEINFO& plane, CPKBoolean cube, CPKBoolean rates, std::int32_t* histogram,
+    std::int32_t* cubeCounts, long long* shares, _IICS_CHANNELSTATS* stats)
+{
+    if (cube == 1 && rates == 1)
+        countRgb<true, true, Stats>(plane, histogram, cubeCounts, shares, stats);
+    else if (cube == 1)
+        countRgb<true, false, Stats>(plane, histogram, cubeCounts, shares, stats);
+    else if (rates == 1)
+        countRgb<false, true, Stats>(plane, histogram, cubeCounts, shares, stats);
+    else
+        countRgb<false, false, Stats>(plane, histogram, cubeCounts, shares, stats);
+}
+
 } // namespace
+
+bool iicsPasses::vectorRows()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && colourPassVectorsAllowed.load(std::memory_order_relaxed);
+}
+
+void iicsPasses::useColourPassVectorsForTest(bool allowed)
+{
+    colourPassVectorsAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
 {
@@ -218,14 +335,12 @@ void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean ra
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramRGB);
     const _IICS_PLANEINFO& plane = *info->source;
     long long shares[kShareClasses] = {};
-    if (cube == 1 && rates == 1)
-        countRgb<true, true>(plane, histogram, info->cube, shares);
-    else if (cube == 1)
-        countRgb<true, false>(plane, histogram, info->cube, shares);
-    else if (rates == 1)
-        countRgb<false, true>(plane, histogram, info->cube, shares);
-    else
-        countRgb<false, false>(plane, histogram, info->cube, shares);
+    if (info->channelStats) {
+        *info->channelStats = {};
+        countRgbAs<true>(plane, cube, rates, histogram, info->cube, shares, info->channelStats);
+    } else {
+        countRgbAs<false>(plane, cube, rates, histogram, info->cube, shares, nullptr);
+    }
     if (rates != 1)
         return;
     if (info->shareCounts)
