@@ -98,15 +98,19 @@ __attribute__((target("avx2"))) inline long long quadwordSum(__m128i lanes)
     return static_cast<long long>(two[0] + two[1]);
 }
 
-// Sixteen pixels' cube cells and share classes at a time: the 48 bytes are
-// split into R, G and B and classed as the table does (grey when |R - G|
-// and |R - B| are within 6, none when another pair is, else the strongest
-// channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
-// adds the shares (and with Stats the channel figures) and answers n, the
-// pixels done (a multiple of 16).
-template <bool Cube, bool Rates, bool Stats>
-__attribute__((target("avx2"))) int cellsAndSharesOfRow(
-    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares, _IICS_CHANNELSTATS* stats)
+// What the vector rows gather over a row: share counts in 16-bit lanes,
+// channel sums in 64-bit lanes, squares in 32-bit lanes, extremes as bytes.
+struct RowLanes {
+    __m128i grey, red, green, blue;
+    __m128i sums[3], squares[3], highest[3], lowest[3];
+};
+
+// One group of 16 pixels at p: cube cells to `cells`, shares and figures
+// into `lanes`. With Masked only the lanes set in `valid` count: the last
+// group of a row overlaps the one before it.
+template <bool Cube, bool Rates, bool Stats, bool Masked>
+__attribute__((target("avx2"), always_inline)) inline void groupOf16(
+    const std::uint8_t* p, std::uint16_t* cells, __m128i valid, RowLanes& lanes)
 {
     const __m128i redAt[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
@@ -117,105 +121,127 @@ __attribute__((target("avx2"))) int cellsAndSharesOfRow(
     const __m128i blueAt[3] = {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
         _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
-    const __m128i zero = _mm_setzero_si128(), seven = _mm_set1_epi16(7);
+    const __m128i zero = _mm_setzero_si128(), seven = _mm_set1_epi16(7), ones = _mm_set1_epi8(-1);
     const __m128i half = _mm_set1_epi16(16), red9 = _mm_set1_epi16(81), green9 = _mm_set1_epi16(9);
-    // Counts per class in 16-bit lanes, each lane at most 2 a group: summed
-    // into `shares` every kFlush groups, long before a lane could carry.
-    constexpr int kFlush = 4096;
-    __m128i grey = zero, red = zero, green = zero, blue = zero;
-    const auto flush = [&] {
-        shares[kShareGrey] += laneSum(grey);
-        shares[kShareRed] += laneSum(red);
-        shares[kShareGreen] += laneSum(green);
-        shares[kShareBlue] += laneSum(blue);
-        grey = red = green = blue = zero;
-    };
-    // Channel sums in 64-bit lanes, squares in 32-bit lanes (each lane at
-    // most 2 * 2 * 255^2 a group, flushed with the shares), extremes as bytes.
-    __m128i sums[3] = {zero, zero, zero}, squares[3] = {zero, zero, zero};
-    __m128i highest[3] = {zero, zero, zero}, lowest[3];
-    for (__m128i& v : lowest)
-        v = _mm_set1_epi8(-1);
-    const auto flushSquares = [&] {
+    const __m128i bytes[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+    const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
+    if constexpr (Stats) {
+        const __m128i eight[3] = {r8, g8, b8};
         for (int c = 0; c < 3; ++c) {
-            stats->squares[c] += unsignedLaneSum(squares[c]);
-            squares[c] = zero;
+            // Lanes left out count as 0 for the sums and the largest value,
+            // as 255 for the smallest.
+            const __m128i counted = Masked ? _mm_and_si128(eight[c], valid) : eight[c];
+            lanes.sums[c] = _mm_add_epi64(lanes.sums[c], _mm_sad_epu8(counted, zero));
+            lanes.highest[c] = _mm_max_epu8(lanes.highest[c], counted);
+            lanes.lowest[c] = _mm_min_epu8(
+                lanes.lowest[c], Masked ? _mm_or_si128(eight[c], _mm_andnot_si128(valid, ones)) : eight[c]);
         }
+    }
+    for (int h = 0; h < 2; ++h) {
+        const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
+        const __m128i g = h == 0 ? _mm_unpacklo_epi8(g8, zero) : _mm_unpackhi_epi8(g8, zero);
+        const __m128i b = h == 0 ? _mm_unpacklo_epi8(b8, zero) : _mm_unpackhi_epi8(b8, zero);
+        const __m128i valid16 = h == 0 ? _mm_unpacklo_epi8(valid, valid) : _mm_unpackhi_epi8(valid, valid);
+        const auto counted = [&](__m128i mask) { return Masked ? _mm_and_si128(mask, valid16) : mask; };
+        if constexpr (Stats) {
+            const __m128i rgb[3] = {counted(r), counted(g), counted(b)};
+            for (int c = 0; c < 3; ++c)
+                lanes.squares[c] = _mm_add_epi32(lanes.squares[c], _mm_madd_epi16(rgb[c], rgb[c]));
+        }
+        if constexpr (Cube) {
+            const __m128i cell = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(r, half), 5), red9),
+                    _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(g, half), 5), green9)),
+                _mm_srli_epi16(_mm_add_epi16(b, half), 5));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 8 * h), cell);
+        }
+        if constexpr (Rates) {
+            const __m128i rg = _mm_sub_epi16(r, g), gb = _mm_sub_epi16(g, b), rb = _mm_sub_epi16(r, b);
+            const __m128i closeRg = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rg));
+            const __m128i closeGb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(gb));
+            const __m128i closeRb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rb));
+            const __m128i anyClose = _mm_or_si128(closeRg, _mm_or_si128(closeGb, closeRb));
+            const __m128i notRed = _mm_or_si128(_mm_cmpgt_epi16(zero, rg), _mm_cmpgt_epi16(zero, rb));
+            const __m128i gbBelow = _mm_cmpgt_epi16(zero, gb);
+            // Masks are -1: subtracting counts one.
+            lanes.grey = _mm_sub_epi16(lanes.grey, counted(_mm_and_si128(closeRg, closeRb)));
+            lanes.red = _mm_sub_epi16(lanes.red, counted(_mm_andnot_si128(_mm_or_si128(anyClose, notRed), ones)));
+            lanes.green = _mm_sub_epi16(lanes.green, counted(_mm_andnot_si128(_mm_or_si128(anyClose, gbBelow), notRed)));
+            lanes.blue = _mm_sub_epi16(lanes.blue, counted(_mm_andnot_si128(anyClose, _mm_and_si128(notRed, gbBelow))));
+        }
+    }
+}
+
+// Sixteen pixels' cube cells and share classes at a time: the 48 bytes are
+// split into R, G and B and classed as the table does (grey when |R - G|
+// and |R - B| are within 6, none when another pair is, else the strongest
+// channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
+// adds the shares (and with Stats the channel figures) and answers n, the
+// pixels done: the whole row when it holds a group of 16, else none.
+template <bool Cube, bool Rates, bool Stats>
+__attribute__((target("avx2"))) int cellsAndSharesOfRow(
+    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares, _IICS_CHANNELSTATS* stats)
+{
+    if (width < 16)
+        return 0;
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+    RowLanes lanes;
+    lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
+    for (int c = 0; c < 3; ++c) {
+        lanes.sums[c] = lanes.squares[c] = lanes.highest[c] = zero;
+        lanes.lowest[c] = all;
+    }
+    // Share lanes take at most 2 a group and square lanes 4 * 255^2: both
+    // are emptied every kFlush groups, long before a lane could carry.
+    constexpr int kFlush = 4096;
+    const auto flush = [&] {
+        shares[kShareGrey] += laneSum(lanes.grey);
+        shares[kShareRed] += laneSum(lanes.red);
+        shares[kShareGreen] += laneSum(lanes.green);
+        shares[kShareBlue] += laneSum(lanes.blue);
+        lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
+        if constexpr (Stats)
+            for (int c = 0; c < 3; ++c) {
+                stats->squares[c] += unsignedLaneSum(lanes.squares[c]);
+                lanes.squares[c] = zero;
+            }
     };
     int x = 0, groups = 0;
     for (; x + 16 <= width; x += 16) {
-        const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-        const __m128i bytes[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
-        const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
-        if constexpr (Stats) {
-            const __m128i eight[3] = {r8, g8, b8};
-            for (int c = 0; c < 3; ++c) {
-                sums[c] = _mm_add_epi64(sums[c], _mm_sad_epu8(eight[c], zero));
-                highest[c] = _mm_max_epu8(highest[c], eight[c]);
-                lowest[c] = _mm_min_epu8(lowest[c], eight[c]);
-            }
-        }
-        for (int h = 0; h < 2; ++h) {
-            const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
-            const __m128i g = h == 0 ? _mm_unpacklo_epi8(g8, zero) : _mm_unpackhi_epi8(g8, zero);
-            const __m128i b = h == 0 ? _mm_unpacklo_epi8(b8, zero) : _mm_unpackhi_epi8(b8, zero);
-            if constexpr (Stats) {
-                squares[0] = _mm_add_epi32(squares[0], _mm_madd_epi16(r, r));
-                squares[1] = _mm_add_epi32(squares[1], _mm_madd_epi16(g, g));
-                squares[2] = _mm_add_epi32(squares[2], _mm_madd_epi16(b, b));
-            }
-            if constexpr (Cube) {
-                const __m128i cell = _mm_add_epi16(
-                    _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(r, half), 5), red9),
-                        _mm_mullo_epi16(_mm_srli_epi16(_mm_add_epi16(g, half), 5), green9)),
-                    _mm_srli_epi16(_mm_add_epi16(b, half), 5));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + x + 8 * h), cell);
-            }
-            if constexpr (Rates) {
-                const __m128i rg = _mm_sub_epi16(r, g), gb = _mm_sub_epi16(g, b), rb = _mm_sub_epi16(r, b);
-                const __m128i closeRg = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rg));
-                const __m128i closeGb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(gb));
-                const __m128i closeRb = _mm_cmpgt_epi16(seven, _mm_abs_epi16(rb));
-                const __m128i anyClose = _mm_or_si128(closeRg, _mm_or_si128(closeGb, closeRb));
-                const __m128i notRed = _mm_or_si128(_mm_cmpgt_epi16(zero, rg), _mm_cmpgt_epi16(zero, rb));
-                const __m128i gbBelow = _mm_cmpgt_epi16(zero, gb);
-                // Masks are -1: subtracting counts one.
-                grey = _mm_sub_epi16(grey, _mm_and_si128(closeRg, closeRb));
-                red = _mm_sub_epi16(red, _mm_andnot_si128(_mm_or_si128(anyClose, notRed), _mm_set1_epi16(-1)));
-                green = _mm_sub_epi16(green, _mm_andnot_si128(_mm_or_si128(anyClose, gbBelow), notRed));
-                blue = _mm_sub_epi16(blue, _mm_andnot_si128(anyClose, _mm_and_si128(notRed, gbBelow)));
-            }
-        }
+        groupOf16<Cube, Rates, Stats, false>(row + 3 * std::ptrdiff_t(x), cells + x, all, lanes);
         if (++groups == kFlush) {
             flush();
-            if constexpr (Stats)
-                flushSquares();
             groups = 0;
         }
     }
+    if (x < width) {
+        // The last pixels through the group that ends the row, counting only
+        // the lanes not counted yet.
+        const int rest = width - x;
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i valid = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(15 - rest)));
+        groupOf16<Cube, Rates, Stats, true>(row + 3 * std::ptrdiff_t(width - 16), cells + width - 16, valid, lanes);
+    }
     flush();
     if constexpr (Stats) {
-        flushSquares();
-        if (x > 0) {
-            for (int c = 0; c < 3; ++c) {
-                stats->sum[c] += quadwordSum(sums[c]);
-                alignas(16) std::uint8_t high[16], low[16];
-                _mm_store_si128(reinterpret_cast<__m128i*>(high), highest[c]);
-                _mm_store_si128(reinterpret_cast<__m128i*>(low), lowest[c]);
-                int hi = stats->pixels > 0 ? stats->maxValue[c] : 0, lo = stats->pixels > 0 ? stats->minValue[c] : 255;
-                for (int k = 0; k < 16; ++k) {
-                    hi = std::max<int>(hi, high[k]);
-                    lo = std::min<int>(lo, low[k]);
-                }
-                stats->maxValue[c] = hi;
-                stats->minValue[c] = lo;
+        for (int c = 0; c < 3; ++c) {
+            stats->sum[c] += quadwordSum(lanes.sums[c]);
+            alignas(16) std::uint8_t high[16], low[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(high), lanes.highest[c]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(low), lanes.lowest[c]);
+            int hi = stats->pixels > 0 ? stats->maxValue[c] : 0, lo = stats->pixels > 0 ? stats->minValue[c] : 255;
+            for (int k = 0; k < 16; ++k) {
+                hi = std::max<int>(hi, high[k]);
+                lo = std::min<int>(lo, low[k]);
             }
-            stats->pixels += x;
+            stats->maxValue[c] = hi;
+            stats->minValue[c] = lo;
         }
+        stats->pixels += width;
     }
-    return x;
+    return width;
 }
 
 // The pixel loop without a test per pixel for the cube or the shares. Where
