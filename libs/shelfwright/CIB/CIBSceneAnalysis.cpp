@@ -143,9 +143,9 @@ namespace {
 // sums: the variance's sum of squared differences from the cut mean is
 // sum(v^2) - 2 mean sum(v) + mean^2 n, the same integer the histogram adds
 // up (exactly, in doubles) bin by bin.
-void statsRequest(const _IICS_CHANNELSTATS& stats, long long pixels, HST_REQUEST& request)
+void statsRequest(const _IICS_CHANNELSTATS& stats, long long pixels, HST_REQUEST& request, int firstChannel)
 {
-    for (int c = 0; c < 3; ++c) {
+    for (int c = firstChannel; c < 3; ++c) {
         request.maxLevel[c] = stats.maxValue[c];
         request.minLevel[c] = stats.minValue[c];
         const long long sum = stats.sum[c];
@@ -173,10 +173,12 @@ void storeCell(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE 
         request.cbSums = pass->histogram + 768;
         request.crSums = pass->histogram + 1024;
     }
-    if (stats && passNumber == 0)
-        statsRequest(*stats, pixels, request);
-    else
+    // With figures the sRGB pass has no histogram, the YCbCr pass only its
+    // Y one (highlight and shadow are read from it).
+    if (!stats || passNumber == 1)
         HST_CalHistogram(&request);
+    if (stats)
+        statsRequest(*stats, pixels, request, passNumber == 0 ? 0 : 1);
     if (kind == kIICSWhole) {
         _ANALYSIS_WHOLE& whole = info->whole;
         if (passNumber == 0) {
@@ -246,9 +248,9 @@ void addStats(_IICS_CHANNELSTATS& total, const _IICS_CHANNELSTATS& part)
 
 // The cells of a pass. With `sums` (blocks of the first two passes only) the
 // blocks' histogram entries are added up there and their shares or octant
-// pairs counted into the pass's count fields; with `wholeStats` (blocks of
-// the sRGB pass) the blocks' channels are summed instead of counted and
-// their figures added up there.
+// pairs counted into the pass's count fields; with `wholeStats` the blocks'
+// channels (the sRGB pass's, the YCbCr pass's Cb and Cr) are summed instead
+// of counted and their figures added up there.
 void analyseCells(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows,
     int passNumber, std::uint32_t* sums, int sumEntries, _IICS_CHANNELSTATS* wholeStats = nullptr)
 {
@@ -331,17 +333,17 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
     pass->shareCounts = shares;
     pass->pairCounts = pairs;
     pass->source = plane;
-    // The sRGB channels are needed only as figures, so they are summed; the
-    // YCbCr blocks count their (Cb, Cr) pairs, whose octants, saturation and
-    // hue are worked out once afterwards.
+    // The sRGB channels and the Cb and Cr ones are needed only as figures,
+    // so they are summed; the YCbCr blocks count their (Cb, Cr) pairs, whose
+    // octants, saturation and hue are worked out once afterwards.
     _IICS_CHANNELSTATS wholeStats;
     ChromaPairs* chromaPairs = nullptr;
     if (passNumber == 1 && pass->chromaCounts) {
         chromaPairs = &threadChromaPairs();
         pass->chromaPairs = chromaPairs->take();
     }
-    analyseCells(
-        pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries, passNumber == 0 ? &wholeStats : nullptr);
+    analyseCells(pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries,
+        passNumber == 0 || chromaPairs ? &wholeStats : nullptr);
     if (chromaPairs) {
         IICS_sYCbCr_CountPairs(pass->chromaPairs, pairs, pass->chromaCounts);
         chromaPairs->cleared = true;
@@ -384,7 +386,7 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
         }
     }
     storeCell(pass, info, kIICSWhole, passNumber, 0, (long long)plane->width * plane->height,
-        passNumber == 0 ? &wholeStats : nullptr);
+        passNumber == 0 || chromaPairs ? &wholeStats : nullptr);
 }
 
 } // namespace

@@ -179,14 +179,16 @@ void countYcc(const _IICS_PLANEINFO& plane, CountBanks<kYccEntries>& counts)
 // The YCbCr pass with (Cb, Cr) pairs counted in `pairs`: per pixel the
 // luma's count and its Cb and Cr sums go to one 64-bit word, Cb + 128 in
 // bits 0..20, Cr + 128 in 21..41 and the count from bit 42; none can carry
-// within kPackedRun pixels, after which they move to 32-bit counts.
-void countYccPairs(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::uint32_t* pairs)
-{
-    constexpr int kPackedRun = 8192;
-    constexpr std::uint64_t kField = (std::uint64_t(1) << 21) - 1, kOne = std::uint64_t(1) << 42;
+// within kPackedRun pixels, after which they move to 32-bit counts. With
+// `stats` the channels' figures are taken instead of the Cb and Cr
+// histograms, by the vector rows where they can.
+struct PackedLevels {
+    static constexpr int kPackedRun = 8192;
+    static constexpr std::uint64_t kField = (std::uint64_t(1) << 21) - 1, kOne = std::uint64_t(1) << 42;
     std::uint64_t packed[2][256] = {};
     std::uint32_t levels[256] = {}, cbSums[256] = {}, crSums[256] = {};
-    const auto moveSums = [&] {
+    void move()
+    {
         for (int level = 0; level < 256; ++level) {
             const std::uint64_t sum = packed[0][level] + packed[1][level];
             cbSums[level] += static_cast<std::uint32_t>(sum & kField);
@@ -194,40 +196,81 @@ void countYccPairs(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::u
             levels[level] += static_cast<std::uint32_t>(sum >> 42);
             packed[0][level] = packed[1][level] = 0;
         }
-    };
+    }
+};
+
+template <bool Histograms, bool Figures>
+void countYccRun(const std::uint8_t* row, int start, int end, PackedLevels& sums, CountBanks<512>& counts,
+    std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
+{
+    long long sum[3] = {}, squares[3] = {};
+    int highest[3] = {0, 0, 0}, lowest[3] = {255, 255, 255};
+    for (int x = start; x < end; ++x) {
+        const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+        const unsigned luma = p[0], cb = p[1], cr = p[2];
+        sums.packed[x & 1][luma] += PackedLevels::kOne | std::uint64_t(cr) << 21 | cb;
+        if constexpr (Histograms) {
+            std::uint32_t* bank = counts.at(x);
+            ++bank[cb];
+            ++bank[256 + cr];
+        }
+        if constexpr (Figures)
+            for (int c = 0; c < 3; ++c) {
+                const int v = p[c];
+                sum[c] += v;
+                squares[c] += v * v;
+                highest[c] = std::max(highest[c], v);
+                lowest[c] = std::min(lowest[c], v);
+            }
+        // Levels 0 and 255 take no saturation or hue: their pairs are
+        // counted apart, chosen without a branch.
+        const unsigned apart = luma - 1 < 254u ? 0u : 65536u;
+        ++pairs[apart | cb << 8 | cr];
+    }
+    if constexpr (Figures)
+        if (end > start) {
+            for (int c = 0; c < 3; ++c) {
+                stats->sum[c] += sum[c];
+                stats->squares[c] += squares[c];
+                stats->maxValue[c] = stats->pixels > 0 ? std::max(stats->maxValue[c], highest[c]) : highest[c];
+                stats->minValue[c] = stats->pixels > 0 ? std::min(stats->minValue[c], lowest[c]) : lowest[c];
+            }
+            stats->pixels += end - start;
+        }
+}
+
+void countYccPairs(
+    const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
+{
+    auto sums = std::make_unique<PackedLevels>();
     auto counts = std::make_unique<CountBanks<512>>();
     int added = 0;
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        for (int start = 0; start < plane.width; start += kPackedRun) {
-            const int end = std::min(plane.width, start + kPackedRun);
-            if (added + (end - start) > kPackedRun) {
-                moveSums();
+        const bool rowFigures = stats && addRowFigures(row, plane.width, stats) == plane.width;
+        for (int start = 0; start < plane.width; start += PackedLevels::kPackedRun) {
+            const int end = std::min(plane.width, start + PackedLevels::kPackedRun);
+            if (added + (end - start) > PackedLevels::kPackedRun) {
+                sums->move();
                 added = 0;
             }
             added += end - start;
-            for (int x = start; x < end; ++x) {
-                const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
-                const unsigned luma = p[0], cb = p[1], cr = p[2];
-                std::uint32_t* bank = counts->at(x);
-                packed[x & 1][luma] += kOne | std::uint64_t(cr) << 21 | cb;
-                ++bank[cb];
-                ++bank[256 + cr];
-                // Levels 0 and 255 take no saturation or hue: their pairs
-                // are counted apart, chosen without a branch.
-                const unsigned apart = luma - 1 < 254u ? 0u : 65536u;
-                ++pairs[apart | cb << 8 | cr];
-            }
+            if (!stats)
+                countYccRun<true, false>(row, start, end, *sums, *counts, pairs, nullptr);
+            else if (rowFigures)
+                countYccRun<false, false>(row, start, end, *sums, *counts, pairs, nullptr);
+            else
+                countYccRun<false, true>(row, start, end, *sums, *counts, pairs, stats);
         }
     }
-    moveSums();
+    sums->move();
     for (int level = 0; level < 256; ++level) {
-        histogram[level] = static_cast<std::int32_t>(levels[level]);
+        histogram[level] = static_cast<std::int32_t>(sums->levels[level]);
         histogram[256 + level] = static_cast<std::int32_t>(counts->total(level));
         histogram[512 + level] = static_cast<std::int32_t>(counts->total(256 + level));
-        const std::uint32_t offset = 128u * levels[level];
-        histogram[768 + level] = static_cast<std::int32_t>(cbSums[level] - offset);
-        histogram[1024 + level] = static_cast<std::int32_t>(crSums[level] - offset);
+        const std::uint32_t offset = 128u * sums->levels[level];
+        histogram[768 + level] = static_cast<std::int32_t>(sums->cbSums[level] - offset);
+        histogram[1024 + level] = static_cast<std::int32_t>(sums->crSums[level] - offset);
     }
 }
 
@@ -264,7 +307,9 @@ void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
     if (info->chromaPairs) {
-        countYccPairs(plane, histogram, info->chromaPairs);
+        if (info->channelStats)
+            *info->channelStats = {};
+        countYccPairs(plane, histogram, info->chromaPairs, info->channelStats);
         return;
     }
     auto counts = std::make_unique<CountBanks<kYccEntries>>();

@@ -52,7 +52,8 @@ struct _COLORSPASEINFO {
     // kIICSHistogramZELT), so that histogram needs no pass of its own.
     std::uint32_t* chromaCounts = nullptr;
     // When set, the sRGB pass fills these figures instead of counting its
-    // channel histograms, which it leaves cleared.
+    // channel histograms, which it leaves cleared; so does the YCbCr pass
+    // with chromaPairs for its Cb and Cr histograms (its Y one is counted).
     _IICS_CHANNELSTATS* channelStats = nullptr;
     // When set (kIICSChromaPairs entries, cleared), the YCbCr pass counts
     // each pixel's (Cb, Cr) byte pair here instead of its octant, sector,

@@ -17,6 +17,9 @@ inline const std::uint8_t* pixelAt(const _IICS_PLANEINFO& plane, int x, int y)
 // switched them off.
 bool vectorRows();
 void useColourPassVectorsForTest(bool allowed);
+// Adds the figures of a row's pixels to `stats` where the vector rows run
+// and the row holds 16 pixels; answers the pixels done, the row or none.
+int addRowFigures(const std::uint8_t* row, int width, _IICS_CHANNELSTATS* stats);
 
 // Counts kept in several banks, one per pixel position modulo Banks, and
 // added up at the end: a run of equal values then does not wait for the

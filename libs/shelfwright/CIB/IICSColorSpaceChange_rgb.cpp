@@ -355,6 +355,14 @@ void iicsPasses::useColourPassVectorsForTest(bool allowed)
     colourPassVectorsAllowed.store(allowed, std::memory_order_relaxed);
 }
 
+int iicsPasses::addRowFigures(const std::uint8_t* row, int width, _IICS_CHANNELSTATS* stats)
+{
+    if (!vectorRows())
+        return 0;
+    long long noShares[kShareClasses] = {};
+    return cellsAndSharesOfRow<false, false, true>(row, width, nullptr, noShares, stats);
+}
+
 void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
 {
     std::int32_t* histogram = info->histogram;

@@ -345,6 +345,32 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
                 << shape.name;
             IICS_sYCbCrZELT_FromYcc(histogram.data(), pairChroma.data(), composed.data());
             EXPECT_EQ(composed, expected) << shape.name;
+
+            // And with channel figures in place of the Cb and Cr histograms.
+            _IICS_CHANNELSTATS yccStats;
+            info.chromaPairs = chromaPairs.data();
+            info.channelStats = &yccStats;
+            IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+            info.chromaPairs = nullptr;
+            info.channelStats = nullptr;
+            std::vector<std::int32_t> withoutChroma(yccExpected);
+            std::fill(withoutChroma.begin() + 256, withoutChroma.begin() + 768, 0);
+            EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), withoutChroma)
+                << shape.name;
+            EXPECT_EQ(yccStats.pixels, pixels) << shape.name;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(yccStats.sum[c], channelSums[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.squares[c], channelSquares[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.maxValue[c], channelMax[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.minValue[c], channelMin[c]) << shape.name << " channel " << c;
+            }
+            long long statsPairCounts[128] = {};
+            std::vector<std::uint32_t> statsChroma(kIICSHistogramZELT, 0);
+            IICS_sYCbCr_CountPairs(chromaPairs.data(), statsPairCounts, statsChroma.data());
+            EXPECT_EQ(std::vector<long long>(statsPairCounts, statsPairCounts + 128),
+                std::vector<long long>(pairCounts, pairCounts + 128))
+                << shape.name;
+            EXPECT_EQ(statsChroma, pairChroma) << shape.name;
         }
         iicsPasses::useColourPassVectorsForTest(true);
     }
