@@ -244,10 +244,12 @@ void countYccPairs(
 {
     auto sums = std::make_unique<PackedLevels>();
     auto counts = std::make_unique<CountBanks<512>>();
+    RowLanes lanes;
+    startRowFigures(lanes);
     int added = 0;
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        const bool rowFigures = stats && addRowFigures(row, plane.width, stats) == plane.width;
+        const bool rowFigures = stats && addRowFigures(row, plane.width, lanes, stats) == plane.width;
         for (int start = 0; start < plane.width; start += PackedLevels::kPackedRun) {
             const int end = std::min(plane.width, start + PackedLevels::kPackedRun);
             if (added + (end - start) > PackedLevels::kPackedRun) {
@@ -263,6 +265,8 @@ void countYccPairs(
                 countYccRun<false, true>(row, start, end, *sums, *counts, pairs, stats);
         }
     }
+    if (stats)
+        finishRowFigures(lanes, stats);
     sums->move();
     for (int level = 0; level < 256; ++level) {
         histogram[level] = static_cast<std::int32_t>(sums->levels[level]);

@@ -76,7 +76,7 @@ __attribute__((target("avx2"))) inline __m128i channelOf(const __m128i (&bytes)[
         _mm_or_si128(_mm_shuffle_epi8(bytes[0], at[0]), _mm_shuffle_epi8(bytes[1], at[1])), _mm_shuffle_epi8(bytes[2], at[2]));
 }
 
-__attribute__((target("avx2"))) inline long long laneSum(__m128i lanes)
+__attribute__((target("avx2"), always_inline)) inline long long laneSum(__m128i lanes)
 {
     const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
     alignas(16) std::int32_t four[4];
@@ -84,33 +84,144 @@ __attribute__((target("avx2"))) inline long long laneSum(__m128i lanes)
     return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
 }
 
-__attribute__((target("avx2"))) inline long long unsignedLaneSum(__m128i lanes)
+__attribute__((target("avx2"), always_inline)) inline long long unsignedLaneSum(__m128i lanes)
 {
     alignas(16) std::uint32_t four[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(four), lanes);
     return static_cast<long long>(four[0]) + four[1] + four[2] + four[3];
 }
 
-__attribute__((target("avx2"))) inline long long quadwordSum(__m128i lanes)
+__attribute__((target("avx2"), always_inline)) inline long long quadwordSum(__m128i lanes)
 {
     alignas(16) std::uint64_t two[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(two), lanes);
     return static_cast<long long>(two[0] + two[1]);
 }
 
-// What the vector rows gather over a row: share counts in 16-bit lanes,
-// channel sums in 64-bit lanes, squares in 32-bit lanes, extremes as bytes.
-struct RowLanes {
-    __m128i grey, red, green, blue;
-    __m128i sums[3], squares[3], highest[3], lowest[3];
+// Share lanes take at most 2 a group and square lanes 4 * 255^2: both are
+// emptied every kLaneFlush groups, long before a lane could carry.
+constexpr int kLaneFlush = 4096;
+
+// Plain SSE2: runs whether or not the vector rows do.
+void startLanes(RowLanes& lanes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
+    for (int c = 0; c < 3; ++c) {
+        lanes.sums[c] = lanes.squares[c] = lanes.highest[c] = zero;
+        lanes.lowest[c] = _mm_set1_epi8(-1);
+    }
+    lanes.groups = 0;
+    lanes.pixels = 0;
+}
+
+// The lanes of one row's work by name, not in arrays, so that they stay in
+// registers (or plain spill slots) through the row.
+struct ChannelLanes {
+    __m128i sum, square, high, low;
 };
+
+struct WorkLanes {
+    __m128i grey, red, green, blue;
+    ChannelLanes r, g, b;
+    int groups;
+};
+
+inline WorkLanes workLanesOf(const RowLanes& lanes)
+{
+    const auto channel = [&lanes](int c) {
+        return ChannelLanes {lanes.sums[c], lanes.squares[c], lanes.highest[c], lanes.lowest[c]};
+    };
+    return {lanes.grey, lanes.red, lanes.green, lanes.blue, channel(0), channel(1), channel(2), lanes.groups};
+}
+
+inline void storeWorkLanes(const WorkLanes& work, RowLanes& lanes)
+{
+    lanes.grey = work.grey;
+    lanes.red = work.red;
+    lanes.green = work.green;
+    lanes.blue = work.blue;
+    const ChannelLanes* channels[3] = {&work.r, &work.g, &work.b};
+    for (int c = 0; c < 3; ++c) {
+        lanes.sums[c] = channels[c]->sum;
+        lanes.squares[c] = channels[c]->square;
+        lanes.highest[c] = channels[c]->high;
+        lanes.lowest[c] = channels[c]->low;
+    }
+    lanes.groups = work.groups;
+}
+
+template <bool Rates, bool Stats>
+__attribute__((target("avx2"), always_inline)) inline void emptyLanes(
+    WorkLanes& lanes, long long* shares, _IICS_CHANNELSTATS* stats)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Rates) {
+        shares[kShareGrey] += laneSum(lanes.grey);
+        shares[kShareRed] += laneSum(lanes.red);
+        shares[kShareGreen] += laneSum(lanes.green);
+        shares[kShareBlue] += laneSum(lanes.blue);
+        lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
+    }
+    if constexpr (Stats) {
+        stats->squares[0] += unsignedLaneSum(lanes.r.square);
+        stats->squares[1] += unsignedLaneSum(lanes.g.square);
+        stats->squares[2] += unsignedLaneSum(lanes.b.square);
+        lanes.r.square = lanes.g.square = lanes.b.square = zero;
+    }
+    lanes.groups = 0;
+}
+
+// Everything the lanes still hold into `shares` and `stats`.
+template <bool Rates, bool Stats>
+__attribute__((target("avx2"))) void finishLanes(RowLanes& lanes, long long* shares, _IICS_CHANNELSTATS* stats)
+{
+    WorkLanes work = workLanesOf(lanes);
+    emptyLanes<Rates, Stats>(work, shares, stats);
+    storeWorkLanes(work, lanes);
+    if constexpr (Stats) {
+        if (lanes.pixels == 0)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            stats->sum[c] += quadwordSum(lanes.sums[c]);
+            alignas(16) std::uint8_t high[16], low[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(high), lanes.highest[c]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(low), lanes.lowest[c]);
+            int hi = stats->pixels > 0 ? stats->maxValue[c] : 0, lo = stats->pixels > 0 ? stats->minValue[c] : 255;
+            for (int k = 0; k < 16; ++k) {
+                hi = std::max<int>(hi, high[k]);
+                lo = std::min<int>(lo, low[k]);
+            }
+            stats->maxValue[c] = hi;
+            stats->minValue[c] = lo;
+        }
+        stats->pixels += lanes.pixels;
+    }
+}
+
+// A channel's 16 bytes into its sum and extremes. Lanes left out count as 0
+// for the sum and the largest value, as 255 for the smallest.
+template <bool Masked>
+__attribute__((target("avx2"), always_inline)) inline void addFigures(__m128i eight, __m128i valid, ChannelLanes& lanes)
+{
+    const __m128i counted = Masked ? _mm_and_si128(eight, valid) : eight;
+    lanes.sum = _mm_add_epi64(lanes.sum, _mm_sad_epu8(counted, _mm_setzero_si128()));
+    lanes.high = _mm_max_epu8(lanes.high, counted);
+    lanes.low = _mm_min_epu8(lanes.low, Masked ? _mm_or_si128(eight, _mm_andnot_si128(valid, _mm_set1_epi8(-1))) : eight);
+}
+
+// Eight 16-bit values (left out ones already 0) into the squares.
+__attribute__((target("avx2"), always_inline)) inline void addSquares(__m128i values, ChannelLanes& lanes)
+{
+    lanes.square = _mm_add_epi32(lanes.square, _mm_madd_epi16(values, values));
+}
 
 // One group of 16 pixels at p: cube cells to `cells`, shares and figures
 // into `lanes`. With Masked only the lanes set in `valid` count: the last
 // group of a row overlaps the one before it.
 template <bool Cube, bool Rates, bool Stats, bool Masked>
 __attribute__((target("avx2"), always_inline)) inline void groupOf16(
-    const std::uint8_t* p, std::uint16_t* cells, __m128i valid, RowLanes& lanes)
+    const std::uint8_t* p, std::uint16_t* cells, __m128i valid, WorkLanes& lanes)
 {
     const __m128i redAt[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
@@ -128,16 +239,9 @@ __attribute__((target("avx2"), always_inline)) inline void groupOf16(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
     const __m128i r8 = channelOf(bytes, redAt), g8 = channelOf(bytes, greenAt), b8 = channelOf(bytes, blueAt);
     if constexpr (Stats) {
-        const __m128i eight[3] = {r8, g8, b8};
-        for (int c = 0; c < 3; ++c) {
-            // Lanes left out count as 0 for the sums and the largest value,
-            // as 255 for the smallest.
-            const __m128i counted = Masked ? _mm_and_si128(eight[c], valid) : eight[c];
-            lanes.sums[c] = _mm_add_epi64(lanes.sums[c], _mm_sad_epu8(counted, zero));
-            lanes.highest[c] = _mm_max_epu8(lanes.highest[c], counted);
-            lanes.lowest[c] = _mm_min_epu8(
-                lanes.lowest[c], Masked ? _mm_or_si128(eight[c], _mm_andnot_si128(valid, ones)) : eight[c]);
-        }
+        addFigures<Masked>(r8, valid, lanes.r);
+        addFigures<Masked>(g8, valid, lanes.g);
+        addFigures<Masked>(b8, valid, lanes.b);
     }
     for (int h = 0; h < 2; ++h) {
         const __m128i r = h == 0 ? _mm_unpacklo_epi8(r8, zero) : _mm_unpackhi_epi8(r8, zero);
@@ -146,9 +250,9 @@ __attribute__((target("avx2"), always_inline)) inline void groupOf16(
         const __m128i valid16 = h == 0 ? _mm_unpacklo_epi8(valid, valid) : _mm_unpackhi_epi8(valid, valid);
         const auto counted = [&](__m128i mask) { return Masked ? _mm_and_si128(mask, valid16) : mask; };
         if constexpr (Stats) {
-            const __m128i rgb[3] = {counted(r), counted(g), counted(b)};
-            for (int c = 0; c < 3; ++c)
-                lanes.squares[c] = _mm_add_epi32(lanes.squares[c], _mm_madd_epi16(rgb[c], rgb[c]));
+            addSquares(counted(r), lanes.r);
+            addSquares(counted(g), lanes.g);
+            addSquares(counted(b), lanes.b);
         }
         if constexpr (Cube) {
             const __m128i cell = _mm_add_epi16(
@@ -178,43 +282,22 @@ __attribute__((target("avx2"), always_inline)) inline void groupOf16(
 // split into R, G and B and classed as the table does (grey when |R - G|
 // and |R - B| are within 6, none when another pair is, else the strongest
 // channel, R then G first). Stores the cells of pixels [0, n) in `cells`,
-// adds the shares (and with Stats the channel figures) and answers n, the
-// pixels done: the whole row when it holds a group of 16, else none.
+// adds the shares (and with Stats the channel figures) to `lanes` and
+// answers n, the pixels done: the whole row when it holds a group of 16,
+// else none.
 template <bool Cube, bool Rates, bool Stats>
-__attribute__((target("avx2"))) int cellsAndSharesOfRow(
-    const std::uint8_t* row, int width, std::uint16_t* cells, long long* shares, _IICS_CHANNELSTATS* stats)
+__attribute__((target("avx2"))) int cellsAndSharesOfRow(const std::uint8_t* row, int width, std::uint16_t* cells,
+    RowLanes& lanes, long long* shares, _IICS_CHANNELSTATS* stats)
 {
     if (width < 16)
         return 0;
-    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
-    RowLanes lanes;
-    lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
-    for (int c = 0; c < 3; ++c) {
-        lanes.sums[c] = lanes.squares[c] = lanes.highest[c] = zero;
-        lanes.lowest[c] = all;
-    }
-    // Share lanes take at most 2 a group and square lanes 4 * 255^2: both
-    // are emptied every kFlush groups, long before a lane could carry.
-    constexpr int kFlush = 4096;
-    const auto flush = [&] {
-        shares[kShareGrey] += laneSum(lanes.grey);
-        shares[kShareRed] += laneSum(lanes.red);
-        shares[kShareGreen] += laneSum(lanes.green);
-        shares[kShareBlue] += laneSum(lanes.blue);
-        lanes.grey = lanes.red = lanes.green = lanes.blue = zero;
-        if constexpr (Stats)
-            for (int c = 0; c < 3; ++c) {
-                stats->squares[c] += unsignedLaneSum(lanes.squares[c]);
-                lanes.squares[c] = zero;
-            }
-    };
-    int x = 0, groups = 0;
+    WorkLanes work = workLanesOf(lanes);
+    const __m128i all = _mm_set1_epi8(-1);
+    int x = 0;
     for (; x + 16 <= width; x += 16) {
-        groupOf16<Cube, Rates, Stats, false>(row + 3 * std::ptrdiff_t(x), cells + x, all, lanes);
-        if (++groups == kFlush) {
-            flush();
-            groups = 0;
-        }
+        groupOf16<Cube, Rates, Stats, false>(row + 3 * std::ptrdiff_t(x), Cube ? cells + x : nullptr, all, work);
+        if (++work.groups == kLaneFlush)
+            emptyLanes<Rates, Stats>(work, shares, stats);
     }
     if (x < width) {
         // The last pixels through the group that ends the row, counting only
@@ -222,25 +305,13 @@ __attribute__((target("avx2"))) int cellsAndSharesOfRow(
         const int rest = width - x;
         const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m128i valid = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(15 - rest)));
-        groupOf16<Cube, Rates, Stats, true>(row + 3 * std::ptrdiff_t(width - 16), cells + width - 16, valid, lanes);
+        groupOf16<Cube, Rates, Stats, true>(
+            row + 3 * std::ptrdiff_t(width - 16), Cube ? cells + width - 16 : nullptr, valid, work);
+        if (++work.groups == kLaneFlush)
+            emptyLanes<Rates, Stats>(work, shares, stats);
     }
-    flush();
-    if constexpr (Stats) {
-        for (int c = 0; c < 3; ++c) {
-            stats->sum[c] += quadwordSum(lanes.sums[c]);
-            alignas(16) std::uint8_t high[16], low[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(high), lanes.highest[c]);
-            _mm_store_si128(reinterpret_cast<__m128i*>(low), lanes.lowest[c]);
-            int hi = stats->pixels > 0 ? stats->maxValue[c] : 0, lo = stats->pixels > 0 ? stats->minValue[c] : 255;
-            for (int k = 0; k < 16; ++k) {
-                hi = std::max<int>(hi, high[k]);
-                lo = std::min<int>(lo, low[k]);
-            }
-            stats->maxValue[c] = hi;
-            stats->minValue[c] = lo;
-        }
-        stats->pixels += width;
-    }
+    storeWorkLanes(work, lanes);
+    lanes.pixels += width;
     return width;
 }
 
@@ -260,10 +331,13 @@ void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_
     const std::uint8_t* shareClass = shareClassByDifference().of + 255 * ShareClassByDifference::kSide + 255;
     const bool vector = (Cube || Rates || Stats) && vectorRows();
     std::vector<std::uint16_t> cells(vector ? std::size_t(std::max(plane.width, 0)) : 0);
+    RowLanes lanes;
+    startLanes(lanes);
     for (int y = 0; y < plane.height; ++y) {
         const std::uint8_t* row = pixelAt(plane, 0, y);
-        const int grouped
-            = vector ? cellsAndSharesOfRow<Cube, Rates, Stats>(row, plane.width, cells.data(), shares, stats) : 0;
+        const int grouped = vector
+            ? cellsAndSharesOfRow<Cube, Rates, Stats>(row, plane.width, cells.data(), lanes, shares, stats)
+            : 0;
         if constexpr (Cube || !Stats)
             for (int x = 0; x < grouped; ++x) {
                 const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
@@ -322,6 +396,8 @@ void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_
                 stats->pixels += plane.width - grouped;
             }
     }
+    if (vector && lanes.pixels > 0)
+        finishLanes<Rates, Stats>(lanes, shares, stats);
     if constexpr (!Stats)
         counts->addTo(histogram);
     if constexpr (Cube)
@@ -355,12 +431,23 @@ void iicsPasses::useColourPassVectorsForTest(bool allowed)
     colourPassVectorsAllowed.store(allowed, std::memory_order_relaxed);
 }
 
-int iicsPasses::addRowFigures(const std::uint8_t* row, int width, _IICS_CHANNELSTATS* stats)
+void iicsPasses::startRowFigures(RowLanes& lanes)
+{
+    startLanes(lanes);
+}
+
+int iicsPasses::addRowFigures(const std::uint8_t* row, int width, RowLanes& lanes, _IICS_CHANNELSTATS* stats)
 {
     if (!vectorRows())
         return 0;
-    long long noShares[kShareClasses] = {};
-    return cellsAndSharesOfRow<false, false, true>(row, width, nullptr, noShares, stats);
+    return cellsAndSharesOfRow<false, false, true>(row, width, nullptr, lanes, nullptr, stats);
+}
+
+void iicsPasses::finishRowFigures(RowLanes& lanes, _IICS_CHANNELSTATS* stats)
+{
+    // Lanes that took no row hold nothing, and need no vector instructions.
+    if (lanes.pixels > 0)
+        finishLanes<false, true>(lanes, nullptr, stats);
 }
 
 void IICS_sRGB_to_sRGB_HST(_COLORSPASEINFO* info, CPKBoolean cube, CPKBoolean rates)
