@@ -324,7 +324,8 @@ template <bool Cube, bool Rates, bool Stats>
 void countRgb(const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::int32_t* cube, long long* shares,
     _IICS_CHANNELSTATS* stats)
 {
-    auto counts = std::make_unique<CountBanks<kIICSHistogramRGB>>();
+    // Figures need no histogram counts.
+    auto counts = Stats ? nullptr : std::make_unique<CountBanks<kIICSHistogramRGB>>();
     // Neighbouring pixels mostly share a cell: four banks keep the
     // increments of a run from waiting on each other.
     auto cubes = std::make_unique<CountBanks<729, 4>>();
