@@ -200,7 +200,7 @@ struct PackedLevels {
 };
 
 template <bool Histograms, bool Figures>
-void countYccRun(const std::uint8_t* row, int start, int end, PackedLevels& sums, CountBanks<512>& counts,
+void countYccRun(const std::uint8_t* row, int start, int end, PackedLevels& sums, CountBanks<512>* counts,
     std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
 {
     long long sum[3] = {}, squares[3] = {};
@@ -210,7 +210,7 @@ void countYccRun(const std::uint8_t* row, int start, int end, PackedLevels& sums
         const unsigned luma = p[0], cb = p[1], cr = p[2];
         sums.packed[x & 1][luma] += PackedLevels::kOne | std::uint64_t(cr) << 21 | cb;
         if constexpr (Histograms) {
-            std::uint32_t* bank = counts.at(x);
+            std::uint32_t* bank = counts->at(x);
             ++bank[cb];
             ++bank[256 + cr];
         }
@@ -243,7 +243,8 @@ void countYccPairs(
     const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
 {
     auto sums = std::make_unique<PackedLevels>();
-    auto counts = std::make_unique<CountBanks<512>>();
+    // With figures there are no Cb and Cr histograms to count.
+    auto counts = stats ? nullptr : std::make_unique<CountBanks<512>>();
     RowLanes lanes;
     startRowFigures(lanes);
     int added = 0;
@@ -258,11 +259,11 @@ void countYccPairs(
             }
             added += end - start;
             if (!stats)
-                countYccRun<true, false>(row, start, end, *sums, *counts, pairs, nullptr);
+                countYccRun<true, false>(row, start, end, *sums, counts.get(), pairs, nullptr);
             else if (rowFigures)
-                countYccRun<false, false>(row, start, end, *sums, *counts, pairs, nullptr);
+                countYccRun<false, false>(row, start, end, *sums, counts.get(), pairs, nullptr);
             else
-                countYccRun<false, true>(row, start, end, *sums, *counts, pairs, stats);
+                countYccRun<false, true>(row, start, end, *sums, counts.get(), pairs, stats);
         }
     }
     if (stats)
@@ -270,8 +271,10 @@ void countYccPairs(
     sums->move();
     for (int level = 0; level < 256; ++level) {
         histogram[level] = static_cast<std::int32_t>(sums->levels[level]);
-        histogram[256 + level] = static_cast<std::int32_t>(counts->total(level));
-        histogram[512 + level] = static_cast<std::int32_t>(counts->total(256 + level));
+        if (counts) {
+            histogram[256 + level] = static_cast<std::int32_t>(counts->total(level));
+            histogram[512 + level] = static_cast<std::int32_t>(counts->total(256 + level));
+        }
         const std::uint32_t offset = 128u * sums->levels[level];
         histogram[768 + level] = static_cast<std::int32_t>(sums->cbSums[level] - offset);
         histogram[1024 + level] = static_cast<std::int32_t>(sums->crSums[level] - offset);

@@ -17,8 +17,8 @@ struct _IICS_PLANEINFO {
     const std::uint8_t* pixels = nullptr;   // 3 bytes a pixel: R, G, B or Y, Cb + 128, Cr + 128
 };
 
-// Per-channel figures of the sRGB pass's pixels, all a histogram's
-// statistics need: pixels, sums, sums of squares, largest and smallest
+// Per-channel figures of a pass's pixels, all a histogram's statistics
+// need: pixels, sums, sums of squares, largest and smallest
 // values (both 0 without pixels).
 struct _IICS_CHANNELSTATS {
     long long pixels = 0;
