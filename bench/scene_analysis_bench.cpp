@@ -1,8 +1,10 @@
 // The scene analysis and classification of an 853 x 640 picture against the
 // same work in OpenCV: calcHist per block and colour space (RGB and YCrCb,
 // the whole picture and the 6 x 6 grid) plus batchDistance of the whole
-// picture's and every block's vector over the same class tables. One
-// thread, five interleaved runs of 50 analyses each, medians and their ratio
+// picture's and every block's vector over the same class tables. Both sides
+// get the picture in RGB and in YCbCr, made once before the timing, as the
+// engine makes its sensing copies once for several analyses. One thread,
+// five interleaved runs of 50 analyses each, medians and their ratio
 // (ours / peer; the target is below 1.0).
 
 #include "BenchTiming.h"
@@ -30,6 +32,7 @@ constexpr int kRepeats = 50;
 
 int main()
 {
+    cv::setNumThreads(1);
     CIBImagesRAW8_0 rgb;
     rgb.Create(kWidth, kHeight);
     std::uint32_t seed = 99;
@@ -50,6 +53,8 @@ int main()
     prv.faceDetectHeight = kHeight;
 
     cv::Mat cvRgb(kHeight, kWidth, CV_8UC3, rgb.GetImagePtr(), std::size_t(rgb.GetStride()));
+    cv::Mat cvYcc;
+    cv::cvtColor(cvRgb, cvYcc, cv::COLOR_RGB2YCrCb);
     cv::Mat whole(1, 6, CV_32F), blocks(36, 8, CV_32F);
     cv::Mat wholeTable(98, 6, CV_32F), blockTable(603, 8, CV_32F);
     for (int i = 0; i < 98; ++i)
@@ -71,8 +76,6 @@ int main()
     double checksum = 0;
     auto theirs = [&] {
         for (int r = 0; r < kRepeats; ++r) {
-            cv::Mat cvYcc;
-            cv::cvtColor(cvRgb, cvYcc, cv::COLOR_RGB2YCrCb);
             const int histSize[] = { 256 };
             const float range[] = { 0, 256 };
             const float* ranges[] = { range };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -138,9 +139,27 @@ void HST_CalHistogram(HST_REQUEST* request)
 
 namespace {
 
-// One cell's counts, in pass->histogram and pass's rates, into `info`.
+// What HST_CalHistogram finds in a histogram of these pixels, from their
+// sums: the variance's sum of squared differences from the cut mean is
+// sum(v^2) - 2 mean sum(v) + mean^2 n, the same integer the histogram adds
+// up (exactly, in doubles) bin by bin.
+void statsRequest(const _IICS_CHANNELSTATS& stats, long long pixels, HST_REQUEST& request, int firstChannel)
+{
+    for (int c = firstChannel; c < 3; ++c) {
+        request.maxLevel[c] = stats.maxValue[c];
+        request.minLevel[c] = stats.minValue[c];
+        const long long sum = stats.sum[c];
+        const long long mean = (pixels > 0 && sum != 0) ? sum / pixels : 0;
+        request.mean[c] = int(mean);
+        const long long squares = stats.squares[c] - 2 * mean * sum + mean * mean * stats.pixels;
+        request.variance[c] = pixels > 0 ? truncatedInt(double(squares) / double(pixels)) : 0;
+    }
+}
+
+// One cell's counts, in pass->histogram (or `stats` for the sRGB pass's
+// channels) and pass's rates, into `info`.
 void storeCell(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int passNumber, int index,
-    long long pixels)
+    long long pixels, const _IICS_CHANNELSTATS* stats = nullptr)
 {
     const PassTable& table = kPasses[passNumber];
     HST_REQUEST request {};
@@ -154,7 +173,12 @@ void storeCell(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE 
         request.cbSums = pass->histogram + 768;
         request.crSums = pass->histogram + 1024;
     }
-    HST_CalHistogram(&request);
+    // With figures the sRGB pass has no histogram, the YCbCr pass only its
+    // Y one (highlight and shadow are read from it).
+    if (!stats || passNumber == 1)
+        HST_CalHistogram(&request);
+    if (stats)
+        statsRequest(*stats, pixels, request, passNumber == 0 ? 0 : 1);
     if (kind == kIICSWhole) {
         _ANALYSIS_WHOLE& whole = info->whole;
         if (passNumber == 0) {
@@ -208,11 +232,27 @@ void storeCell(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE 
     }
 }
 
+// Figures of `part` added to `total`'s.
+void addStats(_IICS_CHANNELSTATS& total, const _IICS_CHANNELSTATS& part)
+{
+    if (part.pixels <= 0)
+        return;
+    for (int c = 0; c < 3; ++c) {
+        total.sum[c] += part.sum[c];
+        total.squares[c] += part.squares[c];
+        total.maxValue[c] = total.pixels > 0 ? std::max(total.maxValue[c], part.maxValue[c]) : part.maxValue[c];
+        total.minValue[c] = total.pixels > 0 ? std::min(total.minValue[c], part.minValue[c]) : part.minValue[c];
+    }
+    total.pixels += part.pixels;
+}
+
 // The cells of a pass. With `sums` (blocks of the first two passes only) the
 // blocks' histogram entries are added up there and their shares or octant
-// pairs counted into the pass's count fields.
+// pairs counted into the pass's count fields; with `wholeStats` the blocks'
+// channels (the sRGB pass's, the YCbCr pass's Cb and Cr) are summed instead
+// of counted and their figures added up there.
 void analyseCells(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTYPE kind, int columns, int rows,
-    int passNumber, std::uint32_t* sums, int sumEntries)
+    int passNumber, std::uint32_t* sums, int sumEntries, _IICS_CHANNELSTATS* wholeStats = nullptr)
 {
     if (!pass || !info || !pass->source || columns < 1 || rows < 1 || passNumber < 0 || passNumber > 2)
         throw CIBException(CIBException::kArgument);
@@ -224,6 +264,9 @@ void analyseCells(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTY
     pass->outputType = table.outputType;
     pass->inputColorType = table.inputColorType;
     pass->outputColorType = table.outputColorType;
+    _IICS_CHANNELSTATS cellStats;
+    if (wholeStats)
+        pass->channelStats = &cellStats;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int left = c * blockWidth, top = r * blockHeight;
@@ -241,10 +284,38 @@ void analyseCells(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_ANARESULTTY
             if (sums)
                 for (int i = 0; i < sumEntries; ++i)
                     sums[i] += static_cast<std::uint32_t>(pass->histogram[i]);
-            storeCell(pass, info, kind, passNumber, r * columns + c, (long long)block.width * block.height);
+            if (wholeStats)
+                addStats(*wholeStats, cellStats);
+            storeCell(pass, info, kind, passNumber, r * columns + c, (long long)block.width * block.height,
+                wholeStats ? &cellStats : nullptr);
         }
     }
     pass->source = nullptr;
+    pass->channelStats = nullptr;
+}
+
+// The (Cb, Cr) pair counts of a thread's analyses: half a megabyte, kept
+// for the thread's next analysis rather than allocated (and its pages
+// faulted in) on every one. Counting the pairs clears them; a count cut
+// short by an exception leaves them to be cleared on the next take.
+struct ChromaPairs {
+    std::unique_ptr<std::uint32_t[]> counts;
+    bool cleared = true;
+    std::uint32_t* take()
+    {
+        if (!counts)
+            counts = std::make_unique<std::uint32_t[]>(kIICSChromaPairs);
+        else if (!cleared)
+            std::fill_n(counts.get(), kIICSChromaPairs, 0u);
+        cleared = false;
+        return counts.get();
+    }
+};
+
+ChromaPairs& threadChromaPairs()
+{
+    thread_local ChromaPairs pairs;
+    return pairs;
 }
 
 // The first two passes over the picture once: the 6 x 6 blocks tile it, so
@@ -262,7 +333,22 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
     pass->shareCounts = shares;
     pass->pairCounts = pairs;
     pass->source = plane;
-    analyseCells(pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries);
+    // The sRGB channels and the Cb and Cr ones are needed only as figures,
+    // so they are summed; the YCbCr blocks count their (Cb, Cr) pairs, whose
+    // octants, saturation and hue are worked out once afterwards.
+    _IICS_CHANNELSTATS wholeStats;
+    ChromaPairs* chromaPairs = nullptr;
+    if (passNumber == 1 && pass->chromaCounts) {
+        chromaPairs = &threadChromaPairs();
+        pass->chromaPairs = chromaPairs->take();
+    }
+    analyseCells(pass, info, kIICSBlocks, 6, 6, passNumber, sums.data(), entries,
+        passNumber == 0 || chromaPairs ? &wholeStats : nullptr);
+    if (chromaPairs) {
+        IICS_sYCbCr_CountPairs(pass->chromaPairs, pairs, pass->chromaCounts);
+        chromaPairs->cleared = true;
+        pass->chromaPairs = nullptr;
+    }
     pass->shareCounts = nullptr;
     pass->pairCounts = nullptr;
     pass->chromaCounts = nullptr;
@@ -299,7 +385,8 @@ void analyseBlocksAndWhole(_COLORSPASEINFO* pass, _ANALYSIS_INFO* info, _IICS_PL
             pass->sectorRate[k] = count > 0 ? sectors[k] * 100.0 / count : 0.0;
         }
     }
-    storeCell(pass, info, kIICSWhole, passNumber, 0, (long long)plane->width * plane->height);
+    storeCell(pass, info, kIICSWhole, passNumber, 0, (long long)plane->width * plane->height,
+        passNumber == 0 || chromaPairs ? &wholeStats : nullptr);
 }
 
 } // namespace
@@ -519,35 +606,74 @@ void IICS_IVC_Proc(const _ANALYSIS_INFO* analysis, const _V_ALL_CLASS_INFO* clas
     }
 }
 
+namespace {
+
+// Squared distances of `vector` to every prototype, for lengths known here
+// unrolled.
+template <int Length>
+void squaredDistances(const _V_ALL_CLASS_INFO* classes, const _VECTOR_INFO* vector, int count, int* out)
+{
+    const int length = Length > 0 ? Length : classes->length;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* prototype = classes->prototypes + std::ptrdiff_t(i) * length;
+        int sum = 0;
+        for (int k = 0; k < length; ++k) {
+            const int d = int(prototype[k]) - vector->components[k];
+            sum += d * d;
+        }
+        out[i] = sum;
+    }
+}
+
+// The distance is the square root cut to an integer, exact for these sums
+// (at most 8 * 255^2).
+inline int rootOf(int squared)
+{
+    return int(std::sqrt(double(squared)));
+}
+
+} // namespace
+
 void IICS_IVC_Main(const _V_ALL_CLASS_INFO* classes, const _VECTOR_INFO* vector, _V_CLASSIFY_RESULT* result)
 {
-    auto distanceTo = [&](int cls) {
-        long long sum = 0;
-        for (int k = 0; k < classes->length; ++k) {
-            const int d = int(classes->prototypes[cls * classes->length + k]) - vector->components[k];
-            sum += (long long)d * d;
-        }
-        return int(std::sqrt(double(sum)));
-    };
+    // The first class of the least distance wins, and the distance is a
+    // cut square root: the squared distances are worked out once, and the
+    // first class whose square lies below (least root + 1)^2 is the one the
+    // roots would pick, without a root per class.
+    const int count = std::max(classes->classCount, 1);
+    constexpr int kStackClasses = 1024;
+    int onStack[kStackClasses];
+    std::vector<int> onHeap;
+    int* squared = onStack;
+    if (count > kStackClasses) {
+        onHeap.resize(std::size_t(count));
+        squared = onHeap.data();
+    }
+    if (classes->length == 8)
+        squaredDistances<8>(classes, vector, count, squared);
+    else if (classes->length == 6)
+        squaredDistances<6>(classes, vector, count, squared);
+    else
+        squaredDistances<0>(classes, vector, count, squared);
     *result = {};
     result->classCount = classes->classCount;
-    int nearest = 0, c = distanceTo(0);
-    for (int i = 1; i < classes->classCount; ++i) {
-        const int d = distanceTo(i);
-        if (d < c) {
-            c = d;
-            nearest = i;
-        }
-    }
+    const int c = rootOf(*std::min_element(squared, squared + count));
+    const int nearestBound = (c + 1) * (c + 1);
+    int nearest = 0;
+    while (squared[nearest] >= nearestBound)
+        ++nearest;
+    const std::int32_t nearestScene = classes->scenes[nearest];
+    int leastOther = -1;
+    for (int i = 0; i < classes->classCount; ++i)
+        if (classes->scenes[i] != nearestScene && (leastOther < 0 || squared[i] < leastOther))
+            leastOther = squared[i];
     int other = -1, a = 1000;
-    for (int i = 0; i < classes->classCount; ++i) {
-        if (classes->scenes[i] == classes->scenes[nearest])
-            continue;
-        const int d = distanceTo(i);
-        if (other < 0 || d < a) {
-            a = d;
-            other = i;
-        }
+    if (leastOther >= 0) {
+        a = rootOf(leastOther);
+        const int otherBound = (a + 1) * (a + 1);
+        other = 0;
+        while (classes->scenes[other] == nearestScene || squared[other] >= otherBound)
+            ++other;
     }
     result->nearestClass = nearest;
     result->nearestDistance = c / classes->length;

@@ -176,13 +176,149 @@ void countYcc(const _IICS_PLANEINFO& plane, CountBanks<kYccEntries>& counts)
     }
 }
 
+// The YCbCr pass with (Cb, Cr) pairs counted in `pairs`: per pixel the
+// luma's count and its Cb and Cr sums go to one 64-bit word, Cb + 128 in
+// bits 0..20, Cr + 128 in 21..41 and the count from bit 42; none can carry
+// within kPackedRun pixels, after which they move to 32-bit counts. With
+// `stats` the channels' figures are taken instead of the Cb and Cr
+// histograms, by the vector rows where they can.
+struct PackedLevels {
+    static constexpr int kPackedRun = 8192;
+    static constexpr std::uint64_t kField = (std::uint64_t(1) << 21) - 1, kOne = std::uint64_t(1) << 42;
+    std::uint64_t packed[2][256] = {};
+    std::uint32_t levels[256] = {}, cbSums[256] = {}, crSums[256] = {};
+    void move()
+    {
+        for (int level = 0; level < 256; ++level) {
+            const std::uint64_t sum = packed[0][level] + packed[1][level];
+            cbSums[level] += static_cast<std::uint32_t>(sum & kField);
+            crSums[level] += static_cast<std::uint32_t>(sum >> 21 & kField);
+            levels[level] += static_cast<std::uint32_t>(sum >> 42);
+            packed[0][level] = packed[1][level] = 0;
+        }
+    }
+};
+
+template <bool Histograms, bool Figures>
+void countYccRun(const std::uint8_t* row, int start, int end, PackedLevels& sums, CountBanks<512>* counts,
+    std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
+{
+    long long sum[3] = {}, squares[3] = {};
+    int highest[3] = {0, 0, 0}, lowest[3] = {255, 255, 255};
+    for (int x = start; x < end; ++x) {
+        const std::uint8_t* p = row + 3 * std::ptrdiff_t(x);
+        const unsigned luma = p[0], cb = p[1], cr = p[2];
+        sums.packed[x & 1][luma] += PackedLevels::kOne | std::uint64_t(cr) << 21 | cb;
+        if constexpr (Histograms) {
+            std::uint32_t* bank = counts->at(x);
+            ++bank[cb];
+            ++bank[256 + cr];
+        }
+        if constexpr (Figures)
+            for (int c = 0; c < 3; ++c) {
+                const int v = p[c];
+                sum[c] += v;
+                squares[c] += v * v;
+                highest[c] = std::max(highest[c], v);
+                lowest[c] = std::min(lowest[c], v);
+            }
+        // Levels 0 and 255 take no saturation or hue: their pairs are
+        // counted apart, chosen without a branch.
+        const unsigned apart = luma - 1 < 254u ? 0u : 65536u;
+        ++pairs[apart | cb << 8 | cr];
+    }
+    if constexpr (Figures)
+        if (end > start) {
+            for (int c = 0; c < 3; ++c) {
+                stats->sum[c] += sum[c];
+                stats->squares[c] += squares[c];
+                stats->maxValue[c] = stats->pixels > 0 ? std::max(stats->maxValue[c], highest[c]) : highest[c];
+                stats->minValue[c] = stats->pixels > 0 ? std::min(stats->minValue[c], lowest[c]) : lowest[c];
+            }
+            stats->pixels += end - start;
+        }
+}
+
+void countYccPairs(
+    const _IICS_PLANEINFO& plane, std::int32_t* histogram, std::uint32_t* pairs, _IICS_CHANNELSTATS* stats)
+{
+    auto sums = std::make_unique<PackedLevels>();
+    // With figures there are no Cb and Cr histograms to count.
+    auto counts = stats ? nullptr : std::make_unique<CountBanks<512>>();
+    RowLanes lanes;
+    startRowFigures(lanes);
+    int added = 0;
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* row = pixelAt(plane, 0, y);
+        const bool rowFigures = stats && addRowFigures(row, plane.width, lanes, stats) == plane.width;
+        for (int start = 0; start < plane.width; start += PackedLevels::kPackedRun) {
+            const int end = std::min(plane.width, start + PackedLevels::kPackedRun);
+            if (added + (end - start) > PackedLevels::kPackedRun) {
+                sums->move();
+                added = 0;
+            }
+            added += end - start;
+            if (!stats)
+                countYccRun<true, false>(row, start, end, *sums, counts.get(), pairs, nullptr);
+            else if (rowFigures)
+                countYccRun<false, false>(row, start, end, *sums, counts.get(), pairs, nullptr);
+            else
+                countYccRun<false, true>(row, start, end, *sums, counts.get(), pairs, stats);
+        }
+    }
+    if (stats)
+        finishRowFigures(lanes, stats);
+    sums->move();
+    for (int level = 0; level < 256; ++level) {
+        histogram[level] = static_cast<std::int32_t>(sums->levels[level]);
+        if (counts) {
+            histogram[256 + level] = static_cast<std::int32_t>(counts->total(level));
+            histogram[512 + level] = static_cast<std::int32_t>(counts->total(256 + level));
+        }
+        const std::uint32_t offset = 128u * sums->levels[level];
+        histogram[768 + level] = static_cast<std::int32_t>(sums->cbSums[level] - offset);
+        histogram[1024 + level] = static_cast<std::int32_t>(sums->crSums[level] - offset);
+    }
+}
+
 } // namespace
+
+void IICS_sYCbCr_CountPairs(std::uint32_t* pairs, long long* pairCounts, std::uint32_t* chromaCounts)
+{
+    const ChromaTables& tables = chromaTables();
+    std::uint32_t* apart = pairs + 65536;
+    // Most pairs never occur in a picture: runs of 16 empty ones are passed
+    // over.
+    for (int start = 0; start < 65536; start += 16) {
+        std::uint32_t any = 0;
+        for (int k = 0; k < 16; ++k)
+            any |= pairs[start + k] | apart[start + k];
+        if (any == 0)
+            continue;
+        for (int at = start; at < start + 16; ++at) {
+            const std::uint32_t counted = pairs[at], other = apart[at];
+            if ((counted | other) == 0)
+                continue;
+            pairCounts[tables.sectors[at]] += (long long)counted + other;
+            chromaCounts[1280 + tables.saturation[at]] += counted;
+            if (tables.hueEntry[at] < kIICSHistogramZELT)
+                chromaCounts[tables.hueEntry[at]] += counted;
+            pairs[at] = apart[at] = 0;
+        }
+    }
+}
 
 void IICS_sYCbCr_to_sYCbCr_HST(_COLORSPASEINFO* info, CPKBoolean rates)
 {
     std::int32_t* histogram = info->histogram;
     std::memset(histogram, 0, sizeof(std::int32_t) * kIICSHistogramYCC);
     const _IICS_PLANEINFO& plane = *info->source;
+    if (info->chromaPairs) {
+        if (info->channelStats)
+            *info->channelStats = {};
+        countYccPairs(plane, histogram, info->chromaPairs, info->channelStats);
+        return;
+    }
     auto counts = std::make_unique<CountBanks<kYccEntries>>();
     if (rates == 1 && info->chromaCounts)
         countYcc<true, true>(plane, *counts);

@@ -4,9 +4,11 @@
 // three passes on small planes.
 
 #include "IICSColorSpaceChange.h"
+#include "IICSColorSpaceChange_p.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -213,10 +215,18 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
         std::vector<std::int32_t> expected(kIICSHistogramZELT, 0), expectedCube(729, 3);
         long long classes[4] = {}, octants[8] = {}, sectors[8] = {};
         std::vector<std::int32_t> yccExpected(kIICSHistogramYCC, 0);
+        long long channelSums[3] = {}, channelSquares[3] = {};
+        int channelMax[3] = {0, 0, 0}, channelMin[3] = {255, 255, 255};
         for (int y = 0; y < shape.height; ++y)
             for (int x = 0; x < shape.width; ++x) {
                 const std::uint8_t* p = bytes.data() + std::size_t(y) * rowBytes + 3 * x;
                 const int r = p[0], g = p[1], b = p[2];
+                for (int c = 0; c < 3; ++c) {
+                    channelSums[c] += p[c];
+                    channelSquares[c] += p[c] * p[c];
+                    channelMax[c] = std::max<int>(channelMax[c], p[c]);
+                    channelMin[c] = std::min<int>(channelMin[c], p[c]);
+                }
                 ++expectedCube[((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5)];
                 const int rg = std::abs(r - g), rb = std::abs(r - b), gb = std::abs(g - b);
                 if (rg <= 6 && rb <= 6)
@@ -245,50 +255,124 @@ TEST(ColourPasses, CountsEqualAPixelAtATime)
         const long long pixels = (long long)shape.width * shape.height;
         const auto rate = [pixels](long long n) { return n <= pixels / 100 ? 0 : int(n * 100 / pixels); };
 
-        std::vector<std::int32_t> histogram(kIICSHistogramZELT, 7), cube(729, 3);
-        _COLORSPASEINFO info;
-        info.source = &plane;
-        info.histogram = histogram.data();
-        info.cube = cube.data();
-        long long shareCounts[5] = {};
-        info.shareCounts = shareCounts;
-        IICS_sRGB_to_sRGB_HST(&info, 1, 1);
-        info.shareCounts = nullptr;
-        EXPECT_EQ(cube, expectedCube) << shape.name;
-        // Grey, none (not counted), red, green, blue, pixel for pixel.
-        EXPECT_EQ(shareCounts[0], classes[0]) << shape.name;
-        EXPECT_EQ(shareCounts[1], 0) << shape.name;
-        EXPECT_EQ(shareCounts[2], classes[1]) << shape.name;
-        EXPECT_EQ(shareCounts[3], classes[2]) << shape.name;
-        EXPECT_EQ(shareCounts[4], classes[3]) << shape.name;
-        EXPECT_EQ(info.greyRate, rate(classes[0])) << shape.name;
-        EXPECT_EQ(info.redRate, rate(classes[1])) << shape.name;
-        EXPECT_EQ(info.greenRate, rate(classes[2])) << shape.name;
-        EXPECT_EQ(info.blueRate, rate(classes[3])) << shape.name;
-        EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + 768),
-            std::vector<std::int32_t>(yccExpected.begin(), yccExpected.begin() + 768))
-            << shape.name;
+        // Both the vector rows and the plain ones where the processor has them.
+        for (const bool vectors : {true, false}) {
+            iicsPasses::useColourPassVectorsForTest(vectors);
+            std::vector<std::int32_t> histogram(kIICSHistogramZELT, 7), cube(729, 3);
+            _COLORSPASEINFO info;
+            info.source = &plane;
+            info.histogram = histogram.data();
+            info.cube = cube.data();
+            long long shareCounts[5] = {};
+            info.shareCounts = shareCounts;
+            IICS_sRGB_to_sRGB_HST(&info, 1, 1);
+            info.shareCounts = nullptr;
+            EXPECT_EQ(cube, expectedCube) << shape.name;
+            // Grey, none (not counted), red, green, blue, pixel for pixel.
+            EXPECT_EQ(shareCounts[0], classes[0]) << shape.name;
+            EXPECT_EQ(shareCounts[1], 0) << shape.name;
+            EXPECT_EQ(shareCounts[2], classes[1]) << shape.name;
+            EXPECT_EQ(shareCounts[3], classes[2]) << shape.name;
+            EXPECT_EQ(shareCounts[4], classes[3]) << shape.name;
+            EXPECT_EQ(info.greyRate, rate(classes[0])) << shape.name;
+            EXPECT_EQ(info.redRate, rate(classes[1])) << shape.name;
+            EXPECT_EQ(info.greenRate, rate(classes[2])) << shape.name;
+            EXPECT_EQ(info.blueRate, rate(classes[3])) << shape.name;
+            EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + 768),
+                std::vector<std::int32_t>(yccExpected.begin(), yccExpected.begin() + 768))
+                << shape.name;
 
-        // The YCbCr pass with the correction side's chroma counts: with the
-        // pass's own histogram they make that side's whole histogram.
-        std::vector<std::uint32_t> chroma(kIICSHistogramZELT, 5);
-        info.chromaCounts = chroma.data();
-        IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
-        info.chromaCounts = nullptr;
-        EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
-            << shape.name;
-        for (int i = 1280; i < 1964; ++i)
-            chroma[std::size_t(i)] -= 5;
-        std::vector<std::int32_t> composed(kIICSHistogramZELT, 7);
-        IICS_sYCbCrZELT_FromYcc(histogram.data(), chroma.data(), composed.data());
-        EXPECT_EQ(composed, expected) << shape.name;
-        for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(info.octantRate[k], octants[k] * 100.0 / pixels) << shape.name << " octant " << k;
-            EXPECT_EQ(info.sectorRate[k], sectors[k] * 100.0 / pixels) << shape.name << " sector " << k;
+            // The YCbCr pass with the correction side's chroma counts: with the
+            // pass's own histogram they make that side's whole histogram.
+            std::vector<std::uint32_t> chroma(kIICSHistogramZELT, 5);
+            info.chromaCounts = chroma.data();
+            IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+            info.chromaCounts = nullptr;
+            EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
+                << shape.name;
+            for (int i = 1280; i < 1964; ++i)
+                chroma[std::size_t(i)] -= 5;
+            std::vector<std::int32_t> composed(kIICSHistogramZELT, 7);
+            IICS_sYCbCrZELT_FromYcc(histogram.data(), chroma.data(), composed.data());
+            EXPECT_EQ(composed, expected) << shape.name;
+            for (int k = 0; k < 8; ++k) {
+                EXPECT_EQ(info.octantRate[k], octants[k] * 100.0 / pixels) << shape.name << " octant " << k;
+                EXPECT_EQ(info.sectorRate[k], sectors[k] * 100.0 / pixels) << shape.name << " sector " << k;
+            }
+
+            IICS_sYCbCr_to_sYCbCrZELT_HST(&info);
+            EXPECT_EQ(histogram, expected) << shape.name;
+
+            // The sRGB pass with channel figures in place of its histogram.
+            std::vector<std::int32_t> statsCube(729, 3);
+            long long statsShares[5] = {};
+            _IICS_CHANNELSTATS stats;
+            info.cube = statsCube.data();
+            info.shareCounts = statsShares;
+            info.channelStats = &stats;
+            IICS_sRGB_to_sRGB_HST(&info, 1, 1);
+            info.cube = cube.data();
+            info.shareCounts = nullptr;
+            info.channelStats = nullptr;
+            EXPECT_EQ(statsCube, expectedCube) << shape.name;
+            EXPECT_EQ(std::vector<long long>(statsShares, statsShares + 5), std::vector<long long>(shareCounts, shareCounts + 5))
+                << shape.name;
+            EXPECT_EQ(stats.pixels, pixels) << shape.name;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(stats.sum[c], channelSums[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(stats.squares[c], channelSquares[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(stats.maxValue[c], channelMax[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(stats.minValue[c], channelMin[c]) << shape.name << " channel " << c;
+            }
+
+            // The YCbCr pass counting (Cb, Cr) pairs, and the counts made of them.
+            std::vector<std::uint32_t> chromaPairs(kIICSChromaPairs, 0), pairChroma(kIICSHistogramZELT, 0);
+            info.chromaPairs = chromaPairs.data();
+            IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+            info.chromaPairs = nullptr;
+            EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), yccExpected)
+                << shape.name;
+            long long pairCounts[128] = {}, pairOctants[8] = {}, pairSectors[8] = {};
+            IICS_sYCbCr_CountPairs(chromaPairs.data(), pairCounts, pairChroma.data());
+            EXPECT_EQ(std::count(chromaPairs.begin(), chromaPairs.end(), 0u), kIICSChromaPairs) << shape.name;
+            for (int k = 0; k < 128; ++k) {
+                pairOctants[k & 7] += pairCounts[k];
+                pairSectors[k >> 4] += pairCounts[k];
+            }
+            EXPECT_EQ(std::vector<long long>(pairOctants, pairOctants + 8), std::vector<long long>(octants, octants + 8))
+                << shape.name;
+            EXPECT_EQ(std::vector<long long>(pairSectors, pairSectors + 8), std::vector<long long>(sectors, sectors + 8))
+                << shape.name;
+            IICS_sYCbCrZELT_FromYcc(histogram.data(), pairChroma.data(), composed.data());
+            EXPECT_EQ(composed, expected) << shape.name;
+
+            // And with channel figures in place of the Cb and Cr histograms.
+            _IICS_CHANNELSTATS yccStats;
+            info.chromaPairs = chromaPairs.data();
+            info.channelStats = &yccStats;
+            IICS_sYCbCr_to_sYCbCr_HST(&info, 1);
+            info.chromaPairs = nullptr;
+            info.channelStats = nullptr;
+            std::vector<std::int32_t> withoutChroma(yccExpected);
+            std::fill(withoutChroma.begin() + 256, withoutChroma.begin() + 768, 0);
+            EXPECT_EQ(std::vector<std::int32_t>(histogram.begin(), histogram.begin() + kIICSHistogramYCC), withoutChroma)
+                << shape.name;
+            EXPECT_EQ(yccStats.pixels, pixels) << shape.name;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(yccStats.sum[c], channelSums[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.squares[c], channelSquares[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.maxValue[c], channelMax[c]) << shape.name << " channel " << c;
+                EXPECT_EQ(yccStats.minValue[c], channelMin[c]) << shape.name << " channel " << c;
+            }
+            long long statsPairCounts[128] = {};
+            std::vector<std::uint32_t> statsChroma(kIICSHistogramZELT, 0);
+            IICS_sYCbCr_CountPairs(chromaPairs.data(), statsPairCounts, statsChroma.data());
+            EXPECT_EQ(std::vector<long long>(statsPairCounts, statsPairCounts + 128),
+                std::vector<long long>(pairCounts, pairCounts + 128))
+                << shape.name;
+            EXPECT_EQ(statsChroma, pairChroma) << shape.name;
         }
-
-        IICS_sYCbCr_to_sYCbCrZELT_HST(&info);
-        EXPECT_EQ(histogram, expected) << shape.name;
+        iicsPasses::useColourPassVectorsForTest(true);
     }
 }
 

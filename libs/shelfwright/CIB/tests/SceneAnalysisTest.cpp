@@ -6,10 +6,12 @@
 #include "CIBImagesRAW8_0.h"
 #include "CIBParamPrv.h"
 #include "CIBSceneAnalysis.h"
+#include "IICSColorSpaceChange_p.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -148,6 +150,85 @@ TEST(SceneAnalysis, BlocksCountedWithTheWholeGiveTheSeparatePassesRecord)
     }
 }
 
+// Seeded pictures of odd sizes through the analysis and classification:
+// the record is the one the counting passes have always given (its digest
+// pinned) and the same with the processor's vector rows and without.
+struct DigestedPicture {
+    const char* name;
+    int width, height, padding;
+    int kind; // 0 smooth with noise, 1 noise, 2 near greys with clipped lumas
+    std::uint64_t digest;
+};
+
+std::uint64_t digestOf(const void* bytes, std::size_t size, std::uint64_t digest)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        digest = (digest ^ static_cast<const std::uint8_t*>(bytes)[i]) * 1099511628211ull;
+    return digest;
+}
+
+std::uint64_t analysisDigest(const DigestedPicture& shape)
+{
+    const int rowBytes = shape.width * 3 + shape.padding;
+    std::vector<std::uint8_t> rgb(std::size_t(rowBytes) * shape.height, 0xAB), ycc(rgb.size(), 0xCD);
+    std::uint32_t seed = 2024u + std::uint32_t(shape.width) * 31u + std::uint32_t(shape.height);
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 16;
+    };
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width; ++x) {
+            std::uint8_t* p = rgb.data() + std::size_t(y) * rowBytes + 3 * x;
+            std::uint8_t* q = ycc.data() + std::size_t(y) * rowBytes + 3 * x;
+            for (int c = 0; c < 3; ++c) {
+                int v = 0, w = 0;
+                if (shape.kind == 0) {
+                    v = (x * (c + 2) + y * (3 - c)) % 256 + int(next() % 17) - 8;
+                    w = (c == 0 ? 40 + (x + y) % 180 : 128 + (x * (c == 1 ? 1 : -1) + y) % 60 - 30) + int(next() % 9) - 4;
+                } else if (shape.kind == 1) {
+                    v = int(next() % 256);
+                    w = int(next() % 256);
+                } else {
+                    v = 120 + int(next() % 15) - 7;
+                    w = c == 0 ? ((x / 3 + y) % 4 == 0 ? 255 : (x + y) % 7 == 0 ? 0 : 60 + int(next() % 150))
+                               : 128 + int(next() % 41) - 20;
+                }
+                p[c] = std::uint8_t(std::clamp(v, 0, 255));
+                q[c] = std::uint8_t(std::clamp(w, 0, 255));
+            }
+        }
+    _IICS_PLANEINFO whole {shape.width, shape.height, rowBytes, rgb.data()};
+    _IICS_PLANEINFO grid = whole, yccPlane {shape.width, shape.height, rowBytes, ycc.data()};
+    auto info = std::make_unique<_ANALYSIS_INFO>();
+    std::memset(info.get(), 0, sizeof(_ANALYSIS_INFO));
+    IICS_ImageAnalysis(&whole, &grid, &yccPlane, info.get());
+    _SCENE_SENSING_RESULT result;
+    std::memset(&result, 0, sizeof result);
+    IICS_ImageVectorClassification(info.get(), &result);
+    return digestOf(&result, sizeof result, digestOf(info.get(), sizeof(_ANALYSIS_INFO), 14695981039346656037ull));
+}
+
+TEST(SceneAnalysis, SeededPicturesGiveTheirRecordOnBothPaths)
+{
+    const DigestedPicture pictures[] = {
+        {"853 x 640, as the sensing copy", 853, 640, 0, 0, 0x6f2369fb35f666ccull},
+        {"noise, 97 x 61, padded", 97, 61, 3, 1, 0x6d8ef0a02f1bc4f8ull},
+        {"near greys with clipped lumas, 143 x 37", 143, 37, 1, 2, 0xb80396c0e18d18fcull},
+        {"narrower than six blocks of a group, 101 x 7", 101, 7, 2, 0, 0xe690e98bada6bb88ull},
+        {"5 x 3, blocks without pixels", 5, 3, 0, 1, 0xb8240d934786e330ull},
+        {"one long row, 1031 x 1", 1031, 1, 5, 2, 0x7b325eec6b075f96ull},
+    };
+    for (const DigestedPicture& picture : pictures) {
+        iicsPasses::useColourPassVectorsForTest(true);
+        const std::uint64_t vector = analysisDigest(picture);
+        iicsPasses::useColourPassVectorsForTest(false);
+        const std::uint64_t plain = analysisDigest(picture);
+        iicsPasses::useColourPassVectorsForTest(true);
+        EXPECT_EQ(vector, plain) << picture.name;
+        EXPECT_EQ(vector, picture.digest) << picture.name << ": 0x" << std::hex << vector;
+    }
+}
+
 // --- faces --------------------------------------------------------------
 
 TEST(SceneFaces, ElevenFacesGiveTen)
@@ -266,6 +347,69 @@ TEST(SceneClassification, NearestPrototypeAndConfidence)
     EXPECT_EQ(result.nearestDistance, 0);
     EXPECT_EQ(result.confidence, 100);
     EXPECT_NE(result.otherScene, result.nearestScene);
+}
+
+// The nearest class and the runner-up of another scene against distances
+// taken one class at a time: the first class of the least cut root wins.
+// Prototypes packed close give ties; one scene alone leaves no runner-up.
+TEST(SceneClassification, NearestAndRunnerUpAsOneClassAtATime)
+{
+    std::uint32_t seed = 11;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 12) % range);
+    };
+    for (int round = 0; round < 600; ++round) {
+        const int length = round % 3 == 0 ? 6 : round % 3 == 1 ? 8 : 3;
+        const int count = 1 + next(round % 5 == 0 ? 700u : 40u);
+        const int spread = round % 2 == 0 ? 5 : 256;
+        const int base = next(256u - unsigned(spread) + 1u);
+        std::vector<std::uint8_t> prototypes(static_cast<std::size_t>(count * length));
+        std::vector<std::int32_t> scenes(static_cast<std::size_t>(count));
+        std::vector<std::uint8_t> ratios(static_cast<std::size_t>(count));
+        for (auto& v : prototypes)
+            v = std::uint8_t(base + next(unsigned(spread)));
+        const int sceneKinds = round % 7 == 0 ? 1 : 3;
+        for (int i = 0; i < count; ++i) {
+            scenes[std::size_t(i)] = 1 + next(unsigned(sceneKinds));
+            ratios[std::size_t(i)] = std::uint8_t(next(101u));
+        }
+        const _V_ALL_CLASS_INFO classes {
+            count, length, nullptr, nullptr, prototypes.data(), scenes.data(), ratios.data()};
+        _VECTOR_INFO vector {length, {}};
+        for (int k = 0; k < length; ++k)
+            vector.components[k] = std::uint8_t(base + next(unsigned(spread)));
+
+        const auto distanceTo = [&](int cls) {
+            long long sum = 0;
+            for (int k = 0; k < length; ++k) {
+                const int d = int(prototypes[std::size_t(cls * length + k)]) - vector.components[k];
+                sum += (long long)d * d;
+            }
+            return int(std::sqrt(double(sum)));
+        };
+        int nearest = 0, c = distanceTo(0);
+        for (int i = 1; i < count; ++i)
+            if (distanceTo(i) < c) {
+                c = distanceTo(i);
+                nearest = i;
+            }
+        int other = -1, a = 1000;
+        for (int i = 0; i < count; ++i)
+            if (scenes[std::size_t(i)] != scenes[std::size_t(nearest)] && (other < 0 || distanceTo(i) < a)) {
+                a = distanceTo(i);
+                other = i;
+            }
+
+        _V_CLASSIFY_RESULT result;
+        IICS_IVC_Main(&classes, &vector, &result);
+        EXPECT_EQ(result.nearestClass, nearest) << "round " << round;
+        EXPECT_EQ(result.nearestDistance, c / length) << "round " << round;
+        EXPECT_EQ(result.otherClass, other) << "round " << round;
+        EXPECT_EQ(result.otherDistance, a / length) << "round " << round;
+        EXPECT_EQ(result.otherScene, other >= 0 ? scenes[std::size_t(other)] : 0) << "round " << round;
+        EXPECT_EQ(result.confidence, c == 0 ? 100 : 100 - c * 200 / (a + c)) << "round " << round;
+    }
 }
 
 TEST(SceneClassification, WholeVectorScalesChannelMeans)
