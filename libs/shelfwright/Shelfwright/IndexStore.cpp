@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace IndexStore {
 
@@ -154,11 +159,31 @@ ParsedStore& parsedStore()
     return parsed;
 }
 
-std::optional<QVariant> takeParsedValue(const QString& path, const QByteArray& bytes, const char* key)
+// True when the opened file holds exactly `bytes`. Compared piece by piece:
+// a second copy of a store of megabytes in fresh memory costs more than
+// reading it.
+bool holdsBytes(const FileOps::InputFile& file, const QByteArray& bytes)
+{
+    if (!file.isOpen() || file.size() != bytes.size())
+        return false;
+    std::vector<char> piece(64 * 1024);
+    for (qint64 at = 0; at < bytes.size();) {
+        const ssize_t got = ::pread(file.descriptor(), piece.data(),
+            std::size_t(std::min(qint64(piece.size()), bytes.size() - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || std::memcmp(piece.data(), bytes.constData() + at, std::size_t(got)) != 0)
+            return false;
+        at += got;
+    }
+    return true;
+}
+
+std::optional<QVariant> takeParsedValue(const QString& path, const FileOps::InputFile& file, const char* key)
 {
     ParsedStore& parsed = parsedStore();
     const std::scoped_lock lock(parsed.mutex);
-    if (parsed.key.isEmpty() || parsed.key != key || parsed.path != path || parsed.bytes != bytes)
+    if (parsed.key.isEmpty() || parsed.key != key || parsed.path != path || !holdsBytes(file, parsed.bytes))
         return std::nullopt;
     std::optional<QVariant> value = std::move(parsed.value);
     parsed.clear();
@@ -185,14 +210,15 @@ IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
 {
     if (!IsFileExistAPI(QFile::encodeName(path).constData()))
         return kIDXUnreadable;
-    QByteArray bytes;
-    if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
-        return kIDXUnreadable;
-    std::optional<QVariant> kept = takeParsedValue(path, bytes, key);
+    const FileOps::InputFile file(path, FileOps::InputFile::Links::Refuse);
+    std::optional<QVariant> kept = takeParsedValue(path, file, key);
     QVariant value;
     if (kept) {
         value = std::move(*kept);
     } else {
+        QByteArray bytes;
+        if (FileOps::readFile(file, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
+            return kIDXUnreadable;
         const std::optional<QVariantMap> store = ParseStore(bytes);
         if (!store)
             return kIDXUnreadable;

@@ -291,6 +291,15 @@ TEST_F(IndexStoreFile, TheSecondKeyFollowsAStoreChangedSinceTheFirst)
     EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
 
     EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
+
+    // A store of the same length that differs only far into the file.
+    QByteArray many(300000, 'p');
+    store(many.constData());
+    EXPECT_EQ(keyText(IndexStore::kIndexKey), "categories");
+    many.back() = 'q';
+    store(many.constData());
+    EXPECT_EQ(keyText(IndexStore::kImageKey), many);
+
     ASSERT_TRUE(QFile::remove(file()));
     CIDXBuffer gone;
     EXPECT_EQ(IndexStore::ReadKeyData(file(), IndexStore::kIndexKey, gone), kIDXUnreadable) << "no kept key without the file";
