@@ -3,7 +3,9 @@
 // index, against std::unordered_map doing the same on the same paths in the
 // same run (inserting, iterating with a copy of each path, writing the same
 // lines to a file replaced atomically, and reading them back with a file
-// check per picture, as the index does). Five runs of each, alternating;
+// check per picture, as the index does). The index's write is its two
+// calls, categories then pictures, each replacing the store and syncing it;
+// the map's is one replacement with one sync. Five runs of each, alternating;
 // prints the median of each step, the ratios, the store's size beside the
 // 16 MiB a store may have, and a digest of the store's bytes.
 //

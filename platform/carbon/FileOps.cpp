@@ -75,10 +75,15 @@ qsizetype validSequence(const QByteArray& bytes, qsizetype at)
     return length;
 }
 
-bool writeAll(int fd, const QByteArray& data)
+// A failure's status, never kNoErr even when errno tells nothing.
+StatusCode failedWith(int error)
 {
-    const char* cursor = data.constData();
-    qsizetype left = data.size();
+    const StatusCode status = statusFromErrno(error);
+    return status == kNoErr ? kIoErr : status;
+}
+
+bool writeAll(int fd, const char* cursor, qsizetype left)
+{
     while (left > 0) {
         const ssize_t written = ::write(fd, cursor, static_cast<size_t>(left));
         if (written < 0) {
@@ -322,20 +327,65 @@ int removeStaleTemporaries(const QString& folder)
 
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode)
 {
+    AtomicWriter writer(path, mode);
+    writer.write(data.constData(), data.size());
+    return writer.commit();
+}
+
+AtomicWriter::AtomicWriter(const QString& path, mode_t mode) : target(path)
+{
     const QFileInfo info(path);
-    QString temporary;
-    const int fd = openTemporary(info.absolutePath(), QLatin1Char('.') + info.fileName(), &temporary, mode);
-    if (fd < 0)
-        return lastErrnoStatus();
+    fd = openTemporary(info.absolutePath(), QLatin1Char('.') + info.fileName(), &temporary, mode);
+    if (fd < 0) {
+        failure = failedWith(errno);
+        return;
+    }
     // The umask may have narrowed the mode; make it exact.
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    if (::fchmod(fd, mode) != 0) {
+        failure = failedWith(errno);
+        abandon();
+    }
+}
+
+AtomicWriter::~AtomicWriter()
+{
+    abandon();
+}
+
+void AtomicWriter::abandon()
+{
+    if (fd < 0)
+        return;
+    ::close(fd);
+    fd = -1;
+    ::unlink(native(temporary).constData());
+}
+
+bool AtomicWriter::write(const char* data, qsizetype size)
+{
+    if (failure != kNoErr)
+        return false;
+    if (!writeAll(fd, data, size)) {
+        failure = failedWith(errno);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+StatusCode AtomicWriter::commit()
+{
+    if (failure != kNoErr)
+        return failure;
+    bool ok = ::fsync(fd) == 0;
     const int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(native(temporary).constData(), native(path).constData()) == 0)
+    fd = -1;
+    if (ok && ::rename(native(temporary).constData(), native(target).constData()) == 0)
         return kNoErr;
-    const StatusCode status = statusFromErrno(ok ? errno : savedErrno);
+    failure = failedWith(ok ? errno : savedErrno);
     ::unlink(native(temporary).constData());
-    return status == kNoErr ? kIoErr : status;
+    return failure;
 }
 
 InputFile::InputFile(const QString& path, Links links) : filePath(path)

@@ -40,6 +40,31 @@ StatusCode renameNoReplace(const QString& from, const QString& to);
 // temporary file is left.
 StatusCode writeAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
 
+// writeAtomically for content made in pieces, so that a large file is never
+// whole in memory: the temporary is created at once, write() appends to it,
+// commit() syncs it and renames it over `path`. Without a successful commit
+// the old file is untouched and the temporary is removed. One thread.
+class AtomicWriter {
+public:
+    explicit AtomicWriter(const QString& path, mode_t mode = 0600);
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    // kNoErr while nothing failed; after a failure write() does nothing.
+    StatusCode status() const { return failure; }
+    bool write(const char* data, qsizetype size);
+    StatusCode commit();
+
+private:
+    void abandon();
+
+    QString target;
+    QString temporary;
+    int fd = -1;
+    StatusCode failure = kNoErr;
+};
+
 // Temporary files of our writers, in the destination's folder (a user's
 // folder too): ".tsr-<pid>-<start>-<tag><suffix>", hidden by the leading dot,
 // and naming the writing process (its pid and start time), so that a file

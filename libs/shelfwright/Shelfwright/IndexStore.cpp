@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +20,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace IndexStore {
 
@@ -51,16 +57,49 @@ bool nextEntry(CIDXBuffer& buffer, char*& first, char*& second, char*& last)
     return last != nullptr;
 }
 
-bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
+// One line of a text, handed to `put` field by field: false once `put`
+// refuses.
+template <typename Put>
+bool putLine(Put& put, const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
 {
-    return buffer.StoreBuffer(first.Text()) && buffer.StoreBuffer(",") && buffer.StoreBuffer(attribute)
-        && buffer.StoreBuffer(",") && buffer.StoreBuffer(last.Text()) && buffer.StoreBuffer("\n");
+    char digits[3];
+    const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, attribute).ptr;
+    return put(first.Text(), std::strlen(first.Text())) && put(",", 1)
+        && put(digits, std::size_t(digitsEnd - digits)) && put(",", 1) && put(last.Text(), std::strlen(last.Text()))
+        && put("\n", 1);
 }
 
-std::uint64_t lineBytes(const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
+bool storeLine(CIDXBuffer& buffer, const CIDXString& first, std::uint8_t attribute, const CIDXString& last)
 {
-    const std::uint64_t digits = attribute >= 100 ? 3 : attribute >= 10 ? 2 : 1;
-    return std::uint64_t(first.Length()) + digits + std::uint64_t(last.Length()) + 3;
+    auto put = [&buffer](const char* bytes, std::size_t size) {
+        return buffer.StoreBuffer(bytes, static_cast<std::int32_t>(size), 1) != 0;
+    };
+    return putLine(put, first, attribute, last);
+}
+
+// The image text's lines from `root` on, in the walk's order; the caller
+// holds the region.
+template <typename Put>
+bool putImageLines(CIndexData& data, CIDXString& root, Put& put)
+{
+    IDXSearch walk;
+    for (const CIDXNode* node = data.GetFirstNode(&walk, root, nullptr, 1); node; node = data.GetNextNode(&walk, 1)) {
+        if (!putLine(put, node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute, node->info->path))
+            return false;
+    }
+    return true;
+}
+
+// The length of the image text's lines from `root` on.
+std::uint64_t imageLineBytes(CIndexData& data, CIDXString& root)
+{
+    std::uint64_t bytes = 0;
+    auto count = [&bytes](const char*, std::size_t size) {
+        bytes += size;
+        return true;
+    };
+    putImageLines(data, root, count);
+    return bytes;
 }
 
 // The version line of a new text, and the path of the roots to walk from.
@@ -120,11 +159,31 @@ ParsedStore& parsedStore()
     return parsed;
 }
 
-std::optional<QVariant> takeParsedValue(const QString& path, const QByteArray& bytes, const char* key)
+// True when the opened file holds exactly `bytes`. Compared piece by piece:
+// a second copy of a store of megabytes in fresh memory costs more than
+// reading it.
+bool holdsBytes(const FileOps::InputFile& file, const QByteArray& bytes)
+{
+    if (!file.isOpen() || file.size() != bytes.size())
+        return false;
+    std::vector<char> piece(64 * 1024);
+    for (qint64 at = 0; at < bytes.size();) {
+        const ssize_t got = ::pread(file.descriptor(), piece.data(),
+            std::size_t(std::min(qint64(piece.size()), bytes.size() - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || std::memcmp(piece.data(), bytes.constData() + at, std::size_t(got)) != 0)
+            return false;
+        at += got;
+    }
+    return true;
+}
+
+std::optional<QVariant> takeParsedValue(const QString& path, const FileOps::InputFile& file, const char* key)
 {
     ParsedStore& parsed = parsedStore();
     const std::scoped_lock lock(parsed.mutex);
-    if (parsed.key.isEmpty() || parsed.key != key || parsed.path != path || parsed.bytes != bytes)
+    if (parsed.key.isEmpty() || parsed.key != key || parsed.path != path || !holdsBytes(file, parsed.bytes))
         return std::nullopt;
     std::optional<QVariant> value = std::move(parsed.value);
     parsed.clear();
@@ -151,14 +210,15 @@ IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
 {
     if (!IsFileExistAPI(QFile::encodeName(path).constData()))
         return kIDXUnreadable;
-    QByteArray bytes;
-    if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
-        return kIDXUnreadable;
-    std::optional<QVariant> kept = takeParsedValue(path, bytes, key);
+    const FileOps::InputFile file(path, FileOps::InputFile::Links::Refuse);
+    std::optional<QVariant> kept = takeParsedValue(path, file, key);
     QVariant value;
     if (kept) {
         value = std::move(*kept);
     } else {
+        QByteArray bytes;
+        if (FileOps::readFile(file, &bytes, PropertyList::kMaxFileBytes + 1) != 0)
+            return kIDXUnreadable;
         const std::optional<QVariantMap> store = ParseStore(bytes);
         if (!store)
             return kIDXUnreadable;
@@ -174,48 +234,182 @@ IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer)
     return kIDXNoErr;
 }
 
+namespace {
+
+// One key's new text put into the store under the store's lock, beside the
+// other keys as the file holds them. The XML goes to a new file while the
+// text is made, in pieces, and that file replaces the store at the end: a
+// store of megabytes is never built whole in memory. Each step reports its
+// own failure.
+class KeyUpdate {
+public:
+    KeyUpdate(const QString& path, const char* key) : path(path), key(QLatin1String(key)) {}
+
+    // The lock and the other keys: 0 or 1.
+    IDXRESULT Open()
+    {
+        // Both instances read, change and replace the same file: one at a
+        // time. A lock this thread already holds for the store is used as
+        // it is.
+        if (!heldLock.lock || heldLock.storePath != path)
+            ownLock.emplace(LockFilePath(path));
+        if (ownLock && !ownLock->isLocked()) {
+            qCWarning(lcIndex) << "cannot lock the index store" << path;
+            return kIDXFailed;
+        }
+        if (IsFileExistAPI(QFile::encodeName(path).constData())) {
+            QByteArray bytes;
+            std::optional<QVariantMap> existing;
+            if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) == 0)
+                existing = ParseStore(bytes);
+            if (!existing) {
+                qCWarning(lcIndex) << "the index store" << path << "cannot be read; it is left as it is";
+                return kIDXFailed;
+            }
+            store = std::move(*existing);
+        }
+        return kIDXNoErr;
+    }
+
+    // The XML up to a text of `textBytes` bytes (the NUL behind it not
+    // counted): 0 or 1.
+    IDXRESULT Begin(std::uint64_t textBytes)
+    {
+        // Its place in key order.
+        store.insert(key, QVariant());
+        for (auto it = store.cbegin(); it != store.cend() && streamed; ++it)
+            streamed = it.key() == key || it.value().typeId() == QMetaType::QByteArray;
+        // Other values go to the general writer with the whole text.
+        if (!streamed)
+            return kIDXNoErr;
+        // A store the reader would refuse (too large) is not made.
+        qint64 size = StoreXmlWriter::FrameBytes(false);
+        for (auto it = store.cbegin(); it != store.cend(); ++it) {
+            const std::uint64_t data = it.key() == key ? textBytes + 1 : std::uint64_t(it.value().toByteArray().size());
+            size += data > std::uint64_t(PropertyList::kMaxFileBytes) ? PropertyList::kMaxFileBytes + 1
+                                                                    : StoreXmlWriter::EntryBytes(it.key(), qint64(data));
+        }
+        if (size > PropertyList::kMaxFileBytes) {
+            qCWarning(lcIndex) << "the index store is not written: larger than" << PropertyList::kMaxFileBytes << "bytes";
+            return kIDXFailed;
+        }
+        file.emplace(path, 0600);
+        xml.emplace([this](const char* bytes, qsizetype size) { return file->write(bytes, size); });
+        xml->Begin(false);
+        for (next = store.cbegin(); next.key() != key; ++next)
+            PutValue(next);
+        xml->BeginData(key);
+        return Failed() ? kIDXFailed : kIDXNoErr;
+    }
+
+    // Bytes of the text; false once the file cannot take them.
+    bool Append(const char* bytes, std::size_t size)
+    {
+        if (!streamed) {
+            gathered.append(bytes, qsizetype(size));
+            return true;
+        }
+        return xml->Data(bytes, qsizetype(size));
+    }
+
+    // The rest of the store, and the new file in its place: 0 or 1.
+    IDXRESULT Commit()
+    {
+        const char nul = 0;
+        if (!streamed)
+            return CommitWhole();
+        bool ok = xml->Data(&nul, 1) && xml->EndData();
+        for (++next; ok && next != store.cend(); ++next)
+            ok = PutValue(next);
+        ok = ok && xml->End() && file->write(&nul, 1);
+        if (!ok || file->commit() != kNoErr) {
+            qCWarning(lcIndex) << "the index store" << path << "cannot be written";
+            return kIDXFailed;
+        }
+        return kIDXNoErr;
+    }
+
+private:
+    bool PutValue(QVariantMap::const_iterator it)
+    {
+        const QByteArray value = it.value().toByteArray();
+        return xml->BeginData(it.key()) && xml->Data(value.constData(), value.size()) && xml->EndData();
+    }
+
+    bool Failed()
+    {
+        if (file->status() == kNoErr)
+            return false;
+        qCWarning(lcIndex) << "the index store" << path << "cannot be written";
+        return true;
+    }
+
+    IDXRESULT CommitWhole()
+    {
+        gathered.append('\0');
+        store.insert(key, gathered);
+        QString error;
+        std::optional<QByteArray> whole = StoreXml(store, &error);
+        if (!whole) {
+            qCWarning(lcIndex) << "the index store is not written:" << error;
+            return kIDXFailed;
+        }
+        whole->append('\0');
+        if (FileOps::writeAtomically(path, *whole, 0600) != 0) {
+            qCWarning(lcIndex) << "the index store" << path << "cannot be written";
+            return kIDXFailed;
+        }
+        return kIDXNoErr;
+    }
+
+    const QString path;
+    const QString key;
+    std::optional<FileOps::FileLock> ownLock;
+    QVariantMap store;
+    bool streamed = true;
+    QByteArray gathered;
+    std::optional<FileOps::AtomicWriter> file;
+    std::optional<StoreXmlWriter> xml;
+    // The store's key after which the text is written.
+    QVariantMap::const_iterator next;
+};
+
+} // namespace
+
 IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& buffer)
 {
     if (!buffer.Data() || buffer.Used() == 0)
         return kIDXFailed;
-    // Both instances read, change and replace the same file: one at a time.
-    // A lock this thread already holds for the store is used as it is.
-    std::optional<FileOps::FileLock> ownLock;
-    if (!heldLock.lock || heldLock.storePath != path)
-        ownLock.emplace(LockFilePath(path));
-    if (ownLock && !ownLock->isLocked()) {
-        qCWarning(lcIndex) << "cannot lock the index store" << path;
-        return kIDXFailed;
+    KeyUpdate update(path, key);
+    if (const IDXRESULT result = update.Open())
+        return result;
+    if (const IDXRESULT result = update.Begin(buffer.Used()))
+        return result;
+    update.Append(buffer.Data(), std::size_t(buffer.Used()));
+    return update.Commit();
+}
+
+IDXRESULT WriteImageText(CIndexData& data, const QString& path)
+{
+    CIDXString root;
+    CIDXString from;
+    if (root.CopyString(".") < 0 || from.CopyString(".") < 0)
+        return kIDXNoMemory;
+    KeyUpdate update(path, kImageKey);
+    if (const IDXRESULT result = update.Open())
+        return result;
+    {
+        // The text is written as it is made, so the index may not change
+        // between measuring it and writing it; the file's sync comes after.
+        const CriticalSection region(data.Region());
+        if (const IDXRESULT result = update.Begin(sizeof kVersion2 + imageLineBytes(data, from)))
+            return result;
+        auto put = [&update](const char* bytes, std::size_t size) { return update.Append(bytes, size); };
+        // A failed write stops the lines; Commit reports it.
+        if (put(kVersion2, sizeof kVersion2 - 1) && put("\n", 1))
+            putImageLines(data, root, put);
     }
-    QVariantMap store;
-    if (IsFileExistAPI(QFile::encodeName(path).constData())) {
-        QByteArray bytes;
-        std::optional<QVariantMap> existing;
-        if (FileOps::readFile(path, &bytes, PropertyList::kMaxFileBytes + 1) == 0)
-            existing = ParseStore(bytes);
-        if (!existing) {
-            qCWarning(lcIndex) << "the index store" << path << "cannot be read; it is left as it is";
-            return kIDXFailed;
-        }
-        store = *existing;
-    }
-    // The text and its terminating NUL, not copied: the store is only read
-    // while the buffer lives.
-    store.insert(QLatin1String(key),
-        QByteArray::fromRawData(buffer.Data(), static_cast<qsizetype>(buffer.Used() + 1)));
-    // A store the reader would refuse (too large) is not made.
-    QString error;
-    std::optional<QByteArray> xml = StoreXml(store, &error);
-    if (!xml) {
-        qCWarning(lcIndex) << "the index store is not written:" << error;
-        return kIDXFailed;
-    }
-    xml->append('\0');
-    if (FileOps::writeAtomically(path, *xml, 0600) != 0) {
-        qCWarning(lcIndex) << "the index store" << path << "cannot be written";
-        return kIDXFailed;
-    }
-    return kIDXNoErr;
+    return update.Commit();
 }
 
 std::int32_t ReadFileVersion(const CIDXBuffer& buffer)
@@ -301,28 +495,18 @@ IDXRESULT GetIndexBuffer(CIndexData& data, CIDXBuffer& buffer)
 IDXRESULT GetImageBuffer(CIndexData& data, CIDXBuffer& buffer)
 {
     CIDXString root;
-    if (!startText(buffer, root))
+    CIDXString from;
+    if (!startText(buffer, root) || from.CopyString(root.Text()) < 0)
         return kIDXNoMemory;
     const CriticalSection region(data.Region());
     // The whole text's room at once: a block grown line by line would be
     // reallocated at every line of a large index.
-    std::uint64_t bytes = 0;
-    CIDXString from;
-    if (from.CopyString(root.Text()) < 0)
+    if (!buffer.AllocBuffer(buffer.Used() + imageLineBytes(data, from) + 1))
         return kIDXNoMemory;
-    IDXSearch sizing;
-    for (const CIDXNode* node = data.GetFirstNode(&sizing, from, nullptr, 1); node;
-         node = data.GetNextNode(&sizing, 1))
-        bytes += lineBytes(node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute, node->info->path);
-    if (!buffer.AllocBuffer(buffer.Used() + bytes + 1))
-        return kIDXNoMemory;
-    IDXSearch walk;
-    for (const CIDXNode* node = data.GetFirstNode(&walk, root, nullptr, 1); node; node = data.GetNextNode(&walk, 1)) {
-        if (!storeLine(buffer, node->cell[CIndexData::kIndexTree]->info->path, node->info->attribute,
-                       node->info->path))
-            return kIDXNoMemory;
-    }
-    return kIDXNoErr;
+    auto put = [&buffer](const char* bytes, std::size_t size) {
+        return buffer.StoreBuffer(bytes, static_cast<std::int32_t>(size), 1) != 0;
+    };
+    return putImageLines(data, root, put) ? kIDXNoErr : kIDXNoMemory;
 }
 
 } // namespace IndexStore
@@ -383,9 +567,17 @@ IDXRESULT loadKey(IDXSTR slot, const char* defaultName, Source source, const cha
     });
 }
 
-using Builder = IDXRESULT (*)(CIndexData&, CIDXBuffer&);
+using Writer = IDXRESULT (*)(CIndexData&, const QString&);
 
-IDXRESULT writeKey(IDXSTR slot, const char* key, Builder build)
+IDXRESULT writeIndexText(CIndexData& data, const QString& path)
+{
+    CIDXBuffer buffer(kWriterGrowthStep);
+    if (const IDXRESULT result = GetIndexBuffer(data, buffer))
+        return result;
+    return WriteKeyData(path, kIndexKey, buffer);
+}
+
+IDXRESULT writeKey(IDXSTR slot, Writer write)
 {
     return guarded<IDXRESULT>(kIDXFailed, [&]() -> IDXRESULT {
         if (!slot || !*slot)
@@ -398,10 +590,7 @@ IDXRESULT writeKey(IDXSTR slot, const char* key, Builder build)
         if (name.CopyString(slot) <= 0)
             return kIDXFailed;
         const QByteArray full = QByteArray(ShelfwrightState::filePath().Text()) + QByteArray(name.Text());
-        CIDXBuffer buffer(kWriterGrowthStep);
-        if (const IDXRESULT result = build(*data, buffer))
-            return result;
-        return WriteKeyData(fromNative(full.constData()), key, buffer);
+        return write(*data, fromNative(full.constData()));
     });
 }
 
@@ -431,12 +620,12 @@ IDXRESULT IDXImportImageFile(IDXSTR fullPath)
 
 IDXRESULT IDXWriteIndexFile(IDXSTR fileName)
 {
-    return writeKey(fileName, kIndexKey, GetIndexBuffer);
+    return writeKey(fileName, writeIndexText);
 }
 
 IDXRESULT IDXWriteImageFile(IDXSTR fileName)
 {
-    return writeKey(fileName, kImageKey, GetImageBuffer);
+    return writeKey(fileName, WriteImageText);
 }
 
 IDXRESULT IDXLockIndexFile(IDXSTR fileName)

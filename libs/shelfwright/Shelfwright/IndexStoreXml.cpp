@@ -2,6 +2,7 @@
 
 #include "PropertyList.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -19,6 +20,15 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 // Base64 characters per line, and the bytes they carry.
 constexpr qsizetype kLineChars = 68;
 constexpr qsizetype kLineBytes = kLineChars / 4 * 3;
+// What the writer hands over at once: large enough that writing costs few
+// calls, small enough to stay in the cache.
+constexpr qsizetype kPieceBytes = 64 * 1024;
+constexpr std::string_view kDictOpen = "<dict>\n";
+constexpr std::string_view kDictClose = "</dict>\n";
+constexpr std::string_view kEmptyDict = "<dict/>\n";
+constexpr std::string_view kKeyOpen = "\t<key>";
+constexpr std::string_view kKeyClose = "</key>\n\t<data>\n";
+constexpr std::string_view kDataClose = "\t</data>\n";
 
 constexpr std::array<std::int8_t, 256> decodeTable()
 {
@@ -134,37 +144,6 @@ bool decodeLines(Cursor& cursor, QByteArray* out)
     return true;
 }
 
-void appendBase64Lines(QByteArray& out, const QByteArray& data)
-{
-    const auto* from = reinterpret_cast<const unsigned char*>(data.constData());
-    const qsizetype size = data.size();
-    for (qsizetype start = 0; start < size; start += kLineBytes) {
-        const qsizetype end = std::min(size, start + kLineBytes);
-        out += '\t';
-        const qsizetype chars = (end - start + 2) / 3 * 4;
-        const qsizetype at = out.size();
-        out.resize(at + chars);
-        char* to = out.data() + at;
-        qsizetype i = start;
-        for (; i + 3 <= end; i += 3) {
-            const std::uint32_t group = std::uint32_t(from[i]) << 16 | std::uint32_t(from[i + 1]) << 8 | from[i + 2];
-            *to++ = kAlphabet[group >> 18];
-            *to++ = kAlphabet[(group >> 12) & 63];
-            *to++ = kAlphabet[(group >> 6) & 63];
-            *to++ = kAlphabet[group & 63];
-        }
-        if (i < end) {
-            const bool two = i + 1 < end;
-            const std::uint32_t group = std::uint32_t(from[i]) << 16 | (two ? std::uint32_t(from[i + 1]) << 8 : 0);
-            *to++ = kAlphabet[group >> 18];
-            *to++ = kAlphabet[(group >> 12) & 63];
-            *to++ = two ? kAlphabet[(group >> 6) & 63] : '=';
-            *to++ = '=';
-        }
-        out += '\n';
-    }
-}
-
 QByteArray escapedKey(const QString& key)
 {
     QString out;
@@ -207,38 +186,170 @@ std::optional<QVariantMap> ParseWrittenForm(const char* xml, qsizetype size)
     return store;
 }
 
+static_assert(kLineBytes == 51, "StoreXmlWriter keeps the start of one line");
+
+StoreXmlWriter::StoreXmlWriter(Output output) : output(std::move(output))
+{
+    piece.resize(kPieceBytes);
+}
+
+qint64 StoreXmlWriter::FrameBytes(bool empty)
+{
+    return qint64(kHeader.size() + kFooter.size()) + (empty ? qint64(kEmptyDict.size()) : qint64(kDictOpen.size() + kDictClose.size()));
+}
+
+qint64 StoreXmlWriter::EntryBytes(const QString& key, qint64 dataBytes)
+{
+    const qint64 lines = (dataBytes + kLineBytes - 1) / kLineBytes;
+    const qint64 chars = (dataBytes + 2) / 3 * 4;
+    return qint64(kKeyOpen.size() + kKeyClose.size() + kDataClose.size()) + escapedKey(key).size() + chars + 2 * lines;
+}
+
+bool StoreXmlWriter::Room(qsizetype bytes)
+{
+    if (failed)
+        return false;
+    if (used + bytes <= piece.size())
+        return true;
+    if (!output(piece.constData(), used)) {
+        failed = true;
+        return false;
+    }
+    used = 0;
+    if (bytes > piece.size())
+        piece.resize(bytes);
+    return true;
+}
+
+bool StoreXmlWriter::Literal(std::string_view text)
+{
+    if (!Room(qsizetype(text.size())))
+        return false;
+    std::memcpy(piece.data() + used, text.data(), text.size());
+    used += qsizetype(text.size());
+    return true;
+}
+
+void StoreXmlWriter::EncodeLine(const unsigned char* from, qsizetype size)
+{
+    char* to = piece.data() + used;
+    *to++ = '\t';
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const std::uint32_t group = std::uint32_t(from[i]) << 16 | std::uint32_t(from[i + 1]) << 8 | from[i + 2];
+        *to++ = kAlphabet[group >> 18];
+        *to++ = kAlphabet[(group >> 12) & 63];
+        *to++ = kAlphabet[(group >> 6) & 63];
+        *to++ = kAlphabet[group & 63];
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const std::uint32_t group = std::uint32_t(from[i]) << 16 | (two ? std::uint32_t(from[i + 1]) << 8 : 0);
+        *to++ = kAlphabet[group >> 18];
+        *to++ = kAlphabet[(group >> 12) & 63];
+        *to++ = two ? kAlphabet[(group >> 6) & 63] : '=';
+        *to++ = '=';
+    }
+    *to++ = '\n';
+    used = to - piece.constData();
+}
+
+bool StoreXmlWriter::Begin(bool emptyDict)
+{
+    empty = emptyDict;
+    return Literal(kHeader) && Literal(empty ? kEmptyDict : kDictOpen);
+}
+
+bool StoreXmlWriter::BeginData(const QString& key)
+{
+    pendingBytes = 0;
+    const QByteArray escaped = escapedKey(key);
+    return Literal(kKeyOpen) && Literal(std::string_view(escaped.constData(), std::size_t(escaped.size())))
+        && Literal(kKeyClose);
+}
+
+bool StoreXmlWriter::Data(const char* bytes, qsizetype size)
+{
+    if (failed)
+        return false;
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+    // A line begun earlier is completed first; then whole lines straight
+    // from the caller's bytes, and the rest is kept for the next call.
+    if (pendingBytes > 0) {
+        const qsizetype take = std::min(size, kLineBytes - pendingBytes);
+        std::memcpy(pending.data() + pendingBytes, from, std::size_t(take));
+        pendingBytes += take;
+        from += take;
+        size -= take;
+        if (pendingBytes < kLineBytes)
+            return true;
+        if (!Room(kLineChars + 2))
+            return false;
+        EncodeLine(pending.data(), kLineBytes);
+        pendingBytes = 0;
+    }
+    for (; size >= kLineBytes; from += kLineBytes, size -= kLineBytes) {
+        if (!Room(kLineChars + 2))
+            return false;
+        EncodeLine(from, kLineBytes);
+    }
+    std::memcpy(pending.data(), from, std::size_t(size));
+    pendingBytes = size;
+    return true;
+}
+
+bool StoreXmlWriter::EndData()
+{
+    if (pendingBytes > 0) {
+        if (!Room(kLineChars + 2))
+            return false;
+        EncodeLine(pending.data(), pendingBytes);
+        pendingBytes = 0;
+    }
+    return Literal(kDataClose);
+}
+
+bool StoreXmlWriter::End()
+{
+    if (!(empty || Literal(kDictClose)) || !Literal(kFooter))
+        return false;
+    if (used > 0 && !output(piece.constData(), used)) {
+        failed = true;
+        return false;
+    }
+    used = 0;
+    return true;
+}
+
 std::optional<QByteArray> StoreXml(const QVariantMap& store, QString* error)
 {
-    qsizetype reserve = qsizetype(kHeader.size() + kFooter.size()) + 16;
+    qint64 size = StoreXmlWriter::FrameBytes(store.isEmpty());
     for (auto it = store.cbegin(); it != store.cend(); ++it) {
         if (it.value().typeId() != QMetaType::QByteArray)
             return PropertyList::toXml(store, error);
-        const qsizetype chars = (it.value().toByteArray().size() + 2) / 3 * 4;
-        reserve += 32 + it.key().size() * 5 + chars + (chars / kLineChars + 1) * 2;
+        size += StoreXmlWriter::EntryBytes(it.key(), it.value().toByteArray().size());
     }
-    QByteArray out;
-    out.reserve(reserve);
-    out.append(kHeader.data(), qsizetype(kHeader.size()));
-    if (store.isEmpty()) {
-        out += "<dict/>\n";
-    } else {
-        out += "<dict>\n";
-        for (auto it = store.cbegin(); it != store.cend(); ++it) {
-            out += "\t<key>";
-            out += escapedKey(it.key());
-            out += "</key>\n\t<data>\n";
-            appendBase64Lines(out, it.value().toByteArray());
-            out += "\t</data>\n";
-        }
-        out += "</dict>\n";
-    }
-    out.append(kFooter.data(), qsizetype(kFooter.size()));
     // What the reader would refuse is never produced.
-    if (out.size() > PropertyList::kMaxFileBytes) {
+    if (size > PropertyList::kMaxFileBytes) {
         if (error)
             *error = QStringLiteral("larger than %1 bytes").arg(PropertyList::kMaxFileBytes);
         return std::nullopt;
     }
+    QByteArray out;
+    // Room for the NUL the store puts behind the XML.
+    out.reserve(qsizetype(size) + 1);
+    StoreXmlWriter writer([&out](const char* bytes, qsizetype n) {
+        out.append(bytes, n);
+        return true;
+    });
+    writer.Begin(store.isEmpty());
+    for (auto it = store.cbegin(); it != store.cend(); ++it) {
+        const QByteArray value = it.value().toByteArray();
+        writer.BeginData(it.key());
+        writer.Data(value.constData(), value.size());
+        writer.EndData();
+    }
+    writer.End();
     return out;
 }
 

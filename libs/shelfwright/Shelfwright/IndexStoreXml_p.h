@@ -12,7 +12,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace IndexStore {
 
@@ -22,5 +25,45 @@ std::optional<QVariantMap> ParseWrittenForm(const char* xml, qsizetype size);
 
 // PropertyList::toXml(store): the same bytes and refusals.
 std::optional<QByteArray> StoreXml(const QVariantMap& store, QString* error);
+
+// The same bytes for a dictionary of data values, made in order and handed
+// to `output` in pieces of some tens of kilobytes, so that a store of
+// megabytes is never whole in memory: Begin, then per key in key order
+// BeginData, Data (any number of times), EndData, then End. Once `output`
+// refuses a piece, nothing more is handed to it and every call answers
+// false. The sizes tell the document's length beforehand.
+class StoreXmlWriter {
+public:
+    using Output = std::function<bool(const char* bytes, qsizetype size)>;
+
+    explicit StoreXmlWriter(Output output);
+
+    // The document without entries (an empty dictionary when `empty`), and
+    // one entry of a data value of `dataBytes` bytes.
+    static qint64 FrameBytes(bool empty);
+    static qint64 EntryBytes(const QString& key, qint64 dataBytes);
+
+    bool Begin(bool empty);
+    bool BeginData(const QString& key);
+    bool Data(const char* bytes, qsizetype size);
+    bool EndData();
+    bool End();
+
+private:
+    bool Literal(std::string_view text);
+    // Makes room for `bytes` more in the piece, handing it over when full.
+    bool Room(qsizetype bytes);
+    void EncodeLine(const unsigned char* from, qsizetype size);
+
+    Output output;
+    QByteArray piece;
+    qsizetype used = 0;
+    // The start of the value's next line, less than a whole line.
+    static constexpr qsizetype kBytesPerLine = 51;
+    std::array<unsigned char, kBytesPerLine> pending {};
+    qsizetype pendingBytes = 0;
+    bool empty = false;
+    bool failed = false;
+};
 
 } // namespace IndexStore

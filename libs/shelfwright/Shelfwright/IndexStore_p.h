@@ -53,6 +53,9 @@ std::optional<QVariantMap> ParseStore(const QByteArray& bytes);
 IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer);
 // 0 or 1.
 IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& buffer);
+// The current index's image text into the store, written as it is made: 0,
+// 1, or 12 when memory fails.
+IDXRESULT WriteImageText(CIndexData& data, const QString& path);
 QString LockFilePath(const QString& storePath);
 
 // 0 for version 1.0, 1 for 2.0, -1 otherwise.

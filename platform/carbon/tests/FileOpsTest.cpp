@@ -54,6 +54,31 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryOnFailure)
         << "only prefs.plist may remain";
 }
 
+// Content written in pieces replaces the file only at the commit; a writer
+// given up before it leaves the old file and no temporary.
+TEST_F(FileOpsTest, AtomicWriterReplacesOnlyAtTheCommit)
+{
+    const QString folder = path(QStringLiteral("p"));
+    const QString target = folder + QStringLiteral("/store.plist");
+    writeTestFile(target, "old");
+    const auto files = [&folder] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+    {
+        FileOps::AtomicWriter writer(target);
+        ASSERT_EQ(writer.status(), kNoErr);
+        EXPECT_TRUE(writer.write("ab", 2) && writer.write("", 0) && writer.write("cde", 3));
+        EXPECT_EQ(contents(target), QByteArray("old")) << "replaced before the commit";
+        EXPECT_EQ(files().size(), 2);
+    }
+    EXPECT_EQ(contents(target), QByteArray("old"));
+    EXPECT_EQ(files(), QStringList {QStringLiteral("store.plist")}) << "the temporary of a writer given up stays";
+
+    FileOps::AtomicWriter writer(target);
+    EXPECT_TRUE(writer.write("new ", 4) && writer.write("content", 7));
+    EXPECT_EQ(writer.commit(), kNoErr);
+    EXPECT_EQ(contents(target), QByteArray("new content"));
+    EXPECT_EQ(files(), QStringList {QStringLiteral("store.plist")});
+}
+
 TEST_F(FileOpsTest, CheckedReadRefusesLinksOversizeAndForeignWritableFiles)
 {
     const QString file = path(QStringLiteral("r/event.plist"));

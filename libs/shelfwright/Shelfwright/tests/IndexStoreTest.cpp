@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +291,15 @@ TEST_F(IndexStoreFile, TheSecondKeyFollowsAStoreChangedSinceTheFirst)
     EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
 
     EXPECT_EQ(keyText(IndexStore::kImageKey), "other pictures");
+
+    // A store of the same length that differs only far into the file.
+    QByteArray many(300000, 'p');
+    store(many.constData());
+    EXPECT_EQ(keyText(IndexStore::kIndexKey), "categories");
+    many.back() = 'q';
+    store(many.constData());
+    EXPECT_EQ(keyText(IndexStore::kImageKey), many);
+
     ASSERT_TRUE(QFile::remove(file()));
     CIDXBuffer gone;
     EXPECT_EQ(IndexStore::ReadKeyData(file(), IndexStore::kIndexKey, gone), kIDXUnreadable) << "no kept key without the file";
@@ -330,6 +340,51 @@ TEST_F(IndexStoreFile, AStoreThatCannotBeReadIsNeverOverwritten)
     QFile store(file());
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_EQ(store.readAll(), QByteArray("<plist><dict><key>IDXIndex</key><data>broken"));
+}
+
+// The image text is written while it is made: a store it would make too
+// large is refused before anything is written, and a write that fails on the
+// way (here the file size limit) fails the call. Either way the store stays
+// as it was and no temporary file is left.
+TEST_F(IndexStoreFile, AFailedOrRefusedImageWriteLeavesTheStoreAsItWas)
+{
+    const auto storeFiles = [this] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+    const auto storeBytes = [this] {
+        QFile store(file());
+        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+    };
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(addImage("/far/away/folder" + std::to_string(i % 40) + "/picture-" + std::to_string(i) + ".jpg",
+                      1010000),
+            kIDXNoErr);
+    }
+
+    // 12,200,000 bytes of data come to 31 kB below the 16 MiB a store may
+    // have; the pictures' text is more than that.
+    writeStore({{QStringLiteral("Other"), QByteArray(12200000, 'x')}});
+    ASSERT_EQ(writeIndex(), kIDXNoErr) << "a short text still fits";
+    const QByteArray large = storeBytes();
+    EXPECT_EQ(writeImages(), kIDXFailed);
+    EXPECT_EQ(storeBytes(), large);
+    EXPECT_EQ(storeFiles(), (QStringList {QString::fromLatin1(kStore), QString::fromLatin1(kStore) + ".lock"}));
+
+    writeStore({});
+    ASSERT_EQ(writeIndex(), kIDXNoErr);
+    const QByteArray small = storeBytes();
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Beyond the limit a write fails with EFBIG instead of a signal.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {32768, 32768};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(writeImages() == kIDXFailed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported";
+    EXPECT_EQ(storeBytes(), small);
+    EXPECT_EQ(storeFiles(), (QStringList {QString::fromLatin1(kStore), QString::fromLatin1(kStore) + ".lock"}));
 }
 
 TEST_F(IndexStoreFile, WriteThenLoadIntoAFreshIndexGivesTheSameTexts)

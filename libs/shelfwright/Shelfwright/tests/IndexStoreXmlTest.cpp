@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -79,6 +81,53 @@ INSTANTIATE_TEST_SUITE_P(IndexStore, StoreWrittenForm,
         WrittenStoreCase {"notOnlyData",
             [] { return QVariantMap {{"IDXImage", patternBytes(60, 11)}, {"Count", 3}, {"Name", "x"}}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The writer's pieces, the data handed over in uneven parts, make the same
+// document, of the length its sizes tell beforehand.
+TEST_P(StoreWrittenForm, WrittenInPiecesGivesTheSameBytesOfTheToldLength)
+{
+    const QVariantMap store = GetParam().store();
+    for (const QVariant& value : store) {
+        if (value.typeId() != QMetaType::QByteArray)
+            GTEST_SKIP() << "only data values are written in pieces";
+    }
+    QByteArray pieces;
+    IndexStore::StoreXmlWriter writer([&pieces](const char* bytes, qsizetype size) {
+        pieces.append(bytes, size);
+        return true;
+    });
+    qint64 told = IndexStore::StoreXmlWriter::FrameBytes(store.isEmpty());
+    ASSERT_TRUE(writer.Begin(store.isEmpty()));
+    constexpr qsizetype kParts[] = {1, 7, 50, 51, 52, 2, 4000};
+    for (auto it = store.cbegin(); it != store.cend(); ++it) {
+        const QByteArray value = it.value().toByteArray();
+        told += IndexStore::StoreXmlWriter::EntryBytes(it.key(), value.size());
+        ASSERT_TRUE(writer.BeginData(it.key()));
+        for (qsizetype at = 0, part = 0; at < value.size(); ++part) {
+            const qsizetype size = std::min(kParts[part % std::size(kParts)], value.size() - at);
+            ASSERT_TRUE(writer.Data(value.constData() + at, size));
+            at += size;
+        }
+        ASSERT_TRUE(writer.EndData());
+    }
+    ASSERT_TRUE(writer.End());
+    EXPECT_EQ(pieces, *PropertyList::toXml(store));
+    EXPECT_EQ(told, pieces.size());
+}
+
+TEST(StoreXmlWriter, NothingIsHandedOverAfterARefusedPiece)
+{
+    int pieces = 0;
+    IndexStore::StoreXmlWriter writer([&pieces](const char*, qsizetype) { return ++pieces < 2; });
+    const QByteArray value = patternBytes(400000, 12);
+    ASSERT_TRUE(writer.Begin(false));
+    ASSERT_TRUE(writer.BeginData(QStringLiteral("IDXImage")));
+    EXPECT_FALSE(writer.Data(value.constData(), value.size()));
+    EXPECT_FALSE(writer.Data(value.constData(), 1));
+    EXPECT_FALSE(writer.EndData());
+    EXPECT_FALSE(writer.End());
+    EXPECT_EQ(pieces, 2);
+}
 
 struct OtherFormCase {
     const char* name;
