@@ -94,6 +94,9 @@ __attribute__((target("avx2"))) void vectorTones(Tone* tones, int first, int end
 // 1e-11 of the formula's doubles and both truncate alike unless a value sits
 // right at an integer. Whether that happens is checked on every level once
 // per hue; a hue where one level differs keeps the table.
+// The steps of a channel over all 2^20 levels pin its slope to about 2^-40,
+// so neither single precision nor 32-bit fixed point gives these bytes: the
+// vector path stays with four doubles a register.
 struct Affine {
     double slope[3];
     double offset[3];
