@@ -278,13 +278,36 @@ void addPairs(Bench* b)
         [b, sepiaMatrix] { cv::transform(b->photo16, b->peerA, sepiaMatrix); });
 }
 
+// Mono and sepia through the vector kernels and through the plain loops
+// must give the same bytes before either is timed.
+bool monotoneSameBothWays(Bench* b)
+{
+    CIBImageRAW8_8 plain{CIBImageBase::kSpaceSRGB};
+    plain.Create(b->width, b->height);
+    for (int hue : {-1, 147}) {
+        CIBAutoSetVectorKernels(false);
+        IB_Monotone_Conversion(&b->source, &plain, hue);
+        CIBAutoSetVectorKernels(true);
+        IB_Monotone_Conversion(&b->source, &b->target, hue);
+        for (int y = 0; y < b->height; ++y)
+            if (std::memcmp(pixelRow(plain, y), pixelRow(b->target, y), std::size_t(b->width) * 6) != 0) {
+                std::fprintf(stderr, "hue %d: the vector kernels differ from the plain loops in row %d\n", hue, y);
+                return false;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
-    addPairs(setUp());
+    Bench* bench = setUp();
+    if (!monotoneSameBothWays(bench))
+        return 1;
+    addPairs(bench);
     for (Pair& pair : pairs()) {
         pair.ours.work();   // warm-up
         pair.peer.work();

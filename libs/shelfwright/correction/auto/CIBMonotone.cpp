@@ -94,6 +94,9 @@ __attribute__((target("avx2"))) void vectorTones(Tone* tones, int first, int end
 // 1e-11 of the formula's doubles and both truncate alike unless a value sits
 // right at an integer. Whether that happens is checked on every level once
 // per hue; a hue where one level differs keeps the table.
+// The steps of a channel over all 2^20 levels pin its slope to about 2^-40,
+// so neither single precision nor 32-bit fixed point gives these bytes: the
+// vector path stays with four doubles a register.
 struct Affine {
     double slope[3];
     double offset[3];
@@ -262,9 +265,47 @@ __attribute__((target("avx2"))) inline __m256i weightedLevels(const std::uint16_
     return _mm256_permute4x64_epi64(sum, 0xD8);
 }
 
+// The same for both 128-bit lanes of a 256-bit register: sixteen words,
+// each lane's indices within that lane.
+struct LaneWordShuffle {
+    alignas(32) std::int8_t bytes[32];
+    constexpr LaneWordShuffle(std::initializer_list<int> from) : bytes{}
+    {
+        int i = 0;
+        for (int word : from) {
+            bytes[2 * i] = static_cast<std::int8_t>(2 * word);
+            bytes[2 * i + 1] = static_cast<std::int8_t>(2 * word + 1);
+            ++i;
+        }
+    }
+};
+
+// Sixteen grey words (g0..g7 | g8..g15) to R = G = B in three 32-byte
+// stores: the first from the low half in both lanes, the second from both
+// halves, the last from the high half.
+constexpr LaneWordShuffle kLaneTriple[3] = {{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+    {5, 5, 6, 6, 6, 7, 7, 7, 0, 0, 0, 1, 1, 1, 2, 2}, {2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7}};
+
+__attribute__((target("avx2"))) inline __m256i laneShuffled(__m256i v, const LaneWordShuffle& s)
+{
+    return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.bytes)));
+}
+
 __attribute__((target("avx2"))) void vectorGreyRow(const std::uint16_t* in, std::uint16_t* out, int width)
 {
     int x = 0;
+    const __m256i white = _mm256_set1_epi32(65280);
+    // The second eight read two words past the sixteenth pixel.
+    for (; x + 17 <= width; x += 16, in += 48, out += 48) {
+        const __m256i a = _mm256_min_epi32(_mm256_srli_epi32(weightedLevels(in), 4), white);
+        const __m256i b = _mm256_min_epi32(_mm256_srli_epi32(weightedLevels(in + 24), 4), white);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+            laneShuffled(_mm256_permute2x128_si256(words, words, 0x00), kLaneTriple[0]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), laneShuffled(words, kLaneTriple[1]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+            laneShuffled(_mm256_permute2x128_si256(words, words, 0x11), kLaneTriple[2]));
+    }
     for (; x + 9 <= width; x += 8, in += 24, out += 24) {
         const __m256i grey = _mm256_min_epi32(_mm256_srli_epi32(weightedLevels(in), 4), _mm256_set1_epi32(65280));
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(grey), _mm256_extracti128_si256(grey, 1));
