@@ -170,12 +170,13 @@ run() {
 SANITIZER_COMPILERS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 run_tests() {
+    # The stage times are printed once, at the end, and the runtime folder
+    # goes, whether the stages pass, fail or are stopped.
+    RUNTIME=""
+    trap 'print_stages; [ -z "$RUNTIME" ] || rm -rf "$RUNTIME"' EXIT
     stage "build" build
     local jobs
     RUNTIME=$(mktemp -d)
-    # The runtime folder goes, and the stage times are printed, whether the
-    # tests pass, fail or are stopped.
-    trap 'print_stages; rm -rf "$RUNTIME"' EXIT
     chmod 700 "$RUNTIME"
     jobs=$(jobs)
     export QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 XDG_RUNTIME_DIR="$RUNTIME"
@@ -201,7 +202,6 @@ run_tests() {
     TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp" TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under ThreadSanitizer" \
         dbus-run-session -- ctest --test-dir "$TSAN_BUILD" -L threads --output-on-failure --timeout 600 -j "$jobs"
-    print_stages
 }
 
 fuzz() {   # [target [seconds]]
@@ -239,7 +239,7 @@ main() {
         deps) install_deps ;;
         build) install_deps; build ;;
         run) install_deps; run "$@" ;;
-        test) stage "packages" install_deps; run_tests ;;
+        test) trap print_stages EXIT; stage "packages" install_deps; run_tests ;;
         fuzz) install_deps; fuzz "$@" ;;
         *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
     esac

@@ -151,6 +151,23 @@ endfunction()
 set(TESSARO_CASE_PER_PROCESS
     TessaroCoreTestsThreads TessaroWidgetsTestsWidget)
 
+# Without timings of an earlier run in the build folder, CTest starts the
+# tests in the order they were added, and the heaviest programs, added late,
+# ran last, one of them alone while the other processors idled. These costs
+# (about their seconds on one processor, per build kind) start them first;
+# once a run has timed them, CTest's own record takes over.
+if(TESSARO_SANITIZE STREQUAL "thread")
+    set(TESSARO_TEST_COSTS
+        PlatenryTestsThreads 80 ShelfwrightSequenceTestsThreads 75 ShelfwrightIndexTestsThreads 70
+        ShelfwrightCorrectionEffectsTestsThreads 50 TessaroScanTestsThreads 45)
+else()
+    set(TESSARO_TEST_COSTS
+        ZeltTests 200 ShelfwrightCorrectionEffectsTests 180 ShelfwrightSequenceTests 90
+        ShelfwrightWrapperTests 90 ShelfwrightCorrectionAutoTests 85 TessaroCoreTestsDbus 65
+        ShelfwrightImageTests 60 ShelfwrightCorrectionRetouchTests 55 KVDTests 50
+        TessaroSettingsTestsWidget 45 ShelfwrightIndexTests 40 TessaroScanTestsThreads 40)
+endif()
+
 # tessaro_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # One program per tests/ folder. LABELS: logic (no widgets), widget, dbus,
 # scanner, threads (also run under ThreadSanitizer). Every kind runs under
@@ -194,6 +211,12 @@ function(tessaro_test name)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 3600)
+        list(FIND TESSARO_TEST_COSTS ${name} at)
+        if(at GREATER -1)
+            math(EXPR at "${at} + 1")
+            list(GET TESSARO_TEST_COSTS ${at} cost)
+            set_tests_properties(${name} PROPERTIES COST ${cost})
+        endif()
     endif()
     set_property(GLOBAL APPEND PROPERTY TESSARO_TEST_PROGRAMS ${name})
     if("logic" IN_LIST ARG_LABELS)

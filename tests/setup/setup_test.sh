@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # setup.sh configures a build folder again when its arguments change (and
 # after a failed configuration), and its test command removes its runtime
-# folder whether the tests pass, fail or are stopped. cmake and the test
-# runs are stand-ins: nothing is built.
+# folder, and prints the stage times once, whether the tests pass, fail or are
+# stopped. cmake and the test runs are stand-ins: nothing is built.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -74,23 +74,33 @@ printf '%s\n' "-DA=1" >"$cached/.tessaro-configure-arguments"
 )
 check "changedArguments: cache cleared" "cleared" "$(cat "$work/cache")"
 
-# ---- The test command's runtime folder ----------------------------------
+# ---- The test command's runtime folder and stage times ---------------------
 
-# Each row: a name and what the stand-in test run does.
-outcomes=("testsPass|return 0" "testsFail|return 3" "stopped|bash -c 'kill -TERM \$PPID'")
+# Each row: a name, what the stand-in build does, what the stand-in test run
+# does, and whether the runtime folder was made. The stage times are printed
+# once whatever happens.
+outcomes=(
+    "testsPass|return 0|return 0"
+    "testsFail|return 0|return 3"
+    "stopped|return 0|bash -c 'kill -TERM \$PPID'"
+    "buildFails|return 2|return 0"
+)
 for row in "${outcomes[@]}"; do
-    IFS='|' read -r name action <<<"$row"
+    IFS='|' read -r name building action <<<"$row"
     tmp="$work/tmp-$name"
     mkdir -p "$tmp"
     (
         # shellcheck source=/dev/null
         source "$ROOT/setup.sh"
-        build() { :; }
+        build() { eval "$building"; }
         configure_and_build() { :; }
         dbus-run-session() { eval "$action"; }
         TMPDIR="$tmp" run_tests
-    ) >/dev/null 2>&1 || true
+    ) >"$work/output-$name" 2>&1 || true
     check "$name: runtime folder removed" "" "$(ls -A "$tmp")"
+    check "$name: stage times printed once" "1" "$(grep -c 'stage times' "$work/output-$name")"
 done
+check "buildFails: the failed stage is named" "1" \
+    "$(grep -c '^  build .*failed with status 2' "$work/output-buildFails")"
 
 [ "$failures" -eq 0 ]

@@ -170,7 +170,10 @@ TEST_F(SceneFiling, RealFilesAreFiledByContent)
         }
         const QString file = path(QStringLiteral("pictures/") + sample.name + QStringLiteral(".png"));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-        ASSERT_TRUE(image.save(file)) << qPrintable(file);
+        // Deflate at its fastest level (quality 80): the default level took
+        // most of the case's time on the 300 dpi pages, and the pixels the
+        // detection reads back are the same.
+        ASSERT_TRUE(image.save(file, "PNG", 80)) << qPrintable(file);
         IDXDSDATA hints {};
         hints.isPDF = sample.pdf ? 1 : 0;
         IndexCode code = 0;

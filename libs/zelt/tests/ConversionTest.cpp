@@ -13,6 +13,23 @@
 
 namespace {
 
+// The sweeps below walk all 2^24 triples in the plain build. Under the
+// sanitizers, whose memory and undefined-behaviour checks learn nothing from
+// the same arithmetic on millions more values, they take every 15th red
+// value (18 of 256, the first and the last among them).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kConversionSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kConversionSanitized = true;
+#else
+constexpr bool kConversionSanitized = false;
+#endif
+#else
+constexpr bool kConversionSanitized = false;
+#endif
+constexpr int kRedStep = kConversionSanitized ? 15 : 1;
+
 constexpr int kSrgb = 0x1, kSycc = 0x2, kAdobe = 0x10, kWide = 0x20, kLabD50 = 0x400, kLabD65 = 0x800,
               kXyzD50 = 0x4000, kXyzD65 = 0x8000;
 
@@ -63,9 +80,17 @@ TEST(ZeltColourSpaceErrors, RefusesWhatItCannotConvert)
 
 // Adobe RGB to sRGB written out plainly: decode with x^2.2, the four-decimal
 // matrix with sums in order, the sRGB encoding, then the table's rounding.
+// The decoded levels come from a table of the same pow calls: the sweep
+// needs each of the 256 only once, not nine times per triple.
 int plainAdobeToSrgb8(int r, int g, int b, int channel)
 {
-    const double lin[3] {std::pow(r / 255.0, 2.2), std::pow(g / 255.0, 2.2), std::pow(b / 255.0, 2.2)};
+    static const auto decoded = [] {
+        std::vector<double> t(256);
+        for (int v = 0; v < 256; ++v)
+            t[v] = std::pow(v / 255.0, 2.2);
+        return t;
+    }();
+    const double lin[3] {decoded[r], decoded[g], decoded[b]};
     static const double m[3][3] {{1.3978, -0.3982, -0.0001}, {0.0004, 1, 0}, {0.0001, -0.0429, 1.0427}};
     double v = m[channel][0] * lin[0] + m[channel][1] * lin[1] + m[channel][2] * lin[2];
     if (v < -0.0031308)
@@ -85,7 +110,7 @@ int plainAdobeToSrgb8(int r, int g, int b, int channel)
 TEST(ZeltColourSpaceExact, AdobeToSrgbMatchesThePlainFormulasOnEveryTriple)
 {
     int differences = 0;
-    for (int r = 0; r < 256; ++r)
+    for (int r = 0; r < 256; r += kRedStep)
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) {
                 const double in[3] {r / 255.0, g / 255.0, b / 255.0};
@@ -183,34 +208,43 @@ void plainYccToRgb(int y, int cb, int cr, int out[3])
     out[2] = clamp(y + nearest(1.772 * (cb - 128)));
 }
 
+// Every triple passes in slices of this many, one red value each: each
+// slice's outputs stay in the cache between the call and the check, where
+// whole-range outputs of hundreds of megabytes went to memory and back.
+constexpr std::size_t kSlice = std::size_t(1) << 16;
+constexpr std::size_t kSliceStep = kSlice * kRedStep;
+
 TEST(ZeltRowConverters, MatchThePlainRulesOnEveryTriple)
 {
-    const auto& in = allTriples();
+    const auto& all = allTriples();
     const std::size_t n = std::size_t(1) << 24;
-    std::vector<std::uint8_t> rgb(3 * n), bgr(3 * n), swapped(3 * n), cmy(3 * n);
-    std::vector<std::uint16_t> extYcc(3 * n), extRgb(3 * n), extBgr(3 * n), extCmy(3 * n);
-    TransformYCC8toRGB8(in.data(), rgb.data(), n, 3, 3);
-    TransformYCC8toBGR8(in.data(), bgr.data(), n, 3, 3);
-    TransformRGB8toBGR8(in.data(), swapped.data(), n, 3, 3);
-    TransformCMY8toRGB8(in.data(), cmy.data(), n, 3, 3);
-    TransformYCC8toEXTsRGB(in.data(), extYcc.data(), n, 3, 3);
-    TransformRGB8toEXTsRGB(in.data(), extRgb.data(), n, 3, 3);
-    TransformBGR8toEXTsRGB(in.data(), extBgr.data(), n, 3, 3);
-    TransformCMY8toEXTsRGB(in.data(), extCmy.data(), n, 3, 3);
+    std::vector<std::uint8_t> rgb(3 * kSlice), bgr(3 * kSlice), swapped(3 * kSlice), cmy(3 * kSlice);
+    std::vector<std::uint16_t> extYcc(3 * kSlice), extRgb(3 * kSlice), extBgr(3 * kSlice), extCmy(3 * kSlice);
     std::size_t wrong = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = &in[3 * i];
-        int e[3];
-        plainYccToRgb(p[0], p[1], p[2], e);
-        for (int c = 0; c < 3; ++c) {
-            wrong += rgb[3 * i + c] != e[c];
-            wrong += bgr[3 * i + c] != e[2 - c];
-            wrong += swapped[3 * i + c] != p[2 - c];
-            wrong += cmy[3 * i + c] != 255 - p[c];
-            wrong += extYcc[3 * i + c] != e[c] + 32;
-            wrong += extRgb[3 * i + c] != p[c] + 32;
-            wrong += extBgr[3 * i + c] != p[2 - c] + 32;
-            wrong += extCmy[3 * i + c] != 255 - p[c] + 32;
+    for (std::size_t first = 0; first < n; first += kSliceStep) {
+        const std::uint8_t* in = &all[3 * first];
+        TransformYCC8toRGB8(in, rgb.data(), kSlice, 3, 3);
+        TransformYCC8toBGR8(in, bgr.data(), kSlice, 3, 3);
+        TransformRGB8toBGR8(in, swapped.data(), kSlice, 3, 3);
+        TransformCMY8toRGB8(in, cmy.data(), kSlice, 3, 3);
+        TransformYCC8toEXTsRGB(in, extYcc.data(), kSlice, 3, 3);
+        TransformRGB8toEXTsRGB(in, extRgb.data(), kSlice, 3, 3);
+        TransformBGR8toEXTsRGB(in, extBgr.data(), kSlice, 3, 3);
+        TransformCMY8toEXTsRGB(in, extCmy.data(), kSlice, 3, 3);
+        for (std::size_t i = 0; i < kSlice; ++i) {
+            const std::uint8_t* p = &in[3 * i];
+            int e[3];
+            plainYccToRgb(p[0], p[1], p[2], e);
+            for (int c = 0; c < 3; ++c) {
+                wrong += rgb[3 * i + c] != e[c];
+                wrong += bgr[3 * i + c] != e[2 - c];
+                wrong += swapped[3 * i + c] != p[2 - c];
+                wrong += cmy[3 * i + c] != 255 - p[c];
+                wrong += extYcc[3 * i + c] != e[c] + 32;
+                wrong += extRgb[3 * i + c] != p[c] + 32;
+                wrong += extBgr[3 * i + c] != p[2 - c] + 32;
+                wrong += extCmy[3 * i + c] != 255 - p[c] + 32;
+            }
         }
     }
     EXPECT_EQ(wrong, 0u);
@@ -332,27 +366,33 @@ void plainAdobe(const std::uint8_t* p, int order, int matrix, std::int64_t t[3])
 
 TEST(ZeltLuminanceTransforms, MatchThePlainFormulasInEveryOrderOnEveryTriple)
 {
-    const auto& in = allTriples();
+    const auto& all = allTriples();
     const std::size_t n = std::size_t(1) << 24;
-    std::vector<std::int64_t> out(3 * n);
+    std::vector<std::int64_t> out(3 * kSlice);
     for (std::uint8_t order = 1; order <= 4; ++order) {
         PZPXLFORM form {3, 8, 1, order, 3};
-        ASSERT_EQ(Transform_sRGB8toPZYCC(&form, in.data(), out.data(), n, n, 0), 0);
         std::size_t wrong = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::int64_t e[3];
-            plainSrgb(&in[3 * i], order, e);
-            wrong += out[3 * i] != e[0] || out[3 * i + 1] != e[1] || out[3 * i + 2] != e[2];
+        for (std::size_t first = 0; first < n; first += kSliceStep) {
+            const std::uint8_t* in = &all[3 * first];
+            ASSERT_EQ(Transform_sRGB8toPZYCC(&form, in, out.data(), kSlice, kSlice, 0), 0);
+            for (std::size_t i = 0; i < kSlice; ++i) {
+                std::int64_t e[3];
+                plainSrgb(&in[3 * i], order, e);
+                wrong += out[3 * i] != e[0] || out[3 * i + 1] != e[1] || out[3 * i + 2] != e[2];
+            }
         }
         EXPECT_EQ(wrong, 0u) << "sRGB order " << int(order);
         for (std::uint8_t matrix = 0; matrix <= 1; ++matrix) {
             form.colorSpace = 3;
-            ASSERT_EQ(Transform_AdobeRGB8toPZYCC(&form, in.data(), out.data(), n, n, 0, matrix), 0);
             wrong = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                std::int64_t e[3];
-                plainAdobe(&in[3 * i], order, matrix, e);
-                wrong += out[3 * i] != e[0] || out[3 * i + 1] != e[1] || out[3 * i + 2] != e[2];
+            for (std::size_t first = 0; first < n; first += kSliceStep) {
+                const std::uint8_t* in = &all[3 * first];
+                ASSERT_EQ(Transform_AdobeRGB8toPZYCC(&form, in, out.data(), kSlice, kSlice, 0, matrix), 0);
+                for (std::size_t i = 0; i < kSlice; ++i) {
+                    std::int64_t e[3];
+                    plainAdobe(&in[3 * i], order, matrix, e);
+                    wrong += out[3 * i] != e[0] || out[3 * i + 1] != e[1] || out[3 * i + 2] != e[2];
+                }
             }
             EXPECT_EQ(wrong, 0u) << "Adobe order " << int(order) << " matrix " << int(matrix);
         }

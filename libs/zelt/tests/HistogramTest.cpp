@@ -220,19 +220,19 @@ TEST_P(ZeltHistogramRowsMatch, ThePlainRules)
     std::uint32_t seed = 1;
     for (const std::uint8_t space : {1, 3})
         for (std::uint8_t order = 1; order <= 4; ++order)
-            for (const HistContent content : {HistContent::Noise, HistContent::Stretches, HistContent::BrightGreys})
+            for (const HistContent content : {HistContent::Noise, HistContent::Stretches, HistContent::BrightGreys}) {
+                PZCPINFO info {};
+                info.form = {3, 8, space, order, shape.step};
+                info.width = shape.width;
+                info.rows = shape.height;
+                info.rowBytes = shape.width * std::uint64_t(shape.step) + shape.rowPadding;
+                // One picture and one reference serve both paths.
+                const std::vector<std::uint8_t> pixels = histPicture(info, content, seed++);
+                HistBins expected;
+                histPlainPicture(pixels, info, expected);
                 for (const bool vector : {false, true}) {
                     SCOPED_TRACE("space " + std::to_string(space) + " order " + std::to_string(order) + " content "
                                  + std::to_string(int(content)) + (vector ? " vector" : " plain"));
-                    PZCPINFO info {};
-                    info.form = {3, 8, space, order, shape.step};
-                    info.width = shape.width;
-                    info.rows = shape.height;
-                    info.rowBytes = shape.width * std::uint64_t(shape.step) + shape.rowPadding;
-                    const std::vector<std::uint8_t> pixels = histPicture(info, content, seed++);
-                    HistBins expected;
-                    histPlainPicture(pixels, info, expected);
-
                     ZeltTest::useVectorHistogram(vector);
                     HistCall call(&info);
                     tagPTRHDL work {};
@@ -254,6 +254,7 @@ TEST_P(ZeltHistogramRowsMatch, ThePlainRules)
                     }
                     PZFree(&work);
                 }
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(

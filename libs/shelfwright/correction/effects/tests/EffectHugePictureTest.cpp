@@ -18,12 +18,16 @@ protected:
     {
         picture = new CIBImageRAW8_8(CIBImageBase::kSpaceSRGB);
         picture->CreateToOverwrite(kWidth, kHeight);
+        // Every level stays at most 65280 (the assert), so the fill takes no
+        // remainder for each of its 300 million samples.
+        static_assert((kWidth - 1) * 5 <= 65280 && (kHeight - 1) * 7 <= 65280 && 16383 * 3 <= 65280);
         for (int y = 0; y < kHeight; ++y) {
             std::uint16_t* row = picture->PictureRow(y);
+            const auto green = static_cast<std::uint16_t>(y * 7);
             for (int x = 0; x < kWidth; ++x) {
-                row[3 * x] = static_cast<std::uint16_t>((x * 5) % 65281);
-                row[3 * x + 1] = static_cast<std::uint16_t>((y * 7) % 65281);
-                row[3 * x + 2] = static_cast<std::uint16_t>(((x ^ y) * 3) % 65281);
+                row[3 * x] = static_cast<std::uint16_t>(x * 5);
+                row[3 * x + 1] = green;
+                row[3 * x + 2] = static_cast<std::uint16_t>((x ^ y) * 3);
             }
         }
     }
