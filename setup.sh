@@ -95,6 +95,11 @@ configure() {   # folder, extra cmake arguments...
     local folder=$1
     shift
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    # Units built on a precompiled header are cached only with these: ccache
+    # cannot see the macros and time words inside the header, and the header
+    # is written moments before the units that read it start, which ccache
+    # would otherwise take for a file changing under it.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     # Configured again whenever the arguments differ from the last
     # configuration's, not only when the folder is new: a folder left by an
     # earlier command with other options would otherwise keep them silently.

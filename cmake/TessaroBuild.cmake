@@ -102,11 +102,43 @@ set(TESSARO_UNITY_BATCH 8 CACHE STRING "Files per batch in unity builds")
 set(CMAKE_UNITY_BUILD ${TESSARO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
 
+# Precompiled headers: most of a test unit's compile time went to parsing
+# GoogleTest's, Qt's and the standard library's headers again in every
+# batch. Each kind of target gets one precompiled header, built once in a
+# target of its kind and reused by every target compiled with the same
+# options and Qt modules (tessaro_precompiled_headers, called once every
+# target exists): the test programs take theirs from the shared test
+# support library (or, without Qt's headers, from TessaroTestHeaders), the
+# Qt libraries theirs from TessaroQtHeaders. Other targets have none. Headers
+# are named with angle brackets only, so no checkout path reaches the
+# compiler cache's keys. TESSARO_PCH=OFF compiles every unit from its own
+# includes, which shows a file that leans on the precompiled ones.
+# CMake adds -Winvalid-pch for GCC, which would otherwise parse a header it
+# cannot use (other options or macros) from text again without a word.
+option(TESSARO_PCH "Precompile the headers most units parse" ON)
+set(TESSARO_TEST_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstdlib> <cstring> <functional>
+    <map> <memory> <optional> <random> <set> <string> <thread> <vector>
+    <gtest/gtest.h>
+    <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QDir> <QFile>
+    <QFileInfo> <QImage> <QLabel> <QLineEdit> <QPainter> <QProcess> <QPushButton>
+    <QString> <QTemporaryDir> <QTest> <QUrl> <QWidget>)
+set(TESSARO_QT_PCH_HEADERS
+    <algorithm> <array> <cmath> <cstring> <memory> <mutex> <optional> <vector>
+    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDir> <QFile> <QFileInfo>
+    <QGridLayout> <QHBoxLayout> <QLabel> <QLineEdit> <QLoggingCategory> <QMouseEvent>
+    <QPainter> <QPixmap> <QPushButton> <QUrl> <QVBoxLayout>)
+
 # Test programs compiled one file per unit: the library they test names
 # record members after words Qt's headers define as macros (slots), so its
 # header must not follow a Qt header in one unit.
 set(TESSARO_NO_UNITY
     PluvTests PluvTestsSupport)
+
+# Libraries whose headers name members after words Qt's headers define as
+# macros (slots): a unit that reads them must not begin with Qt's headers,
+# so their tests get a precompiled header without Qt's.
+set(TESSARO_QT_KEYWORD_NAMES ShelfwrightImage PluvCore)
 
 # tessaro_unity(<target>): keeps the targets named above out of the batches.
 function(tessaro_unity target)
@@ -119,6 +151,7 @@ endfunction()
 set_property(GLOBAL PROPERTY TESSARO_LOGIC_TESTS "")
 set_property(GLOBAL PROPERTY TESSARO_TEST_PROGRAMS "")
 set_property(GLOBAL PROPERTY TESSARO_THREADS_TESTS "")
+set_property(GLOBAL PROPERTY TESSARO_TEST_SUPPORT_LIBS "")
 
 # tessaro_qpdf_sources(<source>...)
 # qpdf 11.3's headers do not compile as C++20 under clang (JSON.hh keeps a
@@ -126,7 +159,7 @@ set_property(GLOBAL PROPERTY TESSARO_THREADS_TESTS "")
 # them are compiled as C++17. Call it in the folder that builds them.
 function(tessaro_qpdf_sources)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -std=c++17)
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -std=c++17 SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
@@ -262,6 +295,7 @@ function(tessaro_test_folder program folder)
         target_include_directories(${support_lib} PUBLIC ${folder}/support)
         target_compile_options(${support_lib} PRIVATE ${TESSARO_TEST_OPTIMISE})
         tessaro_unity(${support_lib})
+        set_property(GLOBAL APPEND PROPERTY TESSARO_TEST_SUPPORT_LIBS ${support_lib})
     endif()
     foreach(kind IN ITEMS logic widget dbus scanner threads)
         if(kind STREQUAL "logic")
@@ -326,4 +360,185 @@ function(tessaro_fuzz_target parser)
     add_test(NAME ${ARG_PREFIX}.FuzzCorpus.${parser} COMMAND ${target} ${ARG_CORPUS})
     set_tests_properties(${ARG_PREFIX}.FuzzCorpus.${parser} PROPERTIES LABELS "fuzz-corpus;logic" TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_TESTS ${target})
+endfunction()
+
+# The targets, compile definitions and options a target passes on to those
+# that link it (itself and its usage requirements, through its interface
+# links), memoised.
+function(tessaro_pch_usage target out_qt out_definitions)
+    get_property(done GLOBAL PROPERTY TESSARO_PCH_QT_${target} SET)
+    if(NOT done)
+        set(qt ${target})
+        get_target_property(definitions ${target} INTERFACE_COMPILE_DEFINITIONS)
+        if(NOT definitions)
+            set(definitions "")
+        endif()
+        # Options such as -pthread define macros the system headers read.
+        get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+        if(options)
+            list(APPEND definitions ${options})
+        endif()
+        get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            tessaro_pch_links("${links}" link_qt link_definitions)
+            list(APPEND qt ${link_qt})
+            list(APPEND definitions ${link_definitions})
+        endif()
+        set_property(GLOBAL PROPERTY TESSARO_PCH_QT_${target} "${qt}")
+        set_property(GLOBAL PROPERTY TESSARO_PCH_DEFINITIONS_${target} "${definitions}")
+    endif()
+    get_property(qt GLOBAL PROPERTY TESSARO_PCH_QT_${target})
+    get_property(definitions GLOBAL PROPERTY TESSARO_PCH_DEFINITIONS_${target})
+    set(${out_qt} "${qt}" PARENT_SCOPE)
+    set(${out_definitions} "${definitions}" PARENT_SCOPE)
+endfunction()
+
+# The usage requirements of a list of links. A link-only entry passes none.
+function(tessaro_pch_links links out_qt out_definitions)
+    set(qt "")
+    set(definitions "")
+    foreach(link IN LISTS links)
+        if(link MATCHES "^\\$<" OR NOT TARGET ${link})
+            continue()
+        endif()
+        get_target_property(aliased ${link} ALIASED_TARGET)
+        if(aliased)
+            set(link ${aliased})
+        endif()
+        tessaro_pch_usage(${link} link_qt link_definitions)
+        list(APPEND qt ${link_qt})
+        list(APPEND definitions ${link_definitions})
+    endforeach()
+    list(REMOVE_DUPLICATES qt)
+    list(SORT qt)
+    list(REMOVE_DUPLICATES definitions)
+    set(${out_qt} "${qt}" PARENT_SCOPE)
+    set(${out_definitions} "${definitions}" PARENT_SCOPE)
+endfunction()
+
+# What a precompiled header depends on besides its headers: the options of
+# the target that builds it (the last optimisation level counts), its
+# visibility, its Qt modules and the macros the system headers read. Two
+# targets with the same key can share one.
+function(tessaro_pch_key target out out_clash)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+        set(options "")
+    endif()
+    set(level "")
+    set(kept "")
+    foreach(option IN LISTS options)
+        if(option MATCHES "^-O")
+            set(level ${option})
+        else()
+            list(APPEND kept ${option})
+        endif()
+    endforeach()
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    tessaro_pch_links("${links}" reached definitions)
+    get_target_property(own ${target} COMPILE_DEFINITIONS)
+    if(own)
+        list(APPEND definitions ${own})
+    endif()
+    set(qt ${reached})
+    list(FILTER qt INCLUDE REGEX "^Qt6::[A-Za-z]+$")
+    # Macros that change what the system's headers declare.
+    set(macros "")
+    foreach(definition IN LISTS definitions)
+        if(definition MATCHES "^(-pthread|_.*)$")
+            list(APPEND macros ${definition})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES macros)
+    list(SORT macros)
+    set(${out} "${kept}|${level}|${visibility}|${qt}|${macros}" PARENT_SCOPE)
+    # Whether the target's own headers must not follow Qt's keyword macros:
+    # it turns them off, or it reads the headers of a library that names
+    # members after them.
+    set(clash OFF)
+    if("QT_NO_KEYWORDS" IN_LIST definitions OR target IN_LIST TESSARO_NO_UNITY)
+        set(clash ON)
+    endif()
+    foreach(library IN LISTS TESSARO_QT_KEYWORD_NAMES)
+        if(library IN_LIST reached)
+            set(clash ON)
+        endif()
+    endforeach()
+    set(${out_clash} ${clash} PARENT_SCOPE)
+endfunction()
+
+# tessaro_precompiled_headers(): called once at the end of the top folder.
+function(tessaro_precompiled_headers)
+    if(NOT TESSARO_PCH)
+        return()
+    endif()
+    # Every library of the project, to find the Qt libraries among them.
+    set(folders ${PROJECT_SOURCE_DIR})
+    set(libraries "")
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(SHARED|MODULE|STATIC|OBJECT)_LIBRARY$")
+                list(APPEND libraries ${target})
+            endif()
+        endforeach()
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+    endwhile()
+
+    get_property(programs GLOBAL PROPERTY TESSARO_TEST_PROGRAMS)
+    get_property(support GLOBAL PROPERTY TESSARO_TEST_SUPPORT_LIBS)
+    set(tests ${programs} ${support})
+
+    # The test programs' header, built in the shared test support library.
+    target_precompile_headers(TsrTestSupport PRIVATE ${TESSARO_TEST_PCH_HEADERS})
+    tessaro_pch_key(TsrTestSupport test_key test_clash)
+    # The same without Qt's headers, for tests whose headers must not follow
+    # Qt's keyword macros: compiled like the test support library.
+    add_library(TessaroTestHeaders OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchAnchor.cpp)
+    target_link_libraries(TessaroTestHeaders PRIVATE TsrTestSupport)
+    target_compile_options(TessaroTestHeaders PRIVATE ${TESSARO_TEST_OPTIMISE})
+    set(plain_test_headers ${TESSARO_TEST_PCH_HEADERS})
+    list(FILTER plain_test_headers EXCLUDE REGEX "^<Q")
+    target_precompile_headers(TessaroTestHeaders PRIVATE ${plain_test_headers})
+    tessaro_pch_key(TessaroTestHeaders plain_test_key plain_test_clash)
+    # The Qt libraries' header, built in a target of its own with the
+    # modules every widget library links.
+    add_library(TessaroQtHeaders OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchAnchor.cpp)
+    target_link_libraries(TessaroQtHeaders PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus Qt6::PrintSupport)
+    target_precompile_headers(TessaroQtHeaders PRIVATE ${TESSARO_QT_PCH_HEADERS})
+    tessaro_pch_key(TessaroQtHeaders qt_key qt_clash)
+    set(donors TsrTestSupport TessaroTestHeaders TessaroQtHeaders)
+
+    set(users "")
+    foreach(target IN LISTS tests libraries)
+        if(target IN_LIST donors)
+            continue()
+        endif()
+        tessaro_pch_key(${target} key clash)
+        set(donor "")
+        if(target IN_LIST tests)
+            if(key STREQUAL test_key AND NOT clash)
+                set(donor TsrTestSupport)
+            elseif(key STREQUAL plain_test_key)
+                set(donor TessaroTestHeaders)
+            endif()
+        elseif(key STREQUAL qt_key AND NOT clash)
+            set(donor TessaroQtHeaders)
+        endif()
+        if(donor)
+            target_precompile_headers(${target} REUSE_FROM ${donor})
+            list(APPEND users ${target})
+        endif()
+    endforeach()
+    # Clang writes the headers' times into a precompiled header, which keeps
+    # the compiler cache from reusing what was built from it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        foreach(target IN ITEMS ${donors} ${users})
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endforeach()
+    endif()
 endfunction()
