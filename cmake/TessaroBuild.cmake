@@ -6,6 +6,9 @@ if(TESSARO_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${TESSARO_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${TESSARO_CCACHE})
 endif()
+# __FILE__ (in GoogleTest's and Qt's check macros) names sources relative to
+# the checkout, so a clone in another folder reuses the cache's objects.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 # The build tree has the shape of the installed application folder, so the
 # program and its tests run from the build without installing.
