@@ -195,7 +195,11 @@ run_tests() {
         configure_and_build "$ASAN_BUILD" sanitizer_tests \
         "${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=address -DTESSARO_BUILD_BENCH=OFF
     log "running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 TESSARO_TEST_CASE_TIMEOUT=600 \
+    # A freed block is held back from reuse for the next 16 MB of frees, not
+    # 256: a case touching memory it has just freed is still caught, and the
+    # test programs no longer fault in fresh pages for every allocation, which
+    # took about a third of their processor time.
+    ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1 TESSARO_TEST_CASE_TIMEOUT=600 \
         stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
         dbus-run-session -- ctest --test-dir "$ASAN_BUILD" -L 'logic|widget|scanner|dbus' \
         --output-on-failure --timeout 600 -j "$jobs"

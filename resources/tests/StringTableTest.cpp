@@ -19,7 +19,7 @@ namespace {
 QVariantMap tableFile(const QString& name)
 {
     QString error;
-    const auto value = PropertyList::readFile(QStringLiteral(TESSARO_SOURCE_DIR "/resources/strings/%1.plist").arg(name), &error);
+    const auto value = PropertyList::readFile(tessaroSourcePath("/resources/strings/%1.plist").arg(name), &error);
     EXPECT_TRUE(value.has_value()) << error.toStdString();
     return value ? value->toMap() : QVariantMap();
 }
@@ -41,7 +41,7 @@ const QList<SourceFile>& productSources()
     static const QList<SourceFile> files = [] {
         QList<SourceFile> found;
         for (const char* folder : {"MFP_APPL", "platform", "libs", "tools"}) {
-            QDirIterator it(QStringLiteral(TESSARO_SOURCE_DIR "/") + QLatin1String(folder),
+            QDirIterator it(tessaroSourcePath("/") + QLatin1String(folder),
                             {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -92,7 +92,7 @@ TEST(StringTables, NoKeyIsDefinedTwice)
 {
     static const QRegularExpression keyElement(QStringLiteral(R"(<key>([^<]*)</key>)"));
     for (const QString& name : {QStringLiteral("Localizable"), QStringLiteral("GUI")}) {
-        QFile file(QStringLiteral(TESSARO_SOURCE_DIR "/resources/strings/%1.plist").arg(name));
+        QFile file(tessaroSourcePath("/resources/strings/%1.plist").arg(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         const QString text = QString::fromUtf8(file.readAll());
         QSet<QString> seen;
@@ -188,7 +188,7 @@ TEST(ImageResources, EveryPictureTheSourcesNameExists)
     static const QRegularExpression tiffName(QStringLiteral(R"re("([A-Za-z0-9_-]+)\.tiff?")re"));
     static const QRegularExpression namedCall(QStringLiteral(
         R"re(imageNamed\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)\("([A-Za-z0-9_-]+)"\)\s*\))re"));
-    const QDir images(QStringLiteral(TESSARO_SOURCE_DIR "/resources/images"));
+    const QDir images(tessaroSourcePath("/resources/images"));
     int checked = 0;
     for (const SourceFile& source : productSources()) {
         for (const QRegularExpression* pattern : {&tiffName, &namedCall}) {

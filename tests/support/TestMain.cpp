@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    Bundle::setMainBundlePathForTest(tessaroBundlePath(""));
     ShownKeyWatch keyWatch;
     app.installEventFilter(&keyWatch);
     ::testing::InitGoogleTest(&argc, argv);

@@ -204,7 +204,7 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
             QStringLiteral("channel %1, %2 deg, score %3").arg(face.channel).arg(face.angle).arg(face.score));
     }
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(out.save(folder + QStringLiteral("/faces-astronaut.png")));
 

@@ -19,7 +19,7 @@ namespace {
 
 QByteArray shippedData()
 {
-    QFile file(QStringLiteral(TESSARO_BUNDLE_DIR "/share/Tessaro/pluvparam.dat"));
+    QFile file(tessaroBundlePath("/share/Tessaro/pluvparam.dat"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

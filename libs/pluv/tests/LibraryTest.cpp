@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kLibrary = QStringLiteral(TESSARO_BUNDLE_DIR "/lib/libPLUV.so");
+const QString kLibrary = tessaroBundlePath("/lib/libPLUV.so");
 
 QString readelf(const QStringList& arguments)
 {

@@ -388,7 +388,7 @@ TEST_F(RosterkeepPaths, ResolvedThroughTheOwnersStorageCache)
 TEST(RosterkeepLibrary, LinksWithoutQtWidgets)
 {
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), QStringLiteral(TESSARO_BUNDLE_DIR "/lib/libRosterkeep.so") });
+    readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), tessaroBundlePath("/lib/libRosterkeep.so") });
     ASSERT_TRUE(readelf.waitForFinished(30000));
     const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
     ASSERT_TRUE(needed.contains(QLatin1String("libQt6Core"))) << needed.toStdString();

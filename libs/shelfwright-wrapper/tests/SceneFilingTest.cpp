@@ -209,7 +209,7 @@ TEST_F(SceneFiling, RealFilesAreFiledByContent)
         }
     }
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/scene-filing-set.png")));
 

@@ -73,7 +73,7 @@ QImage toImage(const Picture& p)
 
 void writeSideBySide(const char* name, const Picture& left, const Picture& right)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     QImage both(int(left.width * 2), int(left.height), QImage::Format_RGB888);
     QPainter painter(&both);
@@ -472,7 +472,7 @@ TEST_F(ZeltEntry, EveryFailedAllocationIsReportedAsMemory)
 
 TEST(ZeltOutsideCaller, BindsTheEntryBySymbol)
 {
-    void* library = dlopen(TESSARO_BUNDLE_DIR "/lib/libZeltManagerWrapper.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(tessaroBundlePath("/lib/libZeltManagerWrapper.so").toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using Entry = int (*)(const std::uint8_t*, int, std::uint32_t, std::uint32_t, std::uint64_t, int, std::uint32_t,
                           const ZeltInfo*, int, std::uint8_t*, std::uint16_t, std::uint16_t);

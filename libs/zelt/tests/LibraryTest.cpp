@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kLibrary = QStringLiteral(TESSARO_BUNDLE_DIR "/lib/libZeltManagerWrapper.so");
-const QString kExports = QStringLiteral(TESSARO_SOURCE_DIR "/libs/zelt/ZeltManagerWrapper.map");
+const QString kLibrary = tessaroBundlePath("/lib/libZeltManagerWrapper.so");
+const QString kExports = tessaroSourcePath("/libs/zelt/ZeltManagerWrapper.map");
 
 QString readelf(const QStringList& arguments)
 {

@@ -159,7 +159,7 @@ TEST(ZeltPhotoPicture, WritesTheComparisonStrip)
     for (int i = 0; i < 4; ++i)
         painter.drawImage(i * (size * 4 + 8), 0, crop(panels[i], x, y, size));
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(strip.save(folder + QStringLiteral("/zelt-noise.png")));
 }

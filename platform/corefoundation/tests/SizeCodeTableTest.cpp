@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kShippedTable = QStringLiteral(TESSARO_SOURCE_DIR "/resources/models/SizeCodes.plist");
+const QString kShippedTable = tessaroSourcePath("/resources/models/SizeCodes.plist");
 
 struct SizeCase {
     const char* name;

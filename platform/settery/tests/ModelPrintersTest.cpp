@@ -243,7 +243,7 @@ TEST_F(GenericModel, IsBuiltFromTheDevicesOptionConstraintsClippedToTheCaps)
 {
     // The shipped size table: A4 210 x 295.9, Letter 215.9 x 279.4, Legal 215.9 x 355.6 mm.
     QFile::remove(folder + QStringLiteral("/SizeCodes.plist"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models/SizeCodes.plist"), folder + QStringLiteral("/SizeCodes.plist")));
+    ASSERT_TRUE(QFile::copy(tessaroSourcePath("/resources/models/SizeCodes.plist"), folder + QStringLiteral("/SizeCodes.plist")));
     SaneDeviceDescription device;
     device.name = QStringLiteral("pixma:04A91234");
     device.vendor = QStringLiteral("Vendor");

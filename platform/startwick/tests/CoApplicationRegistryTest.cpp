@@ -148,7 +148,7 @@ TEST_F(CoApplicationRegistry, TheCurrentPrintersModelNamesTheApplications)
     writeTestFile(apps + QStringLiteral("gimp.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Retouch\nExec=retouch %U\n");
     ModelDescription model([] { return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}}; });
-    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
     Str255 printer;
     printer.assign(QStringLiteral("Tessaro Virtual MFP A4"));
     ASSERT_EQ(model.setDatabaseByPrinterName(printer, Str255 {}), kNoErr);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kShippedDatabase = QStringLiteral(TESSARO_SOURCE_DIR "/resources/Database");
+const QString kShippedDatabase = tessaroSourcePath("/resources/Database");
 
 class ButtonWatch : public TempHome {
 protected:

@@ -108,7 +108,7 @@ TEST(PluvParamCalibration, CalibrationWritesTheShippedFileAgain)
     EXPECT_EQ(PluvParam::validate(record), "");
     const PluvParam::Bytes bytes = PluvParam::recognitionData({{0x1080, record}});
 
-    QFile shipped(QStringLiteral(TESSARO_SOURCE_DIR "/resources/pluvparam.dat"));
+    QFile shipped(tessaroSourcePath("/resources/pluvparam.dat"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray expected = shipped.readAll();
     ASSERT_EQ(bytes.size(), std::size_t(expected.size()));

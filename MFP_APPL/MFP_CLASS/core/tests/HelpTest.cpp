@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, HelpPage,
 // Every anchor the help file names is a place in the shipped manual.
 TEST(HelpFile, EveryPageKeyLeadsToAnAnchorOfTheManual)
 {
-    const QString folder = QStringLiteral(TESSARO_SOURCE_DIR "/resources/help");
+    const QString folder = tessaroSourcePath("/resources/help");
     const std::optional<QVariant> help = PropertyList::readFile(folder + QStringLiteral("/Help.plist"));
     ASSERT_TRUE(help);
     const QVariantMap map = help->toMap();
@@ -73,7 +73,7 @@ protected:
     }
     void shipHelp()
     {
-        ASSERT_TRUE(QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/help"),
+        ASSERT_TRUE(QFile::link(tessaroSourcePath("/resources/help"),
                                 path(QStringLiteral("bundle/share/Tessaro/help"))));
     }
     RecordingProcessLauncher* launcher = nullptr;

@@ -81,7 +81,7 @@ TEST(ShippedModels, EveryListedCreatorServesThePurposeOfItsEntry)
         return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}, {QStringLiteral("tessaro:net-office")},
                                              {QStringLiteral("test:0")}};
     });
-    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
     for (const char* printerName : {"Tessaro Virtual MFP A4", "Tessaro Network MFP (Office)", "SANE Test Scanner 0"}) {
         SCOPED_TRACE(printerName);
         Str255 printer;

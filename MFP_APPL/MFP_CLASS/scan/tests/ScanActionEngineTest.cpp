@@ -874,7 +874,7 @@ namespace {
 TEST_F(EngineSavePhase, AScannerButtonPdfJobGoesOnOrFinishesFromItsSheet)
 {
     ModelDescription model {[] { return QList<SaneDeviceDescription> {SaneDeviceDescription {QStringLiteral("tessaro:mfp-a4")}}; }};
-    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     ASSERT_EQ(model.isSFS(), 7);

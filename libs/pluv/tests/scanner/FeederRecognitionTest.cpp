@@ -31,7 +31,7 @@ TEST_P(FeederRecognition, TextPageIsADocumentAndPhotographAPhotograph)
     ASSERT_TRUE(PluvSamples::photographPage(photo).save(stack + QStringLiteral("/page-2.png")));
     setEnv("TESSARO_FEEDER_STACK", stack);
 
-    QFile dataFile(QStringLiteral(TESSARO_BUNDLE_DIR "/share/Tessaro/pluvparam.dat"));
+    QFile dataFile(tessaroBundlePath("/share/Tessaro/pluvparam.dat"));
     ASSERT_TRUE(dataFile.open(QIODevice::ReadOnly));
     const QByteArray data = dataFile.readAll();
 

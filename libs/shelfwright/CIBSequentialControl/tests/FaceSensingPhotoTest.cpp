@@ -111,7 +111,7 @@ TEST(FaceSensingPhotos, AstronautFacesAreKeptInSourceCoordinates)
         painter.drawText(face.corners[0].x, face.corners[0].y - 4, QStringLiteral("score %1").arg(face.score));
     }
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(out.save(folder + QStringLiteral("/engine-faces.png")));
 

@@ -95,7 +95,7 @@ TEST(ImageFixPhoto, SqueezedCoffeeComesOutSpread)
         << "before " << before.low << ".." << before.high << ", after " << after.low << ".." << after.high;
     EXPECT_FALSE(input == output) << "the picture came out unchanged";
 
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     QImage strip(width * 2 + 4, height, QImage::Format_RGB888);
     strip.fill(Qt::white);

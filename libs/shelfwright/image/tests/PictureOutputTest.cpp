@@ -22,7 +22,7 @@ using namespace ImagePixels;
 
 namespace {
 
-const QString kOutput = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+const QString kOutput = tessaroBinaryPath("/test-output");
 
 // Hues from left to right, darker towards the bottom, a grid every 250
 // pixels, a "TOP" label with an arrow in the top-left corner, a disc in the

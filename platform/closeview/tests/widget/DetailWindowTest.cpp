@@ -85,7 +85,7 @@ protected:
     }
     static void saveShot(QWidget& widget, const char* name)
     {
-        const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+        const QString folder = tessaroBinaryPath("/test-output");
         QDir().mkpath(folder);
         EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name)));
     }

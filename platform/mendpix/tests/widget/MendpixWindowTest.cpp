@@ -137,7 +137,7 @@ TEST_F(MendpixWindowRun, ListsShowsTurnsAndSavesBesideTheSourceUnderItsBaseName)
     ASSERT_EQ(window->save(), kMXResultOK);
     EXPECT_EQ(state.saved[1].type, kMXFileTypeTIFF);
 
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     window->choose(0);
     EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/image-fix-window.png")));

@@ -86,7 +86,7 @@ QString VirtualScannerTest::saneFolder()
 void VirtualScannerTest::SetUp()
 {
     TempHome::SetUp();
-    const QString source = QStringLiteral(TESSARO_SOURCE_DIR "/resources/sane");
+    const QString source = tessaroSourcePath("/resources/sane");
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
@@ -100,7 +100,7 @@ void VirtualScannerTest::SetUp()
     // backend (LD_LIBRARY_PATH, searched before its own folder).
     setEnv("SANE_CONFIG_DIR", saneFolder());
     const QByteArray old = qgetenv("LD_LIBRARY_PATH");
-    setEnv("LD_LIBRARY_PATH", QStringLiteral(TESSARO_BUNDLE_DIR "/lib/sane")
+    setEnv("LD_LIBRARY_PATH", tessaroBundlePath("/lib/sane")
                                   + (old.isEmpty() ? QString() : QLatin1Char(':') + QString::fromLocal8Bit(old)));
     ::unsetenv("TESSARO_FEEDER_STACK");
 }

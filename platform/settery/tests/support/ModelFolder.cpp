@@ -64,7 +64,7 @@ SaneDeviceLister devicesNamed(const QStringList& names)
 
 QString shippedModelFolder()
 {
-    return QStringLiteral(TESSARO_SOURCE_DIR "/resources/models");
+    return tessaroSourcePath("/resources/models");
 }
 
 void copyShippedModels(const QString& folder)

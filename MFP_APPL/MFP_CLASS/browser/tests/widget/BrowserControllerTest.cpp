@@ -881,7 +881,7 @@ TEST_F(Browser, TheScanSideKeepsItsPartsApartWithTheTaskDrawerOpen)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "drawer open";
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(browser().window()->grab().save(folder + QStringLiteral("/browser-scan-side-drawer-open.png")));
 
@@ -972,7 +972,7 @@ TEST_F(Browser, TheClosedKindPopUpShowsTheLongestFeederKindWholeWithTheDrawerOpe
     for (int i = 0; i < popUp->count(); ++i)
         items << popUp->itemText(i);
     EXPECT_EQ(recorder.listed.mid(0, items.size()).join(u"\n").toStdString(), items.join(u"\n").toStdString());
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(popUp->view()->window()->grab().save(folder + QStringLiteral("/browser-feeder-kinds-list.png")));
     popUp->hidePopup();
@@ -1022,7 +1022,7 @@ INSTANTIATE_TEST_SUITE_P(Guidance, HintSide,
 // Pictures of the window for a person to look at.
 TEST_F(Browser, WritesPicturesOfTheModes)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     ManualClock clock;
     Clock::setCurrentForTest(&clock);

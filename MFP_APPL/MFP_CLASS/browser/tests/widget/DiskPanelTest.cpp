@@ -353,7 +353,7 @@ TEST_F(DiskPanel, FolderOfMixedKindsShowsTheirThumbnails)
             EXPECT_EQ(record.loadState, PicData::kLoaded) << record.name.toStdString();
     }
     QApplication::processEvents();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(window.grab().save(out + QStringLiteral("/disk-panel-grid.png")));
 
@@ -438,7 +438,7 @@ TEST_F(DiskPanel, MyBoxCategoryJumpOpensTheCategoryAndTheToolBarFollowsTheSort)
     ASSERT_EQ(grid->mGetNumOfSelectedItem(), 1);
     EXPECT_TRUE(grid->mGetSelectedPaths().first().endsWith(QStringLiteral("IMG_0040.jpg")));
     QApplication::processEvents();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(window.grab().save(out + QStringLiteral("/category-jump-panel.png")));
 

@@ -62,7 +62,7 @@ protected:
     }
     static void save(QWidget& widget, const char* name)
     {
-        const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+        const QString folder = tessaroBinaryPath("/test-output");
         QDir().mkpath(folder);
         EXPECT_TRUE(widget.grab().save(folder + QStringLiteral("/navigation-") + QLatin1String(name) + QStringLiteral(".png")));
     }

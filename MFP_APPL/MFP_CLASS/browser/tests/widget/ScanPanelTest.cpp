@@ -171,7 +171,7 @@ TEST_F(ScanPanel, WritesAPictureOfThePanel)
     ScanViewMgr::changeScanViewMode(1);
     panel->view()->render(&painter, QPoint(panel->view()->width() + 10, 0));
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/scan-settings-panel.png")));
 }

@@ -175,7 +175,7 @@ protected:
     void press(const QString& button)
     {
         watcher.setProcessEnvironment(programEnvironment(QLatin1String(kLogging)));
-        watcher.start(QStringLiteral(TESSARO_BUNDLE_DIR "/bin/tessaro-buttons"), {});
+        watcher.start(tessaroBundlePath("/bin/tessaro-buttons"), {});
         ASSERT_TRUE(watcher.waitForStarted());
         watcher.setReadChannel(QProcess::StandardError);
         writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-") + button, {});

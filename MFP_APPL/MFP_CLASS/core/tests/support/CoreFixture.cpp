@@ -64,7 +64,7 @@ void CoreFixture::SetUp()
     // build does not copy the application's data folders.
     const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
     QDir().mkpath(bundle);
-    ASSERT_TRUE(QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
+    ASSERT_TRUE(QFile::link(tessaroSourcePath("/resources/models"), bundle + QStringLiteral("/models")));
     Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     setTerminateApplicationForTest([this] { ++terminations; });
@@ -75,7 +75,7 @@ void CoreFixture::SetUp()
 
 void CoreFixture::TearDown()
 {
-    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    Bundle::setMainBundlePathForTest(tessaroBundlePath(""));
     core.reset();
     gMFPGlobal = MFPGlobalRecord {};
     resetSharedObjects();

@@ -8,17 +8,17 @@
 
 QString programPath()
 {
-    return QStringLiteral(TESSARO_BUNDLE_DIR "/bin/Tessaro");
+    return tessaroBundlePath("/bin/Tessaro");
 }
 
 QProcessEnvironment programEnvironment(const QString& loggingRules)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("SANE_CONFIG_DIR"), QStringLiteral(TESSARO_BUNDLE_DIR "/share/Tessaro/sane"));
+    environment.insert(QStringLiteral("SANE_CONFIG_DIR"), tessaroBundlePath("/share/Tessaro/sane"));
     const QString libraries = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
-                       QStringLiteral(TESSARO_BUNDLE_DIR "/lib/sane")
+                       tessaroBundlePath("/lib/sane")
                            + (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
     if (!loggingRules.isEmpty())
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);

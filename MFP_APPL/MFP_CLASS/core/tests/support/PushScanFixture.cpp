@@ -28,7 +28,7 @@ void PushScanFixture::TearDown()
     gMFPGlobal = MFPGlobalRecord {};
     ExPushScanSetting::setSharedForTest(nullptr);
     MFPPCInfoManager::setSharedForTest(nullptr);
-    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    Bundle::setMainBundlePathForTest(tessaroBundlePath(""));
     TempHome::TearDown();
 }
 

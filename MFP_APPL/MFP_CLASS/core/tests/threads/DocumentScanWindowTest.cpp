@@ -139,7 +139,7 @@ TEST_F(DocumentScanWindow, TheScanButtonScansThePlatenIntoTheGridAndTheList)
     EXPECT_FALSE(area->resoString()->text().isEmpty());
     EXPECT_FALSE(area->clearButton()->isEnabled()) << "nothing to clear yet";
 
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     QCoreApplication::processEvents();
     auto* guidance = browser.window()->findChild<QWidget*>(QStringLiteral("PlatenGuidance"));

@@ -102,7 +102,7 @@ protected:
             if (choice.more)
                 choice.more(save);
             if (!picture.isEmpty()) {
-                const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+                const QString folder = tessaroBinaryPath("/test-output");
                 QDir().mkpath(folder);
                 EXPECT_TRUE(save.grab().save(folder + u'/' + picture));
             }

@@ -278,7 +278,7 @@ TEST_F(OneClickJob, ExifDialogEditsTheFeederPagesBeforeTheyAreWritten)
     const QString stack = path(QStringLiteral("stack"));
     QDir().mkpath(stack);
     for (int page = 1; page <= 3; ++page)
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_SOURCE_DIR "/resources/sane/pages/feeder/page-%1.png").arg(page),
+        ASSERT_TRUE(QFile::copy(tessaroSourcePath("/resources/sane/pages/feeder/page-%1.png").arg(page),
                                 stack + QStringLiteral("/page-%1.png").arg(page)));
     setEnv("TESSARO_FEEDER_STACK", stack);
     core.reset();

@@ -31,7 +31,7 @@ void StartedCoreTest::SetUp()
     const QString bundle = path(QStringLiteral("bundle/share/Tessaro"));
     QDir().mkpath(bundle);
     ASSERT_TRUE(
-        QFile::link(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models"), bundle + QStringLiteral("/models")));
+        QFile::link(tessaroSourcePath("/resources/models"), bundle + QStringLiteral("/models")));
     Bundle::setMainBundlePathForTest(root() + QStringLiteral("/bundle"));
     RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
     setTerminateApplicationForTest([] { });
@@ -44,7 +44,7 @@ void StartedCoreTest::TearDown()
     core.reset();
     gMFPGlobal = MFPGlobalRecord {};
     resetShared();
-    Bundle::setMainBundlePathForTest(QStringLiteral(TESSARO_BUNDLE_DIR));
+    Bundle::setMainBundlePathForTest(tessaroBundlePath(""));
     setTerminateApplicationForTest({});
     RegionCode::setLocaleForTest(std::nullopt);
     Clock::setCurrentForTest(nullptr);

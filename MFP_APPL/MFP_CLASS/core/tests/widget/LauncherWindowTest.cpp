@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Saved, LauncherPosition,
 
 TEST_F(Launcher, EachStripIsDrawnForAPersonToLookAt)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     struct Picture {
         const QString& device;

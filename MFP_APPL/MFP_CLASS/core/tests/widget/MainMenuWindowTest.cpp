@@ -366,7 +366,7 @@ struct PictureCase {
 
 TEST_F(MainMenu, EveryTabIsDrawnForAPersonToLookAt)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     ASSERT_TRUE(QDir().mkpath(folder));
     const char* tabs[] = {"scan", "browse", "oneclick"};
     for (const PictureCase& printer : {PictureCase {"tessaro:mfp-a4", "with-buttons"},

@@ -89,7 +89,7 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
     EXPECT_EQ(tree->selectedPath(), second) << "the tree keeps the user's row";
 
     idle(panel);
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser.window()->grab().save(out + QStringLiteral("/navigation-folder-chosen.png")));
 
@@ -121,7 +121,7 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
     ASSERT_EQ(panel->sortKind(1), DiskPanelRules::kCategory);
 
     QWidget* window = browser.window();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(window->grab().save(out + QStringLiteral("/navigation-category-order.png")));
 
@@ -216,7 +216,7 @@ TEST_P(NavigationHandOver, TheFolderIsSelectedInTheFolderTreeUnderTheMarkedFolde
         EXPECT_GT(c.sortPopUp->width(), c.sortPopUp->fontMetrics().horizontalAdvance(c.sortPopUp->itemText(i)))
             << c.sortPopUp->itemText(i).toStdString();
     EXPECT_LE(c.zoomIn->mapTo(browser->window(), QPoint(c.zoomIn->width(), 0)).x(), browser->window()->width());
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(browser->window()->grab().save(
         out + QStringLiteral("/navigation-handed-over-") + QLatin1String(GetParam().name) + QStringLiteral(".png")));

@@ -24,7 +24,7 @@ namespace {
 
 QString pictureOutput(const QString& name)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
 }

@@ -160,7 +160,7 @@ TEST_F(ImageTableDrag, PicturesOfAGridAndATray)
     grid->cells()[2]->setSelected(true);
     fill(*tray, 3);
     tray->cells()[0]->setSelected(true);
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     for (const auto& [table, name] : { std::pair { grid.get(), "image-table-grid.png" },
              std::pair { tray.get(), "image-table-tray.png" } }) {

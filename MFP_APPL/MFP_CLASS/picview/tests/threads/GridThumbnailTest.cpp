@@ -21,7 +21,7 @@ namespace {
 
 QString outputFolder()
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     return folder;
 }

@@ -184,7 +184,7 @@ TEST_F(GridMenu, PictureOfTheMenuOverTheGrid)
         painter.drawImage(at, shown);
     }
     menu->hide();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/grid-context-menu.png")));
     EXPECT_GT(shown.height(), 8 * 16) << "every item is shown";

@@ -55,7 +55,7 @@ TEST_F(GridRename, TheFieldOpensOverTheNameWithoutExtension)
     field->setStringValue(QStringLiteral("Beach party"));
     field->selectText();
     QImage picture = scroll->grab().toImage();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/rename-field.png")));
 }

@@ -8,7 +8,7 @@
 
 inline QString testOutputPath(const QString& name)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
 }

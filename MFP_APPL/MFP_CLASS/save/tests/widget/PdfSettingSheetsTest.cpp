@@ -43,7 +43,7 @@ protected:
         RegionCode::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
         dialogs = &ScriptedDialogs::install();
         alerts = &ScriptedAlerts::install();
-        ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+        ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
         Str255 database;
         ASSERT_EQ(model.setDatabase(&database), kNoErr);
         gMFPGlobal.modelDescription = &model;

@@ -63,7 +63,7 @@ TEST_F(BookRealScan, PlatenPageReachesTheGridAndClearTakesItAway)
     painter.drawImage(0, 0, shot);
     painter.drawImage(shot.width() + 10, 10, listThumb);
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/document-scan-panel.png")));
     EXPECT_FALSE(listThumb.isNull());

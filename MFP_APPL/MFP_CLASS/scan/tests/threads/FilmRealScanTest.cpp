@@ -148,7 +148,7 @@ TEST_F(FilmRealScan, TwoScansGiveTwoFramesFiledAsPhotographsInBothPanels)
     ASSERT_TRUE(film.views.platenGuidance->isVisible()) << "an empty film panel shows its guidance";
     EXPECT_EQ(film.views.platenGuidance->imageName(), QStringLiteral("ScanImageFILM"));
     EXPECT_TRUE(film.views.platenGuidance->pictureShown()) << "the film guidance picture is in the resources";
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(film.view.grab().toImage().save(folder + QStringLiteral("/film-scan-guidance.png")));
 

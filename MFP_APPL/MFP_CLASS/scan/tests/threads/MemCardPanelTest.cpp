@@ -393,7 +393,7 @@ TEST_P(MemCardNetworkDrive, AFailedMountIsTriedOnceWithTheModelsNextURL)
         device.name = QStringLiteral("tessaro:net-office");
         return QList<SaneDeviceDescription> {device};
     }};
-    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     ASSERT_TRUE(model.isNetworkDriveAvailable());

@@ -325,7 +325,7 @@ TEST_F(FilmPanel, TheSettingsPushRecordsTheModelName)
     ModelDescription model {[] {
         return QList<SaneDeviceDescription> {SaneDeviceDescription {QStringLiteral("tessaro:mfp-a4")}};
     }};
-    ASSERT_EQ(model.setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     Str255 name;

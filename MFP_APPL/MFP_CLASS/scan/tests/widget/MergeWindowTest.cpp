@@ -167,7 +167,7 @@ TEST_F(MergeWindow, TheFirstStepShowsPartOnesGuideAndAModelWithoutOwnPicturesKee
     mfpMergeWorkingView& view = *window.workingView();
     EXPECT_EQ(view.leftGuidePicture(), QStringLiteral("MFP_1"));
     EXPECT_EQ(view.rightGuidePicture(), QStringLiteral("MFP_2"));
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/merge-window-first-step.png")));

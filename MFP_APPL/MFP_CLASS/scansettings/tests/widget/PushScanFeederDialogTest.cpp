@@ -63,7 +63,7 @@ protected:
     ScanTypeInfo& shown() { return dialog->mScanPrefNew.typeInfo[dialog->mScanPrefNew.sheetType]; }
     void shoot(const char* name)
     {
-        const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+        const QString folder = tessaroBinaryPath("/test-output");
         QDir().mkpath(folder);
         for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
             if (widget->isVisibleTo(dialog)) {

@@ -60,7 +60,7 @@ protected:
         return size;
     }
 
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
 };
 
 TEST_F(ScanDialogPictures, EveryDialogIsDrawnForAPersonToLookAt)

@@ -553,7 +553,7 @@ TEST_F(CategoryView, WritesAPictureOfTheGroupedGrid)
     }
     grid->mSelectOrUnselectIDXFImagesAtID(trips, 1);
     QApplication::processEvents();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(scroll->grab().save(out + QStringLiteral("/category-view.png")));
 }

@@ -315,7 +315,7 @@ TEST_F(SearchPanel, ADateRangeAndTheDocumentCategory)
     host.resize(260, 640);
     host.show();
     QApplication::processEvents();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(host.grab().save(out + QStringLiteral("/search-panel.png")));
 }

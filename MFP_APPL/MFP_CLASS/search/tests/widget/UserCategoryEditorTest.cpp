@@ -306,7 +306,7 @@ TEST_F(CategoryEditor, WindowPicture)
     select(1);
     editor->show();
     EXPECT_TRUE(editor->oRemoveBtn->isEnabled());
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/category-editor.png")));
     editor->hide();

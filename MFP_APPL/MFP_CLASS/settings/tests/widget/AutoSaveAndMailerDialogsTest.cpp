@@ -34,7 +34,7 @@ namespace {
 
 QString autoSaveOutput(const QString& name)
 {
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     return out + QLatin1Char('/') + name;
 }

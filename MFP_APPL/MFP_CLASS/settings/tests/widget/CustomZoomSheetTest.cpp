@@ -93,7 +93,7 @@ TEST_F(CustomZoomSheet, PictureAfterACorrection)
     dialogs->expectDialog(QStringLiteral("CustomZoomController"), [&](QDialog& dialog) {
         sheet.field()->setText(QStringLiteral("401"));
         sheet.ok();
-        const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+        const QString out = tessaroBinaryPath("/test-output");
         QDir().mkpath(out);
         dialog.adjustSize();
         EXPECT_TRUE(dialog.grab().save(out + QStringLiteral("/zoom.png")));

@@ -187,7 +187,7 @@ TEST_F(OneClickSettingWindow, EachButtonCodeOpensItsKindAndOtherCodesNothing)
         {44, OneClickKind::Print, "IDS_ONECLICK_MSG_54", false, false},
         {45, OneClickKind::FullAuto, "IDS_ONECLICK_MSG_66", false, true},
     };
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
@@ -393,8 +393,8 @@ TEST_F(OneClickSettingWindow, PdfTabsCarryTheirOwnIcons)
         icons.push_back(image);
     }
     tabs->adjustSize();
-    QDir().mkpath(QStringLiteral(TESSARO_BINARY_DIR "/test-output"));
-    tabs->grab().save(QStringLiteral(TESSARO_BINARY_DIR "/test-output/oneclick-pdf-tabs.png"));
+    QDir().mkpath(tessaroBinaryPath("/test-output"));
+    tabs->grab().save(tessaroBinaryPath("/test-output/oneclick-pdf-tabs.png"));
     controller->cancel();
 }
 

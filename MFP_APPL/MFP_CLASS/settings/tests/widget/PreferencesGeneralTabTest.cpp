@@ -70,7 +70,7 @@ Str255 prefsStr255(const char* text)
 
 QString prefsOutput(const QString& name)
 {
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     return out + QLatin1Char('/') + name;
 }

@@ -175,7 +175,7 @@ bool popShowsEveryItemWhole(const QComboBox& pop)
 
 QString pushTabOutput(const QString& name)
 {
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     return out + QLatin1Char('/') + name;
 }

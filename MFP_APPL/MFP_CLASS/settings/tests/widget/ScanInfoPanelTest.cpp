@@ -72,7 +72,7 @@ TEST(ScanInfoPanel, ShowsTheJobsValuesAndTheFoldersNameOnly)
             EXPECT_TRUE(ShownKeyWatch::keysShownBy(*label).isEmpty()) << label->text().toStdString();
     }
     panel.open();
-    const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     panel.grab().save(out + QStringLiteral("/scan-info.png"));
     panel.hide();

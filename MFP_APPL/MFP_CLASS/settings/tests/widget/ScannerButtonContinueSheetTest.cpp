@@ -163,8 +163,8 @@ TEST_F(ScannerButtonContinueSheet, EndsOnceAndShowsThePagesSoFar)
     EXPECT_TRUE(sheet.resultText().contains(QLatin1Char('4'))) << sheet.resultText().toStdString();
     EXPECT_FALSE(sheet.resultText().contains(QLatin1String("%1")));
     sheet.dialog()->adjustSize();
-    QDir().mkpath(QStringLiteral(TESSARO_BINARY_DIR "/test-output"));
-    sheet.dialog()->grab().save(QStringLiteral(TESSARO_BINARY_DIR "/test-output/continue-scan.png"));
+    QDir().mkpath(tessaroBinaryPath("/test-output"));
+    sheet.dialog()->grab().save(tessaroBinaryPath("/test-output/continue-scan.png"));
     sheet.completeButton();
     sheet.completeButton();
     sheet.sendButtonEvent(48);

@@ -77,7 +77,7 @@ protected:
             return QList<SaneDeviceDescription> {SaneDeviceDescription {QStringLiteral("tessaro:mfp-a4")},
                                                  SaneDeviceDescription {QStringLiteral("tessaro:net-office")}};
         });
-        ASSERT_EQ(model->setDatabaseFolder(QStringLiteral(TESSARO_SOURCE_DIR "/resources/models")), kNoErr);
+        ASSERT_EQ(model->setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
         CoreAccess::setCurrent(&core);
         dialog = std::make_unique<QDialog>();
         tabs = new QTabWidget(dialog.get());
@@ -159,8 +159,8 @@ TEST_F(ScannerButtonLinkTab, OffersTheFunctionsOfTheButtonLayout)
         tabs->setCurrentIndex(1);
         dialog->resize(520, 360);
         dialog->show();
-        QDir().mkpath(QStringLiteral(TESSARO_BINARY_DIR "/test-output"));
-        dialog->grab().save(QStringLiteral(TESSARO_BINARY_DIR "/test-output/") + QLatin1String(row.picture));
+        QDir().mkpath(tessaroBinaryPath("/test-output"));
+        dialog->grab().save(tessaroBinaryPath("/test-output/") + QLatin1String(row.picture));
         dialog->done(0);
     }
 }

@@ -40,7 +40,7 @@ protected:
             EXPECT_EQ(tips.shownPanel(), panel);
             EXPECT_TRUE(ShownKeyWatch::keysShownBy(*tips.bodyText()).isEmpty());
             if (picture) {
-                const QString out = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+                const QString out = tessaroBinaryPath("/test-output");
                 QDir().mkpath(out);
                 tips.grab().save(out + QStringLiteral("/tips-%1.png").arg(QLatin1String(picture)));
             }

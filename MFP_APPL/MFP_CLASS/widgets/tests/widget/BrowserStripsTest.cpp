@@ -245,7 +245,7 @@ TEST_F(BrowserStrips, WritesAPictureOfEveryButtonState)
     strip->setupTabButtons();
     shoot(3);
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/browser-strips.png")));
 }

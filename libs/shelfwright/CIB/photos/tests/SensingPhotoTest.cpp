@@ -71,7 +71,7 @@ std::vector<redeyeset::Rect> detectWithEngine(const redeyeset::Picture& picture,
 
 QString outputFolder()
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     return folder;
 }

@@ -64,7 +64,7 @@ QImage toQImage(CIBImageRAW8_8& picture, int left = 0, int top = 0, int width = 
 // before | after, side by side, under build/test-output.
 void saveBeforeAfter(const char* name, const QImage& before, const QImage& after, int zoom = 1)
 {
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     QImage pair(before.width() * 2 * zoom + 4 * zoom, before.height() * zoom, QImage::Format_RGB888);
     pair.fill(Qt::white);

@@ -46,7 +46,7 @@ bool photoWriteStrip(const QString& file, const std::vector<QImage>& panels)
         x += panel.width() + 4;
     }
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     QDir().mkpath(folder);
     return strip.save(folder + QLatin1Char('/') + file);
 }

@@ -88,7 +88,7 @@ bool saveBeforeAfter(const CIBImageRAW8_8& before, const CIBImageRAW8_8& after, 
     painter.drawImage(0, 0, a);
     painter.drawImage(a.width() + 8, 0, b);
     painter.end();
-    const QString folder = QStringLiteral(TESSARO_BINARY_DIR "/test-output");
+    const QString folder = tessaroBinaryPath("/test-output");
     return QDir().mkpath(folder) && pair.save(folder + QLatin1Char('/') + name);
 }
 
