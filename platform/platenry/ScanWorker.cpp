@@ -88,6 +88,17 @@ bool streamable(const SANE_Parameters& params)
 // How far the device may get ahead of the writer on a streamed page.
 constexpr std::size_t kStreamAhead = 8u << 20;
 
+// Rows read in one band: a chunk's worth, but no more than the page
+// announces, so a small page does not clear a whole chunk for each band.
+std::size_t readBandRows(const SANE_Parameters& params)
+{
+    const auto deviceLine = static_cast<std::size_t>(params.bytes_per_line);
+    std::size_t rows = std::max<std::size_t>(1, static_cast<std::size_t>(kReadChunk) / deviceLine);
+    if (params.lines > 0)
+        rows = std::min(rows, static_cast<std::size_t>(params.lines));
+    return rows;
+}
+
 // The rows of a streamed page for the JPEG writer, corrected as the whole
 // page would be, and kept aside in case the device ends the page at another
 // line count than it announced.
@@ -591,7 +602,7 @@ SANE_Status ScanWorker::sendRows(PageStream& stream, const SANE_Parameters& para
 {
     const auto deviceLine = static_cast<std::size_t>(params.bytes_per_line);
     const auto rowBytes = static_cast<std::size_t>(stream.rowBytes());
-    const std::size_t bandRows = std::max<std::size_t>(1, static_cast<std::size_t>(kReadChunk) / deviceLine);
+    const std::size_t bandRows = readBandRows(params);
     std::vector<std::uint8_t> bytes(bandRows * deviceLine);
     std::size_t filled = 0;
     int rows = 0;
@@ -640,7 +651,7 @@ SANE_Status ScanWorker::spillRows(RowSpill& spill, const SANE_Parameters& params
     const int channels = params.format == SANE_FRAME_RGB ? 3 : 1;
     const auto deviceLine = static_cast<std::size_t>(params.bytes_per_line);
     const auto rowBytes = static_cast<std::size_t>(params.pixels_per_line) * static_cast<std::size_t>(channels);
-    const std::size_t bandRows = std::max<std::size_t>(1, static_cast<std::size_t>(kReadChunk) / deviceLine);
+    const std::size_t bandRows = readBandRows(params);
     std::vector<std::uint8_t> bytes(bandRows * deviceLine);
     std::size_t filled = 0;
     int rows = 0;

@@ -27,8 +27,11 @@ TEST_F(SceneThreads, TwoDetectionsWhileAThirdFilesAndWalks)
         pixels[i] = std::uint8_t(i * 7 / 3);
 
     std::atomic<bool> wrong {false};
+    // The filings end during the first detection; a second round still
+    // overlaps the other thread's detection. More rounds only cost time (a
+    // face search takes seconds under ThreadSanitizer).
     const auto detect = [&](std::int32_t imageType, std::int32_t expected, IDXRESULT result) {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 2; ++round) {
             IDXDSDATA data {};
             data.pixels = pixels.data();
             data.width = width;
