@@ -449,6 +449,7 @@ IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, Presenc
     if (!buffer.Data() || !buffer.StartToken("\n"))
         return kIDXNoErr;
     const CriticalSection region(data.Region());
+    FolderPresence folders(data.RemovableRoots());
     char* index;
     char* attribute;
     char* image;
@@ -457,7 +458,8 @@ IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, Presenc
             continue;
         // Only a picture that is surely gone loses its line; one that cannot
         // be checked (an unmounted card, no permission) keeps its filing.
-        if (presence(image, data.RemovableRoots()) == FilePresence::Gone)
+        const FilePresence present = presence ? presence(image, data.RemovableRoots()) : folders.Check(image);
+        if (present == FilePresence::Gone)
             continue;
         const char* slash = std::strrchr(image, '/');
         if (!slash)

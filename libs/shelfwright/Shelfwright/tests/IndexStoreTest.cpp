@@ -490,4 +490,51 @@ TEST(IndexFilePresence, GoneOnlyWhenTheSystemCouldLook)
     EXPECT_EQ(IsFileExistAPI((root + "/plain/none").c_str()), 0);
 }
 
+// The pictures of one text, checked in order through one FolderPresence:
+// a folder's listing answers only for that folder, and what it lacks is
+// asked of the system (a file made after the listing is not gone).
+TEST(IndexFilePresence, FolderListingsAnswerAsTheSystemDoes)
+{
+    QTemporaryDir scratch;
+    const std::string root = scratch.path().toStdString();
+    QDir(scratch.path()).mkpath(QStringLiteral("a/sub"));
+    QDir(scratch.path()).mkpath(QStringLiteral("b"));
+    QDir(scratch.path()).mkpath(QStringLiteral("mounts"));
+    for (const char* name : {"a/one.jpg", "a/two.jpg", "a/sub/one.jpg", "b/x.jpg"})
+        writeTestFile(scratch.path() + QLatin1Char('/') + QLatin1String(name), "x");
+    writeTestFile(scratch.path() + QStringLiteral("/a/\u00fcber.jpg"), "x");
+    ASSERT_EQ(::symlink("nowhere", (root + "/a/link.jpg").c_str()), 0);
+    const std::vector<std::string> roots = {root + "/mounts"};
+    struct Step {
+        std::string path;
+        FilePresence presence;
+        bool madeFirst = false;
+    };
+    const Step steps[] = {
+        {root + "/a/one.jpg", FilePresence::Present},
+        {root + "/a/two.jpg", FilePresence::Present},
+        {root + "/a/missing.jpg", FilePresence::Gone},
+        {root + "/a/\xc3\xbc" "ber.jpg", FilePresence::Present},
+        {root + "/a/link.jpg", FilePresence::Present},
+        {root + "/a/..", FilePresence::Present},
+        {root + "/a/late.jpg", FilePresence::Present, true},
+        {root + "/a/sub/one.jpg", FilePresence::Present},
+        {root + "/a/sub/two.jpg", FilePresence::Gone},
+        {root + "/b/one.jpg", FilePresence::Gone},
+        {root + "/b/two.jpg", FilePresence::Gone},
+        {root + "/b/x.jpg", FilePresence::Present},
+        {root + "/a/two.jpg", FilePresence::Present},
+        {root + "/a/sub", FilePresence::Present},
+        {root + "/mounts/card/a.jpg", FilePresence::Unknown},
+        {root + "/mounts/card/b.jpg", FilePresence::Unknown},
+        {"relative.jpg", FilePresence::Gone},
+    };
+    FolderPresence folders(roots);
+    for (const Step& step : steps) {
+        if (step.madeFirst)
+            writeTestFile(QString::fromStdString(step.path), "x");
+        EXPECT_EQ(folders.Check(step.path.c_str()), step.presence) << step.path;
+    }
+}
+
 } // namespace
