@@ -8,11 +8,6 @@ namespace {
 
 constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::int32_t>::max();
 
-bool isDelimiter(char c, const char* delimiters)
-{
-    return c != 0 && std::strchr(delimiters, c) != nullptr;
-}
-
 } // namespace
 
 CIDXBuffer::~CIDXBuffer()
@@ -118,16 +113,15 @@ char* CIDXBuffer::GetToken(const char* delimiters)
 {
     if (!tokenPosition || !delimiters)
         return nullptr;
-    char* p = tokenPosition;
-    while (isDelimiter(*p, delimiters))
-        ++p;
+    // The C library's spans: a store's text is megabytes of short fields,
+    // which a look-up per character made slow.
+    char* p = tokenPosition + std::strspn(tokenPosition, delimiters);
     if (*p == 0) {
         tokenPosition = p;
         return nullptr;
     }
     char* token = p;
-    while (*p != 0 && !isDelimiter(*p, delimiters))
-        ++p;
+    p += std::strcspn(p, delimiters);
     if (*p != 0) {
         *p = 0;
         tokenPosition = p + 1;
