@@ -6,13 +6,15 @@
 #include "SharedSlot.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
@@ -242,24 +244,58 @@ bool isListedKind(const QString& name, const QString& path)
 
 // `folder` is canonical, so an entry that is no link is canonical as it is
 // named: only links are resolved.
+// A folder entry: its name and kind as the folder gives them.
+struct WalkEntry {
+    QString name;
+    unsigned char type;   // DT_UNKNOWN when the file system tells none
+};
+
+// What QDir::entryInfoList gives with every entry filter and QDir::Name
+// order: all but "." and "..", sorted by name as QString compares; nothing
+// when the folder cannot be read. Read directly: a QFileInfo for every file
+// cost the walk more than everything else.
+std::vector<WalkEntry> walkEntries(const QString& folder)
+{
+    std::vector<WalkEntry> entries;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        entries.push_back({QFile::decodeName(name), entry->d_type});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
 void walkUnknown(UnknownWalk& walk, const QString& folder, int currentDepth, int maxDepth, QStringList* list)
 {
     if (currentDepth >= maxDepth)
         return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
+    const std::vector<WalkEntry> entries = walkEntries(folder);
+    for (const WalkEntry& entry : entries) {
+        const QString& name = entry.name;
+        const QString path = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        const bool isLink = type == DT_LNK;
         QString resolved;
         bool isDir = false;
-        if (entry.isSymLink()) {
-            resolved = entry.canonicalFilePath();
+        if (isLink) {
+            resolved = QFileInfo(path).canonicalFilePath();
             if (resolved.isEmpty())
                 continue;   // a link to nothing
             isDir = QFileInfo(resolved).isDir();
         } else {
-            resolved = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-            isDir = entry.isDir();
+            resolved = path;
+            isDir = type == DT_DIR;
         }
         if (isDir) {
             if (MFPIndexManager::CheckExclusionFolders(name) && !isVolume(resolved))
@@ -269,7 +305,7 @@ void walkUnknown(UnknownWalk& walk, const QString& folder, int currentDepth, int
         if (name.startsWith(QLatin1Char('.')))
             continue;   // dot-names are the invisible files here
         // A link's kind is its target's.
-        if (!(entry.isSymLink() ? MFPIndexManager::CheckJpgOrTif(resolved) : isListedKind(name, resolved)))
+        if (!(isLink ? MFPIndexManager::CheckJpgOrTif(resolved) : isListedKind(name, resolved)))
             continue;
         if (!isIndexed(walk, resolved) && !walk.listed.contains(resolved)) {
             walk.listed.insert(resolved);

@@ -96,7 +96,7 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
         bool listed;
     };
     const Row rows[] = {
-        {"a.JPG", true}, {"b.tif", true}, {"c.Pct", true}, {"d.jpeg", false}, {"e.tiff", false},
+        {"B.jpg", true}, {"a.JPG", true}, {"b.tif", true}, {"c.Pct", true}, {"d.jpeg", false}, {"e.tiff", false},
         {"f.png", false}, {".hidden.jpg", false}, {"not-ours.pdf", false}, {"sub/g.jpg", true},
         {"sub/deeper/h.jpg", false}, {"Trash/i.jpg", false}, {"indexed.jpg", false},
         // Kinds go by the upper-cased suffix: a dotless i maps to I, full-width
@@ -134,10 +134,16 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
     expected.sort();
     EXPECT_EQ(found, expected);
 
+    // One level, the folder itself, in the order of its names (case
+    // counts); links give their targets.
     found.clear();
     MFPIndexManager::getUnknownClassificationFileList(path(QStringLiteral("walk")), 0, 1, &found);
-    EXPECT_FALSE(found.contains(file(QStringLiteral("sub/g.jpg")))) << "one level: the folder itself";
-    EXPECT_EQ(found.size(), 7);
+    QStringList inOrder;
+    for (const char* name : {"B.jpg", "a.JPG", "b.tif", "c.Pct", "j.p\u0131c", "k.T\u0131F"})
+        inOrder << QFileInfo(path(QStringLiteral("walk/") + QString::fromUtf8(name))).canonicalFilePath();
+    inOrder << QFileInfo(path(QStringLiteral("elsewhere/new.jpg"))).canonicalFilePath()
+            << QFileInfo(path(QStringLiteral("elsewhere/linked.jpg"))).canonicalFilePath();
+    EXPECT_EQ(found, inOrder);
 }
 
 TEST_F(IndexManager, ExcludedFolderNamesInAnyCase)
