@@ -1,5 +1,7 @@
 #include "CIDXBuffer_p.h"
 
+#include "LargeBlock.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,7 +29,9 @@ char* CIDXBuffer::AllocBuffer(std::uint64_t size)
     const std::uint64_t block = reserved + stepSize * ((size - reserved) / stepSize + 1);
     if (size >= kMaxBlock || block > kMaxBlock)
         return nullptr;
-    char* grown = static_cast<char*>(std::realloc(storage, block));
+    // A first block of megabytes (a store's text) is taken as a large block:
+    // fresh pages one by one cost more than filling them.
+    char* grown = static_cast<char*>(storage ? std::realloc(storage, block) : allocateLargeBlock(block));
     if (!grown)
         return nullptr;
     storage = grown;
