@@ -165,6 +165,10 @@ public:
     std::int32_t easySearchIndex(IndexCode index, QString* name) const;
     // The pictures of a folder and/or category, each with path and code.
     std::int32_t easyGetImages(const QString& folder, std::optional<IndexCode> index, QVariantList* items) const;
+    // True when a picture is filed at exactly `path`, taken as the index
+    // keeps paths (no link resolved): one look-up for a caller whose paths
+    // are canonical already, such as a folder walk's.
+    bool holdsImageAt(const QString& path) const;
 
     // The picture path as the index keeps it: symbolic links resolved; the
     // caller's text when the file cannot be resolved.

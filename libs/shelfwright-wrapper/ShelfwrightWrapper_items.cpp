@@ -339,3 +339,12 @@ std::int32_t ShelfwrightWrapper::easyGetImages(const QString& folder, std::optio
         condition.insert(kIndex, *index);
     return getImages(items, condition, kIndexItemName | kIndexItemIndex);
 }
+
+bool ShelfwrightWrapper::holdsImageAt(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    IndexRecord record(kIDXOperationFill);
+    record.setName(path);
+    return IDXSearchImage(record.get()) == kIDXNoErr;
+}

@@ -6,11 +6,15 @@
 #include "SharedSlot.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 std::int32_t MFPIndexManager::nodeIDAtDepth(std::int32_t code, std::int32_t depth)
@@ -192,51 +196,117 @@ bool isVolume(const QString& folder)
 
 namespace {
 
-// One walk for unindexed pictures: the index's pictures under its root asked
-// for once (a set, not one look-up per file), and what it listed.
+// One walk for unindexed pictures and what it listed. Below its root a
+// path is canonical as the walk makes it, so the index is asked for that
+// path alone; only a walk from "/" takes the index's pictures as a set,
+// since the index leaves those on other volumes out of that one answer.
 struct UnknownWalk {
     QString rootPrefix;
+    bool fromSystemRoot = false;
     QSet<QString> indexed;
     QSet<QString> listed;
 };
 
 bool isIndexed(const UnknownWalk& walk, const QString& path)
 {
+    ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     if (path.startsWith(walk.rootPrefix))
-        return walk.indexed.contains(path);
+        return walk.fromSystemRoot ? walk.indexed.contains(path) : index.holdsImageAt(path);
     // Reached through a link to outside the root.
     IndexCode code = kUnclassifiedIndex;
-    return ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(path, &code) == kIndexNoErr;
+    return index.easySearchImage(path, &code) == kIndexNoErr;
+}
+
+// CheckJpgOrTif for a file named `name` at `path`: a plain ASCII suffix is
+// judged by name here; anything else, PDFs and suffixes whose case mapping
+// is not plain ASCII, goes to CheckJpgOrTif itself.
+bool isListedKind(const QString& name, const QString& path)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView suffix = QStringView(name).mid(dot + 1);
+    char upper[3];
+    for (qsizetype i = 0; i < suffix.size(); ++i) {
+        const char16_t c = suffix[i].unicode();
+        if (c >= 0x80)
+            return MFPIndexManager::CheckJpgOrTif(path);
+        if (i < 3)
+            upper[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : char(c);
+    }
+    if (suffix.size() != 3)
+        return false;
+    const std::string_view kind(upper, 3);
+    if (kind == "JPG" || kind == "TIF" || kind == "PCT" || kind == "PIC")
+        return true;
+    return kind == "PDF" && MFPIndexManager::CheckJpgOrTif(path);
 }
 
 // `folder` is canonical, so an entry that is no link is canonical as it is
 // named: only links are resolved.
+// A folder entry: its name and kind as the folder gives them.
+struct WalkEntry {
+    QString name;
+    unsigned char type;   // DT_UNKNOWN when the file system tells none
+};
+
+// What QDir::entryInfoList gives with every entry filter and QDir::Name
+// order: all but "." and "..", sorted by name as QString compares; nothing
+// when the folder cannot be read. Read directly: a QFileInfo for every file
+// cost the walk more than everything else.
+std::vector<WalkEntry> walkEntries(const QString& folder)
+{
+    std::vector<WalkEntry> entries;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        entries.push_back({QFile::decodeName(name), entry->d_type});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
 void walkUnknown(UnknownWalk& walk, const QString& folder, int currentDepth, int maxDepth, QStringList* list)
 {
     if (currentDepth >= maxDepth)
         return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
+    const std::vector<WalkEntry> entries = walkEntries(folder);
+    for (const WalkEntry& entry : entries) {
+        const QString& name = entry.name;
+        const QString path = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        const bool isLink = type == DT_LNK;
         QString resolved;
         bool isDir = false;
-        if (entry.isSymLink()) {
-            resolved = entry.canonicalFilePath();
+        if (isLink) {
+            resolved = QFileInfo(path).canonicalFilePath();
             if (resolved.isEmpty())
                 continue;   // a link to nothing
             isDir = QFileInfo(resolved).isDir();
         } else {
-            resolved = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-            isDir = entry.isDir();
+            resolved = path;
+            isDir = type == DT_DIR;
         }
         if (isDir) {
             if (MFPIndexManager::CheckExclusionFolders(name) && !isVolume(resolved))
                 walkUnknown(walk, resolved, currentDepth + 1, maxDepth, list);
             continue;
         }
-        if (name.startsWith(QLatin1Char('.')) || !MFPIndexManager::CheckJpgOrTif(resolved))
+        if (name.startsWith(QLatin1Char('.')))
             continue;   // dot-names are the invisible files here
+        // A link's kind is its target's.
+        if (!(isLink ? MFPIndexManager::CheckJpgOrTif(resolved) : isListedKind(name, resolved)))
+            continue;
         if (!isIndexed(walk, resolved) && !walk.listed.contains(resolved)) {
             walk.listed.insert(resolved);
             list->append(resolved);
@@ -256,11 +326,14 @@ void MFPIndexManager::getUnknownClassificationFileList(const QString& folder, in
         return;
     UnknownWalk walk;
     walk.rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    QVariantList pictures;
-    ShelfwrightWrapper::sharedShelfwrightWrapper().easyGetImages(root, std::nullopt, &pictures);
-    walk.indexed.reserve(pictures.size());
-    for (const QVariant& picture : std::as_const(pictures))
-        walk.indexed.insert(picture.toMap().value(QLatin1String(kFileNameOfIndexItem)).toString());
+    walk.fromSystemRoot = root == QLatin1String("/");
+    if (walk.fromSystemRoot) {
+        QVariantList pictures;
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyGetImages(root, std::nullopt, &pictures);
+        walk.indexed.reserve(pictures.size());
+        for (const QVariant& picture : std::as_const(pictures))
+            walk.indexed.insert(picture.toMap().value(QLatin1String(kFileNameOfIndexItem)).toString());
+    }
     walk.listed = QSet<QString>(list->cbegin(), list->cend());
     walkUnknown(walk, root, currentDepth, maxDepth, list);
 }

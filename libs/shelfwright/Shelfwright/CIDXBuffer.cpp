@@ -1,5 +1,7 @@
 #include "CIDXBuffer_p.h"
 
+#include "LargeBlock.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -7,11 +9,6 @@
 namespace {
 
 constexpr std::uint64_t kMaxBlock = std::numeric_limits<std::int32_t>::max();
-
-bool isDelimiter(char c, const char* delimiters)
-{
-    return c != 0 && std::strchr(delimiters, c) != nullptr;
-}
 
 } // namespace
 
@@ -32,7 +29,9 @@ char* CIDXBuffer::AllocBuffer(std::uint64_t size)
     const std::uint64_t block = reserved + stepSize * ((size - reserved) / stepSize + 1);
     if (size >= kMaxBlock || block > kMaxBlock)
         return nullptr;
-    char* grown = static_cast<char*>(std::realloc(storage, block));
+    // A first block of megabytes (a store's text) is taken as a large block:
+    // fresh pages one by one cost more than filling them.
+    char* grown = static_cast<char*>(storage ? std::realloc(storage, block) : allocateLargeBlock(block));
     if (!grown)
         return nullptr;
     storage = grown;
@@ -118,16 +117,15 @@ char* CIDXBuffer::GetToken(const char* delimiters)
 {
     if (!tokenPosition || !delimiters)
         return nullptr;
-    char* p = tokenPosition;
-    while (isDelimiter(*p, delimiters))
-        ++p;
+    // The C library's spans: a store's text is megabytes of short fields,
+    // which a look-up per character made slow.
+    char* p = tokenPosition + std::strspn(tokenPosition, delimiters);
     if (*p == 0) {
         tokenPosition = p;
         return nullptr;
     }
     char* token = p;
-    while (*p != 0 && !isDelimiter(*p, delimiters))
-        ++p;
+    p += std::strcspn(p, delimiters);
     if (*p != 0) {
         *p = 0;
         tokenPosition = p + 1;

@@ -78,6 +78,8 @@ public:
         return true;
     }
     bool atEnd() const { return at == text.size(); }
+    std::size_t position() const { return at; }
+    std::string_view slice(std::size_t from, std::size_t to) const { return text.substr(from, to - from); }
     // How far ahead `what` starts; the rest of the text when it does not.
     std::size_t distanceTo(std::string_view what) const
     {
@@ -91,15 +93,18 @@ private:
 };
 
 // Strict base64 of whole groups, padding only in the last one, unused bits
-// zero: exactly what the writer makes.
-bool decodeLines(Cursor& cursor, QByteArray* out)
+// zero: exactly what the writer makes. Checks the lines up to the data's end
+// tag, which is taken too, and counts the bytes they carry.
+bool scanLines(Cursor& cursor, std::string_view* lines, qsizetype* count)
 {
     // Lines "\t" + up to 68 characters + "\n", all but the last full.
+    const std::size_t begin = cursor.position();
+    std::size_t end = begin;
     std::string_view line;
     bool lastLine = false;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(cursor.distanceTo("\t</data>\n") / 69 * 51 + 51));
+    qsizetype bytes = 0;
     for (;;) {
+        end = cursor.position();
         if (cursor.take("\t</data>\n"))
             break;
         if (lastLine || !cursor.take("\t") || !cursor.takeUntil("\n", &line))
@@ -107,9 +112,6 @@ bool decodeLines(Cursor& cursor, QByteArray* out)
         if (line.empty() || qsizetype(line.size()) > kLineChars || line.size() % 4 != 0)
             return false;
         lastLine = qsizetype(line.size()) < kLineChars;
-        const std::size_t before = std::size_t(bytes.size());
-        bytes.resize(qsizetype(before + line.size() / 4 * 3));
-        char* to = bytes.data() + before;
         for (std::size_t i = 0; i < line.size(); i += 4) {
             const auto c0 = kDecode[static_cast<unsigned char>(line[i])];
             const auto c1 = kDecode[static_cast<unsigned char>(line[i + 1])];
@@ -131,18 +133,66 @@ bool decodeLines(Cursor& cursor, QByteArray* out)
                 | std::uint32_t(c3);
             if ((pad == 1 && (group & 0xFF)) || (pad == 2 && (group & 0xFFFF)))
                 return false;
-            *to++ = char(group >> 16);
-            if (pad < 2)
-                *to++ = char(group >> 8);
-            if (pad < 1)
-                *to++ = char(group);
-            if (pad > 0)
-                bytes.resize(to - bytes.constData());
+            bytes += 3 - pad;
         }
     }
-    *out = std::move(bytes);
+    *lines = cursor.slice(begin, end);
+    *count = bytes;
     return true;
 }
+
+} // namespace
+
+std::optional<std::vector<WrittenEntry>> ScanWrittenForm(const char* xml, qsizetype size)
+{
+    Cursor cursor(xml, size);
+    if (!cursor.take(kHeader))
+        return std::nullopt;
+    std::vector<WrittenEntry> entries;
+    if (!cursor.take("<dict/>\n")) {
+        if (!cursor.take("<dict>\n"))
+            return std::nullopt;
+        for (;;) {
+            if (cursor.take("</dict>\n"))
+                break;
+            std::string_view key;
+            WrittenEntry entry;
+            if (!cursor.take("\t<key>") || !cursor.takeUntil("</key>\n", &key) || !plainKey(key)
+                || !cursor.take("\t<data>\n") || !scanLines(cursor, &entry.lines, &entry.bytes))
+                return std::nullopt;
+            entry.key = QString::fromLatin1(key.data(), qsizetype(key.size()));
+            entries.push_back(std::move(entry));
+        }
+    }
+    if (!cursor.take(kFooter) || !cursor.atEnd())
+        return std::nullopt;
+    return entries;
+}
+
+void DecodeWrittenEntry(const WrittenEntry& entry, char* out)
+{
+    // Checked already: whole lines "\t" + groups of four + "\n".
+    const std::string_view lines = entry.lines;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const std::size_t lineEnd = lines.find('\n', at + 1);
+        for (std::size_t i = at + 1; i < lineEnd; i += 4) {
+            const std::uint32_t c0 = std::uint32_t(kDecode[static_cast<unsigned char>(lines[i])]);
+            const std::uint32_t c1 = std::uint32_t(kDecode[static_cast<unsigned char>(lines[i + 1])]);
+            *out++ = char(c0 << 2 | c1 >> 4);
+            if (lines[i + 2] == '=')
+                break;
+            const std::uint32_t c2 = std::uint32_t(kDecode[static_cast<unsigned char>(lines[i + 2])]);
+            *out++ = char(c1 << 4 | c2 >> 2);
+            if (lines[i + 3] == '=')
+                break;
+            *out++ = char(c2 << 6 | std::uint32_t(kDecode[static_cast<unsigned char>(lines[i + 3])]));
+        }
+        at = lineEnd + 1;
+    }
+}
+
+namespace {
 
 QByteArray escapedKey(const QString& key)
 {
@@ -163,26 +213,15 @@ QByteArray escapedKey(const QString& key)
 
 std::optional<QVariantMap> ParseWrittenForm(const char* xml, qsizetype size)
 {
-    Cursor cursor(xml, size);
-    if (!cursor.take(kHeader))
+    const std::optional<std::vector<WrittenEntry>> entries = ScanWrittenForm(xml, size);
+    if (!entries)
         return std::nullopt;
     QVariantMap store;
-    if (!cursor.take("<dict/>\n")) {
-        if (!cursor.take("<dict>\n"))
-            return std::nullopt;
-        for (;;) {
-            if (cursor.take("</dict>\n"))
-                break;
-            std::string_view key;
-            QByteArray value;
-            if (!cursor.take("\t<key>") || !cursor.takeUntil("</key>\n", &key) || !plainKey(key)
-                || !cursor.take("\t<data>\n") || !decodeLines(cursor, &value))
-                return std::nullopt;
-            store.insert(QString::fromLatin1(key.data(), qsizetype(key.size())), QVariant(value));
-        }
+    for (const WrittenEntry& entry : *entries) {
+        QByteArray value(entry.bytes, Qt::Uninitialized);
+        DecodeWrittenEntry(entry, value.data());
+        store.insert(entry.key, QVariant(value));
     }
-    if (!cursor.take(kFooter) || !cursor.atEnd())
-        return std::nullopt;
     return store;
 }
 

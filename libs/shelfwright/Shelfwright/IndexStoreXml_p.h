@@ -16,12 +16,28 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace IndexStore {
 
 // The dictionary of `xml` when it is in the writer's form; nullopt for any
 // other input, which the caller then gives to the general reader.
 std::optional<QVariantMap> ParseWrittenForm(const char* xml, qsizetype size);
+
+// One entry of a store in the writer's form: its key and its value's base64
+// lines as they stand in the XML, end tag left out, with the number of
+// bytes they carry.
+struct WrittenEntry {
+    QString key;
+    std::string_view lines;
+    qsizetype bytes = 0;
+};
+// The entries of `xml` in file order, checked as ParseWrittenForm checks
+// them, without decoding: a caller decodes the one it wants where it wants
+// it. Nullopt where ParseWrittenForm gives nullopt.
+std::optional<std::vector<WrittenEntry>> ScanWrittenForm(const char* xml, qsizetype size);
+// The entry's bytes into `out`, which has room for entry.bytes of them.
+void DecodeWrittenEntry(const WrittenEntry& entry, char* out);
 
 // PropertyList::toXml(store): the same bytes and refusals.
 std::optional<QByteArray> StoreXml(const QVariantMap& store, QString* error);

@@ -65,8 +65,8 @@ using PresenceCheck = FilePresence (*)(const char* path, const std::vector<std::
 
 // Add a text's entries to the database (which holds its region meanwhile).
 IDXRESULT InterpretIndexBufferVer1(CIndexData& data, CIDXBuffer& buffer);
-IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer,
-                                   PresenceCheck presence = CheckFilePresenceAPI);
+// Without `presence`, the file system is asked through FolderPresence.
+IDXRESULT InterpretImageBufferVer1(CIndexData& data, CIDXBuffer& buffer, PresenceCheck presence = nullptr);
 
 // The texts of the current index: 0, or 12 when they cannot be built.
 IDXRESULT GetIndexBuffer(CIndexData& data, CIDXBuffer& buffer);

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -95,6 +99,70 @@ FilePresence CheckFilePresenceAPI(const char* path, const std::vector<std::strin
         return ancestorInfo.st_dev != rootInfo.st_dev ? FilePresence::Gone : FilePresence::Unknown;
     }
     return FilePresence::Gone;
+}
+
+FilePresence FolderPresence::Check(const char* path)
+{
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!slash)
+        return CheckFilePresenceAPI(path, removableRoots);
+    const std::string_view pathFolder(path, slash == path ? 1 : std::size_t(slash - path));
+    const std::string_view name(slash + 1);
+    if (pathFolder == folder) {
+        if (listing == Listing::NotYet)
+            listing = List() ? Listing::Read : Listing::Unreadable;
+        if (listing == Listing::Read && std::binary_search(names.cbegin(), names.cend(), name))
+            return FilePresence::Present;
+    } else {
+        folder.assign(pathFolder);
+        listing = Listing::NotYet;
+    }
+    return CheckFilePresenceAPI(path, removableRoots);
+}
+
+bool FolderPresence::List()
+{
+    nameBytes.clear();
+    names.clear();
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool complete = true;
+    alignas(dirent64) char block[32 * 1024];
+    std::vector<std::size_t> starts;
+    for (;;) {
+        const ssize_t got = ::getdents64(descriptor, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            const std::string_view entryName(entry->d_name);
+            // "." and ".." are left to the system's own answer.
+            if (entryName == "." || entryName == "..")
+                continue;
+            starts.push_back(nameBytes.size());
+            nameBytes.append(entryName);
+            nameBytes.push_back('\0');
+        }
+        if (starts.size() > kMaxListedNames) {
+            complete = false;
+            break;
+        }
+    }
+    ::close(descriptor);
+    if (!complete)
+        return false;
+    // Views only once the bytes have stopped moving.
+    names.reserve(starts.size());
+    for (const std::size_t start : starts)
+        names.emplace_back(nameBytes.data() + start);
+    std::sort(names.begin(), names.end());
+    return true;
 }
 
 std::vector<std::string> RemovableMountRoots()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A critical region: recursive, so the thread that holds it may enter again
@@ -47,6 +48,34 @@ enum class FilePresence {
 // hold them is mounted, so pictures on an unplugged card or an unmounted
 // share keep their filing.
 FilePresence CheckFilePresenceAPI(const char* path, const std::vector<std::string>& removableRoots);
+
+// CheckFilePresenceAPI for the pictures of a whole index text, which come
+// folder by folder: the second picture met in a row from one folder has the
+// folder read once, and a picture named in that listing is not gone without
+// a system call of its own. The first picture of a folder, a name the
+// listing lacks and a folder that cannot be read or holds more than
+// kMaxListedNames entries take CheckFilePresenceAPI, so what counts as gone
+// stays the same; only the answer for a listed name is Present where a
+// folder readable but not searchable would make it Unknown (neither is
+// gone).
+class FolderPresence {
+public:
+    static constexpr std::size_t kMaxListedNames = 65536;
+
+    explicit FolderPresence(const std::vector<std::string>& removableRoots) : removableRoots(removableRoots) {}
+    FilePresence Check(const char* path);
+
+private:
+    bool List();
+
+    const std::vector<std::string>& removableRoots;
+    enum class Listing { NotYet, Read, Unreadable };
+    // The previous picture's folder, and whether `names` lists it.
+    std::string folder;
+    Listing listing = Listing::NotYet;
+    std::string nameBytes;
+    std::vector<std::string_view> names;
+};
 
 // The folders under which other volumes are mounted: /media, /run/media,
 // /mnt and $XDG_RUNTIME_DIR/gvfs. A folder walk from "/" passes over what

@@ -305,6 +305,77 @@ TEST_F(IndexStoreFile, TheSecondKeyFollowsAStoreChangedSinceTheFirst)
     EXPECT_EQ(IndexStore::ReadKeyData(file(), IndexStore::kIndexKey, gone), kIDXUnreadable) << "no kept key without the file";
 }
 
+// Each key is read as the whole store parses: the store's own form decoded
+// key by key (at line and padding edges), duplicate keys, and damage in
+// either key, which refuses both keys alike; in either order of loading.
+TEST_F(IndexStoreFile, KeysReadAsTheWholeStoreParsesThem)
+{
+    QRandomGenerator random(7);
+    const auto bytesOf = [&random](qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        return bytes;
+    };
+    const auto written = [](const QByteArray& index, const QByteArray& images) {
+        return *PropertyList::toXml(QVariantMap {{QLatin1String(IndexStore::kIndexKey), index},
+            {QLatin1String(IndexStore::kImageKey), images}});
+    };
+    // `from` replaced once in `xml`.
+    const auto edited = [](QByteArray xml, const char* from, const QByteArray& to) {
+        const qsizetype at = xml.indexOf(from);
+        EXPECT_GE(at, 0) << from;
+        return xml.replace(at, qsizetype(qstrlen(from)), to);
+    };
+    struct Case {
+        std::string name;
+        QByteArray xml;
+    };
+    std::vector<Case> cases;
+    for (const qsizetype size : {1, 2, 3, 50, 51, 52, 53, 101, 102, 103, 4096})
+        cases.push_back({"size" + std::to_string(size), written(bytesOf(size), bytesOf(size + 1)) + '\0'});
+    const QByteArray base = written(bytesOf(60), bytesOf(200));
+    cases.push_back({"withoutNul", base});
+    cases.push_back({"emptyImages", written(bytesOf(5), QByteArray())});
+    cases.push_back({"indexTwice", edited(base, "\t<key>IDXIndex</key>", "\t<key>IDXIndex</key>\n\t<data>\n\tQUJD\n\t</data>\n\t<key>IDXIndex</key>")});
+    cases.push_back({"imagesOnly", *PropertyList::toXml(QVariantMap {{QLatin1String(IndexStore::kImageKey), bytesOf(9)}})});
+    cases.push_back({"badCharacterInImages", edited(base, "<key>IDXImage</key>\n\t<data>\n\t", "<key>IDXImage</key>\n\t<data>\n\t*")});
+    cases.push_back({"paddingInsideImages", edited(base, "<key>IDXImage</key>\n\t<data>\n\t", "<key>IDXImage</key>\n\t<data>\n\tQQ==\n\t")});
+    cases.push_back({"shortLineInIndex", edited(base, "<key>IDXIndex</key>\n\t<data>\n\t", "<key>IDXIndex</key>\n\t<data>\n\tQUJD\n\t")});
+    cases.push_back({"unusedBitsInIndex", edited(base, "<key>IDXIndex</key>\n\t<data>\n", "<key>IDXIndex</key>\n\t<data>\n\tQR==\n\t</data>\n\t<key>Z</key>\n\t<data>\n")});
+    cases.push_back({"cutInImages", base.left(base.indexOf("</plist>") - 40)});
+    // One character of a group's second half made invalid in place.
+    for (const char* key : {"<key>IDXIndex</key>\n\t<data>\n\t", "<key>IDXImage</key>\n\t<data>\n\t"}) {
+        for (const qsizetype at : {2, 7}) {
+            QByteArray xml = base;
+            xml[xml.indexOf(key) + qsizetype(qstrlen(key)) + at] = '*';
+            cases.push_back({std::string("badCharacter") + std::to_string(at) + (key[8] == 'n' ? "InIndex" : "InImages"), xml});
+        }
+    }
+
+    const char* const keys[] = {IndexStore::kIndexKey, IndexStore::kImageKey};
+    for (const Case& c : cases) {
+        writeTestFile(file(), c.xml);
+        // The general reader is the judge; the NUL after the XML is the store's own.
+        const std::optional<QVariant> read = PropertyList::fromXml(c.xml.endsWith('\0') ? c.xml.chopped(1) : c.xml);
+        const std::optional<QVariantMap> store = read && read->typeId() == QMetaType::QVariantMap
+            ? std::optional<QVariantMap>(read->toMap()) : std::nullopt;
+        for (const bool imagesFirst : {false, true}) {
+            for (int i = 0; i < 2; ++i) {
+                const char* key = keys[imagesFirst ? 1 - i : i];
+                const QVariant value = store ? store->value(QLatin1String(key)) : QVariant();
+                const IDXRESULT expected = value.typeId() != QMetaType::QByteArray ? kIDXUnreadable
+                    : value.toByteArray().isEmpty()                                 ? kIDXNoMemory
+                                                                                    : kIDXNoErr;
+                CIDXBuffer buffer;
+                ASSERT_EQ(IndexStore::ReadKeyData(file(), key, buffer), expected) << c.name << " " << key;
+                if (expected == kIDXNoErr)
+                    EXPECT_EQ(QByteArray(buffer.Data(), qsizetype(buffer.Used())), value.toByteArray()) << c.name << " " << key;
+            }
+        }
+    }
+}
+
 TEST_F(IndexStoreFile, AHeldStoreLockShutsOtherWritersOutButNotTheHoldersOwn)
 {
     const auto lockedElsewhere = [this] {
@@ -488,6 +559,53 @@ TEST(IndexFilePresence, GoneOnlyWhenTheSystemCouldLook)
     EXPECT_EQ(IsFileExistAPI((root + "/plain/link.jpg").c_str()), 1);
     EXPECT_EQ(IsFileExistAPI((root + "/plain").c_str()), 1);
     EXPECT_EQ(IsFileExistAPI((root + "/plain/none").c_str()), 0);
+}
+
+// The pictures of one text, checked in order through one FolderPresence:
+// a folder's listing answers only for that folder, and what it lacks is
+// asked of the system (a file made after the listing is not gone).
+TEST(IndexFilePresence, FolderListingsAnswerAsTheSystemDoes)
+{
+    QTemporaryDir scratch;
+    const std::string root = scratch.path().toStdString();
+    QDir(scratch.path()).mkpath(QStringLiteral("a/sub"));
+    QDir(scratch.path()).mkpath(QStringLiteral("b"));
+    QDir(scratch.path()).mkpath(QStringLiteral("mounts"));
+    for (const char* name : {"a/one.jpg", "a/two.jpg", "a/sub/one.jpg", "b/x.jpg"})
+        writeTestFile(scratch.path() + QLatin1Char('/') + QLatin1String(name), "x");
+    writeTestFile(scratch.path() + QStringLiteral("/a/\u00fcber.jpg"), "x");
+    ASSERT_EQ(::symlink("nowhere", (root + "/a/link.jpg").c_str()), 0);
+    const std::vector<std::string> roots = {root + "/mounts"};
+    struct Step {
+        std::string path;
+        FilePresence presence;
+        bool madeFirst = false;
+    };
+    const Step steps[] = {
+        {root + "/a/one.jpg", FilePresence::Present},
+        {root + "/a/two.jpg", FilePresence::Present},
+        {root + "/a/missing.jpg", FilePresence::Gone},
+        {root + "/a/\xc3\xbc" "ber.jpg", FilePresence::Present},
+        {root + "/a/link.jpg", FilePresence::Present},
+        {root + "/a/..", FilePresence::Present},
+        {root + "/a/late.jpg", FilePresence::Present, true},
+        {root + "/a/sub/one.jpg", FilePresence::Present},
+        {root + "/a/sub/two.jpg", FilePresence::Gone},
+        {root + "/b/one.jpg", FilePresence::Gone},
+        {root + "/b/two.jpg", FilePresence::Gone},
+        {root + "/b/x.jpg", FilePresence::Present},
+        {root + "/a/two.jpg", FilePresence::Present},
+        {root + "/a/sub", FilePresence::Present},
+        {root + "/mounts/card/a.jpg", FilePresence::Unknown},
+        {root + "/mounts/card/b.jpg", FilePresence::Unknown},
+        {"relative.jpg", FilePresence::Gone},
+    };
+    FolderPresence folders(roots);
+    for (const Step& step : steps) {
+        if (step.madeFirst)
+            writeTestFile(QString::fromStdString(step.path), "x");
+        EXPECT_EQ(folders.Check(step.path.c_str()), step.presence) << step.path;
+    }
 }
 
 } // namespace

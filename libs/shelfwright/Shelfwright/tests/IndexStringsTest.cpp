@@ -232,6 +232,13 @@ TEST(IndexBuffer, TokensSkipRunsOfDelimiters)
         tokens.emplace_back(token ? token : "<end>");
     }
     EXPECT_EQ(tokens, (std::vector<std::string> {"tag", "9/10", "0", "name, with comma", "last", "<end>"}));
+    // Any character of the set delimits; only the NUL ends the text.
+    CIDXBuffer mixed;
+    mixed.StoreBuffer(",;a;,b;;");
+    EXPECT_STREQ(mixed.StartToken(",;"), "a");
+    EXPECT_STREQ(mixed.GetToken(";,"), "b");
+    EXPECT_EQ(mixed.GetToken(";"), nullptr);
+    EXPECT_EQ(mixed.GetToken(""), nullptr);
 }
 
 TEST(IndexBuffer, TwoBuffersTokenizeInterleaved)

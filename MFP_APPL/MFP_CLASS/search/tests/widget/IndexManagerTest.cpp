@@ -96,13 +96,17 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
         bool listed;
     };
     const Row rows[] = {
-        {"a.JPG", true}, {"b.tif", true}, {"c.Pct", true}, {"d.jpeg", false}, {"e.tiff", false},
+        {"B.jpg", true}, {"a.JPG", true}, {"b.tif", true}, {"c.Pct", true}, {"d.jpeg", false}, {"e.tiff", false},
         {"f.png", false}, {".hidden.jpg", false}, {"not-ours.pdf", false}, {"sub/g.jpg", true},
         {"sub/deeper/h.jpg", false}, {"Trash/i.jpg", false}, {"indexed.jpg", false},
+        // Kinds go by the upper-cased suffix: a dotless i maps to I, full-width
+        // letters stay full-width.
+        {"j.p\u0131c", true}, {"k.T\u0131F", true}, {"l.\uff4a\uff50\uff47", false}, {"m.jpgx", false},
+        {"n.jp", false}, {"jpg", false}, {"o.", false},
     };
     QStringList expected;
     for (const Row& row : rows) {
-        const QString at = file(QLatin1String(row.name));
+        const QString at = file(QString::fromUtf8(row.name));
         if (row.listed)
             expected << at;
     }
@@ -118,6 +122,11 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
     ASSERT_EQ(index().easyChangeImage(path(QStringLiteral("elsewhere/filed.jpg")), 1090000), kIndexNoErr);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("walk/out"))));
     expected << QFileInfo(path(QStringLiteral("elsewhere/new.jpg"))).canonicalFilePath();
+    // A file link is of its target's kind, whatever its own name.
+    writeTestFile(path(QStringLiteral("elsewhere/linked.jpg")), "x");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/linked.jpg")), path(QStringLiteral("walk/shown.txt"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/new.jpg")), path(QStringLiteral("walk/named.png"))));
+    expected << QFileInfo(path(QStringLiteral("elsewhere/linked.jpg"))).canonicalFilePath();
 
     QStringList found;
     MFPIndexManager::getUnknownClassificationFileList(path(QStringLiteral("walk")), 0, 2, &found);
@@ -125,10 +134,16 @@ TEST_F(IndexManager, WalkListsOnlyUnindexedPicturesOfItsKinds)
     expected.sort();
     EXPECT_EQ(found, expected);
 
+    // One level, the folder itself, in the order of its names (case
+    // counts); links give their targets.
     found.clear();
     MFPIndexManager::getUnknownClassificationFileList(path(QStringLiteral("walk")), 0, 1, &found);
-    EXPECT_FALSE(found.contains(file(QStringLiteral("sub/g.jpg")))) << "one level: the folder itself";
-    EXPECT_EQ(found.size(), 3);
+    QStringList inOrder;
+    for (const char* name : {"B.jpg", "a.JPG", "b.tif", "c.Pct", "j.p\u0131c", "k.T\u0131F"})
+        inOrder << QFileInfo(path(QStringLiteral("walk/") + QString::fromUtf8(name))).canonicalFilePath();
+    inOrder << QFileInfo(path(QStringLiteral("elsewhere/new.jpg"))).canonicalFilePath()
+            << QFileInfo(path(QStringLiteral("elsewhere/linked.jpg"))).canonicalFilePath();
+    EXPECT_EQ(found, inOrder);
 }
 
 TEST_F(IndexManager, ExcludedFolderNamesInAnyCase)
