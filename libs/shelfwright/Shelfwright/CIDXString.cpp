@@ -45,7 +45,9 @@ char* CIDXString::AllocBuffer(std::int32_t size)
     }
     if (capacity > size)
         return text;
-    char* grown = static_cast<char*>(std::realloc(text, static_cast<std::size_t>(size)));
+    // A first block is a plain allocation: realloc of nothing costs more.
+    char* grown = static_cast<char*>(text ? std::realloc(text, static_cast<std::size_t>(size))
+                                          : std::malloc(static_cast<std::size_t>(size)));
     if (!grown)
         return nullptr;
     text = grown;
@@ -218,11 +220,11 @@ std::int32_t CIDXString::Search(char c, std::int32_t from) const
         from = 0;
     else if (from < 0)
         return from;
-    for (std::int32_t i = from; i < length; ++i) {
-        if (text[i] == c)
-            return i;
-    }
-    return length;
+    if (from >= length)
+        return length;
+    // Every registered path is searched for a line feed: memchr, not a byte loop.
+    const void* found = std::memchr(text + from, c, static_cast<std::size_t>(length - from));
+    return found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : length;
 }
 
 std::int32_t CIDXString::SearchReverse(char c, std::int32_t from) const
@@ -233,11 +235,10 @@ std::int32_t CIDXString::SearchReverse(char c, std::int32_t from) const
         from = length - 1;
     else if (from >= length)
         return from;
-    for (std::int32_t i = from; i >= 0; --i) {
-        if (text[i] == c)
-            return i;
-    }
-    return -1;
+    if (from < 0)
+        return -1;
+    const void* found = ::memrchr(text, c, static_cast<std::size_t>(from) + 1);
+    return found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : -1;
 }
 
 std::int32_t CIDXString::Search(const char* pattern) const

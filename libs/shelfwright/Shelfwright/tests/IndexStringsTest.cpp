@@ -118,6 +118,18 @@ TEST(IndexStrings, SearchesAndIndexing)
     EXPECT_EQ(s.SearchReverse('a', -1), 0);
     EXPECT_EQ(s.Search("bc"), 1);
     EXPECT_EQ(s.Search("cb"), -1);
+    // Starting points inside, at and past the ends.
+    struct From {
+        char c;
+        std::int32_t from;
+        std::int32_t forward;
+        std::int32_t backward;
+    };
+    for (const From row : {From {'a', 0, 0, 0}, From {'a', 1, 3, 0}, From {'b', 1, 1, 1}, From {'c', 1, 2, -1},
+                           From {'c', 2, 2, 2}, From {'a', 3, 3, 3}, From {'a', 7, 3, 7}, From {'a', -2, -2, -1}}) {
+        EXPECT_EQ(s.Search(row.c, row.from), row.forward) << row.c << " from " << row.from;
+        EXPECT_EQ(s.SearchReverse(row.c, row.from), row.backward) << row.c << " from " << row.from;
+    }
     EXPECT_EQ(*s[-1], 0);
     EXPECT_EQ(*s[3], 0);
     EXPECT_EQ(*s[1], 'b');
