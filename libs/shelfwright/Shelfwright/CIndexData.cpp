@@ -16,6 +16,35 @@ bool isOverride(std::uint8_t state)
     return (state & 3) != 0;
 }
 
+// The high bit of every byte of `word` that is a "/", exactly (no borrow
+// from one byte into the next).
+std::uint64_t slashBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    const std::uint64_t x = word ^ 0x2f2f2f2f2f2f2f2full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Whether "//" occurs: every registered picture's folder is checked, eight
+// starting points a step.
+bool holdsDoubleSlash(const char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        std::uint64_t here;
+        std::uint64_t next;
+        std::memcpy(&here, p + i, 8);
+        std::memcpy(&next, p + i + 1, 8);
+        if (slashBytes(here) & slashBytes(next))
+            return true;
+    }
+    for (; i + 1 < n; ++i) {
+        if (p[i] == '/' && p[i + 1] == '/')
+            return true;
+    }
+    return false;
+}
+
 // "." is the path of both roots.
 bool isRootPath(const CIDXString& path)
 {
@@ -123,11 +152,7 @@ bool CIndexData::IsValidKey(std::int32_t tree, std::string_view path) const
         return tree == kFolderTree;
     if (tree == kIndexTree && path[0] == '/')
         return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (path[i] == '/' && (i + 1 == n || path[i + 1] == '/'))
-            return false;
-    }
-    return true;
+    return path[n - 1] != '/' && !holdsDoubleSlash(path.data(), n);
 }
 
 bool CIndexData::HashCell(std::int32_t tree, CIDXCell* cell)
@@ -312,12 +337,18 @@ std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& 
 std::int32_t CIndexData::AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
                                  std::uint8_t attribute)
 {
+    return AddNode(std::move(imagePath), std::string_view(indexPath.Text()), folderPath, attribute);
+}
+
+std::int32_t CIndexData::AddNode(CIDXString&& imagePath, std::string_view indexPath, std::string_view folderPath,
+                                 std::uint8_t attribute)
+{
     const std::string_view key(imagePath.Text());
     const std::size_t hash = CIDXPathTable<CIDXNode>::Hash(key);
     if (nodeTable.Find(key, hash))
         return kImageExists;
     // No picture hangs in the index root, which the empty path would also name.
-    if (isRootPath(indexPath) || indexPath.Length() == 0)
+    if (indexPath == "." || indexPath.empty())
         return kBadPath;
     CIDXCell* indexCell = SearchCell(kIndexTree, indexPath);
     if (!indexCell)

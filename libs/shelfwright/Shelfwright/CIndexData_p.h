@@ -156,6 +156,9 @@ public:
     // unless the picture was registered); `folderPath` may lie in it.
     std::int32_t AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
                          std::uint8_t attribute);
+    // The same with the index path as a view.
+    std::int32_t AddNode(CIDXString&& imagePath, std::string_view indexPath, std::string_view folderPath,
+                         std::uint8_t attribute);
     CIDXNode* CreateNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
                          std::uint8_t attribute);
     CIDXNode* LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode);

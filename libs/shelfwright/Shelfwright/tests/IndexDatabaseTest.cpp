@@ -146,7 +146,12 @@ TEST_F(IndexDatabase, PathsTheTreesRefuse)
     };
     const Case cases[] = {{0, "1/2", true}, {0, "1/", false}, {0, "1//2", false}, {0, "/1", false},
         {0, "", false}, {1, "/Users/me", true}, {1, "/Users/", false}, {1, "/", false}, {1, "a//b", false},
-        {1, "", true}};
+        {1, "", true},
+        // A doubled "/" inside the first eight bytes, across the eighth and
+        // ninth, in the last step and in the bytes after it.
+        {1, "/abcde//f/ghijklmnop", false}, {1, "/abcdef//ghijklmnop", false}, {1, "/abcdefg//hijklmnop", false},
+        {1, "/abcdefgh/ijklmno//p", false}, {1, "/abcdefgh/ijklmnop//q", false}, {1, "/a/b/c/d/e/f/g/h/i/j", true},
+        {1, "//abcdefghijklmnopq", false}, {1, "/abcdefghijklmnopq//r", false}};
     for (const Case& c : cases)
         EXPECT_EQ(data.IsValidKey(c.tree, P(c.path)), c.valid) << c.tree << " " << c.path;
 }
