@@ -1,8 +1,23 @@
 #include "CIndexData_p.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+// A pool entry has no heap block of its own for AddressSanitizer to watch:
+// released and not yet used entries are marked unreadable by hand.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARO_INDEX_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARO_INDEX_POOL_POISONS 1
+#endif
+#endif
+#ifdef TESSARO_INDEX_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
 
 CIDXCell::~CIDXCell()
 {
@@ -53,6 +68,83 @@ bool isRootPath(const CIDXString& path)
 
 } // namespace
 
+namespace {
+
+void poisonEntry([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef TESSARO_INDEX_POOL_POISONS
+    __asan_poison_memory_region(at, bytes);
+#endif
+}
+
+void unpoisonEntry([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef TESSARO_INDEX_POOL_POISONS
+    __asan_unpoison_memory_region(at, bytes);
+#endif
+}
+
+// Entries per pool block: a small first block for a small index, doubling up
+// to blocks of about 64 KiB, which the heap serves without mapping pages of
+// their own.
+constexpr std::size_t kFirstPoolEntries = 32;
+constexpr std::size_t kPoolBlockBytes = 65536 - 64;
+
+} // namespace
+
+CIDXNode* CIndexData::NodePool::SlotOf(Block* block, std::size_t i)
+{
+    return reinterpret_cast<CIDXNode*>(reinterpret_cast<unsigned char*>(block + 1) + i * sizeof(CIDXNode));
+}
+
+CIDXNode* CIndexData::NodePool::Make()
+{
+    static_assert(alignof(Block) >= alignof(CIDXNode) && sizeof(Block) % alignof(CIDXNode) == 0);
+    static_assert(sizeof(CIDXNode) >= sizeof(void*));
+    void* at = released;
+    if (at) {
+        unpoisonEntry(at, sizeof(CIDXNode));
+        std::memcpy(&released, at, sizeof released);
+    } else {
+        if (!blocks || used == blocks->capacity) {
+            const std::size_t most = (kPoolBlockBytes - sizeof(Block)) / sizeof(CIDXNode);
+            const std::size_t capacity = blocks ? std::min(blocks->capacity * 2, most) : kFirstPoolEntries;
+            auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + capacity * sizeof(CIDXNode)));
+            if (!block)
+                return nullptr;
+            block->next = blocks;
+            block->capacity = capacity;
+            poisonEntry(SlotOf(block, 0), capacity * sizeof(CIDXNode));
+            blocks = block;
+            used = 0;
+        }
+        at = SlotOf(blocks, used++);
+        unpoisonEntry(at, sizeof(CIDXNode));
+    }
+    return new (at) CIDXNode;
+}
+
+void CIndexData::NodePool::Release(CIDXNode* node)
+{
+    node->~CIDXNode();
+    std::memcpy(static_cast<void*>(node), &released, sizeof released);
+    released = node;
+    poisonEntry(node, sizeof(CIDXNode));
+}
+
+void CIndexData::NodePool::Clear()
+{
+    for (Block* block = blocks; block;) {
+        Block* next = block->next;
+        unpoisonEntry(SlotOf(block, 0), block->capacity * sizeof(CIDXNode));
+        std::free(block);
+        block = next;
+    }
+    blocks = nullptr;
+    used = 0;
+    released = nullptr;
+}
+
 CIndexData::CIndexData()
 {
     InitializeCriticalSectionAPI(&region);
@@ -100,11 +192,12 @@ void CIndexData::DeleteAllNodes()
     for (auto& bucket : nodeBuckets) {
         for (CIDXNode* node = bucket.first; node;) {
             CIDXNode* next = node->nextHash;
-            delete node;
+            node->~CIDXNode();
             node = next;
         }
         bucket = {};
     }
+    nodePool.Clear();
 }
 
 void CIndexData::DeleteAllCells(std::int32_t tree)
@@ -396,14 +489,14 @@ CIDXNode* CIndexData::CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexC
 CIDXNode* CIndexData::TakeNodeIn(CIDXString& imagePath, std::size_t hash, CIDXCell* indexCell,
                                  CIDXCell* folderCell, std::uint8_t attribute)
 {
-    auto* node = new (std::nothrow) CIDXNode;
+    CIDXNode* node = nodePool.Make();
     if (!node)
         return nullptr;
     node->info->path.Swap(imagePath);
     node->info->attribute = attribute;
     const auto fail = [&] {
         imagePath.Swap(node->info->path);
-        delete node;
+        nodePool.Release(node);
         return nullptr;
     };
     if (!LinkNodesIn(kIndexTree, indexCell, node, 0))
@@ -506,7 +599,7 @@ std::int32_t CIndexData::RemoveNodeSub(CIDXNode* node, std::uint8_t state)
     ReleaseNode(kFolderTree, node);
     ReleaseHashNode(node);
     ForgetNode(node);
-    delete node;
+    nodePool.Release(node);
     return kDone;
 }
 

@@ -52,14 +52,14 @@ public:
 
 class CIDXNodeInfo {
 public:
-    virtual ~CIDXNodeInfo() = default;
     CIDXString path;
     std::uint8_t attribute = 0;
 };
 
+// Made and released by the database's NodePool only. No virtual functions:
+// an entry carries no table pointers.
 class CIDXNode {
 public:
-    virtual ~CIDXNode() = default;
     // The entry's own information, in the same block: one allocation per
     // registered picture instead of two.
     CIDXNodeInfo ownInfo;
@@ -73,7 +73,6 @@ public:
 
 class CIDXSkipNode {
 public:
-    virtual ~CIDXSkipNode() = default;
     CIDXNode* node = nullptr;       // the first entry of a group
     CIDXSkipNode* next = nullptr;
     // The group's index cell (node->cell[0]), kept here so that finding a
@@ -202,6 +201,32 @@ public:
     CIDXNode* FirstNodeInBucket(std::int32_t bucket) const { return nodeBuckets[bucket].first; }
 
 private:
+    // The entries' memory: blocks the database keeps until it is cleared,
+    // entries in them one after another and released ones reused. Saves a
+    // heap call and a heap header per registered picture.
+    class NodePool {
+    public:
+        NodePool() = default;
+        ~NodePool() { Clear(); }
+        NodePool(const NodePool&) = delete;
+        NodePool& operator=(const NodePool&) = delete;
+        // A new entry; nullptr when no block can be had.
+        CIDXNode* Make();
+        void Release(CIDXNode* node);
+        // Frees the blocks; every entry has been released.
+        void Clear();
+
+    private:
+        struct Block {
+            Block* next;
+            std::size_t capacity;   // entries
+        };
+        static CIDXNode* SlotOf(Block* block, std::size_t i);
+        Block* blocks = nullptr;   // newest first
+        std::size_t used = 0;      // entries taken from the newest block
+        void* released = nullptr;  // released entries, each holding the next
+    };
+
     template <typename T>
     struct Bucket {
         T* first = nullptr;
@@ -223,6 +248,7 @@ private:
 
     CIDXCell* roots[2] = {nullptr, nullptr};
     Bucket<CIDXNode> nodeBuckets[CIDXString::kHashBuckets];
+    NodePool nodePool;
     CIDXPathTable<CIDXNode> nodeTable;
     CIDXPathTable<CIDXCell> cellTables[2];
     CriticalRegionID region = nullptr;
