@@ -296,6 +296,8 @@ CIDXCell* CIndexData::CreateCell(std::int32_t tree, CIDXCell* parent, const char
         delete cell;
         return nullptr;
     }
+    if (tree == kIndexTree)
+        indexOrderStale = true;
     if (parent) {
         cell->parent = parent;
         cell->prevSibling = parent->lastChild;
@@ -357,6 +359,7 @@ std::int32_t CIndexData::AddCell(std::int32_t tree, const CIDXString& path, cons
 
 CIDXCell* CIndexData::ReleaseCell(CIDXCell* cell)
 {
+    indexOrderStale = true;
     if (CIDXCell* parent = cell->parent) {
         (cell->prevSibling ? cell->prevSibling->nextSibling : parent->firstChild) = cell->nextSibling;
         (cell->nextSibling ? cell->nextSibling->prevSibling : parent->lastChild) = cell->prevSibling;

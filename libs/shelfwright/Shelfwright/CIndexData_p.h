@@ -48,6 +48,9 @@ public:
     CIDXCell* prevSibling = nullptr;
     CIDXCell* nextSibling = nullptr;
     CIDXSkipNode* firstSkip = nullptr;   // folder cells only
+    // Place in the index tree's walk order, while the database's numbering
+    // is current (index cells only).
+    std::uint32_t order = 0;
 };
 
 class CIDXNodeInfo {
@@ -178,7 +181,10 @@ public:
                           std::uint8_t state);
     std::int32_t ChangeAttributeNode(const CIDXString& imagePath, std::uint8_t attribute);
 
-    // -1 when a comes before b in the index tree's walk order, 1 after, 0 same.
+    // -1 when a comes before b in the tree's walk order, 1 after, 0 same.
+    // Index cells are compared by their numbers, renumbered after the tree
+    // changed: every picture filed into a folder compares its index with
+    // the folder's groups.
     std::int32_t CompareCell(std::int32_t tree, CIDXCell* a, CIDXCell* b) const;
     // True when `ancestor` is `cell` or lies above it.
     static bool IsParent(const CIDXCell* ancestor, const CIDXCell* cell);
@@ -245,6 +251,7 @@ private:
     void ForgetNode(const CIDXNode* node);
     void DeleteAllNodes();
     void DeleteAllCells(std::int32_t tree);
+    void NumberIndexCells() const;
 
     CIDXCell* roots[2] = {nullptr, nullptr};
     Bucket<CIDXNode> nodeBuckets[CIDXString::kHashBuckets];
@@ -254,4 +261,6 @@ private:
     CriticalRegionID region = nullptr;
     std::vector<std::string> removableRoots;
     IDXSearch* openWalks = nullptr;
+    // Set when a cell is linked into or out of a tree.
+    mutable bool indexOrderStale = true;
 };

@@ -343,6 +343,20 @@ TEST_F(IndexDatabase, CompareCellFollowsTheDepthFirstOrder)
     EXPECT_EQ(data.CompareCell(0, cell(0, "1/9"), cell(0, "2/1")), -1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "9/10"), cell(0, "2/9")), 1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "2/2"), cell(0, "2/2")), 0);
+    // Cells made and removed after a comparison take their places in the
+    // order at once.
+    ASSERT_EQ(data.AddCell(0, P("2/10"), P("b"), 0), 0);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "2/10"), cell(0, "1")), 1);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "2/10"), cell(0, "9")), -1);
+    ASSERT_EQ(data.RemoveCell(0, P("2/10"), 3), 0);
+    ASSERT_EQ(data.AddCell(0, P("1/10"), P("c"), 0), 0);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "1/10"), cell(0, "1/9")), 1);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "1/10"), cell(0, "2")), -1);
+    // Folder cells are compared by their places in the folder tree.
+    ASSERT_EQ(data.AddCell(1, P("/b"), P(""), 0), 0);
+    ASSERT_EQ(data.AddCell(1, P("/a"), P(""), 0), 0);
+    EXPECT_EQ(data.CompareCell(1, cell(1, "/b"), cell(1, "/a")), -1);
+    EXPECT_EQ(data.CompareCell(1, cell(1, "/a"), cell(1, "/b")), 1);
 }
 
 // Thousands of pictures, far past any fixed table: every lookup, the folder
