@@ -449,12 +449,14 @@ std::int32_t CIndexData::AddNode(CIDXString&& imagePath, std::string_view indexP
     CIDXCell* indexCell = SearchCell(kIndexTree, indexPath);
     if (!indexCell)
         return kNoCell;
-    if (!IsValidKey(kFolderTree, folderPath))
-        return kBadPath;
     // Each cell is looked up once: most pictures go into a folder that
-    // already has a cell.
+    // already has a cell. Only a valid path gets a folder cell (AddCell
+    // checks it, and the prefixes of a valid path are valid), so a folder
+    // that has one needs no check.
     CIDXCell* folderCell = SearchCell(kFolderTree, folderPath);
     if (!folderCell) {
+        if (!IsValidKey(kFolderTree, folderPath))
+            return kBadPath;
         CIDXString folder;
         if (folder.CopyString(folderPath.data(), static_cast<std::int32_t>(folderPath.size())) < 0)
             return kNoMemory;
