@@ -23,6 +23,15 @@ struct HashCase {
     std::int32_t key;
 };
 
+// Bytes 0x80 to 0xa7, then "/x".
+std::string highBytes()
+{
+    std::string bytes;
+    for (int c = 0x80; c < 0xa8; ++c)
+        bytes += static_cast<char>(c);
+    return bytes + "/x";
+}
+
 class HashKey : public ::testing::TestWithParam<HashCase> {};
 
 TEST_P(HashKey, IsTheSignedByteProductModulo1987)
@@ -39,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(IndexStrings, HashKey,
         // Longer texts are summed several bytes at a time: whole blocks,
         // a remainder, and bytes above 127 inside a block.
         HashCase {"sevenBytes", "abcdefg", 727}, HashCase {"path", "/home/me/Pictures/IMG_0001.jpg", 1360},
-        HashCase {"accentedPath", "/Bilder/\xc3\xa9t\xc3\xa9.jpg", 1264}),
+        HashCase {"accentedPath", "/Bilder/\xc3\xa9t\xc3\xa9.jpg", 1264},
+        // Sixteen-byte steps: several, with bytes above 127 at their ends
+        // and all through one.
+        HashCase {"longAccentedPath", "/home/me/Pictures/\xc3\xa9t\xc3\xa9 2024/Fr\xc3\xbchling am See/IMG_0001.jpg", 427},
+        HashCase {"highBytes", highBytes(), 704}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexStrings, MissingTextHashesToZero)
