@@ -7,7 +7,9 @@
 // calls, categories then pictures, each replacing the store and syncing it;
 // the map's is one replacement with one sync. Five runs of each, alternating;
 // prints the median of each step, the ratios, the store's size beside the
-// 16 MiB a store may have, and a digest of the store's bytes.
+// 16 MiB a store may have, and a digest of the store's bytes. For the
+// register step it also prints, per picture, the page faults and the heap
+// bytes each side took, since fresh memory is much of that step's cost.
 //
 // The picture files (empty) are made once under
 // $XDG_CACHE_HOME/tessaro-bench/index-pictures and reused by later runs.
@@ -34,6 +36,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +53,9 @@ constexpr const char* kStepNames[kSteps] = {"register", "enumerate", "write stor
 
 struct Times {
     std::vector<double> ms[kSteps];
+    // Register step: minor page faults and heap bytes taken, per run.
+    std::vector<double> faults;
+    std::vector<double> heapBytes;
 };
 Times ours;
 Times peer;
@@ -83,6 +90,27 @@ std::vector<std::string>& pictures()
     return paths;
 }
 
+// Minor page faults so far and the heap bytes in use (small blocks and
+// mapped ones).
+struct MemoryMark {
+    long faults = 0;
+    std::size_t heap = 0;
+    static MemoryMark now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const struct mallinfo2 info = mallinfo2();
+        return {usage.ru_minflt, info.uordblks + info.hblkhd};
+    }
+};
+
+void noteRegister(Times& side, const MemoryMark& before)
+{
+    const MemoryMark after = MemoryMark::now();
+    side.faults.push_back(double(after.faults - before.faults));
+    side.heapBytes.push_back(double(after.heap) - double(before.heap));
+}
+
 struct Clock {
     QElapsedTimer timer;
     Clock() { timer.start(); }
@@ -111,6 +139,7 @@ double runIndex(benchmark::State& state)
         const std::string store = "index.plist";
         IDXInitialize();
         withString(IDXSetFilePath, QFile::encodeName(folder.path()).toStdString());
+        const MemoryMark before = MemoryMark::now();
         Clock clock;
         double total = 0;
 
@@ -125,6 +154,8 @@ double runIndex(benchmark::State& state)
             IDXStringRelease(name);
         }
         total += ours.ms[Register].emplace_back(clock.lap());
+        noteRegister(ours, before);
+        clock.lap();
 
         IDXStringRef found = nullptr;
         IDXITEM walk {};
@@ -174,6 +205,7 @@ double runMap(benchmark::State& state)
     {
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/map-bench-XXXXXX"));
         const std::string file = QFile::encodeName(folder.filePath(QStringLiteral("map.txt"))).toStdString();
+        const MemoryMark before = MemoryMark::now();
         Clock clock;
         double total = 0;
 
@@ -181,6 +213,8 @@ double runMap(benchmark::State& state)
         for (int i = 0; i < kPictures; ++i)
             map.emplace(paths[i], std::int32_t(i % kCategories.size()));
         total += peer.ms[Register].emplace_back(clock.lap());
+        noteRegister(peer, before);
+        clock.lap();
 
         std::size_t count = 0;
         for (const auto& [path, category] : map) {
@@ -279,6 +313,11 @@ int main(int argc, char** argv)
         std::printf("  %-12s %10.1f %16.1f %8.2f\n", kStepNames[step], a, b, b > 0 ? a / b : 0.0);
     }
     std::printf("  %-12s %10.1f %16.1f %8.2f\n", "all", oursTotal, peerTotal, peerTotal > 0 ? oursTotal / peerTotal : 0.0);
+    std::printf("register, per picture (median): %.3f page faults and %.0f heap bytes against %.3f and %.0f\n",
+        median(ours.faults) / kPictures, median(ours.heapBytes) / kPictures, median(peer.faults) / kPictures,
+        median(peer.heapBytes) / kPictures);
+    std::printf("  index: a string made from the path and released, the picture added under its category code\n"
+                "  unordered_map: the path copied in with its category number\n");
     std::printf("store: %lld bytes (%.1f MiB, digest %016llx), %.0f %% of the %lld-byte limit of a property list\n",
         static_cast<long long>(storeBytes), double(storeBytes) / (1024 * 1024), static_cast<unsigned long long>(storeDigest),
         100.0 * double(storeBytes) / double(PropertyList::kMaxFileBytes),

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -106,7 +106,36 @@ public:
 
     std::size_t Count() const { return count; }
 
-    static std::size_t Hash(std::string_view key) { return std::hash<std::string_view> {}(key); }
+    // Eight bytes a multiply, the last eight read again when the length is
+    // not a multiple (so no byte is read on its own), then a full mix for
+    // the low bits the table uses: each registered picture hashes its path
+    // and its folder, and the general string hash took three times as long.
+    static std::size_t Hash(std::string_view key)
+    {
+        constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+        const char* p = key.data();
+        const std::size_t n = key.size();
+        std::uint64_t h = n * kMultiplier;
+        const auto mixIn = [&h](std::uint64_t word) { h = (((h << 27) | (h >> 37)) ^ word) * kMultiplier; };
+        if (n >= 8) {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8)
+                mixIn(load(p + i));
+            if (i < n)
+                mixIn(load(p + n - 8));
+        } else {
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+            mixIn(word);
+        }
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
+    }
 
 private:
     struct Slot {
@@ -116,6 +145,13 @@ private:
     static_assert(std::is_trivially_copyable_v<Slot>);
 
     static constexpr std::size_t kFirstCapacity = 64;
+
+    static std::uint64_t load(const char* p)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
 
     static std::string_view KeyOf(const T* item) { return std::string_view(item->info->path.Text()); }
 

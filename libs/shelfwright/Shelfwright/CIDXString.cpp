@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 char emptyText[1] = {0};
@@ -22,6 +26,63 @@ std::int64_t leadingNumber(const char* begin, const char* end)
         value = std::min(value * 10 + (*p - '0'), kIntMax);
     return value;
 }
+
+constexpr std::uint32_t kHashFactor = 137u;
+
+#if defined(__SSE2__)
+// The bucket key of sixteen bytes at once: sum of byte j x 137^(15 - j)
+// modulo 2^32. Each power is split into 16-bit halves so that pmaddwd
+// multiplies exactly: p = low + 2^16 high, the low half taken as signed
+// (-2^16 and one more high when it is 32,768 or above) and the high half
+// only needed modulo 2^16.
+struct HashBlockFactors {
+    alignas(16) std::int16_t low[16];
+    alignas(16) std::int16_t high[16];
+};
+
+constexpr HashBlockFactors makeHashBlockFactors()
+{
+    HashBlockFactors factors {};
+    std::uint32_t power = 1;
+    for (int j = 15; j >= 0; --j) {
+        const std::uint32_t low = power & 0xffffu;
+        const std::uint32_t high = (power >> 16) + (low >= 0x8000u ? 1u : 0u);
+        factors.low[j] = static_cast<std::int16_t>(low >= 0x8000u ? static_cast<std::int32_t>(low) - 0x10000
+                                                                   : static_cast<std::int32_t>(low));
+        const std::uint32_t high16 = high & 0xffffu;
+        factors.high[j] = static_cast<std::int16_t>(high16 >= 0x8000u ? static_cast<std::int32_t>(high16) - 0x10000
+                                                                      : static_cast<std::int32_t>(high16));
+        power *= kHashFactor;
+    }
+    return factors;
+}
+
+constexpr HashBlockFactors kHashBlockFactors = makeHashBlockFactors();
+
+constexpr std::uint32_t hashFactorPower(int n)
+{
+    std::uint32_t power = 1;
+    for (int i = 0; i < n; ++i)
+        power *= kHashFactor;
+    return power;
+}
+
+std::uint32_t hashBlock(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes to signed 16-bit lanes: each byte doubled, then shifted down.
+    const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+    const __m128i second = _mm_srai_epi16(_mm_unpackhi_epi8(bytes, bytes), 8);
+    const auto* low = reinterpret_cast<const __m128i*>(kHashBlockFactors.low);
+    const auto* high = reinterpret_cast<const __m128i*>(kHashBlockFactors.high);
+    const __m128i lows = _mm_add_epi32(_mm_madd_epi16(first, low[0]), _mm_madd_epi16(second, low[1]));
+    const __m128i highs = _mm_add_epi32(_mm_madd_epi16(first, high[0]), _mm_madd_epi16(second, high[1]));
+    __m128i sum = _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+}
+#endif
 
 } // namespace
 
@@ -45,7 +106,9 @@ char* CIDXString::AllocBuffer(std::int32_t size)
     }
     if (capacity > size)
         return text;
-    char* grown = static_cast<char*>(std::realloc(text, static_cast<std::size_t>(size)));
+    // A first block is a plain allocation: realloc of nothing costs more.
+    char* grown = static_cast<char*>(text ? std::realloc(text, static_cast<std::size_t>(size))
+                                          : std::malloc(static_cast<std::size_t>(size)));
     if (!grown)
         return nullptr;
     text = grown;
@@ -218,11 +281,11 @@ std::int32_t CIDXString::Search(char c, std::int32_t from) const
         from = 0;
     else if (from < 0)
         return from;
-    for (std::int32_t i = from; i < length; ++i) {
-        if (text[i] == c)
-            return i;
-    }
-    return length;
+    if (from >= length)
+        return length;
+    // Every registered path is searched for a line feed: memchr, not a byte loop.
+    const void* found = std::memchr(text + from, c, static_cast<std::size_t>(length - from));
+    return found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : length;
 }
 
 std::int32_t CIDXString::SearchReverse(char c, std::int32_t from) const
@@ -233,11 +296,10 @@ std::int32_t CIDXString::SearchReverse(char c, std::int32_t from) const
         from = length - 1;
     else if (from >= length)
         return from;
-    for (std::int32_t i = from; i >= 0; --i) {
-        if (text[i] == c)
-            return i;
-    }
-    return -1;
+    if (from < 0)
+        return -1;
+    const void* found = ::memrchr(text, c, static_cast<std::size_t>(from) + 1);
+    return found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : -1;
 }
 
 std::int32_t CIDXString::Search(const char* pattern) const
@@ -301,13 +363,18 @@ std::int32_t CIDXString::GetHashKey(const char* text)
     const auto c = [](const char* p) {
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
     };
-    constexpr std::uint32_t k1 = 137u;
+    constexpr std::uint32_t k1 = kHashFactor;
     constexpr std::uint32_t k2 = k1 * k1;
     constexpr std::uint32_t k3 = k2 * k1;
     constexpr std::uint32_t k4 = k3 * k1;
     const std::size_t n = std::strlen(text);
     std::uint32_t h = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Every registered picture's path is keyed: sixteen bytes a step.
+    for (; i + 16 <= n; i += 16)
+        h = h * hashFactorPower(16) + hashBlock(text + i);
+#endif
     for (; i + 4 <= n; i += 4)
         h = h * k4 + c(text + i) * k3 + c(text + i + 1) * k2 + c(text + i + 2) * k1 + c(text + i + 3);
     for (; i < n; ++i)

@@ -1,8 +1,23 @@
 #include "CIndexData_p.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+// A pool entry has no heap block of its own for AddressSanitizer to watch:
+// released and not yet used entries are marked unreadable by hand.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARO_INDEX_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARO_INDEX_POOL_POISONS 1
+#endif
+#endif
+#ifdef TESSARO_INDEX_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
 
 CIDXCell::~CIDXCell()
 {
@@ -16,6 +31,35 @@ bool isOverride(std::uint8_t state)
     return (state & 3) != 0;
 }
 
+// The high bit of every byte of `word` that is a "/", exactly (no borrow
+// from one byte into the next).
+std::uint64_t slashBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    const std::uint64_t x = word ^ 0x2f2f2f2f2f2f2f2full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Whether "//" occurs: every registered picture's folder is checked, eight
+// starting points a step.
+bool holdsDoubleSlash(const char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        std::uint64_t here;
+        std::uint64_t next;
+        std::memcpy(&here, p + i, 8);
+        std::memcpy(&next, p + i + 1, 8);
+        if (slashBytes(here) & slashBytes(next))
+            return true;
+    }
+    for (; i + 1 < n; ++i) {
+        if (p[i] == '/' && p[i + 1] == '/')
+            return true;
+    }
+    return false;
+}
+
 // "." is the path of both roots.
 bool isRootPath(const CIDXString& path)
 {
@@ -23,6 +67,83 @@ bool isRootPath(const CIDXString& path)
 }
 
 } // namespace
+
+namespace {
+
+void poisonEntry([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef TESSARO_INDEX_POOL_POISONS
+    __asan_poison_memory_region(at, bytes);
+#endif
+}
+
+void unpoisonEntry([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef TESSARO_INDEX_POOL_POISONS
+    __asan_unpoison_memory_region(at, bytes);
+#endif
+}
+
+// Entries per pool block: a small first block for a small index, doubling up
+// to blocks of about 64 KiB, which the heap serves without mapping pages of
+// their own.
+constexpr std::size_t kFirstPoolEntries = 32;
+constexpr std::size_t kPoolBlockBytes = 65536 - 64;
+
+} // namespace
+
+CIDXNode* CIndexData::NodePool::SlotOf(Block* block, std::size_t i)
+{
+    return reinterpret_cast<CIDXNode*>(reinterpret_cast<unsigned char*>(block + 1) + i * sizeof(CIDXNode));
+}
+
+CIDXNode* CIndexData::NodePool::Make()
+{
+    static_assert(alignof(Block) >= alignof(CIDXNode) && sizeof(Block) % alignof(CIDXNode) == 0);
+    static_assert(sizeof(CIDXNode) >= sizeof(void*));
+    void* at = released;
+    if (at) {
+        unpoisonEntry(at, sizeof(CIDXNode));
+        std::memcpy(&released, at, sizeof released);
+    } else {
+        if (!blocks || used == blocks->capacity) {
+            const std::size_t most = (kPoolBlockBytes - sizeof(Block)) / sizeof(CIDXNode);
+            const std::size_t capacity = blocks ? std::min(blocks->capacity * 2, most) : kFirstPoolEntries;
+            auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + capacity * sizeof(CIDXNode)));
+            if (!block)
+                return nullptr;
+            block->next = blocks;
+            block->capacity = capacity;
+            poisonEntry(SlotOf(block, 0), capacity * sizeof(CIDXNode));
+            blocks = block;
+            used = 0;
+        }
+        at = SlotOf(blocks, used++);
+        unpoisonEntry(at, sizeof(CIDXNode));
+    }
+    return new (at) CIDXNode;
+}
+
+void CIndexData::NodePool::Release(CIDXNode* node)
+{
+    node->~CIDXNode();
+    std::memcpy(static_cast<void*>(node), &released, sizeof released);
+    released = node;
+    poisonEntry(node, sizeof(CIDXNode));
+}
+
+void CIndexData::NodePool::Clear()
+{
+    for (Block* block = blocks; block;) {
+        Block* next = block->next;
+        unpoisonEntry(SlotOf(block, 0), block->capacity * sizeof(CIDXNode));
+        std::free(block);
+        block = next;
+    }
+    blocks = nullptr;
+    used = 0;
+    released = nullptr;
+}
 
 CIndexData::CIndexData()
 {
@@ -71,11 +192,12 @@ void CIndexData::DeleteAllNodes()
     for (auto& bucket : nodeBuckets) {
         for (CIDXNode* node = bucket.first; node;) {
             CIDXNode* next = node->nextHash;
-            delete node;
+            node->~CIDXNode();
             node = next;
         }
         bucket = {};
     }
+    nodePool.Clear();
 }
 
 void CIndexData::DeleteAllCells(std::int32_t tree)
@@ -123,11 +245,7 @@ bool CIndexData::IsValidKey(std::int32_t tree, std::string_view path) const
         return tree == kFolderTree;
     if (tree == kIndexTree && path[0] == '/')
         return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (path[i] == '/' && (i + 1 == n || path[i + 1] == '/'))
-            return false;
-    }
-    return true;
+    return path[n - 1] != '/' && !holdsDoubleSlash(path.data(), n);
 }
 
 bool CIndexData::HashCell(std::int32_t tree, CIDXCell* cell)
@@ -178,6 +296,8 @@ CIDXCell* CIndexData::CreateCell(std::int32_t tree, CIDXCell* parent, const char
         delete cell;
         return nullptr;
     }
+    if (tree == kIndexTree)
+        indexOrderStale = true;
     if (parent) {
         cell->parent = parent;
         cell->prevSibling = parent->lastChild;
@@ -239,6 +359,7 @@ std::int32_t CIndexData::AddCell(std::int32_t tree, const CIDXString& path, cons
 
 CIDXCell* CIndexData::ReleaseCell(CIDXCell* cell)
 {
+    indexOrderStale = true;
     if (CIDXCell* parent = cell->parent) {
         (cell->prevSibling ? cell->prevSibling->nextSibling : parent->firstChild) = cell->nextSibling;
         (cell->nextSibling ? cell->nextSibling->prevSibling : parent->lastChild) = cell->prevSibling;
@@ -312,22 +433,30 @@ std::int32_t CIndexData::AddNode(const CIDXString& imagePath, const CIDXString& 
 std::int32_t CIndexData::AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
                                  std::uint8_t attribute)
 {
+    return AddNode(std::move(imagePath), std::string_view(indexPath.Text()), folderPath, attribute);
+}
+
+std::int32_t CIndexData::AddNode(CIDXString&& imagePath, std::string_view indexPath, std::string_view folderPath,
+                                 std::uint8_t attribute)
+{
     const std::string_view key(imagePath.Text());
     const std::size_t hash = CIDXPathTable<CIDXNode>::Hash(key);
     if (nodeTable.Find(key, hash))
         return kImageExists;
     // No picture hangs in the index root, which the empty path would also name.
-    if (isRootPath(indexPath) || indexPath.Length() == 0)
+    if (indexPath == "." || indexPath.empty())
         return kBadPath;
     CIDXCell* indexCell = SearchCell(kIndexTree, indexPath);
     if (!indexCell)
         return kNoCell;
-    if (!IsValidKey(kFolderTree, folderPath))
-        return kBadPath;
     // Each cell is looked up once: most pictures go into a folder that
-    // already has a cell.
+    // already has a cell. Only a valid path gets a folder cell (AddCell
+    // checks it, and the prefixes of a valid path are valid), so a folder
+    // that has one needs no check.
     CIDXCell* folderCell = SearchCell(kFolderTree, folderPath);
     if (!folderCell) {
+        if (!IsValidKey(kFolderTree, folderPath))
+            return kBadPath;
         CIDXString folder;
         if (folder.CopyString(folderPath.data(), static_cast<std::int32_t>(folderPath.size())) < 0)
             return kNoMemory;
@@ -365,14 +494,14 @@ CIDXNode* CIndexData::CreateNodeIn(const CIDXString& imagePath, CIDXCell* indexC
 CIDXNode* CIndexData::TakeNodeIn(CIDXString& imagePath, std::size_t hash, CIDXCell* indexCell,
                                  CIDXCell* folderCell, std::uint8_t attribute)
 {
-    auto* node = new (std::nothrow) CIDXNode;
+    CIDXNode* node = nodePool.Make();
     if (!node)
         return nullptr;
     node->info->path.Swap(imagePath);
     node->info->attribute = attribute;
     const auto fail = [&] {
         imagePath.Swap(node->info->path);
-        delete node;
+        nodePool.Release(node);
         return nullptr;
     };
     if (!LinkNodesIn(kIndexTree, indexCell, node, 0))
@@ -475,7 +604,7 @@ std::int32_t CIndexData::RemoveNodeSub(CIDXNode* node, std::uint8_t state)
     ReleaseNode(kFolderTree, node);
     ReleaseHashNode(node);
     ForgetNode(node);
-    delete node;
+    nodePool.Release(node);
     return kDone;
 }
 

@@ -48,18 +48,21 @@ public:
     CIDXCell* prevSibling = nullptr;
     CIDXCell* nextSibling = nullptr;
     CIDXSkipNode* firstSkip = nullptr;   // folder cells only
+    // Place in the index tree's walk order, while the database's numbering
+    // is current (index cells only).
+    std::uint32_t order = 0;
 };
 
 class CIDXNodeInfo {
 public:
-    virtual ~CIDXNodeInfo() = default;
     CIDXString path;
     std::uint8_t attribute = 0;
 };
 
+// Made and released by the database's NodePool only. No virtual functions:
+// an entry carries no table pointers.
 class CIDXNode {
 public:
-    virtual ~CIDXNode() = default;
     // The entry's own information, in the same block: one allocation per
     // registered picture instead of two.
     CIDXNodeInfo ownInfo;
@@ -73,7 +76,6 @@ public:
 
 class CIDXSkipNode {
 public:
-    virtual ~CIDXSkipNode() = default;
     CIDXNode* node = nullptr;       // the first entry of a group
     CIDXSkipNode* next = nullptr;
     // The group's index cell (node->cell[0]), kept here so that finding a
@@ -156,6 +158,9 @@ public:
     // unless the picture was registered); `folderPath` may lie in it.
     std::int32_t AddNode(CIDXString&& imagePath, const CIDXString& indexPath, std::string_view folderPath,
                          std::uint8_t attribute);
+    // The same with the index path as a view.
+    std::int32_t AddNode(CIDXString&& imagePath, std::string_view indexPath, std::string_view folderPath,
+                         std::uint8_t attribute);
     CIDXNode* CreateNode(const CIDXString& imagePath, const CIDXString& indexPath, const CIDXString& folderPath,
                          std::uint8_t attribute);
     CIDXNode* LinkNodes(std::int32_t tree, const CIDXString& cellPath, CIDXNode* node, std::int32_t mode);
@@ -176,7 +181,10 @@ public:
                           std::uint8_t state);
     std::int32_t ChangeAttributeNode(const CIDXString& imagePath, std::uint8_t attribute);
 
-    // -1 when a comes before b in the index tree's walk order, 1 after, 0 same.
+    // -1 when a comes before b in the tree's walk order, 1 after, 0 same.
+    // Index cells are compared by their numbers, renumbered after the tree
+    // changed: every picture filed into a folder compares its index with
+    // the folder's groups.
     std::int32_t CompareCell(std::int32_t tree, CIDXCell* a, CIDXCell* b) const;
     // True when `ancestor` is `cell` or lies above it.
     static bool IsParent(const CIDXCell* ancestor, const CIDXCell* cell);
@@ -199,6 +207,32 @@ public:
     CIDXNode* FirstNodeInBucket(std::int32_t bucket) const { return nodeBuckets[bucket].first; }
 
 private:
+    // The entries' memory: blocks the database keeps until it is cleared,
+    // entries in them one after another and released ones reused. Saves a
+    // heap call and a heap header per registered picture.
+    class NodePool {
+    public:
+        NodePool() = default;
+        ~NodePool() { Clear(); }
+        NodePool(const NodePool&) = delete;
+        NodePool& operator=(const NodePool&) = delete;
+        // A new entry; nullptr when no block can be had.
+        CIDXNode* Make();
+        void Release(CIDXNode* node);
+        // Frees the blocks; every entry has been released.
+        void Clear();
+
+    private:
+        struct Block {
+            Block* next;
+            std::size_t capacity;   // entries
+        };
+        static CIDXNode* SlotOf(Block* block, std::size_t i);
+        Block* blocks = nullptr;   // newest first
+        std::size_t used = 0;      // entries taken from the newest block
+        void* released = nullptr;  // released entries, each holding the next
+    };
+
     template <typename T>
     struct Bucket {
         T* first = nullptr;
@@ -217,12 +251,16 @@ private:
     void ForgetNode(const CIDXNode* node);
     void DeleteAllNodes();
     void DeleteAllCells(std::int32_t tree);
+    void NumberIndexCells() const;
 
     CIDXCell* roots[2] = {nullptr, nullptr};
     Bucket<CIDXNode> nodeBuckets[CIDXString::kHashBuckets];
+    NodePool nodePool;
     CIDXPathTable<CIDXNode> nodeTable;
     CIDXPathTable<CIDXCell> cellTables[2];
     CriticalRegionID region = nullptr;
     std::vector<std::string> removableRoots;
     IDXSearch* openWalks = nullptr;
+    // Set when a cell is linked into or out of a tree.
+    mutable bool indexOrderStale = true;
 };

@@ -25,10 +25,32 @@ bool CIndexData::IsParent(const CIDXCell* ancestor, const CIDXCell* cell)
     return false;
 }
 
-std::int32_t CIndexData::CompareCell(std::int32_t, CIDXCell* a, CIDXCell* b) const
+void CIndexData::NumberIndexCells() const
+{
+    std::uint32_t next = 0;
+    for (CIDXCell* c = roots[kIndexTree]; c;) {
+        c->order = next++;
+        if (c->firstChild) {
+            c = c->firstChild;
+            continue;
+        }
+        while (c && !c->nextSibling)
+            c = c->parent;
+        if (c)
+            c = c->nextSibling;
+    }
+    indexOrderStale = false;
+}
+
+std::int32_t CIndexData::CompareCell(std::int32_t tree, CIDXCell* a, CIDXCell* b) const
 {
     if (a == b)
         return 0;
+    if (tree == kIndexTree) {
+        if (indexOrderStale)
+            NumberIndexCells();
+        return a->order < b->order ? -1 : 1;
+    }
     const std::int32_t depthA = depthOf(a);
     const std::int32_t depthB = depthOf(b);
     CIDXCell* x = a;

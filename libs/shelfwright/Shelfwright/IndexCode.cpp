@@ -7,11 +7,41 @@
 
 IDXRESULT ConvertINTToPath(CIDXString& path, std::int32_t code)
 {
-    if (code == kIndexRoot)
-        return path.CopyString(".") < 0 ? kIDXNoMemory : kIDXNoErr;
+    IndexPathText text;
+    if (const IDXRESULT result = ConvertINTToPath(text, code))
+        return result;
+    return path.CopyString(text.bytes, text.length) < 0 ? kIDXNoMemory : kIDXNoErr;
+}
+
+IDXRESULT ConvertINTToPath(IndexPathText& path, std::int32_t code)
+{
+    if (code == kIndexRoot) {
+        path = IndexPathText {};
+        path.bytes[0] = '.';
+        path.length = 1;
+        return kIDXNoErr;
+    }
     if (code < kMinIndexCode || code > kMaxIndexCode)
         return kIDXBadArgument;
-    return path.SetIntValue(code, 2, '/') < 0 ? kIDXNoMemory : kIDXNoErr;
+    // The four levels are the code's base-100 digits; the first is 1..99
+    // in the valid range, and the path ends before the first zero level.
+    const int levels[4] = {code / 1000000, code / 10000 % 100, code / 100 % 100, code % 100};
+    IndexPathText text;
+    int used = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int level = levels[i];
+        if (i > 0) {
+            if (level == 0)
+                break;
+            text.bytes[used++] = '/';
+        }
+        if (level >= 10)
+            text.bytes[used++] = char('0' + level / 10);
+        text.bytes[used++] = char('0' + level % 10);
+    }
+    text.length = static_cast<std::uint8_t>(used);
+    path = text;
+    return kIDXNoErr;
 }
 
 IDXRESULT ConvertPathToINT(std::int32_t& code, const CIDXString& path)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 class CIndexData;
 class CIDXCell;
@@ -25,8 +26,18 @@ inline constexpr std::array<std::int32_t, 10> kaPresetIndex = {
     1000000, 2000000, 9000000, 1010000, 1090000, 2010000, 2020000, 2030000, 2040000, 2090000,
 };
 
+// A code's path in a fixed block: registering a picture converts its code,
+// and a heap block for every picture was a measurable share of the step.
+struct IndexPathText {
+    char bytes[12] = {};   // "99/99/99/99" and a NUL at most
+    std::uint8_t length = 0;
+    std::string_view View() const { return std::string_view(bytes, length); }
+};
+
 // 0, 2 for a code outside 1,000,000..99,999,999 (the path is untouched), or 12.
 IDXRESULT ConvertINTToPath(CIDXString& path, std::int32_t code);
+// The same into a fixed block: 0 or 2.
+IDXRESULT ConvertINTToPath(IndexPathText& path, std::int32_t code);
 // Always 0; "." gives -1.
 IDXRESULT ConvertPathToINT(std::int32_t& code, const CIDXString& path);
 

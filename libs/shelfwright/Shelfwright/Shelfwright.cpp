@@ -130,6 +130,13 @@ IDXRESULT GetIDXIndex(const IDXITEM* item, CIDXString& indexPath)
     return ConvertINTToPath(indexPath, item->index);
 }
 
+IDXRESULT GetIDXIndex(const IDXITEM* item, IndexPathText& indexPath)
+{
+    if (!item || !(item->valid & kIDXValidIndex))
+        return kIDXBadArgument;
+    return ConvertINTToPath(indexPath, item->index);
+}
+
 IDXRESULT GetIDXAttribute(const IDXITEM* item, std::uint8_t& attribute)
 {
     const bool valid = item && (item->valid & kIDXValidAttribute);

@@ -20,6 +20,7 @@
 
 class CIndexData;
 class CDetectScene;
+struct IndexPathText;
 
 Q_DECLARE_LOGGING_CATEGORY(lcIndex)
 
@@ -56,6 +57,7 @@ IDXRESULT GetIDXName(const IDXITEM* item, CIDXString& name);
 IDXRESULT GetIDXPath(const IDXITEM* item, CIDXString& path);
 // -1 gives ".", 2 without bit 4 or for a code that is not valid.
 IDXRESULT GetIDXIndex(const IDXITEM* item, CIDXString& indexPath);
+IDXRESULT GetIDXIndex(const IDXITEM* item, IndexPathText& indexPath);
 // The field with its bit, else 0 (and 2).
 IDXRESULT GetIDXAttribute(const IDXITEM* item, std::uint8_t& attribute);
 IDXRESULT GetIDXState(const IDXITEM* item, std::uint8_t& state);

@@ -58,7 +58,7 @@ IDXRESULT AddImageLocked(IDXITEM* item)
 {
     CIDXString imagePath;
     std::string_view folder;
-    CIDXString indexPath;
+    IndexPathText indexPath;
     if (const IDXRESULT result = GetIDXName(item, imagePath))
         return result;
     if (HoldsLineFeed(imagePath))
@@ -69,7 +69,7 @@ IDXRESULT AddImageLocked(IDXITEM* item)
         return result;
     std::uint8_t attribute;
     GetIDXAttribute(item, attribute);
-    return converted(inRegion([&](CIndexData& data) { return data.AddNode(std::move(imagePath), indexPath, folder, attribute); }));
+    return converted(inRegion([&](CIndexData& data) { return data.AddNode(std::move(imagePath), indexPath.View(), folder, attribute); }));
 }
 
 IDXRESULT RemoveImageLocked(IDXITEM* item)

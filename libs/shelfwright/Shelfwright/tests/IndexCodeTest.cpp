@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +45,38 @@ TEST(IndexCodes, CodeToPathAndBack)
     std::int32_t code = 0;
     ConvertPathToINT(code, path);
     EXPECT_EQ(code, 12345678);
+}
+
+// The fixed-block conversion writes the digit-group path of the general
+// string conversion: every first level, and the levels around the zero that
+// ends a path and the change from one digit to two.
+TEST(IndexCodes, FixedBlockPathIsTheDigitGroupPath)
+{
+    const auto expectSame = [](std::int32_t code) {
+        CIDXString groups;
+        groups.SetIntValue(code, 2, '/');
+        IndexPathText text;
+        ASSERT_EQ(ConvertINTToPath(text, code), kIDXNoErr) << code;
+        EXPECT_EQ(text.View(), std::string_view(groups.Text())) << code;
+    };
+    const int levels[] = {0, 1, 9, 10, 11, 99};
+    for (int first = 1; first <= 99; ++first) {
+        for (const int second : levels) {
+            for (const int third : levels) {
+                for (const int fourth : levels)
+                    expectSame(first * 1000000 + second * 10000 + third * 100 + fourth);
+            }
+        }
+    }
+    for (std::int32_t code = kMinIndexCode; code <= kMaxIndexCode; code += 9973)
+        expectSame(code);
+    IndexPathText text;
+    text.bytes[0] = 'x';
+    text.length = 1;
+    for (const std::int32_t code : {0, kMinIndexCode - 1, kMaxIndexCode + 1, -2}) {
+        EXPECT_EQ(ConvertINTToPath(text, code), kIDXBadArgument) << code;
+        EXPECT_EQ(text.View(), "x") << code;
+    }
 }
 
 TEST(IndexCodes, PathsAnIndexTextMayBring)

@@ -146,7 +146,12 @@ TEST_F(IndexDatabase, PathsTheTreesRefuse)
     };
     const Case cases[] = {{0, "1/2", true}, {0, "1/", false}, {0, "1//2", false}, {0, "/1", false},
         {0, "", false}, {1, "/Users/me", true}, {1, "/Users/", false}, {1, "/", false}, {1, "a//b", false},
-        {1, "", true}};
+        {1, "", true},
+        // A doubled "/" inside the first eight bytes, across the eighth and
+        // ninth, in the last step and in the bytes after it.
+        {1, "/abcde//f/ghijklmnop", false}, {1, "/abcdef//ghijklmnop", false}, {1, "/abcdefg//hijklmnop", false},
+        {1, "/abcdefgh/ijklmno//p", false}, {1, "/abcdefgh/ijklmnop//q", false}, {1, "/a/b/c/d/e/f/g/h/i/j", true},
+        {1, "//abcdefghijklmnopq", false}, {1, "/abcdefghijklmnopq//r", false}};
     for (const Case& c : cases)
         EXPECT_EQ(data.IsValidKey(c.tree, P(c.path)), c.valid) << c.tree << " " << c.path;
 }
@@ -338,6 +343,20 @@ TEST_F(IndexDatabase, CompareCellFollowsTheDepthFirstOrder)
     EXPECT_EQ(data.CompareCell(0, cell(0, "1/9"), cell(0, "2/1")), -1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "9/10"), cell(0, "2/9")), 1);
     EXPECT_EQ(data.CompareCell(0, cell(0, "2/2"), cell(0, "2/2")), 0);
+    // Cells made and removed after a comparison take their places in the
+    // order at once.
+    ASSERT_EQ(data.AddCell(0, P("2/10"), P("b"), 0), 0);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "2/10"), cell(0, "1")), 1);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "2/10"), cell(0, "9")), -1);
+    ASSERT_EQ(data.RemoveCell(0, P("2/10"), 3), 0);
+    ASSERT_EQ(data.AddCell(0, P("1/10"), P("c"), 0), 0);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "1/10"), cell(0, "1/9")), 1);
+    EXPECT_EQ(data.CompareCell(0, cell(0, "1/10"), cell(0, "2")), -1);
+    // Folder cells are compared by their places in the folder tree.
+    ASSERT_EQ(data.AddCell(1, P("/b"), P(""), 0), 0);
+    ASSERT_EQ(data.AddCell(1, P("/a"), P(""), 0), 0);
+    EXPECT_EQ(data.CompareCell(1, cell(1, "/b"), cell(1, "/a")), -1);
+    EXPECT_EQ(data.CompareCell(1, cell(1, "/a"), cell(1, "/b")), 1);
 }
 
 // Thousands of pictures, far past any fixed table: every lookup, the folder

@@ -23,6 +23,15 @@ struct HashCase {
     std::int32_t key;
 };
 
+// Bytes 0x80 to 0xa7, then "/x".
+std::string highBytes()
+{
+    std::string bytes;
+    for (int c = 0x80; c < 0xa8; ++c)
+        bytes += static_cast<char>(c);
+    return bytes + "/x";
+}
+
 class HashKey : public ::testing::TestWithParam<HashCase> {};
 
 TEST_P(HashKey, IsTheSignedByteProductModulo1987)
@@ -39,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(IndexStrings, HashKey,
         // Longer texts are summed several bytes at a time: whole blocks,
         // a remainder, and bytes above 127 inside a block.
         HashCase {"sevenBytes", "abcdefg", 727}, HashCase {"path", "/home/me/Pictures/IMG_0001.jpg", 1360},
-        HashCase {"accentedPath", "/Bilder/\xc3\xa9t\xc3\xa9.jpg", 1264}),
+        HashCase {"accentedPath", "/Bilder/\xc3\xa9t\xc3\xa9.jpg", 1264},
+        // Sixteen-byte steps: several, with bytes above 127 at their ends
+        // and all through one.
+        HashCase {"longAccentedPath", "/home/me/Pictures/\xc3\xa9t\xc3\xa9 2024/Fr\xc3\xbchling am See/IMG_0001.jpg", 427},
+        HashCase {"highBytes", highBytes(), 704}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexStrings, MissingTextHashesToZero)
@@ -118,6 +131,18 @@ TEST(IndexStrings, SearchesAndIndexing)
     EXPECT_EQ(s.SearchReverse('a', -1), 0);
     EXPECT_EQ(s.Search("bc"), 1);
     EXPECT_EQ(s.Search("cb"), -1);
+    // Starting points inside, at and past the ends.
+    struct From {
+        char c;
+        std::int32_t from;
+        std::int32_t forward;
+        std::int32_t backward;
+    };
+    for (const From row : {From {'a', 0, 0, 0}, From {'a', 1, 3, 0}, From {'b', 1, 1, 1}, From {'c', 1, 2, -1},
+                           From {'c', 2, 2, 2}, From {'a', 3, 3, 3}, From {'a', 7, 3, 7}, From {'a', -2, -2, -1}}) {
+        EXPECT_EQ(s.Search(row.c, row.from), row.forward) << row.c << " from " << row.from;
+        EXPECT_EQ(s.SearchReverse(row.c, row.from), row.backward) << row.c << " from " << row.from;
+    }
     EXPECT_EQ(*s[-1], 0);
     EXPECT_EQ(*s[3], 0);
     EXPECT_EQ(*s[1], 'b');

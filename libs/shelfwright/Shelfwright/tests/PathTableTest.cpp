@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,6 +87,28 @@ TEST(PathTableLookup, EmptyTablesAndEmptyPaths)
     table.Clear();
     EXPECT_EQ(table.Find("a"), nullptr);
     EXPECT_EQ(table.Count(), 0u);
+}
+
+// The hash reads every byte: at each length, up to past two eight-byte
+// steps and the last step read again, changing any one byte changes it, and
+// the same text elsewhere in memory hashes the same.
+TEST(PathTableLookup, HashTakesEveryByte)
+{
+    using Table = CIDXPathTable<Item>;
+    for (std::size_t n = 0; n <= 26; ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += char('a' + i);
+        const std::size_t hash = Table::Hash(text);
+        EXPECT_EQ(Table::Hash(std::string(text)), hash) << n;
+        if (n > 0)
+            EXPECT_NE(Table::Hash(std::string_view(text).substr(0, n - 1)), hash) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string changed = text;
+            changed[i] = '/';
+            EXPECT_NE(Table::Hash(changed), hash) << n << " at " << i;
+        }
+    }
 }
 
 } // namespace
