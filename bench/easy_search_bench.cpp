@@ -118,11 +118,12 @@ int main(int argc, char** argv)
     printMeasured("easy search", searched);
     printMeasured("disk listing", listed);
     if (!searched.empty() && !listed.empty()) {
+        // Every picture in the grid and painted, on both sides.
         std::vector<double> ours, theirs;
         for (std::size_t i = 1; i < searched.size(); ++i)
             ours.push_back(searched[i].allMs);
         for (std::size_t i = 1; i < listed.size(); ++i)
-            theirs.push_back(listed[i].firstMs);
+            theirs.push_back(listed[i].allMs);
         std::printf("  grid painted, in-process: easy search / listing = %.2fx\n", median(ours) / median(theirs));
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -380,13 +381,14 @@ std::int32_t SearchEngine::walkType() const
 void SearchEngine::manualSearchThread(std::string folder)
 {
     const std::int32_t type = walkType();
+    HitTrips trips;
     for (bool more = true; more;) {
         std::vector<std::string> found;   // sub-folders, in the order found
         if (_hasFileList) {
             for (const std::string& path : _fileList) {
                 if (_bCancel)
                     break;
-                walkEntry(path, lastComponent(path), type, true, found);
+                walkEntry(path, lastComponent(path), type, true, found, trips);
             }
         } else if (DIR* dir = ::opendir(folder.c_str())) {
             while (!_bCancel) {
@@ -401,18 +403,22 @@ void SearchEngine::manualSearchThread(std::string folder)
                 // stat of their own unless they are candidates.
                 if (entry->d_type == DT_REG) {
                     if (extensionIn(name, type))
-                        testCandidate(path, name);
+                        testCandidate(path, name, trips);
                     continue;
                 }
-                walkEntry(path, name, type, false, found);
+                walkEntry(path, name, type, false, found, trips);
             }
             ::closedir(dir);
         }
-        // The sub-folders go to the pool in the order found, in the same trip
-        // to the main thread as the worker's end. When a folder waits, this
-        // worker takes it instead of ending and a new one starting.
+        // The folder's last hits and then its sub-folders, in the order
+        // found, go in one trip to the main thread, queued behind any trip of
+        // hits still waiting there; it ends the worker too unless a folder
+        // waits, which this worker then takes instead of ending and a new one
+        // starting.
         more = false;
+        std::vector<std::string> hits = std::exchange(trips.waiting, {});
         MainThread::postAndWait([&] {
+            distributeHits(hits);
             for (const std::string& sub : found)
                 manualSearchPool(sub);
             if (!_hasFileList && !_dirPool.empty() && !_bCancel) {
@@ -427,7 +433,7 @@ void SearchEngine::manualSearchThread(std::string folder)
 }
 
 void SearchEngine::walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList,
-    std::vector<std::string>& subFolders)
+    std::vector<std::string>& subFolders, HitTrips& trips)
 {
     switch (defaultFilter(path, name, type, fromFileList)) {
     case Entry::kSkip:
@@ -439,16 +445,43 @@ void SearchEngine::walkEntry(const std::string& path, const std::string& name, s
     case Entry::kCandidate:
         break;
     }
-    testCandidate(path, name);
+    testCandidate(path, name, trips);
 }
 
-void SearchEngine::testCandidate(const std::string& path, const std::string& name)
+void SearchEngine::testCandidate(const std::string& path, const std::string& name, HitTrips& trips)
 {
     const bool hit = _searchPredicate->matchAll ? andSearch(path, name) : orSearch(path, name);
     if (!hit)
         return;
-    ++_returnCount;
-    MainThread::postAndWait([this, &path] { searchResultDistribution(path); });
+    trips.waiting.push_back(path);
+    sendHits(trips);
+}
+
+// Waiting for the main thread at every hit held the walk for a wake of that
+// thread per file, and for every turn it was busy with: the walk goes on
+// while its hits are on their way.
+void SearchEngine::sendHits(HitTrips& trips)
+{
+    if (trips.waiting.empty() || trips.queued->exchange(true))
+        return;
+    // The engine outlives the trip: its end waits for this worker, whose
+    // last trip is queued behind this one.
+    MainThread::post([this, queued = trips.queued, hits = std::exchange(trips.waiting, {})] {
+        distributeHits(hits);
+        queued->store(false);
+    });
+}
+
+// Main thread. A cancel, also one from a hit's callback, stops the walk: the
+// hits still on their way are not reported.
+void SearchEngine::distributeHits(const std::vector<std::string>& hits)
+{
+    for (const std::string& path : hits) {
+        if (_bCancel)
+            return;
+        ++_returnCount;
+        searchResultDistribution(path);
+    }
 }
 
 bool SearchEngine::andSearch(const std::string& path, const std::string& name)

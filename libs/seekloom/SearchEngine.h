@@ -75,9 +75,18 @@ private:
     void manuallyFileSearch();
     void manualSearchPool(const std::optional<std::string>& folder);
     void manualSearchThread(std::string folder);
+    // A walk worker's hits on their way to the main thread: at most one trip
+    // of them is queued there at a time; the hits found meanwhile wait for
+    // the next. Worker only, but for the trip's flag.
+    struct HitTrips {
+        std::vector<std::string> waiting;
+        std::shared_ptr<std::atomic<bool>> queued = std::make_shared<std::atomic<bool>>(false);
+    };
     void walkEntry(const std::string& path, const std::string& name, std::int32_t type, bool fromFileList,
-        std::vector<std::string>& subFolders);
-    void testCandidate(const std::string& path, const std::string& name);
+        std::vector<std::string>& subFolders, HitTrips& trips);
+    void testCandidate(const std::string& path, const std::string& name, HitTrips& trips);
+    void sendHits(HitTrips& trips);
+    void distributeHits(const std::vector<std::string>& hits);
     bool andSearch(const std::string& path, const std::string& name);
     bool orSearch(const std::string& path, const std::string& name);
     bool contentTestsPass(const std::string& path);

@@ -844,8 +844,8 @@ void mfpPicViewControl_DISK::dropPendingHits()
 {
     mHitBatch.cancel();
     mPendingHits.clear();
+    mBatchHits.clear();
     mHitTelling.cancel();
-    ++mHitRound;
 }
 
 void mfpPicViewControl_DISK::tellPendingHits()
@@ -856,36 +856,41 @@ void mfpPicViewControl_DISK::tellPendingHits()
     QStringList hits = std::exchange(mPendingHits, {});
     if (hits.isEmpty() || mViewSplDir != kSearch)
         return;
+    mBatchHits = std::move(hits);
+    tellNextPart();
+}
+
+void mfpPicViewControl_DISK::tellNextPart()
+{
+    if (mViewSplDir != kSearch)
+        mBatchHits.clear();
+    if (mBatchHits.isEmpty())
+        return;
+    // Told a part at a time, the grid gets the first pictures of a large
+    // batch before the last are read. The next part is told once this one
+    // is in: telling it meanwhile took the processors from the grid's turns.
+    QStringList hits = mBatchHits.first(std::min(mBatchHits.size(), kSearchHitsPerStep));
+    mBatchHits.remove(0, hits.size());
     std::weak_ptr<bool> alive = mAlive;
     mHitTelling.tell(std::move(hits),
         [this, alive](QStringList hits, std::vector<std::optional<DateTimeRec>> told) {
-            if (const auto live = alive.lock(); live && *live)
-                addToldHits(hits, told);
+            if (const auto live = alive.lock(); !live || !*live)
+                return;
+            addToldHits(hits, told);
+            tellNextPart();
         });
 }
 
 void mfpPicViewControl_DISK::addToldHits(const QStringList& hits, const std::vector<std::optional<DateTimeRec>>& told)
 {
     // Hits that came meanwhile follow a batch's time later, so that a long
-    // search re-sorts the grid a few times, not at every hit.
+    // search re-sorts the grid a few times, not at every hit. A large batch
+    // goes in a part at a time, each in a turn of its own, so that painting
+    // and input run in between.
     if (!mPendingHits.isEmpty())
         armHitBatch();
     if (hits.isEmpty() || mViewSplDir != kSearch)
         return;
-    if (hits.size() > kSearchHitsPerStep) {
-        // A large batch goes in a part at a time, each in a turn of its own,
-        // so that painting and input run in between.
-        const QStringList rest = hits.mid(kSearchHitsPerStep);
-        const std::vector<std::optional<DateTimeRec>> restTold(told.begin() + kSearchHitsPerStep, told.end());
-        std::weak_ptr<bool> alive = mAlive;
-        MainThread::post([this, alive, round = mHitRound, rest, restTold] {
-            if (const auto live = alive.lock(); live && *live && round == mHitRound)
-                addToldHits(rest, restTold);
-        });
-        addToldHits(hits.first(kSearchHitsPerStep),
-            std::vector<std::optional<DateTimeRec>>(told.begin(), told.begin() + kSearchHitsPerStep));
-        return;
-    }
     mfpPicView* target = mGrids[kSearch];
     if (target->mGetNumOfItem() == 0) {
         setEnabled(mControls.sortPopUp, true);

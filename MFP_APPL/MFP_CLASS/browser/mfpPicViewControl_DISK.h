@@ -258,14 +258,15 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     QStringList mPendingHits;
     TimerHandle mHitBatch;
-    // Tells a batch of hits (kind and date) off the main thread, one batch
-    // at a time; the hits arriving meanwhile make the next batch.
+    // Tells a batch of hits (kind and date) off the main thread, a part of
+    // at most kSearchHitsPerStep at a time, each put into the grid before
+    // the next is told; the hits arriving meanwhile make the next batch.
     DiskListing mHitTelling;
-    // Counts the searches' resets: a part of a batch left for a later turn
-    // belongs to the round it was told in.
-    std::uint64_t mHitRound = 0;
+    // The parts of the batch not yet told.
+    QStringList mBatchHits;
     void armHitBatch();
     void tellPendingHits();
+    void tellNextPart();
     void addToldHits(const QStringList& hits, const std::vector<std::optional<DateTimeRec>>& told);
     void dropPendingHits();
 };

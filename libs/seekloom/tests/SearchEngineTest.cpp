@@ -200,6 +200,25 @@ TEST_F(SearchEngineTest, CancelAtTheFirstHitKeepsTheHitsSoFarAndEndsOnce)
     EXPECT_EQ(std::set<std::string>(run.hits.begin(), run.hits.end()).size(), run.hits.size());
 }
 
+// One worker walks one folder: the hits it found after the first are still
+// on their way to the main thread when that hit's callback cancels, and none
+// of them is reported.
+TEST_F(SearchEngineTest, CancelFromAHitsCallbackDropsTheHitsStillOnTheirWay)
+{
+    for (int i = 0; i < 200; ++i)
+        file(qPrintable(QStringLiteral("hit%1.jpg").arg(i)));
+    SEARCH_PREDICATE p = predicate();
+    p.nameKeyword = "hit";
+    SearchRun run;
+    run.cancelAtHit = 1;
+    installRun(&run);
+    p.callback = &recordResult;
+    SS_SearchStart(&p);
+    waitForEnd(clock, run);
+    EXPECT_EQ(run.ends, 1);
+    EXPECT_EQ(run.hits.size(), 1u);
+}
+
 TEST_F(SearchEngineTest, SecondStartOnlyCancelsAndTheFirstRecordGetsTheOneEnd)
 {
     for (int i = 0; i < 10; ++i)
