@@ -96,6 +96,12 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, const T& field)
     {
+        // On a little-endian host the field's bytes are already in stored
+        // order: one store instead of a shift for every byte.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + base + offset, &field, sizeof(T));
+            return;
+        }
         auto bits = bitsOf(field);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
             out[base + offset + i] = static_cast<char>(bits & 0xFF);
@@ -136,6 +142,10 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, T& field)
     {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&field, in.constData() + base + offset, sizeof(T));
+            return;
+        }
         UnsignedOf<T> bits = 0;
         for (std::size_t i = sizeof(T); i-- > 0;) {
             if constexpr (sizeof(T) > 1)
