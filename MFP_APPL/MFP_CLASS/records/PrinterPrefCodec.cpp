@@ -229,7 +229,10 @@ public:
     explicit Gaps(const PrinterPref& pref)
     {
         PrinterPrefFields::visitFields(*this, pref);
-        std::sort(covered.begin(), covered.end());
+        // The field lists go in offset order: sorting them, once a process
+        // though it is, took as long as encoding a record.
+        if (!std::is_sorted(covered.begin(), covered.end()))
+            std::sort(covered.begin(), covered.end());
         std::size_t end = 0;
         for (const Range& range : covered) {
             if (range.offset > end)
