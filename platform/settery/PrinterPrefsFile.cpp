@@ -134,15 +134,12 @@ bool isZeroWord(const std::uint8_t* data, std::size_t at, std::size_t size)
 }
 
 // The first word at or after `at` that is not all zero; `size` when none.
-// Empty stretches go four words at a step.
+// Empty stretches are compared with a zero block, many words at a step.
 std::size_t skipZeroWords(const std::uint8_t* data, std::size_t at, std::size_t size)
 {
-    for (; size - at >= 4 * kWordBytes; at += 4 * kWordBytes) {
-        std::uint64_t words[4];
-        std::memcpy(words, data + at, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) != 0)
-            break;
-    }
+    static constexpr std::uint8_t kZeros[256] {};
+    while (size - at >= sizeof kZeros && std::memcmp(data + at, kZeros, sizeof kZeros) == 0)
+        at += sizeof kZeros;
     for (; at < size; at += kWordBytes) {
         if (!isZeroWord(data, at, size))
             return at;
