@@ -64,6 +64,12 @@ constexpr std::size_t byteCount(const A& area)
     return sizeof(area);
 }
 
+// The stored order is little-endian: on such a host a record's bytes in
+// memory are its stored bytes but for the gaps and the object slots, so
+// encode() and decode() copy the record whole and their walks only handle
+// the slots. A field by field walk took most of the time of both.
+constexpr bool kNativeOrderIsStored = std::endian::native == std::endian::little;
+
 QString objectKey(std::size_t offset)
 {
     return QString::number(offset);
@@ -96,12 +102,8 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, const T& field)
     {
-        // On a little-endian host the field's bytes are already in stored
-        // order: one store instead of a shift for every byte.
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out + base + offset, &field, sizeof(T));
+        if constexpr (kNativeOrderIsStored)
             return;
-        }
         auto bits = bitsOf(field);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
             out[base + offset + i] = static_cast<char>(bits & 0xFF);
@@ -113,7 +115,8 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, const A& area)
     {
-        std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
+        if constexpr (!kNativeOrderIsStored)
+            std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
     }
 
     void slot(const char*, std::size_t offset, const ObjectSlot& field)
@@ -142,10 +145,8 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, T& field)
     {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&field, in.constData() + base + offset, sizeof(T));
+        if constexpr (kNativeOrderIsStored)
             return;
-        }
         UnsignedOf<T> bits = 0;
         for (std::size_t i = sizeof(T); i-- > 0;) {
             if constexpr (sizeof(T) > 1)
@@ -158,7 +159,8 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, A& area)
     {
-        std::memcpy(rawBytes(area), in.constData() + base + offset, byteCount(area));
+        if constexpr (!kNativeOrderIsStored)
+            std::memcpy(rawBytes(area), in.constData() + base + offset, byteCount(area));
     }
 
     void slot(const char* name, std::size_t offset, ObjectSlot& field)
@@ -304,6 +306,8 @@ Stored encode(const PrinterPref& pref)
 {
     Stored stored;
     stored.record = QByteArray(static_cast<qsizetype>(sizeof(PrinterPref)), Qt::Uninitialized);
+    if constexpr (kNativeOrderIsStored)
+        std::memcpy(stored.record.data(), &pref, sizeof(PrinterPref));
     Writer writer(stored.record, stored.objects);
     PrinterPrefFields::visitFields(writer, pref);
     gapsOf(pref).clear(stored.record.data());
@@ -318,6 +322,8 @@ std::unique_ptr<PrinterPref> decode(const QByteArray& record, const QVariantMap&
     }
     // Every field is read in and the gaps are zeroed, so the record is not cleared first.
     auto pref = std::make_unique_for_overwrite<PrinterPref>();
+    if constexpr (kNativeOrderIsStored)
+        std::memcpy(static_cast<void*>(pref.get()), record.constData(), sizeof(PrinterPref));
     Reader reader(record, objects);
     PrinterPrefFields::visitFields(reader, *pref);
     gapsOf(*pref).clear(pref.get());
