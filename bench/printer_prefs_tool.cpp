@@ -40,14 +40,17 @@ StoredPrinterRecord storedRecord(PrinterPref* pref, int index)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<StoredPrinterRecord> records;
     const auto pref = std::make_unique<PrinterPref>();
-    for (int i = 0; i < kPrinters; ++i)
-        records.append(storedRecord(pref.get(), i));
     PreferenceManager& manager = PreferenceManager::sharedManager();
-    if (!manager.writePrinterPrefs(records)) {
-        std::fprintf(stderr, "tessaro-printer-prefs: the records were not written\n");
-        return 1;
+    {
+        // As the core's write: the encoded list lives only while it is stored.
+        QList<StoredPrinterRecord> records;
+        for (int i = 0; i < kPrinters; ++i)
+            records.append(storedRecord(pref.get(), i));
+        if (!manager.writePrinterPrefs(records)) {
+            std::fprintf(stderr, "tessaro-printer-prefs: the records were not written\n");
+            return 1;
+        }
     }
     QList<StoredPrinterRecord> back;
     const bool intact = manager.readPrinterPrefs(&back, [](const StoredPrinterRecord& record, QString* reason) {

@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// Version 1 kept the record's bytes as they are; version 2 compresses them.
+// Version 1 kept the record's bytes as they are, version 2 deflated them,
+// version 3 keeps only their non-zero stretches.
 constexpr qint64 kPlainFormatVersion = 1;
-constexpr qint64 kFormatVersion = 2;
+constexpr qint64 kDeflatedFormatVersion = 2;
+constexpr qint64 kFormatVersion = 3;
 constexpr qint64 kSlotBytes = 8;
 constexpr int kMaxNameBytes = 255;
 // What one record and all records of a file may unpack to: a compressed
@@ -38,8 +42,8 @@ QString checkRoot(const QVariant& value)
         return QStringLiteral("top value is not a dictionary");
     const QVariantMap root = value.toMap();
     const QVariant version = root.value(kFormatVersionKey);
-    if (version.typeId() != QMetaType::LongLong
-        || (version.toLongLong() != kFormatVersion && version.toLongLong() != kPlainFormatVersion))
+    if (version.typeId() != QMetaType::LongLong || version.toLongLong() < kPlainFormatVersion
+        || version.toLongLong() > kFormatVersion)
         return QStringLiteral("missing or unknown FormatVersion");
     if (root.value(kPrintersKey).typeId() != QMetaType::QVariantList)
         return QStringLiteral("\"Printers\" is not an array");
@@ -76,50 +80,12 @@ QString checkRecord(const StoredPrinterRecord& record)
 }
 
 // A zlib stream around the raw deflate data: a 2-byte header, then after the
-// data the Adler-32 of the unpacked bytes, big-endian.
+// data the Adler-32 of the unpacked bytes, big-endian. Both packed forms end
+// with a 4-byte checksum.
 constexpr qsizetype kHeaderBytes = 2;
 constexpr qsizetype kChecksumBytes = 4;
-// The header compress() writes at the fastest level with a 32 KiB window.
-constexpr std::uint8_t kHeaderMethod = 0x78;
-constexpr std::uint8_t kHeaderFlagsFastest = 0x01;
+// The largest window a zlib stream may have.
 constexpr int kWindowBits = 15;
-
-// Adler-32 as a zlib stream ends with it. zlib's own takes every byte in
-// turn, and it cost a third of packing and unpacking a record; a record is
-// mostly empty buffers, and a zero byte only adds the first sum to the
-// second, so zeros go eight at a step.
-std::uint32_t recordChecksum(const std::uint8_t* bytes, std::size_t size)
-{
-    constexpr std::uint64_t kBase = 65521;
-    // 64-bit sums cannot overflow within a block this long.
-    constexpr std::size_t kBlock = std::size_t(1) << 20;
-    std::uint64_t a = 1;
-    std::uint64_t b = 0;
-    while (size > 0) {
-        const std::size_t block = std::min(size, kBlock);
-        size -= block;
-        const std::uint8_t* const end = bytes + block;
-        for (; end - bytes >= 8; bytes += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes, sizeof word);
-            if (word == 0) {
-                b += 8 * a;
-                continue;
-            }
-            for (int i = 0; i < 8; ++i) {
-                a += bytes[i];
-                b += a;
-            }
-        }
-        for (; bytes < end; ++bytes) {
-            a += *bytes;
-            b += a;
-        }
-        a %= kBase;
-        b %= kBase;
-    }
-    return std::uint32_t(b << 16 | a);
-}
 
 void putBigEndian(std::uint8_t* to, std::uint32_t value)
 {
@@ -135,74 +101,141 @@ std::uint32_t bigEndianAt(const QByteArray& bytes, qsizetype at)
     return value;
 }
 
-// Packs records in the form qCompress gives (the length as 4 bytes
-// big-endian, then a zlib stream), keeping one compressor and one output
-// buffer for all records of a file. A record is mostly empty buffers: zlib's
-// fastest level with a small hash table packs the eight records of a file
-// to about 35 KB in a quarter of the time level 9 took (which packed them
-// to 9 KB); any level inflates the same way, so files written at level 9
-// read as before. zlib writes the raw data; the header and the checksum are
-// added here.
+// The record form of version 3. A printer's record holds a few dozen
+// non-zero bytes among its 596,616 (mostly empty path buffers), and deflate
+// had to walk every byte of it: only the stretches of words that are not
+// all zero are kept, each with its place, and nothing else is packed.
+//   "TZR1"                 the form's mark (a record of version 2 begins
+//                          with its length, whose first byte is 0)
+//   length                 the record's size
+//   offset, size, bytes    each stretch, ascending, none overlapping
+//   CRC-32                 of all bytes before it
+// Numbers are 4 bytes big-endian; what no stretch covers is zero.
+constexpr char kRunsMark[] = {'T', 'Z', 'R', '1'};
+constexpr qsizetype kMarkBytes = sizeof kRunsMark;
+constexpr qsizetype kRunHeaderBytes = 8;
+constexpr std::size_t kWordBytes = 8;
+
+std::uint32_t runsChecksum(const char* bytes, qsizetype size)
+{
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
+}
+
+// Whether the word at `at` (or the bytes left, at the end) is all zero.
+bool isZeroWord(const std::uint8_t* data, std::size_t at, std::size_t size)
+{
+    if (size - at >= kWordBytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, kWordBytes);
+        return word == 0;
+    }
+    return std::all_of(data + at, data + size, [](std::uint8_t byte) { return byte == 0; });
+}
+
+// The first word at or after `at` that is not all zero; `size` when none.
+// Empty stretches are compared with a zero block, many words at a step.
+std::size_t skipZeroWords(const std::uint8_t* data, std::size_t at, std::size_t size)
+{
+    static constexpr std::uint8_t kZeros[256] {};
+    while (size - at >= sizeof kZeros && std::memcmp(data + at, kZeros, sizeof kZeros) == 0)
+        at += sizeof kZeros;
+    for (; at < size; at += kWordBytes) {
+        if (!isZeroWord(data, at, size))
+            return at;
+    }
+    return size;
+}
+
+std::size_t skipNonZeroWords(const std::uint8_t* data, std::size_t at, std::size_t size)
+{
+    for (; at < size; at += kWordBytes) {
+        if (isZeroWord(data, at, size))
+            return at;
+    }
+    return size;
+}
+
+// Packs records in the form above, keeping the list of stretches for all
+// records of a file. The record's size is checked (at most 4 MiB) before.
 class RecordPacker {
 public:
-    RecordPacker()
-    {
-        ready = deflateInit2(&stream, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~RecordPacker()
-    {
-        if (ready)
-            deflateEnd(&stream);
-    }
-    RecordPacker(const RecordPacker&) = delete;
-    RecordPacker& operator=(const RecordPacker&) = delete;
-
-    // Empty when zlib fails.
     QByteArray pack(const QByteArray& bytes)
     {
-        if (!ready || (used && deflateReset(&stream) != Z_OK))
-            return {};
-        used = true;
-        const auto length = static_cast<uLong>(bytes.size());
-        const auto bound = static_cast<std::size_t>(deflateBound(&stream, length)) + kLengthBytes + kHeaderBytes
-            + kChecksumBytes;
-        if (scratchSize < bound) {
-            // Written before it is read: not cleared.
-            scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-            scratchSize = bound;
-        }
-        constexpr qsizetype kDataAt = kLengthBytes + kHeaderBytes;
         const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = static_cast<uInt>(length);
-        stream.next_out = scratch.get() + kDataAt;
-        stream.avail_out = static_cast<uInt>(scratchSize - kDataAt - kChecksumBytes);
-        // The bound holds the whole stream, so one call finishes it.
-        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
-            return {};
-        putBigEndian(scratch.get(), static_cast<std::uint32_t>(length));
-        scratch[kLengthBytes] = kHeaderMethod;
-        scratch[kLengthBytes + 1] = kHeaderFlagsFastest;
-        putBigEndian(scratch.get() + kDataAt + stream.total_out, recordChecksum(data, length));
-        return QByteArray(reinterpret_cast<const char*>(scratch.get()),
-                          static_cast<qsizetype>(kDataAt + stream.total_out + kChecksumBytes));
+        const auto size = static_cast<std::size_t>(bytes.size());
+        runs.clear();
+        qsizetype packedSize = kMarkBytes + kLengthBytes + kChecksumBytes;
+        for (std::size_t at = skipZeroWords(data, 0, size); at < size;) {
+            const std::size_t end = skipNonZeroWords(data, at, size);
+            runs.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)});
+            packedSize += kRunHeaderBytes + static_cast<qsizetype>(end - at);
+            at = end < size ? skipZeroWords(data, end, size) : size;
+        }
+        QByteArray packed(packedSize, Qt::Uninitialized);
+        auto* out = reinterpret_cast<std::uint8_t*>(packed.data());
+        std::memcpy(out, kRunsMark, kMarkBytes);
+        putBigEndian(out + kMarkBytes, static_cast<std::uint32_t>(size));
+        out += kMarkBytes + kLengthBytes;
+        for (const Run& run : runs) {
+            putBigEndian(out, run.offset);
+            putBigEndian(out + 4, run.size);
+            std::memcpy(out + kRunHeaderBytes, data + run.offset, run.size);
+            out += kRunHeaderBytes + run.size;
+        }
+        putBigEndian(out, runsChecksum(packed.constData(), packedSize - kChecksumBytes));
+        return packed;
     }
 
 private:
-    static constexpr int kLevel = 1;
-    // The hash table's size: zlib clears and slides it as it goes, and a
-    // larger one finds nothing more in these records.
-    static constexpr int kMemLevel = 1;
-    z_stream stream {};
-    bool ready = false;
-    bool used = false;
-    std::unique_ptr<std::uint8_t[]> scratch;
-    std::size_t scratchSize = 0;
+    struct Run {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::vector<Run> runs;
 };
 
-// Unpacks what RecordPacker or qCompress at any level wrote, straight into
-// a buffer of the length in front, with one decompressor for all records of
-// a file.
+// The record's bytes of a version-3 entry, counted against `budget`; empty
+// when the entry is not in the form RecordPacker writes or its checksum
+// differs.
+QByteArray unpackRuns(const QByteArray& packed, qint64* budget, QString* reason)
+{
+    const qsizetype body = packed.size() - kChecksumBytes;
+    if (body < kMarkBytes + kLengthBytes || std::memcmp(packed.constData(), kRunsMark, kMarkBytes) != 0) {
+        *reason = QStringLiteral("packed record has no mark");
+        return {};
+    }
+    if (bigEndianAt(packed, body) != runsChecksum(packed.constData(), body)) {
+        *reason = QStringLiteral("packed record is damaged");
+        return {};
+    }
+    const qint64 length = bigEndianAt(packed, kMarkBytes);
+    if (length == 0 || length > kMaxRecordBytes || length > *budget) {
+        *reason = QStringLiteral("packed record would unpack to %1 bytes").arg(length);
+        return {};
+    }
+    QByteArray bytes(length, '\0');
+    char* const out = bytes.data();
+    qint64 end = 0;
+    for (qsizetype at = kMarkBytes + kLengthBytes; at < body;) {
+        const qint64 offset = body - at >= kRunHeaderBytes ? bigEndianAt(packed, at) : -1;
+        const qint64 size = offset >= 0 ? bigEndianAt(packed, at + 4) : 0;
+        at += kRunHeaderBytes;
+        if (offset < end || size > length - offset || size > body - at) {
+            *reason = QStringLiteral("packed record's stretches overlap or lie outside it");
+            return {};
+        }
+        std::memcpy(out + offset, packed.constData() + at, static_cast<std::size_t>(size));
+        at += size;
+        end = offset + size;
+    }
+    *budget -= length;
+    return bytes;
+}
+
+// Unpacks the records of version 2 (the length as 4 bytes big-endian, then
+// a zlib stream, as qCompress at any level writes it) straight into a buffer
+// of that length, with one decompressor for all records of a file.
 class RecordUnpacker {
 public:
     RecordUnpacker() { ready = inflateInit2(&stream, -kWindowBits) == Z_OK; }
@@ -260,8 +293,8 @@ private:
             return false;
         const std::uint32_t stored = bigEndianAt(packed, packed.size() - kChecksumBytes);
         return stored
-            == recordChecksum(reinterpret_cast<const std::uint8_t*>(bytes->constData()),
-                              static_cast<std::size_t>(bytes->size()));
+            == adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes->constData()),
+                       static_cast<uInt>(bytes->size()));
     }
 
     z_stream stream {};
@@ -270,7 +303,7 @@ private:
 };
 
 // An entry of the file as a record; false when its fields have the wrong types.
-bool recordFromEntry(const QVariant& entry, qint64 version, RecordUnpacker& unpacker, qint64* budget,
+bool recordFromEntry(const QVariant& entry, qint64 version, RecordUnpacker* unpacker, qint64* budget,
                      StoredPrinterRecord* record, QString* reason)
 {
     if (entry.typeId() != QMetaType::QVariantMap) {
@@ -290,7 +323,10 @@ bool recordFromEntry(const QVariant& entry, qint64 version, RecordUnpacker& unpa
     record->printerName = name.toString();
     record->macAddress = mac.toString();
     record->record = bytes.toByteArray();
-    if (version == kFormatVersion && (record->record = unpacker.unpack(record->record, budget, reason)).isEmpty())
+    if (version == kDeflatedFormatVersion
+        && (record->record = unpacker->unpack(record->record, budget, reason)).isEmpty())
+        return false;
+    if (version == kFormatVersion && (record->record = unpackRuns(record->record, budget, reason)).isEmpty())
         return false;
     const QVariantMap slotValues = objects.toMap();
     for (auto it = slotValues.cbegin(); it != slotValues.cend(); ++it) {
@@ -323,11 +359,14 @@ bool PrinterPrefsFile::read(QList<StoredPrinterRecord>* records, const PrinterRe
     const qint64 version = value.toMap().value(kFormatVersionKey).toLongLong();
     const QVariantList entries = value.toMap().value(kPrintersKey).toList();
     qint64 budget = kMaxUnpackedBytes;
-    RecordUnpacker unpacker;
+    // Only files of version 2 need zlib's decompressor.
+    std::optional<RecordUnpacker> unpacker;
+    if (version == kDeflatedFormatVersion)
+        unpacker.emplace();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         StoredPrinterRecord record;
         QString reason;
-        if (recordFromEntry(entries[i], version, unpacker, &budget, &record, &reason)
+        if (recordFromEntry(entries[i], version, unpacker ? &*unpacker : nullptr, &budget, &record, &reason)
             && (reason = checkRecord(record)).isEmpty()
             && (!validate || validate(record, &reason))) {
             records->append(std::move(record));
@@ -354,18 +393,12 @@ bool PrinterPrefsFile::write(const QList<StoredPrinterRecord>& records)
             qCWarning(lcSettery).noquote() << "printer records not stored:" << record.printerName << reason;
             return false;
         }
-        const QByteArray packed = packer.pack(record.record);
-        if (packed.isEmpty()) {
-            qCWarning(lcSettery).noquote() << "printer records not stored:" << record.printerName
-                                           << "record could not be compressed";
-            return false;
-        }
         QVariantMap slotValues;
         for (auto it = record.objects.cbegin(); it != record.objects.cend(); ++it)
             slotValues.insert(QString::number(it.key()), it.value());
         entries.append(QVariantMap{{kPrinterNameKey, record.printerName},
                                    {kMACAddressKey, record.macAddress},
-                                   {kRecordKey, packed},
+                                   {kRecordKey, packer.pack(record.record)},
                                    {kObjectsKey, slotValues}});
     }
     const QVariantMap root{{kFormatVersionKey, kFormatVersion}, {kPrintersKey, entries}};

@@ -1,19 +1,22 @@
 #pragma once
 
 // PrinterPrefs.plist: the per-printer records, stored as
-//   "FormatVersion"  2
+//   "FormatVersion"  3
 //   "Printers"       [ { "PrinterName": string, "MACAddress": string (empty
 //                        for USB devices), "Record": data (the record's
-//                        bytes, object slots written as 0, compressed: their
-//                        count as 4 bytes big-endian, then a zlib stream),
+//                        bytes, object slots written as 0, packed: only its
+//                        stretches of non-zero words, each with its
+//                        place, and a CRC-32),
 //                        "Objects": { "<slot offset>": value } } ]
-// Files of version 1, whose "Record" holds the bytes uncompressed, are read
-// too. A record is mostly empty path buffers: compressed, the file holds
-// hundreds of printers before it reaches the property-list limit, where
-// uncompressed it held about 20. A list whose file would exceed that limit
-// is not written at all (logged); the old file stays. A compressed record
-// unpacks to at most 4 MiB, all of a file's records to at most 128 MiB;
-// beyond that, or when it does not unpack, the record is dropped.
+// Files of version 1, whose "Record" holds the bytes as they are, and of
+// version 2, whose "Record" holds their count as 4 bytes big-endian and then
+// a zlib stream, are read too. A record is mostly empty path buffers:
+// packed, the file holds hundreds of printers before it reaches the
+// property-list limit, where unpacked it held about 20. A list whose file
+// would exceed that limit is not written at all (logged); the old file
+// stays. A packed record unpacks to at most 4 MiB, all of a file's records
+// to at most 128 MiB; beyond that, or when it does not unpack, the record is
+// dropped.
 // The layer does not know the record's layout. On load it checks what it can
 // (names at most 255 bytes, a non-empty record, every slot offset a whole
 // 8-byte slot inside it) and then asks the caller's validator; a record that

@@ -64,6 +64,12 @@ constexpr std::size_t byteCount(const A& area)
     return sizeof(area);
 }
 
+// The stored order is little-endian: on such a host a record's bytes in
+// memory are its stored bytes but for the gaps and the object slots, so
+// encode() and decode() copy the record whole and their walks only handle
+// the slots. A field by field walk took most of the time of both.
+constexpr bool kNativeOrderIsStored = std::endian::native == std::endian::little;
+
 QString objectKey(std::size_t offset)
 {
     return QString::number(offset);
@@ -96,6 +102,8 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, const T& field)
     {
+        if constexpr (kNativeOrderIsStored)
+            return;
         auto bits = bitsOf(field);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
             out[base + offset + i] = static_cast<char>(bits & 0xFF);
@@ -107,7 +115,8 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, const A& area)
     {
-        std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
+        if constexpr (!kNativeOrderIsStored)
+            std::memcpy(out + base + offset, rawBytes(area), byteCount(area));
     }
 
     void slot(const char*, std::size_t offset, const ObjectSlot& field)
@@ -136,6 +145,8 @@ public:
     template <typename T>
     void value(const char*, std::size_t offset, T& field)
     {
+        if constexpr (kNativeOrderIsStored)
+            return;
         UnsignedOf<T> bits = 0;
         for (std::size_t i = sizeof(T); i-- > 0;) {
             if constexpr (sizeof(T) > 1)
@@ -148,7 +159,8 @@ public:
     template <typename A>
     void bytes(const char*, std::size_t offset, A& area)
     {
-        std::memcpy(rawBytes(area), in.constData() + base + offset, byteCount(area));
+        if constexpr (!kNativeOrderIsStored)
+            std::memcpy(rawBytes(area), in.constData() + base + offset, byteCount(area));
     }
 
     void slot(const char* name, std::size_t offset, ObjectSlot& field)
@@ -219,7 +231,10 @@ public:
     explicit Gaps(const PrinterPref& pref)
     {
         PrinterPrefFields::visitFields(*this, pref);
-        std::sort(covered.begin(), covered.end());
+        // The field lists go in offset order: sorting them, once a process
+        // though it is, took as long as encoding a record.
+        if (!std::is_sorted(covered.begin(), covered.end()))
+            std::sort(covered.begin(), covered.end());
         std::size_t end = 0;
         for (const Range& range : covered) {
             if (range.offset > end)
@@ -291,6 +306,8 @@ Stored encode(const PrinterPref& pref)
 {
     Stored stored;
     stored.record = QByteArray(static_cast<qsizetype>(sizeof(PrinterPref)), Qt::Uninitialized);
+    if constexpr (kNativeOrderIsStored)
+        std::memcpy(stored.record.data(), &pref, sizeof(PrinterPref));
     Writer writer(stored.record, stored.objects);
     PrinterPrefFields::visitFields(writer, pref);
     gapsOf(pref).clear(stored.record.data());
@@ -305,6 +322,8 @@ std::unique_ptr<PrinterPref> decode(const QByteArray& record, const QVariantMap&
     }
     // Every field is read in and the gaps are zeroed, so the record is not cleared first.
     auto pref = std::make_unique_for_overwrite<PrinterPref>();
+    if constexpr (kNativeOrderIsStored)
+        std::memcpy(static_cast<void*>(pref.get()), record.constData(), sizeof(PrinterPref));
     Reader reader(record, objects);
     PrinterPrefFields::visitFields(reader, *pref);
     gapsOf(*pref).clear(pref.get());

@@ -59,16 +59,18 @@ public:
         if (!ok && firstError.isEmpty())
             firstError = pathText() + QLatin1String(field) + QStringLiteral(": ") + why;
     }
+    // A record passes tens of thousands of these: the test stays inline, the
+    // text of a failure is made apart.
     void range(std::int64_t value, std::int64_t low, std::int64_t high, const char* field)
     {
-        if (value < low || value > high)
-            require(false, field, QStringLiteral("%1 outside %2..%3").arg(value).arg(low).arg(high));
+        if (value < low || value > high) [[unlikely]]
+            outsideRange(value, low, high, field);
     }
     // Counts: -1 never asked, 0 or less no choice; never more than the list holds.
     void count(std::int64_t value, std::int64_t capacity, const char* field)
     {
-        if (value > capacity)
-            require(false, field, QStringLiteral("count %1 above %2").arg(value).arg(capacity));
+        if (value > capacity) [[unlikely]]
+            aboveCapacity(value, capacity, field);
     }
     void flag(std::uint8_t value, const char* field) { range(value, 0, 1, field); }
     void option(std::uint8_t value, const char* field) { range(value, 0, kOptionByteMask, field); }
@@ -91,6 +93,15 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void outsideRange(std::int64_t value, std::int64_t low, std::int64_t high, const char* field)
+    {
+        require(false, field, QStringLiteral("%1 outside %2..%3").arg(value).arg(low).arg(high));
+    }
+    [[gnu::noinline]] void aboveCapacity(std::int64_t value, std::int64_t capacity, const char* field)
+    {
+        require(false, field, QStringLiteral("count %1 above %2").arg(value).arg(capacity));
+    }
+
     struct Frame {
         const char* name;
         int first;

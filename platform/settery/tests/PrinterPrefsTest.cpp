@@ -80,7 +80,7 @@ TEST_F(PrinterPrefsTest, RecordsComeBackByteForByteWithTheirObjects)
 struct DroppedRecordCase {
     const char* name;
     QVariant entry;
-    qint64 version = 1;   // 2: records are stored compressed
+    qint64 version = 1;   // 2: records are stored compressed, 3: packed
 };
 
 // A compressed record: its length as 4 bytes big-endian, then the stream.
@@ -92,11 +92,66 @@ QByteArray packed(quint32 length, const QByteArray& stream)
     return bytes + stream;
 }
 
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+struct Stretch {
+    quint32 offset;
+    QByteArray bytes;
+};
+
+// A record in the packed form of version 3: "TZR1", its length, each
+// stretch as offset, size and bytes, then the CRC-32 of all before it.
+QByteArray packedForm(quint32 length, const QList<Stretch>& stretches)
+{
+    QByteArray bytes = "TZR1" + bigEndian(length);
+    for (const Stretch& stretch : stretches)
+        bytes += bigEndian(stretch.offset) + bigEndian(quint32(stretch.bytes.size())) + stretch.bytes;
+    return bytes + bigEndian(crc32Of(bytes));
+}
+
+// The stretches of 8-byte words that are not all zero.
+QByteArray packedForm(const QByteArray& record)
+{
+    QList<Stretch> stretches;
+    for (qsizetype at = 0; at < record.size(); at += 8) {
+        const QByteArray word = record.mid(at, 8);
+        if (word.count('\0') == word.size())
+            continue;
+        if (!stretches.isEmpty() && stretches.back().offset + stretches.back().bytes.size() == quint32(at))
+            stretches.back().bytes += word;
+        else
+            stretches.append({quint32(at), word});
+    }
+    return packedForm(quint32(record.size()), stretches);
+}
+
+QByteArray storedForm(const QByteArray& record, qint64 version)
+{
+    return version == 1 ? record : version == 2 ? qCompress(record) : packedForm(record);
+}
+
 class DroppedRecord : public PrinterPrefsTest, public ::testing::WithParamInterface<DroppedRecordCase> {};
 
 TEST_P(DroppedRecord, IsLeftOutWholeAndTheOthersLoad)
 {
-    const QVariantMap good = entry(QStringLiteral("Good"), GetParam().version == 1 ? record("S800") : qCompress(record("S800")));
+    const QVariantMap good = entry(QStringLiteral("Good"), storedForm(record("S800"), GetParam().version));
     writeStored({good, GetParam().entry, good}, GetParam().version);
     QList<StoredPrinterRecord> read;
     ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, signatureS800));
@@ -130,7 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
                           }()), 2},
         DroppedRecordCase{"compressedStreamWithBytesAfterIt",
                           entry(QStringLiteral("Bad"), qCompress(record("S800")) + "x"), 2},
-        DroppedRecordCase{"compressedRecordOnlyALength", entry(QStringLiteral("Bad"), packed(64, QByteArray())), 2}),
+        DroppedRecordCase{"compressedRecordOnlyALength", entry(QStringLiteral("Bad"), packed(64, QByteArray())), 2},
+        DroppedRecordCase{"packedWithoutItsMark", entry(QStringLiteral("Bad"), qCompress(record("S800"))), 3},
+        DroppedRecordCase{"packedChecksumWrong",
+                          entry(QStringLiteral("Bad"), [] {
+                              QByteArray bytes = packedForm(record("S800"));
+                              bytes[40] = char(bytes[40] ^ 1);   // a byte of the fill
+                              return bytes;
+                          }()), 3},
+        DroppedRecordCase{"packedCutShort", entry(QStringLiteral("Bad"), packedForm(record("S800")).left(3)), 3},
+        DroppedRecordCase{"packedBeyondWhatARecordMayBe",
+                          entry(QStringLiteral("Bad"), packedForm(0x7FFFFFFF, {{0, record("S800")}})), 3},
+        DroppedRecordCase{"packedStretchBeyondTheRecord",
+                          entry(QStringLiteral("Bad"), packedForm(64, {{0, record("S800").left(32)}, {60, "abcde"}})), 3},
+        DroppedRecordCase{"packedStretchesOverlap",
+                          entry(QStringLiteral("Bad"), packedForm(64, {{0, record("S800")}, {20, "abcd"}})), 3},
+        DroppedRecordCase{"packedStretchLongerThanWhatFollows",
+                          entry(QStringLiteral("Bad"), [] {
+                              QByteArray bytes = "TZR1" + bigEndian(64) + bigEndian(0) + bigEndian(64) + record("S800").left(40);
+                              return bytes + bigEndian(crc32Of(bytes));
+                          }()), 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Records of the core's real size (596,608 bytes, mostly empty path
@@ -164,50 +238,78 @@ TEST_F(PrinterPrefsTest, TwentyFivePrintersOfFullSizeLoadAgain)
     EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".bad")));
 }
 
-// Each record is stored on its own: its length as 4 bytes big-endian, then a
-// zlib stream that unpacks to exactly its bytes, whatever the records before
-// it in the same file held.
-TEST_F(PrinterPrefsTest, EachStoredRecordIsItsLengthThenAStreamOfItsOwn)
+// What the packed form must carry over: zeros at either end, a record with
+// no zero word, a length that is no multiple of eight. Each row is read back
+// from the file, and its stored form holds no more than its non-zero words.
+struct PackedRecordCase {
+    const char* name;
+    QByteArray record;
+    qsizetype storedBytes;   // mark, length and checksum are 12
+};
+
+QByteArray noise(qsizetype size)
 {
-    QList<StoredPrinterRecord> printers = fullSizePrinters(3);
-    printers.insert(1, {QStringLiteral("Small"), QString(), record("S800", 's'), {}});
-    // Few zeros and a length that is no multiple of eight.
-    QByteArray noise = record("S800");
-    noise.resize(100003);
+    QByteArray bytes(size, Qt::Uninitialized);
     quint32 state = 777;
-    for (qsizetype at = 16; at < noise.size(); ++at)
-        noise[at] = char((state = state * 1664525u + 1013904223u) >> 24);
-    printers.append({QStringLiteral("Noise"), QString(), noise, {}});
-    ASSERT_TRUE(PreferenceManager().writePrinterPrefs(printers));
+    for (char& byte : bytes)
+        byte = char((state = state * 1664525u + 1013904223u) >> 24);
+    return bytes;
+}
+
+QByteArray withBytes(qsizetype size, const QList<QPair<qsizetype, char>>& bytes)
+{
+    QByteArray record(size, '\0');
+    for (const auto& [at, value] : bytes)
+        record[at] = value;
+    return record;
+}
+
+class PackedRecord : public PrinterPrefsTest, public ::testing::WithParamInterface<PackedRecordCase> {};
+
+TEST_P(PackedRecord, ComesBackWhole)
+{
+    const StoredPrinterRecord printer{QStringLiteral("Packed"), QString(), GetParam().record, {}};
+    ASSERT_TRUE(PreferenceManager().writePrinterPrefs({printer, printer}));
+    QList<StoredPrinterRecord> read;
+    ASSERT_TRUE(PreferenceManager().readPrinterPrefs(&read, {}));
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read[0].record == GetParam().record);
+    EXPECT_TRUE(read[1].record == GetParam().record);
 
     QString error;
     const std::optional<QVariant> stored = PropertyList::readFile(file(), &error);
     ASSERT_TRUE(stored) << error.toStdString();
-    const QVariantList entries = stored->toMap().value(QStringLiteral("Printers")).toList();
-    ASSERT_EQ(entries.size(), printers.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QByteArray bytes = entries[i].toMap().value(QStringLiteral("Record")).toByteArray();
-        ASSERT_GT(bytes.size(), 4) << "printer " << i;
-        quint32 length = 0;
-        for (int at = 0; at < 4; ++at)
-            length = (length << 8) | quint8(bytes[at]);
-        EXPECT_EQ(length, quint32(printers[i].record.size())) << "printer " << i;
-        // qUncompress takes exactly this form: the length, then a zlib stream.
-        EXPECT_TRUE(qUncompress(bytes) == printers[i].record) << "printer " << i;
-    }
+    EXPECT_EQ(stored->toMap().value(QStringLiteral("FormatVersion")), QVariant(qint64(3)));
+    const QByteArray bytes =
+        stored->toMap().value(QStringLiteral("Printers")).toList().value(0).toMap().value(QStringLiteral("Record")).toByteArray();
+    EXPECT_TRUE(bytes.startsWith("TZR1"));
+    EXPECT_EQ(bytes.size(), GetParam().storedBytes);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Settery, PackedRecord,
+    ::testing::Values(
+        PackedRecordCase{"allZero", QByteArray(596616, '\0'), 12},
+        PackedRecordCase{"nonZeroAtTheVeryStartAndEnd", withBytes(596616, {{0, 'S'}, {596615, 'e'}}), 12 + 2 * (8 + 8)},
+        PackedRecordCase{"nonZeroInTheMiddle", withBytes(596616, {{470700, '/'}, {470708, 'x'}}), 12 + 8 + 16},
+        PackedRecordCase{"noise", noise(100000), 12 + 8 + 100000},
+        PackedRecordCase{"oddLengthEndingInAShortWord", withBytes(1003, {{3, 'a'}, {1002, 'z'}}), 12 + 8 + 8 + 8 + 3},
+        PackedRecordCase{"oddLengthNoise", noise(100003), 12 + 8 + 100003},
+        PackedRecordCase{"oneByte", QByteArray(1, 'x'), 12 + 8 + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Files written by earlier versions: records kept as they are (version 1),
-// and records packed one by one with qCompress at level 9 (version 2).
-struct EarlierFileCase {
+// and records packed one by one with qCompress at level 9 or in the same
+// form at the fastest level (version 2); and by this one (version 3).
+struct StoredFileCase {
     const char* name;
     qint64 version;
     QByteArray (*store)(const QByteArray& record);
 };
 
-class EarlierFile : public PrinterPrefsTest, public ::testing::WithParamInterface<EarlierFileCase> {};
+class StoredFile : public PrinterPrefsTest, public ::testing::WithParamInterface<StoredFileCase> {};
 
-TEST_P(EarlierFile, LoadsEveryRecord)
+TEST_P(StoredFile, LoadsEveryRecord)
 {
     const QList<StoredPrinterRecord> printers = fullSizePrinters(3);
     QVariantList entries;
@@ -222,9 +324,11 @@ TEST_P(EarlierFile, LoadsEveryRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settery, EarlierFile,
-    ::testing::Values(EarlierFileCase{"uncompressed", 1, [](const QByteArray& bytes) { return bytes; }},
-                      EarlierFileCase{"levelNine", 2, [](const QByteArray& bytes) { return qCompress(bytes, 9); }}),
+    Settery, StoredFile,
+    ::testing::Values(StoredFileCase{"uncompressed", 1, [](const QByteArray& bytes) { return bytes; }},
+                      StoredFileCase{"levelNine", 2, [](const QByteArray& bytes) { return qCompress(bytes, 9); }},
+                      StoredFileCase{"fastestLevel", 2, [](const QByteArray& bytes) { return qCompress(bytes, 1); }},
+                      StoredFileCase{"nonZeroStretches", 3, [](const QByteArray& bytes) { return packedForm(bytes); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterPrefsTest, AListTheReaderWouldRefuseIsNotWrittenAndTheOldFileStays)
