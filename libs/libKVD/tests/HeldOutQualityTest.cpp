@@ -4,6 +4,7 @@
 // its detected face, eyes and mouth for a person to look at.
 
 #include "KvdHeldOut.h"
+#include "SanitizedBuild.h"
 #include "TestPaths.h"
 #include "libKVD.h"
 
@@ -138,10 +139,15 @@ TEST(HeldOutFaces, KeptFacesAgainstTheLbpCascade)
         ASSERT_GE(count, 0) << name;
         heldout::judge(truth, boxesOf(result.get()), rows.every);
         heldout::judge(truth, heldout::keptFaces(result.get()), rows.kept);
-        heldout::judge(truth, cascadeFaces(cascade, picture), rows.cascade);
+        if (!kSanitizedBuild)
+            heldout::judge(truth, cascadeFaces(cascade, picture), rows.cascade);
     };
+    // The figures below are pinned by the plain build. Under the sanitizers
+    // the detector runs on the first ten scenes and the photos, for their
+    // memory and undefined-behaviour checks; the peer and the figures, which
+    // those checks do not reach, are left to the plain build.
     Rows scenes;
-    for (const heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50))
+    for (const heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, kSanitizedBuild ? 10 : 50))
         measure(scene.name, scene.picture, scene.faces, scenes);
     Rows photos;
     for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos())
@@ -152,6 +158,8 @@ TEST(HeldOutFaces, KeptFacesAgainstTheLbpCascade)
     RecordProperty("keptFalseFacesPerImage", std::to_string(scenes.kept.falsePositivesPerImage()));
     RecordProperty("cascadeRecall", std::to_string(scenes.cascade.recall()));
     RecordProperty("cascadeFalseFacesPerImage", std::to_string(scenes.cascade.falsePositivesPerImage()));
+    if (kSanitizedBuild)
+        return;
 
     // The figures of the committed channels and of the cascade they are
     // measured against; a change to either shows here.

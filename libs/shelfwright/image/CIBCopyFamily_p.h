@@ -107,7 +107,10 @@ void CIB_CopyTo(Src* src, Dst* dst)
                   && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
                   && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue) {
         if (sourceSpace == destinationSpace) {
-            dst->CreateToOverwrite(width, height);
+            if (src->GetImagePtr())
+        dst->CreateToOverwrite(width, height);
+    else
+        dst->Create(width, height);
             if (width <= 0 || height <= 0)
                 return;
             const std::size_t samples = static_cast<std::size_t>(width) * 3;
@@ -132,7 +135,10 @@ void CIB_CopyTo(Src* src, Dst* dst)
     if constexpr (Src::kScale == CIBSampleScale::Bits8 && Dst::kScale == CIBSampleScale::Fixed8_8
                   && Src::kChannels >= 3 && Dst::kChannels == 3) {
         if (sourceSpace == destinationSpace) {
-            dst->CreateToOverwrite(width, height);
+            if (src->GetImagePtr())
+        dst->CreateToOverwrite(width, height);
+    else
+        dst->Create(width, height);
             if (width <= 0 || height <= 0)
                 return;
             for (int y = 0; y < height; ++y) {
@@ -195,7 +201,13 @@ void CIB_CopyToSame(T* src, T* dst)
     }
     const int width = src->GetWidth();
     const int height = src->GetHeight();
-    dst->Create(width, height);
+    // Every byte of a fresh block is written below (padding that the rows do
+    // not cover is still filled when the block is made), so it is not
+    // cleared first: on a large picture that clear cost as much as the copy.
+    if (src->GetImagePtr())
+        dst->CreateToOverwrite(width, height);
+    else
+        dst->Create(width, height);
     if (src->GetStride() != dst->GetStride() && src->GetImagePtr() && dst->GetImagePtr() && width > 0
         && height > 0) {
         const auto rowLength = static_cast<std::size_t>(width) * T::kPixelBytes;

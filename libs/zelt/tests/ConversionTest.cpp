@@ -2,6 +2,7 @@
 // each against a plain transcription of its formulas where the whole input
 // range is small enough to walk.
 
+#include "SanitizedBuild.h"
 #include "ZeltManagerWrapper.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,7 @@ namespace {
 // sanitizers, whose memory and undefined-behaviour checks learn nothing from
 // the same arithmetic on millions more values, they take every 15th red
 // value (18 of 256, the first and the last among them).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kConversionSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kConversionSanitized = true;
-#else
-constexpr bool kConversionSanitized = false;
-#endif
-#else
-constexpr bool kConversionSanitized = false;
-#endif
-constexpr int kRedStep = kConversionSanitized ? 15 : 1;
+constexpr int kRedStep = kSanitizedBuild ? 15 : 1;
 
 constexpr int kSrgb = 0x1, kSycc = 0x2, kAdobe = 0x10, kWide = 0x20, kLabD50 = 0x400, kLabD65 = 0x800,
               kXyzD50 = 0x4000, kXyzD65 = 0x8000;

@@ -5,6 +5,7 @@
 
 #include "CIB3DRGB.h"
 #include "CIBImageYCC24.h"
+#include "SanitizedBuild.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
@@ -18,17 +19,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 using Positions = std::vector<std::uint64_t>;
 
@@ -418,7 +408,7 @@ TEST_P(ZeltExhaustive, EveryEightBitTripleMatchesTheTranscription)
     ASSERT_EQ(to8.made, 0);
     ASSERT_EQ(to16.made, 0);
     // Under the sanitizers every 15th red value (18 of 256) keeps the run short.
-    const int redStep = kSanitized ? 15 : 1;
+    const int redStep = kSanitizedBuild ? 15 : 1;
     constexpr int kRow = 65536;
     std::vector<std::uint8_t> packed(kRow * 3), padded(kRow * 4), expected8(kRow * 3), out8(kRow * 4);
     std::vector<std::uint16_t> expected16(kRow * 3), out16(kRow * 4);
@@ -482,7 +472,7 @@ TEST_F(ZeltInterpolation, SixteenBitSourcesMatchTheTranscription)
                 source.insert(source.end(), px, px + 3);
             }
     std::mt19937 random(7);
-    const int samples = kSanitized ? 200000 : 10000000;
+    const int samples = kSanitizedBuild ? 200000 : 10000000;
     for (int i = 0; i < samples * 3; ++i)
         source.push_back(std::uint16_t(random()));
     const std::size_t count = source.size() / 3;

@@ -4,6 +4,7 @@
 // driver refuses, and memory failures at every allocation.
 
 #include "NoiseReference.h"
+#include "SanitizedBuild.h"
 #include "ZeltManagerWrapper.h"
 #include "ZeltTestHooks_p.h"
 
@@ -16,17 +17,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kNoiseSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kNoiseSanitized = true;
-#else
-constexpr bool kNoiseSanitized = false;
-#endif
-#else
-constexpr bool kNoiseSanitized = false;
-#endif
 
 // Smooth colours with seeded noise, so that neighbours are both accepted and
 // refused; a dark band and a skin-coloured band give every block class.
@@ -371,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ZeltDriverRefusals,
 // would take minutes).
 TEST_F(ZeltNoiseJob, HundredMegapixelsAreFilteredWhole)
 {
-    if (kNoiseSanitized)
+    if (kSanitizedBuild)
         GTEST_SKIP() << "size run skipped under the sanitizers";
     const std::uint32_t width = 12000, height = 8334;
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);

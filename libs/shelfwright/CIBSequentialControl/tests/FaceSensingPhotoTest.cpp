@@ -12,6 +12,7 @@
 #include "CIBParamPrv.h"
 #include "CIBSequentialControl.h"
 #include "KvdHeldOut.h"
+#include "SanitizedBuild.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -206,8 +207,10 @@ TEST(FaceSensingPhotos, HeldOutScenesQualityOfKeptFaces)
     std::vector<heldout::Picture> backgrounds;
     for (const std::string& file : heldout::backgroundFiles())
         backgrounds.push_back(decode(QString::fromStdString(file)));
+    // The figures are pinned by the plain build; under the sanitizers the
+    // sensing runs on the first ten scenes and the photos, for their checks.
     heldout::Tally scenes;
-    for (heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, 50))
+    for (heldout::Scene& scene : heldout::makeScenes(lfw, backgrounds, kSanitizedBuild ? 10 : 50))
         heldout::judge(scene.faces, boxesOf(keptFaces(scene.picture)), scenes);
     heldout::Tally photos;
     for (const heldout::LabelledPhoto& photo : heldout::labelledPhotos()) {
@@ -220,6 +223,8 @@ TEST(FaceSensingPhotos, HeldOutScenesQualityOfKeptFaces)
         photos.falsePositives);
     RecordProperty("keptRecall", std::to_string(scenes.recall()));
     RecordProperty("keptFalseFacesPerImage", std::to_string(scenes.falsePositivesPerImage()));
+    if (kSanitizedBuild)
+        return;
     EXPECT_GE(scenes.recall(), ENGINE_MIN_KEPT_RECALL);
     EXPECT_LE(scenes.falsePositivesPerImage(), ENGINE_MAX_KEPT_FALSE_FACES);
     EXPECT_GE(photos.hits, ENGINE_MIN_ASTRONAUT_HITS);
