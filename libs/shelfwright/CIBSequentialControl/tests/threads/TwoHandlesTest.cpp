@@ -70,7 +70,10 @@ TEST(EngineThreads, TwoHandlesOnTwoThreadsDetectAsOneDoes)
     const std::vector<int> expectedB = sensedFaces(coffee);
     ASSERT_FALSE(expectedA.empty());
 
-    constexpr int kRounds = 3;
+    // Both threads run at once from their first round on; a second round also
+    // meets whatever the first left behind. More rounds repeated the same
+    // accesses (each round is about 9 s under ThreadSanitizer).
+    constexpr int kRounds = 2;
     std::vector<std::vector<int>> gotA(kRounds);
     std::vector<std::vector<int>> gotB(kRounds);
     std::thread first([&] {

@@ -33,7 +33,9 @@ TEST(EffectThreads, TwoPicturesOnTwoThreadsGiveTheOneThreadResults)
     CIBImageRAW8_8 pictures[2], alone[2], together[2];
     CIBImageY8 masks[2];
     for (int i = 0; i < 2; ++i) {
-        EffectImages::fillRandom(pictures[i], 400 + 40 * i, 300 - 20 * i, static_cast<std::uint32_t>(i + 1));
+        // Sizes no multiple of the vector width, so row remainders run too;
+        // larger pictures only repeat the same accesses.
+        EffectImages::fillRandom(pictures[i], 200 + 21 * i, 150 - 11 * i, static_cast<std::uint32_t>(i + 1));
         EffectImages::fillRandom(masks[i], 80, 60, static_cast<std::uint32_t>(i + 5), 70);
         applyAll(pictures[i], masks[i], alone[i]);
     }
