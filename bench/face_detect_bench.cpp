@@ -242,7 +242,9 @@ int main(int argc, char** argv)
 
     std::printf("\n%-46s %12s %9s %8s %10s %14s\n", "detector (one thread, 50 scenes 555 x 416)", "ms / scene", "vs LBP",
         "recall", "FP / image", "photos: hits FP");
-    const double peer = reporter.medians[entries()[2].name];
+    // The peer is named, not counted: a row added in front of it once made
+    // every ratio a ratio to the engine's run.
+    const double peer = reporter.medians["OpenCV LBP frontal improved"];
     std::vector<std::string> digests;
     auto hex = [](std::uint64_t value) {
         char text[17];
@@ -280,5 +282,9 @@ int main(int argc, char** argv)
         [] { int n = 0; for (const Input& i : inputs()) n += int(i.scene.faces.size()); return n; }());
     for (const std::string& line : digests)
         std::printf("detections of %s\n", line.c_str());
+    const double scene = reporter.medians["libKVD scene detection (all views, 4 turns)"];
+    if (scene > 0 && peer > 0)
+        std::printf("scene detection's search against the LBP frontal cascade: %.2f, goal at most 3.0: %s\n",
+            scene / peer, scene / peer <= 3.0 ? "met" : "not met");
     return 0;
 }
