@@ -139,12 +139,12 @@ std::int32_t MFPIndexManager::setScanImagePathToShelfwright(const QString& path,
 
 std::int32_t MFPIndexManager::autoClassificationForPath(const QString& path)
 {
-    ZeltInfo info;
+    ZeltInfo info {};
     getExifInfo(path, &info);
     IDXDSDATA data {};
     data.isPDF = isPDF(path) ? 1 : 0;
-    data.exifFileSource = info.exifFileSource;
-    data.exifSceneType = info.exifSceneType;
+    data.exifFileSource = info.fileSource;
+    data.exifSceneType = info.sceneType;
     return ShelfwrightWrapper::sharedShelfwrightWrapper().setImageAutoClassificationToShelfwright(
         path, data, Registration::Permanent);
 }
@@ -154,8 +154,8 @@ void MFPIndexManager::getExifInfo(const QString& path, ZeltInfo* info)
     MFPEXIFManager exif;
     if (!info || !exif.getExifInfoForPath(path))
         return;
-    info->exifFileSource = std::uint16_t(exif.fileSource());
-    info->exifSceneType = std::uint16_t(exif.sceneType());
+    info->fileSource = std::uint16_t(exif.fileSource());
+    info->sceneType = std::uint16_t(exif.sceneType());
 }
 
 bool MFPIndexManager::CheckExclusionFolders(const QString& name)

@@ -12,6 +12,7 @@
 // mutex-guarded. Everything else is main-thread only.
 
 #include "ShelfwrightWrapper.h"
+#include "ZeltRecords.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,12 +24,6 @@
 
 class QMenu;
 class QWidget;
-
-// What the category manager reads from a picture's Exif for detection.
-struct ZeltInfo {
-    std::uint16_t exifFileSource = 0;
-    std::uint16_t exifSceneType = 0;
-};
 
 // The category of PDF documents.
 inline constexpr IndexCode kIndexCodePDFDocument = 2040000;
@@ -59,8 +54,8 @@ public:
     // Classifies one picture by its content and Exif and files it for good:
     // decided under its category, undecided under -1 (7 when it had none).
     virtual std::int32_t autoClassificationForPath(const QString& path);
-    // The file source and scene type of the picture's Exif; `info` is left
-    // alone when the file has none.
+    // The file source and scene type of the picture's Exif into the colour
+    // library's record; `info` is left alone when the file has none.
     static void getExifInfo(const QString& path, ZeltInfo* info);
 
     // Appends the pictures under `folder` that the index does not hold, down
