@@ -118,9 +118,18 @@ on_screen bash -c '
     settle "$out.tmp.png" 480 && settled=1
     mv "$out.tmp.png" "$out"
     rm -f "$out.step.png"
-    # The saved pages are written to the store a second after their filing.
+    # The saved pages are written to the store a second after their filing;
+    # the store keeps its pictures as encoded data.
     for _ in $(seq 120); do
-        [ "$(grep -c "$saved/Filed" "$XDG_CONFIG_HOME/Tessaro/org.tessaro.Tessaro.index.plist" 2>/dev/null)" = 3 ] && break
+        /usr/bin/python3 - "$XDG_CONFIG_HOME/Tessaro/org.tessaro.Tessaro.index.plist" "$saved" <<"PY" && break
+import plistlib, sys
+try:
+    with open(sys.argv[1], "rb") as f:
+        pictures = plistlib.loads(f.read().rstrip(b"\0"))["IDXImage"].decode("utf-8", "replace")
+except (OSError, KeyError, ValueError):
+    sys.exit(1)
+sys.exit(0 if pictures.count(sys.argv[2] + "/Filed") == 3 else 1)
+PY
         sleep 0.25
     done
     stop_program
