@@ -2,6 +2,7 @@
 // each against a plain transcription of its formulas where the whole input
 // range is small enough to walk.
 
+#include "CIBColourStep_p.h"
 #include "SanitizedBuild.h"
 #include "ZeltManagerWrapper.h"
 
@@ -97,22 +98,30 @@ int plainAdobeToSrgb8(int r, int g, int b, int channel)
     return int(v + 0.5);
 }
 
-TEST(ZeltColourSpaceExact, AdobeToSrgbMatchesThePlainFormulasOnEveryTriple)
+// The printing road's conversion must give the bytes the image model's own
+// colour step gives when a picture changes colour space.
+TEST(ZeltColourSpaceExact, AdobeToSrgbMatchesThePlainFormulasAndTheImageModelOnEveryTriple)
 {
-    int differences = 0;
+    const CIBColourStep::PixelStep imageStep(
+        CIBColourStep::Direction::AdobeToSrgb, CIBSampleScale::Bits8, CIBSampleScale::Bits8);
+    int differences = 0, imageDifferences = 0;
     for (int r = 0; r < 256; r += kRedStep)
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) {
                 const double in[3] {r / 255.0, g / 255.0, b / 255.0};
                 double out[3];
                 TransformColorSpace(in, out, kAdobe, kSrgb);
+                int image[3];
+                imageStep(unsigned(r), unsigned(g), unsigned(b), image);
                 for (int c = 0; c < 3; ++c) {
                     double v = out[c] * 255;
                     const int q = v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5);
                     differences += q != plainAdobeToSrgb8(r, g, b, c);
+                    imageDifferences += q != image[c];
                 }
             }
     EXPECT_EQ(differences, 0);
+    EXPECT_EQ(imageDifferences, 0);
 }
 
 struct VividCase {

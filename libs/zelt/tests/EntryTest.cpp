@@ -470,6 +470,97 @@ TEST_F(ZeltEntry, EveryFailedAllocationIsReportedAsMemory)
     EXPECT_GT(copies, 0);
 }
 
+// The photo-correction calls one by one: a refused allocation anywhere is
+// answered -2 by the call that met it, and freeing the work block then
+// leaves nothing behind.
+TEST_F(ZeltEntry, EveryFailedAllocationOnThePhotoCallsAnswersMinusTwo)
+{
+    Picture photo = load(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"), 96);
+    ASSERT_GT(photo.width, 0u);
+    const Picture adobe = toAdobe(photo);
+    const ZeltInfo exif = adobeExif();
+    PZCPINFO source = info(adobe.width, adobe.height, 8, 3), destination = info(adobe.width, adobe.height);
+    PZSPEC spec {};
+    spec.toneSet = 1;
+    spec.source = &source;
+    spec.destination = &destination;
+    spec.info = &exif;
+    std::vector<std::uint8_t> out(adobe.bgr.size());
+    // The calls in order; the first that does not answer 0 ends the road.
+    const auto road = [&](tagPTRHDL& work) {
+        long r = PZAlloc(&work);
+        if (r == 0)
+            r = PZHistogram(&work, &spec, adobe.bgr.data());
+        if (r == 0)
+            r = PZCalculate(&work);
+        if (r == 0)
+            r = PZInitImageConversion(&work, &spec, nullptr);
+        if (r == 0)
+            r = PZCorrection(&work, adobe.bgr.data(), out.data(), 0, nullptr);
+        PZTerminateImageConversion(&work);
+        PZFree(&work);
+        return r;
+    };
+    tagPTRHDL work {};
+    ASSERT_EQ(road(work), 0);
+    const std::vector<std::uint8_t> reference = out;
+    ASSERT_NE(reference, adobe.bgr);
+    int failures = 0;
+    for (int successes = 0; successes < 200; ++successes) {
+        ZeltTest::failAllocation(successes);
+        tagPTRHDL failing {};
+        const long r = road(failing);
+        ZeltTest::failAllocation(-1);
+        ASSERT_EQ(ZeltTest::liveBlocks(), start) << successes;
+        if (r == 0) {
+            EXPECT_EQ(out, reference);
+            break;
+        }
+        EXPECT_EQ(r, -2) << successes;
+        ++failures;
+    }
+    EXPECT_GT(failures, 5);
+}
+
+// A caller's grid over the source cube: 2 to 2^bits nodes per axis, given
+// positions rising from 0 to the largest level.
+TEST_F(ZeltEntry, SourceGridIsCheckedBeforeItIsBuilt)
+{
+    struct Row {
+        const char* name;
+        std::uint16_t nodes;
+        std::vector<std::uint64_t> positions; // empty: evenly spaced
+        long result;
+    };
+    const Row rows[] {
+        {"OneNode", 1, {}, -1},
+        {"TwoNodes", 2, {}, 0},
+        {"ANodeForEveryLevel", 256, {}, 0},
+        {"MoreNodesThanLevels", 257, {}, -1},
+        {"UnevenRising", 4, {0, 40, 41, 255}, 0},
+        {"FirstAboveZero", 3, {1, 128, 255}, -1},
+        {"LastBelowTheMaximum", 3, {0, 128, 254}, -1},
+        {"TwoEqualPositions", 4, {0, 128, 128, 255}, -1},
+        {"Falling", 4, {0, 200, 100, 255}, -1},
+    };
+    for (const Row& row : rows) {
+        PZCPINFO source = info(4, 4, 8, 3), destination = info(4, 4);
+        PZGRID grid {};
+        grid.counts[0] = row.nodes;
+        grid.counts[1] = grid.counts[2] = 3;
+        grid.positions[0] = row.positions.empty() ? nullptr : row.positions.data();
+        PZSPEC spec {};
+        spec.source = &source;
+        spec.destination = &destination;
+        spec.grid = &grid;
+        tagPTRHDL work {};
+        ASSERT_EQ(PZAlloc(&work), 0);
+        EXPECT_EQ(PZInitImageConversion(&work, &spec, nullptr), row.result) << row.name;
+        PZTerminateImageConversion(&work);
+        PZFree(&work);
+    }
+}
+
 TEST(ZeltOutsideCaller, BindsTheEntryBySymbol)
 {
     void* library = dlopen(tessaroBundlePath("/lib/libZeltManagerWrapper.so").toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);

@@ -228,6 +228,44 @@ TEST(RedEyeFeatureChecks, AllSwitchesOffLeaveSquaringAndDuplicatesOnly)
     EXPECT_TRUE(sameRect(kept[2], CIBRect { 90, 50, 110, 70 }));
 }
 
+struct SquaringRow {
+    const char* name;
+    CIBRect candidate;
+    bool kept;
+    CIBRect squared;
+};
+
+class RedEyeSquaring : public ::testing::TestWithParam<SquaringRow> { };
+
+// A candidate taller than wide grows sideways by half the difference; it
+// must still leave column 0 and the last column free.
+TEST_P(RedEyeSquaring, WidenedInsideTheInnerColumnsOnly)
+{
+    const SquaringRow& row = GetParam();
+    CIBImagesRAW8_0 image;
+    paintRgb(image, 120, 80, [](int, int) { return Rgb { 90, 140, 60 }; });
+    CIBRedEyeBiLevel scratch;
+    scratch.Create(120, 80);
+    CIBRedEyeParam param; // every check off
+    CIBRectList list;
+    setList(list, { row.candidate });
+    int count = 1;
+    CIBRedEyeCorrectAuto::RedEyePrv_FeatureJudgement(&image, &scratch, &param, &list, count);
+    ASSERT_EQ(count, row.kept ? 1 : 0);
+    if (row.kept)
+        EXPECT_TRUE(sameRect(list[0], row.squared));
+}
+
+// 2 x 8 candidates widen by 3 on each side.
+INSTANTIATE_TEST_SUITE_P(Edges, RedEyeSquaring,
+    ::testing::Values(SquaringRow { "reaches_column_0", { 3, 30, 5, 38 }, false, {} },
+        SquaringRow { "stops_at_column_1", { 4, 30, 6, 38 }, true, { 1, 30, 9, 38 } },
+        SquaringRow { "reaches_the_width", { 115, 30, 117, 38 }, false, {} },
+        SquaringRow { "stops_one_short_of_the_width", { 114, 30, 116, 38 }, true, { 111, 30, 119, 38 } },
+        SquaringRow { "odd_difference_rounds_down", { 40, 30, 42, 37 }, true, { 38, 30, 44, 37 } },
+        SquaringRow { "wider_than_tall_unchanged", { 40, 30, 48, 34 }, true, { 40, 30, 48, 34 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct SingleCheckRow {
     const char* name;
     int check;
