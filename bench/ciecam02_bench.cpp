@@ -3,7 +3,7 @@
 // colours, and the light-source step's conditions):
 //   - 10^6 colours forward and back as one array call against one model
 //     set-up looping over them;
-//   - one colour per call, each call with its own set-up;
+//   - the same 10^6 colours one per call, each call with its own set-up;
 // five interleaved runs each, medians and their ratio (ours / peer; the
 // target is below 1.0). Then an accuracy table over the sRGB cube at 17
 // steps: max and mean |dJ|, |dC|, |dh| of the forward transform against
@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kColours = 1000000;
-constexpr int kSingles = 100000;
 constexpr int kRuns = 5;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -115,13 +114,13 @@ void speed(const Conditions& c)
             cmsCIECAM02Done(model);
         });
     race(
-        "forward, 10^5 colours, one call and one set-up each",
+        "forward, 10^6 colours, one call and one set-up each",
         [&] {
-            for (int i = 0; i < kSingles; ++i)
+            for (int i = 0; i < kColours; ++i)
                 TCLTransformXYZtoJCH(&xyz[3 * std::size_t(i)], &jab[3 * std::size_t(i)], &c.ours, 1);
         },
         [&] {
-            for (int i = 0; i < kSingles; ++i) {
+            for (int i = 0; i < kColours; ++i) {
                 cmsHANDLE model = cmsCIECAM02Init(nullptr, &pvc);
                 const cmsCIEXYZ in { xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2] };
                 cmsCIECAM02Forward(model, &in, &jch[std::size_t(i)]);
@@ -129,13 +128,13 @@ void speed(const Conditions& c)
             }
         });
     race(
-        "inverse, 10^5 colours, one call and one set-up each",
+        "inverse, 10^6 colours, one call and one set-up each",
         [&] {
-            for (int i = 0; i < kSingles; ++i)
+            for (int i = 0; i < kColours; ++i)
                 TCLTransformJCHtoXYZ(&jab[3 * std::size_t(i)], &back[3 * std::size_t(i)], &c.ours, 1);
         },
         [&] {
-            for (int i = 0; i < kSingles; ++i) {
+            for (int i = 0; i < kColours; ++i) {
                 cmsHANDLE model = cmsCIECAM02Init(nullptr, &pvc);
                 cmsCIECAM02Reverse(model, &jch[std::size_t(i)], &peerBack[std::size_t(i)]);
                 cmsCIECAM02Done(model);
