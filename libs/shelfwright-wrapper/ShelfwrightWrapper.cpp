@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -245,8 +246,12 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
         withName(IDXLoadImageFile, name);
     }
     const std::map<QString, Filing> laid = reapplyPendingFilings();
+    // Freshly scanned pages belong to this session only: a crash must not
+    // leave them in the store.
+    const auto aside = setTemporaryFilingsAside();
     const IDXRESULT categories = withName(IDXWriteIndexFile, name);
     const IDXRESULT pictures = withName(IDXWriteImageFile, name);
+    restoreTemporaryFilings(aside);
     IDXUnlockIndexFile();
     if (pictures == kIDXNoErr) {
         // A filing changed again meanwhile stays for the next write.
@@ -282,10 +287,54 @@ std::map<QString, ShelfwrightWrapper::Filing> ShelfwrightWrapper::reapplyPending
     return laid;
 }
 
+std::vector<std::pair<QString, ShelfwrightWrapper::Filing>> ShelfwrightWrapper::setTemporaryFilingsAside()
+{
+    std::vector<QString> paths;
+    {
+        const std::scoped_lock lock(pendingMutex);
+        paths = temporaryPaths;
+    }
+    std::vector<std::pair<QString, Filing>> aside;
+    for (const QString& path : paths) {
+        IndexRecord record(kIDXOperationFill);
+        record.setName(path);
+        record.want(kIDXValidIndex | kIDXValidAttribute);
+        if (IDXSearchImage(record.get()) != kIDXNoErr)
+            continue;
+        Filing filing {true, record->index, record->attribute};
+        IndexRecord removal(kIDXOperationCondition);
+        removal.setName(path);
+        if (IDXRemoveImage(removal.get()) == kIDXNoErr)
+            aside.emplace_back(path, filing);
+    }
+    return aside;
+}
+
+void ShelfwrightWrapper::restoreTemporaryFilings(const std::vector<std::pair<QString, Filing>>& aside)
+{
+    for (const auto& [path, filing] : aside) {
+        IndexRecord record(kIDXOperationCondition);
+        record.setName(path);
+        record.setIndex(filing.index);
+        record.setAttribute(filing.attribute);
+        if (const IDXRESULT result = IDXChangeImage(record.get()))
+            qCWarning(lcIndexWrapper) << "a scanned page held for this session is lost from the index:" << path << result;
+    }
+}
+
 void ShelfwrightWrapper::noteChangedImage(const QString& indexPath, Registration registration)
 {
-    if (registration == Registration::Temporary)
-        return;
+    {
+        const std::scoped_lock lock(pendingMutex);
+        const auto held = std::find(temporaryPaths.begin(), temporaryPaths.end(), indexPath);
+        if (registration == Registration::Temporary) {
+            if (held == temporaryPaths.end())
+                temporaryPaths.push_back(indexPath);
+            return;
+        }
+        if (held != temporaryPaths.end())
+            temporaryPaths.erase(held);
+    }
     IndexRecord record(kIDXOperationFill);
     record.setName(indexPath);
     record.want(kIDXValidIndex | kIDXValidAttribute);

@@ -19,7 +19,9 @@
 // lock, loads the pictures another instance filed meanwhile, lays this
 // instance's unwritten filings over them again and writes both keys, all
 // under the one lock. A picture removed elsewhere but still known here is
-// written back: only filings merge, not removals made elsewhere.
+// written back: only filings merge, not removals made elsewhere. Pictures
+// whose last filing was temporary are taken out of the index for each write
+// and put back after it, so no store holds them.
 //
 // Items are dictionaries with the keys below; every key is optional.
 // Results are the index's codes: 0 success, 1 no path (or an undecided
@@ -43,6 +45,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class IndexBusObserver;
 class TimerHandle;
@@ -198,6 +202,10 @@ private:
     void scheduleStoreWrite();
     // Lays the unwritten filings over the index again; what was laid.
     std::map<QString, Filing> reapplyPendingFilings();
+    // Takes the temporary filings out of the index for a write, and puts
+    // them back after it.
+    std::vector<std::pair<QString, Filing>> setTemporaryFilingsAside();
+    static void restoreTemporaryFilings(const std::vector<std::pair<QString, Filing>>& aside);
 
     std::atomic<std::int32_t> _loadErr {0};
     std::atomic<bool> _isPushScanMode {false};
@@ -210,9 +218,11 @@ private:
     std::atomic<bool> storeBlocked {false};
     std::unique_ptr<IndexBusObserver> observer;
 
-    // Filings not yet in the store, by the picture's index path.
+    // Filings not yet in the store, by the picture's index path, and the
+    // pictures whose last filing was temporary, in the order they came.
     std::mutex pendingMutex;
     std::map<QString, Filing> pendingFilings;
+    std::vector<QString> temporaryPaths;
     // Main thread only.
     std::unique_ptr<TimerHandle> storeWriteTimer;
     // Lets a write asked for on another thread find out that the wrapper is gone.

@@ -361,6 +361,46 @@ TEST_F(Wrapper, EachFilingCarriesItsOwnRegistration)
     EXPECT_EQ(clock.pendingTimers(), 0) << "a temporary filing schedules no write";
 }
 
+TEST_F(Wrapper, ScannedPagesHeldForTheSessionAreInNoStore)
+{
+    writeStore(store(), "ShelfwrightVer2.0\n", "ShelfwrightVer2.0\n");
+    const QString held = picture(QStringLiteral("IMG_0003.jpg"));
+    const QString kept = picture(QStringLiteral("kept.jpg"));
+    const QString saved = picture(QStringLiteral("IMG_0004.jpg"));
+    {
+        ShelfwrightWrapper wrapper;
+        ASSERT_EQ(wrapper.loadErr(), kIndexNoErr);
+        IDXDSDATA data {};
+        data.imageType = 1;
+        for (const QString& page : {held, saved})
+            ASSERT_EQ(wrapper.setImageAutoClassificationToShelfwright(page, data, Registration::Temporary), kIndexNoErr);
+        // A permanent filing while the pages are held writes the store.
+        ASSERT_EQ(wrapper.easyChangeImage(kept, 1090000, Registration::Permanent), kIndexNoErr);
+        clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
+        QByteArray written = readStore().value(QStringLiteral("IDXImage")).toByteArray();
+        EXPECT_TRUE(written.contains(kept.toUtf8()));
+        EXPECT_FALSE(written.contains(held.toUtf8()));
+        EXPECT_FALSE(written.contains(saved.toUtf8()));
+        for (const QString& page : {held, saved}) {
+            IndexCode code = kUnclassifiedIndex;
+            EXPECT_EQ(wrapper.easySearchImage(page, &code), kIndexNoErr);
+            EXPECT_EQ(code, 2090000) << "still held in the index after the write";
+        }
+
+        // Filed for good, a page goes into the next write.
+        ASSERT_EQ(wrapper.easyChangeImage(saved, 2030000, Registration::Permanent), kIndexNoErr);
+        clock.advance(ShelfwrightWrapper::kStoreWriteDelay);
+        written = readStore().value(QStringLiteral("IDXImage")).toByteArray();
+        EXPECT_TRUE(written.contains(saved.toUtf8()));
+        EXPECT_FALSE(written.contains(held.toUtf8()));
+    }
+    // Nor does the write at release hold the page still held.
+    const QByteArray released = readStore().value(QStringLiteral("IDXImage")).toByteArray();
+    EXPECT_TRUE(released.contains(kept.toUtf8()));
+    EXPECT_TRUE(released.contains(saved.toUtf8()));
+    EXPECT_FALSE(released.contains(held.toUtf8()));
+}
+
 TEST_F(Wrapper, AWriteKeepsWhatAnotherInstanceFiledMeanwhile)
 {
     const QString ours = picture(QStringLiteral("ours.jpg"));
