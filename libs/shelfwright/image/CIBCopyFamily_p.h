@@ -107,10 +107,7 @@ void CIB_CopyTo(Src* src, Dst* dst)
                   && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
                   && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue) {
         if (sourceSpace == destinationSpace) {
-            if (src->GetImagePtr())
-        dst->CreateToOverwrite(width, height);
-    else
-        dst->Create(width, height);
+            dst->CreateToOverwrite(width, height);
             if (width <= 0 || height <= 0)
                 return;
             const std::size_t samples = static_cast<std::size_t>(width) * 3;
@@ -135,10 +132,7 @@ void CIB_CopyTo(Src* src, Dst* dst)
     if constexpr (Src::kScale == CIBSampleScale::Bits8 && Dst::kScale == CIBSampleScale::Fixed8_8
                   && Src::kChannels >= 3 && Dst::kChannels == 3) {
         if (sourceSpace == destinationSpace) {
-            if (src->GetImagePtr())
-        dst->CreateToOverwrite(width, height);
-    else
-        dst->Create(width, height);
+            dst->CreateToOverwrite(width, height);
             if (width <= 0 || height <= 0)
                 return;
             for (int y = 0; y < height; ++y) {
