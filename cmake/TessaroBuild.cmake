@@ -4,7 +4,9 @@
 find_program(TESSARO_CCACHE ccache)
 if(TESSARO_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${TESSARO_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${TESSARO_CCACHE})
+    # C++ units go through cached-compile.sh, which gives ccache a small
+    # checksum for each precompiled header in place of the header's image.
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/cached-compile.sh ${CMAKE_SOURCE_DIR} ${TESSARO_CCACHE})
 endif()
 # __FILE__ (in GoogleTest's and Qt's check macros) names sources relative to
 # the checkout, so a clone in another folder reuses the cache's objects.
