@@ -121,6 +121,13 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
 # CMake adds -Winvalid-pch for GCC, which would otherwise parse a header it
 # cannot use (other options or macros) from text again without a word.
 option(TESSARO_PCH "Precompile the headers most units parse" ON)
+# Clang reads the image through the same -include as GCC (its driver takes
+# "<header>.pch" when it exists) rather than CMake's "-Xclang -include",
+# whose absolute path the compiler cache cannot make relative: every unit of
+# a sanitizer build in another clone would miss the cache.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
 set(TESSARO_TEST_PCH_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstdlib> <cstring> <functional>
     <map> <memory> <optional> <random> <set> <string> <thread> <vector>
