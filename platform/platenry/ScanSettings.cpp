@@ -95,8 +95,19 @@ void applyMode(SaneDevice& device, int colorMode)
         device.setNumber(QStringLiteral("depth"), needOneBit ? 1 : 8);
 }
 
+// The automatic sizes leave the area whole and let a device that can find
+// the document's size end the scan at its edges; the page's real size comes
+// back in the parameters after the start.
+bool findsDocumentSize(const ScanSettings& settings, const SizeCodeTable& sizes)
+{
+    const SizeCode* size = sizes.find(settings.sizeCode);
+    return size && size->area == SizeCode::Area::Full;
+}
+
 void applyArea(SaneDevice& device, const ScanSettings& settings, const SizeCodeTable& sizes)
 {
+    if (device.hasOption(QStringLiteral("page-size-detection")))
+        device.setNumber(QStringLiteral("page-size-detection"), findsDocumentSize(settings, sizes) ? 1 : 0);
     if (settings.sizeCode < 0)
         return;   // no size asked for yet: the device's own area
     const auto rangeX = device.numberRange(QStringLiteral("tl-x"));

@@ -8,11 +8,9 @@
 # program writes must hold each saved page under the category scene detection
 # gave it. Fails when the window never comes, a step never settles, a page
 # is missing, the program raised an alert or a page is filed elsewhere.
-#
-# The virtual feeder stretches every picture over its A4 sheet, so the card
-# arrives as an A4 page with lettering blown up to over three times its
-# size: scene detection takes it for a photograph without people, and its
-# size rule could at best make it an A4 document, never a card.
+# Auto Scan leaves the size to the scanner, which finds each sheet's size in
+# the feeder: the card and the text page arrive at the size their files
+# record.
 #
 #   scan_filing_test.sh <build folder> [output picture]
 set -euo pipefail
@@ -157,7 +155,7 @@ for line in lines:
     filed[path] = code
 expected = (
     ("Filed.jpg", "text page", 2030000),
-    ("Filed_0001.jpg", "business card", 1090000),   # see the note at the top
+    ("Filed_0001.jpg", "business card", 2010000),
     ("Filed_0002.jpg", "photo with a face", 1010000),
 )
 wrong = []

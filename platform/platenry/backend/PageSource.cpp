@@ -213,7 +213,8 @@ bool decodePng(const std::string& path, std::vector<std::uint8_t>* pixels, int* 
 
 // Only plain data lives in this frame, so leaving it by longjmp is sound;
 // the pixel buffer is the caller's.
-bool decodeJpegFile(std::FILE* file, std::vector<std::uint8_t>* pixels, int* width, int* height)
+bool decodeJpegFile(std::FILE* file, std::vector<std::uint8_t>* pixels, int* width, int* height, double* dpiX,
+                    double* dpiY)
 {
     jpeg_decompress_struct info {};
     JpegErrorJump error {};
@@ -225,6 +226,14 @@ bool decodeJpegFile(std::FILE* file, std::vector<std::uint8_t>* pixels, int* wid
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    // JFIF density unit 1 is dots per inch, 2 dots per centimetre; 0 gives
+    // only the pixels' aspect.
+    if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2) && info.X_density > 0
+        && info.Y_density > 0) {
+        const double perInch = info.density_unit == 1 ? 1.0 : 2.54;
+        *dpiX = info.X_density * perInch;
+        *dpiY = info.Y_density * perInch;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (static_cast<std::size_t>(info.output_width) * info.output_height > kMaxImagePixels || info.output_components != 3) {
@@ -243,13 +252,66 @@ bool decodeJpegFile(std::FILE* file, std::vector<std::uint8_t>* pixels, int* wid
     return true;
 }
 
-bool decodeJpeg(const std::string& path, std::vector<std::uint8_t>* pixels, int* width, int* height)
+bool decodeJpeg(const std::string& path, std::vector<std::uint8_t>* pixels, int* width, int* height, double* dpiX,
+                double* dpiY)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    const bool ok = decodeJpegFile(file, pixels, width, height);
+    const bool ok = decodeJpegFile(file, pixels, width, height, dpiX, dpiY);
     std::fclose(file);
+    return ok;
+}
+
+// The pHYs chunk, which the simplified reading interface does not give. It
+// comes before the pixel data, so only the chunks ahead of them are read.
+// Only plain data lives in this frame (see decodeJpegFile).
+void pngFileResolution(std::FILE* file, double* dpiX, double* dpiY)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_uint_32 x = 0, y = 0;
+        int unit = 0;
+        if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x > 0 && y > 0) {
+            *dpiX = x * 0.0254;
+            *dpiY = y * 0.0254;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+void pngResolution(const std::string& path, double* dpiX, double* dpiY)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return;
+    pngFileResolution(file, dpiX, dpiY);
+    std::fclose(file);
+}
+
+struct DecodedPicture {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    double dpiX = 0;   // 0: the file records no resolution
+    double dpiY = 0;
+};
+
+bool decodePicture(const std::string& path, DecodedPicture* picture)
+{
+    bool ok = false;
+    if (endsWith(path, ".png")) {
+        ok = decodePng(path, &picture->pixels, &picture->width, &picture->height);
+        if (ok)
+            pngResolution(path, &picture->dpiX, &picture->dpiY);
+    } else {
+        ok = decodeJpeg(path, &picture->pixels, &picture->width, &picture->height, &picture->dpiX, &picture->dpiY);
+    }
+    if (!ok)
+        std::fprintf(stderr, "[tessaro] cannot read page image %s\n", path.c_str());
     return ok;
 }
 
@@ -259,16 +321,27 @@ namespace PageSources {
 
 std::unique_ptr<PageSource> image(const std::string& path, double widthMM, double heightMM)
 {
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    const bool ok = endsWith(path, ".png") ? decodePng(path, &pixels, &width, &height)
-                                           : decodeJpeg(path, &pixels, &width, &height);
-    if (!ok) {
-        std::fprintf(stderr, "[tessaro] cannot read page image %s\n", path.c_str());
+    DecodedPicture picture;
+    if (!decodePicture(path, &picture))
         return nullptr;
+    return std::make_unique<ImagePage>(std::move(picture.pixels), picture.width, picture.height, widthMM, heightMM);
+}
+
+SizedPage imageAtOwnSize(const std::string& path, double widthMM, double heightMM)
+{
+    SizedPage sized;
+    DecodedPicture picture;
+    if (!decodePicture(path, &picture))
+        return sized;
+    sized.widthMM = widthMM;
+    sized.heightMM = heightMM;
+    if (picture.dpiX > 0 && picture.dpiY > 0) {
+        sized.widthMM = picture.width / picture.dpiX * 25.4;
+        sized.heightMM = picture.height / picture.dpiY * 25.4;
     }
-    return std::make_unique<ImagePage>(std::move(pixels), width, height, widthMM, heightMM);
+    sized.page = std::make_unique<ImagePage>(std::move(picture.pixels), picture.width, picture.height, sized.widthMM,
+                                             sized.heightMM);
+    return sized;
 }
 
 std::unique_ptr<PageSource> generated(GeneratedKind kind, double widthMM, double heightMM, const std::string& label)

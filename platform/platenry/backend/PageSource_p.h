@@ -1,7 +1,7 @@
 #pragma once
 
-// What lies on the virtual scanner: a page image stretched over the area of
-// its source, or a generated page when there is no image. Sampled point by
+// What lies on the virtual scanner: a page image stretched over a sheet, or a
+// generated page when there is no image. Sampled point by
 // point, so a frame of any resolution is made row by row without holding it.
 // Immutable once made; any thread.
 //
@@ -30,6 +30,16 @@ enum class GeneratedKind {
 namespace PageSources {
 
 std::unique_ptr<PageSource> image(const std::string& path, double widthMM, double heightMM);
+
+// A page picture lying on a sheet of its own size: the resolution its file
+// records (PNG pHYs, JPEG JFIF density) turns its pixels into millimetres.
+// A file that records none lies on a sheet of widthMM x heightMM instead.
+struct SizedPage {
+    std::unique_ptr<PageSource> page;   // null when the file cannot be read
+    double widthMM = 0;                 // the sheet the page lies on
+    double heightMM = 0;
+};
+SizedPage imageAtOwnSize(const std::string& path, double widthMM, double heightMM);
 // `label` is drawn large near the top ("PAGE 3 FRONT"); digits and the
 // letters of the labels the device uses.
 std::unique_ptr<PageSource> generated(GeneratedKind kind, double widthMM, double heightMM, const std::string& label);

@@ -22,6 +22,7 @@ enum : SANE_Int {
     kOptTlY,
     kOptBrX,
     kOptBrY,
+    kOptSizeDetection,
     kOptEnhancementGroup,
     kOptBrightness,
     kOptThreshold,
@@ -32,8 +33,9 @@ enum : SANE_Int {
 };
 
 constexpr SANE_Int kStringSize = 32;
-// Sheets lie in the feeder and on the platen at the platen's paper size; the
-// feeder's path is as long as a Legal sheet; the film holder shows one frame.
+// Sheets lie in the feeder and on the platen at the platen's paper size, or
+// at their own size while the device finds the document's size; the feeder's
+// path is as long as a Legal sheet; the film holder shows one frame.
 constexpr double kFeederWidth = 215.9;
 constexpr double kFeederLength = 355.6;
 constexpr double kFilmWidth = 36.0;
@@ -163,6 +165,11 @@ void VirtualDevice::buildOptions()
         d.constraint.range = g.range;
         options.push_back(d);
     }
+    options.push_back(option("page-size-detection", "Find the document's size",
+                             "The scan ends at the edges of the document within the scan area: in the feeder its "
+                             "width from the guides and its length from the paper sensor, on the platen from a "
+                             "pre-scan.",
+                             SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word), kSettableCap));
     options.push_back(group("Enhancement"));
     auto bright = option(SANE_NAME_BRIGHTNESS, SANE_TITLE_BRIGHTNESS, SANE_DESC_BRIGHTNESS, SANE_TYPE_INT,
                          SANE_UNIT_NONE, sizeof(SANE_Word), kSettableCap);
@@ -255,6 +262,7 @@ SANE_Status VirtualDevice::control(SANE_Int index, SANE_Action action, void* val
         case kOptTlY: *word = tlY; break;
         case kOptBrX: *word = brX; break;
         case kOptBrY: *word = brY; break;
+        case kOptSizeDetection: *word = sizeDetection; break;
         case kOptBrightness: *word = brightness; break;
         case kOptThreshold: *word = threshold; break;
         case kOptPageLoaded: *word = paperLoaded() ? SANE_TRUE : SANE_FALSE; break;
@@ -301,6 +309,9 @@ SANE_Status VirtualDevice::control(SANE_Int index, SANE_Action action, void* val
     case kOptPreview:
         preview = *word ? SANE_TRUE : SANE_FALSE;
         break;
+    case kOptSizeDetection:
+        sizeDetection = *word ? SANE_TRUE : SANE_FALSE;
+        break;
     default: {
         // Ranges: out-of-range values are clipped, which SANE reports as inexact.
         const SANE_Range* range = d->constraint.range;
@@ -328,12 +339,18 @@ int VirtualDevice::effectiveDpi() const
     return preview ? config.resolutions.front() : resolution;
 }
 
-SANE_Parameters VirtualDevice::frameParameters() const
+SANE_Parameters VirtualDevice::frameParameters(bool onSheet) const
 {
     SANE_Parameters p {};
     const int dpi = effectiveDpi();
-    const double width = std::max(0.0, SANE_UNFIX(brX) - SANE_UNFIX(tlX));
-    const double height = std::max(0.0, SANE_UNFIX(brY) - SANE_UNFIX(tlY));
+    double right = SANE_UNFIX(brX);
+    double bottom = SANE_UNFIX(brY);
+    if (onSheet) {
+        right = std::min(right, sheetWidth);
+        bottom = std::min(bottom, sheetHeight);
+    }
+    const double width = std::max(0.0, right - SANE_UNFIX(tlX));
+    const double height = std::max(0.0, bottom - SANE_UNFIX(tlY));
     p.pixels_per_line = std::max(1, static_cast<int>(std::lround(width / 25.4 * dpi)));
     p.lines = std::max(1, static_cast<int>(std::lround(height / 25.4 * dpi)));
     p.last_frame = SANE_TRUE;
@@ -359,16 +376,29 @@ SANE_Parameters VirtualDevice::frameParameters() const
 
 SANE_Status VirtualDevice::parameters(SANE_Parameters* params) const
 {
-    *params = scanning ? frame : frameParameters();
+    // Before the start the whole scan area stands for a size yet to be found.
+    *params = scanning ? frame : frameParameters(false);
     return SANE_STATUS_GOOD;
 }
 
-std::unique_ptr<PageSource> VirtualDevice::feederPage(int sheet, bool back) const
+std::unique_ptr<PageSource> VirtualDevice::pagePicture(const std::string& path)
+{
+    if (!sizeDetection)
+        return PageSources::image(path, sheetWidth, sheetHeight);
+    PageSources::SizedPage sized = PageSources::imageAtOwnSize(path, sheetWidth, sheetHeight);
+    if (sized.page) {
+        sheetWidth = sized.widthMM;
+        sheetHeight = sized.heightMM;
+    }
+    return std::move(sized.page);
+}
+
+std::unique_ptr<PageSource> VirtualDevice::feederPage(int sheet, bool back)
 {
     const bool duplex = source() == Source::FeederDuplex;
     const std::size_t index = static_cast<std::size_t>(duplex ? 2 * sheet + (back ? 1 : 0) : sheet);
     if (index < feederImages.size()) {
-        if (auto image = PageSources::image(feederImages[index], sheetWidth, sheetHeight))
+        if (auto image = pagePicture(feederImages[index]))
             return image;
     }
     std::string label = "PAGE " + std::to_string(sheet + 1);
@@ -390,7 +420,7 @@ SANE_Status VirtualDevice::start()
     sheetHeight = areaHeight(Source::Flatbed);
     switch (source()) {
     case Source::Flatbed:
-        page = config.platenImage.empty() ? nullptr : PageSources::image(config.platenImage, sheetWidth, sheetHeight);
+        page = config.platenImage.empty() ? nullptr : pagePicture(config.platenImage);
         if (!page)
             page = PageSources::generated(GeneratedKind::Document, sheetWidth, sheetHeight, "PLATEN");
         break;
@@ -424,7 +454,8 @@ SANE_Status VirtualDevice::start()
         break;
     }
     }
-    frame = frameParameters();
+    // The film holder's frame is fixed: there is no document's size to find.
+    frame = frameParameters(sizeDetection && source() != Source::Film);
     // Devices that find the page's end themselves announce one length and
     // send another.
     linesSent = frame.lines;

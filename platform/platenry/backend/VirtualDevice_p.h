@@ -3,6 +3,12 @@
 // One open virtual device: its SANE options, its feeder and film stacks and
 // the frames it produces. The stacks are filled when the device is opened.
 //
+// Sheets: a platen or feeder picture covers a sheet of the platen's paper
+// size. With "page-size-detection" on, a picture whose file records its
+// resolution lies on a sheet of its own size instead, and the frame that
+// sane_get_parameters gives after sane_start ends at the sheet's edges
+// (within the scan area); before the start it is the whole scan area.
+//
 // Threads: one thread at a time calls everything except cancel(), which may
 // come from any thread (the SANE standard allows it during a read).
 
@@ -39,10 +45,14 @@ private:
     double areaWidth(Source s) const;
     double areaHeight(Source s) const;
     int effectiveDpi() const;
-    SANE_Parameters frameParameters() const;
+    // onSheet: the scan area ends at the edges of the sheet being scanned.
+    SANE_Parameters frameParameters(bool onSheet) const;
     int sheetsInFeeder() const;
     bool paperLoaded() const;
-    std::unique_ptr<PageSource> feederPage(int sheet, bool back) const;
+    // A stack or platen picture on the sheet being scanned; while the size
+    // is detected the sheet takes the picture's own size.
+    std::unique_ptr<PageSource> pagePicture(const std::string& path);
+    std::unique_ptr<PageSource> feederPage(int sheet, bool back);
     void renderRow();
     // The film frame the next scan of `deviceName` shows.
     static int takeFilmFrame(const std::string& deviceName, int frames);
@@ -65,6 +75,7 @@ private:
     SANE_Word resolution = 150;
     SANE_Bool preview = SANE_FALSE;
     SANE_Fixed tlX = 0, tlY = 0, brX = 0, brY = 0;
+    SANE_Bool sizeDetection = SANE_FALSE;
     SANE_Word brightness = 0;
     SANE_Word threshold = 128;
 

@@ -43,6 +43,10 @@ const char* const kPageWords[2] = {"harbour lantern orchard", "violin meadow cop
 QImage textPage(const char* words, double degrees)
 {
     QImage page(1654, 2339, QImage::Format_RGB32);
+    // The file records its resolution: the scanner takes a page found at
+    // an automatic size at the size its file gives.
+    page.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    page.setDotsPerMeterY(qRound(kDpi / 0.0254));
     page.fill(Qt::white);
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing);
