@@ -106,15 +106,20 @@ void plainSlide(std::uint32_t* columns, const std::uint16_t* added, const std::u
 }
 
 // The same in blocks of columns whose sums are still in the first-level
-// cache when the running sums read them; the running sums as below.
+// cache when the running sums read them; the running sums as below. The
+// row entering next (null if none) is fetched a row ahead: it comes from
+// memory, and the processor's own prefetch stops at page boundaries.
 template <bool adds, bool removes>
 __attribute__((target("avx2"))) void vectorSlide(std::uint32_t* columns, const std::uint16_t* added,
-    const std::uint16_t* removed, std::uint32_t* prefix, std::size_t count)
+    const std::uint16_t* removed, const std::uint16_t* next, std::uint32_t* prefix, std::size_t count)
 {
     constexpr std::size_t kBlock = 256;
     __m128i run = _mm_setzero_si128();
     for (std::size_t first = 0; first < count; first += kBlock) {
         const std::size_t end = std::min(count, first + kBlock);
+        if (next)
+            for (std::size_t k = first * 3; k < end * 3; k += 32)
+                _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
         std::size_t k = first * 3;
         for (; k + 8 <= end * 3; k += 8) {
             __m256i* at = reinterpret_cast<__m256i*>(columns + k);
@@ -142,10 +147,10 @@ __attribute__((target("avx2"))) void vectorSlide(std::uint32_t* columns, const s
 
 template <bool adds, bool removes>
 void slide(std::uint32_t* columns, const std::uint16_t* added, const std::uint16_t* removed,
-    std::uint32_t* prefix, std::size_t count)
+    const std::uint16_t* next, std::uint32_t* prefix, std::size_t count)
 {
     if (vectorKernels())
-        vectorSlide<adds, removes>(columns, added, removed, prefix, count);
+        vectorSlide<adds, removes>(columns, added, removed, next, prefix, count);
     else
         plainSlide<adds, removes>(columns, added, removed, prefix, count);
 }
@@ -200,15 +205,17 @@ std::uint32_t BoxSums::prepareRow(int y)
         const std::size_t columns = static_cast<std::size_t>(sumEnd - sumFirst);
         const std::uint16_t* added = adds ? image.PictureRow(newBottom) + sumFirst * 3 : nullptr;
         const std::uint16_t* removed = removes ? image.PictureRow(top) + sumFirst * 3 : nullptr;
+        const std::uint16_t* next =
+            newBottom + 1 < image.GetHeight() ? image.PictureRow(newBottom + 1) + sumFirst * 3 : nullptr;
         prefix[0] = prefix[1] = prefix[2] = 0;
         if (added && removed)
-            slide<true, true>(columnSums.data(), added, removed, prefix.data(), columns);
+            slide<true, true>(columnSums.data(), added, removed, next, prefix.data(), columns);
         else if (added)
-            slide<true, false>(columnSums.data(), added, removed, prefix.data(), columns);
+            slide<true, false>(columnSums.data(), added, removed, next, prefix.data(), columns);
         else if (removed)
-            slide<false, true>(columnSums.data(), added, removed, prefix.data(), columns);
+            slide<false, true>(columnSums.data(), added, removed, next, prefix.data(), columns);
         else
-            slide<false, false>(columnSums.data(), added, removed, prefix.data(), columns);
+            slide<false, false>(columnSums.data(), added, removed, next, prefix.data(), columns);
     } else {
         if (fresh) {
             std::fill(columnSums.begin(), columnSums.end(), 0u);
