@@ -105,43 +105,71 @@ void plainSlide(std::uint32_t* columns, const std::uint16_t* added, const std::u
         }
 }
 
-// The same in blocks of columns whose sums are still in the first-level
-// cache when the running sums read them; the running sums as below. The
-// row entering next (null if none) is fetched a row ahead: it comes from
-// memory, and the processor's own prefetch stops at page boundaries.
+// The same eight samples at a time, each vector's running sums taken while
+// its column sums are in registers. Sample k adds the one three before it:
+// within a vector by two shifted additions (by three lanes, then six), and
+// the totals of the vectors before it are carried per channel (lane k of
+// carried holds channel k % 3). The three vectors of a group of eight
+// pixels begin with channels 0, 2 and 1. The row entering next (null if
+// none) is fetched a row ahead: it comes from memory, and the processor's
+// own prefetch stops at page boundaries.
 template <bool adds, bool removes>
 __attribute__((target("avx2"))) void vectorSlide(std::uint32_t* columns, const std::uint16_t* added,
     const std::uint16_t* removed, const std::uint16_t* next, std::uint32_t* prefix, std::size_t count)
 {
-    constexpr std::size_t kBlock = 256;
-    __m128i run = _mm_setzero_si128();
-    for (std::size_t first = 0; first < count; first += kBlock) {
-        const std::size_t end = std::min(count, first + kBlock);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byThree = _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4);
+    const __m256i bySix = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
+    // Lane k of a vector beginning with channel p is channel (p + k) % 3.
+    const __m256i carries[3] = {
+        _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 0, 1),
+        _mm256_setr_epi32(2, 0, 1, 2, 0, 1, 2, 0),
+        _mm256_setr_epi32(1, 2, 0, 1, 2, 0, 1, 2),
+    };
+    // A vector's totals are its last three lanes, brought to channel order.
+    const __m256i totals[3] = {
+        _mm256_setr_epi32(6, 7, 5, 6, 7, 5, 6, 7),
+        _mm256_setr_epi32(7, 5, 6, 7, 5, 6, 7, 5),
+        _mm256_setr_epi32(5, 6, 7, 5, 6, 7, 5, 6),
+    };
+    __m256i carried = zero;
+    const std::size_t samples = count * 3;
+    std::size_t k = 0;
+    for (; k + 24 <= samples; k += 24) {
         if (next)
-            for (std::size_t k = first * 3; k < end * 3; k += 32)
-                _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
-        std::size_t k = first * 3;
-        for (; k + 8 <= end * 3; k += 8) {
-            __m256i* at = reinterpret_cast<__m256i*>(columns + k);
-            __m256i value = _mm256_loadu_si256(at);
+            _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
+        for (int j = 0; j < 3; ++j) {
+            const std::size_t at = k + static_cast<std::size_t>(j) * 8;
+            __m256i* column = reinterpret_cast<__m256i*>(columns + at);
+            __m256i value = _mm256_loadu_si256(column);
             if constexpr (adds)
                 value = _mm256_add_epi32(value,
-                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(added + k))));
+                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(added + at))));
             if constexpr (removes)
                 value = _mm256_sub_epi32(value,
-                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(removed + k))));
-            _mm256_storeu_si256(at, value);
+                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(removed + at))));
+            _mm256_storeu_si256(column, value);
+            value = _mm256_add_epi32(
+                value, _mm256_blend_epi32(zero, _mm256_permutevar8x32_epi32(value, byThree), 0xF8));
+            value = _mm256_add_epi32(
+                value, _mm256_blend_epi32(zero, _mm256_permutevar8x32_epi32(value, bySix), 0xC0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + 3 + at),
+                _mm256_add_epi32(value, _mm256_permutevar8x32_epi32(carried, carries[j])));
+            carried = _mm256_add_epi32(carried, _mm256_permutevar8x32_epi32(value, totals[j]));
         }
-        for (; k < end * 3; ++k) {
-            if constexpr (adds)
-                columns[k] += added[k];
-            if constexpr (removes)
-                columns[k] -= removed[k];
-        }
-        for (std::size_t i = first; i < end; ++i) {
-            run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i * 3)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + (i + 1) * 3), run);
-        }
+    }
+    const __m128i low = _mm256_castsi256_si128(carried);
+    std::uint32_t run[3] = {static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)),
+        static_cast<std::uint32_t>(_mm_extract_epi32(low, 1)), static_cast<std::uint32_t>(_mm_extract_epi32(low, 2))};
+    for (; k < samples; ++k) {
+        std::uint32_t value = columns[k];
+        if constexpr (adds)
+            value += added[k];
+        if constexpr (removes)
+            value -= removed[k];
+        columns[k] = value;
+        run[k % 3] += value;
+        prefix[k + 3] = run[k % 3];
     }
 }
 
