@@ -3,12 +3,9 @@
 #include "CIBBoxMean_p.h"
 #include "CIBRetouchKernels_p.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -44,30 +41,6 @@ private:
 
 enum class BoxUse { Sharpen, Mean };
 
-// 2 x value - mean, held within 0..65280.
-void sharpenPlain(const std::uint16_t* in, const std::uint16_t* means, std::uint16_t* out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint16_t>(CIBRetouch::clampWhite(2 * int(in[i]) - int(means[i])));
-}
-
-__attribute__((target("avx2"))) void sharpenVector(const std::uint16_t* in, const std::uint16_t* means,
-    std::uint16_t* out, int count)
-{
-    const __m256i white = _mm256_set1_epi32(CIBRetouch::kWhite);
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-        const __m256i m = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(means + i)));
-        __m256i r = _mm256_sub_epi32(_mm256_add_epi32(v, v), m);
-        r = _mm256_min_epi32(_mm256_max_epi32(r, zero), white);
-        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
-    }
-    sharpenPlain(in + i, means + i, out + i, count - i);
-}
-
 void boxAdjust(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, int level, CIBAdjustImage::Progress progress,
     void* context, BoxUse use)
 {
@@ -88,21 +61,13 @@ void boxAdjust(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, int level, C
         const int radius = CIBAdjustImage::BoxRadius(width, height, level);
         ProgressReport report(progress, context, height);
         CIBRetouch::BoxSums box(*input, radius, 0, width);
-        std::vector<std::uint16_t> means(static_cast<std::size_t>(width) * 3);
-        const bool vector = CIBRetouch::vectorKernels();
         for (int y = 0; y < height; ++y) {
             report.beforeRow(y);
-            const std::uint16_t* in = input->PictureRow(y);
             std::uint16_t* out = destination->PictureRow(y);
-            if (use == BoxUse::Mean) {
+            if (use == BoxUse::Mean)
                 box.meansOfRow(y, out);
-            } else {
-                box.meansOfRow(y, means.data());
-                if (vector)
-                    sharpenVector(in, means.data(), out, width * 3);
-                else
-                    sharpenPlain(in, means.data(), out, width * 3);
-            }
+            else
+                box.sharpenedRow(y, input->PictureRow(y), out);
         }
         report.finished();
     });

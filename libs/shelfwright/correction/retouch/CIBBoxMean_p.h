@@ -21,14 +21,19 @@ public:
     void sumsOfRow(int y, std::uint32_t* sums, std::uint32_t* counts);
     // Per asked column and channel: the sum divided by the count.
     void meansOfRow(int y, std::uint16_t* means);
+    // Per asked column and channel: 2 x in - mean held within 0..65280;
+    // in and out hold the asked columns only.
+    void sharpenedRow(int y, const std::uint16_t* in, std::uint16_t* out);
 
 private:
     void addRow(int y, bool subtract);
-    // Brings the column sums to the rows of y's window; the number of rows.
-    std::uint32_t moveToRow(int y);
-    // Running sums of the column sums along the row (wrapping modulo 2^32;
-    // a difference of two is a window sum, far below 2^32).
+    // Brings the column sums to the rows of y's window and builds their
+    // running sums along the row (wrapping modulo 2^32; a difference of two
+    // is a window sum, far below 2^32); the number of rows.
+    std::uint32_t prepareRow(int y);
     void buildPrefix();
+    template <bool sharpen>
+    void finishRow(int y, const std::uint16_t* in, std::uint16_t* out);
 
     const CIBImageRAW8_8& image;
     int radius;
