@@ -5,6 +5,8 @@
 
 #include "fd_p.h"
 
+#include <algorithm>
+
 #define FD_SOURCE_UNIT "fddetect"
 
 namespace {
@@ -93,6 +95,86 @@ inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
     }
     *sum = s;
     return true;
+}
+
+// The windows of one coarse row still in the race for one channel: window
+// offset, position in the row and running sum, compacted after every test.
+struct RowRace {
+    int* offset;
+    int* slot;
+    int* sum;
+};
+
+// Work arrays of one layer's search, from the detector's allocator.
+struct RowWork {
+    void* block = nullptr;
+    int* candidateOffset = nullptr;
+    int* candidateSlot = nullptr;
+    int* hitCount = nullptr;
+    RowRace race{};
+    Hit* hits = nullptr;    // position-major, channelCount a position
+
+    int allocate(int positions, int channels)
+    {
+        const std::size_t P = std::size_t(positions);
+        const std::size_t ints = 6 * P;
+        if (fdMalloc(&block, ints * sizeof(int) + P * std::size_t(channels) * sizeof(Hit)) != 0)
+            return FD_ERR_MEMORY;
+        int* i = static_cast<int*>(block);
+        candidateOffset = i;
+        candidateSlot = i + P;
+        hitCount = i + 2 * P;
+        race = {i + 3 * P, i + 4 * P, i + 5 * P};
+        hits = reinterpret_cast<Hit*>(i + ints);
+        return 0;
+    }
+    ~RowWork() { fdFree(&block); }
+};
+
+inline bool lbpTestAfter(int k) { return k == 4 || k == 6 || k >= 9; }
+
+// Adds features k .. k + M - 1 for every window in the race and keeps those
+// whose sum reaches the threshold of the last one (all of them when it is not
+// a test). No branch depends on a sum: exits spread over many features, and
+// a window-by-window early exit mispredicted on nearly every window.
+template <int M>
+int raceSegment(const FD_HidChannel* channel, int k, bool test, RowRace race, int alive)
+{
+    const FD_HidLbpFeature* f = channel->lbpFeatures + k;
+    const std::uint8_t* bins = channel->lbpBinTable;
+    const int threshold = f[M - 1].threshold;
+    int kept = 0;
+    for (int i = 0; i < alive; ++i) {
+        const int p = race.offset[i];
+        int s = race.sum[i];
+        for (int j = 0; j < M; ++j)
+            s += f[j].weights[bins[f[j].pixel[p]]];
+        race.offset[kept] = p;
+        race.slot[kept] = race.slot[i];
+        race.sum[kept] = s;
+        kept += test ? int(s >= threshold) : 1;
+    }
+    return kept;
+}
+
+// lbpStage for every window of the race at once; the windows left have
+// passed, in their order, with their sums.
+int lbpStageRace(const FD_HidChannel* channel, RowRace race, int alive)
+{
+    const int n = channel->lbpCount;
+    int k = 0;
+    if (n >= 10) {
+        // Tests after features 4, 6 and 9, then after every one.
+        alive = raceSegment<5>(channel, 0, true, race, alive);
+        if (alive > 0)
+            alive = raceSegment<2>(channel, 5, true, race, alive);
+        if (alive > 0)
+            alive = raceSegment<3>(channel, 7, true, race, alive);
+        k = 10;
+    }
+    for (; k < n && alive > 0; ++k)
+        alive = raceSegment<1>(channel, k, lbpTestAfter(k), race, alive);
+    return alive;
 }
 
 // Scores the hits at one fine position; returns whether a channel passed.
@@ -194,22 +276,48 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
     const int xStart = rX <= 0 || rX > h ? marginX + h : marginX;
     const int yStart = rY <= 0 || rY > h ? marginY + h : marginY;
 
-    Hit hits[FD_MAX_CHANNELS];
+    if (xMax < xStart || yMax < yStart)
+        return 0;
+    // Each coarse row is raced channel by channel; the hits of a position
+    // come out in channel order, as the fine search wants them.
+    const int C = hid->channelCount;
+    const int P = (xMax - xStart) / K + 1;
+    RowWork work;
+    if (work.allocate(P, C) != 0) {
+        FD_REPORT(FD_ERR_MEMORY, kFdInner);
+        return FD_ERR_MEMORY;
+    }
     for (int y = yStart; y <= yMax; y += K) {
-        for (int x = xStart; x <= xMax; x += K) {
-            const int p = y * step + x;
+        int candidates = 0;
+        for (int i = 0; i < P; ++i) {
+            const int p = y * step + xStart + i * K;
+            work.hitCount[i] = 0;
             if (hid->maskImg && hid->maskImg->data[p] == 0)
                 continue;
             if (edgeCount(hid->edgeSumImg, p, step) < kEdgeMinimum)
                 continue;
-            int hitCount = 0;
-            for (int c = 0; c < hid->channelCount; ++c) {
-                int sum = 0;
-                if (lbpStage(&hid->channels[c], p, &sum))
-                    hits[hitCount++] = {&hid->channels[c], sum};
+            work.candidateOffset[candidates] = p;
+            work.candidateSlot[candidates] = i;
+            ++candidates;
+        }
+        if (candidates == 0)
+            continue;
+        for (int c = 0; c < C; ++c) {
+            std::copy(work.candidateOffset, work.candidateOffset + candidates, work.race.offset);
+            std::copy(work.candidateSlot, work.candidateSlot + candidates, work.race.slot);
+            std::fill(work.race.sum, work.race.sum + candidates, 0);
+            const int passed = lbpStageRace(&hid->channels[c], work.race, candidates);
+            for (int r = 0; r < passed; ++r) {
+                const int i = work.race.slot[r];
+                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.sum[r]};
             }
+        }
+        for (int i = 0; i < P; ++i) {
+            const int hitCount = work.hitCount[i];
             if (hitCount == 0)
                 continue;
+            const Hit* hits = work.hits + std::size_t(i) * C;
+            const int x = xStart + i * K;
             // The fine search around this coarse position.
             for (int fy = fdMax(0, y - h); fy <= fdMin(y + h, yMax); ++fy) {
                 for (int fx = fdMax(0, x - h); fx <= fdMin(x + h, xMax); ++fx) {
