@@ -6,6 +6,7 @@
 #include "fd_p.h"
 
 #include <algorithm>
+#include <climits>
 
 #define FD_SOURCE_UNIT "fddetect"
 
@@ -97,121 +98,204 @@ inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
     return true;
 }
 
-// The windows of one coarse row still in the race for one channel: window
-// offset, position in the row and running sum, compacted after every test.
-struct RowRace {
+// Windows in a race: offset and running sum, compacted after every test.
+// Races are run for one channel over many windows at once, so that no branch
+// depends on a window's sum: exits spread over many features, and a window-
+// by-window early exit mispredicted on nearly every window.
+struct Race {
     int* offset;
-    int* slot;
     int* sum;
 };
 
-// Work arrays of one layer's search, from the detector's allocator.
-struct RowWork {
-    void* block = nullptr;
-    int* candidateOffset = nullptr;
-    int* candidateSlot = nullptr;
-    int* hitCount = nullptr;
-    RowRace race{};
-    Hit* hits = nullptr;    // position-major, channelCount a position
-
-    int allocate(int positions, int channels)
-    {
-        const std::size_t P = std::size_t(positions);
-        const std::size_t ints = 6 * P;
-        if (fdMalloc(&block, ints * sizeof(int) + P * std::size_t(channels) * sizeof(Hit)) != 0)
-            return FD_ERR_MEMORY;
-        int* i = static_cast<int*>(block);
-        candidateOffset = i;
-        candidateSlot = i + P;
-        hitCount = i + 2 * P;
-        race = {i + 3 * P, i + 4 * P, i + 5 * P};
-        hits = reinterpret_cast<Hit*>(i + ints);
-        return 0;
-    }
-    ~RowWork() { fdFree(&block); }
-};
-
-inline bool lbpTestAfter(int k) { return k == 4 || k == 6 || k >= 9; }
-
-// Adds features k .. k + M - 1 for every window in the race and keeps those
-// whose sum reaches the threshold of the last one (all of them when it is not
-// a test). No branch depends on a sum: exits spread over many features, and
-// a window-by-window early exit mispredicted on nearly every window.
+// Adds LBP features f[0 .. M - 1] for every window in the race and keeps the
+// windows whose running sum reaches the threshold after each feature whose
+// bit is set in `tests`. A window that fails one test is dropped however the
+// others went, so taking a few tests together changes no answer and no sum
+// of a window that passes.
 template <int M>
-int raceSegment(const FD_HidChannel* channel, int k, bool test, RowRace race, int alive)
+inline __attribute__((always_inline)) int lbpSegment(const FD_HidLbpFeature* f, const std::uint8_t* bins,
+    unsigned tests, Race race, int alive)
 {
-    const FD_HidLbpFeature* f = channel->lbpFeatures + k;
-    const std::uint8_t* bins = channel->lbpBinTable;
-    const int threshold = f[M - 1].threshold;
+    const std::uint8_t* pixel[M];
+    const std::int8_t* weights[M];
+    int threshold[M];
+    for (int j = 0; j < M; ++j) {
+        pixel[j] = f[j].pixel;
+        weights[j] = f[j].weights;
+        // An untested feature gets a threshold no sum falls below.
+        threshold[j] = (tests >> j) & 1 ? f[j].threshold : INT_MIN;
+    }
     int kept = 0;
     for (int i = 0; i < alive; ++i) {
         const int p = race.offset[i];
         int s = race.sum[i];
-        for (int j = 0; j < M; ++j)
-            s += f[j].weights[bins[f[j].pixel[p]]];
+        int pass = 1;
+#pragma GCC unroll 8
+        for (int j = 0; j < M; ++j) {
+            s += weights[j][bins[pixel[j][p]]];
+            pass &= int(s >= threshold[j]);
+        }
         race.offset[kept] = p;
-        race.slot[kept] = race.slot[i];
         race.sum[kept] = s;
-        kept += test ? int(s >= threshold) : 1;
+        kept += pass;
     }
     return kept;
 }
 
-// lbpStage for every window of the race at once; the windows left have
-// passed, in their order, with their sums.
-int lbpStageRace(const FD_HidChannel* channel, RowRace race, int alive)
+// lbpStage for every window of the race; the windows left have passed, in
+// their order, with their sums.
+int lbpStageRace(const FD_HidChannel* channel, Race race, int alive)
 {
+    const FD_HidLbpFeature* f = channel->lbpFeatures;
+    const std::uint8_t* bins = channel->lbpBinTable;
     const int n = channel->lbpCount;
+    // Tests follow features 4, 6 and 9, then every one. Nearly all windows
+    // fail within the first ten features; later ones go four at a time.
+    auto tested = [](int k) { return k == 4 || k == 6 || k >= 9; };
     int k = 0;
     if (n >= 10) {
-        // Tests after features 4, 6 and 9, then after every one.
-        alive = raceSegment<5>(channel, 0, true, race, alive);
+        alive = lbpSegment<5>(f, bins, 1u << 4, race, alive);
         if (alive > 0)
-            alive = raceSegment<2>(channel, 5, true, race, alive);
-        if (alive > 0)
-            alive = raceSegment<3>(channel, 7, true, race, alive);
+            alive = lbpSegment<5>(f + 5, bins, (1u << 1) | (1u << 4), race, alive);
         k = 10;
+        for (; k + 4 <= n && alive > 0; k += 4)
+            alive = lbpSegment<4>(f + k, bins, 15u, race, alive);
     }
     for (; k < n && alive > 0; ++k)
-        alive = raceSegment<1>(channel, k, lbpTestAfter(k), race, alive);
+        alive = lbpSegment<1>(f + k, bins, tested(k) ? 1u : 0u, race, alive);
     return alive;
 }
 
-// Scores the hits at one fine position; returns whether a channel passed.
-bool scorePosition(const Hit* hits, int hitCount, int offset, bool coarse, FDFaceCandidate* best)
+// rectStages for every window of the race.
+int rectStagesRace(const FD_HidChannel* channel, Race race, int alive)
 {
-    const FD_HidChannel* winner = nullptr;
-    int firstGroup = 0;
-    int bestScore = -1;
-    for (int h = 0; h < hitCount; ++h) {
-        const FD_HidChannel* channel = hits[h].channel;
-        // Hits come in group order: once a channel passed here, views of a
-        // later group are not tried.
-        if (winner && channel->group > firstGroup)
-            break;
-        int sum = hits[h].lbpSum;
-        if (!coarse && !lbpStage(channel, offset, &sum))
-            continue;
-        if (!rectStages(channel, offset, &sum))
-            continue;
-        const int score = ifdNormalizeScore(channel, sum);
-        if (!winner) {
-            firstGroup = channel->group;
-            winner = channel;
-            bestScore = score;
-        } else if (score > bestScore) {
-            winner = channel;
-            bestScore = score;
+    for (int k = 0; k < channel->rectCount && alive > 0; ++k) {
+        const FD_HidRectFeature& f = channel->rectFeatures[k];
+        const std::int8_t* weights = f.weights;
+        const int threshold = f.threshold;
+        const std::uint32_t* c[6];
+        for (int r = 0; r < 6; ++r)
+            c[r] = f.corner[r];
+        const int w1 = f.width1;
+        const int h1 = f.heightStep1;
+        const int w2 = f.width2;
+        const int h2 = f.heightStep2;
+        auto sum = [](const std::uint32_t* q, int w, int hs) { return q[w + hs] + q[0] - q[w] - q[hs]; };
+        int kept = 0;
+        for (int i = 0; i < alive; ++i) {
+            const int p = race.offset[i];
+            const std::uint32_t r0 = sum(c[0] + p, w1, h1);
+            const std::uint32_t r3 = sum(c[3] + p, w2, h2);
+            const int index = int(sum(c[1] + p, w1, h1) > r0) + 2 * int(sum(c[2] + p, w1, h1) > r0)
+                + 4 * int(sum(c[4] + p, w2, h2) > r3) + 8 * int(sum(c[5] + p, w2, h2) > r3);
+            const int s = race.sum[i] + weights[index];
+            race.offset[kept] = p;
+            race.sum[kept] = s;
+            kept += int(s >= threshold);
+        }
+        alive = kept;
+    }
+    return alive;
+}
+
+// Work arrays of one layer's search, from the detector's allocator.
+struct SearchWork {
+    void* block = nullptr;
+    int* candidates = nullptr;  // offsets of a coarse row's windows past the edge test
+    int* hitCount = nullptr;    // by coarse position of the row
+    Hit* hits = nullptr;        // position-major, channelCount a position
+    Race race{};
+    int* fineSum = nullptr;     // hit-major, fineCount a hit
+    std::uint8_t* finePassed = nullptr;
+
+    int allocate(int positions, int channels, int fineCount)
+    {
+        const std::size_t P = std::size_t(positions);
+        const std::size_t C = std::size_t(channels);
+        const std::size_t F = std::size_t(fineCount);
+        const std::size_t R = P > F ? P : F;
+        const std::size_t ints = 2 * P + 2 * R + C * F;
+        if (fdMalloc(&block, P * C * sizeof(Hit) + ints * sizeof(int) + C * F) != 0)
+            return FD_ERR_MEMORY;
+        hits = static_cast<Hit*>(block);
+        int* i = reinterpret_cast<int*>(hits + P * C);
+        candidates = i;
+        hitCount = i + P;
+        race = {i + 2 * P, i + 2 * P + R};
+        fineSum = i + 2 * P + 2 * R;
+        finePassed = reinterpret_cast<std::uint8_t*>(i + ints);
+        return 0;
+    }
+    ~SearchWork() { fdFree(&block); }
+};
+
+// The fine search around one coarse position: every hit's channel raced over
+// the fine windows, then each window's winner picked as the window-by-window
+// search picked it. Hits come in group order: once a channel passed at a
+// window, views of a later group do not count there.
+int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int yMax, int step, SearchWork& work,
+    FDArray* faces)
+{
+    const int x0 = fdMax(0, x - h);
+    const int y0 = fdMax(0, y - h);
+    const int fw = fdMin(x + h, xMax) - x0 + 1;
+    const int fh = fdMin(y + h, yMax) - y0 + 1;
+    const int fineCount = fw * fh;
+    const int base = y0 * step + x0;
+    const int coarse = y * step + x;
+    std::fill(work.finePassed, work.finePassed + std::size_t(hitCount) * fineCount, std::uint8_t(0));
+    for (int j = 0; j < hitCount; ++j) {
+        const FD_HidChannel* channel = hits[j].channel;
+        int alive = 0;
+        for (int fy = 0; fy < fh; ++fy)
+            for (int fx = 0; fx < fw; ++fx) {
+                const int p = base + fy * step + fx;
+                if (p != coarse) {
+                    work.race.offset[alive] = p;
+                    work.race.sum[alive] = 0;
+                    ++alive;
+                }
+            }
+        alive = lbpStageRace(channel, work.race, alive);
+        // The coarse window passed the LBP stage already, with this sum.
+        work.race.offset[alive] = coarse;
+        work.race.sum[alive] = hits[j].lbpSum;
+        alive = rectStagesRace(channel, work.race, alive + 1);
+        for (int r = 0; r < alive; ++r) {
+            const int rel = work.race.offset[r] - base;
+            const int q = (rel / step) * fw + rel % step;
+            work.finePassed[std::size_t(j) * fineCount + q] = 1;
+            work.fineSum[std::size_t(j) * fineCount + q] = work.race.sum[r];
         }
     }
-    if (!winner)
-        return false;
-    best->width = winner->windowWidth;
-    best->height = winner->windowHeight;
-    best->code = winner->code;
-    best->angle = winner->angle;
-    best->score = bestScore;
-    return true;
+    for (int q = 0; q < fineCount; ++q) {
+        const FD_HidChannel* winner = nullptr;
+        int firstGroup = 0;
+        int bestScore = -1;
+        for (int j = 0; j < hitCount; ++j) {
+            const FD_HidChannel* channel = hits[j].channel;
+            if (winner && channel->group > firstGroup)
+                break;
+            if (!work.finePassed[std::size_t(j) * fineCount + q])
+                continue;
+            const int score = ifdNormalizeScore(channel, work.fineSum[std::size_t(j) * fineCount + q]);
+            if (!winner) {
+                firstGroup = channel->group;
+                winner = channel;
+                bestScore = score;
+            } else if (score > bestScore) {
+                winner = channel;
+                bestScore = score;
+            }
+        }
+        if (!winner)
+            continue;
+        const FDFaceCandidate candidate{x0 + q % fw, y0 + q / fw, winner->windowWidth, winner->windowHeight,
+            winner->code, winner->angle, bestScore};
+        if (FDArray_Append(faces, &candidate) != 0)
+            return FD_ERR_MEMORY;    // reported by the caller, in the fine search's name
+    }
+    return 0;
 }
 
 } // namespace
@@ -279,57 +363,45 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
     if (xMax < xStart || yMax < yStart)
         return 0;
     // Each coarse row is raced channel by channel; the hits of a position
-    // come out in channel order, as the fine search wants them.
+    // come out in channel order.
     const int C = hid->channelCount;
     const int P = (xMax - xStart) / K + 1;
-    RowWork work;
-    if (work.allocate(P, C) != 0) {
+    SearchWork work;
+    if (work.allocate(P, C, K * K) != 0) {
         FD_REPORT(FD_ERR_MEMORY, kFdInner);
         return FD_ERR_MEMORY;
     }
     for (int y = yStart; y <= yMax; y += K) {
+        const int rowBase = y * step + xStart;
         int candidates = 0;
         for (int i = 0; i < P; ++i) {
-            const int p = y * step + xStart + i * K;
+            const int p = rowBase + i * K;
             work.hitCount[i] = 0;
             if (hid->maskImg && hid->maskImg->data[p] == 0)
                 continue;
             if (edgeCount(hid->edgeSumImg, p, step) < kEdgeMinimum)
                 continue;
-            work.candidateOffset[candidates] = p;
-            work.candidateSlot[candidates] = i;
-            ++candidates;
+            work.candidates[candidates++] = p;
         }
         if (candidates == 0)
             continue;
         for (int c = 0; c < C; ++c) {
-            std::copy(work.candidateOffset, work.candidateOffset + candidates, work.race.offset);
-            std::copy(work.candidateSlot, work.candidateSlot + candidates, work.race.slot);
+            std::copy(work.candidates, work.candidates + candidates, work.race.offset);
             std::fill(work.race.sum, work.race.sum + candidates, 0);
             const int passed = lbpStageRace(&hid->channels[c], work.race, candidates);
             for (int r = 0; r < passed; ++r) {
-                const int i = work.race.slot[r];
+                const int i = (work.race.offset[r] - rowBase) / K;
                 work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.sum[r]};
             }
         }
         for (int i = 0; i < P; ++i) {
-            const int hitCount = work.hitCount[i];
-            if (hitCount == 0)
+            if (work.hitCount[i] == 0)
                 continue;
-            const Hit* hits = work.hits + std::size_t(i) * C;
-            const int x = xStart + i * K;
-            // The fine search around this coarse position.
-            for (int fy = fdMax(0, y - h); fy <= fdMin(y + h, yMax); ++fy) {
-                for (int fx = fdMax(0, x - h); fx <= fdMin(x + h, xMax); ++fx) {
-                    FDFaceCandidate candidate{fx, fy, 0, 0, 0, 0, 0};
-                    if (!scorePosition(hits, hitCount, fy * step + fx, fx == x && fy == y, &candidate))
-                        continue;
-                    if (FDArray_Append(faces, &candidate) != 0) {
-                        fdError(FD_ERR_MEMORY, "ifdFineSearchInWindow", kFdInner, FD_SOURCE_UNIT, __LINE__);
-                        FD_REPORT(FD_ERR_MEMORY, kFdInner);
-                        return FD_ERR_MEMORY;
-                    }
-                }
+            if (fineSearch(work.hits + std::size_t(i) * C, work.hitCount[i], xStart + i * K, y, h, xMax, yMax, step,
+                    work, faces) != 0) {
+                fdError(FD_ERR_MEMORY, "ifdFineSearchInWindow", kFdInner, FD_SOURCE_UNIT, __LINE__);
+                FD_REPORT(FD_ERR_MEMORY, kFdInner);
+                return FD_ERR_MEMORY;
             }
         }
     }
