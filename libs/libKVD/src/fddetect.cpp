@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #define FD_SOURCE_UNIT "fddetect"
 
@@ -76,20 +77,21 @@ inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
 
 inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
 {
+    auto area = [offset](const std::uint32_t* corner, int w, int hs) {
+        const std::uint32_t* q = corner + offset;
+        return q[w + hs] + q[0] - q[w] - q[hs];
+    };
     int s = *sum;
-    for (int k = 0; k < channel->rectCount; ++k) {
-        const FD_HidRectFeature& f = channel->rectFeatures[k];
-        std::uint32_t rect[6];
-        for (int i = 0; i < 6; ++i) {
-            const std::uint32_t* c = f.corner[i] + offset;
-            const int w = i < 3 ? f.width1 : f.width2;
-            const int hs = i < 3 ? f.heightStep1 : f.heightStep2;
-            rect[i] = c[w + hs] + c[0] - c[w] - c[hs];
-        }
-        const int index = (rect[1] > rect[0]) + 2 * (rect[2] > rect[0]) + 4 * (rect[4] > rect[3])
-            + 8 * (rect[5] > rect[3]);
-        s += f.weights[index];
-        if (s < f.threshold) {
+    const FD_HidRectFeature* f = channel->rectFeatures;
+    for (int k = 0; k < channel->rectCount; ++k, ++f) {
+        const std::uint32_t r0 = area(f->corner[0], f->width1, f->heightStep1);
+        const std::uint32_t r3 = area(f->corner[3], f->width2, f->heightStep2);
+        const int index = int(area(f->corner[1], f->width1, f->heightStep1) > r0)
+            + 2 * int(area(f->corner[2], f->width1, f->heightStep1) > r0)
+            + 4 * int(area(f->corner[4], f->width2, f->heightStep2) > r3)
+            + 8 * int(area(f->corner[5], f->width2, f->heightStep2) > r3);
+        s += f->weights[index];
+        if (s < f->threshold) {
             *sum = s;
             return false;
         }
@@ -107,96 +109,124 @@ struct Race {
     int* sum;
 };
 
+// A race reads its windows from `now` and writes those kept to `next`; the
+// two never overlap, so no load waits on the store of a kept window.
+struct RacePair {
+    Race now;
+    Race next;
+    void turn() { std::swap(now, next); }
+};
+
+// An LBP feature as the races read it: the upright bin of its code, from one
+// of the layer's bin images, indexes weights with the channel's turn folded
+// in, so no bin table is looked up per window.
+struct RaceFeature {
+    const std::uint8_t* bin;    // for the window at the origin
+    const std::int8_t* weights;
+    int threshold;
+};
+
 // Adds LBP features f[0 .. M - 1] for every window in the race and keeps the
 // windows whose running sum reaches the threshold after each feature whose
 // bit is set in `tests`. A window that fails one test is dropped however the
 // others went, so taking a few tests together changes no answer and no sum
 // of a window that passes.
 template <int M>
-inline __attribute__((always_inline)) int lbpSegment(const FD_HidLbpFeature* f, const std::uint8_t* bins,
-    unsigned tests, Race race, int alive)
+inline __attribute__((always_inline)) int lbpSegment(const RaceFeature* f, unsigned tests, RacePair& race, int alive)
 {
-    const std::uint8_t* pixel[M];
+    const std::uint8_t* bin[M];
     const std::int8_t* weights[M];
     int threshold[M];
     for (int j = 0; j < M; ++j) {
-        pixel[j] = f[j].pixel;
+        bin[j] = f[j].bin;
         weights[j] = f[j].weights;
         // An untested feature gets a threshold no sum falls below.
         threshold[j] = (tests >> j) & 1 ? f[j].threshold : INT_MIN;
     }
+    const int* inOffset = race.now.offset;
+    const int* inSum = race.now.sum;
+    int* outOffset = race.next.offset;
+    int* outSum = race.next.sum;
     int kept = 0;
     for (int i = 0; i < alive; ++i) {
-        const int p = race.offset[i];
-        int s = race.sum[i];
+        const int p = inOffset[i];
+        int s = inSum[i];
         int pass = 1;
 #pragma GCC unroll 8
         for (int j = 0; j < M; ++j) {
-            s += weights[j][bins[pixel[j][p]]];
+            s += weights[j][bin[j][p]];
             pass &= int(s >= threshold[j]);
         }
-        race.offset[kept] = p;
-        race.sum[kept] = s;
+        outOffset[kept] = p;
+        outSum[kept] = s;
         kept += pass;
     }
+    race.turn();
     return kept;
 }
 
-// lbpStage for every window of the race; the windows left have passed, in
-// their order, with their sums.
-int lbpStageRace(const FD_HidChannel* channel, Race race, int alive)
+// lbpStage for every window of the race over a channel's n features; the
+// windows left in `race.now` have passed, in their order, with their sums.
+int lbpStageRace(const RaceFeature* f, int n, RacePair& race, int alive)
 {
-    const FD_HidLbpFeature* f = channel->lbpFeatures;
-    const std::uint8_t* bins = channel->lbpBinTable;
-    const int n = channel->lbpCount;
     // Tests follow features 4, 6 and 9, then every one. Nearly all windows
     // fail within the first ten features; later ones go four at a time.
     auto tested = [](int k) { return k == 4 || k == 6 || k >= 9; };
     int k = 0;
     if (n >= 10) {
-        alive = lbpSegment<5>(f, bins, 1u << 4, race, alive);
+        alive = lbpSegment<5>(f, 1u << 4, race, alive);
         if (alive > 0)
-            alive = lbpSegment<5>(f + 5, bins, (1u << 1) | (1u << 4), race, alive);
+            alive = lbpSegment<5>(f + 5, (1u << 1) | (1u << 4), race, alive);
         k = 10;
         for (; k + 4 <= n && alive > 0; k += 4)
-            alive = lbpSegment<4>(f + k, bins, 15u, race, alive);
+            alive = lbpSegment<4>(f + k, 15u, race, alive);
     }
     for (; k < n && alive > 0; ++k)
-        alive = lbpSegment<1>(f + k, bins, tested(k) ? 1u : 0u, race, alive);
+        alive = lbpSegment<1>(f + k, tested(k) ? 1u : 0u, race, alive);
     return alive;
 }
 
-// rectStages for every window of the race.
-int rectStagesRace(const FD_HidChannel* channel, Race race, int alive)
-{
-    for (int k = 0; k < channel->rectCount && alive > 0; ++k) {
-        const FD_HidRectFeature& f = channel->rectFeatures[k];
-        const std::int8_t* weights = f.weights;
-        const int threshold = f.threshold;
-        const std::uint32_t* c[6];
-        for (int r = 0; r < 6; ++r)
-            c[r] = f.corner[r];
-        const int w1 = f.width1;
-        const int h1 = f.heightStep1;
-        const int w2 = f.width2;
-        const int h2 = f.heightStep2;
-        auto sum = [](const std::uint32_t* q, int w, int hs) { return q[w + hs] + q[0] - q[w] - q[hs]; };
-        int kept = 0;
-        for (int i = 0; i < alive; ++i) {
-            const int p = race.offset[i];
-            const std::uint32_t r0 = sum(c[0] + p, w1, h1);
-            const std::uint32_t r3 = sum(c[3] + p, w2, h2);
-            const int index = int(sum(c[1] + p, w1, h1) > r0) + 2 * int(sum(c[2] + p, w1, h1) > r0)
-                + 4 * int(sum(c[4] + p, w2, h2) > r3) + 8 * int(sum(c[5] + p, w2, h2) > r3);
-            const int s = race.sum[i] + weights[index];
-            race.offset[kept] = p;
-            race.sum[kept] = s;
-            kept += int(s >= threshold);
+// The upright bins of one layer's LBP codes, and every channel's features
+// bound to them.
+struct RaceTables {
+    void* block = nullptr;
+    const RaceFeature* features[FD_MAX_CHANNELS] = {};
+
+    int build(const FD_HidClassifier* hid)
+    {
+        std::size_t featureCount = 0;
+        for (int c = 0; c < hid->channelCount; ++c)
+            featureCount += std::size_t(hid->channels[c].lbpCount);
+        std::size_t imageBytes[2];
+        for (int r = 0; r < 2; ++r)
+            imageBytes[r] = std::size_t(hid->lbpImg[r]->height) * std::size_t(hid->lbpImg[r]->step);
+        if (fdMalloc(&block, featureCount * sizeof(RaceFeature) + imageBytes[0] + imageBytes[1]) != 0)
+            return FD_ERR_MEMORY;
+        auto* table = static_cast<RaceFeature*>(block);
+        std::uint8_t* bins[2];
+        bins[0] = reinterpret_cast<std::uint8_t*>(table + featureCount);
+        bins[1] = bins[0] + imageBytes[0];
+        for (int r = 0; r < 2; ++r) {
+            const std::uint8_t* code = hid->lbpImg[r]->data;
+            for (std::size_t i = 0; i < imageBytes[r]; ++i)
+                bins[r][i] = g_uniformLbpTable0[code[i]];
         }
-        alive = kept;
+        for (int c = 0; c < hid->channelCount; ++c) {
+            const FD_HidChannel& channel = hid->channels[c];
+            const FD_LbpFeature* source = hid->classifier->channels[c].lbpFeatures;
+            features[c] = table;
+            for (int k = 0; k < channel.lbpCount; ++k, ++table) {
+                const FD_HidLbpFeature& f = channel.lbpFeatures[k];
+                const int r = source[k].radiusIndex ? 1 : 0;
+                table->bin = bins[r] + (f.pixel - hid->lbpImg[r]->data);
+                table->weights = f.uprightWeights;
+                table->threshold = f.threshold;
+            }
+        }
+        return 0;
     }
-    return alive;
-}
+    ~RaceTables() { fdFree(&block); }
+};
 
 // Work arrays of one layer's search, from the detector's allocator.
 struct SearchWork {
@@ -204,7 +234,7 @@ struct SearchWork {
     int* candidates = nullptr;  // offsets of a coarse row's windows past the edge test
     int* hitCount = nullptr;    // by coarse position of the row
     Hit* hits = nullptr;        // position-major, channelCount a position
-    Race race{};
+    RacePair race{};
     int* fineSum = nullptr;     // hit-major, fineCount a hit
     std::uint8_t* finePassed = nullptr;
 
@@ -214,15 +244,15 @@ struct SearchWork {
         const std::size_t C = std::size_t(channels);
         const std::size_t F = std::size_t(fineCount);
         const std::size_t R = P > F ? P : F;
-        const std::size_t ints = 2 * P + 2 * R + C * F;
+        const std::size_t ints = 2 * P + 4 * R + C * F;
         if (fdMalloc(&block, P * C * sizeof(Hit) + ints * sizeof(int) + C * F) != 0)
             return FD_ERR_MEMORY;
         hits = static_cast<Hit*>(block);
         int* i = reinterpret_cast<int*>(hits + P * C);
         candidates = i;
         hitCount = i + P;
-        race = {i + 2 * P, i + 2 * P + R};
-        fineSum = i + 2 * P + 2 * R;
+        race = {{i + 2 * P, i + 2 * P + R}, {i + 2 * P + 2 * R, i + 2 * P + 3 * R}};
+        fineSum = i + 2 * P + 4 * R;
         finePassed = reinterpret_cast<std::uint8_t*>(i + ints);
         return 0;
     }
@@ -234,7 +264,7 @@ struct SearchWork {
 // search picked it. Hits come in group order: once a channel passed at a
 // window, views of a later group do not count there.
 int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int yMax, int step, SearchWork& work,
-    FDArray* faces)
+    const RaceTables& tables, const FD_HidChannel* channels, FDArray* faces)
 {
     const int x0 = fdMax(0, x - h);
     const int y0 = fdMax(0, y - h);
@@ -251,21 +281,26 @@ int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int
             for (int fx = 0; fx < fw; ++fx) {
                 const int p = base + fy * step + fx;
                 if (p != coarse) {
-                    work.race.offset[alive] = p;
-                    work.race.sum[alive] = 0;
+                    work.race.now.offset[alive] = p;
+                    work.race.now.sum[alive] = 0;
                     ++alive;
                 }
             }
-        alive = lbpStageRace(channel, work.race, alive);
+        alive = lbpStageRace(tables.features[channel - channels], channel->lbpCount, work.race, alive);
         // The coarse window passed the LBP stage already, with this sum.
-        work.race.offset[alive] = coarse;
-        work.race.sum[alive] = hits[j].lbpSum;
-        alive = rectStagesRace(channel, work.race, alive + 1);
-        for (int r = 0; r < alive; ++r) {
-            const int rel = work.race.offset[r] - base;
+        work.race.now.offset[alive] = coarse;
+        work.race.now.sum[alive] = hits[j].lbpSum;
+        // The few windows left go through the rectangle stages one by one:
+        // their tests rarely fail, and a race this short would mispredict
+        // its end after every feature.
+        for (int r = 0; r <= alive; ++r) {
+            int sum = work.race.now.sum[r];
+            if (!rectStages(channel, work.race.now.offset[r], &sum))
+                continue;
+            const int rel = work.race.now.offset[r] - base;
             const int q = (rel / step) * fw + rel % step;
             work.finePassed[std::size_t(j) * fineCount + q] = 1;
-            work.fineSum[std::size_t(j) * fineCount + q] = work.race.sum[r];
+            work.fineSum[std::size_t(j) * fineCount + q] = sum;
         }
     }
     for (int q = 0; q < fineCount; ++q) {
@@ -367,7 +402,8 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
     const int C = hid->channelCount;
     const int P = (xMax - xStart) / K + 1;
     SearchWork work;
-    if (work.allocate(P, C, K * K) != 0) {
+    RaceTables tables;
+    if (work.allocate(P, C, K * K) != 0 || tables.build(hid) != 0) {
         FD_REPORT(FD_ERR_MEMORY, kFdInner);
         return FD_ERR_MEMORY;
     }
@@ -386,19 +422,19 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
         if (candidates == 0)
             continue;
         for (int c = 0; c < C; ++c) {
-            std::copy(work.candidates, work.candidates + candidates, work.race.offset);
-            std::fill(work.race.sum, work.race.sum + candidates, 0);
-            const int passed = lbpStageRace(&hid->channels[c], work.race, candidates);
+            std::copy(work.candidates, work.candidates + candidates, work.race.now.offset);
+            std::fill(work.race.now.sum, work.race.now.sum + candidates, 0);
+            const int passed = lbpStageRace(tables.features[c], hid->channels[c].lbpCount, work.race, candidates);
             for (int r = 0; r < passed; ++r) {
-                const int i = (work.race.offset[r] - rowBase) / K;
-                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.sum[r]};
+                const int i = (work.race.now.offset[r] - rowBase) / K;
+                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.now.sum[r]};
             }
         }
         for (int i = 0; i < P; ++i) {
             if (work.hitCount[i] == 0)
                 continue;
             if (fineSearch(work.hits + std::size_t(i) * C, work.hitCount[i], xStart + i * K, y, h, xMax, yMax, step,
-                    work, faces) != 0) {
+                    work, tables, hid->channels, faces) != 0) {
                 fdError(FD_ERR_MEMORY, "ifdFineSearchInWindow", kFdInner, FD_SOURCE_UNIT, __LINE__);
                 FD_REPORT(FD_ERR_MEMORY, kFdInner);
                 return FD_ERR_MEMORY;

@@ -191,6 +191,7 @@ struct FD_Classifier {
 struct FD_HidLbpFeature {
     const std::uint8_t* pixel;          // the feature's LBP code for the window at the origin
     const std::int8_t* weights;
+    const std::int8_t* uprightWeights;  // weights by the upright bin of the code (the channel's turn folded in)
     std::int16_t threshold;
 };
 
