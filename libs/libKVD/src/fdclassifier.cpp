@@ -302,15 +302,11 @@ void fdClassifierRelease(FD_Classifier** cf)
     fdFree(reinterpret_cast<void**>(cf));
 }
 
-// Bytes of a turned channel's weights by upright bin, a feature.
-constexpr std::size_t kUprightWeightBytes = 64;
-
 static std::size_t hidBlockSize(const FD_Classifier* cf)
 {
     std::size_t size = sizeof(FD_HidClassifier);
     for (int i = 0; i < cf->channelCount; ++i)
-        size += (sizeof(FD_HidLbpFeature) + (cf->channels[i].rotation != 0 ? kUprightWeightBytes : 0))
-                * std::size_t(cf->channels[i].lbpCount)
+        size += (sizeof(FD_HidLbpFeature) + FD_UPRIGHT_WEIGHT_STRIDE) * std::size_t(cf->channels[i].lbpCount)
             + sizeof(FD_HidRectFeature) * std::size_t(cf->channels[i].rectCount);
     return size;
 }
@@ -358,16 +354,13 @@ int fdHidClassifierCreate(FD_HidClassifier** out, const FD_Classifier* cf)
             turn[g_uniformLbpTable0[code]] = to.lbpBinTable[code];
         for (int k = 0; k < from.lbpCount; ++k) {
             const std::int8_t* weights = from.lbpFeatures[k].weights;
+            auto* upright = reinterpret_cast<std::int8_t*>(cursor);
+            cursor += FD_UPRIGHT_WEIGHT_STRIDE;
+            for (int b = 0; b < 59; ++b)
+                upright[b] = weights[turn[b]];
             to.lbpFeatures[k].weights = weights;
-            to.lbpFeatures[k].uprightWeights = weights;
+            to.lbpFeatures[k].uprightWeights = upright;
             to.lbpFeatures[k].threshold = from.lbpFeatures[k].threshold;
-            if (from.rotation != 0) {
-                auto* upright = reinterpret_cast<std::int8_t*>(cursor);
-                cursor += kUprightWeightBytes;
-                for (int b = 0; b < 59; ++b)
-                    upright[b] = weights[turn[b]];
-                to.lbpFeatures[k].uprightWeights = upright;
-            }
         }
         for (int k = 0; k < from.rectCount; ++k) {
             to.rectFeatures[k].weights = from.rectFeatures[k].weights;
@@ -402,8 +395,6 @@ int fdHidClassifierClone(const FD_HidClassifier* src, FD_HidClassifier** out)
             to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].lbpFeatures) - from));
         channel.rectFeatures = reinterpret_cast<FD_HidRectFeature*>(
             to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].rectFeatures) - from));
-        if (channel.rotation == 0)
-            continue;   // its upright weights are the stock weights
         for (int k = 0; k < channel.lbpCount; ++k)
             channel.lbpFeatures[k].uprightWeights = reinterpret_cast<const std::int8_t*>(
                 to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].lbpFeatures[k].uprightWeights) - from));

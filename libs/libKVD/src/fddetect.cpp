@@ -104,16 +104,16 @@ inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
 // Races are run for one channel over many windows at once, so that no branch
 // depends on a window's sum: exits spread over many features, and a window-
 // by-window early exit mispredicted on nearly every window.
-struct Race {
-    int* offset;
-    int* sum;
+struct Window {
+    int offset;
+    int sum;
 };
 
 // A race reads its windows from `now` and writes those kept to `next`; the
 // two never overlap, so no load waits on the store of a kept window.
 struct RacePair {
-    Race now;
-    Race next;
+    Window* now;
+    Window* next;
     void turn() { std::swap(now, next); }
 };
 
@@ -122,9 +122,11 @@ struct RacePair {
 // in, so no bin table is looked up per window.
 struct RaceFeature {
     const std::uint8_t* bin;    // for the window at the origin
-    const std::int8_t* weights;
+    const std::int8_t* weights; // a channel's features' weights lie kWeightStride apart
     int threshold;
 };
+
+constexpr int kWeightStride = FD_UPRIGHT_WEIGHT_STRIDE;
 
 // Adds LBP features f[0 .. M - 1] for every window in the race and keeps the
 // windows whose running sum reaches the threshold after each feature whose
@@ -135,30 +137,26 @@ template <int M>
 inline __attribute__((always_inline)) int lbpSegment(const RaceFeature* f, unsigned tests, RacePair& race, int alive)
 {
     const std::uint8_t* bin[M];
-    const std::int8_t* weights[M];
+    const std::int8_t* weights = f[0].weights;
     int threshold[M];
     for (int j = 0; j < M; ++j) {
         bin[j] = f[j].bin;
-        weights[j] = f[j].weights;
         // An untested feature gets a threshold no sum falls below.
         threshold[j] = (tests >> j) & 1 ? f[j].threshold : INT_MIN;
     }
-    const int* inOffset = race.now.offset;
-    const int* inSum = race.now.sum;
-    int* outOffset = race.next.offset;
-    int* outSum = race.next.sum;
+    const Window* in = race.now;
+    Window* out = race.next;
     int kept = 0;
     for (int i = 0; i < alive; ++i) {
-        const int p = inOffset[i];
-        int s = inSum[i];
+        const int p = in[i].offset;
+        int s = in[i].sum;
         int pass = 1;
 #pragma GCC unroll 8
         for (int j = 0; j < M; ++j) {
-            s += weights[j][bin[j][p]];
+            s += weights[j * kWeightStride + bin[j][p]];
             pass &= int(s >= threshold[j]);
         }
-        outOffset[kept] = p;
-        outSum[kept] = s;
+        out[kept] = {p, s};
         kept += pass;
     }
     race.turn();
@@ -244,15 +242,15 @@ struct SearchWork {
         const std::size_t C = std::size_t(channels);
         const std::size_t F = std::size_t(fineCount);
         const std::size_t R = P > F ? P : F;
-        const std::size_t ints = 2 * P + 4 * R + C * F;
-        if (fdMalloc(&block, P * C * sizeof(Hit) + ints * sizeof(int) + C * F) != 0)
+        const std::size_t ints = 2 * P + C * F;
+        if (fdMalloc(&block, P * C * sizeof(Hit) + 2 * R * sizeof(Window) + ints * sizeof(int) + C * F) != 0)
             return FD_ERR_MEMORY;
         hits = static_cast<Hit*>(block);
-        int* i = reinterpret_cast<int*>(hits + P * C);
+        race = {reinterpret_cast<Window*>(hits + P * C), reinterpret_cast<Window*>(hits + P * C) + R};
+        int* i = reinterpret_cast<int*>(race.next + R);
         candidates = i;
         hitCount = i + P;
-        race = {{i + 2 * P, i + 2 * P + R}, {i + 2 * P + 2 * R, i + 2 * P + 3 * R}};
-        fineSum = i + 2 * P + 4 * R;
+        fineSum = i + 2 * P;
         finePassed = reinterpret_cast<std::uint8_t*>(i + ints);
         return 0;
     }
@@ -281,23 +279,21 @@ int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int
             for (int fx = 0; fx < fw; ++fx) {
                 const int p = base + fy * step + fx;
                 if (p != coarse) {
-                    work.race.now.offset[alive] = p;
-                    work.race.now.sum[alive] = 0;
+                    work.race.now[alive] = {p, 0};
                     ++alive;
                 }
             }
         alive = lbpStageRace(tables.features[channel - channels], channel->lbpCount, work.race, alive);
         // The coarse window passed the LBP stage already, with this sum.
-        work.race.now.offset[alive] = coarse;
-        work.race.now.sum[alive] = hits[j].lbpSum;
+        work.race.now[alive] = {coarse, hits[j].lbpSum};
         // The few windows left go through the rectangle stages one by one:
         // their tests rarely fail, and a race this short would mispredict
         // its end after every feature.
         for (int r = 0; r <= alive; ++r) {
-            int sum = work.race.now.sum[r];
-            if (!rectStages(channel, work.race.now.offset[r], &sum))
+            int sum = work.race.now[r].sum;
+            if (!rectStages(channel, work.race.now[r].offset, &sum))
                 continue;
-            const int rel = work.race.now.offset[r] - base;
+            const int rel = work.race.now[r].offset - base;
             const int q = (rel / step) * fw + rel % step;
             work.finePassed[std::size_t(j) * fineCount + q] = 1;
             work.fineSum[std::size_t(j) * fineCount + q] = sum;
@@ -422,12 +418,12 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
         if (candidates == 0)
             continue;
         for (int c = 0; c < C; ++c) {
-            std::copy(work.candidates, work.candidates + candidates, work.race.now.offset);
-            std::fill(work.race.now.sum, work.race.now.sum + candidates, 0);
+            for (int r = 0; r < candidates; ++r)
+                work.race.now[r] = {work.candidates[r], 0};
             const int passed = lbpStageRace(tables.features[c], hid->channels[c].lbpCount, work.race, candidates);
             for (int r = 0; r < passed; ++r) {
-                const int i = (work.race.now.offset[r] - rowBase) / K;
-                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.now.sum[r]};
+                const int i = (work.race.now[r].offset - rowBase) / K;
+                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.now[r].sum};
             }
         }
         for (int i = 0; i < P; ++i) {
