@@ -44,9 +44,9 @@ int edgeCount(const FDImage* edgeSum, int offset, int step)
     return int(e[a] - e[a + kEdgeSide] - e[b] + e[b + kEdgeSide]);
 }
 
-// The LBP stage, inlined into the search loops where nearly all positions
-// end: the first test comes after the fifth feature, so those five are summed
-// without one. Same sums and answers as ifdLbpStage.
+// The LBP stage of one window, as ifdLbpStage gives it: the first test comes
+// after the fifth feature, so those five are summed without one. The search
+// runs the same stage over many windows at once (lbpStageRace).
 inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
 {
     const FD_HidLbpFeature* f = channel->lbpFeatures;
