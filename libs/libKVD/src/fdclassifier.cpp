@@ -5,6 +5,7 @@
 #include "fd_p.h"
 
 #include <cstring>
+#include <utility>
 
 #define FD_SOURCE_UNIT "fdclassifier"
 
@@ -120,6 +121,46 @@ int compareChannels(const void* a, const void* b)
 int blockSide(int radiusIndex)
 {
     return radiusIndex == 0 ? 3 : 5;
+}
+
+// Points a channel's features at one layer's images, for the window at the
+// origin turned by Rotation. Differences are taken modulo 256, as the packed
+// coordinates are bytes.
+template <int Rotation>
+void bindTurnedFeatures(FD_HidChannel& channel, const FD_Channel& source, const FDImage* const* lbp,
+    const std::uint32_t* integral, const int* rowOff, int W, int H)
+{
+    auto b = [](int v) { return v & 0xff; };
+    // The turned position of a w x h block at (x, y).
+    auto turn = [&](int x, int y, int w, int h) {
+        if constexpr (Rotation == 90)
+            return std::pair<int, int>(b(H - h - y), x);
+        else if constexpr (Rotation == 180)
+            return std::pair<int, int>(b(W - w - x), b(H - h - y));
+        else if constexpr (Rotation == 270)
+            return std::pair<int, int>(y, b(W - w - x));
+        else
+            return std::pair<int, int>(x, y);
+    };
+    for (int k = 0; k < channel.lbpCount; ++k) {
+        const FD_LbpFeature& f = source.lbpFeatures[k];
+        const int s = blockSide(f.radiusIndex);
+        const std::pair<int, int> at = turn(f.x, f.y, s, s);
+        channel.lbpFeatures[k].pixel = lbp[f.radiusIndex ? 1 : 0]->data + rowOff[at.second] + at.first;
+    }
+    for (int k = 0; k < channel.rectCount; ++k) {
+        const FD_RectFeature& f = source.rectFeatures[k];
+        FD_HidRectFeature& bound = channel.rectFeatures[k];
+        for (int r = 0; r < 6; ++r) {
+            const std::pair<int, int> at = turn(f.x[r], f.y[r], f.size[r < 3 ? 0 : 2], f.size[r < 3 ? 1 : 3]);
+            bound.corner[r] = integral + rowOff[at.second] + at.first;
+        }
+        const bool upright = Rotation == 0 || Rotation == 180;
+        bound.width1 = f.size[upright ? 0 : 1];
+        bound.heightStep1 = rowOff[f.size[upright ? 1 : 0]];
+        bound.width2 = f.size[upright ? 2 : 3];
+        bound.heightStep2 = rowOff[f.size[upright ? 3 : 2]];
+    }
 }
 
 } // namespace
@@ -265,7 +306,7 @@ static std::size_t hidBlockSize(const FD_Classifier* cf)
 {
     std::size_t size = sizeof(FD_HidClassifier);
     for (int i = 0; i < cf->channelCount; ++i)
-        size += sizeof(FD_HidLbpFeature) * std::size_t(cf->channels[i].lbpCount)
+        size += (sizeof(FD_HidLbpFeature) + FD_UPRIGHT_WEIGHT_STRIDE) * std::size_t(cf->channels[i].lbpCount)
             + sizeof(FD_HidRectFeature) * std::size_t(cf->channels[i].rectCount);
     return size;
 }
@@ -306,8 +347,19 @@ int fdHidClassifierCreate(FD_HidClassifier** out, const FD_Classifier* cf)
         cursor += sizeof(FD_HidLbpFeature) * std::size_t(from.lbpCount);
         to.rectFeatures = reinterpret_cast<FD_HidRectFeature*>(cursor);
         cursor += sizeof(FD_HidRectFeature) * std::size_t(from.rectCount);
+        // A turn permutes the uniform patterns, so the turned table's bin is
+        // a fixed permutation of the upright one's: bin(code) = turn[upright(code)].
+        std::uint8_t turn[59] = {};
+        for (int code = 0; code < 256; ++code)
+            turn[g_uniformLbpTable0[code]] = to.lbpBinTable[code];
         for (int k = 0; k < from.lbpCount; ++k) {
-            to.lbpFeatures[k].weights = from.lbpFeatures[k].weights;
+            const std::int8_t* weights = from.lbpFeatures[k].weights;
+            auto* upright = reinterpret_cast<std::int8_t*>(cursor);
+            cursor += FD_UPRIGHT_WEIGHT_STRIDE;
+            for (int b = 0; b < 59; ++b)
+                upright[b] = weights[turn[b]];
+            to.lbpFeatures[k].weights = weights;
+            to.lbpFeatures[k].uprightWeights = upright;
             to.lbpFeatures[k].threshold = from.lbpFeatures[k].threshold;
         }
         for (int k = 0; k < from.rectCount; ++k) {
@@ -343,6 +395,9 @@ int fdHidClassifierClone(const FD_HidClassifier* src, FD_HidClassifier** out)
             to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].lbpFeatures) - from));
         channel.rectFeatures = reinterpret_cast<FD_HidRectFeature*>(
             to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].rectFeatures) - from));
+        for (int k = 0; k < channel.lbpCount; ++k)
+            channel.lbpFeatures[k].uprightWeights = reinterpret_cast<const std::int8_t*>(
+                to + (reinterpret_cast<const std::uint8_t*>(src->channels[i].lbpFeatures[k].uprightWeights) - from));
     }
     return 0;
 }
@@ -368,65 +423,19 @@ int fdHidClassifierSetImages(FD_HidClassifier* hid, const FDImage* mask, const F
 
     const int W = hid->classifier->patternWidth;
     const int H = hid->classifier->patternHeight;
+    // Packed coordinates and sizes are bytes: every row offset is one of 256.
     int rowOff[256];
-    for (int k = 0; k <= H && k < 256; ++k)
+    for (int k = 0; k < 256; ++k)
         rowOff[k] = k * imgStep;
-    // Differences are taken modulo 256, as the packed coordinates are bytes.
-    auto b = [](int v) { return v & 0xff; };
-    auto row = [&](int y) { return y < 256 && y <= H ? rowOff[y] : y * imgStep; };
     const auto* integralData = reinterpret_cast<const std::uint32_t*>(integral->data);
     for (int i = 0; i < hid->channelCount; ++i) {
         FD_HidChannel& channel = hid->channels[i];
         const FD_Channel& source = hid->classifier->channels[i];
-        const int rotation = channel.rotation;
-        for (int k = 0; k < channel.lbpCount; ++k) {
-            const FD_LbpFeature& f = source.lbpFeatures[k];
-            const int s = blockSide(f.radiusIndex);
-            int x = f.x;
-            int y = f.y;
-            if (rotation == 90) {
-                x = b(H - s - f.y);
-                y = f.x;
-            } else if (rotation == 180) {
-                x = b(W - s - f.x);
-                y = b(H - s - f.y);
-            } else if (rotation != 0) {
-                x = f.y;
-                y = b(W - s - f.x);
-            }
-            channel.lbpFeatures[k].pixel = hid->lbpImg[f.radiusIndex ? 1 : 0]->data + row(y) + x;
-        }
-        for (int k = 0; k < channel.rectCount; ++k) {
-            const FD_RectFeature& f = source.rectFeatures[k];
-            FD_HidRectFeature& bound = channel.rectFeatures[k];
-            for (int r = 0; r < 6; ++r) {
-                const int w = f.size[r < 3 ? 0 : 2];
-                const int h = f.size[r < 3 ? 1 : 3];
-                int x = f.x[r];
-                int y = f.y[r];
-                if (rotation == 90) {
-                    x = b(H - h - f.y[r]);
-                    y = f.x[r];
-                } else if (rotation == 180) {
-                    x = b(W - w - f.x[r]);
-                    y = b(H - h - f.y[r]);
-                } else if (rotation != 0) {
-                    x = f.y[r];
-                    y = b(W - w - f.x[r]);
-                }
-                bound.corner[r] = integralData + row(y) + x;
-            }
-            if (rotation == 0 || rotation == 180) {
-                bound.width1 = f.size[0];
-                bound.heightStep1 = row(f.size[1]);
-                bound.width2 = f.size[2];
-                bound.heightStep2 = row(f.size[3]);
-            } else {
-                bound.width1 = f.size[1];
-                bound.heightStep1 = row(f.size[0]);
-                bound.width2 = f.size[3];
-                bound.heightStep2 = row(f.size[2]);
-            }
+        switch (channel.rotation) {
+        case 0: bindTurnedFeatures<0>(channel, source, hid->lbpImg, integralData, rowOff, W, H); break;
+        case 90: bindTurnedFeatures<90>(channel, source, hid->lbpImg, integralData, rowOff, W, H); break;
+        case 180: bindTurnedFeatures<180>(channel, source, hid->lbpImg, integralData, rowOff, W, H); break;
+        default: bindTurnedFeatures<270>(channel, source, hid->lbpImg, integralData, rowOff, W, H); break;
         }
     }
     return 0;

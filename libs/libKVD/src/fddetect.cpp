@@ -5,6 +5,10 @@
 
 #include "fd_p.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+
 #define FD_SOURCE_UNIT "fddetect"
 
 namespace {
@@ -40,9 +44,9 @@ int edgeCount(const FDImage* edgeSum, int offset, int step)
     return int(e[a] - e[a + kEdgeSide] - e[b] + e[b + kEdgeSide]);
 }
 
-// The LBP stage, inlined into the search loops where nearly all positions
-// end: the first test comes after the fifth feature, so those five are summed
-// without one. Same sums and answers as ifdLbpStage.
+// The LBP stage of one window, as ifdLbpStage gives it: the first test comes
+// after the fifth feature, so those five are summed without one. The search
+// runs the same stage over many windows at once (lbpStageRace).
 inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
 {
     const FD_HidLbpFeature* f = channel->lbpFeatures;
@@ -73,20 +77,21 @@ inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
 
 inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
 {
+    auto area = [offset](const std::uint32_t* corner, int w, int hs) {
+        const std::uint32_t* q = corner + offset;
+        return q[w + hs] + q[0] - q[w] - q[hs];
+    };
     int s = *sum;
-    for (int k = 0; k < channel->rectCount; ++k) {
-        const FD_HidRectFeature& f = channel->rectFeatures[k];
-        std::uint32_t rect[6];
-        for (int i = 0; i < 6; ++i) {
-            const std::uint32_t* c = f.corner[i] + offset;
-            const int w = i < 3 ? f.width1 : f.width2;
-            const int hs = i < 3 ? f.heightStep1 : f.heightStep2;
-            rect[i] = c[w + hs] + c[0] - c[w] - c[hs];
-        }
-        const int index = (rect[1] > rect[0]) + 2 * (rect[2] > rect[0]) + 4 * (rect[4] > rect[3])
-            + 8 * (rect[5] > rect[3]);
-        s += f.weights[index];
-        if (s < f.threshold) {
+    const FD_HidRectFeature* f = channel->rectFeatures;
+    for (int k = 0; k < channel->rectCount; ++k, ++f) {
+        const std::uint32_t r0 = area(f->corner[0], f->width1, f->heightStep1);
+        const std::uint32_t r3 = area(f->corner[3], f->width2, f->heightStep2);
+        const int index = int(area(f->corner[1], f->width1, f->heightStep1) > r0)
+            + 2 * int(area(f->corner[2], f->width1, f->heightStep1) > r0)
+            + 4 * int(area(f->corner[4], f->width2, f->heightStep2) > r3)
+            + 8 * int(area(f->corner[5], f->width2, f->heightStep2) > r3);
+        s += f->weights[index];
+        if (s < f->threshold) {
             *sum = s;
             return false;
         }
@@ -95,41 +100,233 @@ inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
     return true;
 }
 
-// Scores the hits at one fine position; returns whether a channel passed.
-bool scorePosition(const Hit* hits, int hitCount, int offset, bool coarse, FDFaceCandidate* best)
+// Windows in a race: offset and running sum, compacted after every test.
+// Races are run for one channel over many windows at once, so that no branch
+// depends on a window's sum: exits spread over many features, and a window-
+// by-window early exit mispredicted on nearly every window.
+struct Window {
+    int offset;
+    int sum;
+};
+
+// A race reads its windows from `now` and writes those kept to `next`; the
+// two never overlap, so no load waits on the store of a kept window.
+struct RacePair {
+    Window* now;
+    Window* next;
+    void turn() { std::swap(now, next); }
+};
+
+// An LBP feature as the races read it: the upright bin of its code, from one
+// of the layer's bin images, indexes weights with the channel's turn folded
+// in, so no bin table is looked up per window.
+struct RaceFeature {
+    const std::uint8_t* bin;    // for the window at the origin
+    const std::int8_t* weights; // a channel's features' weights lie kWeightStride apart
+    int threshold;
+};
+
+constexpr int kWeightStride = FD_UPRIGHT_WEIGHT_STRIDE;
+
+// Adds LBP features f[0 .. M - 1] for every window in the race and keeps the
+// windows whose running sum reaches the threshold after each feature whose
+// bit is set in `tests`. A window that fails one test is dropped however the
+// others went, so taking a few tests together changes no answer and no sum
+// of a window that passes.
+template <int M>
+inline __attribute__((always_inline)) int lbpSegment(const RaceFeature* f, unsigned tests, RacePair& race, int alive)
 {
-    const FD_HidChannel* winner = nullptr;
-    int firstGroup = 0;
-    int bestScore = -1;
-    for (int h = 0; h < hitCount; ++h) {
-        const FD_HidChannel* channel = hits[h].channel;
-        // Hits come in group order: once a channel passed here, views of a
-        // later group are not tried.
-        if (winner && channel->group > firstGroup)
-            break;
-        int sum = hits[h].lbpSum;
-        if (!coarse && !lbpStage(channel, offset, &sum))
-            continue;
-        if (!rectStages(channel, offset, &sum))
-            continue;
-        const int score = ifdNormalizeScore(channel, sum);
-        if (!winner) {
-            firstGroup = channel->group;
-            winner = channel;
-            bestScore = score;
-        } else if (score > bestScore) {
-            winner = channel;
-            bestScore = score;
+    const std::uint8_t* bin[M];
+    const std::int8_t* weights = f[0].weights;
+    int threshold[M];
+    for (int j = 0; j < M; ++j) {
+        bin[j] = f[j].bin;
+        // An untested feature gets a threshold no sum falls below.
+        threshold[j] = (tests >> j) & 1 ? f[j].threshold : INT_MIN;
+    }
+    const Window* in = race.now;
+    Window* out = race.next;
+    int kept = 0;
+    for (int i = 0; i < alive; ++i) {
+        const int p = in[i].offset;
+        int s = in[i].sum;
+        int pass = 1;
+#pragma GCC unroll 8
+        for (int j = 0; j < M; ++j) {
+            s += weights[j * kWeightStride + bin[j][p]];
+            pass &= int(s >= threshold[j]);
+        }
+        out[kept] = {p, s};
+        kept += pass;
+    }
+    race.turn();
+    return kept;
+}
+
+// lbpStage for every window of the race over a channel's n features; the
+// windows left in `race.now` have passed, in their order, with their sums.
+int lbpStageRace(const RaceFeature* f, int n, RacePair& race, int alive)
+{
+    // Tests follow features 4, 6 and 9, then every one. Nearly all windows
+    // fail within the first ten features; later ones go four at a time.
+    auto tested = [](int k) { return k == 4 || k == 6 || k >= 9; };
+    int k = 0;
+    if (n >= 10) {
+        alive = lbpSegment<5>(f, 1u << 4, race, alive);
+        if (alive > 0)
+            alive = lbpSegment<5>(f + 5, (1u << 1) | (1u << 4), race, alive);
+        k = 10;
+        for (; k + 4 <= n && alive > 0; k += 4)
+            alive = lbpSegment<4>(f + k, 15u, race, alive);
+    }
+    for (; k < n && alive > 0; ++k)
+        alive = lbpSegment<1>(f + k, tested(k) ? 1u : 0u, race, alive);
+    return alive;
+}
+
+// The upright bins of one layer's LBP codes, and every channel's features
+// bound to them.
+struct RaceTables {
+    void* block = nullptr;
+    const RaceFeature* features[FD_MAX_CHANNELS] = {};
+
+    int build(const FD_HidClassifier* hid)
+    {
+        std::size_t featureCount = 0;
+        for (int c = 0; c < hid->channelCount; ++c)
+            featureCount += std::size_t(hid->channels[c].lbpCount);
+        std::size_t imageBytes[2];
+        for (int r = 0; r < 2; ++r)
+            imageBytes[r] = std::size_t(hid->lbpImg[r]->height) * std::size_t(hid->lbpImg[r]->step);
+        if (fdMalloc(&block, featureCount * sizeof(RaceFeature) + imageBytes[0] + imageBytes[1]) != 0)
+            return FD_ERR_MEMORY;
+        auto* table = static_cast<RaceFeature*>(block);
+        std::uint8_t* bins[2];
+        bins[0] = reinterpret_cast<std::uint8_t*>(table + featureCount);
+        bins[1] = bins[0] + imageBytes[0];
+        for (int r = 0; r < 2; ++r) {
+            const std::uint8_t* code = hid->lbpImg[r]->data;
+            for (std::size_t i = 0; i < imageBytes[r]; ++i)
+                bins[r][i] = g_uniformLbpTable0[code[i]];
+        }
+        for (int c = 0; c < hid->channelCount; ++c) {
+            const FD_HidChannel& channel = hid->channels[c];
+            const FD_LbpFeature* source = hid->classifier->channels[c].lbpFeatures;
+            features[c] = table;
+            for (int k = 0; k < channel.lbpCount; ++k, ++table) {
+                const FD_HidLbpFeature& f = channel.lbpFeatures[k];
+                const int r = source[k].radiusIndex ? 1 : 0;
+                table->bin = bins[r] + (f.pixel - hid->lbpImg[r]->data);
+                table->weights = f.uprightWeights;
+                table->threshold = f.threshold;
+            }
+        }
+        return 0;
+    }
+    ~RaceTables() { fdFree(&block); }
+};
+
+// Work arrays of one layer's search, from the detector's allocator.
+struct SearchWork {
+    void* block = nullptr;
+    int* candidates = nullptr;  // offsets of a coarse row's windows past the edge test
+    int* hitCount = nullptr;    // by coarse position of the row
+    Hit* hits = nullptr;        // position-major, channelCount a position
+    RacePair race{};
+    int* fineSum = nullptr;     // hit-major, fineCount a hit
+    std::uint8_t* finePassed = nullptr;
+
+    int allocate(int positions, int channels, int fineCount)
+    {
+        const std::size_t P = std::size_t(positions);
+        const std::size_t C = std::size_t(channels);
+        const std::size_t F = std::size_t(fineCount);
+        const std::size_t R = P > F ? P : F;
+        const std::size_t ints = 2 * P + C * F;
+        if (fdMalloc(&block, P * C * sizeof(Hit) + 2 * R * sizeof(Window) + ints * sizeof(int) + C * F) != 0)
+            return FD_ERR_MEMORY;
+        hits = static_cast<Hit*>(block);
+        race = {reinterpret_cast<Window*>(hits + P * C), reinterpret_cast<Window*>(hits + P * C) + R};
+        int* i = reinterpret_cast<int*>(race.next + R);
+        candidates = i;
+        hitCount = i + P;
+        fineSum = i + 2 * P;
+        finePassed = reinterpret_cast<std::uint8_t*>(i + ints);
+        return 0;
+    }
+    ~SearchWork() { fdFree(&block); }
+};
+
+// The fine search around one coarse position: every hit's channel raced over
+// the fine windows, then each window's winner picked as the window-by-window
+// search picked it. Hits come in group order: once a channel passed at a
+// window, views of a later group do not count there.
+int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int yMax, int step, SearchWork& work,
+    const RaceTables& tables, const FD_HidChannel* channels, FDArray* faces)
+{
+    const int x0 = fdMax(0, x - h);
+    const int y0 = fdMax(0, y - h);
+    const int fw = fdMin(x + h, xMax) - x0 + 1;
+    const int fh = fdMin(y + h, yMax) - y0 + 1;
+    const int fineCount = fw * fh;
+    const int base = y0 * step + x0;
+    const int coarse = y * step + x;
+    std::fill(work.finePassed, work.finePassed + std::size_t(hitCount) * fineCount, std::uint8_t(0));
+    for (int j = 0; j < hitCount; ++j) {
+        const FD_HidChannel* channel = hits[j].channel;
+        int alive = 0;
+        for (int fy = 0; fy < fh; ++fy)
+            for (int fx = 0; fx < fw; ++fx) {
+                const int p = base + fy * step + fx;
+                if (p != coarse) {
+                    work.race.now[alive] = {p, 0};
+                    ++alive;
+                }
+            }
+        alive = lbpStageRace(tables.features[channel - channels], channel->lbpCount, work.race, alive);
+        // The coarse window passed the LBP stage already, with this sum.
+        work.race.now[alive] = {coarse, hits[j].lbpSum};
+        // The few windows left go through the rectangle stages one by one:
+        // their tests rarely fail, and a race this short would mispredict
+        // its end after every feature.
+        for (int r = 0; r <= alive; ++r) {
+            int sum = work.race.now[r].sum;
+            if (!rectStages(channel, work.race.now[r].offset, &sum))
+                continue;
+            const int rel = work.race.now[r].offset - base;
+            const int q = (rel / step) * fw + rel % step;
+            work.finePassed[std::size_t(j) * fineCount + q] = 1;
+            work.fineSum[std::size_t(j) * fineCount + q] = sum;
         }
     }
-    if (!winner)
-        return false;
-    best->width = winner->windowWidth;
-    best->height = winner->windowHeight;
-    best->code = winner->code;
-    best->angle = winner->angle;
-    best->score = bestScore;
-    return true;
+    for (int q = 0; q < fineCount; ++q) {
+        const FD_HidChannel* winner = nullptr;
+        int firstGroup = 0;
+        int bestScore = -1;
+        for (int j = 0; j < hitCount; ++j) {
+            const FD_HidChannel* channel = hits[j].channel;
+            if (winner && channel->group > firstGroup)
+                break;
+            if (!work.finePassed[std::size_t(j) * fineCount + q])
+                continue;
+            const int score = ifdNormalizeScore(channel, work.fineSum[std::size_t(j) * fineCount + q]);
+            if (!winner) {
+                firstGroup = channel->group;
+                winner = channel;
+                bestScore = score;
+            } else if (score > bestScore) {
+                winner = channel;
+                bestScore = score;
+            }
+        }
+        if (!winner)
+            continue;
+        const FDFaceCandidate candidate{x0 + q % fw, y0 + q / fw, winner->windowWidth, winner->windowHeight,
+            winner->code, winner->angle, bestScore};
+        if (FDArray_Append(faces, &candidate) != 0)
+            return FD_ERR_MEMORY;    // reported by the caller, in the fine search's name
+    }
+    return 0;
 }
 
 } // namespace
@@ -194,34 +391,49 @@ int ifdCoarseToFineSearch(FD_HidClassifier* hid, int W, int H, FDArray* faces)
     const int xStart = rX <= 0 || rX > h ? marginX + h : marginX;
     const int yStart = rY <= 0 || rY > h ? marginY + h : marginY;
 
-    Hit hits[FD_MAX_CHANNELS];
+    if (xMax < xStart || yMax < yStart)
+        return 0;
+    // Each coarse row is raced channel by channel; the hits of a position
+    // come out in channel order.
+    const int C = hid->channelCount;
+    const int P = (xMax - xStart) / K + 1;
+    SearchWork work;
+    RaceTables tables;
+    if (work.allocate(P, C, K * K) != 0 || tables.build(hid) != 0) {
+        FD_REPORT(FD_ERR_MEMORY, kFdInner);
+        return FD_ERR_MEMORY;
+    }
     for (int y = yStart; y <= yMax; y += K) {
-        for (int x = xStart; x <= xMax; x += K) {
-            const int p = y * step + x;
+        const int rowBase = y * step + xStart;
+        int candidates = 0;
+        for (int i = 0; i < P; ++i) {
+            const int p = rowBase + i * K;
+            work.hitCount[i] = 0;
             if (hid->maskImg && hid->maskImg->data[p] == 0)
                 continue;
             if (edgeCount(hid->edgeSumImg, p, step) < kEdgeMinimum)
                 continue;
-            int hitCount = 0;
-            for (int c = 0; c < hid->channelCount; ++c) {
-                int sum = 0;
-                if (lbpStage(&hid->channels[c], p, &sum))
-                    hits[hitCount++] = {&hid->channels[c], sum};
+            work.candidates[candidates++] = p;
+        }
+        if (candidates == 0)
+            continue;
+        for (int c = 0; c < C; ++c) {
+            for (int r = 0; r < candidates; ++r)
+                work.race.now[r] = {work.candidates[r], 0};
+            const int passed = lbpStageRace(tables.features[c], hid->channels[c].lbpCount, work.race, candidates);
+            for (int r = 0; r < passed; ++r) {
+                const int i = (work.race.now[r].offset - rowBase) / K;
+                work.hits[std::size_t(i) * C + work.hitCount[i]++] = {&hid->channels[c], work.race.now[r].sum};
             }
-            if (hitCount == 0)
+        }
+        for (int i = 0; i < P; ++i) {
+            if (work.hitCount[i] == 0)
                 continue;
-            // The fine search around this coarse position.
-            for (int fy = fdMax(0, y - h); fy <= fdMin(y + h, yMax); ++fy) {
-                for (int fx = fdMax(0, x - h); fx <= fdMin(x + h, xMax); ++fx) {
-                    FDFaceCandidate candidate{fx, fy, 0, 0, 0, 0, 0};
-                    if (!scorePosition(hits, hitCount, fy * step + fx, fx == x && fy == y, &candidate))
-                        continue;
-                    if (FDArray_Append(faces, &candidate) != 0) {
-                        fdError(FD_ERR_MEMORY, "ifdFineSearchInWindow", kFdInner, FD_SOURCE_UNIT, __LINE__);
-                        FD_REPORT(FD_ERR_MEMORY, kFdInner);
-                        return FD_ERR_MEMORY;
-                    }
-                }
+            if (fineSearch(work.hits + std::size_t(i) * C, work.hitCount[i], xStart + i * K, y, h, xMax, yMax, step,
+                    work, tables, hid->channels, faces) != 0) {
+                fdError(FD_ERR_MEMORY, "ifdFineSearchInWindow", kFdInner, FD_SOURCE_UNIT, __LINE__);
+                FD_REPORT(FD_ERR_MEMORY, kFdInner);
+                return FD_ERR_MEMORY;
             }
         }
     }

@@ -15,17 +15,38 @@ std::uint8_t* pixelAt(const FDImage* image, int x, int y)
     return image->data + std::ptrdiff_t(y) * image->step + std::ptrdiff_t(x) * fdImageGetElemSize(image->type);
 }
 
-// 1 from index 256 on: step[neighbour + 255 - centre] is (neighbour > centre)
-// without a branch.
-struct StepTable {
-    std::uint8_t value[512];
-    constexpr StepTable() : value{}
-    {
-        for (int i = 256; i < 512; ++i)
-            value[i] = 1;
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+Bytes16 load16(const std::uint8_t* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// One row of LBP codes: bit k is set where neighbour k (0 top-left, then
+// clockwise) is brighter than the centre; sixteen pixels at a time.
+void lbpRow(const std::uint8_t* top, const std::uint8_t* mid, const std::uint8_t* bottom, int r, int width,
+    std::uint8_t* out)
+{
+    const std::uint8_t* n[8] = {top, top + r, top + 2 * r, mid + 2 * r, bottom + 2 * r, bottom + r, bottom, mid};
+    const std::uint8_t* c = mid + r;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Bytes16 v = load16(c + x);
+        Bytes16 code = {};
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            code |= Bytes16(load16(n[k] + x) > v) & std::uint8_t(1u << k);
+        std::memcpy(out + x, &code, sizeof code);
     }
-};
-constexpr StepTable kStep;
+    for (; x < width; ++x) {
+        int code = 0;
+        for (int k = 0; k < 8; ++k)
+            code |= int(n[k][x] > c[x]) << k;
+        out[x] = std::uint8_t(code);
+    }
+}
 
 } // namespace
 
@@ -137,18 +158,15 @@ int fdImageLBP(const FDImage* src, FDImage* dst, int radius)
     }
     const int r = radius;
     const std::ptrdiff_t s = src->step;
-    // Neighbour k's offset from the centre, k = 0 top-left, clockwise.
-    const std::ptrdiff_t offsets[8] = {-r * s - r, -r * s, -r * s + r, r, r * s + r, r * s, r * s - r, -r};
+    const int width = src->width - 2 * r;
     for (int y = 0; y + 2 * r < src->height; ++y) {
-        const std::uint8_t* centre = src->data + std::ptrdiff_t(y + r) * s + r;
+        // Neighbour k, k = 0 top-left, clockwise; row by row so that the
+        // comparisons go many pixels at a time.
+        const std::uint8_t* top = src->data + std::ptrdiff_t(y) * s;
+        const std::uint8_t* mid = top + r * s;
+        const std::uint8_t* bottom = mid + r * s;
         std::uint8_t* out = dst->data + std::ptrdiff_t(y) * dst->step;
-        for (int x = 0; x + 2 * r < src->width; ++x, ++centre) {
-            const int base = 255 - *centre;
-            int code = 0;
-            for (int k = 0; k < 8; ++k)
-                code |= kStep.value[centre[offsets[k]] + base] << k;
-            out[x] = std::uint8_t(code);
-        }
+        lbpRow(top, mid, bottom, r, width, out);
     }
     return 0;
 }

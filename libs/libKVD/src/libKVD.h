@@ -188,9 +188,13 @@ struct FD_Classifier {
     FD_Channel channels[FD_MAX_CHANNELS];
 };
 
+enum { FD_UPRIGHT_WEIGHT_STRIDE = 64 };
+
 struct FD_HidLbpFeature {
     const std::uint8_t* pixel;          // the feature's LBP code for the window at the origin
     const std::int8_t* weights;
+    const std::int8_t* uprightWeights;  // weights by the upright bin of the code (the channel's turn folded in);
+                                        // a channel's lie FD_UPRIGHT_WEIGHT_STRIDE bytes apart
     std::int16_t threshold;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,40 @@ TEST(Classifier, EvaluationFormBindsImagesOfOneStep)
     EXPECT_EQ(hid, nullptr);
     for (FDImage** image : {&lbp1, &lbp2, &integral, &edge, &narrow})
         fdImageRelease(image);
+}
+
+// The search reads every channel's codes by upright bin: a turned channel's
+// weights must be permuted so that each code still weighs what its turned
+// bin weighs, a channel's weights must lie a fixed stride apart, and a copy
+// must carry weights of its own.
+TEST(Classifier, WeightsByUprightBinFoldInEachTurn)
+{
+    Classifier cf = build(31, 0, 1);
+    FD_HidClassifier* hid = nullptr;
+    ASSERT_EQ(fdHidClassifierCreate(&hid, cf.get()), 0);
+    FD_HidClassifier* copy = nullptr;
+    ASSERT_EQ(fdHidClassifierClone(hid, &copy), 0);
+    int turns[4] = {};
+    for (int c = 0; c < hid->channelCount; ++c) {
+        const FD_HidChannel& channel = hid->channels[c];
+        ++turns[channel.rotation / 90];
+        int wrong = 0;
+        for (int k = 0; k < channel.lbpCount; ++k) {
+            const FD_HidLbpFeature& f = channel.lbpFeatures[k];
+            for (int code = 0; code < 256; ++code)
+                wrong += f.uprightWeights[g_uniformLbpTable0[code]] != f.weights[channel.lbpBinTable[code]];
+            if (k > 0)
+                EXPECT_EQ(f.uprightWeights - channel.lbpFeatures[k - 1].uprightWeights, FD_UPRIGHT_WEIGHT_STRIDE) << c;
+            const FD_HidLbpFeature& copied = copy->channels[c].lbpFeatures[k];
+            EXPECT_NE(copied.uprightWeights, f.uprightWeights) << c << " " << k;
+            EXPECT_EQ(std::memcmp(copied.uprightWeights, f.uprightWeights, 59), 0) << c << " " << k;
+        }
+        EXPECT_EQ(wrong, 0) << "channel " << c << ", turned " << channel.rotation;
+    }
+    for (int t : turns)
+        EXPECT_EQ(t, 25);
+    fdHidClassifierRelease(&copy);
+    fdHidClassifierRelease(&hid);
 }
 
 TEST(Classifier, RotatedCopiesMoveFeaturesAndSwapExtents)
