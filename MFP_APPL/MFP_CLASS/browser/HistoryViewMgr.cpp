@@ -22,7 +22,7 @@ using namespace NavigationRows;
 
 namespace {
 
-HistoryViewMgr* gShared = nullptr;
+HistoryViewMgr* gSharedHistoryViewMgr = nullptr;
 bool gHistorySearchResult = false;
 
 QString key(const char* name)
@@ -169,8 +169,8 @@ QVariantList HistoryViewMgr::sortedTypeItems(const QVariantMap& container, std::
 HistoryViewMgr::HistoryViewMgr(MFPTreeView* view, QObject* parent)
     : QObject(parent), mView(view), mModel(new QStandardItemModel(this)), mSelection(view, mModel)
 {
-    if (!gShared)
-        gShared = this;
+    if (!gSharedHistoryViewMgr)
+        gSharedHistoryViewMgr = this;
     mView->setModel(mModel);
     mView->setTreeMenu(MFPTreeView::makeHistoryMenu(mView));
     connect(mView, &MFPTreeView::menuCommand, this, [this](int tag) {
@@ -183,13 +183,13 @@ HistoryViewMgr::HistoryViewMgr(MFPTreeView* view, QObject* parent)
 
 HistoryViewMgr::~HistoryViewMgr()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedHistoryViewMgr == this)
+        gSharedHistoryViewMgr = nullptr;
 }
 
 HistoryViewMgr* HistoryViewMgr::sharedViewMgr()
 {
-    return gShared;
+    return gSharedHistoryViewMgr;
 }
 
 QVariantList HistoryViewMgr::sortedHistoryContainer(std::int64_t dateOrder, bool reload)

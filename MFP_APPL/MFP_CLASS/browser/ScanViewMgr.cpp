@@ -22,7 +22,7 @@
 
 namespace {
 
-ScanViewMgr* gShared = nullptr;
+ScanViewMgr* gSharedScanViewMgr = nullptr;
 // The size text's font as the panel was built; each new text starts from it.
 QFont gSizeFont;
 
@@ -51,7 +51,7 @@ void shrinkToFit(QLabel* label)
 ScanViewMgr::ScanViewMgr(QWidget* parent)
     : QObject(parent)
 {
-    gShared = this;
+    gSharedScanViewMgr = this;
     oLeftBox = new ColorBox(parent);
     // Laid out for documents. The film layout raises the scan-kind box, the
     // check box and the Scan row into the room left free below Return; the
@@ -130,13 +130,13 @@ ScanViewMgr::ScanViewMgr(QWidget* parent)
 
 ScanViewMgr::~ScanViewMgr()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedScanViewMgr == this)
+        gSharedScanViewMgr = nullptr;
 }
 
 ScanViewMgr* ScanViewMgr::sharedManager()
 {
-    return gShared;
+    return gSharedScanViewMgr;
 }
 
 QWidget* ScanViewMgr::view() const
@@ -261,15 +261,15 @@ void ScanViewMgr::setAutoMode(bool autoMode)
 
 void ScanViewMgr::resetPopup()
 {
-    if (gShared)
-        gShared->oMenu->clear();
+    if (gSharedScanViewMgr)
+        gSharedScanViewMgr->oMenu->clear();
 }
 
 void ScanViewMgr::addItemToPopup(const QString& key, const QString& imageName)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    mfpPopUpButton* menu = gShared->oMenu;
+    mfpPopUpButton* menu = gSharedScanViewMgr->oMenu;
     menu->addItem(LocalizedString(key));
     if (!imageName.isEmpty())
         menu->setItemIcon(menu->count() - 1, QPixmap::fromImage(optionalImageNamed(imageName)));
@@ -277,15 +277,15 @@ void ScanViewMgr::addItemToPopup(const QString& key, const QString& imageName)
 
 void ScanViewMgr::selectItemInPopup(std::int32_t index)
 {
-    if (gShared && index >= 0 && index < gShared->oMenu->count())
-        gShared->oMenu->setCurrentIndex(index);
+    if (gSharedScanViewMgr && index >= 0 && index < gSharedScanViewMgr->oMenu->count())
+        gSharedScanViewMgr->oMenu->setCurrentIndex(index);
 }
 
 void ScanViewMgr::setEnableAllButtons(bool enable)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    ScanViewMgr& panel = *gShared;
+    ScanViewMgr& panel = *gSharedScanViewMgr;
     panel.oOpenDriverCB->setEnabled(enable);
     // The driver's window replaces the settings: they stay off meanwhile.
     const bool settings = enable && !panel.oOpenDriverCB->isChecked();
@@ -301,15 +301,15 @@ void ScanViewMgr::setEnableAllButtons(bool enable)
 
 void ScanViewMgr::setEnableClearButton(bool enable)
 {
-    if (gShared)
-        gShared->oClearButton->setEnabled(enable);
+    if (gSharedScanViewMgr)
+        gSharedScanViewMgr->oClearButton->setEnabled(enable);
 }
 
 void ScanViewMgr::setSizeString(const QString& value)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    QLabel* size = gShared->oSize;
+    QLabel* size = gSharedScanViewMgr->oSize;
     size->setFont(gSizeFont);
     size->setText(value);
     shrinkToFit(size);
@@ -317,55 +317,55 @@ void ScanViewMgr::setSizeString(const QString& value)
 
 void ScanViewMgr::setResoString(const QString& value)
 {
-    if (gShared)
-        gShared->oResolution->setText(value);
+    if (gSharedScanViewMgr)
+        gSharedScanViewMgr->oResolution->setText(value);
 }
 
 void ScanViewMgr::setActions(QObject* target, Action scan, Action clear, Action popup, Action setPref)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    gShared->setTarget(target);
-    gShared->setScanAction(std::move(scan));
-    gShared->setClearAction(std::move(clear));
-    gShared->setPopupAction(std::move(popup));
-    gShared->setSetPrefAction(std::move(setPref));
+    gSharedScanViewMgr->setTarget(target);
+    gSharedScanViewMgr->setScanAction(std::move(scan));
+    gSharedScanViewMgr->setClearAction(std::move(clear));
+    gSharedScanViewMgr->setPopupAction(std::move(popup));
+    gSharedScanViewMgr->setSetPrefAction(std::move(setPref));
 }
 
 void ScanViewMgr::setOpenDriverAction(QObject* target, Action action)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    gShared->setTarget(target);
-    gShared->setOpenDriverAction(std::move(action));
+    gSharedScanViewMgr->setTarget(target);
+    gSharedScanViewMgr->setOpenDriverAction(std::move(action));
 }
 
 void ScanViewMgr::changeScanViewMode(std::int32_t mode)
 {
-    if (!gShared || mode == gShared->_scanViewMode)
+    if (!gSharedScanViewMgr || mode == gSharedScanViewMgr->_scanViewMode)
         return;
     if (mode == 1)
-        gShared->scootUpperItems();
+        gSharedScanViewMgr->scootUpperItems();
     else if (mode == 0)
-        gShared->scootLowerItems();
-    gShared->setScanViewMode(mode);
+        gSharedScanViewMgr->scootLowerItems();
+    gSharedScanViewMgr->setScanViewMode(mode);
 }
 
 bool ScanViewMgr::isOpenDriver()
 {
-    return gShared && gShared->oOpenDriverCB->isChecked();
+    return gSharedScanViewMgr && gSharedScanViewMgr->oOpenDriverCB->isChecked();
 }
 
 void ScanViewMgr::setOpenDriverCBHidden(bool hidden)
 {
-    if (!gShared)
+    if (!gSharedScanViewMgr)
         return;
-    gShared->oOpenDriverCB->setHidden(hidden);
-    gShared->setAutoMode(hidden);
+    gSharedScanViewMgr->oOpenDriverCB->setHidden(hidden);
+    gSharedScanViewMgr->setAutoMode(hidden);
 }
 
 void ScanViewMgr::scan_class(QObject* sender)
 {
-    if (gShared)
-        gShared->scan(sender);
+    if (gSharedScanViewMgr)
+        gSharedScanViewMgr->scan(sender);
 }

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 namespace {
-QPointer<TitleArea> gShared;
+QPointer<TitleArea> gSharedTitleArea;
 } // namespace
 
 TitleArea::TitleArea(QWidget* parent)
@@ -32,14 +32,14 @@ TitleArea::TitleArea(QWidget* parent)
     layout->addWidget(mSetting);
     connect(mHelp, &QPushButton::clicked, this, [] { CoreAccess::current().openGuidance(); });
     connect(mSetting, &QPushButton::clicked, this, [] { CoreAccess::current().openPreferences(); });
-    gShared = this;
+    gSharedTitleArea = this;
 }
 
 TitleArea::~TitleArea() = default;
 
 TitleArea* TitleArea::sharedTitleArea()
 {
-    return gShared.data();
+    return gSharedTitleArea.data();
 }
 
 QColor TitleArea::backgroundColor(std::int32_t mediaMode)

@@ -41,7 +41,7 @@
 
 namespace {
 
-AppDelegate* gShared = nullptr;
+AppDelegate* gSharedAppDelegate = nullptr;
 
 // A pending task event runs a moment after launch, outside the start-up.
 constexpr qint64 kTaskEventDelayMs = 100;
@@ -95,7 +95,7 @@ bool isOneClickButton(std::int32_t buttonId)
 
 AppDelegate* AppDelegate::sharedAppDelegate()
 {
-    return gShared;
+    return gSharedAppDelegate;
 }
 
 AppDelegate::AppDelegate()
@@ -138,8 +138,8 @@ AppDelegate::~AppDelegate()
         NavigationTargets::setCurrent(nullptr);
     NetworkPasswordPrompt::cancelWaiting();
     VolumeMonitor::setCredentialPrompt({});
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedAppDelegate == this)
+        gSharedAppDelegate = nullptr;
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -243,7 +243,7 @@ QWidget* AppDelegate::mainWindow() const
 
 void AppDelegate::initParams()
 {
-    gShared = this;
+    gSharedAppDelegate = this;
     MFPGlobalRecord& g = gMFPGlobal;
     AppDelegateBridge& bridge = AppDelegateBridge::sharedAppDelegateBridge();
     loadMainMenuWindow();

@@ -37,7 +37,7 @@ Q_LOGGING_CATEGORY(lcCore, "tessaro.core", QtInfoMsg)
 
 namespace {
 
-mfpAppDelegate* gShared = nullptr;
+mfpAppDelegate* gSharedMfpAppDelegate = nullptr;
 
 // The push scan starts a moment after the launch, once the loop runs.
 constexpr qint64 kPushScanStartDelayMs = 1000;
@@ -58,7 +58,7 @@ Str255 str255(const QString& text)
 
 mfpAppDelegate* mfpAppDelegate::sharedDelegate()
 {
-    return gShared;
+    return gSharedMfpAppDelegate;
 }
 
 void mfpAppDelegate::initialize()
@@ -75,7 +75,7 @@ mfpAppDelegate::mfpAppDelegate()
     mPrefManager = &PreferenceManager::sharedManager();
     mAppl = qobject_cast<QApplication*>(QCoreApplication::instance());
     mfpAppDelegate::registered() = this;
-    gShared = this;
+    gSharedMfpAppDelegate = this;
     CoreAccess::setCurrent(this);
 }
 
@@ -101,8 +101,8 @@ mfpAppDelegate::~mfpAppDelegate()
     }
     if (mfpAppDelegate::registered() == this)
         mfpAppDelegate::registered() = nullptr;
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedMfpAppDelegate == this)
+        gSharedMfpAppDelegate = nullptr;
     if (&CoreAccess::current() == this)
         CoreAccess::setCurrent(nullptr);
 }

@@ -66,7 +66,7 @@ Q_LOGGING_CATEGORY(lcOneClickSettings, "tessaro.settings.oneclick")
 
 namespace {
 
-OneclickSettingController* gShared = nullptr;
+OneclickSettingController* gSharedOneclickSettingController = nullptr;
 
 QString text(const char* key)
 {
@@ -143,20 +143,20 @@ PreferenceManager& preferences()
 
 OneclickSettingController& OneclickSettingController::sharedOneClickController()
 {
-    if (!gShared)
-        gShared = new OneclickSettingController;
-    return *gShared;
+    if (!gSharedOneclickSettingController)
+        gSharedOneclickSettingController = new OneclickSettingController;
+    return *gSharedOneclickSettingController;
 }
 
 OneclickSettingController* OneclickSettingController::registered()
 {
-    return gShared;
+    return gSharedOneclickSettingController;
 }
 
 void OneclickSettingController::releaseShared()
 {
-    delete gShared;
-    gShared = nullptr;
+    delete gSharedOneclickSettingController;
+    gSharedOneclickSettingController = nullptr;
 }
 
 OneclickSettingController::OneclickSettingController() : mRecords(std::make_unique<OneClickRecords>())
@@ -170,8 +170,8 @@ OneclickSettingController::OneclickSettingController() : mRecords(std::make_uniq
 
 OneclickSettingController::~OneclickSettingController()
 {
-    if (gShared == this)
-        gShared = nullptr;
+    if (gSharedOneclickSettingController == this)
+        gSharedOneclickSettingController = nullptr;
     delete mWindow.data();
 }
 
