@@ -549,8 +549,10 @@ endfunction()
 # one and the compiler cache must preprocess it again to find a match: most
 # of a warm build's time. Here each target's batches are written by this
 # project instead, the same files in the same order and number as CMake's,
-# each named from the checkout's root (found through -iquote on it). Targets
-# that keep moc keep CMake's batches, since moc reads the target's sources.
+# each named from the checkout's root (found through -iquote on it). moc
+# reads a target's own sources and the headers beside them, so in a target
+# that runs moc the files that declare meta-objects stay in the target and
+# in CMake's batches.
 function(tessaro_relocatable_batches)
     if(NOT TESSARO_UNITY)
         return()
@@ -564,8 +566,12 @@ function(tessaro_relocatable_batches)
         get_target_property(unity ${target} UNITY_BUILD)
         get_target_property(automoc ${target} AUTOMOC)
         get_target_property(autouic ${target} AUTOUIC)
-        if(NOT unity OR automoc OR autouic)
+        if(NOT unity)
             continue()
+        endif()
+        set(moc OFF)
+        if(automoc OR autouic)
+            set(moc ON)
         endif()
         get_target_property(sources ${target} SOURCES)
         get_target_property(folder ${target} SOURCE_DIR)
@@ -586,6 +592,15 @@ function(tessaro_relocatable_batches)
                 cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE generated)
                 if(NOT inside OR generated)
                     set(alone ON)
+                endif()
+                if(moc AND NOT alone)
+                    cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
+                    foreach(file IN ITEMS ${path} ${stem}.h ${stem}.hpp ${stem}_p.h)
+                        tessaro_declares_meta_objects(${file} declares)
+                        if(declares)
+                            set(alone ON)
+                        endif()
+                    endforeach()
                 endif()
                 foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED
                         COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
@@ -623,7 +638,13 @@ function(tessaro_relocatable_batches)
             math(EXPR number "${number} + 1")
         endwhile()
         set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${files})
-        set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+        if(moc)
+            # The files left to moc are still batched by CMake.
+            set_source_files_properties(${files} DIRECTORY ${folder}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
+        else()
+            set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+        endif()
         target_compile_options(${target} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
     endforeach()
 endfunction()
