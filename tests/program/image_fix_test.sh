@@ -27,12 +27,18 @@ mkdir -p "$photos" "$OUT"
 import sys
 from PIL import Image
 from skimage import data
+import os
 folder = sys.argv[1]
-for name, pixels in (("photo.jpg", data.chelsea()), ("other.jpg", data.astronaut())):
+# other.jpg is the older of the two, by its Exif date and its file time, so
+# "Oldest first" lays it out first: with equal dates the order was left to
+# chance, and the clicks below landed on the wrong pictures.
+for name, pixels, taken in (("photo.jpg", data.chelsea(), 10), ("other.jpg", data.astronaut(), 9)):
     exif = Image.Exif()
     exif[0x010F] = "Tessaro test camera"
-    exif.get_ifd(0x8769)[0x9003] = "2024:06:01 10:00:00"
-    Image.fromarray(pixels).convert("RGB").save(folder + "/" + name, quality=90, exif=exif)
+    exif.get_ifd(0x8769)[0x9003] = "2024:06:01 %02d:00:00" % taken
+    path = folder + "/" + name
+    Image.fromarray(pixels).convert("RGB").save(path, quality=90, exif=exif)
+    os.utime(path, (1717228800 + taken * 3600, 1717228800 + taken * 3600))
 PY
 before=$(sha256sum <"$photos/photo.jpg")
 
