@@ -84,8 +84,23 @@ __attribute__((target("avx2"))) void vectorDivide(const std::uint32_t* upper, co
     plainDivide<sharpen>(upper + i, lower + i, sharpen ? in + i : in, out + i, count - i, divisor);
 }
 
-// One row entering the column sums and one leaving them (either may be
-// absent), and the running sums of the result, in one sweep.
+// Sample k of the entering row added to its column sum and that of the
+// leaving row taken off (either row may be absent); answers the new sum.
+template <bool adds, bool removes>
+inline std::uint32_t slideColumn(std::uint32_t* columns, const std::uint16_t* added, const std::uint16_t* removed,
+    std::size_t k)
+{
+    std::uint32_t value = columns[k];
+    if constexpr (adds)
+        value += added[k];
+    if constexpr (removes)
+        value -= removed[k];
+    columns[k] = value;
+    return value;
+}
+
+// One row entering the column sums and one leaving them, and the running
+// sums of the result, in one sweep.
 template <bool adds, bool removes>
 void plainSlide(std::uint32_t* columns, const std::uint16_t* added, const std::uint16_t* removed,
     std::uint32_t* prefix, std::size_t count)
@@ -94,13 +109,7 @@ void plainSlide(std::uint32_t* columns, const std::uint16_t* added, const std::u
     for (std::size_t i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c) {
             const std::size_t k = i * 3 + c;
-            std::uint32_t value = columns[k];
-            if constexpr (adds)
-                value += added[k];
-            if constexpr (removes)
-                value -= removed[k];
-            columns[k] = value;
-            run[c] += value;
+            run[c] += slideColumn<adds, removes>(columns, added, removed, k);
             prefix[k + 3] = run[c];
         }
 }
@@ -162,13 +171,7 @@ __attribute__((target("avx2"))) void vectorSlide(std::uint32_t* columns, const s
     std::uint32_t run[3] = {static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)),
         static_cast<std::uint32_t>(_mm_extract_epi32(low, 1)), static_cast<std::uint32_t>(_mm_extract_epi32(low, 2))};
     for (; k < samples; ++k) {
-        std::uint32_t value = columns[k];
-        if constexpr (adds)
-            value += added[k];
-        if constexpr (removes)
-            value -= removed[k];
-        columns[k] = value;
-        run[k % 3] += value;
+        run[k % 3] += slideColumn<adds, removes>(columns, added, removed, k);
         prefix[k + 3] = run[k % 3];
     }
 }
