@@ -99,6 +99,9 @@ struct Bench {
     std::vector<std::uint8_t> maskOut;
     cmsHTRANSFORM transformA = nullptr, transformB = nullptr;
     cv::Mat peerA, peerB, floatA, floatB, peerOut, weightsA, weightsB, peerTemp, peerTemp2, greyMat;
+    // The noise peer's own pictures: sharing the colour pair's would
+    // reallocate both on every run, timing page faults instead of work.
+    cv::Mat peerEight, peerFiltered;
     std::vector<double> camIn, camOut;
 };
 
@@ -248,9 +251,8 @@ void addPairs(Bench* b)
             IB_CorrectionMain_NR(&b->source, &b->target, b->prv.get());
         },
         [b] {
-            cv::Mat eight;
-            b->photo16.convertTo(eight, CV_8UC3, 1.0 / 256);
-            cv::bilateralFilter(eight, b->peerTemp, 9, 16, 9);
+            b->photo16.convertTo(b->peerEight, CV_8UC3, 1.0 / 256);
+            cv::bilateralFilter(b->peerEight, b->peerFiltered, 9, 16, 9);
         });
     add("NR box average, level 10 (window 25)", "OpenCV boxFilter CV_16UC3 25 x 25", 1.0,
         [b] { IICN_Filter_AveALL(&b->source, &b->target, 10); },

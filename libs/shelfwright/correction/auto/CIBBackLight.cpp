@@ -326,35 +326,65 @@ __attribute__((target("avx2"))) inline __m256d truncLanes(__m256d v)
     return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
 
+// Truncated and held to 0 .. 65280. Converting first is the same: a lit
+// pixel's samples stay under a million, far inside 32 bits.
 __attribute__((target("avx2"))) inline __m128i levelLanes(__m256d v)
 {
-    v = _mm256_max_pd(truncLanes(v), _mm256_setzero_pd());
-    return _mm256_cvttpd_epi32(_mm256_min_pd(v, _mm256_set1_pd(65280.0)));
+    return _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(v), _mm_setzero_si128()), _mm_set1_epi32(65280));
+}
+
+// Byte shuffles taking four pixels' samples (twelve words, read as words
+// 0-7 and 4-11) to one channel's four 32-bit lanes, and the channels' words
+// back to pixel order.
+constexpr std::int8_t kNone = -1;
+alignas(16) constexpr std::int8_t kChannelFromLow[3][16] = {
+    {0, 1, kNone, kNone, 6, 7, kNone, kNone, 12, 13, kNone, kNone, kNone, kNone, kNone, kNone},
+    {2, 3, kNone, kNone, 8, 9, kNone, kNone, 14, 15, kNone, kNone, kNone, kNone, kNone, kNone},
+    {4, 5, kNone, kNone, 10, 11, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}};
+alignas(16) constexpr std::int8_t kChannelFromHigh[3][16] = {
+    {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 10, 11, kNone, kNone},
+    {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 12, 13, kNone, kNone},
+    {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 8, 9, kNone, kNone, 14, 15, kNone, kNone}};
+// From R0-R3 G0-G3 and B0-B3: R0 G0 B0 R1 G1 B1 R2 G2 | B2 R3 G3 B3.
+alignas(16) constexpr std::int8_t kPixelsFromRedGreen[2][16] = {
+    {0, 1, 8, 9, kNone, kNone, 2, 3, 10, 11, kNone, kNone, 4, 5, 12, 13},
+    {kNone, kNone, 6, 7, 14, 15, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}};
+alignas(16) constexpr std::int8_t kPixelsFromBlue[2][16] = {
+    {kNone, kNone, kNone, kNone, 0, 1, kNone, kNone, kNone, kNone, 2, 3, kNone, kNone, kNone, kNone},
+    {4, 5, kNone, kNone, kNone, kNone, 6, 7, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}};
+
+__attribute__((target("avx2"))) inline __m128i bytesShuffled(__m128i v, const std::int8_t* order)
+{
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(order)));
+}
+
+__attribute__((target("avx2"))) inline __m256d channelLanes(__m128i low, __m128i high, int ch)
+{
+    return _mm256_cvtepi32_pd(
+        _mm_or_si128(bytesShuffled(low, kChannelFromLow[ch]), bytesShuffled(high, kChannelFromHigh[ch])));
 }
 
 // Four pixels at a time, the same double operations in the same order as
-// the plain row.
+// the plain row; the gain of each level comes from `gains`, worked out once
+// a call by the same division. Samples come in and go out through byte
+// shuffles: going through memory a lane at a time stalled every step on
+// processors that cannot forward narrow stores to a wide load.
 __attribute__((target("avx2"))) void backlightRowVector(const std::uint16_t* in, std::uint16_t* out, int width,
-    const unsigned short* table)
+    const unsigned short* table, const double* gains)
 {
     int x = 0;
     for (; x + 4 <= width; x += 4, in += 12, out += 12) {
-        alignas(32) double ch[3][4];
-        for (int i = 0; i < 4; ++i)
-            for (int c = 0; c < 3; ++c)
-                ch[c][i] = in[3 * i + c];
-        const __m256d R = _mm256_load_pd(ch[0]), G = _mm256_load_pd(ch[1]), B = _mm256_load_pd(ch[2]);
-        const __m256d luma = truncLanes(_mm256_add_pd(
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
+        const __m256d R = channelLanes(low, high, 0), G = channelLanes(low, high, 1), B = channelLanes(low, high, 2);
+        const __m128i lumaInt = _mm256_cvttpd_epi32(_mm256_add_pd(
             _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.299), R), _mm256_mul_pd(_mm256_set1_pd(0.587), G)),
             _mm256_mul_pd(_mm256_set1_pd(0.114), B)));
-        alignas(16) int lumaInt[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lumaInt), _mm256_cvttpd_epi32(luma));
-        alignas(32) double mapped[4];
-        for (int i = 0; i < 4; ++i)
-            mapped[i] = table[lumaInt[i]];
-        const __m256d t = _mm256_load_pd(mapped);
-        const __m256d k = _mm256_add_pd(
-            _mm256_mul_pd(_mm256_div_pd(t, luma), _mm256_set1_pd(0.4)), _mm256_set1_pd(0.6));
+        const __m256d t = _mm256_cvtepi32_pd(_mm_setr_epi32(table[_mm_cvtsi128_si32(lumaInt)],
+            table[_mm_extract_epi32(lumaInt, 1)], table[_mm_extract_epi32(lumaInt, 2)],
+            table[_mm_extract_epi32(lumaInt, 3)]));
+        const __m256d k = _mm256_setr_pd(gains[_mm_cvtsi128_si32(lumaInt)], gains[_mm_extract_epi32(lumaInt, 1)],
+            gains[_mm_extract_epi32(lumaInt, 2)], gains[_mm_extract_epi32(lumaInt, 3)]);
         const __m256d rawCb = truncLanes(_mm256_add_pd(
             _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(-0.1687), R), _mm256_mul_pd(_mm256_set1_pd(0.3312), G)),
             _mm256_mul_pd(_mm256_set1_pd(0.5), B)));
@@ -363,17 +393,21 @@ __attribute__((target("avx2"))) void backlightRowVector(const std::uint16_t* in,
             _mm256_mul_pd(_mm256_set1_pd(0.0813), B)));
         const __m256d cb = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCb, k), _mm256_set1_pd(0.5)));
         const __m256d cr = truncLanes(_mm256_add_pd(_mm256_mul_pd(rawCr, k), _mm256_set1_pd(0.5)));
-        alignas(16) int lanes[3][4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]),
-            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.401978), cr))));
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]),
-            levelLanes(_mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(0.34412), cb)),
-                _mm256_mul_pd(_mm256_set1_pd(0.71411), cr))));
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]),
-            levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.771973), cb))));
-        for (int i = 0; i < 4; ++i)
-            for (int c = 0; c < 3; ++c)
-                out[3 * i + c] = lumaInt[i] == 0 ? 0 : static_cast<std::uint16_t>(lanes[c][i]);
+        // A black pixel stays black.
+        const __m128i black = _mm_cmpeq_epi32(lumaInt, _mm_setzero_si128());
+        const __m128i red
+            = _mm_andnot_si128(black, levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.401978), cr))));
+        const __m128i green = _mm_andnot_si128(black, levelLanes(_mm256_sub_pd(
+            _mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(0.34412), cb)), _mm256_mul_pd(_mm256_set1_pd(0.71411), cr))));
+        const __m128i blue
+            = _mm_andnot_si128(black, levelLanes(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(1.771973), cb))));
+        // Levels are within 0 .. 65280, so packing keeps them.
+        const __m128i redGreen = _mm_packus_epi32(red, green);
+        const __m128i blues = _mm_packus_epi32(blue, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(bytesShuffled(redGreen, kPixelsFromRedGreen[0]), bytesShuffled(blues, kPixelsFromBlue[0])));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8),
+            _mm_or_si128(bytesShuffled(redGreen, kPixelsFromRedGreen[1]), bytesShuffled(blues, kPixelsFromBlue[1])));
     }
     backlightRowPlain(in, out, width - x, table);
 }
@@ -390,9 +424,17 @@ void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst,
             throw CIBException(CIBException::kIncomplete);
         const unsigned short* table = curve->GetData();
         const bool vector = CIBAuto::vectorKernels();
+        // A division per pixel took most of the vector path's time; there
+        // are only 65,536 levels.
+        std::vector<double> gains;
+        if (vector) {
+            gains.resize(65536);
+            for (int level = 1; level < 65536; ++level)
+                gains[level] = static_cast<double>(table[level]) / level * 0.4 + 0.6;
+        }
         for (int y = 0; y < src->GetHeight(); ++y) {
             if (vector)
-                backlightRowVector(row16(src, y), row16(dst, y), src->GetWidth(), table);
+                backlightRowVector(row16(src, y), row16(dst, y), src->GetWidth(), table, gains.data());
             else
                 backlightRowPlain(row16(src, y), row16(dst, y), src->GetWidth(), table);
         }

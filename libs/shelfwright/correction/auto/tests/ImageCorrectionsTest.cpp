@@ -207,13 +207,17 @@ TEST_F(VectorPaths, sameBytesOnRandomSizes)
         }
         CIBArray<unsigned short, 256> curve;
         CIBBackLight::CIBMakeBLCGammaCurve(20000 + 3000 * round, 9000 + 2500 * round, &curve, 1 + round % 10);
-        auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-        auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-        CIBAutoSetVectorKernels(false);
-        CIBBackLight::CIBCorrectBackLight(src.get(), plain.get(), &curve);
-        CIBAutoSetVectorKernels(true);
-        CIBBackLight::CIBCorrectBackLight(src.get(), vector.get(), &curve);
-        ASSERT_TRUE(autoSamePixels(*plain, *vector)) << "backlight " << w << " x " << h;
+        // Nearly black pixels get the largest gains and chroma.
+        auto dim = autoImage(w, h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 12); });
+        for (auto* picture : {src.get(), dim.get()}) {
+            auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+            auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+            CIBAutoSetVectorKernels(false);
+            CIBBackLight::CIBCorrectBackLight(picture, plain.get(), &curve);
+            CIBAutoSetVectorKernels(true);
+            CIBBackLight::CIBCorrectBackLight(picture, vector.get(), &curve);
+            ASSERT_TRUE(autoSamePixels(*plain, *vector)) << "backlight " << w << " x " << h;
+        }
     }
 }
 
