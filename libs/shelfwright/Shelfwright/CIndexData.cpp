@@ -1,4 +1,5 @@
 #include "CIndexData_p.h"
+#include "IndexCode_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -292,6 +293,8 @@ CIDXCell* CIndexData::CreateCell(std::int32_t tree, CIDXCell* parent, const char
         return nullptr;
     }
     cell->info->attribute = attribute;
+    if (tree == kIndexTree)
+        ConvertPathToINT(cell->info->code, cell->info->path);
     if (!HashCell(tree, cell)) {
         delete cell;
         return nullptr;

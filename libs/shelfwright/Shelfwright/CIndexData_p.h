@@ -34,6 +34,9 @@ public:
     CIDXString path;
     CIDXString name;
     std::uint8_t attribute = 0;
+    // An index cell's path as its category code, worked out once: a cell's
+    // path never changes, and enumerating pictures asks for it each time.
+    std::int32_t code = 0;
 };
 
 class CIDXCell {

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct IDXString {
     size_t length;
     char text[1];
@@ -22,8 +26,19 @@ namespace {
 bool isPlainUtf8(const unsigned char* p, size_t n)
 {
     size_t i = 0;
-    // Paths are mostly ASCII: eight bytes at a time while none has its high
-    // bit set and none is NUL.
+    // Paths are mostly ASCII: sixteen, then eight bytes at a time while none
+    // has its high bit set and none is NUL.
+#if defined(__SSE2__)
+    const auto plainAscii = [](const unsigned char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) == 0;
+    };
+    for (; n - i >= 16 && plainAscii(p + i); i += 16) {
+    }
+    // The last sixteen bytes, overlapping what was checked, finish the text.
+    if (n >= 16 && n - i < 16 && plainAscii(p + n - 16))
+        return true;
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     for (; n - i >= 8; i += 8) {

@@ -23,7 +23,7 @@ void fillImage(IDXITEM* item, const CIDXNode* node)
     if ((item->valid & kIDXValidName) && item->name)
         SetIDXName(item, node->info->path);
     if (item->valid & kIDXValidIndex)
-        ConvertPathToINT(item->index, node->cell[CIndexData::kIndexTree]->info->path);
+        item->index = node->cell[CIndexData::kIndexTree]->info->code;
     if (item->valid & kIDXValidAttribute)
         item->attribute = node->info->attribute;
 }

@@ -289,7 +289,10 @@ TEST(IndexStrings, StringReferencesRefuseBytesThatCannotBeText)
         {"overlong", "\xc0\xaf"}, {"surrogate", "\xed\xa0\x80"}, {"cut", "\xe2\x82"},
         // Past a run of plain ASCII, which is checked several bytes at a time.
         {"nulAfterAscii", std::string("/home/me/a\0b.jpg", 16)}, {"cutAfterAscii", "/home/me/Pictures/\xe2\x82"},
-        {"continuationAfterAscii", "/home/me/\x80.jpg"}};
+        {"continuationAfterAscii", "/home/me/\x80.jpg"},
+        // In the last sixteen bytes, which are checked overlapping the run before.
+        {"nulInTheLastSixteen", std::string("/home/me/Pictures/a\0.jpg", 24)},
+        {"continuationLast", "/home/me/Pictures/IMG\x80"}, {"nulLastOfSixteen", std::string("/home/me/Pictu\0", 16)}};
     for (const auto& [name, bytes] : refused)
         EXPECT_EQ(IDXStringCreate(bytes.data(), bytes.size()), nullptr) << name;
     IDXStringRef euro = IDXStringCreate("\xe2\x82\xac", 3);
