@@ -11,7 +11,9 @@
 // - the three-scale mask of the grey sensing image vs an OpenCV three-scale
 //   pyramid (goal <= 1);
 // - noise reduction level 10 vs bilateralFilter d 9 (goal <= 0.25), its box
-//   average vs boxFilter on CV_16UC3 (goal <= 1);
+//   average vs boxFilter on CV_16UC3 (goal <= 1), also at its smallest and
+//   largest windows, 3 and 90, which the picture's shorter side sets: a
+//   24,000 x 500 strip and a 10,600 x 10,600 square of the same photo;
 // - backlight vs a YCrCb round trip with cvtColor, mono and sepia vs
 //   cv::transform on 16 bits (goal <= 1).
 
@@ -104,6 +106,23 @@ struct Bench {
     cv::Mat peerEight, peerFiltered;
     std::vector<double> camIn, camOut;
 };
+
+// A picture of another size for the box average, both sides' copies.
+struct BoxPicture {
+    CIBImageRAW8_8 source, target;
+    cv::Mat peerIn, peerOut;
+};
+
+BoxPicture* boxPicture(const cv::Mat& photo16, int width, int height)
+{
+    auto* p = new BoxPicture;   // lives to the end of the program
+    cv::resize(photo16, p->peerIn, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+    p->source.Create(width, height);
+    p->target.Create(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixelRow(p->source, y), p->peerIn.ptr(y), std::size_t(width) * 6);
+    return p;
+}
 
 Bench* setUp()
 {
@@ -260,6 +279,14 @@ void addPairs(Bench* b)
     add("NR box average, level 1 (window 13)", "OpenCV boxFilter CV_16UC3 13 x 13", 1.0,
         [b] { IICN_Filter_AveALL(&b->source, &b->target, 1); },
         [b] { cv::boxFilter(b->photo16, b->peerA, -1, cv::Size(13, 13)); });
+    BoxPicture* strip = boxPicture(b->photo16, 24000, 500);
+    add("NR box average, level 1 (window 3), 24000 x 500", "OpenCV boxFilter CV_16UC3 3 x 3", 1.0,
+        [strip] { IICN_Filter_AveALL(&strip->source, &strip->target, 1); },
+        [strip] { cv::boxFilter(strip->peerIn, strip->peerOut, -1, cv::Size(3, 3)); });
+    BoxPicture* square = boxPicture(b->photo16, 10600, 10600);
+    add("NR box average, level 10 (window 90), 10600 x 10600", "OpenCV boxFilter CV_16UC3 90 x 90", 1.0,
+        [square] { IICN_Filter_AveALL(&square->source, &square->target, 10); },
+        [square] { cv::boxFilter(square->peerIn, square->peerOut, -1, cv::Size(90, 90)); });
     add("backlight", "OpenCV cvtColor YCrCb round trip", 1.0,
         [b] {
             CIBBackLight::CIBMakeBLCGammaCurve(30000, 15000, &b->prv->autoBacklightCurve, 6);
