@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -223,6 +225,79 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     heldout::judge(heldout::labelledPhotos()[0].faces, heldout::keptFaces(result.get()), kept);
     EXPECT_EQ(kept.hits, 1) << "the scene detection keeps the astronaut's face";
     EXPECT_EQ(kept.falsePositives, 0);
+}
+
+// The coarse search's vector path against the plain one on parts of the
+// astronaut photo, one layer each: every window found, with its channel and
+// score, in the same order. Widths and grid steps vary where the last block
+// of 32 coarse positions ends and which column phase each feature reads.
+TEST(HeldOutFaces, VectorAndPlainSearchesFindTheSameWindows)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    ASSERT_GT(picture.width, 0);
+    struct Row {
+        int x, y, width, height;
+        int wsLevel;
+        int edgeLevel;
+        bool faceInside;
+    };
+    // The last part is narrower than one block of lanes.
+    const Row rows[] = {
+        {0, 0, 512, 512, 1, 0, true},
+        {131, 17, 301, 262, 1, 0, true},
+        {150, 40, 173, 190, 2, 10, true},
+        {160, 60, 127, 140, 0, 0, true},
+        {0, 300, 61, 45, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        FDImage* grey = nullptr;
+        ASSERT_EQ(fdImageCreate(&grey, row.height, row.width, FD_IMAGE_TYPE_UCHAR), 0);
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) {
+                const std::uint8_t* px = &picture.rgb[(std::size_t(row.y + y) * picture.width + row.x + x) * 3];
+                grey->data[y * grey->step + x] = std::uint8_t((px[0] + px[1] + px[2]) / 3);
+            }
+        FDImage *lbp1 = nullptr, *lbp2 = nullptr, *integral = nullptr, *edge = nullptr;
+        ASSERT_EQ(fdImageCreate(&lbp1, row.height + 1, row.width + 1, FD_IMAGE_TYPE_UCHAR), 0);
+        ASSERT_EQ(fdImageCreate(&lbp2, row.height + 1, row.width + 1, FD_IMAGE_TYPE_UCHAR), 0);
+        ASSERT_EQ(fdImageCreate(&integral, row.height + 1, row.width + 1, FD_IMAGE_TYPE_INT), 0);
+        ASSERT_EQ(fdImageCreate(&edge, row.height + 1, row.width + 1, FD_IMAGE_TYPE_INT), 0);
+        fdImageLBP(grey, lbp1, 1);
+        fdImageLBP(grey, lbp2, 2);
+        fdImageIntegral(grey, integral);
+        fdImageEdgeIntegral(grey, edge);
+        FD_Classifier* cf = nullptr;
+        ASSERT_EQ(fdClassifierCreate(&cf, 31, 0, 1, row.wsLevel, row.edgeLevel), 0);
+        FD_HidClassifier* hid = nullptr;
+        ASSERT_EQ(fdHidClassifierCreate(&hid, cf), 0);
+        ASSERT_EQ(fdHidClassifierSetImages(hid, nullptr, edge, lbp1, lbp2, integral), 0);
+        std::vector<FDFaceCandidate> found[2];
+        for (const bool vector : {false, true}) {
+            EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(vector);
+            FDArray* faces = nullptr;
+            ASSERT_EQ(FDArray_Create(&faces, 100, sizeof(FDFaceCandidate)), 0);
+            EXPECT_EQ(ifdCoarseToFineSearch(hid, row.width, row.height, faces), 0);
+            for (int i = 0; i < FDArray_GetCount(faces); ++i)
+                found[vector].push_back(*static_cast<FDFaceCandidate*>(FDArray_GetAt(faces, i)));
+            FDArray_Release(&faces);
+        }
+        EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(true);
+        const std::string name = std::to_string(row.width) + " x " + std::to_string(row.height) + ", level "
+            + std::to_string(row.wsLevel);
+        if (row.faceInside) {
+            EXPECT_FALSE(found[0].empty()) << name;
+        }
+        ASSERT_EQ(found[1].size(), found[0].size()) << name;
+        for (std::size_t i = 0; i < found[0].size(); ++i) {
+            const FDFaceCandidate& a = found[0][i];
+            EXPECT_EQ(std::memcmp(&a, &found[1][i], sizeof a), 0) << name << ", window " << i << " at " << a.x << ", "
+                                                                   << a.y;
+        }
+        fdHidClassifierRelease(&hid);
+        fdClassifierRelease(&cf);
+        for (FDImage** image : {&grey, &lbp1, &lbp2, &integral, &edge})
+            fdImageRelease(image);
+    }
 }
 
 TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)
