@@ -78,22 +78,28 @@ inline bool lbpStage(const FD_HidChannel* channel, int offset, int* sum)
     return true;
 }
 
-inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
+// The weight index of a rectangle feature for the window at `offset`.
+inline int rectIndex(const FD_HidRectFeature* f, int offset)
 {
     auto area = [offset](const std::uint32_t* corner, int w, int hs) {
         const std::uint32_t* q = corner + offset;
         return q[w + hs] + q[0] - q[w] - q[hs];
     };
+    const std::uint32_t r0 = area(f->corner[0], f->width1, f->heightStep1);
+    const std::uint32_t r3 = area(f->corner[3], f->width2, f->heightStep2);
+    return int(area(f->corner[1], f->width1, f->heightStep1) > r0)
+        + 2 * int(area(f->corner[2], f->width1, f->heightStep1) > r0)
+        + 4 * int(area(f->corner[4], f->width2, f->heightStep2) > r3)
+        + 8 * int(area(f->corner[5], f->width2, f->heightStep2) > r3);
+}
+
+// The rectangle stages from feature k on.
+inline bool rectStagesFrom(const FD_HidChannel* channel, int k, int offset, int* sum)
+{
     int s = *sum;
-    const FD_HidRectFeature* f = channel->rectFeatures;
-    for (int k = 0; k < channel->rectCount; ++k, ++f) {
-        const std::uint32_t r0 = area(f->corner[0], f->width1, f->heightStep1);
-        const std::uint32_t r3 = area(f->corner[3], f->width2, f->heightStep2);
-        const int index = int(area(f->corner[1], f->width1, f->heightStep1) > r0)
-            + 2 * int(area(f->corner[2], f->width1, f->heightStep1) > r0)
-            + 4 * int(area(f->corner[4], f->width2, f->heightStep2) > r3)
-            + 8 * int(area(f->corner[5], f->width2, f->heightStep2) > r3);
-        s += f->weights[index];
+    const FD_HidRectFeature* f = channel->rectFeatures + k;
+    for (; k < channel->rectCount; ++k, ++f) {
+        s += f->weights[rectIndex(f, offset)];
         if (s < f->threshold) {
             *sum = s;
             return false;
@@ -101,6 +107,11 @@ inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
     }
     *sum = s;
     return true;
+}
+
+inline bool rectStages(const FD_HidChannel* channel, int offset, int* sum)
+{
+    return rectStagesFrom(channel, 0, offset, sum);
 }
 
 // Windows in a race: offset and running sum, compacted after every test.
@@ -119,6 +130,32 @@ struct RacePair {
     Window* next;
     void turn() { std::swap(now, next); }
 };
+
+// The rectangle stages for two windows of one channel side by side, while
+// both pass: a feature's corners and sizes are read once for the two. Each
+// window gets the answer and sum rectStages gives it.
+void rectStagesPair(const FD_HidChannel* channel, const Window* w, bool* passed, int* sums)
+{
+    int a = w[0].sum;
+    int b = w[1].sum;
+    const FD_HidRectFeature* f = channel->rectFeatures;
+    int k = 0;
+    for (; k < channel->rectCount; ++k, ++f) {
+        a += f->weights[rectIndex(f, w[0].offset)];
+        b += f->weights[rectIndex(f, w[1].offset)];
+        if (a < f->threshold || b < f->threshold)
+            break;
+    }
+    sums[0] = a;
+    sums[1] = b;
+    if (k == channel->rectCount) {
+        passed[0] = passed[1] = true;
+        return;
+    }
+    // The one that did not fail here goes on alone.
+    passed[0] = a >= f->threshold && rectStagesFrom(channel, k + 1, w[0].offset, &sums[0]);
+    passed[1] = b >= f->threshold && rectStagesFrom(channel, k + 1, w[1].offset, &sums[1]);
+}
 
 // An LBP feature as the races read it: the upright bin of its code, from one
 // of the layer's bin images, indexes weights with the channel's turn folded
@@ -450,17 +487,27 @@ int fineSearch(const Hit* hits, int hitCount, int x, int y, int h, int xMax, int
         alive = lbpStageRace(tables.features[channel - channels], channel->lbpCount, work.race, alive);
         // The coarse window passed the LBP stage already, with this sum.
         work.race.now[alive] = {coarse, hits[j].lbpSum};
-        // The few windows left go through the rectangle stages one by one:
+        // The few windows left go through the rectangle stages two by two:
         // their tests rarely fail, and a race this short would mispredict
         // its end after every feature.
-        for (int r = 0; r <= alive; ++r) {
-            int sum = work.race.now[r].sum;
-            if (!rectStages(channel, work.race.now[r].offset, &sum))
-                continue;
-            const int rel = work.race.now[r].offset - base;
-            const int q = (rel / step) * fw + rel % step;
-            work.finePassed[std::size_t(j) * fineCount + q] = 1;
-            work.fineSum[std::size_t(j) * fineCount + q] = sum;
+        for (int r = 0; r <= alive; r += 2) {
+            bool passed[2];
+            int sums[2];
+            const int count = r < alive ? 2 : 1;
+            if (count == 2) {
+                rectStagesPair(channel, work.race.now + r, passed, sums);
+            } else {
+                sums[0] = work.race.now[r].sum;
+                passed[0] = rectStages(channel, work.race.now[r].offset, &sums[0]);
+            }
+            for (int t = 0; t < count; ++t) {
+                if (!passed[t])
+                    continue;
+                const int rel = work.race.now[r + t].offset - base;
+                const int q = (rel / step) * fw + rel % step;
+                work.finePassed[std::size_t(j) * fineCount + q] = 1;
+                work.fineSum[std::size_t(j) * fineCount + q] = sums[t];
+            }
         }
     }
     for (int q = 0; q < fineCount; ++q) {
