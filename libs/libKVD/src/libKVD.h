@@ -1,8 +1,8 @@
 #pragma once
 
 // The face detector's function interface. Every function is exported under
-// its plain C name, except the three building blocks and four types that live
-// in the namespace EXCLUSIVE_USE_KVDAPP.
+// its plain C name, except the three building blocks, a test switch and four
+// types that live in the namespace EXCLUSIVE_USE_KVDAPP.
 //
 // Not re-entrant: building a classifier writes the chosen final threshold into
 // the stock channel data, and fdErrorStr formats unlisted codes into one
@@ -264,6 +264,9 @@ int ifdImagePyramidGetLayerNum(FDSize size, FDSize minLayer, int step);
 int FDArray_Partition(const FDArray* array, int* labels, int* classCount, int (*isEqual)(const void*, const void*));
 int fdDetectOneScale(const FDImagePyramid* pyramid, int layer, const FD_SEARCHAREAS* areas, FD_HidClassifier* hid,
     FDArray* faces);
+// Tests turn the coarse search's vector path off (and on again) to compare
+// it with the plain one; without AVX2 the plain path runs either way.
+void fdUseVectorSearchForTest(bool allowed);
 
 } // namespace EXCLUSIVE_USE_KVDAPP
 

@@ -17,10 +17,13 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -223,6 +226,166 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     heldout::judge(heldout::labelledPhotos()[0].faces, heldout::keptFaces(result.get()), kept);
     EXPECT_EQ(kept.hits, 1) << "the scene detection keeps the astronaut's face";
     EXPECT_EQ(kept.falsePositives, 0);
+}
+
+// One layer of the search: a part of a photo in grey and its feature images.
+struct FeatureLayer {
+    int width;
+    int height;
+    FDImage* grey = nullptr;
+    FDImage* lbp1 = nullptr;
+    FDImage* lbp2 = nullptr;
+    FDImage* integral = nullptr;
+    FDImage* edge = nullptr;
+
+    FeatureLayer(const heldout::Picture& picture, int x0, int y0, int w, int h) : width(w), height(h)
+    {
+        fdImageCreate(&grey, h, w, FD_IMAGE_TYPE_UCHAR);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* px = &picture.rgb[(std::size_t(y0 + y) * picture.width + x0 + x) * 3];
+                grey->data[y * grey->step + x] = std::uint8_t((px[0] + px[1] + px[2]) / 3);
+            }
+        fdImageCreate(&lbp1, h + 1, w + 1, FD_IMAGE_TYPE_UCHAR);
+        fdImageCreate(&lbp2, h + 1, w + 1, FD_IMAGE_TYPE_UCHAR);
+        fdImageCreate(&integral, h + 1, w + 1, FD_IMAGE_TYPE_INT);
+        fdImageCreate(&edge, h + 1, w + 1, FD_IMAGE_TYPE_INT);
+        fdImageLBP(grey, lbp1, 1);
+        fdImageLBP(grey, lbp2, 2);
+        fdImageIntegral(grey, integral);
+        fdImageEdgeIntegral(grey, edge);
+    }
+    ~FeatureLayer()
+    {
+        for (FDImage** image : {&grey, &lbp1, &lbp2, &integral, &edge})
+            fdImageRelease(image);
+    }
+
+    std::vector<FDFaceCandidate> search(FD_HidClassifier* hid) const
+    {
+        std::vector<FDFaceCandidate> found;
+        FDArray* faces = nullptr;
+        if (fdHidClassifierSetImages(hid, nullptr, edge, lbp1, lbp2, integral) != 0
+            || FDArray_Create(&faces, 100, sizeof(FDFaceCandidate)) != 0)
+            return found;
+        EXPECT_EQ(ifdCoarseToFineSearch(hid, width, height, faces), 0);
+        for (int i = 0; i < FDArray_GetCount(faces); ++i)
+            found.push_back(*static_cast<FDFaceCandidate*>(FDArray_GetAt(faces, i)));
+        FDArray_Release(&faces);
+        return found;
+    }
+};
+
+void expectSameWindows(const std::vector<FDFaceCandidate>& expected, const std::vector<FDFaceCandidate>& found,
+    const std::string& name)
+{
+    ASSERT_EQ(found.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const FDFaceCandidate& e = expected[i];
+        EXPECT_EQ(std::memcmp(&e, &found[i], sizeof e), 0)
+            << name << ", window " << i << " at " << e.x << ", " << e.y << ": score " << found[i].score << " for "
+            << e.score;
+    }
+}
+
+// The coarse search's vector path against the plain one on parts of the
+// astronaut photo, one layer each: every window found, with its channel and
+// score, in the same order. Widths and grid steps vary where the last block
+// of 32 coarse positions ends and which column phase each feature reads.
+TEST(HeldOutFaces, VectorAndPlainSearchesFindTheSameWindows)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    ASSERT_GT(picture.width, 0);
+    struct Row {
+        int x, y, width, height;
+        int wsLevel;
+        int edgeLevel;
+        bool faceInside;
+    };
+    // The last part is narrower than one block of lanes.
+    const Row rows[] = {
+        {0, 0, 512, 512, 1, 0, true},
+        {131, 17, 301, 262, 1, 0, true},
+        {150, 40, 173, 190, 2, 10, true},
+        {160, 60, 127, 140, 0, 0, true},
+        {0, 300, 61, 45, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        const FeatureLayer layer(picture, row.x, row.y, row.width, row.height);
+        FD_Classifier* cf = nullptr;
+        ASSERT_EQ(fdClassifierCreate(&cf, 31, 0, 1, row.wsLevel, row.edgeLevel), 0);
+        FD_HidClassifier* hid = nullptr;
+        ASSERT_EQ(fdHidClassifierCreate(&hid, cf), 0);
+        EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(false);
+        const std::vector<FDFaceCandidate> plain = layer.search(hid);
+        EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(true);
+        const std::string name = std::to_string(row.width) + " x " + std::to_string(row.height) + ", level "
+            + std::to_string(row.wsLevel);
+        if (row.faceInside) {
+            EXPECT_FALSE(plain.empty()) << name;
+        }
+        expectSameWindows(plain, layer.search(hid), name);
+        fdHidClassifierRelease(&hid);
+        fdClassifierRelease(&cf);
+    }
+}
+
+// The search against the window-by-window stages, one stock channel at a
+// time (so that no channel wins over another): every fine window around a
+// coarse window past the edge test and the LBP stage that passes both
+// stages, in order, with the score of its sum. Windows of a channel go
+// through the rectangle stages side by side; each must still get its own
+// answer and sum.
+TEST(HeldOutFaces, SearchScoresWindowsAsTheStagesDoOneByOne)
+{
+    const heldout::Picture picture = decode(QStringLiteral("astronaut.png"));
+    ASSERT_GT(picture.width, 0);
+    const FeatureLayer layer(picture, 131, 17, 301, 262);
+    FD_Classifier* all = nullptr;
+    ASSERT_EQ(fdClassifierCreate(&all, 31, 0, 1, 1, 0), 0);
+    const int step = layer.lbp1->step;
+    const int last = layer.width - 20;  // the last window origin, both ways, on a square layer part
+    const int lastY = layer.height - 20;
+    const auto* e = reinterpret_cast<const std::uint32_t*>(layer.edge->data);
+    int windows = 0;
+    for (int c = 0; c < all->channelCount; c += kSanitizedBuild ? 9 : 1) {
+        FD_Classifier one{};
+        one.omniDirection = 1;
+        one.wsLevel = 1;
+        one.patternWidth = one.patternHeight = 20;
+        one.channelCount = 1;
+        one.channels[0] = all->channels[c];
+        FD_HidClassifier* hid = nullptr;
+        ASSERT_EQ(fdHidClassifierCreate(&hid, &one), 0);
+        const std::vector<FDFaceCandidate> found = layer.search(hid);
+        const FD_HidChannel* channel = &hid->channels[0];
+        std::vector<FDFaceCandidate> expected;
+        // Coarse windows three apart, placed so that their fine windows
+        // reach both ends.
+        const int xStart = last % 3 == 0 || last % 3 > 1 ? 1 : 0;
+        const int yStart = lastY % 3 == 0 || lastY % 3 > 1 ? 1 : 0;
+        for (int y = yStart; y <= lastY; y += 3)
+            for (int x = xStart; x <= last; x += 3) {
+                const int p = y * step + x;
+                const int a = p + step + 1;
+                const int b = p + 19 * step + 1;
+                int sum = 0;
+                if (int(e[a] - e[a + 18] - e[b] + e[b + 18]) < 60 || ifdLbpStage(channel, p, &sum) != 1)
+                    continue;
+                for (int fy = std::max(0, y - 1); fy <= std::min(y + 1, lastY); ++fy)
+                    for (int fx = std::max(0, x - 1); fx <= std::min(x + 1, last); ++fx) {
+                        const int q = fy * step + fx;
+                        if (ifdLbpStage(channel, q, &sum) == 1 && ifdEvalRectStages(channel, q, &sum) == 1)
+                            expected.push_back({fx, fy, channel->windowWidth, channel->windowHeight, channel->code,
+                                channel->angle, ifdNormalizeScore(channel, sum)});
+                    }
+            }
+        windows += int(expected.size());
+        expectSameWindows(expected, found, "channel " + std::to_string(c));
+        fdHidClassifierRelease(&hid);
+    }
+    EXPECT_GT(windows, 0) << "windows pass the rectangle stages on this photo";
+    fdClassifierRelease(&all);
 }
 
 TEST(HeldOutFaces, NullOptionFindsWhatTheDefaultsFind)

@@ -160,25 +160,31 @@ TEST(WindowSearch, EdgeTestNeedsSixtyEdgePixels)
 
 // LBP tests follow features 4, 6 and 9, then every feature. All weights are
 // 0, so one threshold of 1 rejects every window where it is tested and none
-// where it is not, whether the channel is long or short.
+// where it is not, whether the channel is long or short, and on both paths
+// of the coarse search (the vector one takes channels of 16 features or more).
 TEST(WindowSearch, LbpThresholdsCountAfterFeaturesFourSixAndFromNineOn)
 {
-    for (int count : {14, 8}) {
-        for (int k = 0; k < count; ++k) {
-            TestChannel part(5);
-            FD_LbpFeature lbp[14] = {};
-            for (FD_LbpFeature& f : lbp)
-                f.threshold = -32768;
-            lbp[k].threshold = 1;
-            FD_Channel channel = part.channel(1, 0, 0);
-            channel.lbpCount = count;
-            channel.lbpFeatures = lbp;
-            const ScanResult r = scan({channel}, 40, 40, noise(40, 40), 1, 0);
-            ASSERT_EQ(r.code, 0);
-            const bool tested = k == 4 || k == 6 || k >= 9;
-            EXPECT_EQ(r.candidates.empty(), tested) << count << " features, threshold after feature " << k;
+    for (const bool vector : {true, false}) {
+        EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(vector);
+        for (int count : {20, 14, 8}) {
+            for (int k = 0; k < count; ++k) {
+                TestChannel part(5);
+                FD_LbpFeature lbp[20] = {};
+                for (FD_LbpFeature& f : lbp)
+                    f.threshold = -32768;
+                lbp[k].threshold = 1;
+                FD_Channel channel = part.channel(1, 0, 0);
+                channel.lbpCount = count;
+                channel.lbpFeatures = lbp;
+                const ScanResult r = scan({channel}, 40, 40, noise(40, 40), 1, 0);
+                ASSERT_EQ(r.code, 0);
+                const bool tested = k == 4 || k == 6 || k >= 9;
+                EXPECT_EQ(r.candidates.empty(), tested)
+                    << count << " features, threshold after feature " << k << (vector ? ", vector path" : "");
+            }
         }
     }
+    EXCLUSIVE_USE_KVDAPP::fdUseVectorSearchForTest(true);
 }
 
 TEST(WindowSearch, FrontalPassBlocksLaterViewsAndTheBestFrontalWins)
