@@ -3,6 +3,7 @@
 // cascade on the same pictures; writes the astronaut photo with
 // its detected face, eyes and mouth for a person to look at.
 
+#include "FeatureImages.h"
 #include "KvdHeldOut.h"
 #include "SanitizedBuild.h"
 #include "TestPaths.h"
@@ -228,37 +229,23 @@ TEST(HeldOutFaces, AstronautPictureShowsFaceEyesAndMouth)
     EXPECT_EQ(kept.falsePositives, 0);
 }
 
-// One layer of the search: a part of a photo in grey and its feature images.
-struct FeatureLayer {
-    int width;
-    int height;
-    FDImage* grey = nullptr;
-    FDImage* lbp1 = nullptr;
-    FDImage* lbp2 = nullptr;
-    FDImage* integral = nullptr;
-    FDImage* edge = nullptr;
+// A part of a photo in grey, as the mean of its three channels.
+std::vector<std::uint8_t> greyCrop(const heldout::Picture& picture, int x0, int y0, int w, int h)
+{
+    std::vector<std::uint8_t> grey(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* px = &picture.rgb[(std::size_t(y0 + y) * picture.width + x0 + x) * 3];
+            grey[std::size_t(y) * w + x] = std::uint8_t((px[0] + px[1] + px[2]) / 3);
+        }
+    return grey;
+}
 
-    FeatureLayer(const heldout::Picture& picture, int x0, int y0, int w, int h) : width(w), height(h)
+// One layer of the search: a part of a photo and its feature images.
+struct FeatureLayer : FeatureImages {
+    FeatureLayer(const heldout::Picture& picture, int x0, int y0, int w, int h)
+        : FeatureImages(w, h, greyCrop(picture, x0, y0, w, h))
     {
-        fdImageCreate(&grey, h, w, FD_IMAGE_TYPE_UCHAR);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* px = &picture.rgb[(std::size_t(y0 + y) * picture.width + x0 + x) * 3];
-                grey->data[y * grey->step + x] = std::uint8_t((px[0] + px[1] + px[2]) / 3);
-            }
-        fdImageCreate(&lbp1, h + 1, w + 1, FD_IMAGE_TYPE_UCHAR);
-        fdImageCreate(&lbp2, h + 1, w + 1, FD_IMAGE_TYPE_UCHAR);
-        fdImageCreate(&integral, h + 1, w + 1, FD_IMAGE_TYPE_INT);
-        fdImageCreate(&edge, h + 1, w + 1, FD_IMAGE_TYPE_INT);
-        fdImageLBP(grey, lbp1, 1);
-        fdImageLBP(grey, lbp2, 2);
-        fdImageIntegral(grey, integral);
-        fdImageEdgeIntegral(grey, edge);
-    }
-    ~FeatureLayer()
-    {
-        for (FDImage** image : {&grey, &lbp1, &lbp2, &integral, &edge})
-            fdImageRelease(image);
     }
 
     std::vector<FDFaceCandidate> search(FD_HidClassifier* hid) const

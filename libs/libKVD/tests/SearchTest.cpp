@@ -1,6 +1,7 @@
 // The window scan on hand-built channels: grid starts, the edge test, score
 // normalisation, which channel wins a position, and scaling to layer 0.
 
+#include "FeatureImages.h"
 #include "libKVD.h"
 
 #include <gtest/gtest.h>
@@ -34,33 +35,6 @@ struct TestChannel {
     }
 };
 
-struct Layer {
-    FDImage* image = nullptr;
-    FDImage* lbp1 = nullptr;
-    FDImage* lbp2 = nullptr;
-    FDImage* integral = nullptr;
-    FDImage* edge = nullptr;
-
-    Layer(int width, int height, const std::vector<std::uint8_t>& pixels)
-    {
-        fdImageCreate(&image, height, width, FD_IMAGE_TYPE_UCHAR);
-        std::copy(pixels.begin(), pixels.end(), image->data);
-        fdImageCreate(&lbp1, height + 1, width + 1, FD_IMAGE_TYPE_UCHAR);
-        fdImageCreate(&lbp2, height + 1, width + 1, FD_IMAGE_TYPE_UCHAR);
-        fdImageCreate(&integral, height + 1, width + 1, FD_IMAGE_TYPE_INT);
-        fdImageCreate(&edge, height + 1, width + 1, FD_IMAGE_TYPE_INT);
-        fdImageLBP(image, lbp1, 1);
-        fdImageLBP(image, lbp2, 2);
-        fdImageIntegral(image, integral);
-        fdImageEdgeIntegral(image, edge);
-    }
-    ~Layer()
-    {
-        for (FDImage** i : {&image, &lbp1, &lbp2, &integral, &edge})
-            fdImageRelease(i);
-    }
-};
-
 std::vector<std::uint8_t> noise(int width, int height)
 {
     std::mt19937 rng(5);
@@ -86,7 +60,7 @@ ScanResult scan(std::vector<FD_Channel> channels, int width, int height, const s
     std::copy(channels.begin(), channels.end(), cf.channels);
     FD_HidClassifier* hid = nullptr;
     EXPECT_EQ(fdHidClassifierCreate(&hid, &cf), 0);
-    Layer layer(width, height, pixels);
+    FeatureImages layer(width, height, pixels);
     EXPECT_EQ(fdHidClassifierSetImages(hid, nullptr, layer.edge, layer.lbp1, layer.lbp2, layer.integral), 0);
     FDArray* faces = nullptr;
     EXPECT_EQ(FDArray_Create(&faces, 500, sizeof(FDFaceCandidate)), 0);
