@@ -373,6 +373,11 @@ TEST_F(MemCardPanel, ACardOfMorePicturesThanASixteenBitCountKeepsItsWholeCount)
     EXPECT_EQ(alerts->shown.size(), 1u);
     manager.mModeEnd(0);
     manager.mHideEnd();
+    // The grids' thumbnail reads use this card's cache, which ends with the test.
+    for (mfpPicView* grid : {views.gridMain, views.gridSub}) {
+        if (grid)
+            grid->waitForThumbnailReads();
+    }
     gMFPGlobal.cardSlot1.importer = &importer1;
 }
 
