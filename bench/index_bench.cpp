@@ -3,8 +3,8 @@
 // index, against std::unordered_map doing the same on the same paths in the
 // same run (inserting, iterating with a copy of each path, writing the same
 // lines to a file replaced atomically, and reading them back with a file
-// check per picture, as the index does). The index's write is its two
-// calls, categories then pictures, each replacing the store and syncing it;
+// check per picture, as the index does). The index's write is the call the
+// program makes, both keys in one replacement of the store with one sync;
 // the map's is one replacement with one sync. Five runs of each, alternating;
 // prints the median of each step, the ratios, the store's size beside the
 // 16 MiB a store may have, and a digest of the store's bytes. For the
@@ -176,7 +176,7 @@ double runIndex(benchmark::State& state)
         if (count != kPictures)
             state.SkipWithError("the enumeration missed pictures");
 
-        if (withString(IDXWriteIndexFile, store) != kIDXNoErr || withString(IDXWriteImageFile, store) != kIDXNoErr)
+        if (withString(IDXWriteStoreFile, store) != kIDXNoErr)
             state.SkipWithError("the store was not written");
         total += ours.ms[Write].emplace_back(clock.lap());
         storeBytes = QFileInfo(folder.filePath(QString::fromStdString(store))).size();

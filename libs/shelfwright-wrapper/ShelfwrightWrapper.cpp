@@ -249,11 +249,20 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
     // Freshly scanned pages belong to this session only: a crash must not
     // leave them in the store.
     const auto aside = setTemporaryFilingsAside();
-    const IDXRESULT categories = withName(IDXWriteIndexFile, name);
-    const IDXRESULT pictures = withName(IDXWriteImageFile, name);
+    // Both keys in one replacement of the store: one write and one sync.
+    IDXRESULT written = withName(IDXWriteStoreFile, name);
+    bool picturesWritten = written == kIDXNoErr;
+    if (!picturesWritten) {
+        // The pictures' key may still fit where both keys do not: the
+        // filings go out without the categories rather than wait for them.
+        const IDXRESULT categories = withName(IDXWriteIndexFile, name);
+        const IDXRESULT pictures = withName(IDXWriteImageFile, name);
+        picturesWritten = pictures == kIDXNoErr;
+        written = categories != kIDXNoErr ? categories : pictures;
+    }
     restoreTemporaryFilings(aside);
     IDXUnlockIndexFile();
-    if (pictures == kIDXNoErr) {
+    if (picturesWritten) {
         // A filing changed again meanwhile stays for the next write.
         const std::scoped_lock lock(pendingMutex);
         for (const auto& [path, filing] : laid) {
@@ -262,7 +271,7 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
                 pendingFilings.erase(pending);
         }
     }
-    return categories != kIDXNoErr ? categories : pictures;
+    return written;
 }
 
 std::map<QString, ShelfwrightWrapper::Filing> ShelfwrightWrapper::reapplyPendingFilings()

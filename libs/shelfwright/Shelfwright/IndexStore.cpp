@@ -367,6 +367,15 @@ public:
         return kIDXNoErr;
     }
 
+    // Another key's whole text (the NUL behind it not counted), written in
+    // the same replacement; after Open.
+    void Put(const char* otherKey, const char* bytes, std::size_t size)
+    {
+        QByteArray value(bytes, qsizetype(size));
+        value.append('\0');
+        store.insert(QLatin1String(otherKey), value);
+    }
+
     // The XML up to a text of `textBytes` bytes (the NUL behind it not
     // counted): 0 or 1.
     IDXRESULT Begin(std::uint64_t textBytes)
@@ -485,15 +494,19 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
     return update.Commit();
 }
 
-IDXRESULT WriteImageText(CIndexData& data, const QString& path)
+IDXRESULT WriteImageText(CIndexData& data, const QString& path, const CIDXBuffer* indexText)
 {
     CIDXString root;
     CIDXString from;
     if (root.CopyString(".") < 0 || from.CopyString(".") < 0)
         return kIDXNoMemory;
+    if (indexText && (!indexText->Data() || indexText->Used() == 0))
+        return kIDXFailed;
     KeyUpdate update(path, kImageKey);
     if (const IDXRESULT result = update.Open())
         return result;
+    if (indexText)
+        update.Put(kIndexKey, indexText->Data(), std::size_t(indexText->Used()));
     {
         // The text is written as it is made, so the index may not change
         // between measuring it and writing it; the file's sync comes after.
@@ -675,6 +688,14 @@ IDXRESULT writeIndexText(CIndexData& data, const QString& path)
     return WriteKeyData(path, kIndexKey, buffer);
 }
 
+IDXRESULT writeBothTexts(CIndexData& data, const QString& path)
+{
+    CIDXBuffer index(kWriterGrowthStep);
+    if (const IDXRESULT result = GetIndexBuffer(data, index))
+        return result;
+    return WriteImageText(data, path, &index);
+}
+
 IDXRESULT writeKey(IDXSTR slot, Writer write)
 {
     return guarded<IDXRESULT>(kIDXFailed, [&]() -> IDXRESULT {
@@ -723,7 +744,12 @@ IDXRESULT IDXWriteIndexFile(IDXSTR fileName)
 
 IDXRESULT IDXWriteImageFile(IDXSTR fileName)
 {
-    return writeKey(fileName, WriteImageText);
+    return writeKey(fileName, [](CIndexData& data, const QString& path) { return WriteImageText(data, path); });
+}
+
+IDXRESULT IDXWriteStoreFile(IDXSTR fileName)
+{
+    return writeKey(fileName, writeBothTexts);
 }
 
 IDXRESULT IDXLockIndexFile(IDXSTR fileName)

@@ -54,8 +54,10 @@ IDXRESULT ReadKeyData(const QString& path, const char* key, CIDXBuffer& buffer);
 // 0 or 1.
 IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& buffer);
 // The current index's image text into the store, written as it is made: 0,
-// 1, or 12 when memory fails.
-IDXRESULT WriteImageText(CIndexData& data, const QString& path);
+// 1, or 12 when memory fails. With `indexText`, that text goes into the same
+// replacement of the store under the index key: the bytes of WriteKeyData
+// for the index key and then WriteImageText, with one write and one sync.
+IDXRESULT WriteImageText(CIndexData& data, const QString& path, const CIDXBuffer* indexText = nullptr);
 QString LockFilePath(const QString& storePath);
 
 // 0 for version 1.0, 1 for 2.0, -1 otherwise.

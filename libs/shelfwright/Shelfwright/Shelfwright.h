@@ -157,6 +157,9 @@ IDX_EXPORT IDXRESULT IDXImportIndexFile(IDXSTR fullPath);
 IDX_EXPORT IDXRESULT IDXImportImageFile(IDXSTR fullPath);
 IDX_EXPORT IDXRESULT IDXWriteIndexFile(IDXSTR fileName);
 IDX_EXPORT IDXRESULT IDXWriteImageFile(IDXSTR fileName);
+/* Both keys in one replacement of the store: the bytes IDXWriteIndexFile and
+   then IDXWriteImageFile leave, written and synced once. */
+IDX_EXPORT IDXRESULT IDXWriteStoreFile(IDXSTR fileName);
 /* Holds the store's lock (the one every instance's write takes) for the
    calling thread until IDXUnlockIndexFile, so that loading the store, changing
    the index and writing both keys is one step for the other instances; the

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ protected:
     IDXRESULT loadImages(const char* name = kStore) { return call(IDXLoadImageFile, QLatin1String(name)); }
     IDXRESULT writeIndex(const char* name = kStore) { return call(IDXWriteIndexFile, QLatin1String(name)); }
     IDXRESULT writeImages(const char* name = kStore) { return call(IDXWriteImageFile, QLatin1String(name)); }
+    IDXRESULT writeBoth(const char* name = kStore) { return call(IDXWriteStoreFile, QLatin1String(name)); }
+    QByteArray storeBytes()
+    {
+        QFile store(file());
+        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+    }
 
     QByteArray storedText(const char* key) { return readStore().value(QLatin1String(key)).toByteArray(); }
 
@@ -268,6 +275,47 @@ TEST_F(IndexStoreFile, BothKeysShareOneFileAndOtherKeysSurvive)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// The one-step write leaves the bytes the two key writes leave, whatever
+// the store held before: nothing, other keys in the streamed form, values
+// only the general writer takes, and the two keys themselves.
+TEST_F(IndexStoreFile, OneReplacementLeavesTheBytesOfTheTwoKeyWrites)
+{
+    const std::int32_t a = addIndex("Harbour", 9000000);
+    addIndex("Spaces  inside ", a);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(addImage(picture(("p" + std::to_string(i) + ".jpg").c_str()), i % 2 ? a : 1010000), kIDXNoErr);
+    const struct {
+        const char* name;
+        std::optional<QVariantMap> before;
+    } cases[] = {
+        {"no store", std::nullopt},
+        {"an empty store", QVariantMap {}},
+        {"other data keys", QVariantMap {{QStringLiteral("Aaa"), QByteArray("first")},
+                                {QStringLiteral("Zzz"), QByteArray(70000, 'z')}}},
+        {"values of other kinds", QVariantMap {{QStringLiteral("ThirdKey"), QStringLiteral("kept")},
+                                      {QStringLiteral("Count"), -1}}},
+        {"both keys already", QVariantMap {{QLatin1String(IndexStore::kIndexKey), text("old categories")},
+                                  {QLatin1String(IndexStore::kImageKey), text("old pictures")}}},
+    };
+    for (const auto& c : cases) {
+        const auto start = [&] {
+            QFile::remove(file());
+            if (c.before)
+                writeStore(*c.before);
+        };
+        start();
+        ASSERT_EQ(writeIndex(), kIDXNoErr) << c.name;
+        ASSERT_EQ(writeImages(), kIDXNoErr) << c.name;
+        const QByteArray twoSteps = storeBytes();
+        start();
+        ASSERT_EQ(writeBoth(), kIDXNoErr) << c.name;
+        EXPECT_EQ(storeBytes(), twoSteps) << c.name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+            (QStringList {QString::fromLatin1(kStore), QString::fromLatin1(kStore) + ".lock"}))
+            << c.name;
+    }
+}
+
 // One key's load keeps the other key of the parsed store for the next load;
 // a store written in between is read again, not answered from what was kept.
 TEST_F(IndexStoreFile, TheSecondKeyFollowsAStoreChangedSinceTheFirst)
@@ -408,6 +456,7 @@ TEST_F(IndexStoreFile, AStoreThatCannotBeReadIsNeverOverwritten)
     writeTestFile(file(), "<plist><dict><key>IDXIndex</key><data>broken");
     addIndex("A", 9000000);
     EXPECT_EQ(writeIndex(), kIDXFailed);
+    EXPECT_EQ(writeBoth(), kIDXFailed);
     QFile store(file());
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_EQ(store.readAll(), QByteArray("<plist><dict><key>IDXIndex</key><data>broken"));
@@ -420,10 +469,6 @@ TEST_F(IndexStoreFile, AStoreThatCannotBeReadIsNeverOverwritten)
 TEST_F(IndexStoreFile, AFailedOrRefusedImageWriteLeavesTheStoreAsItWas)
 {
     const auto storeFiles = [this] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
-    const auto storeBytes = [this] {
-        QFile store(file());
-        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
-    };
     for (int i = 0; i < 2000; ++i) {
         ASSERT_EQ(addImage("/far/away/folder" + std::to_string(i % 40) + "/picture-" + std::to_string(i) + ".jpg",
                       1010000),
