@@ -5,7 +5,9 @@
 // which reads and writes the same file. Each runs as a whole process on the
 // same processor; one unmeasured run of each, then five alternating runs;
 // medians and the ratio are printed, and the file's size against the 16 MiB
-// a property list may have.
+// a property list may have. A third side starts our tool and ends it before
+// it touches a record (its libraries loaded, the application object made):
+// the part of our time that no change to the records can take away.
 
 #include "BenchRounds.h"
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
     const QString file = dir.path() + QStringLiteral("/Tessaro/PrinterPrefs.plist");
     const QString copy = dir.path() + QStringLiteral("/copy.plist");
     const QStringList ours {siblingProgram(QStringLiteral("tessaro-printer-prefs"))};
+    const QStringList startOnly {ours.first(), QStringLiteral("--start-only")};
     const QStringList peer {QStringLiteral("plistutil"), QStringLiteral("-i"), file, QStringLiteral("-o"), copy,
                             QStringLiteral("-f"), QStringLiteral("xml")};
 
@@ -50,6 +53,10 @@ int main(int argc, char** argv)
              *run = runProcess(peer, kCpus);
              return run->ok && QFileInfo(copy).size() > 0;
          }, {}, {}},
+        {"tessaro-printer-prefs --start-only", [startOnly](ProcessRun* run) {
+             *run = runProcess(startOnly, kCpus);
+             return run->ok;
+         }, {}, {}},
     };
     if (!runRounds(sides, kRuns, "plistutil: Debian package libplist-utils"))
         return 1;
@@ -59,8 +66,10 @@ int main(int argc, char** argv)
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio("ours", sides[0].summary, "plistutil", sides[1].summary);
-    const double sizeMiB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-    std::printf("  file size %.2f MiB of the %.0f MiB a property list may have (%.1f %%)\n", sizeMiB,
-                kPropertyListLimitMiB, 100.0 * sizeMiB / kPropertyListLimitMiB);
+    printRatio("our start alone", sides[2].summary, "plistutil", sides[1].summary);
+    const qint64 size = QFileInfo(file).size();
+    const double sizeMiB = double(size) / (1024.0 * 1024.0);
+    std::printf("  file size %lld bytes of the %.0f MiB a property list may have (%.3f %%)\n",
+                static_cast<long long>(size), kPropertyListLimitMiB, 100.0 * sizeMiB / kPropertyListLimitMiB);
     return 0;
 }

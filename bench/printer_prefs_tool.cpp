@@ -4,6 +4,9 @@
 // core does at start. Exit status 0 only when all eight came back.
 //
 //   tessaro-printer-prefs        (the file goes to $XDG_CONFIG_HOME/Tessaro)
+//   tessaro-printer-prefs --start-only
+//                                starts as above and ends at once: what the
+//                                process costs before it touches a record
 
 #include "PreferenceManager.h"
 #include "PrinterPref.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -40,6 +44,8 @@ StoredPrinterRecord storedRecord(PrinterPref* pref, int index)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)
+        return 0;
     const auto pref = std::make_unique<PrinterPref>();
     PreferenceManager& manager = PreferenceManager::sharedManager();
     {
