@@ -1,5 +1,6 @@
-// Listing a folder of 10,000 JPEGs in the computer panel's chosen-folder
-// view (tessaro-disk-list, offscreen) against `find <folder> -type f` over
+// Listing a folder of 10,000 twelve-megapixel JPEGs, each with its own Exif
+// date, in the computer panel's chosen-folder view (tessaro-disk-list,
+// offscreen) against `find <folder> -type f` over
 // the same folder, each as a whole process started the same way, on the same
 // two processors. For ours it also prints, as the tool measures them, the time
 // to the grid's first screen, to all pictures listed, and the longest
@@ -12,12 +13,16 @@
 // other program's cache touched), as a folder opened for the first time
 // since the computer started.
 //
-// The folder is generated into a temporary folder and removed afterwards.
+// The folder is generated into a temporary folder and removed afterwards:
+// one 4000 x 3000 picture encoded once, each file that picture behind an
+// Exif block of its own (the original date a minute apart, in another order
+// than the names), about 2.6 GB in all.
 
 #include "BenchRounds.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -32,6 +37,7 @@
 namespace {
 
 constexpr int kPictures = 10000;
+constexpr QSize kPixels(4000, 3000);
 constexpr int kRuns = 5;
 constexpr int kCpus = 2;
 
@@ -114,6 +120,60 @@ void printListings(const char* label, std::vector<Listing> listings)
                 label, median(first), median(all), median(stall));
 }
 
+// A smooth photo-like picture, its JPEG bytes at the usual quality.
+QByteArray pictureJpeg()
+{
+    QImage image(kPixels, QImage::Format_RGB32);
+    for (int y = 0; y < kPixels.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kPixels.width(); ++x)
+            row[x] = qRgb(x * 255 / kPixels.width(), y * 255 / kPixels.height(), (x / 7 + y / 5) % 256);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 75);
+    return jpeg;
+}
+
+void putLittle16(QByteArray& out, quint16 value)
+{
+    out.append(char(value & 0xFF)).append(char(value >> 8));
+}
+
+void putLittle32(QByteArray& out, quint32 value)
+{
+    putLittle16(out, quint16(value & 0xFFFF));
+    putLittle16(out, quint16(value >> 16));
+}
+
+// An APP1 segment whose Exif holds only the original date, "YYYY:MM:DD HH:MM:SS".
+QByteArray exifSegment(const QByteArray& date)
+{
+    QByteArray tiff("II*\0", 4);
+    putLittle32(tiff, 8);
+    // The first directory: one entry pointing at the Exif directory (at 26).
+    putLittle16(tiff, 1);
+    putLittle16(tiff, 0x8769);
+    putLittle16(tiff, 4);
+    putLittle32(tiff, 1);
+    putLittle32(tiff, 26);
+    putLittle32(tiff, 0);
+    // The Exif directory: the original date, its 20 bytes at 44.
+    putLittle16(tiff, 1);
+    putLittle16(tiff, 0x9003);
+    putLittle16(tiff, 2);
+    putLittle32(tiff, 20);
+    putLittle32(tiff, 44);
+    putLittle32(tiff, 0);
+    tiff.append(date.left(19)).append('\0');
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = int(body.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    return segment + body;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,17 +184,20 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QStringLiteral("/photos");
     const QString report = dir.path() + QStringLiteral("/listing.txt");
     QDir().mkpath(folder);
-    QImage image(160, 120, QImage::Format_RGB32);
-    image.fill(QColor(90, 140, 200));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    const QByteArray jpeg = pictureJpeg();
+    const QDateTime firstDate(QDate(2026, 3, 1), QTime(8, 0));
+    qint64 bytes = 0;
     for (int i = 0; i < kPictures; ++i) {
-        QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        // The dates follow another order than the names.
+        const int minute = (i * 7919) % kPictures;
+        const QByteArray date = firstDate.addSecs(60LL * minute).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+        const QByteArray file = jpeg.left(2) + exifSegment(date) + jpeg.mid(2);
+        QFile out(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
             return 1;
+        bytes += file.size();
     }
+    std::printf("%d pictures of %d x %d, %.2f GB\n", kPictures, kPixels.width(), kPixels.height(), double(bytes) / 1e9);
 
     // One set of rounds, each running every side once in turn: the measuring
     // loop ends the benchmark library when it is done.
@@ -145,8 +208,9 @@ int main(int argc, char** argv)
     if (!runRounds(sides, kRuns, "find: Debian package findutils"))
         return 1;
 
-    std::printf("\nListing a folder of %d JPEGs, whole processes on %d processors, %d alternating runs:\n", kPictures,
-                kCpus, kRuns);
+    std::printf("\nListing a folder of %d JPEGs of %d x %d with Exif dates, whole processes on %d processors, %d "
+                "alternating runs:\n",
+                kPictures, kPixels.width(), kPixels.height(), kCpus, kRuns);
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio("ours", sides[0].summary, "find", sides[1].summary);
