@@ -22,9 +22,9 @@ BUNDLE="$BUILD/Tessaro.app"
 
 PACKAGES=(
     # build and test tools; the sanitizer builds and fuzzing use clang and
-    # its sanitizer and libFuzzer runtimes
+    # its sanitizer and libFuzzer runtimes; every build links with lld
     cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-dev
+    clang libclang-rt-dev lld
     dbus xvfb xauth
     # screenshots of the running program under Xvfb (/usr/bin/import), clicks
     # into it (xdotool), a window manager to run it under (openbox), and

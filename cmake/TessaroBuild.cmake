@@ -27,15 +27,23 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # Debug information is kept small: it dominates link time and ccache size.
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
-# Links go through gold where the toolchain has it: the default linker takes
-# four to five times its processor time for each of the many libraries and
-# test programs, in every build kind. Sanitizer reports name the same lines.
-option(TESSARO_GOLD "Link with gold when the compiler can" ON)
-if(TESSARO_GOLD)
+# Links go through lld where the toolchain has it, else gold: the default
+# linker takes four to five times their processor time for each of the many
+# libraries and test programs, in every build kind. lld takes about half of
+# gold's time for an AddressSanitizer program, and gold warned for each of
+# those that it cannot export the sanitizer's local symbols (about 130 lines
+# a program). Sanitizer reports name the same lines.
+option(TESSARO_FAST_LINKER "Link with lld, or gold, when the compiler can" ON)
+if(TESSARO_FAST_LINKER)
     include(CheckLinkerFlag)
-    check_linker_flag(CXX "-fuse-ld=gold" TESSARO_HAS_GOLD)
-    if(TESSARO_HAS_GOLD)
-        add_link_options(-fuse-ld=gold)
+    check_linker_flag(CXX "-fuse-ld=lld" TESSARO_HAS_LLD)
+    if(TESSARO_HAS_LLD)
+        add_link_options(-fuse-ld=lld)
+    else()
+        check_linker_flag(CXX "-fuse-ld=gold" TESSARO_HAS_GOLD)
+        if(TESSARO_HAS_GOLD)
+            add_link_options(-fuse-ld=gold)
+        endif()
     endif()
 endif()
 
