@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -12,6 +14,23 @@
 namespace {
 std::mutex runtimeMutex;
 int runtimeUsers = 0;
+
+// SANE's reader threads end in pthread_exit and are stopped by asynchronous
+// cancellation, often while they are ending. The first unwind of a thread in
+// a process makes glibc load its unwinder under the loader's locks; a cancel
+// landing then kills the thread with those locks held, and the next thread
+// start (the next page's reader) waits for ever. One thread that ends the
+// same way before any backend starts a reader takes that first step where
+// nothing can cancel it.
+void loadThreadUnwinderOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pthread_t thread {};
+        if (pthread_create(&thread, nullptr, [](void*) -> void* { pthread_exit(nullptr); }, nullptr) == 0)
+            pthread_join(thread, nullptr);
+    });
+}
 
 bool isNumeric(const SANE_Option_Descriptor* d)
 {
@@ -60,6 +79,7 @@ SaneOptionInfo::Type typeOf(SANE_Value_Type type)
 
 SaneRuntime::SaneRuntime()
 {
+    loadThreadUnwinderOnce();
     std::scoped_lock lock(runtimeMutex);
     if (runtimeUsers == 0) {
         SANE_Int version = 0;
