@@ -13,6 +13,7 @@
 #include "PrinterPrefCodec.h"
 #include "SFSTipsDialog.h"
 #include "mfpAlert.h"
+#include "mfpFile.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
 
@@ -53,8 +54,6 @@
 #include <QSize>
 #include <QTabBar>
 #include <QVBoxLayout>
-
-#include <QDate>
 
 #include <algorithm>
 #include <array>
@@ -873,7 +872,7 @@ void OneclickSettingController::refreshFolderField()
     const bool addToPdf = w.fileKindPop->currentData().toInt() == int(SaveFileKind::AddPdf);
     QString path = addToPdf ? slotPath(info.addSrcFileURL) : slotPath(info.folderURL);
     if (!addToPdf && info.makeTodayDir && !path.isEmpty())
-        path = QDir(path).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        path = mfp_File_MakePathTodaySubDir(0, path);
     w.folderTitle->setText(text(addToPdf ? "IDS_SAVEPDF_MSG_11" : "IDS_KEEP1_MSG_6"));
     w.folderField->setText(path);
     w.folderField->setToolTip(path);

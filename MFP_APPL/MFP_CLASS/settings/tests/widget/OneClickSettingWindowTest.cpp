@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,6 +248,11 @@ TEST_F(OneClickSettingWindow, ApplyStoresTheWindowsValuesAndCancelLeavesEverythi
     controller->setFileNameText(QStringLiteral("Contract"));
     dialogs->expectFolderChooser(contracts);
     w().folderButton->click();
+    w().todayFolderCheck->setChecked(true);
+    // The dated folder shown is the one the job saves into.
+    EXPECT_EQ(w().folderField->text().toStdString(),
+              (contracts + QStringLiteral("/Save_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd")))
+                  .toStdString());
     w().todayFolderCheck->setChecked(false);
     EXPECT_EQ(w().folderField->text(), contracts) << "no dated sub-folder shown";
     w().applyButton->click();
