@@ -322,6 +322,11 @@ void mfpPicView::mSizeSliderAct(
         return;
     mLastSuperViewSize = superSize;
     mSizeSliderActBusy = true;
+    // The scroll view tells of a new size before it resizes the grid, and the
+    // grid's own resize then arrives while this runs: the columns are
+    // counted on the width the grid is about to take.
+    if (const QAbstractScrollArea* area = enclosingScrollView(); area && area->viewport()->width() != width())
+        resize(area->viewport()->width(), height());
     if (sender)
         gMFPGlobal.thumbnailSizeLevel = *sender;
     mExe_SetViewPartBaseSize();

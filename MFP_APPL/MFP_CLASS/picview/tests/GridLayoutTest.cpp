@@ -222,6 +222,24 @@ TEST_F(GridRelayout, SameColumnsKeepItemRectangles)
     EXPECT_EQ(grid->mGetListAge(), age);
 }
 
+// The scroll view's viewport is resized before the grid inside it: the
+// columns follow the new width all the same, wider and narrower.
+TEST_F(GridRelayout, ColumnsFollowTheScrollViewsWidth)
+{
+    writePictures(path(QStringLiteral("pics")), QStringList(20, QStringLiteral("png")), QSize(8, 6));
+    makeGrid(QSize(400, 300), 2);
+    fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+    ASSERT_EQ(grid->mGetNumOfListHori(), 3);
+    for (const auto& [width, columns] : std::vector<std::pair<int, int>> { { 800, 6 }, { 250, 2 }, { 730, 6 } }) {
+        scroll->resize(width, 300);
+        EXPECT_EQ(grid->width(), width);
+        EXPECT_EQ(grid->mGetNumOfListHori(), columns) << width;
+        QRectF cell;
+        grid->mGetItemRectInfo(columns - 1, nullptr, false, &cell, nullptr, nullptr);
+        EXPECT_EQ(cell.x(), (columns - 1) * 120) << "the first row holds " << columns << " pictures at " << width;
+    }
+}
+
 // The rectangles a layout stores are the cells the grid places its pictures
 // in, at every size, the last row part-filled.
 TEST_F(GridRelayout, StoredItemRectanglesAreTheCellsOfThePictures)
