@@ -42,6 +42,14 @@ void StatusArea::setFilePathText(const QString& path)
     mPath->setText(QFontMetrics(mPath->font()).elidedText(path, Qt::ElideMiddle, width));
 }
 
+void StatusArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A path set before the window took its size was shortened to the old width.
+    if (!mFullPath.isEmpty())
+        setFilePathText(mFullPath);
+}
+
 void StatusArea::clearFilePathText()
 {
     mFullPath.clear();

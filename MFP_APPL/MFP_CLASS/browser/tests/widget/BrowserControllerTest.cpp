@@ -643,6 +643,16 @@ TEST_F(Browser, TitleColourFollowsTheMediaModeAndTheBarsKeepTheirFields)
     StatusArea* status = browser().statusArea();
     status->setFilePathText(QStringLiteral("/home/user/Pictures/2026/scan.jpg"));
     EXPECT_TRUE(status->filePathText().endsWith(QStringLiteral(".jpg")));
+    // A path set while the bar was narrow is shortened again as it widens.
+    const QString longPath = QStringLiteral("/home/user/Pictures/2026/") + QString(40, QLatin1Char('a'))
+        + QStringLiteral("/scan.jpg");
+    const QSize barSize = status->size();
+    status->resize(200, barSize.height());
+    status->setFilePathText(longPath);
+    EXPECT_NE(status->filePathText(), longPath) << "shortened to fit";
+    status->resize(1200, barSize.height());
+    EXPECT_EQ(status->filePathText(), longPath) << "whole once there is room";
+    status->resize(barSize);
     status->clearFilePathText();
     EXPECT_EQ(status->filePathText(), QStringLiteral(" "));
     status->setNumSelectedText(3);
