@@ -62,6 +62,7 @@ MendpixWindow::MendpixWindow(const MXAPI_FUNCLIST& functions, const QRect& frame
     _list->addItems(_names);
     _list->setFixedWidth(180);
     _preview = new QLabel;
+    _preview->setObjectName(QStringLiteral("Preview"));
     _preview->setAlignment(Qt::AlignCenter);
     _preview->setMinimumSize(360, 300);
     _preview->setStyleSheet(QStringLiteral("background: #303030;"));
@@ -181,6 +182,14 @@ bool MendpixWindow::adjust(int brightness, int contrast)
         _image = adjusted;
     showImage();
     return done;
+}
+
+void MendpixWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The picture is fitted to the preview's size, which the window's first
+    // layout and every resize change.
+    showImage();
 }
 
 void MendpixWindow::showImage()

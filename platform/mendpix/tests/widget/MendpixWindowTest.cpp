@@ -7,7 +7,9 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -146,6 +148,22 @@ TEST_F(MendpixWindowRun, ListsShowsTurnsAndSavesBesideTheSourceUnderItsBaseName)
     window->close();
     EXPECT_EQ(state.ends, 1);
     EXPECT_EQ(state.frame[2], 700);
+}
+
+TEST_F(MendpixWindowRun, ThePreviewFitsThePictureToTheWindowAsItIsResized)
+{
+    auto* window = new MendpixWindow(recordingTable(), QRect(40, 50, 700, 400));
+    window->show();
+    const auto* preview = window->findChild<QLabel*>(QStringLiteral("Preview"));
+    ASSERT_TRUE(preview);
+    for (const QSize size : {QSize(700, 400), QSize(1000, 700), QSize(600, 380)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        const QSize room = preview->size() - QSize(8, 8);
+        EXPECT_EQ(preview->pixmap().size(), QSize(60, 30).scaled(room, Qt::KeepAspectRatio))
+            << "window " << size.width() << " x " << size.height();
+    }
+    window->close();
 }
 
 TEST_F(MendpixWindowRun, AFailedSaveShowsTheApplicationsMessage)
