@@ -157,7 +157,11 @@ void ImageCustomButtonCell::drawWithFrame(QPainter& painter, const QRectF& frame
     }
 
     const QString title = mControlView ? mControlView->text() : QString();
+    // A button of text alone has no dimmed image to show it cannot be pressed.
+    const QColor titleColor = mControlView && !mControlView->isEnabled()
+        ? mControlView->palette().color(QPalette::Disabled, QPalette::ButtonText)
+        : mTitleColor;
     if (!title.isEmpty())
-        StringExt::drawLineIn(painter, title, titleRect(frame), titleFont(frame), mTitleColor, Qt::AlignHCenter);
+        StringExt::drawLineIn(painter, title, titleRect(frame), titleFont(frame), titleColor, Qt::AlignHCenter);
     painter.restore();
 }

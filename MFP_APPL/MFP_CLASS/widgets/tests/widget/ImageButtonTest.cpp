@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QSize kImage(30, 20);
@@ -92,6 +94,26 @@ TEST_F(ImageButton, WithoutADimmedImageTheBaseImageStandsForIt)
     ImageCustomButton plain(QStringLiteral("Plain"), &window);
     plain.setEnabled(false);
     EXPECT_EQ(plain.cell().currentStateImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+// A button of text alone, as the scan side's save buttons: its title is
+// what shows that it cannot be pressed.
+TEST_F(ImageButton, ADisabledTitleIsDrawnLighter)
+{
+    ImageCustomButton text(QString(), &window);
+    text.setText(QStringLiteral("Save as PDF"));
+    text.setGeometry(10, 40, 160, 28);
+    const auto darkest = [&text] {
+        const QImage drawn = text.grab().toImage();
+        int lightness = 255;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                lightness = std::min(lightness, drawn.pixelColor(x, y).lightness());
+        return lightness;
+    };
+    EXPECT_LT(darkest(), 60) << "enabled";
+    text.setEnabled(false);
+    EXPECT_GT(darkest(), 100) << "disabled";
 }
 
 // An image of `width` points: 10 red, the middle green, 10 blue.
