@@ -3,6 +3,7 @@
 // without following links and without touching protected files.
 
 #include "ApplicationLifecycle.h"
+#include "TerminateApplication.h"
 #include "CoreFixture.h"
 #include "mfpUtil.h"
 
@@ -314,6 +315,32 @@ TEST_F(CoreFixture, AQuitFromBelowAsksTheRunningApplication)
     EXPECT_TRUE(CoreAccess::current().shouldTerminateApplication());
     setRunningLifecycle(nullptr);
     EXPECT_EQ(running.asked, 2);
+}
+
+// The question closes as the last window, which asks for a quit again while
+// the first is still being answered: only the first is asked, and a later
+// quit is asked anew.
+TEST_F(CoreFixture, AQuitAskedWhileTheApplicationIsBeingAskedIsNotAskedAgain)
+{
+    struct Running final : ApplicationLifecycle {
+        void applicationDidFinishLaunching() override { }
+        void applicationWillTerminate() override { }
+        bool applicationShouldTerminate() override
+        {
+            if (++asked < 5)
+                terminateApplication();
+            return false;
+        }
+        int asked = 0;
+    } running;
+    start();
+    setTerminateApplicationForTest({});
+    setRunningLifecycle(&running);
+    terminateApplication();
+    EXPECT_EQ(running.asked, 1);
+    terminateApplication();
+    EXPECT_EQ(running.asked, 2);
+    setRunningLifecycle(nullptr);
 }
 
 struct RefusalCase {
