@@ -241,6 +241,9 @@ void ScanDriverDialog::finishPreview(const QImage& image)
     formHost->setEnabled(true);
     previewButton->setEnabled(true);
     scanButton->setEnabled(true);
+    // Disabling the buttons moved the keyboard focus on to Cancel, where
+    // Return would close the window: after a preview, Return scans.
+    scanButton->setFocus();
     preview = image;
     if (!image.isNull())
         previewLabel->setPixmap(QPixmap::fromImage(image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

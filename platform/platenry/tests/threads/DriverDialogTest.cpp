@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -61,7 +62,11 @@ TEST_F(DriverDialog, ScansWithTheOptionsChosenInTheDialog)
     EXPECT_NE(window->findChild<QComboBox*>(QStringLiteral("source")), nullptr);
 
     bool previewed = false;
-    window->findChild<QPushButton*>(QStringLiteral("previewButton"))->click();
+    // As a user's click leaves it: the focus on the preview button.
+    QApplication::setActiveWindow(window);
+    auto* previewButton = window->findChild<QPushButton*>(QStringLiteral("previewButton"));
+    previewButton->setFocus();
+    previewButton->click();
     ASSERT_TRUE(waitUntil([&] {
         auto* area = window->findChild<QLabel*>(QStringLiteral("previewArea"));
         previewed = area && !area->pixmap().isNull();
@@ -69,7 +74,9 @@ TEST_F(DriverDialog, ScansWithTheOptionsChosenInTheDialog)
     })) << "the preview arrives";
     EXPECT_TRUE(recorder.events.empty()) << "a preview delivers no page";
 
-    window->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+    // Return scans: the buttons disabled during the preview did not leave
+    // the focus on Cancel.
+    QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return recorder.ended(); })) << "the scan ends";
     EXPECT_EQ(recorder.eventCodes(), (std::vector<int> {3, 4}));
     EXPECT_FALSE(recorder.deliveredBeforeReturn);
