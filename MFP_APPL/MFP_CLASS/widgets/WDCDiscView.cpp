@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 WDCDiscView::WDCDiscView(int openHeight, Closing closing, QWidget* parent)
     : QWidget(parent)
     , _originalHeight(openHeight)
@@ -80,6 +82,7 @@ void WDCDiscView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The content keeps the open height; a closed box only hides it.
     oContent->setGeometry(0, kClosedHeight, width(), _originalHeight - kClosedHeight);
+    oTitleField->setGeometry(20, 0, std::max(0, width() - 20), kClosedHeight);
 }
 
 void WDCDiscView::mousePressEvent(QMouseEvent* event)
