@@ -764,6 +764,9 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         checkScanTabSelect();
         setTaskButtons();
         if (mStatusArea) {
+            // A scan panel shows no picture's path: the one a file side
+            // showed last names nothing here.
+            mStatusArea->clearFilePathText();
             if (currentListHasItems())
                 updateSelectNum();
             else

@@ -907,6 +907,18 @@ TEST_F(Browser, TheScanSideKeepsItsPartsApartWithTheTaskDrawerOpen)
     Clock::setCurrentForTest(nullptr);
 }
 
+// The path of the picture last chosen on the file side is no path of the
+// scan panels: they show an empty path field; the card panel keeps its own.
+TEST_F(Browser, TheScanSideShowsNoPathTheFileSideLeft)
+{
+    for (const std::int32_t scan : {kPlaten, kFeeder, kAutoScan}) {
+        showAt(kChosenFolder);
+        browser().statusArea()->setFilePathText(QStringLiteral("/home/user/Pictures/trip/IMG_0001.jpg"));
+        ASSERT_TRUE(browser().setViewMode(scan, false));
+        EXPECT_TRUE(browser().statusArea()->filePathText().trimmed().isEmpty()) << scan;
+    }
+}
+
 // A screen 900 pixels high leaves the window about 700 below its frame and
 // the desktop's panels: with the search tab's date and option boxes and the
 // task drawer open, the left column scrolls and the window keeps its size.
