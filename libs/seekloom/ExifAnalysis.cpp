@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <initializer_list>
 #include <string>
 
 #include <fcntl.h>
@@ -106,13 +107,18 @@ bool ExifAnalysis::initCIMAGETAG(const QString& path)
         endExifAnalysis();
         return false;
     }
-    IMAGETAG_INFO version;
-    if (_imageTag->GetInfo(CIMAGETAG::kDirectoryExif, 36864, &version) != 0) {
-        endExifAnalysis();
-        return false;
+    // The version tag is mandatory, but writers that add a single tag to a
+    // picture without Exif (exiv2 among them) leave it out: an Exif directory
+    // that holds a tag the search reads is analysed as well.
+    for (const std::uint16_t tag : {36864, 36867, 36868, 37510}) {
+        IMAGETAG_INFO info;
+        if (_imageTag->GetInfo(CIMAGETAG::kDirectoryExif, tag, &info) == 0) {
+            _imageTag->ReleaseInfo(&info);
+            return true;
+        }
     }
-    _imageTag->ReleaseInfo(&version);
-    return true;
+    endExifAnalysis();
+    return false;
 }
 
 QString ExifAnalysis::getExifInfo(std::uint16_t tag) const

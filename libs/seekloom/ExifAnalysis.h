@@ -21,7 +21,8 @@ public:
     ExifAnalysis(const ExifAnalysis&) = delete;
     ExifAnalysis& operator=(const ExifAnalysis&) = delete;
 
-    // Null when the file has no readable Exif data with a version tag.
+    // Null when the file has no readable Exif directory with a version tag,
+    // a shooting date or a user comment.
     static std::unique_ptr<ExifAnalysis> startExifAnalysisAtPath(const QString& path);
     bool initCIMAGETAG(const QString& path);
     // 0, or -43 for an empty or unreadable file.

@@ -237,6 +237,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mHasInvalidImage = 0;
     PicViewNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
+    PicViewNeighbours::current().setEnableTaskArea(true, false);
     const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (!sender.isEmpty() && items <= 1)
         PicViewNeighbours::current().setTitleGuide(QStringLiteral(" "));
@@ -391,6 +392,13 @@ void mfpPicViewControl_BOOK::showGridAfterScan()
     PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     applyLayout();
     mMaintainButtons();
+    mUpdateTaskArea();
+}
+
+void mfpPicViewControl_BOOK::mUpdateTaskArea()
+{
+    const bool pages = mContentView && mContentView->mGetNumOfItem() > 0;
+    PicViewNeighbours::current().setEnableTaskArea(pages, true);
 }
 
 void mfpPicViewControl_BOOK::restoreLayout()

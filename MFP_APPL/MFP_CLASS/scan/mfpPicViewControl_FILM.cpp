@@ -132,8 +132,7 @@ void mfpPicViewControl_FILM::mShowInit()
         mClearingScanningStatus = 0;
     mPrepareContents(kFilm);
     // An empty panel offers no tasks until its first frame arrives.
-    if (!mHasImage)
-        PicViewNeighbours::current().setEnableTaskArea(false, true);
+    mUpdateTaskArea();
 }
 
 void mfpPicViewControl_FILM::takeThumbnailSize()

@@ -140,20 +140,19 @@ QList<PicData> checkedPictures(PicView* grid)
     return result;
 }
 
-// The pictures to print: outside a scan the paths of the checked valid
-// records, in list order. nullopt after the alert when a PDF is among them
-// (the alert names the printing application `name`) or when there is none.
+// The pictures to print: the paths of the checked valid records, in list
+// order; in a scan those are the ticked pages' files. nullopt after the alert
+// when a PDF is among them (the alert names the printing application `name`)
+// or when there is none.
 std::optional<QStringList> printablePaths(PicView* grid, const QString& name)
 {
     QStringList paths;
-    if (!scanMode()) {
-        for (const PicData& picture : checkedPictures(grid)) {
-            if (typeOf(picture) == kFileTypePDF) {
-                alertWith("IDS_ERROR9_MSG_41", {name});
-                return std::nullopt;
-            }
-            paths.append(picture.path);
+    for (const PicData& picture : checkedPictures(grid)) {
+        if (!scanMode() && typeOf(picture) == kFileTypePDF) {
+            alertWith("IDS_ERROR9_MSG_41", {name});
+            return std::nullopt;
         }
+        paths.append(picture.path);
     }
     if (paths.isEmpty()) {
         alert("IDS_ERROR9_MSG_1");

@@ -7,12 +7,16 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,6 +201,49 @@ TEST_F(MendpixWindowRun, StartingWithoutPicturesOrApplicationTableRefuses)
     const MXAPI_FUNCLIST table = recordingTable();
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, &table, 0), kMXResultFailed);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, nullptr, 0), kMXResultFailed);
+}
+
+// The window a run opens, found among the top-level widgets.
+MendpixWindow* openedWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = dynamic_cast<MendpixWindow*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// Never placed before, the window opens centred over the window the user
+// works in, not in the screen's first free corner; a remembered frame is kept.
+TEST_F(MendpixWindowRun, OpensCentredOverTheActiveWindowUnlessAFrameWasRemembered)
+{
+    const MXAPI_FUNCLIST table = recordingTable();
+    // Off the screen's centre, where the window still fits around its centre.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget browser;
+    QRect place(0, 0, 600, 300);
+    place.moveCenter(area.center() + QPoint(10, 50));
+    browser.setGeometry(place);
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    struct Row {
+        const char* name;
+        std::array<std::int32_t, 4> frame;
+        QPoint centre;
+    } rows[] = {
+        {"never placed", {0, 0, 0, 0}, browser.frameGeometry().center()},
+        {"remembered", {40, 60, 700, 400}, QRect(40, 60, 700, 400).center()},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(ImageProcessStartUp(nullptr, row.frame.data(), &table, 0), kMXResultOK) << row.name;
+        MendpixWindow* window = openedWindow();
+        ASSERT_NE(window, nullptr) << row.name;
+        EXPECT_LE((window->geometry().center() - row.centre).manhattanLength(), 2) << row.name;
+        delete window;
+        browser.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    }
 }
 
 double meanLuminance(const QImage& image)

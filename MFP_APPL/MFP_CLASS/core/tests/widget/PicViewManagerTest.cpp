@@ -15,6 +15,7 @@
 #include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
+#include "mfpSavePDFDlog.h"
 #include "mfpSavePCDlog_MEM.h"
 
 #include "GeneralPref.h"
@@ -36,6 +37,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QPointer>
@@ -491,6 +493,41 @@ TEST_F(PanelManager, TheSaveTaskOffersOnlyJpegForACorrectedFilmAndCancelSavesNot
     PreferenceManager::sharedManager().getPref(&pref);
     EXPECT_EQ(pref.saveSigName_Film.toString(), QStringLiteral("Film")) << "OK stores the choices";
     EXPECT_EQ(pref.saveDestDir_Film.toString(), QFileInfo(saved).canonicalFilePath());
+}
+
+// Before a name was ever chosen, the Save and Save as PDF dialogs of the scan
+// panels offer the pages' base name, so Save needs no typing.
+TEST_F(PanelManager, TheSaveDialogsOfAScanOfferThePagesBaseNameBeforeOneWasChosen)
+{
+    ASSERT_TRUE(core->mChangeMediaMode(1, 0));
+    gMFPGlobal.mediaMode = MediaMode::Document;
+    std::vector<PicData> pages;
+    pages.push_back(writtenPicture(home() + QStringLiteral("/scan/IMG_0001.jpg")));
+    PictureGrid shown(std::move(pages));
+    mfpSavePCDlog::setSharedForTest(std::make_unique<mfpSavePCDlog>());
+    mfpSavePDFDlog::setSharedForTest(std::make_unique<mfpSavePDFDlog>());
+    const auto restore = qScopeGuard([] { mfpSavePDFDlog::setSharedForTest(nullptr); });
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    const QString base = LocalizedString(QStringLiteral("IMG"));
+    QString offered;
+    dialogs.expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& dialog) {
+        offered = static_cast<mfpSavePCDlog&>(dialog).sigName()->text();
+        static_cast<mfpSavePCDlog&>(dialog).findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        return dialog.result();
+    });
+    real->mAct_SaveStd(&shown.grid);
+    EXPECT_EQ(offered, base) << "Save";
+    EXPECT_TRUE(saveJob->mHasJob()) << "Save answered at once, with no name to type";
+    saveJob->mClearSaveActions(false);
+
+    offered.clear();
+    dialogs.expectDialog(QStringLiteral("mfpSavePDFDlog"), [&](QDialog& dialog) {
+        offered = static_cast<mfpSavePDFDlog&>(dialog).filenameTextField()->text();
+        static_cast<mfpSavePDFDlog&>(dialog).cancel();
+        return dialog.result();
+    });
+    real->mAct_SavePDF(&shown.grid);
+    EXPECT_EQ(offered, base) << "Save as PDF";
 }
 
 // The Save task of the memory card: the checked card files are copied under

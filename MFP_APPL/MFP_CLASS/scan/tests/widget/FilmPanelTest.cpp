@@ -248,10 +248,11 @@ TEST_F(FilmPanel, TheTaskAreaIsOfferedOnlyWhileFramesCanArrive)
     ASSERT_FALSE(neighbours.taskArea.empty());
     EXPECT_EQ(neighbours.taskArea.back(), withdrawn) << "an empty panel offers no tasks";
 
+    const Call usable {true, true};
     neighbours.taskArea.clear();
     scan({{0, QStringLiteral("ONE")}});
-    EXPECT_EQ(neighbours.taskArea, (std::vector<Call> {offered, offered, offered}))
-        << "the scan start, its end with a frame and the declined offer";
+    EXPECT_EQ(neighbours.taskArea, (std::vector<Call> {offered, offered, offered, usable}))
+        << "the scan start, its end with a frame, the declined offer and the grid holding the frame";
 
     alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
     film->mAct_ClearContent();
