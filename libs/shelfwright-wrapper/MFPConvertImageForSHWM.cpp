@@ -53,16 +53,22 @@ bool MFPConvertImageForSHWM::loadImageForIDX(const QString& path, IDXDSDATA* dat
     if (!data)
         return false;
     QString why;
-    QImage image = decodePicture(path, &why);
+    const QImage image = decodePicture(path, &why);
     if (image.isNull()) {
         qCWarning(lcIndexImage) << path << "cannot be read for filing by content:" << why;
         return false;
     }
-
     QSizeF resolution(72, 72);
     ImageExt::pixelSize(path, &resolution);
-    float dpi = resolution.width() > 0 ? float(resolution.width()) : 72.0f;
+    if (!fillRecord(image, resolution.width() > 0 ? float(resolution.width()) : 72.0f, data)) {
+        qCWarning(lcIndexImage) << path << "cannot be read for filing by content: no memory for its rows";
+        return false;
+    }
+    return true;
+}
 
+bool MFPConvertImageForSHWM::fillRecord(QImage image, float dpi, IDXDSDATA* data)
+{
     const int width = image.width();
     const int height = image.height();
     if (width > kMaxSide || height > kMaxSide) {
@@ -77,17 +83,13 @@ bool MFPConvertImageForSHWM::loadImageForIDX(const QString& path, IDXDSDATA* dat
         image = image.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     image = image.convertToFormat(QImage::Format_BGR888);
-    if (image.isNull()) {
-        qCWarning(lcIndexImage) << path << "cannot be read for filing by content: no memory to convert it";
+    if (image.isNull())
         return false;
-    }
 
     const int rowBytes = (image.width() * 3 + 3) & ~3;
     auto* pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(rowBytes) * std::size_t(image.height()), 1));
-    if (!pixels) {
-        qCWarning(lcIndexImage) << path << "cannot be read for filing by content: no memory for its rows";
+    if (!pixels)
         return false;
-    }
     for (int row = 0; row < image.height(); ++row)
         std::memcpy(pixels + std::size_t(row) * std::size_t(rowBytes), image.constScanLine(image.height() - 1 - row),
                     std::size_t(image.width()) * 3);

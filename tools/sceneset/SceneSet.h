@@ -53,6 +53,12 @@ std::vector<Sample> build(QStringList* missing);
 // the written path, or an empty string when writing failed.
 QString write(const Sample& sample, const QString& folder);
 
+// A page, card or postcard of this kind drawn at `dpi` (0: at 72 dpi) with a
+// scan's look; `seed` chooses its words, fonts, colours and noise, `index`
+// its layout (and for postcards whether `vignette` is on it). The set's own
+// pictures use seeds below 10000.
+QImage renderDocument(Kind kind, std::uint32_t seed, int index, int dpi, const QImage& vignette = {});
+
 // The drawn and pasted parts, for the set's own use: the pages, cards and
 // postcards (some postcards carry one of `vignettes`), and the photos.
 std::vector<Sample> documents(const std::vector<QImage>& vignettes);

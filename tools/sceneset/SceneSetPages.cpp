@@ -370,12 +370,21 @@ QImage renderSheet(Draws& d, const Paper& paper, int index, int dpi, const QImag
 
 } // namespace
 
+QImage renderDocument(Kind kind, std::uint32_t seed, int index, int dpi, const QImage& vignette)
+{
+    Draws d(seed);
+    const Paper* paper = std::find_if(std::begin(kPapers), std::end(kPapers), [kind](const Paper& p) { return p.kind == kind; });
+    if (paper == std::end(kPapers))
+        return {};
+    const QImage sheet = renderSheet(d, *paper, index, dpi, vignette);
+    return scanLook(sheet, d, d.between(0, 3) == 0);
+}
+
 std::vector<Sample> documents(const std::vector<QImage>& vignettes)
 {
     std::vector<Sample> out;
     for (const Paper& paper : kPapers) {
         for (int i = 0; i < kPerKind; ++i) {
-            Draws d(std::uint32_t(int(paper.kind) * 1000 + i + 77));
             Sample sample;
             sample.kind = paper.kind;
             sample.dpi = kDpis[(i + int(paper.kind)) % std::size(kDpis)];
@@ -388,8 +397,7 @@ std::vector<Sample> documents(const std::vector<QImage>& vignettes)
             if (paper.kind == Kind::Card && sample.format == Format::TiffBilevel)
                 sample.format = Format::TiffRgbLzw;
             const QImage vignette = vignettes.empty() ? QImage() : vignettes[std::size_t(i) % vignettes.size()];
-            const QImage sheet = renderSheet(d, paper, i, sample.dpi, vignette);
-            sample.image = scanLook(sheet, d, d.between(0, 3) == 0);
+            sample.image = renderDocument(paper.kind, std::uint32_t(int(paper.kind) * 1000 + i + 77), i, sample.dpi, vignette);
             sample.name = QStringLiteral("%1-%2-%3").arg(QString::fromLatin1(kindName(paper.kind)))
                               .arg(i, 2, 10, QLatin1Char('0'))
                               .arg(sample.dpi > 0 ? QString::number(sample.dpi) : QStringLiteral("nores"));
