@@ -181,7 +181,7 @@ QImage scanLook(const QImage& sheet, Draws& d, bool photographed)
     return out;
 }
 
-std::vector<Sample> build(QStringList* missing)
+std::vector<Sample> build(QStringList* missing, int perKind)
 {
     std::vector<QImage> vignettes;
     for (const char* name : kWallpaperVignettes) {
@@ -191,8 +191,8 @@ std::vector<Sample> build(QStringList* missing)
         else
             vignettes.push_back(image.convertToFormat(QImage::Format_RGB888));
     }
-    std::vector<Sample> all = documents(vignettes);
-    std::vector<Sample> taken = photos(missing);
+    std::vector<Sample> all = documents(vignettes, perKind);
+    std::vector<Sample> taken = photos(missing, perKind);
     std::move(taken.begin(), taken.end(), std::back_inserter(all));
     return all;
 }

@@ -45,9 +45,10 @@ struct Sample {
     std::vector<QRect> faces;  // people: the pasted faces' boxes
 };
 
-// Every picture, in a fixed order. `missing` names the package files that
-// could not be read; the set is then smaller.
-std::vector<Sample> build(QStringList* missing);
+// Every picture, in a fixed order, or the first `perKind` of each kind.
+// `missing` names the package files that could not be read; the set is then
+// smaller.
+std::vector<Sample> build(QStringList* missing, int perKind = 0);
 
 // Writes the sample into `folder` under its name and the format's suffix;
 // the written path, or an empty string when writing failed.
@@ -61,7 +62,7 @@ QImage renderDocument(Kind kind, std::uint32_t seed, int index, int dpi, const Q
 
 // The drawn and pasted parts, for the set's own use: the pages, cards and
 // postcards (some postcards carry one of `vignettes`), and the photos.
-std::vector<Sample> documents(const std::vector<QImage>& vignettes);
-std::vector<Sample> photos(QStringList* missing);
+std::vector<Sample> documents(const std::vector<QImage>& vignettes, int perKind);
+std::vector<Sample> photos(QStringList* missing, int perKind);
 
 } // namespace SceneSet

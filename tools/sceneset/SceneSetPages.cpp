@@ -380,11 +380,12 @@ QImage renderDocument(Kind kind, std::uint32_t seed, int index, int dpi, const Q
     return scanLook(sheet, d, d.between(0, 3) == 0);
 }
 
-std::vector<Sample> documents(const std::vector<QImage>& vignettes)
+std::vector<Sample> documents(const std::vector<QImage>& vignettes, int perKind)
 {
     std::vector<Sample> out;
+    const int count = perKind > 0 ? std::min(perKind, kPerKind) : kPerKind;
     for (const Paper& paper : kPapers) {
-        for (int i = 0; i < kPerKind; ++i) {
+        for (int i = 0; i < count; ++i) {
             Sample sample;
             sample.kind = paper.kind;
             sample.dpi = kDpis[(i + int(paper.kind)) % std::size(kDpis)];

@@ -162,22 +162,23 @@ std::vector<QImage> faceFreePhotos(QStringList* missing, std::vector<QString>* n
 
 } // namespace
 
-std::vector<Sample> photos(QStringList* missing)
+std::vector<Sample> photos(QStringList* missing, int perKind)
 {
     std::vector<Sample> out;
+    const int count = perKind > 0 ? std::min(perKind, 24) : 24;
     std::vector<QString> backgroundNames;
     const std::vector<QImage> backgrounds = faceFreePhotos(missing, &backgroundNames);
 
     // Photos without people: the wallpapers and skimage's two in turn, then
     // the small account pictures (animals, flowers, things) as they come.
     int index = 0;
-    for (std::size_t i = 0; i < backgrounds.size(); ++i, ++index) {
+    for (std::size_t i = 0; i < backgrounds.size() && index < count; ++i, ++index) {
         const Variant& v = kVariants[(index * 3 + 1) % kVariantCount];
         Sample s {QStringLiteral("photo-without-people-%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(backgroundNames[i]),
             Kind::PhotoWithoutPeople, framed(backgrounds[i], v, index % 5 == 4), v.dpi, v.format, v.cameraExif, {}};
         out.push_back(std::move(s));
     }
-    for (int k = 1; k <= 14 && index < 24; ++k, ++index) {
+    for (int k = 1; k <= 14 && index < count; ++k, ++index) {
         const QImage small = readRgb(kAccountFaces + QStringLiteral("%1.png").arg(k), missing);
         if (small.isNull())
             continue;
@@ -194,11 +195,15 @@ std::vector<Sample> photos(QStringList* missing)
     };
     index = 0;
     for (const PeoplePhoto& photo : whole) {
+        if (index >= count)
+            break;
         const QImage image = readRgb(photo.path, missing);
         if (image.isNull())
             continue;
         out.push_back({QStringLiteral("photo-with-people-%1-%2").arg(index++, 2, 10, QLatin1Char('0')).arg(QString::fromLatin1(photo.name)),
             Kind::PhotoWithPeople, image, 0, Format::Jpeg, false, {}});
+        if (index >= count)
+            break;
         const Variant scan {image.height() > image.width() ? double(image.height()) / image.width()
                                                             : double(image.width()) / image.height(),
             1200, 200, Format::TiffRgbLzw, false};
@@ -218,7 +223,7 @@ std::vector<Sample> photos(QStringList* missing)
     for (int i = 0; i < std::min(lfw.count, heldout::kLfwFaces); ++i)
         if (heldout::isHeldOutFace(i))
             heldOut.push_back(i);
-    for (int n = 0; index < 24 && !backgrounds.empty(); ++n, ++index) {
+    for (int n = 0; index < count && !backgrounds.empty(); ++n, ++index) {
         Draws d(std::uint32_t(5000 + n));
         const Variant& v = kVariants[n % kVariantCount];
         QImage photo = framed(backgrounds[std::size_t(n * 7 + 3) % backgrounds.size()], v, n % 4 == 3);

@@ -1,6 +1,7 @@
-// tessaro-scene-set FOLDER: writes the evaluation set of filing by content
-// into FOLDER, with truth.tsv naming each file's kind and the category it
-// belongs in, for a person to classify in the running program.
+// tessaro-scene-set [--per-kind N] FOLDER: writes the evaluation set of
+// filing by content into FOLDER, with truth.tsv naming each file's kind and
+// the category it belongs in, for a person (or the program test) to classify
+// in the running program; with --per-kind only the first N of each kind.
 
 #include "SceneSet.h"
 
@@ -8,18 +9,23 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tessaro-scene-set FOLDER\n");
+    int perKind = 0;
+    if (argc == 4 && std::string(argv[1]) == "--per-kind")
+        perKind = std::atoi(argv[2]);
+    if (argc != 2 && perKind <= 0) {
+        std::fprintf(stderr, "usage: tessaro-scene-set [--per-kind N] FOLDER\n");
         return 2;
     }
-    const QString folder = QFile::decodeName(argv[1]);
+    const QString folder = QFile::decodeName(argv[argc - 1]);
     QStringList missing;
-    const std::vector<SceneSet::Sample> set = SceneSet::build(&missing);
+    const std::vector<SceneSet::Sample> set = SceneSet::build(&missing, perKind);
     for (const QString& file : std::as_const(missing))
         std::fprintf(stderr, "tessaro-scene-set: cannot read %s (./setup.sh deps)\n", qPrintable(file));
     QFile truth(folder + QStringLiteral("/truth.tsv"));
