@@ -65,6 +65,7 @@ void CIBParamPrv::ParamClear()
     std::memset(photoFixSwitches, 0, sizeof photoFixSwitches);
     exifSwitch = -1;
     sceneOverride = -1;
+    drcRefused = -1;
     whiteBalance = exposureMode = flashFired = exposureTime = sceneType = sceneConfidence = 0;
 
     autoFixRedEyes.RemoveAll();
@@ -125,6 +126,7 @@ void CIBParamPrv::SwapRestoredFields(CIBParamPrv& other) noexcept
     swap(photoFixSwitches, other.photoFixSwitches);
     swap(exifSwitch, other.exifSwitch);
     swap(sceneOverride, other.sceneOverride);
+    swap(drcRefused, other.drcRefused);
     swap(whiteBalance, other.whiteBalance);
     swap(exposureMode, other.exposureMode);
     swap(flashFired, other.flashFired);

@@ -119,6 +119,8 @@ public:
     std::uint8_t photoFixSwitches[5] = {};
     std::int32_t exifSwitch = -1;
     std::int32_t sceneOverride = -1;
+    // 1 when the automatic fix's job asks for no dynamic-range correction.
+    std::int32_t drcRefused = -1;
     std::int32_t whiteBalance = 0;
     std::int32_t exposureMode = 0;
     std::int32_t flashFired = 0;
