@@ -59,6 +59,7 @@ void CIBParamPrv::ParamClear()
     colorSpace = CIBImageBase::kSpaceUnset;
     jobManager.Init();
     faces.RemoveAll();
+    flatMaskOf = 0;
 
     faceLuminance = imageLuminance = manualImageLuminance = 0;
     dynamicRangeWeight = 0;

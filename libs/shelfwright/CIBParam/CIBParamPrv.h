@@ -108,6 +108,9 @@ public:
 
     CIBImageBase::colorSpace_t colorSpace = CIBImageBase::kSpaceUnset;
     CIBImageY8 greyWork[4];
+    // The serial of the sensing set (CIBParamPrvImage) whose grey image the
+    // flat mask in greyWork[3] was made from; 0 for none.
+    std::uint64_t flatMaskOf = 0;
     CIBJobManager jobManager;
     CIBFaceArray faces;
     std::int32_t faceDetectWidth = 0;

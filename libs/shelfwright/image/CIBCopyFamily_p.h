@@ -158,6 +158,32 @@ void CIB_CopyTo(Src* src, Dst* dst)
             return;
         }
     }
+    // The working image's layout into packed 8-bit RGB of the same order
+    // within one colour space: each sample rounded down to 8 bits in a loop
+    // the compiler vectorises; every byte is written, so no fill first.
+    if constexpr (Src::kScale == CIBSampleScale::Fixed8_8 && Dst::kScale == CIBSampleScale::Bits8
+                  && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
+                  && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue
+                  && std::is_same_v<typename Src::Element, std::uint16_t>
+                  && std::is_same_v<typename Dst::Element, std::uint8_t>) {
+        if (sourceSpace == destinationSpace) {
+            dst->CreateToOverwrite(width, height);
+            if (width <= 0 || height <= 0)
+                return;
+            const std::size_t samples = static_cast<std::size_t>(width) * 3;
+            for (int y = 0; y < height; ++y) {
+                const std::uint16_t* __restrict in = src->PictureRow(y);
+                std::uint8_t* __restrict out = dst->PictureRow(y);
+                for (std::size_t i = 0; i < samples; ++i) {
+                    const unsigned rounded = (static_cast<unsigned>(in[i]) + 128u) >> 8;
+                    out[i] = static_cast<std::uint8_t>(rounded > 255u ? 255u : rounded);
+                }
+                src->SetCursor(src->PictureRow(y) + samples);
+                dst->SetCursor(out + samples);
+            }
+            return;
+        }
+    }
     dst->Create(width, height);
     if (width <= 0 || height <= 0)
         return;

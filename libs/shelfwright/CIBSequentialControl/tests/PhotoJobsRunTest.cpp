@@ -109,4 +109,23 @@ TEST(PhotoJobsRun, TheAutomaticFixCanBeAskedForNoDynamicRangeLift)
     EXPECT_GT(levelMean(plain.out), levelMean(cat.rgb)) << "the rest of the fix still works";
 }
 
+TEST(PhotoJobsRun, ASecondPictureOnTheHandleIsDenoisedWithItsOwnMasks)
+{
+    Photo cat = darkenedPhoto(QStringLiteral("chelsea.png"), 70);
+    Photo coffee = darkenedPhoto(QStringLiteral("coffee.png"), 70);
+    JobRun first(cat, photoJob(kJobNoiseReduction, 10));
+    // The same handle and engine on the next picture.
+    std::vector<std::uint8_t> out(coffee.rgb.size(), 0);
+    CIBImageBase source, target;
+    source.SetImageData(coffee.width, coffee.height, coffee.width * 3, coffee.rgb.data(), CIBImageBase::kFormatRAW8,
+        CIBImageBase::kSpaceSRGB);
+    target.SetImageData(coffee.width, coffee.height, coffee.width * 3, out.data(), CIBImageBase::kFormatRAW8,
+        CIBImageBase::kSpaceSRGB);
+    ASSERT_TRUE(first.engine.SetImage(first.param, source));
+    first.param.handle->JobNewEntry(photoJob(kJobNoiseReduction, 10));
+    ASSERT_TRUE(first.engine.Exec(first.param, target));
+    JobRun fresh(coffee, photoJob(kJobNoiseReduction, 10));
+    EXPECT_TRUE(out == fresh.out);
+}
+
 } // namespace
