@@ -112,12 +112,16 @@ std::int32_t ImageFixSession::preview(const MendpixRecipe& recipe, const Mendpix
         param.errorCode = 0;
         CIB_RemoveAllJob(&param);
         enterImageFixRecipe(*param.GetHandle(), recipe, width, height);
-        packed.resize(std::size_t(w) * std::size_t(h) * 3);
+        // The engine writes packed rows: straight into `out` when its rows
+        // are packed, else through a buffer of ours.
+        const bool packedOut = out.rowBytes == 3 * w;
+        if (!packedOut)
+            packed.resize(std::size_t(w) * std::size_t(h) * 3);
         CIBImageBase target;
-        describe(target, MendpixPixels { packed.data(), w, h, 3 * w });
+        describe(target, packedOut ? out : MendpixPixels { packed.data(), w, h, 3 * w });
         if (!engine.ExecNoEntry(param, target))
             return imageFixResultOf(param.errorCode);
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; !packedOut && y < h; ++y)
             std::memcpy(out.bytes + std::size_t(y) * std::size_t(out.rowBytes), packed.data() + std::size_t(y) * 3 * w,
                 std::size_t(w) * 3);
         return kMendpixDone;

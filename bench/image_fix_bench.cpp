@@ -1,0 +1,356 @@
+// The image-fix window on a 12-megapixel photo (a 4000 x 3000 crop of a
+// packaged photo) with the image library's engine, against OpenCV doing the
+// nearest equal work on the same pixels, one thread each, five interleaved
+// rounds after a warm-up, medians and their ratio (goal <= 1 for each pair):
+// - automatic fix: ours the engine's automatic job (tone, levels, saturation,
+//   face colour, dynamic-range lift with its mask and noise reduction); the
+//   peer an automatic levels stretch, CLAHE on the L channel (the local
+//   lift) and a saturation gain on a and b, in a Lab round trip. The
+//   whole-picture run of ours also senses the picture again (faces, scene),
+//   so there the peer also looks for faces with the frontal-face cascade at
+//   the engine's face-sensing size;
+// - noise reduction, level 10: the peer bilateralFilter d 9;
+// - background blur, level 6, an ellipse as subject: the peer the chain of
+//   the effects benchmark, on 8-bit pixels: working size, shrink, Gaussian
+//   and stepwise grow of the same factor, highlights, grow, feathered blend.
+// For each tool: the engine's preview call on the 1,280-pixel preview
+// against the peer at that size; the window's wall time from the move of the
+// control to the painted preview against the same peer; the engine on the
+// whole picture, and the window's save (correction to the save callback),
+// against the peer on the whole picture.
+
+#include "BenchPhoto.h"
+#include "BenchTiming.h"
+#include "MendpixAPI.h"
+#include "MendpixCorrections.h"
+#include "MendpixPreview.h"
+#include "MendpixTools.h"
+#include "MendpixWindow.h"
+#include "ShelfwrightImageFix.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QSlider>
+#include <QTimer>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kPreviewLongSide = 1280;
+const char* const kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+
+// The application side: one picture handed out, saved pictures counted.
+struct Application {
+    std::vector<unsigned char> pixels;
+    MXAPI_BMPINFOHEADER header {};
+    int saves = 0;
+};
+Application gApplication;
+
+MXAPI_FUNCLIST applicationTable()
+{
+    MXAPI_FUNCLIST table {};
+    table.GetImageCount = [](std::int32_t* count) {
+        *count = 1;
+        return kMXResultOK;
+    };
+    table.GetImageFileName = [](std::uint32_t, char** name, char** path) {
+        *name = strdup("photo.jpg");
+        *path = strdup("/bench/photo.jpg");
+        return kMXResultOK;
+    };
+    table.ReleaseImageFileName = [](std::uint32_t, char* name, char* path) {
+        std::free(name);
+        std::free(path);
+        return kMXResultOK;
+    };
+    table.GetImage = [](std::uint32_t, MXAPI_IMAGEINFO* info, MXAPI_BMPINFOHEADER** header, void** pixels) {
+        *header = &gApplication.header;
+        *pixels = gApplication.pixels.data();
+        info->bitsPerSample = 8;
+        return kMXResultOK;
+    };
+    table.ReleaseImage = [](std::uint32_t) { return kMXResultOK; };
+    table.SaveImage = [](std::int32_t, const char*, const char*, std::int32_t, MXAPI_IMAGEINFO*, MXAPI_BMPINFOHEADER*,
+                          void*) {
+        ++gApplication.saves;
+        return kMXResultOK;
+    };
+    table.GetErrorStatus = [](void*, std::int32_t*, const char**) { return kMXResultFailed; };
+    table.SaveWindowPos = [](const std::int32_t*) { return kMXResultOK; };
+    table.ImageProcess_End = [] { return kMXResultOK; };
+    return table;
+}
+
+bool serveUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(600'000);
+    QTimer tick;
+    tick.start(100);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The peers' work, on packed R, G, B bytes.
+void peerAutoFix(const cv::Mat& in, cv::Mat& out, cv::CascadeClassifier* faces)
+{
+    if (faces) {
+        cv::Mat grey, small;
+        cv::cvtColor(in, grey, cv::COLOR_RGB2GRAY);
+        const double scale = 640.0 / std::min(in.cols, in.rows);
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+        std::vector<cv::Rect> found;
+        faces->detectMultiScale(small, found);
+    }
+    cv::Mat lab;
+    cv::cvtColor(in, lab, cv::COLOR_RGB2Lab);
+    std::vector<cv::Mat> channels;
+    cv::split(lab, channels);
+    // Levels: the 1st and 99th percentile of L stretched to the ends.
+    const int bins = 256;
+    const float range[] = { 0, 256 };
+    const float* ranges[] = { range };
+    cv::Mat histogram;
+    cv::calcHist(&channels[0], 1, nullptr, cv::Mat(), histogram, 1, &bins, ranges);
+    const double total = double(channels[0].total());
+    int low = 0, high = 255;
+    for (double seen = 0; low < 255 && (seen += histogram.at<float>(low)) < total * 0.01;)
+        ++low;
+    for (double seen = 0; high > 0 && (seen += histogram.at<float>(high)) < total * 0.01;)
+        --high;
+    cv::Mat levels(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i)
+        levels.at<uchar>(i) = cv::saturate_cast<uchar>((i - low) * 255.0 / std::max(1, high - low));
+    cv::LUT(channels[0], levels, channels[0]);
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(channels[0], channels[0]);
+    // The saturation gain on the two colour axes.
+    for (int c = 1; c < 3; ++c)
+        channels[c].convertTo(channels[c], CV_8U, 1.1, -128 * 0.1);
+    cv::merge(channels, lab);
+    cv::cvtColor(lab, out, cv::COLOR_Lab2RGB);
+}
+
+void peerNoise(const cv::Mat& in, cv::Mat& out)
+{
+    cv::bilateralFilter(in, out, 9, 75, 75);
+}
+
+cv::Mat subjectMask(cv::Size size)
+{
+    cv::Mat mask(size, CV_8U, cv::Scalar(0));
+    cv::ellipse(mask, cv::Point(size.width / 2, size.height / 2), cv::Size(size.width * 3 / 10, size.height * 4 / 10),
+        0, 0, 360, cv::Scalar(255), cv::FILLED);
+    return mask;
+}
+
+// The effect's steps as a chain of OpenCV calls (the chain the effects
+// benchmark pits against the effect): the working size of 960 rows, the
+// half-size sensing picture, a shrink, Gaussian and stepwise grow blur of
+// the level's factor, the highlights, the grow to the whole picture and the
+// subject blended back through a feathered edge.
+void peerBackgroundBlur(const cv::Mat& in, cv::Mat& out, int level)
+{
+    const double scale = 960.0 / std::min(in.cols, in.rows);
+    const cv::Size working(int(in.cols * scale), int(in.rows * scale));
+    cv::Mat W, S, B, grey, lights, edge, alpha, alpha3, a32, b32;
+    cv::resize(in, W, working, 0, 0, cv::INTER_AREA);
+    cv::resize(W, S, working / 2, 0, 0, cv::INTER_LINEAR);
+    const cv::Size small(int(working.width / double(level) * 0.5 + 0.5), int(working.height / double(level) * 0.5 + 0.5));
+    cv::resize(W, B, small, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(B, B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    while (B.cols * 2 <= working.width) {
+        cv::resize(B, B, B.size() * 2, 0, 0, cv::INTER_NEAREST);
+        cv::GaussianBlur(B, B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    }
+    cv::resize(B, W, working, 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(S, grey, cv::COLOR_RGB2GRAY);
+    cv::threshold(grey, lights, 245, 255, cv::THRESH_BINARY);
+    cv::resize(W, out, in.size(), 0, 0, cv::INTER_LINEAR);
+    const cv::Mat mask = subjectMask(cv::Size(in.cols / 4, in.rows / 4));
+    cv::resize(mask, edge, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(edge, edge, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    cv::resize(edge, alpha, in.size(), 0, 0, cv::INTER_LINEAR);
+    alpha.convertTo(alpha, CV_32F, 1.0 / 255);
+    cv::cvtColor(alpha, alpha3, cv::COLOR_GRAY2RGB);
+    in.convertTo(a32, CV_32FC3);
+    out.convertTo(b32, CV_32FC3);
+    b32 += (a32 - b32).mul(alpha3);
+    b32.convertTo(out, CV_8UC3);
+}
+
+struct Side {
+    std::string name;
+    std::function<void()> prepare;   // untimed, before each run
+    std::function<void()> run;
+    std::vector<double> times;
+};
+
+struct Tool {
+    const char* name;
+    std::function<void(MendpixWindow&, bool on)> move;   // through the window's control
+    MendpixRecipe recipe;
+    std::function<void(const cv::Mat&, cv::Mat&, bool whole)> peer;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    cv::setNumThreads(1);
+    cv::Mat photo = readBenchCrop(kBenchElephants, cv::Rect(820, 86, 4000, 3000));
+    if (photo.empty())
+        return 1;
+    cv::cvtColor(photo, photo, cv::COLOR_BGR2RGB);
+    cv::CascadeClassifier faces(kFaceCascade);
+    if (faces.empty()) {
+        std::fprintf(stderr, "cannot read %s (Debian package opencv-data)\n", kFaceCascade);
+        return 1;
+    }
+    const int rowBytes = (photo.cols * 3 + 3) & ~3;
+    gApplication.pixels.assign(std::size_t(rowBytes) * std::size_t(photo.rows), 0);
+    for (int y = 0; y < photo.rows; ++y)
+        std::memcpy(gApplication.pixels.data() + std::size_t(y) * std::size_t(rowBytes), photo.ptr(y),
+            std::size_t(photo.cols) * 3);
+    gApplication.header.size = sizeof gApplication.header;
+    gApplication.header.width = std::uint64_t(photo.cols);
+    gApplication.header.height = std::uint64_t(photo.rows);
+    gApplication.header.planes = 1;
+    gApplication.header.bitsPerPixel = 24;
+    gApplication.header.imageSize = std::uint32_t(gApplication.pixels.size());
+
+    MendpixRegisterCorrections(ShelfwrightImageFixCorrections());
+    const MXAPI_FUNCLIST table = applicationTable();
+    auto* window = new MendpixWindow(table, QRect(0, 0, 1600, 1000));
+    window->show();
+    serveUntil([&] { return !window->working(); });
+
+    // The engine's own session on the same picture, for the calls alone.
+    std::int32_t opened = -1;
+    auto session = ShelfwrightImageFixCorrections()->open(
+        MendpixPixels { photo.data, photo.cols, photo.rows, std::int32_t(photo.step) }, kPreviewLongSide, &opened);
+    if (!session) {
+        std::fprintf(stderr, "the engine refused the photo: %d\n", opened);
+        return 1;
+    }
+    cv::Mat previewOut(session->previewHeight(), session->previewWidth(), CV_8UC3);
+    cv::Mat wholeOut(photo.size(), CV_8UC3);
+    cv::Mat previewIn;
+    cv::resize(photo, previewIn, previewOut.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat peerPreviewOut, peerWholeOut;
+    std::printf("photo %d x %d, preview %d x %d\n", photo.cols, photo.rows, previewOut.cols, previewOut.rows);
+
+    auto slider = [window](std::int32_t MendpixRecipe::*field, int value) {
+        window->tools()->sliderFor(field)->setValue(value);
+    };
+    MendpixRecipe autoFix, noise, blur;
+    autoFix.autoFix = true;
+    noise.noiseReduction = 10;
+    blur.backgroundBlur = 6;
+    blur.subject = { photo.cols / 5, photo.rows / 10, photo.cols * 4 / 5, photo.rows * 9 / 10 };
+    const Tool tools[] = {
+        { "automatic fix",
+            [](MendpixWindow& w, bool on) {
+                w.tools()->findChild<QCheckBox*>(QStringLiteral("IDS_MENDPIX_AUTO_FIX"))->setChecked(on);
+            },
+            autoFix,
+            [&faces](const cv::Mat& in, cv::Mat& out, bool whole) { peerAutoFix(in, out, whole ? &faces : nullptr); } },
+        { "noise reduction", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::noiseReduction, on ? 10 : 0); }, noise,
+            [](const cv::Mat& in, cv::Mat& out, bool) { peerNoise(in, out); } },
+        { "background blur", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::backgroundBlur, on ? 6 : 0); }, blur,
+            [](const cv::Mat& in, cv::Mat& out, bool) { peerBackgroundBlur(in, out, 6); } },
+    };
+
+    std::vector<Side> sides;
+    for (const Tool& tool : tools) {
+        const std::string name = tool.name;
+        const MendpixRecipe recipe = tool.recipe;
+        const auto move = tool.move;
+        const auto peer = tool.peer;
+        const auto settled = [window] { return !window->working(); };
+        sides.push_back({ name + ": engine preview", nullptr, [&, recipe] {
+                             session->preview(recipe,
+                                 MendpixPixels { previewOut.data, previewOut.cols, previewOut.rows,
+                                     std::int32_t(previewOut.step) });
+                         } });
+        sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
+            [&, peer] { peer(previewIn, peerPreviewOut, false); } });
+        sides.push_back({ name + ": window, move to painted preview",
+            [window, move, settled] {
+                window->reset();
+                serveUntil(settled);
+            },
+            [window, move, settled] {
+                const std::uint64_t before = window->preview()->paintedSerial();
+                move(*window, true);
+                serveUntil([&] { return settled() && window->preview()->paintedSerial() > before; });
+            } });
+        sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
+            [&, peer] { peer(previewIn, peerPreviewOut, false); } });
+        sides.push_back({ name + ": engine, whole picture", nullptr, [&, recipe] {
+                             session->correct(recipe,
+                                 MendpixPixels { photo.data, photo.cols, photo.rows, std::int32_t(photo.step) },
+                                 MendpixPixels { wholeOut.data, wholeOut.cols, wholeOut.rows, std::int32_t(wholeOut.step) });
+                         } });
+        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, true); } });
+        sides.push_back({ name + ": window save, whole picture",
+            [window, move, settled, recipe] {
+                window->reset();
+                serveUntil(settled);
+                move(*window, true);
+                if (recipe.backgroundBlur)
+                    window->drawSubject(QRect(recipe.subject.left, recipe.subject.top,
+                        recipe.subject.right - recipe.subject.left, recipe.subject.bottom - recipe.subject.top));
+                serveUntil(settled);
+            },
+            [window] {
+                const int saves = gApplication.saves;
+                window->save();
+                serveUntil([&] { return gApplication.saves > saves && !window->working(); });
+            } });
+        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, true); } });
+    }
+
+    // A warm-up run of every side, then the rounds, each side in turn.
+    for (int round = -1; round < kRounds; ++round) {
+        for (Side& side : sides) {
+            if (side.prepare)
+                side.prepare();
+            const double time = benchMilliseconds(side.run);
+            if (round >= 0)
+                side.times.push_back(time);
+        }
+    }
+    std::printf("\n%-52s %s\n", "side", "times (ms), median");
+    for (const Side& side : sides) {
+        std::printf("%-52s", side.name.c_str());
+        for (double time : side.times)
+            std::printf(" %8.1f", time);
+        std::printf("   median %8.1f\n", benchMedian(side.times));
+    }
+    std::printf("\n%-52s %s\n", "pair (ours / peer)", "ratio of medians (goal <= 1)");
+    bool met = true;
+    for (std::size_t i = 0; i + 1 < sides.size(); i += 2) {
+        const double ratio = benchMedian(sides[i].times) / benchMedian(sides[i + 1].times);
+        met = met && ratio <= 1.0;
+        std::printf("%-52s %6.2f\n", sides[i].name.c_str(), ratio);
+    }
+    return met ? 0 : 2;
+}
