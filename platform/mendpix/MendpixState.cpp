@@ -79,6 +79,18 @@ void MendpixHistory::push(const MendpixState& state)
     position = steps.size() - 1;
 }
 
+void MendpixHistory::replaceCurrent(const MendpixState& state)
+{
+    if (position == 0) {
+        push(state);
+        return;
+    }
+    steps.resize(position + 1);
+    steps[position] = state;
+    if (steps[position] == steps[position - 1])
+        discardCurrent();
+}
+
 void MendpixHistory::undo()
 {
     if (canUndo())

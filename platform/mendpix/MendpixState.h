@@ -31,6 +31,9 @@ public:
     const MendpixState& current() const { return steps[position]; }
     // A new step; the steps that were undone go.
     void push(const MendpixState& state);
+    // The current step becomes `state` (a control moved again); a step that
+    // comes back to the one before it goes.
+    void replaceCurrent(const MendpixState& state);
     bool canUndo() const { return position > 0; }
     bool canRedo() const { return position + 1 < steps.size(); }
     void undo();

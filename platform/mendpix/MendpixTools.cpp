@@ -131,15 +131,17 @@ QWidget* MendpixTools::retouchPage()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     addSliders(form, { &kAutoRedEye });
-    eyeLevelSlider = plainSlider(1, 3);
-    eyeLevelSlider->setValue(2);
-    form->addRow(LocalizedString(QStringLiteral("IDS_MENDPIX_EYE_LEVEL")), eyeLevelSlider);
+    // The engine's strongest level clears a red pupil; 1 and 2 leave some colour.
+    eyeLevelSlider = labelledSlider(form, "IDS_MENDPIX_EYE_LEVEL", 1, 3, 3);
     form->addRow(placingButton("IDS_MENDPIX_MARK_EYES", Placing::Eyes));
     addSliders(form, { &kSkin, &kFaceSharpness });
-    brushSlider = plainSlider(2, 40);
-    brushSlider->setValue(8);
-    form->addRow(LocalizedString(QStringLiteral("IDS_MENDPIX_BRUSH_SIZE")), brushSlider);
+    brushSlider = labelledSlider(form, "IDS_MENDPIX_BRUSH_SIZE", 2, 40, 8);
     form->addRow(placingButton("IDS_MENDPIX_BRUSH_DUST", Placing::Dust));
+    // A new size takes effect on the brush in hand.
+    connect(brushSlider, &QSlider::valueChanged, this, [this] {
+        if (placingNow == Placing::Dust && placingChanged)
+            placingChanged(placingNow);
+    });
     return page;
 }
 
@@ -202,7 +204,7 @@ void MendpixTools::addSliders(QFormLayout* form, const std::vector<const Mendpix
             value->setText(valueText(*entry.tool, moved));
             sliderMoved(entry, moved);
         });
-        connect(slider, &QSlider::sliderReleased, this, [this] { report(true); });
+        connect(slider, &QSlider::sliderReleased, this, [this, slider] { report(true, slider); });
     }
 }
 
@@ -270,13 +272,28 @@ void MendpixTools::sliderMoved(const Slider& entry, int value)
         return;
     }
     shown.*field = value;
-    report(!entry.slider->isSliderDown());
+    report(!entry.slider->isSliderDown(), entry.slider);
 }
 
-void MendpixTools::report(bool final)
+void MendpixTools::report(bool final, const void* control)
 {
     if (!showing && changed)
-        changed(shown, final);
+        changed(shown, final, control);
+}
+
+QSlider* MendpixTools::labelledSlider(QFormLayout* form, const char* key, int minimum, int maximum, int value)
+{
+    QSlider* slider = plainSlider(minimum, maximum);
+    slider->setValue(value);
+    auto* label = new QLabel(QString::number(value));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-300")) + 4);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider, 1);
+    row->addWidget(label);
+    form->addRow(LocalizedString(QLatin1String(key)), row);
+    connect(slider, &QSlider::valueChanged, label, [label](int moved) { label->setText(QString::number(moved)); });
+    return slider;
 }
 
 void MendpixTools::show(const MendpixRecipe& recipe)

@@ -41,7 +41,9 @@ public:
     // The control of a recipe field, for tests: a slider or a combo box.
     QSlider* sliderFor(std::int32_t MendpixRecipe::*field) const;
 
-    std::function<void(const MendpixRecipe& recipe, bool final)> changed;
+    // `control` names the slider that moved (null for the other controls):
+    // the window makes one step of a slider's consecutive moves.
+    std::function<void(const MendpixRecipe& recipe, bool final, const void* control)> changed;
     std::function<void(Placing placing)> placingChanged;
 
 private:
@@ -57,7 +59,8 @@ private:
     void addSliders(class QFormLayout* form, const std::vector<const MendpixSliderTool*>& tools);
     QAbstractButton* placingButton(const char* key, Placing placing);
     void sliderMoved(const Slider& entry, int value);
-    void report(bool final);
+    void report(bool final, const void* control = nullptr);
+    QSlider* labelledSlider(class QFormLayout* form, const char* key, int minimum, int maximum, int value);
 
     MendpixRecipe shown;
     Placing placingNow = Placing::None;

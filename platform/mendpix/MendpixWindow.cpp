@@ -96,7 +96,9 @@ MendpixWindow::MendpixWindow(const MXAPI_FUNCLIST& functions, const QRect& frame
 
     connect(_list, &QListWidget::currentRowChanged, this, [this](int index) { choose(index); });
     connect(_tools, &QTabWidget::currentChanged, this, [this] { showPicture(); });
-    _tools->changed = [this](const MendpixRecipe& recipe, bool final) { applyRecipe(recipe, final); };
+    _tools->changed = [this](const MendpixRecipe& recipe, bool final, const void* control) {
+        applyRecipe(recipe, final, control);
+    };
     _tools->placingChanged
         = [this](MendpixTools::Placing placing) { _preview->setPlacing(placing, _tools->brushRadius()); };
     _preview->eyeMarked = [this](const QRect& area) { markEye(area); };
@@ -188,10 +190,13 @@ void MendpixWindow::loadPicture(int row)
 
 void MendpixWindow::setState(const MendpixState& state)
 {
+    _lastControl = nullptr;
     if (state.quarterTurns != _turnedBy) {
         _turnedBy = state.quarterTurns;
-        _turned = _original.isNull() ? QImage()
-                                     : _original.transformed(QTransform().rotate(90.0 * state.quarterTurns));
+        _turned = _original.isNull() || state.quarterTurns == 0
+            ? _original
+            : _original.transformed(QTransform().rotate(90.0 * state.quarterTurns))
+                  .convertToFormat(_original.format());
         _turnedSmall = _turned.width() > kPreviewLongSide || _turned.height() > kPreviewLongSide
             ? _turned.scaled(kPreviewLongSide, kPreviewLongSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
             : _turned;
@@ -239,17 +244,23 @@ void MendpixWindow::reset()
 
 // Corrections
 
-void MendpixWindow::applyRecipe(const MendpixRecipe& recipe, bool final)
+void MendpixWindow::applyRecipe(const MendpixRecipe& recipe, bool final, const void* control)
 {
     if (!_renderer || _turned.isNull())
         return;
     _recipe = withDefaults(recipe);
-    if (!(_recipe == recipe))
+    // The controls always show the whole recipe, places on the picture too:
+    // their next move starts from it.
+    if (!(_tools->recipe() == _recipe))
         _tools->show(_recipe);
     if (final) {
         MendpixState state = _history.current();
         state.recipe = _recipe;
-        _history.push(state);
+        if (control && control == _lastControl)
+            _history.replaceCurrent(state);
+        else
+            _history.push(state);
+        _lastControl = control;
     }
     requestPreview(_recipe);
     showPicture();

@@ -36,8 +36,9 @@ public:
     // Shows the picture at `row`, after asking about unsaved changes.
     void choose(int row);
     void turn(int quarterTurns);
-    // The controls' recipe; `final` makes it a step of the session.
-    void applyRecipe(const MendpixRecipe& recipe, bool final);
+    // The controls' recipe; `final` makes it a step of the session, and the
+    // consecutive moves of one slider (`control`) one step.
+    void applyRecipe(const MendpixRecipe& recipe, bool final, const void* control = nullptr);
     // Placing on the picture, in the pixels of the whole turned picture. An
     // empty area marks the eye around its point.
     void markEye(const QRect& area);
@@ -102,6 +103,7 @@ private:
     std::uint64_t _wantedPreview = 0;
     MendpixRecipe _wantedRecipe;
     bool _showingOriginal = false;
+    const void* _lastControl = nullptr;   // the slider whose move made the current step
     bool _saving = false;
     std::uint64_t _wholeSerial = 0;
     MendpixState _savingState;

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -96,6 +97,19 @@ double darkestTenth(const QImage& image)
 bool sameArea(const QImage& a, const QImage& b, const QRect& area)
 {
     return a.copy(area) == b.copy(area);
+}
+
+// The same R, G, B bytes, whatever else the images carry (a colour space
+// read from a file).
+bool samePixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size())
+        return false;
+    for (int row = 0; row < x.height(); ++row)
+        if (std::memcmp(x.constScanLine(row), y.constScanLine(row), std::size_t(x.width()) * 3) != 0)
+            return false;
+    return true;
 }
 
 QImage mapped(QImage image, const std::function<int(int)>& level)
@@ -387,5 +401,44 @@ TEST_P(ToolDirections, ChangeThePictureAsNamedUndoExactlyAndSaveTheEnginesFullRe
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolDirections, ::testing::ValuesIn(kToolCases),
     [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(MendpixCorrectionsRun, APlaceOnThePictureStaysThroughTheNextMoveAndOneSlidersMovesAreOneStep)
+{
+    MendpixWindow* window = open(redEyedAstronaut());
+    window->markEye(QRect(kLeftPupil, QSize()));
+    ASSERT_EQ(window->state().recipe.eyes.size(), 1u);
+    slide(*window, &MendpixRecipe::brightness, 10);
+    slide(*window, &MendpixRecipe::brightness, 20);
+    EXPECT_EQ(window->state().recipe.eyes.size(), 1u) << "the marked eye is kept";
+    EXPECT_EQ(window->state().recipe.brightness, 20);
+    window->undo();
+    EXPECT_EQ(window->state().recipe.brightness, 0) << "both moves of the slider are one step";
+    EXPECT_EQ(window->state().recipe.eyes.size(), 1u);
+    window->undo();
+    EXPECT_TRUE(window->state().recipe.eyes.empty());
+    settle(*window);
+    window->close();
+    EXPECT_EQ(state.ends, 1) << "back at the picture as it was: nothing to ask";
+}
+
+TEST_F(MendpixCorrectionsRun, ACorrectionTheEngineRefusesLeavesThePictureAndSaysSoOnce)
+{
+    // Below the engine's 32 pixels a side.
+    const QImage tiny = astronaut().scaled(24, 24);
+    MendpixWindow* window = open(tiny);
+    slide(*window, &MendpixRecipe::brightness, 30);
+    EXPECT_EQ(window->statusText(), QStringLiteral(
+        "This picture is too small to correct: it needs at least 32 pixels on each side. The picture is as it was."));
+    EXPECT_TRUE(samePixels(window->shownImage(), tiny));
+    EXPECT_EQ(window->state(), MendpixState {}) << "the refused step is gone";
+    EXPECT_EQ(window->tools()->sliderFor(&MendpixRecipe::brightness)->value(), 0);
+    EXPECT_FALSE(window->working()) << "nothing asked again";
+    window->close();
+    EXPECT_EQ(state.ends, 1) << "nothing to save";
+}
 
 } // namespace

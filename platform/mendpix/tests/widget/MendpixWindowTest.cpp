@@ -4,6 +4,7 @@
 
 #include "MendpixCorrections.h"
 #include "MendpixPreview.h"
+#include "MendpixState.h"
 #include "MendpixTools.h"
 #include "MendpixWindow.h"
 #include "ScriptedAlerts.h"
@@ -159,6 +160,40 @@ TEST_F(MendpixWindowRun, StartingWithoutPicturesOrApplicationTableRefuses)
     const MXAPI_FUNCLIST table = recordingTable(state);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, &table, 0), kMXResultFailed);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, nullptr, 0), kMXResultFailed);
+}
+
+// Positions follow the picture as the window turns it (QImage's rotate(90)
+// is a quarter turn to the right).
+TEST(MendpixTurning, PositionsFollowThePictureThroughQuarterTurns)
+{
+    const QSize size(400, 300);
+    MendpixState start;
+    start.recipe.eyes = { { { 10, 20, 30, 50 }, 3 } };
+    start.recipe.dust = { { 5, 6, 2 } };
+    start.recipe.subject = { 100, 50, 300, 250 };
+    start.recipe.fishEyeX = 399;
+    start.recipe.fishEyeY = 0;
+    start.recipe.miniatureRow = 150;
+
+    const MendpixState right = turned(start, 1, size);
+    EXPECT_EQ(right.quarterTurns, 1);
+    EXPECT_EQ(right.recipe.eyes[0].area, (MendpixRect { 250, 10, 280, 30 }));
+    EXPECT_EQ(right.recipe.subject, (MendpixRect { 50, 100, 250, 300 }));
+    EXPECT_EQ(right.recipe.miniatureRow, 200) << "the band keeps its share of the height";
+    // The pixels themselves, turned as the window turns the picture.
+    QImage picture(size, QImage::Format_RGB888);
+    picture.fill(Qt::black);
+    picture.setPixelColor(5, 6, Qt::red);
+    picture.setPixelColor(399, 0, Qt::green);
+    const QImage turnedPicture = picture.transformed(QTransform().rotate(90));
+    EXPECT_EQ(turnedPicture.pixelColor(right.recipe.dust[0].x, right.recipe.dust[0].y), QColor(Qt::red));
+    EXPECT_EQ(turnedPicture.pixelColor(right.recipe.fishEyeX, right.recipe.fishEyeY), QColor(Qt::green));
+
+    for (const int turns : { 1, 2, 3, -1, -2, -3, 4, 5 }) {
+        const MendpixState there = turned(start, turns, size);
+        const QSize turnedSize = turns % 2 ? size.transposed() : size;
+        EXPECT_EQ(turned(there, -turns, turnedSize), start) << turns << " quarter turns and back";
+    }
 }
 
 } // namespace
