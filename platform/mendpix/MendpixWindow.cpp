@@ -410,6 +410,8 @@ void MendpixWindow::showPicture()
 
 void MendpixWindow::updateControls()
 {
+    // Readable without this class, for tools that drive the window.
+    setProperty("working", working());
     const bool picture = !_turned.isNull();
     _tools->setEnabled(picture);
     _undo->setEnabled(_history.canUndo());

@@ -54,7 +54,7 @@ public:
     void save();
 
     bool hasCorrections() const { return _renderer != nullptr; }
-    // A preview or a save has not come back yet.
+    // A preview or a save has not come back yet (also the property "working").
     bool working() const { return _wantedPreview != 0 || _saving; }
     const MendpixState& state() const { return _history.current(); }
     bool unsaved() const { return _history.unsaved(); }
