@@ -31,6 +31,27 @@ inline void CIB_WidenRow(const std::uint8_t* in, std::uint16_t* out, std::size_t
         out[i] = static_cast<std::uint16_t>(in[i] << 8);
 }
 
+// 16-bit samples rounded to their high byte, at most 255: the saturating
+// add keeps a sample above 65407 at 255, as the rule does.
+inline void CIB_NarrowRow(const std::uint16_t* in, std::uint8_t* out, std::size_t samples)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 16 <= samples; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(_mm_adds_epu16(low, half), 8),
+                                                _mm_srli_epi16(_mm_adds_epu16(high, half), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < samples; ++i) {
+        const unsigned rounded = (static_cast<unsigned>(in[i]) + 128u) >> 8;
+        out[i] = static_cast<std::uint8_t>(rounded > 255u ? 255u : rounded);
+    }
+}
+
 // Three-byte pixels with their first and last samples exchanged (B, G, R to
 // R, G, B and back), each shifted into the high byte of a 16-bit sample.
 // SSE2 has no byte shuffle, so sixteen pixels (three vectors) at a time take
@@ -174,10 +195,7 @@ void CIB_CopyTo(Src* src, Dst* dst)
             for (int y = 0; y < height; ++y) {
                 const std::uint16_t* __restrict in = src->PictureRow(y);
                 std::uint8_t* __restrict out = dst->PictureRow(y);
-                for (std::size_t i = 0; i < samples; ++i) {
-                    const unsigned rounded = (static_cast<unsigned>(in[i]) + 128u) >> 8;
-                    out[i] = static_cast<std::uint8_t>(rounded > 255u ? 255u : rounded);
-                }
+                CIB_NarrowRow(in, out, samples);
                 src->SetCursor(src->PictureRow(y) + samples);
                 dst->SetCursor(out + samples);
             }
