@@ -4,8 +4,9 @@
 // rounds after a warm-up, medians and their ratio (goal <= 1 for each pair):
 // - automatic fix: ours the engine's automatic job (tone, levels, saturation,
 //   face colour, dynamic-range lift with its mask and noise reduction); the
-//   peer an automatic levels stretch, CLAHE on the L channel (the local
-//   lift) and a saturation gain on a and b, in a Lab round trip. The
+//   peer grey-world channel gains (the colour adaptation), an automatic
+//   levels stretch, CLAHE on the L channel (the local lift) and a saturation
+//   gain on a and b, in a Lab round trip. The
 //   whole-picture run of ours also senses the picture again (faces, scene),
 //   so there the peer also looks for faces with the frontal-face cascade at
 //   the engine's face-sensing size;
@@ -108,43 +109,52 @@ bool serveUntil(const std::function<bool()>& done)
     return true;
 }
 
+// The peers' pictures, kept from run to run as OpenCV code that works on
+// many pictures keeps them (one set per picture size).
+struct PeerWork {
+    cv::Mat grey, small, balanced, lab, histogram, levels, W, S, B, lights, mask, edge, alpha, alpha3, a32, b32;
+    std::vector<cv::Mat> channels;
+    std::vector<cv::Rect> found;
+};
+
 // The peers' work, on packed R, G, B bytes.
-void peerAutoFix(const cv::Mat& in, cv::Mat& out, cv::CascadeClassifier* faces)
+void peerAutoFix(const cv::Mat& in, cv::Mat& out, PeerWork& w, cv::CascadeClassifier* faces)
 {
     if (faces) {
-        cv::Mat grey, small;
-        cv::cvtColor(in, grey, cv::COLOR_RGB2GRAY);
+        cv::cvtColor(in, w.grey, cv::COLOR_RGB2GRAY);
         const double scale = 640.0 / std::min(in.cols, in.rows);
-        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
-        std::vector<cv::Rect> found;
-        faces->detectMultiScale(small, found);
+        cv::resize(w.grey, w.small, cv::Size(), scale, scale, cv::INTER_AREA);
+        faces->detectMultiScale(w.small, w.found);
     }
-    cv::Mat lab;
-    cv::cvtColor(in, lab, cv::COLOR_RGB2Lab);
-    std::vector<cv::Mat> channels;
-    cv::split(lab, channels);
+    // The colour adaptation: grey-world gains on the three channels.
+    const cv::Scalar means = cv::mean(in);
+    const double grey = (means[0] + means[1] + means[2]) / 3;
+    cv::transform(in, w.balanced,
+        cv::Matx33f(float(grey / std::max(1.0, means[0])), 0, 0, 0, float(grey / std::max(1.0, means[1])), 0, 0, 0,
+            float(grey / std::max(1.0, means[2]))));
+    cv::cvtColor(w.balanced, w.lab, cv::COLOR_RGB2Lab);
+    cv::split(w.lab, w.channels);
     // Levels: the 1st and 99th percentile of L stretched to the ends.
     const int bins = 256;
     const float range[] = { 0, 256 };
     const float* ranges[] = { range };
-    cv::Mat histogram;
-    cv::calcHist(&channels[0], 1, nullptr, cv::Mat(), histogram, 1, &bins, ranges);
-    const double total = double(channels[0].total());
+    cv::calcHist(&w.channels[0], 1, nullptr, cv::Mat(), w.histogram, 1, &bins, ranges);
+    const double total = double(w.channels[0].total());
     int low = 0, high = 255;
-    for (double seen = 0; low < 255 && (seen += histogram.at<float>(low)) < total * 0.01;)
+    for (double seen = 0; low < 255 && (seen += w.histogram.at<float>(low)) < total * 0.01;)
         ++low;
-    for (double seen = 0; high > 0 && (seen += histogram.at<float>(high)) < total * 0.01;)
+    for (double seen = 0; high > 0 && (seen += w.histogram.at<float>(high)) < total * 0.01;)
         --high;
-    cv::Mat levels(1, 256, CV_8U);
+    w.levels.create(1, 256, CV_8U);
     for (int i = 0; i < 256; ++i)
-        levels.at<uchar>(i) = cv::saturate_cast<uchar>((i - low) * 255.0 / std::max(1, high - low));
-    cv::LUT(channels[0], levels, channels[0]);
-    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(channels[0], channels[0]);
+        w.levels.at<uchar>(i) = cv::saturate_cast<uchar>((i - low) * 255.0 / std::max(1, high - low));
+    cv::LUT(w.channels[0], w.levels, w.channels[0]);
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(w.channels[0], w.channels[0]);
     // The saturation gain on the two colour axes.
     for (int c = 1; c < 3; ++c)
-        channels[c].convertTo(channels[c], CV_8U, 1.1, -128 * 0.1);
-    cv::merge(channels, lab);
-    cv::cvtColor(lab, out, cv::COLOR_Lab2RGB);
+        w.channels[c].convertTo(w.channels[c], CV_8U, 1.1, -128 * 0.1);
+    cv::merge(w.channels, w.lab);
+    cv::cvtColor(w.lab, out, cv::COLOR_Lab2RGB);
 }
 
 void peerNoise(const cv::Mat& in, cv::Mat& out)
@@ -152,12 +162,12 @@ void peerNoise(const cv::Mat& in, cv::Mat& out)
     cv::bilateralFilter(in, out, 9, 75, 75);
 }
 
-cv::Mat subjectMask(cv::Size size)
+void subjectMask(cv::Mat& mask, cv::Size size)
 {
-    cv::Mat mask(size, CV_8U, cv::Scalar(0));
+    mask.create(size, CV_8U);
+    mask.setTo(0);
     cv::ellipse(mask, cv::Point(size.width / 2, size.height / 2), cv::Size(size.width * 3 / 10, size.height * 4 / 10),
         0, 0, 360, cv::Scalar(255), cv::FILLED);
-    return mask;
 }
 
 // The effect's steps as a chain of OpenCV calls (the chain the effects
@@ -165,34 +175,33 @@ cv::Mat subjectMask(cv::Size size)
 // half-size sensing picture, a shrink, Gaussian and stepwise grow blur of
 // the level's factor, the highlights, the grow to the whole picture and the
 // subject blended back through a feathered edge.
-void peerBackgroundBlur(const cv::Mat& in, cv::Mat& out, int level)
+void peerBackgroundBlur(const cv::Mat& in, cv::Mat& out, PeerWork& w, int level)
 {
     const double scale = 960.0 / std::min(in.cols, in.rows);
     const cv::Size working(int(in.cols * scale), int(in.rows * scale));
-    cv::Mat W, S, B, grey, lights, edge, alpha, alpha3, a32, b32;
-    cv::resize(in, W, working, 0, 0, cv::INTER_AREA);
-    cv::resize(W, S, working / 2, 0, 0, cv::INTER_LINEAR);
+    cv::resize(in, w.W, working, 0, 0, cv::INTER_AREA);
+    cv::resize(w.W, w.S, working / 2, 0, 0, cv::INTER_LINEAR);
     const cv::Size small(int(working.width / double(level) * 0.5 + 0.5), int(working.height / double(level) * 0.5 + 0.5));
-    cv::resize(W, B, small, 0, 0, cv::INTER_AREA);
-    cv::GaussianBlur(B, B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-    while (B.cols * 2 <= working.width) {
-        cv::resize(B, B, B.size() * 2, 0, 0, cv::INTER_NEAREST);
-        cv::GaussianBlur(B, B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    cv::resize(w.W, w.B, small, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(w.B, w.B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    while (w.B.cols * 2 <= working.width) {
+        cv::resize(w.B, w.B, w.B.size() * 2, 0, 0, cv::INTER_NEAREST);
+        cv::GaussianBlur(w.B, w.B, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
     }
-    cv::resize(B, W, working, 0, 0, cv::INTER_LINEAR);
-    cv::cvtColor(S, grey, cv::COLOR_RGB2GRAY);
-    cv::threshold(grey, lights, 245, 255, cv::THRESH_BINARY);
-    cv::resize(W, out, in.size(), 0, 0, cv::INTER_LINEAR);
-    const cv::Mat mask = subjectMask(cv::Size(in.cols / 4, in.rows / 4));
-    cv::resize(mask, edge, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
-    cv::GaussianBlur(edge, edge, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-    cv::resize(edge, alpha, in.size(), 0, 0, cv::INTER_LINEAR);
-    alpha.convertTo(alpha, CV_32F, 1.0 / 255);
-    cv::cvtColor(alpha, alpha3, cv::COLOR_GRAY2RGB);
-    in.convertTo(a32, CV_32FC3);
-    out.convertTo(b32, CV_32FC3);
-    b32 += (a32 - b32).mul(alpha3);
-    b32.convertTo(out, CV_8UC3);
+    cv::resize(w.B, w.W, working, 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(w.S, w.grey, cv::COLOR_RGB2GRAY);
+    cv::threshold(w.grey, w.lights, 245, 255, cv::THRESH_BINARY);
+    cv::resize(w.W, out, in.size(), 0, 0, cv::INTER_LINEAR);
+    subjectMask(w.mask, cv::Size(in.cols / 4, in.rows / 4));
+    cv::resize(w.mask, w.edge, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(w.edge, w.edge, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    cv::resize(w.edge, w.alpha, in.size(), 0, 0, cv::INTER_LINEAR);
+    w.alpha.convertTo(w.alpha, CV_32F, 1.0 / 255);
+    cv::cvtColor(w.alpha, w.alpha3, cv::COLOR_GRAY2RGB);
+    in.convertTo(w.a32, CV_32FC3);
+    out.convertTo(w.b32, CV_32FC3);
+    w.b32 += (w.a32 - w.b32).mul(w.alpha3);
+    w.b32.convertTo(out, CV_8UC3);
 }
 
 struct Side {
@@ -206,7 +215,7 @@ struct Tool {
     const char* name;
     std::function<void(MendpixWindow&, bool on)> move;   // through the window's control
     MendpixRecipe recipe;
-    std::function<void(const cv::Mat&, cv::Mat&, bool whole)> peer;
+    std::function<void(const cv::Mat&, cv::Mat&, PeerWork&, bool whole)> peer;
 };
 
 } // namespace
@@ -238,7 +247,8 @@ int main(int argc, char** argv)
 
     MendpixRegisterCorrections(ShelfwrightImageFixCorrections());
     const MXAPI_FUNCLIST table = applicationTable();
-    auto* window = new MendpixWindow(table, QRect(0, 0, 1600, 1000));
+    // Large enough to show the 1,280-pixel preview at its own size.
+    auto* window = new MendpixWindow(table, QRect(0, 0, 2000, 1250));
     window->show();
     serveUntil([&] { return !window->working(); });
 
@@ -255,6 +265,7 @@ int main(int argc, char** argv)
     cv::Mat previewIn;
     cv::resize(photo, previewIn, previewOut.size(), 0, 0, cv::INTER_AREA);
     cv::Mat peerPreviewOut, peerWholeOut;
+    PeerWork previewWork, wholeWork;
     std::printf("photo %d x %d, preview %d x %d\n", photo.cols, photo.rows, previewOut.cols, previewOut.rows);
 
     auto slider = [window](std::int32_t MendpixRecipe::*field, int value) {
@@ -271,11 +282,13 @@ int main(int argc, char** argv)
                 w.tools()->findChild<QCheckBox*>(QStringLiteral("IDS_MENDPIX_AUTO_FIX"))->setChecked(on);
             },
             autoFix,
-            [&faces](const cv::Mat& in, cv::Mat& out, bool whole) { peerAutoFix(in, out, whole ? &faces : nullptr); } },
+            [&faces](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool whole) {
+                peerAutoFix(in, out, w, whole ? &faces : nullptr);
+            } },
         { "noise reduction", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::noiseReduction, on ? 10 : 0); }, noise,
-            [](const cv::Mat& in, cv::Mat& out, bool) { peerNoise(in, out); } },
+            [](const cv::Mat& in, cv::Mat& out, PeerWork&, bool) { peerNoise(in, out); } },
         { "background blur", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::backgroundBlur, on ? 6 : 0); }, blur,
-            [](const cv::Mat& in, cv::Mat& out, bool) { peerBackgroundBlur(in, out, 6); } },
+            [](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool) { peerBackgroundBlur(in, out, w, 6); } },
     };
 
     std::vector<Side> sides;
@@ -291,7 +304,7 @@ int main(int argc, char** argv)
                                      std::int32_t(previewOut.step) });
                          } });
         sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
-            [&, peer] { peer(previewIn, peerPreviewOut, false); } });
+            [&, peer] { peer(previewIn, peerPreviewOut, previewWork, false); } });
         sides.push_back({ name + ": window, move to painted preview",
             [window, move, settled] {
                 window->reset();
@@ -303,13 +316,13 @@ int main(int argc, char** argv)
                 serveUntil([&] { return settled() && window->preview()->paintedSerial() > before; });
             } });
         sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
-            [&, peer] { peer(previewIn, peerPreviewOut, false); } });
+            [&, peer] { peer(previewIn, peerPreviewOut, previewWork, false); } });
         sides.push_back({ name + ": engine, whole picture", nullptr, [&, recipe] {
                              session->correct(recipe,
                                  MendpixPixels { photo.data, photo.cols, photo.rows, std::int32_t(photo.step) },
                                  MendpixPixels { wholeOut.data, wholeOut.cols, wholeOut.rows, std::int32_t(wholeOut.step) });
                          } });
-        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, true); } });
+        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, wholeWork, true); } });
         sides.push_back({ name + ": window save, whole picture",
             [window, move, settled, recipe] {
                 window->reset();
@@ -325,7 +338,7 @@ int main(int argc, char** argv)
                 window->save();
                 serveUntil([&] { return gApplication.saves > saves && !window->working(); });
             } });
-        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, true); } });
+        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, wholeWork, true); } });
     }
 
     // A warm-up run of every side, then the rounds, each side in turn.

@@ -58,7 +58,12 @@ QRect MendpixPreview::pictureArea() const
     if (image.isNull())
         return {};
     const QSize room = size() - QSize(8, 8);
-    const QSize drawn = image.size().scaled(room, Qt::KeepAspectRatio);
+    QSize drawn = image.size().scaled(room, Qt::KeepAspectRatio);
+    // A reduced picture (the screen-sized preview of a larger one) is never
+    // drawn larger than it is: enlarging it would show no more and cost a
+    // rescale on every new preview.
+    if (pictureSize.width() > image.width() && drawn.width() > image.width())
+        drawn = image.size();
     return QRect(QPoint((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
 }
 
