@@ -218,21 +218,10 @@ struct Tool {
     std::function<void(const cv::Mat&, cv::Mat&, PeerWork&, bool whole)> peer;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// The photo handed out by the application side, as the bridge hands pictures
+// out: rows of packed R, G, B padded to 4 bytes.
+void handOut(const cv::Mat& photo)
 {
-    QApplication application(argc, argv);
-    cv::setNumThreads(1);
-    cv::Mat photo = readBenchCrop(kBenchElephants, cv::Rect(820, 86, 4000, 3000));
-    if (photo.empty())
-        return 1;
-    cv::cvtColor(photo, photo, cv::COLOR_BGR2RGB);
-    cv::CascadeClassifier faces(kFaceCascade);
-    if (faces.empty()) {
-        std::fprintf(stderr, "cannot read %s (Debian package opencv-data)\n", kFaceCascade);
-        return 1;
-    }
     const int rowBytes = (photo.cols * 3 + 3) & ~3;
     gApplication.pixels.assign(std::size_t(rowBytes) * std::size_t(photo.rows), 0);
     for (int y = 0; y < photo.rows; ++y)
@@ -244,104 +233,71 @@ int main(int argc, char** argv)
     gApplication.header.planes = 1;
     gApplication.header.bitsPerPixel = 24;
     gApplication.header.imageSize = std::uint32_t(gApplication.pixels.size());
+}
 
-    MendpixRegisterCorrections(ShelfwrightImageFixCorrections());
-    const MXAPI_FUNCLIST table = applicationTable();
-    // Large enough to show the 1,280-pixel preview at its own size.
-    auto* window = new MendpixWindow(table, QRect(0, 0, 2000, 1250));
-    window->show();
-    serveUntil([&] { return !window->working(); });
-
-    // The engine's own session on the same picture, for the calls alone.
-    std::int32_t opened = -1;
-    auto session = ShelfwrightImageFixCorrections()->open(
-        MendpixPixels { photo.data, photo.cols, photo.rows, std::int32_t(photo.step) }, kPreviewLongSide, &opened);
-    if (!session) {
-        std::fprintf(stderr, "the engine refused the photo: %d\n", opened);
-        return 1;
-    }
-    cv::Mat previewOut(session->previewHeight(), session->previewWidth(), CV_8UC3);
-    cv::Mat wholeOut(photo.size(), CV_8UC3);
-    cv::Mat previewIn;
-    cv::resize(photo, previewIn, previewOut.size(), 0, 0, cv::INTER_AREA);
-    cv::Mat peerPreviewOut, peerWholeOut;
+// What every side of one run works on.
+struct Bench {
+    cv::Mat photo, previewIn, previewOut, wholeOut, peerPreviewOut, peerWholeOut;
     PeerWork previewWork, wholeWork;
-    std::printf("photo %d x %d, preview %d x %d\n", photo.cols, photo.rows, previewOut.cols, previewOut.rows);
+    std::unique_ptr<MendpixCorrectionSession> session;
+    MendpixWindow* window = nullptr;
+};
 
-    auto slider = [window](std::int32_t MendpixRecipe::*field, int value) {
-        window->tools()->sliderFor(field)->setValue(value);
+MendpixPixels pixelsOf(cv::Mat& image)
+{
+    return MendpixPixels { image.data, image.cols, image.rows, std::int32_t(image.step) };
+}
+
+bool settled(MendpixWindow* window)
+{
+    return serveUntil([window] { return !window->working(); });
+}
+
+// The four pairs of one tool: the engine's preview call, the window's move to
+// the painted preview, the engine on the whole picture and the window's save,
+// each followed by its peer.
+void addSides(std::vector<Side>& sides, Bench& b, const Tool& tool)
+{
+    const std::string name = tool.name;
+    const MendpixRecipe recipe = tool.recipe;
+    const auto move = tool.move;
+    const auto peer = tool.peer;
+    MendpixWindow* window = b.window;
+    const auto previewPeer = [&b, peer] { peer(b.previewIn, b.peerPreviewOut, b.previewWork, false); };
+    const auto wholePeer = [&b, peer] { peer(b.photo, b.peerWholeOut, b.wholeWork, true); };
+    const auto fromScratch = [window] {
+        window->reset();
+        settled(window);
     };
-    MendpixRecipe autoFix, noise, blur;
-    autoFix.autoFix = true;
-    noise.noiseReduction = 10;
-    blur.backgroundBlur = 6;
-    blur.subject = { photo.cols / 5, photo.rows / 10, photo.cols * 4 / 5, photo.rows * 9 / 10 };
-    const Tool tools[] = {
-        { "automatic fix",
-            [](MendpixWindow& w, bool on) {
-                w.tools()->findChild<QCheckBox*>(QStringLiteral("IDS_MENDPIX_AUTO_FIX"))->setChecked(on);
-            },
-            autoFix,
-            [&faces](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool whole) {
-                peerAutoFix(in, out, w, whole ? &faces : nullptr);
-            } },
-        { "noise reduction", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::noiseReduction, on ? 10 : 0); }, noise,
-            [](const cv::Mat& in, cv::Mat& out, PeerWork&, bool) { peerNoise(in, out); } },
-        { "background blur", [&](MendpixWindow&, bool on) { slider(&MendpixRecipe::backgroundBlur, on ? 6 : 0); }, blur,
-            [](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool) { peerBackgroundBlur(in, out, w, 6); } },
-    };
+    sides.push_back({ name + ": engine preview", nullptr, [&b, recipe] { b.session->preview(recipe, pixelsOf(b.previewOut)); } });
+    sides.push_back({ name + ": OpenCV at the preview's size", nullptr, previewPeer });
+    sides.push_back({ name + ": window, move to painted preview", fromScratch, [window, move] {
+                         const std::uint64_t before = window->preview()->paintedSerial();
+                         move(*window, true);
+                         serveUntil([&] { return !window->working() && window->preview()->paintedSerial() > before; });
+                     } });
+    sides.push_back({ name + ": OpenCV at the preview's size", nullptr, previewPeer });
+    sides.push_back({ name + ": engine, whole picture", nullptr,
+        [&b, recipe] { b.session->correct(recipe, pixelsOf(b.photo), pixelsOf(b.wholeOut)); } });
+    sides.push_back({ name + ": OpenCV, whole picture", nullptr, wholePeer });
+    sides.push_back({ name + ": window save, whole picture",
+        [fromScratch, window, move] {
+            fromScratch();
+            move(*window, true);
+            settled(window);
+        },
+        [window] {
+            const int saves = gApplication.saves;
+            window->save();
+            serveUntil([&] { return gApplication.saves > saves && !window->working(); });
+        } });
+    sides.push_back({ name + ": OpenCV, whole picture", nullptr, wholePeer });
+}
 
-    std::vector<Side> sides;
-    for (const Tool& tool : tools) {
-        const std::string name = tool.name;
-        const MendpixRecipe recipe = tool.recipe;
-        const auto move = tool.move;
-        const auto peer = tool.peer;
-        const auto settled = [window] { return !window->working(); };
-        sides.push_back({ name + ": engine preview", nullptr, [&, recipe] {
-                             session->preview(recipe,
-                                 MendpixPixels { previewOut.data, previewOut.cols, previewOut.rows,
-                                     std::int32_t(previewOut.step) });
-                         } });
-        sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
-            [&, peer] { peer(previewIn, peerPreviewOut, previewWork, false); } });
-        sides.push_back({ name + ": window, move to painted preview",
-            [window, move, settled] {
-                window->reset();
-                serveUntil(settled);
-            },
-            [window, move, settled] {
-                const std::uint64_t before = window->preview()->paintedSerial();
-                move(*window, true);
-                serveUntil([&] { return settled() && window->preview()->paintedSerial() > before; });
-            } });
-        sides.push_back({ name + ": OpenCV at the preview's size", nullptr,
-            [&, peer] { peer(previewIn, peerPreviewOut, previewWork, false); } });
-        sides.push_back({ name + ": engine, whole picture", nullptr, [&, recipe] {
-                             session->correct(recipe,
-                                 MendpixPixels { photo.data, photo.cols, photo.rows, std::int32_t(photo.step) },
-                                 MendpixPixels { wholeOut.data, wholeOut.cols, wholeOut.rows, std::int32_t(wholeOut.step) });
-                         } });
-        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, wholeWork, true); } });
-        sides.push_back({ name + ": window save, whole picture",
-            [window, move, settled, recipe] {
-                window->reset();
-                serveUntil(settled);
-                move(*window, true);
-                if (recipe.backgroundBlur)
-                    window->drawSubject(QRect(recipe.subject.left, recipe.subject.top,
-                        recipe.subject.right - recipe.subject.left, recipe.subject.bottom - recipe.subject.top));
-                serveUntil(settled);
-            },
-            [window] {
-                const int saves = gApplication.saves;
-                window->save();
-                serveUntil([&] { return gApplication.saves > saves && !window->working(); });
-            } });
-        sides.push_back({ name + ": OpenCV, whole picture", nullptr, [&, peer] { peer(photo, peerWholeOut, wholeWork, true); } });
-    }
-
-    // A warm-up run of every side, then the rounds, each side in turn.
+// A warm-up run of every side, then the rounds, each side in turn; the
+// medians and the ratio of each pair. True when every pair meets its goal.
+bool runAndPrint(std::vector<Side>& sides)
+{
     for (int round = -1; round < kRounds; ++round) {
         for (Side& side : sides) {
             if (side.prepare)
@@ -365,5 +321,70 @@ int main(int argc, char** argv)
         met = met && ratio <= 1.0;
         std::printf("%-52s %6.2f\n", sides[i].name.c_str(), ratio);
     }
-    return met ? 0 : 2;
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    cv::setNumThreads(1);
+    Bench b;
+    b.photo = readBenchCrop(kBenchElephants, cv::Rect(820, 86, 4000, 3000));
+    if (b.photo.empty())
+        return 1;
+    cv::cvtColor(b.photo, b.photo, cv::COLOR_BGR2RGB);
+    cv::CascadeClassifier faces(kFaceCascade);
+    if (faces.empty()) {
+        std::fprintf(stderr, "cannot read %s (Debian package opencv-data)\n", kFaceCascade);
+        return 1;
+    }
+    handOut(b.photo);
+    MendpixRegisterCorrections(ShelfwrightImageFixCorrections());
+    const MXAPI_FUNCLIST table = applicationTable();
+    // Large enough to show the 1,280-pixel preview at its own size.
+    b.window = new MendpixWindow(table, QRect(0, 0, 2000, 1250));
+    b.window->show();
+    settled(b.window);
+    // The engine's own session on the same picture, for the calls alone.
+    std::int32_t opened = -1;
+    b.session = ShelfwrightImageFixCorrections()->open(pixelsOf(b.photo), kPreviewLongSide, &opened);
+    if (!b.session) {
+        std::fprintf(stderr, "the engine refused the photo: %d\n", opened);
+        return 1;
+    }
+    b.previewOut.create(b.session->previewHeight(), b.session->previewWidth(), CV_8UC3);
+    b.wholeOut.create(b.photo.size(), CV_8UC3);
+    cv::resize(b.photo, b.previewIn, b.previewOut.size(), 0, 0, cv::INTER_AREA);
+    std::printf("photo %d x %d, preview %d x %d\n", b.photo.cols, b.photo.rows, b.previewOut.cols, b.previewOut.rows);
+
+    MendpixWindow* window = b.window;
+    const auto slider = [window](std::int32_t MendpixRecipe::*field, int value) {
+        window->tools()->sliderFor(field)->setValue(value);
+    };
+    MendpixRecipe autoFix, noise, blur;
+    autoFix.autoFix = true;
+    noise.noiseReduction = 10;
+    // The window's subject for a blur switched on.
+    blur.backgroundBlur = 6;
+    blur.subject = { b.photo.cols / 5, b.photo.rows / 10, b.photo.cols * 4 / 5, b.photo.rows * 9 / 10 };
+    const Tool tools[] = {
+        { "automatic fix",
+            [](MendpixWindow& w, bool on) {
+                w.tools()->findChild<QCheckBox*>(QStringLiteral("IDS_MENDPIX_AUTO_FIX"))->setChecked(on);
+            },
+            autoFix,
+            [&faces](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool whole) {
+                peerAutoFix(in, out, w, whole ? &faces : nullptr);
+            } },
+        { "noise reduction", [slider](MendpixWindow&, bool on) { slider(&MendpixRecipe::noiseReduction, on ? 10 : 0); },
+            noise, [](const cv::Mat& in, cv::Mat& out, PeerWork&, bool) { peerNoise(in, out); } },
+        { "background blur", [slider](MendpixWindow&, bool on) { slider(&MendpixRecipe::backgroundBlur, on ? 6 : 0); },
+            blur, [](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool) { peerBackgroundBlur(in, out, w, 6); } },
+    };
+    std::vector<Side> sides;
+    for (const Tool& tool : tools)
+        addSides(sides, b, tool);
+    return runAndPrint(sides) ? 0 : 2;
 }
