@@ -109,6 +109,25 @@ inline void CIB_WidenSwapRow(const std::uint8_t* in, std::uint16_t* out, std::si
     }
 }
 
+// dst re-created at src's size, each packed three-channel row passed to
+// `row` (input, output, samples): every sample is written, so the buffer is
+// not filled first.
+template <class Src, class Dst, class Row>
+void CIB_CopyPackedRows(Src* src, Dst* dst, Row&& row)
+{
+    const int width = src->GetWidth();
+    const int height = src->GetHeight();
+    dst->CreateToOverwrite(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::size_t samples = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        row(src->PictureRow(y), dst->PictureRow(y), samples);
+        src->SetCursor(src->PictureRow(y) + samples);
+        dst->SetCursor(dst->PictureRow(y) + samples);
+    }
+}
+
 // Converts src pixel by pixel into dst, re-created at src's size. dst keeps
 // its colour space; a pair of differing spaces other than sRGB and Adobe RGB
 // is kind 17, raised after Create and before anything is written.
@@ -128,22 +147,14 @@ void CIB_CopyTo(Src* src, Dst* dst)
                   && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
                   && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue) {
         if (sourceSpace == destinationSpace) {
-            dst->CreateToOverwrite(width, height);
-            if (width <= 0 || height <= 0)
-                return;
-            const std::size_t samples = static_cast<std::size_t>(width) * 3;
-            for (int y = 0; y < height; ++y) {
-                const typename Src::Element* __restrict in = src->PictureRow(y);
-                typename Dst::Element* __restrict out = dst->PictureRow(y);
+            CIB_CopyPackedRows(src, dst, [](const typename Src::Element* in, typename Dst::Element* out, std::size_t samples) {
                 if constexpr (std::is_same_v<typename Src::Element, std::uint8_t>
                               && std::is_same_v<typename Dst::Element, std::uint16_t>)
                     CIB_WidenRow(in, out, samples);
                 else
                     for (std::size_t i = 0; i < samples; ++i)
                         out[i] = static_cast<typename Dst::Element>(in[i] << 8);
-                src->SetCursor(src->PictureRow(y) + samples);
-                dst->SetCursor(out + samples);
-            }
+            });
             return;
         }
     }
@@ -188,17 +199,7 @@ void CIB_CopyTo(Src* src, Dst* dst)
                   && std::is_same_v<typename Src::Element, std::uint16_t>
                   && std::is_same_v<typename Dst::Element, std::uint8_t>) {
         if (sourceSpace == destinationSpace) {
-            dst->CreateToOverwrite(width, height);
-            if (width <= 0 || height <= 0)
-                return;
-            const std::size_t samples = static_cast<std::size_t>(width) * 3;
-            for (int y = 0; y < height; ++y) {
-                const std::uint16_t* __restrict in = src->PictureRow(y);
-                std::uint8_t* __restrict out = dst->PictureRow(y);
-                CIB_NarrowRow(in, out, samples);
-                src->SetCursor(src->PictureRow(y) + samples);
-                dst->SetCursor(out + samples);
-            }
+            CIB_CopyPackedRows(src, dst, CIB_NarrowRow);
             return;
         }
     }
