@@ -1,6 +1,7 @@
 #include "MendpixRenderer.h"
 
-#include <QMetaObject>
+#include "MainThread.h"
+
 #include <QObject>
 
 namespace {
@@ -111,10 +112,11 @@ void MendpixRenderer::run()
         } else {
             continue;
         }
-        // The context outlives the worker, which its owner joins first; an
-        // event still queued when the context goes is dropped with it.
-        QMetaObject::invokeMethod(
-            context, [delivery, result] { delivery(result); }, Qt::QueuedConnection);
+        // A result still queued when the context has gone is dropped.
+        MainThread::post([guard = context, delivery, result] {
+            if (guard)
+                delivery(result);
+        });
     }
 }
 

@@ -4,11 +4,12 @@
 // previews of the shown picture while the user moves a control, and the whole
 // picture corrected for a save. A newer preview request replaces an older one
 // that has not started, and the window drops the result of one that is
-// superseded while it runs. Results are handed to the window's thread.
+// superseded while it runs. Results are handed to the main thread.
 
 #include "MendpixCorrections.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <condition_variable>
 #include <cstdint>
@@ -29,8 +30,8 @@ public:
     };
     using Delivery = std::function<void(const Result&)>;
 
-    // Results arrive through the callbacks on `context`'s thread; `context`
-    // must outlive the renderer.
+    // Results arrive through the callbacks on the main thread, while
+    // `context` (a main-thread object) lives.
     MendpixRenderer(MendpixCorrections* engine, QObject* context, Delivery previews, Delivery wholes);
     ~MendpixRenderer();
     MendpixRenderer(const MendpixRenderer&) = delete;
@@ -56,7 +57,7 @@ private:
     Result whole(const Request& request, const QImage& picture);
 
     MendpixCorrections* engine;
-    QObject* context;
+    QPointer<QObject> context;   // made on the context's thread, copied by the worker
     Delivery previews;
     Delivery wholes;
 
