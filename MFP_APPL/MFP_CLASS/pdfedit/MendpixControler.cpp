@@ -7,6 +7,7 @@
 #include "MFPPCInfoManager.h"
 #include "MXCallBackFunction.h"
 #include "MainThread.h"
+#include "MendpixEngine.h"
 #include "NotificationCenter.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
@@ -55,6 +56,8 @@ ImageProcessStartUpProc loadStartUp()
             qCWarning(lcMendpix) << "image-fix window not loaded:" << dlerror();
             return nullptr;
         }
+        // Before any window opens, so every window corrects with our engine.
+        registerMendpixEngine(handle);
     }
     auto* startUp = reinterpret_cast<ImageProcessStartUpProc>(dlsym(handle, "ImageProcessStartUp"));
     if (!startUp)

@@ -183,7 +183,7 @@ void IB_SensingMain_Sensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPr
     try {
         prv->sceneSensingResult.analysis = &prv->analysisInfo;
         CIB_ExifControl(prv);
-        if (prv->exposureMode != 0) {
+        if (prv->exposureMode != 0 || prv->drcRefused == 1) {
             prv->dynamicRangeWeight = 0;
         } else {
             _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
