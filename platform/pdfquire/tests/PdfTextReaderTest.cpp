@@ -3,6 +3,9 @@
 // limits that end a hostile file with one log line.
 
 #include "PdfFontText_p.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 #include "PdfTextReader.h"
 #include "TempHome.h"
 #include "TextPdfKinds.h"
@@ -236,6 +239,25 @@ TEST_F(PdfTextReading, LimitsEndTheFileWithOneLine)
         // The same file within the limits reads whole.
         EXPECT_TRUE(readAll(file).pages.join(QString()).contains(QLatin1String("zebrafinch")));
     }
+}
+
+// A file locked with a user password has no text for the search: it is told
+// once, by its reason, and the search goes on.
+TEST_F(PdfTextReading, AFileLockedWithAPasswordEndsWithOneLine)
+{
+    const QString plain = path(QStringLiteral("plain.pdf"));
+    const QString locked = path(QStringLiteral("locked.pdf"));
+    ASSERT_TRUE(TextPdfKinds::write(TextPdfKinds::Kind::LiteralStrings, plain, kSentence));
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(plain).constData());
+    QPDFWriter writer(pdf, QFile::encodeName(locked).constData());
+    writer.setR6EncryptionParameters("secret", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+    writer.write();
+    const ReadResult result = readAll(locked);
+    EXPECT_EQ(result.opened, PdfTextStatus::NeedsPassword);
+    EXPECT_TRUE(result.pages.isEmpty());
+    ASSERT_EQ(result.lines.size(), 1);
+    EXPECT_TRUE(result.lines[0].contains(QLatin1String("encrypted with a password")));
 }
 
 // A form that draws itself, and forms drawing one another, are read once each.

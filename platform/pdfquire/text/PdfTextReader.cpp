@@ -57,9 +57,10 @@ struct PdfTextReader::Private {
         this->status = status;
         if (!told && status != PdfTextStatus::NotPdf) {
             told = true;
-            qCWarning(lcPdfText).noquote() << "PDF text not read," << reasonOf(status) + QString::fromLatin1(":")
-                                           << QString::fromLocal8Bit(path)
-                                           << (detail.empty() ? QString() : QStringLiteral("(%1)").arg(QString::fromStdString(detail)));
+            QString line = QStringLiteral("PDF text not read, %1: %2").arg(QLatin1String(reasonOf(status)), QString::fromLocal8Bit(path));
+            if (!detail.empty())
+                line += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+            qCWarning(lcPdfText).noquote() << line;
         }
         return status;
     }
@@ -75,9 +76,11 @@ struct PdfTextReader::Private {
     }
     PdfTextStatus fail(const std::exception& error)
     {
-        if (const auto* pdfError = dynamic_cast<const QPDFExc*>(&error); pdfError && pdfError->getErrorCode() == qpdf_e_password)
+        // The library's own message names the file again: its detail is enough.
+        const auto* pdfError = dynamic_cast<const QPDFExc*>(&error);
+        if (pdfError && pdfError->getErrorCode() == qpdf_e_password)
             return end(PdfTextStatus::NeedsPassword);
-        return end(PdfTextStatus::NotReadable, error.what());
+        return end(PdfTextStatus::NotReadable, pdfError ? pdfError->getMessageDetail() : std::string(error.what()));
     }
 };
 
