@@ -129,6 +129,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString photo = QStringLiteral(TESSARO_SOURCE_DIR "/resources/sane/pages/photo.png");
     QProcess corpus;
+    // The corpus's OCR pages are small: OpenMP threads would only spin.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    corpus.setProcessEnvironment(environment);
     corpus.start(siblingProgram(QStringLiteral("tessaro-seek-corpus")), { photo, dir.path() });
     if (!corpus.waitForFinished(-1) || corpus.exitCode() != 0) {
         std::fprintf(stderr, "the corpus could not be written\n");

@@ -90,10 +90,10 @@ bool writePdfs(const QString& pdfs, std::mt19937& random)
 
 int main(int argc, char** argv)
 {
-    // Pictures of text are drawn for the OCR kinds; tesseract spawns idle
-    // OpenMP threads on small pages.
+    // Pictures of text are drawn for the OCR kinds. (OCR of the small pages
+    // wants OMP_THREAD_LIMIT=1 from the caller: the OpenMP runtime reads it
+    // when it loads, before this runs.)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("OMP_THREAD_LIMIT", "1", 0);
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--pdf-kinds") == 0) {
         const QString out = QString::fromLocal8Bit(argv[2]);

@@ -404,8 +404,10 @@ bool SearchEngine::startWorker(std::string folder, bool contentWalk)
             std::scoped_lock lock(_workers->mutex);
             --_workers->running;
         }
+        // Once a search: the next tries fail alike while the system is short.
+        if (!_startFailed)
+            qCWarning(lcSeekloom) << "search worker not started:" << error.what();
         _startFailed = true;
-        qCWarning(lcSeekloom) << "search worker not started:" << error.what();
         return false;
     }
 }

@@ -372,7 +372,7 @@ TEST_F(SearchEngineTest, AWorkerThatCannotBeMadeStillEndsTheSearchOnce)
         EXPECT_EQ(run.ends, 1);
         EXPECT_EQ(run.hits.size(), row.hits);
         EXPECT_EQ(SearchEngine::sharedSearchEngineWithoutInit(), nullptr) << "the engine went without waiting";
-        EXPECT_FALSE(capture.warnings().isEmpty());
+        EXPECT_EQ(capture.warnings().size(), 1) << "told once";
         SearchEngine::setThreadStarterForTest(nullptr);
         installRun(nullptr);
     }
