@@ -103,7 +103,9 @@ struct Document {
     bool write(const QString& path, const std::function<void(QPDFWriter&)>& options)
     {
         QPDFPageDocumentHelper(pdf).addPage(page, false);
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        // The writer keeps the name's pointer: the bytes must outlive it.
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter writer(pdf, name.constData());
         writer.setStaticID(true);
         writer.setCompressStreams(false);
         if (options)

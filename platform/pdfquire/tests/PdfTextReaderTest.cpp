@@ -250,7 +250,9 @@ TEST_F(PdfTextReading, AFileLockedWithAPasswordEndsWithOneLine)
     ASSERT_TRUE(TextPdfKinds::write(TextPdfKinds::Kind::LiteralStrings, plain, kSentence));
     QPDF pdf;
     pdf.processFile(QFile::encodeName(plain).constData());
-    QPDFWriter writer(pdf, QFile::encodeName(locked).constData());
+    // The writer keeps the name's pointer: the bytes must outlive it.
+    const QByteArray lockedName = QFile::encodeName(locked);
+    QPDFWriter writer(pdf, lockedName.constData());
     writer.setR6EncryptionParameters("secret", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
     writer.write();
     const ReadResult result = readAll(locked);
