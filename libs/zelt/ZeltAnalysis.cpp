@@ -39,6 +39,7 @@ long GetImageCharacteristics(std::uint8_t darkPhoto, std::uint64_t bins, const P
         try {
             hues.resize(bins);
         } catch (...) {
+            // A failed allocation is the call's out-of-memory answer.
             return kPZNoMemory;
         }
         std::uint64_t total = 0, empty = 0;

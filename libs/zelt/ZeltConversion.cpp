@@ -73,6 +73,7 @@ long SetSrcGridData(std::uint8_t bits, std::uint64_t total, void* points, const 
         for (int a = 0; a < 3; ++a)
             axes[a].resize(grid->counts[a]);
     } catch (...) {
+        // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
         return kPZNoMemory;
     }
     for (int a = 0; a < 3; ++a)
@@ -341,6 +342,7 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
             try {
                 check.resize(std::uint64_t(profile->gridPoints[0]));
             } catch (...) {
+                // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
                 return kPZNoMemory;
             }
             if (!axisPositions(profile->inputBits, check.size(), profile->positions[0], check.data()))
@@ -387,6 +389,7 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         for (int a = 0; a < 3; ++a)
             positions[a].resize(grid.counts[a]);
     } catch (...) {
+        // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
         return kPZNoMemory;
     }
     for (int a = 0; a < 3; ++a) {

@@ -302,6 +302,7 @@ void CIB_Exec(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images
     try {
         CIB_ExecMain(param, working, images);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -480,6 +481,7 @@ void fullRunEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* im
     try {
         fullRun(param, working, images, progress, user);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -531,6 +533,7 @@ void CIB_ExecFinal(CIBParam* param, CIBImageBase* source, CIBImageRAW8_8* workin
         CIB_CorrectionMainAdjustLate(working, param, done->getFlg(F::kAdjustLate), progress, user, &scratch);
         CIB_CorrectionMainAdjustFast(working, param, done->getFlg(F::kAdjustFast));
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
