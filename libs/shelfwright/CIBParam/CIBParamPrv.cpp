@@ -34,6 +34,7 @@ void CIBParamPrv::allocateToneTables()
         for (double*& table : rgbToneTables)
             table = static_cast<double*>(IBAlloc(sizeof(double) * kToneEntries));
     } catch (...) {
+        // Tables made before the failed one are ours to free; the failure goes on.
         freeToneTables();
         throw;
     }

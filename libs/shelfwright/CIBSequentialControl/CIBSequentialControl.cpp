@@ -332,6 +332,7 @@ void CIB_Exec(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images
     try {
         CIB_ExecMain(param, working, images);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -510,6 +511,7 @@ void fullRunEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* im
     try {
         fullRun(param, working, images, progress, user);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -561,6 +563,7 @@ void CIB_ExecFinal(CIBParam* param, CIBImageBase* source, CIBImageRAW8_8* workin
         CIB_CorrectionMainAdjustLate(working, param, done->getFlg(F::kAdjustLate), progress, user, &scratch);
         CIB_CorrectionMainAdjustFast(working, param, done->getFlg(F::kAdjustFast));
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
