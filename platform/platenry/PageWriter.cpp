@@ -146,12 +146,6 @@ PageWriter::PageWriter(QString folder, QString baseName, int jpegQuality)
 {
 }
 
-QString PageWriter::numberedName(const QString& baseName, qint64 number)
-{
-    const int digits = number > 99'999'999 ? 12 : number > 9'999 ? 8 : 4;
-    return baseName + QLatin1Char('_') + QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
-}
-
 bool PageWriter::isTaken(const QString& stem) const
 {
     for (const char* extension : kTakenExtensions) {
@@ -199,7 +193,7 @@ QString PageWriter::writeJpegRows(const PageShape& shape, PageRows& rows, Status
 QString PageWriter::name(const QString& temporary, const QString& extension, StatusCode* status)
 {
     for (;;) {
-        const QString stem = numberedName(baseName, nextNumber);
+        const QString stem = FileOps::sequenceName(baseName, nextNumber);
         ++nextNumber;
         if (isTaken(stem))
             continue;

@@ -240,6 +240,11 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
     okAlert(error.type, error.message, QString(), window, nullptr);
 }
 
+QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder)
+{
+    return status == kNoErr ? QString() : writeError(status, folder).message.text;
+}
+
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder)
 {
     const WriteError error = writeError(status, folder);

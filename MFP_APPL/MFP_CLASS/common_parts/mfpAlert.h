@@ -53,6 +53,9 @@ bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message
 // permission, ...) and, when given, the folder written into. Nothing for
 // kNoErr. The failure is logged here once.
 void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder = QString());
+// The text that alert shows, for a window that shows it itself (logged once
+// here as the alert is).
+QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder);
 // The same where scanned pages would be lost with the job: the user tries
 // again, lets the pages go, or chooses another folder.
 enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };

@@ -4,6 +4,7 @@
 #include "MFPPDFEditWindow.h"
 
 #include "CoreAccess.h"
+#include "FileOps.h"
 #include "SelectedImageList.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPDFEditTabView.h"
@@ -87,9 +88,7 @@ QString MFPPDFEditWindow::makeSequenceFilename(const QString& base, bool sequenc
     if (!sequence && !taken(name))
         return QStringLiteral("%1/%2.pdf").arg(folder, name);
     for (qint64 number = 1;; ++number) {
-        const int digits = number <= 9'999 ? 4 : number <= 99'999'999 ? 8 : 12;
-        const QString candidate
-            = QStringLiteral("%1_%2").arg(name, QString::number(number).rightJustified(digits, QLatin1Char('0')));
+        const QString candidate = FileOps::sequenceName(name, number);
         if (!taken(candidate))
             return QStringLiteral("%1/%2.pdf").arg(folder, candidate);
     }

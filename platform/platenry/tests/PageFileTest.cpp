@@ -160,26 +160,4 @@ TEST_F(PageNames, WriteIntoAMissingFolderFailsWithACode)
     EXPECT_EQ(status, kFnfErr);
 }
 
-struct DigitsCase {
-    const char* name;
-    qint64 number;
-    const char* fileName;
-};
-
-class NumberWidth : public ::testing::TestWithParam<DigitsCase> {};
-
-TEST_P(NumberWidth, NumberGetsFourEightOrTwelveDigits)
-{
-    EXPECT_EQ(PageWriter::numberedName(QStringLiteral("IMG"), GetParam().number), QLatin1String(GetParam().fileName));
-}
-
-INSTANTIATE_TEST_SUITE_P(PageWriter, NumberWidth,
-    ::testing::Values(
-        DigitsCase{"first", 1, "IMG_0001"},
-        DigitsCase{"lastOfFour", 9999, "IMG_9999"},
-        DigitsCase{"firstOfEight", 10000, "IMG_00010000"},
-        DigitsCase{"lastOfEight", 99999999, "IMG_99999999"},
-        DigitsCase{"firstOfTwelve", 100000000, "IMG_000100000000"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 } // namespace

@@ -25,6 +25,7 @@
 #include "PreferenceManager.h"
 #include "mfpFile.h"
 #include "RecordingProcessLauncher.h"
+#include "OutputFile.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -68,6 +69,11 @@ public:
         page.path = QStringLiteral("/nowhere/IMG_0001.jpg");
         page.hidePageLabel = saved ? 1 : 0;
         list->addData(page);
+        showPages(grid, list);
+    }
+    // The pages of `list` in the panel's grid.
+    void showPages(mfpPicView* grid, Rosterkeep* list)
+    {
         grid->mSetRoster(list);
         mContentView = grid;
         mHasImage = true;
@@ -423,6 +429,40 @@ TEST_F(QuitWithScannedPages, OkEndsThePanelsAndDeletesEveryRegisteredPage)
     EXPECT_FALSE(anyPageLeft());
     // The film panel holds no pages, so only the document panel ends.
     EXPECT_EQ(log, QStringList({"BOOK.mQuitEnd"}));
+}
+
+// All pages in one PDF, stopped by a full disk: no page counts as saved, so
+// the quit still asks before the pages go.
+TEST_F(QuitWithScannedPages, PagesOfAPdfAFullDiskStoppedAreAskedFor)
+{
+    std::vector<PicData> scanned;
+    for (const QString& page : pages)
+        scanned.push_back(writtenPicture(page, {300, 200}, Qt::gray));
+    ASSERT_EQ(list.changePicDataH(std::move(scanned)), kNoErr);
+    book->showPages(&grid, &list);
+    Rosterkeep::setCurrentRosterkeep(&list);
+    const QString folder = home() + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t pageCount = 0;
+    std::int32_t made = 0;
+    QString destination;
+    auto block = saveJob->mMakeSaveFileParamForMultiPDF(&list, false, 2, folder, name, false, 0, &pageCount, &made,
+                                                        &destination, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(saveJob->mStartSaveJob(&list, std::move(block), made, destination, pageCount + 1, {}));
+    OutputFile::setWriteRoomForTest(600);
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_7"));
+    for (int tick = 0; tick < 10 && saveJob->mHasJob(); ++tick)
+        real->mIdle();
+    OutputFile::setWriteRoomForTest(-1);
+    ASSERT_FALSE(saveJob->mHasJob());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 1);
+    EXPECT_FALSE(real->mQuitEnd()) << "the quit asks, and Cancel keeps the application";
+    EXPECT_TRUE(anyPageLeft());
 }
 
 TEST_F(QuitWithScannedPages, SavedPagesAreNotAskedForButStillCleared)
