@@ -7,6 +7,7 @@
 #include "SelectedImageList.h"
 #include "BrowserPicViewNeighbours.h"
 #include "CIntakery.h"
+#include "COutfoldry.h"
 #include "CPlatenry.h"
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
@@ -45,6 +46,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -688,6 +691,56 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.tabView()->files(), expected);
     EXPECT_FALSE(saveJob->mHasJob());
+}
+
+// A PDF the page editor cannot take is refused with its real cause: someone
+// else's PDF as not made here, a PDF of ours cut short as damaged (whose it
+// was cannot be told any more), naming the file.
+TEST_F(PanelManager, SaveAsPdfOnTheComputerRefusesAPdfWithItsRealCause)
+{
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    const QString photo = writtenPicture(home() + QStringLiteral("/pictures/photo.jpg"), {40, 30}, Qt::cyan).path;
+    struct Row {
+        const char* name;
+        std::function<void(const QString& pdf)> write;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"someoneElsesPdf",
+         [](const QString& pdf) {
+             QPdfWriter writer(pdf);
+             QPainter painter(&writer);
+             painter.drawText(100, 100, QStringLiteral("letter"));
+         },
+         "IDS_SAVEPDF_MSG_26"},
+        {"ourPdfCutShort",
+         [&photo](const QString& pdf) {
+             const QString whole = pdf + QStringLiteral(".whole");
+             ASSERT_EQ(COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(photo)}, 1, QUrl::fromLocalFile(whole), false, 0, 0),
+                       kNoErr);
+             QFile in(whole);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+             QFile out(pdf);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(in.read(200));
+         },
+         "IDS_FILE_DAMAGED"},
+    };
+    MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString pdf = home() + QStringLiteral("/pictures/%1.pdf").arg(QLatin1String(row.name));
+        row.write(pdf);
+        PictureGrid shown({checkedPicture(photo), checkedPicture(pdf)});
+        alerts->shown.clear();
+        alerts->expect(QLatin1String(row.key));
+        real->mAct_SavePDF(&shown.grid);
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        if (QLatin1String(row.key) == QLatin1String("IDS_FILE_DAMAGED"))
+            EXPECT_TRUE(alerts->shown[0].messageText.contains(pdf)) << alerts->shown[0].messageText.toStdString();
+        EXPECT_FALSE(MFPPDFEditWindow::sharedPDFEditWindow().isVisible());
+        EXPECT_FALSE(saveJob->mHasJob());
+    }
 }
 
 // The mail task offers the kinds the checked pages allow, keeps the
