@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program under Xvfb with a window manager, on a folder holding
-# photo.jpg and other.jpg: both ticked, Save, Save as PDF. The page editor
-# comes up and stays on top; Save All Pages opens its save dialog, where the
-# name ".bad" is refused. The refusal must come up in front of the editor and
+# photo.jpg and other.jpg (made with ImageMagick): both ticked, Save, Save as
+# PDF. The page editor comes up and stays on top; Save All Pages opens its
+# save dialog, where the name ".bad" is refused. The refusal must come up in front of the editor and
 # its dialog, as the window manager stacks them (_NET_CLIENT_LIST_STACKING,
 # bottom to top), not behind them where nobody can reach it. Then it is
 # dismissed with Return and the dialog cancelled.
@@ -22,17 +22,12 @@ program_home
 photos="$work/home/Pictures/Fix"
 mkdir -p "$photos" "$OUT"
 
-# other.jpg is the older of the two, so "Oldest first" lays it out first.
-/usr/bin/python3 - "$photos" <<'PY'
-import os, sys
-from PIL import Image
-from skimage import data
-folder = sys.argv[1]
-for name, pixels, taken in (("photo.jpg", data.chelsea(), 10), ("other.jpg", data.astronaut(), 9)):
-    path = folder + "/" + name
-    Image.fromarray(pixels).convert("RGB").save(path, quality=90)
-    os.utime(path, (1717228800 + taken * 3600, 1717228800 + taken * 3600))
-PY
+# Two pictures; other.jpg is the older of the two by its file time, so
+# "Oldest first" lays it out first.
+/usr/bin/convert -seed 7 -size 512x512 plasma:fractal "$photos/other.jpg"
+/usr/bin/convert -size 300x451 gradient:orange-brown "$photos/photo.jpg"
+touch -d "2024-06-01 09:00" "$photos/other.jpg"
+touch -d "2024-06-01 10:00" "$photos/photo.jpg"
 
 program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
