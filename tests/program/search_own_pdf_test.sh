@@ -98,7 +98,7 @@ on_screen bash -c '
     step 828 499 "OK"
     step 752 371 "the file name field"
     # The caret blinks in the field from now on: the screen would not settle.
-    # The field holds the pages' base name: the typed name replaces it.
+    # The field holds the base name of the pages: the typed name replaces it.
     xdotool key ctrl+a
     xdotool type --delay 40 Minutes
     xdotool mousemove 938 590 click 1
