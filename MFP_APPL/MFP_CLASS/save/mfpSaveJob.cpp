@@ -286,7 +286,10 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
     }
 
     // Saved pictures leave the selected-image list and lose their check.
+    const auto savedHandler = std::exchange(mSavedPicturesHandler, {});
     if (_savePathList) {
+        if (savedHandler)
+            savedHandler(*_savePathList);
         bool changed = false;
         if (Rosterkeep* list = Rosterkeep::currentRosterkeep()) {
             for (qint64 index = 0; index < list->numOfItems() && !_savePathList->isEmpty(); ++index) {

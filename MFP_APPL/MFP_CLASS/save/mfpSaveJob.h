@@ -37,6 +37,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,6 +149,15 @@ public:
     // once it is finished.
     QUrl mGetMultiPDFURL() const { return mMultiPDFURL; }
 
+    // The job's starter learns at the job's end which pictures it saved:
+    // the list current then may be another than the one the pages live in
+    // (the user went to the browser, or a task made its own list current).
+    // Cleared when the job ends.
+    void setSavedPicturesHandler(std::function<void(const QStringList&)> handler)
+    {
+        mSavedPicturesHandler = std::move(handler);
+    }
+
     // Adds the path to the history as the picture-view manager files it.
     void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode);
 
@@ -226,6 +236,7 @@ private:
     SaveFileKind mSaveFileKind = SaveFileKind::Jpeg;
     bool mHasDialog = false;
     std::optional<QStringList> _savePathList;
+    std::function<void(const QStringList&)> mSavedPicturesHandler;
     QString mAddToPDFSourcePath;
     bool mDisplayedProgress = false;
     QWidget* mProgressParent = nullptr;

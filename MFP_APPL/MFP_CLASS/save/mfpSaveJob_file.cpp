@@ -110,15 +110,15 @@ void mfpSaveJob::countUsage(const mfpSaveFileParam& param)
 
 void mfpSaveJob::savedPicture(const QString& source)
 {
+    if (!_savePathList)
+        _savePathList.emplace();
+    _savePathList->append(source);
     if (Rosterkeep* list = Rosterkeep::currentRosterkeep()) {
         for (qint64 index = 0; index < list->numOfItems(); ++index) {
             PicData* picture = pictureAt(list, index);
             if (!picture || picture->path != source)
                 continue;
             picture->hidePageLabel = 1;
-            if (!_savePathList)
-                _savePathList.emplace();
-            _savePathList->append(source);
             break;
         }
         mRedrawCurrentView();

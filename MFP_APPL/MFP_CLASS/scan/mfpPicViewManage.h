@@ -178,6 +178,9 @@ public:
 
     // Task actions on the pictures of `grid`.
     virtual void mAct_SaveStd(PicView* grid);
+    // Pictures a save job saved: in the scan panels' list their page labels
+    // go and so do their ticks, whichever list was current at the job's end.
+    void mMarkPicturesSaved(const QStringList& paths);
     virtual void mAct_SavePDF(PicView* grid);
     virtual void mAct_PrintYaki(PicView* grid, CIntakery* cacheObj);
     virtual void mAct_PrintCDR(PicView* grid);

@@ -20,12 +20,15 @@
 #include "PicView.h"
 #include "PreferenceManager.h"
 #include "SaveFolders.h"
+#include "SelectedImageList.h"
 #include "Rosterkeep.h"
 #include "StatusCode.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
 #include "mfpMailSendDlogDelegate.h"
 #include "mfpMailSendNonJPEGDlogDelegate.h"
+#include "mfpPicView.h"
+#include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 #include "mfpSavePCDlog_MEM.h"
@@ -109,6 +112,19 @@ bool mailRequestInto(const QString& mailFolder, const Str255& name, JobRequest* 
     return true;
 }
 
+// Starts the job; the pages it saves are marked in the scan panels' list at
+// its end, whichever list is current then.
+void runJob(mfpSaveJob& job, Rosterkeep* list, std::unique_ptr<mfpSaveFileParamH> block, std::int32_t made,
+            const QString& destDirRef, std::int32_t steps, const ExportOptions& options)
+{
+    job.setSavedPicturesHandler([](const QStringList& saved) {
+        if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+            manager->mMarkPicturesSaved(saved);
+    });
+    if (!job.mStartSaveJob(list, std::move(block), made, destDirRef, steps, options))
+        job.setSavedPicturesHandler({});
+}
+
 // One record of all pages for a multi-page PDF, else one per picture; the
 // job starts with them.
 void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
@@ -124,8 +140,8 @@ void startJob(mfpSaveJob& job, Rosterkeep* list, const JobRequest& r)
                                         &made, &destDirRef, r.sizeChange, r.size, r.mailer, nullptr);
     if (!block)
         return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, r.kind == SaveFileKind::MultiPdf ? pages + 1 : made,
-                      r.options);
+    runJob(job, list, std::move(block), made, destDirRef, r.kind == SaveFileKind::MultiPdf ? pages + 1 : made,
+           r.options);
 }
 
 // A checked, valid picture is a PDF file.
@@ -275,6 +291,30 @@ QString savedNameOrDefault(const Str255& stored)
 }
 
 } // namespace
+
+void mfpPicViewManage::mMarkPicturesSaved(const QStringList& paths)
+{
+    for (const MediaMode mode : {MediaMode::Document, MediaMode::Film}) {
+        const Panel* panel = panelForMode(std::int32_t(mode));
+        auto* scan = panel ? dynamic_cast<mfpPicViewControlScan*>(panel->controller.get()) : nullptr;
+        mfpPicView* grid = scan ? scan->mGetContentView() : nullptr;
+        Rosterkeep* list = grid ? grid->mGetRoster() : nullptr;
+        Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
+        if (!block)
+            continue;
+        {
+            const HandleLock<PicData> lock(*block);
+            for (PicData& picture : lock.records()) {
+                if (!paths.contains(picture.path))
+                    continue;
+                picture.hidePageLabel = 1;
+                picture.checked = false;
+                SelectedImageList::current().removeImageFile(picture.path);
+            }
+        }
+        grid->update();
+    }
+}
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
 {
@@ -451,7 +491,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
                                         pageOrder.empty() ? nullptr : &pageOrder);
     if (!block)
         return;
-    job.mStartSaveJob(list, std::move(block), made, destDirRef, made, options);
+    runJob(job, list, std::move(block), made, destDirRef, made, options);
 }
 
 void mfpPicViewManage::mAct_Mail(PicView* grid)

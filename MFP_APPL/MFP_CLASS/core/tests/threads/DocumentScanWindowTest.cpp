@@ -255,10 +255,20 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
     panel->mAct_TgtSelect_Save_PDF(nullptr);
     mfpSaveJob::sharedSaveJob().mSetOpenSaveCompleteDlg(false);
     EXPECT_EQ(previewOrder, (QList<std::int32_t>{0, 1, 2}));
+    // While the job runs the user looks at another list (the browser's).
+    std::int32_t made = 0;
+    Rosterkeep elsewhere(0, &made, nullptr);
+    Rosterkeep* const scanList = Rosterkeep::currentRosterkeep();
+    Rosterkeep::setCurrentRosterkeep(&elsewhere);
     ASSERT_TRUE(waitUntil([&] {
         manager.mIdle();
         return !mfpSaveJob::sharedSaveJob().mHasJob();
     }));
+    Rosterkeep::setCurrentRosterkeep(scanList);
+    EXPECT_FALSE(panel->mHasUnsavedImages()) << "every page was saved: quitting must not ask";
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_FALSE(grid->mGetRoster()->isItemCheckedAtIndex(i)) << "page " << i + 1 << " keeps its tick";
+    EXPECT_TRUE(listedPaths().isEmpty()) << "saved pages leave the selected-image list";
 
     const QStringList written = QDir(saved).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char(' ')).toStdString();
