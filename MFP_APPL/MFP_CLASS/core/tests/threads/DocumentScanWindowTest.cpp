@@ -14,6 +14,7 @@
 #include "BrowserViewModes.h"
 #include "ImageCustomButton.h"
 #include "SelectedImageList.h"
+#include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "PicViewNeighbours.h"
@@ -216,6 +217,8 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
     for (qint64 i = 0; i < 3; ++i) {
         pages << grid->mGetRoster()->path(i, true);
         EXPECT_TRUE(grid->mGetRoster()->isItemCheckedAtIndex(i)) << "page " << i + 1 << " shows its tick";
+        EXPECT_EQ(grid->labelText(grid->mGetRoster()->getPicDataP()[i]),
+                  LocalizedString(QStringLiteral("IDS_SUB_MSG_42")).arg(i + 1));
     }
     Rosterkeep* list = BrowserController::sharedBrowserController().selectedImages().rosterkeep();
     ASSERT_NE(list, nullptr);
