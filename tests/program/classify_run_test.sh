@@ -69,16 +69,7 @@ page("card.jpg", 55, 91, 300, "Lindqvist", 12, 30)
 PY
 
 # The folder opens sorted by category.
-cat >"$config/Tessaro/Preferences.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>sortKind_Folder</key>
-	<integer>4</integer>
-</dict>
-</plist>
-PLIST
+sort_folders_by_category "$config"
 
 program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true;tessaro.search.filing.info=true"
@@ -92,38 +83,8 @@ on_screen bash -c '
         stop_program
         exit 1
     fi
-    # Every picture is unclassified: the unclassified bar is the grid'"'"'s
-    # first row, and Classify sits at its right end.
-    button=$(/usr/bin/python3 - "$out.before.png" <<"PY"
-import sys
-from PIL import Image
-# The button'"'"'s outline colour, 120 wide and 20 high: the first row that
-# holds such a run marks its top edge.
-image = Image.open(sys.argv[1]).convert("RGB")
-w, h = image.size
-px = image.load()
-edge = (150, 156, 170)
-def near(c):
-    return all(abs(a - b) <= 6 for a, b in zip(c, edge))
-for y in range(h):
-    run = 0
-    for x in range(w):
-        run = run + 1 if near(px[x, y]) else 0
-        if run >= 100:
-            print(x - run // 2, y + 10)
-            sys.exit(0)
-sys.exit(1)
-PY
-) || { echo "no Classify button on the screen" >&2; cp "$out.before.png" "$out"; stop_program; exit 1; }
-    set -- $button
-    xdotool mousemove "$1" "$2" click 1
-    # The start notice, a sheet on the browser window: OK is its default
-    # button.
-    settle "$notices-start.png" 480 || true
-    xdotool key Return
-    # The end notice, once the run is over.
-    settle "$notices-end.png" 480 || true
-    xdotool key Return
+    classify_folder "$out.before.png" "$notices" \
+        || { cp "$out.before.png" "$out"; stop_program; exit 1; }
     settled=0
     settle "$out.tmp.png" 480 && settled=1
     mv "$out.tmp.png" "$out"
@@ -139,20 +100,15 @@ PY
 
 fail_on_alert "$work/program.log"
 grep "tessaro.search.filing" "$work/program.log" || true
-# The store keeps one "category,attribute,path" line per filed picture.
-/usr/bin/python3 - "$config/Tessaro/org.tessaro.Tessaro.index.plist" "$folder" <<'PY'
-import plistlib, sys
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" /usr/bin/python3 - \
+    "$config/Tessaro/org.tessaro.Tessaro.index.plist" "$folder" <<'PY'
+import sys
+from index_store import filings
 store, folder = sys.argv[1], sys.argv[2]
 try:
-    # The store's writer ends the file with a NUL byte, which plistlib refuses.
-    with open(store, "rb") as f:
-        lines = plistlib.loads(f.read().rstrip(b"\0"))["IDXImage"].rstrip(b"\0").decode("utf-8").splitlines()[1:]
+    filed = filings(store)
 except (OSError, KeyError, ValueError) as error:
     sys.exit("the index store cannot be read: %s" % error)
-filed = {}
-for line in lines:
-    code, _, path = line.split(",", 2)
-    filed[path] = code
 for name in ("astronaut.jpg", "cameraman.jpg", "cat.jpg", "coffee.jpg", "letter.jpg", "card.jpg"):
     path = folder + "/" + name
     if path not in filed:

@@ -110,3 +110,63 @@ stop_program() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+
+# A new home whose folder windows open sorted by category.
+sort_folders_by_category() {   # config folder
+    mkdir -p "$1/Tessaro"
+    cat >"$1/Tessaro/Preferences.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>sortKind_Folder</key>
+	<integer>4</integer>
+</dict>
+</plist>
+PLIST
+}
+
+# In a folder window sorted by category whose pictures are all unfiled, the
+# unclassified bar is the grid's first row and Classify sits at its right
+# end: presses it, accepts the start notice and, once the run is over, the
+# end notice. NOTICES-start.png and NOTICES-end.png are the screen with each
+# notice up. With LOG, waits for the run's count there first: large pages take
+# a while and the progress sheet may stand still long enough to look settled.
+# Fails when the screen (BEFORE, a picture of it) shows no Classify button.
+classify_folder() {   # before notices [log]
+    local button
+    button=$(/usr/bin/python3 - "$1" <<"PY"
+import sys
+from PIL import Image
+# The button's outline colour, 120 wide and 20 high: the first row that
+# holds such a run marks its top edge.
+image = Image.open(sys.argv[1]).convert("RGB")
+w, h = image.size
+px = image.load()
+edge = (150, 156, 170)
+def near(c):
+    return all(abs(a - b) <= 6 for a, b in zip(c, edge))
+for y in range(h):
+    run = 0
+    for x in range(w):
+        run = run + 1 if near(px[x, y]) else 0
+        if run >= 100:
+            print(x - run // 2, y + 10)
+            sys.exit(0)
+sys.exit(1)
+PY
+) || { echo "no Classify button on the screen" >&2; return 1; }
+    # shellcheck disable=SC2086
+    xdotool mousemove $button click 1
+    # The start notice, a sheet on the browser window: OK is its default button.
+    settle "$2-start.png" 480 || true
+    xdotool key Return
+    if [ -n "${3:-}" ]; then
+        for _ in $(seq 1200); do
+            grep -q "pictures$" <(grep "classified" "$3") && break
+            sleep 0.5
+        done
+    fi
+    settle "$2-end.png" 480 || true
+    xdotool key Return
+}

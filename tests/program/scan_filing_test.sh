@@ -140,21 +140,15 @@ PY
 ' _ "$BUNDLE" "$saved" "$OUT" "$work/program.log" "$XDG_CACHE_HOME/Tessaro/Temp/SCN_MFP"
 
 fail_on_alert "$work/program.log"
-# The store keeps one "category,attribute,path" line per filed picture; a
-# category is written major/minor (2030000 as 2/3).
-/usr/bin/python3 - "$XDG_CONFIG_HOME/Tessaro/org.tessaro.Tessaro.index.plist" "$saved" <<'PY'
-import plistlib, sys
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" /usr/bin/python3 - \
+    "$XDG_CONFIG_HOME/Tessaro/org.tessaro.Tessaro.index.plist" "$saved" <<'PY'
+import sys
+from index_store import category, filings
 store, folder = sys.argv[1], sys.argv[2]
 try:
-    # The store's writer ends the file with a NUL byte, which plistlib refuses.
-    with open(store, "rb") as f:
-        lines = plistlib.loads(f.read().rstrip(b"\0"))["IDXImage"].rstrip(b"\0").decode("utf-8").splitlines()[1:]
+    filed = filings(store)
 except (OSError, KeyError, ValueError) as error:
     sys.exit("the index store cannot be read: %s" % error)
-filed = {}
-for line in lines:
-    code, _, path = line.split(",", 2)
-    filed[path] = code
 expected = (
     ("Filed.jpg", "text page", 2030000),
     ("Filed_0001.jpg", "business card", 2010000),
@@ -163,7 +157,7 @@ expected = (
 wrong = []
 for name, what, code in expected:
     stored = filed.get(folder + "/" + name)
-    want = "%d/%d" % (code // 1000000, code // 10000 % 100)
+    want = category(code)
     print("%-15s %-18s %s (expected %s)" % (name, what, stored, want))
     if stored != want:
         wrong.append(name)
