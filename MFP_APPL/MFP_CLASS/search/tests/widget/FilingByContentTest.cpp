@@ -7,11 +7,10 @@
 // states no resolution. The drawn ones use seeds neither the recogniser's
 // calibration nor the evaluation set draws.
 
-#include "Clock.h"
+#include "IndexHome.h"
 #include "MFPIndexManager.h"
 #include "SceneSet.h"
 #include "ShelfwrightWrapper.h"
-#include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,22 +21,8 @@
 
 namespace {
 
-class FilingByContent : public TempHome {
+class FilingByContent : public IndexHome {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        Clock::setCurrentForTest(&clock);
-        ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
-        MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-    }
-    void TearDown() override
-    {
-        MFPIndexManager::setSharedForTest(nullptr);
-        ShelfwrightWrapper::setSharedForTest(nullptr);
-        Clock::setCurrentForTest(nullptr);
-        TempHome::TearDown();
-    }
 
     // The category the Classify button files `file` under.
     IndexCode classified(const QString& file)
@@ -65,7 +50,6 @@ protected:
         return file;
     }
 
-    ManualClock clock;
 };
 
 TEST_F(FilingByContent, APortraitIsFiledWithPeople)

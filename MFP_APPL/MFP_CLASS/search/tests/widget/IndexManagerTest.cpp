@@ -2,11 +2,10 @@
 // for pictures the index does not know, and scan-time filing, which stays
 // temporary whatever the wrapper's shared flag says.
 
-#include "Clock.h"
+#include "IndexHome.h"
 #include "LocalizedString.h"
 #include "MFPIndexManager.h"
 #include "ShelfwrightWrapper.h"
-#include "TempHome.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,22 +19,8 @@
 
 namespace {
 
-class IndexManager : public TempHome {
+class IndexManager : public IndexHome {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        Clock::setCurrentForTest(&clock);
-        ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
-        MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-    }
-    void TearDown() override
-    {
-        MFPIndexManager::setSharedForTest(nullptr);
-        ShelfwrightWrapper::setSharedForTest(nullptr);
-        Clock::setCurrentForTest(nullptr);
-        TempHome::TearDown();
-    }
     static ShelfwrightWrapper& index() { return ShelfwrightWrapper::sharedShelfwrightWrapper(); }
     QString file(const QString& name)
     {
@@ -44,7 +29,6 @@ protected:
         return QFileInfo(at).canonicalFilePath();
     }
 
-    ManualClock clock;
 };
 
 // "title[tag]" per entry, submenus in braces.
