@@ -191,7 +191,7 @@ int main(int argc, char** argv)
                              cv::cvtColor(pictureMat, yccMat, cv::COLOR_RGB2YCrCb);
                              cv::cvtColor(yccMat, backMat, cv::COLOR_YCrCb2RGB);
                          }}},
-                       {}, {}, 1.0});
+                       {}, {}, 0.7});
 
     // Lookup tables on the working image.
     static CIBImageRAW8_8 working(CIBImageBase::kSpaceSRGB);

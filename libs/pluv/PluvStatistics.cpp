@@ -40,80 +40,88 @@ struct SampleHeaps {
     std::uint32_t* edgeY;
 };
 
-// The 8-bit pass. A pixel equal to its left neighbour, whose upper
-// neighbour also equals the one to its left, falls in the same bins as that
-// neighbour (with a flat step across): such runs, most of a page's paper,
-// are counted once at their end. The row above is read from the picture.
+// The 8-bit pass keeps four copies of every heap, and pixels take them in
+// turn: the samples of a page fall in a few bins, so with one copy each count
+// would wait for the count before it to reach memory. The copies are added
+// into the library's heaps at the end. A grey pixel's mean is its sample, so
+// the grey mean heap is the density heap.
+constexpr int kCopies = 4;
+
+template <int Colors>
+struct EightBitCopies {
+    std::uint32_t density[Colors][kCopies][kBins];
+    std::uint32_t edgeX[Colors][kCopies][kBins];
+    std::uint32_t edgeY[Colors][kCopies][kBins];
+    std::uint32_t w[Colors == 1 ? 1 : kCopies][kBins];
+};
+
+// One pixel into copy k; `Across` for every pixel but a row's first, `Down`
+// for every row but the area's first.
+template <int Colors, bool Across, bool Down>
+[[gnu::always_inline]] inline void countPixel8(EightBitCopies<Colors>& h, const std::uint8_t* p,
+    const std::uint8_t* a, int k)
+{
+    int sum = 0;
+#pragma GCC unroll 3
+    for (int c = 0; c < Colors; ++c) {
+        const int v = p[c];
+        ++h.density[c][k][v];
+        sum += v;
+        if constexpr (Across)
+            ++h.edgeX[c][k][std::abs(v - int(p[c - Colors]))];
+        if constexpr (Down)
+            ++h.edgeY[c][k][std::abs(v - int(a[c]))];
+    }
+    if constexpr (Colors == 3)
+        ++h.w[k][sum / 3];
+}
+
+// One row of the area; `a` is the row above (unread without Down).
+template <int Colors, bool Down>
+void countRow8(EightBitCopies<Colors>& h, const std::uint8_t* p, const std::uint8_t* a, std::size_t width)
+{
+    countPixel8<Colors, false, Down>(h, p, a, 0);
+    std::size_t x = 1;
+    for (; x + kCopies <= width; x += kCopies) {
+        const std::uint8_t* q = p + x * Colors;
+        const std::uint8_t* b = a + x * Colors;
+        countPixel8<Colors, true, Down>(h, q, b, 1);
+        countPixel8<Colors, true, Down>(h, q + Colors, b + Colors, 2);
+        countPixel8<Colors, true, Down>(h, q + 2 * Colors, b + 2 * Colors, 3);
+        countPixel8<Colors, true, Down>(h, q + 3 * Colors, b + 3 * Colors, 0);
+    }
+    for (; x < width; ++x)
+        countPixel8<Colors, true, Down>(h, p + x * Colors, a + x * Colors, int(x % kCopies));
+}
+
+void addCopies(const std::uint32_t (&copies)[kCopies][kBins], std::uint32_t* heap)
+{
+    for (std::size_t i = 0; i < kBins; ++i)
+        heap[i] += copies[0][i] + copies[1][i] + copies[2][i] + copies[3][i];
+}
+
 template <int Colors>
 void countArea8(const tagPLUV_IMAGE_INFO& info, const std::uint8_t* pixels, const SampleHeaps (&heaps)[Colors])
 {
-    const std::size_t areaWidth = info.AreaWidth;
-    std::uint32_t* const w = HeapDensityW;
-    std::uint32_t* density[Colors];
-    std::uint32_t* edgeX[Colors];
-    std::uint32_t* edgeY[Colors];
-    for (int c = 0; c < Colors; ++c) {
-        density[c] = heaps[c].density;
-        edgeX[c] = heaps[c].edgeX;
-        edgeY[c] = heaps[c].edgeY;
-    }
-    const auto samePixel = [](const std::uint8_t* a, const std::uint8_t* b) {
-#pragma GCC unroll 3
-        for (int c = 0; c < Colors; ++c)
-            if (a[c] != b[c])
-                return false;
-        return true;
-    };
-
+    EightBitCopies<Colors> copies;
+    std::memset(&copies, 0, sizeof copies);
     for (std::uint32_t row = 0; row < info.AreaHeight; ++row) {
         const std::uint8_t* const start = pixels + static_cast<std::size_t>(info.AreaTop + row) * info.RowBytes
             + static_cast<std::size_t>(info.AreaLeft) * Colors;
-        const bool firstRow = row == 0;
-        const std::uint8_t* const up = firstRow ? start : start - info.RowBytes;
-        // The bins of the last pixel counted one by one, and how many
-        // pixels since then fell in the same bins.
-        int lastDensity[Colors] {}, lastUp[Colors] {}, lastW = 0;
-        std::uint32_t run = 0;
-        const auto flush = [&] {
-            if (run == 0)
-                return;
-#pragma GCC unroll 3
-            for (int c = 0; c < Colors; ++c) {
-                density[c][lastDensity[c]] += run;
-                edgeX[c][0] += run;
-                if (!firstRow)
-                    edgeY[c][lastUp[c]] += run;
-            }
-            w[lastW] += run;
-            run = 0;
-        };
-        for (std::size_t x = 0; x < areaWidth; ++x) {
-            const std::uint8_t* p = start + x * Colors;
-            const std::uint8_t* a = up + x * Colors;
-            if (x > 0 && samePixel(p, p - Colors) && (firstRow || samePixel(a, a - Colors))) {
-                ++run;
-                continue;
-            }
-            flush();
-            int sum = 0;
-#pragma GCC unroll 3
-            for (int c = 0; c < Colors; ++c) {
-                const int v = p[c];
-                ++density[c][v];
-                lastDensity[c] = v;
-                sum += v;
-                if (x > 0)
-                    ++edgeX[c][std::abs(v - int(p[c - Colors]))];
-                if (!firstRow) {
-                    lastUp[c] = std::abs(v - int(a[c]));
-                    ++edgeY[c][lastUp[c]];
-                }
-            }
-            lastW = Colors == 1 ? sum : sum / 3;
-            ++w[lastW];
-        }
-        flush();
+        if (row == 0)
+            countRow8<Colors, false>(copies, start, start, info.AreaWidth);
+        else
+            countRow8<Colors, true>(copies, start, start - info.RowBytes, info.AreaWidth);
     }
+    for (int c = 0; c < Colors; ++c) {
+        addCopies(copies.density[c], heaps[c].density);
+        addCopies(copies.edgeX[c], heaps[c].edgeX);
+        addCopies(copies.edgeY[c], heaps[c].edgeY);
+    }
+    if constexpr (Colors == 1)
+        addCopies(copies.density[0], HeapDensityW);
+    else
+        addCopies(copies.w, HeapDensityW);
 }
 
 // One pass over the analysed area. Colors samples per pixel; 16-bit samples

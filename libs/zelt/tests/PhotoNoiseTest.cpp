@@ -1,6 +1,6 @@
 // Both noise filters on two photos with seeded Gaussian noise: the PSNR to
-// the clean photo is pinned as a floor per mode and noise level, and the
-// high-ISO filter must gain on the noisy photo. Writes
+// the clean photo is pinned as a floor per filter, level and noise amount,
+// and both levels of the high-ISO filter must gain on the noisy photo. Writes
 // build/test-output/zelt-noise.png (clean | noisy | normal | high-ISO, 4x
 // crops of the astronaut at sigma 10) for a person to look at.
 
@@ -68,11 +68,12 @@ double psnr(const Photo& a, const Photo& b)
     return 10.0 * std::log10(255.0 * 255.0 / (sum / double(a.rgb.size())));
 }
 
-Photo filtered(const Photo& in, int noiseMode)
+// Noise parameters above 550 choose the high-ISO filter's level 2.
+Photo filtered(const Photo& in, int noiseMode, std::uint16_t parameter = 100)
 {
     Photo out = in;
     CZeltDNR driver;
-    EXPECT_EQ(driver.ExeNoiseReduction(out.rgb.data(), 3, out.width, out.height, noiseMode, 100, 100), 1);
+    EXPECT_EQ(driver.ExeNoiseReduction(out.rgb.data(), 3, out.width, out.height, noiseMode, parameter, parameter), 1);
     return out;
 }
 
@@ -86,8 +87,8 @@ struct PhotoCase {
     const char* name;
     const char* path;
     double sigma;
-    double normalFloor, highIsoFloor;
-    bool highIsoGains;
+    double normalFloor, highIsoFloor, levelTwoFloor;
+    bool highIsoGains; // both levels
 };
 
 class ZeltPhotoNoise : public ::testing::TestWithParam<PhotoCase> {};
@@ -101,25 +102,32 @@ TEST_P(ZeltPhotoNoise, PsnrStaysAboveItsFloor)
     const double before = psnr(clean, rough);
     const double normal = psnr(clean, filtered(rough, 0));
     const double highIso = psnr(clean, filtered(rough, 1));
-    std::printf("%s sigma %.0f: noisy %.3f dB, normal %.3f dB, high-ISO %.3f dB\n", c.name, c.sigma, before, normal,
-        highIso);
+    const double levelTwo = psnr(clean, filtered(rough, 1, 600));
+    std::printf("%s sigma %.0f: noisy %.3f dB, normal %.3f dB, high-ISO %.3f dB, level 2 %.3f dB\n", c.name, c.sigma,
+        before, normal, highIso, levelTwo);
     EXPECT_GE(normal, c.normalFloor);
     EXPECT_GE(highIso, c.highIsoFloor);
-    if (c.highIsoGains)
+    EXPECT_GE(levelTwo, c.levelTwoFloor);
+    if (c.highIsoGains) {
         EXPECT_GT(highIso, before) << "the high-ISO filter gains";
+        EXPECT_GT(levelTwo, before) << "level 2 of the high-ISO filter gains";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, ZeltPhotoNoise,
     // Floors 0.05 dB under the measured values. On the finely textured
     // astronaut at sigma 5 the high-ISO filter's own smoothing costs more
-    // than the noise it removes, so it gains only from sigma 10 there.
+    // than the noise it removes at either level, so it gains only from
+    // sigma 10 there. The normal filter takes a neighbour's chroma instead of
+    // averaging, so it cannot gain on noise that is independent from pixel
+    // to pixel; its floors keep it where it is.
     ::testing::Values(
-        PhotoCase {"Astronaut5", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 5, 33.50, 29.11, false},
-        PhotoCase {"Astronaut10", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 10, 28.43, 28.67, true},
-        PhotoCase {"Astronaut20", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 20, 22.69, 27.23, true},
-        PhotoCase {"Garden5", "/usr/share/backgrounds/mate/nature/Garden.jpg", 5, 33.50, 36.81, true},
-        PhotoCase {"Garden10", "/usr/share/backgrounds/mate/nature/Garden.jpg", 10, 28.46, 34.97, true},
-        PhotoCase {"Garden20", "/usr/share/backgrounds/mate/nature/Garden.jpg", 20, 22.71, 30.83, true}),
+        PhotoCase {"Astronaut5", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 5, 33.50, 29.11, 34.02, false},
+        PhotoCase {"Astronaut10", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 10, 28.43, 28.67, 31.66, true},
+        PhotoCase {"Astronaut20", "/usr/lib/python3/dist-packages/skimage/data/astronaut.png", 20, 22.69, 27.23, 25.52, true},
+        PhotoCase {"Garden5", "/usr/share/backgrounds/mate/nature/Garden.jpg", 5, 33.50, 36.81, 37.36, true},
+        PhotoCase {"Garden10", "/usr/share/backgrounds/mate/nature/Garden.jpg", 10, 28.46, 34.97, 33.37, true},
+        PhotoCase {"Garden20", "/usr/share/backgrounds/mate/nature/Garden.jpg", 20, 22.71, 30.83, 25.80, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The streamed job against the whole-picture transcriptions on a photo.
@@ -132,17 +140,26 @@ TEST(ZeltPhotoNoiseJob, StreamedJobEqualsTheWholePicture)
     for (std::size_t i = 0; i < ycc.size(); i += 3)
         RGBtoYCrCb(rough.rgb[i], rough.rgb[i + 1], rough.rgb[i + 2], &ycc[i], &ycc[i + 1], &ycc[i + 2]);
     const auto planes = NoiseReference::planar(ycc.data(), rough.width, rough.height);
-    for (int noiseMode : {0, 1}) {
+    // Normal mode, then the high-ISO filter's levels 1 and 2.
+    const struct {
+        int noiseMode;
+        std::uint16_t parameter;
+        int level;
+    } runs[] = {{0, 100, 0}, {1, 100, 1}, {1, 600, 2}};
+    for (const auto& run : runs) {
+        const int noiseMode = run.noiseMode;
         auto expected = noiseMode == 0 ? NoiseReference::normalFilter(planes)
-                                       : NoiseReference::highIsoFilter(planes, 1);
+                                       : NoiseReference::highIsoFilter(planes, run.level);
         for (std::size_t i = 0; i < expected.size(); i += 3)
             std::swap(expected[i + 1], expected[i + 2]);
         auto streamed = ycc;
         for (std::size_t i = 0; i < streamed.size(); i += 3)
             std::swap(streamed[i + 1], streamed[i + 2]); // the driver's Y, Cb, Cr order
         CZeltDNR driver;
-        ASSERT_EQ(driver.ExeNoiseReduction(streamed.data(), 1, rough.width, rough.height, noiseMode, 100, 100), 1);
-        EXPECT_TRUE(streamed == expected) << "noise mode " << noiseMode;
+        ASSERT_EQ(driver.ExeNoiseReduction(streamed.data(), 1, rough.width, rough.height, noiseMode, run.parameter,
+                      run.parameter),
+            1);
+        EXPECT_TRUE(streamed == expected) << "noise mode " << noiseMode << ", level " << run.level;
     }
 }
 

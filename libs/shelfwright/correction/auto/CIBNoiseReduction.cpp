@@ -149,10 +149,18 @@ __attribute__((target("avx2"))) std::size_t vectorSlide(std::uint32_t* columns, 
     return i;
 }
 
+// Four window sums divided: trunc((sum + half) x inverse).
+__attribute__((target("avx2"))) inline __m128i boxQuotients(__m128i sums, __m256d half, __m256d inverse)
+{
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(sums), half), inverse));
+}
+
 // Samples [3g, 3(W - g)) of a row from its column sums: running sums along
 // the row (the three channels in one four-lane add, wrapping modulo 2^32),
-// then each window sum is a difference of two, divided eight at a time in
-// single precision with a last-unit correction (sums below 2^31). The
+// then each window sum is a difference of two, divided eight at a time as
+// trunc((sum + 1/2) x (1 / divisor)) in double precision: with sums below
+// 2^30 and divisors up to 8100 the exact quotient of sum + 1/2 lies at least
+// 1/16200 from an integer, and the product's error is below 10^-10. The
 // running sums stay in `prefix` for the samples left; returns where they start.
 __attribute__((target("avx2"))) int vectorBoxRow(const std::uint32_t* columns, std::uint32_t* prefix,
     std::uint16_t* out, int W, int g, int divisor)
@@ -163,20 +171,17 @@ __attribute__((target("avx2"))) int vectorBoxRow(const std::uint32_t* columns, s
         run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 3 * i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + 3 * (i + 1)), run);
     }
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(divisor));
-    const __m256i d = _mm256_set1_epi32(divisor);
+    const __m256d inverse = _mm256_set1_pd(1.0 / static_cast<double>(divisor));
+    const __m256d half = _mm256_set1_pd(0.5);
     const int end = 3 * (W - g);
     int s = 3 * g;
     for (; s + 8 <= end; s += 8) {
         const __m256i sums = _mm256_sub_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + s + 3 * (g + 1))),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + s - 3 * g)));
-        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), inverse));
-        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, d), sums));
-        const __m256i next = _mm256_mullo_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(1)), d);
-        q = _mm256_sub_epi32(q, _mm256_xor_si256(_mm256_cmpgt_epi32(next, sums), _mm256_set1_epi32(-1)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s),
-            _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));
+            _mm_packus_epi32(boxQuotients(_mm256_castsi256_si128(sums), half, inverse),
+                boxQuotients(_mm256_extracti128_si256(sums, 1), half, inverse)));
     }
     return s;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,19 +372,32 @@ TEST(NoiseReduction, boxAverageSameOnBothPaths)
     struct BoxCase {
         int w, h, level;
     };
-    std::vector<BoxCase> cases = {{1500, 1100, 10}, {503, 501, 1}, {5, 5, 10}, {3, 9, 1}};
+    // 2400 x 2300 at level 10: window 19, divisor 361.
+    std::vector<BoxCase> cases = {{1500, 1100, 10}, {2400, 2300, 10}, {503, 501, 1}, {5, 5, 10}, {3, 9, 1}};
     std::uint32_t state = 25;
     for (int round = 0; round < 10; ++round)
         cases.push_back({5 + int(autoRandom(state) % 70), 5 + int(autoRandom(state) % 15), 1 + round});
+    // Random samples, and samples one level apart, whose window sums lie a
+    // few units from a multiple of the divisor, where a quotient computed
+    // in floating point is off by one unless it is made exact.
+    const std::function<std::uint16_t()> samples[] = {
+        [&] { return std::uint16_t(autoRandom(state) % 65536); },
+        [&] { return std::uint16_t(65280 - autoRandom(state) % 100 / 99); },
+        [&] { return std::uint16_t(autoRandom(state) % 100 / 99); },
+        [&] { return std::uint16_t(30000 + autoRandom(state) % 2); },
+    };
     for (const BoxCase& box : cases) {
-        auto src = autoImage(box.w, box.h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 65536); });
-        auto plain = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(1); });
-        auto vector = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(2); });
-        CIBAutoSetVectorKernels(false);
-        IICN_Filter_AveALL(src.get(), plain.get(), box.level);
-        CIBAutoSetVectorKernels(true);
-        IICN_Filter_AveALL(src.get(), vector.get(), box.level);
-        ASSERT_TRUE(autoSamePixels(*plain, *vector)) << box.w << " x " << box.h << " level " << box.level;
+        for (std::size_t kind = 0; kind < std::size(samples); ++kind) {
+            auto src = autoImage(box.w, box.h, [&](int, int, int) { return samples[kind](); });
+            auto plain = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(1); });
+            auto vector = autoImage(box.w, box.h, [](int, int, int) { return std::uint16_t(2); });
+            CIBAutoSetVectorKernels(false);
+            IICN_Filter_AveALL(src.get(), plain.get(), box.level);
+            CIBAutoSetVectorKernels(true);
+            IICN_Filter_AveALL(src.get(), vector.get(), box.level);
+            ASSERT_TRUE(autoSamePixels(*plain, *vector))
+                << box.w << " x " << box.h << " level " << box.level << ", samples " << kind;
+        }
     }
 }
 
