@@ -241,7 +241,7 @@ protected:
 
 TEST_F(GenericModel, IsBuiltFromTheDevicesOptionConstraintsClippedToTheCaps)
 {
-    // The shipped size table: A4 210 x 295.9, Letter 215.9 x 279.4, Legal 215.9 x 355.6 mm.
+    // The shipped size table: A4 210 x 297, Letter 215.9 x 279.4, Legal 215.9 x 355.6 mm.
     QFile::remove(folder + QStringLiteral("/SizeCodes.plist"));
     ASSERT_TRUE(QFile::copy(tessaroSourcePath("/resources/models/SizeCodes.plist"), folder + QStringLiteral("/SizeCodes.plist")));
     SaneDeviceDescription device;
