@@ -161,6 +161,8 @@ void decideLaunch(const LaunchWords& parsed, const PushScanEventData* eventData)
     }
 }
 
+qint64 gReplacedProcessInfoEntry = 0;
+
 void resetStartState()
 {
     MFPGlobalRecord& g = gMFPGlobal;
@@ -168,6 +170,9 @@ void resetStartState()
     mfpAppDelegate::registered() = nullptr;
     g.processName = QFileInfo(ProcessServices::currentExecutable()).fileName();
     g.processSerialNumber = ProcessServices::currentPid();
+    PID_INFO before;
+    mfp_Util_ReadPID_INFO(&before);
+    gReplacedProcessInfoEntry = g.launchMode == LaunchMode::PushScan ? before.pushScanPid : before.normalPid;
     mfp_Util_OverwritePID_INFO(g.processSerialNumber);
 
     for (DirInfo* dir : { &g.workDir, &g.scanTempDir, &g.autoSaveDir, &g.picturesDir, &g.todaySaveDir })
@@ -225,6 +230,11 @@ void takeLaunchWords(const QStringList& words, const PushScanEventData* eventDat
     }
 }
 } // namespace
+
+qint64 mfpReplacedProcessInfoEntry()
+{
+    return gReplacedProcessInfoEntry;
+}
 
 void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData)
 {

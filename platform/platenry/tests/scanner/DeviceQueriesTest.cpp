@@ -178,8 +178,13 @@ TEST_F(VirtualScannerTest, ButtonPressReadsPressedOnce)
 {
     SaneRuntime sane;
     SANE_Status status = SANE_STATUS_GOOD;
+    const QString controls = runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4");
+    ASSERT_FALSE(QFileInfo::exists(controls));
     auto device = SaneDevice::open(QStringLiteral("tessaro:mfp-a4"), &status);
     ASSERT_TRUE(device) << sane_strstatus(status);
+    // The opened device has made the folder where its buttons are pressed.
+    EXPECT_TRUE(QFileInfo(controls).isDir());
+    EXPECT_EQ(QFileInfo(controls).permissions() & 0x0077, QFileDevice::Permissions {}) << "ours alone";
     EXPECT_EQ(device->numberValue(QStringLiteral("email")), 0.0);
     setControl(QStringLiteral("mfp-a4"), QStringLiteral("press-email"));
     EXPECT_EQ(device->numberValue(QStringLiteral("email")), 1.0);

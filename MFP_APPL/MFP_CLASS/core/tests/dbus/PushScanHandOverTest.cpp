@@ -24,6 +24,7 @@
 #include "PreferenceManager.h"
 #include "PrinterPrefCodec.h"
 #include "ScanCodes.h"
+#include "mfpUtil.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -192,22 +193,31 @@ protected:
             return QString();
         return waitForLine(QStringLiteral("folder (.+) handed to the running instance$")).captured(1);
     }
-    // Reads the shared log until it holds a line matching `pattern`, at most
-    // two minutes; the match.
-    QRegularExpressionMatch waitForLine(const QString& pattern)
+    // Reads the shared log until it holds `count` lines matching `pattern`,
+    // at most two minutes; the last of them (no match when fewer came).
+    QRegularExpressionMatch waitForLine(const QString& pattern, int count = 1)
     {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+        const auto nth = [&] {
+            QRegularExpressionMatchIterator matches = line.globalMatch(sharedLog);
+            for (int i = 1; matches.hasNext(); ++i) {
+                const QRegularExpressionMatch match = matches.next();
+                if (i == count)
+                    return match;
+            }
+            return QRegularExpressionMatch();
+        };
         QElapsedTimer elapsed;
         elapsed.start();
         while (true) {
             sharedLog += QString::fromUtf8(watcher.readAllStandardError());
-            const QRegularExpressionMatch match = line.match(sharedLog);
+            const QRegularExpressionMatch match = nth();
             if (match.hasMatch())
                 return match;
             const qint64 left = kWaitMs - elapsed.elapsed();
             if (left <= 0 || !watcher.waitForReadyRead(static_cast<int>(left))) {
                 sharedLog += QString::fromUtf8(watcher.readAllStandardError());
-                return line.match(sharedLog);
+                return nth();
             }
         }
     }
@@ -218,10 +228,11 @@ protected:
         sharedLog += QString::fromUtf8(watcher.readAllStandardError());
         return sharedLog.toStdString();
     }
-    // The push-scan instance the watcher started, adopted by this process.
-    qint64 pushInstance()
+    // The `count`-th push-scan instance the watcher started, adopted by this
+    // process.
+    qint64 pushInstance(int count = 1)
     {
-        const QRegularExpressionMatch started = waitForLine(QStringLiteral("started pid (\\d+)$"));
+        const QRegularExpressionMatch started = waitForLine(QStringLiteral("started pid (\\d+)$"), count);
         const qint64 pid = started.hasMatch() ? started.captured(1).toLongLong() : 0;
         if (pid > 0)
             adopted.append(pid);
@@ -488,6 +499,61 @@ TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
     while (found.hasNext())
         pictures.append(found.next());
     EXPECT_EQ(pictures, QStringList {picture}) << "one job, one picture";
+}
+
+TEST_F(PushScanHandOver, WithoutASessionBusEveryPressScansBesideTheRunningInstance)
+{
+    // The program and the watcher outlived the session bus they were
+    // started on: no instance reaches another.
+    QProcessEnvironment noBus = programEnvironment(QLatin1String(kLogging));
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root() + QStringLiteral("/gone"));
+    // The program runs in another session of the user too, with a home and
+    // runtime folder of its own: it is not this session's instance.
+    QProcessEnvironment elsewhere = noBus;
+    const QString otherHome = root() + QStringLiteral("/other");
+    const QString otherRuntime = otherHome + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        elsewhere.insert(QLatin1String(variable), otherHome + QLatin1Char('/') + QLatin1String(variable));
+    elsewhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    QProcess stranger;
+    stranger.setProcessEnvironment(elsewhere);
+    stranger.start(programPath(), {});
+    ASSERT_TRUE(stranger.waitForStarted());
+    QByteArray strangerLog;
+    ASSERT_TRUE(waitForLog(stranger, &strangerLog, "filings of a push-scan instance are not heard")) << strangerLog.constData();
+
+    normal.setProcessEnvironment(noBus);
+    normal.start(programPath(), {});
+    ASSERT_TRUE(normal.waitForStarted());
+    // Up once its index is ready, past the scanners it lists.
+    ASSERT_TRUE(waitForLog(normal, &normalLog, "filings of a push-scan instance are not heard")) << normalLog.constData();
+    watcher.setProcessEnvironment(noBus);
+    watcher.start(tessaroBundlePath("/bin/tessaro-buttons"), {});
+    ASSERT_TRUE(watcher.waitForStarted());
+    watcher.setReadChannel(QProcess::StandardError);
+
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-scan"), {});
+        const qint64 push = pushInstance(press);
+        ASSERT_GT(push, 0) << log();
+        EXPECT_EQ(exitStatus(push), 0) << log();
+        EXPECT_TRUE(waitForLine(QStringLiteral("page saved: "), press).hasMatch()) << log();
+        // The running instance cannot be told; a second one would refuse.
+        EXPECT_TRUE(waitForLine(QStringLiteral("no bus to the running instance: the desktop shows"), press).hasMatch())
+            << log();
+    }
+    const QString all = QString::fromStdString(log());
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("a normal instance"))) << "no second instance is started";
+    PID_INFO info;
+    mfp_Util_ReadPID_INFO(&info);
+    EXPECT_EQ(info.normalPid, normal.processId()) << "the entry still names the running instance";
+    EXPECT_EQ(normal.state(), QProcess::Running);
+    stranger.terminate();
+    EXPECT_TRUE(stranger.waitForFinished(kProgramWaitMs));
 }
 
 } // namespace
