@@ -133,6 +133,7 @@ TEST_F(ShippedPrinters, TheNetworkModelReadsCardsOverADriveWithoutCredentials)
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     EXPECT_EQ(model.isSFS(), 4);
+    EXPECT_EQ(model.defaultScannerButtonLinks(), (std::array<std::int32_t, 4> {2, 4, 0, 7})) << "names none";
     EXPECT_TRUE(model.isNetworkDriveAvailable());
     EXPECT_EQ(model.getNetworkDriveURL(), QStringLiteral("smb://tessaro-mfp.local/MEMORYCARD"));
     EXPECT_EQ(model.retryMakeNetworkDriveURL(false), QStringLiteral("smb://tessaro-mfp.local/MEMORYCARD"));
