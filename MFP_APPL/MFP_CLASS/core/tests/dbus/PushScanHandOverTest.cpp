@@ -70,9 +70,9 @@ bool waitForExit(qint64 pid, int timeoutMs)
     return ready == 1;
 }
 
-// The horizontal resolution a TIFF file's first directory gives, in dots
-// per inch; 0 when the file is no TIFF or has none.
-double tiffXResolution(const QString& path)
+// A value of a TIFF file's first directory: a rational (XResolution, 282)
+// or a short (SamplesPerPixel, 277); 0 when the file is no TIFF or has none.
+double tiffTag(const QString& path, quint32 tag)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -95,8 +95,10 @@ double tiffXResolution(const QString& path)
     const quint32 entries = number(directory, 2);
     for (quint32 i = 0; i < entries; ++i) {
         const qsizetype entry = directory + 2 + qsizetype(i) * 12;
-        if (number(entry, 2) != 282)   // XResolution, a rational
+        if (number(entry, 2) != tag)
             continue;
+        if (number(entry + 2, 2) == 3)   // a short, kept in the entry
+            return number(entry + 8, 2);
         const qsizetype value = number(entry + 8, 4);
         const quint32 denominator = number(value + 4, 4);
         return denominator == 0 ? 0 : double(number(value, 4)) / denominator;
@@ -406,7 +408,8 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     // A first run makes the printer records; then operation 0, the scan
     // button's, is set as the preferences' OK stores it: the automatic
     // type, saved without a dialog as TIFF into a new folder under a name
-    // of the user's, at a resolution the device's event overrides.
+    // of the user's, at a resolution of the user's: the device has no panel
+    // to choose one, so its event leaves the scan to these settings.
     startNormalInstance();
     normal.terminate();
     ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
@@ -448,8 +451,8 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     EXPECT_EQ(QDir(folder).canonicalPath(), receipts);
     const QStringList saved = QDir(receipts).entryList(QDir::Files);
     ASSERT_EQ(saved, QStringList {QStringLiteral("Receipt.tif")}) << log();
-    const double dpi = tiffXResolution(receipts + QStringLiteral("/Receipt.tif"));
-    EXPECT_EQ(dpi, 300.0) << "the device's event decides the resolution";
+    EXPECT_EQ(tiffTag(receipts + QStringLiteral("/Receipt.tif"), 282), 150.0) << "the resolution of the settings";
+    EXPECT_EQ(tiffTag(receipts + QStringLiteral("/Receipt.tif"), 277), 3.0) << "a colour document in colour";
     // Nothing went to the automatic-save folder or anywhere else.
     QStringList elsewhere;
     QDirIterator pictures(home(), {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.pdf")},
@@ -464,16 +467,16 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
 }
 
-TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
+TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsSlotIsLinkedTo)
 {
-    // The copy button's task event goes to the photo slot, linked by
-    // default to the full-automatic job; linked to the save job instead,
-    // as the link tab's OK stores it, a press runs the one-click save job.
+    // The copy button's task event goes to the copy slot, linked by default
+    // to the copy job; linked to the save job instead, as the link tab's OK
+    // stores it, a press runs the one-click save job.
     startNormalInstance();
     normal.terminate();
     ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
     ASSERT_GT(editPrinterRecords([](PrinterPref& record) {
-        record.linkButtonPhoto = 1;
+        record.linkButtonCopy = 1;
         return true;
     }), 0);
 
@@ -482,7 +485,7 @@ TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
     const QByteArray saveJob = "one-click job of kind " + QByteArray::number(int(OneClickKind::Save)) + " started: true";
     ASSERT_TRUE(waitForLog(normal, &normalLog, saveJob)) << normalLog.constData() << log();
     ASSERT_TRUE(waitForLog(normal, &normalLog, "page saved: ")) << normalLog.constData();
-    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::FullAuto))))
+    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::Copy))))
         << normalLog.constData();
     const QRegularExpressionMatch saved =
         QRegularExpression(QStringLiteral("page saved: \"(.+)\"$"), QRegularExpression::MultilineOption)
