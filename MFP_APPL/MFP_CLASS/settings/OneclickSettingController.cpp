@@ -330,6 +330,11 @@ void OneclickSettingController::showKind()
         w.pdfTabs->setCurrentIndex(pdfTabForKind(mKind));
     }
     fillScanArea();
+    const bool fullAuto = mKind == OneClickKind::FullAuto;
+    w.scanBox->setVisible(!fullAuto);
+    w.fullAutoBox->setVisible(fullAuto);
+    if (fullAuto)
+        fillFullAutoBox();
     fillSaveArea();
     openAppSettingAtKindID();
     setScanButtonText();
@@ -1348,6 +1353,7 @@ void OneclickSettingController::buildWindow()
     w.detailsButton->setToolTip(text("IDS_ONECLICK_MSG_38"));
     scan->addWidget(w.detailsButton, row, 1, Qt::AlignRight);
     layout->addWidget(w.scanBox);
+    buildFullAutoBox(layout);
 
     QObject::connect(w.typePop, &QComboBox::activated, this,
                      [this](int item) { setSheetType(w.typePop->itemData(item).toInt()); });
