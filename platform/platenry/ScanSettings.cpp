@@ -66,6 +66,16 @@ ScanSource classify(const QString& source, int requestedType)
     return result;
 }
 
+// The turns callers ask for are those of a device that delivers its pages
+// the way they were fed. A device that says its feeder pages arrive upright
+// has turned them already; turning them again would put them upside down.
+ScanSource withDeviceTurns(ScanSource source, const SaneDevice& device)
+{
+    const auto upright = device.numberValue(QStringLiteral("feeder-pages-upright"));
+    source.upright = source.feeder && upright && *upright != 0;
+    return source;
+}
+
 bool paperLoaded(const SaneDevice& device)
 {
     const auto loaded = device.numberValue(QStringLiteral("page-loaded"));
@@ -207,12 +217,12 @@ ScanSource apply(SaneDevice& device, const ScanSettings& settings, const SizeCod
     if (device.hasOption(QStringLiteral("preview")))
         device.setNumber(QStringLiteral("preview"), 0);
     const int requested = settings.scanType == 3 ? (looksLikeFeeder(source) ? 1 : 0) : settings.scanType;
-    return classify(device.stringValue(QStringLiteral("source")).value_or(source), requested);
+    return withDeviceTurns(classify(device.stringValue(QStringLiteral("source")).value_or(source), requested), device);
 }
 
 ScanSource current(SaneDevice& device)
 {
-    return classify(device.stringValue(QStringLiteral("source")).value_or(QString()), 0);
+    return withDeviceTurns(classify(device.stringValue(QStringLiteral("source")).value_or(QString()), 0), device);
 }
 
 } // namespace ScanOptions

@@ -42,8 +42,8 @@ struct ScanSettings {
     int pluv = 0;
     int adfRejection = -1;
     std::uint8_t duplex = 0;
-    int orientation = 0;            // quarter turns of every page
-    int rotateRearImage = 0;        // further quarter turns of back sides
+    int orientation = 0;            // quarter turns of every page, for pages delivered as fed
+    int rotateRearImage = 0;        // further quarter turns of back sides, likewise
     int autoMode = 0;
     int pullPush = 0;
     int deviceMode = 0;
@@ -56,6 +56,7 @@ struct ScanSource {
     bool feeder = false;            // sheets until the feeder is empty
     bool duplex = false;            // front and back of each sheet
     bool film = false;              // transmitted light
+    bool upright = false;           // feeder pages arrive upright: the device says it turns them itself
     int scanType = 0;               // the ScanType actually used
 };
 

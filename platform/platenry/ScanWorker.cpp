@@ -535,6 +535,8 @@ std::vector<ScanEvent> ScanWorker::readPages(double dpi)
 
 int ScanWorker::quarterTurns(int pageIndex) const
 {
+    if (source.upright)
+        return 0;
     const bool backSide = source.duplex && pageIndex % 2 == 1;
     return settings.orientation + (backSide ? settings.rotateRearImage : 0);
 }

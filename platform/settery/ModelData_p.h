@@ -6,6 +6,7 @@
 
 #include "MacTypes.h"
 #include "ModelApplication.h"
+#include "ModelDescription.h"
 
 #include <QList>
 #include <QString>
@@ -132,6 +133,10 @@ struct ModelData {
     std::array<QString, kScanTypes> dataSources;
 
     std::int32_t sfsLayout = 2;
+    // What a new printer record links the copy, mail, photo and PDF
+    // scanner-button slots to: positions in the one-click list 45, 31, 41,
+    // 44, 33, 35, 42, 32, and 8 for no function.
+    std::array<std::int32_t, 4> scannerButtonLinks = ModelDescription::kScannerButtonLinks;
     bool filmAdapterUnit = false;
     bool networkDrive = false;
     QStringList networkDriveURLs;

@@ -107,6 +107,10 @@ public:
     bool isPushScanSimply() const;
     std::int32_t isMultipagePushScanEnable() const;
     std::int32_t isSFS() const;   // scanner-button layout 7, 5, 4, or 2 for none
+    // The link values a new printer record gives its copy, mail, photo and
+    // PDF scanner-button slots: the model's, or these when it names none.
+    static constexpr std::array<std::int32_t, 4> kScannerButtonLinks {2, 4, 0, 7};
+    std::array<std::int32_t, 4> defaultScannerButtonLinks() const;
     std::int32_t isOriginTypeLeftBack(const Str255& printerName) const;   // 0..3
     // The default custom area in millimetres and its unit (0 mm, 1 inch).
     bool getCustomSize(float* mmLeft, float* mmTop, float* mmRight, float* mmBottom, std::uint8_t* unitType) const;

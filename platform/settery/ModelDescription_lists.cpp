@@ -167,6 +167,11 @@ std::int32_t ModelDescription::isSFS() const
     return current ? current->model->sfsLayout : 2;
 }
 
+std::array<std::int32_t, 4> ModelDescription::defaultScannerButtonLinks() const
+{
+    return current ? current->model->scannerButtonLinks : kScannerButtonLinks;
+}
+
 std::int32_t ModelDescription::isOriginTypeLeftBack(const Str255& printerName) const
 {
     const auto printer = findPrinter(printerName.toString(), QString());

@@ -204,6 +204,26 @@ bool parseRelativePath(PlistChecker& check, const QVariant& value, const QString
     return true;
 }
 
+// {"Copy", "Mail", "Photo", "PDF"}: each a link value 0..8; a slot left out
+// keeps its default.
+bool parseScannerButtonLinks(PlistChecker& check, const QVariant& value, std::array<std::int32_t, 4>* links)
+{
+    static const QStringList kSlots = {QStringLiteral("Copy"), QStringLiteral("Mail"), QStringLiteral("Photo"),
+                                       QStringLiteral("PDF")};
+    const QString where = QStringLiteral("ScannerButtonLinks");
+    if (value.typeId() != QMetaType::QVariantMap)
+        return check.fail(where, QStringLiteral("must be a dictionary"));
+    const QVariantMap map = value.toMap();
+    if (!check.onlyKeys(map, where, kSlots))
+        return false;
+    for (int slot = 0; slot < kSlots.size(); ++slot) {
+        const QString& key = kSlots[slot];
+        if (map.contains(key) && !check.int32(map.value(key), where + QLatin1Char('.') + key, 0, 8, &(*links)[std::size_t(slot)]))
+            return false;
+    }
+    return true;
+}
+
 bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
 {
     static const QStringList kTopKeys = {
@@ -215,7 +235,7 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
         QStringLiteral("ApplicationList"), QStringLiteral("MailApplications"), QStringLiteral("PageLayoutApplication"),
         QStringLiteral("CustomArea"), QStringLiteral("HelpFile"), QStringLiteral("HelpBook"),
         QStringLiteral("CardReaderIDs"), QStringLiteral("ScannerSelectorPath"), QStringLiteral("Lists"),
-        QStringLiteral("AutoDuplex"), QStringLiteral("Merge")};
+        QStringLiteral("AutoDuplex"), QStringLiteral("Merge"), QStringLiteral("ScannerButtonLinks")};
     if (!check.onlyKeys(root, QStringLiteral("top"), kTopKeys))
         return false;
     for (const char* key : {"FormatVersion", "ModelName", "DataSourceNames", "SFSLayout", "ApplicationList", "CustomArea", "Lists"}) {
@@ -244,6 +264,9 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
     if (!kSFSLayouts.contains(number))
         return check.fail(QStringLiteral("SFSLayout"), QStringLiteral("%1 is not one of the layouts 2, 4, 5, 7").arg(number));
     model->sfsLayout = static_cast<std::int32_t>(number);
+    if (root.contains(QStringLiteral("ScannerButtonLinks"))
+        && !parseScannerButtonLinks(check, root.value(QStringLiteral("ScannerButtonLinks")), &model->scannerButtonLinks))
+        return false;
 
     const auto optionalBool = [&](const char* key, bool* out) {
         return !root.contains(QLatin1String(key)) || check.boolean(root.value(QLatin1String(key)), QLatin1String(key), out);

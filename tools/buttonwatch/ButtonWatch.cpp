@@ -9,6 +9,7 @@
 #include "SaneDevice_p.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QVariantMap>
 
@@ -17,6 +18,13 @@ Q_LOGGING_CATEGORY(lcButtons, "tessaro.buttons")
 namespace {
 constexpr qsizetype kEventBlockBytes = 31;
 constexpr qint64 kMaxDeviceFileBytes = 1024 * 1024;
+constexpr qint64 kStaleEventSeconds = 10;
+const QString kStampFormat = QStringLiteral("yyyyMMddHHmmss");
+
+QString eventFileName(const QDateTime& when)
+{
+    return QStringLiteral("TSPS.") + when.toString(kStampFormat) + QStringLiteral(".plist");
+}
 } // namespace
 
 QList<WatchedDevice> watchedDevices(const QString& databaseFolder)
@@ -62,13 +70,30 @@ QString writePushScanEvent(const QString& runtimeFolder, const WatchedDevice& de
     if (device.network)
         event.insert(QStringLiteral("Connection"), QStringLiteral("Network"));
     const auto xml = PropertyList::toXml(event);
-    const QString path = runtimeFolder + QStringLiteral("/TSPS.") + now.toString(QStringLiteral("yyyyMMddHHmmss"))
-        + QStringLiteral(".plist");
+    const QString path = runtimeFolder + QLatin1Char('/') + eventFileName(now);
     if (!xml || FileOps::writeAtomically(path, *xml, 0600) != kNoErr) {
         qCWarning(lcButtons) << "cannot write" << path;
         return {};
     }
     return path;
+}
+
+void removeStaleEvents(const QString& runtimeFolder, const QDateTime& now)
+{
+    if (runtimeFolder.isEmpty())
+        return;
+    const QDir folder(runtimeFolder);
+    const QStringList names =
+        folder.entryList({QStringLiteral("TSPS.*.plist")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString stamp = name.mid(5, name.size() - 5 - 6);
+        const QDateTime written = QDateTime::fromString(stamp, kStampFormat);
+        if (stamp.size() != kStampFormat.size() || !written.isValid()
+            || written.secsTo(now) <= kStaleEventSeconds)
+            continue;
+        if (!QFile::remove(folder.filePath(name)))
+            qCWarning(lcButtons) << "cannot remove" << folder.filePath(name);
+    }
 }
 
 ButtonWatcher::ButtonWatcher(QList<WatchedDevice> devices, QString program, SensorReader reader)
@@ -78,6 +103,7 @@ ButtonWatcher::ButtonWatcher(QList<WatchedDevice> devices, QString program, Sens
 
 void ButtonWatcher::poll()
 {
+    removeStaleEvents(PlatformPaths::runtimeDir(), Clock::current().now());
     for (const WatchedDevice& device : std::as_const(devices)) {
         // A scan in progress owns the device.
         if (DeviceLock::isHeld(device.saneName))

@@ -34,6 +34,11 @@ QList<WatchedDevice> watchedDevices(const QString& databaseFolder);
 QString writePushScanEvent(const QString& runtimeFolder, const WatchedDevice& device, const QString& button,
                            const QDateTime& now);
 
+// Removes the event files of `runtimeFolder` named for a second more than
+// ten seconds before `now`: the application reads only those of the last
+// five seconds, so older ones would only pile up.
+void removeStaleEvents(const QString& runtimeFolder, const QDateTime& now);
+
 class ButtonWatcher {
 public:
     // The pressed buttons of a device, read from its sensors.
@@ -42,7 +47,8 @@ public:
     ButtonWatcher(QList<WatchedDevice> devices, QString program, SensorReader reader);
 
     // One round over the devices: a press writes its event and starts the
-    // program (at most one start per device and round).
+    // program (at most one start per device and round). Stale event files
+    // are removed first.
     void poll();
 
 private:

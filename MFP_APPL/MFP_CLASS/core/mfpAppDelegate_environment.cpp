@@ -7,9 +7,9 @@
 #include "CoreLog_p.h"
 #include "MFPGlobalRecord.h"
 #include "mfpAlert.h"
+#include "mfpLaunchArgument.h"
 #include "mfpUtil.h"
 
-#include "CIntakery.h"
 #include "LocalizedString.h"
 #include "ProcessServices.h"
 
@@ -78,21 +78,15 @@ bool mfpAppDelegate::checkSingleInstance()
     }
 
     if (claim == ApplicationBus::Claim::NoBus) {
-        // Without a bus, the processes of our user and executable decide:
-        // the instances recorded beside this one and its push-scan parent
-        // do not count.
-        QList<qint64> known {self};
-        PID_INFO info;
-        mfp_Util_ReadPID_INFO(&info);
-        for (const qint64 pid : {qint64(info.normalPid), qint64(info.pushScanPid)}) {
-            if (pid != 0 && pid != self && ProcessServices::isOurProcess(pid))
-                known.append(pid);
-        }
-        if (g.parentPid != -1 && ProcessServices::isOurProcess(g.parentPid))
-            known.append(g.parentPid);
-        if (!CIntakery::FindSameProcessFromOutOfPSNListInAllDomains(known))
+        // Without a bus, the process information of our runtime folder
+        // decides: the instance of this kind it named before this launch took
+        // the entry, while that one runs. Instances of other sessions, with
+        // runtime folders of their own, do not count.
+        const qint64 before = mfpReplacedProcessInfoEntry();
+        if (before == 0 || before == self || !ProcessServices::isOurProcess(before))
             return true;
-    } else if (owner > 0 && ProcessServices::isOurProcess(owner)) {
+    }
+    if (owner > 0 && ProcessServices::isOurProcess(owner)) {
         // This launch recorded itself in the process information at its
         // start; the entry belongs to the instance that keeps running.
         mfp_Util_OverwritePID_INFO(owner);
@@ -100,6 +94,11 @@ bool mfpAppDelegate::checkSingleInstance()
             qCInfo(lcCore) << "launch words handed to the running instance" << owner;
             exitAtOnce();
         }
+    } else {
+        // The entry this launch took belongs to the instance that keeps
+        // running; left as it is, the next launch without a bus would take
+        // that instance for a stranger and refuse to start.
+        mfp_Util_OverwritePID_INFO(mfpReplacedProcessInfoEntry());
     }
     mfp_Alert_StdOkAlert_NSStr(0, LocalizedString(QStringLiteral("IDS_ERROR1_MSG_7")).arg(title(), title()), QString(), nullptr, nullptr);
     exitAtOnce();

@@ -35,8 +35,6 @@ constexpr LinkField kLinkFields[] = {
     {"linkButtonPdf", &PrinterPref::linkButtonPdf},
 };
 
-// The scanner buttons' actions of a new record: copy, mail, photo, PDF.
-constexpr std::int32_t kDefaultLinks[] = {2, 4, 0, 7};
 
 std::optional<Str255> str255(const QString& text)
 {
@@ -422,11 +420,15 @@ bool mfpAppDelegate::mInitializePreferences()
         record->macAddress = mac;
         record->curRegion = RegionCode::current();
         record->isCombine = 1;
-        record->linkButtonCopy = kDefaultLinks[0];
-        record->linkButtonMail = kDefaultLinks[1];
-        record->linkButtonPhoto = kDefaultLinks[2];
-        record->linkButtonPdf = kDefaultLinks[3];
         mInitializeScanInfo(record.get());
+        // The scanner buttons' actions (copy, mail, photo, PDF) its model gives.
+        const std::array<std::int32_t, 4> links = database.setDatabaseByPrinterName(printerName, dbFileName) == kNoErr
+            ? database.defaultScannerButtonLinks()
+            : ModelDescription::kScannerButtonLinks;
+        record->linkButtonCopy = links[0];
+        record->linkButtonMail = links[1];
+        record->linkButtonPhoto = links[2];
+        record->linkButtonPdf = links[3];
         if (mPrinterPrefs.append(*record) != kNoErr)
             return false;
         qCInfo(lcCore) << "new printer record for" << printerName.toString();

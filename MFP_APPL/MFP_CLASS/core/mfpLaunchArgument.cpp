@@ -166,6 +166,8 @@ void decideLaunch(const LaunchWords& parsed, const PushScanEventData* eventData)
     }
 }
 
+qint64 gReplacedProcessInfoEntry = 0;
+
 void resetStartState()
 {
     MFPGlobalRecord& g = gMFPGlobal;
@@ -173,6 +175,9 @@ void resetStartState()
     mfpAppDelegate::registered() = nullptr;
     g.processName = QFileInfo(ProcessServices::currentExecutable()).fileName();
     g.processSerialNumber = ProcessServices::currentPid();
+    PID_INFO before;
+    mfp_Util_ReadPID_INFO(&before);
+    gReplacedProcessInfoEntry = g.launchMode == LaunchMode::PushScan ? before.pushScanPid : before.normalPid;
     mfp_Util_OverwritePID_INFO(g.processSerialNumber);
 
     for (DirInfo* dir : { &g.workDir, &g.scanTempDir, &g.autoSaveDir, &g.picturesDir, &g.todaySaveDir })
@@ -230,6 +235,11 @@ void takeLaunchWords(const QStringList& words, const PushScanEventData* eventDat
     }
 }
 } // namespace
+
+qint64 mfpReplacedProcessInfoEntry()
+{
+    return gReplacedProcessInfoEntry;
+}
 
 void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* eventData)
 {

@@ -29,6 +29,11 @@ void mfpAnalyzeArgument(const QStringList& words, const PushScanEventData* event
 // services, folders and printer records stay.
 void mfpAnalyzeArgumentC(const QStringList& words);
 
+// The entry of the process information that the start state replaced with
+// this process's id (0 when there was none): a launch that ends because
+// another instance runs puts it back, so the entry keeps naming that instance.
+qint64 mfpReplacedProcessInfoEntry();
+
 // One word beginning with "-": "-d=", "-n=", "-o=" or "-f=" and a value.
 void analyzeLaunchOptions(const QString& word);
 void analyzeLaunchOptionScanner(const QString& value);

@@ -11,6 +11,12 @@
 
 namespace HandOverBus {
 
+bool busReachable()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface();
+}
+
 bool normalInstanceAlive()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -28,6 +28,8 @@ inline constexpr qsizetype kMaxPathBytes = 4096;
 
 // The normal instance runs: org.tessaro.Tessaro4 has an owner on the bus.
 bool normalInstanceAlive();
+// The session bus answers.
+bool busReachable();
 
 enum class Answer { Reply, NoAnswer };
 // Calls the normal instance with `folder`; `done` runs once from the event

@@ -16,12 +16,14 @@
 #include "ScanCodes.h"
 #include "mfpAlert.h"
 #include "mfpProgressSheetDelegate.h"
+#include "mfpUtil.h"
 
 #include "LocalizedString.h"
 #include "ProcessLauncher.h"
 #include "ProcessServices.h"
 #include "ShelfwrightWrapper.h"
 #include "Startwick.h"
+#include "Workspace.h"
 
 #include "ObjectTable.h"
 
@@ -585,7 +587,24 @@ void mfpLaunchAPPController::handOver(const QString& folder)
             target->mNoReplyFromTSR();
         return;
     }
+    if (unreachableNormalInstance()) {
+        // Without a bus the running instance cannot be told, and a second
+        // one would refuse to start: the desktop shows the folder instead.
+        qCInfo(lcScanAction).noquote() << "no bus to the running instance: the desktop shows" << folder;
+        Workspace::revealFolder(folder);
+        return;
+    }
     relaunch(folder);
+}
+
+bool mfpLaunchAPPController::unreachableNormalInstance()
+{
+    if (HandOverBus::busReachable())
+        return false;
+    PID_INFO info;
+    mfp_Util_ReadPID_INFO(&info);
+    return info.normalPid != 0 && info.normalPid != ProcessServices::currentPid()
+        && ProcessServices::isOurProcess(info.normalPid);
 }
 
 void mfpLaunchAPPController::relaunch(const QString& folder)

@@ -98,7 +98,8 @@ public:
     void mSendToTSRForPushScan();
     // The timer step of a push scan's saved files: hands their folder over.
     void mSendToTSRForPushScanNoSave();
-    // Hands `folder` to a normal instance: calls the running one or starts one.
+    // Hands `folder` to a normal instance: calls the running one or starts
+    // one; without a bus to a running one, the desktop shows the folder.
     void handOver(const QString& folder);
 
     // The launch purpose of a co-application's creator code: 4 OCR, 3 photo
@@ -134,6 +135,9 @@ private:
     void allowClicks();
     void endWithCallback();
     void relaunch(const QString& folder);
+    // A normal instance of ours runs (the process information names it) but
+    // no bus reaches it.
+    static bool unreachableNormalInstance();
     // Copies the page at mCurIndex into the push-scan folder, files the copy
     // under the page's category and collects it; false when it failed.
     bool copyPushScanPage(bool pageMustExist);

@@ -20,6 +20,7 @@
 #include "DesktopLaunchEntry.h"
 #include "LocalizedString.h"
 #include "MailHandOver.h"
+#include "MailtoEntries.h"
 #include "PreferenceManager.h"
 #include "Startwick.h"
 
@@ -103,6 +104,14 @@ void mfpScanActionController::mLaunchMailSoft()
     std::optional<DesktopLaunchEntry> client;
     if (!path.isEmpty())
         client = Startwick::launchEntryAt(path);
+    // A push-scan instance ends with its job, before the desktop's mail
+    // helper could say that it found no mail program: it looks first, and
+    // without one shows the folder, as a job without a mail program does.
+    if (!mCalledOneClick && path.isEmpty() && mailtoEntryFiles().isEmpty()) {
+        qCInfo(lcScanAction) << "no mail program: the folder of the mail's files is shown";
+        ScanActionSaveServices::shared().openFinder();
+        return;
+    }
     // The user hears once what is missing: at once when nothing started, or
     // when xdg-email ends having found no mail program.
     int sent = -43;

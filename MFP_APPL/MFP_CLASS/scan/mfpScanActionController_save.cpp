@@ -559,8 +559,9 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
     mLVX_fileKind = plan.fileKind;
     const ScanActionInfo& info = mScanActionInfo;
 
-    if (!isMailJob() && mLVX_fileKind == SaveFileKind::Auto) {
-        // A document page goes to its text kind, a photograph to its picture kind.
+    if (mLVX_fileKind == SaveFileKind::Auto) {
+        // A document page goes to its text kind, a photograph to its picture
+        // kind; a mail too, which would otherwise have no file to attach.
         if (_detectedType[0] == 1) {
             mLVX_fileKind = static_cast<SaveFileKind>(info.curAutoSaveID_Text);
             if (mLVX_fileKind == SaveFileKind::Pdf && mLVX_NumScanedFiles >= 2)

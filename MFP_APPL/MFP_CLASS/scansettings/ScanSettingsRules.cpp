@@ -108,6 +108,14 @@ std::array<DetailBox, kDetailOptions.size()> checkDetailParams(ScanTypeInfo& blo
     return boxes;
 }
 
+const char* platenSheetTypeTitleKey(std::int64_t sheetType)
+{
+    static constexpr const char* kKeys[] = {"IDS_READ1_MSG_5",  "IDS_READ1_MSG_3",  "IDS_READ1_MSG_6",
+                                            "IDS_READ1_MSG_4",  "IDS_READ1_MSG_70", "IDS_READ1_MSG_7",
+                                            "IDS_READ1_MSG_72", "IDS_READ1_MSG_74", "IDS_READ1_MSG_76"};
+    return sheetType >= 0 && sheetType < std::int64_t(std::size(kKeys)) ? kKeys[sheetType] : nullptr;
+}
+
 bool isDoubleSidedFeederType(bool pushScanSetting, std::int64_t sheetType, std::uint8_t duprexAutoScanOfType7)
 {
     if (!pushScanSetting)

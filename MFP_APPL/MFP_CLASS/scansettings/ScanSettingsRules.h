@@ -67,6 +67,12 @@ std::array<DetailBox, kDetailOptions.size()> checkDetailParams(ScanTypeInfo& blo
 // its duplex-when-detected choice is on.
 bool isDoubleSidedFeederType(bool pushScanSetting, std::int64_t sheetType, std::uint8_t duprexAutoScanOfType7);
 
+// The message key that names a sheet type wherever the types of a scan from
+// the platen are offered: the platen dialog, the one-click window and the
+// feeder dialog opened from it. Types 6 to 8 are the both-sides types; other
+// codes have none (nullptr).
+const char* platenSheetTypeTitleKey(std::int64_t sheetType);
+
 // The items of a pop-up and the item of the current, the default and (for
 // resolutions) the 150-dpi value; -1 where there is none.
 struct PopItems {

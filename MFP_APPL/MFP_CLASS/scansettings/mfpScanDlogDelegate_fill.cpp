@@ -4,6 +4,7 @@
 #include "mfpScanDlogDelegate.h"
 
 #include "ScanCodes.h"
+#include "ScanSettingsRules.h"
 #include "mfpScanUtil.h"
 
 #include "LocalizedString.h"
@@ -20,14 +21,8 @@ struct KeyOfCode {
     const char* key;
 };
 
-constexpr KeyOfCode kPlatenTypeTitles[] = {
-    { 0, "IDS_READ1_MSG_5" },
-    { 1, "IDS_READ1_MSG_3" },
-    { 2, "IDS_READ1_MSG_6" },
-    { 3, "IDS_READ1_MSG_4" },
-    { 4, "IDS_READ1_MSG_70" },
-    { 5, "IDS_READ1_MSG_7" },
-};
+// The platen's own types; the both-sides types above belong to the feeder.
+constexpr std::int32_t kLastPlatenType = 5;
 
 // The part sizes of a two-part merge, titled as the merged size.
 constexpr KeyOfCode kMergePartTitles[] = {
@@ -247,7 +242,7 @@ void mfpScanDlogDelegate::mMakeTypePop(std::int32_t oneClickKind)
         if (mMode == static_cast<std::int32_t>(ScanType::Auto))
             key = type == 0 ? "IDS_ONECLICK_DLG_MSG_12" : nullptr;
         else
-            key = keyOf(kPlatenTypeTitles, type);
+            key = type <= kLastPlatenType ? platenSheetTypeTitleKey(type) : nullptr;
         if (!key)
             continue;
         if (type == defaultType)

@@ -4,6 +4,7 @@
 #include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
+#include "ScanSettingsRules.h"
 #include "SharedSlot.h"
 
 #include "CPlatenry.h"
@@ -137,14 +138,20 @@ int mfpScanDlog_ADFDelegate::mStart(
     mOperationID = operationID;
     mScanPrefNew = *scanPref;
     mScanPrefOld = *scanPref;
-    mIsADFPushScanSetting = operationID >= 0;
+    // One-click records come with their kind as the operation: they are no
+    // push-scan setting, and their types are listed as the one-click window
+    // lists them, with the kind.
+    const bool oneClick = scanInfoSig == kOSIT;
+    mIsADFPushScanSetting = operationID >= 0 && !oneClick;
     if (!mIsADFPushScanSetting)
         mHiSpeedNetwork = CoreAccess::current().mGetCurrentJHST();
 
     std::array<std::int32_t, 12> types {};
     std::int32_t defaultType = 0;
     const int count
-        = model() ? model()->getTypeList(mMode, mScanInfoSig, types, &defaultType, -1, mHiSpeedNetwork) : -1;
+        = model() ? model()->getTypeList(mMode, mScanInfoSig, types, &defaultType, oneClick ? operationID : -1,
+                                         mHiSpeedNetwork)
+                  : -1;
     mScanSheetKindPop->clear();
     mKindPopIndex2ScanType.fill(0);
     if (count <= 0)
@@ -339,6 +346,10 @@ QString mfpScanDlog_ADFDelegate::typeTitle(std::int32_t sheetType) const
     for (const TypeTitle& row : kTypeTitles) {
         if (row.sheetType != sheetType)
             continue;
+        // Asked for the platen's types, the dialog names them as the
+        // platen's lists do.
+        if (!mIsADFPushScanSetting && mMode == static_cast<std::int32_t>(ScanType::Platen))
+            return LocalizedString(QLatin1String(platenSheetTypeTitleKey(sheetType)));
         if (!mIsADFPushScanSetting)
             return LocalizedString(QLatin1String(row.normal));
         if (!row.pushScan)

@@ -8,6 +8,7 @@
 #include "MailerSelectDlogDelegate.h"
 #include "MFPPCInfoManager.h"
 #include "OneClickSettingRules.h"
+#include "ScanSettingsRules.h"
 #include "OneClickWindow.h"
 #include "OneClickZoomPop.h"
 #include "PrinterPrefCodec.h"
@@ -75,12 +76,6 @@ QString text(const char* key)
 struct KeyOfCode {
     std::int64_t code;
     const char* key;
-};
-
-constexpr KeyOfCode kTypeTitles[] = {
-    {0, "IDS_READ1_MSG_5"}, {1, "IDS_READ1_MSG_3"}, {2, "IDS_READ1_MSG_6"},
-    {3, "IDS_READ1_MSG_4"}, {4, "IDS_READ1_MSG_70"}, {5, "IDS_READ1_MSG_7"},
-    {6, "IDS_READ1_MSG_72"}, {7, "IDS_READ1_MSG_74"}, {8, "IDS_READ1_MSG_76"},
 };
 
 constexpr const char* kColorTitles[] = {"IDS_ONECLICK_DLG_MSG_22", "IDS_ONECLICK_DLG_MSG_23", "IDS_ONECLICK_DLG_MSG_24"};
@@ -335,6 +330,11 @@ void OneclickSettingController::showKind()
         w.pdfTabs->setCurrentIndex(pdfTabForKind(mKind));
     }
     fillScanArea();
+    const bool fullAuto = mKind == OneClickKind::FullAuto;
+    w.scanBox->setVisible(!fullAuto);
+    w.fullAutoBox->setVisible(fullAuto);
+    if (fullAuto)
+        fillFullAutoBox();
     fillSaveArea();
     openAppSettingAtKindID();
     setScanButtonText();
@@ -649,13 +649,13 @@ void OneclickSettingController::fillScanArea()
     std::int32_t defaultType = 0;
     const int numTypes = model ? model->getTypeList(scanMode(), kOSIT, types, &defaultType, std::int32_t(mKind)) : 0;
     for (int i = 0; i < numTypes && i < int(types.size()); ++i) {
-        if (const char* key = keyOf(kTypeTitles, types[std::size_t(i)]))
+        if (const char* key = platenSheetTypeTitleKey(types[std::size_t(i)]))
             w.typePop->addItem(text(key), types[std::size_t(i)]);
     }
     if (w.typePop->count() == 0) {
         // Without the model's list the record's own type stays the one choice.
         const std::int64_t type = currentSheetType(pref);
-        if (const char* key = keyOf(kTypeTitles, type))
+        if (const char* key = platenSheetTypeTitleKey(type))
             w.typePop->addItem(text(key), int(type));
     }
     w.typePop->setCurrentIndex(std::max(0, w.typePop->findData(int(currentSheetType(pref)))));
@@ -1353,6 +1353,7 @@ void OneclickSettingController::buildWindow()
     w.detailsButton->setToolTip(text("IDS_ONECLICK_MSG_38"));
     scan->addWidget(w.detailsButton, row, 1, Qt::AlignRight);
     layout->addWidget(w.scanBox);
+    buildFullAutoBox(layout);
 
     QObject::connect(w.typePop, &QComboBox::activated, this,
                      [this](int item) { setSheetType(w.typePop->itemData(item).toInt()); });
@@ -1376,7 +1377,7 @@ void OneclickSettingController::buildWindow()
         if (mKind == OneClickKind::Film)
             changed = mfpScanDlog_FILMDelegate::shared().mStart(2, &pref, kOSIT, false, std::int32_t(mKind));
         else if (model && model->queryAvaliableForScan(1))
-            changed = mfpScanDlog_ADFDelegate::shared().mStart(1, &pref, kOSIT, false, std::int32_t(mKind));
+            changed = mfpScanDlog_ADFDelegate::shared().mStart(scanMode(), &pref, kOSIT, false, std::int32_t(mKind));
         else
             changed = mfpScanDlogDelegate::shared().mStart(0, &pref, kOSIT, false, std::int32_t(mKind));
         if (changed == 1) {

@@ -29,6 +29,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -144,6 +145,9 @@ public:
         OneClickZoomPop* zoomPop = nullptr;
         QCheckBox* driverCheck = nullptr;
         QPushButton* detailsButton = nullptr;
+        QGroupBox* fullAutoBox = nullptr;   // the full-auto kind's instead of the scan box
+        QCheckBox* autoCorrectCheck = nullptr;
+        QCheckBox* autoDuplexCheck = nullptr;
         QGroupBox* saveBox = nullptr;
         QRadioButton* autoSaveOn = nullptr;
         QRadioButton* autoSaveOff = nullptr;
@@ -176,6 +180,8 @@ private:
     void showKind();
     void fillScanArea();
     void fillSizeAndResolution();
+    void buildFullAutoBox(QVBoxLayout* layout);
+    void fillFullAutoBox();
     void fillSaveArea();
     void fillFileKindPop();
     void refreshFolderField();

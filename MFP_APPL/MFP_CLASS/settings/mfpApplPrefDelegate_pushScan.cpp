@@ -985,16 +985,16 @@ void mfpApplPrefDelegate::mAct_SCTypePop(int item)
     }
     const int kind = formatItem >= 0 && std::size_t(formatItem) < mExtPopList.size() ? mExtPopList[std::size_t(formatItem)]
                                                                                       : 0;
-    if (!chkLinkJpeg(record.curApplicationID, kind) || !chkAppLink(record.curApplicationID, info.sheetSize)) {
+    // The operation's settings are shown again for the new type; the name
+    // the user is typing stays, as it would on any other control.
+    const QString typedName = w.nameCombo->currentText();
+    if (!chkLinkJpeg(record.curApplicationID, kind) || !chkAppLink(record.curApplicationID, info.sheetSize))
         record.scanInfo.sheetType = before;
-        mInitScanSetting(operationID);
-        mInitOperationSetting(operationID);
-        return;
-    }
-    if (highSpeedOn())
+    else if (highSpeedOn())
         revalidateForHighSpeed();
     mInitScanSetting(operationID);
     mInitOperationSetting(operationID);
+    w.nameCombo->setEditText(typedName);
 }
 
 void mfpApplPrefDelegate::mAct_SCChangeSetting()

@@ -52,7 +52,6 @@ constexpr std::int32_t kPdfId = 32;
 // Item index to link value on printers without the PDF function.
 constexpr std::int32_t kSevenFunctionLinks[] = {0, 1, 2, 3, 4, 5, 6, 8};
 
-constexpr std::array<std::int32_t, 4> kDefaultLinks {2, 4, 0, 7};
 // A model without scanner buttons.
 constexpr std::int32_t kNoScannerButtons = 2;
 
@@ -238,11 +237,14 @@ void mfpApplPrefLinkTab::mAct_SFSPop(Slot slot)
 
 void mfpApplPrefLinkTab::mAct_SFSSetDefault()
 {
+    const std::array<std::int32_t, 4> defaults = gMFPGlobal.modelDescription
+        ? gMFPGlobal.modelDescription->defaultScannerButtonLinks()
+        : ModelDescription::kScannerButtonLinks;
     for (int slot = 0; slot < kSlots; ++slot) {
-        mLinks[std::size_t(slot)] = kDefaultLinks[std::size_t(slot)];
+        mLinks[std::size_t(slot)] = defaults[std::size_t(slot)];
         QComboBox* pop = w.pops[std::size_t(slot)];
         const QSignalBlocker quiet(pop);
-        pop->setCurrentIndex(std::min(int(kDefaultLinks[std::size_t(slot)]), pop->count() - 1));
+        pop->setCurrentIndex(std::min(int(defaults[std::size_t(slot)]), pop->count() - 1));
     }
     w.closeMain->setChecked(false);
 }

@@ -44,8 +44,8 @@ TEST_P(ShippedSizes, CodeHasItsSize)
 INSTANTIATE_TEST_SUITE_P(SizeCodeTable, ShippedSizes,
     ::testing::Values(
         SizeCase{"automatic", 0, SizeCode::Area::Full, 0, -1},
-        SizeCase{"a4", 9, SizeCode::Area::Fixed, 11.65, -1},
-        SizeCase{"a5", 10, SizeCode::Area::Fixed, 8.26, -1},
+        SizeCase{"a4", 9, SizeCode::Area::Fixed, 11.69, -1},
+        SizeCase{"a5", 10, SizeCode::Area::Fixed, 8.27, -1},
         SizeCase{"b5", 12, SizeCode::Area::Fixed, 10.12, -1},
         SizeCase{"letter", 13, SizeCode::Area::Fixed, 11.0, -1},
         SizeCase{"legal", 16, SizeCode::Area::Fixed, 14.0, -1},

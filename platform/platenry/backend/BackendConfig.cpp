@@ -114,6 +114,8 @@ std::vector<DeviceConfig> parse(const std::string& text, const std::string& fold
                                       : DeviceConfig::Feeder::Duplex;
         } else if (key == "film" && w.size() == 2 && (w[1] == "yes" || w[1] == "no")) {
             d.film = w[1] == "yes";
+        } else if (key == "upright-pages" && w.size() == 2 && (w[1] == "yes" || w[1] == "no")) {
+            d.uprightPages = w[1] == "yes";
         } else if (key == "resolutions" && w.size() >= 2) {
             std::vector<int> list;
             for (std::size_t i = 1; i < w.size(); ++i) {

@@ -7,6 +7,7 @@
 //     platen A4                    # A4 (210 x 297 mm) or Letter (215.9 x 279.4 mm)
 //     feeder duplex                # none, simplex or duplex
 //     film yes                     # film adapter present
+//     upright-pages yes            # says that its feeder pages arrive upright
 //     resolutions 75 150 200 300 600
 //     buttons scan copy email pdf file photo print
 //     platen-image pages/platen.png
@@ -34,6 +35,10 @@ struct DeviceConfig {
     Paper platen = Paper::A4;
     Feeder feeder = Feeder::None;
     bool film = false;
+    // The device says, through its "feeder-pages-upright" option, that it
+    // turns sheets fed sideways and the back sides of two-sided sheets
+    // itself. Without it the pages count as delivered the way they were fed.
+    bool uprightPages = false;
     std::vector<int> resolutions {75, 150, 300, 600};
     std::vector<std::string> buttons;
     std::string platenImage;          // absolute paths, empty when none

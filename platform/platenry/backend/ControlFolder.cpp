@@ -8,8 +8,16 @@
 ControlFolder::ControlFolder(const std::string& deviceName)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/')
-        folder = std::string(runtime) + "/Tessaro/vdev/" + deviceName;
+    if (!runtime || *runtime != '/')
+        return;
+    // Made when the device opens, so a person finds where to press its
+    // buttons; private like every folder of ours in the runtime folder.
+    std::string path = runtime;
+    for (const std::string& part : {std::string("Tessaro"), std::string("vdev"), deviceName}) {
+        path += "/" + part;
+        ::mkdir(path.c_str(), 0700);
+    }
+    folder = path;
 }
 
 bool ControlFolder::has(const char* entry) const

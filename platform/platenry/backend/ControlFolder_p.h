@@ -10,7 +10,8 @@
 //   long-page    each page goes on past the lines announced
 //   busy         the device is busy when opened
 //   press-<name> that button reads pressed once; the entry is then removed
-// Read at the moment each matters; nothing is cached.
+// Read at the moment each matters; nothing is cached. The folder is made
+// (mode 0700) when the device opens.
 
 #include <string>
 

@@ -29,6 +29,7 @@ enum : SANE_Int {
     kOptSensorGroup,
     kOptPageLoaded,
     kOptCoverOpen,
+    kOptFeederUpright,
     kOptFirstButton,
 };
 
@@ -186,6 +187,11 @@ void VirtualDevice::buildOptions()
                              SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word), kSensorCap));
     options.push_back(option("cover-open", "Cover open", "The scanner's cover is open.", SANE_TYPE_BOOL,
                              SANE_UNIT_NONE, sizeof(SANE_Word), kSensorCap));
+    // What a driver needs to know to turn only what arrives turned.
+    options.push_back(option("feeder-pages-upright", "Feeder pages upright",
+                             "Pages from the document feeder arrive upright: the device itself turns sheets fed "
+                             "sideways and the back sides of two-sided sheets, whatever their binding.",
+                             SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word), SANE_CAP_SOFT_DETECT));
     for (std::size_t i = 0; i < config.buttons.size(); ++i)
         options.push_back(option(config.buttons[i].c_str(), buttonTitles[i].c_str(), "A button on the device was pressed.",
                                  SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word), kSensorCap));
@@ -267,6 +273,7 @@ SANE_Status VirtualDevice::control(SANE_Int index, SANE_Action action, void* val
         case kOptThreshold: *word = threshold; break;
         case kOptPageLoaded: *word = paperLoaded() ? SANE_TRUE : SANE_FALSE; break;
         case kOptCoverOpen: *word = controls.has("cover-open") ? SANE_TRUE : SANE_FALSE; break;
+        case kOptFeederUpright: *word = config.uprightPages ? SANE_TRUE : SANE_FALSE; break;
         default: {
             const std::size_t button = static_cast<std::size_t>(index - kOptFirstButton);
             *word = controls.takePress(config.buttons[button]) ? SANE_TRUE : SANE_FALSE;

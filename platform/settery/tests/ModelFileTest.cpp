@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                                       QVariantMap{{QStringLiteral("0"), QVariantMap{{QStringLiteral("13"), QVariantMap{}}}}});
                          },
                          "key \"13\" is not a number within 0..12"},
+        RefusedModelCase{"scannerButtonLinkBeyondTheFunctions",
+                         [](QVariantMap& m) { m.insert(QStringLiteral("ScannerButtonLinks"), QVariantMap{{QStringLiteral("Photo"), 9}}); },
+                         "ScannerButtonLinks.Photo: 9 is outside 0..8"},
+        RefusedModelCase{"scannerButtonLinkOfAnUnknownSlot",
+                         [](QVariantMap& m) { m.insert(QStringLiteral("ScannerButtonLinks"), QVariantMap{{QStringLiteral("Fax"), 1}}); },
+                         "unknown key \"Fax\""},
         RefusedModelCase{"scannerButtonLayoutThree", [](QVariantMap& m) { m.insert(QStringLiteral("SFSLayout"), 3); },
                          "3 is not one of the layouts 2, 4, 5, 7"},
         RefusedModelCase{"newerFormat", [](QVariantMap& m) { m.insert(QStringLiteral("FormatVersion"), 2); },

@@ -133,6 +133,7 @@ TEST_F(ShippedPrinters, TheNetworkModelReadsCardsOverADriveWithoutCredentials)
     Str255 database;
     ASSERT_EQ(model.setDatabase(&database), kNoErr);
     EXPECT_EQ(model.isSFS(), 4);
+    EXPECT_EQ(model.defaultScannerButtonLinks(), (std::array<std::int32_t, 4> {2, 4, 0, 7})) << "names none";
     EXPECT_TRUE(model.isNetworkDriveAvailable());
     EXPECT_EQ(model.getNetworkDriveURL(), QStringLiteral("smb://tessaro-mfp.local/MEMORYCARD"));
     EXPECT_EQ(model.retryMakeNetworkDriveURL(false), QStringLiteral("smb://tessaro-mfp.local/MEMORYCARD"));
@@ -241,7 +242,7 @@ protected:
 
 TEST_F(GenericModel, IsBuiltFromTheDevicesOptionConstraintsClippedToTheCaps)
 {
-    // The shipped size table: A4 210 x 295.9, Letter 215.9 x 279.4, Legal 215.9 x 355.6 mm.
+    // The shipped size table: A4 210 x 297, Letter 215.9 x 279.4, Legal 215.9 x 355.6 mm.
     QFile::remove(folder + QStringLiteral("/SizeCodes.plist"));
     ASSERT_TRUE(QFile::copy(tessaroSourcePath("/resources/models/SizeCodes.plist"), folder + QStringLiteral("/SizeCodes.plist")));
     SaneDeviceDescription device;

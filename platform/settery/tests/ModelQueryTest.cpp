@@ -164,6 +164,8 @@ TEST_F(VirtualScannerModel, DescribesAFeederFilmAndSevenButtonDevice)
     EXPECT_FALSE(model.queryAvaliableForScan(4));
     EXPECT_NE(model.getTwainDSName(4, &text), kNoErr);
     EXPECT_EQ(model.isSFS(), 7);
+    // Its print button sends the photo slot's event: the slot starts a print.
+    EXPECT_EQ(model.defaultScannerButtonLinks(), (std::array<std::int32_t, 4> {2, 4, 3, 7}));
     EXPECT_TRUE(model.isFilmAdapterUnit());
     EXPECT_TRUE(model.isADFAutoAvailable(1, MSIT));
     EXPECT_TRUE(model.isADFAutoAvailable(3, OSIT, 0));

@@ -12,6 +12,7 @@
 #include "RecordingProcessLauncher.h"
 #include "TempHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -103,6 +104,36 @@ TEST_F(ButtonWatch, DeviceInUseIsNotPolled)
     held.release();
     watcher.poll();
     EXPECT_EQ(reads, 1);
+}
+
+TEST_F(ButtonWatch, EventFilesNoLongerReadAreRemovedAtTheNextRound)
+{
+    const QString folder = PlatformPaths::runtimeDir();
+    // The clock reads 14:30:15; the application reads files of the last
+    // five seconds.
+    const QStringList old {QStringLiteral("TSPS.20260302143004.plist"), QStringLiteral("TSPS.20260301090000.plist")};
+    const QStringList kept {QStringLiteral("TSPS.20260302143005.plist"), QStringLiteral("TSPS.20260302143015.plist"),
+                            QStringLiteral("TSPS.later.plist"), QStringLiteral("other.plist")};
+    for (const QString& name : old + kept)
+        writeTestFile(folder + QLatin1Char('/') + name, "x");
+    ButtonWatcher watcher(watchedDevices(kShippedDatabase), QStringLiteral("/bin/true"),
+                          [](const WatchedDevice&) { return QStringList {}; });
+    watcher.poll();
+    for (const QString& name : old)
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+
+    // Fourteen presses leave the files of the last ten seconds.
+    RecordingProcessLauncher::install();
+    ButtonWatcher pressed(watchedDevices(kShippedDatabase), QStringLiteral("/bin/true"),
+                          [](const WatchedDevice&) { return QStringList {QStringLiteral("scan")}; });
+    for (int round = 0; round < 14; ++round) {
+        clock.advance(2000);
+        pressed.poll();
+    }
+    const QStringList left = QDir(folder).entryList({QStringLiteral("TSPS.2*.plist")}, QDir::Files);
+    EXPECT_EQ(left.size(), 6) << left.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -25,6 +25,8 @@ struct NewRecordCase {
     const char* device;
     const char* printerName;
     bool hasFilm;
+    // The scanner buttons' slots: copy, mail, photo, PDF.
+    std::array<std::int32_t, 4> links;
 };
 
 class NewRecord : public CoreFixture, public ::testing::WithParamInterface<NewRecordCase> { };
@@ -45,7 +47,7 @@ TEST_P(NewRecord, FollowsTheModel)
     EXPECT_EQ(record->curRegion, 0);
     EXPECT_EQ((std::array {record->linkButtonCopy, record->linkButtonMail, record->linkButtonPhoto,
                            record->linkButtonPdf}),
-              (std::array {2, 4, 0, 7}));
+              row.links);
     EXPECT_EQ(record->scanPref[0].enable, 1);
     EXPECT_EQ(record->scanPref[2].enable, row.hasFilm ? 1 : 0);
     for (int kind = 0; kind < kNumOneClickKinds; ++kind) {
@@ -58,8 +60,9 @@ TEST_P(NewRecord, FollowsTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(PrinterRecords, NewRecord,
-    ::testing::Values(NewRecordCase {"modelWithoutFilm", "test:0", "SANE Test Scanner 0", false},
-                      NewRecordCase {"modelWithFilm", "tessaro:mfp-a4", "Tessaro Virtual MFP A4", true}),
+    ::testing::Values(NewRecordCase {"modelWithoutFilm", "test:0", "SANE Test Scanner 0", false, {2, 4, 0, 7}},
+                      // Its print button sends the photo slot's event.
+                      NewRecordCase {"modelWithFilm", "tessaro:mfp-a4", "Tessaro Virtual MFP A4", true, {2, 4, 3, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterRecords, StoredRecordReadsBackIdenticalAfterARestart)

@@ -579,7 +579,7 @@ TEST_F(EngineSavePhase, PushScanSaveDialogOffersTheLaunchAndColourKinds)
 // settings name, not the record's; a PDF of several pages becomes one
 // document, with the record's device text settings; no kind named leaves it
 // to each page.
-TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
+TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSaveOrMail)
 {
     struct Row {
         const char* name;
@@ -590,6 +590,7 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
         bool deviceText;   // the PDF gets the device twins' text settings
         std::int16_t pdfQualityDevice;
         bool pdfOnly;
+        ScanActionType action = ScanActionType::Save;
     };
     const Row rows[] = {
         {"withoutLaunchSettingsTheRecordsKind", -1, 2, {"Scan.tif", "Scan.tif"}, 0, false, 0, true},
@@ -599,6 +600,11 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
         {"pdfOfTwoPagesIsOneDocument", 3, 2, {"Scan.pdf"}, 2, true, 0, true},
         {"highCompressionPdf", 4, 2, {"Scan.pdf"}, 2, true, 1, true},
         {"noKindFollowsThePhotoPages", 0, 2, {"Scan.jpg", "Scan.jpg"}, 0, false, 0, false},
+        // A mail takes the kind of its pages too, or it would have no file
+        // to attach.
+        {"mailWithoutAKindFollowsThePhotoPages", 0, 2, {"Scan.jpg", "Scan.jpg"}, 0, false, 0, false,
+         ScanActionType::Mail},
+        {"mailOfTheKindTheDeviceNames", 1, 1, {"Scan.jpg"}, 0, false, 0, true, ScanActionType::Mail},
     };
     const QString folder = path(QStringLiteral("Pushed"));
     QDir().mkpath(folder);
@@ -613,7 +619,7 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
         SCOPED_TRACE(row.name);
         startPushScan(row.launchSaveByte);
         Engine engine(false);
-        engine.setAction(ScanActionType::Save);
+        engine.setAction(row.action);
         ScanActionInfo& record = engine.record();
         record.supportFileTypes[0] = fourcc("TIFF");
         record.supportFileTypes[1] = fourcc("JPEG");
@@ -637,7 +643,10 @@ TEST_F(EngineSavePhase, LaunchSettingsNameTheKindOfAnAutomaticPushSave)
         writes->text.clear();
 
         EXPECT_EQ(engine.mIsSaveFilePDFOnly(), row.pdfOnly);
-        engine.mAct_SaveFiles();
+        if (row.action == ScanActionType::Mail)
+            engine.mAct_Mail();
+        else
+            engine.mAct_SaveFiles();
         EXPECT_TRUE(writes->requests.empty()) << "no dialog";
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr);
         EXPECT_EQ(record.pdfQuality_device, row.pdfQualityDevice);

@@ -132,11 +132,11 @@ TEST_P(FileSizeEstimate, EstimateIsPixelsTimesBytesPerPixel)
 
 INSTANTIATE_TEST_SUITE_P(CPlatenry, FileSizeEstimate,
     ::testing::Values(
-        // A4 (210 x 295.9 mm) at 300 dpi is 2480 x 3495 pixels.
-        FileSizeCase{"a4Colour", 9, 300, {}, 0, 0, 2480.0f * 3495 * 3},
-        FileSizeCase{"a4Grey", 9, 300, {}, 1, 0, 2480.0f * 3495},
-        FileSizeCase{"a4BlackAndWhite", 9, 300, {}, 2, 0, 2480.0f * 3495 / 8},
-        FileSizeCase{"colourModeNowSet", 9, 300, {}, -1, 0, 2480.0f * 3495 * 3},
+        // A4 (210 x 297 mm) at 300 dpi is 2480 x 3508 pixels.
+        FileSizeCase{"a4Colour", 9, 300, {}, 0, 0, 2480.0f * 3508 * 3},
+        FileSizeCase{"a4Grey", 9, 300, {}, 1, 0, 2480.0f * 3508},
+        FileSizeCase{"a4BlackAndWhite", 9, 300, {}, 2, 0, 2480.0f * 3508 / 8},
+        FileSizeCase{"colourModeNowSet", 9, 300, {}, -1, 0, 2480.0f * 3508 * 3},
         // 50 x 100 mm (tenths: bottom 1000, right 500) at 100 dpi: 197 x 394 pixels.
         FileSizeCase{"customArea", 24, 100, Rect {0, 0, 1000, 500}, 0, 0, 197.0f * 394 * 3},
         FileSizeCase{"mergedA3", 21, 100, {}, 1, 0, 1169.0f * 1654},
@@ -178,8 +178,13 @@ TEST_F(VirtualScannerTest, ButtonPressReadsPressedOnce)
 {
     SaneRuntime sane;
     SANE_Status status = SANE_STATUS_GOOD;
+    const QString controls = runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4");
+    ASSERT_FALSE(QFileInfo::exists(controls));
     auto device = SaneDevice::open(QStringLiteral("tessaro:mfp-a4"), &status);
     ASSERT_TRUE(device) << sane_strstatus(status);
+    // The opened device has made the folder where its buttons are pressed.
+    EXPECT_TRUE(QFileInfo(controls).isDir());
+    EXPECT_EQ(QFileInfo(controls).permissions() & 0x0077, QFileDevice::Permissions {}) << "ours alone";
     EXPECT_EQ(device->numberValue(QStringLiteral("email")), 0.0);
     setControl(QStringLiteral("mfp-a4"), QStringLiteral("press-email"));
     EXPECT_EQ(device->numberValue(QStringLiteral("email")), 1.0);

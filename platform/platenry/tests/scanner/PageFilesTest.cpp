@@ -178,38 +178,54 @@ double darkness(const QImage& image, double fromFraction, double toFraction)
     return count ? sum / count : 0;
 }
 
-struct RearCase {
+struct FeederTurnCase {
     const char* name;
-    int rearTurns;
-    bool titleAtTop;    // of the back side
+    bool deviceSaysUpright;     // the shipped device; else one that delivers pages as fed
+    int orientation;            // quarter turns asked for every page
+    int rearTurns;              // and further for back sides
+    bool sideways;              // pages come out landscape
+    bool backTitleAtTop;
 };
 
-class RearSide : public VirtualScannerTest, public ::testing::WithParamInterface<RearCase> {};
+// The turns asked for are those of a device that delivers its pages as
+// fed; a device that says it turns them itself gets none.
+class FeederTurns : public VirtualScannerTest, public ::testing::WithParamInterface<FeederTurnCase> {};
 
-TEST_P(RearSide, BackSidesAloneTakeTheRearTurns)
+TEST_P(FeederTurns, OnlyPagesDeliveredAsFedAreTurned)
 {
+    const FeederTurnCase& c = GetParam();
+    if (!c.deviceSaysUpright)
+        writeConfig("device mfp-a4\n  platen A4\n  feeder duplex\n  upright-pages no\n  resolutions 75 150\n"
+                    "  feeder-stack pages/feeder\n");
     CPlatenry scanner;
     prepare(scanner, "tessaro:mfp-a4", 1);
     scanner.SetDuplex(1);
-    scanner.SetRotateRearImage(GetParam().rearTurns);
+    scanner.SetOrientation(c.orientation);
+    scanner.SetRotateRearImage(c.rearTurns);
     ASSERT_EQ(scanner.OpenScanner(0), 0);
     EventRecorder recorder;
     ASSERT_TRUE(scanToEnd(scanner, recorder));
     ASSERT_EQ(recorder.pagePaths().size(), 6u);
-    // The sheet's title is printed at its top edge; the lower part of the
-    // feeder's length is empty.
-    const QImage front(recorder.pagePaths()[0]);
-    const QImage back(recorder.pagePaths()[1]);
-    ASSERT_FALSE(front.isNull());
-    ASSERT_FALSE(back.isNull());
-    EXPECT_GT(darkness(front, 0, 0.15), darkness(front, 0.85, 1.0)) << "front sides are never turned";
-    EXPECT_EQ(darkness(back, 0, 0.15) > darkness(back, 0.85, 1.0), GetParam().titleAtTop);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const QImage page(recorder.pagePaths()[i]);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.width() > page.height(), c.sideways) << "page " << i + 1;
+        if (c.sideways)
+            continue;
+        // The sheet's title is printed at its top edge; the lower part of
+        // the feeder's length is empty.
+        const bool titleAtTop = darkness(page, 0, 0.15) > darkness(page, 0.85, 1.0);
+        EXPECT_EQ(titleAtTop, i % 2 == 0 || c.backTitleAtTop) << "page " << i + 1;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(CPlatenry, RearSide,
+INSTANTIATE_TEST_SUITE_P(CPlatenry, FeederTurns,
     ::testing::Values(
-        RearCase{"asFed", 0, true},
-        RearCase{"halfTurn", 2, false}),
+        FeederTurnCase{"asFed", false, 0, 0, false, true},
+        FeederTurnCase{"asFedBacksHalfTurned", false, 0, 2, false, false},
+        FeederTurnCase{"asFedSideways", false, 3, 0, true, true},
+        FeederTurnCase{"uprightBacksLeftAlone", true, 0, 2, false, true},
+        FeederTurnCase{"uprightSidewaysFeedLeftAlone", true, 3, 2, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VirtualScannerTest, ClearingTemporaryPagesDeletesOnlyRegisteredPagesInTheWorkFolder)

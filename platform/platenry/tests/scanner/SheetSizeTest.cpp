@@ -105,16 +105,16 @@ INSTANTIATE_TEST_SUITE_P(CPlatenry, SheetSize,
     ::testing::Values(
         // 55 x 91 mm at 300 dpi.
         SheetSizeCase{"cardAutomatic", 1, "card.jpg", 650, 1076, 300, 25, 325, 538},
-        SheetSizeCase{"cardOnA4", 1, "card.jpg", 650, 1076, 300, 9, 1240, 1747},
+        SheetSizeCase{"cardOnA4", 1, "card.jpg", 650, 1076, 300, 9, 1240, 1754},
         SheetSizeCase{"cardOnThePlatenAutomatic", 0, "card.png", 650, 1076, 300, 0, 325, 538},
-        // A4 at 300 dpi: 297 mm where the A4 size code cuts 295.9 mm.
+        // A4 is 210 x 297 mm, found or chosen.
         SheetSizeCase{"a4Automatic", 1, "a4.png", 2480, 3508, 300, 25, 1240, 1754},
-        SheetSizeCase{"a4OnA4", 1, "a4.png", 2480, 3508, 300, 9, 1240, 1747},
+        SheetSizeCase{"a4OnA4", 1, "a4.png", 2480, 3508, 300, 9, 1240, 1754},
         // 304.8 x 508 mm: the feeder's 215.9 x 355.6 mm is all it scans.
         SheetSizeCase{"largerThanTheFeederAutomatic", 1, "large.png", 1200, 2000, 100, 25, 1275, 2100},
         // Without a resolution the picture covers a whole A4 sheet.
         SheetSizeCase{"withoutResolutionAutomatic", 1, "photo.png", 512, 512, 0, 25, 1240, 1754},
-        SheetSizeCase{"withoutResolutionOnA4", 1, "photo.png", 512, 512, 0, 9, 1240, 1747}),
+        SheetSizeCase{"withoutResolutionOnA4", 1, "photo.png", 512, 512, 0, 9, 1240, 1754}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

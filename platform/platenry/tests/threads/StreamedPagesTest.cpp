@@ -25,6 +25,9 @@ protected:
     std::vector<QByteArray> scanFiles(bool wholePages)
     {
         const StreamedPageCase& c = GetParam();
+        // A device that delivers its back sides as fed, so they are turned.
+        writeConfig("device mfp-a4\n  platen A4\n  feeder duplex\n  resolutions 75 150\n"
+                    "  feeder-stack pages/feeder\n");
         CPlatenry scanner;
         prepare(scanner, "tessaro:mfp-a4", 1, 150);
         scanner.SetDuplex(1);

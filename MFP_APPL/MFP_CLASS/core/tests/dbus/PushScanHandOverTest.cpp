@@ -24,6 +24,7 @@
 #include "PreferenceManager.h"
 #include "PrinterPrefCodec.h"
 #include "ScanCodes.h"
+#include "mfpUtil.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -69,9 +70,9 @@ bool waitForExit(qint64 pid, int timeoutMs)
     return ready == 1;
 }
 
-// The horizontal resolution a TIFF file's first directory gives, in dots
-// per inch; 0 when the file is no TIFF or has none.
-double tiffXResolution(const QString& path)
+// A value of a TIFF file's first directory: a rational (XResolution, 282)
+// or a short (SamplesPerPixel, 277); 0 when the file is no TIFF or has none.
+double tiffTag(const QString& path, quint32 tag)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -94,8 +95,10 @@ double tiffXResolution(const QString& path)
     const quint32 entries = number(directory, 2);
     for (quint32 i = 0; i < entries; ++i) {
         const qsizetype entry = directory + 2 + qsizetype(i) * 12;
-        if (number(entry, 2) != 282)   // XResolution, a rational
+        if (number(entry, 2) != tag)
             continue;
+        if (number(entry + 2, 2) == 3)   // a short, kept in the entry
+            return number(entry + 8, 2);
         const qsizetype value = number(entry + 8, 4);
         const quint32 denominator = number(value + 4, 4);
         return denominator == 0 ? 0 : double(number(value, 4)) / denominator;
@@ -192,22 +195,31 @@ protected:
             return QString();
         return waitForLine(QStringLiteral("folder (.+) handed to the running instance$")).captured(1);
     }
-    // Reads the shared log until it holds a line matching `pattern`, at most
-    // two minutes; the match.
-    QRegularExpressionMatch waitForLine(const QString& pattern)
+    // Reads the shared log until it holds `count` lines matching `pattern`,
+    // at most two minutes; the last of them (no match when fewer came).
+    QRegularExpressionMatch waitForLine(const QString& pattern, int count = 1)
     {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+        const auto nth = [&] {
+            QRegularExpressionMatchIterator matches = line.globalMatch(sharedLog);
+            for (int i = 1; matches.hasNext(); ++i) {
+                const QRegularExpressionMatch match = matches.next();
+                if (i == count)
+                    return match;
+            }
+            return QRegularExpressionMatch();
+        };
         QElapsedTimer elapsed;
         elapsed.start();
         while (true) {
             sharedLog += QString::fromUtf8(watcher.readAllStandardError());
-            const QRegularExpressionMatch match = line.match(sharedLog);
+            const QRegularExpressionMatch match = nth();
             if (match.hasMatch())
                 return match;
             const qint64 left = kWaitMs - elapsed.elapsed();
             if (left <= 0 || !watcher.waitForReadyRead(static_cast<int>(left))) {
                 sharedLog += QString::fromUtf8(watcher.readAllStandardError());
-                return line.match(sharedLog);
+                return nth();
             }
         }
     }
@@ -218,10 +230,11 @@ protected:
         sharedLog += QString::fromUtf8(watcher.readAllStandardError());
         return sharedLog.toStdString();
     }
-    // The push-scan instance the watcher started, adopted by this process.
-    qint64 pushInstance()
+    // The `count`-th push-scan instance the watcher started, adopted by this
+    // process.
+    qint64 pushInstance(int count = 1)
     {
-        const QRegularExpressionMatch started = waitForLine(QStringLiteral("started pid (\\d+)$"));
+        const QRegularExpressionMatch started = waitForLine(QStringLiteral("started pid (\\d+)$"), count);
         const qint64 pid = started.hasMatch() ? started.captured(1).toLongLong() : 0;
         if (pid > 0)
             adopted.append(pid);
@@ -395,7 +408,8 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     // A first run makes the printer records; then operation 0, the scan
     // button's, is set as the preferences' OK stores it: the automatic
     // type, saved without a dialog as TIFF into a new folder under a name
-    // of the user's, at a resolution the device's event overrides.
+    // of the user's, at a resolution of the user's: the device has no panel
+    // to choose one, so its event leaves the scan to these settings.
     startNormalInstance();
     normal.terminate();
     ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
@@ -437,8 +451,8 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     EXPECT_EQ(QDir(folder).canonicalPath(), receipts);
     const QStringList saved = QDir(receipts).entryList(QDir::Files);
     ASSERT_EQ(saved, QStringList {QStringLiteral("Receipt.tif")}) << log();
-    const double dpi = tiffXResolution(receipts + QStringLiteral("/Receipt.tif"));
-    EXPECT_EQ(dpi, 300.0) << "the device's event decides the resolution";
+    EXPECT_EQ(tiffTag(receipts + QStringLiteral("/Receipt.tif"), 282), 150.0) << "the resolution of the settings";
+    EXPECT_EQ(tiffTag(receipts + QStringLiteral("/Receipt.tif"), 277), 3.0) << "a colour document in colour";
     // Nothing went to the automatic-save folder or anywhere else.
     QStringList elsewhere;
     QDirIterator pictures(home(), {QStringLiteral("*.tif"), QStringLiteral("*.jpg"), QStringLiteral("*.pdf")},
@@ -453,16 +467,16 @@ TEST_F(PushScanHandOver, TheScanButtonsOperationSavesWhereItsRecordSays)
     EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
 }
 
-TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
+TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsSlotIsLinkedTo)
 {
-    // The copy button's task event goes to the photo slot, linked by
-    // default to the full-automatic job; linked to the save job instead,
-    // as the link tab's OK stores it, a press runs the one-click save job.
+    // The copy button's task event goes to the copy slot, linked by default
+    // to the copy job; linked to the save job instead, as the link tab's OK
+    // stores it, a press runs the one-click save job.
     startNormalInstance();
     normal.terminate();
     ASSERT_TRUE(normal.waitForFinished(kProgramWaitMs));
     ASSERT_GT(editPrinterRecords([](PrinterPref& record) {
-        record.linkButtonPhoto = 1;
+        record.linkButtonCopy = 1;
         return true;
     }), 0);
 
@@ -471,7 +485,7 @@ TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
     const QByteArray saveJob = "one-click job of kind " + QByteArray::number(int(OneClickKind::Save)) + " started: true";
     ASSERT_TRUE(waitForLog(normal, &normalLog, saveJob)) << normalLog.constData() << log();
     ASSERT_TRUE(waitForLog(normal, &normalLog, "page saved: ")) << normalLog.constData();
-    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::FullAuto))))
+    EXPECT_FALSE(normalLog.contains("one-click job of kind " + QByteArray::number(int(OneClickKind::Copy))))
         << normalLog.constData();
     const QRegularExpressionMatch saved =
         QRegularExpression(QStringLiteral("page saved: \"(.+)\"$"), QRegularExpression::MultilineOption)
@@ -488,6 +502,61 @@ TEST_F(PushScanHandOver, TheCopyButtonRunsTheJobItsPhotoSlotIsLinkedTo)
     while (found.hasNext())
         pictures.append(found.next());
     EXPECT_EQ(pictures, QStringList {picture}) << "one job, one picture";
+}
+
+TEST_F(PushScanHandOver, WithoutASessionBusEveryPressScansBesideTheRunningInstance)
+{
+    // The program and the watcher outlived the session bus they were
+    // started on: no instance reaches another.
+    QProcessEnvironment noBus = programEnvironment(QLatin1String(kLogging));
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root() + QStringLiteral("/gone"));
+    // The program runs in another session of the user too, with a home and
+    // runtime folder of its own: it is not this session's instance.
+    QProcessEnvironment elsewhere = noBus;
+    const QString otherHome = root() + QStringLiteral("/other");
+    const QString otherRuntime = otherHome + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        elsewhere.insert(QLatin1String(variable), otherHome + QLatin1Char('/') + QLatin1String(variable));
+    elsewhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    QProcess stranger;
+    stranger.setProcessEnvironment(elsewhere);
+    stranger.start(programPath(), {});
+    ASSERT_TRUE(stranger.waitForStarted());
+    QByteArray strangerLog;
+    ASSERT_TRUE(waitForLog(stranger, &strangerLog, "filings of a push-scan instance are not heard")) << strangerLog.constData();
+
+    normal.setProcessEnvironment(noBus);
+    normal.start(programPath(), {});
+    ASSERT_TRUE(normal.waitForStarted());
+    // Up once its index is ready, past the scanners it lists.
+    ASSERT_TRUE(waitForLog(normal, &normalLog, "filings of a push-scan instance are not heard")) << normalLog.constData();
+    watcher.setProcessEnvironment(noBus);
+    watcher.start(tessaroBundlePath("/bin/tessaro-buttons"), {});
+    ASSERT_TRUE(watcher.waitForStarted());
+    watcher.setReadChannel(QProcess::StandardError);
+
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        writeTestFile(runtime() + QStringLiteral("/Tessaro/vdev/mfp-a4/press-scan"), {});
+        const qint64 push = pushInstance(press);
+        ASSERT_GT(push, 0) << log();
+        EXPECT_EQ(exitStatus(push), 0) << log();
+        EXPECT_TRUE(waitForLine(QStringLiteral("page saved: "), press).hasMatch()) << log();
+        // The running instance cannot be told; a second one would refuse.
+        EXPECT_TRUE(waitForLine(QStringLiteral("no bus to the running instance: the desktop shows"), press).hasMatch())
+            << log();
+    }
+    const QString all = QString::fromStdString(log());
+    EXPECT_FALSE(all.contains(QStringLiteral("tessaro.alert"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("a normal instance"))) << "no second instance is started";
+    PID_INFO info;
+    mfp_Util_ReadPID_INFO(&info);
+    EXPECT_EQ(info.normalPid, normal.processId()) << "the entry still names the running instance";
+    EXPECT_EQ(normal.state(), QProcess::Running);
+    stranger.terminate();
+    EXPECT_TRUE(stranger.waitForFinished(kProgramWaitMs));
 }
 
 } // namespace

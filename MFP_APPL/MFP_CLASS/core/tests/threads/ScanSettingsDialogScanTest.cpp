@@ -105,9 +105,9 @@ TEST_F(ScanSettingsDialogScan, PlatenA5At150DpiIsStoredAndScanned)
     ASSERT_EQ(pages.size(), 1U);
     const JpegInfo page = readJpegInfo(pages.front());
     ASSERT_TRUE(page.ok);
-    // A5 is 148 x 209.8 mm in the size table.
+    // A5 is 148 x 210 mm.
     EXPECT_NEAR(page.width, pixels(148, 150), 1);
-    EXPECT_NEAR(page.height, pixels(209.8, 150), 1);
+    EXPECT_NEAR(page.height, pixels(210.0, 150), 1);
 }
 
 TEST_F(ScanSettingsDialogScan, PlatenOkWithoutAChangeLeavesTheStoredRecord)

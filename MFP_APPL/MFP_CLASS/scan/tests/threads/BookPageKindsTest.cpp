@@ -1,7 +1,9 @@
 // Pages the document scan panel scans on the virtual multifunction scanner
-// come out in the colour mode of their sheet type and the right way up: a
-// single-sided feeder type keeps every sheet as fed even though new records
-// leave automatic duplex on for it; only a two-sided type turns its backs.
+// come out in the colour mode of their sheet type and turned as the settings
+// ask of a device that delivers its pages as fed (this one does not say they
+// arrive upright): a single-sided feeder type keeps every sheet as fed even
+// though new records leave automatic duplex on for it; only a two-sided type
+// turns its backs.
 // Each sheet of the feeder stack is white with a black band along its top.
 
 #include "BookPanelScene.h"

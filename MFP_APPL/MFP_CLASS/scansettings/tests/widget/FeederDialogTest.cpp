@@ -61,6 +61,32 @@ protected:
     mfpScanDlog_ADFDelegate* dialog = nullptr;
 };
 
+TEST_F(FeederDialog, AOneClickRecordListsThePlatensTypesByTheNamesOfTheOneClickWindow)
+{
+    // The one-click window opens the dialog on its platen types, with its
+    // kind as the operation: a one-click record, no push-scan setting.
+    constexpr std::int32_t kPlaten = 0;
+    constexpr std::int32_t kMailKind = 2;
+    ScanPref record = defaultRecord(*dialog, kPlaten, kOSIT);
+    record.sheetType = 2;
+    dialogs->expectDialog(QStringLiteral("mfpScanDlog_ADFDelegate"), [&](QDialog&) {
+        QStringList items;
+        for (int i = 0; i < dialog->mScanSheetKindPop->count(); ++i)
+            items << dialog->mScanSheetKindPop->itemText(i);
+        // The names of the one-click window's Original list.
+        QStringList names;
+        for (const char* key : {"IDS_READ1_MSG_5", "IDS_READ1_MSG_3", "IDS_READ1_MSG_6", "IDS_READ1_MSG_4",
+                                "IDS_READ1_MSG_70", "IDS_READ1_MSG_7"})
+            names << LocalizedString(QLatin1String(key));
+        EXPECT_EQ(items, names);
+        EXPECT_EQ(dialog->mScanSheetKindPop->currentText(), names[2]) << "black and white document";
+        EXPECT_TRUE(dialog->mScanSheetKindPop->isEnabled());
+        dialog->cancel();
+        return dialog->result();
+    });
+    dialog->mStart(kPlaten, &record, kOSIT, false, kMailKind);
+}
+
 TEST_F(FeederDialog, WithoutAutomaticDuplexTheRowIsHiddenAndThePanel47PointsShorter)
 {
     usePrinter(QStringLiteral("Simplex Printer"));

@@ -17,6 +17,8 @@
 #include "ObjectTable.h"
 
 #include "LocalizedString.h"
+#include "ModelDescription.h"
+#include "SaneDeviceDescription.h"
 #include "OneClickDDTextField.h"
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
@@ -42,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -237,6 +240,46 @@ TEST_F(OneClickSettingWindow, WithoutARecordOrWhileSavingTheWindowRefusesToOpen)
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_15"));
     EXPECT_FALSE(controller->initDialog(31));
     EXPECT_TRUE(core.started.empty());
+}
+
+TEST_F(OneClickSettingWindow, FullAutoOffersItsTwoChecksInsteadOfTheScanSettings)
+{
+    // The virtual printer, whose automatic scans may feed both sides.
+    ModelDescription model([] { return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}}; });
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
+    Str255 printer;
+    ASSERT_TRUE(printer.assign(QStringLiteral("Tessaro Virtual MFP A4")));
+    ASSERT_EQ(model.setDatabaseByPrinterName(printer, Str255 {}), kNoErr);
+    gMFPGlobal.modelDescription = &model;
+    const auto forget = qScopeGuard([] { gMFPGlobal.modelDescription = nullptr; });
+    ScanPref& pref = (*core.records)[std::size_t(OneClickKind::FullAuto)].scanInfo;
+    pref.sheetType = 8;
+    pref.typeInfo[8].enable = 1;
+    pref.typeInfo[8].numAutoColorCorrect = 2;
+    pref.typeInfo[8].autoColorCorrect = 0;
+    pref.typeInfo[8].duprexAutoScan = 0;
+
+    ASSERT_TRUE(controller->initDialog(45));
+    OneClickWindow* window = controller->window();
+    EXPECT_FALSE(w().scanBox->isVisibleTo(window)) << "the scanner and the picture decide type, size and resolution";
+    ASSERT_TRUE(w().fullAutoBox->isVisibleTo(window));
+    EXPECT_EQ(w().autoCorrectCheck->text(), LocalizedString(QStringLiteral("IDS_ONECLICK_MSG_72")));
+    EXPECT_TRUE(w().autoDuplexCheck->isVisibleTo(window));
+    EXPECT_FALSE(w().autoDuplexCheck->text().isEmpty());
+    EXPECT_TRUE(ShownKeyWatch::keysShownBy(*w().fullAutoBox).isEmpty());
+    w().autoCorrectCheck->click();
+    w().autoDuplexCheck->click();
+    w().applyButton->click();
+    const ScanTypeInfo& stored8 = stored(OneClickKind::FullAuto).scanInfo.typeInfo[8];
+    EXPECT_EQ(stored8.autoColorCorrect & 3, 1);
+    EXPECT_EQ(stored8.duprexAutoScan, 1);
+    controller->cancel();
+
+    // Other kinds show their scan settings.
+    ASSERT_TRUE(controller->initDialog(31));
+    EXPECT_TRUE(w().scanBox->isVisibleTo(controller->window()));
+    EXPECT_FALSE(w().fullAutoBox->isVisibleTo(controller->window()));
+    controller->cancel();
 }
 
 TEST_F(OneClickSettingWindow, ApplyStoresTheWindowsValuesAndCancelLeavesEverythingAsStored)

@@ -392,6 +392,20 @@ TEST_F(PreferencesPushScanTab, SaveNamesAreCheckedAndStoredOnOk)
     EXPECT_EQ(names[0], QStringList({QStringLiteral("Receipt"), QStringLiteral("IMG")}));
 }
 
+TEST_F(PreferencesPushScanTab, ANameBeingTypedStaysWhenTheDocumentTypeChanges)
+{
+    ASSERT_TRUE(prefs->mInitDialog(folder));
+    ASSERT_TRUE(prefs->mAct_SelectBtnEventPop(operationItem(0)));
+    w().nameCombo->setEditText(QStringLiteral("Receipt"));
+    ASSERT_GT(w().scanTypePop->count(), 1);
+    const int other = w().scanTypePop->currentIndex() == 0 ? 1 : 0;
+    w().scanTypePop->setCurrentIndex(other);
+    emit w().scanTypePop->activated(other);
+    EXPECT_EQ(w().nameCombo->currentText(), QStringLiteral("Receipt"));
+    ASSERT_TRUE(prefs->ok());
+    EXPECT_EQ(records.values()[0].pushScanPref.pushScanInfo[0][0].fileName.toString(), QStringLiteral("Receipt"));
+}
+
 TEST_F(PreferencesPushScanTab, AFormatItemStoresTheCodeThatMadeIt)
 {
     ASSERT_TRUE(prefs->mInitDialog(folder));
