@@ -902,7 +902,7 @@ void BrowserController::showWindow()
         mThumbnailArea->executeView();
 }
 
-void BrowserController::setSearchedViewMode(std::int32_t)
+void BrowserController::setSearchedViewMode()
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->resetSearchResult();

@@ -94,8 +94,9 @@ public:
     std::int32_t scanViewMode() const { return mScanViewMode; }
     std::int32_t diskViewMode() const { return mDiskViewMode; }
     // A new search started: the old results go, the search-result rows are
-    // offered and the file side shows the search results.
-    void setSearchedViewMode(std::int32_t viewMode);
+    // offered and the file side shows the search results, whatever place
+    // the search covers.
+    void setSearchedViewMode();
     bool isBrowserMode() const { return mBrowserMode; }
     // Records a mode another part already showed.
     void saveViewMode(std::int32_t viewMode);

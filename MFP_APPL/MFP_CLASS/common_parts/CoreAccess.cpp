@@ -68,8 +68,6 @@ void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
 
-void CoreAccess::setSearchedViewMode(std::int32_t) { }
-
 QStringList CoreAccess::recentViewFiles()
 {
     return {};

@@ -117,10 +117,7 @@ public:
     // The scanner-button event waiting for the one-click window; 0 none.
     virtual std::int32_t pendingScannerButtonEvent();
     virtual void resetScannerButtonEvent();
-    // For the search panel: the browser clears its old results and shows
-    // the search results, in the disk view mode given (5 My Box, 6 folder,
-    // 7 history); and the files the recent-files view lists.
-    virtual void setSearchedViewMode(std::int32_t viewMode);
+    // For the search panel: the files the recent-files view lists.
     virtual QStringList recentViewFiles();
     // For the image-fix bridge and the page editor (the picture-view
     // manager and the browser answer; the selected-image list itself is

@@ -21,6 +21,7 @@
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
 #include "SFSContinueScan.h"
+#include "SearchViewMgr.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpLaunchArgument.h"
@@ -113,11 +114,29 @@ AppDelegate::AppDelegate()
     // read and change its selected-image list.
     mfpPicView::setViewModes(&BrowserController::sharedBrowserController().viewModes());
     SelectedImageList::setCurrent(&BrowserController::sharedBrowserController().selectedImages());
+    connectRequests();
+}
+
+// What the areas below ask of the windows above them: each request is a
+// signal of the object that asks, connected here for as long as this
+// delegate lives. Objects made later are connected as they are made.
+void AppDelegate::connectRequests()
+{
+    SearchViewMgr::setWiring([this](SearchViewMgr& search) {
+        connect(&search, &SearchViewMgr::searchStarted, this,
+            [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
+    });
+}
+
+void AppDelegate::disconnectRequests()
+{
+    SearchViewMgr::setWiring({});
 }
 
 AppDelegate::~AppDelegate()
 {
     cancelPendingCalls();
+    disconnectRequests();
     MFPSimplifiedMainWindow::releaseSharedWindow();
     mfpPicView::setViewModes(nullptr);
     SelectedImageList::setCurrent(nullptr);

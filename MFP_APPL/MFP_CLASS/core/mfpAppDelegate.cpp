@@ -6,7 +6,6 @@
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
 #include "MFPRejectionSetting.h"
-#include "BrowserController.h"
 #include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
@@ -525,11 +524,6 @@ mfpAppDelegate*& mfpAppDelegate::registered()
 void mfpAppDelegate::openRejectionSheet(std::int64_t* setting, QWidget* parent)
 {
     MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);
-}
-
-void mfpAppDelegate::setSearchedViewMode(std::int32_t viewMode)
-{
-    BrowserController::sharedBrowserController().setSearchedViewMode(viewMode);
 }
 
 QStringList mfpAppDelegate::recentViewFiles()

@@ -74,6 +74,23 @@ void SearchViewMgr::releaseShared()
     sharedSearchViewMgrSlot.reset();
 }
 
+namespace {
+
+std::function<void(SearchViewMgr&)>& searchViewMgrWiring()
+{
+    static std::function<void(SearchViewMgr&)> wiring;
+    return wiring;
+}
+
+} // namespace
+
+void SearchViewMgr::setWiring(std::function<void(SearchViewMgr&)> wiring)
+{
+    searchViewMgrWiring() = std::move(wiring);
+    if (SearchViewMgr* shared = sharedSearchViewMgrSlot.peek(); shared && searchViewMgrWiring())
+        searchViewMgrWiring()(*shared);
+}
+
 SearchViewMgr::SearchViewMgr()
 {
     _searchPredicate = std::make_shared<Predicate>();
@@ -93,6 +110,8 @@ SearchViewMgr::SearchViewMgr()
         if (!editing)
             searchStartButton();
     });
+    if (searchViewMgrWiring())
+        searchViewMgrWiring()(*this);
 }
 
 SearchViewMgr::~SearchViewMgr()
@@ -264,17 +283,14 @@ void SearchViewMgr::startSearch(const std::optional<QString>& text)
     // A fresh record each time: the last one may still be read by an
     // orphaned search.
     _searchPredicate = std::make_shared<Predicate>();
-    std::int32_t viewMode = mfpPicView::diskViewMode();
     if (text) {
         _isEasySearch = true;
         createPredicateForEasySearch(*_searchPredicate, *text);
     } else {
         _isEasySearch = false;
         createPredicate(*_searchPredicate);
-        const int item = oFolderSelection ? oFolderSelection->currentIndex() : kPlaceMyBox;
-        viewMode = item == kPlaceMyBox ? kViewMyBox : item == kPlaceRecent ? kViewHistory : kViewFolder;
     }
-    CoreAccess::current().setSearchedViewMode(viewMode);
+    emit searchStarted();
     MFPProgressPanel::sharedProgressPanel().openProgressSheet(LocalizedString(QStringLiteral("IDS_DLG7_MSG2")), this,
         [this] { cancelSearch(); });
     _bSearching = true;

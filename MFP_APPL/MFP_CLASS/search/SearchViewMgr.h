@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,17 @@ public:
 
     // The library's result callback.
     static std::int32_t addListAndCheckStatus(const char* path, SEARCH_STATUS status);
+
+    // Runs on each manager as it is made: the application connects its
+    // signals there (tests install nothing). Applies at once to a shared
+    // manager that exists.
+    static void setWiring(std::function<void(SearchViewMgr&)> wiring);
+
+signals:
+    // A new search starts: the browser clears the old results and shows its
+    // search results. Which place the search covers does not change the
+    // pane: the results always show in the file side's search tab.
+    void searchStarted();
 
 private:
     struct Predicate;

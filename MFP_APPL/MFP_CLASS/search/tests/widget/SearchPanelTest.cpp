@@ -35,14 +35,7 @@ namespace {
 
 class RecordingCore : public CoreAccess {
 public:
-    void setSearchedViewMode(std::int32_t viewMode) override
-    {
-        modes << viewMode;
-        startTimes << Clock::current().now().toMSecsSinceEpoch();
-    }
     QStringList recentViewFiles() override { return recent; }
-    QList<std::int32_t> modes;
-    QList<qint64> startTimes;
     QStringList recent;
 };
 
@@ -61,6 +54,8 @@ protected:
         gMFPGlobal.picturesDir = DirInfo::forFolder(folder(QStringLiteral("pictures")));
         manager = std::make_unique<SearchViewMgr>();
         manager->buildPanel(&host);
+        QObject::connect(manager.get(), &SearchViewMgr::searchStarted, &observer,
+            [this] { startTimes << Clock::current().now().toMSecsSinceEpoch(); });
         NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
             [this](const Notification& note) { posted << note.userInfo.value(QLatin1String(kSearchedPathKey)).toString(); });
     }
@@ -118,6 +113,7 @@ protected:
     QWidget host;
     QObject observer;
     QStringList posted;
+    QList<qint64> startTimes;   // when each search told the browser it started
     std::unique_ptr<SearchViewMgr> manager;
 };
 
@@ -158,7 +154,7 @@ TEST_F(SearchPanel, EasySearchFollowsTheBrowsersViewAndAsksForEverything)
             EXPECT_EQ(QFile::decodeName(record->rootPath), row.root);
         }
         EXPECT_TRUE(manager->isEasySeach());
-        EXPECT_EQ(core.modes.constLast(), row.mode);
+        EXPECT_EQ(startTimes.size(), &row - rows + 1) << "the browser is told of each start";
         settle([this] { return !manager->isSearching(); });
     }
     EXPECT_EQ(posted, QStringList {recent}) << "found through the folder and the recent files";
@@ -170,7 +166,7 @@ TEST_F(SearchPanel, NothingToSearchForAlertsAndStartsNothing)
     manager->easySearchAction(QString());
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_12"));
     manager->searchStartButton();
-    EXPECT_TRUE(core.modes.isEmpty());
+    EXPECT_TRUE(startTimes.isEmpty());
     EXPECT_TRUE(control<MFPSearchTextField>("KeywordField")->isEnabled()) << "enabled again after the alert";
 
     // A start date after its end date.
@@ -179,7 +175,7 @@ TEST_F(SearchPanel, NothingToSearchForAlertsAndStartsNothing)
     control<QDateEdit>("ModifiedChkEnd")->setDate(QDate(2026, 3, 7));
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_13"));
     manager->searchStartButton();
-    EXPECT_TRUE(core.modes.isEmpty());
+    EXPECT_TRUE(startTimes.isEmpty());
 }
 
 TEST_F(SearchPanel, OnlyChosenFoldersOfferTheSubFolderBox)
@@ -197,7 +193,7 @@ TEST_F(SearchPanel, OnlyChosenFoldersOfferTheSubFolderBox)
     subFolders->setChecked(false);
     manager->searchStartButton();
     EXPECT_EQ(manager->lastPredicate()->includeSubFolders, 1) << "My Box is always searched whole";
-    EXPECT_EQ(core.modes.constLast(), 5);
+    EXPECT_EQ(startTimes.size(), 1);
 }
 
 TEST_F(SearchPanel, ASecondSearchWaitsHalfASecondAfterTheFirstEndAndAThirdIsDropped)
@@ -209,18 +205,18 @@ TEST_F(SearchPanel, ASecondSearchWaitsHalfASecondAfterTheFirstEndAndAThirdIsDrop
     ASSERT_TRUE(manager->isSearching());
     manager->searchStartButton();
     manager->searchStartButton();
-    EXPECT_EQ(core.modes.size(), 1) << "the second waits, the third is dropped";
+    EXPECT_EQ(startTimes.size(), 1) << "the second waits, the third is dropped";
 
     MFPProgressPanel& progress = MFPProgressPanel::sharedProgressPanel();
     settle([&] { return !progress.isProgressSheetOpen(); }, 1);
     const qint64 firstEnd = Clock::current().now().toMSecsSinceEpoch();
-    settle([this] { return core.modes.size() == 2; }, 1);
-    ASSERT_EQ(core.modes.size(), 2);
-    const qint64 waited = core.startTimes[1] - firstEnd;
+    settle([this] { return startTimes.size() == 2; }, 1);
+    ASSERT_EQ(startTimes.size(), 2);
+    const qint64 waited = startTimes[1] - firstEnd;
     EXPECT_GE(waited, 500);
     EXPECT_LE(waited, 600) << "the cancel poll runs every 0.1 s";
     settle([this] { return !manager->isSearching(); });
-    EXPECT_EQ(core.modes.size(), 2);
+    EXPECT_EQ(startTimes.size(), 2);
 }
 
 TEST_F(SearchPanel, CategoryRestrictionIsAnIntersectionOrAUnion)
