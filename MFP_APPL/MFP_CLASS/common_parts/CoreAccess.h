@@ -117,8 +117,6 @@ public:
     // The scanner-button event waiting for the one-click window; 0 none.
     virtual std::int32_t pendingScannerButtonEvent();
     virtual void resetScannerButtonEvent();
-    // For the search panel: the files the recent-files view lists.
-    virtual QStringList recentViewFiles();
     // For the image-fix bridge and the page editor (the picture-view
     // manager and the browser answer; the selected-image list itself is
     // the SelectedImageList model):

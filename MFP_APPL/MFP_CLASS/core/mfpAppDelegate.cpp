@@ -525,9 +525,3 @@ void mfpAppDelegate::openRejectionSheet(std::int64_t* setting, QWidget* parent)
 {
     MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);
 }
-
-QStringList mfpAppDelegate::recentViewFiles()
-{
-    mfpPicViewManage* manager = mfpPicViewManage::registered();
-    return manager ? manager->recentViewFiles() : QStringList();
-}

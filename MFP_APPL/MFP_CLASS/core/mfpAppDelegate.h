@@ -134,7 +134,6 @@ public:
     QWidget* mainWindow() override;
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
     void openRejectionSheet(std::int64_t* setting, QWidget* parent) override;
-    QStringList recentViewFiles() override;
 
     // What the browser and the widget kit ask (mfpAppDelegate_access.cpp).
     bool returnMain() override;

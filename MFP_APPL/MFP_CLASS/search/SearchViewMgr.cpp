@@ -1,7 +1,6 @@
 #include "SearchViewMgr.h"
 
 #include "CalendarComboBox.h"
-#include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
@@ -327,7 +326,7 @@ void SearchViewMgr::createPredicateForEasySearch(Predicate& predicate, const QSt
     SEARCH_PREDICATE& record = predicate.record;
     const std::int32_t mode = mfpPicView::diskViewMode();
     if (mode == kViewHistory) {
-        setFileList(predicate.files, predicate.fileList, CoreAccess::current().recentViewFiles());
+        setFileList(predicate.files, predicate.fileList, PicViewNeighbours::current().recentViewFiles());
         record.fileList = predicate.fileList.data();
         record.placeKind = 3;
     } else {
@@ -353,7 +352,7 @@ void SearchViewMgr::createPredicate(Predicate& predicate)
     SEARCH_PREDICATE& record = predicate.record;
     const int item = oFolderSelection ? oFolderSelection->currentIndex() : kPlaceMyBox;
     if (item == kPlaceRecent) {
-        setFileList(predicate.files, predicate.fileList, CoreAccess::current().recentViewFiles());
+        setFileList(predicate.files, predicate.fileList, PicViewNeighbours::current().recentViewFiles());
         record.fileList = predicate.fileList.data();
         record.placeKind = 3;
     } else {

@@ -6,11 +6,11 @@
 
 #include "Clock.h"
 #include "CalendarComboBox.h"
-#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
 #include "NotificationCenter.h"
+#include "PicViewNeighbours.h"
 #include "ViewModeModel.h"
 #include "mfpPicView.h"
 #include "ScriptedAlerts.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-class RecordingCore : public CoreAccess {
+class RecentFilesBrowser : public PicViewNeighbours {
 public:
     QStringList recentViewFiles() override { return recent; }
     QStringList recent;
@@ -47,7 +47,7 @@ protected:
         Clock::setCurrentForTest(&clock);
         alerts = &ScriptedAlerts::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
-        CoreAccess::setCurrent(&core);
+        PicViewNeighbours::setCurrent(&browser);
         modes.setModes(-1, 5);
         mfpPicView::setViewModes(&modes);
         gMFPGlobal.autoSaveDir = DirInfo::forFolder(folder(QStringLiteral("mybox")));
@@ -65,7 +65,7 @@ protected:
         manager.reset();
         MFPProgressPanel::releaseProgressPanel();
         mfpPicView::setViewModes(nullptr);
-        CoreAccess::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         gMFPGlobal.autoSaveDir = DirInfo {};
         gMFPGlobal.picturesDir = DirInfo {};
@@ -108,7 +108,7 @@ protected:
 
     ManualClock clock;
     ScriptedAlerts* alerts = nullptr;
-    RecordingCore core;
+    RecentFilesBrowser browser;
     ViewModeModel modes;
     QWidget host;
     QObject observer;
@@ -120,7 +120,7 @@ protected:
 TEST_F(SearchPanel, EasySearchFollowsTheBrowsersViewAndAsksForEverything)
 {
     const QString recent = file(QStringLiteral("pictures/abc.jpg"));
-    core.recent = {recent};
+    browser.recent = {recent};
     struct Row {
         const char* name;
         std::int32_t mode;
