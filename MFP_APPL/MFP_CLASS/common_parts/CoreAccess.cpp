@@ -68,8 +68,6 @@ void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
 
-bool CoreAccess::isColorCorrectAvailableByPicData(const QUrl&) { return false; }
-
 void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
 {
     if (prepareInsertion)

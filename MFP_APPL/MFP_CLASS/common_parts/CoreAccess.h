@@ -120,9 +120,6 @@ public:
     // For the image-fix bridge and the page editor (the picture-view
     // manager and the browser answer; the selected-image list itself is
     // the SelectedImageList model):
-    // whether the picture at `url` can be colour-corrected (no PDF, not
-    // 1-bit, readable);
-    virtual bool isColorCorrectAvailableByPicData(const QUrl& url);
     // unchecks the picture at `path` in the current list and takes it out of
     // the selected-image list; `prepareInsertion` receives its former
     // position there (-1 none);

@@ -153,7 +153,6 @@ public:
     bool shouldTerminateApplication() override;
 
     // The image-fix bridge's questions about the lists (mfpAppDelegate_imageFix.cpp).
-    bool isColorCorrectAvailableByPicData(const QUrl& url) override;
     void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
     void mRefreshAfterColorCorrection(const QString& newPath) override;
 

@@ -7,17 +7,6 @@
 #include "PicData.h"
 #include "mfpPicViewManage.h"
 
-bool mfpAppDelegate::isColorCorrectAvailableByPicData(const QUrl& url)
-{
-    mfpPicViewManage* manager = mfpPicViewManage::registered();
-    if (!manager)
-        return false;
-    PicData record;
-    record.url = url;
-    record.path = url.toLocalFile();
-    return manager->isColorCorrectAvailableByPicData(&record);
-}
-
 void mfpAppDelegate::clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion)
 {
     QVariantMap request { { QStringLiteral("path"), path } };

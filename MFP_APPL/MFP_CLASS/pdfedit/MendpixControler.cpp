@@ -1,6 +1,7 @@
 #include "MendpixControler.h"
 
 #include "CIntakery.h"
+#include "ColorCorrectCheck.h"
 #include "CoreAccess.h"
 #include "DecodeBudget.h"
 #include "ImageExt.h"
@@ -199,7 +200,6 @@ void MendpixControler::createPathCacheAtSelectImage(bool task)
     onMain([&] {
         Rosterkeep* roster = Rosterkeep::currentRosterkeep();
         list = roster != nullptr;
-        CoreAccess& core = CoreAccess::current();
         const SelectedImageList& selected = SelectedImageList::current();
         if (!task) {
             const QString highlighted = selected.selectedImagePath();
@@ -218,7 +218,10 @@ void MendpixControler::createPathCacheAtSelectImage(bool task)
             if (!wanted)
                 continue;
             const QUrl url = record.url.isEmpty() ? QUrl::fromLocalFile(record.path) : record.url;
-            if (task && !core.isColorCorrectAvailableByPicData(url))
+            PicData asked;
+            asked.url = url;
+            asked.path = url.toLocalFile();
+            if (task && colorCorrectRefusal(asked) != ColorCorrectRefusal::None)
                 continue;
             pictures.push_back({ url.toLocalFile(), std::int32_t(i) });
         }

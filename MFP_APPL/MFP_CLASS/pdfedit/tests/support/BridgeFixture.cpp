@@ -10,11 +10,6 @@
 #include <QImage>
 #include <QUrl>
 
-bool RecordingCore::isColorCorrectAvailableByPicData(const QUrl& url)
-{
-    return !url.toLocalFile().endsWith(QStringLiteral(".pdf"));
-}
-
 void RecordingCore::clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion)
 {
     calls.append(QStringLiteral("clear ") + QFileInfo(path).fileName());

@@ -21,7 +21,6 @@
 class RecordingCore : public CoreAccess {
 public:
     explicit RecordingCore(SelectedImageList& selected) : selected(selected) { }
-    bool isColorCorrectAvailableByPicData(const QUrl& url) override;
     void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
     void mRefreshAfterColorCorrection(const QString& newPath) override;
 

@@ -58,6 +58,7 @@ TEST_F(Bridge, TheCorrectTaskRunsTheCheckedPicturesButNoPdf)
 {
     const QString a = writeJpegWithExif(QStringLiteral("p/a.jpg"), QSize(40, 30), Qt::red, QStringLiteral("A"));
     const QString c = writeJpegWithExif(QStringLiteral("p/c.jpg"), QSize(40, 30), Qt::red, QStringLiteral("C"));
+    writeTestFile(path(QStringLiteral("p/b.pdf")), "%PDF-1.4\n%%EOF\n");
     makeList({ a, path(QStringLiteral("p/b.pdf")), c, path(QStringLiteral("p/d.jpg")) }, { true, true, true, false });
     std::int32_t count = -1;
     QStringList names;
