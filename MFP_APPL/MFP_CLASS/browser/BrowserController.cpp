@@ -1261,6 +1261,22 @@ void BrowserController::clearSelectedImage(QVariantMap& request)
         list.removeImageFile(list.images()[index].path);
 }
 
+void BrowserController::takeCopyIntoLists(const QStringList& sources, const QString& copy)
+{
+    qint64 insertion = -1;
+    for (const QString& source : sources) {
+        QVariantMap request { { QStringLiteral("path"), source } };
+        clearSelectedImage(request);
+        const qint64 reported = request.value(QStringLiteral("prepareInsertion"), -1).toLongLong();
+        if (reported != -1 && (insertion == -1 || reported < insertion))
+            insertion = reported;
+    }
+    mSelectedImages.setDropDest(insertion, false);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->mRefreshAfterColorCorrection(copy);
+    mSelectedImages.setDropDest(-1, true);
+}
+
 void BrowserController::selectListItem(qint64 index)
 {
     SelectedImageList& list = mSelectedImages;

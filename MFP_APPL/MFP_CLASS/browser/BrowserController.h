@@ -79,6 +79,12 @@ public:
     // was not listed) is written back under "prepareInsertion", where the
     // editor puts the replacement.
     void clearSelectedImage(QVariantMap& request);
+    // A copy made of `sources` (an image fix's corrected picture, the page
+    // editor's PDF) was written to `copy`: the sources leave the list and
+    // are unchecked in the grid, and the copy takes the place of the first
+    // listed of them, ticked in the grid. Listed at the end when none of
+    // them was listed.
+    void takeCopyIntoLists(const QStringList& sources, const QString& copy);
     // A click on item `index` of the list: it is highlighted, the grid's
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.

@@ -68,13 +68,6 @@ void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
 
-void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
-{
-    if (prepareInsertion)
-        *prepareInsertion = -1;
-}
-
-void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
 bool CoreAccess::mCheckScanGuidance() { return false; }
 
 bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }

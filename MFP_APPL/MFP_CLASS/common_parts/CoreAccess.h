@@ -117,15 +117,6 @@ public:
     // The scanner-button event waiting for the one-click window; 0 none.
     virtual std::int32_t pendingScannerButtonEvent();
     virtual void resetScannerButtonEvent();
-    // For the image-fix bridge and the page editor (the picture-view
-    // manager and the browser answer; the selected-image list itself is
-    // the SelectedImageList model):
-    // unchecks the picture at `path` in the current list and takes it out of
-    // the selected-image list; `prepareInsertion` receives its former
-    // position there (-1 none);
-    virtual void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion);
-    // puts a corrected copy into the lists;
-    virtual void mRefreshAfterColorCorrection(const QString& newPath);
     // Re-evaluates the help items (true when help is available).
     virtual bool mCheckScanGuidance();
 

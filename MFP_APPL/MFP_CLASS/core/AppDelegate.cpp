@@ -122,15 +122,26 @@ AppDelegate::AppDelegate()
 // delegate lives. Objects made later are connected as they are made.
 void AppDelegate::connectRequests()
 {
+    const auto takeCopyIntoLists = [](const QStringList& sources, const QString& copy) {
+        BrowserController::sharedBrowserController().takeCopyIntoLists(sources, copy);
+    };
     SearchViewMgr::setWiring([this](SearchViewMgr& search) {
         connect(&search, &SearchViewMgr::searchStarted, this,
             [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
+    });
+    MendpixControler::setWiring([this, takeCopyIntoLists](MendpixControler& bridge) {
+        connect(&bridge, &MendpixControler::copyWritten, this, takeCopyIntoLists);
+    });
+    MFPPDFEditWindow::setWiring([this, takeCopyIntoLists](MFPPDFEditWindow& editor) {
+        connect(&editor, &MFPPDFEditWindow::copyWritten, this, takeCopyIntoLists);
     });
 }
 
 void AppDelegate::disconnectRequests()
 {
     SearchViewMgr::setWiring({});
+    MendpixControler::setWiring({});
+    MFPPDFEditWindow::setWiring({});
 }
 
 AppDelegate::~AppDelegate()

@@ -152,10 +152,6 @@ public:
     // The running application's should-terminate step; true while none runs.
     bool shouldTerminateApplication() override;
 
-    // The image-fix bridge's questions about the lists (mfpAppDelegate_imageFix.cpp).
-    void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
-    void mRefreshAfterColorCorrection(const QString& newPath) override;
-
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }
     const QCursor& mGetCursorObj() const { return mCursor; }

@@ -140,6 +140,23 @@ void MFPPDFEditWindow::setOpenPanelForTest(std::function<QStringList()> panel)
     openPanelHook() = std::move(panel);
 }
 
+namespace {
+
+std::function<void(MFPPDFEditWindow&)>& editWindowWiring()
+{
+    static std::function<void(MFPPDFEditWindow&)> wiring;
+    return wiring;
+}
+
+} // namespace
+
+void MFPPDFEditWindow::setWiring(std::function<void(MFPPDFEditWindow&)> wiring)
+{
+    editWindowWiring() = std::move(wiring);
+    if (MFPPDFEditWindow* shared = sharedMFPPDFEditWindowSlot.peek(); shared && editWindowWiring())
+        editWindowWiring()(*shared);
+}
+
 MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -160,6 +177,8 @@ MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { stopSaving(); });
     resize(960, 680);
+    if (editWindowWiring())
+        editWindowWiring()(*this);
 }
 
 MFPPDFEditWindow::~MFPPDFEditWindow()

@@ -2,7 +2,6 @@
 
 #include "CIntakery.h"
 #include "ColorCorrectCheck.h"
-#include "CoreAccess.h"
 #include "DecodeBudget.h"
 #include "ImageExt.h"
 #include "MFPPCInfoManager.h"
@@ -127,7 +126,28 @@ void MendpixControler::setStartUpForTest(ImageProcessStartUpProc startUp)
     gStartUpForTest = startUp;
 }
 
-MendpixControler::MendpixControler() = default;
+namespace {
+
+std::function<void(MendpixControler&)>& mendpixControlerWiring()
+{
+    static std::function<void(MendpixControler&)> wiring;
+    return wiring;
+}
+
+} // namespace
+
+void MendpixControler::setWiring(std::function<void(MendpixControler&)> wiring)
+{
+    mendpixControlerWiring() = std::move(wiring);
+    if (MendpixControler* shared = sharedMendpixControlerSlot.peek(); shared && mendpixControlerWiring())
+        mendpixControlerWiring()(*shared);
+}
+
+MendpixControler::MendpixControler()
+{
+    if (mendpixControlerWiring())
+        mendpixControlerWiring()(*this);
+}
 
 MendpixControler::~MendpixControler()
 {
@@ -508,15 +528,7 @@ std::int32_t MendpixControler::saveImageToPath(
 void MendpixControler::updateFileList(std::int32_t index, const QString& newFilePath)
 {
     const QString source = cachedPathAt(index);
-    onMain([&] {
-        CoreAccess& core = CoreAccess::current();
-        std::int32_t position = -1;
-        core.clearListViewItemAction(source, &position);
-        SelectedImageList& selected = SelectedImageList::current();
-        selected.setDropDest(position, false);
-        core.mRefreshAfterColorCorrection(newFilePath);
-        selected.setDropDest(-1, true);
-    });
+    onMain([&] { emit copyWritten({ source }, newFilePath); });
 }
 
 void MendpixControler::saveWindowPosition(const QRectF& rectangle)

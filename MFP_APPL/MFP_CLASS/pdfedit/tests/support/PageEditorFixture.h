@@ -3,9 +3,10 @@
 // The page editor on real files: pictures and PDFs written by the test
 // (PDFs through our own writer, so the import side takes them as ours),
 // page tables whose thumbnails have arrived, and a core that records what
-// the editor asks of the lists and the main menu.
+// the editor asks of the main menu.
 
 #include "BridgeFixture.h"
+#include "CoreAccess.h"
 #include "TempHome.h"
 #include "WDCImagePageTableView.h"
 
@@ -18,9 +19,8 @@
 
 class ScriptedAlerts;
 
-class EditorCore : public RecordingCore {
+class EditorCore : public CoreAccess {
 public:
-    using RecordingCore::RecordingCore;
     void mSetMainMenuEnable(bool enable) override { menuEnabled.append(enable); }
     bool mCheckScanGuidance() override
     {
@@ -54,5 +54,8 @@ protected:
     void listPaths(const QStringList& paths);
 
     SelectedImageList selected;
-    EditorCore core { selected };
+    EditorCore core;
+    // What the editor window of the test announced (noteCopies).
+    QObject observer;
+    QList<WrittenCopy> copies;
 };

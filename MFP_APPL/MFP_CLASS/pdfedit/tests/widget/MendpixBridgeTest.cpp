@@ -262,10 +262,7 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
     const auto rendered = exif->exifData().findKey(Exiv2::ExifKey("Exif.Photo.CustomRendered"));
     ASSERT_NE(rendered, exif->exifData().end()) << "an automatically corrected copy says so";
     EXPECT_EQ(rendered->toLong(), 1);
-    EXPECT_EQ(core.listed(), (QStringList { other, saved })) << "in the source's place";
-    EXPECT_EQ(core.calls, (QStringList { "clear photo.jpg", "refresh photo_0002.jpg at 1" }));
-    EXPECT_EQ(selected.dropDest(), -1) << "the insertion point goes after the refresh";
-    EXPECT_TRUE(selected.drawsDestIndication());
+    EXPECT_EQ(copies, (QList<WrittenCopy> { { { photo }, saved } })) << "the browser puts it in the source's place";
     EXPECT_EQ(usageCount(QStringLiteral("FormatJPG")), 1);
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden).size(), 5)
         << "no temporary file left";
@@ -291,7 +288,7 @@ TEST_F(Bridge, AFolderThatCannotBeWrittenAnswersOneWithAMessage)
     });
     EXPECT_EQ(result, kMXResultFailed);
     EXPECT_EQ(message, QStringLiteral("You do not have permission to write to this location."));
-    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
 }
 
 struct BadSave {
@@ -316,7 +313,7 @@ TEST_P(RefusedSave, WritesNothing)
     });
     EXPECT_EQ(result, kMXResultFailed);
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden), QStringList { "photo.jpg" });
-    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, RefusedSave,
