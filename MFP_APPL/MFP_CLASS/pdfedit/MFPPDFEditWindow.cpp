@@ -11,6 +11,7 @@
 #include "NotificationCenter.h"
 #include "PDFSheafUtility.h"
 #include "SharedSlot.h"
+#include "Wiring.h"
 #include "TSRPDFUndoManager.h"
 #include "WDCImagePage.h"
 #include "WDCImagePageTableView.h"
@@ -36,6 +37,7 @@
 namespace {
 
 constinit SharedSlot<MFPPDFEditWindow> sharedMFPPDFEditWindowSlot;
+Wiring<MFPPDFEditWindow> editWindowWiring;
 Q_LOGGING_CATEGORY(lcPdfEdit, "tessaro.pdfedit")
 
 std::function<QStringList()>& openPanelHook()
@@ -140,21 +142,9 @@ void MFPPDFEditWindow::setOpenPanelForTest(std::function<QStringList()> panel)
     openPanelHook() = std::move(panel);
 }
 
-namespace {
-
-std::function<void(MFPPDFEditWindow&)>& editWindowWiring()
-{
-    static std::function<void(MFPPDFEditWindow&)> wiring;
-    return wiring;
-}
-
-} // namespace
-
 void MFPPDFEditWindow::setWiring(std::function<void(MFPPDFEditWindow&)> wiring)
 {
-    editWindowWiring() = std::move(wiring);
-    if (MFPPDFEditWindow* shared = sharedMFPPDFEditWindowSlot.peek(); shared && editWindowWiring())
-        editWindowWiring()(*shared);
+    editWindowWiring.set(std::move(wiring), sharedMFPPDFEditWindowSlot.peek());
 }
 
 MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
@@ -177,8 +167,7 @@ MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { stopSaving(); });
     resize(960, 680);
-    if (editWindowWiring())
-        editWindowWiring()(*this);
+    editWindowWiring.wire(*this);
 }
 
 MFPPDFEditWindow::~MFPPDFEditWindow()

@@ -13,6 +13,7 @@
 #include "Rosterkeep.h"
 #include "SelectedImageList.h"
 #include "SharedSlot.h"
+#include "Wiring.h"
 #include "LocalizedString.h"
 #include "mfpAlert.h"
 
@@ -37,6 +38,7 @@
 namespace {
 
 constinit SharedSlot<MendpixControler> sharedMendpixControlerSlot;
+Wiring<MendpixControler> mendpixControlerWiring;
 Q_LOGGING_CATEGORY(lcMendpix, "tessaro.pdfedit.mendpix")
 
 ImageProcessStartUpProc gStartUpForTest = nullptr;
@@ -126,27 +128,14 @@ void MendpixControler::setStartUpForTest(ImageProcessStartUpProc startUp)
     gStartUpForTest = startUp;
 }
 
-namespace {
-
-std::function<void(MendpixControler&)>& mendpixControlerWiring()
-{
-    static std::function<void(MendpixControler&)> wiring;
-    return wiring;
-}
-
-} // namespace
-
 void MendpixControler::setWiring(std::function<void(MendpixControler&)> wiring)
 {
-    mendpixControlerWiring() = std::move(wiring);
-    if (MendpixControler* shared = sharedMendpixControlerSlot.peek(); shared && mendpixControlerWiring())
-        mendpixControlerWiring()(*shared);
+    mendpixControlerWiring.set(std::move(wiring), sharedMendpixControlerSlot.peek());
 }
 
 MendpixControler::MendpixControler()
 {
-    if (mendpixControlerWiring())
-        mendpixControlerWiring()(*this);
+    mendpixControlerWiring.wire(*this);
 }
 
 MendpixControler::~MendpixControler()

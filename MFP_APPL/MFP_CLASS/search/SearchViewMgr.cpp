@@ -12,6 +12,7 @@
 #include "mfpPicView.h"
 #include "SharedSlot.h"
 #include "Timer.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ struct SearchViewMgr::Predicate {
 namespace {
 
 constinit SharedSlot<SearchViewMgr> sharedSearchViewMgrSlot;
+Wiring<SearchViewMgr> searchViewMgrWiring;
 // The manager whose search runs; the library's callback reaches it here.
 SearchViewMgr* gSearching = nullptr;
 // The record of a search whose manager went before its end.
@@ -73,21 +75,9 @@ void SearchViewMgr::releaseShared()
     sharedSearchViewMgrSlot.reset();
 }
 
-namespace {
-
-std::function<void(SearchViewMgr&)>& searchViewMgrWiring()
-{
-    static std::function<void(SearchViewMgr&)> wiring;
-    return wiring;
-}
-
-} // namespace
-
 void SearchViewMgr::setWiring(std::function<void(SearchViewMgr&)> wiring)
 {
-    searchViewMgrWiring() = std::move(wiring);
-    if (SearchViewMgr* shared = sharedSearchViewMgrSlot.peek(); shared && searchViewMgrWiring())
-        searchViewMgrWiring()(*shared);
+    searchViewMgrWiring.set(std::move(wiring), sharedSearchViewMgrSlot.peek());
 }
 
 SearchViewMgr::SearchViewMgr()
@@ -109,8 +99,7 @@ SearchViewMgr::SearchViewMgr()
         if (!editing)
             searchStartButton();
     });
-    if (searchViewMgrWiring())
-        searchViewMgrWiring()(*this);
+    searchViewMgrWiring.wire(*this);
 }
 
 SearchViewMgr::~SearchViewMgr()
