@@ -23,7 +23,6 @@ bool CoreAccess::mGetOneClickPref(OneClickRecords*, QUrl*, const Str255&) { retu
 bool CoreAccess::mGetPushScanPrefByDSName(PushScanPref*, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByDSName(const Str255&) { return std::nullopt; }
 bool CoreAccess::mGetCurrentJHST() { return false; }
-void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 

@@ -51,8 +51,6 @@ public:
     virtual std::int32_t mGetCurrentSimpleOCRRegion();
     virtual bool mGetCurrentSimpleOCRCombine();
 
-    // Disables (false) or enables every item of the main menu's menus.
-    virtual void mSetMainMenuEnable(bool enable);
     // The main window; nullptr while there is none.
     virtual QWidget* mainWindow();
     // Blocks (false) or allows the pointer and keys in the current main-menu window.

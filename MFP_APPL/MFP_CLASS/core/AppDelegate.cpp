@@ -27,6 +27,7 @@
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicView.h"
+#include "mfpMergeWindowController.h"
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
 #include "PushScanReceiver.h"
@@ -122,6 +123,16 @@ AppDelegate::AppDelegate()
 // delegate lives. Objects made later are connected as they are made.
 void AppDelegate::connectRequests()
 {
+    mfpAppDelegate* core = mCore.get();
+    connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
+        &mfpAppDelegate::mSetMainMenuEnable);
+    mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
+        connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
+    });
+    OneclickSettingController::setWiring([core](OneclickSettingController& settings) {
+        connect(&settings, &OneclickSettingController::mainMenuEnableRequested, core,
+            &mfpAppDelegate::mSetMainMenuEnable);
+    });
     const auto takeCopyIntoLists = [](const QStringList& sources, const QString& copy) {
         BrowserController::sharedBrowserController().takeCopyIntoLists(sources, copy);
     };
@@ -132,13 +143,16 @@ void AppDelegate::connectRequests()
     MendpixControler::setWiring([this, takeCopyIntoLists](MendpixControler& bridge) {
         connect(&bridge, &MendpixControler::copyWritten, this, takeCopyIntoLists);
     });
-    MFPPDFEditWindow::setWiring([this, takeCopyIntoLists](MFPPDFEditWindow& editor) {
+    MFPPDFEditWindow::setWiring([this, core, takeCopyIntoLists](MFPPDFEditWindow& editor) {
         connect(&editor, &MFPPDFEditWindow::copyWritten, this, takeCopyIntoLists);
+        connect(&editor, &MFPPDFEditWindow::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
     });
 }
 
 void AppDelegate::disconnectRequests()
 {
+    mfpMergeWindowController::setWiring({});
+    OneclickSettingController::setWiring({});
     SearchViewMgr::setWiring({});
     MendpixControler::setWiring({});
     MFPPDFEditWindow::setWiring({});

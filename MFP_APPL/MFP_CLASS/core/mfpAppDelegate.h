@@ -128,7 +128,7 @@ public:
     void mApplEnd_CoApplicationSearch();
     void mSetWindowTitle();
     // Disables (false) or enables every item of the main menu's menus.
-    void mSetMainMenuEnable(bool enable) override;
+    void mSetMainMenuEnable(bool enable);
     // The window sheets and alerts attach to: the browser while it is shown,
     // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;

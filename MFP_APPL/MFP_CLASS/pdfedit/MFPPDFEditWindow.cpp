@@ -325,7 +325,7 @@ void MFPPDFEditWindow::openWindowWithFiles(const QStringList& files)
             LocalizedString(QStringLiteral("IDS_TESRX_MSG_106")).arg(kPageLimit), nullptr);
         return;
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     _filesWhenOpen = readable;
     initContents();
     show();
@@ -625,9 +625,8 @@ bool MFPPDFEditWindow::windowShouldClose()
     }
     gMFPGlobal.pdfEditViewMode = oTabView->selectedIndex();
     if (allowed) {
-        CoreAccess& core = CoreAccess::current();
-        core.mSetMainMenuEnable(true);
-        core.mCheckScanGuidance();
+        emit mainMenuEnableRequested(true);
+        CoreAccess::current().mCheckScanGuidance();
     }
     return allowed;
 }

@@ -117,6 +117,9 @@ signals:
     // A PDF made of the pages of `sources` was saved as `copy`: it takes the
     // place of the first of them in the selected-image list, and they leave it.
     void copyWritten(const QStringList& sources, const QString& copy);
+    // The main menu's menus off (false) while the editor is open, and on
+    // again (true) when it closes.
+    void mainMenuEnableRequested(bool enable);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -48,7 +48,9 @@ struct LaunchApplInfo;
 struct Notification;
 struct PicData;
 
-class mfpPicViewManage {
+class mfpPicViewManage : public QObject {
+    Q_OBJECT
+
 public:
     // The one its owner registered, or nullptr: set when it is made, cleared
     // when it goes.
@@ -238,6 +240,12 @@ public:
     void closeviewPCInfo(const Notification& note);
     void closeviewClose(const Notification& note);
     void chengeCategory(const Notification& note);
+
+
+signals:
+    // The main menu's menus off (false) while the detail window or an
+    // image fix runs, and on again (true) after.
+    void mainMenuEnableRequested(bool enable);
 
 private:
     struct Panel {

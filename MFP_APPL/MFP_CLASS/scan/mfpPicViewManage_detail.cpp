@@ -233,7 +233,7 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
             return false;
         }
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     MendpixControler::sharedMendpixControler().mendpixAction(false);
     // Clicks come back when the image fix ends; one that never started must
     // not leave the windows deaf.
@@ -270,7 +270,7 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
         acceptLeftClicks(true);
         return false;
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     detail->setImageListArea(SelectedImageList::current().picView());
     const ModelDescription* model = gMFPGlobal.modelDescription;
     const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
@@ -306,7 +306,7 @@ void mfpPicViewManage::closeviewClose(const Notification&)
         window->raise();
         window->activateWindow();
     }
-    CoreAccess::current().mSetMainMenuEnable(true);
+    emit mainMenuEnableRequested(true);
     CoreAccess::current().mCheckScanGuidance();
 }
 
@@ -354,7 +354,7 @@ void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)
             return;
         }
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     // A run that could not start has ended already and given clicks and the menu back.
     MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
     if (view)

@@ -16,6 +16,7 @@
 #include "mfpFile.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
+#include "Wiring.h"
 
 #include "CPDFImport.h"
 #include "DialogService.h"
@@ -66,6 +67,7 @@ Q_LOGGING_CATEGORY(lcOneClickSettings, "tessaro.settings.oneclick")
 namespace {
 
 OneclickSettingController* gSharedOneclickSettingController = nullptr;
+Wiring<OneclickSettingController> oneclickSettingWiring;
 
 QString text(const char* key)
 {
@@ -152,6 +154,11 @@ OneclickSettingController* OneclickSettingController::registered()
     return gSharedOneclickSettingController;
 }
 
+void OneclickSettingController::setWiring(std::function<void(OneclickSettingController&)> wiring)
+{
+    oneclickSettingWiring.set(std::move(wiring), gSharedOneclickSettingController);
+}
+
 void OneclickSettingController::releaseShared()
 {
     delete gSharedOneclickSettingController;
@@ -165,6 +172,7 @@ OneclickSettingController::OneclickSettingController() : mRecords(std::make_uniq
         preferences().prefObjectForKey(QLatin1String(OneClickStoredSettings::kFileNamesKey)), &dropped);
     if (dropped)
         qCWarning(lcOneClickSettings) << "stored recent file names not usable were left out";
+    oneclickSettingWiring.wire(*this);
 }
 
 OneclickSettingController::~OneclickSettingController()
@@ -302,7 +310,7 @@ bool OneclickSettingController::initDialog(std::int32_t code)
     }
 
     core.setMainMenuAcceptsLeftMouseEvent(false);
-    core.mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     QWidget* main = core.mainWindow();
     if (main && mWindow->parentWidget() != main) {
         mWindow->setParent(main, Qt::Window);
@@ -549,7 +557,7 @@ void OneclickSettingController::windowClosed()
         mailers->cancel();
     CoreAccess& core = CoreAccess::current();
     core.setMainMenuAcceptsLeftMouseEvent(true);
-    core.mSetMainMenuEnable(true);
+    emit mainMenuEnableRequested(true);
     core.mCheckScanGuidance();
     core.resetScannerButtonEvent();
 }

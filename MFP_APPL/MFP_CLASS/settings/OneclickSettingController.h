@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     static OneclickSettingController* registered();
     // Deletes the shared object (the core's quit, tests).
     static void releaseShared();
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(OneclickSettingController&)> wiring);
 
     OneclickSettingController();
     ~OneclickSettingController() override;
@@ -169,6 +173,11 @@ public:
         QPushButton* scanButton = nullptr;
     };
     const Widgets& widgets() const { return w; }
+
+signals:
+    // The main menu's menus off (false) while the window is open, and on
+    // again (true) when it closes.
+    void mainMenuEnableRequested(bool enable);
 
 private:
     void buildWindow();

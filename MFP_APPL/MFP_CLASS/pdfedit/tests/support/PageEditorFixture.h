@@ -21,7 +21,6 @@ class ScriptedAlerts;
 
 class EditorCore : public CoreAccess {
 public:
-    void mSetMainMenuEnable(bool enable) override { menuEnabled.append(enable); }
     bool mCheckScanGuidance() override
     {
         ++guidanceChecks;

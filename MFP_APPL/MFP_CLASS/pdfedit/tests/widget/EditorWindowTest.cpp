@@ -40,6 +40,8 @@ protected:
         gMFPGlobal.pdfEditViewMode = 0;
         MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
         noteCopies(editor(), observer, copies);
+        QObject::connect(&editor(), &MFPPDFEditWindow::mainMenuEnableRequested, &observer,
+            [this](bool enable) { core.menuEnabled.append(enable); });
         MFPPDFSaveControl::setSharedForTest(std::make_unique<MFPPDFSaveControl>());
     }
     void TearDown() override

@@ -44,7 +44,6 @@ public:
 
 class ImageFixCore final : public CoreAccess {
 public:
-    void mSetMainMenuEnable(bool enable) override { menuEnabled = enable; }
     bool mCheckScanGuidance() override
     {
         ++guidanceChecks;
@@ -72,6 +71,8 @@ protected:
         manager.awakeFromNib();
         PicViewNeighbours::setCurrent(&browser);
         CoreAccess::setCurrent(&core);
+        QObject::connect(&manager, &mfpPicViewManage::mainMenuEnableRequested, &manager,
+            [this](bool enable) { core.menuEnabled = enable; });
         manager.mSetPanel(1, std::make_unique<ImageFixGridPanel>(&grid), new QWidget);
         gMFPGlobal.mediaMode = MediaMode::Document;
         manager.mChangeCurrentMode();

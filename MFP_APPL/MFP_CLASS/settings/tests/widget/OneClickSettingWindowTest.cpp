@@ -81,7 +81,6 @@ public:
     bool immediateScan() override { return immediate; }
     void setImmediateScan(bool on) override { immediate = on; }
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override { mainAccepts = accepts; }
-    void mSetMainMenuEnable(bool enable) override { menusEnabled = enable; }
 
     std::unique_ptr<OneClickRecords> records = std::make_unique<OneClickRecords>();
     QUrl launchURL;
@@ -128,6 +127,8 @@ protected:
             type.threshold = 72;
         }
         controller = std::make_unique<OneclickSettingController>();
+        QObject::connect(controller.get(), &OneclickSettingController::mainMenuEnableRequested, controller.get(),
+            [this](bool enable) { core.menusEnabled = enable; });
     }
     void TearDown() override
     {
