@@ -67,7 +67,6 @@ void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
 void CoreAccess::resetScannerButtonEvent() {}
 
-bool CoreAccess::mCheckScanGuidance() { return false; }
 
 bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }

@@ -115,8 +115,6 @@ public:
     // The scanner-button event waiting for the one-click window; 0 none.
     virtual std::int32_t pendingScannerButtonEvent();
     virtual void resetScannerButtonEvent();
-    // Re-evaluates the help items (true when help is available).
-    virtual bool mCheckScanGuidance();
 
     // For the preferences dialog: makes the printer of the model database's
     // `databaseName` current, with its scanner, co-applications and memory

@@ -24,6 +24,7 @@
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
+#include "mfpApplPrefDelegate.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicView.h"
@@ -120,32 +121,46 @@ AppDelegate::AppDelegate()
 
 // What the areas below ask of the windows above them: each request is a
 // signal of the object that asks, connected here for as long as this
-// delegate lives. Objects made later are connected as they are made.
+// delegate lives, one block per object. Objects made later are connected
+// as they are made.
 void AppDelegate::connectRequests()
 {
     mfpAppDelegate* core = mCore.get();
-    connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
-        &mfpAppDelegate::mSetMainMenuEnable);
-    mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
-        connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
-    });
-    OneclickSettingController::setWiring([core](OneclickSettingController& settings) {
-        connect(&settings, &OneclickSettingController::mainMenuEnableRequested, core,
-            &mfpAppDelegate::mSetMainMenuEnable);
-    });
     const auto takeCopyIntoLists = [](const QStringList& sources, const QString& copy) {
         BrowserController::sharedBrowserController().takeCopyIntoLists(sources, copy);
     };
-    SearchViewMgr::setWiring([this](SearchViewMgr& search) {
-        connect(&search, &SearchViewMgr::searchStarted, this,
-            [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
+
+    connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
+        &mfpAppDelegate::mSetMainMenuEnable);
+    connect(mPicViewManage.get(), &mfpPicViewManage::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+
+    mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
+        connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
     });
-    MendpixControler::setWiring([this, takeCopyIntoLists](MendpixControler& bridge) {
-        connect(&bridge, &MendpixControler::copyWritten, this, takeCopyIntoLists);
+
+    OneclickSettingController::setWiring([core](OneclickSettingController& settings) {
+        connect(&settings, &OneclickSettingController::mainMenuEnableRequested, core,
+            &mfpAppDelegate::mSetMainMenuEnable);
+        connect(&settings, &OneclickSettingController::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
     });
+
+    mfpApplPrefDelegate::setWiring([core](mfpApplPrefDelegate& preferences) {
+        connect(&preferences, &mfpApplPrefDelegate::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+    });
+
     MFPPDFEditWindow::setWiring([this, core, takeCopyIntoLists](MFPPDFEditWindow& editor) {
         connect(&editor, &MFPPDFEditWindow::copyWritten, this, takeCopyIntoLists);
         connect(&editor, &MFPPDFEditWindow::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
+        connect(&editor, &MFPPDFEditWindow::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+    });
+
+    MendpixControler::setWiring([this, takeCopyIntoLists](MendpixControler& bridge) {
+        connect(&bridge, &MendpixControler::copyWritten, this, takeCopyIntoLists);
+    });
+
+    SearchViewMgr::setWiring([this](SearchViewMgr& search) {
+        connect(&search, &SearchViewMgr::searchStarted, this,
+            [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
     });
 }
 
@@ -153,9 +168,10 @@ void AppDelegate::disconnectRequests()
 {
     mfpMergeWindowController::setWiring({});
     OneclickSettingController::setWiring({});
-    SearchViewMgr::setWiring({});
-    MendpixControler::setWiring({});
+    mfpApplPrefDelegate::setWiring({});
     MFPPDFEditWindow::setWiring({});
+    MendpixControler::setWiring({});
+    SearchViewMgr::setWiring({});
 }
 
 AppDelegate::~AppDelegate()

@@ -308,7 +308,7 @@ public:
     // also run each time the menu opens.
     void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
-    bool mCheckScanGuidance() override;
+    bool mCheckScanGuidance();
     bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override;
     void mWritePreferences() override;
     bool mReadPreferences() override;

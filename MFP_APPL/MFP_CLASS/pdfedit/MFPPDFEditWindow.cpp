@@ -3,7 +3,6 @@
 #include "AlertService.h"
 #include "CIntakery.h"
 #include "CPDFImport.h"
-#include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPDFEditPhotoView.h"
@@ -626,7 +625,7 @@ bool MFPPDFEditWindow::windowShouldClose()
     gMFPGlobal.pdfEditViewMode = oTabView->selectedIndex();
     if (allowed) {
         emit mainMenuEnableRequested(true);
-        CoreAccess::current().mCheckScanGuidance();
+        emit helpCheckRequested();
     }
     return allowed;
 }

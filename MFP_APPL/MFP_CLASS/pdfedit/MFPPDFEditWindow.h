@@ -120,6 +120,8 @@ signals:
     // The main menu's menus off (false) while the editor is open, and on
     // again (true) when it closes.
     void mainMenuEnableRequested(bool enable);
+    // The editor closed: the help items are checked again.
+    void helpCheckRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

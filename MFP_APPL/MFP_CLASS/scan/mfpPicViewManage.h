@@ -246,6 +246,8 @@ signals:
     // The main menu's menus off (false) while the detail window or an
     // image fix runs, and on again (true) after.
     void mainMenuEnableRequested(bool enable);
+    // The detail window closed: the help items are checked again.
+    void helpCheckRequested();
 
 private:
     struct Panel {

@@ -15,7 +15,6 @@
 #include "Rosterkeep.h"
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
-#include "CoreAccess.h"
 #include "JobWindowClicks.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
@@ -307,7 +306,7 @@ void mfpPicViewManage::closeviewClose(const Notification&)
         window->activateWindow();
     }
     emit mainMenuEnableRequested(true);
-    CoreAccess::current().mCheckScanGuidance();
+    emit helpCheckRequested();
 }
 
 void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)

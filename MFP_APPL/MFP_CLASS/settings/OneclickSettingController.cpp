@@ -558,7 +558,7 @@ void OneclickSettingController::windowClosed()
     CoreAccess& core = CoreAccess::current();
     core.setMainMenuAcceptsLeftMouseEvent(true);
     emit mainMenuEnableRequested(true);
-    core.mCheckScanGuidance();
+    emit helpCheckRequested();
     core.resetScannerButtonEvent();
 }
 

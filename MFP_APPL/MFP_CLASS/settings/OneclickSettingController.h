@@ -178,6 +178,8 @@ signals:
     // The main menu's menus off (false) while the window is open, and on
     // again (true) when it closes.
     void mainMenuEnableRequested(bool enable);
+    // The window closed: the help items are checked again.
+    void helpCheckRequested();
 
 private:
     void buildWindow();

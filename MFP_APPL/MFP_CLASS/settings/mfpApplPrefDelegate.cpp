@@ -9,6 +9,7 @@
 #include "PushScanTabRules.h"
 #include "mfpAlert.h"
 #include "mfpApplPrefLinkTab.h"
+#include "Wiring.h"
 #include "mfpUtil.h"
 #include "mfpUtilCard.h"
 
@@ -65,7 +66,21 @@ const QString kNumItemsKey = QStringLiteral("numItems");
 
 int mfpApplPrefDelegate::changePrinter = 0;
 
-mfpApplPrefDelegate::mfpApplPrefDelegate() = default;
+namespace {
+
+Wiring<mfpApplPrefDelegate> applPrefWiring;
+
+} // namespace
+
+void mfpApplPrefDelegate::setWiring(std::function<void(mfpApplPrefDelegate&)> wiring)
+{
+    applPrefWiring.set(std::move(wiring), registered());
+}
+
+mfpApplPrefDelegate::mfpApplPrefDelegate()
+{
+    applPrefWiring.wire(*this);
+}
 
 mfpApplPrefDelegate::~mfpApplPrefDelegate()
 {
@@ -777,7 +792,7 @@ bool mfpApplPrefDelegate::ok()
     // Another printer may read other cards.
     if (memCards != gMFPGlobal.numMemCards)
         mfp_Util_MemCardUpdate();
-    core.mCheckScanGuidance();
+    emit helpCheckRequested();
     mSavedPushScanPref.clear();
     mHasSnapshot = false;
     for (const QVariantMap& info : std::as_const(mSimpleOCRLanguageList)) {

@@ -2,11 +2,10 @@
 
 // The page editor on real files: pictures and PDFs written by the test
 // (PDFs through our own writer, so the import side takes them as ours),
-// page tables whose thumbnails have arrived, and a core that records what
-// the editor asks of the main menu.
+// page tables whose thumbnails have arrived, and what the editor asks of the
+// main menu and the lists.
 
 #include "BridgeFixture.h"
-#include "CoreAccess.h"
 #include "TempHome.h"
 #include "WDCImagePageTableView.h"
 
@@ -19,13 +18,8 @@
 
 class ScriptedAlerts;
 
-class EditorCore : public CoreAccess {
-public:
-    bool mCheckScanGuidance() override
-    {
-        ++guidanceChecks;
-        return true;
-    }
+// What the editor asked of the main menu (EditorWindow connects it).
+struct MainMenuRequests {
     QList<bool> menuEnabled;
     int guidanceChecks = 0;
 };
@@ -53,7 +47,7 @@ protected:
     void listPaths(const QStringList& paths);
 
     SelectedImageList selected;
-    EditorCore core;
+    MainMenuRequests core;
     // What the editor window of the test announced (noteCopies).
     QObject observer;
     QList<WrittenCopy> copies;

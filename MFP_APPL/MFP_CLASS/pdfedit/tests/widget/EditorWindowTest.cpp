@@ -42,6 +42,8 @@ protected:
         noteCopies(editor(), observer, copies);
         QObject::connect(&editor(), &MFPPDFEditWindow::mainMenuEnableRequested, &observer,
             [this](bool enable) { core.menuEnabled.append(enable); });
+        QObject::connect(&editor(), &MFPPDFEditWindow::helpCheckRequested, &observer,
+            [this] { ++core.guidanceChecks; });
         MFPPDFSaveControl::setSharedForTest(std::make_unique<MFPPDFSaveControl>());
     }
     void TearDown() override
