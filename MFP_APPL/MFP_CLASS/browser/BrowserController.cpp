@@ -28,6 +28,7 @@
 #include "TaskButtonArea.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 #include "IntakeryImageExt.h"
@@ -67,6 +68,7 @@
 namespace {
 
 constinit SharedSlot<BrowserController> sharedBrowserControllerSlot;
+Wiring<BrowserController> browserControllerWiring;
 
 const QString kViewModeKey = QStringLiteral("BrowserViewMode");
 const QString kWindowFrameKey = QStringLiteral("SubindowPos");
@@ -285,6 +287,11 @@ void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> cont
     sharedBrowserControllerSlot.set(std::move(controller));
 }
 
+void BrowserController::setWiring(std::function<void(BrowserController&)> wiring)
+{
+    browserControllerWiring.set(std::move(wiring), sharedBrowserControllerSlot.peek());
+}
+
 BrowserController::BrowserController()
 {
     // The model's own signals: every route that changes the list updates
@@ -292,6 +299,7 @@ BrowserController::BrowserController()
     QObject::connect(&mSelectedImages, &SelectedImageList::changed, [this] { updateSelectNum(); });
     QObject::connect(&mSelectedImages, &SelectedImageList::pictureAdded,
         [this](const QString& path) { followAddedPicture(path); });
+    browserControllerWiring.wire(*this);
 }
 
 BrowserController::~BrowserController()
@@ -316,6 +324,8 @@ void BrowserController::loadWindow()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     mTitleArea = new TitleArea(mWindow);
+    connect(mTitleArea, &TitleArea::guidanceRequested, this, &BrowserController::guidanceRequested);
+    connect(mTitleArea, &TitleArea::preferencesRequested, this, &BrowserController::preferencesRequested);
     mTitleArea->setFixedHeight(kTitleHeight);
     outer->addWidget(mTitleArea);
     auto* underline = new SeparatorBox(mWindow);
@@ -370,6 +380,9 @@ void BrowserController::loadWindow()
     // The scan settings panel lives as long as the window (owned by its view).
     // Its Return button is the window's way back to the main menu.
     auto* scanPanel = new ScanViewMgr(scanSettings);
+    connect(scanPanel, &ScanViewMgr::driverScanRequested, this, &BrowserController::driverScanRequested);
+    connect(scanPanel, &ScanViewMgr::mainMenuItemsEnableRequested, this,
+        &BrowserController::mainMenuItemsEnableRequested);
     scanPanel->returnBtn()->setText(LocalizedString(QStringLiteral("IDS_SUB_MSG_2")));
     scanPanel->returnBtn()->setToolTip(LocalizedString(QStringLiteral("IDS_TESRX_MSG_98")));
     QObject::connect(scanPanel->returnBtn(), &QAbstractButton::clicked, mWindow, [this] { returnToMainAction(); });
@@ -863,7 +876,7 @@ void BrowserController::updateBrowser()
     } else {
         if (mWindow)
             mWindow->hide();
-        core.bringMainMenuToFront();
+        emit mainMenuToFrontRequested();
     }
 }
 
@@ -917,7 +930,7 @@ void BrowserController::setAcceptsLeftMouseEvent(bool accepts)
     if (mWindow)
         mWindow->setAcceptsLeftMouseEvent(accepts);
     // Long work blocks the main-menu window with the browser.
-    CoreAccess::current().setMainMenuAcceptsLeftMouseEvent(accepts);
+    emit mainMenuAcceptsClicksRequested(accepts);
 }
 
 void BrowserController::setBrowserMode(std::int32_t mode)
@@ -1052,7 +1065,7 @@ void BrowserController::fileTabSelected(int tab)
 
 void BrowserController::returnToMainAction()
 {
-    CoreAccess::current().bringMainMenuToFront();
+    emit mainMenuToFrontRequested();
 }
 
 void BrowserController::updateScanTabView(std::int32_t viewMode)

@@ -13,6 +13,7 @@
 #include "Timer.h"
 #include "ViewModeModel.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -20,6 +21,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class BrowserWindow;
@@ -43,10 +45,15 @@ class ThumbnailArea;
 class TitleArea;
 struct PicData;
 
-class BrowserController {
+class BrowserController : public QObject {
+    Q_OBJECT
+
 public:
     static BrowserController& sharedBrowserController();
     static void setSharedForTest(std::unique_ptr<BrowserController> controller);
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(BrowserController&)> wiring);
 
     BrowserController();
     virtual ~BrowserController();
@@ -167,6 +174,20 @@ public:
 
     // Makes the window when it does not exist yet (needs a QApplication).
     void loadWindow();
+
+signals:
+    // What the window asks of the main-menu window and the application
+    // above it: the main-menu window to front (the return button, leaving
+    // the scan side), clicks into it blocked while long work runs, the
+    // menu bar's items following the scan buttons, a scan through the
+    // driver's own window, the manual and the preferences dialog (the
+    // title bar's buttons).
+    void mainMenuToFrontRequested();
+    void mainMenuAcceptsClicksRequested(bool accepts);
+    void mainMenuItemsEnableRequested(bool enabled);
+    void driverScanRequested();
+    void guidanceRequested();
+    void preferencesRequested();
 
 private:
     // Copies the modes into the model; -1 for both while there is no window.

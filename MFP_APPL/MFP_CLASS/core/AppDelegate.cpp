@@ -130,6 +130,17 @@ void AppDelegate::connectRequests()
         BrowserController::sharedBrowserController().takeCopyIntoLists(sources, copy);
     };
 
+    BrowserController::setWiring([core](BrowserController& browser) {
+        connect(&browser, &BrowserController::mainMenuToFrontRequested, core, &mfpAppDelegate::bringMainMenuToFront);
+        connect(&browser, &BrowserController::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&browser, &BrowserController::mainMenuItemsEnableRequested, core,
+            &mfpAppDelegate::setMainMenuItemsEnabled);
+        connect(&browser, &BrowserController::driverScanRequested, core, &mfpAppDelegate::mLanchVexlor);
+        connect(&browser, &BrowserController::guidanceRequested, core, &mfpAppDelegate::openGuidance);
+        connect(&browser, &BrowserController::preferencesRequested, core, &mfpAppDelegate::openPreferences);
+    });
+
     connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
         &mfpAppDelegate::mSetMainMenuEnable);
     connect(mPicViewManage.get(), &mfpPicViewManage::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
@@ -166,6 +177,7 @@ void AppDelegate::connectRequests()
 
 void AppDelegate::disconnectRequests()
 {
+    BrowserController::setWiring({});
     mfpMergeWindowController::setWiring({});
     OneclickSettingController::setWiring({});
     mfpApplPrefDelegate::setWiring({});

@@ -83,11 +83,8 @@ public:
         calls << QStringLiteral("media:%1,%2").arg(mediaMode).arg(adfMode);
         return agreeToShow;
     }
-    void bringMainMenuToFront() override { calls << QStringLiteral("mainMenu"); }
     bool mainMenuShown() override { return menuShown; }
     bool applicationCanQuit() override { return canQuit; }
-    void openGuidance() override { calls << QStringLiteral("manual"); }
-    void openPreferences() override { calls << QStringLiteral("preferences"); }
     // The printer's source buttons as the core lists them.
     QList<std::int32_t> scanSourceIds() override { return ids; }
 
@@ -114,6 +111,14 @@ protected:
         CoreAccess::setCurrent(&core);
         BrowserViewModes::setSourcesForTest(kEverySource);
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
+        // What the window asks of the main-menu window goes in the core's
+        // record too, in order.
+        QObject::connect(&browser(), &BrowserController::mainMenuToFrontRequested, &browser(),
+            [this] { core.calls << QStringLiteral("mainMenu"); });
+        QObject::connect(&browser(), &BrowserController::guidanceRequested, &browser(),
+            [this] { core.calls << QStringLiteral("manual"); });
+        QObject::connect(&browser(), &BrowserController::preferencesRequested, &browser(),
+            [this] { core.calls << QStringLiteral("preferences"); });
         // As the application delegate wires it.
         SelectedImageList::setCurrent(&browser().selectedImages());
     }
