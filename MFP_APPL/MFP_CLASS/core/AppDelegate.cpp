@@ -153,6 +153,15 @@ void AppDelegate::connectRequests()
         connect(&settings, &OneclickSettingController::mainMenuEnableRequested, core,
             &mfpAppDelegate::mSetMainMenuEnable);
         connect(&settings, &OneclickSettingController::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+        connect(&settings, &OneclickSettingController::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&settings, &OneclickSettingController::immediateScanChanged, core, &mfpAppDelegate::setImmediateScan);
+        connect(&settings, &OneclickSettingController::scannerButtonEventHandled, core,
+            &mfpAppDelegate::resetScannerButtonEvent);
+        connect(&settings, &OneclickSettingController::oneClickJobRequested, core, [](OneClickKind kind) {
+            const bool started = OneClickActionController::oneClickAction(kind);
+            qCInfo(lcCore) << "one-click job of kind" << int(kind) << "started:" << started;
+        });
     });
 
     mfpApplPrefDelegate::setWiring([core](mfpApplPrefDelegate& preferences) {

@@ -16,6 +16,7 @@
 #include "mfpFile.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
+#include "mfpSaveJob.h"
 #include "Wiring.h"
 
 #include "CPDFImport.h"
@@ -264,7 +265,7 @@ bool OneclickSettingController::initDialog(std::int32_t code)
         return false;
     }
     CoreAccess& core = CoreAccess::current();
-    if (core.progressSheetDisplaying()) {
+    if (mfpSaveJob::sharedSaveJob().mDisplayedProgressSheet()) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QStringLiteral(" "), nullptr, nullptr);
         return false;
     }
@@ -309,7 +310,7 @@ bool OneclickSettingController::initDialog(std::int32_t code)
             SFSTipsDialog::getCurrentControl().openTips5Button(mPushedEzButton);
     }
 
-    core.setMainMenuAcceptsLeftMouseEvent(false);
+    emit mainMenuAcceptsClicksRequested(false);
     emit mainMenuEnableRequested(false);
     QWidget* main = core.mainWindow();
     if (main && mWindow->parentWidget() != main) {
@@ -386,7 +387,7 @@ void OneclickSettingController::setImmediateScanChk(bool on)
 {
     if (w.immediateScanCheck)
         w.immediateScanCheck->setChecked(on);
-    CoreAccess::current().setImmediateScan(on);
+    emit immediateScanChanged(on);
 }
 
 void OneclickSettingController::setHideOneClickCheckBoxToScan(bool hide)
@@ -401,7 +402,7 @@ void OneclickSettingController::setHideOneClickCheckBoxToScan(bool hide)
 bool OneclickSettingController::scanButton(bool withSender)
 {
     CoreAccess& core = CoreAccess::current();
-    if (core.progressSheetDisplaying()) {
+    if (mfpSaveJob::sharedSaveJob().mDisplayedProgressSheet()) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QStringLiteral(" "), nullptr, nullptr);
         return false;
     }
@@ -445,9 +446,8 @@ bool OneclickSettingController::scanButton(bool withSender)
         }
     }
     MFPPCInfoManager::cuntUPPCInfo(QLatin1String(usageCountName(mKind, withSender, mButtonNum)), 1);
-    const bool started = core.oneClickAction(std::int32_t(mKind));
-    qCInfo(lcOneClickSettings) << "one-click job of kind" << int(mKind) << "started:" << started;
-    return started;
+    emit oneClickJobRequested(mKind);
+    return true;
 }
 
 bool OneclickSettingController::apply()
@@ -526,7 +526,7 @@ bool OneclickSettingController::setCurrentSetting(bool persist)
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ONECLICK_NO_RECORD"), {}, mWindow, nullptr);
         return false;
     }
-    core.setImmediateScan(w.immediateScanCheck->isChecked());
+    emit immediateScanChanged(w.immediateScanCheck->isChecked());
     if (mResetTips)
         SFSTipsDialog::getCurrentControl().resetSFSTipDlgOpenState();
     if (mResetFavouriteTips)
@@ -555,11 +555,10 @@ void OneclickSettingController::windowClosed()
     mDialogMode = 0;
     if (MailerSelectDlogDelegate* mailers = MailerSelectDlogDelegate::registered())
         mailers->cancel();
-    CoreAccess& core = CoreAccess::current();
-    core.setMainMenuAcceptsLeftMouseEvent(true);
+    emit mainMenuAcceptsClicksRequested(true);
     emit mainMenuEnableRequested(true);
     emit helpCheckRequested();
-    core.resetScannerButtonEvent();
+    emit scannerButtonEventHandled();
 }
 
 void OneclickSettingController::setDefault()

@@ -25,6 +25,8 @@
 #include "ShownKeyWatch.h"
 #include "TempHome.h"
 #include "TestPaths.h"
+#include "mfpProgressSheetDelegate.h"
+#include "mfpSaveJob.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,21 +74,12 @@ public:
         ++stores;
         return true;
     }
-    bool oneClickAction(std::int32_t kind) override
-    {
-        started.push_back(kind);
-        return true;
-    }
-    bool progressSheetDisplaying() override { return busySaving; }
     bool immediateScan() override { return immediate; }
-    void setImmediateScan(bool on) override { immediate = on; }
-    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override { mainAccepts = accepts; }
 
     std::unique_ptr<OneClickRecords> records = std::make_unique<OneClickRecords>();
     QUrl launchURL;
     QString askedFor;
     bool hasRecord = true;
-    bool busySaving = false;
     bool immediate = false;
     bool mainAccepts = true;
     bool menusEnabled = true;
@@ -127,8 +120,16 @@ protected:
             type.threshold = 72;
         }
         controller = std::make_unique<OneclickSettingController>();
+        // What the window asks of the core and the scan engine goes in the
+        // core's record.
         QObject::connect(controller.get(), &OneclickSettingController::mainMenuEnableRequested, controller.get(),
             [this](bool enable) { core.menusEnabled = enable; });
+        QObject::connect(controller.get(), &OneclickSettingController::mainMenuAcceptsClicksRequested,
+            controller.get(), [this](bool accepts) { core.mainAccepts = accepts; });
+        QObject::connect(controller.get(), &OneclickSettingController::immediateScanChanged, controller.get(),
+            [this](bool on) { core.immediate = on; });
+        QObject::connect(controller.get(), &OneclickSettingController::oneClickJobRequested, controller.get(),
+            [this](OneClickKind kind) { core.started.push_back(std::int32_t(kind)); });
     }
     void TearDown() override
     {
@@ -137,6 +138,9 @@ protected:
         MFPAutoSaveSettingDlog::releaseShared();
         // Default makes the shared caution dialog; it must go while Qt runs.
         MFPAutoSaveCaution::setSharedForTest(nullptr);
+        // Asked whether it saves; it and its progress sheet go while Qt runs.
+        mfpSaveJob::releaseSaveJob();
+        mfpProgressSheetDelegate::setSharedForTest(nullptr);
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
@@ -234,9 +238,11 @@ TEST_F(OneClickSettingWindow, WithoutARecordOrWhileSavingTheWindowRefusesToOpen)
     EXPECT_TRUE(core.mainAccepts);
 
     core.hasRecord = true;
-    core.busySaving = true;
+    mfpSaveJob& saving = mfpSaveJob::sharedSaveJob();
+    saving.mSavingProgressSheet_Start(2, scans, QStringLiteral("IMG_0001.jpg"));
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_15"));
     EXPECT_FALSE(controller->initDialog(31));
+    saving.mSavingProgressSheet_End();
     EXPECT_TRUE(core.started.empty());
 }
 
