@@ -16,6 +16,7 @@
 #include "mfpFile.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
+#include "OneClickJobAccess.h"
 #include "mfpSaveJob.h"
 #include "Wiring.h"
 
@@ -1455,6 +1456,8 @@ void OneclickSettingController::buildWindow()
     w.applicationCaption = new QLabel(text("IDS_SET1_MSG_39"), w.applicationBox);
     application->addWidget(w.applicationCaption, 0, 0, 1, 3);
     w.applicationField = new OneClickDDTextField(w.applicationBox);
+    // The running job holds the application it hands its pages to.
+    w.applicationField->setBusyCheck([] { return OneClickJobAccess::running() != nullptr; });
     w.applicationField->setReadOnly(true);
     w.applicationField->setText(text("IDS_ONECLICK_MSG_9"));
     application->addWidget(w.applicationField, 1, 0);

@@ -18,6 +18,7 @@
 
 #include "LocalizedString.h"
 #include "OneClickDDTextField.h"
+#include "OneClickJobAccess.h"
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "ScriptedAlerts.h"
@@ -38,6 +39,8 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QMimeData>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -669,6 +672,34 @@ TEST_F(OneClickSettingWindow, ApplicationsAreTakenOnlyAsDesktopEntriesOrPrograms
     ASSERT_TRUE(controller->apply());
     EXPECT_TRUE(stored(OneClickKind::Photo1).launchAppURL.isEmpty());
     EXPECT_EQ(stored(OneClickKind::Photo1).curApplicationID, -1);
+}
+
+// A job as the scan engine registers it while it runs.
+class RunningJob final : public OneClickJobAccess {
+public:
+    RunningJob() { setRunning(this); }
+    std::int32_t scannedFileCount() const override { return 0; }
+    QUrl scannedFileURL(std::int32_t) const override { return {}; }
+    bool fitsFileKind(SaveFileKind, std::uint8_t*, const QList<int>*) override { return true; }
+};
+
+TEST_F(OneClickSettingWindow, TheApplicationFieldTakesNoDropWhileAOneClickJobRuns)
+{
+    const QString entry = path(QStringLiteral("apps/viewer.desktop"));
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %F\n");
+    ASSERT_TRUE(controller->initDialog(42));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(entry)});
+    const auto entered = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w().applicationField, &enter);
+        return enter.isAccepted();
+    };
+    {
+        RunningJob job;
+        EXPECT_FALSE(entered()) << "the running job holds the application";
+    }
+    EXPECT_TRUE(entered()) << "taken again once the job ended";
 }
 
 // What a busy window lets through to its controls.
