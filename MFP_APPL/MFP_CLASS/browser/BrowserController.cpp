@@ -374,6 +374,7 @@ void BrowserController::loadWindow()
     mScanTab->setViewModes(&mViewModes);
     mScanTab->setGeometry(0, 0, int(kLeftPaneMin), kFullSourceStripHeight);
     mMainTabView1 = new FramedTabView(scanDisplay);
+    connectTabView(mMainTabView1);
     mMainTabView1->setGeometry(0, kFullSourceStripHeight, int(kLeftPaneMin), kScanPanelHeight);
     auto* scanSettings = new QWidget;
     scanSettings->setObjectName(QStringLiteral("ScanView"));
@@ -417,7 +418,9 @@ void BrowserController::loadWindow()
     fileLayout->setContentsMargins(0, 0, 0, 0);
     // The strip's tab view only keeps which tab is chosen: the panes are the
     // navigation tabs' own, below.
-    mFileTabs = new FramedTabView(fileView);
+    auto* fileTabs = new FramedTabView(fileView);
+    connectTabView(fileTabs);
+    mFileTabs = fileTabs;
     for (int tab = 0; tab < 4; ++tab)
         mFileTabs->addTabViewItem(new QWidget, lg(QString::fromLatin1(kFileTabKeys[tab])));
     mFileTabs->selectTabViewItemAtIndex(0);
@@ -1272,6 +1275,20 @@ void BrowserController::clearSelectedImage(QVariantMap& request)
     request.insert(QStringLiteral("prepareInsertion"), index);
     if (index >= 0)
         list.removeImageFile(list.images()[index].path);
+}
+
+void BrowserController::connectTabView(FramedTabView* tabs)
+{
+    connect(tabs, &FramedTabView::searchPaneWillShow, this,
+        [] { SearchViewMgr::sharedSeachViewMgr().setupSearchView(); });
+    connect(tabs, &FramedTabView::easySearchEnabledChanged, this, &BrowserController::setEasySearchEnabled);
+}
+
+void BrowserController::setEasySearchEnabled(bool enabled)
+{
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(manager ? manager->controllerForMode(4) : nullptr))
+        disk->setEasySearchEnabled(enabled);
 }
 
 void BrowserController::takeCopyIntoLists(const QStringList& sources, const QString& copy)

@@ -92,6 +92,9 @@ public:
     // listed of them, ticked in the grid. Listed at the end when none of
     // them was listed.
     void takeCopyIntoLists(const QStringList& sources, const QString& copy);
+    // Whether the computer panel's easy-search field may be used: not while
+    // a tab view of the window shows the search pane.
+    void setEasySearchEnabled(bool enabled);
     // A click on item `index` of the list: it is highlighted, the grid's
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.
@@ -194,6 +197,9 @@ private:
     void publishViewModes();
     // Makes the document scan panel and gives it to the picture-view manager.
     void installDocumentScanPanel();
+    // What a tab view of the window announces: the search panel prepared,
+    // the easy-search field on or off.
+    void connectTabView(FramedTabView* tabs);
     void installMemCardPanel();
     void selectModeTab(int tab);
     void selectFileTab(int tab);
