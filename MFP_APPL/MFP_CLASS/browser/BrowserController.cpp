@@ -1291,6 +1291,13 @@ void BrowserController::setEasySearchEnabled(bool enabled)
         disk->setEasySearchEnabled(enabled);
 }
 
+void BrowserController::addSearchedFile(const QString& path)
+{
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(manager ? manager->controllerForMode(4) : nullptr))
+        disk->addFileToSearchedView(path);
+}
+
 void BrowserController::takeCopyIntoLists(const QStringList& sources, const QString& copy)
 {
     qint64 insertion = -1;

@@ -95,6 +95,9 @@ public:
     // Whether the computer panel's easy-search field may be used: not while
     // a tab view of the window shows the search pane.
     void setEasySearchEnabled(bool enabled);
+    // A hit of the running search: the computer panel's search results
+    // show it.
+    void addSearchedFile(const QString& path);
     // A click on item `index` of the list: it is highlighted, the grid's
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.

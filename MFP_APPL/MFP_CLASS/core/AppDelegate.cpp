@@ -181,6 +181,8 @@ void AppDelegate::connectRequests()
     SearchViewMgr::setWiring([this](SearchViewMgr& search) {
         connect(&search, &SearchViewMgr::searchStarted, this,
             [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
+        connect(&search, &SearchViewMgr::fileSearched, this,
+            [](const QString& path) { BrowserController::sharedBrowserController().addSearchedFile(path); });
     });
 }
 

@@ -448,8 +448,7 @@ void SearchViewMgr::orSeachResultAtShelfwright()
 void SearchViewMgr::addResultData(const QString& path)
 {
     _resultItem << path;
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
-        {{QLatin1String(kSearchedPathKey), path}});
+    emit fileSearched(path);
 }
 
 void SearchViewMgr::endShearch()

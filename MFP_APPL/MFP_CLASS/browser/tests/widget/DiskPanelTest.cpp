@@ -702,15 +702,14 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     EXPECT_EQ(asked, QStringList({ "", "summer beach" })) << "blank words are asked too, to be refused";
 }
 
-TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
+TEST_F(DiskPanel, SearchHitsGoIntoTheSearchSubViewsGrid)
 {
     writePictures(folder("photos"), sameDay(1));
     enter(3);
     ManualClock clock;
     Clock::setCurrentForTest(&clock);
     const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
-        { { QLatin1String(kSearchedPathKey), folder("photos/IMG_0000.jpg") } });
+    panel->addFileToSearchedView(folder("photos/IMG_0000.jpg"));
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
     settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);

@@ -9,7 +9,6 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
-#include "NotificationCenter.h"
 #include "ScriptedAlerts.h"
 #include "SearchViewMgr.h"
 #include "ShelfwrightWrapper.h"
@@ -57,15 +56,12 @@ protected:
             ++marks.starts;
             marks.posted.clear();
         });
-        NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
-            [this](const Notification& note) {
-                marks.posted << note.userInfo.value(QLatin1String(kSearchedPathKey)).toString();
-            });
+        QObject::connect(manager.get(), &SearchViewMgr::fileSearched, &observer,
+            [this](const QString& path) { marks.posted << path; });
     }
     void TearDown() override
     {
         settleUntil([this] { return !manager->isSearching(); });
-        NotificationCenter::defaultCenter().removeObserver(&observer);
         manager.reset();
         MFPProgressPanel::releaseProgressPanel();
         mfpPicView::setViewModes(nullptr);

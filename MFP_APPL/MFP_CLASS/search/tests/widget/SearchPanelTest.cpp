@@ -9,7 +9,6 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
-#include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
 #include "ViewModeModel.h"
 #include "mfpPicView.h"
@@ -56,8 +55,8 @@ protected:
         manager->buildPanel(&host);
         QObject::connect(manager.get(), &SearchViewMgr::searchStarted, &observer,
             [this] { startTimes << Clock::current().now().toMSecsSinceEpoch(); });
-        NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
-            [this](const Notification& note) { posted << note.userInfo.value(QLatin1String(kSearchedPathKey)).toString(); });
+        QObject::connect(manager.get(), &SearchViewMgr::fileSearched, &observer,
+            [this](const QString& path) { posted << path; });
     }
     void TearDown() override
     {
