@@ -51,14 +51,15 @@ public:
     // Dropping pictures on a row: whether it takes them, and filing them.
     static bool acceptsDropOn(const QVariantMap& row);
     bool changeIndexRequired(const QStringList& paths, const QVariantMap& row);
+    // The categories were edited: fills the rows again from the index,
+    // keeping the row chosen.
+    void categoriesChanged();
 
 private:
     void selectionChanged();
     // The category-edit row: runs the user-category editor; after OK every
     // view refreshes, otherwise the category root is chosen.
     void itemMouseClick();
-    // The categories were edited: fills the rows again from the index.
-    void categoriesChanged();
 
     MFPTreeView* mView;
     QStandardItemModel* mModel;

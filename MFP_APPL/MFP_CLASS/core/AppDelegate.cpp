@@ -17,6 +17,8 @@
 #include "MFPMainWindow.h"
 #include "MFPPDFEditWindow.h"
 #include "MendpixControler.h"
+#include "MFPIndexToolBar.h"
+#include "MyBoxViewMgr.h"
 #include "OneClickActionController.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
@@ -144,6 +146,15 @@ void AppDelegate::connectRequests()
     connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
         &mfpAppDelegate::mSetMainMenuEnable);
     connect(mPicViewManage.get(), &mfpPicViewManage::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+    // The manager's category tool bar: the manager and the browser's category
+    // tree show the edited categories.
+    if (MFPIndexToolBar* bar = mPicViewManage->indexToolBar()) {
+        connect(bar, &MFPIndexToolBar::categoriesChanged, mPicViewManage.get(), &mfpPicViewManage::chengeCategory);
+        connect(bar, &MFPIndexToolBar::categoriesChanged, this, [] {
+            if (MyBoxViewMgr* tree = MyBoxViewMgr::sharedViewMgr())
+                tree->categoriesChanged();
+        });
+    }
 
     mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
         connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);

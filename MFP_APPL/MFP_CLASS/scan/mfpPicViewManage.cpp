@@ -19,6 +19,7 @@
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
 #include "SelectedImageList.h"
+#include "UserCategoryManager.h"
 
 
 namespace {
@@ -93,7 +94,9 @@ void mfpPicViewManage::observeNotifications()
         observe("MFPDetailPCInfo", &mfpPicViewManage::closeviewPCInfo);
     }
     observe("MFPMendpixClose", &mfpPicViewManage::closeviewClose);
-    observe("MFPChengeCategory", &mfpPicViewManage::chengeCategory);
+    center.addObserver(&mObserver, QString::fromLatin1(kMFPChengeCategory), nullptr, [this](const Notification& note) {
+        chengeCategory(note.userInfo.value(QStringLiteral("updateFiles")).toList());
+    });
 }
 
 void mfpPicViewManage::applicationDidFinishLaunching()

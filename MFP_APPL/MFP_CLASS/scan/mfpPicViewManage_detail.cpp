@@ -360,12 +360,11 @@ void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)
         view->update();
 }
 
-void mfpPicViewManage::chengeCategory(const Notification& note)
+void mfpPicViewManage::chengeCategory(const QVariantList& updateFiles)
 {
     SearchViewMgr::sharedSeachViewMgr().updateIndexPopup();
     if (gMFPGlobal.mediaMode != MediaMode::Computer)
         return;
-    const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
     Rosterkeep* selected = SelectedImageList::current().rosterkeep();
     if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
         QStringList updatedPaths;
