@@ -27,6 +27,8 @@
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
 #include "mfpApplPrefDelegate.h"
+#include "mfpApplPrefLinkTab.h"
+#include "MFPSFSLinkButton.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicView.h"
@@ -177,6 +179,27 @@ void AppDelegate::connectRequests()
 
     mfpApplPrefDelegate::setWiring([core](mfpApplPrefDelegate& preferences) {
         connect(&preferences, &mfpApplPrefDelegate::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+        connect(&preferences, &mfpApplPrefDelegate::storePushScanPrefRequested, core,
+            &mfpAppDelegate::mSetCurrentPushScanPref);
+        connect(&preferences, &mfpApplPrefDelegate::storeHighSpeedTransferRequested, core,
+            &mfpAppDelegate::mSetJHSTInfo);
+        connect(&preferences, &mfpApplPrefDelegate::storeSimpleOcrRequested, core, &mfpAppDelegate::mSetSimpleOCRParam);
+        connect(&preferences, &mfpApplPrefDelegate::writePreferencesRequested, core,
+            &mfpAppDelegate::mWritePreferences);
+        connect(&preferences, &mfpApplPrefDelegate::readPreferencesRequested, core, &mfpAppDelegate::mReadPreferences);
+    });
+
+    mfpApplPrefLinkTab::setWiring([this, core](mfpApplPrefLinkTab& tab) {
+        connect(&tab, &mfpApplPrefLinkTab::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRequested, core, &mfpAppDelegate::mSetLinkButtonSlots);
+        connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRedrawRequested, this, &AppDelegate::pushButtonTabUpdate);
+        connect(&tab, &mfpApplPrefLinkTab::storeLinksRequested, core, &mfpAppDelegate::mSetLinkButtonInfoInfo);
+        connect(&tab, &mfpApplPrefLinkTab::writePreferencesRequested, core, &mfpAppDelegate::mWritePreferences);
+    });
+
+    MFPSFSLinkButton::setWiring([this](MFPSFSLinkButton& slot) {
+        connect(&slot, &MFPSFSLinkButton::linkMoved, this, &AppDelegate::pushButtonTabUpdate);
     });
 
     MFPPDFEditWindow::setWiring([this, core, takeCopyIntoLists](MFPPDFEditWindow& editor) {
@@ -203,6 +226,8 @@ void AppDelegate::disconnectRequests()
     mfpMergeWindowController::setWiring({});
     OneclickSettingController::setWiring({});
     mfpApplPrefDelegate::setWiring({});
+    mfpApplPrefLinkTab::setWiring({});
+    MFPSFSLinkButton::setWiring({});
     MFPPDFEditWindow::setWiring({});
     MendpixControler::setWiring({});
     SearchViewMgr::setWiring({});

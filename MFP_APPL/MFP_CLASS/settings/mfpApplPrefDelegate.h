@@ -250,6 +250,15 @@ public:
 signals:
     // OK stored a printer's settings: the help items are checked again.
     void helpCheckRequested();
+    // What OK, a printer change and Cancel store: a printer's push-scan
+    // record, its high-speed transfer (0 off, 1 on) and simple-OCR
+    // settings, the preferences and every printer's records written to
+    // their files, and both files read again after a printer change.
+    void storePushScanPrefRequested(const PushScanPref& pushScanPref, const Str255& printerName);
+    void storeHighSpeedTransferRequested(std::int32_t value, const QString& printerName);
+    void storeSimpleOcrRequested(std::int32_t region, bool isCombine, const QString& printerName);
+    void writePreferencesRequested();
+    void readPreferencesRequested();
 
 protected:
     QString mSelectedDir;

@@ -199,6 +199,22 @@ protected:
         PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("Anything"));
         prefsCore->mWritePreferences();
         prefs = std::make_unique<mfpApplPrefDelegate>();
+        // What the dialog asks the core to store goes to the recording core,
+        // as the application connects it to its own.
+        PushScanPrefsCore* core = prefsCore.get();
+        mfpApplPrefDelegate* dialog = prefs.get();
+        QObject::connect(dialog, &mfpApplPrefDelegate::storePushScanPrefRequested, dialog,
+            [core](const PushScanPref& pref, const Str255& printerName) { core->mSetCurrentPushScanPref(pref, printerName); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::storeHighSpeedTransferRequested, dialog,
+            [core](std::int32_t value, const QString& printerName) { core->mSetJHSTInfo(value, printerName); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::storeSimpleOcrRequested, dialog,
+            [core](std::int32_t region, bool isCombine, const QString& printerName) {
+                core->mSetSimpleOCRParam(region, isCombine, printerName);
+            });
+        QObject::connect(dialog, &mfpApplPrefDelegate::writePreferencesRequested, dialog,
+            [core] { core->mWritePreferences(); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::readPreferencesRequested, dialog,
+            [core] { core->mReadPreferences(); });
     }
     void TearDown() override
     {

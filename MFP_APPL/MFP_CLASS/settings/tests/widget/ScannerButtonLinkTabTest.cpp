@@ -79,6 +79,18 @@ protected:
         });
         ASSERT_EQ(model->setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
         CoreAccess::setCurrent(&core);
+        // What the tab asks the core to store goes to the recording core,
+        // as the application connects it to its own.
+        mfpApplPrefLinkTab::setWiring([this](mfpApplPrefLinkTab& tab) {
+            QObject::connect(&tab, &mfpApplPrefLinkTab::storeLinksRequested, &tab,
+                [this](const QVariantMap& values, const QString& printerName) {
+                    core.mSetLinkButtonInfoInfo(values, printerName);
+                });
+            QObject::connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRequested, &tab,
+                [this](const mfpApplPrefLinkTab::Links& values) { core.mSetLinkButtonSlots(values); });
+            QObject::connect(&tab, &mfpApplPrefLinkTab::writePreferencesRequested, &tab,
+                [this] { core.mWritePreferences(); });
+        });
         dialog = std::make_unique<QDialog>();
         tabs = new QTabWidget(dialog.get());
         tabs->addTab(new QWidget, QStringLiteral("General"));
@@ -87,6 +99,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
+        mfpApplPrefLinkTab::setWiring({});
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.modelDescription = nullptr;
         gMFPGlobal.printerName.clear();
