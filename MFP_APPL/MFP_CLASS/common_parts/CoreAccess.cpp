@@ -56,9 +56,6 @@ bool CoreAccess::mGetCurrentSimpleOCRCombine()
 bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
 bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }
 
-void CoreAccess::resetCautionDialogOpenFlag(std::int32_t) { }
-QWidget* CoreAccess::applPrefDialog() { return nullptr; }
-void CoreAccess::openRejectionSheet(std::int64_t*, QWidget*) { }
 bool CoreAccess::mSetCurrentOneClickPref(const OneClickRecords&, const QUrl&, const Str255&) { return false; }
 bool CoreAccess::oneClickAction(std::int32_t) { return false; }
 bool CoreAccess::progressSheetDisplaying() { return false; }

@@ -91,14 +91,6 @@ public:
     // terminateApplication(); true while no application runs.
     virtual bool shouldTerminateApplication();
 
-    // Clears the caution dialog's "do not show again" choice for `flag`.
-    virtual void resetCautionDialogOpenFlag(std::int32_t flag);
-    // The application preferences dialog's panel; nullptr while it is closed.
-    virtual QWidget* applPrefDialog();
-    // Opens the paper-rejection sheet on `parent` without waiting; on OK it
-    // writes the chosen row (0 or 1) into `setting`, which must stay alive
-    // until the sheet ends.
-    virtual void openRejectionSheet(std::int64_t* setting, QWidget* parent);
 
     // For the one-click settings window.
     // Stores the current printer's thirteen one-click records and the

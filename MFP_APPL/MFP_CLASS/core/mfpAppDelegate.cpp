@@ -5,7 +5,6 @@
 #include "ApplicationLifecycle.h"
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
-#include "MFPRejectionSetting.h"
 #include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
@@ -519,9 +518,4 @@ mfpAppDelegate*& mfpAppDelegate::registered()
 {
     static mfpAppDelegate* slot = nullptr;
     return slot;
-}
-
-void mfpAppDelegate::openRejectionSheet(std::int64_t* setting, QWidget* parent)
-{
-    MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);
 }

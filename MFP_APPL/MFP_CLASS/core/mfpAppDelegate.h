@@ -133,7 +133,6 @@ public:
     // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
-    void openRejectionSheet(std::int64_t* setting, QWidget* parent) override;
 
     // What the browser and the widget kit ask (mfpAppDelegate_access.cpp).
     bool returnMain() override;

@@ -76,7 +76,6 @@ public:
 protected:
     DetailContext detailContext() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;
-    QWidget* pictAlertSecondWindow() const override;
 
     bool isPushScanMode() const { return mPushscanMode != -1; }
     // The core's high-speed setting in normal mode, the caller's for push scans.

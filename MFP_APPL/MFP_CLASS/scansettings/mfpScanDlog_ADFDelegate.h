@@ -83,7 +83,6 @@ protected:
     DetailContext detailContext() const override;
     std::int64_t currentSizeCode() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;
-    QWidget* pictAlertSecondWindow() const override;
     void afterDirectionClick() override;
 
     bool isDoubleSided(std::int64_t sheetType) const;
