@@ -158,6 +158,10 @@ void AppDelegate::connectRequests()
         });
     }
 
+    MyBoxViewMgr::setWiring([this](MyBoxViewMgr& tree) {
+        connect(&tree, &MyBoxViewMgr::categoriesEdited, mPicViewManage.get(), &mfpPicViewManage::chengeCategory);
+    });
+
     mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
         connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
     });
@@ -223,6 +227,7 @@ void AppDelegate::connectRequests()
 void AppDelegate::disconnectRequests()
 {
     BrowserController::setWiring({});
+    MyBoxViewMgr::setWiring({});
     mfpMergeWindowController::setWiring({});
     OneclickSettingController::setWiring({});
     mfpApplPrefDelegate::setWiring({});

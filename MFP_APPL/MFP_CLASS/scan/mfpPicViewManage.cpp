@@ -19,7 +19,6 @@
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
 #include "SelectedImageList.h"
-#include "UserCategoryManager.h"
 
 
 namespace {
@@ -94,9 +93,6 @@ void mfpPicViewManage::observeNotifications()
         observe("MFPDetailPCInfo", &mfpPicViewManage::closeviewPCInfo);
     }
     observe("MFPMendpixClose", &mfpPicViewManage::closeviewClose);
-    center.addObserver(&mObserver, QString::fromLatin1(kMFPChengeCategory), nullptr, [this](const Notification& note) {
-        chengeCategory(note.userInfo.value(QStringLiteral("updateFiles")).toList());
-    });
 }
 
 void mfpPicViewManage::applicationDidFinishLaunching()

@@ -239,8 +239,8 @@ public:
     void closeviewColorCorrect(const Notification& note);
     void closeviewPCInfo(const Notification& note);
     void closeviewClose(const Notification& note);
-    // The categories were edited (the category tool bar, or the browser's
-    // category tree, by name): the search pop-up is made again and pictures
+    // The categories were edited (by the category tool bar or the browser's
+    // category tree; the application connects both): the search pop-up is made again and pictures
     // of the selected-image list among `updateFiles` (index items) get
     // their tool tips anew.
     void chengeCategory(const QVariantList& updateFiles);
