@@ -28,17 +28,10 @@ void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 
 bool CoreAccess::returnMain() { return false; }
 bool CoreAccess::changeMediaMode(std::int32_t, std::int32_t) { return false; }
-void CoreAccess::bringMainMenuToFront() { }
 bool CoreAccess::mainMenuShown() { return false; }
 bool CoreAccess::applicationCanQuit() { return false; }
-void CoreAccess::vexlorUIAction(QObject*) { }
-void CoreAccess::setMainMenuItemsEnabled(bool) { }
-void CoreAccess::openGuidance() { }
-void CoreAccess::openPreferences() { }
 
 std::int32_t CoreAccess::numOnclickMenuButtons() { return 0; }
-void CoreAccess::setupSearchView() { }
-bool CoreAccess::isOneClickJobRunning() { return false; }
 QList<std::int32_t> CoreAccess::scanSourceIds() { return {}; }
 
 bool CoreAccess::shouldTerminateApplication() { return true; }
@@ -57,23 +50,12 @@ bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
 bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }
 
 bool CoreAccess::mSetCurrentOneClickPref(const OneClickRecords&, const QUrl&, const Str255&) { return false; }
-bool CoreAccess::oneClickAction(std::int32_t) { return false; }
-bool CoreAccess::progressSheetDisplaying() { return false; }
 bool CoreAccess::immediateScan() { return false; }
-void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
-void CoreAccess::resetScannerButtonEvent() {}
 
 
 bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetJHSTInfo(std::int32_t, const QString&) { }
-void CoreAccess::mWritePreferences() { }
-bool CoreAccess::mReadPreferences() { return false; }
 bool CoreAccess::mGetCurrentPushScanPref(PushScanPref*, const Str255&) { return false; }
-bool CoreAccess::mSetCurrentPushScanPref(const PushScanPref&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetSimpleOCRRegInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetSimpleOCRParam(std::int32_t, bool, const QString&) { }
 std::optional<QVariantMap> CoreAccess::mGetLinkButtonInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetLinkButtonInfoInfo(const QVariantMap&, const QString&) { }
-void CoreAccess::mSetLinkButtonSlots(const std::array<std::int32_t, 4>&) { }

@@ -49,11 +49,11 @@ public:
         info.insert(QStringLiteral("printerName"), printerName);
         return info;
     }
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName)
     {
         highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
     }
-    void mWritePreferences() override { ++writes; }
+    void mWritePreferences() { ++writes; }
     QStringList changes;
     bool accept = true;
     std::optional<QVariantMap> highSpeed;

@@ -59,7 +59,7 @@ public:
     {
         return withRecord(printerName, [&](PrinterPref& record) { *pref = record.pushScanPref; });
     }
-    bool mSetCurrentPushScanPref(const PushScanPref& pref, const Str255& printerName) override
+    bool mSetCurrentPushScanPref(const PushScanPref& pref, const Str255& printerName)
     {
         return withRecord(printerName, [&](PrinterPref& record) { record.pushScanPref = pref; });
     }
@@ -73,7 +73,7 @@ public:
         mWritePreferences();
         return true;
     }
-    void mWritePreferences() override
+    void mWritePreferences()
     {
         ++writes;
         file.clear();
@@ -83,12 +83,12 @@ public:
             file.append(reinterpret_cast<const char*>(&record), sizeof record);
         file.append(gMFPGlobal.printerName.toUtf8());
     }
-    bool mReadPreferences() override { return true; }
+    bool mReadPreferences() { return true; }
     std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName) override
     {
         return QVariantMap {{"numItems", highSpeedItems}, {"curItem", false}, {"printerName", printerName}};
     }
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName)
     {
         highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
     }
@@ -97,7 +97,7 @@ public:
     {
         return QVariantMap {{"curRegion", 3}, {"isCombine", true}, {"printerName", printerName}};
     }
-    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName) override
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName)
     {
         ocrStored.append(QStringLiteral("%1:%2:%3").arg(printerName).arg(region).arg(int(isCombine)));
     }

@@ -45,15 +45,15 @@ public:
             return std::nullopt;
         return links.value(printerName);
     }
-    void mSetLinkButtonInfoInfo(const QVariantMap& values, const QString& printerName) override
+    void mSetLinkButtonInfoInfo(const QVariantMap& values, const QString& printerName)
     {
         stored.append(values);
         QVariantMap& record = links[printerName];
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             record.insert(it.key(), it.value());
     }
-    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& values) override { relinked.append(values); }
-    void mWritePreferences() override { ++writes; }
+    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& values) { relinked.append(values); }
+    void mWritePreferences() { ++writes; }
     QMap<QString, QVariantMap> links;
     QList<QVariantMap> stored;
     QList<std::array<std::int32_t, 4>> relinked;
