@@ -6,8 +6,8 @@
 // and default from the model database for the record's source, signature,
 // sheet type and one-click kind, writes the copy back only on OK with a
 // change, stores it for the printer and pushes it into the scanner object
-// only for the main-panel signature 'MSIT'. One shared object, registered in
-// gMFPGlobal; main thread only.
+// only for the main-panel signature 'MSIT'. One shared object, kept in its
+// registered() slot; main thread only.
 //
 // Sources: mfpScanDlogDelegate.cpp (run, OK, push, defaults),
 // _fill.cpp (controls for a sheet type), _actions.cpp (control actions).
