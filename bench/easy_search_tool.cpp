@@ -9,7 +9,6 @@
 //   tessaro-easy-search <folder> <word> [--report FILE]
 
 #include "MFPGlobalRecord.h"
-#include "NotificationCenter.h"
 #include "SaveFolders.h"
 #include "SearchEngine.h"
 #include "SearchViewMgr.h"
@@ -135,11 +134,14 @@ int main(int argc, char** argv)
         }
     });
     const QString report = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
-    // Hits posted by the search; the grid takes them in batches.
+    // Hits the search signals, handed to the panel as the application wires
+    // them; the grid takes them in batches.
     qint64 posted = 0;
     QObject observer;
-    NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
-        [&posted](const Notification&) { ++posted; });
+    QObject::connect(&search, &SearchViewMgr::fileSearched, &observer, [&posted, &panel](const QString& path) {
+        ++posted;
+        panel.addFileToSearchedView(path);
+    });
     const auto finish = [&] {
         grid->repaint();
         const double allMs = double(clock.nsecsElapsed()) / 1e6;

@@ -8,7 +8,6 @@
 //
 //   tessaro-mendpix-roundtrip FILE...
 
-#include "CoreAccess.h"
 #include "MendpixAPI.h"
 #include "MendpixControler.h"
 #include "Rosterkeep.h"
@@ -24,12 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-// Every picture may be corrected; the rest of the core stays inert.
-class BenchCore : public CoreAccess {
-public:
-    bool isColorCorrectAvailableByPicData(const QUrl&) override { return true; }
-};
 
 int failures = 0;
 
@@ -75,8 +68,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tessaro-mendpix-roundtrip FILE...\n");
         return 2;
     }
-    BenchCore core;
-    CoreAccess::setCurrent(&core);
     SelectedImageList selected;
     SelectedImageList::setCurrent(&selected);
     std::int32_t status = 0;
@@ -97,6 +88,5 @@ int main(int argc, char** argv)
     MendpixControler::setStartUpForTest(nullptr);
     Rosterkeep::setCurrentRosterkeep(nullptr);
     SelectedImageList::setCurrent(nullptr);
-    CoreAccess::setCurrent(nullptr);
     return ran && failures == 0 ? 0 : 1;
 }

@@ -28,6 +28,7 @@
 #include "TaskButtonArea.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 #include "IntakeryImageExt.h"
@@ -68,6 +69,7 @@
 namespace {
 
 constinit SharedSlot<BrowserController> sharedBrowserControllerSlot;
+Wiring<BrowserController> browserControllerWiring;
 
 const QString kViewModeKey = QStringLiteral("BrowserViewMode");
 const QString kWindowFrameKey = QStringLiteral("SubindowPos");
@@ -286,6 +288,11 @@ void BrowserController::setSharedForTest(std::unique_ptr<BrowserController> cont
     sharedBrowserControllerSlot.set(std::move(controller));
 }
 
+void BrowserController::setWiring(std::function<void(BrowserController&)> wiring)
+{
+    browserControllerWiring.set(std::move(wiring), sharedBrowserControllerSlot.peek());
+}
+
 BrowserController::BrowserController()
 {
     // The model's own signals: every route that changes the list updates
@@ -293,6 +300,7 @@ BrowserController::BrowserController()
     QObject::connect(&mSelectedImages, &SelectedImageList::changed, [this] { updateSelectNum(); });
     QObject::connect(&mSelectedImages, &SelectedImageList::pictureAdded,
         [this](const QString& path) { followAddedPicture(path); });
+    browserControllerWiring.wire(*this);
 }
 
 BrowserController::~BrowserController()
@@ -321,6 +329,8 @@ void BrowserController::loadWindow()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     mTitleArea = new TitleArea(mWindow);
+    connect(mTitleArea, &TitleArea::guidanceRequested, this, &BrowserController::guidanceRequested);
+    connect(mTitleArea, &TitleArea::preferencesRequested, this, &BrowserController::preferencesRequested);
     mTitleArea->setFixedHeight(kTitleHeight);
     outer->addWidget(mTitleArea);
     auto* underline = new SeparatorBox(mWindow);
@@ -369,12 +379,16 @@ void BrowserController::loadWindow()
     mScanTab->setViewModes(&mViewModes);
     mScanTab->setGeometry(0, 0, int(kLeftPaneMin), kFullSourceStripHeight);
     mMainTabView1 = new FramedTabView(scanDisplay);
+    connectTabView(mMainTabView1);
     mMainTabView1->setGeometry(0, kFullSourceStripHeight, int(kLeftPaneMin), kScanPanelHeight);
     auto* scanSettings = new QWidget;
     scanSettings->setObjectName(QStringLiteral("ScanView"));
     // The scan settings panel lives as long as the window (owned by its view).
     // Its Return button is the window's way back to the main menu.
     auto* scanPanel = new ScanViewMgr(scanSettings);
+    connect(scanPanel, &ScanViewMgr::driverScanRequested, this, &BrowserController::driverScanRequested);
+    connect(scanPanel, &ScanViewMgr::mainMenuItemsEnableRequested, this,
+        &BrowserController::mainMenuItemsEnableRequested);
     scanPanel->returnBtn()->setText(LocalizedString(QStringLiteral("IDS_SUB_MSG_2")));
     scanPanel->returnBtn()->setToolTip(LocalizedString(QStringLiteral("IDS_TESRX_MSG_98")));
     QObject::connect(scanPanel->returnBtn(), &QAbstractButton::clicked, mWindow, [this] { returnToMainAction(); });
@@ -409,7 +423,9 @@ void BrowserController::loadWindow()
     fileLayout->setContentsMargins(0, 0, 0, 0);
     // The strip's tab view only keeps which tab is chosen: the panes are the
     // navigation tabs' own, below.
-    mFileTabs = new FramedTabView(fileView);
+    auto* fileTabs = new FramedTabView(fileView);
+    connectTabView(fileTabs);
+    mFileTabs = fileTabs;
     for (int tab = 0; tab < 4; ++tab)
         mFileTabs->addTabViewItem(new QWidget, lg(QString::fromLatin1(kFileTabKeys[tab])));
     mFileTabs->selectTabViewItemAtIndex(0);
@@ -871,7 +887,7 @@ void BrowserController::updateBrowser()
     } else {
         if (mWindow)
             mWindow->hide();
-        core.bringMainMenuToFront();
+        emit mainMenuToFrontRequested();
     }
 }
 
@@ -919,7 +935,7 @@ void BrowserController::showWindow()
         mThumbnailArea->executeView();
 }
 
-void BrowserController::setSearchedViewMode(std::int32_t)
+void BrowserController::setSearchedViewMode()
 {
     if (mfpPicViewManage* manager = mfpPicViewManage::registered())
         manager->resetSearchResult();
@@ -934,7 +950,7 @@ void BrowserController::setAcceptsLeftMouseEvent(bool accepts)
     if (mWindow)
         mWindow->setAcceptsLeftMouseEvent(accepts);
     // Long work blocks the main-menu window with the browser.
-    CoreAccess::current().setMainMenuAcceptsLeftMouseEvent(accepts);
+    emit mainMenuAcceptsClicksRequested(accepts);
 }
 
 void BrowserController::setBrowserMode(std::int32_t mode)
@@ -1069,7 +1085,7 @@ void BrowserController::fileTabSelected(int tab)
 
 void BrowserController::returnToMainAction()
 {
-    CoreAccess::current().bringMainMenuToFront();
+    emit mainMenuToFrontRequested();
 }
 
 void BrowserController::updateScanTabView(std::int32_t viewMode)
@@ -1276,6 +1292,43 @@ void BrowserController::clearSelectedImage(QVariantMap& request)
     request.insert(QStringLiteral("prepareInsertion"), index);
     if (index >= 0)
         list.removeImageFile(list.images()[index].path);
+}
+
+void BrowserController::connectTabView(FramedTabView* tabs)
+{
+    connect(tabs, &FramedTabView::searchPaneWillShow, this,
+        [] { SearchViewMgr::sharedSeachViewMgr().setupSearchView(); });
+    connect(tabs, &FramedTabView::easySearchEnabledChanged, this, &BrowserController::setEasySearchEnabled);
+}
+
+void BrowserController::setEasySearchEnabled(bool enabled)
+{
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(manager ? manager->controllerForMode(4) : nullptr))
+        disk->setEasySearchEnabled(enabled);
+}
+
+void BrowserController::addSearchedFile(const QString& path)
+{
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (auto* disk = dynamic_cast<mfpPicViewControl_DISK*>(manager ? manager->controllerForMode(4) : nullptr))
+        disk->addFileToSearchedView(path);
+}
+
+void BrowserController::takeCopyIntoLists(const QStringList& sources, const QString& copy)
+{
+    qint64 insertion = -1;
+    for (const QString& source : sources) {
+        QVariantMap request { { QStringLiteral("path"), source } };
+        clearSelectedImage(request);
+        const qint64 reported = request.value(QStringLiteral("prepareInsertion"), -1).toLongLong();
+        if (reported != -1 && (insertion == -1 || reported < insertion))
+            insertion = reported;
+    }
+    mSelectedImages.setDropDest(insertion, false);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->mRefreshAfterColorCorrection(copy);
+    mSelectedImages.setDropDest(-1, true);
 }
 
 void BrowserController::selectListItem(qint64 index)

@@ -14,6 +14,7 @@
 #include "ViewModeModel.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -21,6 +22,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -46,10 +48,15 @@ class ThumbnailArea;
 class TitleArea;
 struct PicData;
 
-class BrowserController {
+class BrowserController : public QObject {
+    Q_OBJECT
+
 public:
     static BrowserController& sharedBrowserController();
     static void setSharedForTest(std::unique_ptr<BrowserController> controller);
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(BrowserController&)> wiring);
 
     BrowserController();
     virtual ~BrowserController();
@@ -85,6 +92,18 @@ public:
     // was not listed) is written back under "prepareInsertion", where the
     // editor puts the replacement.
     void clearSelectedImage(QVariantMap& request);
+    // A copy made of `sources` (an image fix's corrected picture, the page
+    // editor's PDF) was written to `copy`: the sources leave the list and
+    // are unchecked in the grid, and the copy takes the place of the first
+    // listed of them, ticked in the grid. Listed at the end when none of
+    // them was listed.
+    void takeCopyIntoLists(const QStringList& sources, const QString& copy);
+    // Whether the computer panel's easy-search field may be used: not while
+    // a tab view of the window shows the search pane.
+    void setEasySearchEnabled(bool enabled);
+    // A hit of the running search: the computer panel's search results
+    // show it.
+    void addSearchedFile(const QString& path);
     // A click on item `index` of the list: it is highlighted, the grid's
     // pictures lose their selection, and on the card and computer sides
     // the status bar shows the item's path.
@@ -100,8 +119,9 @@ public:
     std::int32_t scanViewMode() const { return mScanViewMode; }
     std::int32_t diskViewMode() const { return mDiskViewMode; }
     // A new search started: the old results go, the search-result rows are
-    // offered and the file side shows the search results.
-    void setSearchedViewMode(std::int32_t viewMode);
+    // offered and the file side shows the search results, whatever place
+    // the search covers.
+    void setSearchedViewMode();
     bool isBrowserMode() const { return mBrowserMode; }
     // Records a mode another part already showed.
     void saveViewMode(std::int32_t viewMode);
@@ -167,11 +187,28 @@ public:
     // Makes the window when it does not exist yet (needs a QApplication).
     void loadWindow();
 
+signals:
+    // What the window asks of the main-menu window and the application
+    // above it: the main-menu window to front (the return button, leaving
+    // the scan side), clicks into it blocked while long work runs, the
+    // menu bar's items following the scan buttons, a scan through the
+    // driver's own window, the manual and the preferences dialog (the
+    // title bar's buttons).
+    void mainMenuToFrontRequested();
+    void mainMenuAcceptsClicksRequested(bool accepts);
+    void mainMenuItemsEnableRequested(bool enabled);
+    void driverScanRequested();
+    void guidanceRequested();
+    void preferencesRequested();
+
 private:
     // Copies the modes into the model; -1 for both while there is no window.
     void publishViewModes();
     // Makes the document scan panel and gives it to the picture-view manager.
     void installDocumentScanPanel();
+    // What a tab view of the window announces: the search panel prepared,
+    // the easy-search field on or off.
+    void connectTabView(FramedTabView* tabs);
     void installMemCardPanel();
     void selectModeTab(int tab);
     void selectFileTab(int tab);

@@ -109,6 +109,13 @@ bool BrowserPicViewNeighbours::isSearchResultViewController()
     return disk && disk->isSearchResultViewController();
 }
 
+QStringList BrowserPicViewNeighbours::recentViewFiles()
+{
+    // The computer panel keeps them, whether it is shown or not.
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    return manager ? manager->recentViewFiles() : QStringList();
+}
+
 void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();

@@ -56,6 +56,7 @@ public:
 
     PanelKind currentPanelKind() override;
     bool isSearchResultViewController() override;
+    QStringList recentViewFiles() override;
     void mAct_Zoom(mfpPicView* grid) override;
     void mAct_AllSelect(mfpPicView* grid) override;
     void mAct_AllUnselect(mfpPicView* grid) override;

@@ -6,10 +6,10 @@
 #include "MFPTreeView.h"
 #include "NavigationTargets.h"
 #include "NavigationRows.h"
-#include "NotificationCenter.h"
 #include "Pasteboard.h"
 #include "ShelfwrightWrapper.h"
 #include "UserCategoryManager.h"
+#include "Wiring.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -19,6 +19,7 @@ using namespace NavigationRows;
 namespace {
 
 MyBoxViewMgr* gSharedMyBoxViewMgr = nullptr;
+Wiring<MyBoxViewMgr> myBoxViewMgrWiring;
 bool gMyBoxSearchResult = false;
 
 const char* const kLevelKeys[] = {"kIndexOfIndexItemFirst", "kIndexOfIndexItemSecond", "kIndexOfIndexItemThird",
@@ -88,9 +89,14 @@ MyBoxViewMgr::MyBoxViewMgr(MFPTreeView* view, QObject* parent)
     mView->setDragDropMode(QAbstractItemView::DropOnly);
     mView->setAcceptDrops(true);
     connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
-    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(kMFPChengeCategory), nullptr,
-        [this](const Notification&) { categoriesChanged(); });
     initContent();
+    if (gSharedMyBoxViewMgr == this)
+        myBoxViewMgrWiring.wire(*this);
+}
+
+void MyBoxViewMgr::setWiring(std::function<void(MyBoxViewMgr&)> wiring)
+{
+    myBoxViewMgrWiring.set(std::move(wiring), gSharedMyBoxViewMgr);
 }
 
 MyBoxViewMgr::~MyBoxViewMgr()
@@ -280,8 +286,8 @@ void MyBoxViewMgr::itemMouseClick()
     const int answer = DialogService::shared().runModal(editor);
     editor.hide();
     if (answer == 1) {
-        NotificationCenter::defaultCenter().post(QString::fromLatin1(kMFPChengeCategory), nullptr,
-            {{QStringLiteral("updateFiles"), editor.updateFiles()}});
+        categoriesChanged();
+        emit categoriesEdited(editor.updateFiles());
     } else {
         selectCategoryItem();
     }

@@ -12,7 +12,10 @@
 #include <QObject>
 #include <QStandardItemModel>
 
+#include <QVariantList>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MFPTreeView;
@@ -24,6 +27,8 @@ public:
     ~MyBoxViewMgr() override;
 
     static MyBoxViewMgr* sharedViewMgr();
+    // How the application connects the shared tree's signals (Wiring.h).
+    static void setWiring(std::function<void(MyBoxViewMgr&)> wiring);
 
     // A category code's level numbers (first to fourth).
     static std::int32_t levelNumber(std::int32_t code, int level);
@@ -51,14 +56,21 @@ public:
     // Dropping pictures on a row: whether it takes them, and filing them.
     static bool acceptsDropOn(const QVariantMap& row);
     bool changeIndexRequired(const QStringList& paths, const QVariantMap& row);
+    // The categories were edited: fills the rows again from the index,
+    // keeping the row chosen.
+    void categoriesChanged();
+
+signals:
+    // The category editor opened from the tree ended with OK (the tree has
+    // filled its rows again): `updateFiles` holds the index items of the
+    // pictures whose category was renamed or deleted.
+    void categoriesEdited(const QVariantList& updateFiles);
 
 private:
     void selectionChanged();
     // The category-edit row: runs the user-category editor; after OK every
     // view refreshes, otherwise the category root is chosen.
     void itemMouseClick();
-    // The categories were edited: fills the rows again from the index.
-    void categoriesChanged();
 
     MFPTreeView* mView;
     QStandardItemModel* mModel;

@@ -1,7 +1,6 @@
 #include "ScanViewMgr.h"
 
 #include "BrowserController.h"
-#include "CoreAccess.h"
 #include "BrowserWindow.h"
 #include "ColorBox.h"
 #include "ColorExt.h"
@@ -181,7 +180,7 @@ void ScanViewMgr::send(const Action& action, QObject* sender)
 void ScanViewMgr::scan(QObject* sender)
 {
     if (oOpenDriverCB->isChecked()) {
-        CoreAccess::current().vexlorUIAction(sender);
+        emit driverScanRequested();
         return;
     }
     send(_scanAction, sender);
@@ -296,7 +295,7 @@ void ScanViewMgr::setEnableAllButtons(bool enable)
     panel.oReturnBtn->setEnabled(enable);
     if (BrowserWindow* window = BrowserController::sharedBrowserController().browserWindow())
         window->setCloseButtonEnabled(enable);
-    CoreAccess::current().setMainMenuItemsEnabled(enable);
+    emit panel.mainMenuItemsEnableRequested(enable);
 }
 
 void ScanViewMgr::setEnableClearButton(bool enable)

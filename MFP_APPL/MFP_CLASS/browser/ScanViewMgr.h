@@ -87,6 +87,14 @@ public:
     static void setOpenDriverCBHidden(bool hidden);
     static void scan_class(QObject* sender);
 
+signals:
+    // Scan with the use-driver box ticked: the scan runs in the driver's
+    // own window.
+    void driverScanRequested();
+    // The scan buttons were enabled or disabled; the application's menu bar
+    // follows them.
+    void mainMenuItemsEnableRequested(bool enabled);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,5 @@
 #include "TitleArea.h"
 
-#include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 
@@ -30,8 +29,8 @@ TitleArea::TitleArea(QWidget* parent)
     layout->addWidget(mGuideText, 1);
     layout->addWidget(mHelp);
     layout->addWidget(mSetting);
-    connect(mHelp, &QPushButton::clicked, this, [] { CoreAccess::current().openGuidance(); });
-    connect(mSetting, &QPushButton::clicked, this, [] { CoreAccess::current().openPreferences(); });
+    connect(mHelp, &QPushButton::clicked, this, &TitleArea::guidanceRequested);
+    connect(mSetting, &QPushButton::clicked, this, &TitleArea::preferencesRequested);
     gSharedTitleArea = this;
 }
 

@@ -29,6 +29,12 @@ public:
     QPushButton* helpButton() const { return mHelp; }
     QPushButton* settingButton() const { return mSetting; }
 
+signals:
+    // The help button: the manual at the screen in front.
+    void guidanceRequested();
+    // The setting button: the preferences dialog.
+    void preferencesRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

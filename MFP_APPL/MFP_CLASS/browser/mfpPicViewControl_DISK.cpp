@@ -22,7 +22,6 @@
 #include "SearchViewMgr.h"
 #include "StatusArea.h"
 #include "ThumbnailArea.h"
-#include "WidgetNotifications.h"
 #include "mfpAlert.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
@@ -195,18 +194,6 @@ mfpPicViewControl_DISK::mfpPicViewControl_DISK(QWidget* view) : mView(view)
 
     mContentViewCurrent = mGrids[0];
     setControlsEnabled(false);
-
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(view, QLatin1String(kMFPEasySearchEnabledNotification), nullptr,
-        [this, alive](const Notification& note) {
-            if (const auto live = alive.lock(); live && *live)
-                setEasySearchEnabled(note.userInfo.value(QLatin1String(kEasySearchEnabledKey)).toInt() != 0);
-        });
-    center.addObserver(view, QLatin1String(kMFPFileSearchedNotification), nullptr,
-        [this, alive](const Notification& note) {
-            if (const auto live = alive.lock(); live && *live)
-                addFileToSearchedView(note.userInfo.value(QLatin1String(kSearchedPathKey)).toString());
-        });
 }
 
 mfpPicViewControl_DISK::~mfpPicViewControl_DISK()

@@ -23,23 +23,15 @@ bool CoreAccess::mGetOneClickPref(OneClickRecords*, QUrl*, const Str255&) { retu
 bool CoreAccess::mGetPushScanPrefByDSName(PushScanPref*, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByDSName(const Str255&) { return std::nullopt; }
 bool CoreAccess::mGetCurrentJHST() { return false; }
-void CoreAccess::mSetMainMenuEnable(bool) { }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
 void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 
 bool CoreAccess::returnMain() { return false; }
 bool CoreAccess::changeMediaMode(std::int32_t, std::int32_t) { return false; }
-void CoreAccess::bringMainMenuToFront() { }
 bool CoreAccess::mainMenuShown() { return false; }
 bool CoreAccess::applicationCanQuit() { return false; }
-void CoreAccess::vexlorUIAction(QObject*) { }
-void CoreAccess::setMainMenuItemsEnabled(bool) { }
-void CoreAccess::openGuidance() { }
-void CoreAccess::openPreferences() { }
 
 std::int32_t CoreAccess::numOnclickMenuButtons() { return 0; }
-void CoreAccess::setupSearchView() { }
-bool CoreAccess::isOneClickJobRunning() { return false; }
 QList<std::int32_t> CoreAccess::scanSourceIds() { return {}; }
 
 bool CoreAccess::shouldTerminateApplication() { return true; }
@@ -57,44 +49,13 @@ bool CoreAccess::mGetCurrentSimpleOCRCombine()
 bool CoreAccess::mGetCurrentScanPref(std::int32_t, ScanPref*) { return false; }
 bool CoreAccess::mSetCurrentScanPref(std::int32_t, const ScanPref&) { return false; }
 
-void CoreAccess::resetCautionDialogOpenFlag(std::int32_t) { }
-QWidget* CoreAccess::applPrefDialog() { return nullptr; }
-void CoreAccess::openRejectionSheet(std::int64_t*, QWidget*) { }
 bool CoreAccess::mSetCurrentOneClickPref(const OneClickRecords&, const QUrl&, const Str255&) { return false; }
-bool CoreAccess::oneClickAction(std::int32_t) { return false; }
-bool CoreAccess::progressSheetDisplaying() { return false; }
 bool CoreAccess::immediateScan() { return false; }
-void CoreAccess::setImmediateScan(bool) {}
 std::int32_t CoreAccess::pendingScannerButtonEvent() { return 0; }
-void CoreAccess::resetScannerButtonEvent() {}
 
-void CoreAccess::setSearchedViewMode(std::int32_t) { }
-
-QStringList CoreAccess::recentViewFiles()
-{
-    return {};
-}
-
-bool CoreAccess::isColorCorrectAvailableByPicData(const QUrl&) { return false; }
-
-void CoreAccess::clearListViewItemAction(const QString&, std::int32_t* prepareInsertion)
-{
-    if (prepareInsertion)
-        *prepareInsertion = -1;
-}
-
-void CoreAccess::mRefreshAfterColorCorrection(const QString&) { }
-bool CoreAccess::mCheckScanGuidance() { return false; }
 
 bool CoreAccess::mChangePrinter(const Str255&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetJHSTInfo(std::int32_t, const QString&) { }
-void CoreAccess::mWritePreferences() { }
-bool CoreAccess::mReadPreferences() { return false; }
 bool CoreAccess::mGetCurrentPushScanPref(PushScanPref*, const Str255&) { return false; }
-bool CoreAccess::mSetCurrentPushScanPref(const PushScanPref&, const Str255&) { return false; }
 std::optional<QVariantMap> CoreAccess::mGetSimpleOCRRegInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetSimpleOCRParam(std::int32_t, bool, const QString&) { }
 std::optional<QVariantMap> CoreAccess::mGetLinkButtonInfoByPrinterName(const QString&) { return std::nullopt; }
-void CoreAccess::mSetLinkButtonInfoInfo(const QVariantMap&, const QString&) { }
-void CoreAccess::mSetLinkButtonSlots(const std::array<std::int32_t, 4>&) { }

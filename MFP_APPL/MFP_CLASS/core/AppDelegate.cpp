@@ -17,15 +17,22 @@
 #include "MFPMainWindow.h"
 #include "MFPPDFEditWindow.h"
 #include "MendpixControler.h"
+#include "MFPIndexToolBar.h"
+#include "MyBoxViewMgr.h"
 #include "OneClickActionController.h"
 #include "OneClickWindow.h"
 #include "OneclickSettingController.h"
 #include "SFSContinueScan.h"
+#include "SearchViewMgr.h"
 #include "mfpAlert.h"
 #include "mfpAppDelegate.h"
+#include "mfpApplPrefDelegate.h"
+#include "mfpApplPrefLinkTab.h"
+#include "MFPSFSLinkButton.h"
 #include "mfpLaunchArgument.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpPicView.h"
+#include "mfpMergeWindowController.h"
 #include "mfpPicViewManage.h"
 #include "mfpReopen.h"
 #include "PushScanReceiver.h"
@@ -113,11 +120,128 @@ AppDelegate::AppDelegate()
     // read and change its selected-image list.
     mfpPicView::setViewModes(&BrowserController::sharedBrowserController().viewModes());
     SelectedImageList::setCurrent(&BrowserController::sharedBrowserController().selectedImages());
+    connectRequests();
+}
+
+// What the areas below ask of the windows above them: each request is a
+// signal of the object that asks, connected here for as long as this
+// delegate lives, one block per object. Objects made later are connected
+// as they are made.
+void AppDelegate::connectRequests()
+{
+    mfpAppDelegate* core = mCore.get();
+    const auto takeCopyIntoLists = [](const QStringList& sources, const QString& copy) {
+        BrowserController::sharedBrowserController().takeCopyIntoLists(sources, copy);
+    };
+
+    BrowserController::setWiring([core](BrowserController& browser) {
+        connect(&browser, &BrowserController::mainMenuToFrontRequested, core, &mfpAppDelegate::bringMainMenuToFront);
+        connect(&browser, &BrowserController::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&browser, &BrowserController::mainMenuItemsEnableRequested, core,
+            &mfpAppDelegate::setMainMenuItemsEnabled);
+        connect(&browser, &BrowserController::driverScanRequested, core, &mfpAppDelegate::mLanchVexlor);
+        connect(&browser, &BrowserController::guidanceRequested, core, &mfpAppDelegate::openGuidance);
+        connect(&browser, &BrowserController::preferencesRequested, core, &mfpAppDelegate::openPreferences);
+    });
+
+    connect(mPicViewManage.get(), &mfpPicViewManage::mainMenuEnableRequested, core,
+        &mfpAppDelegate::mSetMainMenuEnable);
+    connect(mPicViewManage.get(), &mfpPicViewManage::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+    // The manager's category tool bar: the manager and the browser's category
+    // tree show the edited categories.
+    if (MFPIndexToolBar* bar = mPicViewManage->indexToolBar()) {
+        connect(bar, &MFPIndexToolBar::categoriesChanged, mPicViewManage.get(), &mfpPicViewManage::chengeCategory);
+        connect(bar, &MFPIndexToolBar::categoriesChanged, this, [] {
+            if (MyBoxViewMgr* tree = MyBoxViewMgr::sharedViewMgr())
+                tree->categoriesChanged();
+        });
+    }
+
+    MyBoxViewMgr::setWiring([this](MyBoxViewMgr& tree) {
+        connect(&tree, &MyBoxViewMgr::categoriesEdited, mPicViewManage.get(), &mfpPicViewManage::chengeCategory);
+    });
+
+    mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
+        connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
+    });
+
+    OneclickSettingController::setWiring([core](OneclickSettingController& settings) {
+        connect(&settings, &OneclickSettingController::mainMenuEnableRequested, core,
+            &mfpAppDelegate::mSetMainMenuEnable);
+        connect(&settings, &OneclickSettingController::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+        connect(&settings, &OneclickSettingController::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&settings, &OneclickSettingController::immediateScanChanged, core, &mfpAppDelegate::setImmediateScan);
+        connect(&settings, &OneclickSettingController::scannerButtonEventHandled, core,
+            &mfpAppDelegate::resetScannerButtonEvent);
+        connect(&settings, &OneclickSettingController::oneClickJobRequested, core, [](OneClickKind kind) {
+            const bool started = OneClickActionController::oneClickAction(kind);
+            qCInfo(lcCore) << "one-click job of kind" << int(kind) << "started:" << started;
+        });
+    });
+
+    mfpApplPrefDelegate::setWiring([core](mfpApplPrefDelegate& preferences) {
+        connect(&preferences, &mfpApplPrefDelegate::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+        connect(&preferences, &mfpApplPrefDelegate::storePushScanPrefRequested, core,
+            &mfpAppDelegate::mSetCurrentPushScanPref);
+        connect(&preferences, &mfpApplPrefDelegate::storeHighSpeedTransferRequested, core,
+            &mfpAppDelegate::mSetJHSTInfo);
+        connect(&preferences, &mfpApplPrefDelegate::storeSimpleOcrRequested, core, &mfpAppDelegate::mSetSimpleOCRParam);
+        connect(&preferences, &mfpApplPrefDelegate::writePreferencesRequested, core,
+            &mfpAppDelegate::mWritePreferences);
+        connect(&preferences, &mfpApplPrefDelegate::readPreferencesRequested, core, &mfpAppDelegate::mReadPreferences);
+    });
+
+    mfpApplPrefLinkTab::setWiring([this, core](mfpApplPrefLinkTab& tab) {
+        connect(&tab, &mfpApplPrefLinkTab::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
+        connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRequested, core, &mfpAppDelegate::mSetLinkButtonSlots);
+        connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRedrawRequested, this, &AppDelegate::pushButtonTabUpdate);
+        connect(&tab, &mfpApplPrefLinkTab::storeLinksRequested, core, &mfpAppDelegate::mSetLinkButtonInfoInfo);
+        connect(&tab, &mfpApplPrefLinkTab::writePreferencesRequested, core, &mfpAppDelegate::mWritePreferences);
+    });
+
+    MFPSFSLinkButton::setWiring([this](MFPSFSLinkButton& slot) {
+        connect(&slot, &MFPSFSLinkButton::linkMoved, this, &AppDelegate::pushButtonTabUpdate);
+    });
+
+    MFPPDFEditWindow::setWiring([this, core, takeCopyIntoLists](MFPPDFEditWindow& editor) {
+        connect(&editor, &MFPPDFEditWindow::copyWritten, this, takeCopyIntoLists);
+        connect(&editor, &MFPPDFEditWindow::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
+        connect(&editor, &MFPPDFEditWindow::helpCheckRequested, core, &mfpAppDelegate::mCheckScanGuidance);
+    });
+
+    MendpixControler::setWiring([this, takeCopyIntoLists](MendpixControler& bridge) {
+        connect(&bridge, &MendpixControler::copyWritten, this, takeCopyIntoLists);
+    });
+
+    SearchViewMgr::setWiring([this](SearchViewMgr& search) {
+        connect(&search, &SearchViewMgr::searchStarted, this,
+            [] { BrowserController::sharedBrowserController().setSearchedViewMode(); });
+        connect(&search, &SearchViewMgr::fileSearched, this,
+            [](const QString& path) { BrowserController::sharedBrowserController().addSearchedFile(path); });
+    });
+}
+
+void AppDelegate::disconnectRequests()
+{
+    BrowserController::setWiring({});
+    MyBoxViewMgr::setWiring({});
+    mfpMergeWindowController::setWiring({});
+    OneclickSettingController::setWiring({});
+    mfpApplPrefDelegate::setWiring({});
+    mfpApplPrefLinkTab::setWiring({});
+    MFPSFSLinkButton::setWiring({});
+    MFPPDFEditWindow::setWiring({});
+    MendpixControler::setWiring({});
+    SearchViewMgr::setWiring({});
 }
 
 AppDelegate::~AppDelegate()
 {
     cancelPendingCalls();
+    disconnectRequests();
     MFPSimplifiedMainWindow::releaseSharedWindow();
     mfpPicView::setViewModes(nullptr);
     SelectedImageList::setCurrent(nullptr);

@@ -193,6 +193,10 @@ private:
     bool showBrowser(std::int32_t viewMode);
     // The button type of the first link button of `linkType`; -1 for none.
     std::int32_t linkButtonType(std::int32_t linkType) const;
+    // Connects what the areas below ask of the windows above them, and
+    // undoes it.
+    void connectRequests();
+    void disconnectRequests();
 
     // The interface file's objects: the window, its tab view and pages, the
     // controls. Called once, before the core starts.

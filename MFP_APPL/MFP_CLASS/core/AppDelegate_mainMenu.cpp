@@ -24,7 +24,6 @@
 #include "StringExt.h"
 
 #include "LocalizedString.h"
-#include "NotificationCenter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -346,9 +345,6 @@ void AppDelegate::buildMainMenuWindow()
     for (QLabel* title : {oScanBtnTitle.data(), oBrowseBtnTitle.data(), oOneClickBtnTitle.data()})
         title->raise();
     oTabView->cacheImage();
-
-    NotificationCenter::defaultCenter().addObserver(this, QLatin1String(kMFPPushButtonTabNeedUpdate), nullptr,
-        [this](const Notification&) { pushButtonTabUpdate(); });
 }
 
 void AppDelegate::applyTexts()
@@ -644,6 +640,8 @@ void AppDelegate::resetLinkButtonSetting()
 
 void AppDelegate::pushButtonTabUpdate()
 {
+    if (!oTabView)
+        return;
     oTabView->cacheImage();
     oViews[3]->update();
     oOneClickBtn->update();

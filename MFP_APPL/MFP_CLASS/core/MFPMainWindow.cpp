@@ -1,5 +1,6 @@
 #include "MFPMainWindow.h"
 
+#include "BusyInput.h"
 #include "MFPPDFEditWindow.h"
 #include "BrowserController.h"
 #include "CoreLog_p.h"
@@ -22,28 +23,6 @@ bool applicationActive()
     if (gApplicationActiveCheck)
         return gApplicationActiveCheck();
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-// The events the window refuses while clicks are blocked: mouse buttons,
-// pointer moves and drags, entering and leaving, keys.
-bool isPointerOrKeyEvent(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isEnterOrLeave(QEvent::Type type)
@@ -121,7 +100,7 @@ void MFPMainWindow::changeMode()
 bool MFPMainWindow::passesEvent(QEvent::Type type) const
 {
     if (!_acceptsLeftMouseEvent || pdfEditWindowVisible()) {
-        if (isPointerOrKeyEvent(type))
+        if (isRefusedWhileBusy(type))
             return false;
     }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
@@ -140,7 +119,7 @@ bool MFPMainWindow::belongsToThisWindow(QObject* watched) const
 bool MFPMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (!isPointerOrKeyEvent(type) || !belongsToThisWindow(watched))
+    if (!isRefusedWhileBusy(type) || !belongsToThisWindow(watched))
         return false;
     const bool blocked = !_acceptsLeftMouseEvent || pdfEditWindowVisible();
     if (blocked && type == QEvent::MouseButtonPress

@@ -5,8 +5,6 @@
 #include "ApplicationLifecycle.h"
 #include "TerminateApplication.h"
 #include "CoreLog_p.h"
-#include "MFPRejectionSetting.h"
-#include "BrowserController.h"
 #include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "MFPMainWindow.h"
@@ -520,20 +518,4 @@ mfpAppDelegate*& mfpAppDelegate::registered()
 {
     static mfpAppDelegate* slot = nullptr;
     return slot;
-}
-
-void mfpAppDelegate::openRejectionSheet(std::int64_t* setting, QWidget* parent)
-{
-    MFPRejectionSetting::sharedDialog().dialogOpen(setting, parent);
-}
-
-void mfpAppDelegate::setSearchedViewMode(std::int32_t viewMode)
-{
-    BrowserController::sharedBrowserController().setSearchedViewMode(viewMode);
-}
-
-QStringList mfpAppDelegate::recentViewFiles()
-{
-    mfpPicViewManage* manager = mfpPicViewManage::registered();
-    return manager ? manager->recentViewFiles() : QStringList();
 }

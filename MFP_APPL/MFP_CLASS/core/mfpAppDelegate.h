@@ -129,36 +129,28 @@ public:
     void mApplEnd_CoApplicationSearch();
     void mSetWindowTitle();
     // Disables (false) or enables every item of the main menu's menus.
-    void mSetMainMenuEnable(bool enable) override;
+    void mSetMainMenuEnable(bool enable);
     // The window sheets and alerts attach to: the browser while it is shown,
     // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;
     void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
-    void openRejectionSheet(std::int64_t* setting, QWidget* parent) override;
-    void setSearchedViewMode(std::int32_t viewMode) override;
-    QStringList recentViewFiles() override;
 
-    // What the browser and the widget kit ask (mfpAppDelegate_access.cpp).
+    // What the browser and the widget kit ask, and the slots their signals
+    // reach (mfpAppDelegate_access.cpp).
     bool returnMain() override;
     bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode) override;
-    void bringMainMenuToFront() override;
+    void bringMainMenuToFront();
     bool mainMenuShown() override;
     bool applicationCanQuit() override;
-    void vexlorUIAction(QObject* sender) override;
-    void setMainMenuItemsEnabled(bool enabled) override;
-    void openGuidance() override;
-    void openPreferences() override;
+    void vexlorUIAction(QObject* sender);
+    void setMainMenuItemsEnabled(bool enabled);
+    void openGuidance();
+    void openPreferences();
     std::int32_t numOnclickMenuButtons() override;
-    void setupSearchView() override;
-    bool isOneClickJobRunning() override;
+    bool isOneClickJobRunning();
     QList<std::int32_t> scanSourceIds() override;
     // The running application's should-terminate step; true while none runs.
     bool shouldTerminateApplication() override;
-
-    // The image-fix bridge's questions about the lists (mfpAppDelegate_imageFix.cpp).
-    bool isColorCorrectAvailableByPicData(const QUrl& url) override;
-    void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
-    void mRefreshAfterColorCorrection(const QString& newPath) override;
 
     PreferenceManager* mGetPrefManager() const { return mPrefManager; }
     QApplication* mGetAppl() const { return mAppl; }
@@ -183,7 +175,7 @@ public:
     bool mGetCurrentScanPref(std::int32_t source, ScanPref* scanPref) override;
     bool mSetCurrentScanPref(std::int32_t source, const ScanPref& scanPref) override;
     bool mGetCurrentPushScanPref(PushScanPref* pushScanPref, const Str255& printerName) override;
-    bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName) override;
+    bool mSetCurrentPushScanPref(const PushScanPref& pushScanPref, const Str255& printerName);
     bool mGetPushScanPrefByDSName(PushScanPref* pushScanPref, const Str255& dsName) override;
     // The whole record (in-use flag not tested).
     bool mGetPrinterScanPref(const Str255& printerName, const Str255& dbFileName, PrinterPref* pref);
@@ -192,16 +184,15 @@ public:
     bool mSetCurrentOneClickPref(const OneClickRecords& records, const QUrl& launchAppURL,
                                  const Str255& printerName) override;
     // What the one-click settings window asks of the core.
-    bool oneClickAction(std::int32_t kind) override;
-    bool progressSheetDisplaying() override;
+    bool progressSheetDisplaying();
     bool immediateScan() override;
-    void setImmediateScan(bool immediate) override;
+    void setImmediateScan(bool immediate);
     std::int32_t pendingScannerButtonEvent() override;
-    void resetScannerButtonEvent() override;
+    void resetScannerButtonEvent();
 
     // {"curRegion", "isCombine", "printerName"}; nullopt when no record fits.
     std::optional<QVariantMap> mGetSimpleOCRRegInfoByPrinterName(const QString& printerName) override;
-    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName) override;
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName);
     std::int32_t mGetCurrentSimpleOCRRegion() override;
     bool mGetCurrentSimpleOCRCombine() override;
     // {"curItem", "numItems", "printerName"}.
@@ -209,11 +200,11 @@ public:
     std::optional<QVariantMap> mGetJHSTInfoByDSName(const Str255& dsName) override;
     bool mGetCurrentJHST() override;
     // A changed value also adjusts the record's scan settings to it.
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override;
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName);
     // {"linkButtonCopy", "linkButtonMail", "linkButtonPhoto", "linkButtonPdf", "printerName"}.
     std::optional<QVariantMap> mGetLinkButtonInfoByPrinterName(const QString& printerName) override;
-    void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName) override;
-    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links) override;
+    void mSetLinkButtonInfoInfo(const QVariantMap& links, const QString& printerName);
+    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& links);
 
     // Refreshes the printers and their records; true when the current
     // printer can be used.
@@ -316,10 +307,10 @@ public:
     // also run each time the menu opens.
     void mValidateMenu(QMenu* menu);
     // Enables help when the model database names a help file; true then.
-    bool mCheckScanGuidance() override;
+    bool mCheckScanGuidance();
     bool mChangePrinter(const Str255& printerName, const Str255& databaseName) override;
-    void mWritePreferences() override;
-    bool mReadPreferences() override;
+    void mWritePreferences();
+    bool mReadPreferences();
     void mSetHelpStuffEnabled(bool enable);
     bool helpEnabled() const { return mHelpEnabled; }
     // Opens the manual at the page of the screen in front; on failure says

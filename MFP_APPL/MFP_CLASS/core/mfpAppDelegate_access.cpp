@@ -4,7 +4,6 @@
 #include "ApplicationLifecycle.h"
 #include "MFPMainWindow.h"
 #include "OneClickActionController.h"
-#include "SearchViewMgr.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -70,11 +69,6 @@ std::int32_t mfpAppDelegate::numOnclickMenuButtons()
 {
     const QVariantMap buttons = AppDelegateBridge::sharedAppDelegateBridge().availableMainWindowButtons();
     return static_cast<std::int32_t>(buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList().size());
-}
-
-void mfpAppDelegate::setupSearchView()
-{
-    SearchViewMgr::sharedSeachViewMgr().setupSearchView();
 }
 
 bool mfpAppDelegate::isOneClickJobRunning()

@@ -6,13 +6,7 @@
 #include "AppDelegate.h"
 #include "AppDelegateBridge.h"
 #include "MFPGlobalRecord.h"
-#include "OneClickActionController.h"
 #include "mfpPicViewManage.h"
-
-bool mfpAppDelegate::oneClickAction(std::int32_t kind)
-{
-    return isOneClickKind(kind) && OneClickActionController::oneClickAction(static_cast<OneClickKind>(kind));
-}
 
 bool mfpAppDelegate::progressSheetDisplaying()
 {

@@ -2,7 +2,7 @@
 
 #include "AlertService.h"
 #include "CIntakery.h"
-#include "CoreAccess.h"
+#include "CPDFImport.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPDFEditPhotoView.h"
@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "PDFSheafUtility.h"
 #include "SharedSlot.h"
+#include "Wiring.h"
 #include "TSRPDFUndoManager.h"
 #include "WDCImagePage.h"
 #include "WDCImagePageTableView.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constinit SharedSlot<MFPPDFEditWindow> sharedMFPPDFEditWindowSlot;
+Wiring<MFPPDFEditWindow> editWindowWiring;
 Q_LOGGING_CATEGORY(lcPdfEdit, "tessaro.pdfedit")
 
 std::function<QStringList()>& openPanelHook()
@@ -139,6 +141,11 @@ void MFPPDFEditWindow::setOpenPanelForTest(std::function<QStringList()> panel)
     openPanelHook() = std::move(panel);
 }
 
+void MFPPDFEditWindow::setWiring(std::function<void(MFPPDFEditWindow&)> wiring)
+{
+    editWindowWiring.set(std::move(wiring), sharedMFPPDFEditWindowSlot.peek());
+}
+
 MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -159,6 +166,7 @@ MFPPDFEditWindow::MFPPDFEditWindow(QWidget* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { stopSaving(); });
     resize(960, 680);
+    editWindowWiring.wire(*this);
 }
 
 MFPPDFEditWindow::~MFPPDFEditWindow()
@@ -316,7 +324,7 @@ void MFPPDFEditWindow::openWindowWithFiles(const QStringList& files)
             LocalizedString(QStringLiteral("IDS_TESRX_MSG_106")).arg(kPageLimit), nullptr);
         return;
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     _filesWhenOpen = readable;
     initContents();
     show();
@@ -614,9 +622,8 @@ bool MFPPDFEditWindow::windowShouldClose()
     }
     gMFPGlobal.pdfEditViewMode = oTabView->selectedIndex();
     if (allowed) {
-        CoreAccess& core = CoreAccess::current();
-        core.mSetMainMenuEnable(true);
-        core.mCheckScanGuidance();
+        emit mainMenuEnableRequested(true);
+        emit helpCheckRequested();
     }
     return allowed;
 }

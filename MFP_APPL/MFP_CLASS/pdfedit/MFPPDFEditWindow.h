@@ -23,6 +23,8 @@ class QLabel;
 class WDCImagePage;
 
 class MFPPDFEditWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // The editor holds fewer pages than this.
     static constexpr std::int32_t kPageLimit = 100;
@@ -65,6 +67,9 @@ public:
     // Called on the main thread with the name chosen for a PDF just before
     // it is written (tests take the name meanwhile).
     static void setBeforeWriteForTest(std::function<void(const QString& path)> beforeWrite);
+    // Runs on each editor window as it is made: the application connects
+    // its signals there (tests install nothing).
+    static void setWiring(std::function<void(MFPPDFEditWindow&)> wiring);
 
     explicit MFPPDFEditWindow(QWidget* parent = nullptr);
     ~MFPPDFEditWindow() override;
@@ -107,6 +112,16 @@ public:
     // Lets a running save stop after its current file and waits for it,
     // serving its main-thread steps meanwhile.
     void stopSaving();
+
+signals:
+    // A PDF made of the pages of `sources` was saved as `copy`: it takes the
+    // place of the first of them in the selected-image list, and they leave it.
+    void copyWritten(const QStringList& sources, const QString& copy);
+    // The main menu's menus off (false) while the editor is open, and on
+    // again (true) when it closes.
+    void mainMenuEnableRequested(bool enable);
+    // The editor closed: the help items are checked again.
+    void helpCheckRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,9 +3,7 @@
 
 #include "MFPPDFEditWindow.h"
 
-#include "CoreAccess.h"
 #include "FileOps.h"
-#include "SelectedImageList.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPDFEditTabView.h"
 #include "MFPPDFSaveControl.h"
@@ -320,21 +318,13 @@ void MFPPDFEditWindow::savePDFEnd(const QList<SaveResult>& results, bool cancell
 }
 
 // The new PDF takes the place of the first of its sources in the
-// selected-image list; the sources leave it.
+// selected-image list, and the sources leave it: the browser keeps the list.
 void MFPPDFEditWindow::announceSavedPdf(const QString& savePath, const QList<std::shared_ptr<WDCImagePage>>& sources)
 {
-    CoreAccess& core = CoreAccess::current();
-    std::int32_t insertion = -1;
-    for (const auto& page : sources) {
-        std::int32_t reported = -1;
-        core.clearListViewItemAction(page->path(), &reported);
-        if (reported != -1 && (insertion == -1 || reported < insertion))
-            insertion = reported;
-    }
-    SelectedImageList& selected = SelectedImageList::current();
-    selected.setDropDest(insertion, false);
-    core.mRefreshAfterColorCorrection(savePath);
-    selected.setDropDest(-1, true);
+    QStringList paths;
+    for (const auto& page : sources)
+        paths.append(page->path());
+    emit copyWritten(paths, savePath);
 }
 
 void MFPPDFEditWindow::stopSaving()

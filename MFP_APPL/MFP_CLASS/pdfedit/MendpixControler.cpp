@@ -1,7 +1,7 @@
 #include "MendpixControler.h"
 
 #include "CIntakery.h"
-#include "CoreAccess.h"
+#include "ColorCorrectCheck.h"
 #include "DecodeBudget.h"
 #include "ImageExt.h"
 #include "MFPPCInfoManager.h"
@@ -15,6 +15,7 @@
 #include "SaveExecutor.h"
 #include "SelectedImageList.h"
 #include "SharedSlot.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@
 namespace {
 
 constinit SharedSlot<MendpixControler> sharedMendpixControlerSlot;
+Wiring<MendpixControler> mendpixControlerWiring;
 Q_LOGGING_CATEGORY(lcMendpix, "tessaro.pdfedit.mendpix")
 
 ImageProcessStartUpProc gStartUpForTest = nullptr;
@@ -102,7 +104,15 @@ void MendpixControler::setStartUpForTest(ImageProcessStartUpProc startUp)
     gStartUpForTest = startUp;
 }
 
-MendpixControler::MendpixControler() = default;
+void MendpixControler::setWiring(std::function<void(MendpixControler&)> wiring)
+{
+    mendpixControlerWiring.set(std::move(wiring), sharedMendpixControlerSlot.peek());
+}
+
+MendpixControler::MendpixControler()
+{
+    mendpixControlerWiring.wire(*this);
+}
 
 MendpixControler::~MendpixControler()
 {
@@ -175,7 +185,6 @@ void MendpixControler::createPathCacheAtSelectImage(bool task)
     onMain([&] {
         Rosterkeep* roster = Rosterkeep::currentRosterkeep();
         list = roster != nullptr;
-        CoreAccess& core = CoreAccess::current();
         const SelectedImageList& selected = SelectedImageList::current();
         if (!task) {
             const QString highlighted = selected.selectedImagePath();
@@ -194,7 +203,10 @@ void MendpixControler::createPathCacheAtSelectImage(bool task)
             if (!wanted)
                 continue;
             const QUrl url = record.url.isEmpty() ? QUrl::fromLocalFile(record.path) : record.url;
-            if (task && !core.isColorCorrectAvailableByPicData(url))
+            PicData asked;
+            asked.url = url;
+            asked.path = url.toLocalFile();
+            if (task && colorCorrectRefusal(asked) != ColorCorrectRefusal::None)
                 continue;
             pictures.push_back({ url.toLocalFile(), std::int32_t(i) });
         }
@@ -468,15 +480,7 @@ std::int32_t MendpixControler::saveImageToPath(
 void MendpixControler::updateFileList(std::int32_t index, const QString& newFilePath)
 {
     const QString source = cachedPathAt(index);
-    onMain([&] {
-        CoreAccess& core = CoreAccess::current();
-        std::int32_t position = -1;
-        core.clearListViewItemAction(source, &position);
-        SelectedImageList& selected = SelectedImageList::current();
-        selected.setDropDest(position, false);
-        core.mRefreshAfterColorCorrection(newFilePath);
-        selected.setDropDest(-1, true);
-    });
+    onMain([&] { emit copyWritten({ source }, newFilePath); });
 }
 
 void MendpixControler::saveWindowPosition(const QRectF& rectangle)

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,10 +34,15 @@ inline constexpr char kMFPMendpixClose[] = "MFPMendpixClose";
 // Preference of the window's last frame: {"x", "y", "Width", "Height"}.
 inline constexpr char kMendpixWindowPos[] = "MendpixWindowPos";
 
-class MendpixControler {
+class MendpixControler : public QObject {
+    Q_OBJECT
+
 public:
     static MendpixControler& sharedMendpixControler();
     static void setSharedForTest(std::unique_ptr<MendpixControler> controller);
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(MendpixControler&)> wiring);
     // The start function runs instead of the library's; null loads the library again.
     static void setStartUpForTest(ImageProcessStartUpProc startUp);
 
@@ -94,6 +101,12 @@ public:
     void setCachedImageAddr(std::int32_t index, void* pixels, MXAPI_BMPINFOHEADER* header);
     QString cachedPathAt(std::int32_t index);
     std::int32_t cachedFileListIndexAt(std::int32_t index);
+
+signals:
+    // A corrected copy of `sources` was written to `copy`: it takes their
+    // place in the selected-image list and is ticked in the grid. Main
+    // thread.
+    void copyWritten(const QStringList& sources, const QString& copy);
 
 private:
     struct Entry {

@@ -25,6 +25,7 @@ void PicViewNeighbours::updateSelectedImageInfo(const QString&, const QString&, 
 void PicViewNeighbours::renameHistoryName(const QString&, const QString&) { }
 PicViewNeighbours::PanelKind PicViewNeighbours::currentPanelKind() { return PanelKind::Other; }
 bool PicViewNeighbours::isSearchResultViewController() { return false; }
+QStringList PicViewNeighbours::recentViewFiles() { return {}; }
 void PicViewNeighbours::mAct_Zoom(mfpPicView*) { }
 void PicViewNeighbours::mAct_AllSelect(mfpPicView*) { }
 void PicViewNeighbours::mAct_AllUnselect(mfpPicView*) { }

@@ -84,6 +84,9 @@ public:
     enum class PanelKind { Other, MemoryCard, Disk };
     virtual PanelKind currentPanelKind();
     virtual bool isSearchResultViewController();
+    // The files the computer panel's recent-files view lists (the search
+    // panel searches them for its place "recent").
+    virtual QStringList recentViewFiles();
     virtual void mAct_Zoom(mfpPicView* grid);
     virtual void mAct_AllSelect(mfpPicView* grid);
     virtual void mAct_AllUnselect(mfpPicView* grid);

@@ -4,7 +4,7 @@
 // (a region code) and whether the recognised pages are combined into one
 // text. Turning the combine option off shows its notice once per run.
 // Runs over the panel that opened it; the caller reads the results only
-// after OK (1). Registered in gMFPGlobal when made. Main thread only.
+// after OK (1). Kept in its registered() slot while it lives. Main thread only.
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 // PDF-settings sheet of the kind (one detail button serves both), and the
 // Exif data of JPEG files. Turns are written to the page files only at OK.
 //
-// One instance for the program, registered in gMFPGlobal. The one-click
+// One instance for the program, kept in its registered() slot. The one-click
 // engine presets the detail values and the size limits, fills the dialog,
 // runs it (1 OK, 0 Cancel) and reads the results only after OK; the dialog
 // stores nothing itself. Main thread only.

@@ -3,7 +3,7 @@
 // The JPEG quality sheet: one of three quality codes (0, 1, 2; the list shows
 // them from 2 down to 0), handed unchanged to the export as its compression
 // mode by the save actions. Runs over the caller's window; the caller reads
-// the code only after OK (1). Registered in gMFPGlobal when made. Main
+// the code only after OK (1). Kept in its registered() slot while it lives. Main
 // thread only.
 
 #include <QDialog>

@@ -6,7 +6,7 @@
 // JPEG mails, the mail program (from Startwick's list, or none), and the
 // JPEG-quality or PDF-settings sheet of the kind.
 //
-// One instance for the program, registered in gMFPGlobal. A caller presets
+// One instance for the program, kept in its registered() slot. A caller presets
 // the detail values, fills the dialog, runs it (1 OK, 0 Cancel) and reads the
 // results only after OK. A PDF kind is never reduced: its size results are
 // -1. Main thread only.

@@ -5,7 +5,7 @@
 // attachments are written to, a reduced size for JPEG files with its quality
 // sheet, and the mail program.
 //
-// One instance for the program, registered in gMFPGlobal. A caller presets
+// One instance for the program, kept in its registered() slot. A caller presets
 // the detail values, fills the dialog, runs it (1 OK, 0 Cancel) and reads the
 // results only after OK. When the files include PDFs nothing is reduced: the
 // size switch is off and disabled, and OK gives 0. Main thread only.

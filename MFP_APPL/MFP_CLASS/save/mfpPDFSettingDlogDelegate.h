@@ -7,7 +7,7 @@
 // after OK (1); it stores nothing itself and keeps the last values between
 // runs. The rotation and tilt boxes form one group that is left out, the
 // sheet shrinking by its height, for a model without direction detection;
-// their values are still read at OK. Registered in gMFPGlobal when made.
+// their values are still read at OK. Kept in its registered() slot while it lives.
 // Main thread only.
 
 #include <QDialog>

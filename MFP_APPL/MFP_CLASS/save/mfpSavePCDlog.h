@@ -6,7 +6,7 @@
 // sheet of the chosen kind. JPEG and PDF buttons share one place; only the
 // one of the chosen kind shows.
 //
-// One instance for the program, registered in gMFPGlobal. A caller presets
+// One instance for the program, kept in its registered() slot. A caller presets
 // the detail values, fills the dialog, runs it (1 OK, 0 Cancel) and reads the
 // results only after OK; the dialog stores no preferences and writes nothing.
 // Main thread only.

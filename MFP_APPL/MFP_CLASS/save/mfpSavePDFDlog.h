@@ -7,7 +7,7 @@
 // settings lies the page preview, whose order the save job follows and
 // which picks the existing PDF for kind 4.
 //
-// One instance for the program, registered in gMFPGlobal. The save-as-PDF
+// One instance for the program, kept in its registered() slot. The save-as-PDF
 // action presets every field, runs it (1 OK, 0 Cancel) and reads the
 // results only after OK; the dialog stores no preferences and writes
 // nothing. The save-files dialog of one-click jobs derives from it.

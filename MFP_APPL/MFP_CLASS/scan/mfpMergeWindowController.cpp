@@ -5,7 +5,6 @@
 #include "mfpMergeWorkingView.h"
 
 #include "COutfoldry.h"
-#include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPEXIFManager.h"
 #include "MFPGlobalRecord.h"
@@ -14,6 +13,7 @@
 #include "ModelDescription.h"
 #include "NSImageImporter.h"
 #include "OneClickWindow.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include <QCloseEvent>
@@ -35,6 +35,7 @@
 namespace {
 
 mfpMergeWindowController* gSharedMergeWindow = nullptr;
+Wiring<mfpMergeWindowController> mergeWindowWiring;
 
 // The index's file source of a merged page.
 constexpr std::int32_t kMergedFileSource = 2;
@@ -48,11 +49,12 @@ bool oneClickWindowVisible()
     return window && window->isVisible();
 }
 
-void enableMainMenuLater()
+// The window outlives the delay: it is kept until the quit.
+void enableMainMenuLater(mfpMergeWindowController* window)
 {
     if (oneClickWindowVisible())
         return;
-    Timer::singleShot(kMenuDelayMs, [] { CoreAccess::current().mSetMainMenuEnable(true); });
+    Timer::singleShot(kMenuDelayMs, window, [window] { emit window->mainMenuEnableRequested(true); });
 }
 
 int scannerButtonLayout()
@@ -134,6 +136,13 @@ mfpMergeWindowController::mfpMergeWindowController(QWidget* parent) : QWidget(pa
     connect(&mPlatenry, &mfpMergePlatenry::mergeScanComplete, this, &mfpMergeWindowController::scanComplete);
     connect(&mPlatenry, &mfpMergePlatenry::mergeCloseScanner, this, &mfpMergeWindowController::closeScanner);
     resize(760, 560);
+    mergeWindowWiring.wire(*this);
+}
+
+void mfpMergeWindowController::setWiring(std::function<void(mfpMergeWindowController&)> wiring)
+{
+    // Windows are made for a job, after the start.
+    mergeWindowWiring.set(std::move(wiring));
 }
 
 mfpMergeWindowController::~mfpMergeWindowController()
@@ -173,7 +182,7 @@ void mfpMergeWindowController::showWindow()
     updateUI();
     PicViewNeighbours::current().setAcceptsLeftMouseEvent(false);
     if (!oneClickWindowVisible())
-        CoreAccess::current().mSetMainMenuEnable(false);
+        emit mainMenuEnableRequested(false);
     show();
     raise();
 }
@@ -428,7 +437,7 @@ void mfpMergeWindowController::finishMerge()
     mClosingApproved = false;
     mFlipped = false;
     PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
-    enableMainMenuLater();
+    enableMainMenuLater(this);
     Timer::singleShot(kEndDelayMs, this, [this] { mPlatenry.sendScanResult(true); });
 }
 
@@ -512,7 +521,7 @@ bool mfpMergeWindowController::windowShouldClose()
     mHasFixedImageSpec = mHasMovableImageSpec = false;
     gMFPGlobal.mergeScanning = false;
     PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
-    enableMainMenuLater();
+    enableMainMenuLater(this);
     if (mPlatenry.getCalledOneclick()) {
         Timer::singleShot(kEndDelayMs, this, [this] { mPlatenry.sendScanResult(false); });
     } else {

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 #include <cstdint>
 
 class QLabel;
@@ -31,6 +33,9 @@ public:
 
     // The window shown last; nullptr before the first and after a cancel.
     static mfpMergeWindowController* sharedInstance();
+    // Runs on each window as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(mfpMergeWindowController&)> wiring);
 
     // Opens at step 0.
     void showWindow();
@@ -100,6 +105,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+signals:
+    // The main menu's menus off (false) while the window is open, and on
+    // again (true) half a second after it closed.
+    void mainMenuEnableRequested(bool enable);
 
 private:
     void scanComplete();

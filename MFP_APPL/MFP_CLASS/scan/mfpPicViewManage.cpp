@@ -2,6 +2,7 @@
 
 #include "CIntakery.h"
 #include "CPlatenry.h"
+#include "ColorCorrectCheck.h"
 #include "HistoryManager.h"
 #include "IntakeryFileTypes.h"
 #include "MFPGlobalRecord.h"
@@ -92,7 +93,6 @@ void mfpPicViewManage::observeNotifications()
         observe("MFPDetailPCInfo", &mfpPicViewManage::closeviewPCInfo);
     }
     observe("MFPMendpixClose", &mfpPicViewManage::closeviewClose);
-    observe("MFPChengeCategory", &mfpPicViewManage::chengeCategory);
 }
 
 void mfpPicViewManage::applicationDidFinishLaunching()
@@ -466,25 +466,15 @@ bool mfpPicViewManage::isColorCorrectAvailableByPicData(PicData* record)
 {
     if (!record)
         return false;
-    const QUrl url = record->url.isEmpty() ? QUrl::fromLocalFile(record->path) : record->url;
-    FourCharCode type = 0;
-    if (CIntakery::GetFileTypeFromURL(url, &type) == kNoErr && type == kFileTypePDF) {
+    switch (colorCorrectRefusal(*record)) {
+    case ColorCorrectRefusal::FileType:
         mIsWrongFileType = true;
         return false;
-    }
-    // A record whose file is not known yet (a folder listing still filling
-    // in) cannot be read now; storing -1 would refuse the picture for good.
-    if (record->depth == 0 && url.toLocalFile().isEmpty()) {
+    case ColorCorrectRefusal::Depth:
         mIsWrongDepth = true;
         return false;
-    }
-    if (record->depth == 0) {
-        std::int32_t depth = 0;
-        record->depth = CIntakery::GetImageDepthFromURL(url, &depth) == kNoErr ? depth : -1;
-    }
-    if (record->depth == 1 || record->depth == -1) {
-        mIsWrongDepth = true;
-        return false;
+    case ColorCorrectRefusal::None:
+        break;
     }
     return true;
 }

@@ -48,7 +48,9 @@ struct LaunchApplInfo;
 struct Notification;
 struct PicData;
 
-class mfpPicViewManage {
+class mfpPicViewManage : public QObject {
+    Q_OBJECT
+
 public:
     // The one its owner registered, or nullptr: set when it is made, cleared
     // when it goes.
@@ -240,7 +242,19 @@ public:
     void closeviewColorCorrect(const Notification& note);
     void closeviewPCInfo(const Notification& note);
     void closeviewClose(const Notification& note);
-    void chengeCategory(const Notification& note);
+    // The categories were edited (by the category tool bar or the browser's
+    // category tree; the application connects both): the search pop-up is made again and pictures
+    // of the selected-image list among `updateFiles` (index items) get
+    // their tool tips anew.
+    void chengeCategory(const QVariantList& updateFiles);
+
+
+signals:
+    // The main menu's menus off (false) while the detail window or an
+    // image fix runs, and on again (true) after.
+    void mainMenuEnableRequested(bool enable);
+    // The detail window closed: the help items are checked again.
+    void helpCheckRequested();
 
 private:
     struct Panel {

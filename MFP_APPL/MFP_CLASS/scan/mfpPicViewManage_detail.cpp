@@ -15,7 +15,6 @@
 #include "Rosterkeep.h"
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
-#include "CoreAccess.h"
 #include "JobWindowClicks.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
@@ -233,7 +232,7 @@ bool mfpPicViewManage::mAct_ColorCorrect(PicView* view, qint64)
             return false;
         }
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     MendpixControler::sharedMendpixControler().mendpixAction(false);
     // Clicks come back when the image fix ends; one that never started must
     // not leave the windows deaf.
@@ -270,7 +269,7 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
         acceptLeftClicks(true);
         return false;
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     detail->setImageListArea(SelectedImageList::current().picView());
     const ModelDescription* model = gMFPGlobal.modelDescription;
     const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
@@ -306,8 +305,8 @@ void mfpPicViewManage::closeviewClose(const Notification&)
         window->raise();
         window->activateWindow();
     }
-    CoreAccess::current().mSetMainMenuEnable(true);
-    CoreAccess::current().mCheckScanGuidance();
+    emit mainMenuEnableRequested(true);
+    emit helpCheckRequested();
 }
 
 void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)
@@ -354,19 +353,18 @@ void mfpPicViewManage::mAct_Mendpix(PicView* view, bool taskBtn)
             return;
         }
     }
-    CoreAccess::current().mSetMainMenuEnable(false);
+    emit mainMenuEnableRequested(false);
     // A run that could not start has ended already and given clicks and the menu back.
     MendpixControler::sharedMendpixControler().mendpixAction(taskBtn);
     if (view)
         view->update();
 }
 
-void mfpPicViewManage::chengeCategory(const Notification& note)
+void mfpPicViewManage::chengeCategory(const QVariantList& updateFiles)
 {
     SearchViewMgr::sharedSeachViewMgr().updateIndexPopup();
     if (gMFPGlobal.mediaMode != MediaMode::Computer)
         return;
-    const QVariantList updateFiles = note.userInfo.value(QStringLiteral("updateFiles")).toList();
     Rosterkeep* selected = SelectedImageList::current().rosterkeep();
     if (!updateFiles.isEmpty() && selected && selected->numOfItems() > 0) {
         QStringList updatedPaths;

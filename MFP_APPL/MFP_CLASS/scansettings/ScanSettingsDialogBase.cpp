@@ -637,5 +637,7 @@ void ScanSettingsDialogBase::mShowDirectionDetectionView(bool show)
 
 void ScanSettingsDialogBase::pictAlert()
 {
-    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), this, pictAlertSecondWindow());
+    // Modal: the preferences dialog a push-scan setting was opened from
+    // takes no click meanwhile either.
+    mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR13_MSG_2"), QString(), this, nullptr);
 }

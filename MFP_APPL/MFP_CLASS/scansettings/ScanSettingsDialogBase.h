@@ -183,8 +183,6 @@ protected:
     virtual std::int64_t currentSizeCode() const;
     // Whether a PICT file holds the size at the resolution.
     virtual bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const = 0;
-    // Extra windows the PICT alert holds (the preferences panel of push scans).
-    virtual QWidget* pictAlertSecondWindow() const { return nullptr; }
     // Called after a click on the text-direction box was taken.
     virtual void afterDirectionClick() { }
 

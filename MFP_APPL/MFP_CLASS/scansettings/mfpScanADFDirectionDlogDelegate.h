@@ -3,7 +3,7 @@
 // The feeder direction sheet: how the sheets lie in the document feeder (row
 // 0 upper edge first, row 1 left edge first) and, for double-sided scans,
 // which edge they are bound on (row 0 long edge, row 1 short edge). Runs as
-// a sheet on the caller's dialog. Registered in gMFPGlobal when made.
+// a sheet on the caller's dialog. Kept in its registered() slot while it lives.
 // Main thread only.
 
 #include <QDialog>

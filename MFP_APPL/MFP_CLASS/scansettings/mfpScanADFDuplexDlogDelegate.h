@@ -3,7 +3,7 @@
 // The manual-duplex guide: after the front sides of a double-sided feeder
 // scan on a device without automatic duplex it shows in three pictures how
 // to turn the stack over and put it back, and asks whether to go on.
-// Registered in gMFPGlobal when made. Main thread only.
+// Kept in its registered() slot while it lives. Main thread only.
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "mfpScanDlogDelegate.h"
 
 #include "CoreAccess.h"
+#include "MFPAutoSaveCaution.h"
 #include "MFPGlobalRecord.h"
 #include "ScanCodes.h"
 #include "SharedSlot.h"
@@ -252,7 +253,7 @@ void mfpScanDlogDelegate::mAct_ResetSetting()
 {
     const bool highSpeed = highSpeedFlag();
     if (!isPushScanMode() && mMode == static_cast<std::int32_t>(ScanType::Auto))
-        CoreAccess::current().resetCautionDialogOpenFlag(8);
+        MFPAutoSaveCaution::sharedController().resetDialogOpenFlag(8);
     ModelDescription* database = model();
     if (!database)
         return;
@@ -263,7 +264,7 @@ void mfpScanDlogDelegate::mAct_ResetSetting()
         return;
     if (isPushScanMode()) {
         if (!mAutoColorCorrectCB->isHidden())
-            CoreAccess::current().resetCautionDialogOpenFlag(3);
+            MFPAutoSaveCaution::sharedController().resetDialogOpenFlag(3);
         mResetBySheetType(mScanPrefNew.sheetType, true, mOneClickKind);
         return;
     }
@@ -282,11 +283,6 @@ DetailContext mfpScanDlogDelegate::detailContext() const
 bool mfpScanDlogDelegate::highSpeedFlag() const
 {
     return isPushScanMode() ? mHiSpeedNetwork : CoreAccess::current().mGetCurrentJHST();
-}
-
-QWidget* mfpScanDlogDelegate::pictAlertSecondWindow() const
-{
-    return isPushScanMode() ? CoreAccess::current().applPrefDialog() : nullptr;
 }
 
 mfpScanDlogDelegate*& mfpScanDlogDelegate::registered()

@@ -6,8 +6,8 @@
 // and default from the model database for the record's source, signature,
 // sheet type and one-click kind, writes the copy back only on OK with a
 // change, stores it for the printer and pushes it into the scanner object
-// only for the main-panel signature 'MSIT'. One shared object, registered in
-// gMFPGlobal; main thread only.
+// only for the main-panel signature 'MSIT'. One shared object, kept in its
+// registered() slot; main thread only.
 //
 // Sources: mfpScanDlogDelegate.cpp (run, OK, push, defaults),
 // _fill.cpp (controls for a sheet type), _actions.cpp (control actions).
@@ -76,7 +76,6 @@ public:
 protected:
     DetailContext detailContext() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;
-    QWidget* pictAlertSecondWindow() const override;
 
     bool isPushScanMode() const { return mPushscanMode != -1; }
     // The core's high-speed setting in normal mode, the caller's for push scans.

@@ -326,11 +326,6 @@ std::int64_t mfpScanDlog_ADFDelegate::currentSizeCode() const
     return block.nowADFAuto ? block.sheetSize_ADFAuto : block.sheetSize;
 }
 
-QWidget* mfpScanDlog_ADFDelegate::pictAlertSecondWindow() const
-{
-    return mIsADFPushScanSetting ? CoreAccess::current().applPrefDialog() : nullptr;
-}
-
 bool mfpScanDlog_ADFDelegate::isDoubleSided(std::int64_t sheetType) const
 {
     return isDoubleSidedFeederType(mIsADFPushScanSetting, sheetType, mScanPrefNew.typeInfo[7].duprexAutoScan);

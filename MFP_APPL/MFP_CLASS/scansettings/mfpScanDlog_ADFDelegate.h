@@ -7,7 +7,7 @@
 // protocol of the platen dialog: a working copy written back only on OK
 // with a change, stored for the printer and pushed into the scanner object
 // only for 'MSIT'. A push-scan setting (operation id 0 or more) offers only
-// its own sheet type. One shared object, registered in gMFPGlobal; main
+// its own sheet type. One shared object, kept in its registered() slot; main
 // thread only.
 //
 // Sources: mfpScanDlog_ADFDelegate.cpp (run, OK, push, defaults, layout),
@@ -83,7 +83,6 @@ protected:
     DetailContext detailContext() const override;
     std::int64_t currentSizeCode() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;
-    QWidget* pictAlertSecondWindow() const override;
     void afterDirectionClick() override;
 
     bool isDoubleSided(std::int64_t sheetType) const;

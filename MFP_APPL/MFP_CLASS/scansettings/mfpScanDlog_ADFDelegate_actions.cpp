@@ -3,7 +3,7 @@
 #include "mfpScanDlog_ADFDelegate.h"
 
 #include "ScanCodes.h"
-#include "CoreAccess.h"
+#include "MFPRejectionSetting.h"
 #include "mfpAlert.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanUtil.h"
@@ -103,7 +103,7 @@ void mfpScanDlog_ADFDelegate::mAct_DirectionSetting()
 
 void mfpScanDlog_ADFDelegate::mAct_RejectionSetting()
 {
-    CoreAccess::current().openRejectionSheet(&currentBlock().paperRejection, this);
+    MFPRejectionSetting::sharedDialog().dialogOpen(&currentBlock().paperRejection, this);
 }
 
 void mfpScanDlog_ADFDelegate::afterDirectionClick()

@@ -7,7 +7,7 @@
 // range. Values typed stay exact across changes of the unit. The area comes
 // back in tenths of a millimetre, with the unit. Before it closes with OK
 // the sheet asks the settings dialog that opened it for the large-file
-// confirmation. One shared object, registered in gMFPGlobal; main thread.
+// confirmation. One shared object, kept in its registered() slot; main thread.
 
 #include "MacTypes.h"
 

@@ -3,7 +3,7 @@
 // The scanning panel: a message panel that the core and the source panels
 // show as a sheet on the browser window while a scan is prepared. Callers set
 // the text, begin the panel as a sheet with mAct_End as its end, and end it
-// when the scan starts or fails. Registered in gMFPGlobal when made.
+// when the scan starts or fails. Kept in its registered() slot while it lives.
 
 #include <QDialog>
 #include <QString>

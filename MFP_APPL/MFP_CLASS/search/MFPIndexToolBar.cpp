@@ -5,7 +5,6 @@
 #include "MFPExtendedPicView.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
-#include "NotificationCenter.h"
 #include "UserCategoryManager.h"
 
 #include <QBoxLayout>
@@ -169,7 +168,7 @@ void MFPIndexToolBar::forcedCategoryOpen()
 
 void MFPIndexToolBar::addDeleteBtnAction()
 {
-    QStringList updateFiles;
+    QVariantList updateFiles;
     if (editorRunner()) {
         if (editorRunner()(&updateFiles) != 1)
             return;
@@ -180,11 +179,9 @@ void MFPIndexToolBar::addDeleteBtnAction()
         editor.hide();
         if (answer != 1)
             return;
-        for (const QVariant& path : editor.updateFiles())
-            updateFiles.append(path.toString());
+        updateFiles = editor.updateFiles();
     }
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPChengeCategory), nullptr,
-        { { QStringLiteral("updateFiles"), updateFiles } });
+    emit categoriesChanged(updateFiles);
 }
 
 void MFPIndexToolBar::openCategoryAction(bool fromUser)

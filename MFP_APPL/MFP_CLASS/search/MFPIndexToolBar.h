@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -27,8 +28,9 @@ public:
     static MFPIndexToolBar* sharedToolBar();
 
     // Stands in for the user-category editor: 1 when it ended with OK, the
-    // changed paths into `updateFiles`. Without one the shared editor runs.
-    using CategoryEditor = std::function<int(QStringList* updateFiles)>;
+    // index items of the pictures whose category was renamed or deleted into
+    // `updateFiles`. Without one the shared editor runs.
+    using CategoryEditor = std::function<int(QVariantList* updateFiles)>;
     static void setCategoryEditor(CategoryEditor editor);
 
     // Inserts the bar into `parent` for the category view `grid`.
@@ -67,6 +69,12 @@ public:
 
     // The band's height, and the width its buttons need side by side.
     QSize sizeHint() const override;
+
+signals:
+    // The categories were edited and the editor ended with OK:
+    // `updateFiles` holds the index items (path and code) of the pictures
+    // whose category was renamed or deleted, for the views to refresh.
+    void categoriesChanged(const QVariantList& updateFiles);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,6 @@
 #include "SearchViewMgr.h"
 
 #include "CalendarComboBox.h"
-#include "CoreAccess.h"
 #include "FileOps.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -14,6 +13,7 @@
 #include "mfpPicView.h"
 #include "SharedSlot.h"
 #include "Timer.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include <QApplication>
@@ -38,6 +38,7 @@ struct SearchViewMgr::Predicate {
 namespace {
 
 constinit SharedSlot<SearchViewMgr> sharedSearchViewMgrSlot;
+Wiring<SearchViewMgr> searchViewMgrWiring;
 // The manager whose search runs; the library's callback reaches it here.
 SearchViewMgr* gSearching = nullptr;
 // The record of a search whose manager went before its end.
@@ -75,6 +76,11 @@ void SearchViewMgr::releaseShared()
     sharedSearchViewMgrSlot.reset();
 }
 
+void SearchViewMgr::setWiring(std::function<void(SearchViewMgr&)> wiring)
+{
+    searchViewMgrWiring.set(std::move(wiring), sharedSearchViewMgrSlot.peek());
+}
+
 SearchViewMgr::SearchViewMgr()
 {
     _searchPredicate = std::make_shared<Predicate>();
@@ -94,6 +100,7 @@ SearchViewMgr::SearchViewMgr()
         if (!editing)
             searchStartButton();
     });
+    searchViewMgrWiring.wire(*this);
 }
 
 SearchViewMgr::~SearchViewMgr()
@@ -265,17 +272,14 @@ void SearchViewMgr::startSearch(const std::optional<QString>& text)
     // A fresh record each time: the last one may still be read by an
     // orphaned search.
     _searchPredicate = std::make_shared<Predicate>();
-    std::int32_t viewMode = mfpPicView::diskViewMode();
     if (text) {
         _isEasySearch = true;
         createPredicateForEasySearch(*_searchPredicate, *text);
     } else {
         _isEasySearch = false;
         createPredicate(*_searchPredicate);
-        const int item = oFolderSelection ? oFolderSelection->currentIndex() : kPlaceMyBox;
-        viewMode = item == kPlaceMyBox ? kViewMyBox : item == kPlaceRecent ? kViewHistory : kViewFolder;
     }
-    CoreAccess::current().setSearchedViewMode(viewMode);
+    emit searchStarted();
     MFPProgressPanel::sharedProgressPanel().openProgressSheet(LocalizedString(QStringLiteral("IDS_DLG7_MSG2")), this,
         [this] { cancelSearch(); });
     _bSearching = true;
@@ -312,7 +316,7 @@ void SearchViewMgr::createPredicateForEasySearch(Predicate& predicate, const QSt
     SEARCH_PREDICATE& record = predicate.record;
     const std::int32_t mode = mfpPicView::diskViewMode();
     if (mode == kViewHistory) {
-        setFileList(predicate.files, predicate.fileList, CoreAccess::current().recentViewFiles());
+        setFileList(predicate.files, predicate.fileList, PicViewNeighbours::current().recentViewFiles());
         record.fileList = predicate.fileList.data();
         record.placeKind = 3;
     } else {
@@ -338,7 +342,7 @@ void SearchViewMgr::createPredicate(Predicate& predicate)
     SEARCH_PREDICATE& record = predicate.record;
     const int item = oFolderSelection ? oFolderSelection->currentIndex() : kPlaceMyBox;
     if (item == kPlaceRecent) {
-        setFileList(predicate.files, predicate.fileList, CoreAccess::current().recentViewFiles());
+        setFileList(predicate.files, predicate.fileList, PicViewNeighbours::current().recentViewFiles());
         record.fileList = predicate.fileList.data();
         record.placeKind = 3;
     } else {
@@ -445,8 +449,7 @@ void SearchViewMgr::orSeachResultAtShelfwright()
 void SearchViewMgr::addResultData(const QString& path)
 {
     _resultItem << path;
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
-        {{QLatin1String(kSearchedPathKey), path}});
+    emit fileSearched(path);
 }
 
 void SearchViewMgr::endShearch()

@@ -3,8 +3,8 @@
 // The search panel of the browser's search tab and its controller. It turns
 // the panel's controls, or the disk panel's easy-search field, into one
 // search request, runs the file search library, restricts the hits to a
-// category of the image index when asked, and posts every accepted hit as
-// kMFPFileSearchedNotification.
+// category of the image index when asked, and signals every accepted hit
+// (fileSearched).
 //
 // A start while a search runs cancels that search and starts the new one
 // once it has ended (polled every 0.1 s); for 0.5 s after an end, and while
@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,9 +37,6 @@ class WDCDiscView;
 // userInfo kEasySearchWordsKey: the words of an easy search (else the
 // field's text is read).
 inline constexpr const char* kEasySearchWordsKey = "words";
-// One hit of the running search: userInfo kSearchedPathKey the file.
-inline constexpr const char* kMFPFileSearchedNotification = "MFPFileSearchedNotification";
-inline constexpr const char* kSearchedPathKey = "path";
 
 class SearchViewMgr : public QObject {
     Q_OBJECT
@@ -93,6 +91,20 @@ public:
 
     // The library's result callback.
     static std::int32_t addListAndCheckStatus(const char* path, SEARCH_STATUS status);
+
+    // Runs on each manager as it is made: the application connects its
+    // signals there (tests install nothing). Applies at once to a shared
+    // manager that exists.
+    static void setWiring(std::function<void(SearchViewMgr&)> wiring);
+
+signals:
+    // A new search starts: the browser clears the old results and shows its
+    // search results. Which place the search covers does not change the
+    // pane: the results always show in the file side's search tab.
+    void searchStarted();
+    // One hit of the running search, `path` the file: the browser's search
+    // results show it.
+    void fileSearched(const QString& path);
 
 private:
     struct Predicate;

@@ -23,8 +23,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-inline constexpr char kMFPChengeCategory[] = "MFPChengeCategory";
-
 // The name field of the add and rename sheet: a name is one line, so line
 // breaks typed or pasted are taken out as they arrive.
 class MFPAddCategoryTextField : public QLineEdit {

@@ -5,6 +5,7 @@
 #include "LocalizedString.h"
 #include "NotificationCenter.h"
 #include "Pasteboard.h"
+#include "Wiring.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -15,6 +16,8 @@
 #include <QSet>
 
 namespace {
+
+Wiring<MFPSFSLinkButton> linkSlotWiring;
 
 // Images of the link types 1 (copy) to 4 (PDF).
 constexpr const char* kLinkImages[] = {"ScannerButton_Copy", "ScannerButton_Mail", "ScannerButton_Photo",
@@ -53,6 +56,13 @@ MFPSFSLinkButton::MFPSFSLinkButton(std::int32_t buttonType, QWidget* parent) :
     liveLinkSlots().insert(this);
     NotificationCenter::defaultCenter().addObserver(this, QLatin1String(kMFPPushButtonLinkChanged), nullptr,
         [this](const Notification& note) { pushButtonLinkChanged(note.object); });
+    linkSlotWiring.wire(*this);
+}
+
+void MFPSFSLinkButton::setWiring(std::function<void(MFPSFSLinkButton&)> wiring)
+{
+    // Slots are made with the windows, after the start.
+    linkSlotWiring.set(std::move(wiring));
 }
 
 MFPSFSLinkButton::~MFPSFSLinkButton()
@@ -100,7 +110,7 @@ bool MFPSFSLinkButton::performDragOperation(QObject* source)
     const std::int32_t linkType = from->linkType();
     from->setPushButtonEvent(0);
     setPushButtonEvent(linkType);
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPPushButtonTabNeedUpdate), this);
+    emit linkMoved();
     return true;
 }
 

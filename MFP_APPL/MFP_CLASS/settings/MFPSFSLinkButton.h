@@ -8,16 +8,15 @@
 // link announces it ("MFPPushButtonLinkChanged", object: the slot), every
 // other slot of that button takes it and tells the preferences
 // ("MFPLinkButtonChanged", userInfo: linkType, buttonType); a drop asks the
-// main window to follow ("MFPPushButtonTabNeedUpdate", object: the slot
-// that took it). Main thread only.
+// main-menu window to draw its slots again (linkMoved). Main thread only.
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 inline constexpr const char* kMFPPushButtonLinkChanged = "MFPPushButtonLinkChanged";
-inline constexpr const char* kMFPPushButtonTabNeedUpdate = "MFPPushButtonTabNeedUpdate";
 inline constexpr const char* kMFPLinkButtonChanged = "MFPLinkButtonChanged";
 
 class MFPSFSLinkButton : public QWidget {
@@ -26,6 +25,9 @@ class MFPSFSLinkButton : public QWidget {
 public:
     MFPSFSLinkButton(std::int32_t buttonType, QWidget* parent = nullptr);
     ~MFPSFSLinkButton() override;
+    // Runs on each slot as it is made: the application connects its signals
+    // there (tests install nothing).
+    static void setWiring(std::function<void(MFPSFSLinkButton&)> wiring);
 
     std::int32_t linkType() const { return _linkType; }
     std::int32_t buttonType() const { return mButtonType; }
@@ -41,6 +43,11 @@ public:
     bool performDragOperation(QObject* source);
     // The picture a drag carries: the icon at 0.7 opacity.
     QPixmap dragPixmap() const;
+
+signals:
+    // A drop moved a link to this slot: the main-menu window draws its
+    // slots again.
+    void linkMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "OneClickWindow.h"
 
+#include "BusyInput.h"
+
 #include <QApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -41,24 +43,7 @@ void OneClickWindow::setAcceptsLeftMouseEvent(bool accepts)
 
 bool OneClickWindow::dropsWhileBusy(const QEvent& event)
 {
-    switch (event.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
+    return isRefusedWhileBusy(event.type());
 }
 
 bool OneClickWindow::eventFilter(QObject* watched, QEvent* event)

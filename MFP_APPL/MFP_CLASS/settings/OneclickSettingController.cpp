@@ -17,6 +17,9 @@
 #include "mfpFile.h"
 #include "mfpScanUtil.h"
 #include "mfpUtil.h"
+#include "OneClickJobAccess.h"
+#include "mfpSaveJob.h"
+#include "Wiring.h"
 
 #include "CPDFImport.h"
 #include "DialogService.h"
@@ -67,6 +70,7 @@ Q_LOGGING_CATEGORY(lcOneClickSettings, "tessaro.settings.oneclick")
 namespace {
 
 OneclickSettingController* gSharedOneclickSettingController = nullptr;
+Wiring<OneclickSettingController> oneclickSettingWiring;
 
 QString text(const char* key)
 {
@@ -147,6 +151,11 @@ OneclickSettingController* OneclickSettingController::registered()
     return gSharedOneclickSettingController;
 }
 
+void OneclickSettingController::setWiring(std::function<void(OneclickSettingController&)> wiring)
+{
+    oneclickSettingWiring.set(std::move(wiring), gSharedOneclickSettingController);
+}
+
 void OneclickSettingController::releaseShared()
 {
     delete gSharedOneclickSettingController;
@@ -160,6 +169,7 @@ OneclickSettingController::OneclickSettingController() : mRecords(std::make_uniq
         preferences().prefObjectForKey(QLatin1String(OneClickStoredSettings::kFileNamesKey)), &dropped);
     if (dropped)
         qCWarning(lcOneClickSettings) << "stored recent file names not usable were left out";
+    oneclickSettingWiring.wire(*this);
 }
 
 OneclickSettingController::~OneclickSettingController()
@@ -251,7 +261,7 @@ bool OneclickSettingController::initDialog(std::int32_t code)
         return false;
     }
     CoreAccess& core = CoreAccess::current();
-    if (core.progressSheetDisplaying()) {
+    if (mfpSaveJob::sharedSaveJob().mDisplayedProgressSheet()) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QStringLiteral(" "), nullptr, nullptr);
         return false;
     }
@@ -296,8 +306,8 @@ bool OneclickSettingController::initDialog(std::int32_t code)
             SFSTipsDialog::getCurrentControl().openTips5Button(mPushedEzButton);
     }
 
-    core.setMainMenuAcceptsLeftMouseEvent(false);
-    core.mSetMainMenuEnable(false);
+    emit mainMenuAcceptsClicksRequested(false);
+    emit mainMenuEnableRequested(false);
     QWidget* main = core.mainWindow();
     if (main && mWindow->parentWidget() != main) {
         mWindow->setParent(main, Qt::Window);
@@ -378,7 +388,7 @@ void OneclickSettingController::setImmediateScanChk(bool on)
 {
     if (w.immediateScanCheck)
         w.immediateScanCheck->setChecked(on);
-    CoreAccess::current().setImmediateScan(on);
+    emit immediateScanChanged(on);
 }
 
 void OneclickSettingController::setHideOneClickCheckBoxToScan(bool hide)
@@ -393,7 +403,7 @@ void OneclickSettingController::setHideOneClickCheckBoxToScan(bool hide)
 bool OneclickSettingController::scanButton(bool withSender)
 {
     CoreAccess& core = CoreAccess::current();
-    if (core.progressSheetDisplaying()) {
+    if (mfpSaveJob::sharedSaveJob().mDisplayedProgressSheet()) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_15"), QStringLiteral(" "), nullptr, nullptr);
         return false;
     }
@@ -437,9 +447,8 @@ bool OneclickSettingController::scanButton(bool withSender)
         }
     }
     MFPPCInfoManager::cuntUPPCInfo(QLatin1String(usageCountName(mKind, withSender, mButtonNum)), 1);
-    const bool started = core.oneClickAction(std::int32_t(mKind));
-    qCInfo(lcOneClickSettings) << "one-click job of kind" << int(mKind) << "started:" << started;
-    return started;
+    emit oneClickJobRequested(mKind);
+    return true;
 }
 
 bool OneclickSettingController::apply()
@@ -518,7 +527,7 @@ bool OneclickSettingController::setCurrentSetting(bool persist)
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ONECLICK_NO_RECORD"), {}, mWindow, nullptr);
         return false;
     }
-    core.setImmediateScan(w.immediateScanCheck->isChecked());
+    emit immediateScanChanged(w.immediateScanCheck->isChecked());
     if (mResetTips)
         SFSTipsDialog::getCurrentControl().resetSFSTipDlgOpenState();
     if (mResetFavouriteTips)
@@ -547,11 +556,10 @@ void OneclickSettingController::windowClosed()
     mDialogMode = 0;
     if (MailerSelectDlogDelegate* mailers = MailerSelectDlogDelegate::registered())
         mailers->cancel();
-    CoreAccess& core = CoreAccess::current();
-    core.setMainMenuAcceptsLeftMouseEvent(true);
-    core.mSetMainMenuEnable(true);
-    core.mCheckScanGuidance();
-    core.resetScannerButtonEvent();
+    emit mainMenuAcceptsClicksRequested(true);
+    emit mainMenuEnableRequested(true);
+    emit helpCheckRequested();
+    emit scannerButtonEventHandled();
 }
 
 void OneclickSettingController::setDefault()
@@ -1449,6 +1457,8 @@ void OneclickSettingController::buildWindow()
     w.applicationCaption = new QLabel(text("IDS_SET1_MSG_39"), w.applicationBox);
     application->addWidget(w.applicationCaption, 0, 0, 1, 3);
     w.applicationField = new OneClickDDTextField(w.applicationBox);
+    // The running job holds the application it hands its pages to.
+    w.applicationField->setBusyCheck([] { return OneClickJobAccess::running() != nullptr; });
     w.applicationField->setReadOnly(true);
     w.applicationField->setText(text("IDS_ONECLICK_MSG_9"));
     application->addWidget(w.applicationField, 1, 0);

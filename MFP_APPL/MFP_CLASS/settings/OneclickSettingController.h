@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     static OneclickSettingController* registered();
     // Deletes the shared object (the core's quit, tests).
     static void releaseShared();
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(OneclickSettingController&)> wiring);
 
     OneclickSettingController();
     ~OneclickSettingController() override;
@@ -58,7 +62,8 @@ public:
     // without showing the window: the caller then starts the job.
     bool initDialog(std::int32_t code);
     // The Scan button; `withSender` false for a start without a click
-    // (immediate scan, scanner button). True when the job started.
+    // (immediate scan, scanner button). True when the window asked for the
+    // job (oneClickJobRequested); a job that cannot start says so itself.
     bool scanButton(bool withSender = true);
     // Stores without scanning; false when a check refused.
     bool apply();
@@ -173,6 +178,22 @@ public:
         QPushButton* scanButton = nullptr;
     };
     const Widgets& widgets() const { return w; }
+
+signals:
+    // The main menu's menus off (false) while the window is open, and on
+    // again (true) when it closes.
+    void mainMenuEnableRequested(bool enable);
+    // The window closed: the help items are checked again.
+    void helpCheckRequested();
+    // Clicks into the main-menu window blocked (false) while the window is
+    // open, and taken again (true) after.
+    void mainMenuAcceptsClicksRequested(bool accepts);
+    // The immediate-scan switch was set in the window.
+    void immediateScanChanged(bool immediate);
+    // The window closed: the waiting scanner-button event is done with.
+    void scannerButtonEventHandled();
+    // The Scan button passed its checks: the one-click job of `kind` runs.
+    void oneClickJobRequested(OneClickKind kind);
 
 private:
     void buildWindow();

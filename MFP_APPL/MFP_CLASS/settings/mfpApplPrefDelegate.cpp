@@ -9,6 +9,7 @@
 #include "PushScanTabRules.h"
 #include "mfpAlert.h"
 #include "mfpApplPrefLinkTab.h"
+#include "Wiring.h"
 #include "mfpUtil.h"
 #include "mfpUtilCard.h"
 
@@ -65,7 +66,21 @@ const QString kNumItemsKey = QStringLiteral("numItems");
 
 int mfpApplPrefDelegate::changePrinter = 0;
 
-mfpApplPrefDelegate::mfpApplPrefDelegate() = default;
+namespace {
+
+Wiring<mfpApplPrefDelegate> applPrefWiring;
+
+} // namespace
+
+void mfpApplPrefDelegate::setWiring(std::function<void(mfpApplPrefDelegate&)> wiring)
+{
+    applPrefWiring.set(std::move(wiring), registered());
+}
+
+mfpApplPrefDelegate::mfpApplPrefDelegate()
+{
+    applPrefWiring.wire(*this);
+}
 
 mfpApplPrefDelegate::~mfpApplPrefDelegate()
 {
@@ -675,15 +690,15 @@ bool mfpApplPrefDelegate::mAct_PrinterPop(int item)
         mSaveFileNames(!currentAction().autoSave);
     keepHighSpeedState();
     CoreAccess& core = CoreAccess::current();
-    core.mSetCurrentPushScanPref(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
-    core.mWritePreferences();
+    emit storePushScanPrefRequested(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
+    emit writePreferencesRequested();
     mPrinterChangedHere = true;
     if (!core.mChangePrinter(printer.printerName, printer.databaseName)) {
         mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_ERROR6_MSG_1"), {}, mDialog, nullptr);
         return stayOnPrinter();
     }
     mCurPrinterItem = item;
-    core.mReadPreferences();
+    emit readPreferencesRequested();
 
     std::array<ApplRow, 5> rows;
     static const int entries[] = {1, 1, 2, 3, 4};
@@ -760,31 +775,30 @@ bool mfpApplPrefDelegate::ok()
     keepHighSpeedState();
     if (!mNewTempDir.isEmpty())
         gMFPGlobal.scanTempDir = DirInfo::forFolder(mNewTempDir);
-    CoreAccess& core = CoreAccess::current();
     for (const QVariantMap& info : std::as_const(mHighSpeedTransferInfoList)) {
         if (info.contains(kHighSpeedPrinterKey))
-            core.mSetJHSTInfo(info.value(kCurItemKey).toBool() ? 1 : 0, info.value(kHighSpeedPrinterKey).toString());
+            emit storeHighSpeedTransferRequested(
+                info.value(kCurItemKey).toBool() ? 1 : 0, info.value(kHighSpeedPrinterKey).toString());
     }
     mHighSpeedTransferInfoList.clear();
     mCurHighSpeed = -1;
     if (!PreferenceManager::sharedManager().setPref(pref))
         qCWarning(lcApplPref) << "the general preferences could not be stored";
     if (mPushScanPref)
-        core.mSetCurrentPushScanPref(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
-    core.mWritePreferences();
+        emit storePushScanPrefRequested(*mPushScanPref, prefStr255(gMFPGlobal.printerName));
+    emit writePreferencesRequested();
     if (mDialog)
         mDialog->done(1);
     // Another printer may read other cards.
     if (memCards != gMFPGlobal.numMemCards)
         mfp_Util_MemCardUpdate();
-    core.mCheckScanGuidance();
+    emit helpCheckRequested();
     mSavedPushScanPref.clear();
     mHasSnapshot = false;
     for (const QVariantMap& info : std::as_const(mSimpleOCRLanguageList)) {
         if (info.contains(kHighSpeedPrinterKey))
-            core.mSetSimpleOCRParam(info.value(QStringLiteral("curRegion")).toInt(),
-                                    info.value(QStringLiteral("isCombine")).toBool(),
-                                    info.value(kHighSpeedPrinterKey).toString());
+            emit storeSimpleOcrRequested(info.value(QStringLiteral("curRegion")).toInt(),
+                info.value(QStringLiteral("isCombine")).toBool(), info.value(kHighSpeedPrinterKey).toString());
     }
     mSimpleOCRLanguageList.clear();
     return true;
@@ -803,7 +817,7 @@ void mfpApplPrefDelegate::cancel()
         const bool away = gMFPGlobal.printerName != mFirstPrinterName.toString()
             || gMFPGlobal.databaseName != mFirstDatabaseName.toString();
         if (!away || !CoreAccess::current().mChangePrinter(mFirstPrinterName, mFirstDatabaseName))
-            CoreAccess::current().mWritePreferences();
+            emit writePreferencesRequested();
         mPrinterChangedHere = false;
     }
     if (mDialog)

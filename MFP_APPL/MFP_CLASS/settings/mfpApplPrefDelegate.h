@@ -18,12 +18,14 @@
 #include "PushScanPref.h"
 #include "Startwick.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,11 +39,16 @@ class QTabWidget;
 class QWidget;
 class mfpSelectMailApplDlogDelegate;
 
-class mfpApplPrefDelegate : public PictCheckDialog {
+class mfpApplPrefDelegate : public QObject, public PictCheckDialog {
+    Q_OBJECT
+
 public:
     // The one its owner registered, or nullptr: set when it is made, cleared
     // when it goes.
     static mfpApplPrefDelegate*& registered();
+    // Runs on each dialog object as it is made: the application connects
+    // its signals there (tests install nothing).
+    static void setWiring(std::function<void(mfpApplPrefDelegate&)> wiring);
     mfpApplPrefDelegate();
     virtual ~mfpApplPrefDelegate();
     mfpApplPrefDelegate(const mfpApplPrefDelegate&) = delete;
@@ -239,6 +246,19 @@ public:
         QPushButton* scanSettingsButton = nullptr;
     };
     const Widgets& widgets() const { return w; }
+
+signals:
+    // OK stored a printer's settings: the help items are checked again.
+    void helpCheckRequested();
+    // What OK, a printer change and Cancel store: a printer's push-scan
+    // record, its high-speed transfer (0 off, 1 on) and simple-OCR
+    // settings, the preferences and every printer's records written to
+    // their files, and both files read again after a printer change.
+    void storePushScanPrefRequested(const PushScanPref& pushScanPref, const Str255& printerName);
+    void storeHighSpeedTransferRequested(std::int32_t value, const QString& printerName);
+    void storeSimpleOcrRequested(std::int32_t region, bool isCombine, const QString& printerName);
+    void writePreferencesRequested();
+    void readPreferencesRequested();
 
 protected:
     QString mSelectedDir;

@@ -3,6 +3,7 @@
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPSFSLinkButton.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include "LocalizedString.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 
 namespace {
+
+Wiring<mfpApplPrefLinkTab> linkTabWiring;
 
 Q_LOGGING_CATEGORY(lcLinkTab, "tessaro.settings.preferences")
 
@@ -150,6 +153,13 @@ mfpApplPrefLinkTab::mfpApplPrefLinkTab(QWidget* parent) : QWidget(parent)
     // also while the dialog is closed.
     NotificationCenter::defaultCenter().addObserver(this, QLatin1String(kMFPLinkButtonChanged), nullptr,
         [this](const Notification& note) { changeLinkButton(note.userInfo); });
+    linkTabWiring.wire(*this);
+}
+
+void mfpApplPrefLinkTab::setWiring(std::function<void(mfpApplPrefLinkTab&)> wiring)
+{
+    // Tabs are made with the preferences dialog, after the start.
+    linkTabWiring.set(std::move(wiring));
 }
 
 std::int32_t mfpApplPrefLinkTab::buttonNum() const
@@ -223,10 +233,9 @@ void mfpApplPrefLinkTab::mAct_SFSPop(Slot slot)
             taken = taken || mLinks[std::size_t(other)] == value;
         }
         if (taken) {
-            CoreAccess& core = CoreAccess::current();
-            core.setMainMenuAcceptsLeftMouseEvent(false);
+            emit mainMenuAcceptsClicksRequested(false);
             mfp_Alert_StdOkAlert_ResStr(0, QStringLiteral("IDS_TESRX_MSG_3"), {}, window(), nullptr);
-            core.setMainMenuAcceptsLeftMouseEvent(true);
+            emit mainMenuAcceptsClicksRequested(true);
             const QSignalBlocker quiet(pop);
             pop->setCurrentIndex(itemForLinkValue(mLinks[std::size_t(slot)]));
             return;
@@ -263,13 +272,13 @@ void mfpApplPrefLinkTab::reloadSfsSetting()
         const std::optional<QVariantMap> stored = core.mGetLinkButtonInfoByPrinterName(printer);
         mLinks[Pdf] = storedLinks(stored ? QVariant(*stored) : QVariant())[Pdf];
     }
-    core.mSetLinkButtonSlots(mLinks);
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPPushButtonTabNeedUpdate), this);
-    core.mSetLinkButtonInfoInfo(linksValue(mLinks), printer);
+    emit linkButtonSlotsRequested(mLinks);
+    emit linkButtonSlotsRedrawRequested();
+    emit storeLinksRequested(linksValue(mLinks), printer);
     if (!PreferenceManager::sharedManager().setPrefObject(w.closeMain->isChecked() ? 1 : 0,
                                                           QLatin1String(kCloseMainKey)))
         qCWarning(lcLinkTab) << "the close-main switch could not be stored";
-    core.mWritePreferences();
+    emit writePreferencesRequested();
 }
 
 void mfpApplPrefLinkTab::changeLinkButton(const QVariantMap& info)
@@ -280,7 +289,6 @@ void mfpApplPrefLinkTab::changeLinkButton(const QVariantMap& info)
         return;
     const std::int32_t value = buttonType - 1;
     mLinks[std::size_t(linkType - 1)] = value;
-    CoreAccess& core = CoreAccess::current();
-    core.mSetLinkButtonInfoInfo({{QLatin1String(kLinkKeys[linkType - 1]), value}}, gMFPGlobal.printerName);
-    core.mWritePreferences();
+    emit storeLinksRequested({{QLatin1String(kLinkKeys[linkType - 1]), value}}, gMFPGlobal.printerName);
+    emit writePreferencesRequested();
 }

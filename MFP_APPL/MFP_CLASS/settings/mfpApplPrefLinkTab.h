@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 
 class QCheckBox;
@@ -32,8 +33,12 @@ public:
     static mfpApplPrefLinkTab* syncTab(QTabWidget* tabs);
 
     explicit mfpApplPrefLinkTab(QWidget* parent = nullptr);
+    // Runs on each tab as it is made: the application connects its signals
+    // there (tests install nothing).
+    static void setWiring(std::function<void(mfpApplPrefLinkTab&)> wiring);
 
     enum Slot { Copy, Mail, Photo, Pdf, kSlots };
+    using Links = std::array<std::int32_t, kSlots>;
     static constexpr std::int32_t kNoFunction = 8;
 
     // Fills the pop-ups for the printer in use from its stored links.
@@ -65,6 +70,17 @@ public:
         QLabel* heading = nullptr;
     };
     const Widgets& widgets() const { return w; }
+
+signals:
+    // What the tab asks of the main-menu window and the core: clicks into
+    // the main-menu window blocked (false) while its alert is up, the main
+    // window's scanner-button slots linked anew and drawn again, a
+    // printer's links stored (only the keys given), the preferences written.
+    void mainMenuAcceptsClicksRequested(bool accepts);
+    void linkButtonSlotsRequested(const mfpApplPrefLinkTab::Links& links);
+    void linkButtonSlotsRedrawRequested();
+    void storeLinksRequested(const QVariantMap& links, const QString& printerName);
+    void writePreferencesRequested();
 
 private:
     std::int32_t buttonNum() const;

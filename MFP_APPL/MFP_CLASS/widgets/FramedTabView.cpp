@@ -2,10 +2,6 @@
 
 #include "ImageDrawExt.h"
 #include "ImageNamed.h"
-#include "CoreAccess.h"
-#include "WidgetNotifications.h"
-
-#include "NotificationCenter.h"
 
 #include <QPainter>
 
@@ -14,13 +10,9 @@ FramedTabView::FramedTabView(QWidget* parent) : TabView(parent) { }
 void FramedTabView::selectTabViewItemAtIndex(int index)
 {
     if (announcesSelection()) {
-        int enabled = 1;
-        if (index == kSearchPaneIndex) {
-            CoreAccess::current().setupSearchView();
-            enabled = 0;
-        }
-        NotificationCenter::defaultCenter().post(QLatin1String(kMFPEasySearchEnabledNotification), this,
-            {{QLatin1String(kEasySearchEnabledKey), enabled}});
+        if (index == kSearchPaneIndex)
+            emit searchPaneWillShow();
+        emit easySearchEnabledChanged(index != kSearchPaneIndex);
     }
     TabView::selectTabViewItemAtIndex(index);
 }

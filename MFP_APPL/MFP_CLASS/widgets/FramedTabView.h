@@ -4,10 +4,10 @@
 // pieces: both sides over the full height, the bottom edge, and along the
 // top a line in the top-line colour with a white line under it. Selecting a
 // pane by index tells whether the easy-search field may be used
-// (kMFPEasySearchEnabledNotification): not while the search pane, index 3,
-// is selected, whose panel is prepared first. Selecting by view is not
-// announced. The frame and fill colours are kept for the owners; the
-// drawing takes none of them. Main thread only.
+// (easySearchEnabledChanged): not while the search pane, index 3, is
+// selected, whose panel is prepared first (searchPaneWillShow). Selecting by
+// view is not announced. The frame and fill colours are kept for the
+// owners; the drawing takes none of them. Main thread only.
 
 #include "TabView.h"
 
@@ -28,6 +28,13 @@ public:
     void setDrawUpperLine(bool draw) { _isDrawUpperLine = draw; }
 
     void selectTabViewItemAtIndex(int index) override;
+
+signals:
+    // The search pane is about to be selected: its panel is prepared.
+    void searchPaneWillShow();
+    // A pane was selected by index: the easy-search field may be used
+    // unless it is the search pane.
+    void easySearchEnabledChanged(bool enabled);
 
 protected:
     // A mode tab view announces nothing.

@@ -1,7 +1,6 @@
 #include "OneClickDDTextField.h"
 
 #include "DesktopEntry.h"
-#include "CoreAccess.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -51,7 +50,7 @@ void OneClickDDTextField::setInDragging(bool dragging)
 bool OneClickDDTextField::takesDrop(const QMimeData* data) const
 {
     // Without a place to put the application the drop would be lost.
-    return mCFURL && !CoreAccess::current().isOneClickJobRunning() && acceptableObject(data);
+    return mCFURL && !(mBusy && mBusy()) && acceptableObject(data);
 }
 
 void OneClickDDTextField::dragEnterEvent(QDragEnterEvent* event)

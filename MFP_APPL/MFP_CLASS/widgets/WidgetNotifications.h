@@ -5,11 +5,6 @@
 // An animator ended on its own or jumped to its last frame; object: the
 // Animator.
 inline constexpr const char* kdAnimationFinished = "dAnimationFinished";
-// A framed tab view was told to select a pane by index; userInfo
-// kEasySearchEnabledKey: 1 when the easy-search field may be used, 0 when
-// the search pane is selected.
-inline constexpr const char* kMFPEasySearchEnabledNotification = "MFPEasySearchEnabledNotification";
-inline constexpr const char* kEasySearchEnabledKey = "enabled";
 // A right-side box changed its frame; object: the box (as a const QWidget*).
 inline constexpr const char* kMFPRightSubViewReized = "MFPRightSubViewReized";
 // The search panel's disclosure box opened or closed; object: the box (as

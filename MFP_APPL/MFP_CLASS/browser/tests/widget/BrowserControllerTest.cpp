@@ -85,11 +85,8 @@ public:
         calls << QStringLiteral("media:%1,%2").arg(mediaMode).arg(adfMode);
         return agreeToShow;
     }
-    void bringMainMenuToFront() override { calls << QStringLiteral("mainMenu"); }
     bool mainMenuShown() override { return menuShown; }
     bool applicationCanQuit() override { return canQuit; }
-    void openGuidance() override { calls << QStringLiteral("manual"); }
-    void openPreferences() override { calls << QStringLiteral("preferences"); }
     // The printer's source buttons as the core lists them.
     QList<std::int32_t> scanSourceIds() override { return ids; }
 
@@ -116,6 +113,14 @@ protected:
         CoreAccess::setCurrent(&core);
         BrowserViewModes::setSourcesForTest(kEverySource);
         BrowserController::setSharedForTest(std::make_unique<BrowserController>());
+        // What the window asks of the main-menu window goes in the core's
+        // record too, in order.
+        QObject::connect(&browser(), &BrowserController::mainMenuToFrontRequested, &browser(),
+            [this] { core.calls << QStringLiteral("mainMenu"); });
+        QObject::connect(&browser(), &BrowserController::guidanceRequested, &browser(),
+            [this] { core.calls << QStringLiteral("manual"); });
+        QObject::connect(&browser(), &BrowserController::preferencesRequested, &browser(),
+            [this] { core.calls << QStringLiteral("preferences"); });
         // As the application delegate wires it.
         SelectedImageList::setCurrent(&browser().selectedImages());
     }
@@ -803,6 +808,71 @@ INSTANTIATE_TEST_SUITE_P(Routes, ListChangesFromBelow,
                 s.browser.clearSelectedImage(request);
             },
             1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy made of pictures of the list (an image fix's corrected picture, the
+// page editor's PDF) takes the place of the first of them the list holds;
+// they leave the list, and the copy is ticked in the grid.
+struct CopyCase {
+    const char* name;
+    QStringList listed;
+    QStringList sources;
+    QStringList after;
+};
+
+class CopyIntoLists : public Browser, public ::testing::WithParamInterface<CopyCase> { };
+
+TEST_P(CopyIntoLists, TakesThePlaceOfTheFirstListedSource)
+{
+    showAt(kChosenFolder);
+    mfpPicViewManage manager;
+    manager.awakeFromNib();
+    mfpPicView grid;
+    std::int32_t status = 0;
+    Rosterkeep gridList(0, &status, &grid);
+    grid.mSetRoster(&gridList);
+    Rosterkeep::setCurrentRosterkeep(&gridList);
+    const auto at = [this](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << path(QStringLiteral("box/") + name);
+        return paths;
+    };
+    const QString copy = path(QStringLiteral("box/copy.jpg"));
+    for (const QString& file : at(GetParam().listed) + QStringList {copy}) {
+        writeTestFile(file, QByteArray("x"));
+        PicData record;
+        record.path = file;
+        record.checked = file != copy;
+        gridList.addData(record);
+        if (file != copy)
+            SelectedImageList::current().addImage(record);
+    }
+
+    browser().takeCopyIntoLists(at(GetParam().sources), copy);
+
+    QStringList listed;
+    for (const ImageFile& item : browser().selectedImages().images())
+        listed << QFileInfo(item.path).fileName();
+    EXPECT_EQ(listed, GetParam().after);
+    EXPECT_EQ(browser().selectedImages().dropDest(), -1) << "the insertion point goes after the copy";
+    EXPECT_TRUE(browser().selectedImages().drawsDestIndication());
+    {
+        const HandleLock<PicData> records(*gridList.getPicDataH());
+        EXPECT_TRUE(records.records().back().checked) << "the copy is ticked in the grid";
+    }
+    Rosterkeep::setCurrentRosterkeep(nullptr);
+    grid.mSetRoster(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, CopyIntoLists,
+    ::testing::Values(
+        CopyCase{"aCorrectedPictureTakesItsSourcesPlace", {"a.jpg", "b.jpg", "c.jpg"}, {"b.jpg"},
+            {"a.jpg", "copy.jpg", "c.jpg"}},
+        CopyCase{"aPdfTakesThePlaceOfItsFirstListedSource", {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"},
+            {"e.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "copy.jpg", "d.jpg"}},
+        CopyCase{"withNoSourceListedTheCopyComesLast", {"a.jpg", "b.jpg"}, {"z.jpg"},
+            {"a.jpg", "b.jpg", "copy.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What is drawn wrong in the window part `root`: visible siblings laid over

@@ -24,7 +24,6 @@
 #include "RecordingProcessLauncher.h"
 #include "SearchViewMgr.h"
 #include "StatusArea.h"
-#include "WidgetNotifications.h"
 #include "mfpPicViewManage.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
@@ -676,15 +675,14 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->keywordLimit(), 64);
     NotificationCenter& center = NotificationCenter::defaultCenter();
+    // The browser turns the field off while a tab view shows the search pane.
     struct Case {
         const char* name;
-        int flag;
         bool enabled;
-    } cases[] = { { "searchTab", 0, false }, { "otherTab", 1, true } };
+    } cases[] = { { "searchTab", false }, { "otherTab", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        center.post(QLatin1String(kMFPEasySearchEnabledNotification), nullptr,
-            { { QLatin1String(kEasySearchEnabledKey), c.flag } });
+        panel->setEasySearchEnabled(c.enabled);
         EXPECT_EQ(field->isEnabled(), c.enabled);
         EXPECT_EQ(panel->controls().easySearch->isEnabled(), c.enabled);
     }
@@ -704,15 +702,14 @@ TEST_F(DiskPanel, EasySearchFollowsTheTabsAndPostsTheWords)
     EXPECT_EQ(asked, QStringList({ "", "summer beach" })) << "blank words are asked too, to be refused";
 }
 
-TEST_F(DiskPanel, SearchHitsArriveByNotificationOnlyInTheSearchSubView)
+TEST_F(DiskPanel, SearchHitsGoIntoTheSearchSubViewsGrid)
 {
     writePictures(folder("photos"), sameDay(1));
     enter(3);
     ManualClock clock;
     Clock::setCurrentForTest(&clock);
     const auto restoreClock = qScopeGuard([] { Clock::setCurrentForTest(nullptr); });
-    NotificationCenter::defaultCenter().post(QLatin1String(kMFPFileSearchedNotification), nullptr,
-        { { QLatin1String(kSearchedPathKey), folder("photos/IMG_0000.jpg") } });
+    panel->addFileToSearchedView(folder("photos/IMG_0000.jpg"));
     clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
     settle();
     EXPECT_EQ(panel->grid(3)->mGetNumOfItem(), 1);

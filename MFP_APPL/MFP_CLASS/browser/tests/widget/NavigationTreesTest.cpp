@@ -10,7 +10,6 @@
 #include "MyBoxViewMgr.h"
 #include "NavigationTargets.h"
 #include "NavigationRows.h"
-#include "NotificationCenter.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
 #include "ScriptedAlerts.h"
@@ -213,16 +212,14 @@ TEST_F(Trees, TheEditRowRunsTheCategoryEditorAndOkFillsTheTreeAgain)
         const QString picture = path(QStringLiteral("p/trip.jpg"));
         writeTestFile(picture, "a");
         ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture, trips.value(kIndexOfIndexItem).toInt());
-        QObject observer;
         QVariantList posted;
         int posts = 0;
-        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("MFPChengeCategory"), nullptr,
-            [&](const Notification& note) {
-                ++posts;
-                posted = note.userInfo.value(QStringLiteral("updateFiles")).toList();
-            });
 
         MyBoxViewMgr myBox(&view);
+        QObject::connect(&myBox, &MyBoxViewMgr::categoriesEdited, [&](const QVariantList& updateFiles) {
+            ++posts;
+            posted = updateFiles;
+        });
         myBox.setContent({"2023/07/05"});
         view.expandAll();
         QStandardItem* categories = myBox.categoryRoot();

@@ -3,7 +3,6 @@
 // the size text and the routing of the actions. Writes
 // test-output/scan-settings-panel.png.
 
-#include "CoreAccess.h"
 #include "TestPaths.h"
 #include "ImageCustomButton.h"
 #include "LocalizedString.h"
@@ -22,11 +21,9 @@
 
 namespace {
 
-class DriverCore final : public CoreAccess {
-public:
-    void vexlorUIAction(QObject* sender) override { driverScans.append(sender); }
-    void setMainMenuItemsEnabled(bool enabled) override { menuEnabled = enabled; }
-    QList<QObject*> driverScans;
+// What the panel asks of the windows above it.
+struct DriverRequests {
+    int driverScans = 0;
     bool menuEnabled = true;
 };
 
@@ -36,12 +33,10 @@ protected:
     {
         TempHome::SetUp();
         PreferenceManager::setSharedForTest(std::make_unique<PreferenceManager>());
-        CoreAccess::setCurrent(&core);
     }
     void TearDown() override
     {
         panel.reset();
-        CoreAccess::setCurrent(nullptr);
         PreferenceManager::setSharedForTest(nullptr);
         TempHome::TearDown();
     }
@@ -50,13 +45,16 @@ protected:
     {
         window.resize(220, 350);
         panel = std::make_unique<ScanViewMgr>(&window);
+        QObject::connect(panel.get(), &ScanViewMgr::driverScanRequested, &controller, [this] { ++core.driverScans; });
+        QObject::connect(panel.get(), &ScanViewMgr::mainMenuItemsEnableRequested, &controller,
+            [this](bool enabled) { core.menuEnabled = enabled; });
         ScanViewMgr::setActions(&controller, [this](QObject*) { actions.append(QStringLiteral("scan")); },
             [this](QObject*) { actions.append(QStringLiteral("clear")); }, nullptr,
             [this](QObject*) { actions.append(QStringLiteral("setup")); });
     }
     QVariant stored() const { return PreferenceManager::sharedManager().prefObjectForKey(QLatin1String(kUseScanDirver)); }
 
-    DriverCore core;
+    DriverRequests core;
     QWidget window;
     QObject controller;
     std::unique_ptr<ScanViewMgr> panel;
@@ -72,7 +70,7 @@ TEST_F(ScanPanel, StoredDriverChoiceSendsScanToTheDriversWindow)
     EXPECT_FALSE(panel->setupButton()->isEnabled());
     EXPECT_FALSE(panel->menuPopup()->isEnabled());
     panel->scanButton()->click();
-    EXPECT_EQ(core.driverScans, QList<QObject*> { panel->scanButton() });
+    EXPECT_EQ(core.driverScans, 1);
     EXPECT_TRUE(actions.isEmpty()) << "the registered scan action is not called";
 
     ScanViewMgr::setEnableAllButtons(false);

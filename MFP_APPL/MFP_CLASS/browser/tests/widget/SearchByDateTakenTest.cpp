@@ -71,6 +71,9 @@ protected:
         searchHost.resize(250, 460);
         manager.buildPanel(&searchHost);
         searchHost.show();
+        // Each hit goes into the panel's search results, as the browser puts it.
+        QObject::connect(&manager, &SearchViewMgr::fileSearched, &window,
+            [this](const QString& path) { panel->addFileToSearchedView(path); });
     }
     void TearDown() override
     {

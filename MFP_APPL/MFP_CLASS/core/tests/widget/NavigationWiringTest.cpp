@@ -15,9 +15,11 @@
 #include "MFPIndexToolBar.h"
 #include "MFPGlobalRecord.h"
 #include "MFPTreeView.h"
+#include "MyBoxViewMgr.h"
 #include "NavigationRows.h"
 #include "PreferenceManager.h"
 #include "PushScanReceiver.h"
+#include "SearchViewMgr.h"
 #include "SaveFolders.h"
 #include "StartedBrowser.h"
 #include "mfpPicView.h"
@@ -38,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -159,6 +162,34 @@ TEST_F(NavigationWiring, TheCategoryBarSitsInItsOwnRowAboveTheGrid)
     panel->view()->layout()->activate();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_LE(inWindow(gridArea).top(), barArea.top());
+}
+
+// A category edit, from the category tool bar or from the My Box tree's
+// edit row, reaches the search panel's category pop-up, which is made again.
+TEST_F(NavigationWiring, ACategoryEditFromTheBarOrTheTreeRebuildsTheSearchPopUp)
+{
+    startOn(kDevice);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    browser.showWindow();
+    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kMyBox));
+    MyBoxViewMgr* tree = MyBoxViewMgr::sharedViewMgr();
+    MFPIndexToolBar* bar = MFPIndexToolBar::sharedToolBar();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(bar, nullptr);
+    struct Source {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Source sources[] = {
+        { "tool bar", [bar] { emit bar->categoriesChanged({}); } },
+        { "My Box tree", [tree] { emit tree->categoriesEdited({}); } },
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const int before = SearchViewMgr::sharedSeachViewMgr().popupBuilds();
+        source.edit();
+        EXPECT_EQ(SearchViewMgr::sharedSeachViewMgr().popupBuilds(), before + 1);
+    }
 }
 
 // A push scan's folder, handed over at start or to the running program, is

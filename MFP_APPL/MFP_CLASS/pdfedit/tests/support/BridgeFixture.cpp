@@ -10,34 +10,9 @@
 #include <QImage>
 #include <QUrl>
 
-bool RecordingCore::isColorCorrectAvailableByPicData(const QUrl& url)
+void PrintTo(const WrittenCopy& written, std::ostream* out)
 {
-    return !url.toLocalFile().endsWith(QStringLiteral(".pdf"));
-}
-
-void RecordingCore::clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion)
-{
-    calls.append(QStringLiteral("clear ") + QFileInfo(path).fileName());
-    *prepareInsertion = std::int32_t(selected.indexAtPath(path));
-    selected.removeImageFile(path);
-}
-
-void RecordingCore::mRefreshAfterColorCorrection(const QString& newPath)
-{
-    calls.append(QStringLiteral("refresh %1 at %2").arg(QFileInfo(newPath).fileName(), QString::number(selected.dropDest())));
-    ImageFile item;
-    item.path = newPath;
-    PicData record;
-    record.path = newPath;
-    selected.addImageFile(item, record);
-}
-
-QStringList RecordingCore::listed() const
-{
-    QStringList paths;
-    for (const ImageFile& item : selected.images())
-        paths.append(item.path);
-    return paths;
+    *out << written.sources.join(QStringLiteral(", ")).toStdString() << " -> " << written.copy.toStdString();
 }
 
 void fillSelectedImageList(SelectedImageList& selected, const QStringList& paths)
@@ -55,9 +30,9 @@ void fillSelectedImageList(SelectedImageList& selected, const QStringList& paths
 void BridgeFixture::SetUp()
 {
     TempHome::SetUp();
-    CoreAccess::setCurrent(&core);
     SelectedImageList::setCurrent(&selected);
     MendpixControler::setSharedForTest(std::make_unique<MendpixControler>());
+    noteCopies(MendpixControler::sharedMendpixControler(), observer, copies);
     MendpixControler::setStartUpForTest(FakeMendpix::startUp);
     FakeMendpix::reset();
     PreferenceManager::setSharedForTest(nullptr);
@@ -73,7 +48,6 @@ void BridgeFixture::TearDown()
     MendpixControler::setSharedForTest(nullptr);
     MendpixControler::setStartUpForTest(nullptr);
     FakeMendpix::reset();
-    CoreAccess::setCurrent(nullptr);
     SelectedImageList::setCurrent(nullptr);
     PreferenceManager::setSharedForTest(nullptr);
     MFPPCInfoManager::setSharedForTest(nullptr);

@@ -1,10 +1,9 @@
 #pragma once
 
 // An image-fix run through the scripted window: pictures in the test's
-// folder, a current picture list over them, the selected-image list, and a
-// recording core that answers the bridge's questions about the lists.
+// folder, a current picture list over them, the selected-image list, and
+// the copies the bridge tells the windows above of.
 
-#include "CoreAccess.h"
 #include "FakeMendpix.h"
 #include "MendpixControler.h"
 #include "Rosterkeep.h"
@@ -15,22 +14,25 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 
-// Answers for the picture-view manager and the browser over `selected`,
-// the selected-image list, which it keeps like they do.
-class RecordingCore : public CoreAccess {
-public:
-    explicit RecordingCore(SelectedImageList& selected) : selected(selected) { }
-    bool isColorCorrectAvailableByPicData(const QUrl& url) override;
-    void clearListViewItemAction(const QString& path, std::int32_t* prepareInsertion) override;
-    void mRefreshAfterColorCorrection(const QString& newPath) override;
-
-    // The listed paths, in order.
-    QStringList listed() const;
-
-    SelectedImageList& selected;
-    QStringList calls;
+// A copy the bridge or the page editor announced (copyWritten): the
+// sources it replaces and the file written.
+struct WrittenCopy {
+    QStringList sources;
+    QString copy;
+    bool operator==(const WrittenCopy&) const = default;
 };
+void PrintTo(const WrittenCopy& written, std::ostream* out);
+
+// Notes each copy `announcer` tells of in `copies`, for as long as
+// `context` lives.
+template <typename Announcer>
+void noteCopies(Announcer& announcer, QObject& context, QList<WrittenCopy>& copies)
+{
+    QObject::connect(&announcer, &Announcer::copyWritten, &context,
+        [&copies](const QStringList& sources, const QString& copy) { copies.append({ sources, copy }); });
+}
 
 // Makes `paths`, in order, the whole of the selected-image list.
 void fillSelectedImageList(SelectedImageList& selected, const QStringList& paths);
@@ -51,8 +53,8 @@ protected:
     std::int32_t usageCount(const QString& name) const;
 
     SelectedImageList selected;
-    RecordingCore core { selected };
     std::unique_ptr<Rosterkeep> list;
     QObject observer;
+    QList<WrittenCopy> copies;
     int closes = 0;
 };

@@ -15,7 +15,6 @@
 void PageEditorFixture::SetUp()
 {
     TempHome::SetUp();
-    CoreAccess::setCurrent(&core);
     SelectedImageList::setCurrent(&selected);
     TSRPDFUndoManager::sharedManager().resetUndo();
 }
@@ -30,7 +29,6 @@ void PageEditorFixture::TearDown()
     TSRPDFUndoManager::sharedManager().resetUndo();
     WDCFileManager::defaultManager().waitForDone();
     QCoreApplication::processEvents();
-    CoreAccess::setCurrent(nullptr);
     SelectedImageList::setCurrent(nullptr);
     TempHome::TearDown();
 }

@@ -2,8 +2,8 @@
 
 // The page editor on real files: pictures and PDFs written by the test
 // (PDFs through our own writer, so the import side takes them as ours),
-// page tables whose thumbnails have arrived, and a core that records what
-// the editor asks of the lists and the main menu.
+// page tables whose thumbnails have arrived, and what the editor asks of the
+// main menu and the lists.
 
 #include "BridgeFixture.h"
 #include "TempHome.h"
@@ -18,15 +18,8 @@
 
 class ScriptedAlerts;
 
-class EditorCore : public RecordingCore {
-public:
-    using RecordingCore::RecordingCore;
-    void mSetMainMenuEnable(bool enable) override { menuEnabled.append(enable); }
-    bool mCheckScanGuidance() override
-    {
-        ++guidanceChecks;
-        return true;
-    }
+// What the editor asked of the main menu (EditorWindow connects it).
+struct MainMenuRequests {
     QList<bool> menuEnabled;
     int guidanceChecks = 0;
 };
@@ -54,5 +47,8 @@ protected:
     void listPaths(const QStringList& paths);
 
     SelectedImageList selected;
-    EditorCore core { selected };
+    MainMenuRequests core;
+    // What the editor window of the test announced (noteCopies).
+    QObject observer;
+    QList<WrittenCopy> copies;
 };

@@ -20,18 +20,9 @@ TEST_F(BridgeFromAThread, EverySlotFromAWorkerEndsTheRunOnTheMainThread)
     std::thread worker;
     std::atomic<bool> done { false };
     std::atomic<std::int32_t> saved { -1 };
-    bool refreshedOnMain = false;
-    struct MainCheck : RecordingCore {
-        using RecordingCore::RecordingCore;
-        bool* onMain = nullptr;
-        void mRefreshAfterColorCorrection(const QString& newPath) override
-        {
-            *onMain = MainThread::isMainThread();
-            RecordingCore::mRefreshAfterColorCorrection(newPath);
-        }
-    } checking { selected };
-    checking.onMain = &refreshedOnMain;
-    CoreAccess::setCurrent(&checking);
+    bool announcedOnMain = false;
+    QObject::connect(&MendpixControler::sharedMendpixControler(), &MendpixControler::copyWritten, &observer,
+        [&] { announcedOnMain = MainThread::isMainThread(); });
     const bool started = run(true, [&](const MXAPI_FUNCLIST& table) {
         // The window returns at once and works from its own thread.
         worker = std::thread([&, f = table] {
@@ -68,7 +59,8 @@ TEST_F(BridgeFromAThread, EverySlotFromAWorkerEndsTheRunOnTheMainThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60000));
     worker.join();
     EXPECT_EQ(saved.load(), kMXResultOK);
-    EXPECT_TRUE(refreshedOnMain);
+    EXPECT_TRUE(announcedOnMain);
+    EXPECT_EQ(copies.size(), 1);
     EXPECT_EQ(closeNotices(), 1);
     EXPECT_FALSE(MendpixControler::sharedMendpixControler().isColorCorrectProcessed());
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("p/photo_0001.jpg"))));

@@ -40,6 +40,11 @@ protected:
         Clock::setCurrentForTest(&clock);
         gMFPGlobal.pdfEditViewMode = 0;
         MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
+        noteCopies(editor(), observer, copies);
+        QObject::connect(&editor(), &MFPPDFEditWindow::mainMenuEnableRequested, &observer,
+            [this](bool enable) { core.menuEnabled.append(enable); });
+        QObject::connect(&editor(), &MFPPDFEditWindow::helpCheckRequested, &observer,
+            [this] { ++core.guidanceChecks; });
         MFPPDFSaveControl::setSharedForTest(std::make_unique<MFPPDFSaveControl>());
     }
     void TearDown() override
@@ -341,7 +346,7 @@ TEST_F(EditorWindow, BreakAfterTheSecondOfFiveFilesLeavesTwoAndAnnouncesNothing)
     });
     ASSERT_TRUE(save(true, MFPPDFSaveControl::kKindPerPage, QStringLiteral("part"), out));
     EXPECT_EQ(pdfsIn(out).size(), 2);
-    EXPECT_EQ(core.listed(), files);
+    EXPECT_TRUE(copies.isEmpty());
     EXPECT_TRUE(editor().needsToSave());
 }
 
@@ -421,7 +426,8 @@ TEST_F(EditorWindow, ASavedPdfTakesThePlaceOfItsFirstSourceInTheSelectedList)
     listPaths({ files[0], files[1], files[2], files[3], files[4] });
     openOn({ files[4], files[2] });
     ASSERT_TRUE(save(true, MFPPDFSaveControl::kKindMultiPage, QStringLiteral("Joined"), out));
-    EXPECT_EQ(core.listed(), (QStringList { files[0], files[1], out + QStringLiteral("/Joined.pdf"), files[3] }));
+    EXPECT_EQ(copies, (QList<WrittenCopy> { { { files[4], files[2] }, out + QStringLiteral("/Joined.pdf") } }))
+        << "the browser puts it in the place of the first of them it lists";
     const std::vector<ShownPage> shown = shownPages(out + QStringLiteral("/Joined.pdf"));
     EXPECT_EQ(shown.size(), 2u);
 }

@@ -60,6 +60,7 @@ TEST_F(Bridge, TheCorrectTaskRunsTheCheckedPicturesButNoPdf)
 {
     const QString a = writeJpegWithExif(QStringLiteral("p/a.jpg"), QSize(40, 30), Qt::red, QStringLiteral("A"));
     const QString c = writeJpegWithExif(QStringLiteral("p/c.jpg"), QSize(40, 30), Qt::red, QStringLiteral("C"));
+    writeTestFile(path(QStringLiteral("p/b.pdf")), "%PDF-1.4\n%%EOF\n");
     makeList({ a, path(QStringLiteral("p/b.pdf")), c, path(QStringLiteral("p/d.jpg")) }, { true, true, true, false });
     std::int32_t count = -1;
     QStringList names;
@@ -263,10 +264,7 @@ TEST_F(Bridge, ASavedCopyTakesTheNextFreeNameKeepsTheExifAndTheSourcesPlace)
     const auto rendered = exif->exifData().findKey(Exiv2::ExifKey("Exif.Photo.CustomRendered"));
     ASSERT_NE(rendered, exif->exifData().end()) << "an automatically corrected copy says so";
     EXPECT_EQ(rendered->toLong(), 1);
-    EXPECT_EQ(core.listed(), (QStringList { other, saved })) << "in the source's place";
-    EXPECT_EQ(core.calls, (QStringList { "clear photo.jpg", "refresh photo_0002.jpg at 1" }));
-    EXPECT_EQ(selected.dropDest(), -1) << "the insertion point goes after the refresh";
-    EXPECT_TRUE(selected.drawsDestIndication());
+    EXPECT_EQ(copies, (QList<WrittenCopy> { { { photo }, saved } })) << "the browser puts it in the source's place";
     EXPECT_EQ(usageCount(QStringLiteral("FormatJPG")), 1);
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden).size(), 5)
         << "no temporary file left";
@@ -295,7 +293,7 @@ TEST_F(Bridge, AFolderThatCannotBeWrittenAnswersOneWithAMessage)
     EXPECT_EQ(message,
         LocalizedString(QStringLiteral("IDS_WRITE_IN_FOLDER"))
             .arg(LocalizedString(QStringLiteral("IDS_ERROR8_MSG_1")), path(QStringLiteral("blocked"))));
-    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
 }
 
 // A copy that does not fit on the disk says so, and names the folder, where
@@ -323,7 +321,7 @@ TEST_F(Bridge, ACopyOnAFullDiskNamesTheCauseAndTheFolder)
         LocalizedString(QStringLiteral("IDS_WRITE_IN_FOLDER"))
             .arg(LocalizedString(QStringLiteral("IDS_ERROR4_MSG_7")), path(QStringLiteral("p"))));
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden), QStringList { "photo.jpg" });
-    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
 }
 
 struct BadSave {
@@ -348,7 +346,7 @@ TEST_P(RefusedSave, WritesNothing)
     });
     EXPECT_EQ(result, kMXResultFailed);
     EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden), QStringList { "photo.jpg" });
-    EXPECT_TRUE(core.calls.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, RefusedSave,

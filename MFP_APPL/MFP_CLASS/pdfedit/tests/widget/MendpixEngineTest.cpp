@@ -158,7 +158,7 @@ TEST_F(BridgeWithTheWindow, APortraitFixedRedEyesRemovedAnEffectUndoneAndSavedBe
     window->close();
     ASSERT_TRUE(serveUntil([&] { return closeNotices() == 1; })) << "saved: the window closes and ends the run";
 
-    EXPECT_EQ(core.listed(), (QStringList { copy })) << "the copy takes the original's place in the list";
+    EXPECT_EQ(copies, (QList<WrittenCopy> { { { photo }, copy } })) << "the copy takes the original's place in the list";
     QFile after(photo);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_TRUE(after.readAll() == originalBytes) << "the original is untouched";

@@ -5,7 +5,6 @@
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ScriptedAlerts.h"
-#include "SearchViewMgr.h"
 #include "TempHome.h"
 #include "mfpGuidanceView.h"
 #include "mfpPicView.h"
@@ -118,13 +117,6 @@ TEST_F(DetailNotifications, CheckingInTheDetailWindowFillsTheSelectedImageList)
     // An item of the selected-image list itself changes nothing.
     post("MFPDetailSelect", {{"ItemID", 2}, {"IsSltView", true}});
     EXPECT_EQ(selectedList.changes, (QList<QStringList> {{"/b.jpg", "/a.jpg"}, {"/a.jpg"}}));
-}
-
-TEST_F(DetailNotifications, ACategoryChangeRebuildsTheSearchPopUp)
-{
-    const int before = SearchViewMgr::sharedSeachViewMgr().popupBuilds();
-    post("MFPChengeCategory", {});
-    EXPECT_EQ(SearchViewMgr::sharedSeachViewMgr().popupBuilds(), before + 1);
 }
 
 TEST(SmallViews, HideRemembersTheParentAndShowReturnsThere)

@@ -1,7 +1,6 @@
 // The image-fix task and tool: what they count and check, what they block
 // while a run is open, and what comes back when it ends.
 
-#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MendpixControler.h"
@@ -42,14 +41,8 @@ public:
     bool acceptsClicks = true;
 };
 
-class ImageFixCore final : public CoreAccess {
-public:
-    void mSetMainMenuEnable(bool enable) override { menuEnabled = enable; }
-    bool mCheckScanGuidance() override
-    {
-        ++guidanceChecks;
-        return false;
-    }
+// What the manager asks of the main menu.
+struct ImageFixMenuRequests {
     bool menuEnabled = true;
     int guidanceChecks = 0;
 };
@@ -71,7 +64,9 @@ protected:
         MendpixControler::setSharedForTest(std::move(owned));
         manager.awakeFromNib();
         PicViewNeighbours::setCurrent(&browser);
-        CoreAccess::setCurrent(&core);
+        QObject::connect(&manager, &mfpPicViewManage::mainMenuEnableRequested, &manager,
+            [this](bool enable) { core.menuEnabled = enable; });
+        QObject::connect(&manager, &mfpPicViewManage::helpCheckRequested, &manager, [this] { ++core.guidanceChecks; });
         manager.mSetPanel(1, std::make_unique<ImageFixGridPanel>(&grid), new QWidget);
         gMFPGlobal.mediaMode = MediaMode::Document;
         manager.mChangeCurrentMode();
@@ -83,7 +78,6 @@ protected:
         Rosterkeep::setCurrentRosterkeep(nullptr);
         grid.mSetRoster(nullptr);
         PicViewNeighbours::setCurrent(nullptr);
-        CoreAccess::setCurrent(nullptr);
         MendpixControler::setSharedForTest(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         MFPPCInfoManager::setSharedForTest(nullptr);
@@ -122,7 +116,7 @@ public: // the cases below arrange through a reference to the fixture
     RecordingBridge* bridge = nullptr;
     mfpPicViewManage manager;
     ImageFixBrowser browser;
-    ImageFixCore core;
+    ImageFixMenuRequests core;
     mfpPicView grid;
     std::int32_t status = 0;
     Rosterkeep list { 0, &status, &grid };

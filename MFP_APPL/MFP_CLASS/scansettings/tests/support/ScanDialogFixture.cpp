@@ -1,5 +1,8 @@
 #include "ScanDialogFixture.h"
 
+#include "MFPAutoSaveCaution.h"
+#include "PreferenceManager.h"
+
 #include "MFPGlobalRecord.h"
 
 #include "CPlatenry.h"
@@ -148,6 +151,10 @@ void ScanDialogTest::TearDown()
     scanner.reset();
     database.reset();
     CoreAccess::setCurrent(nullptr);
+    // A reset clears the caution notice's choice in the preferences; both go
+    // while Qt runs.
+    MFPAutoSaveCaution::setSharedForTest(nullptr);
+    PreferenceManager::setSharedForTest(nullptr);
     RegionCode::setLocaleForTest(std::nullopt);
     AlertService::setSharedForTest(nullptr);
     DialogService::setSharedForTest(nullptr);

@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-// The core as the dialogs see it: records stored, caution flags cleared,
-// rejection sheets opened, and its answer about high-speed transfer.
+// The core as the dialogs see it: records stored, and its answer about
+// high-speed transfer.
 class ScanDialogCore final : public CoreAccess {
 public:
     bool mGetCurrentJHST() override { return highSpeed; }
@@ -33,16 +33,12 @@ public:
         stored.push_back({ source, scanPref });
         return true;
     }
-    void resetCautionDialogOpenFlag(std::int32_t flag) override { cautionFlags.push_back(flag); }
-    void openRejectionSheet(std::int64_t* setting, QWidget*) override { rejectionSettings.push_back(setting); }
 
     struct Stored {
         std::int32_t source;
         ScanPref record;
     };
     std::vector<Stored> stored;
-    std::vector<std::int32_t> cautionFlags;
-    std::vector<std::int64_t*> rejectionSettings;
     bool highSpeed = false;
 };
 

@@ -3,6 +3,7 @@
 // paper-rejection sheets, high-speed resolutions and the large-file question.
 
 #include "ScanDialogFixture.h"
+#include "MFPRejectionSetting.h"
 #include "mfpScanADFDirectionDlogDelegate.h"
 #include "mfpScanDlog_ADFDelegate.h"
 
@@ -33,6 +34,7 @@ protected:
     {
         mfpScanDlog_ADFDelegate::setSharedForTest(nullptr);
         mfpScanADFDirectionDlogDelegate::setSharedForTest(nullptr);
+        MFPRejectionSetting::releaseShared();
         ScanDialogTest::TearDown();
     }
 
@@ -261,10 +263,14 @@ TEST_F(FeederDialog, TheSheetsWorkOnTheTypeShown)
         EXPECT_EQ(shown().bindDirection, 1);
         EXPECT_EQ(dialog->mDirectionImageView->objectName(), QStringLiteral("ADF_FEEDER_LEFT.tif"));
 
+        dialogs->expectDialog(QStringLiteral("MFPRejectionSetting"), [](QDialog& window) {
+            auto& rejection = static_cast<MFPRejectionSetting&>(window);
+            EXPECT_EQ(rejection.selectedRow(), 1) << "the type's setting";
+            rejection.selectRow(0);
+            rejection.ok();
+            return rejection.result();
+        });
         dialog->mRejectionSettingButton->click();
-        ASSERT_EQ(core.rejectionSettings.size(), 1U);
-        EXPECT_EQ(core.rejectionSettings.front(), &shown().paperRejection);
-        *core.rejectionSettings.front() = 0;
         dialog->ok();
     });
     EXPECT_EQ(answer, 1);

@@ -13,6 +13,7 @@
 
 #include "FixedRecord.h"
 #include "LocalizedString.h"
+#include "PreferenceManager.h"
 #include "RegionCode.h"
 #include "Startwick.h"
 
@@ -214,8 +215,12 @@ TEST_F(PlatenDialog, HighSpeedPushScanOffersNo100200Or400Dpi)
 
 TEST_F(PlatenDialog, AutoScanShowsOneItemThatStandsForTheFirstListedValue)
 {
+    // The user had asked not to see the automatic-scan notice again.
+    PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("ShowAutoCorrectDialog_FromSubAutoScanChk"));
     ScanPref record = defaultRecord(*dialog, kAutoScan, kMSIT);
-    EXPECT_EQ(core.cautionFlags, std::vector<std::int32_t> { 8 });
+    EXPECT_EQ(PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("ShowAutoCorrectDialog_FromSubAutoScanChk")),
+        QVariant(0))
+        << "the reset shows the notice again";
     run(kAutoScan, &record, kMSIT, [&] {
         for (QComboBox* pop : { dialog->mScanSizePop, dialog->mScanRezPop }) {
             ASSERT_EQ(pop->count(), 1);
@@ -428,6 +433,7 @@ TEST_F(PlatenDialog, TheMultiCropQuestionNamesTheLabelApplicationOrAGeneralText)
 
 TEST_F(PlatenDialog, DefaultsResetEveryTypeAndEndOnTheDefaultType)
 {
+    PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("ShowAutoCorrectDialog_FromSubAutoScanChk"));
     ScanPref record = platenDefaults();
     record.sheetType = 3;
     record.typeInfo[3].resolution = 75;
@@ -440,7 +446,9 @@ TEST_F(PlatenDialog, DefaultsResetEveryTypeAndEndOnTheDefaultType)
         EXPECT_EQ(dialog->mScanPrefNew.typeInfo[0].sheetSize, 9);
         dialog->cancel();
     });
-    EXPECT_TRUE(core.cautionFlags.empty());
+    EXPECT_EQ(PreferenceManager::sharedManager().prefObjectForKey(QStringLiteral("ShowAutoCorrectDialog_FromSubAutoScanChk")),
+        QVariant(1))
+        << "only the automatic scan's reset touches its notice";
 }
 
 TEST_F(PlatenDialog, UpdateParamBringsARecordInLineWithTheModel)

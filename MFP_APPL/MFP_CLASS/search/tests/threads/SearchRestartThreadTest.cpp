@@ -6,11 +6,9 @@
 // what the folder holds. Meant for the ThreadSanitizer build too.
 
 #include "Clock.h"
-#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
-#include "NotificationCenter.h"
 #include "ScriptedAlerts.h"
 #include "SearchViewMgr.h"
 #include "ShelfwrightWrapper.h"
@@ -35,13 +33,7 @@
 namespace searchthreads {
 
 // Each search's start empties the list of what it posted.
-class StartMarkingCore : public CoreAccess {
-public:
-    void setSearchedViewMode(std::int32_t) override
-    {
-        ++starts;
-        posted.clear();
-    }
+struct StartMarks {
     int starts = 0;
     QStringList posted;
 };
@@ -55,25 +47,24 @@ protected:
         ScriptedAlerts::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-        CoreAccess::setCurrent(&core);
         modes.setModes(-1, 5);
         mfpPicView::setViewModes(&modes);
         gMFPGlobal.autoSaveDir = DirInfo::forFolder(folderAt(QStringLiteral("mybox")));
         manager = std::make_unique<SearchViewMgr>();
         manager->buildPanel(&host);
-        NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
-            [this](const Notification& note) {
-                core.posted << note.userInfo.value(QLatin1String(kSearchedPathKey)).toString();
-            });
+        QObject::connect(manager.get(), &SearchViewMgr::searchStarted, &observer, [this] {
+            ++marks.starts;
+            marks.posted.clear();
+        });
+        QObject::connect(manager.get(), &SearchViewMgr::fileSearched, &observer,
+            [this](const QString& path) { marks.posted << path; });
     }
     void TearDown() override
     {
         settleUntil([this] { return !manager->isSearching(); });
-        NotificationCenter::defaultCenter().removeObserver(&observer);
         manager.reset();
         MFPProgressPanel::releaseProgressPanel();
         mfpPicView::setViewModes(nullptr);
-        CoreAccess::setCurrent(nullptr);
         MFPIndexManager::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         gMFPGlobal.autoSaveDir = DirInfo {};
@@ -109,7 +100,7 @@ protected:
     template <typename T> T* control(const char* name) { return manager->panel()->findChild<T*>(QLatin1String(name)); }
 
     ManualClock clock;
-    StartMarkingCore core;
+    StartMarks marks;
     ViewModeModel modes;
     QWidget host;
     QObject observer;
@@ -168,24 +159,24 @@ TEST_F(SearchRestartThreads, SeededStartsCancelsAndRestartsWhileTheIndexIsWritte
         const QSet<QString> expected = all ? (named & filed) : (named | filed);
         control<MFPSearchTextField>("FileNameKeyField")->setText(QStringLiteral("kestrel"));
         control<QRadioButton>(all ? "AndSearchChk" : "OrSearchChk")->setChecked(true);
-        const int startsBefore = core.starts;
+        const int startsBefore = marks.starts;
         manager->searchStartButton();
         ASSERT_TRUE(manager->isSearching()) << "seed " << seed;
         if (ending != 0) {
             const qsizetype at = qsizetype(random() % (expected.size() / 2));
-            settleUntil([&] { return core.posted.size() >= at || !manager->isSearching(); });
+            settleUntil([&] { return marks.posted.size() >= at || !manager->isSearching(); });
             if (ending == 1)
                 manager->cancelSearch();
             else
                 manager->searchStartButton();
         }
-        ASSERT_TRUE(settleUntil([&] { return !manager->isSearching() && core.starts == startsBefore + (ending == 2 ? 2 : 1); }))
+        ASSERT_TRUE(settleUntil([&] { return !manager->isSearching() && marks.starts == startsBefore + (ending == 2 ? 2 : 1); }))
             << "seed " << seed << " never ended";
         // A pending cancel is let go at the next look, a tenth of a second on.
         const qint64 until = clock.now().toMSecsSinceEpoch() + 200;
         settleUntil([&] { return clock.now().toMSecsSinceEpoch() >= until; });
-        const QSet<QString> hits(core.posted.cbegin(), core.posted.cend());
-        EXPECT_EQ(hits.size(), core.posted.size()) << "a path posted twice, seed " << seed;
+        const QSet<QString> hits(marks.posted.cbegin(), marks.posted.cend());
+        EXPECT_EQ(hits.size(), marks.posted.size()) << "a path posted twice, seed " << seed;
         if (ending == 1)
             EXPECT_TRUE(expected.contains(hits)) << "seed " << seed;
         else

@@ -12,12 +12,13 @@
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexToolBar.h"
+#include "MFPPCInfoManager.h"
 #include "UserCategoryManager.h"
-#include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
 #include "ScriptedAlerts.h"
+#include "ScriptedDialogs.h"
 #include "TempHome.h"
 #include "ViewKeepRow.h"
 #include "mfpPicScrollView.h"
@@ -28,7 +29,9 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <QVBoxLayout>
 
@@ -509,19 +512,20 @@ TEST(CategoryToolBar, TakesTheRowAboveTheGridInALaidOutContainer)
     EXPECT_FALSE(bar.isLaidOut());
 }
 
-TEST(CategoryToolBar, OnlyAnEditEndedWithOkPostsTheCategoryChange)
+TEST(CategoryToolBar, OnlyAnEditEndedWithOkTellsOfTheCategoryChange)
 {
-    QObject observer;
-    QList<QVariantMap> posted;
-    NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPChengeCategory), nullptr,
-        [&posted](const Notification& note) { posted.append(note.userInfo); });
     MFPIndexToolBar bar;
+    QList<QVariantList> told;
+    QObject::connect(&bar, &MFPIndexToolBar::categoriesChanged, &bar,
+        [&told](const QVariantList& updateFiles) { told.append(updateFiles); });
+    const QVariantMap a { { kFileNameOfIndexItem, QStringLiteral("/p/a.jpg") } };
+    const QVariantMap b { { kFileNameOfIndexItem, QStringLiteral("/p/b.jpg") } };
     struct Run {
         int answer;
-        QStringList changed;
+        QVariantList changed;
     };
-    QList<Run> runs { { 0, { QStringLiteral("/p/a.jpg") } }, { 1, {} }, { 1, { QStringLiteral("/p/b.jpg") } } };
-    MFPIndexToolBar::setCategoryEditor([&runs](QStringList* updateFiles) {
+    QList<Run> runs { { 0, { a } }, { 1, {} }, { 1, { b } } };
+    MFPIndexToolBar::setCategoryEditor([&runs](QVariantList* updateFiles) {
         const Run run = runs.takeFirst();
         *updateFiles = run.changed;
         return run.answer;
@@ -529,10 +533,46 @@ TEST(CategoryToolBar, OnlyAnEditEndedWithOkPostsTheCategoryChange)
     for (int i = 0; i < 3; ++i)
         bar.addDeleteButton()->click();
     MFPIndexToolBar::setCategoryEditor({});
-    NotificationCenter::defaultCenter().removeObserver(&observer);
-    ASSERT_EQ(posted.size(), 2) << "a cancelled edit posts nothing";
-    EXPECT_EQ(posted[0].value(QStringLiteral("updateFiles")).toStringList(), QStringList {});
-    EXPECT_EQ(posted[1].value(QStringLiteral("updateFiles")).toStringList(), QStringList { "/p/b.jpg" });
+    ASSERT_EQ(told.size(), 2) << "a cancelled edit tells nothing";
+    EXPECT_EQ(told[0], QVariantList {});
+    EXPECT_EQ(told[1], QVariantList { b });
+}
+
+// Through the editor itself: the pictures of a renamed category go out as
+// index items, whose paths the picture views refresh.
+TEST_F(CategoryView, TheToolBarsEditTellsThePicturesOfARenamedCategory)
+{
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    MFPPCInfoManager::setSharedForTest(std::make_unique<MFPPCInfoManager>());
+    const auto restore = qScopeGuard([] {
+        // The editor is a window: it goes while Qt runs.
+        UserCategoryManager::releaseShared();
+        MFPPCInfoManager::setSharedForTest(nullptr);
+        DialogService::setSharedForTest(nullptr);
+    });
+    const IndexCode trips = addCategory(QStringLiteral("Trips"), kUser);
+    makePictures({ trips, kUnclassifiedIndex });
+    MFPIndexToolBar bar;
+    QList<QVariantList> told;
+    QObject::connect(&bar, &MFPIndexToolBar::categoriesChanged, &bar,
+        [&told](const QVariantList& updateFiles) { told.append(updateFiles); });
+    dialogs.expectDialog(QStringLiteral("UserCategoryManager"), [&dialogs](QDialog& window) {
+        auto& editor = static_cast<UserCategoryManager&>(window);
+        editor.oCategoryList->setCurrentRow(0);
+        dialogs.expectDialog(QStringLiteral("oAddPanel"), [&editor](QDialog& sheet) {
+            editor.oAddInputField->setText(QStringLiteral("Journeys"));
+            editor.oAddOkBtn->click();
+            return sheet.result();
+        });
+        editor.renameCategoryAction(0);
+        editor.oOkBtn->click();
+        return window.result();
+    });
+    bar.addDeleteButton()->click();
+    ASSERT_EQ(told.size(), 1);
+    ASSERT_EQ(told[0].size(), 1) << "the one picture filed under the renamed category";
+    EXPECT_EQ(told[0][0].toMap().value(kFileNameOfIndexItem).toString().toStdString(),
+        ShelfwrightWrapper::indexPath(paths[0]).toStdString());
 }
 
 TEST_F(CategoryView, WritesAPictureOfTheGroupedGrid)

@@ -6,11 +6,10 @@
 
 #include "Clock.h"
 #include "CalendarComboBox.h"
-#include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "MFPProgressPanel.h"
-#include "NotificationCenter.h"
+#include "PicViewNeighbours.h"
 #include "ViewModeModel.h"
 #include "mfpPicView.h"
 #include "ScriptedAlerts.h"
@@ -38,16 +37,9 @@
 
 namespace {
 
-class RecordingCore : public CoreAccess {
+class RecentFilesBrowser : public PicViewNeighbours {
 public:
-    void setSearchedViewMode(std::int32_t viewMode) override
-    {
-        modes << viewMode;
-        startTimes << Clock::current().now().toMSecsSinceEpoch();
-    }
     QStringList recentViewFiles() override { return recent; }
-    QList<std::int32_t> modes;
-    QList<qint64> startTimes;
     QStringList recent;
 };
 
@@ -59,15 +51,17 @@ protected:
         Clock::setCurrentForTest(&clock);
         alerts = &ScriptedAlerts::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
-        CoreAccess::setCurrent(&core);
+        PicViewNeighbours::setCurrent(&browser);
         modes.setModes(-1, 5);
         mfpPicView::setViewModes(&modes);
         gMFPGlobal.autoSaveDir = DirInfo::forFolder(folder(QStringLiteral("mybox")));
         gMFPGlobal.picturesDir = DirInfo::forFolder(folder(QStringLiteral("pictures")));
         manager = std::make_unique<SearchViewMgr>();
         manager->buildPanel(&host);
-        NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPFileSearchedNotification), nullptr,
-            [this](const Notification& note) { posted << note.userInfo.value(QLatin1String(kSearchedPathKey)).toString(); });
+        QObject::connect(manager.get(), &SearchViewMgr::searchStarted, &observer,
+            [this] { startTimes << Clock::current().now().toMSecsSinceEpoch(); });
+        QObject::connect(manager.get(), &SearchViewMgr::fileSearched, &observer,
+            [this](const QString& path) { posted << path; });
     }
     void TearDown() override
     {
@@ -75,7 +69,7 @@ protected:
         manager.reset();
         MFPProgressPanel::releaseProgressPanel();
         mfpPicView::setViewModes(nullptr);
-        CoreAccess::setCurrent(nullptr);
+        PicViewNeighbours::setCurrent(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         gMFPGlobal.autoSaveDir = DirInfo {};
         gMFPGlobal.picturesDir = DirInfo {};
@@ -118,18 +112,19 @@ protected:
 
     ManualClock clock;
     ScriptedAlerts* alerts = nullptr;
-    RecordingCore core;
+    RecentFilesBrowser browser;
     ViewModeModel modes;
     QWidget host;
     QObject observer;
     QStringList posted;
+    QList<qint64> startTimes;   // when each search told the browser it started
     std::unique_ptr<SearchViewMgr> manager;
 };
 
 TEST_F(SearchPanel, EasySearchFollowsTheBrowsersViewAndAsksForEverything)
 {
     const QString recent = file(QStringLiteral("pictures/abc.jpg"));
-    core.recent = {recent};
+    browser.recent = {recent};
     struct Row {
         const char* name;
         std::int32_t mode;
@@ -163,7 +158,7 @@ TEST_F(SearchPanel, EasySearchFollowsTheBrowsersViewAndAsksForEverything)
             EXPECT_EQ(QFile::decodeName(record->rootPath), row.root);
         }
         EXPECT_TRUE(manager->isEasySeach());
-        EXPECT_EQ(core.modes.constLast(), row.mode);
+        EXPECT_EQ(startTimes.size(), &row - rows + 1) << "the browser is told of each start";
         settle([this] { return !manager->isSearching(); });
     }
     EXPECT_EQ(posted, QStringList {recent}) << "found through the folder and the recent files";
@@ -175,7 +170,7 @@ TEST_F(SearchPanel, NothingToSearchForAlertsAndStartsNothing)
     manager->easySearchAction(QString());
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_12"));
     manager->searchStartButton();
-    EXPECT_TRUE(core.modes.isEmpty());
+    EXPECT_TRUE(startTimes.isEmpty());
     EXPECT_TRUE(control<MFPSearchTextField>("KeywordField")->isEnabled()) << "enabled again after the alert";
 
     // A start date after its end date.
@@ -184,7 +179,7 @@ TEST_F(SearchPanel, NothingToSearchForAlertsAndStartsNothing)
     control<QDateEdit>("ModifiedChkEnd")->setDate(QDate(2026, 3, 7));
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_13"));
     manager->searchStartButton();
-    EXPECT_TRUE(core.modes.isEmpty());
+    EXPECT_TRUE(startTimes.isEmpty());
 }
 
 TEST_F(SearchPanel, OnlyChosenFoldersOfferTheSubFolderBox)
@@ -202,7 +197,7 @@ TEST_F(SearchPanel, OnlyChosenFoldersOfferTheSubFolderBox)
     subFolders->setChecked(false);
     manager->searchStartButton();
     EXPECT_EQ(manager->lastPredicate()->includeSubFolders, 1) << "My Box is always searched whole";
-    EXPECT_EQ(core.modes.constLast(), 5);
+    EXPECT_EQ(startTimes.size(), 1);
 }
 
 TEST_F(SearchPanel, ASecondSearchWaitsHalfASecondAfterTheFirstEndAndAThirdIsDropped)
@@ -214,18 +209,18 @@ TEST_F(SearchPanel, ASecondSearchWaitsHalfASecondAfterTheFirstEndAndAThirdIsDrop
     ASSERT_TRUE(manager->isSearching());
     manager->searchStartButton();
     manager->searchStartButton();
-    EXPECT_EQ(core.modes.size(), 1) << "the second waits, the third is dropped";
+    EXPECT_EQ(startTimes.size(), 1) << "the second waits, the third is dropped";
 
     MFPProgressPanel& progress = MFPProgressPanel::sharedProgressPanel();
     settle([&] { return !progress.isProgressSheetOpen(); }, 1);
     const qint64 firstEnd = Clock::current().now().toMSecsSinceEpoch();
-    settle([this] { return core.modes.size() == 2; }, 1);
-    ASSERT_EQ(core.modes.size(), 2);
-    const qint64 waited = core.startTimes[1] - firstEnd;
+    settle([this] { return startTimes.size() == 2; }, 1);
+    ASSERT_EQ(startTimes.size(), 2);
+    const qint64 waited = startTimes[1] - firstEnd;
     EXPECT_GE(waited, 500);
     EXPECT_LE(waited, 600) << "the cancel poll runs every 0.1 s";
     settle([this] { return !manager->isSearching(); });
-    EXPECT_EQ(core.modes.size(), 2);
+    EXPECT_EQ(startTimes.size(), 2);
 }
 
 TEST_F(SearchPanel, CategoryRestrictionIsAnIntersectionOrAUnion)

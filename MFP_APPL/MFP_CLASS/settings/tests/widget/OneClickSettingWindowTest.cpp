@@ -20,6 +20,7 @@
 #include "ModelDescription.h"
 #include "SaneDeviceDescription.h"
 #include "OneClickDDTextField.h"
+#include "OneClickJobAccess.h"
 #include "PlatformPaths.h"
 #include "PreferenceManager.h"
 #include "ScriptedAlerts.h"
@@ -27,6 +28,8 @@
 #include "ShownKeyWatch.h"
 #include "TempHome.h"
 #include "TestPaths.h"
+#include "mfpProgressSheetDelegate.h"
+#include "mfpSaveJob.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +41,8 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QMimeData>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,22 +80,12 @@ public:
         ++stores;
         return true;
     }
-    bool oneClickAction(std::int32_t kind) override
-    {
-        started.push_back(kind);
-        return true;
-    }
-    bool progressSheetDisplaying() override { return busySaving; }
     bool immediateScan() override { return immediate; }
-    void setImmediateScan(bool on) override { immediate = on; }
-    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override { mainAccepts = accepts; }
-    void mSetMainMenuEnable(bool enable) override { menusEnabled = enable; }
 
     std::unique_ptr<OneClickRecords> records = std::make_unique<OneClickRecords>();
     QUrl launchURL;
     QString askedFor;
     bool hasRecord = true;
-    bool busySaving = false;
     bool immediate = false;
     bool mainAccepts = true;
     bool menusEnabled = true;
@@ -131,6 +126,16 @@ protected:
             type.threshold = 72;
         }
         controller = std::make_unique<OneclickSettingController>();
+        // What the window asks of the core and the scan engine goes in the
+        // core's record.
+        QObject::connect(controller.get(), &OneclickSettingController::mainMenuEnableRequested, controller.get(),
+            [this](bool enable) { core.menusEnabled = enable; });
+        QObject::connect(controller.get(), &OneclickSettingController::mainMenuAcceptsClicksRequested,
+            controller.get(), [this](bool accepts) { core.mainAccepts = accepts; });
+        QObject::connect(controller.get(), &OneclickSettingController::immediateScanChanged, controller.get(),
+            [this](bool on) { core.immediate = on; });
+        QObject::connect(controller.get(), &OneclickSettingController::oneClickJobRequested, controller.get(),
+            [this](OneClickKind kind) { core.started.push_back(std::int32_t(kind)); });
     }
     void TearDown() override
     {
@@ -139,6 +144,9 @@ protected:
         MFPAutoSaveSettingDlog::releaseShared();
         // Default makes the shared caution dialog; it must go while Qt runs.
         MFPAutoSaveCaution::setSharedForTest(nullptr);
+        // Asked whether it saves; it and its progress sheet go while Qt runs.
+        mfpSaveJob::releaseSaveJob();
+        mfpProgressSheetDelegate::setSharedForTest(nullptr);
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.printerName.clear();
         PreferenceManager::setSharedForTest(nullptr);
@@ -236,9 +244,11 @@ TEST_F(OneClickSettingWindow, WithoutARecordOrWhileSavingTheWindowRefusesToOpen)
     EXPECT_TRUE(core.mainAccepts);
 
     core.hasRecord = true;
-    core.busySaving = true;
+    mfpSaveJob& saving = mfpSaveJob::sharedSaveJob();
+    saving.mSavingProgressSheet_Start(2, scans, QStringLiteral("IMG_0001.jpg"));
     alerts->expect(QStringLiteral("IDS_TESRX_MSG_15"));
     EXPECT_FALSE(controller->initDialog(31));
+    saving.mSavingProgressSheet_End();
     EXPECT_TRUE(core.started.empty());
 }
 
@@ -705,6 +715,34 @@ TEST_F(OneClickSettingWindow, ApplicationsAreTakenOnlyAsDesktopEntriesOrPrograms
     ASSERT_TRUE(controller->apply());
     EXPECT_TRUE(stored(OneClickKind::Photo1).launchAppURL.isEmpty());
     EXPECT_EQ(stored(OneClickKind::Photo1).curApplicationID, -1);
+}
+
+// A job as the scan engine registers it while it runs.
+class RunningJob final : public OneClickJobAccess {
+public:
+    RunningJob() { setRunning(this); }
+    std::int32_t scannedFileCount() const override { return 0; }
+    QUrl scannedFileURL(std::int32_t) const override { return {}; }
+    bool fitsFileKind(SaveFileKind, std::uint8_t*, const QList<int>*) override { return true; }
+};
+
+TEST_F(OneClickSettingWindow, TheApplicationFieldTakesNoDropWhileAOneClickJobRuns)
+{
+    const QString entry = path(QStringLiteral("apps/viewer.desktop"));
+    writeTestFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %F\n");
+    ASSERT_TRUE(controller->initDialog(42));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(entry)});
+    const auto entered = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w().applicationField, &enter);
+        return enter.isAccepted();
+    };
+    {
+        RunningJob job;
+        EXPECT_FALSE(entered()) << "the running job holds the application";
+    }
+    EXPECT_TRUE(entered()) << "taken again once the job ended";
 }
 
 // What a busy window lets through to its controls.

@@ -49,17 +49,27 @@ public:
         info.insert(QStringLiteral("printerName"), printerName);
         return info;
     }
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName)
     {
         highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
     }
-    void mWritePreferences() override { ++writes; }
+    void mWritePreferences() { ++writes; }
     QStringList changes;
     bool accept = true;
     std::optional<QVariantMap> highSpeed;
     QStringList highSpeedStored;
     int writes = 0;
 };
+
+// What the dialog asks the core to store goes to `core`, as the
+// application connects it to its own.
+void connectStores(mfpApplPrefDelegate& prefs, PrinterChangingCore& core)
+{
+    QObject::connect(&prefs, &mfpApplPrefDelegate::storeHighSpeedTransferRequested, &prefs,
+        [&core](std::int32_t value, const QString& printerName) { core.mSetJHSTInfo(value, printerName); });
+    QObject::connect(&prefs, &mfpApplPrefDelegate::writePreferencesRequested, &prefs,
+        [&core] { core.mWritePreferences(); });
+}
 
 Str255 prefsStr255(const char* text)
 {
@@ -281,6 +291,7 @@ TEST_F(PreferencesGeneralTab, OkMakesAnotherChosenPrinterCurrentAndTheFirstOneCh
 {
     PrinterChangingCore core;
     CoreAccess::setCurrent(&core);
+    connectStores(*prefs, core);
     gMFPGlobal.printerName = QStringLiteral("P2");
     gMFPGlobal.databaseName = QStringLiteral("m.plist");
     const std::vector<mfpApplPrefDelegate::PrinterItem> printers = {
@@ -331,6 +342,7 @@ TEST_F(PreferencesGeneralTab, TheHighSpeedBoxShowsOnlyWhereOfferedAndAHiddenBoxS
 {
     PrinterChangingCore core;
     CoreAccess::setCurrent(&core);
+    connectStores(*prefs, core);
     gMFPGlobal.printerName = QStringLiteral("P1");
     struct Row {
         const char* name;

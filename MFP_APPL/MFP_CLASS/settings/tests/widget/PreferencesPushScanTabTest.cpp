@@ -59,7 +59,7 @@ public:
     {
         return withRecord(printerName, [&](PrinterPref& record) { *pref = record.pushScanPref; });
     }
-    bool mSetCurrentPushScanPref(const PushScanPref& pref, const Str255& printerName) override
+    bool mSetCurrentPushScanPref(const PushScanPref& pref, const Str255& printerName)
     {
         return withRecord(printerName, [&](PrinterPref& record) { record.pushScanPref = pref; });
     }
@@ -73,7 +73,7 @@ public:
         mWritePreferences();
         return true;
     }
-    void mWritePreferences() override
+    void mWritePreferences()
     {
         ++writes;
         file.clear();
@@ -83,12 +83,12 @@ public:
             file.append(reinterpret_cast<const char*>(&record), sizeof record);
         file.append(gMFPGlobal.printerName.toUtf8());
     }
-    bool mReadPreferences() override { return true; }
+    bool mReadPreferences() { return true; }
     std::optional<QVariantMap> mGetJHSTInfoByPrinterName(const QString& printerName) override
     {
         return QVariantMap {{"numItems", highSpeedItems}, {"curItem", false}, {"printerName", printerName}};
     }
-    void mSetJHSTInfo(std::int32_t value, const QString& printerName) override
+    void mSetJHSTInfo(std::int32_t value, const QString& printerName)
     {
         highSpeedStored.append(printerName + QLatin1Char('=') + QString::number(value));
     }
@@ -97,7 +97,7 @@ public:
     {
         return QVariantMap {{"curRegion", 3}, {"isCombine", true}, {"printerName", printerName}};
     }
-    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName) override
+    void mSetSimpleOCRParam(std::int32_t region, bool isCombine, const QString& printerName)
     {
         ocrStored.append(QStringLiteral("%1:%2:%3").arg(printerName).arg(region).arg(int(isCombine)));
     }
@@ -199,6 +199,22 @@ protected:
         PreferenceManager::sharedManager().setPrefObject(1, QStringLiteral("Anything"));
         prefsCore->mWritePreferences();
         prefs = std::make_unique<mfpApplPrefDelegate>();
+        // What the dialog asks the core to store goes to the recording core,
+        // as the application connects it to its own.
+        PushScanPrefsCore* core = prefsCore.get();
+        mfpApplPrefDelegate* dialog = prefs.get();
+        QObject::connect(dialog, &mfpApplPrefDelegate::storePushScanPrefRequested, dialog,
+            [core](const PushScanPref& pref, const Str255& printerName) { core->mSetCurrentPushScanPref(pref, printerName); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::storeHighSpeedTransferRequested, dialog,
+            [core](std::int32_t value, const QString& printerName) { core->mSetJHSTInfo(value, printerName); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::storeSimpleOcrRequested, dialog,
+            [core](std::int32_t region, bool isCombine, const QString& printerName) {
+                core->mSetSimpleOCRParam(region, isCombine, printerName);
+            });
+        QObject::connect(dialog, &mfpApplPrefDelegate::writePreferencesRequested, dialog,
+            [core] { core->mWritePreferences(); });
+        QObject::connect(dialog, &mfpApplPrefDelegate::readPreferencesRequested, dialog,
+            [core] { core->mReadPreferences(); });
     }
     void TearDown() override
     {

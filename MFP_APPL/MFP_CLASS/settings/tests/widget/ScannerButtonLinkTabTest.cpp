@@ -45,15 +45,15 @@ public:
             return std::nullopt;
         return links.value(printerName);
     }
-    void mSetLinkButtonInfoInfo(const QVariantMap& values, const QString& printerName) override
+    void mSetLinkButtonInfoInfo(const QVariantMap& values, const QString& printerName)
     {
         stored.append(values);
         QVariantMap& record = links[printerName];
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             record.insert(it.key(), it.value());
     }
-    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& values) override { relinked.append(values); }
-    void mWritePreferences() override { ++writes; }
+    void mSetLinkButtonSlots(const std::array<std::int32_t, 4>& values) { relinked.append(values); }
+    void mWritePreferences() { ++writes; }
     QMap<QString, QVariantMap> links;
     QList<QVariantMap> stored;
     QList<std::array<std::int32_t, 4>> relinked;
@@ -79,6 +79,18 @@ protected:
         });
         ASSERT_EQ(model->setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
         CoreAccess::setCurrent(&core);
+        // What the tab asks the core to store goes to the recording core,
+        // as the application connects it to its own.
+        mfpApplPrefLinkTab::setWiring([this](mfpApplPrefLinkTab& tab) {
+            QObject::connect(&tab, &mfpApplPrefLinkTab::storeLinksRequested, &tab,
+                [this](const QVariantMap& values, const QString& printerName) {
+                    core.mSetLinkButtonInfoInfo(values, printerName);
+                });
+            QObject::connect(&tab, &mfpApplPrefLinkTab::linkButtonSlotsRequested, &tab,
+                [this](const mfpApplPrefLinkTab::Links& values) { core.mSetLinkButtonSlots(values); });
+            QObject::connect(&tab, &mfpApplPrefLinkTab::writePreferencesRequested, &tab,
+                [this] { core.mWritePreferences(); });
+        });
         dialog = std::make_unique<QDialog>();
         tabs = new QTabWidget(dialog.get());
         tabs->addTab(new QWidget, QStringLiteral("General"));
@@ -87,6 +99,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
+        mfpApplPrefLinkTab::setWiring({});
         CoreAccess::setCurrent(nullptr);
         gMFPGlobal.modelDescription = nullptr;
         gMFPGlobal.printerName.clear();

@@ -28,10 +28,8 @@ protected:
     {
         TempHome::SetUp();
         listener = std::make_unique<QObject>();
-        for (const char* name : {kMFPPushButtonTabNeedUpdate, kMFPLinkButtonChanged}) {
-            NotificationCenter::defaultCenter().addObserver(listener.get(), QLatin1String(name), nullptr,
-                [this](const Notification& note) { notes.push_back({note.name, note.object, note.userInfo}); });
-        }
+        NotificationCenter::defaultCenter().addObserver(listener.get(), QLatin1String(kMFPLinkButtonChanged), nullptr,
+            [this](const Notification& note) { notes.push_back({note.name, note.object, note.userInfo}); });
     }
     void TearDown() override
     {
@@ -68,6 +66,10 @@ TEST_F(ScannerButtonSlots, ADropMovesTheLinkOnlyOntoAnotherEmptySlot)
         notes.clear();
         MFPSFSLinkButton source(2);
         MFPSFSLinkButton target(5);
+        std::vector<const MFPSFSLinkButton*> redrawsAsked;   // the slots that took a link
+        for (MFPSFSLinkButton* slot : {&source, &target})
+            QObject::connect(slot, &MFPSFSLinkButton::linkMoved, listener.get(),
+                [&redrawsAsked, slot] { redrawsAsked.push_back(slot); });
         source.setPushButtonEvent(row.sourceLink);
         target.setPushButtonEvent(row.targetLink);
         MFPSFSLinkButton& onto = row.ontoItself ? source : target;
@@ -78,12 +80,11 @@ TEST_F(ScannerButtonSlots, ADropMovesTheLinkOnlyOntoAnotherEmptySlot)
             EXPECT_TRUE(source.linkImage().isNull());
             EXPECT_EQ(target.linkType(), row.sourceLink);
             EXPECT_FALSE(target.linkImage().isNull());
-            ASSERT_EQ(count(kMFPPushButtonTabNeedUpdate), 1);
-            EXPECT_EQ(notes.back().object, &target);
+            EXPECT_EQ(redrawsAsked, std::vector<const MFPSFSLinkButton*> {&target});
         } else {
             EXPECT_EQ(source.linkType(), row.sourceLink);
             EXPECT_EQ(target.linkType(), row.targetLink);
-            EXPECT_EQ(count(kMFPPushButtonTabNeedUpdate), 0);
+            EXPECT_TRUE(redrawsAsked.empty());
         }
     }
 }

@@ -3,7 +3,6 @@
 // with the field left as it was.
 
 #include "OneClickDDTextField.h"
-#include "CoreAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,12 +18,6 @@
 
 namespace {
 
-class JobNeighbours : public CoreAccess {
-public:
-    bool isOneClickJobRunning() override { return running; }
-    bool running = false;
-};
-
 class ApplicationDrop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,13 +31,12 @@ protected:
         program = write(QStringLiteral("bin/photoedit"), "#!/bin/sh\n", true);
         write(QStringLiteral("data/applications/photoedit.desktop"),
             "[Desktop Entry]\nType=Application\nName=Photo Edit\nExec=\"" + program.toUtf8() + "\" %F\n");
-        CoreAccess::setCurrent(&neighbours);
         field.initDraggingFromURL(&url);
+        field.setBusyCheck([this] { return jobRunning; });
         field.setText(QStringLiteral("before"));
     }
     void TearDown() override
     {
-        CoreAccess::setCurrent(nullptr);
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_DATA_DIRS");
     }
@@ -89,7 +81,7 @@ protected:
     QTemporaryDir home;
     QString apps;
     QString program;
-    JobNeighbours neighbours;
+    bool jobRunning = false;   // what the owner answers
     QUrl url;
     OneClickDDTextField field;
 };
@@ -150,11 +142,11 @@ TEST_F(ApplicationDrop, RefusesAnythingButOneApplicationAndLeavesTheField)
 
 TEST_F(ApplicationDrop, RefusedWhileAOneClickJobRunsOrWithNowhereToPutIt)
 {
-    neighbours.running = true;
+    jobRunning = true;
     EXPECT_FALSE(drop({ program }));
     EXPECT_TRUE(url.isEmpty());
     EXPECT_EQ(field.text(), QStringLiteral("before"));
-    neighbours.running = false;
+    jobRunning = false;
 
     OneClickDDTextField unowned;
     unowned.setText(QStringLiteral("before"));

@@ -2,40 +2,29 @@
 // by index, the mode bar's buttons, titles and enabling.
 
 #include "FramedTabView.h"
-#include "CoreAccess.h"
 #include "ImageCustomButton.h"
 #include "KitTestSupport.h"
 #include "MFPModeTabButton.h"
 #include "MFPModeTabView.h"
-#include "WidgetNotifications.h"
 
-#include "NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingNeighbours : public CoreAccess {
-public:
-    void setupSearchView() override { ++setUps; }
-    int setUps = 0;
-};
 
 class FramedTabs : public KitTest {
 protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        CoreAccess::setCurrent(&neighbours);
-        NotificationCenter::defaultCenter().addObserver(&observer, QLatin1String(kMFPEasySearchEnabledNotification),
-            nullptr, [this](const Notification& note) {
-                announced.push_back(note.userInfo.value(QLatin1String(kEasySearchEnabledKey)).toInt());
-            });
     }
-    void TearDown() override
+
+    // Notes what `tabs` announces.
+    void listen(FramedTabView& tabs)
     {
-        CoreAccess::setCurrent(nullptr);
-        KitTest::TearDown();
+        QObject::connect(&tabs, &FramedTabView::easySearchEnabledChanged, &observer,
+            [this](bool enabled) { announced.push_back(enabled ? 1 : 0); });
+        QObject::connect(&tabs, &FramedTabView::searchPaneWillShow, &observer, [this] { ++setUps; });
     }
 
     static void fill(TabView& tabs, int count)
@@ -45,19 +34,20 @@ protected:
             tabs.addTabViewItem(new QWidget, QStringLiteral("Pane %1").arg(i));
     }
 
-    RecordingNeighbours neighbours;
     QObject observer;
     std::vector<int> announced;
+    int setUps = 0;   // search panel preparations asked for
 };
 
 TEST_F(FramedTabs, OnlyTheSearchPaneTurnsEasySearchOffAndPreparesThePanel)
 {
     FramedTabView tabs;
+    listen(tabs);
     fill(tabs, 5);
     for (int index : {0, 1, 2, 3, 4})
         tabs.selectTabViewItemAtIndex(index);
     EXPECT_EQ(announced, (std::vector<int> {1, 1, 1, 0, 1}));
-    EXPECT_EQ(neighbours.setUps, 1);
+    EXPECT_EQ(setUps, 1);
     EXPECT_EQ(tabs.indexOfSelectedTabViewItem(), 4);
 
     tabs.selectTabViewItem(tabs.tabViewItemAtIndex(3));
@@ -67,10 +57,11 @@ TEST_F(FramedTabs, OnlyTheSearchPaneTurnsEasySearchOffAndPreparesThePanel)
 TEST_F(FramedTabs, AModeTabViewAnnouncesNothing)
 {
     MFPModeTabView tabs;
+    listen(tabs);
     fill(tabs, 4);
     tabs.selectTabViewItemAtIndex(3);
     EXPECT_TRUE(announced.empty());
-    EXPECT_EQ(neighbours.setUps, 0);
+    EXPECT_EQ(setUps, 0);
 }
 
 class ModeBar : public FramedTabs {
