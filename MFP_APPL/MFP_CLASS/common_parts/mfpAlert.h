@@ -54,8 +54,10 @@ bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message
 // kNoErr. The failure is logged here once.
 void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder = QString());
 // The same where scanned pages would be lost with the job: the user tries
-// again, lets the pages go, or chooses another folder.
-enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };
+// again, lets the pages go, or chooses another folder. Later when the
+// session ended while it was asked: the job ends and its pages wait in the
+// work folder for the next start (pagesWaitForNextStart of gMFPGlobal).
+enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder, Later };
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder);
 // The OCR language of `regionCode` has no recognition data on this system:
 // names the language and the Debian package that installs it (error alert).
