@@ -59,6 +59,9 @@ PACKAGES=(
     # calibration and held-out tests, LFW faces and face-free photos for the
     # face detector's tests and trainer (which learns beside OpenCV's cascades)
     python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
+    # the evaluation set of filing by content (tools/sceneset): face-free
+    # photos, three whole photos of people and the fonts its pages are set in
+    plasma-workspace-wallpapers dde-account-faces python-matplotlib-data fonts-urw-base35
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

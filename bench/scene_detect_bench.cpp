@@ -7,12 +7,21 @@
 // degrees. A 300-dpi A4 text page, a card, a 4096 x 3072 photo with faces and
 // a 555 x 416 held-out scene; one thread, five interleaved runs after a
 // warm-up, medians, their ratio per kind and the process's peak RSS.
+//
+// Then the confusion table of the evaluation set through the Classify
+// button's call (SceneConfusion.h), with OpenCV's cascades as the face peer.
+//
+//   scene_detect_bench [--set FOLDER] [--table-only] [benchmark options]
+//
+// FOLDER holds the set (written there when it has no truth.tsv; by default
+// bench/scene-set beside the program); --table-only leaves the speed rows out.
 
 #include "KvdHeldOut.h"
+#include "SceneConfusion.h"
 #include "PluvSamples.h"
 #include "Shelfwright.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -190,7 +199,29 @@ QImage pictureOf(const heldout::Picture& p)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString setFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/scene-set");
+    bool tableOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        int used = 0;
+        if (arg == "--set" && i + 1 < argc) {
+            setFolder = QString::fromLocal8Bit(argv[i + 1]);
+            used = 2;
+        } else if (arg == "--table-only") {
+            tableOnly = true;
+            used = 1;
+        }
+        if (used) {
+            for (int k = i; k + used < argc; ++k)
+                argv[k] = argv[k + used];
+            argc -= used;
+            --i;
+        }
+    }
+    if (tableOnly)
+        return SceneConfusion::run(setFolder) ? 0 : 1;
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     if (IDXInitialize() != 0) {
@@ -256,5 +287,5 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS of the process (both sides): %.1f MiB\n", usage.ru_maxrss / 1024.0);
     IDXUninitialize();
-    return 0;
+    return SceneConfusion::run(setFolder) ? 0 : 1;
 }

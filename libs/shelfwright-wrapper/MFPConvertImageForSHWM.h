@@ -13,6 +13,7 @@
 
 #include "Shelfwright.h"
 
+#include <QImage>
 #include <QString>
 
 class MFPConvertImageForSHWM {
@@ -25,4 +26,7 @@ public:
     // horizontal resolution in dpi (72 when the file states none). False
     // leaves the record unchanged.
     static bool loadImageForIDX(const QString& path, IDXDSDATA* data);
+    // The same for a picture already decoded, `dpi` its horizontal
+    // resolution; false (the record unchanged) only when memory runs out.
+    static bool fillRecord(QImage image, float dpi, IDXDSDATA* data);
 };

@@ -66,3 +66,11 @@ bool HasLocalizedString(const QString& key, const QString& tableName)
     std::scoped_lock lock(all.mutex);
     return table(all, tableName).contains(key);
 }
+
+QString LocalizedCount(const QString& key, qint64 count, const QString& tableName)
+{
+    const QString one = key + QStringLiteral("_ONE");
+    const QString text = count == 1 && HasLocalizedString(one, tableName) ? LocalizedString(one, tableName)
+                                                                          : LocalizedString(key, tableName);
+    return text.arg(count);
+}

@@ -41,5 +41,5 @@ void ScanProgressWindow::reset()
 void ScanProgressWindow::setPageCount(int count)
 {
     pages = count;
-    status->setText(LocalizedString(QStringLiteral("IDS_PLATENRY_PROGRESS_PAGES")).arg(count));
+    status->setText(LocalizedCount(QStringLiteral("IDS_PLATENRY_PROGRESS_PAGES"), count));
 }

@@ -206,6 +206,58 @@ TEST(ImageResources, EveryPictureTheSourcesNameExists)
     EXPECT_GT(checked, 0) << "the sources name pictures";
 }
 
+// The texts are written in one spelling: a window saying "Colour" beside one
+// saying "Color" reads as two programs.
+TEST(StringTables, EachWordIsSpelledOneWayInEveryText)
+{
+    struct Row {
+        const char* kept;
+        const char* refused;
+    } rows[] = {
+        {"colour", "color"},
+        {"grey", "gray"},
+    };
+    for (const QString& name : {QStringLiteral("Localizable"), QStringLiteral("GUI")}) {
+        const QVariantMap table = tableFile(name);
+        for (const Row& row : rows) {
+            const QRegularExpression refused(QStringLiteral("\\b%1").arg(QLatin1String(row.refused)),
+                QRegularExpression::CaseInsensitiveOption);
+            for (auto it = table.cbegin(); it != table.cend(); ++it) {
+                EXPECT_FALSE(refused.match(it.value().toString()).hasMatch())
+                    << it.key().toStdString() << " writes " << row.refused << " where the texts write " << row.kept
+                    << ": " << it.value().toString().toStdString();
+            }
+        }
+    }
+}
+
+// Counts shown to the user read in the singular for one.
+TEST(StringTables, ACountOfOneReadsInTheSingular)
+{
+    struct Row {
+        const char* key;
+        qint64 count;
+        const char* text;
+    } rows[] = {
+        {"IDS_SUB_MSG_32", 1, ": 1 picture"},
+        {"IDS_SUB_MSG_32", 0, ": 0 pictures"},
+        {"IDS_SUB_MSG_32", 2, ": 2 pictures"},
+        {"IDS_CATEGORY_MSG_15", 1, "1 picture"},
+        {"IDS_CATEGORY_MSG_32", 1, "1 picture was classified."},
+        {"IDS_CATEGORY_MSG_32", 3, "3 pictures were classified."},
+        {"IDS_PLATENRY_PROGRESS_PAGES", 1, "Scanning… 1 page so far"},
+        {"IDS_PLATENRY_PROGRESS_PAGES", 2, "Scanning… 2 pages so far"},
+        {"IDS_START_KEEP_PAGES", 1,
+         "1 scanned page of a job that did not end was found. Keep it, to see and save it in the document scan view, "
+         "or discard it?"},
+        {"IDS_START_KEEP_PAGES", 6,
+         "6 scanned pages of a job that did not end were found. Keep them, to see and save them in the document scan "
+         "view, or discard them?"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(LocalizedCount(QLatin1String(row.key), row.count), QString::fromUtf8(row.text)) << row.key << " " << row.count;
+}
+
 TEST(StringTables, CompiledTablesAnswerLookups)
 {
     EXPECT_EQ(LocalizedString(QStringLiteral("MyBox"), QStringLiteral("GUI")), QStringLiteral("My Box"));

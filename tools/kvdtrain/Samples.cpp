@@ -142,35 +142,79 @@ heldout::Box turnBox(const heldout::Box& b, int w, int h, int turns)
     }
 }
 
-// The pyramid of a photo and of its mirror image, each in four quarter
-// turns (the detector searches every channel in four orientations), limited
-// to a long side of 640 like the working images the detector scans.
-void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
-    cv::CascadeClassifier& profile)
+// The size with the short side set to `side`, the long side rounded.
+cv::Size shortSide(const cv::Size& size, int side)
 {
-    cv::Mat grey = photo;
-    const int longSide = std::max(photo.cols, photo.rows);
-    if (longSide > 640)
-        cv::resize(photo, grey, {}, 640.0 / longSide, 640.0 / longSide, cv::INTER_AREA);
-    for (int mirror = 0; mirror < 2; ++mirror) {
-        cv::Mat upright = grey;
-        if (mirror)
-            cv::flip(grey, upright, 1);
-        const std::vector<heldout::Box> uprightFaces = teacherFaces(upright, frontal, profile);
-        for (int turns = 0; turns < 4; ++turns) {
-            cv::Mat base = upright;
-            if (turns > 0)
-                cv::rotate(upright, base, turns == 1 ? cv::ROTATE_90_CLOCKWISE : turns == 2 ? cv::ROTATE_180
-                                                                                         : cv::ROTATE_90_COUNTERCLOCKWISE);
-            std::vector<heldout::Box> faces;
-            for (const heldout::Box& f : uprightFaces)
-                faces.push_back(turnBox(f, upright.cols, upright.rows, turns));
-            double scale = 1.0;
-            cv::Mat level = base;
-            while (level.cols >= kWin && level.rows >= kWin) {
-                layers.push_back(makeLayer(level, faces, scale));
-                scale /= kPyramidStep;
-                cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+    if (size.width < size.height)
+        return {side, int(size.height * double(side) / size.width + 0.5)};
+    return {int(size.width * double(side) / size.height + 0.5), side};
+}
+
+// What the detector scans when the scene detection hands it a picture of
+// this size: the engine's red-eye copy (nearest neighbour down to a short
+// side of 1200), its face image (box average to 640 from a larger copy,
+// nearest neighbour up to 640 from a smaller one) and the detector's own
+// working image (area average to a short side of 416).
+cv::Mat productWorkingImage(const cv::Mat& photo)
+{
+    cv::Mat redEye = photo;
+    if (std::min(photo.cols, photo.rows) > 1200)
+        cv::resize(photo, redEye, shortSide(photo.size(), 1200), 0, 0, cv::INTER_NEAREST);
+    cv::Mat face;
+    if (std::min(redEye.cols, redEye.rows) >= 641)
+        cv::resize(redEye, face, shortSide(redEye.size(), 640), 0, 0, cv::INTER_AREA);
+    else
+        cv::resize(redEye, face, shortSide(photo.size(), 640), 0, 0, cv::INTER_NEAREST);
+    cv::Mat working;
+    cv::resize(face, working, shortSide(face.size(), 416), 0, 0, cv::INTER_AREA);
+    return working;
+}
+
+// The pyramid of a photo and of its mirror image, each in four quarter
+// turns (the detector searches every channel in four orientations). By
+// default from the photo limited to a long side of 640 by area averaging;
+// with `productPath` from the working image the detector scans when the
+// scene detection hands it the photo as it comes, and a copy of it reduced
+// to a short side of 480 (which the engine enlarges by picking pixels).
+void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
+    cv::CascadeClassifier& profile, bool productPath)
+{
+    std::vector<cv::Mat> bases;
+    if (productPath) {
+        bases.push_back(productWorkingImage(photo));
+        if (std::min(photo.cols, photo.rows) > 720) {
+            cv::Mat small;
+            cv::resize(photo, small, shortSide(photo.size(), 480), 0, 0, cv::INTER_AREA);
+            bases.push_back(productWorkingImage(small));
+        }
+    } else {
+        cv::Mat grey = photo;
+        const int longSide = std::max(photo.cols, photo.rows);
+        if (longSide > 640)
+            cv::resize(photo, grey, {}, 640.0 / longSide, 640.0 / longSide, cv::INTER_AREA);
+        bases.push_back(grey);
+    }
+    for (const cv::Mat& grey : bases) {
+        for (int mirror = 0; mirror < 2; ++mirror) {
+            cv::Mat upright = grey;
+            if (mirror)
+                cv::flip(grey, upright, 1);
+            const std::vector<heldout::Box> uprightFaces = teacherFaces(upright, frontal, profile);
+            for (int turns = 0; turns < 4; ++turns) {
+                cv::Mat base = upright;
+                if (turns > 0)
+                    cv::rotate(upright, base, turns == 1 ? cv::ROTATE_90_CLOCKWISE : turns == 2 ? cv::ROTATE_180
+                                                                                             : cv::ROTATE_90_COUNTERCLOCKWISE);
+                std::vector<heldout::Box> faces;
+                for (const heldout::Box& f : uprightFaces)
+                    faces.push_back(turnBox(f, upright.cols, upright.rows, turns));
+                double scale = 1.0;
+                cv::Mat level = base;
+                while (level.cols >= kWin && level.rows >= kWin) {
+                    layers.push_back(makeLayer(level, faces, scale));
+                    scale /= kPyramidStep;
+                    cv::resize(base, level, {int(base.cols * scale), int(base.rows * scale)}, 0, 0, cv::INTER_AREA);
+                }
             }
         }
     }
@@ -219,6 +263,25 @@ double unwarp(const Warp& warp, double x)
         }
     }
     return x;
+}
+
+// A window as the engine leaves it after enlarging a small picture by
+// nearest neighbour (by `factor`) and the detector's area average brings it
+// back: uneven pixel repeats, averaged.
+void enlargedAndReduced(std::array<double, kWin * kWin>& values, double factor)
+{
+    const int side = int(std::lround(kWin * factor));
+    std::vector<double> big(std::size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            big[std::size_t(y) * side + x] = values[std::size_t(std::min(kWin - 1, y * kWin / side) * kWin
+                + std::min(kWin - 1, x * kWin / side))];
+    cv::Mat in(side, side, CV_64F, big.data());
+    cv::Mat out;
+    cv::resize(in, out, {kWin, kWin}, 0, 0, cv::INTER_AREA);
+    for (int y = 0; y < kWin; ++y)
+        for (int x = 0; x < kWin; ++x)
+            values[std::size_t(y * kWin + x)] = out.at<double>(y, x);
 }
 
 } // namespace
@@ -288,11 +351,11 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
         if (grey.empty())
             continue;
-        addLayers(negativeLayers, grey, frontal, profile);
+        addLayers(negativeLayers, grey, frontal, profile, productPath);
         ++sourceNames;
     }
     for (int page = 0; page < 6; ++page, ++sourceNames)
-        addLayers(negativeLayers, renderPage(page), frontal, profile);
+        addLayers(negativeLayers, renderPage(page), frontal, profile, productPath);
     // The subset's own non-face crops, tiled into one picture.
     cv::Mat tiles(250, 250, CV_8UC1);
     for (int i = 0; i < 100; ++i) {
@@ -301,7 +364,7 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
             for (int x = 0; x < 25; ++x)
                 tiles.at<std::uint8_t>((i / 10) * 25 + y, (i % 10) * 25 + x) = std::uint8_t(std::lround(crop[y * 25 + x] * 255));
     }
-    addLayers(negativeLayers, tiles, frontal, profile);
+    addLayers(negativeLayers, tiles, frontal, profile, productPath);
     ++sourceNames;
     if (sourceNames < 20) {
         error = "too few negative photos under " + imageFolder + " and /usr/share/backgrounds/mate";
@@ -378,6 +441,8 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
                 values[std::size_t(v * kWin + u)] = value;
             }
         }
+        if (productPath && rng() % 2 == 0)
+            enlargedAndReduced(values, between(1.05, 1.6));
         for (int v = 0; v < kWin; ++v) {
             for (int u = 0; u < kWin; ++u) {
                 double value = values[std::size_t(v * kWin + u)];

@@ -68,6 +68,9 @@ public:
     // Loads the packaged images from `imageFolder` and the teacher cascades
     // from `cascadeFolder`.
     bool load(const std::string& imageFolder, const std::string& cascadeFolder, std::string& error);
+    // Negatives from the working images the scene detection's road makes,
+    // positives partly through its enlargement (set before load()).
+    bool productPath = false;
 
     std::vector<Window> positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const;
 

@@ -4,7 +4,7 @@
 //
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
-//            [--operating-false-alarms N]
+//            [--operating-false-alarms N] [--product-path]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
@@ -39,6 +39,7 @@ struct Arguments {
     double margin = -1;
     double operatingKeep = -1;
     int operatingFalseAlarms = -1;
+    bool productPath = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -65,6 +66,8 @@ bool parse(int argc, char** argv, Arguments& a)
             a.threads = std::max(1, std::atoi(value().c_str()));
         else if (key == "--quick")
             a.quick = true;
+        else if (key == "--product-path")
+            a.productPath = true;
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
         else if (key == "--operating-keep")
@@ -99,6 +102,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
+                             "[--product-path] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -121,6 +125,7 @@ int main(int argc, char** argv)
         if (loaded)
             return true;
         std::string error;
+        data.productPath = args.productPath;
         if (!data.load(args.images, args.cascades, error)) {
             std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
             return false;

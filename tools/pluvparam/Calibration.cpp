@@ -1,5 +1,7 @@
 #include "Calibration.h"
 
+#include "ProductCopy.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,29 +112,49 @@ bool judgedAs(std::uint16_t type, PluvSamples::Kind kind)
     return document == (kind == PluvSamples::Kind::Document);
 }
 
-std::vector<Measured> measureAll(const std::vector<PluvSamples::Labelled>& pictures, double logFloor)
+namespace {
+
+struct Copied {
+    const PluvSamples::Labelled* picture;
+    PluvSamples::Described copy;
+};
+
+std::vector<Copied> copiesOf(const std::vector<PluvSamples::Labelled>& pictures)
+{
+    std::vector<Copied> out;
+    for (const PluvSamples::Labelled& picture : pictures)
+        out.push_back({&picture, PluvProductCopy::copyOf(picture.image, picture.dpi)});
+    return out;
+}
+
+std::vector<Measured> measureCopies(const std::vector<Copied>& copies, double logFloor)
 {
     std::vector<Measured> out;
-    for (const PluvSamples::Labelled& picture : pictures) {
-        for (bool grey : {true, false}) {
-            const PluvSamples::Described d = PluvSamples::describe(picture.image, grey);
-            Measured m {picture.name, picture.kind, grey, {}};
-            if (PluvMeasureImage(d.info, d.pixels.constBits(), logFloor, &m.measures) == 0)
-                out.push_back(m);
-        }
+    for (const Copied& c : copies) {
+        Measured m {c.picture->name, c.picture->kind, false, {}};
+        if (!c.copy.pixels.isNull() && PluvMeasureImage(c.copy.info, c.copy.pixels.constBits(), logFloor, &m.measures) == 0)
+            out.push_back(m);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<Measured> measureAll(const std::vector<PluvSamples::Labelled>& pictures, double logFloor)
+{
+    return measureCopies(copiesOf(pictures), logFloor);
 }
 
 Choice choose(const std::vector<PluvSamples::Labelled>& pictures)
 {
     Choice best;
     best.errors = INT32_MAX;
+    const std::vector<Copied> copies = copiesOf(pictures);
     // Log floors 1.0 .. 5.0 in quarters.
     for (int quarter = 4; quarter <= 20; ++quarter) {
         const std::int32_t floorNumerator = quarter * kDivisor / 4;
         const double floor = static_cast<float>(static_cast<double>(floorNumerator) / kDivisor);
-        Choice choice = thresholdsFor(measureAll(pictures, floor), floorNumerator);
+        Choice choice = thresholdsFor(measureCopies(copies, floor), floorNumerator);
         if (choice.errors < best.errors || (choice.errors == best.errors && choice.gap > best.gap))
             best = std::move(choice);
     }

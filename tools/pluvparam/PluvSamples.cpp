@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPainter>
 
+#include "SceneSet.h"
+
 #include <poppler-qt6.h>
 
 #include <algorithm>
@@ -92,8 +94,6 @@ struct PhotoFile {
 // Natural photographs among the package's pictures; textures, microscope
 // slides and synthetic test images are left out.
 constexpr PhotoFile kPhotos[] = {
-    {"astronaut.png", Set::Calibration},
-    {"camera.png", Set::Calibration},
     {"coins.png", Set::Calibration},
     {"moon.png", Set::Calibration},
     {"motorcycle_left.png", Set::Calibration},
@@ -137,6 +137,33 @@ constexpr ScannerPage kScannerPages[] = {
 // Seeds of the rendered text pages.
 constexpr int kCalibrationPages[2] = {1, 12};
 constexpr int kHeldOutPages[2] = {101, 108};
+
+// Photos of mate-backgrounds as prints and camera pictures.
+const char* const kMatePhotos[] = {"Aqua", "Blinds", "Dune", "FreshFlower", "Garden", "GreenMeadow", "LadyBird",
+    "RainDrops", "Storm", "TwoWings", "Wood", "YellowFlower"};
+
+// How a photo reaches the index: long side in pixels and the resolution its
+// file states (0: none).
+struct PhotoScan {
+    int longSide;
+    int dpi;
+};
+constexpr PhotoScan kPhotoScans[] = {{1800, 300}, {1024, 0}, {1400, 200}, {750, 150}, {2400, 400}, {900, 72}};
+
+// Drawn documents of every paper and layout, and the resolutions they are
+// drawn at; the seeds stay clear of the evaluation set's (below 10000).
+constexpr SceneSet::Kind kDrawnKinds[] = {SceneSet::Kind::A4, SceneSet::Kind::Letter, SceneSet::Kind::A5,
+    SceneSet::Kind::B5, SceneSet::Kind::Legal, SceneSet::Kind::Card, SceneSet::Kind::Postcard};
+constexpr int kDrawnDpis[] = {150, 300, 0, 200, 400, 100, 240};
+constexpr int kDrawnPerKind = 7;
+
+QImage scanOf(const QImage& photo, const PhotoScan& scan)
+{
+    const double scale = double(scan.longSide) / std::max(photo.width(), photo.height());
+    return photo.scaled(int(std::lround(photo.width() * scale)), int(std::lround(photo.height() * scale)),
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB888);
+}
 
 } // namespace
 
@@ -270,10 +297,19 @@ std::vector<Labelled> load(Set set, QStringList* missing)
             missing->append(scannerFolder + QString::fromLatin1(page.file));
             continue;
         }
-        // 100-dpi page images; letter pages are 8.5 x 11 inches.
-        const bool letter = image.width() == 850;
+        // 100-dpi page images, as the virtual scanner delivers them.
         out.push_back({QStringLiteral("scanner-") + QFileInfo(QString::fromLatin1(page.file)).baseName(), Kind::Document,
-            scaledTo75Dpi(image, letter ? 638 : kA4Width, letter ? 825 : kA4Height)});
+            image.convertToFormat(QImage::Format_RGB888), 100});
+    }
+
+    const std::uint32_t drawnSeed = set == Set::Calibration ? 20000 : 30000;
+    for (const SceneSet::Kind kind : kDrawnKinds) {
+        for (int i = 0; i < kDrawnPerKind; ++i) {
+            const int dpi = kDrawnDpis[std::size_t(i + int(kind)) % std::size(kDrawnDpis)];
+            const std::uint32_t seed = drawnSeed + std::uint32_t(int(kind)) * 100 + std::uint32_t(i);
+            out.push_back({QStringLiteral("drawn-%1-%2-%3").arg(QString::fromLatin1(SceneSet::kindName(kind))).arg(i).arg(dpi),
+                Kind::Document, SceneSet::renderDocument(kind, seed, i, dpi), dpi});
+        }
     }
 
     for (const PhotoFile& photo : kPhotos) {
@@ -289,6 +325,24 @@ std::vector<Labelled> load(Set set, QStringList* missing)
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         out.push_back({QStringLiteral("photo-print-") + base, Kind::Photograph, photoPrint(rgb)});
         out.push_back({QStringLiteral("photo-page-") + base, Kind::Photograph, photographPage(rgb)});
+        out.push_back({QStringLiteral("photo-as-is-") + base, Kind::Photograph, rgb, 0});
+    }
+    int index = 0;
+    for (const char* name : kMatePhotos) {
+        // Every other one for either set.
+        if ((index++ % 2 == 0) != (set == Set::Calibration))
+            continue;
+        const QString path = QStringLiteral("/usr/share/backgrounds/mate/nature/%1.jpg").arg(QString::fromLatin1(name));
+        const QImage image(path);
+        if (image.isNull()) {
+            missing->append(path);
+            continue;
+        }
+        for (std::size_t k = 0; k < std::size(kPhotoScans); k += 2) {
+            const PhotoScan& scan = kPhotoScans[(k + std::size_t(index)) % std::size(kPhotoScans)];
+            out.push_back({QStringLiteral("photo-%1-%2-%3").arg(QString::fromLatin1(name)).arg(scan.longSide).arg(scan.dpi),
+                Kind::Photograph, scanOf(image, scan), scan.dpi});
+        }
     }
     return out;
 }

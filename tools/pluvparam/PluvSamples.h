@@ -1,12 +1,17 @@
 #pragma once
 
-// Labelled 75-dpi pictures for the document-type recognition: what the
-// calibration chooses its thresholds on, and the held-out set that only
-// judges the shipped parameter data. Documents are text pages rendered here
-// with paper tint and noise, typeset PDF pages rendered by poppler and the
-// virtual scanner's pages; photographs are the photos python3-skimage
-// ships. No picture is committed: the package files are read where Debian
-// installs them.
+// Labelled pictures for the document-type recognition, at the resolutions
+// scanners deliver and at 72 dpi with none stated: what the calibration
+// chooses its thresholds on, and the held-out set that only judges the
+// shipped parameter data. Both are measured as the index's scene detection
+// hands them to the recogniser (ProductCopy.h). Documents are text pages
+// rendered here with paper tint and noise, pages, cards, postcards, forms,
+// tables and pages written on their upper half or quarter drawn by the
+// evaluation set's generator with seeds of their own, typeset PDF pages
+// rendered by poppler and the virtual scanner's pages; photographs are photos
+// of python3-skimage and mate-backgrounds as prints scanned and as pictures
+// of a camera or the web. No picture is committed: the package files are
+// read where Debian installs them.
 
 #include "PLUV.h"
 
@@ -24,7 +29,8 @@ enum class Set { Calibration, HeldOut };
 struct Labelled {
     QString name;
     Kind kind;
-    QImage image;   // RGB888 at 75 dpi
+    QImage image;   // RGB888
+    int dpi = 75;   // as the file would state it; 0: none
 };
 
 // The pictures of a set, in a fixed order. `missing` receives the package

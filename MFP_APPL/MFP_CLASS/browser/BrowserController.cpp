@@ -48,6 +48,7 @@
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QImageReader>
@@ -311,6 +312,10 @@ void BrowserController::loadWindow()
     mWindow->setWindowTitle(LocalizedString(QStringLiteral("IDS_TITLE_MSG")));
     mWindow->resize(kDefaultWidth, kDefaultHeight);
     mWindow->setWillClose([this] { windowWillClose(); });
+    for (const QPointer<QAction>& action : std::as_const(mWindowActions)) {
+        if (action)
+            mWindow->addAction(action);
+    }
 
     auto* outer = new QVBoxLayout(mWindow);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -759,6 +764,9 @@ bool BrowserController::setViewMode(std::int32_t viewMode, bool forcibly)
         checkScanTabSelect();
         setTaskButtons();
         if (mStatusArea) {
+            // A scan panel shows no picture's path: the one a file side
+            // showed last names nothing here.
+            mStatusArea->clearFilePathText();
             if (currentListHasItems())
                 updateSelectNum();
             else
@@ -865,6 +873,15 @@ void BrowserController::updateBrowser()
             mWindow->hide();
         core.bringMainMenuToFront();
     }
+}
+
+void BrowserController::addWindowAction(QAction* action)
+{
+    if (!action)
+        return;
+    mWindowActions.append(action);
+    if (mWindow)
+        mWindow->addAction(action);
 }
 
 void BrowserController::showWindow()

@@ -13,6 +13,7 @@
 #include "Timer.h"
 #include "ViewModeModel.h"
 
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -21,6 +22,8 @@
 
 #include <cstdint>
 #include <memory>
+
+class QAction;
 
 class BrowserWindow;
 class FramedTabView;
@@ -60,6 +63,9 @@ public:
     // False when the core or the panel refused and the switch was undone.
     virtual bool setViewMode(std::int32_t viewMode, bool forcibly);
     virtual void showWindow();
+    // An application command whose key works in the browser window too
+    // (Quit): added to the window now or when it is made.
+    void addWindowAction(QAction* action);
     // Blocks (false) or allows clicks in the browser window and the current
     // main-menu window.
     virtual void setAcceptsLeftMouseEvent(bool accepts);
@@ -176,6 +182,7 @@ private:
     void followAddedPicture(const QString& path);
 
     QPointer<BrowserWindow> mWindow;
+    QList<QPointer<QAction>> mWindowActions;
     QPointer<MFPBrowserSplitView> mSplitter;
     QPointer<QWidget> mLeftView;
     QPointer<QStackedWidget> mSideStack;

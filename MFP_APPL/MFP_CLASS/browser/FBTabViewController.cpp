@@ -9,6 +9,7 @@
 #include "SearchViewMgr.h"
 #include "ThumbnailArea.h"
 
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -37,9 +38,17 @@ FBTabViewController::FBTabViewController(QWidget* tabView, FolderTreeRules folde
     mMyBoxView = tree("MyBoxOutlineView");
     mFolderView = tree("FileListOutlineView");
     mHistoryView = tree("HistoryOutlineView");
-    mSearchView = new QWidget(mTabs);
+    // The search panel's boxes open taller than a small screen: they scroll
+    // in the column instead of growing the window past the screen.
+    auto* searchScroll = new QScrollArea(mTabs);
+    searchScroll->setObjectName(QStringLiteral("SearchViewScroll"));
+    searchScroll->setFrameShape(QFrame::NoFrame);
+    searchScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    searchScroll->setWidgetResizable(true);
+    mSearchView = new QWidget;
     mSearchView->setObjectName(QStringLiteral("SearchView"));
-    mTabs->addWidget(mSearchView);
+    searchScroll->setWidget(mSearchView);
+    mTabs->addWidget(searchScroll);
     SearchViewMgr::sharedSeachViewMgr().buildPanel(mSearchView);
     mMyBox = new MyBoxViewMgr(mMyBoxView, this);
     mFolders = new FileListViewMgr(mFolderView, std::move(folderRules), this);

@@ -279,6 +279,9 @@ void AppDelegate::loadMainMenuWindow()
     // Platforms without a quit key of their own (the generic one) get Ctrl+Q.
     const QKeySequence quitKey(QKeySequence::Quit);
     quit->setShortcut(quitKey.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quitKey);
+    // The menu bar is the main-menu window's own, but Quit is the
+    // application's: its key quits from the browser window too.
+    BrowserController::sharedBrowserController().addWindowAction(quit);
     connect(quit, &QAction::triggered, this, [] {
         if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
             core->mApplClose();

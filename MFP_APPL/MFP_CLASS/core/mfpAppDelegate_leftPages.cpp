@@ -35,7 +35,7 @@ LeftPagesAnswer askAboutLeftPages(qsizetype count)
     const QString key = QStringLiteral("IDS_START_KEEP_PAGES");
     AlertRequest request;
     request.messageKey = key;
-    request.messageText = LocalizedString(key).arg(QString::number(count));
+    request.messageText = LocalizedCount(key, count);
     request.alertType = 1;
     request.buttons = {LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_KEEP")),
         LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_DISCARD"))};

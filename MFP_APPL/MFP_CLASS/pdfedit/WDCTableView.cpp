@@ -590,9 +590,15 @@ void WDCTableView::mouseMoveEvent(QMouseEvent* event)
         // The mouse left the pressed cell: select it and, for a picture, drag.
         const Press press = *_press;
         _press.reset();
+        // A page not selected is dragged alone, as a click would select it
+        // alone: the pages selected before (the first page, when the editor
+        // opens) stay where they are. Shift or Ctrl adds it to them.
         WDCTableCell* cell = tableCellAtCell(press.position);
-        if (cell && !cell->isSelected())
+        if (cell && !cell->isSelected()) {
+            if (!(press.modifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
+                resetAllCellsSelection();
             cellClicked(press.position);
+        }
         if (press.kind == 2 && tableCellAtCell(press.position))
             dragCell(press.position, press.point);
         return;

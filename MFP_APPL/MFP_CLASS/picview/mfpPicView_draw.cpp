@@ -84,8 +84,8 @@ void mfpPicView::mDraw_DISK(QPainter& painter, const QRectF& dirtyRect)
 QString mfpPicView::barText(const ViewKeepRow& row) const
 {
     if (row.separatorKind == ViewKeepRow::kSearchResultLabel) {
-        const QString format = LocalizedString(QStringLiteral("IDS_SUB_MSG_31")) + LocalizedString(QStringLiteral("IDS_SUB_MSG_32"));
-        return format.arg(QString::number(mGetNumOfItem()));
+        return LocalizedString(QStringLiteral("IDS_SUB_MSG_31"))
+            + LocalizedCount(QStringLiteral("IDS_SUB_MSG_32"), mGetNumOfItem());
     }
     Str255 shortDate;
     mfp_Str_DateTimeRecToShortStr(row.separatorDate, &shortDate);

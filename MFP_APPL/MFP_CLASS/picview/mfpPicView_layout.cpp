@@ -348,9 +348,11 @@ void mfpPicView::mSizeSliderAct(
     mNumOfListHori = bounded;
 
     mContentViewSize = size();
-    const float ratio = oldHeight > mVisibleBounds.height()
-        ? float(visibleDocumentRect().y() / (oldHeight - mVisibleBounds.height()))
-        : 1.0f;
+    // Where the view stands in the old layout, measured with the view's
+    // height now: the bounds kept from the last layout are stale once the
+    // view was resized, and a grid at its top would slide down.
+    const QRectF shown = visibleDocumentRect();
+    const float ratio = oldHeight > shown.height() ? float(shown.y() / (oldHeight - shown.height())) : 1.0f;
     dropPendingThumbnailWork(true);
     mFlushLineImage();
     mRemoveAllToolTips();

@@ -307,7 +307,11 @@ void mfpPicView::performCopyAction(const QStringList& paths)
 
 void mfpPicView::performPasteAction()
 {
-    const QString folder = gMFPGlobal.picturesDir.pathNSStr;
+    // Into the folder the panel shows: My Box shows the save folder, the
+    // folder view the chosen picture folder.
+    constexpr std::int32_t kPasteIntoMyBoxViewMode = 5;
+    const QString folder = diskViewMode() == kPasteIntoMyBoxViewMode ? gMFPGlobal.autoSaveDir.pathNSStr
+                                                                     : gMFPGlobal.picturesDir.pathNSStr;
     const QStringList paths = filesInClipboard();
     bool changed = false;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -237,6 +237,7 @@ void mfpPicViewControl_BOOK::mAct_ScanStart(const QString& sender)
     mHasInvalidImage = 0;
     PicViewNeighbours::current().setScanButtonsEnabled(false);
     disableTools();
+    PicViewNeighbours::current().setEnableTaskArea(true, false);
     const qint64 items = mContentView ? mContentView->mGetNumOfItem() : 0;
     if (!sender.isEmpty() && items <= 1)
         PicViewNeighbours::current().setTitleGuide(QStringLiteral(" "));
@@ -309,7 +310,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
         } else if (status == 6 && param) {
             const int detail = *static_cast<const int*>(param);
             if (isScanWriteStatus(detail))
-                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
+                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr,
+                                       scanner() ? scanner()->SavedFolder() : QString());
             const QString key = detail == 17 ? QStringLiteral("IDS_ERROR12_MSG_7")
                 : detail == 16               ? QStringLiteral("IDS_ERROR12_MSG_5")
                 : detail == 7                ? QStringLiteral("IDS_ERROR12_MSG_4")
@@ -391,6 +393,13 @@ void mfpPicViewControl_BOOK::showGridAfterScan()
     PicViewNeighbours::current().setAcceptsLeftMouseEvent(true);
     applyLayout();
     mMaintainButtons();
+    mUpdateTaskArea();
+}
+
+void mfpPicViewControl_BOOK::mUpdateTaskArea()
+{
+    const bool pages = mContentView && mContentView->mGetNumOfItem() > 0;
+    PicViewNeighbours::current().setEnableTaskArea(pages, true);
 }
 
 void mfpPicViewControl_BOOK::restoreLayout()

@@ -279,6 +279,9 @@ protected:
     void restoreLayout();
     // The grid after a scan that brought pictures: shown, tools by the selection.
     void showGridAfterScan();
+    // Offers the save tasks while the grid holds pages, withdraws them
+    // while it is empty.
+    void mUpdateTaskArea();
     // The idle tick's end of a failure display: unless a scan of the panel's
     // own media mode goes on, a cancelled scan returns to the guidance at
     // once, a failed one after kFailureTicks. True when it returned.

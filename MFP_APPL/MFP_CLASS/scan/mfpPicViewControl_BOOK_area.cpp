@@ -76,6 +76,7 @@ void mfpPicViewControl_BOOK::mShowInit(std::int32_t mode)
     if (!mHasImage)
         mClearingScanningStatus = 0;
     mPrepareContents(mode);
+    mUpdateTaskArea();
 }
 
 void mfpPicViewControl_BOOK::mPrepareContents(std::int32_t mode)

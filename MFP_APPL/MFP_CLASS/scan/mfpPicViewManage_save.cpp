@@ -6,7 +6,6 @@
 
 #include "CIntakery.h"
 #include "COutfoldry.h"
-#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
@@ -267,6 +266,14 @@ Rosterkeep* checkedPictureRoster(PicView* grid)
     return list;
 }
 
+// The base name a save dialog opens with: the one last chosen for the kind
+// of pictures, or the pages' own base name before any was chosen.
+QString savedNameOrDefault(const Str255& stored)
+{
+    const QString name = stored.toString();
+    return name.isEmpty() ? LocalizedString(QStringLiteral("IMG")) : name;
+}
+
 } // namespace
 
 void mfpPicViewManage::mAct_SaveStd(PicView* grid)
@@ -305,7 +312,7 @@ void mfpPicViewManage::mAct_SaveStd(PicView* grid)
 
     mfpSavePCDlog& dialog = mfpSavePCDlog::shared();
     dialog.mSetDetailSettingParam(pref.jpegQuality_ForPC, pref.pdfQuality_ForPC, pref.pdfCorrection_ForPC, false);
-    dialog.mInitDlog((film ? pref.saveSigName_Film : pref.saveSigName_Scan).toString(), folder, kinds, kind,
+    dialog.mInitDlog(savedNameOrDefault(film ? pref.saveSigName_Film : pref.saveSigName_Scan), folder, kinds, kind,
                      pref.saveTodayDir_ForPC != 0, pref.openDirAfterSave_ForPC != 0, pref.searchablePDF_ForPC != 0,
                      pref.pdfRegCode_ForPC, list, mode, LocalizedString(QStringLiteral("IDS_SUB_MSG_4")));
     if (!runTaskDialog(*this, dialog))
@@ -370,10 +377,8 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
             }
         }
         for (const QString& file : files) {
-            if (MFPIndexManager::isPDF(file) && !CPDFImport::PDFQueryOriginalAtPath(file)) {
-                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), QString(), nullptr, nullptr);
+            if (MFPIndexManager::isPDF(file) && !mfp_Alert_UnlessOurPdf(file, nullptr))
                 return;
-            }
         }
         MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskPDFEdit), 1);
         MFPPDFEditWindow::sharedPDFEditWindow().openWindowWithFiles(files);
@@ -393,7 +398,7 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
     QString folder = destSetting->toString();
     if (folder.isEmpty())
         folder = gMFPGlobal.autoSaveDir.pathNSStr;
-    const QString name = nameSetting ? nameSetting->toString() : LocalizedString(QStringLiteral("IMG"));
+    const QString name = nameSetting ? savedNameOrDefault(*nameSetting) : LocalizedString(QStringLiteral("IMG"));
 
     mfpSavePDFDlog& dialog = mfpSavePDFDlog::shared();
     dialog.mSetDetailSettingParam(pref.pdfQuality_ForPDF, pref.pdfCorrection_ForPDF, highCompression);

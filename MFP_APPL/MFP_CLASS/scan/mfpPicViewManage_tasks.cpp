@@ -8,7 +8,6 @@
 #include "mfpPicViewManage.h"
 
 #include "CIntakery.h"
-#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "IntakeryFileTypes.h"
 #include "LaunchApplInfo.h"
@@ -140,20 +139,19 @@ QList<PicData> checkedPictures(PicView* grid)
     return result;
 }
 
-// The pictures to print: outside a scan the paths of the checked valid
-// records, in list order. nullopt after the alert when a PDF is among them
-// (the alert names the printing application `name`) or when there is none.
+// The pictures to print: the paths of the checked valid records, in list
+// order; in a scan those are the ticked pages' files. nullopt after the alert
+// when a PDF is among them (the alert names the printing application `name`)
+// or when there is none.
 std::optional<QStringList> printablePaths(PicView* grid, const QString& name)
 {
     QStringList paths;
-    if (!scanMode()) {
-        for (const PicData& picture : checkedPictures(grid)) {
-            if (typeOf(picture) == kFileTypePDF) {
-                alertWith("IDS_ERROR9_MSG_41", {name});
-                return std::nullopt;
-            }
-            paths.append(picture.path);
+    for (const PicData& picture : checkedPictures(grid)) {
+        if (!scanMode() && typeOf(picture) == kFileTypePDF) {
+            alertWith("IDS_ERROR9_MSG_41", {name});
+            return std::nullopt;
         }
+        paths.append(picture.path);
     }
     if (paths.isEmpty()) {
         alert("IDS_ERROR9_MSG_1");
@@ -381,10 +379,8 @@ void mfpPicViewManage::mAct_EditPDF(PicView* grid)
                 alertWith("IDS_ERROR9_MSG_43", {pdfApplication});
                 return;
             }
-            if (!CPDFImport::PDFQueryOriginalFromURL(urlOf(picture))) {
-                alert("IDS_SAVEPDF_MSG_26");
+            if (!mfp_Alert_UnlessOurPdf(urlOf(picture).toLocalFile(), nullptr))
                 return;
-            }
         }
     }
     startSending(grid, LaunchApplInfo {}, AppControlType::OpenWithDefault);

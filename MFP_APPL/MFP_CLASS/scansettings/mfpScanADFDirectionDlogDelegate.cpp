@@ -81,7 +81,9 @@ mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent
     setWindowTitle(LocalizedString(QStringLiteral("IDS_READ1_MSG_281")));
     auto* layout = new QVBoxLayout(this);
 
-    mDirectionBox = new QGroupBox(LocalizedString(QStringLiteral("IDS_READ1_MSG_282")), this);
+    // Each box shows its title once, in the title field at its top; the
+    // frame itself carries none.
+    mDirectionBox = new QGroupBox(this);
     auto* feederLayout = new QVBoxLayout(mDirectionBox);
     mFeederTitle = new QLabel(LocalizedString(QStringLiteral("IDS_READ1_MSG_282")), mDirectionBox);
     feederLayout->addWidget(mFeederTitle);
@@ -97,7 +99,7 @@ mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent
     feederLayout->addLayout(feederPictures);
     layout->addWidget(mDirectionBox);
 
-    mBindBox = new QGroupBox(LocalizedString(QStringLiteral("IDS_READ1_MSG_285")), this);
+    mBindBox = new QGroupBox(this);
     auto* bindLayout = new QVBoxLayout(mBindBox);
     mBindTitle = new QLabel(LocalizedString(QStringLiteral("IDS_READ1_MSG_285")), mBindBox);
     bindLayout->addWidget(mBindTitle);
@@ -113,6 +115,8 @@ mfpScanADFDirectionDlogDelegate::mfpScanADFDirectionDlogDelegate(QWidget* parent
 
     addOkCancelRow(this, layout, QStringLiteral("IDS_READ1_MSG_288"), QStringLiteral("IDS_READ1_MSG_289"), [this] { ok(); },
                    [this] { cancel(); }, &mOK, &mCancel);
+    // Wide enough for the window manager to show the whole title.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
     connect(mFeederRadioMatrix, &QButtonGroup::idClicked, this, [this] { mAct_FeederRadioMatrix(); });
     connect(mBindRadioMatrix, &QButtonGroup::idClicked, this, [this] { mAct_BindRadioMatrix(); });
 }

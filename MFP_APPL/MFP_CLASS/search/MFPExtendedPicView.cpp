@@ -599,7 +599,7 @@ QString MFPExtendedPicView::mGetLabelNameFromIDXCategoryContainer(IndexCode code
     qint64 files = 0;
     qint64 checked = 0;
     countFiles(*group, &files, &checked);
-    const QString count = LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_15")).arg(files);
+    const QString count = LocalizedCount(QStringLiteral("IDS_CATEGORY_MSG_15"), files);
     if (checked == 0)
         return QStringLiteral("%1    %2").arg(group->name, count);
     return QStringLiteral("%1    %2  %3")

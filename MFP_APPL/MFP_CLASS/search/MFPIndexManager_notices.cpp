@@ -90,7 +90,7 @@ void MFPIndexManager::showAutoClassificationEndDialog(QWidget* parent, std::func
         return;
     }
     const NoticeSheet notice = makeNoticeSheet(parent, QStringLiteral("AutoClassificationEndNotice"),
-        LocalizedString(QStringLiteral("IDS_CATEGORY_MSG_32")).arg(QString::number(classifiedNum)), false);
+        LocalizedCount(QStringLiteral("IDS_CATEGORY_MSG_32"), classifiedNum), false);
     QDialog* dialog = notice.dialog;
     QCheckBox* dontShow = notice.dontShow;
     DialogService::shared().beginSheet(*dialog, [this, dialog, dontShow, ended](int result) {

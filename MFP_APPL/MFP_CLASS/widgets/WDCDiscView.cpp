@@ -6,7 +6,10 @@
 #include "WidgetNotifications.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 WDCDiscView::WDCDiscView(int openHeight, Closing closing, QWidget* parent)
     : QWidget(parent)
@@ -79,4 +82,23 @@ void WDCDiscView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The content keeps the open height; a closed box only hides it.
     oContent->setGeometry(0, kClosedHeight, width(), _originalHeight - kClosedHeight);
+    oTitleField->setGeometry(20, 0, std::max(0, width() - 20), kClosedHeight);
+}
+
+void WDCDiscView::mousePressEvent(QMouseEvent* event)
+{
+    mTitlePressed = event->button() == Qt::LeftButton && event->position().y() < kClosedHeight;
+    if (!mTitlePressed)
+        QWidget::mousePressEvent(event);
+}
+
+void WDCDiscView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = mTitlePressed && event->button() == Qt::LeftButton
+        && QRectF(0, 0, width(), kClosedHeight).contains(event->position());
+    mTitlePressed = false;
+    if (click && canClose())
+        toggleSize();
+    else
+        QWidget::mouseReleaseEvent(event);
 }

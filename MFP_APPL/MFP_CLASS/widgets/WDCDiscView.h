@@ -34,6 +34,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A click on the title bar opens or closes the box, as the arrow does.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void toggleSize();
@@ -43,4 +46,5 @@ private:
     QLabel* oTitleField = nullptr;
     QWidget* oContent = nullptr;
     int _originalHeight = 0;
+    bool mTitlePressed = false;
 };

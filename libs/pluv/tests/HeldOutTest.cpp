@@ -1,10 +1,12 @@
 // The shipped parameter data on pictures the calibration never saw:
-// rendered text pages with other seeds, another package's PDF pages, the
-// virtual scanner's other pages and other photographs, each judged as grey
-// and as colour. The confusion table is pinned: a change to the library or
-// to the data that moves a picture shows here.
+// rendered text pages and drawn pages, cards and postcards with other seeds,
+// another package's PDF pages, the virtual scanner's other pages and other
+// photographs, each judged on the copy the index's scene detection hands
+// over. The confusion table is pinned: a change to the library, to the data
+// or to the copy that moves a picture shows here.
 
 #include "Calibration.h"
+#include "ProductCopy.h"
 #include "TestPaths.h"
 #include "PluvSamples.h"
 
@@ -46,18 +48,17 @@ TEST(PluvHeldOut, ShippedDataJudgesUnseenPictures)
     std::map<std::string, std::map<std::string, int>> table;
     int wrong = 0;
     for (const PluvSamples::Labelled& picture : pictures) {
-        for (bool grey : {true, false}) {
-            const PluvSamples::Described d = PluvSamples::describe(picture.image, grey);
-            std::uint16_t type = 0xBEEF;
-            ASSERT_EQ(DocumentTypeRecognize(0, "QZ-73190K       ", &d.info, d.pixels.constBits(), &type,
-                          std::uint32_t(data.size()), data.constData()),
-                0);
-            const bool document = picture.kind == PluvSamples::Kind::Document;
-            ++table[document ? "document" : "photograph"][typeRow(type)];
-            if (!PluvCalibration::judgedAs(type, picture.kind)) {
-                ++wrong;
-                std::printf("judged wrong: %s %s as 0x%04X\n", qPrintable(picture.name), grey ? "grey" : "colour", type);
-            }
+        const PluvSamples::Described d = PluvProductCopy::copyOf(picture.image, picture.dpi);
+        ASSERT_FALSE(d.pixels.isNull()) << qPrintable(picture.name);
+        std::uint16_t type = 0xBEEF;
+        ASSERT_EQ(DocumentTypeRecognize(0, "QZ-73190K       ", &d.info, d.pixels.constBits(), &type,
+                      std::uint32_t(data.size()), data.constData()),
+            0);
+        const bool document = picture.kind == PluvSamples::Kind::Document;
+        ++table[document ? "document" : "photograph"][typeRow(type)];
+        if (!PluvCalibration::judgedAs(type, picture.kind)) {
+            ++wrong;
+            std::printf("judged wrong: %s as 0x%04X\n", qPrintable(picture.name), type);
         }
     }
     for (const auto& [kind, row] : table) {
@@ -66,15 +67,15 @@ TEST(PluvHeldOut, ShippedDataJudgesUnseenPictures)
             std::printf("  %s %d", type.c_str(), count);
         std::printf("\n");
     }
-    // 21 documents and 10 photographs, each as grey and as colour. The one
-    // miss: the rocket photograph in colour, whose sky and gantry give it
-    // document-like edges.
+    // 70 documents and 33 photographs. The misses: six typeset pages of the
+    // PDF rendered at 75 dpi, whose 7-pixel type leaves edges as soft as a
+    // photograph's, and a B5 page scanned at 100 dpi.
     const std::map<std::string, std::map<std::string, int>> expected {
-        {"document", {{"0x1xxx", 38}, {"0x2000", 4}}},
-        {"photograph", {{"0x2000", 1}, {"0x3xxx", 19}}},
+        {"document", {{"0x1xxx", 57}, {"0x2000", 6}, {"0x3xxx", 7}}},
+        {"photograph", {{"0x3xxx", 33}}},
     };
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(wrong, 1);
+    EXPECT_EQ(wrong, 7);
 }
 
 } // namespace

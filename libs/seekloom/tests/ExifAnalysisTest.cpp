@@ -61,7 +61,8 @@ TEST_F(ExifAnalysisTest, FilesWithoutAnAnalysis)
         const char* name;
         QByteArray data;
     } rows[] = {
-        { "no version tag", exifJpeg(textTags(), { { 36867, 2, "2020:05:06 07:08:09" } }) },
+        { "no tag the search reads in the Exif directory", exifJpeg(textTags(), { { 41990, 3, QByteArray("\1\0", 2) } }) },
+        { "an empty Exif directory", exifJpeg(textTags(), {}) },
         { "Exif beyond the first 65535 bytes", exifJpeg(textTags(), exifTags("2020:05:06 07:08:09"), 66000) },
         { "empty file", QByteArray() },
         { "not a picture", QByteArray("hello, world") },
@@ -69,6 +70,28 @@ TEST_F(ExifAnalysisTest, FilesWithoutAnAnalysis)
     for (const Row& row : rows)
         EXPECT_FALSE(ExifAnalysis::startExifAnalysisAtPath(write("x.jpg", row.data))) << row.name;
     EXPECT_FALSE(ExifAnalysis::startExifAnalysisAtPath(path(QStringLiteral("missing.jpg"))));
+}
+
+// Writers that add one tag to a picture without Exif (exiv2 among them) leave
+// the mandatory version tag out.
+TEST_F(ExifAnalysisTest, WithoutTheVersionTagWhatTheSearchReadsIsStillRead)
+{
+    struct Row {
+        const char* name;
+        std::vector<ExifTag> exif;
+        std::uint16_t tag;
+        QString text;
+    } rows[] = {
+        { "shot", { { 36867, 2, "2026:06:12 23:59:59" } }, 36867, QStringLiteral("2026/06/12 23:59:59") },
+        { "digitised", { { 36868, 2, "2026:06:13 00:00:00" } }, 36867, QStringLiteral("2026/06/13 00:00:00") },
+        { "comment", { { 37510, 7, bytes("ASCII\0\0\0quay", 12) } }, 37510, QStringLiteral("quay") },
+    };
+    for (const Row& row : rows) {
+        auto analysis = ExifAnalysis::startExifAnalysisAtPath(write("v.jpg", exifJpeg(textTags(), row.exif)));
+        ASSERT_TRUE(analysis) << row.name;
+        EXPECT_EQ(analysis->getExifInfo(row.tag), row.text) << row.name;
+        EXPECT_EQ(analysis->getExifInfo(270), QStringLiteral("harbour at dusk")) << row.name;
+    }
 }
 
 TEST_F(ExifAnalysisTest, ShootingDatesTheCheckRefusesGiveTestAndNoDate)

@@ -4,7 +4,10 @@
 
 #include "MFPConvertImageForSHWM.h"
 
+#include "SceneSet.h"
 #include "TempHome.h"
+#include "TestPaths.h"
+#include "WarningCapture.h"
 
 #include <QImage>
 
@@ -126,6 +129,77 @@ TEST_F(ConvertImage, RefusalsLeaveTheRecordAlone)
         EXPECT_EQ(data.width, 7);
     }
     EXPECT_FALSE(MFPConvertImageForSHWM::loadImageForIDX(broken, nullptr));
+}
+
+// Every kind of picture file the importer reads reaches detection with its
+// pixels and its resolution: TIFF as scanners and cameras write it (8 and 16
+// bits a sample, grey, black and white in Group 4, LZW and Deflate), PICT,
+// PNG and JPEG. Before, only the kinds Qt's own readers know were read, and
+// every TIFF and PICT stayed unclassified.
+struct KindCase {
+    const char* name;
+    SceneSet::Format format;
+    int dpi;
+};
+
+class ConvertImageKinds : public TempHome, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ConvertImageKinds, PixelsAndResolutionAreRead)
+{
+    const KindCase& c = GetParam();
+    // A white page with a black bar across its upper third.
+    QImage page(300, 200, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    for (int y = 60; y < 80; ++y)
+        for (int x = 0; x < 300; ++x)
+            page.setPixel(x, y, qRgb(0, 0, 0));
+    SceneSet::Sample sample {QString::fromLatin1(c.name), SceneSet::Kind::A4, page, c.dpi, c.format, false, {}};
+    const QString file = SceneSet::write(sample, path(QStringLiteral("kinds")));
+    ASSERT_FALSE(file.isEmpty());
+    Loaded loaded;
+    ASSERT_TRUE(MFPConvertImageForSHWM::loadImageForIDX(file, &loaded.data)) << qPrintable(file);
+    EXPECT_EQ(loaded.data.width, 300);
+    EXPECT_EQ(loaded.data.height, 200);
+    EXPECT_EQ(loaded.data.dpi, c.dpi > 0 ? c.dpi : 72);
+    // Bottom-up rows: the bar's row 70 from the top is stored as row 129.
+    const auto at = [&](int row, int x) { return int(loaded.data.pixels[std::size_t(row) * loaded.data.rowBytes + 3 * x]); };
+    EXPECT_LT(at(129, 150), 40);
+    EXPECT_GT(at(10, 150), 215);
+    EXPECT_GT(at(190, 150), 215);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrapper, ConvertImageKinds,
+    ::testing::Values(KindCase {"tiffRgb", SceneSet::Format::TiffRgb, 300},
+        KindCase {"tiffRgbLzw", SceneSet::Format::TiffRgbLzw, 200},
+        KindCase {"tiffGreyDeflate", SceneSet::Format::TiffGrey, 150},
+        KindCase {"tiffBilevelGroup4", SceneSet::Format::TiffBilevel, 600},
+        KindCase {"tiffRgb16", SceneSet::Format::TiffRgb16, 400},
+        KindCase {"tiffWithoutResolution", SceneSet::Format::TiffRgb, 0},
+        KindCase {"png", SceneSet::Format::Png, 300},
+        KindCase {"jpegWithoutResolution", SceneSet::Format::Jpeg, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertImage, PictFilesAreRead)
+{
+    const QString file = tessaroSourcePath("/platform/intakery/fuzz/corpus/pict_reader/direct32-unpacked.pct");
+    Loaded loaded;
+    ASSERT_TRUE(MFPConvertImageForSHWM::loadImageForIDX(file, &loaded.data));
+    EXPECT_GT(loaded.data.width, 0);
+    EXPECT_GT(loaded.data.height, 0);
+    EXPECT_EQ(loaded.data.bitsPerPixel, 24);
+}
+
+TEST_F(ConvertImage, AnUnreadablePictureIsReportedOnce)
+{
+    const QString file = path(QStringLiteral("cut-short.tif"));
+    writeTestFile(file, QByteArray("II*\0\x08\0\0\0\x01\0", 10));
+    WarningCapture capture;
+    IDXDSDATA data {};
+    EXPECT_FALSE(MFPConvertImageForSHWM::loadImageForIDX(file, &data));
+    EXPECT_EQ(data.pixels, nullptr);
+    const QStringList warnings = capture.warnings().filter(QStringLiteral("cut-short.tif"));
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(capture.warnings().join(QLatin1Char('\n')));
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("cannot be read"))) << qPrintable(warnings.front());
 }
 
 } // namespace

@@ -213,15 +213,13 @@ TEST_F(SceneFiling, RealFilesAreFiledByContent)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/scene-filing-set.png")));
 
-    // Two misses among the photos with people: the astronaut, a square photo
-    // without a resolution, is judged a document by the recogniser (its
-    // calibration saw it only as a full A4 page) and, matching no paper, is
-    // filed as another document; in faces-1 the detector keeps no face.
+    // One miss among the photos with people: in faces-1 the detector keeps
+    // no face.
     const std::map<std::string, std::map<int, int>> expected {
         {"5 x 5 in page", {{2090000, 1}}},
         {"PDF", {{2040000, 1}}},
         {"card", {{2010000, 3}}},
-        {"photo with people", {{1010000, 8}, {1090000, 1}, {2090000, 1}}},
+        {"photo with people", {{1010000, 9}, {1090000, 1}}},
         {"photo without people", {{1090000, 2}}},
         {"postcard", {{2020000, 3}}},
         {"text page", {{2030000, 6}}},

@@ -207,6 +207,35 @@ TEST_F(GridRelayout, WithNothingSelectedTheRelativePositionStays)
     EXPECT_NEAR(scroll->verticalScrollBar()->value(), newRange / 2, 2);
 }
 
+// A folder opens with its first row at the top; the window then takes its
+// size, and the grid's view grows or shrinks under it: the first row stays
+// whole at the top, whether or not the first picture is selected.
+TEST_F(GridRelayout, AGridAtItsTopStaysThereWhenItsViewChangesSize)
+{
+    writePictures(path(QStringLiteral("pics")), QStringList(60, QStringLiteral("png")), QSize(8, 6));
+    struct Row {
+        const char* name;
+        bool firstSelected;
+        QSize view;
+    } rows[] = {
+        {"taller and wider", false, {800, 500}},
+        {"taller and wider, first selected", true, {800, 500}},
+        {"shorter and narrower", false, {250, 200}},
+        {"taller, same width", false, {400, 560}},
+    };
+    for (const Row& row : rows) {
+        makeGrid(QSize(400, 300), 2);
+        fillFromFolder(path(QStringLiteral("pics")), mfpPicView::kModeDisk);
+        for (qint64 i = 0; i < 60; ++i)
+            record(i).selected = row.firstSelected && i == 0;
+        grid->mSizeSliderAct(1, false);
+        ASSERT_EQ(scroll->verticalScrollBar()->value(), 0) << row.name;
+        scroll->resize(row.view);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << row.name;
+    }
+}
+
 TEST_F(GridRelayout, SameColumnsKeepItemRectangles)
 {
     writePictures(path(QStringLiteral("pics")), QStringList(10, QStringLiteral("png")), QSize(8, 6));

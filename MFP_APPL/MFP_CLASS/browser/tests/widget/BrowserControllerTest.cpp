@@ -38,6 +38,8 @@
 #include "WarningCapture.h"
 #include "ThumbnailArea.h"
 #include "TitleArea.h"
+#include "MFPArrowButton.h"
+#include "WDCDiscView.h"
 #include "mfpPicViewControl.h"
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicScrollView.h"
@@ -902,6 +904,51 @@ TEST_F(Browser, TheScanSideKeepsItsPartsApartWithTheTaskDrawerOpen)
     browser().showWindow();
     QApplication::processEvents();
     EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "") << "reopened";
+    Clock::setCurrentForTest(nullptr);
+}
+
+// The path of the picture last chosen on the file side is no path of the
+// scan panels: they show an empty path field; the card panel keeps its own.
+TEST_F(Browser, TheScanSideShowsNoPathTheFileSideLeft)
+{
+    for (const std::int32_t scan : {kPlaten, kFeeder, kAutoScan}) {
+        showAt(kChosenFolder);
+        browser().statusArea()->setFilePathText(QStringLiteral("/home/user/Pictures/trip/IMG_0001.jpg"));
+        ASSERT_TRUE(browser().setViewMode(scan, false));
+        EXPECT_TRUE(browser().statusArea()->filePathText().trimmed().isEmpty()) << scan;
+    }
+}
+
+// A screen 900 pixels high leaves the window about 700 below its frame and
+// the desktop's panels: with the search tab's date and option boxes and the
+// task drawer open, the left column scrolls and the window keeps its size.
+TEST_F(Browser, TheWindowKeepsItsSizeWithTheSearchBoxesAndTheDrawerOpen)
+{
+    ManualClock clock;
+    Clock::setCurrentForTest(&clock);
+    showAt(kChosenFolder);
+    QWidget* window = browser().window();
+    window->resize(1024, 700);
+    QApplication::processEvents();
+    browser().fileTabButton(3)->click();
+    for (const char* name : {"TokenDateBox", "DetailsBox", "ModDateBox", "IndexBox"}) {
+        auto* box = window->findChild<WDCDiscView*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->discButton()->click();
+        EXPECT_TRUE(box->isOpened()) << name;
+    }
+    browser().taskArea()->open();
+    clock.advance(100);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(1024, 700));
+    EXPECT_LE(window->minimumSizeHint().height(), 700);
+    QWidget* left = window->findChild<QWidget*>(QStringLiteral("LeftView"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(layoutFaults(left).join(u"\n").toStdString(), "");
+    const QString folder = tessaroBinaryPath("/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/window-fits.png")));
     Clock::setCurrentForTest(nullptr);
 }
 

@@ -197,7 +197,7 @@ TEST_F(Navigation, TheGridsPictureAndTheSearchResultsReachTheTrees)
     EXPECT_TRUE(tabs.folders()->model().rootNodes().back()->isSearchResult());
     EXPECT_EQ(tabs.history()->model().rowCount(), 2);
     tabs.selectBrowserTabViewItemAtIndex(3);
-    EXPECT_EQ(tabs.tabs()->currentWidget(), tabs.searchView());
+    EXPECT_TRUE(tabs.tabs()->currentWidget()->isAncestorOf(tabs.searchView())) << "the search panel, in its scroll area";
 }
 
 TEST_F(Navigation, TheFolderMenuFollowsTheRowUnderThePointer)

@@ -8,6 +8,7 @@
 #include "TestPaths.h"
 #include "AppDelegateBridge.h"
 #include "BrowserController.h"
+#include "BrowserViewModes.h"
 #include "MFPMainWindow.h"
 #include "MFPSFSLinkButton.h"
 #include "OneClickWindow.h"
@@ -281,6 +282,22 @@ TEST_F(MainMenu, KeyPressesAreDroppedEvenWhenClicksAreAllowed)
     ASSERT_EQ(terminations, 0);
     QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(terminations, 1) << "Quit still ends the application";
+}
+
+TEST_F(MainMenu, TheQuitKeyQuitsFromTheBrowserWindowToo)
+{
+    startOn(kWithoutButtons);
+    BrowserController& browser = BrowserController::sharedBrowserController();
+    ASSERT_TRUE(browser.setViewMode(BrowserViewModes::kMyBox, true));
+    browser.showWindow();
+    QWidget* browserWindow = browser.window();
+    ASSERT_NE(browserWindow, nullptr);
+    QApplication::setActiveWindow(browserWindow);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), browserWindow);
+    ASSERT_EQ(terminations, 0);
+    QTest::keyClick(browserWindow, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(MainMenu, BlockedClicksPressNothingAndOnlyActivateTheApplication)

@@ -33,7 +33,9 @@ protected:
     // Appends cells for `count` prepared items named 0.jpg, 1.jpg, ...
     void fill(WDCImageTableView& table, int count);
 
-    // Mouse events at points of the table's plane.
+public:
+    // Mouse events at points of the table's plane (the page tables' tests
+    // use them too).
     static void press(WDCTableView& table, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void drag(WDCTableView& table, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void release(WDCTableView& table, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -41,6 +43,7 @@ protected:
     static void doubleClick(WDCTableView& table, QPointF at);
     static QPointF centreOf(const WDCTableView& table, std::int32_t index);
 
+protected:
     static std::vector<int> selectedIndexes(const WDCTableView& table);
 
     std::vector<std::shared_ptr<WDCImageFile>> keep;

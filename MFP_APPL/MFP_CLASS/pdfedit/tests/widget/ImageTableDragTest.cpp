@@ -25,7 +25,7 @@ protected:
     }
     // Starts a drag on `index` of `table` the way the mouse does, and
     // answers the payload it carried.
-    QMimeData* dragFrom(WDCImageTableView& table, std::int32_t index)
+    QMimeData* dragFrom(WDCImageTableView& table, std::int32_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         payload.reset();
         WDCImageTableView::setDragRunnerForTest([&](QDrag& drag) {
@@ -34,9 +34,9 @@ protected:
                 payload->setData(format, drag.mimeData()->data(format));
             dragImage = drag.pixmap().toImage();
         });
-        press(table, centreOf(table, index));
-        drag(table, centreOf(table, index) + QPointF(0, 60));
-        release(table, centreOf(table, index) + QPointF(0, 60));
+        press(table, centreOf(table, index), modifiers);
+        drag(table, centreOf(table, index) + QPointF(0, 60), modifiers);
+        release(table, centreOf(table, index) + QPointF(0, 60), modifiers);
         return payload.get();
     }
     static std::vector<QString> names(const WDCImageTableView& table)
@@ -66,12 +66,18 @@ TEST_F(ImageTableDrag, TheListCarriesTheSelectionThenThePressedItemAndABadgeForT
     ASSERT_NE(dragFrom(*grid, 3), nullptr);
     EXPECT_EQ(Pasteboard::wdcImageFiles(*payload)->size(), 1);
     const QColor plain = dragImage.pixelColor(dragImage.width() - 17, 17);
-    // The pressed cell joins the selected one: two items, a badge.
+    // With Ctrl the pressed cell joins the selected one: two items, a badge.
+    grid->unselectAll();
+    grid->cells()[1]->setSelected(true);
+    ASSERT_NE(dragFrom(*grid, 3, Qt::ControlModifier), nullptr);
+    EXPECT_EQ(Pasteboard::wdcImageFiles(*payload)->size(), 2);
+    EXPECT_NE(dragImage.pixelColor(dragImage.width() - 17, 17), plain) << "badge drawn";
+    // Without, it goes alone, as a click would select it alone.
     grid->unselectAll();
     grid->cells()[1]->setSelected(true);
     ASSERT_NE(dragFrom(*grid, 3), nullptr);
-    EXPECT_EQ(Pasteboard::wdcImageFiles(*payload)->size(), 2);
-    EXPECT_NE(dragImage.pixelColor(dragImage.width() - 17, 17), plain) << "badge drawn";
+    EXPECT_EQ(Pasteboard::wdcImageFiles(*payload)->size(), 1);
+    EXPECT_EQ(selectedIndexes(*grid), std::vector<int> {3});
 }
 
 TEST_F(ImageTableDrag, GridToTrayAddsNewItemsTrayToGridTakesThemBack)

@@ -2,6 +2,7 @@
 // and undo, and dragging inside the table.
 
 #include "PageEditorFixture.h"
+#include "TableFixture.h"
 #include "TSRPDFUndoManager.h"
 #include "WDCImagePage.h"
 #include "WDCImagePageCell.h"
@@ -185,6 +186,36 @@ TEST_F(PageTable, DraggingACellNextToItselfShowsNoMarkerAndMovesNothing)
     EXPECT_TRUE(table->performDrop(table.get()));
     EXPECT_EQ(pageNames(*table), (QStringList { "C", "A", "B", "D", "E" }));
     EXPECT_EQ(table->dropDest(), -1);
+}
+
+// The editor opens with page 1 selected. A page dragged from there to the
+// left edge of page 1 becomes page 1; with Ctrl held it takes the selected
+// pages along, in their order.
+TEST_F(PageTable, APageDraggedWithoutCtrlMovesAlone)
+{
+    struct Row {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QStringList expected;
+    } rows[] = {
+        {"plain", Qt::NoModifier, {"C", "A", "B", "D", "E"}},
+        {"with Ctrl", Qt::ControlModifier, {"A", "C", "B", "D", "E"}},
+    };
+    for (const Row& row : rows) {
+        auto table = fiveLetters();   // three columns of 102 wide, margin 6
+        select(*table, {0});
+        WDCImageTableView::setDragRunnerForTest([&](QDrag&) {
+            const QPointF leftEdgeOfTheFirst(6 + 4, 60);
+            EXPECT_TRUE(table->draggingUpdated(leftEdgeOfTheFirst, table.get())) << row.name;
+            EXPECT_TRUE(table->performDrop(table.get())) << row.name;
+        });
+        const QPointF from = TableFixture::centreOf(*table, 2);
+        TableFixture::press(*table, from, row.modifiers);
+        TableFixture::drag(*table, from + QPointF(0, 90), row.modifiers);
+        TableFixture::release(*table, from + QPointF(0, 90), row.modifiers);
+        WDCImageTableView::setDragRunnerForTest({});
+        EXPECT_EQ(pageNames(*table), row.expected) << row.name;
+    }
 }
 
 TEST_F(PageTable, ADropFromAnywhereElseIsRefusedAndMovesNothing)

@@ -73,6 +73,35 @@ TEST_F(GridClipboard, AFileCopiedElsewherePastesIntoThePictureFolderWithItsCateg
     EXPECT_EQ(refreshes(), 2) << "once more because something changed";
 }
 
+// A paste goes into the folder the panel shows: the save folder in My Box, the
+// chosen picture folder in the folder view, whichever folder was chosen last.
+TEST_F(GridClipboard, APasteGoesIntoTheFolderThePanelShows)
+{
+    showFolder(1);
+    const QString myBox = path(QStringLiteral("Pictures/Tessaro"));
+    QDir().mkpath(myBox);
+    gMFPGlobal.autoSaveDir = DirInfo::forFolder(myBox);
+    const QString outside = path(QStringLiteral("Downloads/harbour.jpg"));
+    writeTestFile(outside, "from a file manager");
+    struct Row {
+        const char* name;
+        std::int32_t diskViewMode;
+        QString into;
+    } rows[] = {
+        {"myBox", 5, myBox},
+        {"folder", 6, folder()},
+    };
+    for (const Row& row : rows) {
+        viewModes.setModes(6, row.diskViewMode);
+        otherApplicationCopies({outside});
+        grid->performPasteAction();
+        EXPECT_EQ(fileBytes(row.into + QStringLiteral("/harbour.jpg")), QByteArray("from a file manager")) << row.name;
+        QFile::remove(row.into + QStringLiteral("/harbour.jpg"));
+    }
+    EXPECT_EQ(folderFiles(), QStringList {QStringLiteral("IMG_0001.jpg")});
+    gMFPGlobal.autoSaveDir = DirInfo {};
+}
+
 TEST_F(GridClipboard, PastingIntoTheSourceFolderDuplicatesUnderAFreeName)
 {
     showFolder(1);

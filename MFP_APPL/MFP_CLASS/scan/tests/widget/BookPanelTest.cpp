@@ -508,9 +508,11 @@ protected:
         explicit Browser(ListNeighbours& list) : list(list) { }
         bool isOpenDriver() override { return driver; }
         void setTitleGuide(const QString& text) override { title = text; }
+        void setEnableTaskArea(bool enable, bool automation) override { taskArea.emplace_back(enable, automation); }
         ListNeighbours& list;
         bool driver = false;
         QString title;
+        std::vector<std::pair<bool, bool>> taskArea;
     };
 
     // Which of the four views shows: "platen", "feeder", "scanning", "grid".
@@ -572,6 +574,34 @@ TEST_F(BookPanelViews, TheLayoutFollowsTheScan)
     EXPECT_TRUE(sortPopUp.isEnabled());
     EXPECT_EQ(openDriver.title, LocalizedString(QStringLiteral("IDS_SCAN1_MSG_15")));
     EXPECT_TRUE(rotate.isEnabled()) << "the one page is selected";
+}
+
+// The save tasks under the scan settings: withdrawn while the panel is
+// empty, shown dimmed while a scan runs, usable once the grid holds pages,
+// and usable again when the panel shows anew after the file side dimmed them.
+TEST_F(BookPanelViews, TheSaveTasksAreUsableWhileTheGridHoldsPages)
+{
+    using Call = std::pair<bool, bool>;
+    const Call withdrawn {false, true};
+    const Call dimmed {true, false};
+    const Call usable {true, true};
+    panel->mShowInit(0);
+    ASSERT_FALSE(openDriver.taskArea.empty());
+    EXPECT_EQ(openDriver.taskArea.back(), withdrawn) << "an empty panel offers no tasks";
+
+    setSheetType(0);
+    openDriver.taskArea.clear();
+    panel->mAct_ScanStart();
+    EXPECT_EQ(openDriver.taskArea, std::vector<Call> {dimmed}) << "nothing to save while the scan runs";
+    const QUrl first = page(QStringLiteral("F1"));
+    panel->scanCallback(0, 3, const_cast<QUrl*>(&first));
+    panel->scanCallback(-1, 4, nullptr);
+    ASSERT_FALSE(openDriver.taskArea.empty());
+    EXPECT_EQ(openDriver.taskArea.back(), usable) << "the scanned page can be saved";
+
+    openDriver.taskArea.clear();
+    panel->mShowInit(0);
+    EXPECT_EQ(openDriver.taskArea, std::vector<Call> {usable}) << "back from the file side";
 }
 
 // The tools of an empty panel sit under the mask and offer no tips; the

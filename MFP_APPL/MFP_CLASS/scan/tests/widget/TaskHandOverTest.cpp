@@ -7,7 +7,10 @@
 
 #include "CoreAccess.h"
 #include "MFPGlobalRecord.h"
+#include "MFPPrintDialog.h"
+#include "MFPPrintImageListView.h"
 #include "MFPPrintManager.h"
+#include "PdfPrinterFactory.h"
 #include "OneClickWindow.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
@@ -231,12 +234,12 @@ TEST_F(TaskHandOver, RefusalsShowOneMessageAndStartNothing)
              writeTestFile(t.path(QStringLiteral("pics/P0.pdf")), "%PDF-1.4\n%%EOF\n");
          },
          ocr, "IDS_ERROR9_MSG_41"},
-        {"reprintFromTheScanPanelCollectsNothing", [](TaskHandOver& t) { t.fill(2, 2); }, reprint,
+        {"reprintFromTheScanPanelWithNothingTicked", [](TaskHandOver& t) { t.fill(2, 0); }, reprint,
          "IDS_ERROR9_MSG_1"},
-        {"albumFromTheScanPanelCollectsNothing",
+        {"albumFromTheScanPanelWithNothingTicked",
          [](TaskHandOver& t) {
              t.install(1, "prints.desktop", "prints %F", fourcc("PYMK"));
-             t.fill(2, 2);
+             t.fill(2, 0);
          },
          album, "IDS_ERROR9_MSG_1"},
         {"reprintWithoutPhotoPrintingAndWithoutPrinter",
@@ -437,6 +440,32 @@ TEST_F(TaskHandOver, PhotoPrintingGetsTheCheckedCardPicturesInOneRequest)
     alerts->expect(QStringLiteral("IDS_ERROR7_MSG_1"));
     manager.mAct_PrintAlbum(&grid);
     EXPECT_EQ(alerts->shown.size(), 1u);
+}
+
+// The scan panels print their ticked pages' files, in the list's order, like
+// the other panels print their ticked pictures.
+TEST_F(TaskHandOver, PrintingFromTheScanPanelsTakesTheTickedPages)
+{
+    const QStringList ticked {path(QStringLiteral("pics/P0.jpg")), path(QStringLiteral("pics/P1.jpg"))};
+    for (const MediaMode mode : {MediaMode::Document, MediaMode::Film}) {
+        SCOPED_TRACE(int(mode));
+        restart();
+        gMFPGlobal.mediaMode = mode;
+        MFPPrintManager::setSharedForTest(
+            std::make_unique<MFPPrintManager>(std::make_unique<PdfPrinterFactory>(path(QStringLiteral("out.pdf")))));
+        fill(3, 2);
+        manager.mAct_PrintYaki(&grid, nullptr);
+        MFPPrintDialog& dialog = MFPPrintManager::sharedManager().dialog();
+        EXPECT_TRUE(dialog.isVisible()) << "the own print dialog, as no photo-print application is set";
+        EXPECT_EQ(dialog.listView().selectedFiles(), ticked);
+        MFPPrintManager::sharedManager().endDialog();
+
+        install(1, "prints.desktop", "prints %F", fourcc("PYMK"));
+        manager.mAct_PrintAlbum(&grid);
+        ASSERT_EQ(launcher->launches.size(), 1u);
+        EXPECT_EQ(launcher->launches[0].arguments, ticked);
+        EXPECT_TRUE(alerts->shown.empty());
+    }
 }
 
 TEST_F(TaskHandOver, BreakInTheProgressSheetEndsTheJobWithNothingOpened)

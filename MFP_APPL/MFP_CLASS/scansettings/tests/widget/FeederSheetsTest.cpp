@@ -2,6 +2,8 @@
 // question, the scanning panel and the guide view.
 
 #include "mfpScanADFDirectionDlogDelegate.h"
+#include <QLabel>
+#include <QGroupBox>
 #include "OutputLimits.h"
 #include "mfpScanADFDuplexDlogDelegate.h"
 #include "mfpScanGuideView.h"
@@ -41,6 +43,20 @@ TEST(FeederDirectionSheet, BindingPicturesFollowTheFeederRowAndWhetherBindingIsO
     QString unchanged = QStringLiteral("kept");
     EXPECT_FALSE(feederBindingPictures(2, true, &unchanged, &unchanged));
     EXPECT_EQ(unchanged, QStringLiteral("kept"));
+}
+
+// Every title of the sheet shows once: a box's frame title and the title
+// text above its rows said the same twice.
+TEST(FeederDirectionSheet, EachTitleShowsOnce)
+{
+    mfpScanADFDirectionDlogDelegate sheet;
+    QStringList shown;
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+        shown << label->text();
+    for (const QGroupBox* box : sheet.findChildren<QGroupBox*>())
+        shown << box->title();
+    for (const char* key : {"IDS_READ1_MSG_282", "IDS_READ1_MSG_285"})
+        EXPECT_EQ(shown.count(LocalizedString(QLatin1String(key))), 1) << key;
 }
 
 TEST(FeederDirectionSheet, SimplexShowsTheBindingDisabledAndKeepsItsRow)

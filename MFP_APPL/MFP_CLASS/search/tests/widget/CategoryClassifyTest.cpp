@@ -369,7 +369,7 @@ TEST_F(CategoryClassify, APictureWhoseRecordIsUnusableIsSkippedWithoutAStep)
     grid->mClassifyUnclassificationIDXCategoryItems();
     settle();
     EXPECT_EQ(classifier->asked, (QStringList { "C00", "C02" }));
-    EXPECT_EQ(result, QStringLiteral("1 pictures were classified."));
+    EXPECT_EQ(result, QStringLiteral("1 picture was classified."));
     QStringList left = shownUnder(kUnclassifiedIndex);
     left.sort();
     EXPECT_EQ(left, (QStringList { "C00", "C01" })) << "a gone file has no date to go by";

@@ -9,6 +9,7 @@
 #include "WDCDiscView.h"
 #include "WidgetNotifications.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,29 @@ TEST(DisclosureBoxes, ClosingOnePullsTheBoxesBelowUp)
     EXPECT_EQ(container.height(), 321);
     container.openView(boxes[1]);
     EXPECT_EQ(posted, (std::vector<int> {0, 1})) << "an open box opens no more";
+}
+
+TEST(DisclosureBoxes, AClickOnTheTitleOpensAndClosesTheBoxLikeItsArrow)
+{
+    WDCDiscContainerView container;
+    container.resize(300, 10);
+    container.show();
+    auto* options = new WDCDiscView(120, WDCDiscView::Closing::Allowed);
+    options->setTitle(QStringLiteral("Search options"));
+    container.addDisclosureView(options);
+    auto* below = new WDCDiscView(40, WDCDiscView::Closing::Allowed);
+    container.addDisclosureView(below);
+    container.changeView(options, false);
+    QLabel* title = options->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    for (const bool opened : {true, false}) {
+        QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(10, title->height() / 2));
+        EXPECT_EQ(options->isOpened(), opened);
+        EXPECT_EQ(options->discButton()->isOpenLook(), opened) << "the arrow follows its box";
+        EXPECT_EQ(below->y(), opened ? 121 : 23) << "the boxes below follow";
+    }
+    QTest::mouseClick(options, Qt::LeftButton, {}, QPoint(10, WDCDiscView::kClosedHeight + 5));
+    EXPECT_FALSE(options->isOpened()) << "a click below the title bar is the content's";
 }
 
 TEST(DisclosureBoxes, ABoxWithoutButtonNeverCloses)

@@ -1,0 +1,112 @@
+// Filing by content on the Classify button's own call, with real pixels and
+// nothing scripted: the shipped recogniser data, the committed face
+// detector, the wrapper's loading and the index. One picture of each kind a
+// user files: a portrait the face detector's trainer never saw, a face-free
+// landscape, a business card, a postcard, a page written on its upper half
+// only, a page scanned to TIFF in black and white, and a page whose file
+// states no resolution. The drawn ones use seeds neither the recogniser's
+// calibration nor the evaluation set draws.
+
+#include "Clock.h"
+#include "MFPIndexManager.h"
+#include "SceneSet.h"
+#include "ShelfwrightWrapper.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FilingByContent : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        Clock::setCurrentForTest(&clock);
+        ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
+        MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
+    }
+    void TearDown() override
+    {
+        MFPIndexManager::setSharedForTest(nullptr);
+        ShelfwrightWrapper::setSharedForTest(nullptr);
+        Clock::setCurrentForTest(nullptr);
+        TempHome::TearDown();
+    }
+
+    // The category the Classify button files `file` under.
+    IndexCode classified(const QString& file)
+    {
+        EXPECT_EQ(MFPIndexManager::sharedMFPIndexManager().autoClassificationForPath(file), 0) << qPrintable(file);
+        IndexCode code = kUnclassifiedIndex;
+        EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(file, &code), kIndexNoErr);
+        return code;
+    }
+
+    QString copied(const QString& source, const QString& name)
+    {
+        const QString target = path(QStringLiteral("pictures/") + name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        EXPECT_TRUE(QFile::copy(source, target)) << qPrintable(source);
+        return target;
+    }
+
+    QString drawn(SceneSet::Kind kind, std::uint32_t seed, int layout, int dpi, SceneSet::Format format,
+        const QString& name)
+    {
+        SceneSet::Sample sample {name, kind, SceneSet::renderDocument(kind, seed, layout, dpi), dpi, format, false, {}};
+        const QString file = SceneSet::write(sample, path(QStringLiteral("pictures")));
+        EXPECT_FALSE(file.isEmpty()) << qPrintable(name);
+        return file;
+    }
+
+    ManualClock clock;
+};
+
+TEST_F(FilingByContent, APortraitIsFiledWithPeople)
+{
+    // A photo of a person (python-matplotlib-data) as a JPEG without Exif:
+    // the recogniser judges it a photo and the face stage finds her face.
+    EXPECT_EQ(classified(copied(QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
+                  QStringLiteral("portrait.jpg"))),
+        1010000);
+}
+
+TEST_F(FilingByContent, AFaceFreeLandscapeIsFiledWithoutPeople)
+{
+    // A forest path (plasma-workspace-wallpapers), as a camera-less JPEG.
+    EXPECT_EQ(classified(copied(QStringLiteral("/usr/share/wallpapers/Path/contents/images/1920x1080.jpg"),
+                  QStringLiteral("forest-path.jpg"))),
+        1090000);
+}
+
+TEST_F(FilingByContent, DocumentsAreFiledByTheirPaper)
+{
+    struct Row {
+        const char* name;
+        SceneSet::Kind kind;
+        int layout;     // 4: text on the upper half only
+        int dpi;        // 0: the file states none
+        SceneSet::Format format;
+        IndexCode expected;
+    };
+    const Row rows[] = {
+        {"business-card", SceneSet::Kind::Card, 0, 300, SceneSet::Format::Png, 2010000},
+        {"postcard", SceneSet::Kind::Postcard, 0, 300, SceneSet::Format::Jpeg, 2020000},
+        {"upper-half-a5", SceneSet::Kind::A5, 4, 300, SceneSet::Format::Png, 2030000},
+        {"bilevel-tiff-a4", SceneSet::Kind::A4, 0, 200, SceneSet::Format::TiffBilevel, 2030000},
+        {"letter-without-resolution", SceneSet::Kind::Letter, 1, 0, SceneSet::Format::Png, 2030000},
+    };
+    std::uint32_t seed = 40000;
+    for (const Row& row : rows) {
+        const QString file = drawn(row.kind, seed++, row.layout, row.dpi, row.format, QString::fromLatin1(row.name));
+        EXPECT_EQ(classified(file), row.expected) << row.name;
+    }
+}
+
+} // namespace
