@@ -146,9 +146,11 @@ public:
 };
 class FirstButton final : public AlertService {
 public:
-    int runAlert(const AlertRequest&) override { return 0; }
-    void beginAlertSheet(const AlertRequest&, std::function<void(int)> completion) override { completion(0); }
     void beep() override { }
+
+protected:
+    int showAlert(const AlertRequest&) override { return 0; }
+    void showAlertSheet(const AlertRequest&, std::function<void(int)> completion) override { completion(0); }
 };
 
 // Scrolls the strip from end to end, loading what each view shows.

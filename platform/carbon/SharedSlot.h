@@ -4,12 +4,15 @@
 // and `setSharedForTest()`. Each class has one slot, a constinit object in
 // its own source file, so the slot needs no start-up code and lives in the
 // library of its class. The core's quit sequence empties the slots it owns;
-// the slot itself only frees what is left when the process ends.
+// a slot that holds an object enters the teardown (Teardown.h) in `Stage`,
+// so what is left goes while Qt still runs, not with the process.
+
+#include "Teardown.h"
 
 #include <memory>
 #include <utility>
 
-template <typename T>
+template <typename T, TeardownStage Stage = TeardownStage::Windows>
 class SharedSlot {
 public:
     constexpr SharedSlot() = default;
@@ -20,8 +23,10 @@ public:
     template <typename Made = T>
     T& get()
     {
-        if (!mObject)
+        if (!mObject) {
             mObject = std::make_unique<Made>();
+            enter();
+        }
         return *mObject;
     }
     // The object, or nullptr while there is none.
@@ -31,10 +36,17 @@ public:
     T* set(std::unique_ptr<T> object)
     {
         mObject = std::move(object);
+        if (mObject)
+            enter();
         return mObject.get();
     }
     void reset() { mObject.reset(); }
 
 private:
+    void enter()
+    {
+        Teardown::add(Stage, this, [this] { mObject.reset(); });
+    }
+
     std::unique_ptr<T> mObject;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constinit SharedSlot<AlertService> sharedAlertServiceSlot;
@@ -75,6 +76,21 @@ bool showsPanel(AlertType type)
 {
     return type >= 0 && type <= 3;
 }
+
+// What an alert answers once nobody is there: its window's close (the last
+// button), or nothing for one that protects the user's work.
+int sessionEndAnswer(const AlertRequest& request)
+{
+    if (request.protectsWork)
+        return AlertService::kNotNow;
+    return request.buttons.isEmpty() ? 0 : static_cast<int>(request.buttons.size()) - 1;
+}
+
+int pressedIndex(QMessageBox* box, const QList<QAbstractButton*>& buttons)
+{
+    const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
+    return index < 0 ? static_cast<int>(buttons.size()) - 1 : index;
+}
 } // namespace
 
 AlertService::~AlertService() = default;
@@ -89,7 +105,36 @@ void AlertService::setSharedForTest(std::unique_ptr<AlertService> service)
     sharedAlertServiceSlot.set(std::move(service));
 }
 
-int MessageBoxAlertService::runAlert(const AlertRequest& request)
+int AlertService::runAlert(const AlertRequest& request)
+{
+    if (*mSessionEnded)
+        return sessionEndAnswer(request);
+    const int pressed = showAlert(request);
+    // The session may have ended while the alert was up.
+    return *mSessionEnded ? sessionEndAnswer(request) : pressed;
+}
+
+void AlertService::beginAlertSheet(const AlertRequest& request, std::function<void(int)> completion)
+{
+    const int atEnd = sessionEndAnswer(request);
+    if (*mSessionEnded) {
+        if (completion)
+            completion(atEnd);
+        return;
+    }
+    showAlertSheet(request, [ended = mSessionEnded, atEnd, completion](int pressed) {
+        if (completion)
+            completion(*ended ? atEnd : pressed);
+    });
+}
+
+void AlertService::endSession()
+{
+    *mSessionEnded = true;
+    closeAlerts();
+}
+
+int MessageBoxAlertService::showAlert(const AlertRequest& request)
 {
     if (!showsPanel(request.alertType)) {
         beep();
@@ -98,17 +143,19 @@ int MessageBoxAlertService::runAlert(const AlertRequest& request)
     QList<QAbstractButton*> buttons;
     // The window it belongs to may close meanwhile, and take it along.
     QPointer<QMessageBox> box(makeBox(request, &buttons));
+    mOpenBoxes.removeAll(nullptr);
+    mOpenBoxes.append(box);
     showInFront(box, Qt::ApplicationModal);
     box->exec();
-    int index = -1;
-    if (box) {
-        index = static_cast<int>(buttons.indexOf(box->clickedButton()));
-        delete box;
-    }
-    return index < 0 ? static_cast<int>(buttons.size()) - 1 : index;
+    if (!box)
+        return static_cast<int>(buttons.size()) - 1;
+    mOpenBoxes.removeAll(box);
+    const int index = pressedIndex(box, buttons);
+    delete box;
+    return index;
 }
 
-void MessageBoxAlertService::beginAlertSheet(const AlertRequest& request, std::function<void(int)> completion)
+void MessageBoxAlertService::showAlertSheet(const AlertRequest& request, std::function<void(int)> completion)
 {
     if (!showsPanel(request.alertType)) {
         beep();
@@ -120,11 +167,21 @@ void MessageBoxAlertService::beginAlertSheet(const AlertRequest& request, std::f
     QMessageBox* box = makeBox(request, &buttons);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion](int) {
-        const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
         if (completion)
-            completion(index < 0 ? static_cast<int>(buttons.size()) - 1 : index);
+            completion(pressedIndex(box, buttons));
     });
+    mOpenBoxes.removeAll(nullptr);
+    mOpenBoxes.append(box);
     showInFront(box, request.parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+void MessageBoxAlertService::closeAlerts()
+{
+    const QList<QPointer<QMessageBox>> open = std::exchange(mOpenBoxes, {});
+    for (const QPointer<QMessageBox>& box : open) {
+        if (box)
+            box->reject();
+    }
 }
 
 void MessageBoxAlertService::beep()

@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
 
+#include "Teardown.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -19,6 +21,9 @@ struct NotificationCenter::Registry {
     std::vector<std::shared_ptr<Entry>> entries;
     quint64 nextId = 1;
     int posting = 0;
+    // The context of the connections to the observers' `destroyed`: an
+    // observer that dies after the registry calls nothing.
+    std::unique_ptr<QObject> lifetime = std::make_unique<QObject>();
 
     void compact()
     {
@@ -34,6 +39,13 @@ NotificationCenter::~NotificationCenter() = default;
 NotificationCenter& NotificationCenter::defaultCenter()
 {
     static NotificationCenter center;
+    // In the teardown's registry stage every registration goes: the
+    // observers and what their handlers reach went before.
+    static const bool entered = [] {
+        Teardown::add(TeardownStage::Registries, &center, [] { center.removeAllObservers(); });
+        return true;
+    }();
+    Q_UNUSED(entered);
     return center;
 }
 
@@ -45,7 +57,8 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, con
         [observer](const auto& e) { return !e->removed && e->observerKey == observer; });
     registry->entries.push_back(entry);
     if (observer && firstForObserver) {
-        QObject::connect(observer, &QObject::destroyed, [this, observer] { removeObserver(observer); });
+        QObject::connect(observer, &QObject::destroyed, registry->lifetime.get(),
+            [this, observer] { removeObserver(observer); });
     }
 }
 
@@ -56,6 +69,14 @@ void NotificationCenter::removeObserver(QObject* observer, const QString& name)
             entry->removed = true;
     }
     registry->compact();
+}
+
+void NotificationCenter::removeAllObservers()
+{
+    for (auto& entry : registry->entries)
+        entry->removed = true;
+    registry->compact();
+    registry->lifetime = std::make_unique<QObject>();
 }
 
 void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)

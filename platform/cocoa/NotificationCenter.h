@@ -27,6 +27,8 @@ public:
     void addObserver(QObject* observer, const QString& name, const void* object, Handler handler);
     // Removes the observer's registrations for `name`, or all of them when empty.
     void removeObserver(QObject* observer, const QString& name = {});
+    // Every registration goes; observers that die later are not looked for.
+    void removeAllObservers();
 
     void post(const QString& name, const void* object = nullptr, const QVariantMap& userInfo = {});
 

@@ -7,7 +7,8 @@
 # started from a desktop entry through `gio launch`: it ends, Tessaro's window
 # comes up (test-output/opener-started.png); a second start leaves the one
 # Tessaro, still owning its bus name, with its window in front. The test ends
-# Tessaro by the pid that owns the name and expects a clean exit.
+# Tessaro by the pid that owns the name and expects a clean exit. Before
+# that, an opener whose application is missing must end with status 1.
 #
 #   opener_test.sh <build folder> [output picture]
 set -euo pipefail
@@ -41,6 +42,22 @@ with open(setting, "wb") as f:
 PY
 
 program_scanner "$place/Tessaro.app"
+
+# An opener whose application is not there says so by its exit status.
+mkdir -p "$work/broken"
+cp -a "$BUILD/TSROpener.app" "$work/broken/"
+/usr/bin/python3 - "$work/broken" <<'PY'
+import plistlib, sys
+setting = sys.argv[1] + "/TSROpener.app/share/TSROpener/Setting.plist"
+with open(setting, "rb") as f:
+    root = plistlib.load(f)
+root["Path"] = sys.argv[1] + "/Tessaro"
+with open(setting, "wb") as f:
+    plistlib.dump(root, f)
+PY
+status=0
+QT_QPA_PLATFORM=offscreen "$work/broken/TSROpener.app/bin/TSROpener" 2>/dev/null || status=$?
+[ "$status" = 1 ] || { echo "an opener that opened nothing ended with status $status, not 1" >&2; exit 1; }
 
 # The installer's step.
 "$place/Tessaro.app/bin/TSRLauncherRegistrar"

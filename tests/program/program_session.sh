@@ -9,7 +9,8 @@
 #   program_scanner BUNDLE   the virtual scanner of the application folder
 #                            BUNDLE, never the system's SANE configuration.
 #   on_screen COMMAND...     COMMAND on a virtual 1440 x 900 screen with a
-#                            session bus of its own.
+#                            session bus of its own (PROGRAM_DISPLAY=:N for
+#                            a given display number).
 #   fail_on_alert LOG        fails, showing LOG, when the program logged an
 #                            alert (tessaro.alert.info must be on).
 #
@@ -48,11 +49,22 @@ program_scanner() {
 # Xvfb keeps its screen in a file (XWD) in the folder -fbdir names, so a look
 # at the screen is a checksum of that file: taking a picture with ImageMagick
 # for every look took a second and more on a loaded machine.
+# PROGRAM_DISPLAY=:N puts the screen on that display number instead of one
+# xvfb-run picks.
 on_screen() {
     local frames status=0
     frames=$(mktemp -d)
-    SCREEN_FRAMES="$frames/Xvfb_screen0" \
-        xvfb-run -a -s "-screen 0 1440x900x24 -fbdir $frames" dbus-run-session -- "$@" || status=$?
+    if [ -z "${PROGRAM_DISPLAY:-}" ]; then
+        SCREEN_FRAMES="$frames/Xvfb_screen0" \
+            xvfb-run -a -s "-screen 0 1440x900x24 -fbdir $frames" dbus-run-session -- "$@" || status=$?
+    else
+        Xvfb "$PROGRAM_DISPLAY" -screen 0 1440x900x24 -fbdir "$frames" -nolisten tcp >/dev/null 2>&1 &
+        local xvfb=$!
+        for _ in $(seq 40); do [ -e "$frames/Xvfb_screen0" ] && break; sleep 0.25; done
+        DISPLAY=$PROGRAM_DISPLAY SCREEN_FRAMES="$frames/Xvfb_screen0" dbus-run-session -- "$@" || status=$?
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null || true
+    fi
     rm -rf "$frames"
     return "$status"
 }

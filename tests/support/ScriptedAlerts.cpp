@@ -22,7 +22,13 @@ ScriptedAlerts& ScriptedAlerts::expect(const QString& messageKey, int answer)
     return *this;
 }
 
-int ScriptedAlerts::runAlert(const AlertRequest& request)
+ScriptedAlerts& ScriptedAlerts::expectSessionEnd(const QString& messageKey)
+{
+    script.push_back({messageKey, 0, true});
+    return *this;
+}
+
+int ScriptedAlerts::showAlert(const AlertRequest& request)
 {
     shown.push_back(request);
     if (script.empty()) {
@@ -32,12 +38,14 @@ int ScriptedAlerts::runAlert(const AlertRequest& request)
     const Expectation next = script.front();
     script.pop_front();
     EXPECT_EQ(next.messageKey.toStdString(), request.messageKey.toStdString());
+    if (next.endsSession)
+        endSession();
     return next.answer;
 }
 
-void ScriptedAlerts::beginAlertSheet(const AlertRequest& request, std::function<void(int)> completion)
+void ScriptedAlerts::showAlertSheet(const AlertRequest& request, std::function<void(int)> completion)
 {
-    const int answer = runAlert(request);
+    const int answer = showAlert(request);
     if (completion)
         completion(answer);
 }

@@ -17,18 +17,24 @@ public:
 
     // `answer` is the index of the button to press.
     ScriptedAlerts& expect(const QString& messageKey, int answer = 0);
+    // The session ends (endSession(), as a terminate signal does) while
+    // this alert is up.
+    ScriptedAlerts& expectSessionEnd(const QString& messageKey);
 
-    int runAlert(const AlertRequest& request) override;
-    void beginAlertSheet(const AlertRequest& request, std::function<void(int)> completion) override;
     void beep() override { ++beeps; }
 
     std::vector<AlertRequest> shown;
     int beeps = 0;
 
+protected:
+    int showAlert(const AlertRequest& request) override;
+    void showAlertSheet(const AlertRequest& request, std::function<void(int)> completion) override;
+
 private:
     struct Expectation {
         QString messageKey;
         int answer;
+        bool endsSession = false;
     };
     std::deque<Expectation> script;
 };

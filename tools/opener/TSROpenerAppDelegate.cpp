@@ -46,7 +46,11 @@ bool TSROpenerAppDelegate::applicationDidFinishLaunching()
     QString error;
     const auto value = setting.isEmpty() ? std::nullopt : PropertyList::readFile(setting, &error);
     const QVariant path = value ? value->toMap().value(QStringLiteral("Path")) : QVariant();
-    if (path.typeId() == QMetaType::QString && !path.toString().isEmpty()) {
+    if (path.typeId() == QMetaType::QString && QDir::isRelativePath(path.toString()) && !path.toString().isEmpty()) {
+        // Resolved against whatever folder the opener was started in, a
+        // relative "Path" could start any program found there.
+        qCWarning(lcOpener) << "the application to open is not an absolute path:" << path.toString();
+    } else if (path.typeId() == QMetaType::QString && !path.toString().isEmpty()) {
         // The extension is appended as it stands: a "Path" that already ends
         // in ".app" names a folder that does not exist.
         const QString program = executableOfApplicationFolder(path.toString() + QStringLiteral(".app"));

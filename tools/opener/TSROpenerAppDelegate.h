@@ -6,10 +6,11 @@
 // Info.plist> detached, with no arguments, through ProcessLauncher.
 //
 // Damaged input: a missing or unreadable Setting.plist, a "Path" that is not
-// a non-empty string, a target without Info.plist or "CFBundleExecutable",
+// a non-empty absolute path, a target without Info.plist or "CFBundleExecutable",
 // an executable name that is not one plain file name, or a file that is not
 // a regular executable inside the target's bin folder: nothing is started.
-// The opener quits in every case, as the launcher expects.
+// The opener quits in every case, as the launcher expects; its exit status
+// says whether a program was started (0) or not (1).
 
 #include <QObject>
 #include <QString>

@@ -10,7 +10,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     TSROpenerAppDelegate delegate(Bundle::mainBundle());
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    bool started = false;
+    QTimer::singleShot(0, &delegate, [&delegate, &started] { started = delegate.applicationDidFinishLaunching(); });
     application.exec();
-    return 0;
+    // Whoever started the opener learns that nothing was opened.
+    return started ? 0 : 1;
 }

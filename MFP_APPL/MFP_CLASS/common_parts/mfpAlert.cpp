@@ -2,6 +2,7 @@
 
 #include "AlertLog_p.h"
 #include "MFPAlertPanel.h"
+#include "MFPGlobalRecord.h"
 #include "mfpUtil.h"
 
 #include "CPDFImport.h"
@@ -278,10 +279,15 @@ WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString
     request.buttons = {LocalizedString(QStringLiteral("IDS_WRITE_TRY_AGAIN")),
         LocalizedString(QStringLiteral("IDS_WRITE_DISCARD_PAGES")),
         LocalizedString(QStringLiteral("IDS_WRITE_OTHER_FOLDER"))};
+    request.protectsWork = true;
     switch (service.runAlert(request)) {
     case 0: return WriteFailureAnswer::TryAgain;
+    case 1: return WriteFailureAnswer::Discard;
     case 2: return WriteFailureAnswer::OtherFolder;
-    default: return WriteFailureAnswer::Discard;
+    default:
+        // Nobody answered: the session ended. The pages wait for the next start.
+        gMFPGlobal.pagesWaitForNextStart = true;
+        return WriteFailureAnswer::Later;
     }
 }
 

@@ -63,8 +63,10 @@ void mfp_Alert_ForDamagedFile(const QString& file, QWidget* window);
 // cannot be told) or someone else's ("IDS_SAVEPDF_MSG_26").
 bool mfp_Alert_UnlessOurPdf(const QString& file, QWidget* window);
 // The same where scanned pages would be lost with the job: the user tries
-// again, lets the pages go, or chooses another folder.
-enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };
+// again, lets the pages go, or chooses another folder. Later when the
+// session ended while it was asked: the job ends and its pages wait in the
+// work folder for the next start (pagesWaitForNextStart of gMFPGlobal).
+enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder, Later };
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder);
 // The OCR language of `regionCode` has no recognition data on this system:
 // names the language and the Debian package that installs it (error alert).

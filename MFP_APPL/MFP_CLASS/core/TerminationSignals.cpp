@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "AlertService.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <QSocketNotifier>
@@ -56,9 +58,13 @@ TerminationSignals::TerminationSignals()
         unsigned char byte = 0;
         while (::read(gSignalPipe[0], &byte, 1) > 0) { }
         gRequested = true;
-        // A modal panel of the start-up runs a loop of its own, in which
-        // quit() does nothing: it ends, so the start-up reaches the loop
-        // that the request ends.
+        // Nobody is left to answer: the alerts up end, and those to come
+        // answer at once, a question that protects scanned pages with
+        // "not now", so the pages wait for the next start.
+        AlertService::shared().endSession();
+        // Any other modal panel ends too. One of the start-up runs a loop
+        // of its own, in which quit() does nothing: it ends, so the
+        // start-up reaches the loop that the request ends.
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->hide();
         QCoreApplication::quit();

@@ -401,6 +401,9 @@ private:
     // Moves `pages` into the document panel's page folder under free names;
     // `kept` gets their new paths. False after the alert.
     static bool keepLeftPages(const QString& panelFolder, const QStringList& pages, QStringList* kept);
+    // The quit's removal of the work folder when scanned pages wait for the
+    // next start: everything but the page folders goes.
+    void deleteWorkFolderBesidePages();
     // Removes the temporaries a killed save left in the stored save folders:
     // the automatic-save, today's and pictures folders, the last save folders
     // and every printer's one-click and push-scan folders.

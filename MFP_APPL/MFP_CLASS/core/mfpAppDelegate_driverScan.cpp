@@ -332,6 +332,7 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         // picks another folder for the rest, or lets them go.
         switch (mfp_Alert_ForWriteFileChoice(status, folder)) {
         case WriteFailureAnswer::Discard:
+        case WriteFailureAnswer::Later:
             mLSG_Status = status;
             break;
         case WriteFailureAnswer::OtherFolder: {

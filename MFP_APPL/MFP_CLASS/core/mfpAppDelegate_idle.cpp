@@ -212,8 +212,12 @@ void mfpAppDelegate::applicationWillTerminate()
     SimpleOcrSender::deleteLeftovers();
     if (!otherLiveInstanceRecorded() && g.workDir.ok) {
         mDeleteAllWkFiles(true);
-        deleteWorkFolder(g.workDir, true);
-        DeleteContainerForder(g.workDir.url);
+        if (g.pagesWaitForNextStart) {
+            deleteWorkFolderBesidePages();
+        } else {
+            deleteWorkFolder(g.workDir, true);
+            DeleteContainerForder(g.workDir.url);
+        }
     }
 
     mfpPushScanController::registered() = nullptr;

@@ -28,7 +28,9 @@ const QStringList kPageFolders{kPanelPageFolder, QStringLiteral("OSCN_MFP"), QSt
 const QStringList kPageFiles{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
     QStringLiteral("*.tif"), QStringLiteral("*.tiff"), QStringLiteral("*.bmp"), QStringLiteral("*.pdf")};
 
-bool userKeepsPages(qsizetype count)
+enum class LeftPagesAnswer { Keep, Discard, NotNow };
+
+LeftPagesAnswer askAboutLeftPages(qsizetype count)
 {
     const QString key = QStringLiteral("IDS_START_KEEP_PAGES");
     AlertRequest request;
@@ -37,7 +39,12 @@ bool userKeepsPages(qsizetype count)
     request.alertType = 1;
     request.buttons = {LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_KEEP")),
         LocalizedString(QStringLiteral("IDS_START_KEEP_PAGES_DISCARD"))};
-    return AlertService::shared().runAlert(request) == 0;
+    request.protectsWork = true;
+    switch (AlertService::shared().runAlert(request)) {
+    case 0: return LeftPagesAnswer::Keep;
+    case AlertService::kNotNow: return LeftPagesAnswer::NotNow;
+    default: return LeftPagesAnswer::Discard;
+    }
 }
 
 } // namespace
@@ -65,7 +72,13 @@ void mfpAppDelegate::deleteOldPageFolders()
     });
     if (!pages.isEmpty()) {
         qCInfo(lcCore) << pages.size() << "pages an earlier run left in" << pageFolders;
-        if (userKeepsPages(pages.size())) {
+        const LeftPagesAnswer answer = askAboutLeftPages(pages.size());
+        if (answer == LeftPagesAnswer::NotNow) {
+            // Nobody answered: the session ended. The pages stay as they are.
+            gMFPGlobal.pagesWaitForNextStart = true;
+            return;
+        }
+        if (answer == LeftPagesAnswer::Keep) {
             // Pages that could not be gathered stay for the next start.
             if (!keepLeftPages(folder + QLatin1Char('/') + kPanelPageFolder, pages, &mKeptPages))
                 return;
@@ -75,6 +88,35 @@ void mfpAppDelegate::deleteOldPageFolders()
         // The kept pages lie in the document panel's folder now.
         if (!(name == kPanelPageFolder && !mKeptPages.isEmpty()))
             removeTree(folder + QLatin1Char('/') + name, true);
+    }
+}
+
+void mfpAppDelegate::deleteWorkFolderBesidePages()
+{
+    const QString work = QFileInfo(gMFPGlobal.workDir.pathNSStr).absoluteFilePath();
+    const QString scanTemp = QFileInfo(gMFPGlobal.scanTempDir.pathNSStr).absoluteFilePath();
+    QStringList kept;
+    for (const QString& name :
+         QDir(scanTemp).entryList(kPageFolders, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        kept << QDir(scanTemp).filePath(name);
+    qCInfo(lcCore) << "scanned pages wait for the next start in" << kept;
+    // Down the work folder: a folder that holds kept pages is entered, one
+    // that is kept stays, every other entry goes.
+    QStringList folders{work};
+    while (!folders.isEmpty()) {
+        const QDir folder(folders.takeFirst());
+        for (const QFileInfo& entry :
+             folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            const QString path = entry.absoluteFilePath();
+            if (kept.contains(path))
+                continue;
+            const bool holdsKept = entry.isDir() && !entry.isSymLink()
+                && std::ranges::any_of(kept, [&path](const QString& page) { return page.startsWith(path + u'/'); });
+            if (holdsKept)
+                folders << path;
+            else
+                removeTree(path, true);
+        }
     }
 }
 

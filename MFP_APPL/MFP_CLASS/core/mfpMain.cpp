@@ -5,6 +5,7 @@
 #include "mfpLaunchArgument.h"
 
 #include "FileOps.h"
+#include "Teardown.h"
 
 #include <QApplication>
 
@@ -50,7 +51,7 @@ int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
 
     QApplication application(argc, argv);
     const TerminationSignals termination;
-    const std::unique_ptr<ApplicationLifecycle> lifecycle = std::make_unique<AppDelegate>();
+    std::unique_ptr<ApplicationLifecycle> lifecycle = std::make_unique<AppDelegate>();
     setRunningLifecycle(lifecycle.get());
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, [&lifecycle] { lifecycle->applicationWillTerminate(); });
@@ -60,5 +61,11 @@ int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
         QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
     const int status = application.exec();
     setRunningLifecycle(nullptr);
+    // The quit sequence has run. What is left goes while Qt still runs, in
+    // a fixed order: the delegate with its windows and grids, then every
+    // shared object (Teardown.h); the registries and the bus they reach
+    // last.
+    lifecycle.reset();
+    Teardown::run();
     return status;
 }

@@ -128,6 +128,9 @@ struct MFPGlobalRecord {
     bool immediateScan = false;
     std::int32_t pdfEditViewMode = 0;
     bool closedByUser = false; // the one-click settings of a launcher start were closed
+    // The session ended while a question protected scanned pages: they wait
+    // in the work folder for the next start, which offers them again.
+    bool pagesWaitForNextStart = false;
 
     // The fields kept between runs, by field name: the paths of the scan
     // temporary, send temporary, automatic-save, picture and today's save

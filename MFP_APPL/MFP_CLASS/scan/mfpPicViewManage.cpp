@@ -1,5 +1,7 @@
 #include "mfpPicViewManage.h"
 
+#include "AlertService.h"
+
 #include "CIntakery.h"
 #include "CPlatenry.h"
 #include "ColorCorrectCheck.h"
@@ -324,6 +326,12 @@ bool mfpPicViewManage::mQuitEnd()
     auto* book = dynamic_cast<mfpPicViewControlScan*>(controllerForMode(1));
     if (book && book->mHasUnsavedImages()) {
         if (!mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), QString(), nullptr)) {
+            // The session ended while it asked (a logout): nobody let the
+            // pages go, so they wait for the next start.
+            if (AlertService::shared().sessionEnded()) {
+                gMFPGlobal.pagesWaitForNextStart = true;
+                return false;
+            }
             Timer::singleShot(kMoveToPlatenDelayMs, &mObserver, [this] { mMoveToPlatenView(); });
             return false;
         }

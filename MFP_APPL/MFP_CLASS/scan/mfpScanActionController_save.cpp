@@ -588,7 +588,7 @@ bool mfpScanActionController::startSavePhase(const SavePlan& plan, bool highComp
         // The pages of a one-click job are nowhere else: they wait while the
         // user mends the folder or picks another one.
         const WriteFailureAnswer answer = mfp_Alert_ForWriteFileChoice(status, folder);
-        if (answer == WriteFailureAnswer::Discard)
+        if (answer == WriteFailureAnswer::Discard || answer == WriteFailureAnswer::Later)
             return false;
         if (answer == WriteFailureAnswer::OtherFolder)
             chooseOtherFolder(&folder);
@@ -818,6 +818,7 @@ void mfpScanActionController::writeFailed(StatusCode status)
     // fixes the folder and tries again, picks another folder, or lets them go.
     switch (mfp_Alert_ForWriteFileChoice(status, mLVX_DestDirPathReal)) {
     case WriteFailureAnswer::Discard:
+    case WriteFailureAnswer::Later:
         return;
     case WriteFailureAnswer::OtherFolder: {
         QString folder = mScanActionInfo.makeTodayDir ? QFileInfo(mLVX_DestDirPathReal).absolutePath()

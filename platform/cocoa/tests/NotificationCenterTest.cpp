@@ -55,4 +55,26 @@ TEST(Notifications, ExplicitRemovalByNameKeepsOtherNames)
     EXPECT_EQ(log, QStringList{QStringLiteral("b")});
 }
 
+// At the end of the process a center can go before an observer, or drop
+// every registration first (the teardown): the observer's end must not
+// reach back into it, nor a later post reach the observer.
+TEST(Notifications, AnObserverThatOutlivesItsRegistrationsLeavesTheCenterAlone)
+{
+    for (const bool centerGoes : {true, false}) {
+        SCOPED_TRACE(centerGoes ? "the center goes first" : "every registration goes first");
+        auto observer = std::make_unique<QObject>();
+        auto center = std::make_unique<NotificationCenter>();
+        int calls = 0;
+        center->addObserver(observer.get(), QStringLiteral("n"), nullptr, [&calls](const Notification&) { ++calls; });
+        if (centerGoes) {
+            center.reset();
+        } else {
+            center->removeAllObservers();
+            center->post(QStringLiteral("n"));
+        }
+        observer.reset();
+        EXPECT_EQ(calls, 0);
+    }
+}
+
 } // namespace

@@ -70,6 +70,9 @@ protected:
 
 TEST_P(Opener, StartsOnlyAPlainExecutableOfTheNamedFolderAndAlwaysQuits)
 {
+    // A relative "Path" would be found from the folder the opener runs in.
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root()));
     GetParam().spoil(opener, targetStem + QStringLiteral(".app"));
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
     const Bundle openerBundle(opener);
@@ -78,6 +81,7 @@ TEST_P(Opener, StartsOnlyAPlainExecutableOfTheNamedFolderAndAlwaysQuits)
     guard.start();
 
     const bool started = delegate.applicationDidFinishLaunching();
+    QDir::setCurrent(startFolder);
 
     EXPECT_EQ(started, GetParam().starts);
     if (GetParam().starts) {
@@ -97,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Opener, Opener,
         OpenerCase{"namedFolder", [](const QString&, const QString&) {}, true},
         OpenerCase{"pathAlreadyEndingInApp", [](const QString& opener, const QString& target) {
                        writeSetting(opener, {{QStringLiteral("Path"), target}});
+                   }, false},
+        OpenerCase{"relativePath", [](const QString& opener, const QString&) {
+                       writeSetting(opener, {{QStringLiteral("Path"), QStringLiteral("x/Tessaro")}});
                    }, false},
         OpenerCase{"noSetting", [](const QString& opener, const QString&) {
                        QFile::remove(opener + QStringLiteral("/share/TSROpener/Setting.plist"));

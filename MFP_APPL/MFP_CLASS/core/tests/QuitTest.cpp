@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitWithInstances,
 // next start asks before it removes them: kept pages are gathered in the
 // document panel's page folder, for the panel to show. Another instance that
 // may still use them, or a push-scan launch, leaves them alone without asking.
-enum class Answer { NotAsked, Keep, Discard };
+// When the session ends while it asks (a logout), nobody answered: the pages
+// stay where they are, also through the quit, for the start after.
+enum class Answer { NotAsked, Keep, Discard, SessionEnds };
 
 struct LeftPagesCase {
     const char* name;
@@ -134,18 +136,26 @@ TEST_P(PagesLeftByAKilledRun, AreOfferedBeforeTheNextStartRemovesThem)
     ASSERT_GT(twin.pid, 0);
     if (GetParam().other == Other::Live)
         mfp_Util_OverwritePID_INFO(ProcessInfoSlot::PushScan, twin.pid);
-    if (GetParam().answer != Answer::NotAsked)
-        alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), GetParam().answer == Answer::Keep ? 0 : 1);
+    const Answer answer = GetParam().answer;
+    if (answer == Answer::SessionEnds)
+        alerts->expectSessionEnd(QStringLiteral("IDS_START_KEEP_PAGES"));
+    else if (answer != Answer::NotAsked)
+        alerts->expect(QStringLiteral("IDS_START_KEEP_PAGES"), answer == Answer::Keep ? 0 : 1);
     mfpAppDelegate& started = start(GetParam().mode);
-    if (GetParam().answer != Answer::NotAsked) {
+    if (answer != Answer::NotAsked) {
         ASSERT_EQ(alerts->shown.size(), 1u);
         EXPECT_TRUE(alerts->shown[0].messageText.contains(QStringLiteral("3"))) << "the question counts the pages";
     }
     EXPECT_TRUE(QFileInfo(workFolder()).isDir());
     const QStringList kept = started.takeKeptPages();
-    if (GetParam().answer != Answer::Keep) {
+    if (answer == Answer::SessionEnds) {
+        writeTestFile(workFolder() + QStringLiteral("/MAIL_WK/mail.jpg"), "copy");
+        quit();
+        EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("/MAIL_WK"))) << "the other work files go";
+    }
+    if (answer != Answer::Keep) {
         for (const QString& page : pages) {
-            EXPECT_EQ(QFileInfo::exists(workFolder() + page), GetParam().answer == Answer::NotAsked)
+            EXPECT_EQ(QFileInfo::exists(workFolder() + page), answer == Answer::NotAsked || answer == Answer::SessionEnds)
                 << page.toStdString();
         }
         EXPECT_TRUE(kept.isEmpty());
@@ -170,6 +180,7 @@ TEST_P(PagesLeftByAKilledRun, AreOfferedBeforeTheNextStartRemovesThem)
 INSTANTIATE_TEST_SUITE_P(Quit, PagesLeftByAKilledRun,
     ::testing::Values(LeftPagesCase {"keptForTheDocumentPanel", LaunchMode::Normal, Other::None, Answer::Keep},
                       LeftPagesCase {"discarded", LaunchMode::Normal, Other::None, Answer::Discard},
+                      LeftPagesCase {"sessionEndsWhileAsked", LaunchMode::Normal, Other::None, Answer::SessionEnds},
                       LeftPagesCase {"pushScanStart", LaunchMode::PushScan, Other::None, Answer::NotAsked},
                       LeftPagesCase {"anotherLiveInstance", LaunchMode::Normal, Other::Live, Answer::NotAsked}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -162,6 +162,7 @@ protected:
         gMFPGlobal.launchMode = launchMode;
         gMFPGlobal.pushScanSheetType = sheetType;
         gMFPGlobal.modelName.clear();
+        gMFPGlobal.pagesWaitForNextStart = false;
         ScanActionSaveServices::setSharedForTest(nullptr);
         TempHome::TearDown();
     }
@@ -346,16 +347,18 @@ TEST_F(EngineSavePhase, PictureTooLargeForAPdfIsOneAlertWithItsBeep)
 
 // A write error names the folder and its cause, and the pages of a one-click
 // job are not lost by it: the user tries again, discards them, or saves them
-// into another folder.
+// into another folder. When the session ends while it asks (a logout),
+// nobody answered: the job ends and its pages wait for the next start.
 TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDiscards)
 {
+    constexpr int kSessionEnds = 3;
     struct Row {
         const char* name;
         OneClickKind job;
         const char* fileType;
         StatusCode failure;
         const char* causeKey;
-        int answer;   // 0 try again, 1 discard, 2 another folder
+        int answer;   // 0 try again, 1 discard, 2 another folder, kSessionEnds
         int writes;
         int saved;
     };
@@ -365,12 +368,17 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         {"noPermissionThenAnotherFolder", OneClickKind::Save, "JPEG", kAccessDeniedErr, "IDS_ERROR4_MSG_3", 2, 2, 1},
         {"pdfOnAFullDiskThenTryAgain", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 0, 2, 1},
         {"pdfOnAFullDiskThenDiscard", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", 1, 1, 0},
+        {"diskFullThenTheSessionEnds", OneClickKind::Save, "JPEG", kDskFulErr, "IDS_ERROR4_MSG_7", kSessionEnds, 1, 0},
+        {"pdfOnAFullDiskThenTheSessionEnds", OneClickKind::Pdf, "PDF ", kDskFulErr, "IDS_ERROR4_MSG_7", kSessionEnds,
+         1, 0},
     };
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     const QString other = path(QStringLiteral("Other"));
     QDir().mkpath(other);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        alerts = &ScriptedAlerts::install();
+        gMFPGlobal.pagesWaitForNextStart = false;
         Engine engine;
         engine.setOneClickKind(row.job);
         ScanActionInfo& record = engine.record();
@@ -386,7 +394,10 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         engine.mAct_SaveFiles();
         ASSERT_EQ(engine.mGetSaveStatus(), kNoErr) << "the save phase starts";
         const QString folder = engine.mGetDestDirPath();
-        alerts->expect(QLatin1String(row.causeKey), row.answer);
+        if (row.answer == kSessionEnds)
+            alerts->expectSessionEnd(QLatin1String(row.causeKey));
+        else
+            alerts->expect(QLatin1String(row.causeKey), row.answer);
         if (row.answer == 2)
             dialogs.expectFolderChooser(other);
         for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
@@ -400,6 +411,7 @@ TEST_F(EngineSavePhase, WriteErrorNamesFolderAndCauseAndTheUserTriesAgainOrDisca
         EXPECT_EQ(writes->completeDialogs, row.saved) << "\"Saving is complete.\" only after a written file";
         EXPECT_TRUE(engine.mGetEnableTerm());
         EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
+        EXPECT_EQ(gMFPGlobal.pagesWaitForNextStart, row.answer == kSessionEnds);
         if (row.answer == 2) {
             ASSERT_EQ(writes->destinations.size(), 2);
             EXPECT_EQ(QFileInfo(writes->destinations.last()).absolutePath(), other);
@@ -442,6 +454,35 @@ TEST_F(EngineSavePhase, AnUnusableFolderAtTheStartOffersAnotherFolderAndKeepsThe
     ASSERT_EQ(writes->destinations.size(), 1);
     EXPECT_EQ(QFileInfo(writes->destinations[0]).absolutePath(), mfp_File_MakePathTodaySubDir(0, other));
     EXPECT_TRUE(QFileInfo::exists(readable)) << "the scanned page stays in the work folder";
+}
+
+// The same question before the first page, when the session ends while it
+// asks: nothing is written and the pages wait for the next start.
+TEST_F(EngineSavePhase, AnUnusableFolderAtTheStartKeepsThePagesWhenTheSessionEnds)
+{
+    ScriptedDialogs::install();
+    const QString blocked = path(QStringLiteral("Blocked"));
+    QDir().mkpath(blocked);
+    writeTestFile(mfp_File_MakePathTodaySubDir(0, blocked), "in the way");
+    Engine engine;
+    engine.setOneClickKind(OneClickKind::Save);
+    ScanActionInfo& record = engine.record();
+    record.autoSave = 1;
+    record.makeTodayDir = 1;
+    record.supportFileTypes[0] = fourcc("JPEG");
+    record.curSpportFileID = 0;
+    record.fileName.assign(QStringLiteral("IMG"));
+    record.folderURL = ObjectTable::shared().intern(QUrl::fromLocalFile(blocked));
+    engine.addPage(readable);
+    writes->written.clear();
+    alerts->expectSessionEnd(QStringLiteral("IDS_ERROR1_MSG_4"));
+    engine.mAct_SaveFiles();
+    for (int tick = 0; tick < 4 && !engine.mGetEnableTerm(); ++tick)
+        engine.mMonitorDuringSaving();
+    EXPECT_EQ(alerts->shown.size(), 1u) << "asked once, not again and again";
+    EXPECT_TRUE(writes->written.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(readable));
+    EXPECT_TRUE(gMFPGlobal.pagesWaitForNextStart);
 }
 
 // Without auto-save the job's save dialog decides: what it chose is what

@@ -30,16 +30,6 @@ public:
         AlertService::setSharedForTest(std::move(probe));
         return ref;
     }
-    int runAlert(const AlertRequest& request) override
-    {
-        record(request, false);
-        return answer;
-    }
-    void beginAlertSheet(const AlertRequest& request, std::function<void(int)> completion) override
-    {
-        record(request, true);
-        completion(answer);
-    }
     void beep() override { ++beeps; }
 
     struct Shown {
@@ -51,6 +41,18 @@ public:
     int beeps = 0;
     int answer = 0;
     QWidget* watched = nullptr;
+
+protected:
+    int showAlert(const AlertRequest& request) override
+    {
+        record(request, false);
+        return answer;
+    }
+    void showAlertSheet(const AlertRequest& request, std::function<void(int)> completion) override
+    {
+        record(request, true);
+        completion(answer);
+    }
 
 private:
     void record(const AlertRequest& request, bool asSheet)

@@ -335,6 +335,25 @@ TEST_F(DriverScan, FailedWriteIsTriedAgainMovedOrGivenUp)
     EXPECT_EQ(core->driverScanSavedFiles().size(), 1);
 }
 
+// The session ends while the failed write asks (a logout): nobody let the
+// pages go. The save ends, and the quit leaves them for the next start.
+TEST_F(DriverScan, FailedWriteKeepsThePagesThroughTheQuitWhenTheSessionEnds)
+{
+    gMFPGlobal.scanner->SetScanType(1);
+    gMFPGlobal.scanner->SetResolution(75);
+    scanAndChoose({SaveFileKind::Jpeg});
+    ASSERT_TRUE(QDir(chosenFolder).removeRecursively());
+    const QDir pages(gMFPGlobal.scanTempDir.pathNSStr + QStringLiteral("/SCN_MFP"));
+    const QStringList scanned = pages.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(scanned.size(), 2);
+
+    alerts->expectSessionEnd(QStringLiteral("IDS_ERROR8_MSG_1"));
+    core->mApplTimerIdle();
+    EXPECT_FALSE(core->driverScanSavePending()) << "asked once, not again and again";
+    core->applicationWillTerminate();
+    EXPECT_EQ(pages.entryList(QDir::Files, QDir::Name), scanned);
+}
+
 // The rest of the pages go to another folder the user picks.
 TEST_F(DriverScan, FailedWriteMovesToAnotherFolder)
 {

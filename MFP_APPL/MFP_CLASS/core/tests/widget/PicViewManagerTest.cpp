@@ -425,6 +425,21 @@ TEST_F(QuitWithScannedPages, CancelKeepsTheApplicationAndItsPages)
     EXPECT_TRUE(log.isEmpty());
 }
 
+// The session ends while it asks (a logout): nobody let the pages go. They
+// stay for the next start, and no window comes back.
+TEST_F(QuitWithScannedPages, ASessionEndingWhileAskedKeepsThePagesForTheNextStart)
+{
+    book->holdPage(&grid, &list, false);
+    alerts->expectSessionEnd(QStringLiteral("IDS_ERROR2_MSG_5"));
+
+    EXPECT_FALSE(real->mQuitEnd());
+    EXPECT_TRUE(anyPageLeft());
+    EXPECT_TRUE(gMFPGlobal.pagesWaitForNextStart);
+    clock.advance(100);
+    EXPECT_TRUE(browser->calls.isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+}
+
 TEST_F(QuitWithScannedPages, OkEndsThePanelsAndDeletesEveryRegisteredPage)
 {
     book->holdPage(&grid, &list, false);
