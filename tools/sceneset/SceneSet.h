@@ -67,7 +67,7 @@ std::vector<Sample> photos(QStringList* missing, int perKind);
 
 // The validation set that places the face detector's operating point:
 // face-free photos from sources neither this set nor the trainers use, each
-// at one of the set's sizes and as two small crops of 200 pixels.
+// at one of the set's sizes and as four small crops of 200 pixels.
 std::vector<Sample> validationPhotos(QStringList* missing);
 
 } // namespace SceneSet

@@ -190,9 +190,12 @@ std::vector<Sample> validationPhotos(QStringList* missing)
         sources.emplace_back(QString::fromLatin1(file).section(QLatin1Char('/'), 1).section(QLatin1Char('.'), 0, 0),
             QStringLiteral("/usr/share/backgrounds/mate/") + QString::fromLatin1(file));
     sources.emplace_back(QStringLiteral("motorcycle"), kSkimage + QStringLiteral("motorcycle_left.png"));
+    sources.emplace_back(QStringLiteral("account-default"), kAccountFaces + QStringLiteral("default.png"));
 
-    // Each as a camera, a print scan or a web picture gives it, and two
-    // small crops of 200 pixels as account and thumbnail pictures are.
+    // Each as a camera, a print scan or a web picture gives it, and four
+    // small crops of 200 pixels as account and thumbnail pictures are: the
+    // middle, and squares of half the short side from its top
+    // left, middle and bottom right.
     std::vector<Sample> out;
     int index = 0;
     for (const auto& [name, file] : sources) {
@@ -203,10 +206,11 @@ std::vector<Sample> validationPhotos(QStringList* missing)
         out.push_back({QStringLiteral("validation-%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(name),
             Kind::PhotoWithoutPeople, framed(photo, v, index % 5 == 1), v.dpi, v.format, v.cameraExif, {}});
         const int side = std::min(photo.width(), photo.height());
-        for (int crop = 0; crop < 2; ++crop) {
+        for (int crop = 0; crop < 4; ++crop) {
             const int cropSide = crop == 0 ? side : side / 2;
-            const QImage square = photo.copy(crop == 0 ? (photo.width() - side) / 2 : photo.width() / 8,
-                crop == 0 ? (photo.height() - side) / 2 : photo.height() / 8, cropSide, cropSide);
+            const int x = crop == 0 ? (photo.width() - side) / 2 : (photo.width() - cropSide) * (crop - 1) / 2;
+            const int y = crop == 0 ? (photo.height() - side) / 2 : (photo.height() - cropSide) * (crop - 1) / 2;
+            const QImage square = photo.copy(x, y, cropSide, cropSide);
             out.push_back({QStringLiteral("validation-%1-%2-small-%3").arg(index, 2, 10, QLatin1Char('0')).arg(name).arg(crop),
                 Kind::PhotoWithoutPeople,
                 square.scaled(200, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888),
