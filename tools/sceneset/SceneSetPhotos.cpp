@@ -190,12 +190,11 @@ std::vector<Sample> validationPhotos(QStringList* missing)
         sources.emplace_back(QString::fromLatin1(file).section(QLatin1Char('/'), 1).section(QLatin1Char('.'), 0, 0),
             QStringLiteral("/usr/share/backgrounds/mate/") + QString::fromLatin1(file));
     sources.emplace_back(QStringLiteral("motorcycle"), kSkimage + QStringLiteral("motorcycle_left.png"));
-    sources.emplace_back(QStringLiteral("account-default"), kAccountFaces + QStringLiteral("default.png"));
 
     // Each as a camera, a print scan or a web picture gives it, and four
     // small crops of 200 pixels as account and thumbnail pictures are: the
-    // middle, and squares of half the short side from its top
-    // left, middle and bottom right.
+    // middle, and squares of half the short side from the top left, the
+    // middle and the bottom right.
     std::vector<Sample> out;
     int index = 0;
     for (const auto& [name, file] : sources) {
