@@ -5,12 +5,15 @@
 // - name + modification date over 100,000 files in 700 folders: tessaro-seek
 //   at one worker against GNU find with the same tests (target: at most 1.5x),
 //   and at five workers against find and fdfind -j 5 (aim: below 1.0x);
-// - PDF page text over 1,000 one-page PDFs: against pdfgrep -r -l -i
-//   (target: at most 1.0x);
+// - PDF page text over 1,000 one-page PDFs of every form in which a PDF
+//   shows text: at one worker against pdfgrep -r -l -i (target: at most
+//   1.0x); the hit lists may differ only where a rule below explains it, by
+//   the kind of the file (pdfs/kinds.tsv);
 // - Exif text over 2,000 JPEGs: against exiv2 printing the four tags, piped to
 //   grep (target: at most 0.8x), with exiftool -if beside.
 //
-// Before any timing each side's sorted hit list must equal ours. Then one
+// Before any timing each side's sorted hit list must equal ours, but for the
+// differences a comparison's rules explain, each printed with its rule. Then one
 // unmeasured run of each side and five rounds in which every side runs once
 // in turn; medians, every run and the ratios are printed. tessaro-seek over
 // an empty folder runs in the same rounds: its start-up alone (loading the
@@ -25,8 +28,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QFile>
+#include <QSet>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -53,7 +61,34 @@ struct Comparison {
     const char* title;
     const char* target;
     std::vector<std::pair<std::string, QStringList>> commands;   // ours first
+    // The rule that explains why a path is a hit on one side only; null
+    // when none does.
+    std::function<const char*(const QString& path)> explain;
 };
+
+// Where the search and pdfgrep part on purpose, by the kind of file.
+const std::map<QString, const char*> kPdfRules = {
+    { QStringLiteral("PageTreeLoop"), "a page tree that loops is refused whole (one log line), so a hostile tree "
+                                      "cannot hold the search; pdfgrep reads the pages it reaches" },
+};
+
+std::function<const char*(const QString&)> pdfRules(const QString& folder)
+{
+    std::map<QString, QString> kinds;
+    QFile manifest(folder + QStringLiteral("/kinds.tsv"));
+    if (manifest.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() >= 2)
+                kinds[QDir::cleanPath(folder + QLatin1Char('/') + QString::fromUtf8(fields[0]))] = QString::fromUtf8(fields[1]);
+        }
+    }
+    return [kinds](const QString& path) -> const char* {
+        const auto kind = kinds.find(path);
+        const auto rule = kind == kinds.end() ? kPdfRules.end() : kPdfRules.find(kind->second);
+        return rule == kPdfRules.end() ? nullptr : rule->second;
+    };
+}
 
 // The hit lists must agree before anything is timed.
 bool sameHits(const Comparison& c)
@@ -63,11 +98,24 @@ bool sameHits(const Comparison& c)
     std::fflush(stdout);
     for (const auto& [name, command] : c.commands) {
         const QStringList hits = hitsOf(command);
-        if (hits != expected) {
+        if (hits == expected)
+            continue;
+        const QSet<QString> ours(expected.begin(), expected.end()), theirs(hits.begin(), hits.end());
+        bool explained = true;
+        for (const QSet<QString>& part : { ours - theirs, theirs - ours }) {
+            for (const QString& path : part) {
+                const char* rule = c.explain ? c.explain(path) : nullptr;
+                std::printf("  %s %s: %s\n", ours.contains(path) ? "only ours" : "only theirs", qPrintable(path),
+                    rule ? rule : "NOT EXPLAINED");
+                explained = explained && rule;
+            }
+        }
+        if (!explained) {
             std::fprintf(stderr, "%s finds %lld paths, ours %lld: not the same job\n", name.c_str(),
                 static_cast<long long>(hits.size()), static_cast<long long>(expected.size()));
             return false;
         }
+        std::printf("  %s: %lld hits, every difference explained\n", name.c_str(), static_cast<long long>(hits.size()));
     }
     return true;
 }
@@ -81,6 +129,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString photo = QStringLiteral(TESSARO_SOURCE_DIR "/resources/sane/pages/photo.png");
     QProcess corpus;
+    // The corpus's OCR pages are small: OpenMP threads would only spin.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    corpus.setProcessEnvironment(environment);
     corpus.start(siblingProgram(QStringLiteral("tessaro-seek-corpus")), { photo, dir.path() });
     if (!corpus.waitForFinished(-1) || corpus.exitCode() != 0) {
         std::fprintf(stderr, "the corpus could not be written\n");
@@ -110,10 +162,12 @@ int main(int argc, char** argv)
             { "find", find } } });
     comparisons.push_back({ "Name and modification date, five workers", "aim: below 1.0x find and fdfind -j 5",
              { { "tessaro-seek -j5", oursNames + QStringList { names } }, { "find", find }, { "fdfind -j 5", fd } } });
-    comparisons.push_back({ "PDF page text", "target: at most 1.0x pdfgrep",
-             { { "tessaro-seek", { seek, QStringLiteral("--content"), QString::fromLatin1(kNeedle), QStringLiteral("--pdf"), pdfs } },
+    comparisons.push_back({ "PDF page text, one worker", "target: at most 1.0x pdfgrep",
+             { { "tessaro-seek -j1", { seek, QStringLiteral("--content"), QString::fromLatin1(kNeedle), QStringLiteral("--pdf"),
+                                       QStringLiteral("--workers"), QStringLiteral("1"), pdfs } },
                  { "pdfgrep -r -l -i", { QStringLiteral("pdfgrep"), QStringLiteral("-r"), QStringLiteral("-l"), QStringLiteral("-i"),
-                                          QString::fromLatin1(kNeedle), pdfs } } } });
+                                          QString::fromLatin1(kNeedle), pdfs } } },
+             pdfRules(pdfs) });
     // The peer pipeline is a fixed text; the folder and needle are its arguments.
     const QString pipeline = QStringLiteral(
         "find \"$1\" -type f -name '*.jpg' -exec exiv2 -q -Pv -K Exif.Image.ImageDescription -K Exif.Image.Make "

@@ -1,27 +1,35 @@
 // tessaro-seek-corpus: writes the file search benchmark's corpus.
 //
 //   tessaro-seek-corpus PHOTO.png OUT
+//   tessaro-seek-corpus --pdf-kinds OUT   one PDF of each kind showing the needle
 //
 // OUT/names   100,000 empty files in 700 folders: mixed-case extensions, names
 //             beginning with a full stop, one folder symlink, modification
 //             times seeded between 2015 and 2025 (even seconds)
-// OUT/pdfs    1,000 one-page PDFs of the narrow form the search reads (classic
-//             cross-reference table, one key a line, uncompressed BT <hex> Tj
-//             ET in Helvetica): 28 hold the needle, the rest a one-letter
-//             near miss
+// OUT/pdfs    1,000 one-page PDFs of every form in which a PDF shows text
+//             (TextPdfKinds: our own and tesseract's searchable PDFs, the
+//             narrow form, literal strings, Flate, kerned TJ, forms, object
+//             streams, encryption, Type0 fonts, pictures only, damaged files),
+//             the kinds in turn, each a sentence of seeded words: every tenth
+//             holds the needle, the rest a one-letter near miss. OUT/pdfs/
+//             kinds.tsv gives each file's kind and whether it holds the needle.
 // OUT/photos  2,000 JPEGs of PHOTO with Exif written by libexiv2; the needle
 //             in 1 % of the description, maker, model and user-comment tags
 //
 // Everything is seeded: the same corpus every time.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include "TextPdfKinds.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -44,46 +52,63 @@ bool touch(const QString& path, std::int64_t mtime)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-QByteArray hex(const QByteArray& text)
-{
-    return "<" + text.toHex().toUpper() + ">";
-}
-
-QByteArray narrowPdf(const QByteArray& text)
-{
-    const QByteArray content = "BT\n/F1 24 Tf\n72 700 Td\n" + hex(text) + " Tj\nET\n";
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qsizetype> offsets;
-    auto object = [&](const QByteArray& body) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "endobj\n";
-    };
-    object("<<\n/Type /Catalog\n/Pages 2 0 R\n>>\n");
-    object("<<\n/Type /Pages\n/Kids [ 3 0 R ]\n/Count 1\n>>\n");
-    object("<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [ 0 0 612 792 ]\n/Contents 4 0 R\n/Resources <<\n/Font <<\n/F1 5 0 R\n>>\n>>\n>>\n");
-    object("<<\n/Length " + QByteArray::number(content.size()) + "\n>>\nstream\n" + content + "endstream\n");
-    object("<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n>>\n");
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 6\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<<\n/Size 6\n/Root 1 0 R\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+const char* const kWords[] = { "letter", "harbour", "invoice", "meadow", "receipt", "garden", "station", "winter",
+    "copper", "lantern", "orchard", "quarry", "bridge", "ledger", "parcel", "window" };
+
+// One PDF per file, the kinds in turn; a seeded sentence each.
+bool writePdfs(const QString& pdfs, std::mt19937& random)
+{
+    const auto& kinds = TextPdfKinds::rows();
+    std::uniform_int_distribution<int> word(0, int(std::size(kWords)) - 1);
+    QFile manifest(pdfs + QStringLiteral("/kinds.tsv"));
+    QDir().mkpath(pdfs);
+    if (!manifest.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < 1000; ++i) {
+        const TextPdfKinds::Row& kind = kinds[std::size_t(i) % kinds.size()];
+        const bool needle = i % 10 == 3;
+        QByteArray text = QByteArray(kWords[word(random)]) + ' ' + kWords[word(random)];
+        text += ' ' + QByteArray(needle ? kNeedle : kNearMiss) + ' ' + kWords[word(random)] + ' ' + kWords[word(random)];
+        const QString name = QStringLiteral("p%1/doc%2.pdf").arg(i / 100).arg(i, 4, 10, QLatin1Char('0'));
+        QString why;
+        if (!TextPdfKinds::write(kind.kind, pdfs + QLatin1Char('/') + name, text, &why)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(why));
+            return false;
+        }
+        manifest.write(name.toUtf8() + '\t' + kind.name + '\t' + (needle ? "needle" : "near-miss") + '\n');
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures of text are drawn for the OCR kinds. (OCR of the small pages
+    // wants OMP_THREAD_LIMIT=1 from the caller: the OpenMP runtime reads it
+    // when it loads, before this runs.)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--pdf-kinds") == 0) {
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        for (const TextPdfKinds::Row& kind : TextPdfKinds::rows()) {
+            QString why;
+            if (!TextPdfKinds::write(kind.kind, out + QLatin1Char('/') + QLatin1String(kind.name) + QStringLiteral(".pdf"),
+                    QByteArray("a ") + kNeedle + " here", &why)) {
+                std::fprintf(stderr, "%s: %s\n", kind.name, qPrintable(why));
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tessaro-seek-corpus PHOTO.png OUT\n");
+        std::fprintf(stderr, "usage: tessaro-seek-corpus PHOTO.png OUT\n       tessaro-seek-corpus --pdf-kinds OUT\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
@@ -112,15 +137,8 @@ int main(int argc, char** argv)
         return 1;
 
     // PDFs.
-    const QString pdfs = out + QStringLiteral("/pdfs");
-    for (int i = 0; i < 1000; ++i) {
-        const QString dir = pdfs + QStringLiteral("/p%1").arg(i / 100);
-        QDir().mkpath(dir);
-        const bool needle = i % 36 == 0 && i / 36 < 28;
-        const QByteArray text = QByteArray("Page of a scanned letter about the ") + (needle ? kNeedle : kNearMiss) + " at the feeder";
-        if (!writeFile(dir + QStringLiteral("/doc%1.pdf").arg(i, 4, 10, QLatin1Char('0')), narrowPdf(text)))
-            return 1;
-    }
+    if (!writePdfs(out + QStringLiteral("/pdfs"), random))
+        return 1;
 
     // Photographs with Exif.
     const QString photos = out + QStringLiteral("/photos");

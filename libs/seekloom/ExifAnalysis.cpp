@@ -2,6 +2,8 @@
 #include "Seekloom.h"
 
 #include "CIMAGETAG.h"
+#include "FileOps.h"
+#include "TextDecoding.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <initializer_list>
 #include <string>
 
@@ -19,24 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString decodeWith(const char* encoding, const char* bytes, std::size_t size)
-{
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == iconv_t(-1))
-        return {};
-    std::string out(size * 4 + 8, '\0');
-    char* in = const_cast<char*>(bytes);
-    std::size_t inLeft = size;
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == std::size_t(-1))
-        return {};
-    QString text = QString::fromUtf8(out.data(), qsizetype(out.size() - outLeft));
-    return text.isNull() ? QString(QLatin1String("")) : text;
-}
 
 // An ASCII value up to its first NUL, never past its count.
 QByteArray asciiValue(const IMAGETAG_INFO& info)
@@ -67,19 +50,19 @@ std::unique_ptr<ExifAnalysis> ExifAnalysis::startExifAnalysisAtPath(const QStrin
     return analysis;
 }
 
-std::int16_t ExifAnalysis::readDataHandle(const QString& path, QByteArray& data)
+StatusCode ExifAnalysis::readDataHandle(const QString& path, QByteArray& data)
 {
     data.clear();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileOps::nativePath(path);
     // Regular files only: a FIFO named like a picture would block the reader.
     // The opened file alone is asked: a search reads thousands of them.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? -43 : 0;
+        return errno == ENOENT ? kFnfErr : kNoErr;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0) {
         ::close(fd);
-        return -43;
+        return kFnfErr;
     }
     const qint64 want = std::min<qint64>(opened.st_size, kHeadBytes);
     data.resize(want);
@@ -92,14 +75,14 @@ std::int16_t ExifAnalysis::readDataHandle(const QString& path, QByteArray& data)
     }
     ::close(fd);
     data.resize(got);
-    return got == 0 ? -43 : 0;
+    return got == 0 ? kFnfErr : kNoErr;
 }
 
 bool ExifAnalysis::initCIMAGETAG(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    if (readDataHandle(path, _exifData) != 0) {
+    if (readDataHandle(path, _exifData) != kNoErr) {
         _exifData.clear();
         return false;
     }
@@ -171,12 +154,12 @@ QString ExifAnalysis::getUserComment(const IMAGETAG_INFO& info)
     if (startsWith("ASCII")) {
         if (size <= 8)
             return {};
-        return decodeWith("ASCII", bytes + 8, std::size_t(size - 8));
+        return decodeText("ASCII", bytes + 8, std::size_t(size - 8));
     }
     if (startsWith("JIS")) {
         if (size <= 8)
             return {};
-        return decodeWith("ISO-2022-JP", bytes + 8, std::size_t(size - 8));
+        return decodeText("ISO-2022-JP", bytes + 8, std::size_t(size - 8));
     }
     if (startsWith("UNICODE")) {
         if (size < 9)
@@ -198,7 +181,7 @@ QString ExifAnalysis::getUserComment(const IMAGETAG_INFO& info)
         // An odd last byte is half a character: it is dropped.
         if (utf16 && text.size() % 2)
             text.chop(1);
-        return decodeWith(utf16 ? "UTF-16" : "UTF-8", text.constData(), std::size_t(text.size()));
+        return decodeText(utf16 ? "UTF-16" : "UTF-8", text.constData(), std::size_t(text.size()));
     }
     if (bytes[0] == 0) {
         if (size <= 8)

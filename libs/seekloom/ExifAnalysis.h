@@ -3,6 +3,8 @@
 // Exif text of one picture for the search: description, maker, model, user
 // comment and the shooting date, from the first 64 KiB of the file.
 
+#include "MacTypes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,8 +27,9 @@ public:
     // a shooting date or a user comment.
     static std::unique_ptr<ExifAnalysis> startExifAnalysisAtPath(const QString& path);
     bool initCIMAGETAG(const QString& path);
-    // 0, or -43 for an empty or unreadable file.
-    static std::int16_t readDataHandle(const QString& path, QByteArray& data);
+    // kNoErr, or kFnfErr for a missing, empty or unreadable file. The path
+    // is the file system's name (FileOps::pathFromNative), any bytes.
+    static StatusCode readDataHandle(const QString& path, QByteArray& data);
     // Text of tag 270, 271, 272, 36867 (shooting date, "test" when invalid)
     // or 37510; null for none.
     QString getExifInfo(std::uint16_t tag) const;

@@ -1,16 +1,23 @@
 #pragma once
 
-// The PDF page-text reader of the search: not a general PDF reader. It reads
-// the file as lines of blank-separated tokens and understands one narrow form:
-// a classic cross-reference table, a catalog, one level of page tree, and
-// uncompressed content streams that open with a text object whose text is
-// shown as hexadecimal strings with "Tj".
+// The PDF page-text test of the search: does the text a PDF's pages show
+// hold a keyword? The text comes from the PDF text reader below the search
+// (every page, every form it draws, any filter, font maps and encodings);
+// bytes of a font that maps them to no text are decoded with a code page
+// chosen from the user's language, as the search always did. A file the
+// reader gives up (damaged, hostile, locked) has no text; the reader logs it.
+//
+// The line and token functions below are the library's exported kit for
+// reading PDF lines.
 
 #include "SeekKit.h"
+
+#include "PdfTextReader.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,163 +74,6 @@ private:
 // token there is no "[" or the array is not closed in the list.
 SEEKLOOM_EXPORT std::int32_t GetArrayLength(const CParamArray& params, std::int32_t index);
 
-struct tagOBJECTRECORD {
-    std::int32_t number = 0;
-    std::uint16_t generation = 0;
-    char kind = 0;
-};
-
-class CObjectList {
-public:
-    void AddObject(const tagOBJECTRECORD& object) { m_items.push_back(object); }
-    const tagOBJECTRECORD* GetObject(std::int32_t index) const;
-    std::int32_t GetCount() const { return static_cast<std::int32_t>(m_items.size()); }
-    void Release() { m_items.clear(); }
-    // At least three tokens; a leading "[" and trailing "]" dropped; whole
-    // triples read.
-    bool Parse(const CParamArray& tokens);
-
-private:
-    std::vector<tagOBJECTRECORD> m_items;
-};
-
-// ---- Sections
-
-class CPDFSection {
-public:
-    virtual ~CPDFSection();
-    virtual bool ParseLine(CParamArray& queue, bool& cont) = 0;
-    virtual bool Parse(CIOStream& stream);
-    virtual void Release() { ReleaseParse(); }
-    virtual void ReleaseParse() { m_inObject = false; }
-    // Position of the last line from the stream's position over length bytes
-    // whose first token is keyword, or -1.
-    static std::int64_t FindKeyWordRev(CIOStream& stream, std::int64_t length, const char* keyword);
-
-protected:
-    virtual bool KeepsComments() const { return false; }
-    virtual void SeeLine(std::int64_t, const char*, std::uint32_t) { }
-    // Set by a rule that can no longer end: the reader then stops at the end.
-    bool m_runsToEnd = false;
-    bool m_inObject = false;
-};
-
-class CPDFTrailer : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    static bool Move1stTrailer(CIOStream& stream);
-    static bool MoveNextTrailer(CIOStream& stream);
-    bool HasSize() const { return m_hasSize; }
-    std::int64_t GetXRefKeySize() const { return m_size; }
-    void SetXRefKeySize(std::int64_t size) { m_size = size; m_hasSize = true; }
-    bool HasRoot() const { return m_hasRoot; }
-    tagOBJECTRECORD GetRootInfo() const { return m_root; }
-    void SetRootInfo(const tagOBJECTRECORD& root) { m_root = root; m_hasRoot = true; }
-    std::int64_t GetXRefOffset() const { return m_xrefOffset; }
-
-private:
-    bool m_seen = false;
-    bool m_hasSize = false;
-    std::int64_t m_size = 0;
-    bool m_hasRoot = false;
-    tagOBJECTRECORD m_root;
-    std::int64_t m_xrefOffset = 0;
-};
-
-class CPDFXRefTable : public CPDFSection {
-public:
-    struct Entry {
-        std::uint32_t offset = 0;
-        std::uint16_t generation = 0;
-        char kind = 0;
-    };
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    bool Parse(CIOStream& stream) override;
-    void ReleaseParse() override;
-    void Release() override;
-    void SetTableSize(std::int64_t count);
-    bool SetRefTable(std::int64_t number, std::uint32_t offset, std::uint16_t generation, char kind);
-    std::uint32_t GetOffset(const tagOBJECTRECORD& reference) const;
-    std::int64_t GetCount() const { return static_cast<std::int64_t>(m_entries.size()); }
-    // Object numbers above this answer NO (each entry takes 20 bytes of file).
-    void SetNumberLimit(std::int64_t limit) { m_numberLimit = limit; }
-
-protected:
-    void SeeLine(std::int64_t position, const char* data, std::uint32_t size) override;
-
-private:
-    std::vector<Entry> m_entries;
-    std::int64_t m_numberLimit = INT32_MAX;
-    bool m_seenXref = false;
-    bool m_expectHeader = true;
-    std::int64_t m_current = 0;
-    std::int64_t m_remaining = 0;
-    std::int64_t m_trailerLine = -1;
-    bool m_endedByRule = false;
-};
-
-class CPDFCatalog : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    tagOBJECTRECORD GetPagesInfo() const { return m_pages; }
-
-private:
-    tagOBJECTRECORD m_pages;
-};
-
-class CPDFPages : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    std::int64_t GetKidsCount() const { return m_count; }
-    const tagOBJECTRECORD* GetKidsInfo(std::int64_t index) const;
-    std::int32_t GetListedKids() const { return m_kids.GetCount(); }
-
-private:
-    std::int64_t m_count = 0;
-    CObjectList m_kids;
-};
-
-class CPDFKids : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    std::int32_t GeContentsCount() const { return m_contents.GetCount(); }
-    const tagOBJECTRECORD* GetContentsInfo(std::int32_t index) const { return m_contents.GetObject(index); }
-
-private:
-    CObjectList m_contents;
-};
-
-class CPDFContents : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    std::uint32_t GetTextLength() const;
-    std::uint32_t GetTextString(char* buffer, std::uint32_t size) const;
-
-private:
-    bool m_inStream = false;
-    bool m_inText = false;
-    std::vector<std::string> m_texts;
-};
-
-class CPDFStrmObjMorix : public CPDFSection {
-public:
-    bool ParseLine(CParamArray& queue, bool& cont) override;
-    void ReleaseParse() override;
-    bool IsMorix() const { return m_isMorix; }
-
-protected:
-    bool KeepsComments() const override { return true; }
-
-private:
-    bool m_inStream = false;
-    bool m_isMorix = false;
-};
-
 class CPDFFile {
 public:
     CPDFFile();
@@ -231,20 +81,21 @@ public:
     CPDFFile(const CPDFFile&) = delete;
     CPDFFile& operator=(const CPDFFile&) = delete;
 
+    // `path` as the file system names it (any bytes).
     bool Open(const char* path);
     bool FindText(const QString& keyword, int caseSensitive, std::uint32_t encoding);
+    // True when the first page's content opens with our writers' mark.
     bool IsMorixPDF();
     bool Close();
     void Release();
+    // Why the last Open or FindText gave the file up (Read when it did not).
+    PdfTextStatus status() const { return m_status; }
+    // Test hook: the limits every file gets (null restores the product's).
+    static void setLimitsForTest(const PdfTextLimits* limits);
 
 private:
-    bool OpenStructure();
-    bool SeekTo(const tagOBJECTRECORD& reference);
-    CFileStream m_stream;
-    bool m_open = false;
-    std::int64_t m_fileSize = 0;
-    CPDFXRefTable m_table;
-    CPDFPages m_pages;
+    std::unique_ptr<PdfTextReader> m_reader;
+    PdfTextStatus m_status = PdfTextStatus::Read;
 };
 
 // Text encodings (platform numbers) and their decoding.

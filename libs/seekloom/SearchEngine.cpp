@@ -1,6 +1,8 @@
 #include "SearchEngine.h"
 
 #include "ExifAnalysis.h"
+#include "FileOps.h"
+#include "FixedRecord.h"
 #include "MainThread.h"
 #include "PdfText.h"
 #include "Timer.h"
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+
+#include <system_error>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -32,6 +36,8 @@ SEARCH_PREDICATE* gCurrentRequest = nullptr;   // main thread only
 bool gSpotlightSwitch = true;
 std::atomic<int> gWorkerLimit { kMaxWorkers };
 std::function<void()> gWalkEndedHook;   // main thread only
+// How a worker thread is made; a test makes it fail.
+std::function<void(std::function<void()>)> gStartThread;   // main thread only
 
 bool hasText(const char* text)
 {
@@ -135,6 +141,11 @@ void SearchEngine::setWorkerLimitForTest(int limit)
     gWorkerLimit = limit >= 1 && limit <= kMaxWorkers ? limit : kMaxWorkers;
 }
 
+void SearchEngine::setThreadStarterForTest(std::function<void(std::function<void()>)> start)
+{
+    gStartThread = std::move(start);
+}
+
 // ---- Start and cancel
 
 void SearchEngine::startFileSearch(SEARCH_PREDICATE* predicate)
@@ -146,6 +157,7 @@ void SearchEngine::startFileSearch(SEARCH_PREDICATE* predicate)
         return;
     }
     _bCancel = false;
+    _startFailed = false;
     _searchPredicate = predicate;
     _isCheckSubFolder = predicate && predicate->includeSubFolders;
     _isUseSpotlight = _metaQuery && isAvailableSpotlight();
@@ -273,7 +285,7 @@ void SearchEngine::exifSearch(const std::string& path, bool& outKeywordResult, b
     // The analysis opens regular files only.
     if (path.empty())
         return;
-    auto analysis = ExifAnalysis::startExifAnalysisAtPath(QString::fromUtf8(path.c_str()));
+    auto analysis = ExifAnalysis::startExifAnalysisAtPath(FileOps::pathFromNative(QByteArray::fromStdString(path)));
     if (!analysis)
         return;
     const SEARCH_PREDICATE* p = _searchPredicate;
@@ -325,10 +337,20 @@ void SearchEngine::manuallyFileSearch()
 void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
 {
     if (_hasFileList && _threadCount == 0 && folder) {
-        _threadCount = 1;
-        startWorker(std::string(), false);
+        if (startWorker(std::string(), false))
+            _threadCount = 1;
+        else
+            poolStep(std::nullopt, false);
         return;
     }
+    poolStep(folder, false);
+}
+
+// One step of a walk's pool, the folder walk's or the content walk's: a
+// folder joins the pool (or a worker has ended), one waiting folder gets a
+// worker, and when no worker runs any more the walk's end signal follows.
+void SearchEngine::poolStep(const std::optional<std::string>& folder, bool contentWalk)
+{
     if (folder)
         _dirPool.push_back(*folder);
     else if (_threadCount > 0)
@@ -336,24 +358,32 @@ void SearchEngine::manualSearchPool(const std::optional<std::string>& folder)
     if (!_dirPool.empty() && !_bCancel && _threadCount < gWorkerLimit.load()) {
         std::string next = std::move(_dirPool.front());
         _dirPool.pop_front();
-        ++_threadCount;
-        startWorker(std::move(next), false);
+        if (startWorker(next, contentWalk)) {
+            ++_threadCount;
+        } else if (_threadCount > 0) {
+            // A running worker takes it when it ends.
+            _dirPool.push_front(std::move(next));
+        } else {
+            _dirPool.clear();
+        }
     }
     if (_threadCount < 1) {
-        if (gWalkEndedHook)
+        if (contentWalk)
+            _isExifSearch = false;
+        else if (gWalkEndedHook)
             gWalkEndedHook();
         SearchEngine* engine = this;
         Timer::singleShot(kPoolEndMs, [engine] { engine->searchResultDistribution(std::nullopt); });
     }
 }
 
-void SearchEngine::startWorker(std::string folder, bool contentWalk)
+bool SearchEngine::startWorker(std::string folder, bool contentWalk)
 {
     {
         std::scoped_lock lock(_workers->mutex);
         ++_workers->running;
     }
-    std::thread([this, workers = _workers, folder = std::move(folder), contentWalk]() mutable {
+    auto work = [this, workers = _workers, folder = std::move(folder), contentWalk]() mutable {
         if (contentWalk)
             spotligtExifPDFSearchThread(std::move(folder));
         else
@@ -361,7 +391,25 @@ void SearchEngine::startWorker(std::string folder, bool contentWalk)
         std::scoped_lock lock(workers->mutex);
         --workers->running;
         workers->done.notify_all();
-    }).detach();
+    };
+    try {
+        if (gStartThread)
+            gStartThread(std::move(work));
+        else
+            std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error& error) {
+        // A worker that never ran is no worker to wait for.
+        {
+            std::scoped_lock lock(_workers->mutex);
+            --_workers->running;
+        }
+        // Once a search: the next tries fail alike while the system is short.
+        if (!_startFailed)
+            qCWarning(lcSeekloom) << "search worker not started:" << error.what();
+        _startFailed = true;
+        return false;
+    }
 }
 
 std::int32_t SearchEngine::walkType() const
@@ -631,21 +679,7 @@ void SearchEngine::stopSpotlight()
 
 void SearchEngine::spotligtExifPDFSearchPool(const std::optional<std::string>& folder)
 {
-    if (folder)
-        _dirPool.push_back(*folder);
-    else if (_threadCount > 0)
-        --_threadCount;
-    if (!_dirPool.empty() && !_bCancel && _threadCount < gWorkerLimit.load()) {
-        std::string next = std::move(_dirPool.front());
-        _dirPool.pop_front();
-        ++_threadCount;
-        startWorker(std::move(next), true);
-    }
-    if (_threadCount < 1) {
-        _isExifSearch = false;
-        SearchEngine* engine = this;
-        Timer::singleShot(kPoolEndMs, [engine] { engine->searchResultDistribution(std::nullopt); });
-    }
+    poolStep(folder, true);
 }
 
 void SearchEngine::spotligtExifPDFSearchThread(std::string folder)
@@ -768,22 +802,19 @@ void SearchController::endSearchProcess(SearchEngine* engine)
 
 extern "C" int32_t SS_SearchStart(SEARCH_PREDICATE* predicate)
 {
-    try {
+    return guarded<int32_t>(SS_ANSWER_START_FAILED, [predicate]() -> int32_t {
         SearchController::startUpSearchProcess(predicate);
-    } catch (...) {
-        qCWarning(lcSeekloom) << "search start failed";
-    }
-    return 1;
+        const SearchEngine* engine = SearchEngine::sharedSearchEngineWithoutInit();
+        return engine && engine->startFailed() ? SS_ANSWER_START_FAILED : SS_ANSWER_DONE;
+    });
 }
 
 extern "C" int32_t SS_SearchCancel(void)
 {
-    try {
+    return guarded<int32_t>(SS_ANSWER_DONE, []() -> int32_t {
         SearchController::CancelSearchProcess();
-    } catch (...) {
-        qCWarning(lcSeekloom) << "search cancel failed";
-    }
-    return 1;
+        return SS_ANSWER_DONE;
+    });
 }
 
 extern "C" void useSpotlight(int32_t on)

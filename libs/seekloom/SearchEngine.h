@@ -60,6 +60,11 @@ public:
 
     // Test hook: fewer workers than five (1..5; 0 restores five).
     static void setWorkerLimitForTest(int limit);
+    // Test hook: makes worker threads (null restores std::thread); a starter
+    // that throws std::system_error stands for a thread that cannot be made.
+    static void setThreadStarterForTest(std::function<void(std::function<void()>)> start);
+    // A worker of this search could not be made.
+    bool startFailed() const { return _startFailed; }
     // Bench hook: called on the main thread when the last worker of a walk
     // has ended and every hit has arrived, before the end's delays.
     static void setWalkEndedHookForTest(std::function<void()> hook);
@@ -74,6 +79,7 @@ private:
     bool sideBySide() const;
     void manuallyFileSearch();
     void manualSearchPool(const std::optional<std::string>& folder);
+    void poolStep(const std::optional<std::string>& folder, bool contentWalk);
     void manualSearchThread(std::string folder);
     // A walk worker's hits on their way to the main thread: at most one trip
     // of them is queued there at a time; the hits found meanwhile wait for
@@ -97,6 +103,7 @@ private:
     SEARCH_PREDICATE* _searchPredicate = nullptr;
     bool _isSearching = false;
     bool _endScheduled = false;
+    bool _startFailed = false;
     std::atomic<bool> _bCancel { false };
     bool _isUseSpotlight = false;
     bool _isSearchSpotlight = false;
@@ -119,7 +126,8 @@ private:
         std::condition_variable done;
         int running = 0;
     };
-    void startWorker(std::string folder, bool contentWalk);
+    // False when the thread could not be made (logged).
+    bool startWorker(std::string folder, bool contentWalk);
     std::shared_ptr<WorkerCount> _workers = std::make_shared<WorkerCount>();
 
     // The request's keywords, made once at the start; read by the workers.

@@ -56,7 +56,13 @@ typedef struct SEARCH_PREDICATE {
     SEARCH_CALLBACK callback;
 } SEARCH_PREDICATE;
 
-/* Both answer 1. */
+/* What SS_SearchStart and SS_SearchCancel answer. Either way the search's
+ * end follows through the callback, exactly once. */
+enum {
+    SS_ANSWER_DONE = 1,
+    SS_ANSWER_START_FAILED = 0   /* no worker thread could be made (logged) */
+};
+
 SEEKLOOM_EXPORT int32_t SS_SearchStart(SEARCH_PREDICATE* predicate);
 SEEKLOOM_EXPORT int32_t SS_SearchCancel(void);
 /* Non-zero: use the desktop's metadata index when it answers. */

@@ -239,8 +239,10 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
     const QString name = indexFileName();
     // One step for every other instance: what they filed meanwhile comes in,
     // ours goes over it, both keys go out.
-    if (const IDXRESULT locked = withName(IDXLockIndexFile, name))
+    if (const IDXRESULT locked = withName(IDXLockIndexFile, name)) {
+        qCWarning(lcIndexWrapper) << "the index store is not written, it cannot be locked:" << locked;
         return locked;
+    }
     if (QFileInfo::exists(storePath())) {
         // A store that cannot be read now is left alone by the writes below.
         withName(IDXLoadImageFile, name);
@@ -262,6 +264,10 @@ std::int32_t ShelfwrightWrapper::writeIDXFile()
     }
     restoreTemporaryFilings(aside);
     IDXUnlockIndexFile();
+    if (written != kIDXNoErr) {
+        // Every caller goes on: the filings stay pending for the next write.
+        qCWarning(lcIndexWrapper) << "the index store was not written:" << written;
+    }
     if (picturesWritten) {
         // A filing changed again meanwhile stays for the next write.
         const std::scoped_lock lock(pendingMutex);
@@ -373,7 +379,7 @@ void ShelfwrightWrapper::scheduleStoreWrite()
     if (!ownsLibrary || !hasFolder || (storeWriteTimer && storeWriteTimer->isActive()))
         return;
     storeWriteTimer = std::make_unique<TimerHandle>(Timer::singleShot(kStoreWriteDelay, [this] {
-        // Failures are logged where they are found; the filings stay for the next write.
+        // writeIDXFile logs a failure; the filings stay for the next write.
         writeIDXFile();
     }));
 }

@@ -80,6 +80,9 @@ std::int32_t ShelfwrightWrapper::changeImage(QVariantMap& item, Origin origin, R
     // A filing heard from the push-scan instance is in the store already.
     if (result == kIDXNoErr && item.contains(kName) && origin == Origin::ThisInstance)
         noteChangedImage(indexPath(item.value(kName).toString()), registration);
+    // A store that cannot be written now (writeIDXFile logs it) keeps the
+    // filing pending for the next write, at the latest at release; the
+    // running normal instance has it from the announcement.
     if (result == kIDXNoErr && announce)
         writeIDXFile();
     return result;

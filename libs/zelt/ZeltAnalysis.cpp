@@ -33,13 +33,14 @@ long GetImageCharacteristics(std::uint8_t darkPhoto, std::uint64_t bins, const P
                              const PZHSTHUECHROMA* hueBins, PZPARAMETERS* result)
 {
     if (bins > 65536 || !result)
-        return -1;
+        return kPZBadArgument;
     if (colourBins && bins > 0) {
         std::vector<std::int16_t> hues;
         try {
             hues.resize(bins);
         } catch (...) {
-            return -2;
+            // A failed allocation is the call's out-of-memory answer.
+            return kPZNoMemory;
         }
         std::uint64_t total = 0, empty = 0;
         for (std::uint64_t n = 0; n < bins; ++n) {
@@ -118,7 +119,7 @@ long GetImageCharacteristics(std::uint8_t darkPhoto, std::uint64_t bins, const P
         }
         result->chromaticHueVariance = variance;
     }
-    return 0;
+    return kPZNoErr;
 }
 
 std::uint8_t Get_dstHL(std::uint8_t level)
@@ -131,7 +132,7 @@ std::uint8_t Get_dstHL(std::uint8_t level)
 long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
 {
     if (!p || !hues)
-        return -1;
+        return kPZBadArgument;
     enum { kOpen, kNeither = 5000, kKeep = 5001, kNoBalance = 5003 };
     const double hV = p->highlightV / 1024.0, hU = p->highlightU / 1024.0;
     const double sV = p->shadowV / 1024.0, sU = p->shadowU / 1024.0;
@@ -293,13 +294,13 @@ long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
         p->switches &= std::uint16_t(~(Zelt::kLevel | Zelt::kBalance));
     else if (outcome == kNoBalance)
         p->switches &= std::uint16_t(~Zelt::kBalance);
-    return 0;
+    return kPZNoErr;
 }
 
 long HistogramAnalysis(PZWORK* work, PZCOLORCTRL* control, PZHUEPARAMS* huesOut)
 {
     if (!work || !control)
-        return -1;
+        return kPZBadArgument;
     PZPARAMETERS p {};
     const auto* colourBins = static_cast<const PZHSTCOLORDIFF*>(MyLockPH(&work->colourBins));
     const auto* hueBins = static_cast<const PZHSTHUECHROMA*>(MyLockPH(&work->hueBins));
@@ -365,13 +366,13 @@ long HistogramAnalysis(PZWORK* work, PZCOLORCTRL* control, PZHUEPARAMS* huesOut)
     work->switches = switches;
     if (huesOut)
         *huesOut = hues;
-    return 0;
+    return kPZNoErr;
 }
 
 long GetConversionMatrix(const PZCOLORCTRL* c, std::int64_t* matrix, std::uint8_t direction)
 {
     if (!c || !matrix)
-        return -1;
+        return kPZBadArgument;
     double a[3] {double(c->sourceHighlight) - c->sourceShadow, double(c->highlightCb - c->shadowCb),
                  double(c->highlightCr - c->shadowCr)};
     double b[3] {double(c->targetHighlight) - c->targetShadow, double(c->targetHighlightCb - c->targetShadowCb),
@@ -382,7 +383,7 @@ long GetConversionMatrix(const PZCOLORCTRL* c, std::int64_t* matrix, std::uint8_
     const double h = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     const double t = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
     if (h == 0 || t == 0)
-        return -1;
+        return kPZBadArgument;
     for (int i = 0; i < 3; ++i)
         a[i] /= h, b[i] /= t;
     const double k[3] {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -410,5 +411,5 @@ long GetConversionMatrix(const PZCOLORCTRL* c, std::int64_t* matrix, std::uint8_
                 + rotation[i][2] * stretch[2][j];
             matrix[3 * i + j] = std::int64_t(v * 1024);
         }
-    return 0;
+    return kPZNoErr;
 }

@@ -140,12 +140,12 @@ void Extend_Histgram(ATCSTR* atc, unsigned long* out)
 int Peak_Cut2(ATCSTR* atc, unsigned long* histogram)
 {
     if (!atc || !histogram)
-        return -1;
+        return kATCBadArgument;
     std::uint64_t total = 0;
     for (int i = 0; i < 256; ++i)
         total += histogram[i];
     if (total == 0)
-        return -1;
+        return kATCBadArgument;
     std::uint64_t top[26];
     for (int i = 0; i < 26; ++i)
         top[i] = histogram[230 + i];
@@ -276,18 +276,18 @@ int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power)
 {
     const std::uint8_t* table = tableOf(atc);
     if (!table || !para || !power || !para->table)
-        return -1;
+        return kATCBadArgument;
     const std::size_t length = table[0] | (std::size_t(table[1]) << 8);
     if (length < 7)
-        return -1;
+        return kATCBadArgument;
     std::uint8_t check = 0;
     for (std::size_t i = 0; i + 1 < length; ++i)
         check = std::uint8_t(check + table[i]);
     if (check != table[length - 1])
-        return -1;
+        return kATCBadArgument;
     const std::size_t classes = table[5];
     if (classes == 0)
-        return -7;
+        return kATCNoClass;
     const std::uint8_t* rowsPerClass = table + 6;
     std::size_t rowCount = 0;
     for (std::size_t c = 0; c < classes; ++c)
@@ -298,12 +298,12 @@ int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power)
     const std::uint8_t* entries = pairs + 2 * rowCount;
     const std::uint8_t* end = table + length - 1;
     if (entries > end)
-        return -1;
+        return kATCBadArgument;
     std::size_t c = 0;
     while (c < classes && classBounds[c] <= para->highlight)
         ++c;
     if (c == classes)
-        return -7;
+        return kATCNoClass;
     std::size_t first = 0;
     for (std::size_t i = 0; i < c; ++i)
         first += rowsPerClass[i];
@@ -322,12 +322,12 @@ int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power)
     for (std::size_t r = 0; r < row; ++r)
         for (std::size_t i = 0; i < entriesPerRow[r]; ++i, ++passed) {
             if (p + 2 > end || size(p[1]) == 0 || p + size(p[1]) > end)
-                return -1;
+                return kATCBadArgument;
             p += size(p[1]);
         }
     for (std::size_t i = 0; i < entriesPerRow[row]; ++i, ++passed) {
         if (p + 2 > end || size(p[1]) == 0 || p + size(p[1]) > end)
-            return -1;
+            return kATCBadArgument;
         if (p[0] <= para->shadowShare / 100) {
             p += size(p[1]);
             continue;
@@ -335,12 +335,12 @@ int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power)
         switch (p[1]) {
         case 1:
             if (para->exponent == 100 || para->exponent == 0)
-                return -7;
+                return kATCNoClass;
             Generate_Of_Curb1(para, power);
             break;
         case 2:
             if (para->exponent == 0)
-                return -7;
+                return kATCNoClass;
             para->knee = p[2];
             Generate_Of_Curb2(para, power);
             break;
@@ -358,10 +358,10 @@ int Generate_Int_Table(ATCSTR* atc, ATCPARA* para, unsigned short* power)
 int ATC_Process(ATCSTR* atc)
 {
     if (!atc)
-        return -1;
+        return kATCBadArgument;
     auto* work = static_cast<unsigned long*>(MyNewPtr(256 * sizeof(unsigned long)));
     if (!work)
-        return -2;
+        return kATCNoMemory;
     unsigned long* second = nullptr;
     const auto done = [&](int result) {
         MyDisposePtr(work);
@@ -370,34 +370,34 @@ int ATC_Process(ATCSTR* atc)
         return result;
     };
     if (atc->tableIndex < 1 || atc->tableIndex > 16 || !atc->histogram || !atc->table)
-        return done(-1);
+        return done(kATCBadArgument);
     const bool plain = atc->tableIndex <= 8;
     unsigned long* histogram = work;
     if (atc->extend) {
         second = static_cast<unsigned long*>(MyNewPtr(256 * sizeof(unsigned long)));
         if (!second)
-            return done(-2);
+            return done(kATCNoMemory);
         if (plain) {
             // A level range of zero width has nothing to stretch.
             if (atc->highLevel <= atc->lowLevel)
-                return done(-1);
+                return done(kATCBadArgument);
             Extend_Histgram(atc, second);
             histogram = second;
             if (Peak_Cut2(atc, histogram) != 0)
-                return done(-1);
+                return done(kATCBadArgument);
         } else {
             Set_Histogram(atc, work);
         }
     } else {
         Set_Histogram(atc, work);
         if (plain && Peak_Cut2(atc, histogram) != 0)
-            return done(-1);
+            return done(kATCBadArgument);
     }
     std::uint64_t total = 0;
     for (int i = 0; i < 256; ++i)
         total += histogram[i];
     if (total == 0)
-        return done(-1);
+        return done(kATCBadArgument);
     ATCPARA para {};
     para.table = atc->table;
     Highlight_Shadow_Culc(atc, histogram, &para);

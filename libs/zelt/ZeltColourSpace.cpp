@@ -143,7 +143,7 @@ int viaXyz(const Matrix& m, const double linear[3], double out[3], bool lab, con
         toLab(xyz, white, out);
     else
         copy(xyz, out);
-    return 0;
+    return kPZNoErr;
 }
 
 int fromSrgb(const double in[3], double out[3], int to)
@@ -156,13 +156,13 @@ int fromSrgb(const double in[3], double out[3], int to)
     }
     if (to & kSycc) {
         toSycc(v, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & (kAdobe | kWide)) {
         each(srgbDecodeSimple, v);
         apply(to & kAdobe ? kSrgbToAdobe : kSrgbToWide, v, out);
         each(gammaEncode, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & (kLabD65 | kXyzD65)) {
         each(srgbDecodeSimple, v);
@@ -170,9 +170,9 @@ int fromSrgb(const double in[3], double out[3], int to)
     }
     if (to & kSrgb) {
         copy(v, out);
-        return 0;
+        return kPZNoErr;
     }
-    return -1;
+    return kPZBadArgument;
 }
 
 int fromSyccSpace(const double in[3], double out[3], int to)
@@ -181,11 +181,11 @@ int fromSyccSpace(const double in[3], double out[3], int to)
     fromSycc(in, v);
     if (to & kSrgb) {
         copy(v, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & kSycc) {
         copy(in, out);
-        return 0;
+        return kPZNoErr;
     }
     each(srgbDecodeGeneral, v);
     double xyz[3];
@@ -193,28 +193,28 @@ int fromSyccSpace(const double in[3], double out[3], int to)
         apply(kSrgbToXyzD50, v, xyz);
         clipTo(xyz, kWhiteSrgbD50);
         toLab(xyz, kWhiteSrgbD50, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & kXyzD50) {
         apply(kSrgbToXyzD50, v, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & (kAdobe | kWide)) {
         apply(to & kAdobe ? kSrgbToAdobe : kSrgbToWide, v, out);
         each(gammaEncode, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & kLabD65) {
         apply(kSrgbToXyzD65, v, xyz);
         clipTo(xyz, kWhiteSrgbD65);
         toLab(xyz, kWhiteSrgbD65, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & kXyzD65) {
         apply(kSrgbToXyzD65, v, out);
-        return 0;
+        return kPZNoErr;
     }
-    return -1;
+    return kPZBadArgument;
 }
 
 // Adobe RGB and the wide-gamut space share one road.
@@ -226,7 +226,7 @@ int fromGammaSpace(const double in[3], double out[3], int to, int self, const Ma
     copy(in, v);
     if (to & self) {
         copy(v, out);
-        return 0;
+        return kPZNoErr;
     }
     each(gammaDecode, v);
     if (to & (kLabD50 | kXyzD50))
@@ -239,16 +239,16 @@ int fromGammaSpace(const double in[3], double out[3], int to, int self, const Ma
             copy(linear, out);
         else
             toSycc(linear, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & other) {
         apply(toOther, v, out);
         each(gammaEncode, out);
-        return 0;
+        return kPZNoErr;
     }
     if (to & (kLabD65 | kXyzD65))
         return viaXyz(toD65, v, out, to & kLabD65, whiteD65);
-    return -1;
+    return kPZBadArgument;
 }
 
 } // namespace
@@ -269,7 +269,7 @@ void ZeltColour::linearAdobeToSrgb(const double linear[3], double out[3])
 int TransformColorSpace(const double* source, double* destination, int from, int to)
 {
     if (!source || !destination)
-        return -1;
+        return kPZBadArgument;
     const double in[3] {source[0], source[1], source[2]};
     if (from == to)
         copy(in, destination);
@@ -287,14 +287,14 @@ int TransformColorSpace(const double* source, double* destination, int from, int
     case kXyzD50:
         if (to & kAdobe) {
             apply(kXyzD50ToAdobe, in, destination);
-            return 0;
+            return kPZNoErr;
         }
         if (to & kLabD50) {
             toLab(in, kWhiteXyzD50, destination);
-            return 0;
+            return kPZNoErr;
         }
-        return -1;
+        return kPZBadArgument;
     default:
-        return -1;
+        return kPZBadArgument;
     }
 }

@@ -51,33 +51,34 @@ bool axisPositions(std::uint8_t bits, std::uint64_t count, const std::uint64_t* 
 long SetUniformGridData(std::uint8_t bits, std::uint64_t count, std::uint64_t* positions)
 {
     if (bits < 5 || bits > 16 || count < 2 || !positions)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t levels = std::uint64_t(1) << bits;
     if (count - 1 > levels)
-        return -1;
+        return kPZBadArgument;
     for (std::uint64_t k = 0; k + 1 < count; ++k)
         positions[k] = k * levels / (count - 1);
     positions[count - 1] = levels - 1;
-    return 0;
+    return kPZNoErr;
 }
 
 long SetSrcGridData(std::uint8_t bits, std::uint64_t total, void* points, const PZGRID* grid)
 {
     if (!points || !grid || total == 0 || bits < 1 || bits > 16)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t n0 = grid->counts[0], n1 = grid->counts[1], n2 = grid->counts[2];
     if (n0 * n1 * n2 != total)
-        return -1;
+        return kPZBadArgument;
     std::vector<std::uint64_t> axes[3];
     try {
         for (int a = 0; a < 3; ++a)
             axes[a].resize(grid->counts[a]);
     } catch (...) {
-        return -2;
+        // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
+        return kPZNoMemory;
     }
     for (int a = 0; a < 3; ++a)
         if (!axisPositions(bits < 5 ? 8 : bits, grid->counts[a], grid->positions[a], axes[a].data()))
-            return -1;
+            return kPZBadArgument;
     std::uint64_t n = 0;
     for (std::uint64_t i = 0; i < n0; ++i)
         for (std::uint64_t j = 0; j < n1; ++j)
@@ -90,17 +91,17 @@ long SetSrcGridData(std::uint8_t bits, std::uint64_t total, void* points, const 
                         static_cast<std::uint8_t*>(points)[3 * n + c] = std::uint8_t(v[c]);
                 }
             }
-    return 0;
+    return kPZNoErr;
 }
 
 long ExecuteImageCorrection(const PZCONTENTS* contents, const PZPXLFORM* form, const void* pixels,
                             std::int64_t* triples, std::uint64_t count)
 {
     if (!contents || !form || !pixels || !triples || form->channels != 3 || form->bits != 8)
-        return -1;
+        return kPZBadArgument;
     if (form->colorSpace == 3) {
         if (Transform_AdobeRGB8toPZYCC(form, pixels, triples, count, count, 0, 1) != 0)
-            return -1;
+            return kPZBadArgument;
     } else if (form->colorSpace == 1) {
         const auto* p = static_cast<const std::uint8_t*>(pixels);
         for (std::uint64_t i = 0; i < count; ++i, p += form->step) {
@@ -119,13 +120,13 @@ long ExecuteImageCorrection(const PZCONTENTS* contents, const PZPXLFORM* form, c
             else if (form->order == 4)
                 r = 255 - p[0], g = 255 - p[1], b = 255 - p[2];
             else
-                return -1;
+                return kPZBadArgument;
             t[0] = (4899 * r + 9617 * g + 1868 * b) >> 14;
             t[1] = (8192 * b - 5425 * g - 2763 * r) >> 14;
             t[2] = (8192 * r - 6859 * g - 1331 * b) >> 14;
         }
     } else {
-        return -1;
+        return kPZBadArgument;
     }
     const auto gain = [](const std::uint8_t* table, std::int16_t hue) -> std::int64_t {
         return hue >= 0 && hue <= 359 ? std::int64_t(table[hue]) * 1024 / 255 : 1024;
@@ -163,17 +164,17 @@ long ExecuteImageCorrection(const PZCONTENTS* contents, const PZPXLFORM* form, c
         t[2] = (((cr * 1024 + (contents->targetCr + rowCr - cr) * G) >> 10) * s) >> 10;
         t[0] = contents->tone[Y];
     }
-    return 0;
+    return kPZNoErr;
 }
 
 long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in, const PZCPINFO* out,
                              const PZEXTINFO* extended, const PZCONTENTS* contents, std::uint64_t vividMode)
 {
     if (!points || !table || !in || !out || in->width != out->width || in->rows != out->rows)
-        return -1;
+        return kPZBadArgument;
     if (in->form.channels != 3 || out->form.channels != 3 || in->form.bits < 8 || in->form.bits > 16
         || out->form.bits < 8 || out->form.bits > 16)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t count = in->width * in->rows;
     const bool wideIn = in->form.bits > 8;
     const bool wideOut = out->form.bits > 8;
@@ -188,7 +189,7 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
     else if (in->form.colorSpace == 3 && (in->form.order == 1 || in->form.order == 2))
         from = kAdobe;
     else
-        return -1;
+        return kPZBadArgument;
     int to;
     const std::uint8_t space = out->form.colorSpace, order = out->form.order;
     if (space == 1)
@@ -202,18 +203,18 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
     else if (space == 6 && order == 11)
         to = kXyzD50;
     else
-        return -1;
+        return kPZBadArgument;
     if (to == kXyzD50)
-        return -1;
+        return kPZBadArgument;
     std::unique_ptr<std::int64_t[]> corrected;
     if (contents && !wideIn) {
         corrected = scratch<std::int64_t>(3 * count);
         if (!corrected)
-            return -1;
+            return kPZBadArgument;
         PZPXLFORM form = in->form;
         form.step = 3;
         if (ExecuteImageCorrection(contents, &form, points, corrected.get(), count) != 0)
-            return -1;
+            return kPZBadArgument;
     }
     const double outMax = extended ? 352 : maximumOf(out->form.bits);
     const auto put = [&](std::uint64_t index, double value) {
@@ -261,7 +262,7 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
                 colour[2] = (bgr ? e[0] : e[2]) / inMax;
             }
         }
-        return TransformColorSpace(colour, result, from, to) != 0 ? -1 : 0;
+        return TransformColorSpace(colour, result, from, to) != 0 ? kPZBadArgument : kPZNoErr;
     };
     for (std::uint64_t n = 0; n < count; ++n) {
         double result[3];
@@ -275,7 +276,7 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
         }
         if (to == kLabD50) {
             if (vividMode && LabtoLabforVIVID(nullptr, 1, &result[0], &result[1], &result[2], nullptr) != 0)
-                return -1;
+                return kPZBadArgument;
             if (wideOut) {
                 put(3 * n, result[0] * 65535 / 100);
                 put(3 * n + 1, result[1] * 256 + 32768);
@@ -293,13 +294,13 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
             put(3 * n + c, extended ? v * 255 + 32 : v * (wideOut ? maximumOf(out->form.bits) : 255));
         }
     }
-    return 0;
+    return kPZNoErr;
 }
 
 long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPROFILE* profile)
 {
     if (!work || !spec || !MyNullPHCheck(&work->table))
-        return -1;
+        return kPZBadArgument;
     const PZCPINFO* destination = Zelt::destinationOf(work);
     PZCPINFO source = work->source;
     if (source.form.order == 3 && source.form.colorSpace != 1) {
@@ -307,28 +308,28 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         source.form.order = 2;
     }
     if (source.form.channels != 3 || source.form.bits == 0 || destination->form.bits == 0)
-        return -1;
+        return kPZBadArgument;
     const bool correction = !MyNullPHCheck(&work->contents);
     PZCPINFO gridOut = *destination;
     PZEXTINFO extended {{32, 32, 32}, {352, 352, 352}, {255, 255, 255}};
     bool useExtended = false;
     if (!profile) {
         if (!correction && source.form.colorSpace == destination->form.colorSpace)
-            return source.form.channels == destination->form.channels ? 0 : -1;
+            return source.form.channels == destination->form.channels ? kPZNoErr : kPZBadArgument;
     } else {
         if (profile->outputChannels != destination->form.channels)
-            return -1;
+            return kPZBadArgument;
         if (profile->kind != 1 && profile->kind != 10 && profile->kind != 20)
-            return -1;
+            return kPZBadArgument;
         if (profile->inputBits < 8 || profile->inputBits > 16 || profile->outputBits < 1 || profile->outputBits > 16)
-            return -1;
+            return kPZBadArgument;
         IPLSPEC ipl {};
         ipl.inputBits = profile->inputBits;
         ipl.outputBits = profile->outputBits;
         for (int a = 0; a < 3; ++a) {
             const std::int64_t nodes = profile->kind == 20 ? 23 : profile->gridPoints[a];
             if (nodes < 2 || nodes > (std::int64_t(1) << profile->inputBits))
-                return -1;
+                return kPZBadArgument;
             ipl.nodes[a] = std::uint64_t(nodes);
             ipl.positions[a] = profile->kind == 20 ? kExtendedPositions : profile->positions[0];
         }
@@ -336,27 +337,28 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         // agree, and its positions must span the inputs' element range.
         if (profile->kind != 20 && profile->positions[0]) {
             if (profile->gridPoints[1] != profile->gridPoints[0] || profile->gridPoints[2] != profile->gridPoints[0])
-                return -1;
+                return kPZBadArgument;
             std::vector<std::uint64_t> check;
             try {
                 check.resize(std::uint64_t(profile->gridPoints[0]));
             } catch (...) {
-                return -2;
+                // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
+                return kPZNoMemory;
             }
             if (!axisPositions(profile->inputBits, check.size(), profile->positions[0], check.data()))
-                return -1;
+                return kPZBadArgument;
         }
         // Extended-sRGB values reach 352: they need two-byte elements.
         if (profile->kind == 20 && profile->inputBits <= 8)
-            return -1;
+            return kPZBadArgument;
         if (!profile->table)
-            return -1;
+            return kPZBadArgument;
         if (const long r = IPLAlloc(&work->profileGrid, &ipl); r != 0)
-            return r == -2 ? -2 : -1;
+            return r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
         if (profile->kind != 1 && source.form.bits == 8 && source.form.colorSpace == 1 && !correction) {
             // Rows go straight into the profile as bytes (kind 10) or as
             // extended-sRGB words (kind 20).
-            return profile->kind == 10 && profile->inputBits != 8 ? -1 : 0;
+            return profile->kind == 10 && profile->inputBits != 8 ? kPZBadArgument : kPZNoErr;
         }
         gridOut.form.colorSpace = 6;
         gridOut.form.bits = profile->inputBits;
@@ -367,10 +369,10 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
             else if (profile->inputCode == 2)
                 gridOut.form.order = 11;
             else
-                return -1;
+                return kPZBadArgument;
         } else {
             if (profile->inputCode != 10)
-                return -1;
+                return kPZBadArgument;
             gridOut.form.order = 2;
             useExtended = profile->kind == 20;
         }
@@ -387,11 +389,12 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         for (int a = 0; a < 3; ++a)
             positions[a].resize(grid.counts[a]);
     } catch (...) {
-        return -2;
+        // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
+        return kPZNoMemory;
     }
     for (int a = 0; a < 3; ++a) {
         if (!axisPositions(bits, grid.counts[a], grid.positions[a], positions[a].data()))
-            return -1;
+            return kPZBadArgument;
         grid.positions[a] = positions[a].data();
     }
     const unsigned __int128 total128 = (unsigned __int128)grid.counts[0] * grid.counts[1] * grid.counts[2];
@@ -404,11 +407,11 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         ipl.positions[a] = positions[a].data();
     }
     if (const long r = IPLAlloc(&work->sourceGrid, &ipl); r != 0)
-        return r == -2 ? -2 : -1;
+        return r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
     const std::uint64_t pointBytes = work->sourceElement * 3;
     tagPTRHDL pointsRecord {};
     if (MyNewPH(std::int64_t(total * pointBytes), &pointsRecord) != 0)
-        return -2;
+        return kPZNoMemory;
     void* points = MyLockPH(&pointsRecord);
     long result = points ? SetSrcGridData(bits, total, points, &grid) : -2;
     if (result == 0) {
@@ -467,15 +470,15 @@ long throughProfile(PZWORK* work, const PZDSTPROFILE* profile, const void* row, 
 {
     if (profile->outputBits > 8) {
         if (IPLCorrectionTetra(&work->profileGrid, profile->table, row, wide, width, 3, 3) != 0)
-            return -1;
+            return kPZBadArgument;
         TransformSrc16toDst8(wide, out, 0, order == 1, width, 65535, 255, 3, step);
-        return 0;
+        return kPZNoErr;
     }
     if (IPLCorrectionTetra(&work->profileGrid, profile->table, row, out, width, 3, step) != 0)
-        return -1;
+        return kPZBadArgument;
     if (order == 1)
         TransformRGB8toBGR8(out, out, width, step, step);
-    return 0;
+    return kPZNoErr;
 }
 
 } // namespace
@@ -483,24 +486,24 @@ long throughProfile(PZWORK* work, const PZDSTPROFILE* profile, const void* row, 
 long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destination, const PZDSTPROFILE* profile)
 {
     if (!work || !source || !destination)
-        return -1;
+        return kPZBadArgument;
     const PZCPINFO& in = work->source;
     const PZCPINFO& out = *Zelt::destinationOf(work);
     if (work->sourceElement != 1 || out.form.bits != 8 || (out.form.order != 1 && out.form.order != 2))
-        return -1;
+        return kPZBadArgument;
     const bool haveTable = !MyNullPHCheck(&work->table);
     if (!haveTable && !profile)
         return LFPZPixelOperation(source, destination, &in, &out);
     if (profile && (!profile->table || MyNullPHCheck(&work->profileGrid)))
-        return -1;
+        return kPZBadArgument;
     if (!haveTable && profile->kind != 10 && profile->kind != 20)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t width = in.width;
     auto rgb = scratch<std::uint8_t>(3 * width);
     auto wide = scratch<std::uint16_t>(3 * width);
     auto middle = scratch<std::uint8_t>(3 * width * 2);
     if (!rgb || !wide || !middle)
-        return -2;
+        return kPZNoMemory;
     const void* table = haveTable ? MyLockPH(&work->table) : nullptr;
     const auto* src = static_cast<const std::uint8_t*>(source);
     auto* dst = static_cast<std::uint8_t*>(destination);
@@ -525,21 +528,21 @@ long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destinatio
             }
             if (!profile) {
                 if (IPLCorrectionTetra(&work->sourceGrid, table, from, target, width, step, out.form.step) != 0)
-                    return -1;
+                    return kPZBadArgument;
                 continue;
             }
             if (IPLCorrectionTetra(&work->sourceGrid, table, from, middle.get(), width, step, 3) != 0)
-                return -1;
+                return kPZBadArgument;
             if (throughProfile(work, profile, middle.get(), target, width, out.form.step, wide.get(),
                                out.form.order) != 0)
-                return -1;
+                return kPZBadArgument;
             continue;
         }
         if (profile->kind == 10) {
             sourceToRgb(row, rgb.get(), width, in.form.step, in.form.order);
             if (throughProfile(work, profile, rgb.get(), target, width, out.form.step, wide.get(), out.form.order)
                 != 0)
-                return -1;
+                return kPZBadArgument;
         } else {
             auto* extended = reinterpret_cast<std::uint16_t*>(middle.get());
             switch (in.form.order) {
@@ -558,30 +561,30 @@ long LFPZCorrection8bitTo8bit(PZWORK* work, const void* source, void* destinatio
             }
             if (throughProfile(work, profile, extended, target, width, out.form.step, wide.get(), out.form.order)
                 != 0)
-                return -1;
+                return kPZBadArgument;
         }
     }
-    return 0;
+    return kPZNoErr;
 }
 
 long LFPZCorrection16bitTo8bit(PZWORK* work, const void* source, void* destination, const PZDSTPROFILE* profile)
 {
     if (!work || !source || !destination)
-        return -1;
+        return kPZBadArgument;
     const PZCPINFO& in = work->source;
     const PZCPINFO& out = *Zelt::destinationOf(work);
     if (work->sourceElement != 2 || out.form.bits != 8 || (out.form.order != 1 && out.form.order != 2))
-        return -1;
+        return kPZBadArgument;
     // Only the table road converts a 16-bit source; anything else is refused.
     if (MyNullPHCheck(&work->table) || work->yccAsRgb)
-        return -1;
+        return kPZBadArgument;
     if (profile && (!profile->table || MyNullPHCheck(&work->profileGrid)))
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t width = in.width;
     auto wide = scratch<std::uint16_t>(3 * width);
     auto middle = scratch<std::uint8_t>(3 * width * 2);
     if (!wide || !middle)
-        return -2;
+        return kPZNoMemory;
     const void* table = MyLockPH(&work->table);
     const auto* src = static_cast<const std::uint8_t*>(source);
     auto* dst = static_cast<std::uint8_t*>(destination);
@@ -590,38 +593,38 @@ long LFPZCorrection16bitTo8bit(PZWORK* work, const void* source, void* destinati
         std::uint8_t* target = dst + r * out.rowBytes;
         if (!profile) {
             if (IPLCorrectionTetra(&work->sourceGrid, table, row, target, width, in.form.step, out.form.step) != 0)
-                return -1;
+                return kPZBadArgument;
             continue;
         }
         if (IPLCorrectionTetra(&work->sourceGrid, table, row, middle.get(), width, in.form.step, 3) != 0)
-            return -1;
+            return kPZBadArgument;
         if (throughProfile(work, profile, middle.get(), target, width, out.form.step, wide.get(), out.form.order)
             != 0)
-            return -1;
+            return kPZBadArgument;
     }
-    return 0;
+    return kPZNoErr;
 }
 
 long LFPZPixelOperation(const void* source, void* destination, const PZCPINFO* in, const PZCPINFO* out)
 {
     if (!source || !destination || !in || !out)
-        return -1;
+        return kPZBadArgument;
     if (in->form.colorSpace != out->form.colorSpace || in->form.channels != 3 || out->form.channels != 3
         || in->width != out->width || in->rows != out->rows)
-        return -1;
+        return kPZBadArgument;
     if ((in->form.order == 3 || out->form.order == 3) && in->form.colorSpace != 1)
-        return -1;
+        return kPZBadArgument;
     if (out->form.order != 1 && out->form.order != 2)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t inElement = Zelt::elementOf(in->form.bits);
     const std::uint64_t outElement = Zelt::elementOf(out->form.bits);
     const std::uint32_t inMax = maximumOf(in->form.bits), outMax = maximumOf(out->form.bits);
     const bool ycc = in->form.order == 3;
     // Y, Cb, Cr converts only between 8-bit sides; other widths are refused.
     if (ycc && (inElement != 1 || outElement != 1))
-        return -1;
+        return kPZBadArgument;
     if (in->form.order != 1 && in->form.order != 2 && in->form.order != 3 && in->form.order != 4)
-        return -1;
+        return kPZBadArgument;
     const bool invert = in->form.order == 4;
     const bool swap = invert ? out->form.order == 1 : in->form.order != out->form.order;
     const auto* src = static_cast<const std::uint8_t*>(source);
@@ -647,10 +650,10 @@ long LFPZPixelOperation(const void* source, void* destination, const PZCPINFO* i
                                   out->form.step);
         } else {
             if (inMax == outMax)
-                return -1;
+                return kPZBadArgument;
             TransformSrc16toDst8(reinterpret_cast<const std::uint16_t*>(a), b, invert, swap, width,
                                  std::uint16_t(inMax), std::uint8_t(outMax), in->form.step, out->form.step);
         }
     }
-    return 0;
+    return kPZNoErr;
 }

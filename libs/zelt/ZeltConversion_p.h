@@ -55,7 +55,7 @@ inline std::uint64_t elementOf(std::uint8_t bits)
 
 // PZHistogram's rows: the kept rows of an 8-bit picture of colour space 1 or
 // 3 added to the bins exactly as the row transforms and GetPZHistogram
-// would add them; -1 for a channel order the transforms do not know.
+// would add them; kPZBadArgument for a channel order the transforms do not know.
 long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLORDIFF* colourBins,
                    PZHSTHUECHROMA* hueBins);
 // GetHue(y, x) for the differences of 8-bit pixels, mostly without atan2.

@@ -47,40 +47,40 @@ std::mutex entryLock;
 long PZAlloc(tagPTRHDL* record)
 {
     if (!record || !MyNullPHCheck(record))
-        return -1;
+        return kPZBadArgument;
     if (MyNewPH(sizeof(PZWORK), record) != 0)
-        return -2;
+        return kPZNoMemory;
     auto* work = static_cast<PZWORK*>(MyLockPH(record));
     if (!work) {
         MyDisposePH(record);
         *record = tagPTRHDL {};
-        return -2;
+        return kPZNoMemory;
     }
     work->tag = Zelt::kTag;
     work->state = kAllocated;
-    return 0;
+    return kPZNoErr;
 }
 
 long PZHistogram(tagPTRHDL* record, const PZSPEC* spec, const void* pixels)
 {
     PZWORK* work = workOf(record);
     if (!work)
-        return -1;
+        return kPZBadArgument;
     if (!(work->state & kAllocated))
-        return -3;
+        return kPZOutOfOrder;
     if (!spec || !pixels)
-        return -1;
+        return kPZBadArgument;
     if (const long r = GetColorInformation(work, spec); r != 0)
-        return r == -2 ? -2 : -1;
+        return r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
     if (work->switches == 0 && SetExifPrintFlag(work, spec->info, spec->toneSet) != 0)
-        return -1;
+        return kPZBadArgument;
     if (work->switches == 0) {
         work->state |= kHistogramsDone;
-        return 0;
+        return kPZNoErr;
     }
     const PZCPINFO& source = work->source;
     if (!Zelt::soundInfo(source, work->sourceElement))
-        return -1;
+        return kPZBadArgument;
     const std::uint8_t bits = source.form.bits;
     const std::uint64_t bins = std::uint64_t(1) << bits;
     if (work->histogramBins == 0) {
@@ -89,39 +89,39 @@ long PZHistogram(tagPTRHDL* record, const PZSPEC* spec, const void* pixels)
         work->histogramBins = bins;
     } else if (work->histogramBits != bits || work->histogramSpace != source.form.colorSpace
                || work->histogramBins != bins) {
-        return -1;
+        return kPZBadArgument;
     }
     if (source.form.colorSpace != 1 && source.form.colorSpace != 3)
-        return -1;
+        return kPZBadArgument;
     if (MyNullPHCheck(&work->colourBins) && MyNewPH(std::int64_t(bins * sizeof(PZHSTCOLORDIFF)), &work->colourBins))
-        return -2;
+        return kPZNoMemory;
     if (MyNullPHCheck(&work->hueBins) && MyNewPH(360 * sizeof(PZHSTHUECHROMA), &work->hueBins))
-        return -2;
+        return kPZNoMemory;
     auto* colourBins = static_cast<PZHSTCOLORDIFF*>(MyLockPH(&work->colourBins));
     auto* hueBins = static_cast<PZHSTHUECHROMA*>(MyLockPH(&work->hueBins));
     if (!colourBins || !hueBins)
-        return -2;
+        return kPZNoMemory;
 
     if (Zelt::histogramRows(source, static_cast<const std::uint8_t*>(pixels), colourBins, hueBins) != 0)
-        return -1;
+        return kPZBadArgument;
     work->state |= kHistogramsDone;
-    return 0;
+    return kPZNoErr;
 }
 
 long PZCalculate(tagPTRHDL* record)
 {
     PZWORK* work = workOf(record);
     if (!work)
-        return -1;
+        return kPZBadArgument;
     if (!(work->state & kAllocated))
-        return -3;
+        return kPZOutOfOrder;
     if (work->switches == 0)
-        return 0;
+        return kPZNoErr;
     // Analysis needs the histograms of a finished PZHistogram.
     if (!(work->state & kHistogramsDone) || MyNullPHCheck(&work->colourBins) || MyNullPHCheck(&work->hueBins))
-        return -3;
+        return kPZOutOfOrder;
     if (!MyNullPHCheck(&work->contents))
-        return -1;
+        return kPZBadArgument;
     const auto freeHistograms = [work] {
         release(work->colourBins);
         release(work->hueBins);
@@ -130,11 +130,11 @@ long PZCalculate(tagPTRHDL* record)
     PZHUEPARAMS hues {};
     if (HistogramAnalysis(work, &control, &hues) != 0) {
         freeHistograms();
-        return 0;
+        return kPZNoErr;
     }
     if (MyNewPH(sizeof(PZCONTENTS), &work->contents) != 0) {
         freeHistograms();
-        return -2;
+        return kPZNoMemory;
     }
     auto* contents = static_cast<PZCONTENTS*>(MyLockPH(&work->contents));
     for (int i = 0; i < 256; ++i)
@@ -182,37 +182,37 @@ long PZCalculate(tagPTRHDL* record)
                     std::uint8_t(control.sourceHighlight & 0xFF), std::uint8_t(control.sourceShadow & 0xFF),
                     contents->tone};
         const int tone = ATC_Process(&atc);
-        if (tone == -2) {
+        if (tone == kATCNoMemory) {
             release(work->contents);
             freeHistograms();
-            return -2;
+            return kPZNoMemory;
         }
         if (tone < 0)
             for (int i = 0; i < 256; ++i)
                 contents->tone[i] = std::uint8_t(i);
     }
     freeHistograms();
-    return 0;
+    return kPZNoErr;
 }
 
 long PZInitImageConversion(tagPTRHDL* record, const PZSPEC* spec, const PZDSTPROFILE* profile)
 {
     PZWORK* work = workOf(record);
     if (!work || !spec || !(work->state & kAllocated))
-        return -1;
+        return kPZBadArgument;
     if (!(work->state & kHistogramsDone)) {
         if (const long r = GetColorInformation(work, spec); r != 0)
             return r;
     }
     if (!Zelt::soundInfo(work->source, work->sourceElement)
         || !Zelt::soundInfo(*Zelt::destinationOf(work), work->destinationElement))
-        return -1;
+        return kPZBadArgument;
     if (!spec->noConversion) {
         if (const long r = LFPZControlImageConversion(work, spec, profile); r != 0)
             return r;
     }
     work->state |= kConversionReady;
-    return 0;
+    return kPZNoErr;
 }
 
 long PZCorrection(tagPTRHDL* record, const void* source, void* destination, std::uint64_t,
@@ -220,41 +220,41 @@ long PZCorrection(tagPTRHDL* record, const void* source, void* destination, std:
 {
     PZWORK* work = workOf(record);
     if (!work)
-        return -1;
+        return kPZBadArgument;
     if (!(work->state & kConversionReady))
-        return -3;
+        return kPZOutOfOrder;
     if (!source || !destination)
-        return -1;
+        return kPZBadArgument;
     const PZCPINFO& out = *Zelt::destinationOf(work);
     if (!Zelt::soundInfo(work->source, work->sourceElement) || !Zelt::soundInfo(out, work->destinationElement))
-        return -1;
+        return kPZBadArgument;
     if (MyNullPHCheck(&work->table) && !profile)
-        return LFPZPixelOperation(source, destination, &work->source, &out) == 0 ? 0 : -1;
+        return LFPZPixelOperation(source, destination, &work->source, &out) == 0 ? kPZNoErr : kPZBadArgument;
     // Only 8-bit destinations have a converter.
     if (work->destinationElement != 1)
-        return -1;
+        return kPZBadArgument;
     const long r = work->sourceElement == 1 ? LFPZCorrection8bitTo8bit(work, source, destination, profile)
                                             : LFPZCorrection16bitTo8bit(work, source, destination, profile);
-    return r == 0 ? 0 : r == -2 ? -2 : -1;
+    return r == 0 ? kPZNoErr : r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
 }
 
 long PZTerminateImageConversion(tagPTRHDL* record)
 {
     PZWORK* work = workOf(record);
     if (!work)
-        return -1;
+        return kPZBadArgument;
     const bool freed = releaseGrid(work->sourceGrid) & releaseGrid(work->profileGrid);
     release(work->colourBins);
     release(work->contents);
     release(work->table);
-    return freed ? 0 : -1;
+    return freed ? kPZNoErr : kPZBadArgument;
 }
 
 long PZFree(tagPTRHDL* record)
 {
     PZWORK* work = workOf(record);
     if (!work)
-        return -1;
+        return kPZBadArgument;
     release(work->destination);
     release(work->colourBins);
     release(work->hueBins);
@@ -265,7 +265,7 @@ long PZFree(tagPTRHDL* record)
     releaseGrid(work->profileGrid);
     MyDisposePH(record);
     *record = tagPTRHDL {};
-    return 0;
+    return kPZNoErr;
 }
 
 CZeltImageCorrect zeltIC;
@@ -281,7 +281,7 @@ CZeltImageCorrect::~CZeltImageCorrect() = default;
 int CZeltImageCorrect::dmSetSrcDataType(std::uint32_t type)
 {
     sourceType = type;
-    return 0;
+    return kZeltEntryNoErr;
 }
 
 std::uint32_t CZeltImageCorrect::dmGetSrcDataType()
@@ -292,7 +292,7 @@ std::uint32_t CZeltImageCorrect::dmGetSrcDataType()
 int CZeltImageCorrect::dmSetTgtDataType(std::uint32_t type)
 {
     targetType = type;
-    return 0;
+    return kZeltEntryNoErr;
 }
 
 std::uint32_t CZeltImageCorrect::dmGetTgtDataType()
@@ -303,12 +303,12 @@ std::uint32_t CZeltImageCorrect::dmGetTgtDataType()
 int CZeltImageCorrect::dmSetInputData(const std::uint8_t* pixels, std::uint32_t w, std::uint32_t h)
 {
     if (!pixels || std::uint64_t(w) * 3 > UINT32_MAX)
-        return 1;
+        return kZeltEntryFailed;
     input = pixels;
     width = w;
     height = h;
     rowBytes = w * 3;
-    return 0;
+    return kZeltEntryNoErr;
 }
 
 int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, std::uint32_t, std::uint32_t kind,
@@ -317,7 +317,7 @@ int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, 
                                       std::uint16_t noise2)
 {
     if (!destination || !input || width == 0 || height == 0)
-        return 1;
+        return kZeltEntryFailed;
     // The profile slots are never filled, so no profile is ever made.
     PZCPINFO source {};
     source.form = {3, 8, 0, std::uint8_t(sourceType == 2 ? 1 : sourceType == 3 ? 2 : 3), 3};
@@ -334,7 +334,7 @@ int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, 
     spec.destination = &target;
     spec.info = info;
 
-    const auto code = [](long r) { return r == -2 ? 2 : 1; };
+    const auto code = [](long r) { return r == kPZNoMemory ? kZeltEntryNoMemory : kZeltEntryFailed; };
     tagPTRHDL work {};
     if (const long r = PZAlloc(&work); r != 0)
         return code(r);
@@ -376,7 +376,7 @@ int CZeltImageCorrect::dmImageCorrect(std::uint8_t* destination, std::uint32_t, 
     PZFree(&work);
     if (r != 0 && !noiseReduction)
         copyInput();
-    return r == 0 ? 0 : code(r);
+    return r == 0 ? kZeltEntryNoErr : code(r);
 }
 
 int dmGetCMOnPrintImage(const std::uint8_t* source, int sourceType, std::uint32_t width, std::uint32_t height,
@@ -384,13 +384,13 @@ int dmGetCMOnPrintImage(const std::uint8_t* source, int sourceType, std::uint32_
                         int autoCorrection, std::uint8_t* destination, std::uint16_t noise1, std::uint16_t noise2)
 {
     if (!source || !destination)
-        return 1;
+        return kZeltEntryFailed;
     // zeltIC is one object for the whole process.
     const std::lock_guard<std::mutex> hold(entryLock);
     zeltIC.dmSetSrcDataType(std::uint32_t(sourceType));
     zeltIC.dmSetTgtDataType(2);
     if (zeltIC.dmSetInputData(source, width, height) != 0)
-        return 1;
+        return kZeltEntryFailed;
     const int r = zeltIC.dmImageCorrect(destination, width, height, 256, info, autoCorrection, 0, noiseMode,
                                         noiseReduction, noise1, noise2);
     if (r == 0 || r == 2)

@@ -36,19 +36,19 @@ bool same(const Zelt_Rational& r, std::uint64_t numerator, std::uint64_t denomin
 long SetExifPrintFlag(PZWORK* work, const ZeltInfo* info, std::uint64_t toneSet)
 {
     if (!work)
-        return -1;
+        return kPZBadArgument;
     const bool wd = toneSet == 1;
     work->switches = Zelt::kLevel | Zelt::kBalance | Zelt::kTone;
     work->toneIndex = wd ? 1 : 2;
     if (!info)
-        return 0;
+        return kPZNoErr;
     if (info->size != kInfoSize)
-        return -1;
+        return kPZBadArgument;
     if (!valid(*info, kZeltValidExifVersion) || info->exifVersion < 220 || info->exifVersion > 299)
-        return 0;
+        return kPZNoErr;
     if (valid(*info, kZeltValidCustomRendered) && info->customRendered == 1) {
         work->switches = 0;
-        return 0;
+        return kPZNoErr;
     }
     const bool flash = valid(*info, kZeltValidFlash) && fired(info->flash);
     const bool longExposure = valid(*info, kZeltValidExposureTime) && info->exposureTime.numerator != 0
@@ -71,7 +71,7 @@ long SetExifPrintFlag(PZWORK* work, const ZeltInfo* info, std::uint64_t toneSet)
         work->saturationTarget = 130;
         if (manualExposure) {
             work->switches = switches;
-            return 0;
+            return kPZNoErr;
         }
         switches |= Zelt::kTone;
         code = 3;
@@ -81,78 +81,78 @@ long SetExifPrintFlag(PZWORK* work, const ZeltInfo* info, std::uint64_t toneSet)
             switches |= Zelt::kLevel;
         if (manualExposure) {
             work->switches = switches;
-            return 0;
+            return kPZNoErr;
         }
         code = flash && longExposure ? 7 : flash ? scene + 4 : scene;
         switches |= Zelt::kTone;
     }
     work->switches = switches;
     work->toneIndex = wd ? kIndexWd[code] : kIndexCp[code];
-    return 0;
+    return kPZNoErr;
 }
 
 long CheckExifColorSpaceAsAdobeRGB(const ZeltInfo* info)
 {
     if (!info || info->size != kInfoSize)
-        return -1;
+        return kPZBadArgument;
     const std::uint64_t needed = kZeltValidExifVersion | kZeltValidColorSpace | kZeltValidWhitePoint
         | kZeltValidPrimaries | kZeltValidGamma;
     if ((info->validBits & needed) != needed)
-        return -1;
+        return kPZBadArgument;
     if (info->exifVersion < 221 || info->exifVersion > 299 || info->colorSpace != 65535)
-        return -1;
+        return kPZBadArgument;
     if (!same(info->whitePoint[0], 313, 1000) || !same(info->whitePoint[1], 329, 1000))
-        return -1;
+        return kPZBadArgument;
     static constexpr std::uint64_t kPrimaries[6] {64, 33, 21, 71, 15, 6};
     for (int i = 0; i < 6; ++i)
         if (!same(info->primaries[i], kPrimaries[i], 100))
-            return -1;
-    return same(info->gamma, 22, 10) ? 0 : -1;
+            return kPZBadArgument;
+    return same(info->gamma, 22, 10) ? kPZNoErr : kPZBadArgument;
 }
 
 long CopyPixelFormat(const PZPXLFORM* source, PZPXLFORM* destination)
 {
     if (!source || !destination)
-        return -1;
+        return kPZBadArgument;
     std::memmove(destination, source, sizeof(PZPXLFORM));
-    return 0;
+    return kPZNoErr;
 }
 
 long CopyColorInformation(const PZCPINFO* source, PZCPINFO* destination)
 {
     if (!source || !destination)
-        return -1;
+        return kPZBadArgument;
     std::memmove(destination, source, sizeof(PZCPINFO));
-    return 0;
+    return kPZNoErr;
 }
 
 long GetColorInformation(PZWORK* work, const PZSPEC* spec)
 {
     if (!work || !spec || !spec->source || !spec->destination)
-        return -1;
+        return kPZBadArgument;
     CopyColorInformation(spec->source, &work->source);
     const std::uint8_t bits = work->source.form.bits;
     if (bits < 5 || bits > 16)
-        return -1;
+        return kPZBadArgument;
     work->sourceElement = Zelt::elementOf(bits);
     if (spec->source->form.colorSpace == 0)
         work->source.form.colorSpace = CheckExifColorSpaceAsAdobeRGB(spec->info) == 0 ? 3 : 1;
     const PZCPINFO* destination = spec->destination;
     if (destination != spec->source) {
         if (!MyNullPHCheck(&work->destination))
-            return -1;
+            return kPZBadArgument;
         if (MyNewPH(sizeof(PZCPINFO), &work->destination) != 0)
-            return -2;
+            return kPZNoMemory;
         auto* copy = static_cast<PZCPINFO*>(MyLockPH(&work->destination));
         if (!copy)
-            return -2;
+            return kPZNoMemory;
         CopyColorInformation(destination, copy);
     }
     const std::uint8_t destinationBits = destination->form.bits;
     if (destinationBits < 5 || destinationBits > 16)
-        return -1;
+        return kPZBadArgument;
     work->destinationElement = Zelt::elementOf(destinationBits);
-    return 0;
+    return kPZNoErr;
 }
 
 namespace Zelt {

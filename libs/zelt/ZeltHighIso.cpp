@@ -294,7 +294,7 @@ std::uint16_t Init_DNR_HighISO(HISO_WORK* work, std::uint32_t width, std::uint32
                                std::uint32_t components)
 {
     if (!work || (level != 1 && level != 2))
-        return 3;
+        return kVashreInvalid;
     *work = HISO_WORK{};
     work->components = components;
     work->width = width;
@@ -312,7 +312,7 @@ std::uint16_t Init_DNR_HighISO(HISO_WORK* work, std::uint32_t width, std::uint32
     work->farRing[1] = SetFarPixelsB;
     work->farRingBorder[0] = SetFarPixelsBorderA;
     work->farRingBorder[1] = SetFarPixelsBorderB;
-    return 0;
+    return kVashreNoErr;
 }
 
 void End_DNR_HighISO(HISO_WORK*) {}

@@ -112,10 +112,10 @@ long Transform_sRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int6
                             std::uint64_t wanted, std::uint8_t subsample)
 {
     if (!form || !pixels || !triples || !formOk(form, 1) || form->order < 1 || form->order > 4)
-        return -1;
+        return kPZBadArgument;
     const bool sub = subsample && wanted != count;
     if (sub && wanted > count)
-        return -1;
+        return kPZBadArgument;
     const std::uint8_t order = form->order;
     walk(static_cast<const std::uint8_t*>(pixels), form->step, count, wanted, sub, triples,
          [order](const std::uint8_t* p, std::int64_t* t) {
@@ -137,7 +137,7 @@ long Transform_sRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int6
                  t[2] = ((r - y) * 20708) >> 14;
              }
          });
-    return 0;
+    return kPZNoErr;
 }
 
 long Transform_AdobeRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::int64_t* triples,
@@ -145,12 +145,12 @@ long Transform_AdobeRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::
                                 std::uint8_t matrix)
 {
     if (!form || !pixels || !triples || !formOk(form, 3))
-        return -1;
+        return kPZBadArgument;
     const bool sub = subsample && wanted != count;
     if (sub && wanted > count)
-        return -1;
+        return kPZBadArgument;
     if (form->order < 1 || form->order > 4)
-        return 0;
+        return kPZNoErr;
     const std::uint8_t order = form->order;
     walk(static_cast<const std::uint8_t*>(pixels), form->step, count, wanted, sub, triples,
          [order, matrix](const std::uint8_t* p, std::int64_t* t) {
@@ -174,7 +174,7 @@ long Transform_AdobeRGB8toPZYCC(const PZPXLFORM* form, const void* pixels, std::
                  t[2] = (8192 * R - 6859 * G - 1331 * B) >> 21;
              }
          });
-    return 0;
+    return kPZNoErr;
 }
 
 std::int16_t GetHue(std::int64_t y, std::int64_t x)
@@ -193,7 +193,7 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
                     std::uint64_t levelLimit, PZHSTCOLORDIFF* colourBins, PZHSTHUECHROMA* hueBins)
 {
     if (!triples || (!colourBins && !hueBins))
-        return -1;
+        return kPZBadArgument;
     std::uint64_t run = 1;
     std::int64_t previous = 0;
     bool any = false;
@@ -234,5 +234,5 @@ long GetPZHistogram(const std::int64_t* triples, std::uint64_t count, std::uint6
     }
     if (colourBins && any && run >= 2 && run <= 48)
         colourBins[previous].shortRuns += run;
-    return 0;
+    return kPZNoErr;
 }

@@ -418,12 +418,12 @@ long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLO
             subsample = true, perRow = p, rows = 640;
     }
     if (perRow > kMostPerRow || source.form.channels != 3 || source.form.bits != 8)
-        return -1;
+        return kPZBadArgument;
     const std::int64_t step = source.form.step;
     const bool vector = vectorAllowed.load(std::memory_order_relaxed) && processorHasAvx2();
     const RowConverter convert = converterFor(source.form.colorSpace, source.form.order, vector);
     if (!convert)
-        return -1;
+        return kPZBadArgument;
     const RowCounter count = vector ? countRowAvx2 : countRow;
 
     std::int64_t columns[kMostPerRow];
@@ -454,7 +454,7 @@ long histogramRows(const PZCPINFO& source, const std::uint8_t* pixels, PZHSTCOLO
         colourBins[y].sumV += sumV;
         colourBins[y].sumU += sumU;
     }
-    return 0;
+    return kPZNoErr;
 }
 
 std::int16_t histogramHue(std::int32_t y, std::int32_t x)

@@ -9,10 +9,6 @@
 // trilinear interpolation in 1/1024 units.
 namespace {
 
-constexpr long kOk = 0;
-constexpr long kInvalid = -1;
-constexpr long kNoMemory = -2;
-
 bool emptyRecord(const tagPTRHDL* record)
 {
     return record && MyNullPHCheck(record) == 1;
@@ -194,10 +190,10 @@ long runWorker(Family family, IPLCTRL* control, const void* source, void* destin
                std::uint64_t count, std::int16_t sourceStep, std::int16_t destinationStep)
 {
     if (!control || !source || !destination || !table)
-        return kInvalid;
+        return kIPLInvalid;
     ZeltInterpolation::AxisTables axes;
     if (!lockAxes(control, axes))
-        return kInvalid;
+        return kIPLInvalid;
     const auto* in = static_cast<const In*>(source);
     auto* out = static_cast<Value*>(destination);
     const auto* values = static_cast<const Value*>(table);
@@ -217,7 +213,7 @@ long runWorker(Family family, IPLCTRL* control, const void* source, void* destin
         tetraPlain(axes, in, out, values, count, sourceStep, destinationStep);
     }
     unlockAll(control);
-    return kOk;
+    return kIPLNoErr;
 }
 
 // Weight and cell tables of one axis into the control block's slots.
@@ -228,15 +224,15 @@ long buildAxis(IPLCTRL* control, int axis, const std::uint64_t* positions, std::
     const std::uint64_t* used = positions;
     if (!used) {
         const long made = MakeUniformGridData(&grid, nodes, maximum);
-        if (made != kOk)
+        if (made != kIPLNoErr)
             return made;
         used = static_cast<const std::uint64_t*>(MyLockPH(&grid));
     }
     long result = MakeFLINormTable(&control->tables[axis], used, maximum);
-    if (result == kOk)
+    if (result == kIPLNoErr)
         result = MakeFLIGridTable(&control->tables[3 + axis], used, nodes, maximum);
-    if (result == kInvalid && !MyNullPHCheck(&control->tables[axis]) && MyNullPHCheck(&control->tables[3 + axis]))
-        result = kNoMemory; // the weights were made, so only memory stopped the cells
+    if (result == kIPLInvalid && !MyNullPHCheck(&control->tables[axis]) && MyNullPHCheck(&control->tables[3 + axis]))
+        result = kIPLNoMemory; // the weights were made, so only memory stopped the cells
     DeleteUniformGridData(&grid);
     return result;
 }
@@ -248,11 +244,11 @@ long allocate(IPLCTRL* control, const IPLSPEC* spec)
     control->axisFlag = 0;
     for (int axis = 0; axis < 3; ++axis)
         if (spec->nodes[axis] < 2)
-            return kInvalid;
+            return kIPLInvalid;
     std::uint8_t bits[3] = {spec->inputBits, spec->inputBits, spec->inputBits};
     if (const IPLAXISINFO* info = spec->axis) {
         if (info->secondCount == 0 || info->channels < 1 || info->channels > 3)
-            return kInvalid;
+            return kIPLInvalid;
         std::memcpy(bits, info->elementBits, 3);
         control->channels = info->channels;
         control->secondCount = info->secondCount;
@@ -265,60 +261,60 @@ long allocate(IPLCTRL* control, const IPLSPEC* spec)
         if (positions) {
             const std::uint64_t last = positions[spec->nodes[axis] - 1];
             if (last == 0 || last > 65535 || !validPositions(positions, spec->nodes[axis], std::uint32_t(last)))
-                return kInvalid;
+                return kIPLInvalid;
             maxima[axis] = std::uint32_t(last);
         } else {
             maxima[axis] = GetMaxValueForElementBits(bits[axis]);
             if (maxima[axis] == 0 || spec->nodes[axis] > maxNodes(maxima[axis]))
-                return kInvalid;
+                return kIPLInvalid;
         }
         combined |= maxima[axis];
     }
     if (combined > 65535)
-        return kInvalid;
+        return kIPLInvalid;
     control->wideInput = combined > 255 ? 1 : 0;
     const std::uint8_t out = spec->outputBits;
     if (out == 0 || out > 32)
-        return kInvalid;
+        return kIPLInvalid;
     control->outputSize = out <= 8 ? 0 : out <= 16 ? 1 : 2;
     std::memcpy(control->maximum, maxima, sizeof maxima);
 
     long result = buildAxis(control, 0, spec->positions[0], spec->nodes[0], maxima[0]);
-    if (result != kOk)
+    if (result != kIPLNoErr)
         return result;
     const auto sameAxis = [&](int a, int b) {
         return spec->nodes[a] == spec->nodes[b] && bits[a] == bits[b];
     };
     if (spec->positions[1] && spec->positions[1] == spec->positions[0]) {
         if (!sameAxis(1, 0))
-            return kInvalid;
+            return kIPLInvalid;
         control->axis1Share = 1;
     } else if (!spec->positions[1] && !spec->positions[0] && sameAxis(1, 0)) {
         control->axis1Share = 1;
-    } else if ((result = buildAxis(control, 1, spec->positions[1], spec->nodes[1], maxima[1])) != kOk) {
+    } else if ((result = buildAxis(control, 1, spec->positions[1], spec->nodes[1], maxima[1])) != kIPLNoErr) {
         return result;
     }
     if (spec->positions[2]) {
         if (spec->positions[2] == spec->positions[0]) {
             if (!sameAxis(2, 0))
-                return kInvalid;
+                return kIPLInvalid;
             control->axis2Share = 1;
-            return kOk;
+            return kIPLNoErr;
         }
         if (spec->positions[2] == spec->positions[1]) {
             if (!sameAxis(2, 1))
-                return kInvalid;
+                return kIPLInvalid;
             control->axis2Share = 2;
-            return kOk;
+            return kIPLNoErr;
         }
     } else if (sameAxis(2, 0) && !spec->positions[0]) {
         control->axis2Share = 1;
-        return kOk;
+        return kIPLNoErr;
     } else if (sameAxis(2, 1) && !spec->positions[1]) {
         if (control->axis1Share != 0)
-            return kInvalid;
+            return kIPLInvalid;
         control->axis2Share = 2;
-        return kOk;
+        return kIPLNoErr;
     }
     return buildAxis(control, 2, spec->positions[2], spec->nodes[2], maxima[2]);
 }
@@ -328,11 +324,11 @@ long correct(tagPTRHDL* record, const void* table, const void* source, void* des
              std::int16_t sourceStep, std::int16_t destinationStep)
 {
     if (!record)
-        return kNoMemory;
+        return kIPLNoMemory;
     auto* control = static_cast<IPLCTRL*>(MyLockPH(record));
     if (!control)
-        return kNoMemory;
-    long result = kInvalid;
+        return kIPLNoMemory;
+    long result = kIPLInvalid;
     const bool wide = control->wideInput == 1;
     if (control->wideInput <= 1 && control->outputSize == 0)
         result = wide ? runWorker<std::uint16_t, std::uint8_t>(F, control, source, destination, table, count,
@@ -362,26 +358,26 @@ std::uint32_t GetMaxValueForElementBits(std::uint8_t bits)
 long MakeUniformGridData(tagPTRHDL* record, std::uint64_t nodes, std::uint32_t maximum)
 {
     if (!emptyRecord(record) || nodes < 2 || maximum == 0 || nodes > maxNodes(maximum))
-        return kInvalid;
+        return kIPLInvalid;
     if (MyNewPH(std::int64_t(nodes * sizeof(std::uint64_t)), record) != 0)
-        return kNoMemory;
+        return kIPLNoMemory;
     auto* positions = lockAs<std::uint64_t>(*record);
     for (std::uint64_t i = 0; i + 1 < nodes; ++i)
         positions[i] = i * (std::uint64_t(maximum) + 1) / (nodes - 1);
     positions[nodes - 1] = maximum;
     MyUnLockPH(record);
-    return kOk;
+    return kIPLNoErr;
 }
 
 long MakeFLINormTable(tagPTRHDL* record, const std::uint64_t* positions, std::uint32_t maximum)
 {
     if (!emptyRecord(record))
-        return kInvalid;
+        return kIPLInvalid;
     const std::uint64_t nodes = countPositions(positions, maximum);
     if (nodes == 0)
-        return kInvalid;
+        return kIPLInvalid;
     if (MyNewPH(tableBytes(maximum), record) != 0)
-        return kNoMemory;
+        return kIPLNoMemory;
     auto* weights = lockAs<std::uint16_t>(*record);
     for (std::uint64_t cell = 0; cell + 1 < nodes; ++cell) {
         const std::uint64_t lower = positions[cell], width = positions[cell + 1] - lower;
@@ -390,23 +386,23 @@ long MakeFLINormTable(tagPTRHDL* record, const std::uint64_t* positions, std::ui
     }
     weights[maximum] = 1024;
     MyUnLockPH(record);
-    return kOk;
+    return kIPLNoErr;
 }
 
 long MakeFLIGridTable(tagPTRHDL* record, const std::uint64_t* positions, std::uint64_t nodes,
                       std::uint32_t maximum)
 {
     if (!emptyRecord(record) || !validPositions(positions, nodes, maximum))
-        return kInvalid;
+        return kIPLInvalid;
     if (MyNewPH(tableBytes(maximum), record) != 0)
-        return kInvalid;
+        return kIPLInvalid;
     auto* cells = lockAs<std::uint16_t>(*record);
     for (std::uint64_t cell = 0; cell + 1 < nodes; ++cell)
         for (std::uint64_t v = positions[cell]; v < positions[cell + 1]; ++v)
             cells[v] = static_cast<std::uint16_t>(cell);
     cells[maximum] = static_cast<std::uint16_t>(nodes - 2);
     MyUnLockPH(record);
-    return kOk;
+    return kIPLNoErr;
 }
 
 void DeleteUniformGridData(tagPTRHDL* record)
@@ -427,12 +423,12 @@ void DeleteFLIGridTable(tagPTRHDL* record)
 long IPLAlloc(tagPTRHDL* record, const IPLSPEC* spec)
 {
     if (!emptyRecord(record) || !spec)
-        return kInvalid;
+        return kIPLInvalid;
     if (MyNewPH(sizeof(IPLCTRL), record) != 0)
-        return kNoMemory;
+        return kIPLNoMemory;
     auto* control = static_cast<IPLCTRL*>(MyLockPH(record));
     if (!control)
-        return kNoMemory;
+        return kIPLNoMemory;
     const long result = allocate(control, spec);
     control->stride0 = spec->nodes[1] * spec->nodes[2];
     control->stride1 = spec->nodes[2];
@@ -443,16 +439,16 @@ long IPLAlloc(tagPTRHDL* record, const IPLSPEC* spec)
 long IPLFree(tagPTRHDL* record)
 {
     if (!record || MyNullPHCheck(record))
-        return kInvalid;
+        return kIPLInvalid;
     auto* control = static_cast<IPLCTRL*>(MyLockPH(record));
     if (!control)
-        return kInvalid;
+        return kIPLInvalid;
     for (auto& table : control->tables)
         MyDisposePH(&table);
     MyUnLockPH(record);
     MyDisposePH(record);
     *record = tagPTRHDL{};
-    return kOk;
+    return kIPLNoErr;
 }
 
 long IPLCorrectionTetra(tagPTRHDL* control, const void* table, const void* source, void* destination,

@@ -24,6 +24,47 @@ static_assert(sizeof(tagPTRHDL) == 18);
 static_assert(offsetof(tagPTRHDL, handle) == 8);
 static_assert(offsetof(tagPTRHDL, kind) == 16);
 
+// Result codes, one set for each family of calls. The values are the
+// library's interface and never change.
+// The photo-correction calls (PZ...) and the colour and histogram helpers
+// below them.
+enum : long {
+    kPZNoErr = 0,
+    kPZBadArgument = -1, // also a wrong tag or state, and "not Adobe RGB"
+    kPZNoMemory = -2,
+    kPZOutOfOrder = -3,
+};
+// The 3-D interpolation (IPL...) and its grid and table builders.
+enum : long {
+    kIPLNoErr = 0,
+    kIPLInvalid = -1,
+    kIPLNoMemory = -2,
+};
+// The C entry dmGetCMOnPrintImage and the CZeltImageCorrect steps.
+enum : int {
+    kZeltEntryNoErr = 0,
+    kZeltEntryFailed = 1,
+    kZeltEntryNoMemory = 2,
+};
+// The noise-reduction job, its block detection and the raster ring buffer.
+enum : std::uint16_t {
+    kVashreNoErr = 0,
+    kVashreNoMemory = 2,
+    kVashreInvalid = 3,
+    kVashrePassThrough = 4, // the filter does not run; lines pass unchanged
+};
+// The auto tone correction (ATC_...); a result of 0 or more is a count.
+enum : int {
+    kATCBadArgument = -1, // bad index, no counts or a damaged table
+    kATCNoMemory = -2,
+    kATCNoClass = -7,     // no class for the highlight, or exponent 100
+};
+// MyNewPH; its callers turn a failure into their own out-of-memory code.
+enum : std::int16_t {
+    kMyNewPHNoErr = 0,
+    kMyNewPHFailed = -1,
+};
+
 struct KWRESINFO {
     char name[80];
     std::uint64_t size;
@@ -237,7 +278,7 @@ long CubicInterpolation16bitTo8bit(IPLCTRL* control, const void* table, const vo
 long CubicInterpolation16bitTo16bit(IPLCTRL* control, const void* table, const void* source, void* destination,
                                     std::uint64_t count, std::int16_t sourceStep, std::int16_t destinationStep);
 
-// Raster ring buffer and YCrCb conversion: 0, 2 memory, 3 invalid.
+// Raster ring buffer and YCrCb conversion: kVashre... results.
 std::uint16_t BufferingImageOpenJob(tagImageBuffer* buffer, std::uint16_t width, std::uint16_t height,
                                     std::uint16_t rasterCount, std::uint16_t bytesPerPixel,
                                     std::uint16_t sourceStep, std::uint16_t pixelKind, std::uint16_t copyType);
@@ -339,7 +380,7 @@ std::uint16_t GetAverageFirst16(const std::uint16_t* samples);
 std::uint16_t GetMedianValue(const std::uint16_t* samples);
 std::uint16_t GetAverageMedian(const std::uint16_t* samples);
 
-// Noise-reduction job: 0, 2 memory, 3 invalid, 4 pass-through; steps answer a status word.
+// Noise-reduction job: kVashre... results; steps answer a status word.
 std::uint16_t InitVashreJob(tagPTRHDL* job);
 std::uint16_t InitVashrePart(tagPTRHDL* job, std::uint16_t width, std::uint16_t height, std::uint16_t parameter1,
                              std::uint16_t parameter2, std::uint16_t channels, std::uint16_t pixelKind,
@@ -355,7 +396,7 @@ std::uint16_t ExecVashre_HIso_ON(void* job, std::uint8_t* input, std::uint8_t* o
 void GetOutputPointer(void* destination, const tagPTRHDL* record);
 void GetPTRHDL(tagPTRHDL* record, const void* source);
 
-// Photo-correction calls: 0, -1 bad argument or state, -2 memory, -3 out of order.
+// Photo-correction calls: kPZ... results.
 long PZAlloc(tagPTRHDL* work);
 long PZHistogram(tagPTRHDL* work, const PZSPEC* spec, const void* pixels);
 long PZCalculate(tagPTRHDL* work);
@@ -365,7 +406,7 @@ long PZCorrection(tagPTRHDL* work, const void* source, void* destination, std::u
 long PZTerminateImageConversion(tagPTRHDL* work);
 long PZFree(tagPTRHDL* work);
 
-// C entry: 0, 1 failure, 2 memory. Packed 3-byte pixels, rows of 3 x width bytes.
+// C entry: kZeltEntry... results. Packed 3-byte pixels, rows of 3 x width bytes.
 int dmGetCMOnPrintImage(const std::uint8_t* source, int sourceType, std::uint32_t width, std::uint32_t height,
                         std::uint64_t unused, int noiseReduction, std::uint32_t noiseMode, const ZeltInfo* info,
                         int autoCorrection, std::uint8_t* destination, std::uint16_t noise1, std::uint16_t noise2);
@@ -535,8 +576,7 @@ extern const std::uint8_t atcTBL_PortraitWD[462], atcTBL_PortraitCP[462];
 extern const std::uint8_t atcTBL_FlashPortraitWD[462], atcTBL_FlashPortraitCP[462];
 extern const std::uint8_t atcTBL_NightsceneWD[243], atcTBL_NightsceneCP[243];
 extern const std::uint8_t atcTBL_FlashNightsceneWD[272], atcTBL_FlashNightsceneCP[272];
-// -2 memory; -1 bad index, no counts, bad table; -7 no class or exponent 100;
-// else the number of curve entries passed.
+// kATC... results, or else the number of curve entries passed.
 int ATC_Process(ATCSTR* atc);
 void Set_Histogram(ATCSTR* atc, unsigned long* out);
 void Extend_Histgram(ATCSTR* atc, unsigned long* out);

@@ -68,16 +68,16 @@ extern "C" {
 std::int16_t MyNewPH(std::int64_t length, tagPTRHDL* record)
 {
     if (!record)
-        return -1;
+        return kMyNewPHFailed;
     *record = tagPTRHDL{};
     if (!systemAttributesKnown() || length < 0)
-        return -1;
+        return kMyNewPHFailed;
     void* block = zeroedBlock(static_cast<std::size_t>(length));
     if (!block)
-        return -1;
+        return kMyNewPHFailed;
     record->handle = block;
     record->kind = 2;
-    return 0;
+    return kMyNewPHNoErr;
 }
 
 void MyDisposePH(tagPTRHDL* record)

@@ -12,9 +12,6 @@
 // the chroma of a randomly drawn similar neighbour within its class's window.
 namespace {
 
-constexpr std::uint16_t kOk = 0;
-constexpr std::uint16_t kNoMemory = 2;
-constexpr std::uint16_t kInvalid = 3;
 constexpr int kRasters = 24;
 constexpr int kCentre = 8;
 constexpr int kNewestRows = 16;
@@ -437,12 +434,12 @@ std::uint16_t InitBlockFlatDetection(tagBlockFlatDetect* detection, std::uint16_
                                      std::uint16_t blockWidth, std::uint16_t blockHeight)
 {
     if (!detection || blockWidth == 0 || blockHeight == 0)
-        return kInvalid;
+        return kVashreInvalid;
     *detection = tagBlockFlatDetect{};
     const std::uint16_t columns = static_cast<std::uint16_t>((width + blockWidth - 1) / blockWidth);
     if (MyNewPH(std::max<int>(columns, 1), &detection->flags) != 0) {
         *detection = tagBlockFlatDetect{};
-        return kNoMemory;
+        return kVashreNoMemory;
     }
     detection->enable = 1;
     detection->blockColumns = columns;
@@ -455,7 +452,7 @@ std::uint16_t InitBlockFlatDetection(tagBlockFlatDetect* detection, std::uint16_
     detection->fullRows = static_cast<std::uint16_t>(height - height % blockHeight);
     detection->bottomBandStart = static_cast<std::uint16_t>(detection->fullRows - blockHeight);
     detection->lastFullColumnStart = static_cast<std::uint16_t>(width - width % blockWidth - blockWidth);
-    return kOk;
+    return kVashreNoErr;
 }
 
 void EndBlockFlatDetection(tagBlockFlatDetect* detection)
@@ -536,20 +533,20 @@ std::uint16_t JudgeBlueArea(const std::uint16_t* means, std::uint16_t, std::uint
 std::uint16_t InitRSNoiseReduction(tagNRParam* filter, std::uint16_t blockColumns, std::uint16_t* seed)
 {
     if (!filter || !seed)
-        return kInvalid;
+        return kVashreInvalid;
     *filter = tagNRParam{};
     const int columns = std::max<int>(blockColumns, 1);
     if (MyNewPH(columns, &filter->kernels) != 0 ||
         MyNewPH(std::int64_t(columns) * std::int64_t(sizeof(tagCNDParam)), &filter->thresholds) != 0) {
         std::uint16_t kept = *seed;
         EndRSNoiseReduction(filter, &kept);
-        return kNoMemory;
+        return kVashreNoMemory;
     }
     filter->verticalState = *seed;
     filter->horizontalState = *seed;
     filter->verticalStride = 1;
     filter->horizontalStride = 3;
-    return kOk;
+    return kVashreNoErr;
 }
 
 void EndRSNoiseReduction(tagNRParam* filter, std::uint16_t* seed)

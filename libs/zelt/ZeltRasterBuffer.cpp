@@ -9,10 +9,6 @@
 // swapping 18-byte handle records, and the fixed-point YCrCb conversions.
 namespace {
 
-constexpr std::uint16_t kOk = 0;
-constexpr std::uint16_t kNoMemory = 2;
-constexpr std::uint16_t kInvalid = 3;
-
 using Products = std::array<std::int32_t, 256>;
 
 Products products(std::int32_t coefficient, int offset)
@@ -203,7 +199,7 @@ std::uint16_t BufferingImageOpenJob(tagImageBuffer* buffer, std::uint16_t width,
                                     std::uint16_t sourceStep, std::uint16_t pixelKind, std::uint16_t copyType)
 {
     if (!buffer)
-        return kInvalid;
+        return kVashreInvalid;
     const std::uint32_t rasterBytes = std::uint32_t(width) * bytesPerPixel;
     // Offsets inside a caller's line are 16-bit: a longer line would wrap.
     const std::uint32_t lineBytes = std::uint32_t(width) * sourceStep;
@@ -220,18 +216,18 @@ std::uint16_t BufferingImageOpenJob(tagImageBuffer* buffer, std::uint16_t width,
         (copyType == 5 && bytesPerPixel < 3)) {
         if (copyType == 5 && !(pixelKind & 3))
             *buffer = tagImageBuffer{};
-        return kInvalid;
+        return kVashreInvalid;
     }
     *buffer = tagImageBuffer{};
     if (MyNewPH(std::int64_t(rasterCount) * std::int64_t(sizeof(tagPTRHDL)), &buffer->rasters) != 0)
-        return kNoMemory;
+        return kVashreNoMemory;
     tagPTRHDL* list = records(buffer);
     for (std::uint16_t i = 0; i < rasterCount; ++i) {
         if (MyNewPH(rasterBytes, &list[i]) != 0) {
             MyUnLockPH(&buffer->rasters);
             disposeRasters(buffer, i);
             *buffer = tagImageBuffer{};
-            return kNoMemory;
+            return kVashreNoMemory;
         }
     }
     MyUnLockPH(&buffer->rasters);
@@ -244,7 +240,7 @@ std::uint16_t BufferingImageOpenJob(tagImageBuffer* buffer, std::uint16_t width,
     buffer->pixelKind = pixelKind;
     buffer->copyType = copyType;
     buffer->copy = copy;
-    return kOk;
+    return kVashreNoErr;
 }
 
 void BufferingImageCloseJob(tagImageBuffer* buffer)
@@ -260,32 +256,32 @@ std::uint16_t ExecBufferingImage(tagImageBuffer* buffer, std::uint8_t* line, std
                                  std::uint16_t count, std::uint16_t raster, std::uint16_t flags)
 {
     if (!buffer || !buffer->copy || !line)
-        return kInvalid;
+        return kVashreInvalid;
     const std::uint32_t bytes = std::uint32_t(buffer->bytesPerPixel) * count;
     if (bytes == 0 || bytes > 65535 || std::uint32_t(start) + count > buffer->width)
-        return kInvalid;
+        return kVashreInvalid;
     std::uint16_t index;
     if (flags & 1) {
         if (buffer->filled >= buffer->rasterCount)
-            return kInvalid;
+            return kVashreInvalid;
         index = buffer->filled;
     } else if (flags & 2) {
         if (raster >= buffer->rasterCount)
-            return kInvalid;
+            return kVashreInvalid;
         index = raster;
     } else {
-        return kInvalid;
+        return kVashreInvalid;
     }
     std::uint8_t* target = LockRasterBuffer(buffer, index);
     if (!target)
-        return kInvalid;
+        return kVashreInvalid;
     buffer->copy(target, line, buffer->width, start, buffer->bytesPerPixel, count, buffer->sourceStep);
     UnLockRasterBuffer(buffer);
     if (flags & 1)
         ++buffer->filled;
     else if (buffer->filled < index + 1)
         buffer->filled = static_cast<std::uint16_t>(index + 1);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint8_t* LockRasterBuffer(tagImageBuffer* buffer, std::uint16_t raster)
@@ -311,17 +307,17 @@ void UnLockRasterBuffer(tagImageBuffer* buffer)
 std::uint16_t ShiftImageBuffer(tagImageBuffer* buffer, std::uint16_t first, std::uint16_t last, std::int16_t shift)
 {
     if (!buffer)
-        return kInvalid;
+        return kVashreInvalid;
     const int count = buffer->rasterCount;
     if (first + shift < 0 || last + shift >= count)
-        return kInvalid;
+        return kVashreInvalid;
     if (first > last || shift == 0)
-        return kOk;
+        return kVashreNoErr;
     if (last >= count)
-        return kInvalid;
+        return kVashreInvalid;
     tagPTRHDL* list = records(buffer);
     if (!list)
-        return kInvalid;
+        return kVashreInvalid;
     if (shift > 0) {
         for (int i = last; i >= first; --i)
             std::swap(list[i], list[i + shift]);
@@ -330,17 +326,17 @@ std::uint16_t ShiftImageBuffer(tagImageBuffer* buffer, std::uint16_t first, std:
             std::swap(list[i], list[i + shift]);
     }
     MyUnLockPH(&buffer->rasters);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t ClearImageBuffer(tagImageBuffer* buffer, std::uint16_t first, std::uint16_t last,
                                std::uint16_t flags)
 {
     if (!buffer || last > buffer->rasterCount || !(flags & 3))
-        return kInvalid;
+        return kVashreInvalid;
     tagPTRHDL* list = records(buffer);
     if (!list)
-        return kInvalid;
+        return kVashreInvalid;
     if (flags & 1) {
         for (std::uint16_t i = first; i < last; ++i)
             clearRaster(buffer, &list[i]);
@@ -350,13 +346,13 @@ std::uint16_t ClearImageBuffer(tagImageBuffer* buffer, std::uint16_t first, std:
         buffer->filled = 0;
     }
     MyUnLockPH(&buffer->rasters);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t SetFilledRasterNum(tagImageBuffer* buffer, std::uint16_t number, std::uint16_t flags)
 {
     if (!buffer)
-        return kInvalid;
+        return kVashreInvalid;
     if (flags & 1)
         buffer->filled = 0;
     else if (flags & 2) {
@@ -367,7 +363,7 @@ std::uint16_t SetFilledRasterNum(tagImageBuffer* buffer, std::uint16_t number, s
             --buffer->filled;
     } else if (flags & 8)
         buffer->filled = number;
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t GetFilledRasterNum(tagImageBuffer* buffer)
@@ -380,11 +376,11 @@ std::uint16_t CopyBufferObject(tagImageBuffer* destination, std::uint16_t destin
 {
     if (!destination || !source || destination->rasterBytes != source->rasterBytes ||
         destinationIndex + count > destination->rasterCount || sourceIndex + count > source->rasterCount)
-        return kInvalid;
+        return kVashreInvalid;
     tagPTRHDL* to = records(destination);
     tagPTRHDL* from = records(source);
     if (!to || !from)
-        return kInvalid;
+        return kVashreInvalid;
     for (std::uint16_t i = 0; i < count; ++i) {
         auto* target = static_cast<std::uint8_t*>(MyLockPH(&to[destinationIndex + i]));
         auto* origin = static_cast<std::uint8_t*>(MyLockPH(&from[sourceIndex + i]));
@@ -395,7 +391,7 @@ std::uint16_t CopyBufferObject(tagImageBuffer* destination, std::uint16_t destin
     }
     MyUnLockPH(&destination->rasters);
     MyUnLockPH(&source->rasters);
-    return kOk;
+    return kVashreNoErr;
 }
 
 } // extern "C"

@@ -7,11 +7,6 @@
 // line into the raster window and gives out at most one filtered line.
 namespace {
 
-constexpr std::uint16_t kOk = 0;
-constexpr std::uint16_t kNoMemory = 2;
-constexpr std::uint16_t kInvalid = 3;
-constexpr std::uint16_t kPassThrough = 4;
-
 constexpr std::uint16_t kTaken = 0x1000;
 constexpr std::uint16_t kGiven = 0x2000;
 constexpr std::uint16_t kFinished = 0x8000;
@@ -26,7 +21,7 @@ Record* locked(tagPTRHDL& record)
 
 std::uint16_t makeRecord(tagPTRHDL& record, std::int64_t bytes)
 {
-    return MyNewPH(bytes, &record) == 0 ? kOk : kNoMemory;
+    return MyNewPH(bytes, &record) == 0 ? kVashreNoErr : kVashreNoMemory;
 }
 
 // Converts the output line in place and counts it.
@@ -70,13 +65,13 @@ int CZeltDNR::ExeNoiseReduction(std::uint8_t* pixels, int dataType, std::uint32_
             std::swap(pixels[i * 3 + 1], pixels[i * 3 + 2]);
     };
     const auto w = std::uint16_t(width), h = std::uint16_t(height);
-    if (GetVashreExecStatus(w, h, parameter1, parameter2, 0, mode) != kOk)
+    if (GetVashreExecStatus(w, h, parameter1, parameter2, 0, mode) != kVashreNoErr)
         return 0;
     tagPTRHDL job{};
-    if (InitVashreJob(&job) != kOk)
+    if (InitVashreJob(&job) != kVashreNoErr)
         return 0;
     exchange();
-    if (InitVashrePart(&job, w, h, parameter1, parameter2, 3, kind, mode) != kOk) {
+    if (InitVashrePart(&job, w, h, parameter1, parameter2, 3, kind, mode) != kVashreNoErr) {
         CloseVashreJob(&job);
         exchange();
         return 0;
@@ -110,25 +105,25 @@ std::uint16_t GetVashreExecStatus(std::uint16_t width, std::uint16_t height, std
     else if (mode & 2)
         upper = 65535;
     else
-        return kInvalid;
+        return kVashreInvalid;
     if (width < 2 || height < 2)
-        return kPassThrough;
+        return kVashrePassThrough;
     const std::uint16_t lower = pixelKind & 0x8000 ? 33 : 25;
     if (parameter1 < lower || parameter1 > upper || parameter2 < lower || parameter2 > upper)
-        return kPassThrough;
-    return kOk;
+        return kVashrePassThrough;
+    return kVashreNoErr;
 }
 
 std::uint16_t InitVashreJob(tagPTRHDL* job)
 {
     if (!job)
-        return kInvalid;
+        return kVashreInvalid;
     if (MyNewPH(sizeof(VashreJob), job) != 0)
-        return kNoMemory;
+        return kVashreNoMemory;
     VashreJob* record = locked<VashreJob>(*job);
     record->seed = kFreshSeed;
     MyUnLockPH(job);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t InitVashrePart(tagPTRHDL* job, std::uint16_t width, std::uint16_t height, std::uint16_t parameter1,
@@ -136,10 +131,10 @@ std::uint16_t InitVashrePart(tagPTRHDL* job, std::uint16_t width, std::uint16_t 
                              std::uint16_t mode)
 {
     if (!job || (channels != 3 && channels != 4) || !(pixelKind & 7) || !(mode & 3))
-        return kInvalid;
+        return kVashreInvalid;
     VashreJob* record = locked<VashreJob>(*job);
     if (!record)
-        return kInvalid;
+        return kVashreInvalid;
     record->mode = mode;
     const auto fail = [&](std::uint16_t result) {
         MyUnLockPH(job);
@@ -147,41 +142,41 @@ std::uint16_t InitVashrePart(tagPTRHDL* job, std::uint16_t width, std::uint16_t 
         return result;
     };
     std::uint16_t result = makeRecord(record->buffer, sizeof(tagImageBuffer));
-    if (result != kOk)
+    if (result != kVashreNoErr)
         return fail(result);
     auto* buffer = locked<tagImageBuffer>(record->buffer);
     const std::uint16_t rasters = (mode & 2) ? 17 : 24;
     const std::uint16_t copyType = (mode & kConvertRgb) ? 5 : 2;
     result = BufferingImageOpenJob(buffer, width, height, rasters, 3, channels, pixelKind, copyType);
-    if (result != kOk)
+    if (result != kVashreNoErr)
         return fail(result);
     SetFilledRasterNum(buffer, rasters - 1, 8);
     if (mode & 1) {
-        if ((result = makeRecord(record->detection, sizeof(tagBlockFlatDetect))) != kOk ||
+        if ((result = makeRecord(record->detection, sizeof(tagBlockFlatDetect))) != kVashreNoErr ||
             (result = InitBlockFlatDetection(locked<tagBlockFlatDetect>(record->detection), width, height, 8, 8)) !=
-                kOk)
+                kVashreNoErr)
             return fail(result);
         const std::uint16_t columns = locked<tagBlockFlatDetect>(record->detection)->blockColumns;
-        if ((result = makeRecord(record->parameters, sizeof(tagNRParam))) != kOk ||
-            (result = InitRSNoiseReduction(locked<tagNRParam>(record->parameters), columns, &record->seed)) != kOk)
+        if ((result = makeRecord(record->parameters, sizeof(tagNRParam))) != kVashreNoErr ||
+            (result = InitRSNoiseReduction(locked<tagNRParam>(record->parameters), columns, &record->seed)) != kVashreNoErr)
             return fail(result);
     }
     if (mode & 2) {
-        if ((result = makeRecord(record->highIso, sizeof(HISO_WORK))) != kOk)
+        if ((result = makeRecord(record->highIso, sizeof(HISO_WORK))) != kVashreNoErr)
             return fail(result);
     }
     const std::uint16_t status = GetVashreExecStatus(width, height, parameter1, parameter2, pixelKind, mode);
-    result = kOk;
-    if (status == kPassThrough) {
+    result = kVashreNoErr;
+    if (status == kVashrePassThrough) {
         record->step = ExecVashre_OFF;
-        result = kPassThrough;
+        result = kVashrePassThrough;
     } else if (mode & 1) {
         record->step = ExecVashre_ON;
         locked<tagBlockFlatDetect>(record->detection)->enable = 1;
     } else {
         const std::uint16_t level = parameter1 > 550 || parameter2 > 550 ? 2 : 1;
         const std::uint16_t made = Init_DNR_HighISO(locked<HISO_WORK>(record->highIso), width, height, level, 3);
-        if (made != kOk)
+        if (made != kVashreNoErr)
             return fail(made);
         record->step = ExecVashre_HIso_ON;
     }
@@ -213,10 +208,10 @@ std::uint16_t ExecVashre(tagPTRHDL* job, std::uint8_t* input, std::uint8_t* outp
 std::uint16_t CloseVashrePart(tagPTRHDL* job)
 {
     if (!job)
-        return kOk;
+        return kVashreNoErr;
     VashreJob* record = locked<VashreJob>(*job);
     if (!record)
-        return kOk;
+        return kVashreNoErr;
     if (auto* buffer = locked<tagImageBuffer>(record->buffer))
         BufferingImageCloseJob(buffer);
     MyDisposePH(&record->buffer);
@@ -232,14 +227,14 @@ std::uint16_t CloseVashrePart(tagPTRHDL* job)
     record->step = nullptr;
     record->status = kFinished;
     MyUnLockPH(job);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t CloseVashreJob(tagPTRHDL* job)
 {
     if (job)
         MyDisposePH(job);
-    return kOk;
+    return kVashreNoErr;
 }
 
 std::uint16_t ExecVashre_OFF(void* opaque, std::uint8_t* input, std::uint8_t* output)
@@ -270,7 +265,7 @@ std::uint16_t ExecVashre_ON(void* opaque, std::uint8_t* input, std::uint8_t* out
     const std::uint16_t previous = job->status;
     std::uint16_t status;
     if (previous & kTaken) {
-        if (!input || append(buffer, input) != kOk)
+        if (!input || append(buffer, input) != kVashreNoErr)
             return kFinished;
         const std::uint16_t n = job->linesIn;
         if (n + 1 == height) {
@@ -316,7 +311,7 @@ std::uint16_t ExecVashre_HIso_ON(void* opaque, std::uint8_t* input, std::uint8_t
     const std::uint16_t previous = job->status;
     std::uint16_t status;
     if (previous & kTaken) {
-        if (!input || append(buffer, input) != kOk)
+        if (!input || append(buffer, input) != kVashreNoErr)
             return kFinished;
         const std::uint16_t taken = ++job->linesIn;
         status = taken < height ? kTaken : 0;

@@ -118,10 +118,10 @@ double LumiExchange(std::uint8_t fade, double L, double hue, double chroma, cons
 int LabtoLabforVIVID(void*, int fade, double* L, double* a, double* b, const void* const* tables)
 {
     if (!L || !a || !b)
-        return -1;
+        return kPZBadArgument;
     // A NaN hue would index past the tables.
     if (!std::isfinite(*L) || !std::isfinite(*a) || !std::isfinite(*b))
-        return -1;
+        return kPZBadArgument;
     const auto* hueTable = tables ? static_cast<const std::int16_t*>(tables[0]) : nullptr;
     const auto* chromaTable = tables ? static_cast<const std::uint16_t*>(tables[1]) : nullptr;
     const auto* lightTable = tables ? static_cast<const std::uint16_t*>(tables[2]) : nullptr;
@@ -151,5 +151,5 @@ int LabtoLabforVIVID(void*, int fade, double* L, double* a, double* b, const voi
     *L = LumiExchange(f, *L, h2, C2, lightTable);
     *a = a2;
     *b = b2;
-    return 0;
+    return kPZNoErr;
 }

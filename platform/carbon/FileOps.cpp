@@ -188,6 +188,14 @@ bool listFolder(const QString& folder, QStringList* files, QStringList* folders)
     return true;
 }
 
+QString sequenceName(const QString& base, qint64 number)
+{
+    if (number == 0)
+        return base;
+    const int width = number <= 9'999 ? 4 : number <= 99'999'999 ? 8 : 12;
+    return base + QLatin1Char('_') + QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
+
 StatusCode renameNoReplace(const QString& from, const QString& to)
 {
     const int result = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, native(from).constData(),

@@ -31,6 +31,11 @@ bool listFolder(const QString& folder, QStringList* files, QStringList* folders)
 // True when something other than a folder is at `path` (links followed).
 bool existsAsFile(const QString& path);
 
+// A numbered name: `base` for 0, else base + "_" + the number with 4 digits
+// up to 9,999, 8 up to 99,999,999 and 12 above ("IMG_0001", "IMG_00010000").
+// The one sequence rule of every file name the application numbers.
+QString sequenceName(const QString& base, qint64 number);
+
 // Moves `from` to `to` only when `to` does not exist (renameat2 with
 // RENAME_NOREPLACE). kDupFNErr when the name is taken; `from` then stays.
 StatusCode renameNoReplace(const QString& from, const QString& to);

@@ -27,6 +27,7 @@ Result guarded(Result defaultResult, Fn&& fn) noexcept
     try {
         return std::forward<Fn>(fn)();
     } catch (...) {
+        // No exception may cross a C entry point: it answers the interface's failure code.
         return defaultResult;
     }
 }

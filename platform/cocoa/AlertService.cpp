@@ -4,14 +4,59 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 constinit SharedSlot<AlertService> sharedAlertServiceSlot;
 
+bool staysOnTop(const QWidget* window)
+{
+    return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// The window the user is looking at: the modal window in front, else the
+// active one, else the last shown of the windows that stay on top.
+QWidget* windowInFront()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* onTop = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (staysOnTop(window))
+            onTop = window;
+    }
+    return onTop;
+}
+
+// A window that floats above the others (the page editor, the image-fix
+// window, the scan progress) would cover an alert of the normal level: the
+// alert then floats too.
+bool anyWindowStaysOnTop()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), staysOnTop);
+}
+
+// Shows the box with `modality` in front of every window. The modality goes
+// first: QMessageBox sets its window flags anew with it.
+void showInFront(QMessageBox* box, Qt::WindowModality modality)
+{
+    box->setWindowModality(modality);
+    if (anyWindowStaysOnTop())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 QMessageBox* makeBox(const AlertRequest& request, QList<QAbstractButton*>* buttons)
 {
-    auto* box = new QMessageBox(request.parent);
+    auto* box = new QMessageBox(request.parent ? request.parent : windowInFront());
     box->setIcon(request.alertType == 0 || request.alertType == 2 ? QMessageBox::Critical : QMessageBox::Information);
     box->setTextFormat(Qt::PlainText);
     box->setText(request.messageText);
@@ -51,9 +96,15 @@ int MessageBoxAlertService::runAlert(const AlertRequest& request)
         return 0;
     }
     QList<QAbstractButton*> buttons;
-    std::unique_ptr<QMessageBox> box(makeBox(request, &buttons));
+    // The window it belongs to may close meanwhile, and take it along.
+    QPointer<QMessageBox> box(makeBox(request, &buttons));
+    showInFront(box, Qt::ApplicationModal);
     box->exec();
-    const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
+    int index = -1;
+    if (box) {
+        index = static_cast<int>(buttons.indexOf(box->clickedButton()));
+        delete box;
+    }
     return index < 0 ? static_cast<int>(buttons.size()) - 1 : index;
 }
 
@@ -68,13 +119,12 @@ void MessageBoxAlertService::beginAlertSheet(const AlertRequest& request, std::f
     QList<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(request, &buttons);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion](int) {
         const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
         if (completion)
             completion(index < 0 ? static_cast<int>(buttons.size()) - 1 : index);
     });
-    box->open();
+    showInFront(box, request.parent ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
 void MessageBoxAlertService::beep()

@@ -1,7 +1,11 @@
 #pragma once
 
 // Every alert of the application goes through the shared AlertService: the
-// product shows QMessageBox panels, tests install ScriptedAlerts.
+// product shows QMessageBox panels, tests install ScriptedAlerts. An alert
+// given no window belongs to the one the user is looking at (the modal
+// window in front, else the active one, else a window that stays on top);
+// while any window stays on top the alert does too, and it comes up in
+// front, so no alert opens behind a floating window.
 
 #include <QString>
 #include <QStringList>

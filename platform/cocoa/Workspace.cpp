@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include "Clock.h"
+#include "FileOps.h"
 #include "ProcessLauncher.h"
 
 #include <QDBusConnection>
@@ -9,6 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Workspace {
 
@@ -62,6 +70,51 @@ bool revealFolder(const QString& folder, ProcessLauncher::HelperEnded ended)
     return openURL(QUrl::fromLocalFile(folder), std::move(ended));
 }
 
+namespace {
+
+// The trash of the user's data folder by the bytes of the names (the
+// FreeDesktop trash, version 1.0): the file system's name of a file need not
+// be UTF-8, and Qt's trash knows a file only by a name it can encode. The
+// file must lie on the data folder's file system.
+bool recycleByBytes(const QString& dataHome, const QString& path)
+{
+    const QByteArray source = FileOps::nativePath(path);
+    const QByteArray trash = FileOps::nativePath(dataHome) + "/Trash";
+    for (const QByteArray& folder : { trash, trash + "/files", trash + "/info" }) {
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+    const QByteArray stem = name;
+    const QByteArray info = "[Trash Info]\nPath=" + source.toPercentEncoding("/") + "\nDeletionDate="
+        + Clock::current().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
+    // The info file, made exclusively, reserves the name in the trash.
+    for (int copy = 2; copy < 1000; ++copy) {
+        const QByteArray infoPath = trash + "/info/" + name + ".trashinfo";
+        const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return false;
+            name = stem + ' ' + QByteArray::number(copy);
+            continue;
+        }
+        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+        ::close(fd);
+        const StatusCode moved = written
+            ? FileOps::renameNoReplace(path, FileOps::pathFromNative(trash + "/files/" + name))
+            : kIoErr;
+        if (moved == kNoErr)
+            return true;
+        ::unlink(infoPath.constData());
+        if (moved != kDupFNErr)
+            return false;
+        name = stem + ' ' + QByteArray::number(copy);
+    }
+    return false;
+}
+
+} // namespace
+
 bool recycle(const QString& path)
 {
     // Without the user's data folder the trash would be set up in the
@@ -75,6 +128,8 @@ bool recycle(const QString& path)
             return false;
         QFile::setPermissions(dataHome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    if (FileOps::nativePath(path) != QFile::encodeName(path))
+        return recycleByBytes(dataHome, path);
     QString inTrash;
     if (!QFile::moveToTrash(path, &inTrash))
         return false;

@@ -129,16 +129,20 @@ void unlockFocusImage(QImage& image)
 }
 
 bool imageExportToPath(const QImage& image, const QString& path, ExportFileType fileType, bool autoCorrect,
-                       const QString& srcPath)
+                       const QString& srcPath, StatusCode* status)
 {
-    if (image.isNull() || !matchesType(path, fileType))
-        return false;
-    ImageWriteOptions options;
-    options.jpegQuality = CompressionTable::jpegQuality(kStandardJpegMode);
-    options.customRendered = autoCorrect;
-    if (!srcPath.isEmpty() && QFileInfo(srcPath).isFile())
-        options.exifSource = srcPath;
-    return ImageFileWriter::write(image, path, options) == kNoErr;
+    StatusCode written = kParamErr;
+    if (!image.isNull() && matchesType(path, fileType)) {
+        ImageWriteOptions options;
+        options.jpegQuality = CompressionTable::jpegQuality(kStandardJpegMode);
+        options.customRendered = autoCorrect;
+        if (!srcPath.isEmpty() && QFileInfo(srcPath).isFile())
+            options.exifSource = srcPath;
+        written = ImageFileWriter::write(image, path, options);
+    }
+    if (status)
+        *status = written;
+    return written == kNoErr;
 }
 
 } // namespace ImageExt

@@ -3,6 +3,8 @@
 // The drawing extensions of the picture class, as free functions on QImage.
 // QImage only (never QPixmap), so every function may run on any thread.
 
+#include "MacTypes.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QSize>
@@ -56,8 +58,10 @@ private:
 
 // Writes the picture as JPEG or TIFF through the export writers (the
 // extension of `path` must name that type), keeping the Exif of `srcPath`
-// and marking it custom-rendered when `autoCorrect` is set.
+// and marking it custom-rendered when `autoCorrect` is set. `status`, when
+// given, tells why it failed: kParamErr for a picture or type that cannot be
+// written, else the writer's (a full disk is kDskFulErr).
 bool imageExportToPath(const QImage& image, const QString& path, ExportFileType fileType, bool autoCorrect,
-                       const QString& srcPath);
+                       const QString& srcPath, StatusCode* status = nullptr);
 
 } // namespace ImageExt

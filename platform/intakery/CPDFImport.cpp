@@ -9,6 +9,7 @@
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -36,12 +37,16 @@ public:
     {
         const size_t room = kKeptBytes - head.size();
         head.append(reinterpret_cast<const char*>(data), std::min(room, length));
-        if (head.size() >= kKeptBytes)
+        if (head.size() >= kKeptBytes) {
+            full = true;
             throw EnoughData();
+        }
     }
     void finish() override { }
 
     std::string head;
+    // Stopped on purpose, which qpdf may report as a failed decoding.
+    bool full = false;
 };
 
 // Deeper page trees than this are not ours (ours are one level deep).
@@ -77,30 +82,38 @@ void openPdf(QPDF& pdf, const FileOps::InputFile& file)
     pdf.processFile(QFile::encodeName(file.descriptorPath()).constData());
 }
 
-std::string firstContentBytes(QPDF& pdf)
+// Whose the document is, by the first page's content stream. A document
+// that shows no first page, or whose first content cannot be decoded, is
+// damaged: nothing tells whose it was. One with a first page that reads
+// without our marker (or has nothing drawn) is someone else's.
+CPDFImport::PdfOrigin originOf(QPDF& pdf)
 {
+    using Origin = CPDFImport::PdfOrigin;
+    // A document locked with a password is none of ours.
     if (pdf.isEncrypted())
-        return {};
+        return Origin::Foreign;
     QPDFObjectHandle first = firstPage(pdf);
     if (!first.isDictionary())
-        return {};
+        return Origin::Unreadable;
     QPDFObjectHandle contents = first.getKey("/Contents");
     if (contents.isArray())
         contents = contents.getArrayNItems() > 0 ? contents.getArrayItem(0) : QPDFObjectHandle::newNull();
     if (!contents.isStream())
-        return {};
+        return Origin::Foreign;
     HeadPipeline head;
+    bool decoded = true;
     try {
-        contents.pipeStreamData(&head, 0, qpdf_dl_generalized, true);
+        decoded = contents.pipeStreamData(&head, 0, qpdf_dl_generalized, true);
     } catch (const EnoughData&) {
     }
-    return head.head;
+    if (beginsWithPdfCreatorMarker(QByteArrayView(head.head.data(), qsizetype(head.head.size()))))
+        return Origin::Ours;
+    return decoded || head.full ? Origin::Foreign : Origin::Unreadable;
 }
 
 bool isOurs(QPDF& pdf)
 {
-    const std::string head = firstContentBytes(pdf);
-    return beginsWithPdfCreatorMarker(QByteArrayView(head.data(), qsizetype(head.size())));
+    return originOf(pdf) == CPDFImport::PdfOrigin::Ours;
 }
 
 StatusCode pagePictureSizes(QPDF& pdf, QList<QSize>* sizes)
@@ -141,18 +154,27 @@ bool CPDFImport::PDFQueryOriginalFromURL(const QUrl& url)
 
 bool CPDFImport::PDFQueryOriginalAtPath(const QString& path)
 {
+    return PDFOriginAtPath(path) == PdfOrigin::Ours;
+}
+
+CPDFImport::PdfOrigin CPDFImport::PDFOriginAtPath(const QString& path)
+{
     if (path.isEmpty())
-        return false;
+        return PdfOrigin::Unreadable;
     const FileOps::InputFile file(path);
     if (!file.isOpen())
-        return false;
+        return PdfOrigin::Unreadable;
     try {
         QPDF pdf;
         openPdf(pdf, file);
-        return isOurs(pdf);
+        return originOf(pdf);
+    } catch (const QPDFExc& error) {
+        qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
+        // Locked with a password we do not have: whole, and not ours.
+        return error.getErrorCode() == qpdf_e_password ? PdfOrigin::Foreign : PdfOrigin::Unreadable;
     } catch (const std::exception& error) {
         qCDebug(lcIntakery) << path << "is not a PDF we can read:" << error.what();
-        return false;
+        return PdfOrigin::Unreadable;
     }
 }
 

@@ -20,6 +20,13 @@ class CPDFImport {
 public:
     static bool PDFQueryOriginalFromURL(const QUrl& url);
     static bool PDFQueryOriginalAtPath(const QString& path);
+    // Why a PDF is or is not one of ours, for the user: Unreadable for a
+    // file that cannot be opened or parsed, shows no first page, or whose
+    // first page's content cannot be decoded (nothing tells whose it was);
+    // Foreign for one whose first page reads without our marker (or draws
+    // nothing), or that is encrypted.
+    enum class PdfOrigin { Ours, Foreign, Unreadable };
+    static PdfOrigin PDFOriginAtPath(const QString& path);
     // The pixel size of the picture on each page, in page order (the
     // largest, should a page hold more than one). kFnfErr for a file that
     // cannot be opened, kIoErr for one that cannot be read or

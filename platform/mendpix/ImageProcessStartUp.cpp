@@ -48,6 +48,7 @@ extern "C" std::int32_t ImageProcessStartUp(
         window->activateWindow();
         return kMXResultOK;
     } catch (...) {
+        // No exception may cross the library's C entry: the caller gets the failure result.
         return kMXResultFailed;
     }
 }

@@ -1,19 +1,19 @@
 #include "MendpixCorrections.h"
 
+#include "MendpixRegistry.h"
+
 #include <atomic>
 
 namespace {
 std::atomic<MendpixCorrections*> gRegistered { nullptr };
 } // namespace
 
-MendpixCorrections::~MendpixCorrections() = default;
-
-MendpixCorrections* MendpixCorrections::registered()
+MendpixCorrections* registeredCorrections()
 {
     return gRegistered.load();
 }
 
-void MendpixCorrections::registerCorrections(MendpixCorrections* corrections)
+extern "C" void MendpixRegisterCorrections(MendpixCorrections* corrections)
 {
     gRegistered.store(corrections);
 }

@@ -46,36 +46,12 @@ StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QSt
     return QFileInfo(*from).isFile() ? kNoErr : kFnfErr;
 }
 
-StatusCode writeWholeFile(const QString& path, const QByteArray& data)
-{
-    // Written by hand: QFile tells a disk that fills in the middle of the
-    // data as a plain write error, and the user must learn it is full.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return lastErrnoStatus();
-    const char* bytes = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            const StatusCode status = lastErrnoStatus();
-            ::close(fd);
-            return status;
-        }
-        bytes += written;
-        left -= written;
-    }
-    return ::close(fd) == 0 ? kNoErr : lastErrnoStatus();
-}
-
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode)
 {
     OutputFile output(destination);
     StatusCode status = output.open();
     if (status == kNoErr)
-        status = writeWholeFile(output.temporaryPath(), data);
+        status = output.write(data.constData(), data.size());
     return status == kNoErr ? output.commit(mode) : status;
 }
 

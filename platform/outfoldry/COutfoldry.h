@@ -78,6 +78,8 @@ public:
     // kParamErr without an open document or without pages; a failed write
     // removes the empty reservation.
     static StatusCode ExportToMultiPDFClose();
+    // Drops the open document without writing anything (a save broken off).
+    static void ExportToMultiPDFDiscard();
 
     // Appends the pages of `pages` to `target` (a complete new copy renamed
     // over it: `target` is unchanged after any failure).

@@ -159,6 +159,11 @@ StatusCode COutfoldry::ExportToMultiPDFClose()
     return status;
 }
 
+void COutfoldry::ExportToMultiPDFDiscard()
+{
+    dropMultiPageDocument();
+}
+
 StatusCode COutfoldry::AddToPDFNA(const QUrl& target, const QUrl& pages)
 {
     const QString to = localPath(target);

@@ -24,16 +24,20 @@ ExifBlock exifFor(const QSize& size, const QSizeF& dpi, const ImageWriteOptions&
     return exif;
 }
 
-StatusCode writeJpeg(const QImage& image, const QString& path, const ImageWriteOptions& options)
+// Each writer fills the output's temporary file: through its write(), which
+// tells a disk that fills as full and whose size the commit checks, or by
+// path for the libraries that write files themselves.
+StatusCode writeJpeg(const QImage& image, OutputFile& output, const ImageWriteOptions& options)
 {
     QByteArray data;
     const StatusCode status = JpegCodec::encode(image, options.jpegQuality, JpegCodec::imageDpi(image), &data,
                                                 exifFor(image.size(), JpegCodec::imageDpi(image), options).jpegSegment());
-    return status != kNoErr ? status : writeWholeFile(path, data);
+    return status != kNoErr ? status : output.write(data.constData(), data.size());
 }
 
-StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteOptions& options)
+StatusCode writeTiff(const QImage& image, OutputFile& output, const ImageWriteOptions& options)
 {
+    const QString path = output.temporaryPath();
     const StatusCode status = TiffCodec::write(image, path);
     if (status != kNoErr)
         return status;
@@ -41,29 +45,29 @@ StatusCode writeTiff(const QImage& image, const QString& path, const ImageWriteO
     return exif.isEmpty() ? kNoErr : exif.writeInto(path);
 }
 
-StatusCode writePict(const QImage& image, const QString& path, const ImageWriteOptions&)
+StatusCode writePict(const QImage& image, OutputFile& output, const ImageWriteOptions&)
 {
     QByteArray data;
     const StatusCode status = PictWriter::encode(image, &data);
-    return status != kNoErr ? status : writeWholeFile(path, data);
+    return status != kNoErr ? status : output.write(data.constData(), data.size());
 }
 
-StatusCode writePng(const QImage& image, const QString& path, const ImageWriteOptions&)
+StatusCode writePng(const QImage& image, OutputFile& output, const ImageWriteOptions&)
 {
     // Qt writes the resolution as the pHYs chunk.
-    return image.save(path, "png") ? kNoErr : kIoErr;
+    return image.save(output.temporaryPath(), "png") ? kNoErr : kIoErr;
 }
 
-StatusCode writePdf(const QImage& image, const QString& path, const ImageWriteOptions& options)
+StatusCode writePdf(const QImage& image, OutputFile& output, const ImageWriteOptions& options)
 {
     PdfBuilder builder(options.pdf);
     const StatusCode status = builder.addImage(image);
-    return status != kNoErr ? status : builder.write(path, OutputFile::Commit::Replace);
+    return status != kNoErr ? status : builder.write(output.temporaryPath(), OutputFile::Commit::Replace);
 }
 
 struct WriterRow {
     const char* extension;
-    StatusCode (*write)(const QImage&, const QString&, const ImageWriteOptions&);
+    StatusCode (*write)(const QImage&, OutputFile&, const ImageWriteOptions&);
 };
 
 constexpr WriterRow kWriterRows[] = {
@@ -100,7 +104,7 @@ StatusCode write(const QImage& image, const QString& destination, const ImageWri
     StatusCode status = output.open();
     if (status != kNoErr)
         return status;
-    status = row->write(image, output.temporaryPath(), options);
+    status = row->write(image, output, options);
     if (status != kNoErr)
         return status;
     return output.commit(mode);
@@ -135,7 +139,7 @@ StatusCode writeJpegRows(const QSize& size, bool grey, const QSizeF& dpi, const 
     status = output.open();
     if (status != kNoErr)
         return status;
-    status = writeWholeFile(output.temporaryPath(), data);
+    status = output.write(data.constData(), data.size());
     if (status != kNoErr)
         return status;
     return output.commit(mode);

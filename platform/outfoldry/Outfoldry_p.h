@@ -22,8 +22,6 @@ void dropMultiPageDocument();
 // missing source.
 StatusCode sourceAndDestination(const QUrl& source, const QUrl& destination, QString* from, QString* to);
 
-// Writes `data` to `path` as it is (the caller's temporary file).
-StatusCode writeWholeFile(const QString& path, const QByteArray& data);
 // Writes `data` under a temporary name beside `destination`, then renames it.
 StatusCode writeFileBytes(const QString& destination, const QByteArray& data, OutputFile::Commit mode);
 // Reads a whole file of at most `maxBytes`; kParamErr when larger.

@@ -3,6 +3,7 @@
 #include "CompressionTable.h"
 #include "ImageFileReader.h"
 #include "PdfBuilder.h"
+#include "PdfStatus.h"
 #include "PdfPageJpeg_p.h"
 #include "PopplerPages_p.h"
 
@@ -47,7 +48,7 @@ PdfBuilder::Options optionsFor(std::int32_t compression, std::int32_t correction
 
 std::int32_t PDFSheafUtility::SavePDF(const QString& path, const QList<PDFSheafPage>& inImgList,
                                       std::int32_t complessionMode, std::int32_t correction, bool searchable,
-                                      std::int32_t regCode)
+                                      std::int32_t regCode, QString* unreadable)
 {
     if (inImgList.isEmpty())
         return kParamErr;
@@ -55,12 +56,17 @@ std::int32_t PDFSheafUtility::SavePDF(const QString& path, const QList<PDFSheafP
     // Marked as ours only when every page is a picture we could take back.
     options.creatorMarker = !searchable && fitsCreatorLimit(inImgList);
     PdfBuilder builder(options);
+    StatusCode status = kNoErr;
     for (const PDFSheafPage& page : inImgList) {
-        const StatusCode status = builder.addFile(page.path, clockwiseTurns(page.rotate), page.page > 0 ? page.page : 0);
+        status = builder.addFile(page.path, clockwiseTurns(page.rotate), page.page > 0 ? page.page : 0);
         if (status != kNoErr)
-            return status;
+            break;
     }
-    return builder.write(path, OutputFile::Commit::KeepExisting);
+    if (status == kNoErr)
+        status = builder.write(path, OutputFile::Commit::KeepExisting);
+    if (unreadable)
+        *unreadable = status == kPdfCantReadErr ? builder.unreadableSource() : QString();
+    return status;
 }
 
 std::int32_t PDFSheafUtility::SavePDFtoSearchablePDF(const QString& path, const QString& srcPath,

@@ -6,7 +6,7 @@
 // its own documents.
 //
 // Results are 0 for success, kPdfCantWriteErr (-1010) when a PDF cannot be
-// made, kPdfCantReadErr when a source PDF cannot be read, kPdfOcrErr when
+// made, kPdfCantReadErr when a source (picture or PDF) is damaged, kPdfOcrErr when
 // text recognition is unavailable, or a file error code (kDskFulErr for a
 // full disk). A PDF is written under a temporary name in its folder and
 // moved to its name only when complete and only while that name is free.
@@ -31,9 +31,11 @@ struct PDFSheafPage {
 class PDFSheafUtility {
 public:
     // complessionMode: 0 standard, 1 high; correction: 2 tilt, 4 text
-    // direction; regCode: the OCR language's region code.
+    // direction; regCode: the OCR language's region code. `unreadable`, when
+    // given, names the page's file after kPdfCantReadErr (a damaged source).
     static std::int32_t SavePDF(const QString& path, const QList<PDFSheafPage>& inImgList, std::int32_t complessionMode,
-                                std::int32_t correction, bool searchable, std::int32_t regCode);
+                                std::int32_t correction, bool searchable, std::int32_t regCode,
+                                QString* unreadable = nullptr);
 
     // Writes `srcPath`'s pages to `path`, with a text layer when searchable.
     static std::int32_t SavePDFtoSearchablePDF(const QString& path, const QString& srcPath,

@@ -169,22 +169,24 @@ bool PdfBuilder::onlyPictures() const
 
 StatusCode PdfBuilder::addFile(const QString& path, int quarterTurnsClockwise, int pdfPage)
 {
+    StatusCode status = kParamErr;
     switch (ImageFileReader::kindOf(path)) {
-    case ImageFileKind::Missing:
-        return kFnfErr;
-    case ImageFileKind::Pdf:
-        return d->addPdf(path, quarterTurnsClockwise, pdfPage);
-    case ImageFileKind::Jpeg:
-        return d->addPicture(path, true, quarterTurnsClockwise);
+    case ImageFileKind::Missing: status = kFnfErr; break;
+    case ImageFileKind::Pdf: status = d->addPdf(path, quarterTurnsClockwise, pdfPage); break;
+    case ImageFileKind::Jpeg: status = d->addPicture(path, true, quarterTurnsClockwise); break;
     case ImageFileKind::Tiff:
     case ImageFileKind::Png:
-    case ImageFileKind::OtherImage:
-        return d->addPicture(path, false, quarterTurnsClockwise);
+    case ImageFileKind::OtherImage: status = d->addPicture(path, false, quarterTurnsClockwise); break;
     case ImageFileKind::Pict:
-    case ImageFileKind::Unknown:
-        break;
+    case ImageFileKind::Unknown: break;
     }
-    return kParamErr;
+    d->unreadable = status == kPdfCantReadErr ? path : QString();
+    return status;
+}
+
+QString PdfBuilder::unreadableSource() const
+{
+    return d->unreadable;
 }
 
 StatusCode PdfBuilder::addImage(const QImage& image, int quarterTurnsClockwise)
@@ -246,7 +248,7 @@ StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int
     const int orientation = ImageFileReader::orientation(path);
     if (isJpeg) {
         if (!JpegCodec::probeFile(path, &jpeg))
-            return kIoErr;
+            return kPdfCantReadErr;
         passThrough = jpeg.embeddable && options.images == PdfImageHandling::KeepOriginal && orientation == 1;
     }
     const bool needsPixels = !passThrough || bits != 0 || options.searchable;
@@ -254,8 +256,9 @@ StatusCode PdfBuilder::Private::addPicture(const QString& path, bool isJpeg, int
     if (needsPixels) {
         StatusCode status = kNoErr;
         pixels = ImageFileReader::read(path, &status);
+        // A picture that is there but does not decode is damaged.
         if (pixels.isNull())
-            return status == kNoErr ? kIoErr : status;
+            return status == kNoErr || status == kIoErr ? kPdfCantReadErr : status;
         pixels = ShownFrame::upright(pixels, orientation);
         if (bits & PageCorrection::kCorrectSkew) {
             const double degrees = PageCorrection::skewDegrees(pixels);
@@ -395,7 +398,13 @@ StatusCode PdfBuilder::Private::openPdf(const QString& path, int pdfPage, int* s
             return file.status();
         source.document = std::make_unique<QPDF>();
         source.document->setSuppressWarnings(true);
-        source.document->processFile(QFile::encodeName(file.descriptorPath()).constData());
+        // Named by its own path, so a failure while its pages are copied
+        // names the source it came from.
+        std::FILE* stream = std::fopen(QFile::encodeName(file.descriptorPath()).constData(), "rb");
+        if (!stream)
+            return lastErrnoStatus();
+        source.readFrom = path;
+        source.document->processFile(QFile::encodeName(path).constData(), stream, true);
         source.pages = QPDFPageDocumentHelper(*source.document).getAllPages();
         source.planned.assign(source.pages.size(), false);
     } catch (const std::exception& error) {

@@ -53,9 +53,12 @@ public:
     // page, or only page `pdfPage` (from 1) when it is positive.
     // `quarterTurnsClockwise` turns the added pages further. kFnfErr for a
     // missing file, kParamErr for a file that is neither, kPdfCantReadErr for
-    // a PDF that cannot be read, kPdfOcrErr when a text layer cannot be made
-    // (also when a page to recognise cannot be rendered).
+    // a picture or PDF that cannot be read (damaged), kPdfOcrErr when a text
+    // layer cannot be made (also when a page to recognise cannot be rendered).
     StatusCode addFile(const QString& path, int quarterTurnsClockwise = 0, int pdfPage = 0);
+    // After kPdfCantReadErr from addFile or write: the file that could not
+    // be read.
+    QString unreadableSource() const;
     // A picture already in memory, at its resolution.
     StatusCode addImage(const QImage& image, int quarterTurnsClockwise = 0);
 
@@ -65,7 +68,8 @@ public:
 
     // Writes the document under a temporary name beside `destination` and
     // renames it there as `mode` says, once the synced file is known to hold
-    // every byte written. kPdfCantWriteErr when the PDF cannot be made, the
+    // every byte written. kPdfCantReadErr when a source PDF turns out damaged
+    // while its pages are copied, kPdfCantWriteErr when the PDF cannot be made, the
     // file's status when it cannot be written (kDskFulErr for a full disk);
     // the destination is then untouched.
     StatusCode write(const QString& destination, OutputFile::Commit mode);

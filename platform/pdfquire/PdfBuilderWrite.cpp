@@ -174,6 +174,20 @@ StatusCode PdfBuilder::Private::writeTo(OutputFile& output)
         writer.write();
     } catch (const OutputFailure& failure) {
         return failure.status;
+    } catch (const QPDFExc& error) {
+        if (output.writeStatus() != kNoErr)
+            return output.writeStatus();
+        // qpdf names the file it could not read: a damaged source, not the
+        // document being written.
+        for (const PdfSource& source : sources) {
+            if (!source.readFrom.isEmpty() && error.getFilename() == QFile::encodeName(source.readFrom).toStdString()) {
+                qCWarning(lcPdfBuilder) << "cannot read PDF" << source.readFrom << error.what();
+                unreadable = source.readFrom;
+                return kPdfCantReadErr;
+            }
+        }
+        qCWarning(lcPdfBuilder) << "PDF not written:" << error.what();
+        return kPdfCantWriteErr;
     } catch (const std::exception& error) {
         if (output.writeStatus() != kNoErr)
             return output.writeStatus();

@@ -49,6 +49,7 @@ struct PdfSource {
     QString path;
     FileIdentity identity;
     QString stablePath;              // what is read: the file or its snapshot
+    QString readFrom;                // the file the page came from, for messages
     std::vector<bool> planned;       // per page: already in the document
 };
 
@@ -59,6 +60,7 @@ struct PdfBuilder::Private {
     std::unique_ptr<QTemporaryDir> spill;
     int spillCount = 0;
     bool onlyPictures = true;
+    QString unreadable;              // the source a failure came from
 
     // A fresh file name in the spill folder (made on first use).
     StatusCode spillPath(const QString& suffix, QString* path);

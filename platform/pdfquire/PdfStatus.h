@@ -4,5 +4,8 @@
 
 // Status codes of the PDF layer beyond the errno table.
 inline constexpr StatusCode kPdfCantWriteErr = -1010;   // a PDF could not be written
-inline constexpr StatusCode kPdfCantReadErr = kIoErr;    // a source PDF could not be opened or parsed
+// A source (a picture, or a PDF) is damaged: it could not be opened, parsed
+// or decoded. Its own code, so the user is told of the source, not of the
+// folder written into.
+inline constexpr StatusCode kPdfCantReadErr = -1012;
 inline constexpr StatusCode kPdfOcrErr = -1011;         // text recognition unavailable (language data missing) or failed

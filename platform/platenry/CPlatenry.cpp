@@ -104,6 +104,11 @@ void CPlatenry::SetSavedFileInfo(const Str255& baseName, const QUrl& folder)
     impl->settings.folder = folder.isLocalFile() ? QFileInfo(folder.toLocalFile()).absoluteFilePath() : QString();
 }
 
+QString CPlatenry::SavedFolder() const
+{
+    return impl->settings.folder;
+}
+
 int CPlatenry::OpenScanner(int highSpeed)
 {
     const QString name = impl->settings.deviceName;

@@ -50,6 +50,8 @@ public:
     // Base name ("IMG") and page folder of the next scans; the folder is
     // created (mode 0700) when missing.
     void SetSavedFileInfo(const Str255& baseName, const QUrl& folder);
+    // The page folder set there (absolute), for messages about writing pages.
+    QString SavedFolder() const;
 
     // 0 opened; 1 no such device; 2 busy (also while another process holds
     // the device) or not usable; 3 access denied; 7 cover open; 16 jammed;

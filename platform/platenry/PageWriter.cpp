@@ -12,6 +12,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -42,13 +43,18 @@ private:
 enum class JpegEnd { Written, Dropped, Failed };
 
 // Only plain data lives in this frame, so leaving it by longjmp is sound
-// (the row source does not throw).
-JpegEnd compressJpeg(std::FILE* file, const PageShape& shape, PageRows& rows, int quality)
+// (the row source does not throw). `writeError`: the errno of a failed
+// write that stopped the encoder (a full disk), else 0.
+JpegEnd compressJpeg(std::FILE* file, const PageShape& shape, PageRows& rows, int quality, int* writeError)
 {
     jpeg_compress_struct info {};
     JpegErrorJump error {};
     info.err = jpegErrorJump(error);
+    *writeError = 0;
+    errno = 0;
     if (setjmp(error.jump)) {
+        // Nothing ran since the failed fwrite that made the encoder give up.
+        *writeError = errno;
         jpeg_destroy_compress(&info);
         return JpegEnd::Failed;
     }
@@ -89,7 +95,8 @@ StatusCode writeJpeg(const QString& path, const PageShape& shape, PageRows& rows
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return lastErrnoStatus();
-    const JpegEnd end = compressJpeg(file, shape, rows, quality);
+    int writeError = 0;
+    const JpegEnd end = compressJpeg(file, shape, rows, quality, &writeError);
     *dropped = end == JpegEnd::Dropped;
     // A page is a working file until a save writes the file that is kept:
     // no sync per page, only a check that every byte went out.
@@ -98,8 +105,12 @@ StatusCode writeJpeg(const QString& path, const PageShape& shape, PageRows& rows
         status = lastErrnoStatus();
     if (end == JpegEnd::Dropped)
         return kNoErr;
-    if (end == JpegEnd::Failed)
-        return kIoErr;
+    if (end == JpegEnd::Failed) {
+        // The cause as the user reads it: a full disk is not a damaged page.
+        if (writeError != 0)
+            return statusFromErrno(writeError);
+        return status != kNoErr ? status : kIoErr;
+    }
     return status;
 }
 
@@ -120,14 +131,24 @@ StatusCode writeG4Tiff(const RawPage& page, const QString& path)
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(page.dpi));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(page.dpi));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    // The errno of the write that failed tells a full disk from a damaged page.
+    errno = 0;
+    int writeError = 0;
     bool ok = true;
     for (int y = 0; y < page.height && ok; ++y) {
         auto* row = const_cast<std::uint8_t*>(page.data.data() + static_cast<std::size_t>(y) * page.bytesPerLine);
         ok = TIFFWriteScanline(tiff, row, static_cast<uint32_t>(y), 0) == 1;
+        if (!ok)
+            writeError = errno;
     }
-    ok = TIFFWriteDirectory(tiff) == 1 && ok;
+    if (ok && TIFFWriteDirectory(tiff) != 1) {
+        ok = false;
+        writeError = errno;
+    }
     TIFFClose(tiff);
-    return ok ? kNoErr : kIoErr;
+    if (ok)
+        return kNoErr;
+    return writeError != 0 ? statusFromErrno(writeError) : kIoErr;
 }
 
 } // namespace
@@ -144,12 +165,6 @@ int jpegQualityForCode(int code)
 PageWriter::PageWriter(QString folder, QString baseName, int jpegQuality)
     : folder(std::move(folder)), baseName(std::move(baseName)), jpegQuality(jpegQuality)
 {
-}
-
-QString PageWriter::numberedName(const QString& baseName, qint64 number)
-{
-    const int digits = number > 99'999'999 ? 12 : number > 9'999 ? 8 : 4;
-    return baseName + QLatin1Char('_') + QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
 }
 
 bool PageWriter::isTaken(const QString& stem) const
@@ -199,7 +214,7 @@ QString PageWriter::writeJpegRows(const PageShape& shape, PageRows& rows, Status
 QString PageWriter::name(const QString& temporary, const QString& extension, StatusCode* status)
 {
     for (;;) {
-        const QString stem = numberedName(baseName, nextNumber);
+        const QString stem = FileOps::sequenceName(baseName, nextNumber);
         ++nextNumber;
         if (isTaken(stem))
             continue;

@@ -5,8 +5,8 @@
 // Group 4 compression, each recording its resolution. The file is written
 // under a hidden temporary name and then renamed, without replacing
 // anything, to the first free name "<base>_0001.jpg", "<base>_0002.jpg" …
-// (the number has 4 digits, 8 above 9,999 and 12 above 99,999,999; a number
-// is taken when a file with it exists with any picture or PDF extension), so
+// (numbered by FileOps::sequenceName; a number is taken when a file with it
+// exists with any picture or PDF extension), so
 // pages of earlier scans in the same folder stay. Any thread.
 
 #include "MacTypes.h"
@@ -45,9 +45,6 @@ public:
     // write() of the whole page. An empty string with *status kNoErr: `rows`
     // gave up or refused the file, and nothing was left behind.
     QString writeJpegRows(const PageShape& shape, PageRows& rows, StatusCode* status);
-
-    // The file name for a number, without extension ("IMG_0001").
-    static QString numberedName(const QString& baseName, qint64 number);
 
 private:
     bool isTaken(const QString& stem) const;

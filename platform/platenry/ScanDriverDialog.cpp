@@ -217,6 +217,7 @@ void ScanDriverDialog::startPreview()
             if (ScanWorker::readPage(*device, *cancelled, &page) == SANE_STATUS_GOOD)
                 image = toImage(page);
         } catch (...) {
+            // Out of memory for the preview, or the like: the dialog shows no preview rather than ending.
             image = QImage();   // no preview rather than a crash
         }
         device->cancel();
@@ -228,6 +229,7 @@ void ScanDriverDialog::startPreview()
     try {
         previewThread = std::thread(run);
     } catch (...) {
+        // A thread that cannot be started: the preview ends empty and the dialog stays usable.
         finishPreview(QImage());
     }
 }

@@ -406,6 +406,7 @@ bool ScanWorker::start()
     try {
         thread = std::thread([this] { run(); });
     } catch (...) {
+        // A thread that cannot be started (no resources) ends the scan before it begins.
         finished = true;
         return false;
     }
@@ -475,6 +476,7 @@ std::vector<ScanEvent> ScanWorker::scanPages()
     try {
         ends = readPages(dpi);
     } catch (...) {
+        // Out of memory for a page, or the like: the scan ends with an error.
         ends = {ScanEvent {kScanEventError, -1, {}, kScanDetailDevice}};
     }
     {
@@ -732,6 +734,7 @@ void ScanWorker::writePages()
         try {
             path = writePage(writer, item, &status);
         } catch (...) {
+            // Out of memory for the page's file: the page is reported unwritten, the scan goes on.
             qCWarning(lcPlatenry) << "no memory to write page" << item.index;
             status = kMemFullErr;
         }

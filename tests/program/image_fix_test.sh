@@ -46,7 +46,7 @@ program_scanner "$BUNDLE"
 export QT_LOGGING_RULES="tessaro.alert.info=true"
 
 # The clicks follow the screen as openbox lays it out on 1440 x 900: the
-# main window centred, the image-fix window at the top left. Each click waits
+# main window centred, the image-fix window too. Each click waits
 # for the screen to settle after the one before, so a loaded machine only
 # makes the run slower.
 on_screen bash -c '
@@ -67,13 +67,18 @@ on_screen bash -c '
     step 265 678 "Edit"
     step 337 704 "Correct Pictures"
     wait_for "^Image Fix$" || { echo "no image-fix window" >&2; stop_program; exit 1; }
-    # The window opens at the top left, 760 x 420, below its title bar.
-    step 43 52 "photo.jpg"
-    step 672 68 "Turn Right"
-    step 672 369 "Save"
+    # The window opens centred: its list sits at its top left, Turn Right
+    # below the picture at the left, Save and Close at the bottom right.
+    # Under openbox xdotool gives the position of the frame, 23 pixels
+    # below the top of the area the window draws.
+    window=$(xdotool search --onlyvisible --name "^Image Fix$" | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    step $((X + 41)) $((Y + 13)) "photo.jpg"
+    step $((X + 134)) $((Y + HEIGHT - 63)) "Turn Right"
+    step $((X + WIDTH - 138)) $((Y + HEIGHT - 63)) "Save"
     for _ in $(seq 240); do [ -f "$photos/photo_0001.jpg" ] && break; sleep 0.25; done
     settle "$out/image-fix-run.png" 480 || true
-    step 672 397 "Close"
+    step $((X + WIDTH - 51)) $((Y + HEIGHT - 63)) "Close"
     settle "$out/image-fix-after.png" 480 || true
     rm -f "$out/image-fix-step.png"
     stop_program

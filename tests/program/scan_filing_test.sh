@@ -103,6 +103,8 @@ on_screen bash -c '
     step 756 425 "the file name field"
     # The caret blinks in the field from now on: the screen would never
     # settle, and the typed keys come first anyway.
+    # The field holds the base name of the pages: the typed name replaces it.
+    xdotool key ctrl+a
     xdotool type --delay 40 Filed
     xdotool mousemove 872 507 click 1
     files "$saved" 3 "saved pages"

@@ -14,6 +14,7 @@ bool number(const std::string& word, long long* value)
         *value = std::stoll(word, &used, 0);
         return used == word.size();
     } catch (...) {
+        // std::stod's out-of-range and invalid-argument both mean the word is not a number.
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "MFPAlertPanel.h"
 #include "mfpUtil.h"
 
+#include "CPDFImport.h"
 #include "LocalizedString.h"
 #include "OcrLanguages.h"
 
@@ -238,6 +239,31 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
         return;
     const WriteError error = writeError(status, folder);
     okAlert(error.type, error.message, QString(), window, nullptr);
+}
+
+QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder)
+{
+    return status == kNoErr ? QString() : writeError(status, folder).message.text;
+}
+
+void mfp_Alert_ForDamagedFile(const QString& file, QWidget* window)
+{
+    const QString key = QStringLiteral("IDS_FILE_DAMAGED");
+    qCWarning(lcAlert) << "cannot read" << file;
+    okAlert(2, { key, LocalizedString(key).arg(QDir::toNativeSeparators(file)) }, QString(), window, nullptr);
+}
+
+bool mfp_Alert_UnlessOurPdf(const QString& file, QWidget* window)
+{
+    switch (CPDFImport::PDFOriginAtPath(file)) {
+    case CPDFImport::PdfOrigin::Ours: return true;
+    case CPDFImport::PdfOrigin::Foreign:
+        okAlert(2, fromKey(QStringLiteral("IDS_SAVEPDF_MSG_26")), QString(), window, nullptr);
+        return false;
+    case CPDFImport::PdfOrigin::Unreadable: break;
+    }
+    mfp_Alert_ForDamagedFile(file, window);
+    return false;
 }
 
 WriteFailureAnswer mfp_Alert_ForWriteFileChoice(StatusCode status, const QString& folder)

@@ -53,6 +53,15 @@ bool mfp_Exe_Alert_StdOkCancelAlert_NSStr(AlertType type, const QString& message
 // permission, ...) and, when given, the folder written into. Nothing for
 // kNoErr. The failure is logged here once.
 void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& folder = QString());
+// The text that alert shows, for a window that shows it itself (logged once
+// here as the alert is).
+QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder);
+// `file` (a picture or PDF to read from) is damaged: names it (warning).
+void mfp_Alert_ForDamagedFile(const QString& file, QWidget* window);
+// For a PDF to be edited or opened as one of ours: true when it is; else one
+// warning with the real cause: damaged (it names the file; whose it was
+// cannot be told) or someone else's ("IDS_SAVEPDF_MSG_26").
+bool mfp_Alert_UnlessOurPdf(const QString& file, QWidget* window);
 // The same where scanned pages would be lost with the job: the user tries
 // again, lets the pages go, or chooses another folder.
 enum class WriteFailureAnswer { TryAgain, Discard, OtherFolder };

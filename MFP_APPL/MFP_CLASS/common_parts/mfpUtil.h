@@ -24,17 +24,13 @@ class QWidget;
 // A candidate counts as taken when the folder holds an entry (file, folder or
 // link) named the candidate plus the wanted extension, or plus any of
 // ".jpg", ".jpeg", ".tif", ".tiff", ".pct", ".bmp", ".pdf". The first
-// candidate is the base itself, then base + "_" + counter from 1, written
-// with 4 digits up to 9,999, 8 digits up to 99,999,999 and 12 above.
+// candidate is the base itself, then base + "_" + counter from 1, numbered by
+// FileOps::sequenceName.
 // A folder that is missing or cannot be searched is an error (never "all free").
 //
 // A name found free may be taken by another writer before it is used; writers
 // therefore move their finished file with mfp_Util_MoveToFreeName, which never
 // replaces an existing file.
-
-// The stem of the n-th candidate: the base itself for 0, else base, "_" and
-// the counter in 4, 8 or 12 digits.
-QString mfp_Util_SeqFileStem(const QString& base, qint64 counter);
 
 // The free name as text (base and extension, or base, "_", counter and
 // extension); a null string when the folder cannot be searched.
@@ -56,12 +52,17 @@ StatusCode mfp_Util_GetDocumentFileNameForAESend(Str255* name, const Str255& ext
 // A free name in today's save folder for the base held in `name`, written back.
 StatusCode mfp_Util_GetDocumentFileNameForAESend4(Str255* name, const Str255& extension);
 
+// Which entries take a candidate name: the rule above (any picture or PDF
+// extension, where every kind of saved file lives side by side), or only an
+// entry with the wanted extension itself.
+enum class NameTaken { ByAnyPicture, BySameExtension };
+
 // Moves `file` into `folder` under the first free name for `base` and
 // `extension`. The move never replaces an entry: when another writer takes the
 // chosen name between the check and the move, the next counter is tried.
 // Gives the new path; on failure the file keeps its old name.
-StatusCode mfp_Util_MoveToFreeName(
-    const QString& file, const QString& folder, const QString& base, const QString& extension, QString* newPath);
+StatusCode mfp_Util_MoveToFreeName(const QString& file, const QString& folder, const QString& base,
+    const QString& extension, QString* newPath, NameTaken taken = NameTaken::ByAnyPicture);
 // Test hook: called with each target path just before the move is tried.
 void mfp_Util_SetBeforeMoveHookForTest(std::function<void(const QString& target)> hook);
 

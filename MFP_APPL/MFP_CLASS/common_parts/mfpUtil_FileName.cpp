@@ -52,10 +52,12 @@ StatusCode entryExists(const QString& path, bool* taken)
     return lastErrnoStatus();
 }
 
-StatusCode isTaken(const QString& folder, const QString& stem, const QString& extension, bool* taken)
+StatusCode isTaken(const QString& folder, const QString& stem, const QString& extension, NameTaken rule, bool* taken)
 {
     const QString prefix = folder + QLatin1Char('/') + stem;
     StatusCode status = entryExists(prefix + extension, taken);
+    if (rule == NameTaken::BySameExtension)
+        return status;
     for (const QString& other : kTakenExtensions) {
         if (status != kNoErr || *taken)
             break;
@@ -65,8 +67,8 @@ StatusCode isTaken(const QString& folder, const QString& stem, const QString& ex
 }
 
 // The first free stem (base or base_counter) from counter `from` on.
-StatusCode firstFreeStem(
-    const QString& folder, const QString& base, const QString& extension, qint64 from, QString* stem, qint64* counter)
+StatusCode firstFreeStem(const QString& folder, const QString& base, const QString& extension, qint64 from,
+    NameTaken rule, QString* stem, qint64* counter)
 {
     // A name with a "/" would reach into another folder.
     if (base.contains(QLatin1Char('/')) || extension.contains(QLatin1Char('/')))
@@ -80,9 +82,9 @@ StatusCode firstFreeStem(
     if (!S_ISDIR(info.st_mode))
         return kFnfErr;
     for (qint64 n = from; n <= kLastCounter; ++n) {
-        const QString candidate = mfp_Util_SeqFileStem(base, n);
+        const QString candidate = FileOps::sequenceName(base, n);
         bool taken = false;
-        const StatusCode status = isTaken(folder, candidate, extension, &taken);
+        const StatusCode status = isTaken(folder, candidate, extension, rule, &taken);
         if (status != kNoErr) {
             qCWarning(lcFileName) << "cannot search" << folder << status;
             return status;
@@ -100,7 +102,7 @@ QString freeName(const QString& folder, const QString& base, const QString& exte
 {
     QString stem;
     qint64 counter = 0;
-    if (firstFreeStem(folder, base, extension, 0, &stem, &counter) != kNoErr)
+    if (firstFreeStem(folder, base, extension, 0, NameTaken::ByAnyPicture, &stem, &counter) != kNoErr)
         return {};
     return stem + extension;
 }
@@ -128,14 +130,6 @@ void splitScanFileName(const QString& name, QString* base, QString* extension)
 }
 } // namespace
 
-QString mfp_Util_SeqFileStem(const QString& base, qint64 counter)
-{
-    if (counter == 0)
-        return base;
-    const int width = counter <= 9'999 ? 4 : counter <= 99'999'999 ? 8 : 12;
-    return base + QLatin1Char('_') + QStringLiteral("%1").arg(counter, width, 10, QLatin1Char('0'));
-}
-
 QString mfp_Util_NSGetDocumentFileNameForPCSave(const QUrl& folder, const QString& base, const QString& extension)
 {
     if (!folder.isLocalFile())
@@ -150,7 +144,8 @@ StatusCode mfp_Util_GetSeqFileName(const QUrl& folder, const Str255& base, const
     QString stem;
     qint64 counter = 0;
     const QString wanted = extension.toString();
-    const StatusCode status = firstFreeStem(folder.toLocalFile(), base.toString(), wanted, 0, &stem, &counter);
+    const StatusCode status
+        = firstFreeStem(folder.toLocalFile(), base.toString(), wanted, 0, NameTaken::ByAnyPicture, &stem, &counter);
     return status != kNoErr ? status : toStr255(stem + wanted, name);
 }
 
@@ -199,14 +194,14 @@ StatusCode mfp_Util_GetDocumentFileNameForAESend4(Str255* name, const Str255& ex
     return mfp_Util_GetSeqFileName(gMFPGlobal.todaySaveDir.url, base, extension, name);
 }
 
-StatusCode mfp_Util_MoveToFreeName(
-    const QString& file, const QString& folder, const QString& base, const QString& extension, QString* newPath)
+StatusCode mfp_Util_MoveToFreeName(const QString& file, const QString& folder, const QString& base,
+    const QString& extension, QString* newPath, NameTaken taken)
 {
     qint64 from = 0;
     for (int attempt = 0; attempt < kMaxMoveTries; ++attempt) {
         QString stem;
         qint64 counter = 0;
-        const StatusCode found = firstFreeStem(folder, base, extension, from, &stem, &counter);
+        const StatusCode found = firstFreeStem(folder, base, extension, from, taken, &stem, &counter);
         if (found != kNoErr)
             return found;
         const QString target = folder + QLatin1Char('/') + stem + extension;

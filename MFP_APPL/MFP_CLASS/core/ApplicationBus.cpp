@@ -5,14 +5,16 @@
 #include "HandOverBus.h"
 #include "mfpUtil.h"
 
+#include "FileOps.h"
 #include "ProcessServices.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
+#include <cstdlib>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -87,16 +89,21 @@ QString ourPeerCheck(uint uid, qint64 pid)
 
 QString handOverFolderCheck(const QString& path)
 {
-    if (QFile::encodeName(path).size() > HandOverBus::kMaxPathBytes)
+    // By the bytes of the name, which need not be UTF-8.
+    const QByteArray native = FileOps::nativePath(path);
+    if (native.size() > HandOverBus::kMaxPathBytes)
         return QStringLiteral("the folder path is over %1 bytes").arg(HandOverBus::kMaxPathBytes);
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return QStringLiteral("the folder path is not absolute");
-    const QFileInfo info(path);
-    if (!info.isDir())
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return QStringLiteral("no folder exists at the path");
-    if (info.canonicalFilePath() != path)
+    char* resolved = ::realpath(native.constData(), nullptr);
+    const bool canonical = resolved && QByteArray(resolved) == native;
+    std::free(resolved);
+    if (!canonical)
         return QStringLiteral("the folder path is not canonical");
-    if (!info.isReadable() || !info.isExecutable())
+    if (::access(native.constData(), R_OK | X_OK) != 0)
         return QStringLiteral("the folder cannot be read");
     return {};
 }

@@ -27,6 +27,7 @@
 #include "MacTypes.h"
 #include "PreferenceManager.h"
 #include "PrinterPref.h"
+#include "SaveExecutor.h"
 #include "ScanCodes.h"
 #include "Timer.h"
 
@@ -461,6 +462,7 @@ private:
     QString mLSG_DestDirPathReal;
     DriverScanSaveOptions mLSG_Options;
     QStringList mLSG_SavedFiles;   // what the armed save wrote, in order
+    UnfiledFiles mLSG_Unfiled;     // what the image index refused of it
     std::int32_t mLSG_NumScanedFiles = 0;
     QList<QUrl> mLSG_ScanedFilesBuffer_URL;
 };

@@ -322,7 +322,7 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         return kNoErr;
     };
     QString written;
-    StatusCode status = SaveExecutor::saveNamed(request, folder, mLSG_SigName, road, &written);
+    StatusCode status = SaveExecutor::saveNamed(request, folder, mLSG_SigName, road, &written, mLSG_Unfiled);
     // A folder that went away is named as such: its alert offers another one.
     if (status == kBadNameErr && !named && !QFileInfo(folder).isDir())
         status = kFnfErr;
@@ -360,6 +360,11 @@ bool mfpAppDelegate::mDriverScanSaveStep(bool atQuit)
         return true;
 
     job.mSavingProgressSheet_End();
+    // At quit nobody is left to read an alert: the log has it.
+    if (atQuit)
+        mLSG_Unfiled.log();
+    else
+        mLSG_Unfiled.tell(nullptr);
     if (mLSG_SaveSuccessed > 0) {
         // The folder of the last saved page: the user may have moved the rest.
         job.mSetOpenDirAfterSaveAction(QFileInfo(mLSG_SavedFiles.constLast()).absolutePath());

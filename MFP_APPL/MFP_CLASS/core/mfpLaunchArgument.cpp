@@ -49,7 +49,7 @@ struct LaunchWords {
     std::optional<int> scantype;
     std::optional<int> eventtype;
     std::optional<int> documenttype;
-    QUrl tsrFolder;
+    QString tsrFolder;   // a path, not a URL: its name may be any bytes
     std::optional<qint64> parentPid;
     QUrl tsps;
 };
@@ -70,11 +70,16 @@ template <typename Number> std::optional<Number> number(const QString& value)
     return static_cast<Number>(parsed);
 }
 
+QString absolutePath(const QString& value)
+{
+    return value.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(value).absoluteFilePath());
+}
+
 QUrl fileURL(const QString& value)
 {
     if (value.isEmpty())
         return {};
-    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(value).absoluteFilePath()));
+    return QUrl::fromLocalFile(absolutePath(value));
 }
 
 void takeWord(const QString& word, LaunchWords* parsed)
@@ -99,7 +104,7 @@ void takeWord(const QString& word, LaunchWords* parsed)
         parsed->documenttype = digit(word.mid(documentArg.size()));
         refusedIfAbsent(parsed->documenttype);
     } else if (word.startsWith(tsrFolderArg)) {
-        parsed->tsrFolder = fileURL(word.mid(tsrFolderArg.size()));
+        parsed->tsrFolder = absolutePath(word.mid(tsrFolderArg.size()));
     } else if (word.startsWith(parentPidArg)) {
         parsed->parentPid = number<std::int32_t>(word.mid(parentPidArg.size()));
         refusedIfAbsent(parsed->parentPid);
@@ -155,7 +160,7 @@ void decideLaunch(const LaunchWords& parsed, const PushScanEventData* eventData)
                 qCWarning(lcLaunch) << "parentPid" << *parsed.parentPid << "is no process of ours";
         }
         g.launchMode = LaunchMode::HandOver;
-        g.handOverFolder = parsed.tsrFolder.toLocalFile();
+        g.handOverFolder = parsed.tsrFolder;
     } else {
         g.launchMode = LaunchMode::Normal;
     }

@@ -4,8 +4,9 @@
 #include "TerminationSignals.h"
 #include "mfpLaunchArgument.h"
 
+#include "FileOps.h"
+
 #include <QApplication>
-#include <QFile>
 
 LaunchArguments mfpLaunchArguments(const QStringList& processWords)
 {
@@ -32,15 +33,20 @@ LaunchArguments mfpLaunchArguments(const QStringList& processWords)
     return arguments;
 }
 
+QStringList launchWordsFromArgv(int argc, const char* const* argv)
+{
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(FileOps::pathFromNative(QByteArray(argv[i])));
+    return words;
+}
+
 int mfpMain(int argc, char** argv, const PushScanEventData* eventData)
 {
     // From the moment this instance records itself it must get to its
     // terminate step, also when it is asked to end before the loop runs.
     TerminationSignals::catchEarly();
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words.append(QFile::decodeName(argv[i]));
-    mfpAnalyzeArgument(words, eventData);
+    mfpAnalyzeArgument(launchWordsFromArgv(argc, argv), eventData);
 
     QApplication application(argc, argv);
     const TerminationSignals termination;

@@ -20,6 +20,11 @@ struct LaunchArguments {
 // with a folder was given, the words of that event.
 LaunchArguments mfpLaunchArguments(const QStringList& processWords);
 
+// The process's words as the launch parses them. A word keeps every byte it
+// was given (FileOps::pathFromNative): a folder name that is not UTF-8 names
+// the folder it was given for.
+QStringList launchWordsFromArgv(int argc, const char* const* argv);
+
 // Parses `argv` into gMFPGlobal, makes the application and runs its event
 // loop; returns its exit status.
 int mfpMain(int argc, char** argv, const PushScanEventData* eventData);

@@ -2,7 +2,6 @@
 
 #include "AlertService.h"
 #include "CIntakery.h"
-#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -349,10 +348,8 @@ bool MFPPDFEditWindow::checkFiles(const QStringList& files)
         if (!isRegularFile(path))
             return notFound();
         if (path.toLower().endsWith(QStringLiteral("pdf"))) {
-            if (!CPDFImport::PDFQueryOriginalAtPath(path)) {
-                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), QString(), this, nullptr);
+            if (!mfp_Alert_UnlessOurPdf(path, this))
                 return false;
-            }
             if (PDFSheafUtility::numOfPagesFromPDFFile(path) < 0)
                 return notFound();
         }

@@ -120,8 +120,11 @@ private:
     void didUndoNotified();
     void enableZoomButtons();
     void savePDFThread(std::shared_ptr<SaveJob> job);
-    std::int32_t writePDF(const SaveJob& job, const QList<int>& indexes, QString* path);
-    void runAlertDialog(std::int32_t status, const QString& path);
+    // `unreadable`: the damaged page's file after kPdfCantReadErr.
+    std::int32_t writePDF(const SaveJob& job, const QList<int>& indexes, QString* path, QString* unreadable);
+    // The failure's real cause: a damaged page names its file, any other
+    // the folder written into.
+    void runAlertDialog(std::int32_t status, const QString& path, const QString& unreadable);
     void savingProgressSheet_Start(qint64 steps);
     void savingProgressSheet_End();
     void imageButtonEnable(bool enable);

@@ -4,6 +4,7 @@
 #include "MFPPDFEditWindow.h"
 
 #include "CoreAccess.h"
+#include "FileOps.h"
 #include "SelectedImageList.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPDFEditTabView.h"
@@ -74,6 +75,7 @@ struct MFPPDFEditWindow::SaveResult {
     QString savePath;
     QList<int> pageIndexes;
     std::int32_t status = 0;
+    QString unreadable;
 };
 
 QString MFPPDFEditWindow::makeSequenceFilename(const QString& base, bool sequence)
@@ -87,9 +89,7 @@ QString MFPPDFEditWindow::makeSequenceFilename(const QString& base, bool sequenc
     if (!sequence && !taken(name))
         return QStringLiteral("%1/%2.pdf").arg(folder, name);
     for (qint64 number = 1;; ++number) {
-        const int digits = number <= 9'999 ? 4 : number <= 99'999'999 ? 8 : 12;
-        const QString candidate
-            = QStringLiteral("%1_%2").arg(name, QString::number(number).rightJustified(digits, QLatin1Char('0')));
+        const QString candidate = FileOps::sequenceName(name, number);
         if (!taken(candidate))
             return QStringLiteral("%1/%2.pdf").arg(folder, candidate);
     }
@@ -177,7 +177,7 @@ void MFPPDFEditWindow::savePDFThread(std::shared_ptr<SaveJob> job)
                 result.pageIndexes.append(i);
         }
         dropped = !MainThread::postAndWait([&] {
-            result.status = writePDF(*job, result.pageIndexes, &path);
+            result.status = writePDF(*job, result.pageIndexes, &path, &result.unreadable);
             if (afterWriteHook())
                 afterWriteHook()(file);
         });
@@ -185,7 +185,7 @@ void MFPPDFEditWindow::savePDFThread(std::shared_ptr<SaveJob> job)
             break;
         result.savePath = path;
         if (result.status != 0) {
-            dropped = !MainThread::postAndWait([&] { runAlertDialog(result.status, path); });
+            dropped = !MainThread::postAndWait([&] { runAlertDialog(result.status, path, result.unreadable); });
         }
         dropped = dropped || !MainThread::postAndWait([this] {
             if (!mfpProgressSheetDelegate::sharedSheetDelegate().mProgress(1))
@@ -207,7 +207,8 @@ void MFPPDFEditWindow::savePDFThread(std::shared_ptr<SaveJob> job)
     });
 }
 
-std::int32_t MFPPDFEditWindow::writePDF(const SaveJob& job, const QList<int>& indexes, QString* path)
+std::int32_t MFPPDFEditWindow::writePDF(const SaveJob& job, const QList<int>& indexes, QString* path,
+                                        QString* unreadable)
 {
     mfpProgressSheetDelegate::sharedSheetDelegate().mSetSubPrompt1(*path);
     QList<PDFSheafPage> pages;
@@ -222,7 +223,8 @@ std::int32_t MFPPDFEditWindow::writePDF(const SaveJob& job, const QList<int>& in
     // A name taken since it was chosen is never written over: the next free
     // number is taken instead.
     for (int tries = 0; tries < 100; ++tries) {
-        status = PDFSheafUtility::SavePDF(*path, pages, job.compression, job.correction, job.searchable, job.regCode);
+        status = PDFSheafUtility::SavePDF(*path, pages, job.compression, job.correction, job.searchable, job.regCode,
+                                          unreadable);
         if (status != kDupFNErr)
             break;
         *path = makeSequenceFilename(job.base, true);
@@ -232,10 +234,12 @@ std::int32_t MFPPDFEditWindow::writePDF(const SaveJob& job, const QList<int>& in
     return status;
 }
 
-void MFPPDFEditWindow::runAlertDialog(std::int32_t status, const QString& path)
+void MFPPDFEditWindow::runAlertDialog(std::int32_t status, const QString& path, const QString& unreadable)
 {
     QWidget* sheet = mfpProgressSheetDelegate::sharedSheetDelegate().mGetDialog();
-    if (status == kPdfCantWriteErr)
+    if (status == kPdfCantReadErr && !unreadable.isEmpty())
+        mfp_Alert_ForDamagedFile(unreadable, sheet);
+    else if (status == kPdfCantWriteErr)
         mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_MSG_CANT_WRITE"), QString(), sheet, nullptr);
     else
         mfp_Alert_ForWriteFile(status, sheet, QFileInfo(path).absolutePath());

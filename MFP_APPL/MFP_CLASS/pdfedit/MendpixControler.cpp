@@ -7,20 +7,20 @@
 #include "MFPPCInfoManager.h"
 #include "MXCallBackFunction.h"
 #include "MainThread.h"
+#include "MendpixEngine.h"
 #include "NotificationCenter.h"
 #include "PicData.h"
 #include "PreferenceManager.h"
 #include "Rosterkeep.h"
+#include "SaveExecutor.h"
 #include "SelectedImageList.h"
 #include "SharedSlot.h"
-#include "LocalizedString.h"
 #include "mfpAlert.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <dlfcn.h>
@@ -55,37 +55,13 @@ ImageProcessStartUpProc loadStartUp()
             qCWarning(lcMendpix) << "image-fix window not loaded:" << dlerror();
             return nullptr;
         }
+        // Before any window opens, so every window corrects with our engine.
+        registerMendpixEngine(handle);
     }
     auto* startUp = reinterpret_cast<ImageProcessStartUpProc>(dlsym(handle, "ImageProcessStartUp"));
     if (!startUp)
         qCWarning(lcMendpix) << "image-fix window has no start function";
     return startUp;
-}
-
-// basePath.ext, or basePath_NNNN.ext for a counter above 0.
-QString candidateName(const QString& basePath, quint32 counter, const QString& extension)
-{
-    if (counter == 0)
-        return basePath + QLatin1Char('.') + extension;
-    const int digits = counter <= 9999 ? 4 : counter <= 99999999 ? 8 : 12;
-    return basePath + QLatin1Char('_') + QStringLiteral("%1").arg(counter, digits, 10, QLatin1Char('0'))
-        + QLatin1Char('.') + extension;
-}
-
-// Moves `from` to `to` unless `to` exists. 0, or the errno.
-int moveWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link fails on a taken name too.
-    if (link(source.constData(), target.constData()) != 0)
-        return errno;
-    unlink(source.constData());
-    return 0;
 }
 
 // The process's file-creation mask, read without changing it.
@@ -453,53 +429,40 @@ std::int32_t MendpixControler::saveImageToPath(
     const bool tiff = fileType == kMXFileTypeTIFF;
     const QString extension = tiff ? QStringLiteral("tif") : QStringLiteral("jpg");
     const QString folder = QFileInfo(basePath).absolutePath();
-    const QString unwritable = LocalizedString(QStringLiteral("IDS_ERROR4_MSG_3"));
-
-    // Our own new file in the same folder, so the final move stays on one file system.
-    QTemporaryFile temporary(folder + QStringLiteral("/.mendpix-XXXXXX.") + extension);
-    temporary.setAutoRemove(false);
-    if (!temporary.open()) {
-        qCWarning(lcMendpix) << "cannot write in" << folder << temporary.errorString();
-        setError(unwritable);
-        return kMXResultFailed;
-    }
-    const QString temporaryPath = temporary.fileName();
-    // A saved picture gets the modes any new file of the user gets, not the
-    // temporary file's private ones.
-    fchmod(temporary.handle(), 0666 & ~creationMask());
-    temporary.close();
     onMain([tiff] { MFPPCInfoManager::cuntUPPCInfo(tiff ? QStringLiteral("FormatTIF") : QStringLiteral("FormatJPG"), 1); });
 
+    // Named as every saved file is: written under a hidden temporary in the
+    // folder (the move stays on one file system), then the first free
+    // basePath[_NNNN].ext, only the same extension counting as taken. A saved
+    // picture gets the modes any new file of the user gets.
     const QString source = cachedPathAt(index);
-    if (!ImageExt::imageExportToPath(image, temporaryPath,
-            tiff ? ImageExt::ExportFileType::TIFF : ImageExt::ExportFileType::JPEG, autoCorrect, source)) {
-        QFile::remove(temporaryPath);
-        qCWarning(lcMendpix) << "export failed for" << basePath;
-        const bool writable = QFileInfo(folder).isWritable();
-        if (writable) {
-            std::scoped_lock lock(mutex);
-            _errMessage.clear();
-            _errMessageUtf8.clear();
-            return kMXResultExportFailed;
-        }
-        setError(unwritable);
-        return kMXResultFailed;
+    StatusCode exported = kNoErr;
+    QString target;
+    const StatusCode status = SaveExecutor::writeNew(
+        basePath + QLatin1Char('.') + extension, NameTaken::BySameExtension, 0666 & ~creationMask(),
+        [&](const QString& temporary) {
+            ImageExt::imageExportToPath(image, temporary,
+                tiff ? ImageExt::ExportFileType::TIFF : ImageExt::ExportFileType::JPEG, autoCorrect, source, &exported);
+            return exported;
+        },
+        &target);
+    if (status == kNoErr) {
+        updateFileList(index, target);
+        return kMXResultOK;
     }
-    // The first free name; one taken meanwhile (by anyone) takes the next counter.
-    for (quint32 counter = 0;; ++counter) {
-        const QString target = candidateName(basePath, counter, extension);
-        const int error = moveWithoutReplacing(temporaryPath, target);
-        if (error == 0) {
-            updateFileList(index, target);
-            return kMXResultOK;
-        }
-        if (error != EEXIST || counter == std::numeric_limits<quint32>::max()) {
-            qCWarning(lcMendpix) << "cannot move the corrected picture to" << target << ":" << strerror(error);
-            QFile::remove(temporaryPath);
-            setError(unwritable);
-            return kMXResultFailed;
-        }
+    qCWarning(lcMendpix) << "the corrected picture was not saved as" << basePath << ":" << status;
+    if (status == kParamErr && exported == kParamErr && QFileInfo(folder).isWritable()) {
+        // The picture itself could not be written out: the window says so.
+        std::scoped_lock lock(mutex);
+        _errMessage.clear();
+        _errMessageUtf8.clear();
+        return kMXResultExportFailed;
     }
+    // A full disk, a folder that refuses it: the cause and the folder.
+    QString message;
+    onMain([&] { message = mfp_Alert_TextForWriteFile(status, folder); });
+    setError(message);
+    return kMXResultFailed;
 }
 
 void MendpixControler::updateFileList(std::int32_t index, const QString& newFilePath)

@@ -49,15 +49,18 @@ QSize mailSizeBox(std::int32_t sizeClass)
     }
 }
 
-void fileWritten(const QString& written, SaveFileKind kind, const QString& converted)
+std::int32_t fileWritten(const QString& written, SaveFileKind kind, const QString& converted)
 {
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     IndexCode category = kIndexCodePDFDocument;
     if (!isPdf(kind)) {
         category = kUnclassifiedIndex;
-        index.easySearchImage(converted, &category);
+        // A source the index does not hold leaves the file unclassified.
+        if (kind != SaveFileKind::KeepSource)
+            index.easySearchImage(converted, &category);
     }
-    index.easyChangeImage(written, category);
+    const std::int32_t filed = index.easyChangeImage(written, category);
+    return category == kUnclassifiedIndex && filed == kIndexNotIndexedErr ? kIndexNoErr : filed;
 }
 
 } // namespace SaveKinds

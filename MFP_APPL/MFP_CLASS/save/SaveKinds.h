@@ -44,8 +44,11 @@ inline constexpr std::int32_t kMailSize1024x768 = 2;
 QSize mailSizeBox(std::int32_t sizeClass);
 
 // Files a newly written file in the image index: a PDF kind under the PDF
-// documents, any other under the category of `converted` (the page or
-// working copy it was made from; unclassified when it has none).
-void fileWritten(const QString& written, SaveFileKind kind, const QString& converted);
+// documents, KeepSource (a copy of a card's file) nowhere, any other under
+// the category of `converted` (the page or working copy it was made from;
+// unclassified when it has none). The index's answer: kIndexNoErr when the
+// file is filed as it should be (a file to be left out that the index does
+// not hold is no failure), else its code; nothing is told here.
+std::int32_t fileWritten(const QString& written, SaveFileKind kind, const QString& converted);
 
 } // namespace SaveKinds

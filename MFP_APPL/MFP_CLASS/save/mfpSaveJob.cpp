@@ -15,7 +15,6 @@
 #include "PicViewNeighbours.h"
 #include "SharedSlot.h"
 #include "Startwick.h"
-#include "Timer.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
 #include "mfpProgressSheetDelegate.h"
@@ -33,6 +32,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using SaveJobPrivate::folderPath;
 using SaveJobPrivate::pictureAt;
@@ -40,9 +40,6 @@ using SaveJobPrivate::pictureAt;
 namespace {
 
 constinit SharedSlot<mfpSaveJob> sharedMfpSaveJobSlot;
-
-// A partly written multi-page PDF is removed this long after a Break.
-constexpr qint64 kDelayedDeleteMs = 10000;
 
 // The save-complete message's follow-ups.
 bool MoveToFolderViewMode(mfpMessageDlgDelegate*)
@@ -149,17 +146,7 @@ void mfpSaveJob::mSaveOrSendMailFiles()
 
     mfpSaveFileParam& record = records[next];
     if (next == 0 && SaveKinds::isAllPages(record.fileKind)) {
-        const QString folder = folderPath(record.destDirPath);
-        const QString wanted = SaveExecutor::wantedPath(folder, record.saveName.toString(), record.fileKind);
-        mMultiPDFURL = wanted.isEmpty() ? QUrl() : QUrl::fromLocalFile(wanted);
-        ExportOptions document = mExportOptions;
-        document.thumbnail = record.fileKind == SaveFileKind::MultiPdf;
-        const StatusCode opened = mMultiPDFURL.isEmpty()
-            ? kBadNameErr
-            : COutfoldry::ExportToMultiPDFOpenNA(mMultiPDFURL, record.searchablePDF, record.pdfRegCode, 0, document);
-        if (opened != kNoErr) {
-            alertWriteError(opened, record.pdfRegCode);
-            mMultiPDFURL.clear();
+        if (const StatusCode opened = openDocument(record); opened != kNoErr) {
             // No page could go anywhere: the job ends here, with this one alert.
             mSaveActionsH->unlock();
             endJob(opened);
@@ -172,7 +159,7 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     if (mediaMode() == MediaMode::MemoryCard && (!mMemCardPresent() || !QFileInfo::exists(record.srcFileRef))) {
         // The card went out (or its file went) under the job: a failure the
         // user is told of, not a Break.
-        result = cardSourceGone();
+        result = cardSourceGone(record.srcFileRef);
     } else if (record.forSendMail) {
         std::int32_t added = 0;
         result = mMailSend1File(record, &added);
@@ -188,29 +175,87 @@ void mfpSaveJob::mSaveOrSendMailFiles()
     endJob(result);
 }
 
-StatusCode mfpSaveJob::cardSourceGone()
+StatusCode mfpSaveJob::cardSourceGone(const QString& source)
 {
     mEndsJob = true;
     // The card panel told the user when it let the removed card go.
     if (!mMemCardPresent())
         return kNsvErr;
-    mfp_Alert_ForWriteFile(kFnfErr, mParentWindow());
+    mfp_Alert_ForWriteFile(kFnfErr, mParentWindow(), QFileInfo(source).absolutePath());
     return kFnfErr;
 }
 
-StatusCode mfpSaveJob::stepFailed(StatusCode status, std::int32_t regCode)
+StatusCode mfpSaveJob::stepFailed(StatusCode status, std::int32_t regCode, const QString& folder)
 {
-    alertWriteError(status, regCode);
+    alertWriteError(status, regCode, folder);
     mSavingProgressSheet_FileEnd();
     mEndsJob = true;
     return status;
 }
 
-void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode) const
+void mfpSaveJob::alertWriteError(StatusCode status, std::int32_t regCode, const QString& folder) const
 {
     if (status == kPdfOcrErr && mfp_Alert_ForMissingOcrLanguage(regCode, mParentWindow()))
         return;
-    mfp_Alert_ForWriteFile(status, mParentWindow());
+    mfp_Alert_ForWriteFile(status, mParentWindow(), folder);
+}
+
+StatusCode mfpSaveJob::openDocument(const mfpSaveFileParam& first)
+{
+    const QString folder = folderPath(first.destDirPath);
+    SaveFileRequest request;
+    request.kind = first.fileKind;
+    request.searchable = first.searchablePDF != 0;
+    request.regCode = first.pdfRegCode;
+    if (!mAddToPDFSourcePath.isEmpty())
+        request.addTo = QUrl::fromLocalFile(mAddToPDFSourcePath);
+    request.options = mExportOptions;
+    mDocumentPages.clear();
+    const StatusCode opened = mDocument.open(request, folder, first.saveName.toString());
+    mMultiPDFURL = opened == kNoErr ? QUrl::fromLocalFile(mDocument.wantedPath()) : QUrl();
+    if (opened != kNoErr)
+        alertWriteError(opened, first.pdfRegCode, folder);
+    return opened;
+}
+
+StatusCode mfpSaveJob::endDocument(const mfpSaveFileParam& first, StatusCode result, bool* completed)
+{
+    const QStringList pages = std::exchange(mDocumentPages, {});
+    if (result != kNoErr) {
+        // Break or a failure: the half-built document goes, and none of its
+        // pictures was saved.
+        mDocument.abandon();
+        mMultiPDFURL.clear();
+        return result;
+    }
+    const QString folder = folderPath(first.destDirPath);
+    QString written;
+    const StatusCode finished = mDocument.finish(&written, mUnfiled);
+    if (written.isEmpty()) {
+        // Nothing carries the pages: told once, and the pictures stay unsaved.
+        alertWriteError(finished, first.pdfRegCode, folder);
+        mMultiPDFURL.clear();
+        *completed = false;
+        return finished;
+    }
+    mMultiPDFURL = QUrl::fromLocalFile(written);
+    for (const QString& page : pages)
+        savedPicture(page);
+    addItemToHistory(written, false, false, mediaMode());
+    if (finished != kNoErr) {
+        // Adding them to the chosen PDF failed: the new pages stay under
+        // their own name, and the user is told.
+        mfp_Alert_ForWriteFile(finished, mParentWindow(), folder);
+        *completed = false;
+        return finished;
+    }
+    if (first.isDone && first.forSendMail && first.mailApplKind != -1) {
+        const StatusCode sent = mSendMailFiles(first.mailApplKind, {mMultiPDFURL});
+        mMultiPDFURL.clear();
+        // mSendMailFiles told the user what is missing.
+        return sent;
+    }
+    return kNoErr;
 }
 
 StatusCode mfpSaveJob::endJob(StatusCode result)
@@ -218,6 +263,27 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
     // Break or a failure: files written so far stay, nothing is handed on.
     const bool stopped = result != kNoErr;
     bool completed = !stopped;
+
+    const mfpSaveFileParam first = mSaveActionsH->values().front();
+    if (SaveKinds::isAllPages(first.fileKind)) {
+        result = endDocument(first, result, &completed);
+    } else if (!stopped) {
+        std::int32_t mailAppl = -1;
+        QList<QUrl> attachments;
+        const std::span<mfpSaveFileParam> records = mSaveActionsH->lock();
+        for (const mfpSaveFileParam& record : records.first(std::min(records.size(), std::size_t(mSaveActionsEntry)))) {
+            if (!record.isDone || !record.forSendMail || record.mailApplKind == -1 || record.mailFileURL.isEmpty())
+                continue;
+            if (attachments.isEmpty())
+                mailAppl = record.mailApplKind;
+            attachments.append(record.mailFileURL);
+        }
+        mSaveActionsH->unlock();
+        if (!attachments.isEmpty()) {
+            // mSendMailFiles told the user what is missing.
+            result = mSendMailFiles(mailAppl, attachments);
+        }
+    }
 
     // Saved pictures leave the selected-image list and lose their check.
     if (_savePathList) {
@@ -238,71 +304,12 @@ StatusCode mfpSaveJob::endJob(StatusCode result)
         _savePathList.reset();
     }
 
-    const mfpSaveFileParam first = mSaveActionsH->values().front();
-    if (!SaveKinds::isAllPages(first.fileKind)) {
-        if (!stopped) {
-            std::int32_t mailAppl = -1;
-            QList<QUrl> attachments;
-            const std::span<mfpSaveFileParam> records = mSaveActionsH->lock();
-            for (const mfpSaveFileParam& record : records.first(std::min(records.size(), std::size_t(mSaveActionsEntry)))) {
-                if (!record.isDone || !record.forSendMail || record.mailApplKind == -1 || record.mailFileURL.isEmpty())
-                    continue;
-                if (attachments.isEmpty())
-                    mailAppl = record.mailApplKind;
-                attachments.append(record.mailFileURL);
-            }
-            mSaveActionsH->unlock();
-            if (!attachments.isEmpty()) {
-                const StatusCode sent = mSendMailFiles(mailAppl, attachments);
-                if (sent != kNoErr) {
-                    // mSendMailFiles told the user what is missing.
-                    result = sent;
-                }
-            }
-        }
-    } else {
-        const StatusCode closed = COutfoldry::ExportToMultiPDFClose();
-        if (stopped) {
-            if (!mMultiPDFURL.isEmpty()) {
-                const QString partial = mMultiPDFURL.toLocalFile();
-                Timer::singleShot(kDelayedDeleteMs, [partial] { QFile::remove(partial); });
-            }
-        } else if (closed != kNoErr) {
-            // Nothing was written (the reservation is gone): say so instead of
-            // offering a finished file.
-            if (!mMultiPDFURL.isEmpty())
-                alertWriteError(closed, first.pdfRegCode);
-            result = closed;
-            completed = false;
-        } else {
-            const QString pdf = mMultiPDFURL.toLocalFile();
-            const QString renamed = mfp_Util_RenameFile2(pdf);
-            const QString finished = renamed.isEmpty() ? pdf : renamed;
-            addItemToHistory(finished, false, false, mediaMode());
-            StatusCode appended = kNoErr;
-            if (first.fileKind == SaveFileKind::AddPdf) {
-                appended = mfpSaveWriters::mExe_SaveAddMultiPDF_AsURL(QUrl::fromLocalFile(finished), mAddToPDFSourcePath);
-                if (appended != kNoErr) {
-                    // The new pages stay under the new name; the user is told.
-                    mfp_Alert_ForWriteFile(appended, mParentWindow());
-                    result = appended;
-                    completed = false;
-                }
-            }
-            if (appended == kNoErr && first.isDone && first.forSendMail && first.mailApplKind != -1) {
-                const StatusCode sent = mSendMailFiles(first.mailApplKind, {QUrl::fromLocalFile(finished)});
-                if (sent != kNoErr) {
-                    // mSendMailFiles told the user what is missing.
-                    result = sent;
-                }
-                mMultiPDFURL.clear();
-            }
-        }
-    }
     mSavingProgressSheet_End();
     mSaveActionsH.reset();
     mSaveActionsEntry = 0;
     mSaveActionsPicView = nullptr;
+    // Saved files the index refused, whatever else became of the job.
+    mUnfiled.tell(mParentWindow());
 
     if (completed) {
         if (mFinishWhenOpenFinder)

@@ -5,7 +5,11 @@
 // one file per tick, showing the saving progress sheet, filing each new file
 // in the image index and the history, and ending one tick after the last
 // record (multi-page PDF closed, mail handed over, save-complete dialog or
-// folder shown).
+// folder shown). Every file goes through the save executor; a picture counts
+// as saved (its page label hidden, leaving the selection at the end) only once
+// its file is complete under its final name: the pages of a PDF of all pages
+// when that PDF is, at the job's end. Files the image index refused are told
+// of once, when the job ends.
 //
 // The picture-view manager owns the job's place in the application: its idle
 // tick calls mSaveOrSendMailFiles() once (nothing happens while a task dialog
@@ -22,6 +26,8 @@
 
 #include "COutfoldry.h"
 #include "MFPGlobalRecord.h"
+#include "SaveDocument.h"
+#include "SaveExecutor.h"
 #include "mfpSaveFileParam.h"
 
 #include <QList>
@@ -138,6 +144,8 @@ public:
     bool mGetHasDialog() const { return mHasDialog; }
     void mSetFinishWhenOpenFinder(bool flag) { mFinishWhenOpenFinder = flag; }
     void mSetOpenSaveCompleteDlg(bool flag) { mOpenSaveCompleteDlg = flag; }
+    // The PDF of all pages: the name it is to get while it is built, the file
+    // once it is finished.
     QUrl mGetMultiPDFURL() const { return mMultiPDFURL; }
 
     // Adds the path to the history as the picture-view manager files it.
@@ -171,18 +179,29 @@ private:
                     QString* destDirRef) const;
     // `result`: kNoErr when every record was processed, else what stopped the job.
     StatusCode endJob(StatusCode result);
+    // Opens the PDF of all pages for the job's first record; the failure
+    // after its one alert.
+    StatusCode openDocument(const mfpSaveFileParam& first);
+    // The PDF of all pages at the job's end: finished and its pages marked
+    // saved, or dropped when the job stopped. The job's status.
+    StatusCode endDocument(const mfpSaveFileParam& first, StatusCode result, bool* completed);
+    // The record's pages added to the PDF of all pages; their pictures wait
+    // for the document. mSave1File's result.
+    StatusCode saveDocumentPages(const mfpSaveFileParam& param, const QString& source, const QString& folder);
+    // The picture of a memory card copied under a free name of its own (a
+    // PDF made searchable when the card dialog asks). `ocrRegCode`: the text
+    // layer's language, for the alert of a missing one.
+    StatusCode saveCardFile(mfpSaveFileParam& param, const QString& source, const QString& folder,
+                            std::int32_t* ocrRegCode, QString* written);
     // Shows the failure, ends the progress line and marks the job to end.
-    StatusCode stepFailed(StatusCode status, std::int32_t regCode);
+    StatusCode stepFailed(StatusCode status, std::int32_t regCode, const QString& folder);
     // Ends the job when a card record cannot be saved: kNsvErr when the card
     // is out, kFnfErr (told here) when only its file is gone.
-    StatusCode cardSourceGone();
-    // The alert of a failed write; a text layer whose language data is
-    // missing gets its own, naming the language and its package.
-    void alertWriteError(StatusCode status, std::int32_t regCode) const;
+    StatusCode cardSourceGone(const QString& source);
+    // The alert of a failed write into `folder`; a text layer whose language
+    // data is missing gets its own, naming the language and its package.
+    void alertWriteError(StatusCode status, std::int32_t regCode, const QString& folder) const;
     bool workingCopyFor(const PicData& picture, const QString& source, QString* file);
-    // A written file's filing and history, and its picture's saved mark.
-    void fileSavedPicture(const QString& source, const QString& converted, const QString& written,
-                          SaveFileKind kind);
     // The picture of `source` is marked saved (its page label hidden, and
     // it leaves the selected-image list at the end of the job).
     void savedPicture(const QString& source);
@@ -197,6 +216,10 @@ private:
     bool mEndsJob = false;
     ExportOptions mExportOptions;
     QUrl mMultiPDFURL;
+    SaveDocument mDocument;
+    // Pictures of the PDF of all pages, saved when it is finished.
+    QStringList mDocumentPages;
+    UnfiledFiles mUnfiled;
     QString mOpenDirAfterSaveAction;
     bool mFinishWhenOpenFinder = false;
     bool mOpenSaveCompleteDlg = false;

@@ -10,7 +10,6 @@
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "Outfoldry.h"
-#include "PDFSheafUtility.h"
 #include "Rosterkeep.h"
 #include "SaveExecutor.h"
 #include "PicViewNeighbours.h"
@@ -95,7 +94,7 @@ bool mfpSaveJob::workingCopyFor(const PicData& picture, const QString& source, Q
     const StatusCode status = mSaveMakeWorkingRetouchedFile(source, &copy, trim, false, picture.rotateKind,
                                                             picture.flipHorizontal != 0, picture.flipVertical != 0);
     if (status != kNoErr) {
-        mfp_Alert_ForWriteFile(status, mParentWindow());
+        mfp_Alert_ForWriteFile(status, mParentWindow(), gMFPGlobal.workDir.pathNSStr);
         return false;
     }
     *file = copy;
@@ -107,18 +106,6 @@ void mfpSaveJob::countUsage(const mfpSaveFileParam& param)
     if (param.picDataIndex != 0 || mediaMode() == MediaMode::MemoryCard)
         return;
     SaveKinds::countUse(param.fileKind);
-}
-
-void mfpSaveJob::fileSavedPicture(const QString& source, const QString& converted, const QString& written,
-                                  SaveFileKind kind)
-{
-    if (mediaMode() == MediaMode::MemoryCard)
-        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(written, kUnclassifiedIndex);
-    else
-        SaveKinds::fileWritten(written, kind, converted);
-    savedPicture(source);
-    if (!SaveKinds::isAllPages(kind))
-        addItemToHistory(written, false, false, mediaMode());
 }
 
 void mfpSaveJob::savedPicture(const QString& source)
@@ -138,6 +125,73 @@ void mfpSaveJob::savedPicture(const QString& source)
     }
 }
 
+StatusCode mfpSaveJob::saveDocumentPages(const mfpSaveFileParam& param, const QString& source, const QString& folder)
+{
+    if (!mDocument.isOpen())
+        return stepFailed(kBadNameErr, param.pdfRegCode, folder);
+    const QString shownName = QFileInfo(mDocument.wantedPath()).fileName();
+    // A record of the multi-page builder carries all its pages.
+    std::vector<mfpSavePageEntry> pages = param.pageList;
+    if (pages.empty())
+        pages.push_back({param.picDataIndex, QUrl::fromLocalFile(source)});
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        const PicData* pagePicture = pictureAt(mSaveActionsPicView, pages[page].picDataIndex);
+        const QString pageSource = pages[page].fileURL.toLocalFile();
+        mSavingProgressSheet_FileStart(shownName, folder);
+        QString file = pageSource;
+        if (pagePicture && !workingCopyFor(*pagePicture, pageSource, &file))
+            return mSavingProgressSheet_FileEnd() ? kFnfErr : kUserCanceledErr;
+        const StatusCode status = mDocument.addPage(QUrl::fromLocalFile(file));
+        if (status != kNoErr)
+            return stepFailed(status, param.pdfRegCode, folder);
+        // Saved only when the document is complete under its name.
+        mDocumentPages.append(pageSource);
+        if (page + 1 < pages.size() && !mSavingProgressSheet_FileEnd())
+            return kUserCanceledErr;
+    }
+    return mSavingProgressSheet_FileEnd() ? kNoErr : kUserCanceledErr;
+}
+
+StatusCode mfpSaveJob::saveCardFile(mfpSaveFileParam& param, const QString& source, const QString& folder,
+                                    std::int32_t* ocrRegCode, QString* written)
+{
+    SaveFileRequest request;
+    request.kind = SaveFileKind::KeepSource;
+    request.sources = {QUrl::fromLocalFile(param.srcFileRef)};
+    request.options = mExportOptions;
+    SaveFileRoad road;
+    road.name = [&param, &folder](QString* wanted) {
+        QString name;
+        const StatusCode status = mfp_Util_GetSeqFileNameForMemCard(folder, param.srcFileRef, &name);
+        if (status == kNoErr)
+            *wanted = QDir(folder).filePath(name);
+        return status;
+    };
+    road.prepare = [this, &folder](const QString& name, SaveFileRequest&) {
+        mSavingProgressSheet_FileStart(name, folder);
+        return kNoErr;
+    };
+    std::int32_t compression = 0;
+    std::int32_t correction = 0;
+    bool searchable = false;
+    std::int32_t regCode = 0;
+    if (MFPIndexManager::isPDF(source) && mConvertCardPDF(&compression, &correction, &searchable, &regCode)) {
+        *ocrRegCode = regCode;
+        request.searchable = searchable;
+        request.regCode = regCode;
+        request.options.pdfMode = compression;
+        request.options.pdfExportOption = correction;
+        road.write = [](const SaveFileRequest& ready, QString& destPath) {
+            return mfpSaveWriters::mExe_SavePDFPages(ready.sources.front().toLocalFile(), destPath, ready.searchable,
+                                                     ready.regCode, ready.options);
+        };
+    }
+    const StatusCode status = SaveExecutor::saveNamed(request, folder, QString(), road, written, mUnfiled);
+    if (status == kNoErr)
+        param.memCardFileName = QFileInfo(*written).fileName();
+    return status;
+}
+
 StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
 {
     PicData picture;
@@ -148,45 +202,12 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
     const QString folder = folderPath(param.destDirPath);
     const MediaMode mode = mediaMode();
     countUsage(param);
+    if (param.isPDFKind && SaveKinds::isAllPages(param.fileKind))
+        return saveDocumentPages(param, source, folder);
 
-    QString shownName;
     QString written;
-    QString converted = source;
     StatusCode status = kNoErr;
     std::int32_t ocrRegCode = param.pdfRegCode;
-    // Ends the progress line; a Break seen there ends the job.
-    const auto lineEnd = [this](StatusCode result) {
-        const bool goOn = mSavingProgressSheet_FileEnd();
-        return goOn ? result : kUserCanceledErr;
-    };
-    const auto failed = [&](StatusCode error) { return stepFailed(error, ocrRegCode); };
-
-    if (param.isPDFKind && SaveKinds::isAllPages(param.fileKind)) {
-        if (mMultiPDFURL.isEmpty())
-            return stepFailed(kBadNameErr, ocrRegCode);
-        shownName = QFileInfo(mMultiPDFURL.toLocalFile()).fileName();
-        written = mMultiPDFURL.toLocalFile();
-        // A record of the multi-page builder carries all its pages.
-        std::vector<mfpSavePageEntry> pages = param.pageList;
-        if (pages.empty())
-            pages.push_back({param.picDataIndex, QUrl::fromLocalFile(source)});
-        for (std::size_t page = 0; page < pages.size(); ++page) {
-            const PicData* pagePicture = pictureAt(mSaveActionsPicView, pages[page].picDataIndex);
-            const QString pageSource = pages[page].fileURL.toLocalFile();
-            mSavingProgressSheet_FileStart(shownName, folder);
-            QString file = pageSource;
-            if (pagePicture && !workingCopyFor(*pagePicture, pageSource, &file))
-                return lineEnd(kFnfErr);
-            status = COutfoldry::ExportToMultiPDFBodyNA(QUrl::fromLocalFile(file));
-            if (status != kNoErr)
-                return failed(status);
-            fileSavedPicture(pageSource, file, written, param.fileKind);
-            if (page + 1 < pages.size() && !mSavingProgressSheet_FileEnd())
-                return kUserCanceledErr;
-        }
-        return lineEnd(kNoErr);
-    }
-
     if (param.isPDFKind || mode == MediaMode::Document || mode == MediaMode::Film) {
         const SaveFileKind kind = param.isPDFKind ? SaveFileKind::Pdf : param.fileKind;
         // A working copy that cannot be made was told of by workingCopyFor.
@@ -194,6 +215,7 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
         SaveFileRoad road;
         road.prepare = [&](const QString& name, SaveFileRequest& request) {
             mSavingProgressSheet_FileStart(name, folder);
+            QString converted = source;
             if ((mode == MediaMode::Document || mode == MediaMode::Film) && !workingCopyFor(picture, source, &converted)) {
                 noWorkingCopy = true;
                 return kFnfErr;
@@ -204,42 +226,19 @@ StatusCode mfpSaveJob::mSave1File(mfpSaveFileParam& param)
             return kNoErr;
         };
         status = SaveExecutor::saveNamed(requestFor(kind, source, param, mExportOptions), folder,
-                                         param.saveName.toString(), road, &written);
+                                         param.saveName.toString(), road, &written, mUnfiled);
         if (noWorkingCopy)
-            return lineEnd(kFnfErr);
-        if (status != kNoErr)
-            return failed(status);
-        savedPicture(source);
-        addItemToHistory(written, false, false, mode);
-        return lineEnd(kNoErr);
+            return mSavingProgressSheet_FileEnd() ? kFnfErr : kUserCanceledErr;
     } else if (mode == MediaMode::MemoryCard) {
-        QString name;
-        status = mfp_Util_GetSeqFileNameForMemCard(folder, param.srcFileRef, &name);
-        if (status != kNoErr)
-            return failed(status);
-        param.memCardFileName = name;
-        shownName = name;
-        mSavingProgressSheet_FileStart(shownName, folder);
-        written = QDir(folder).filePath(name);
-        std::int32_t compression = 0;
-        std::int32_t correction = 0;
-        bool searchable = false;
-        std::int32_t regCode = 0;
-        if (MFPIndexManager::isPDF(source) && mConvertCardPDF(&compression, &correction, &searchable, &regCode)) {
-            ocrRegCode = regCode;
-            status = StatusCode(PDFSheafUtility::SavePDFtoSearchablePDF(written, source, compression, correction,
-                                                                        searchable, regCode));
-        } else {
-            status = CopyFileAtURLforResult(QUrl::fromLocalFile(param.srcFileRef), QUrl::fromLocalFile(written), true);
-        }
+        status = saveCardFile(param, source, folder, &ocrRegCode, &written);
     } else {
         return kBadNameErr;
     }
-
     if (status != kNoErr)
-        return failed(status);
-    fileSavedPicture(source, converted, written, param.fileKind);
-    return lineEnd(kNoErr);
+        return stepFailed(status, ocrRegCode, folder);
+    savedPicture(source);
+    addItemToHistory(written, false, false, mode);
+    return mSavingProgressSheet_FileEnd() ? kNoErr : kUserCanceledErr;
 }
 
 StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* addedFiles)
@@ -253,7 +252,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     const QString source = picture.path;
     const QString folder = folderPath(param.destDirPath);
     if (!QFileInfo(source).isFile()) {
-        mfp_Alert_ForWriteFile(kFnfErr, mParentWindow());
+        mfp_Alert_ForWriteFile(kFnfErr, mParentWindow(), QFileInfo(source).absolutePath());
         mEndsJob = true;
         return kFnfErr;
     }
@@ -269,7 +268,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     const QString wanted = SaveExecutor::wantedPath(folder, param.saveName.toString(), kind);
     const QString shownName = QFileInfo(wanted).fileName();
     if (wanted.isEmpty()) {
-        mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow());
+        mfp_Alert_ForWriteFile(kBadNameErr, mParentWindow(), folder);
         mEndsJob = true;
         return kBadNameErr;
     }
@@ -297,7 +296,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
             : COutfoldry::ResizeFileNA(QUrl::fromLocalFile(file), QUrl::fromLocalFile(reduced), bounds, mailOptions);
         if (status != kNoErr) {
             // Left out of the mail, and the user is told; the picture itself is fine.
-            mfp_Alert_ForWriteFile(status, mParentWindow());
+            mfp_Alert_ForWriteFile(status, mParentWindow(), workFolder);
             pictureRef.checked = false;
             param.forSendMail = 0;
             return mSavingProgressSheet_FileEnd() ? status : kUserCanceledErr;
@@ -309,7 +308,7 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
     SaveFileRequest request = requestFor(kind, file, param, mailOptions);
     const StatusCode status = SaveExecutor::write(request, written);
     if (status != kNoErr)
-        return stepFailed(status, param.pdfRegCode);
+        return stepFailed(status, param.pdfRegCode, folder);
     if (param.mailApplKind != -1)
         param.mailFileURL = QUrl::fromLocalFile(written);
     else if (addedFiles)

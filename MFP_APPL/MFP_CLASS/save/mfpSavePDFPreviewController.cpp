@@ -13,6 +13,7 @@
 #include "mfpAlert.h"
 #include "mfpUtil.h"
 
+#include "FileOps.h"
 #include "LocalizedString.h"
 #include "NSImageImporter.h"
 #include "mfpFile.h"
@@ -424,7 +425,7 @@ QStringList mfpSavePDFPreviewController::sequentialNames(const QString& folder, 
         while (true) {
             if (counter == std::numeric_limits<quint32>::max())
                 break;
-            tried = mfp_Util_SeqFileStem(name, counter++);
+            tried = FileOps::sequenceName(name, counter++);
             if (isFree(tried))
                 break;
         }

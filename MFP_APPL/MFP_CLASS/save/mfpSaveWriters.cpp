@@ -3,6 +3,7 @@
 #include "CIntakery.h"
 #include "COutfoldry.h"
 #include "FileOps.h"
+#include "SaveExecutor.h"
 #include "IntakeryFileTypes.h"
 #include "MFPEXIFManager.h"
 #include "StatusCode.h"
@@ -20,12 +21,8 @@ namespace {
 // Pages files of an append are kept this long before they are removed, so a
 // viewer that still reads them is not cut off.
 constexpr qint64 kDelayedDeleteMs = 10000;
-
-std::function<void(const QString&)>& beforeMoveHook()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
+// A saved file gets the modes of a new file of the user's.
+constexpr mode_t kSavedFileMode = 0644;
 
 // Creates an empty temporary file of ours in `folder`: hidden, and named
 // after this process, so that one a killed save leaves behind is known for
@@ -33,7 +30,7 @@ std::function<void(const QString&)>& beforeMoveHook()
 // is made exclusively, so it can only be ours; the export then writes over it.
 StatusCode reserveTemporary(const QString& folder, const QString& extension, QString* path)
 {
-    return FileOps::createTemporary(folder, extension, path, 0644);
+    return FileOps::createTemporary(folder, extension, path, kSavedFileMode);
 }
 
 void removeFile(const QString& path)
@@ -51,43 +48,28 @@ void deleteLater(const QString& path)
 // sequence name when the wanted one was taken meanwhile; never replaces.
 StatusCode moveToWanted(const QString& temporary, QString& destPath)
 {
-    if (beforeMoveHook())
-        beforeMoveHook()(temporary);
-    const QFileInfo wanted(destPath);
-    const QString extension = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
     QString moved;
-    const StatusCode status =
-        mfp_Util_MoveToFreeName(temporary, wanted.absolutePath(), wanted.completeBaseName(), extension, &moved);
+    const StatusCode status = SaveExecutor::giveFreeName(temporary, destPath, NameTaken::ByAnyPicture, &moved);
     if (status != kNoErr)
         return status;
     destPath = moved;
     return kNoErr;
 }
 
-// The checks every single-file writer starts with, then the reservation.
-StatusCode prepare(const QString& srcPath, const QString& destPath, const QString& extension, QString* temporary)
+// Writes with `write` into a reserved temporary file, then moves it.
+template <typename Write>
+StatusCode writeSingle(const QString& srcPath, QString& destPath, Write write)
 {
     if (srcPath.isEmpty() || !QFileInfo(srcPath).isFile())
         return kFnfErr;
-    const QString folder = QFileInfo(destPath).absolutePath();
-    if (destPath.isEmpty() || !QFileInfo(folder).isDir())
+    if (destPath.isEmpty() || !QFileInfo(QFileInfo(destPath).absolutePath()).isDir())
         return kBadNameErr;
-    return reserveTemporary(folder, extension, temporary);
-}
-
-// Writes with `write` into a reserved temporary file, then moves it.
-template <typename Write>
-StatusCode writeSingle(const QString& srcPath, QString& destPath, const QString& extension, Write write)
-{
-    QString temporary;
-    StatusCode status = prepare(srcPath, destPath, extension, &temporary);
-    if (status != kNoErr)
-        return status;
-    status = write(QUrl::fromLocalFile(temporary));
+    QString written;
+    const StatusCode status = SaveExecutor::writeNew(
+        destPath, NameTaken::ByAnyPicture, kSavedFileMode,
+        [&](const QString& temporary) { return write(QUrl::fromLocalFile(temporary)); }, &written);
     if (status == kNoErr)
-        status = moveToWanted(temporary, destPath);
-    if (status != kNoErr)
-        removeFile(temporary);
+        destPath = written;
     return status;
 }
 
@@ -144,21 +126,16 @@ StatusCode appendKeepingName(const QString& finished, const QString& existing)
 
 } // namespace
 
-void mfpSaveWriters::setBeforeMoveHookForTest(std::function<void(const QString&)> hook)
-{
-    beforeMoveHook() = std::move(hook);
-}
-
 StatusCode mfpSaveWriters::mExe_SaveJPEG(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
-    return writeSingle(srcPath, destPath, QStringLiteral(".jpg"), [&](const QUrl& temporary) {
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
         return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, options);
     });
 }
 
 StatusCode mfpSaveWriters::mExe_SaveTIFF(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
-    return writeSingle(srcPath, destPath, QStringLiteral(".tif"), [&](const QUrl& temporary) {
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
         ExportOptions tiff = options;
         tiff.userData = MFPEXIFManager().createUserData();
         return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, tiff);
@@ -167,7 +144,7 @@ StatusCode mfpSaveWriters::mExe_SaveTIFF(const QString& srcPath, QString& destPa
 
 StatusCode mfpSaveWriters::mExe_SavePICT(const QString& srcPath, QString& destPath, const ExportOptions& options)
 {
-    return writeSingle(srcPath, destPath, QStringLiteral(".pct"), [&](const QUrl& temporary) {
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
         return COutfoldry::ConvertFileNA(QUrl::fromLocalFile(srcPath), temporary, options);
     });
 }
@@ -175,7 +152,7 @@ StatusCode mfpSaveWriters::mExe_SavePICT(const QString& srcPath, QString& destPa
 StatusCode mfpSaveWriters::mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode,
                                         const ExportOptions& options)
 {
-    return writeSingle(srcPath, destPath, QStringLiteral(".pdf"), [&](const QUrl& temporary) {
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
         const QUrl source = QUrl::fromLocalFile(srcPath);
         FourCharCode type = 0;
         if (CIntakery::GetFileTypeFromURL(source, &type) == kNoErr && type == kFileTypePDF)
@@ -184,6 +161,26 @@ StatusCode mfpSaveWriters::mExe_SavePDF(const QString& srcPath, QString& destPat
         pdf.creator = fitsCreatorMark(source);
         pdf.thumbnail = pdf.creator;
         return COutfoldry::ExportToPDFNA({source}, 1, temporary, searchable, regCode, 0, pdf);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_CopyFile(const QString& srcPath, QString& destPath)
+{
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
+        // Over our own empty temporary; the copy keeps the file's date.
+        return CopyFileAtURLReplacing(QUrl::fromLocalFile(srcPath), temporary, true);
+    });
+}
+
+StatusCode mfpSaveWriters::mExe_SavePDFPages(const QString& srcPath, QString& destPath, bool searchable,
+                                             std::int32_t regCode, const ExportOptions& options)
+{
+    return writeSingle(srcPath, destPath, [&](const QUrl& temporary) {
+        // Someone else's document: rewritten, not marked as ours.
+        ExportOptions pdf = options;
+        pdf.creator = false;
+        pdf.thumbnail = false;
+        return COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(srcPath)}, 1, temporary, searchable, regCode, 0, pdf);
     });
 }
 
@@ -197,24 +194,21 @@ StatusCode mfpSaveWriters::mExe_SaveMultiPDF(const QList<QUrl>& sources, std::in
     const QString folder = QFileInfo(wanted).absolutePath();
     if (wanted.isEmpty() || !QFileInfo(folder).isDir())
         return kBadNameErr;
-    QString temporary;
-    StatusCode status = reserveTemporary(folder, QStringLiteral(".pdf"), &temporary);
-    if (status != kNoErr)
-        return status;
-
     ExportOptions pdf = options;
     pdf.creator = true;
     for (std::int32_t index = 0; index < numOfSrc && pdf.creator; ++index)
         pdf.creator = fitsCreatorMark(sources[index]);
     pdf.thumbnail = addFileURL.isEmpty() ? pdf.creator : false;
-    status = COutfoldry::ExportToPDFNA(sources, numOfSrc, QUrl::fromLocalFile(temporary), searchable, regCode, 0, pdf);
-    QString finished = wanted;
-    if (status == kNoErr)
-        status = moveToWanted(temporary, finished);
-    if (status != kNoErr) {
-        removeFile(temporary);
+    QString finished;
+    const StatusCode status = SaveExecutor::writeNew(
+        wanted, NameTaken::ByAnyPicture, kSavedFileMode,
+        [&](const QString& temporary) {
+            return COutfoldry::ExportToPDFNA(sources, numOfSrc, QUrl::fromLocalFile(temporary), searchable, regCode,
+                                             0, pdf);
+        },
+        &finished);
+    if (status != kNoErr)
         return status;
-    }
     destURL = QUrl::fromLocalFile(finished);
     if (addFileURL.isEmpty())
         return kNoErr;

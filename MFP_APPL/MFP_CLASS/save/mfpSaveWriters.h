@@ -5,12 +5,12 @@
 // appending of a finished multi-page PDF to the PDF chosen for it.
 //
 // Every writer first writes under a temporary name in the destination folder
-// (an exclusively created file, so no other name is ever touched) and then
-// moves the finished file to the wanted name. The temporary is hidden and
-// names this process (FileOps::createTemporary), so one that a killed save
-// leaves behind is removed by the next save into that folder. The move never replaces an
-// existing file: when the wanted name was taken meanwhile the next free
-// sequence name is used, and destPath tells which. A failure leaves no
+// and then moves the finished file to the wanted name, by the executor's
+// naming rule (SaveExecutor::writeNew): the temporary is hidden and names
+// this process, so one that a killed save leaves behind is removed by the
+// next save into that folder, and the move never replaces an existing file:
+// when the wanted name was taken meanwhile the next free sequence name is
+// used, and destPath tells which. A failure leaves no
 // temporary file behind and the wanted name untouched. Existing PDFs that
 // pages are added to are never changed: the result is a new file.
 //
@@ -42,6 +42,14 @@ public:
     static StatusCode mExe_SavePDF(const QString& srcPath, QString& destPath, bool searchable, std::int32_t regCode,
                                    const ExportOptions& options);
 
+    // The file as it is (a memory card's picture or document), its date kept.
+    static StatusCode mExe_CopyFile(const QString& srcPath, QString& destPath);
+    // A PDF's pages written anew through the PDF layer: with a text layer
+    // when `searchable`, corrected and compressed as the options say, and
+    // without our creator mark (the document is not ours).
+    static StatusCode mExe_SavePDFPages(const QString& srcPath, QString& destPath, bool searchable,
+                                       std::int32_t regCode, const ExportOptions& options);
+
     // One PDF of the first `numOfSrc` sources in order, at destURL (in/out).
     // With addFileURL: the result is a new file at destURL holding the pages
     // of addFileURL followed by the new ones; addFileURL is left as it is.
@@ -58,7 +66,4 @@ public:
 
     // The larger side beyond which a PDF page gets no creator mark.
     static constexpr int kCreatorMaxPixels = 9600;
-
-    // Test seam: called after the temporary file is written, before the move.
-    static void setBeforeMoveHookForTest(std::function<void(const QString& temporary)> hook);
 };

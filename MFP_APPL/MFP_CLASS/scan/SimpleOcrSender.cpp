@@ -9,6 +9,7 @@
 #include "LocalizedString.h"
 #include "PdfBuilder.h"
 #include "PlatformPaths.h"
+#include "SaveExecutor.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,27 +99,6 @@ QString SimpleOcrSender::workFolder()
     return PlatformPaths::ensurePrivateDir(folder) ? folder : QString();
 }
 
-QString SimpleOcrSender::makeSequenceTempName()
-{
-    const QString folder = workFolder();
-    if (folder.isEmpty())
-        return {};
-    // The first free name wins; a name taken meanwhile moves on to the next.
-    for (qint64 number = 0; number < 100000; ++number) {
-        QString stem = QStringLiteral("temp");
-        if (number > 0) {
-            const int width = number <= 9999 ? 4 : number <= 99999999 ? 8 : 12;
-            stem += QStringLiteral("_%1").arg(number, width, 10, QLatin1Char('0'));
-        }
-        QFile file(folder + QLatin1Char('/') + stem + QStringLiteral(".pdf"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return file.fileName();
-        if (file.error() != QFileDevice::OpenError || !QFileInfo::exists(file.fileName()))
-            return {};
-    }
-    return {};
-}
-
 bool SimpleOcrSender::pictureFits(const QString& path)
 {
     constexpr int kMaxSide = 10500;
@@ -161,8 +141,7 @@ void SimpleOcrSender::stop()
 
 bool SimpleOcrSender::openPdf()
 {
-    mDestPath = makeSequenceTempName();
-    if (mDestPath.isEmpty())
+    if (workFolder().isEmpty())
         return false;
     PdfBuilder::Options options;
     options.correction = kOcrCorrection;
@@ -175,22 +154,21 @@ bool SimpleOcrSender::openPdf()
 void SimpleOcrSender::discardPdf()
 {
     mBuilder.reset();
-    if (!mDestPath.isEmpty())
-        QFile::remove(mDestPath);
-    mDestPath.clear();
 }
 
 bool SimpleOcrSender::closePdf()
 {
-    const StatusCode written = mBuilder->write(mDestPath, OutputFile::Commit::Replace);
+    // Named as every saved file is: "temp.pdf", else "temp_0001.pdf" …, only
+    // when complete, never through a name someone placed there.
+    QString pdf;
+    const StatusCode written = SaveExecutor::writeNew(
+        workFolder() + QStringLiteral("/temp.pdf"), NameTaken::BySameExtension, 0600,
+        [this](const QString& temporary) { return mBuilder->write(temporary, OutputFile::Commit::Replace); }, &pdf);
     mBuilder.reset();
     if (written != kNoErr) {
         qCWarning(lcScanAction) << "the PDF for the OCR application was not written:" << written;
-        discardPdf();
         return false;
     }
-    const QString pdf = mDestPath;
-    mDestPath.clear();
     const int result = mHandOver ? mHandOver(pdf) : -1;
     ++mHandedOver;
     scheduleDeletion(pdf);

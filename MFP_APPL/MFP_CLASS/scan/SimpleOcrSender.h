@@ -6,11 +6,13 @@
 // picture to one PDF and hands that over, in one request, once 0.5 s have
 // passed after its last page.
 //
-// The PDFs go to the private work folder OCR_WK, each under a fresh name
-// created exclusively; a handed-over PDF is deleted a minute later (the
-// application has opened it by then), and whatever is left at quit. A
-// stopped job deletes the PDF it was writing; so does Break on the sheet,
-// also while a combined PDF waits for its hand-over. Main thread only.
+// The PDFs go to the private work folder OCR_WK, named as the save executor
+// names every file: written under a hidden temporary, then "temp.pdf",
+// "temp_0001.pdf" … (a name another file holds is skipped, never written
+// through); a handed-over PDF is deleted a minute later (the application has
+// opened it by then), and whatever is left at quit. A stopped job drops the
+// PDF it was building; so does Break on the sheet, also while a combined PDF
+// waits for its hand-over. Main thread only.
 
 #include "Timer.h"
 
@@ -63,9 +65,6 @@ public:
     // The work folder, made private when it is missing; empty when it
     // cannot be made.
     static QString workFolder();
-    // A fresh empty file "temp.pdf", "temp_0001.pdf", ... in the work
-    // folder, created exclusively; empty when none can be made.
-    static QString makeSequenceTempName();
     // Deletes what earlier jobs left in the work folder (at quit).
     static void deleteLeftovers();
 
@@ -95,7 +94,6 @@ private:
     int mHandedOver = 0;
     bool mFailed = false;
     qint64 mWaitFrom = -1;   // when the last page went in, monotonic ms
-    QString mDestPath;
     std::unique_ptr<PdfBuilder> mBuilder;
     TimerHandle mTimer;
     TimerHandle mDoneCall;

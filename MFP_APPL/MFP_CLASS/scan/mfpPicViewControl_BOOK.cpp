@@ -310,7 +310,8 @@ void mfpPicViewControl_BOOK::mAfterLaunchingVexlor(std::int32_t status, void* pa
         } else if (status == 6 && param) {
             const int detail = *static_cast<const int*>(param);
             if (isScanWriteStatus(detail))
-                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
+                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr,
+                                       scanner() ? scanner()->SavedFolder() : QString());
             const QString key = detail == 17 ? QStringLiteral("IDS_ERROR12_MSG_7")
                 : detail == 16               ? QStringLiteral("IDS_ERROR12_MSG_5")
                 : detail == 7                ? QStringLiteral("IDS_ERROR12_MSG_4")

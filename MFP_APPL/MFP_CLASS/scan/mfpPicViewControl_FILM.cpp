@@ -407,7 +407,8 @@ void mfpPicViewControl_FILM::mAfterLaunchingVexlor(std::int32_t status, void* pa
         mContinueScan = false;
         const int* detail = static_cast<const int*>(param);
         if (status == kScanEventError && detail && isScanWriteStatus(*detail))
-            mfp_Alert_ForWriteFile(static_cast<StatusCode>(*detail), nullptr);
+            mfp_Alert_ForWriteFile(static_cast<StatusCode>(*detail), nullptr,
+                                   scanner() ? scanner()->SavedFolder() : QString());
         else if (const QString key = FilmScanRules::endAlertKey(status, detail); !key.isEmpty())
             mfp_Alert_StdOkAlert_ResStr(0, key, {}, nullptr, nullptr);
     }

@@ -6,7 +6,6 @@
 
 #include "CIntakery.h"
 #include "COutfoldry.h"
-#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "GeneralPref.h"
 #include "LocalizedString.h"
@@ -378,10 +377,8 @@ void mfpPicViewManage::mAct_SavePDF(PicView* grid)
             }
         }
         for (const QString& file : files) {
-            if (MFPIndexManager::isPDF(file) && !CPDFImport::PDFQueryOriginalAtPath(file)) {
-                mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_SAVEPDF_MSG_26"), QString(), nullptr, nullptr);
+            if (MFPIndexManager::isPDF(file) && !mfp_Alert_UnlessOurPdf(file, nullptr))
                 return;
-            }
         }
         MFPPCInfoManager::cuntUPPCInfo(QString::fromLatin1(PCInfo::kTaskPDFEdit), 1);
         MFPPDFEditWindow::sharedPDFEditWindow().openWindowWithFiles(files);

@@ -8,7 +8,6 @@
 #include "mfpPicViewManage.h"
 
 #include "CIntakery.h"
-#include "CPDFImport.h"
 #include "CoreAccess.h"
 #include "IntakeryFileTypes.h"
 #include "LaunchApplInfo.h"
@@ -380,10 +379,8 @@ void mfpPicViewManage::mAct_EditPDF(PicView* grid)
                 alertWith("IDS_ERROR9_MSG_43", {pdfApplication});
                 return;
             }
-            if (!CPDFImport::PDFQueryOriginalFromURL(urlOf(picture))) {
-                alert("IDS_SAVEPDF_MSG_26");
+            if (!mfp_Alert_UnlessOurPdf(urlOf(picture).toLocalFile(), nullptr))
                 return;
-            }
         }
     }
     startSending(grid, LaunchApplInfo {}, AppControlType::OpenWithDefault);

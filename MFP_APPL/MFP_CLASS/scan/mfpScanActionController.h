@@ -286,6 +286,8 @@ protected:
     std::int32_t mLVX_SaveTarget = 0;
     std::int32_t mLVX_SaveRemain = 0;
     std::int32_t mLVX_SaveSuccessed = 0;
+    // Saved pages the image index refused, told when the save phase ends.
+    UnfiledFiles mUnfiled;
     std::int32_t mLVX_NumScanedFiles = 0;
     std::vector<QUrl> mLVX_ScanedFilesBuffer_URL;
     QString mLVX_DestDirPathRealInfo;

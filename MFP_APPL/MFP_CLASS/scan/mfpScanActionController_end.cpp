@@ -81,7 +81,8 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
         case kScanDetailDevice: alert("IDS_ERROR12_MSG_7"); break;
         default:
             if (isScanWriteStatus(detail))
-                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr);
+                mfp_Alert_ForWriteFile(static_cast<StatusCode>(detail), nullptr,
+                                       scanner() ? scanner()->SavedFolder() : QString());
             break;
         }
         if (taken == ScanEnd::Finished)

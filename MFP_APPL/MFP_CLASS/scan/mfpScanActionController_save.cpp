@@ -642,6 +642,7 @@ void mfpScanActionController::mMonitorDuringSaving()
         return;
 
     services.mSavingProgressSheet_End();
+    mUnfiled.tell(nullptr);
     const bool written = mLVX_SaveSuccessed > 0;
     if (written) {
         services.mSetOpenDirAfterSaveAction(mScanActionInfo.makeTodayDir ? mLVX_DestDirFSRef : mLVX_DestDirPathReal);
@@ -783,7 +784,7 @@ void mfpScanActionController::saveStepFile(const SaveFileRequest& request, bool 
         return services.saveFile(ready, destPath);
     };
     QString written;
-    const StatusCode status = SaveExecutor::saveNamed(request, folder, mLVX_SigName, road, &written);
+    const StatusCode status = SaveExecutor::saveNamed(request, folder, mLVX_SigName, road, &written, mUnfiled);
     if (status != kNoErr) {
         writeFailed(status);
         // Without a name no progress line was started.

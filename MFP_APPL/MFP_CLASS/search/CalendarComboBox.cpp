@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "MFPCalendarWindow.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 
@@ -17,6 +18,7 @@ CalendarComboBox::CalendarComboBox(QWidget* parent)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setExifDateFormat(false);
     QDateEdit::setDate(Clock::current().now().date());
+    lineEdit()->installEventFilter(this);
 }
 
 QString CalendarComboBox::dateString(const QDateTime& date) const
@@ -43,16 +45,29 @@ void CalendarComboBox::setExifDateFormat(bool exifFormat)
 
 void CalendarComboBox::mousePressEvent(QMouseEvent* event)
 {
-    if (!isEnabled() || event->button() != Qt::LeftButton) {
+    if (dropCalendar(*event))
+        event->accept();
+    else
         QDateEdit::mousePressEvent(event);
-        return;
-    }
+}
+
+bool CalendarComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        return dropCalendar(static_cast<const QMouseEvent&>(*event));
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool CalendarComboBox::dropCalendar(const QMouseEvent& press)
+{
+    if (!isEnabled() || press.button() != Qt::LeftButton)
+        return false;
     if (!mCalendar) {
         mCalendar = new MFPCalendarWindow(this);
         mCalendar->setTarget([this](const QDate& day) { calendarDidClose(day); });
     }
     mCalendar->openWithDate(date(), mapToGlobal(QPoint(0, height())));
-    event->accept();
+    return true;
 }
 
 void CalendarComboBox::calendarDidClose(const QDate& day)

@@ -26,8 +26,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The field's text is an inner line edit that takes the clicks on it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when the press dropped the calendar.
+    bool dropCalendar(const QMouseEvent& press);
     void calendarDidClose(const QDate& date);
 
     bool _isExifDateFormat = false;

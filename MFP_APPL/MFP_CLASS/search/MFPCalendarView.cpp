@@ -2,6 +2,9 @@
 
 #include "Clock.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,25 +106,45 @@ void MFPCalendarView::mousePressEvent(QMouseEvent* event)
     update();
 }
 
+QFont MFPCalendarView::weekdayFont() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QLocale locale;
+    for (int pixels = 11; pixels > 6; --pixels) {
+        bold.setPixelSize(pixels);
+        const QFontMetrics metrics(bold);
+        int widest = 0;
+        for (int day = 1; day <= 7; ++day)
+            widest = std::max(widest, metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)));
+        if (widest <= kCellSize)
+            break;
+    }
+    return bold;
+}
+
 void MFPCalendarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const auto flip = [this](double y, double h) { return height() - y - h; };
+    // The grid's sizes are pixels, and so are its fonts': at 96 dpi points
+    // would make them a third larger than the cells they are set in.
     QFont bold = font();
     bold.setBold(true);
-    bold.setPointSize(12);
+    bold.setPixelSize(12);
     painter.setFont(bold);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, flip(174, 16), width(), 16), Qt::AlignHCenter | Qt::AlignVCenter, selectedDateTitle());
-    bold.setPointSize(11);
-    painter.setFont(bold);
+    painter.setFont(weekdayFont());
     const QLocale locale;
     for (int column = 0; column < 7; ++column) {
         const int weekday = column == 0 ? 7 : column;
         painter.drawText(QRectF(8 + kCellSize * column, flip(158, 14), kCellSize, 14), Qt::AlignCenter,
             locale.dayName(weekday, QLocale::ShortFormat));
     }
+    bold.setPixelSize(11);
+    painter.setFont(bold);
     const QColor band = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
     const Cell selected = selectedCellOnDispMonth();
     for (std::int32_t row = 0; row < 6; ++row) {

@@ -47,6 +47,10 @@ public:
     // The cell whose square holds the point (bottom-up), else row 0, column -1.
     static Cell pointToCell(const QPointF& point);
     QString selectedDateTitle() const;
+    // The weekday header's font: bold, its design size in pixels (the grid is
+    // laid out in pixels), smaller where a short day name would not fit its
+    // column.
+    QFont weekdayFont() const;
 
 signals:
     // A day was clicked.

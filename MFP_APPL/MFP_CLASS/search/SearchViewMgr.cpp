@@ -2,6 +2,7 @@
 
 #include "CalendarComboBox.h"
 #include "CoreAccess.h"
+#include "FileOps.h"
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
@@ -298,7 +299,7 @@ void setText(QByteArray& storage, const char*& field, const QString& text)
 void setFileList(std::vector<QByteArray>& files, std::vector<const char*>& list, const QStringList& paths)
 {
     for (const QString& path : paths)
-        files.push_back(QFile::encodeName(path));
+        files.push_back(FileOps::nativePath(path));
     for (const QByteArray& file : files)
         list.push_back(file.constData());
     list.push_back(nullptr);
@@ -317,7 +318,7 @@ void SearchViewMgr::createPredicateForEasySearch(Predicate& predicate, const QSt
     } else {
         const QString root
             = mode == kViewMyBox ? gMFPGlobal.autoSaveDir.pathNSStr : gMFPGlobal.picturesDir.pathNSStr;
-        predicate.root = QFile::encodeName(root);
+        predicate.root = FileOps::nativePath(root);
         record.rootPath = predicate.root.constData();
         record.placeKind = mode == kViewMyBox ? 1 : 2;
     }
@@ -341,7 +342,7 @@ void SearchViewMgr::createPredicate(Predicate& predicate)
         record.fileList = predicate.fileList.data();
         record.placeKind = 3;
     } else {
-        predicate.root = QFile::encodeName(item == kPlaceMyBox ? gMFPGlobal.autoSaveDir.pathNSStr : _searchFolderPath);
+        predicate.root = FileOps::nativePath(item == kPlaceMyBox ? gMFPGlobal.autoSaveDir.pathNSStr : _searchFolderPath);
         record.rootPath = predicate.root.constData();
         record.placeKind = item == kPlaceMyBox ? 1 : 2;
     }
@@ -381,7 +382,7 @@ void SearchViewMgr::makeIndexSearchList()
     const IndexCode chosen = _indexNumber;
     if (record.fileList) {
         for (const char* const* file = record.fileList; *file; ++file) {
-            const QString path = QFile::decodeName(*file);
+            const QString path = FileOps::pathFromNative(*file);
             IndexCode code = kUnclassifiedIndex;
             const std::int32_t answer = index.easySearchImage(path, &code);
             if (chosen == kUnclassifiedIndex) {
@@ -394,7 +395,7 @@ void SearchViewMgr::makeIndexSearchList()
             }
         }
     } else if (record.rootPath) {
-        const QString root = QFile::decodeName(record.rootPath);
+        const QString root = FileOps::pathFromNative(record.rootPath);
         if (chosen == kUnclassifiedIndex) {
             MFPIndexManager::getUnknownClassificationFileList(root, 0, record.includeSubFolders ? 4 : 1, &candidates);
         } else {
@@ -462,7 +463,8 @@ std::int32_t SearchViewMgr::addListAndCheckStatus(const char* path, SEARCH_STATU
     if (status == SEARCH_STATUS_END)
         gOrphanedPredicate.reset();
     if (SearchViewMgr* manager = gSearching)
-        manager->handleStatus(path ? QFile::decodeName(path) : QString(), status);
+        // Names are bytes: a hit whose name is not UTF-8 keeps every one of them.
+        manager->handleStatus(path ? FileOps::pathFromNative(path) : QString(), status);
     return 1;
 }
 

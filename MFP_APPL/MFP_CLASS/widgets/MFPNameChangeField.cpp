@@ -6,7 +6,6 @@
 #include "NotificationCenter.h"
 #include "ShelfwrightWrapper.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -14,11 +13,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cmath>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,21 @@ QString precomposed(const QString& path)
 QString lastComponent(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Something, a link included, stands at `path`, or nothing does: asked by
+// the bytes of the name, which need not be UTF-8. A folder we may not search
+// tells neither; that is answered by the rights check.
+bool anyItemAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(FileOps::nativePath(path).constData(), &info) == 0;
+}
+
+bool nothingAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(FileOps::nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // The immutable attribute of one item, read without following a final link.
@@ -170,8 +186,7 @@ bool MFPNameChangeField::checkFileName()
     // Exact: on this system "Photo.jpg" and "photo.jpg" are two names.
     if (mFilePath == destination)
         return true;
-    const QFileInfo target(destination);
-    if (target.exists() || target.isSymLink()) {
+    if (anyItemAt(destination)) {
         showAlert(LocalizedString(QStringLiteral("IDS_TESRX_MSG_110")).arg(lastComponent(mFilePath)),
             QStringLiteral("IDS_TESRX_MSG_110"));
         return false;
@@ -183,7 +198,7 @@ bool MFPNameChangeField::checkLocked(const QString& path)
 {
     QString current = QFileInfo(path).absoluteFilePath();
     for (;;) {
-        if (isImmutable(QFile::encodeName(current)))
+        if (isImmutable(FileOps::nativePath(current)))
             return true;
         if (current == QLatin1String("/") || current.isEmpty())
             return false;
@@ -211,14 +226,13 @@ bool MFPNameChangeField::executeNameChange()
     const QString folder = QFileInfo(mFilePath).path();
     if (checkLocked(folder))
         return fail("IDS_TESRX_MSG_121");
-    const QFileInfo source(mFilePath);
-    if (!source.exists() && !source.isSymLink())
+    if (nothingAt(mFilePath))
         return fail("IDS_TESRX_MSG_121");
     const QString oldName = lastComponent(mFilePath);
     // Renaming needs the right to write into and search the folder, for
     // this user with all of its groups; the file's own write bit plays no part.
-    if (isImmutable(QFile::encodeName(mFilePath))
-        || ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (isImmutable(FileOps::nativePath(mFilePath))
+        || ::faccessat(AT_FDCWD, FileOps::nativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return fail("IDS_TESRX_MSG_122", oldName);
     if (beforeRenameHook())
         beforeRenameHook()(destination);

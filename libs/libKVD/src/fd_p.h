@@ -18,6 +18,7 @@ int fdGuarded(int failure, Fn&& fn) noexcept
     try {
         return fn();
     } catch (...) {
+        // No exception may cross the detector's C interface: it answers its failure code.
         return failure;
     }
 }

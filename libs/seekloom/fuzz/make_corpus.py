@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed files of the two search fuzz targets: well-formed inputs of
-the narrow forms the readers know and hostile variants of them."""
+the narrow forms the readers know and hostile variants of them. The PDF
+target's kind-*.pdf seeds, one PDF of each form in which a PDF shows text, are
+written by `build/bench/tessaro-seek-corpus --pdf-kinds DIR` instead."""
 import os
 import struct
 import sys

@@ -2,6 +2,7 @@
 #include "SeekFixtures.h"
 
 #include "TempHome.h"
+#include "WarningCapture.h"
 
 #include <QFile>
 
@@ -58,34 +59,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfTextFindTest,
         TextCase { "CaseRespectedWithTheFlag", { "BT", "<48656C6C6F> Tj", "ET" }, "HELLO", 1, PdfEncoding::kMacRoman, false },
         TextCase { "TextOfSeveralStringsJoinsWithoutSeparators", { "BT", "<4865> Tj", "<6C6C6F> Tj", "ET" }, "Hello", 1,
             PdfEncoding::kMacRoman, true },
-        TextCase { "LiteralStringAnswersNoForTheWholeFile", { "BT", "<48656C6C6F> Tj", "(abc) Tj", "ET" }, "Hello", 0,
+        TextCase { "LiteralStringsAreTextToo", { "BT", "<48656C6C6F> Tj", "(abc) Tj", "ET" }, "Helloabc", 1,
+            PdfEncoding::kMacRoman, true },
+        TextCase { "StreamOpeningWithAGraphicsOperatorStillGivesItsText", { "q", "BT", "<48656C6C6F> Tj", "ET", "Q" }, "Hello",
+            0, PdfEncoding::kMacRoman, true },
+        TextCase { "BytesThatAreNoOperatorArePassedOver", { "x\x9C\x4B\x4C\x4A\x06\x00", "BT", "<48656C6C6F> Tj", "ET" },
+            "Hello", 0, PdfEncoding::kMacRoman, true },
+        TextCase { "OperandOnALineOfItsOwnIsStillShown", { "BT", "<48656C6C6F>", "Tj", "ET" }, "Hello", 0,
+            PdfEncoding::kMacRoman, true },
+        TextCase { "TextOfOtherOperatorsIsNoText", { "BT", "/Span << /Alt <48656C6C6F> >> BDC", "EMC", "ET" }, "Hello", 0,
             PdfEncoding::kMacRoman, false },
-        TextCase { "StreamOpeningWithAGraphicsOperatorGivesNoText", { "q", "BT", "<48656C6C6F> Tj", "ET", "Q" }, "Hello", 0,
-            PdfEncoding::kMacRoman, false },
-        TextCase { "CompressedStreamGivesNoText", { "x\x9C\x4B\x4C\x4A\x06\x00", "BT", "<48656C6C6F> Tj", "ET" }, "Hello", 0,
-            PdfEncoding::kMacRoman, false },
-        TextCase { "OperandSplitFromTjGivesNoText", { "BT", "<48656C6C6F>", "Tj", "ET" }, "Hello", 0, PdfEncoding::kMacRoman, false },
         TextCase { "LatinTextWithTheLatinEncoding", { "BT", "<E9> Tj", "ET" }, "\xC3\xA9", 1, PdfEncoding::kLatin1, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfTextTest, ContentObjectsAfterASkippedOneAreStillRead)
 {
     // Two content streams: the first a graphics stream, the second text.
-    QByteArray pdf = narrowPdf({ "q", "Q" });
-    const QByteArray second = "6 0 obj\n<<\n/Length 20\n>>\nstream\nBT\n<4869> Tj\nET\nendstream\nendobj\n";
-    pdf.replace("/Contents 4 0 R", "/Contents [ 4 0 R 6 0 R ]");
-    const qsizetype xref = pdf.indexOf("xref\n");
-    const qsizetype sixAt = xref;
-    pdf.insert(xref, second);
-    // Rebuild the table's size and the new entry, then the start offset.
-    pdf.replace("xref\n0 6\n", "xref\n0 7\n");
-    const qsizetype trailer = pdf.indexOf("trailer\n");
-    pdf.insert(trailer, QByteArray::number(sixAt).rightJustified(10, '0') + " 00000 n \n");
-    pdf.replace("/Size 6", "/Size 7");
-    const qsizetype newXref = pdf.indexOf("xref\n");
-    const qsizetype start = pdf.indexOf("startxref\n") + 10;
-    pdf.replace(start, pdf.indexOf('\n', start) - start, QByteArray::number(newXref));
+    const QByteArray pdf = TextPdfKinds::classicPdf({ "<< /Type /Catalog /Pages 2 0 R >>\n",
+        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>\n",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents [ 4 0 R 6 0 R ] >>\n",
+        "<< /Length 4 >>\nstream\nq\nQ\nendstream\n", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n",
+        "<< /Length 16 >>\nstream\nBT\n<4869> Tj\nET\nendstream\n" });
+    WarningCapture capture;
     EXPECT_TRUE(find(pdf, QStringLiteral("Hi"), 1));
+    EXPECT_TRUE(capture.warnings().isEmpty()) << qPrintable(capture.warnings().join(QLatin1Char('\n')));
 }
 
 TEST_F(PdfTextTest, SmallFileStillFindsItsLastTrailer)
@@ -95,57 +92,63 @@ TEST_F(PdfTextTest, SmallFileStillFindsItsLastTrailer)
     EXPECT_TRUE(find(pdf, QStringLiteral("Hi")));
 }
 
-TEST_F(PdfTextTest, KidsArrayNotClosedOnItsLineIsReadAsOneReference)
+TEST_F(PdfTextTest, KidsArraySpreadOverLinesIsRead)
 {
     QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
     pdf.replace("/Kids [ 3 0 R ]", "/Kids [ 3 0 R\n]");
-    CPDFFile file;
-    ASSERT_TRUE(file.Open(write("kids.pdf", pdf).c_str()));
-    EXPECT_FALSE(file.FindText(QStringLiteral("Hi"), 0, PdfEncoding::kMacRoman)) << "\"[ 3 0\" is no whole reference";
+    EXPECT_TRUE(find(pdf, QStringLiteral("Hi")));
 }
 
-TEST_F(PdfTextTest, HeaderOtherThanPdfIsRefused)
-{
-    QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
-    pdf[1] = 'X';
-    EXPECT_FALSE(find(pdf, QStringLiteral("Hi")));
-}
+// ------------------------------------------------------ damaged structures
 
-// ------------------------------------------------------ hostile structures
-
-struct HostileCase {
+// A damaged cross-reference table or trailer is repaired by the reader
+// underneath, which then reads the page as it stands; a file beyond repair
+// is given up with one log line. Neither holds the search.
+struct DamagedCase {
     const char* name;
     const char* from;
     const char* to;
+    bool found;
+    int lines;   // a harmless oddity leaves none
 };
 
-class PdfHostileTest : public PdfTextTest, public ::testing::WithParamInterface<HostileCase> {};
-
-TEST_P(PdfHostileTest, AnswersNoWithoutHoldingTheFile)
+TEST_F(PdfTextTest, DamagedStructuresAreRepairedOrGivenUpWithOneLine)
 {
-    const HostileCase& c = GetParam();
-    QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
-    ASSERT_TRUE(pdf.contains(c.from));
-    pdf.replace(c.from, c.to);
-    EXPECT_FALSE(find(pdf, QStringLiteral("Hi")));
+    const DamagedCase cases[] = {
+        { "sizeOfTwoToThe31Less1", "/Size 6", "/Size 2147483647", true, 1 },
+        { "sizeNegative", "/Size 6", "/Size -6", true, 1 },
+        { "sizeBeyondWhatTheFileHolds", "/Size 6", "/Size 100000", true, 1 },
+        { "countOfTwoToThe31", "/Count 1", "/Count 2147483648", true, 1 },
+        { "countZero", "/Count 1", "/Count 0", true, 0 },
+        { "countBeyondTheListedKids", "/Count 1", "/Count 2000000", true, 1 },
+        { "negativeStartOffset", "startxref\n", "startxref\n-", true, 1 },
+        { "noRoot", "/Root 1 0 R", "", false, 1 },
+        { "kidsThatAreNoPages", "/Kids [ 3 0 R ]", "/Kids [ 4 0 R ]", false, 1 },
+        { "noPageTree", "/Pages 2 0 R", "/Pages 9 0 R", false, 1 },
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
+        ASSERT_TRUE(pdf.contains(c.from));
+        pdf.replace(c.from, c.to);
+        WarningCapture capture;
+        EXPECT_EQ(find(pdf, QStringLiteral("Hi")), c.found);
+        EXPECT_EQ(capture.warnings().size(), c.lines) << qPrintable(capture.warnings().join(QLatin1Char('\n')));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdfHostileTest,
-    ::testing::Values(
-        HostileCase { "SizeOfTwoToThe31Less1", "/Size 6", "/Size 2147483647" },
-        HostileCase { "SizeNegative", "/Size 6", "/Size -6" },
-        HostileCase { "SizeBeyondWhatTheFileHolds", "/Size 6", "/Size 100000" },
-        HostileCase { "CountOfTwoToThe31", "/Count 1", "/Count 2147483648" },
-        HostileCase { "CountZero", "/Count 1", "/Count 0" },
-        HostileCase { "NoRoot", "/Root 1 0 R", "" },
-        HostileCase { "NegativeStartOffset", "startxref\n", "startxref\n-" }),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(PdfTextTest, CountBeyondTheListedKidsGivesTheSameAnswer)
+// Every picture meets the PDF test in an easy search: a file without the PDF
+// header is no PDF, has no text and leaves no line.
+TEST_F(PdfTextTest, FilesWithoutThePdfHeaderAreQuietlyNoPdfs)
 {
     QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
-    pdf.replace("/Count 1", "/Count 2000000");
-    EXPECT_TRUE(find(pdf, QStringLiteral("Hi")));
+    WarningCapture capture;
+    EXPECT_FALSE(find(QByteArray("\xFF\xD8\xFF\xE0 a JPEG"), QStringLiteral("Hi")));
+    pdf.replace("%PDF-1.4", "%XDF-1.4");
+    EXPECT_FALSE(find(pdf, QStringLiteral("Hi")));
+    EXPECT_TRUE(find(QByteArray(600, ' ') + narrowPdf({ "BT", "<4869> Tj", "ET" }), QStringLiteral("Hi")))
+        << "a header within the first kilobyte is one";
+    EXPECT_TRUE(capture.warnings().isEmpty()) << qPrintable(capture.warnings().join(QLatin1Char('\n')));
 }
 
 TEST_F(PdfTextTest, TableChainComingBackToATableEnds)
@@ -156,42 +159,6 @@ TEST_F(PdfTextTest, TableChainComingBackToATableEnds)
     const QByteArray xref = QByteArray::number(pdf.indexOf("xref\n"));
     pdf += "trailer\n<<\n/Size 6\n/Root 1 0 R\n>>\nstartxref\n" + xref + "\n%%EOF\n";
     EXPECT_TRUE(find(pdf, QStringLiteral("Hi")));
-}
-
-TEST_F(PdfTextTest, OverlongLineEndsTheFileWithNo)
-{
-    QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
-    pdf.replace("/Type /Page\n", "/Type /Page\n" + QByteArray(20 * 1024 * 1024, 'A') + "\n");
-    // The table's offsets moved: only the size of the line matters here.
-    EXPECT_FALSE(find(pdf, QStringLiteral("Hi")));
-}
-
-TEST_F(PdfTextTest, XrefHeaderOfThreeTokensIsNotRead)
-{
-    QByteArray pdf = narrowPdf({ "BT", "<4869> Tj", "ET" });
-    const std::string name = write("three.pdf", pdf);
-    struct Row {
-        const char* name;
-        QByteArray header;
-        bool read;
-    } rows[] = { { "two tokens", "0 6", true }, { "three tokens", "0 6 x", false } };
-    for (const Row& row : rows) {
-        QByteArray data = pdf;
-        data.replace("xref\n0 6\n", "xref\n" + row.header + "\n");
-        const std::string file = write("three.pdf", data);
-        CFileStream stream;
-        ASSERT_TRUE(stream.CreateFileStream(file.c_str()) && stream.Open(CIOStream::kRead));
-        CPDFXRefTable table;
-        table.SetTableSize(6);
-        ASSERT_TRUE(stream.Seek(data.indexOf("xref\n"), CIOStream::kFromStart));
-        EXPECT_TRUE(table.Parse(stream)) << row.name;
-        tagOBJECTRECORD catalog { 1, 0, 'R' };
-        EXPECT_EQ(table.GetOffset(catalog) != 0, row.read) << row.name;
-        if (!row.read)
-            EXPECT_EQ(stream.Tell(), stream.GetSize()) << "the reader stops at the end";
-        else
-            EXPECT_EQ(stream.Tell(), data.indexOf("trailer\n")) << "the reader stands on the trailer";
-    }
 }
 
 // ----------------------------------------------------------- the marker

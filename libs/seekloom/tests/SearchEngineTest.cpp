@@ -4,6 +4,8 @@
 #include "Clock.h"
 #include "NonRegularFiles.h"
 #include "TempHome.h"
+#include "TextPdfKinds.h"
+#include "WarningCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,11 @@
 #include <algorithm>
 #include <set>
 
+#include <system_error>
+#include <thread>
+
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -261,6 +267,115 @@ TEST_F(SearchEngineTest, NoRootAndNoListEndsAfterTheWalksDelays)
     EXPECT_EQ(run.ends, 0);
     clock.advance(1);
     EXPECT_EQ(run.ends, 1);
+}
+
+// ------------------------------------------------------------ PDF text
+
+// Every form in which a PDF shows its text, one file each in one folder: the
+// search reports exactly the files whose pages show the word.
+TEST_F(SearchEngineTest, EveryKindOfPdfIsAHitWhenItShowsTheWord)
+{
+    std::set<std::string> expected;
+    for (const TextPdfKinds::Row& row : TextPdfKinds::rows()) {
+        const std::string name = std::string("kinds/") + row.name + ".pdf";
+        QString why;
+        ASSERT_TRUE(TextPdfKinds::write(row.kind, QString::fromStdString(rootPath + "/" + name),
+            "Notes on the Zebrafinch at dawn", &why)) << row.name << ": " << qPrintable(why);
+        if (row.showsText)
+            expected.insert(name);
+    }
+    SEARCH_PREDICATE p = predicate();
+    p.contentKeyword = "zebrafinch";
+    p.searchPDF = 1;
+    p.matchAll = 1;
+    SearchRun run;
+    runSearch(clock, p, run);
+    EXPECT_EQ(relative(run), expected);
+    EXPECT_EQ(run.ends, 1);
+}
+
+// Names are bytes: a file whose name is not UTF-8 is tested and reported by
+// the bytes it has, by its name, its Exif text and its PDF text alike.
+TEST_F(SearchEngineTest, NamesThatAreNotUtf8AreTestedAndReportedByTheirBytes)
+{
+    const std::string folder = rootPath + "/odd";
+    file("odd/photo.jpg", exifJpeg({ { 270, 2, "a kestrel over the field" } }, { { 36864, 7, "0230" } }));
+    file("odd/paper.pdf", narrowPdf({ "BT", "<6B65737472656C> Tj", "ET" }));   // "kestrel"
+    const std::string photo = folder + "/kestrel_\xFF\xFE.jpg";
+    const std::string paper = folder + "/paper_\xFF\xFE.pdf";
+    ASSERT_EQ(::rename((folder + "/photo.jpg").c_str(), photo.c_str()), 0);
+    ASSERT_EQ(::rename((folder + "/paper.pdf").c_str(), paper.c_str()), 0);
+    struct Row {
+        const char* name;
+        const char* nameKeyword;
+        bool exif;
+        bool pdf;
+        std::set<std::string> expected;
+    } rows[] = {
+        { "name", "kestrel", false, false, { photo } },
+        { "exifText", nullptr, true, false, { photo } },
+        { "pdfText", nullptr, false, true, { paper } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SEARCH_PREDICATE p = predicate();
+        p.rootPath = folder.c_str();
+        p.nameKeyword = row.nameKeyword;
+        p.contentKeyword = row.exif || row.pdf ? "kestrel" : nullptr;
+        p.searchExif = row.exif;
+        p.searchPDF = row.pdf;
+        p.matchAll = 1;
+        SearchRun run;
+        runSearch(clock, p, run);
+        EXPECT_EQ(std::set<std::string>(run.hits.begin(), run.hits.end()), row.expected);
+    }
+    // The temporary folder goes by Qt's names, which cannot name these.
+    ::unlink(photo.c_str());
+    ::unlink(paper.c_str());
+}
+
+// ------------------------------------------------------------ worker threads
+
+// A worker thread that cannot be made: the folder waits for a running worker
+// when there is one; with none the search ends, still through its one end
+// callback, and the start answers that it failed.
+TEST_F(SearchEngineTest, AWorkerThatCannotBeMadeStillEndsTheSearchOnce)
+{
+    for (int i = 0; i < 6; ++i)
+        file(qPrintable(QStringLiteral("f%1/hit.jpg").arg(i)));
+    struct Row {
+        const char* name;
+        int threadsMade;   // then every start fails
+        std::int32_t answer;
+        std::size_t hits;
+    } rows[] = {
+        { "noThreadAtAll", 0, SS_ANSWER_START_FAILED, 0 },
+        { "oneThreadOnly", 1, SS_ANSWER_DONE, 6 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int made = 0;
+        SearchEngine::setThreadStarterForTest([&made, &row](std::function<void()> work) {
+            if (made++ >= row.threadsMade)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            std::thread(std::move(work)).detach();
+        });
+        WarningCapture capture;
+        SEARCH_PREDICATE p = predicate();
+        p.nameKeyword = "hit";
+        SearchRun run;
+        installRun(&run);
+        p.callback = &recordResult;
+        EXPECT_EQ(SS_SearchStart(&p), row.answer);
+        EXPECT_EQ(run.ends, 0) << "never inside the start";
+        waitForEnd(clock, run);
+        EXPECT_EQ(run.ends, 1);
+        EXPECT_EQ(run.hits.size(), row.hits);
+        EXPECT_EQ(SearchEngine::sharedSearchEngineWithoutInit(), nullptr) << "the engine went without waiting";
+        EXPECT_EQ(capture.warnings().size(), 1) << "told once";
+        SearchEngine::setThreadStarterForTest(nullptr);
+        installRun(nullptr);
+    }
 }
 
 // ------------------------------------------------------------ entry rules

@@ -161,6 +161,7 @@ bool CIB::SetImage(CIBParam& param, CIBImageBase& image)
         ClearBuffer();
         return fail(param, CIBException(CIBException::kNoMemory).getIBResult());
     } catch (...) {
+        // No exception may cross the engine's entry: anything else is the unexpected-failure result.
         ClearBuffer();
         return fail(param, CIBException(CIBException::kUnexpected).getIBResult());
     }
@@ -180,6 +181,7 @@ bool CIB::Exec(CIBParam& param)
     } catch (const CIBException& exception) {
         return fail(param, resultOf(exception));
     } catch (...) {
+        // No exception may cross the engine's entry: anything else is the unexpected-failure result.
         return fail(param, CIBException(CIBException::kUnexpected).getIBResult());
     }
 }
@@ -221,6 +223,7 @@ bool CIB::runFull(CIBParam& param, CIBImageBase& out, bool record)
     } catch (const CIBException& exception) {
         return fail(param, resultOf(exception));
     } catch (...) {
+        // No exception may cross the engine's entry: anything else is the unexpected-failure result.
         return fail(param, CIBException(CIBException::kUnexpected).getIBResult());
     }
 }
@@ -255,6 +258,7 @@ bool CIB::ExecFinal(CIBParam& param, CIBImageBase& in, CIBImageBase& out)
     } catch (const CIBException& exception) {
         return fail(param, resultOf(exception));
     } catch (...) {
+        // No exception may cross the engine's entry: anything else is the unexpected-failure result.
         return fail(param, CIBException(CIBException::kUnexpected).getIBResult());
     }
 }

@@ -10,7 +10,7 @@ void CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(
     static constexpr double kStrength[3][2] = { { 0.3, 0.5 }, { 0.5, 0.8 }, { 1.0, 1.0 } };
     param->correctStrength[0] = kStrength[level - 1][0];
     param->correctStrength[1] = kStrength[level - 1][1];
-    try {
+    withRecovery([&] {
         const int width = source->GetWidth(), height = source->GetHeight();
         for (int i = 0; i < count; ++i) {
             CIBRect eye = (*eyes)[i];
@@ -19,12 +19,8 @@ void CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(
                 continue;
             CIBRedEyeCorrect::RedEyePrv_CorrectOneRedEye(source, target, &eye, param);
         }
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         if (source != target)
             source->CopyTo(target);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }

@@ -488,7 +488,7 @@ void CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(CIBImagesRAW8_0* image, CIBRectLi
 {
     if (!image || !found || !faces || !param)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         CIBRectList list;
         list.Create(kRedEyeMaxCandidates);
         CIBArray<tagFEATUREVALUE, 256> features;
@@ -508,14 +508,10 @@ void CIBRedEyeCorrectAuto::CIBRedEyeAutoDetect(CIBImagesRAW8_0* image, CIBRectLi
         for (int i = 0; i < n; ++i)
             found->InsertAt(found->GetCount(), list[i]);
         count = n;
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         found->RemoveAll();
         count = 0;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void CIBRedEyeCorrectAuto::RedEyePrv_AdaptBiLevelConv(const CIBImagesRAW8_0* image, CIBRedEyeBiLevel* biLevel)

@@ -53,11 +53,6 @@ void storeChannel(_ANALYSIS_CHANNEL& out, const HST_REQUEST& request, int channe
     out.variance = request.variance[channel];
 }
 
-bool recoverable(const CIBException& e)
-{
-    return e.canRecoveryException();
-}
-
 inline int channelValue(int v, int offset)
 {
     return (127 + (v + offset) * 100) / 255;
@@ -520,7 +515,7 @@ void IB_SensingMain_SceneAnalysis(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBP
 {
     if (!rgb || !ycc || !prv)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         std::memset(&prv->analysisInfo, 0, sizeof prv->analysisInfo);
         _IICS_PLANEINFO whole = planeOf(*rgb), grid = planeOf(*rgb), yccPlane = planeOf(*ycc);
         if (yccPlane.width != whole.width || yccPlane.height != whole.height)
@@ -529,13 +524,9 @@ void IB_SensingMain_SceneAnalysis(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBP
         if (prv->analysisInfo.whole.highlightLevel <= prv->analysisInfo.whole.shadowLevel)
             throw CIBException(CIBException::kIncomplete);
         CIB_SensingMain_FaceAnalysis(ycc, prv, faces);
-    } catch (const CIBException& e) {
-        if (!recoverable(e))
-            throw;
+    }, [&] {
         prv->sceneSensingResult.sceneAnalysisValid = 0;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 // --- classification -----------------------------------------------------------
@@ -880,17 +871,13 @@ void IB_SensingMain_SceneClassification(CIBParamPrv* prv)
     if (!prv)
         throw CIBException(CIBException::kArgument);
     _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
-    try {
+    withRecovery([&] {
         IICS_ImageVectorClassification(&prv->analysisInfo, &result);
-    } catch (const CIBException& e) {
-        if (!recoverable(e))
-            throw;
+    }, [&] {
         result.finalScene = result.confidence = 0;
         result.wholeScene = result.wholeConfidence = 0;
         result.blockScene = result.blockConfidence = 0;
         result.weight = 0;
         result.sceneAnalysisValid = 0;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }

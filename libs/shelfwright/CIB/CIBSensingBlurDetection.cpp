@@ -78,26 +78,17 @@ void CIBSensingBlurDetection::FaceBlurDetection(CIBImagesRAW8_0* image, CIBFaceA
     const int count = faces->GetCount();
     if (count <= 0)
         return;
-    try {
+    const bool made = withRecovery([&] {
         prv->faceBlurValues.Create(count);
         for (int i = 0; i < count; ++i)
             prv->faceBlurValues.GetData()[i] = 0;
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    });
+    if (!made)
         return;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
-    try {
+    withRecovery([&] {
         for (int i = 0; i < count; ++i) {
             int width = 0, height = 0;
             prv->faceBlurValues.GetData()[i] = FaceBlurValue(image, boxOf((*faces)[i]), width, height);
         }
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }

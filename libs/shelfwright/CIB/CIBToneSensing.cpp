@@ -180,10 +180,10 @@ void IB_SensingMain_Sensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPr
 {
     if (!rgb || !ycc || !prv)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         prv->sceneSensingResult.analysis = &prv->analysisInfo;
         CIB_ExifControl(prv);
-        if (prv->exposureMode != 0) {
+        if (prv->exposureMode != 0 || prv->drcRefused == 1) {
             prv->dynamicRangeWeight = 0;
         } else {
             _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
@@ -204,22 +204,18 @@ void IB_SensingMain_Sensing(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPr
         CIBImagesRAW8_0 tonedRgb;
         toned.CopyTo(&tonedRgb);
         CIB_LSESensing(&tonedRgb, &toned, prv);
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         prv->exif.init();
         prv->dynamicRangeWeight = 0;
         prv->lseSensingValue = 10000;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParamPrv* prv)
 {
     if (!rgb || !ycc || !prv)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         _SCENE_SENSING_RESULT& result = prv->sceneSensingResult;
         if (result.sceneAnalysisValid == 0)
             throw CIBException(CIBException::kIncomplete);
@@ -271,23 +267,19 @@ void IB_SensingMain_MakeParam(CIBImagesRAW8_0* rgb, CIBImageYCC24* ycc, CIBParam
         CIBArray<tagGLMPRVINFO, 256> record;
         record.Create(1);
         CIBPhotoFixMakeParam(prv, run, record.GetData());
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         prv->dynamicRangeWeight = 0;
         prv->dynamicRangeRatio = 0;
         straighten(prv->lutA);
         straighten(prv->lutB);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void IB_SensingMain_MakeMask(CIBImageY8* grey, CIBImageY8* mask, CIBParamPrv* prv)
 {
     if (!grey || !mask || !prv)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         const int width = grey->GetWidth(), height = grey->GetHeight();
         // The mask record holds 16-bit sizes.
         if (!grey->GetImagePtr() || width <= 0 || height <= 0 || width > 0xffff || height > 0xffff
@@ -314,31 +306,23 @@ void IB_SensingMain_MakeMask(CIBImageY8* grey, CIBImageY8* mask, CIBParamPrv* pr
         for (int y = 0; y < height; ++y)
             std::copy_n(packed.data() + std::size_t(y) * std::size_t(width), width,
                 out + std::size_t(y) * std::size_t(mask->GetStride()));
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         prv->dynamicRangeWeight = 0;
         // No half-made mask for the noise reduction to read.
         mask->Delete();
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void IB_SensingMain_NR(CIBImageY8* grey, CIBImageY8* flat, CIBParamPrv* prv)
 {
     if (!grey || !flat || !prv)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         if (std::min(grey->GetWidth(), grey->GetHeight()) < 32)
             throw CIBException(CIBException::kIncomplete);
         flat->Create(grey->GetWidth(), grey->GetHeight());
         IICN_Sensing(grey, flat, prv);
-    } catch (const CIBException& e) {
-        if (!e.canRecoveryException())
-            throw;
+    }, [&] {
         flat->Delete();
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }

@@ -26,7 +26,9 @@ void CIB_SensingForLayoutOn(CIBParam* param) noexcept;
 void CIB_SensingForLayoutOff(CIBParam* param) noexcept;
 bool CIB_SensingForLayoutStatus(CIBParam* param) noexcept;
 
-// Words 0..3: red-eye flag, Exif flag, custom-rendered flag, scene.
+// Words 0..3: red-eye flag, Exif flag, custom-rendered flag, scene. A job
+// entered whole may set word 4 to 1: the fix then makes no dynamic-range
+// correction (the sensing keeps the weight at 0).
 void CIB_AutoMendpixOn(CIBParam* param, bool redEye, bool exif, bool customRendered, int scene) noexcept;
 // The custom-rendered flag 1 and the scene -1.
 void CIB_AutoMendpixOn(CIBParam* param, bool redEye, bool exif) noexcept;

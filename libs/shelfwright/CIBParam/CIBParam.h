@@ -35,6 +35,7 @@ Result CIBGuarded(CIBParam* param, Result fallback, Body&& body) noexcept
     } catch (const CIBException& exception) {
         param->errorCode = exception.getIBResult();
     } catch (...) {
+        // No exception may cross the entry: anything else is the unexpected-failure result.
         param->errorCode = CIBException(CIBException::kUnexpected).getIBResult();
     }
     return fallback;

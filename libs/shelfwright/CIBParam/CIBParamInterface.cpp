@@ -10,6 +10,7 @@ CIBParamPrv* CIB_ParamInit(CIBParam* param) noexcept
     try {
         return new CIBParamPrv;
     } catch (...) {
+        // No exception may cross this entry; building the block fails only for memory.
         if (param)
             param->errorCode = CIBException(CIBException::kNoMemory).getIBResult();
         return nullptr;

@@ -34,6 +34,7 @@ void CIBParamPrv::allocateToneTables()
         for (double*& table : rgbToneTables)
             table = static_cast<double*>(IBAlloc(sizeof(double) * kToneEntries));
     } catch (...) {
+        // Tables made before the failed one are ours to free; the failure goes on.
         freeToneTables();
         throw;
     }
@@ -59,12 +60,14 @@ void CIBParamPrv::ParamClear()
     colorSpace = CIBImageBase::kSpaceUnset;
     jobManager.Init();
     faces.RemoveAll();
+    flatMaskOf = 0;
 
     faceLuminance = imageLuminance = manualImageLuminance = 0;
     dynamicRangeWeight = 0;
     std::memset(photoFixSwitches, 0, sizeof photoFixSwitches);
     exifSwitch = -1;
     sceneOverride = -1;
+    drcRefused = -1;
     whiteBalance = exposureMode = flashFired = exposureTime = sceneType = sceneConfidence = 0;
 
     autoFixRedEyes.RemoveAll();
@@ -125,6 +128,7 @@ void CIBParamPrv::SwapRestoredFields(CIBParamPrv& other) noexcept
     swap(photoFixSwitches, other.photoFixSwitches);
     swap(exifSwitch, other.exifSwitch);
     swap(sceneOverride, other.sceneOverride);
+    swap(drcRefused, other.drcRefused);
     swap(whiteBalance, other.whiteBalance);
     swap(exposureMode, other.exposureMode);
     swap(flashFired, other.flashFired);

@@ -108,6 +108,9 @@ public:
 
     CIBImageBase::colorSpace_t colorSpace = CIBImageBase::kSpaceUnset;
     CIBImageY8 greyWork[4];
+    // The serial of the sensing set (CIBParamPrvImage) whose grey image the
+    // flat mask in greyWork[3] was made from; 0 for none.
+    std::uint64_t flatMaskOf = 0;
     CIBJobManager jobManager;
     CIBFaceArray faces;
     std::int32_t faceDetectWidth = 0;
@@ -119,6 +122,8 @@ public:
     std::uint8_t photoFixSwitches[5] = {};
     std::int32_t exifSwitch = -1;
     std::int32_t sceneOverride = -1;
+    // 1 when the automatic fix's job asks for no dynamic-range correction.
+    std::int32_t drcRefused = -1;
     std::int32_t whiteBalance = 0;
     std::int32_t exposureMode = 0;
     std::int32_t flashFired = 0;

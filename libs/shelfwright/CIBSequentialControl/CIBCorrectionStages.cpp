@@ -145,8 +145,11 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
         prv.lutB.SetColorMode(adobe);
         IB_SensingMain_MakeParam(&images->faceImage, &images->faceYcc, &prv);
     }
-    if (word & 0x400)
+    // The flat mask depends on the grey image alone: made once per picture.
+    if ((word & 0x400) && prv.flatMaskOf != images->serial()) {
         IB_SensingMain_NR(&images->greyImage, &prv.greyWork[3], &prv);
+        prv.flatMaskOf = prv.greyWork[3].GetImagePtr() ? images->serial() : 0;
+    }
     if ((word & 0x200)
         && (prv.JobGetData(kJobNoiseReduction) || (CIBImageFixApplies(prv) && prv.dynamicRangeWeight != 0)))
         IB_SensingMain_MakeMask(&images->greyImage, &prv.greyWork[2], &prv);

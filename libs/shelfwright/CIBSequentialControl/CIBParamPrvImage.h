@@ -7,6 +7,7 @@
 #include "CIBNewDelete.h"
 #include "CIBTempImage.h"
 
+#include <cstdint>
 #include <memory>
 
 // The working set of one picture: the red-eye image (short side at most
@@ -16,7 +17,7 @@
 // so a picture that only goes through sensing never copies it.
 class CIBParamPrvImage : public CIBNewDelete {
 public:
-    CIBParamPrvImage() = default;
+    CIBParamPrvImage();
     CIBParamPrvImage(const CIBParamPrvImage&) = delete;
     CIBParamPrvImage& operator=(const CIBParamPrvImage&) = delete;
 
@@ -25,6 +26,9 @@ public:
     void setCacheSource(CIBImageRAW8_8* working) { cacheSource = working; cacheFilled = false; }
     // The three stage slots, filled from the working image on first use.
     CIBTempImage& stageCache();
+    // Names this set among every set the process made, so a result derived
+    // from its sensing images can tell whether it is still theirs.
+    std::uint64_t serial() const { return setSerial; }
 
     CIBImagesRAW8_0 redEyeImage;
     CIBImagesRAW8_0 faceImage;
@@ -32,6 +36,7 @@ public:
     CIBImageY8 greyImage;
 
 private:
+    std::uint64_t setSerial;
     CIBTempImage cache;
     CIBImageRAW8_8* cacheSource = nullptr;
     bool cacheFilled = false;

@@ -1,5 +1,6 @@
 #include "CIBSequentialControl.h"
 
+#include "CIBCorrectionAuto.h"
 #include "CIBCorrectionStages.h"
 #include "CIBFaceDetectFaceAttribute.h"
 #include "CIBImagesDIB8_0.h"
@@ -151,6 +152,32 @@ void detectRedEyes(CIBParamPrvImage& images, CIBParamPrv& prv, CIBClassArray<CIB
     prv.transducer.transToSrcImageSize(eyes);
 }
 
+// The backlight's luminance means on the face-detection image: the image
+// mean with the detected faces' mean (0x10), or with the mean of the manual
+// job's position (0x20). The block keeps the image mean in faceLuminance,
+// the automatic face mean in imageLuminance and the manual one in
+// manualImageLuminance, as the parameter stage reads them.
+void measureBacklight(CIBParamPrvImage& images, CIBParamPrv& prv, int word)
+{
+    CIBImageRAW8_8 work(images.faceImage.GetColorSpace());
+    work.CopyFrom(&images.faceImage);
+    if (word & 0x10) {
+        CIBFaceArray converted;
+        prv.transducer.transToFaceDetectSize(prv.faces, converted);
+        CIBBackLight::CIBGetAverageLuminance(&work, &converted, prv.faceLuminance, prv.imageLuminance);
+    }
+    const CIBQuadrangle* position = (word & 0x20) ? prv.JobGetPosition(kJobManualBackLight) : nullptr;
+    if (position) {
+        CIBFaceArray manual, converted;
+        CIBFacePosition face;
+        static_cast<CIBQuadrangle&>(face) = *position;
+        manual.InsertAt(0, face);
+        prv.transducer.transToFaceDetectSize(manual, converted);
+        CIBFacePosition atSensingSize = converted[0];
+        CIBBackLight::CIBGetAverageLuminance(&work, &atSensingSize, prv.faceLuminance, prv.manualImageLuminance);
+    }
+}
+
 } // namespace
 
 CIBSensingSizes CIB_SensingSizes(int width, int height)
@@ -246,9 +273,11 @@ void CIB_SensingMain(CIBParamPrvImage* images, CIBParam* param, int word)
     if ((word & 0x4) && CIBImageFixApplies(prv)) {
         const int* data = prv.JobGetData(kJobAutoMendpix);
         const int exifSwitch = data[1] == 1 ? 1 : 0;
-        if (prv.exifSwitch != exifSwitch || prv.sceneOverride != data[3]) {
+        const int drcRefused = data[4] == 1 ? 1 : 0;
+        if (prv.exifSwitch != exifSwitch || prv.sceneOverride != data[3] || prv.drcRefused != drcRefused) {
             prv.exifSwitch = exifSwitch;
             prv.sceneOverride = data[3];
+            prv.drcRefused = drcRefused;
             IB_SensingMain_SceneClassification(&prv);
             IB_SensingMain_Sensing(&images->faceImage, &images->faceYcc, &prv);
         }
@@ -258,7 +287,8 @@ void CIB_SensingMain(CIBParamPrvImage* images, CIBParam* param, int word)
         detectRedEyes(*images, prv, prv.autoFixRedEyes, prv.autoFixRedEyeCount, prv.autoFixRedEyeParam, true);
     if (word & 0x8)
         detectRedEyes(*images, prv, prv.redEyes, prv.redEyeCount, prv.redEyeParam, false);
-    // The luminance measures (0x10, 0x20) belong to the backlight correction.
+    if (word & (0x10 | 0x20))
+        measureBacklight(*images, prv, word);
 
     if ((word & 0x100) && (word & 0x1)) {
         keepFaces(prv, *images, allFaces, 0, false);
@@ -302,6 +332,7 @@ void CIB_Exec(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images
     try {
         CIB_ExecMain(param, working, images);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -480,6 +511,7 @@ void fullRunEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* im
     try {
         fullRun(param, working, images, progress, user);
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }
@@ -531,6 +563,7 @@ void CIB_ExecFinal(CIBParam* param, CIBImageBase* source, CIBImageRAW8_8* workin
         CIB_CorrectionMainAdjustLate(working, param, done->getFlg(F::kAdjustLate), progress, user, &scratch);
         CIB_CorrectionMainAdjustFast(working, param, done->getFlg(F::kAdjustFast));
     } catch (...) {
+        // Whatever ends the run, the job list must not keep the half-entered job; the caller reports it.
         prv.jobManager.clearNewJobInfo();
         throw;
     }

@@ -142,7 +142,7 @@ bool CIBFaceDetectFaceAttribute::setKVDOption(CIBImagesDIB8_0* image, const char
 
 void CIBFaceDetectFaceAttribute::KVD_detectFace(CIBImagesDIB8_0* image, CIBFaceAttributeArray* out)
 {
-    try {
+    withRecovery([&] {
         if (!image || !out)
             throw CIBException(CIBException::kArgument);
         const int width = image->GetWidth();
@@ -181,12 +181,7 @@ void CIBFaceDetectFaceAttribute::KVD_detectFace(CIBImagesDIB8_0* image, CIBFaceA
             face.score = IBFaceScoreToLibraryScale(face.score);
             out->InsertAt(out->GetCount(), face);
         }
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 CIBPoint PALFDCalcCenterPoint(const FD_POS (&group)[4])

@@ -28,6 +28,7 @@ std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width
         // The view only reads: the engine converts the rows into its own images.
         view.SetBufferWithoutCopy(const_cast<std::uint8_t*>(pixels), width, height, rowBytes);
     } catch (...) {
+        // A picture the engine cannot view has no faces to find: the stage answers its failure code.
         return kFaceDetectionFailed;
     }
     // Faces are found on the engine's own reduced copies of the source; the

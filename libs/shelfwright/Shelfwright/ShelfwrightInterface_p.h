@@ -47,6 +47,7 @@ Result guarded(Result failure, Fn&& fn) noexcept
     try {
         return fn();
     } catch (...) {
+        // No exception may cross the index library's C interface: it answers its failure code.
         return failure;
     }
 }

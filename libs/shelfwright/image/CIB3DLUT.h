@@ -33,6 +33,7 @@ public:
         try {
             Delete();
         } catch (...) {
+            // A destructor must not throw; freeing what is left cannot fail in a way a caller could act on.
         }
     }
     CIB3DLUT(const CIB3DLUT&) = delete;

@@ -27,6 +27,7 @@ public:
         try {
             FreeExtra();
         } catch (...) {
+            // A destructor must not throw; freeing what is left cannot fail in a way a caller could act on.
         }
         IBFree(items);
         items = nullptr;

@@ -27,6 +27,7 @@ public:
         try {
             FreeExtra();
         } catch (...) {
+            // A destructor must not throw; freeing what is left cannot fail in a way a caller could act on.
         }
         RemoveAll();
     }
@@ -65,6 +66,7 @@ public:
                 count = index + 1;
             }
         } catch (...) {
+            // The copy is not in the array yet: delete it, then let the failure go on.
             CIBDeleteElement(copy);
             throw;
         }

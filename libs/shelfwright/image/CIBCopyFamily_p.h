@@ -31,6 +31,27 @@ inline void CIB_WidenRow(const std::uint8_t* in, std::uint16_t* out, std::size_t
         out[i] = static_cast<std::uint16_t>(in[i] << 8);
 }
 
+// 16-bit samples rounded to their high byte, at most 255: the saturating
+// add keeps a sample above 65407 at 255, as the rule does.
+inline void CIB_NarrowRow(const std::uint16_t* in, std::uint8_t* out, std::size_t samples)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 16 <= samples; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(_mm_adds_epu16(low, half), 8),
+                                                _mm_srli_epi16(_mm_adds_epu16(high, half), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < samples; ++i) {
+        const unsigned rounded = (static_cast<unsigned>(in[i]) + 128u) >> 8;
+        out[i] = static_cast<std::uint8_t>(rounded > 255u ? 255u : rounded);
+    }
+}
+
 // Three-byte pixels with their first and last samples exchanged (B, G, R to
 // R, G, B and back), each shifted into the high byte of a 16-bit sample.
 // SSE2 has no byte shuffle, so sixteen pixels (three vectors) at a time take
@@ -88,6 +109,25 @@ inline void CIB_WidenSwapRow(const std::uint8_t* in, std::uint16_t* out, std::si
     }
 }
 
+// dst re-created at src's size, each packed three-channel row passed to
+// `row` (input, output, samples): every sample is written, so the buffer is
+// not filled first.
+template <class Src, class Dst, class Row>
+void CIB_CopyPackedRows(Src* src, Dst* dst, Row&& row)
+{
+    const int width = src->GetWidth();
+    const int height = src->GetHeight();
+    dst->CreateToOverwrite(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::size_t samples = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        row(src->PictureRow(y), dst->PictureRow(y), samples);
+        src->SetCursor(src->PictureRow(y) + samples);
+        dst->SetCursor(dst->PictureRow(y) + samples);
+    }
+}
+
 // Converts src pixel by pixel into dst, re-created at src's size. dst keeps
 // its colour space; a pair of differing spaces other than sRGB and Adobe RGB
 // is kind 17, raised after Create and before anything is written.
@@ -107,22 +147,14 @@ void CIB_CopyTo(Src* src, Dst* dst)
                   && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
                   && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue) {
         if (sourceSpace == destinationSpace) {
-            dst->CreateToOverwrite(width, height);
-            if (width <= 0 || height <= 0)
-                return;
-            const std::size_t samples = static_cast<std::size_t>(width) * 3;
-            for (int y = 0; y < height; ++y) {
-                const typename Src::Element* __restrict in = src->PictureRow(y);
-                typename Dst::Element* __restrict out = dst->PictureRow(y);
+            CIB_CopyPackedRows(src, dst, [](const typename Src::Element* in, typename Dst::Element* out, std::size_t samples) {
                 if constexpr (std::is_same_v<typename Src::Element, std::uint8_t>
                               && std::is_same_v<typename Dst::Element, std::uint16_t>)
                     CIB_WidenRow(in, out, samples);
                 else
                     for (std::size_t i = 0; i < samples; ++i)
                         out[i] = static_cast<typename Dst::Element>(in[i] << 8);
-                src->SetCursor(src->PictureRow(y) + samples);
-                dst->SetCursor(out + samples);
-            }
+            });
             return;
         }
     }
@@ -155,6 +187,19 @@ void CIB_CopyTo(Src* src, Dst* dst)
                 src->SetCursor(src->PictureRow(y) + static_cast<std::size_t>(width) * Src::kChannels);
                 dst->SetCursor(out);
             }
+            return;
+        }
+    }
+    // The working image's layout into packed 8-bit RGB of the same order
+    // within one colour space: each sample rounded down to 8 bits in a loop
+    // the compiler vectorises; every byte is written, so no fill first.
+    if constexpr (Src::kScale == CIBSampleScale::Fixed8_8 && Dst::kScale == CIBSampleScale::Bits8
+                  && Src::kChannels == 3 && Dst::kChannels == 3 && Src::kRed == Dst::kRed
+                  && Src::kGreen == Dst::kGreen && Src::kBlue == Dst::kBlue
+                  && std::is_same_v<typename Src::Element, std::uint16_t>
+                  && std::is_same_v<typename Dst::Element, std::uint8_t>) {
+        if (sourceSpace == destinationSpace) {
+            CIB_CopyPackedRows(src, dst, CIB_NarrowRow);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 // Result code kept in images and in the engine's handle: 0 for success,
 // otherwise an exception kind as getIBResult() maps it.
@@ -41,3 +42,34 @@ public:
 private:
     CIBEx_t kind;
 };
+
+// Runs `work`; after a recoverable kind (canRecoveryException) runs
+// `recover` in its place, so the step leaves its output as the kind asks
+// (mostly the input passed through). An unrecoverable kind goes on up; a
+// failed allocation of the standard library becomes kNoMemory and any other
+// exception kUnexpected, the only kinds the library's entries report.
+// Answers whether `work` ran to its end.
+template <typename Work, typename Recover>
+bool withRecovery(Work&& work, Recover&& recover)
+{
+    try {
+        work();
+        return true;
+    } catch (const CIBException& exception) {
+        if (!exception.canRecoveryException())
+            throw;
+        recover();
+    } catch (const std::bad_alloc&) {
+        throw CIBException(CIBException::kNoMemory);
+    } catch (...) {
+        // Nothing but CIBException may leave a step of the library.
+        throw CIBException(CIBException::kUnexpected);
+    }
+    return false;
+}
+
+template <typename Work>
+bool withRecovery(Work&& work)
+{
+    return withRecovery(static_cast<Work&&>(work), [] {});
+}

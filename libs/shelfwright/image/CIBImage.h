@@ -56,6 +56,7 @@ public:
         try {
             Delete();
         } catch (...) {
+            // A destructor must not throw; freeing what is left cannot fail in a way a caller could act on.
         }
     }
 
@@ -120,6 +121,7 @@ public:
         } catch (const CIBException& exception) {
             SetErrorCode(exception.getIBResult());
         } catch (...) {
+            // The image keeps its error code instead of throwing: anything else is the unexpected kind.
             SetErrorCode(CIBException::kUnexpected);
         }
         return false;

@@ -23,6 +23,7 @@ T* CIBNewCopy(const T& value)
     try {
         return ::new (block) T(value);
     } catch (...) {
+        // The block is ours until the object is built: free it, then let the constructor's failure go on.
         IBFree(block);
         throw;
     }
@@ -35,6 +36,7 @@ T* CIBNewDefault()
     try {
         return ::new (block) T();
     } catch (...) {
+        // The block is ours until the object is built: free it, then let the constructor's failure go on.
         IBFree(block);
         throw;
     }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 std::atomic<int> allocationsBeforeFailure{-1};
@@ -20,6 +22,24 @@ bool injectedFailure()
     return false;
 }
 
+// Blocks of whole pictures go on huge pages where the system hands them out
+// on request: a fresh 12-megapixel working image then costs a few dozen page
+// faults instead of tens of thousands.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeBlock = 4 * kHugePage;
+
+void* allocate(std::size_t size)
+{
+    if (size < kHugeBlock)
+        return std::malloc(size);
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, rounded) != 0)
+        return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
 } // namespace
 
 void IBFailAllocationForTest(int successes)
@@ -31,7 +51,7 @@ void* IBAlloc(std::size_t size)
 {
     if (size == 0)
         return nullptr;
-    void* block = injectedFailure() ? nullptr : std::malloc(size);
+    void* block = injectedFailure() ? nullptr : allocate(size);
     if (!block)
         throw CIBException(CIBException::kNoMemory);
     return block;

@@ -382,4 +382,29 @@ TEST_F(FileOpsTest, FolderListingKeepsEveryNameAndSkipsHiddenEntriesAndLinkedFol
     EXPECT_FALSE(FileOps::listFolder(folder + QStringLiteral("/a.jpg"), &files, nullptr));
 }
 
+// Every numbered name of the application (page files, saved files, the
+// editor's PDFs, the OCR hand-over, corrected copies) takes this width.
+struct SequenceCase {
+    const char* name;
+    qint64 number;
+    const char* stem;
+};
+
+class SequenceNames : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SequenceNames, NumberGetsFourEightOrTwelveDigits)
+{
+    EXPECT_EQ(FileOps::sequenceName(QStringLiteral("IMG"), GetParam().number), QLatin1String(GetParam().stem));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileOps, SequenceNames,
+    ::testing::Values(
+        SequenceCase{"unnumbered", 0, "IMG"},
+        SequenceCase{"first", 1, "IMG_0001"},
+        SequenceCase{"lastOfFour", 9999, "IMG_9999"},
+        SequenceCase{"firstOfEight", 10000, "IMG_00010000"},
+        SequenceCase{"lastOfEight", 99999999, "IMG_99999999"},
+        SequenceCase{"firstOfTwelve", 100000000, "IMG_000100000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

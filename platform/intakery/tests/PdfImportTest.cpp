@@ -5,10 +5,14 @@
 
 namespace {
 
+using Origin = CPDFImport::PdfOrigin;
+
+// `origin`: why it is ours or not, as the user is told: someone else's, or
+// damaged (nothing tells whose it was).
 struct MarkerCase {
     const char* name;
     QByteArray (*bytes)();
-    bool ours;
+    Origin origin;
 };
 
 class PdfOrigin : public TempHome, public ::testing::WithParamInterface<MarkerCase> {};
@@ -16,14 +20,16 @@ class PdfOrigin : public TempHome, public ::testing::WithParamInterface<MarkerCa
 TEST_P(PdfOrigin, OursWhenTheFirstPageContentBeginsWithTheMarker)
 {
     const MarkerCase& c = GetParam();
+    const bool ours = c.origin == Origin::Ours;
     const QString file = path(QStringLiteral("pdf/") + QLatin1String(c.name) + QStringLiteral(".pdf"));
     writeBytes(file, c.bytes());
-    EXPECT_EQ(CPDFImport::PDFQueryOriginalAtPath(file), c.ours);
-    EXPECT_EQ(CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(file)), c.ours);
-    bool original = !c.ours;
+    EXPECT_EQ(CPDFImport::PDFOriginAtPath(file), c.origin);
+    EXPECT_EQ(CPDFImport::PDFQueryOriginalAtPath(file), ours);
+    EXPECT_EQ(CPDFImport::PDFQueryOriginalFromURL(QUrl::fromLocalFile(file)), ours);
+    bool original = !ours;
     QList<QSize> sizes;
     CPDFImport::PDFOriginalPagePictureSizes(file, &original, &sizes);
-    EXPECT_EQ(original, c.ours) << "the one-parse query agrees";
+    EXPECT_EQ(original, ours) << "the one-parse query agrees";
 }
 
 QByteArray marked(const QByteArray& rest = fillContent(Qt::red))
@@ -46,22 +52,27 @@ QByteArray pageTree(const QByteArray& innerKids, const QByteArray& content)
 
 INSTANTIATE_TEST_SUITE_P(Intakery, PdfOrigin,
     ::testing::Values(
-        MarkerCase{"marked", [] { return pdfBytes({{marked()}}); }, true},
-        MarkerCase{"markedAndCompressed", [] { return pdfBytes({{marked(), true}}); }, true},
-        MarkerCase{"markerAfterWhiteSpace", [] { return pdfBytes({{"\r\n  " + marked()}}); }, true},
+        MarkerCase{"marked", [] { return pdfBytes({{marked()}}); }, Origin::Ours},
+        MarkerCase{"markedAndCompressed", [] { return pdfBytes({{marked(), true}}); }, Origin::Ours},
+        MarkerCase{"markerAfterWhiteSpace", [] { return pdfBytes({{"\r\n  " + marked()}}); }, Origin::Ours},
         MarkerCase{"markerAsTwoTokens",
-                   [] { return pdfBytes({{"% MORIX_PFINF_TYPE 1\n" + fillContent(Qt::red)}}); }, true},
+                   [] { return pdfBytes({{"% MORIX_PFINF_TYPE 1\n" + fillContent(Qt::red)}}); }, Origin::Ours},
         MarkerCase{"markerInTheFirstStreamOfAnArray",
-                   [] { return pdfBytesWithContentArray({marked(""), fillContent(Qt::red)}); }, true},
-        MarkerCase{"unmarked", [] { return pdfBytes({{fillContent(Qt::red)}}); }, false},
-        MarkerCase{"otherComment", [] { return pdfBytes({{"%MORIX\n" + fillContent(Qt::red)}}); }, false},
-        MarkerCase{"markerAfterDrawing", [] { return pdfBytes({{fillContent(Qt::red) + marked("")}}); }, false},
-        MarkerCase{"markerOnlyOnPageTwo", [] { return pdfBytes({{fillContent(Qt::red)}, {marked()}}); }, false},
+                   [] { return pdfBytesWithContentArray({marked(""), fillContent(Qt::red)}); }, Origin::Ours},
+        MarkerCase{"unmarked", [] { return pdfBytes({{fillContent(Qt::red)}}); }, Origin::Foreign},
+        MarkerCase{"unmarkedLongCompressedContent",
+                   [] { return pdfBytes({{fillContent(Qt::red).repeated(40), true}}); }, Origin::Foreign},
+        MarkerCase{"otherComment", [] { return pdfBytes({{"%MORIX\n" + fillContent(Qt::red)}}); },
+                   Origin::Foreign},
+        MarkerCase{"markerAfterDrawing", [] { return pdfBytes({{fillContent(Qt::red) + marked("")}}); },
+                   Origin::Foreign},
+        MarkerCase{"markerOnlyOnPageTwo", [] { return pdfBytes({{fillContent(Qt::red)}, {marked()}}); },
+                   Origin::Foreign},
         MarkerCase{"markerInALaterStreamOfTheArray",
-                   [] { return pdfBytesWithContentArray({fillContent(Qt::red), marked("")}); }, false},
-        MarkerCase{"markedFirstPageOfANestedTree", [] { return pageTree("[4 0 R]", marked()); }, true},
-        MarkerCase{"pageTreeLoopingBack", [] { return pageTree("[2 0 R]", marked()); }, false},
-        MarkerCase{"notAPdf", [] { return QByteArray("%MORIX_PFINF_TYPE\nplain text"); }, false},
+                   [] { return pdfBytesWithContentArray({fillContent(Qt::red), marked("")}); }, Origin::Foreign},
+        MarkerCase{"markedFirstPageOfANestedTree", [] { return pageTree("[4 0 R]", marked()); }, Origin::Ours},
+        MarkerCase{"pageTreeLoopingBack", [] { return pageTree("[2 0 R]", marked()); }, Origin::Unreadable},
+        MarkerCase{"notAPdf", [] { return QByteArray("%MORIX_PFINF_TYPE\nplain text"); }, Origin::Unreadable},
         MarkerCase{"brokenCrossReferenceRecovered",
                    [] {
                        QByteArray b = pdfBytes({{marked()}});
@@ -69,11 +80,27 @@ INSTANTIATE_TEST_SUITE_P(Intakery, PdfOrigin,
                        b.replace(at, b.indexOf('\n', at) - at, "17");   // points into the header
                        return b;
                    },
-                   true}),
+                   Origin::Ours},
+        MarkerCase{"oursCutBeforeItsPages",
+                   [] {
+                       const QByteArray whole = pdfBytes({{marked()}});
+                       return whole.left(whole.indexOf("/Type /Page"));
+                   },
+                   Origin::Unreadable},
+        MarkerCase{"firstContentThatDoesNotInflate",
+                   [] {
+                       QByteArray b = pdfBytes({{marked(), true}});
+                       const qsizetype data = b.indexOf("stream\n") + 7;
+                       for (qsizetype at = data; at < data + 8; ++at)
+                           b[at] = 'x';
+                       return b;
+                   },
+                   Origin::Unreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntakeryPdfOrigin, MissingFilesAreNotOurs)
 {
+    EXPECT_EQ(CPDFImport::PDFOriginAtPath(QStringLiteral("/nonexistent/a.pdf")), Origin::Unreadable);
     EXPECT_FALSE(CPDFImport::PDFQueryOriginalAtPath(QStringLiteral("/nonexistent/a.pdf")));
     EXPECT_FALSE(CPDFImport::PDFQueryOriginalAtPath(QString()));
     EXPECT_FALSE(CPDFImport::PDFQueryOriginalFromURL(QUrl(QStringLiteral("https://example.org/a.pdf"))));

@@ -76,12 +76,21 @@ TEST_F(ExportTest, ACopyOverAFileReplacesItOnlyWhenComplete)
 
 namespace {
 
-// A write that fails tells why: a full disk is not a plain write error.
+// A write that fails tells why: a full disk is not a plain write error, for
+// the kinds the converter writes through its output file, and nothing is
+// left behind.
 TEST_F(ExportTest, AFullDiskIsToldAsSuch)
 {
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
-        GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(writeWholeFile(QStringLiteral("/dev/full"), QByteArray(64 << 10, 'p')), kDskFulErr);
+    const QString source = writeQtPng(file(QStringLiteral("source.png")), markedPicture(300, 200, Qt::blue, 150));
+    for (const char* kind : {"jpg", "pct"}) {
+        SCOPED_TRACE(kind);
+        const QString target = file(QStringLiteral("full/picture.") + QLatin1String(kind));
+        QDir().mkpath(QFileInfo(target).path());
+        OutputFile::setWriteRoomForTest(100);
+        EXPECT_EQ(COutfoldry::ConvertFileNA(QUrl::fromLocalFile(source), QUrl::fromLocalFile(target)), kDskFulErr);
+        OutputFile::setWriteRoomForTest(-1);
+        EXPECT_TRUE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 } // namespace

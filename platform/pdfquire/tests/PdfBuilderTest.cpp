@@ -324,6 +324,8 @@ TEST_P(RefusedSources, AddFileReportsWhyAndAddsNothing)
         writeTestFile(source, row.content);
     PdfBuilder builder({});
     EXPECT_EQ(builder.addFile(source, 0, row.pdfPage), row.expected);
+    // A damaged source is named, so the user hears of it and not of the folder written into.
+    EXPECT_EQ(builder.unreadableSource(), row.expected == kPdfCantReadErr ? source : QString());
     EXPECT_EQ(builder.pageCount(), 0);
     EXPECT_EQ(builder.write(file(QStringLiteral("out.pdf")), OutputFile::Commit::Replace), kParamErr)
         << "an empty document is not written";
@@ -335,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedSourceCase{"MissingFile", {}, 0, kFnfErr},
                       RefusedSourceCase{"NotAPicture", "plain text, not a picture", 0, kParamErr},
                       RefusedSourceCase{"DamagedPdf", "%PDF-1.4\n1 0 obj << /Type /Cat", 0, kPdfCantReadErr},
-                      RefusedSourceCase{"TruncatedJpegHeader", QByteArray("\xFF\xD8\xFF\xE0\x00", 5), 0, kIoErr}),
+                      RefusedSourceCase{"TruncatedJpegHeader", QByteArray("\xFF\xD8\xFF\xE0\x00", 5), 0, kPdfCantReadErr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfBuilderTest, PageBeyondTheSourceIsRefused)

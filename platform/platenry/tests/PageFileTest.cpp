@@ -6,7 +6,16 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,26 +169,98 @@ TEST_F(PageNames, WriteIntoAMissingFolderFailsWithACode)
     EXPECT_EQ(status, kFnfErr);
 }
 
-struct DigitsCase {
-    const char* name;
-    qint64 number;
-    const char* fileName;
-};
+// What the child reports when the system makes no volume of its own for it.
+constexpr int kNoVolume = 77;
 
-class NumberWidth : public ::testing::TestWithParam<DigitsCase> {};
-
-TEST_P(NumberWidth, NumberGetsFourEightOrTwelveDigits)
+bool writeProcFile(const char* file, const std::string& text)
 {
-    EXPECT_EQ(PageWriter::numberedName(QStringLiteral("IMG"), GetParam().number), QLatin1String(GetParam().fileName));
+    std::FILE* out = std::fopen(file, "w");
+    if (!out)
+        return false;
+    const bool written = std::fputs(text.c_str(), out) >= 0;
+    return std::fclose(out) == 0 && written;
 }
 
-INSTANTIATE_TEST_SUITE_P(PageWriter, NumberWidth,
-    ::testing::Values(
-        DigitsCase{"first", 1, "IMG_0001"},
-        DigitsCase{"lastOfFour", 9999, "IMG_9999"},
-        DigitsCase{"firstOfEight", 10000, "IMG_00010000"},
-        DigitsCase{"lastOfEight", 99999999, "IMG_99999999"},
-        DigitsCase{"firstOfTwelve", 100000000, "IMG_000100000000"}),
+// Runs `body` in a child process that sees `folder` as a fresh tmpfs volume
+// of `bytes`, mounted in a mount namespace of its own (in a user namespace
+// of its own too where the user may not mount). The child's exit code, or
+// -1 when the system lets no such volume be made.
+int onSmallVolume(const QString& folder, std::size_t bytes, const std::function<int()>& body)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(kNoVolume);
+            writeProcFile("/proc/self/setgroups", "deny");
+            if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+                || !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                ::_exit(kNoVolume);
+        }
+        const std::string options = "size=" + std::to_string(bytes);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", where.constData(), "tmpfs", 0, options.c_str()) != 0)
+            ::_exit(kNoVolume);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -2;
+    return WEXITSTATUS(status) == kNoVolume ? -1 : WEXITSTATUS(status);
+}
+
+// A page the work folder's volume has no room for is told as a full disk,
+// not as a page that could not be written for no reason; nothing is left.
+struct FullVolumeCase {
+    const char* name;
+    bool bilevel;
+};
+
+class FullWorkFolder : public TempHome, public ::testing::WithParamInterface<FullVolumeCase> {};
+
+TEST_P(FullWorkFolder, APageThatDoesNotFitSaysTheDiskIsFull)
+{
+    const QString folder = root() + QStringLiteral("/pages");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const bool bilevel = GetParam().bilevel;
+    const int result = onSmallVolume(folder, 64 * 1024, [&] {
+        // Noise, which no compression makes small.
+        RawPage page;
+        page.width = 1200;
+        page.height = 1200;
+        page.channels = bilevel ? 1 : 3;
+        page.bits = bilevel ? 1 : 8;
+        page.bytesPerLine = bilevel ? page.width / 8 : page.width * 3;
+        page.dpi = 300;
+        page.data.resize(std::size_t(page.bytesPerLine) * std::size_t(page.height));
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& sample : page.data) {
+            seed = seed * 1664525u + 1013904223u;
+            sample = std::uint8_t(seed >> 24);
+        }
+        PageWriter writer(folder, QStringLiteral("IMG"), 90);
+        StatusCode status = kNoErr;
+        const QString written = writer.write(page, &status);
+        if (!written.isEmpty())
+            return 1;
+        if (status != kDskFulErr) {
+            std::fprintf(stderr, "status %d\n", int(status));
+            return 2;
+        }
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 3;
+    });
+    if (result == -1)
+        GTEST_SKIP() << "no small volume can be mounted here";
+    EXPECT_EQ(result, 0) << "1: written anyway, 2: not told as a full disk, 3: a file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(PageWriter, FullWorkFolder,
+    ::testing::Values(FullVolumeCase{"colourJpeg", false}, FullVolumeCase{"blackAndWhiteTiff", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

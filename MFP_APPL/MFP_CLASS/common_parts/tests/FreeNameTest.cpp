@@ -81,18 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Names, FreeNameRule,
         FreeNameCase { "differentBaseDoesNotTake", { "IMGX.jpg" }, "IMG", ".jpg", "IMG.jpg" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FreeNameCounter, WidthGrowsAtTenThousandAndAHundredMillion)
-{
-    struct Row {
-        qint64 counter;
-        const char* stem;
-    };
-    for (const Row row :
-        { Row { 0, "IMG" }, Row { 1, "IMG_0001" }, Row { 9'999, "IMG_9999" }, Row { 10'000, "IMG_00010000" },
-            Row { 99'999'999, "IMG_99999999" }, Row { 100'000'000, "IMG_000100000000" } })
-        EXPECT_EQ(mfp_Util_SeqFileStem(QStringLiteral("IMG"), row.counter).toStdString(), row.stem);
-}
-
 TEST_F(FreeNameTest, TenThousandTakenNamesGiveTheEightDigitForm)
 {
     touch(QStringLiteral("IMG.jpg"));

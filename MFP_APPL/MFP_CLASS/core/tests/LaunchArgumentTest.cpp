@@ -1,6 +1,9 @@
 #include "mfpLaunchArgument.h"
 
+#include "ApplicationBus.h"
 #include "ExPushScanSetting.h"
+#include "FileOps.h"
+#include "mfpMain.h"
 #include "MFPGlobalRecord.h"
 #include "PushScanFixture.h"
 #include "mfpUtil.h"
@@ -10,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Words, LaunchWordsCase,
         WordsCase { "emptyHandOverFolderIsNormal", { QStringLiteral("tsrfolder:") },
             [](const MFPGlobalRecord& g) { EXPECT_EQ(g.launchMode, LaunchMode::Normal); } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A hand-over folder whose name is not UTF-8 is the folder given, byte for
+// byte, from the process's words to the check that lets it be opened.
+TEST_F(LaunchArgumentTest, HandOverFolderWhoseNameIsNotUtf8KeepsItsBytes)
+{
+    const QString scans = path(QStringLiteral("scans"));
+    ASSERT_TRUE(QDir().mkpath(scans));
+    const QByteArray folder = FileOps::nativePath(QFileInfo(scans).canonicalFilePath()) + "/kestrel_\xFF\xFE";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray word = "tsrfolder:" + folder;
+    const char* const argv[] = { "/app/bin/Tessaro", word.constData() };
+    mfpAnalyzeArgumentC(launchWordsFromArgv(2, argv));
+    EXPECT_EQ(gMFPGlobal.launchMode, LaunchMode::HandOver);
+    EXPECT_EQ(FileOps::nativePath(gMFPGlobal.handOverFolder), folder);
+    EXPECT_EQ(handOverFolderCheck(gMFPGlobal.handOverFolder), QString());
+    ::rmdir(folder.constData());
+}
 
 struct OptionCase {
     const char* name;

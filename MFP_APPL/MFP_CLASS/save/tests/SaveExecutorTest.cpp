@@ -73,7 +73,9 @@ TEST_P(SaveExecutorStep, NamesPreparesWritesAndFiles)
     request.kind = row.kind;
     request.sources = {QUrl::fromLocalFile(page)};
     QString written = QStringLiteral("stale");
-    EXPECT_EQ(SaveExecutor::saveNamed(request, folder(), QStringLiteral("Scan"), road, &written), row.status);
+    UnfiledFiles unfiled;
+    EXPECT_EQ(SaveExecutor::saveNamed(request, folder(), QStringLiteral("Scan"), road, &written, unfiled), row.status);
+    EXPECT_TRUE(unfiled.files().isEmpty()) << "every file written is filed as its kind says";
 
     if (!*row.written) {
         EXPECT_TRUE(written.isEmpty());

@@ -9,6 +9,8 @@
 #include "RosterkeepParentView.h"
 #include "PicViewNeighbours.h"
 #include "OcrEngine.h"
+#include "OutputFile.h"
+#include "SaveExecutor.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
@@ -50,6 +52,18 @@ protected:
     void mRemoveImageFromSelectedImageView(const QString& path) override { removedFromSelection << path; }
     QWidget* mParentWindow() const override { return nullptr; }
     bool mHasPDFLayoutApplication() const override { return false; }
+    bool mConvertCardPDF(std::int32_t* compression, std::int32_t* correction, bool* searchable,
+                         std::int32_t* regCode) const override
+    {
+        *compression = 0;
+        *correction = 0;
+        *searchable = false;
+        *regCode = 0;
+        return convertCardPdfs;
+    }
+
+public:
+    bool convertCardPdfs = false;
 };
 
 // The picture-view manager's side of a save: the files it was asked to put
@@ -99,10 +113,12 @@ protected:
         gMFPGlobal.cardSlot1.url.clear();
         gMFPGlobal.modelName.clear();
         COutfoldry::resetForTest();
+        OutputFile::setWriteRoomForTest(-1);
+        SaveExecutor::setBeforeMoveHookForTest({});
         TempHome::TearDown();
     }
 
-    QString destination() const { return path(QStringLiteral("Saved")); }
+    QString destination() const { return path(folderName); }
     QString saved(const QString& name) const { return destination() + QLatin1Char('/') + name; }
     QStringList savedFiles() const { return QDir(destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -144,6 +160,38 @@ protected:
     }
 
     void tick() { job->mSaveOrSendMailFiles(); }
+    // Ticks until the job has ended (at most a tick per record and page and one more).
+    void tickToTheEnd()
+    {
+        for (int ticks = 0; job->mHasJob() && ticks < 100; ++ticks)
+            tick();
+        EXPECT_FALSE(job->mHasJob());
+    }
+    // A job of one PDF of every checked picture: from the save-as-PDF dialog
+    // (a record per picture) or from the Save task (one record carrying all).
+    void startAllPages(bool oneRecord)
+    {
+        if (!oneRecord) {
+            ASSERT_GT(start(SaveFileKind::MultiPdf), 0);
+            return;
+        }
+        Str255 name;
+        name.assign(QStringLiteral("Scan"));
+        std::int32_t pages = 0;
+        std::int32_t made = 0;
+        QString folder;
+        auto block = job->mMakeSaveFileParamForMultiPDF(list.get(), false, std::int32_t(list->numOfCheckedItems()),
+                                                        destination(), name, false, 0, &pages, &made, &folder, 0, 0,
+                                                        -1, nullptr);
+        ASSERT_TRUE(block);
+        ASSERT_TRUE(job->mStartSaveJob(list.get(), std::move(block), made, folder, pages + 1, {}));
+    }
+    IndexCode filedUnder(const QString& file) const
+    {
+        IndexCode category = kUnclassifiedIndex;
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(file, &category);
+        return category;
+    }
 
     std::vector<double> pageWidths(const QString& pdf) const
     {
@@ -164,6 +212,7 @@ protected:
         });
     }
 
+    QString folderName = QStringLiteral("Saved");
     ManualClock clock;
     HistoryNotes notes;
     ScriptedAlerts* alerts = nullptr;
@@ -223,11 +272,11 @@ TEST_F(SaveJob, AMultiPagePdfOpensOnTheFirstTickAndClosesOnTheSixth)
     ASSERT_EQ(start(SaveFileKind::MultiPdf, &dialogOrder), 5);
     tick();
     const QString pdf = saved(QStringLiteral("Scan.pdf"));
-    EXPECT_EQ(job->mGetMultiPDFURL(), QUrl::fromLocalFile(pdf));
-    EXPECT_TRUE(QFile::exists(pdf)) << "the name is held from the first tick";
+    EXPECT_EQ(job->mGetMultiPDFURL(), QUrl::fromLocalFile(pdf)) << "the name it is to get";
     for (int page = 2; page <= 5; ++page)
         tick();
-    EXPECT_TRUE(shownPages(pdf).empty()) << "still open after the fifth page";
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing under the name while the pages are added";
+    EXPECT_EQ(picture(0).hidePageLabel, 0) << "not saved before the PDF is";
     expectSaveCompleteAndPressOK();
     tick();
     EXPECT_FALSE(job->mHasJob());
@@ -699,5 +748,180 @@ TEST_F(SaveJob, NothingHappensWhileTheCallersDialogIsUp)
     tick();
     EXPECT_EQ(mfpProgressSheetDelegate::currentSheetDelegate()->currentValue(), 0) << "a one-file bar has maximum 0";
 }
+
+// A PDF of all pages that a full disk stops: the user is told once, with the
+// folder; no page counts as saved (the quit still asks for them), nothing is
+// filed or put in the history, and nothing is left in the folder.
+struct FullFolderCase {
+    const char* name;
+    bool oneRecord;   // the Save task's builder; else a record per page (the save-as-PDF dialog)
+};
+
+class SaveJobFullFolder : public SaveJob, public ::testing::WithParamInterface<FullFolderCase> {};
+
+TEST_P(SaveJobFullFolder, AllPagesInOnePdfSaveNoPageAndFileNothing)
+{
+    scanPages(3);
+    startAllPages(GetParam().oneRecord);
+    // The folder's volume takes 600 bytes more: the pages never fit.
+    OutputFile::setWriteRoomForTest(600);
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_7"));
+    tickToTheEnd();
+    OutputFile::setWriteRoomForTest(-1);
+
+    ASSERT_EQ(alerts->shown.size(), 1u) << "told once";
+    EXPECT_TRUE(alerts->shown[0].messageText.contains(destination())) << alerts->shown[0].messageText.toStdString();
+    EXPECT_EQ(job->lastJobStatus(), kDskFulErr);
+    for (qint64 page = 0; page < 3; ++page) {
+        EXPECT_EQ(picture(page).hidePageLabel, 0) << "page " << page << " is not saved";
+        EXPECT_TRUE(picture(page).checked) << "page " << page << " stays in the selection";
+    }
+    EXPECT_TRUE(job->removedFromSelection.isEmpty());
+    IndexCode category = kUnclassifiedIndex;
+    EXPECT_EQ(ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(saved(QStringLiteral("Scan.pdf")), &category),
+              kIndexNotIndexedErr) << "nothing filed";
+    EXPECT_TRUE(notes.history.isEmpty());
+    EXPECT_TRUE(dialogs->seen.isEmpty()) << "no save-complete dialog";
+    EXPECT_TRUE(savedFiles().isEmpty()) << savedFiles().join(u' ').toStdString();
+    clock.advance(10000);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobFullFolder,
+    ::testing::Values(FullFolderCase{"fromTheSaveAsPdfDialog", false}, FullFolderCase{"fromTheSaveTask", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every road of the save job writes its file under a hidden temporary in the
+// folder, gives it its name only once it is complete, and files it as its
+// kind says (a card's file not at all).
+enum class SaveRoad { PdfPerPicture, AllPages, AddedToAPdf, CardCopy, CardPdfRewritten };
+
+struct RoadCase {
+    const char* name;
+    SaveRoad road;
+    const char* written;
+    IndexCode category;   // unclassified: not filed
+};
+
+class SaveJobRoads : public SaveJob, public ::testing::WithParamInterface<RoadCase> {
+protected:
+    // One picture of a memory card, checked.
+    void cardPicture(const QString& name)
+    {
+        gMFPGlobal.mediaMode = MediaMode::MemoryCard;
+        gMFPGlobal.cardSlot1.url = QUrl::fromLocalFile(path(QStringLiteral("card/.")));
+        const QString file = path(QStringLiteral("card/DCIM/") + name);
+        const QString picture = writeQtJpeg(path(QStringLiteral("card/DCIM/page.jpg")), markedPicture(64, 48, Qt::red, 72));
+        if (name.endsWith(QLatin1String(".pdf")))
+            ASSERT_EQ(COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(picture)}, 1, QUrl::fromLocalFile(file), false, 0, 0),
+                      kNoErr);
+        else
+            ASSERT_TRUE(QFile::rename(picture, file));
+        PicData record;
+        record.path = file;
+        record.name = name;
+        record.checked = true;
+        std::int32_t error = 0;
+        list = std::make_unique<Rosterkeep>(0, &error, &view);
+        ASSERT_EQ(list->changePicDataH({record}), kNoErr);
+    }
+};
+
+TEST_P(SaveJobRoads, WriteATemporaryThenTheFreeNameAndFileIt)
+{
+    const RoadCase& row = GetParam();
+    const QString written = saved(QLatin1String(row.written));
+    QStringList atTheMove;
+    SaveExecutor::setBeforeMoveHookForTest([&](const QString& temporary) {
+        EXPECT_EQ(QFileInfo(temporary).absolutePath(), destination());
+        EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QLatin1Char('.'))) << "hidden";
+        EXPECT_GT(QFileInfo(temporary).size(), 0) << "complete before it is named";
+        atTheMove = savedFiles();
+    });
+    switch (row.road) {
+    case SaveRoad::PdfPerPicture:
+        scanPages(1);
+        ASSERT_EQ(start(SaveFileKind::Pdf), 1);
+        break;
+    case SaveRoad::AllPages:
+        scanPages(2);
+        startAllPages(false);
+        break;
+    case SaveRoad::AddedToAPdf: {
+        scanPages(2);
+        const QString page = writeQtJpeg(path(QStringLiteral("old/page.jpg")), markedPicture(900, 120, Qt::white, 72));
+        const QString existing = path(QStringLiteral("old/Existing.pdf"));
+        ASSERT_EQ(COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(page)}, 1, QUrl::fromLocalFile(existing), false, 0, 0),
+                  kNoErr);
+        job->mSetAddToPDFSource(existing);
+        ASSERT_EQ(start(SaveFileKind::AddPdf), 2);
+        break;
+    }
+    case SaveRoad::CardCopy:
+        cardPicture(QStringLiteral("DSC_0001.JPG"));
+        ASSERT_EQ(start(SaveFileKind::Jpeg), 1);
+        break;
+    case SaveRoad::CardPdfRewritten:
+        cardPicture(QStringLiteral("DOC.pdf"));
+        job->convertCardPdfs = true;
+        ASSERT_EQ(start(SaveFileKind::Jpeg), 1);
+        break;
+    }
+    expectSaveCompleteAndPressOK();
+    tickToTheEnd();
+    clock.advance(10000); // the pages file of an append goes then
+
+    ASSERT_EQ(atTheMove.size(), 1) << "only the temporary while it is written: " << atTheMove.join(u' ').toStdString();
+    EXPECT_NE(atTheMove[0], QLatin1String(row.written));
+    EXPECT_EQ(savedFiles(), QStringList{QLatin1String(row.written)});
+    EXPECT_EQ(filedUnder(written), row.category);
+    EXPECT_TRUE(inHistory(written));
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobRoads,
+    ::testing::Values(RoadCase{"onePdfPerPicture", SaveRoad::PdfPerPicture, "Scan.pdf", kIndexCodePDFDocument},
+                      RoadCase{"allPagesInOnePdf", SaveRoad::AllPages, "Scan.pdf", kIndexCodePDFDocument},
+                      RoadCase{"pagesAddedToAPdf", SaveRoad::AddedToAPdf, "Scan.pdf", kIndexCodePDFDocument},
+                      RoadCase{"memoryCardCopy", SaveRoad::CardCopy, "DSC_0001.JPG", kUnclassifiedIndex},
+                      RoadCase{"memoryCardPdfRewritten", SaveRoad::CardPdfRewritten, "DOC.pdf", kUnclassifiedIndex}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A saved file the image index refuses (it keeps a path a line, so a folder
+// named with a line feed cannot be filed) stays saved, and the user is told
+// once for the whole job that it is not in My Box.
+struct UnfiledCase {
+    const char* name;
+    SaveFileKind kind;
+    const char* alert;
+    int files;
+};
+
+class SaveJobUnfiled : public SaveJob, public ::testing::WithParamInterface<UnfiledCase> {};
+
+TEST_P(SaveJobUnfiled, AFileTheIndexRefusesIsSavedAndToldOnce)
+{
+    folderName = QStringLiteral("Saved\nhere");
+    ASSERT_TRUE(QDir().mkpath(destination()));
+    scanPages(2);
+    for (qint64 page = 0; page < 2; ++page)
+        ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(picture(page).path, kJobPhotoCategory);
+    ASSERT_GT(start(GetParam().kind), 0);
+    alerts->expect(QLatin1String(GetParam().alert));
+    expectSaveCompleteAndPressOK();
+    tickToTheEnd();
+
+    ASSERT_EQ(alerts->shown.size(), 1u) << "once for the job";
+    const QStringList files = savedFiles();
+    ASSERT_EQ(files.size(), GetParam().files);
+    EXPECT_TRUE(alerts->shown[0].messageText.contains(saved(files[0]))) << alerts->shown[0].messageText.toStdString();
+    EXPECT_TRUE(picture(0).hidePageLabel && picture(1).hidePageLabel) << "the pages are saved";
+    EXPECT_EQ(filedUnder(saved(files[0])), kUnclassifiedIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveJob, SaveJobUnfiled,
+    ::testing::Values(UnfiledCase{"twoJpegFiles", SaveFileKind::Jpeg, "IDS_SAVED_NOT_FILED_MANY", 2},
+                      UnfiledCase{"allPagesInOnePdf", SaveFileKind::MultiPdf, "IDS_SAVED_NOT_FILED", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

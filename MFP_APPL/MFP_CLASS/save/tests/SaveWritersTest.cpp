@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "PdfCreatorMarker.h"
 #include "PdfTestFiles.h"
+#include "SaveExecutor.h"
 #include "TempHome.h"
 #include "mfpSaveWriters.h"
 #include "mfpUtil.h"
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        mfpSaveWriters::setBeforeMoveHookForTest({});
+        SaveExecutor::setBeforeMoveHookForTest({});
         mfp_Util_SetBeforeMoveHookForTest({});
         OutputFile::setWriteRoomForTest(-1);
         COutfoldry::resetForTest();
@@ -79,7 +80,7 @@ TEST_P(EachWriter, WritesTheWantedNameThatReadsBackWithItsSizeAndResolution)
     const QString source = writeQtPng(path(QStringLiteral("src/picture.png")), markedPicture(300, 200, Qt::blue, 150));
     QString destination = out(QStringLiteral("Scan.") + QLatin1String(row.extension));
     QStringList duringMove;
-    mfpSaveWriters::setBeforeMoveHookForTest([&](const QString& temporary) {
+    SaveExecutor::setBeforeMoveHookForTest([&](const QString& temporary) {
         duringMove = entries();
         EXPECT_EQ(QFileInfo(temporary).absolutePath(), folder()) << "written in the destination folder";
     });

@@ -218,14 +218,21 @@ TEST_F(SimpleOcrHandOver, AHandOverThatDoesNotStartEndsTheJobAsFailed)
 
 TEST_F(SimpleOcrHandOver, NamesAreCreatedExclusivelySoNothingPlacedThereIsWrittenThrough)
 {
+    if (!hasEnglish())
+        GTEST_SKIP() << "tesseract's English data is not installed";
     ASSERT_FALSE(SimpleOcrSender::workFolder().isEmpty());
     const QString target = path(QStringLiteral("elsewhere/victim.txt"));
     writeTestFile(target, "keep");
     ASSERT_TRUE(QFile::link(target, workFolder() + QStringLiteral("/temp.pdf")));
     writeTestFile(workFolder() + QStringLiteral("/temp_0001.pdf"), "older");
 
-    const QString name = SimpleOcrSender::makeSequenceTempName();
-    EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral("temp_0002.pdf"));
+    start(textPages({QStringLiteral("Note 7")}), false);
+    clock.advance(500);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(QFileInfo(requests[0]).fileName(), QStringLiteral("temp_0002.pdf"));
+    EXPECT_EQ(QDir(workFolder()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("temp.pdf"), QStringLiteral("temp_0001.pdf"), QStringLiteral("temp_0002.pdf")}))
+        << "no temporary left beside them";
     QFile victim(target);
     ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
     EXPECT_EQ(victim.readAll(), QByteArray("keep"));

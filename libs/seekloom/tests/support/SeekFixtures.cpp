@@ -11,31 +11,6 @@
 
 #include <gtest/gtest.h>
 
-QByteArray narrowPdf(const std::vector<QByteArray>& contentLines)
-{
-    QByteArray content;
-    for (const QByteArray& line : contentLines)
-        content += line + '\n';
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qsizetype> offsets;
-    auto object = [&](const QByteArray& body) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "endobj\n";
-    };
-    object("<<\n/Type /Catalog\n/Pages 2 0 R\n>>\n");
-    object("<<\n/Type /Pages\n/Kids [ 3 0 R ]\n/Count 1\n>>\n");
-    object("<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [ 0 0 612 792 ]\n/Contents 4 0 R\n/Resources << /Font << /F1 5 0 R >> >>\n>>\n");
-    object("<<\n/Length " + QByteArray::number(content.size()) + "\n>>\nstream\n" + content + "endstream\n");
-    object("<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n>>\n");
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(qsizetype(offsets.size() + 1)) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<<\n/Size " + QByteArray::number(qsizetype(offsets.size() + 1)) + "\n/Root 1 0 R\n>>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 namespace {
 
 void put16(QByteArray& b, std::uint16_t v)

@@ -5,6 +5,7 @@
 // ManualClock.
 
 #include "Seekloom.h"
+#include "TextPdfKinds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,9 +16,9 @@
 
 class ManualClock;
 
-// A one-page PDF of the form the reader knows: classic xref, one key a line,
-// the content lines given (for example "BT", "<82A0> Tj", "ET").
-QByteArray narrowPdf(const std::vector<QByteArray>& contentLines);
+// A one-page PDF of the narrow form: classic xref, one key a line, the
+// content lines given (for example "BT", "<82A0> Tj", "ET").
+using TextPdfKinds::narrowPdf;
 
 struct ExifTag {
     std::uint16_t tag;

@@ -46,15 +46,11 @@ void copyThrough(CIBImageRAW8_8* src, CIBImageRAW8_8* dst);
 template <class Body>
 void guarded(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, Body&& body)
 {
-    try {
+    withRecovery([&] {
         body();
-    } catch (const CIBException& error) {
-        if (!error.canRecoveryException())
-            throw;
+    }, [&] {
         copyThrough(src, dst);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 // True when the vector kernels may run (processor has AVX2, not turned off).

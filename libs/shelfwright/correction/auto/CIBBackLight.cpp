@@ -23,16 +23,12 @@ inline int pixelLuma(const std::uint16_t* p)
 template <class Body>
 void measured(int& imageMean, int& faceMean, Body&& body)
 {
-    try {
+    withRecovery([&] {
         body();
-    } catch (const CIBException& error) {
-        if (!error.canRecoveryException())
-            throw;
+    }, [&] {
         imageMean = -1;
         faceMean = -1;
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 class CurveWriter {
@@ -164,7 +160,7 @@ void CIBBackLight::CIBMakeBLCGammaCurve(int imageMean, int faceMean, CIBArray<un
 {
     if (!curve || level < 1 || level > 10)
         throw CIBException(CIBException::kArgument);
-    try {
+    withRecovery([&] {
         if (imageMean < 0 || imageMean > 65280 || faceMean < 0 || faceMean > 65280)
             throw CIBException(CIBException::kIncomplete);
         const double A = imageMean;
@@ -188,11 +184,7 @@ void CIBBackLight::CIBMakeBLCGammaCurve(int imageMean, int faceMean, CIBArray<un
         if (curve->GetSize() != 65536)
             curve->Create(65536);
         BLC_GenerateCurve(static_cast<unsigned short>(faceMean), static_cast<unsigned short>(target), curve);
-    } catch (const CIBException& error) {
-        if (!error.canRecoveryException())
-            throw;
-        identityCurve(curve);
-    }
+    }, [&] { identityCurve(curve); });
 }
 
 int CIBBackLight::GetFaceBrightnessAvg(CIBImageRAW8_8* image, CIBQuadrangle* face)

@@ -36,14 +36,10 @@ void buildParameters(CIBParamPrv* prv, const CIBPhotoFixRun& run, tagGLMPRVINFO*
     if (run.levelCorrection) {
         CIB_IntelligentLevelCorrection(run.facts, info);
         a.shadowLevel = info->shadowOut;
-        try {
-            MakeATC(run.facts, info);
-        } catch (const CIBException& error) {
-            if (!error.canRecoveryException())
-                throw;
+        withRecovery([&] { MakeATC(run.facts, info); }, [&] {
             for (int k = 0; k < 256; ++k)
                 info->atc[k] = k * 256;
-        }
+        });
         ExpandATC(info);
         CIB_AtcIlcIntegrate(info);
         ShadowControlLutA(&a, info->shadowIn);
@@ -98,16 +94,12 @@ void CIBPhotoFixMakeParam(CIBParamPrv* prv, const CIBPhotoFixRun& run, tagGLMPRV
 {
     if (!prv || !info)
         throw CIBException(CIBException::kArgument);
-    try {
-        buildParameters(prv, run, info);
-    } catch (const CIBException& error) {
-        if (!error.canRecoveryException())
-            throw;
+    withRecovery([&] { buildParameters(prv, run, info); }, [&] {
         prv->dynamicRangeWeight = 0;
         prv->dynamicRangeRatio = 0;
         prv->lutB.MarkEmpty();
         if (!prv->lutA.IsSetUp())
             prv->lutA.SetUpLUT();
         prv->lutA.SetStraightTable();
-    }
+    });
 }

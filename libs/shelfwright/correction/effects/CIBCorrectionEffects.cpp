@@ -1,6 +1,7 @@
 #include "CIBCorrectionEffects.h"
 
 #include "CIBEffects.h"
+#include "CIBParamPrv.h"
 
 bool CIBRunEffectsRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target)
 {
@@ -15,10 +16,11 @@ bool CIBRunEffectsRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBI
         CIBFishEye().fishEye(source, target, call.level, CIBPoint{call.values[0], call.values[1]});
         return true;
     case CIBRoutine::BackgroundBlur: {
-        // Nothing in the engine makes a subject mask, so the effect refuses
-        // the empty one with kind 3, as the stage expects.
-        CIBImageY8 noSubjectMask;
-        CIBBackgroundBlur().backgroundBlur(source, target, call.level, &noSubjectMask);
+        // The subject mask the caller put into the handle; the effect
+        // refuses an empty one with kind 3.
+        if (!call.block)
+            throw CIBException(CIBException::kArgument);
+        CIBBackgroundBlur().backgroundBlur(source, target, call.level, &call.block->blurGrey);
         return true;
     }
     case CIBRoutine::Pinhole: {

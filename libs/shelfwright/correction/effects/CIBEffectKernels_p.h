@@ -298,15 +298,11 @@ void binomialInto(Img* src, Img* dst, int radius, Sweep sweep)
 template <typename Img, typename Work>
 void recovering(Img* src, Img* dst, Work work)
 {
-    try {
+    withRecovery([&] {
         work();
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
+    }, [&] {
         src->CopyTo(dst);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 template <typename Img>

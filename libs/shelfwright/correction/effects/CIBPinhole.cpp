@@ -27,7 +27,7 @@ void CIBPinhole::pinholeFAST(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level
     const int W = src->GetWidth();
     const int H = src->GetHeight();
     bool scratchHoldsInput = false;
-    try {
+    withRecovery([&] {
         std::vector<double> tables(3 * static_cast<std::size_t>(CIBRGBFineTune::kEntries));
         double* red = tables.data();
         double* green = red + CIBRGBFineTune::kEntries;
@@ -70,12 +70,8 @@ void CIBPinhole::pinholeFAST(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level
                         std::clamp(static_cast<int>(median + (c[k] - median) * shape.saturation), 0, kFull16));
             }
         }
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
+    }, [&] {
         (scratchHoldsInput ? scratch : src)->CopyTo(dst);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
     scratch->Delete();
 }

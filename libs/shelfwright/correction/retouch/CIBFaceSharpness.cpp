@@ -95,17 +95,11 @@ CIBPoint centreOf(const CIBQuadrangle& q)
 template <class Build>
 void buildRecovering(UsmTable& table, Build&& build)
 {
-    try {
+    withRecovery([&] {
         build();
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
+    }, [&] {
         table.valid = false;
-    } catch (const std::bad_alloc&) {
-        throw CIBException(CIBException::kNoMemory);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void startTable(UsmTable& table)

@@ -67,6 +67,7 @@ CIBManualCorrectionTbl::CIBManualCorrectionTbl()
     try {
         sub = identityTable();
     } catch (...) {
+        // A constructor that throws runs no destructor: free what was made, then let the failure go on.
         IBFree(main);
         throw;
     }
@@ -134,6 +135,7 @@ CIBManualCorrection::CIBManualCorrection()
         green = identityTable();
         blue = identityTable();
     } catch (...) {
+        // A constructor that throws runs no destructor: free what was made, then let the failure go on.
         IBFree(red);
         IBFree(green);
         throw;

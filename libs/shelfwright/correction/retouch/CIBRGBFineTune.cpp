@@ -149,7 +149,7 @@ void CIBRGBFineTune::makeRGBToneTBL(double* red, double* green, double* blue, RG
     const RGBTuneParam& p = *param;
     checkParam(p);
     double* tables[3] = {red, green, blue};
-    try {
+    withRecovery([&] {
         for (double* table : tables)
             identity(table);
         for (int c = 0; c < 3; ++c)
@@ -162,14 +162,10 @@ void CIBRGBFineTune::makeRGBToneTBL(double* red, double* green, double* blue, RG
             contrastThenBrightness(table, p.contrast[3], p.brightness[3]);
         for (int c = 0; c < 3; ++c)
             MakeBalanceCurve(tables[c], p.balance[c] + 128);
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
+    }, [&] {
         for (double* table : tables)
             identity(table);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 void CIBRGBFineTune::adjustRGBFineTune(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, double* red,

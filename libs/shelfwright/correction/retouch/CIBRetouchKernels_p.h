@@ -20,18 +20,11 @@ constexpr int kTableEntries = 65536;   // one per 16-bit value, the ones above w
 template <class Work>
 void recoverByCopy(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, Work&& work)
 {
-    try {
+    withRecovery([&] {
         work();
-    } catch (const CIBException& exception) {
-        if (!exception.canRecoveryException())
-            throw;
+    }, [&] {
         source->CopyTo(destination);
-    } catch (const std::bad_alloc&) {
-        // Work buffers of the standard library: the library's own kind.
-        throw CIBException(CIBException::kNoMemory);
-    } catch (...) {
-        throw CIBException(CIBException::kUnexpected);
-    }
+    });
 }
 
 // The source's width and height with a pixel buffer, and a destination of the

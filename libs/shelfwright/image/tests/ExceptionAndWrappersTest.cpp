@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 using ImagePixels::kindOf;
 
@@ -45,6 +46,33 @@ INSTANTIATE_TEST_SUITE_P(Image, ExceptionKind,
         KindCase{"incomplete", 16, 11, true},
         KindCase{"colourSpace", 17, 11, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A step run under withRecovery: what leaves it for each thing its work
+// throws, and whether its recovery ran in the work's place.
+TEST(StepRecovery, OnlyRecoverableKindsRunTheRecoveryAndForeignFailuresGetAKind)
+{
+    struct Row {
+        const char* name;
+        void (*work)();
+        bool completed;
+        bool recovered;
+        int kindLeaving; // 0 when nothing leaves the step
+    } rows[] = {
+        {"nothingThrown", [] {}, true, false, 0},
+        {"recoverableKind", [] { throw CIBException(CIBException::kIncomplete); }, false, true, 0},
+        {"unrecoverableKindGoesOn", [] { throw CIBException(CIBException::kArgument); }, false, false, 3},
+        {"failedAllocationIsNoMemory", [] { throw std::bad_alloc(); }, false, false, 2},
+        {"foreignExceptionIsUnexpected", [] { throw 42; }, false, false, 11},
+    };
+    for (const Row& row : rows) {
+        bool recovered = false;
+        bool completed = false;
+        const int kind = kindOf([&] { completed = withRecovery(row.work, [&] { recovered = true; }); });
+        EXPECT_EQ(completed, row.completed) << row.name;
+        EXPECT_EQ(recovered, row.recovered) << row.name;
+        EXPECT_EQ(kind, row.kindLeaving) << row.name;
+    }
+}
 
 TEST(ImageMemory, ZeroBytesGiveNoBlockAndNoFailure)
 {

@@ -1,108 +1,34 @@
-// The image-fix window against a recording application side: what it lists,
-// shows, turns and hands back, and how it ends.
+// The image-fix window against a recording application side, without a
+// correction engine: what it lists, shows, turns and hands back, and how it
+// ends.
 
-#include "FakeMendpix.h"
 #include "MendpixCorrections.h"
+#include "MendpixPreview.h"
+#include "MendpixState.h"
+#include "MendpixTools.h"
 #include "MendpixWindow.h"
-#include "TempHome.h"
+#include "ScriptedAlerts.h"
 #include "TestPaths.h"
+#include "WindowRun.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QTest>
 #include <QDir>
-#include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-// The application side, recorded.
-struct Application {
-    QList<QImage> pictures;
-    QStringList paths;
-    int handedOut = 0;
-    int released = 0;
-    int ends = 0;
-    std::array<std::int32_t, 4> frame {};
-    struct Saved {
-        std::int32_t index;
-        QString name;
-        QString folder;
-        std::int32_t type;
-        QImage image;
-        bool autoCorrected;
-    };
-    QList<Saved> saved;
-    std::int32_t saveResult = kMXResultOK;
-    QByteArray message;
-};
-Application* app = nullptr;
-
-MXAPI_FUNCLIST recordingTable()
-{
-    MXAPI_FUNCLIST table {};
-    table.GetImageCount = [](std::int32_t* count) {
-        *count = std::int32_t(app->pictures.size());
-        return kMXResultOK;
-    };
-    table.GetImageFileName = [](std::uint32_t index, char** name, char** path) {
-        *name = strdup(QFileInfo(app->paths[int(index - 1)]).fileName().toUtf8().constData());
-        *path = strdup(app->paths[int(index - 1)].toUtf8().constData());
-        return kMXResultOK;
-    };
-    table.ReleaseImageFileName = [](std::uint32_t, char* name, char* path) {
-        std::free(name);
-        std::free(path);
-        return kMXResultOK;
-    };
-    table.GetImage = [](std::uint32_t index, MXAPI_IMAGEINFO* info, MXAPI_BMPINFOHEADER** header, void** pixels) {
-        static FakeMendpix::Bitmap bitmap;
-        bitmap = FakeMendpix::bitmapOf(app->pictures[int(index - 1)]);
-        *header = &bitmap.header;
-        *pixels = bitmap.pixels.data();
-        info->bitsPerSample = 8;
-        info->index = std::int32_t(index);
-        ++app->handedOut;
-        return kMXResultOK;
-    };
-    table.ReleaseImage = [](std::uint32_t) {
-        ++app->released;
-        return kMXResultOK;
-    };
-    table.SaveImage = [](std::int32_t index, const char* name, const char* folder, std::int32_t type,
-                          MXAPI_IMAGEINFO* info, MXAPI_BMPINFOHEADER* header, void* pixels) {
-        app->saved.append({ index, QString::fromUtf8(name), QString::fromUtf8(folder), type,
-            FakeMendpix::imageOf(*header, pixels).copy(), info->autoCorrected != 0 });
-        return app->saveResult;
-    };
-    table.GetErrorStatus = [](void*, std::int32_t* type, const char** message) {
-        *type = 2;
-        *message = app->message.isEmpty() ? nullptr : app->message.constData();
-        return app->message.isEmpty() ? kMXResultFailed : kMXResultOK;
-    };
-    table.SaveWindowPos = [](const std::int32_t rectangle[4]) {
-        std::memcpy(app->frame.data(), rectangle, sizeof app->frame);
-        return kMXResultOK;
-    };
-    table.ImageProcess_End = [] {
-        ++app->ends;
-        return kMXResultOK;
-    };
-    return table;
-}
-
-class MendpixWindowRun : public TempHome {
+class MendpixWindowRun : public WindowRun {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        app = &state;
+        WindowRun::SetUp();
+        // An alert no case expects fails it.
+        ScriptedAlerts::install();
         QImage wide(60, 30, QImage::Format_RGB888);
         wide.fill(Qt::red);
         for (int x = 0; x < 10; ++x)
@@ -113,17 +39,11 @@ protected:
         state.pictures = { wide, square };
         state.paths = { QStringLiteral("/pictures/photo.jpg"), QStringLiteral("/pictures/scan.tif") };
     }
-    void TearDown() override
-    {
-        app = nullptr;
-        TempHome::TearDown();
-    }
-    Application state;
 };
 
 TEST_F(MendpixWindowRun, ListsShowsTurnsAndSavesBesideTheSourceUnderItsBaseName)
 {
-    auto* window = new MendpixWindow(recordingTable(), QRect(40, 50, 700, 400));
+    auto* window = new MendpixWindow(recordingTable(state), QRect(40, 50, 700, 400));
     window->show();
     EXPECT_EQ(window->names(), (QStringList { "photo.jpg", "scan.tif" }));
     EXPECT_EQ(window->shownImage().size(), QSize(60, 30)) << "the first picture is shown";
@@ -131,22 +51,20 @@ TEST_F(MendpixWindowRun, ListsShowsTurnsAndSavesBesideTheSourceUnderItsBaseName)
     window->turn(1);
     EXPECT_EQ(window->shownImage().size(), QSize(30, 60));
     EXPECT_EQ(window->shownImage().pixelColor(10, 0), QColor(Qt::blue)) << "the blue left edge is on top";
-    ASSERT_EQ(window->save(), kMXResultOK);
+    window->save();
+    ASSERT_EQ(window->lastSaveResult(), kMXResultOK) << "a turn alone needs no engine and saves at once";
     ASSERT_EQ(state.saved.size(), 1);
     EXPECT_EQ(state.saved[0].index, 1);
     EXPECT_EQ(state.saved[0].name, QStringLiteral("photo"));
     EXPECT_EQ(state.saved[0].folder, QStringLiteral("/pictures"));
     EXPECT_EQ(state.saved[0].type, kMXFileTypeJPEG);
     EXPECT_EQ(state.saved[0].image.size(), QSize(30, 60));
+    EXPECT_FALSE(state.saved[0].autoCorrected);
 
     window->choose(1);
-    ASSERT_EQ(window->save(), kMXResultOK);
+    window->save();
+    ASSERT_EQ(window->lastSaveResult(), kMXResultOK);
     EXPECT_EQ(state.saved[1].type, kMXFileTypeTIFF);
-
-    const QString folder = tessaroBinaryPath("/test-output");
-    QDir().mkpath(folder);
-    window->choose(0);
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/image-fix-window.png")));
 
     EXPECT_EQ(state.ends, 0);
     window->close();
@@ -154,51 +72,97 @@ TEST_F(MendpixWindowRun, ListsShowsTurnsAndSavesBesideTheSourceUnderItsBaseName)
     EXPECT_EQ(state.frame[2], 700);
 }
 
+TEST_F(MendpixWindowRun, TurnsAreStepsThatUndoRedoAndResetTakeBack)
+{
+    auto* window = new MendpixWindow(recordingTable(state), QRect());
+    const QImage original = window->shownImage();
+    window->turn(1);
+    window->turn(1);
+    EXPECT_EQ(window->shownImage(), original.transformed(QTransform().rotate(180)));
+    window->undo();
+    EXPECT_EQ(window->shownImage(), original.transformed(QTransform().rotate(90)));
+    window->redo();
+    EXPECT_EQ(window->state().quarterTurns, 2);
+    window->reset();
+    EXPECT_EQ(window->shownImage(), original);
+    window->undo();
+    EXPECT_EQ(window->state().quarterTurns, 2) << "a reset is a step of its own";
+    ScriptedAlerts::install().expect(QStringLiteral("IDS_MENDPIX_MSG_2"), 1);
+    window->close();
+    EXPECT_EQ(state.ends, 1) << "Don't Save lets the window close";
+}
+
 TEST_F(MendpixWindowRun, ThePreviewFitsThePictureToTheWindowAsItIsResized)
 {
-    auto* window = new MendpixWindow(recordingTable(), QRect(40, 50, 700, 400));
+    auto* window = new MendpixWindow(recordingTable(state), QRect(40, 50, 700, 400));
     window->show();
-    const auto* preview = window->findChild<QLabel*>(QStringLiteral("Preview"));
+    const auto* preview = window->findChild<MendpixPreview*>(QStringLiteral("Preview"));
     ASSERT_TRUE(preview);
-    for (const QSize size : {QSize(700, 400), QSize(1000, 700), QSize(600, 380)}) {
+    for (const QSize size : { QSize(700, 400), QSize(1000, 700), QSize(600, 380) }) {
         window->resize(size);
         QCoreApplication::processEvents();
         const QSize room = preview->size() - QSize(8, 8);
-        EXPECT_EQ(preview->pixmap().size(), QSize(60, 30).scaled(room, Qt::KeepAspectRatio))
+        EXPECT_EQ(preview->pictureArea().size(), QSize(60, 30).scaled(room, Qt::KeepAspectRatio))
             << "window " << size.width() << " x " << size.height();
     }
     window->close();
 }
 
-TEST_F(MendpixWindowRun, AFailedSaveShowsTheApplicationsMessage)
+TEST_F(MendpixWindowRun, AFailedSaveShowsTheApplicationsMessageAndKeepsTheChanges)
 {
-    auto* window = new MendpixWindow(recordingTable(), QRect());
+    auto* window = new MendpixWindow(recordingTable(state), QRect());
+    window->turn(-1);
     state.saveResult = kMXResultFailed;
     state.message = "You do not have permission to write to this location.";
-    EXPECT_EQ(window->save(), kMXResultFailed);
+    window->save();
+    EXPECT_EQ(window->lastSaveResult(), kMXResultFailed);
     EXPECT_EQ(window->statusText(), QString::fromUtf8(state.message));
+    EXPECT_TRUE(window->unsaved()) << "the turn is not lost";
+    ScriptedAlerts::install().expect(QStringLiteral("IDS_MENDPIX_MSG_2"), 2);
+    window->close();
+    EXPECT_EQ(state.ends, 0) << "Cancel keeps the window open";
+    ScriptedAlerts::install().expect(QStringLiteral("IDS_MENDPIX_MSG_2"), 1);
     window->close();
     EXPECT_EQ(state.ends, 1);
 }
 
-TEST_F(MendpixWindowRun, CorrectionsStayDisabledUntilAnEngineRegisters)
+TEST_F(MendpixWindowRun, ClosingWithUnsavedChangesSavesWhenAskedTo)
 {
-    ASSERT_EQ(MendpixCorrections::registered(), nullptr);
-    auto* window = new MendpixWindow(recordingTable(), QRect());
-    const auto buttons = window->findChildren<QPushButton*>();
-    const auto autoButton = std::find_if(buttons.begin(), buttons.end(),
-        [](QPushButton* button) { return button->text() == QStringLiteral("Auto Correct"); });
-    ASSERT_NE(autoButton, buttons.end());
-    EXPECT_FALSE((*autoButton)->isEnabled());
-    for (QSlider* slider : window->findChildren<QSlider*>())
-        EXPECT_FALSE(slider->isEnabled());
+    auto* window = new MendpixWindow(recordingTable(state), QRect());
+    window->close();
+    EXPECT_EQ(state.ends, 1) << "nothing changed: no question";
+
+    auto* second = new MendpixWindow(recordingTable(state), QRect());
+    second->turn(1);
+    ScriptedAlerts::install().expect(QStringLiteral("IDS_MENDPIX_MSG_2"), 0);
+    second->close();
+    ASSERT_EQ(state.saved.size(), 1);
+    EXPECT_EQ(state.saved[0].image.size(), QSize(30, 60));
+    EXPECT_TRUE(serveUntil([&] { return state.ends == 2; })) << "the window closes once the save is done";
+}
+
+TEST_F(MendpixWindowRun, WithoutAnEngineTheWindowOffersTurningOnly)
+{
+    MendpixRegisterCorrections(nullptr);
+    auto* window = new MendpixWindow(recordingTable(state), QRect());
+    window->show();
+    EXPECT_FALSE(window->hasCorrections());
+    EXPECT_FALSE(window->tools()->isVisible());
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            EXPECT_NE(button->text(), QStringLiteral("Hold for Original")) << "nothing to compare without an engine";
+    }
+    MendpixRecipe recipe;
+    recipe.brightness = 40;
+    window->applyRecipe(recipe, true);
+    EXPECT_EQ(window->state(), MendpixState {});
     window->close();
 }
 
 TEST_F(MendpixWindowRun, StartingWithoutPicturesOrApplicationTableRefuses)
 {
     state.pictures.clear();
-    const MXAPI_FUNCLIST table = recordingTable();
+    const MXAPI_FUNCLIST table = recordingTable(state);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, &table, 0), kMXResultFailed);
     EXPECT_EQ(ImageProcessStartUp(nullptr, nullptr, nullptr, 0), kMXResultFailed);
 }
@@ -217,7 +181,7 @@ MendpixWindow* openedWindow()
 // works in, not in the screen's first free corner; a remembered frame is kept.
 TEST_F(MendpixWindowRun, OpensCentredOverTheActiveWindowUnlessAFrameWasRemembered)
 {
-    const MXAPI_FUNCLIST table = recordingTable();
+    const MXAPI_FUNCLIST table = recordingTable(state);
     // Off the screen's centre, where the window still fits around its centre.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget browser;
@@ -246,36 +210,38 @@ TEST_F(MendpixWindowRun, OpensCentredOverTheActiveWindowUnlessAFrameWasRemembere
     }
 }
 
-double meanLuminance(const QImage& image)
+// Positions follow the picture as the window turns it (QImage's rotate(90)
+// is a quarter turn to the right).
+TEST(MendpixTurning, PositionsFollowThePictureThroughQuarterTurns)
 {
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += qGray(image.pixel(x, y));
-    return sum / (double(image.width()) * image.height());
-}
+    const QSize size(400, 300);
+    MendpixState start;
+    start.recipe.eyes = { { { 10, 20, 30, 50 }, 3 } };
+    start.recipe.dust = { { 5, 6, 2 } };
+    start.recipe.subject = { 100, 50, 300, 250 };
+    start.recipe.fishEyeX = 399;
+    start.recipe.fishEyeY = 0;
+    start.recipe.miniatureRow = 150;
 
-// Runs once the image library's engine registers its corrections.
-TEST_F(MendpixWindowRun, RegisteredCorrectionsBrightenADarkPhotoAndMarkItCorrected)
-{
-    if (!MendpixCorrections::registered())
-        GTEST_SKIP() << "no correction engine is registered yet";
-    QImage dark(64, 48, QImage::Format_RGB888);
-    for (int y = 0; y < dark.height(); ++y)
-        for (int x = 0; x < dark.width(); ++x)
-            dark.setPixelColor(x, y, QColor(20 + x / 2, 18 + y / 2, 25));
-    state.pictures = { dark, dark };
-    auto* window = new MendpixWindow(recordingTable(), QRect());
-    ASSERT_TRUE(window->autoCorrect());
-    ASSERT_EQ(window->save(), kMXResultOK);
-    EXPECT_GT(meanLuminance(state.saved[0].image), meanLuminance(dark));
-    EXPECT_TRUE(state.saved[0].autoCorrected);
-    window->choose(1);
-    ASSERT_TRUE(window->adjust(30, 0));
-    ASSERT_EQ(window->save(), kMXResultOK);
-    EXPECT_GT(meanLuminance(state.saved[1].image), meanLuminance(dark));
-    EXPECT_FALSE(state.saved[1].autoCorrected);
-    window->close();
+    const MendpixState right = turned(start, 1, size);
+    EXPECT_EQ(right.quarterTurns, 1);
+    EXPECT_EQ(right.recipe.eyes[0].area, (MendpixRect { 250, 10, 280, 30 }));
+    EXPECT_EQ(right.recipe.subject, (MendpixRect { 50, 100, 250, 300 }));
+    EXPECT_EQ(right.recipe.miniatureRow, 200) << "the band keeps its share of the height";
+    // The pixels themselves, turned as the window turns the picture.
+    QImage picture(size, QImage::Format_RGB888);
+    picture.fill(Qt::black);
+    picture.setPixelColor(5, 6, Qt::red);
+    picture.setPixelColor(399, 0, Qt::green);
+    const QImage turnedPicture = picture.transformed(QTransform().rotate(90));
+    EXPECT_EQ(turnedPicture.pixelColor(right.recipe.dust[0].x, right.recipe.dust[0].y), QColor(Qt::red));
+    EXPECT_EQ(turnedPicture.pixelColor(right.recipe.fishEyeX, right.recipe.fishEyeY), QColor(Qt::green));
+
+    for (const int turns : { 1, 2, 3, -1, -2, -3, 4, 5 }) {
+        const MendpixState there = turned(start, turns, size);
+        const QSize turnedSize = turns % 2 ? size.transposed() : size;
+        EXPECT_EQ(turned(there, -turns, turnedSize), start) << turns << " quarter turns and back";
+    }
 }
 
 } // namespace

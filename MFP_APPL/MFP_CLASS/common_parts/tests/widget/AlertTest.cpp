@@ -2,10 +2,19 @@
 
 #include "TempHome.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -203,6 +212,103 @@ TEST_F(AlertTest, SheetOnAWindowAttachesAndWithoutOneIsAPanel)
     EXPECT_FALSE(alerts.shown[1].asSheet);
     EXPECT_EQ(alerts.shown[1].request.parent, nullptr);
     EXPECT_TRUE(alerts.shown[2].asSheet);
+}
+
+// Every alert, whichever call raises it and whatever window it is given,
+// opens over the window the user is looking at: it belongs to that window
+// and, while a window stays on top (the page editor), it stays on top too,
+// so it never opens behind the floating window.
+struct InFrontCase {
+    const char* name;
+    std::function<void()> raise;
+};
+
+class AlertInFront : public AlertTest, public ::testing::WithParamInterface<InFrontCase> {
+protected:
+    void SetUp() override
+    {
+        AlertTest::SetUp();
+        AlertService::setSharedForTest(std::make_unique<MessageBoxAlertService>());
+        editor = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        editor->resize(300, 200);
+        editor->show();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        AlertService::setSharedForTest(nullptr);
+        AlertTest::TearDown();
+    }
+
+    struct Seen {
+        QPointer<QWidget> parent;
+        bool onTop = false;
+        bool visible = false;
+    };
+    // Raises the alert and, once it is up, notes how it stands and presses
+    // its default button.
+    Seen raiseAndLook(const std::function<void()>& raise)
+    {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.parent = box->parentWidget();
+            seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen.visible = box->isVisible();
+            box->defaultButton()->click();
+        });
+        raise();
+        return seen;
+    }
+
+    std::unique_ptr<QWidget> editor;
+};
+
+TEST_P(AlertInFront, OpensOverTheWindowInFront)
+{
+    QApplication::setActiveWindow(editor.get());
+    const Seen seen = raiseAndLook(GetParam().raise);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(seen.parent, editor.get());
+    EXPECT_TRUE(seen.onTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alerts, AlertInFront,
+    ::testing::Values(
+        InFrontCase { "okAlert",
+            [] { mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_11"), QString(), nullptr, nullptr); } },
+        InFrontCase { "writeFailure",
+            [] { mfp_Alert_ForWriteFile(kDskFulErr, nullptr, QStringLiteral("/tmp")); } },
+        InFrontCase { "question",
+            [] { mfp_Alert_StdOkCancelAlert_ResStr(1, QStringLiteral("IDS_ERROR2_MSG_5"), QString(), nullptr); } },
+        InFrontCase { "customQuestion",
+            [] { mfp_Alert_CustomOkCabcelAlert_NSStr(2, QStringLiteral("m"), QString(), QStringLiteral("A"),
+                     QStringLiteral("B")); } },
+        InFrontCase { "sheetWithoutWindow",
+            [] { mfp_Alert_StdOkAlertSheet_ResStr(nullptr, 2, QStringLiteral("IDS_ERROR4_MSG_8"), QString()); } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The modal dialog in front (the editor's save dialog) is the window the
+// user looks at; with no window active, the one that stays on top is.
+TEST_F(AlertInFront, TheModalDialogInFrontOrElseTheFloatingWindowGetsTheAlert)
+{
+    QDialog dialog(editor.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    Seen seen = raiseAndLook(
+        [] { mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR4_MSG_11"), QString(), nullptr, nullptr); });
+    EXPECT_EQ(seen.parent, &dialog);
+    EXPECT_TRUE(seen.onTop);
+    dialog.hide();
+
+    QWidget mainWindow;
+    mainWindow.show();
+    QApplication::setActiveWindow(nullptr);
+    seen = raiseAndLook([] { mfp_Alert_ForWriteFile(kDskFulErr, nullptr, QStringLiteral("/tmp")); });
+    EXPECT_EQ(seen.parent, editor.get());
+    EXPECT_TRUE(seen.onTop);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "SelectedImageList.h"
 #include "BrowserPicViewNeighbours.h"
 #include "CIntakery.h"
+#include "COutfoldry.h"
 #include "CPlatenry.h"
 #include "Rosterkeep.h"
 #include "mfpPicView.h"
@@ -26,6 +27,7 @@
 #include "PreferenceManager.h"
 #include "mfpFile.h"
 #include "RecordingProcessLauncher.h"
+#include "OutputFile.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -46,6 +48,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -70,6 +74,11 @@ public:
         page.path = QStringLiteral("/nowhere/IMG_0001.jpg");
         page.hidePageLabel = saved ? 1 : 0;
         list->addData(page);
+        showPages(grid, list);
+    }
+    // The pages of `list` in the panel's grid.
+    void showPages(mfpPicView* grid, Rosterkeep* list)
+    {
         grid->mSetRoster(list);
         mContentView = grid;
         mHasImage = true;
@@ -427,6 +436,40 @@ TEST_F(QuitWithScannedPages, OkEndsThePanelsAndDeletesEveryRegisteredPage)
     EXPECT_EQ(log, QStringList({"BOOK.mQuitEnd"}));
 }
 
+// All pages in one PDF, stopped by a full disk: no page counts as saved, so
+// the quit still asks before the pages go.
+TEST_F(QuitWithScannedPages, PagesOfAPdfAFullDiskStoppedAreAskedFor)
+{
+    std::vector<PicData> scanned;
+    for (const QString& page : pages)
+        scanned.push_back(writtenPicture(page, {300, 200}, Qt::gray));
+    ASSERT_EQ(list.changePicDataH(std::move(scanned)), kNoErr);
+    book->showPages(&grid, &list);
+    Rosterkeep::setCurrentRosterkeep(&list);
+    const QString folder = home() + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Str255 name;
+    name.assign(QStringLiteral("Scan"));
+    std::int32_t pageCount = 0;
+    std::int32_t made = 0;
+    QString destination;
+    auto block = saveJob->mMakeSaveFileParamForMultiPDF(&list, false, 2, folder, name, false, 0, &pageCount, &made,
+                                                        &destination, 0, 0, -1, nullptr);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(saveJob->mStartSaveJob(&list, std::move(block), made, destination, pageCount + 1, {}));
+    OutputFile::setWriteRoomForTest(600);
+    alerts->expect(QStringLiteral("IDS_ERROR4_MSG_7"));
+    for (int tick = 0; tick < 10 && saveJob->mHasJob(); ++tick)
+        real->mIdle();
+    OutputFile::setWriteRoomForTest(-1);
+    ASSERT_FALSE(saveJob->mHasJob());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 1);
+    EXPECT_FALSE(real->mQuitEnd()) << "the quit asks, and Cancel keeps the application";
+    EXPECT_TRUE(anyPageLeft());
+}
+
 TEST_F(QuitWithScannedPages, SavedPagesAreNotAskedForButStillCleared)
 {
     book->holdPage(&grid, &list, true);
@@ -685,6 +728,56 @@ TEST_F(PanelManager, SaveAsPdfOnTheComputerOpensThePageEditorWithTheCheckedFiles
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.tabView()->files(), expected);
     EXPECT_FALSE(saveJob->mHasJob());
+}
+
+// A PDF the page editor cannot take is refused with its real cause: someone
+// else's PDF as not made here, a PDF of ours cut short as damaged (whose it
+// was cannot be told any more), naming the file.
+TEST_F(PanelManager, SaveAsPdfOnTheComputerRefusesAPdfWithItsRealCause)
+{
+    gMFPGlobal.mediaMode = MediaMode::Computer;
+    const QString photo = writtenPicture(home() + QStringLiteral("/pictures/photo.jpg"), {40, 30}, Qt::cyan).path;
+    struct Row {
+        const char* name;
+        std::function<void(const QString& pdf)> write;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"someoneElsesPdf",
+         [](const QString& pdf) {
+             QPdfWriter writer(pdf);
+             QPainter painter(&writer);
+             painter.drawText(100, 100, QStringLiteral("letter"));
+         },
+         "IDS_SAVEPDF_MSG_26"},
+        {"ourPdfCutShort",
+         [&photo](const QString& pdf) {
+             const QString whole = pdf + QStringLiteral(".whole");
+             ASSERT_EQ(COutfoldry::ExportToPDFNA({QUrl::fromLocalFile(photo)}, 1, QUrl::fromLocalFile(whole), false, 0, 0),
+                       kNoErr);
+             QFile in(whole);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+             QFile out(pdf);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(in.read(200));
+         },
+         "IDS_FILE_DAMAGED"},
+    };
+    MFPPDFEditWindow::setSharedForTest(std::make_unique<MFPPDFEditWindow>());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString pdf = home() + QStringLiteral("/pictures/%1.pdf").arg(QLatin1String(row.name));
+        row.write(pdf);
+        PictureGrid shown({checkedPicture(photo), checkedPicture(pdf)});
+        alerts->shown.clear();
+        alerts->expect(QLatin1String(row.key));
+        real->mAct_SavePDF(&shown.grid);
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        if (QLatin1String(row.key) == QLatin1String("IDS_FILE_DAMAGED"))
+            EXPECT_TRUE(alerts->shown[0].messageText.contains(pdf)) << alerts->shown[0].messageText.toStdString();
+        EXPECT_FALSE(MFPPDFEditWindow::sharedPDFEditWindow().isVisible());
+        EXPECT_FALSE(saveJob->mHasJob());
+    }
 }
 
 // The mail task offers the kinds the checked pages allow, keeps the

@@ -8,6 +8,7 @@
 #include "MFPPDFEditTabView.h"
 #include "MFPPDFEditWindow.h"
 #include "MFPPDFSaveControl.h"
+#include "OutputFile.h"
 #include "OutputLimits.h"
 #include "PdfTestFiles.h"
 #include "PreferenceManager.h"
@@ -358,6 +359,59 @@ TEST_F(EditorWindow, AFailedWriteKeepsThePagesChangedSoClosingAsksAgain)
     EXPECT_EQ(pdfsIn(out), (QStringList { "x_0001.pdf" }));
     EXPECT_TRUE(editor().needsToSave());
 }
+
+// A save the editor cannot finish is told by its real cause: a damaged page
+// names its file, a full disk the folder written into. Nothing is left and
+// the pages stay changed.
+enum class SaveFault { DamagedPicture, DamagedPdf, FullDisk };
+
+struct SaveFailureCase {
+    const char* name;
+    SaveFault fault;
+    const char* key;
+};
+
+class EditorSaveFailure : public EditorWindow, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(EditorSaveFailure, TellsTheRealCause)
+{
+    const QString out = path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString picture = writeJpeg(QStringLiteral("A.jpg"), Qt::gray);
+    const QString pdf = writeOurPdf(QStringLiteral("B.pdf"), { Qt::red });
+    openOn({ picture, pdf });
+    clickOnly(1);
+    press(Button::RightTurn);
+    QString named;
+    switch (GetParam().fault) {
+    case SaveFault::DamagedPicture:
+        // Cut down to the start of its header since it was opened.
+        writeTestFile(picture, QByteArray("\xFF\xD8\xFF\xE0\x00", 5));
+        named = picture;
+        break;
+    case SaveFault::DamagedPdf:
+        writeTestFile(pdf, "%PDF-1.4\n1 0 obj << /Type /Cat");
+        named = pdf;
+        break;
+    case SaveFault::FullDisk:
+        OutputFile::setWriteRoomForTest(600);
+        named = out;
+        break;
+    }
+    ScriptedAlerts& alerts = ScriptedAlerts::install().expect(QLatin1String(GetParam().key));
+    save(true, MFPPDFSaveControl::kKindMultiPage, QStringLiteral("x"), out);
+    OutputFile::setWriteRoomForTest(-1);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_TRUE(alerts.shown[0].messageText.contains(named)) << alerts.shown[0].messageText.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(editor().needsToSave());
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorWindow, EditorSaveFailure,
+    ::testing::Values(SaveFailureCase { "damagedPicturePage", SaveFault::DamagedPicture, "IDS_FILE_DAMAGED" },
+        SaveFailureCase { "damagedPdfPage", SaveFault::DamagedPdf, "IDS_FILE_DAMAGED" },
+        SaveFailureCase { "fullDisk", SaveFault::FullDisk, "IDS_ERROR4_MSG_7" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorWindow, ASavedPdfTakesThePlaceOfItsFirstSourceInTheSelectedList)
 {

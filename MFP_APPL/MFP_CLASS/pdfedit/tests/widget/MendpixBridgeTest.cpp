@@ -3,7 +3,9 @@
 
 #include "BridgeFixture.h"
 #include "CIntakery.h"
+#include "LocalizedString.h"
 #include "MXCallBackFunction.h"
+#include "OutputFile.h"
 #include "ScriptedAlerts.h"
 
 #include <QCryptographicHash>
@@ -289,7 +291,38 @@ TEST_F(Bridge, AFolderThatCannotBeWrittenAnswersOneWithAMessage)
         return f.ImageProcess_End();
     });
     EXPECT_EQ(result, kMXResultFailed);
-    EXPECT_EQ(message, QStringLiteral("You do not have permission to write to this location."));
+    // Where the folder should be there is none: the message says so and names it.
+    EXPECT_EQ(message,
+        LocalizedString(QStringLiteral("IDS_WRITE_IN_FOLDER"))
+            .arg(LocalizedString(QStringLiteral("IDS_ERROR8_MSG_1")), path(QStringLiteral("blocked"))));
+    EXPECT_TRUE(core.calls.isEmpty());
+}
+
+// A copy that does not fit on the disk says so, and names the folder, where
+// the window would otherwise only say that the picture was not saved.
+TEST_F(Bridge, ACopyOnAFullDiskNamesTheCauseAndTheFolder)
+{
+    const QString photo = writeJpegWithExif(QStringLiteral("p/photo.jpg"), QSize(40, 30), Qt::red, QStringLiteral("C"));
+    makeList({ photo }, { true });
+    OutputFile::setWriteRoomForTest(100);
+    std::int32_t result = -1;
+    QString message;
+    run(true, [&](const MXAPI_FUNCLIST& f) {
+        FakeMendpix::Bitmap bitmap = FakeMendpix::bitmapOf(QImage(QSize(64, 64), QImage::Format_RGB888));
+        result = f.SaveImage(1, "photo", QFile::encodeName(path(QStringLiteral("p"))).constData(), kMXFileTypeJPEG,
+            &bitmap.info, &bitmap.header, bitmap.pixels.data());
+        std::int32_t type = 0;
+        const char* text = nullptr;
+        EXPECT_EQ(f.GetErrorStatus(nullptr, &type, &text), kMXResultOK);
+        message = QString::fromUtf8(text);
+        return f.ImageProcess_End();
+    });
+    OutputFile::setWriteRoomForTest(-1);
+    EXPECT_EQ(result, kMXResultFailed);
+    EXPECT_EQ(message,
+        LocalizedString(QStringLiteral("IDS_WRITE_IN_FOLDER"))
+            .arg(LocalizedString(QStringLiteral("IDS_ERROR4_MSG_7")), path(QStringLiteral("p"))));
+    EXPECT_EQ(QDir(path(QStringLiteral("p"))).entryList(QDir::Files | QDir::Hidden), QStringList { "photo.jpg" });
     EXPECT_TRUE(core.calls.isEmpty());
 }
 

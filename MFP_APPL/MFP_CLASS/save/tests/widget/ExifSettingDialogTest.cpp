@@ -19,8 +19,12 @@
 #include "TempHome.h"
 #include "TestOutputFolder.h"
 
+#include "MFPCalendarWindow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -159,6 +163,23 @@ TEST_F(ExifDialog, NamesWithoutARecordAreNotListed)
     dialog->setFileList(QList<std::int32_t>{9, 10});
     dialog->open(names.mid(0, 2), 0);
     EXPECT_TRUE(dialogs->seen.size() == 4) << "no fifth dialog";
+}
+
+// The shooting date's field drops its calendar on a click on its text, as
+// the search panel's date fields do.
+TEST_F(ExifDialog, AClickOnTheShootingDatesTextDropsTheCalendar)
+{
+    open(names, 1, [&] {
+        check("oTookDateChk")->click();
+        auto* field = child<CalendarComboBox>("oTookDatePop");
+        ASSERT_TRUE(field->isEnabled());
+        auto* text = field->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        ASSERT_NE(field->calendarWindow(), nullptr);
+        EXPECT_TRUE(field->calendarWindow()->isVisible());
+        field->calendarWindow()->closeWindow();
+    });
 }
 
 TEST_F(ExifDialog, TextsKeepTheirLimits)

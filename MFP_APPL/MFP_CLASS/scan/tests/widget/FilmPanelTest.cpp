@@ -219,10 +219,20 @@ TEST_F(FilmPanel, AnErrorShowsItsMessageFor180Ticks)
 
 TEST_F(FilmPanel, AFrameThatCouldNotBeWrittenOnAFullDiskSaysTheDiskIsFull)
 {
+    // The scanner that wrote the frames knows their folder: the message names it.
+    CPlatenry scanner;
+    const QString pages = path(QStringLiteral("work/SCN_MFP"));
+    Str255 base;
+    base.assign(QStringLiteral("IMG"));
+    scanner.SetSavedFileInfo(base, QUrl::fromLocalFile(pages));
     int detail = kDskFulErr;
     alerts->expect(QStringLiteral("IDS_ERROR4_MSG_7"));
-    scan({}, 6, &detail);
-    EXPECT_EQ(alerts->shown.size(), 1u) << "not the scanner's error as well";
+    film->mAct_ScanStart();
+    gMFPGlobal.scanner = &scanner;
+    mfpPicViewControl_FILM::mfpFILMScanCallback(-1, 6, &detail, nullptr);
+    gMFPGlobal.scanner = nullptr;
+    ASSERT_EQ(alerts->shown.size(), 1u) << "not the scanner's error as well";
+    EXPECT_TRUE(alerts->shown[0].messageText.contains(pages)) << alerts->shown[0].messageText.toStdString();
 }
 
 TEST_F(FilmPanel, AnErrorAfterFramesKeepsThemWithoutTheContinueOffer)

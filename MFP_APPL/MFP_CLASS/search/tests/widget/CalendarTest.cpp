@@ -1,12 +1,17 @@
 // The calendar's month grid: where the 1st falls, days of the next month
-// chosen in December, clicks between cells, and the Exif date form.
+// chosen in December, clicks between cells, the weekday header within its
+// columns, and the Exif date form; the field drops it on a click anywhere on
+// it, its text included.
 
 #include "CalendarComboBox.h"
 #include "Clock.h"
 #include "MFPCalendarView.h"
 #include "MFPCalendarWindow.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,6 +66,17 @@ TEST(CalendarGrid, AGreyDecemberDayPicksJanuaryOfTheNextYear)
     EXPECT_FALSE(MFPCalendarView::isValidCell(view.selectedCellOnDispMonth())) << "October does not show it";
 }
 
+TEST(CalendarGrid, EveryWeekdayNameFitsItsColumn)
+{
+    MFPCalendarView view;
+    const QFontMetrics metrics(view.weekdayFont());
+    for (int day = 1; day <= 7; ++day) {
+        const QString name = QLocale().dayName(day, QLocale::ShortFormat);
+        EXPECT_LE(metrics.horizontalAdvance(name), MFPCalendarView::kCellSize) << qPrintable(name);
+    }
+    EXPECT_LE(view.weekdayFont().pixelSize(), 11);
+}
+
 TEST(CalendarGrid, ExifFormIsYearMonthDayWithSlashes)
 {
     CalendarComboBox box;
@@ -76,6 +92,14 @@ TEST(CalendarDropDown, EveryCloseWritesTheDayBack)
     auto* box = new CalendarComboBox(&window);
     box->setDate(QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
     window.show();
+
+    // A click on the field's text drops the calendar as one on its frame does.
+    auto* text = box->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    ASSERT_NE(box->calendarWindow(), nullptr) << "a click on the text drops the calendar";
+    EXPECT_TRUE(box->calendarWindow()->isVisible());
+    box->calendarWindow()->closeWindow();
 
     // A day clicked: the calendar closes a moment later with it.
     QTest::mouseClick(box, Qt::LeftButton);

@@ -18,6 +18,8 @@
 #include "ShelfwrightWrapper.h"
 #include "TempHome.h"
 #include "TestPaths.h"
+#include "TextPdfKinds.h"
+#include "FileOps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,9 @@
 
 #include <functional>
 
+#include <cstdio>
+
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -318,6 +323,46 @@ TEST_F(SearchPanel, ADateRangeAndTheDocumentCategory)
     const QString out = tessaroBinaryPath("/test-output");
     QDir().mkpath(out);
     EXPECT_TRUE(host.grab().save(out + QStringLiteral("/search-panel.png")));
+}
+
+// The panel shows what the library finds: the PDFs of every kind whose pages
+// show the word, and names that are not UTF-8 with every byte kept, so the
+// grid opens the file the search found.
+TEST_F(SearchPanel, EveryKindOfPdfAndNamesThatAreNotUtf8AreShown)
+{
+    const QString chosen = folder(QStringLiteral("chosen"));
+    QStringList expected;
+    for (const TextPdfKinds::Row& row : TextPdfKinds::rows()) {
+        const QString at = chosen + QStringLiteral("/%1.pdf").arg(QLatin1String(row.name));
+        QString why;
+        ASSERT_TRUE(TextPdfKinds::write(row.kind, at, "Notes on the zebrafinch at dawn", &why)) << row.name << qPrintable(why);
+        if (row.showsText)
+            expected << at;
+    }
+    const QByteArray base = FileOps::nativePath(chosen);
+    const QByteArray paper = base + "/paper_\xFF\xFE.pdf";
+    const QByteArray photo = base + "/zebrafinch_\xFF\xFE.jpg";
+    writeTestFile(chosen + QStringLiteral("/paper.pdf"), TextPdfKinds::narrowPdf({ "BT", "(zebrafinch) Tj", "ET" }));
+    writeTestFile(chosen + QStringLiteral("/photo.jpg"), "x");
+    ASSERT_EQ(std::rename((base + "/paper.pdf").constData(), paper.constData()), 0);
+    ASSERT_EQ(std::rename((base + "/photo.jpg").constData(), photo.constData()), 0);
+    expected << FileOps::pathFromNative(paper) << FileOps::pathFromNative(photo);
+    expected.sort();
+
+    manager->replaceSearchFolderIndexOfSearchPopUp(chosen);
+    control<QComboBox>("FolderSelection")->setCurrentIndex(SearchViewMgr::kPlaceFolder);
+    type("FileNameKeyField", QStringLiteral("zebrafinch"));
+    type("KeywordField", QStringLiteral("zebrafinch"));
+    control<QCheckBox>("SearchPdfChk")->setChecked(true);
+    control<QRadioButton>("OrSearchChk")->setChecked(true);
+    manager->searchStartButton();
+    settle([this] { return !manager->isSearching(); });
+    posted.sort();
+    EXPECT_EQ(posted, expected);
+    for (const QString& hit : std::as_const(posted))
+        EXPECT_TRUE(FileOps::existsAsFile(hit)) << qPrintable(hit) << ": the shown name opens the file";
+    ::unlink(paper.constData());
+    ::unlink(photo.constData());
 }
 
 TEST_F(SearchPanel, ARenamedUserCategoryFallsBackToUnclassified)

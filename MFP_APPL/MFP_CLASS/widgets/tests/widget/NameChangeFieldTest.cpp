@@ -1,5 +1,6 @@
 #include "MFPNameChangeField.h"
 
+#include "FileOps.h"
 #include "NotificationCenter.h"
 #include "ScriptedAlerts.h"
 #include "ShelfwrightWrapper.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +142,36 @@ TEST_F(NameChange, MissingPathOrSourceIsRefused)
     field->setFilePath(folder + QStringLiteral("/gone.jpg"));
     EXPECT_FALSE(renameTo(QStringLiteral("Trip")));
     EXPECT_TRUE(moves.isEmpty());
+}
+
+// A name that is not UTF-8, of the file or of its folder, is renamed by its
+// bytes: the field asks and moves the file the grid listed.
+TEST_F(NameChange, NamesThatAreNotUtf8AreRenamedByTheirBytes)
+{
+    struct Row {
+        const char* name;
+        QByteArray folder;   // below the test's folder
+        QByteArray file;
+    } rows[] = {
+        { "fileName", "plain", "kestrel_\xFF\xFE.jpg" },
+        { "folderName", "odd_\xFF", "IMG_0001.jpg" },
+    };
+    const QByteArray base = FileOps::nativePath(folder);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray there = base + '/' + row.folder;
+        ASSERT_EQ(::mkdir(there.constData(), 0700), 0);
+        const QByteArray from = there + '/' + row.file;
+        ASSERT_EQ(::link(FileOps::nativePath(source).constData(), from.constData()), 0);
+        field->setFilePath(FileOps::pathFromNative(from));
+        EXPECT_TRUE(renameTo(QStringLiteral("Trip")));
+        struct stat info {};
+        EXPECT_EQ(::lstat((there + "/Trip.jpg").constData(), &info), 0) << "the renamed file";
+        EXPECT_NE(::lstat(from.constData(), &info), 0) << "the old name is gone";
+        ::unlink((there + "/Trip.jpg").constData());
+        ::rmdir(there.constData());
+    }
+    EXPECT_TRUE(alerts->shown.empty());
 }
 
 TEST_F(NameChange, ANameTakenWhileRenamingIsNeverReplaced)

@@ -75,4 +75,22 @@ TEST_F(EffectStages, BackgroundBlurWithoutASubjectMaskIsKindThree)
     }
 }
 
+TEST_F(EffectStages, BackgroundBlurTakesTheHandlesSubjectMask)
+{
+    CIBImageRAW8_8& work = *engine.workingImage();
+    block().blurGrey.Create(kWidth / 4, kHeight / 4);
+    auto* mask = static_cast<std::uint8_t*>(block().blurGrey.GetImagePtr());
+    for (int y = 0; y < kHeight / 4; ++y)
+        for (int x = 0; x < kWidth / 4; ++x)
+            mask[y * block().blurGrey.GetStride() + x] = x >= kWidth / 16 && x < kWidth / 8 ? 255 : 0;
+    CIBImageRAW8_8 expected, copy;
+    work.CopyTo(&expected);
+    expected.CopyTo(&copy);
+    CIBBackgroundBlur().backgroundBlur(&copy, &expected, 3, &block().blurGrey);
+
+    enter(enginestage::stageJob(24, 3, {1}));
+    CIB_CorrectionMainAdjustLate(&work, &param, 0x2000, nullptr, nullptr, &scratch);
+    EXPECT_TRUE(EffectImages::sameImage(work, expected));
+}
+
 } // namespace

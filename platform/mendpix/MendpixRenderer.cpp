@@ -1,0 +1,171 @@
+#include "MendpixRenderer.h"
+
+#include "MainThread.h"
+
+#include <QObject>
+
+namespace {
+
+// A picture's pixels as the engine takes them; the picture must be RGB888.
+MendpixPixels pixelsOf(QImage& image)
+{
+    return MendpixPixels { image.bits(), image.width(), image.height(), std::int32_t(image.bytesPerLine()) };
+}
+
+MendpixPixels pixelsOf(const QImage& image)
+{
+    return MendpixPixels { const_cast<std::uint8_t*>(image.constBits()), image.width(), image.height(),
+        std::int32_t(image.bytesPerLine()) };
+}
+
+// The tools that work on the faces the engine finds.
+bool hasFaceTool(const MendpixRecipe& recipe)
+{
+    return recipe.skin != 0 || recipe.faceSharpness != 0 || recipe.backlight != 0;
+}
+
+} // namespace
+
+MendpixRenderer::MendpixRenderer(MendpixCorrections* engine, QObject* context, Delivery previews, Delivery wholes)
+    : engine(engine)
+    , context(context)
+    , previews(std::move(previews))
+    , wholes(std::move(wholes))
+    , worker([this] { run(); })
+{
+}
+
+MendpixRenderer::~MendpixRenderer()
+{
+    {
+        std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    worker.join();
+}
+
+void MendpixRenderer::setPicture(const QImage& shown)
+{
+    {
+        std::scoped_lock lock(mutex);
+        picture = shown.convertToFormat(QImage::Format_RGB888);
+        pictureChanged = true;
+        pendingPreview.reset();
+    }
+    wake.notify_all();
+}
+
+std::uint64_t MendpixRenderer::requestPreview(const MendpixRecipe& recipe)
+{
+    return request(pendingPreview, recipe);
+}
+
+std::uint64_t MendpixRenderer::requestWhole(const MendpixRecipe& recipe)
+{
+    return request(pendingWhole, recipe);
+}
+
+std::uint64_t MendpixRenderer::request(std::optional<Request>& slot, const MendpixRecipe& recipe)
+{
+    std::uint64_t serial = 0;
+    {
+        std::scoped_lock lock(mutex);
+        serial = ++lastSerial;
+        // A request not yet started is replaced.
+        slot = Request { serial, recipe };
+    }
+    wake.notify_all();
+    return serial;
+}
+
+void MendpixRenderer::run()
+{
+    for (;;) {
+        std::optional<Request> previewRequest, wholeRequest;
+        std::optional<QImage> newPicture;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return stopping || pictureChanged || pendingPreview || pendingWhole; });
+            if (stopping)
+                return;
+            if (pictureChanged) {
+                newPicture = picture;
+                pictureChanged = false;
+            }
+            // A save goes first; the preview waits for the next round.
+            if (pendingWhole)
+                std::swap(wholeRequest, pendingWhole);
+            else
+                std::swap(previewRequest, pendingPreview);
+        }
+        if (newPicture)
+            openSession(*newPicture);
+        Result result;
+        Delivery delivery;
+        if (wholeRequest) {
+            result = whole(*wholeRequest, sessionPicture);
+            delivery = wholes;
+        } else if (previewRequest) {
+            result = preview(*previewRequest);
+            delivery = previews;
+        } else {
+            continue;
+        }
+        // A result still queued when the context has gone is dropped.
+        MainThread::post([guard = context, delivery, result] {
+            if (guard)
+                delivery(result);
+        });
+    }
+}
+
+void MendpixRenderer::openSession(const QImage& shown)
+{
+    session.reset();
+    sessionPicture = shown;
+    openResult = kMendpixRefused;
+    if (engine && !shown.isNull())
+        session = engine->open(pixelsOf(shown), 1280, &openResult);
+}
+
+MendpixRenderer::Result MendpixRenderer::preview(const Request& request)
+{
+    Result result;
+    result.serial = request.serial;
+    if (!session) {
+        result.result = openResult;
+        return result;
+    }
+    QImage image(session->previewWidth(), session->previewHeight(), QImage::Format_RGB888);
+    if (image.isNull()) {
+        result.result = kMendpixNoMemory;
+        return result;
+    }
+    result.result = session->preview(request.recipe, pixelsOf(image));
+    if (result.result == kMendpixDone) {
+        result.image = image;
+        if (hasFaceTool(request.recipe))
+            result.faces = session->faceCount();
+    }
+    return result;
+}
+
+MendpixRenderer::Result MendpixRenderer::whole(const Request& request, const QImage& shown)
+{
+    Result result;
+    result.serial = request.serial;
+    if (!session) {
+        result.result = openResult;
+        return result;
+    }
+    QImage image(shown.size(), QImage::Format_RGB888);
+    if (image.isNull()) {
+        result.result = kMendpixNoMemory;
+        return result;
+    }
+    result.result = session->correct(request.recipe, pixelsOf(shown), pixelsOf(image));
+    if (result.result == kMendpixDone)
+        result.image = image;
+    return result;
+}
