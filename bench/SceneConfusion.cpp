@@ -141,7 +141,7 @@ bool run(const QString& folder)
             peerPeople[picture.kind] += peer.findsPeople(picture.path) ? 1 : 0;
     }
 
-    std::printf("\nConfusion table of the evaluation set (%zu pictures in %s) through autoClassificationForPath:\n",
+    std::printf("\nConfusion table of the set (%zu pictures in %s) through autoClassificationForPath:\n",
         pictures.size(), qPrintable(folder));
     std::printf("%-22s", "true kind \\ filed");
     for (int code : kCodes)

@@ -65,4 +65,9 @@ QImage renderDocument(Kind kind, std::uint32_t seed, int index, int dpi, const Q
 std::vector<Sample> documents(const std::vector<QImage>& vignettes, int perKind);
 std::vector<Sample> photos(QStringList* missing, int perKind);
 
+// The validation set that places the face detector's operating point:
+// face-free photos from sources neither this set nor the trainers use, each
+// at one of the set's sizes and as four small crops of 200 pixels.
+std::vector<Sample> validationPhotos(QStringList* missing);
+
 } // namespace SceneSet

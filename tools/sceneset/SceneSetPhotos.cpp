@@ -9,6 +9,7 @@
 
 #include "KvdHeldOut.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -160,7 +161,64 @@ std::vector<QImage> faceFreePhotos(QStringList* missing, std::vector<QString>* n
     return out;
 }
 
+// Face-free pictures of the validation set, none of them a source of the
+// evaluation set or of the two trainers: the other wallpapers of
+// plasma-workspace-wallpapers (mostly drawn), mate-backgrounds' abstract
+// ones the face trainer leaves out, and skimage's left motorcycle view.
+const char* const kValidationWallpapers[] = {"Altai", "Autumn", "Canopee", "Cascade", "Cluster", "ColorfulCups",
+    "Elarun", "Flow", "FlyingKonqui", "Honeywave", "IceCold", "Kay", "Kokkini", "MilkyWay", "Opal", "PastelHills",
+    "Patak", "SafeLanding", "Shell", "Volna"};
+const char* const kValidationMate[] = {"abstract/Flow.png", "abstract/Gulp.png", "abstract/Silk.png",
+    "abstract/Spring.png", "abstract/Waves.png"};
+
+// The largest picture a wallpaper folder holds.
+QString largestWallpaper(const QString& name)
+{
+    const QDir folder(kWallpapers + name + QStringLiteral("/contents/images"));
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Size);
+    return files.isEmpty() ? QString() : files.first().filePath();
+}
+
 } // namespace
+
+std::vector<Sample> validationPhotos(QStringList* missing)
+{
+    std::vector<std::pair<QString, QString>> sources;
+    for (const char* name : kValidationWallpapers)
+        sources.emplace_back(QString::fromLatin1(name), largestWallpaper(QString::fromLatin1(name)));
+    for (const char* file : kValidationMate)
+        sources.emplace_back(QString::fromLatin1(file).section(QLatin1Char('/'), 1).section(QLatin1Char('.'), 0, 0),
+            QStringLiteral("/usr/share/backgrounds/mate/") + QString::fromLatin1(file));
+    sources.emplace_back(QStringLiteral("motorcycle"), kSkimage + QStringLiteral("motorcycle_left.png"));
+
+    // Each as a camera, a print scan or a web picture gives it, and four
+    // small crops of 200 pixels as account and thumbnail pictures are: the
+    // middle, and squares of half the short side from the top left, the
+    // middle and the bottom right.
+    std::vector<Sample> out;
+    int index = 0;
+    for (const auto& [name, file] : sources) {
+        const QImage photo = readRgb(file, missing);
+        if (photo.isNull())
+            continue;
+        const Variant& v = kVariants[(index * 5 + 2) % kVariantCount];
+        out.push_back({QStringLiteral("validation-%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(name),
+            Kind::PhotoWithoutPeople, framed(photo, v, index % 5 == 1), v.dpi, v.format, v.cameraExif, {}});
+        const int side = std::min(photo.width(), photo.height());
+        for (int crop = 0; crop < 4; ++crop) {
+            const int cropSide = crop == 0 ? side : side / 2;
+            const int x = crop == 0 ? (photo.width() - side) / 2 : (photo.width() - cropSide) * (crop - 1) / 2;
+            const int y = crop == 0 ? (photo.height() - side) / 2 : (photo.height() - cropSide) * (crop - 1) / 2;
+            const QImage square = photo.copy(x, y, cropSide, cropSide);
+            out.push_back({QStringLiteral("validation-%1-%2-small-%3").arg(index, 2, 10, QLatin1Char('0')).arg(name).arg(crop),
+                Kind::PhotoWithoutPeople,
+                square.scaled(200, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888),
+                crop == 0 ? 0 : 72, (index + crop) % 2 ? Format::Jpeg : Format::Png, false, {}});
+        }
+        ++index;
+    }
+    return out;
+}
 
 std::vector<Sample> photos(QStringList* missing, int perKind)
 {

@@ -1,7 +1,9 @@
-// tessaro-scene-set [--per-kind N] FOLDER: writes the evaluation set of
-// filing by content into FOLDER, with truth.tsv naming each file's kind and
-// the category it belongs in, for a person (or the program test) to classify
-// in the running program; with --per-kind only the first N of each kind.
+// tessaro-scene-set [--per-kind N | --validation] FOLDER: writes the
+// evaluation set of filing by content into FOLDER, with truth.tsv naming
+// each file's kind and the category it belongs in, for a person (or the
+// program test) to classify in the running program; with --per-kind only the
+// first N of each kind; with --validation the face-free validation set that
+// the face detector's operating point is chosen on instead.
 
 #include "SceneSet.h"
 
@@ -19,13 +21,15 @@ int main(int argc, char** argv)
     int perKind = 0;
     if (argc == 4 && std::string(argv[1]) == "--per-kind")
         perKind = std::atoi(argv[2]);
-    if (argc != 2 && perKind <= 0) {
-        std::fprintf(stderr, "usage: tessaro-scene-set [--per-kind N] FOLDER\n");
+    const bool validation = argc == 3 && std::string(argv[1]) == "--validation";
+    if (argc != 2 && perKind <= 0 && !validation) {
+        std::fprintf(stderr, "usage: tessaro-scene-set [--per-kind N | --validation] FOLDER\n");
         return 2;
     }
     const QString folder = QFile::decodeName(argv[argc - 1]);
     QStringList missing;
-    const std::vector<SceneSet::Sample> set = SceneSet::build(&missing, perKind);
+    const std::vector<SceneSet::Sample> set
+        = validation ? SceneSet::validationPhotos(&missing) : SceneSet::build(&missing, perKind);
     for (const QString& file : std::as_const(missing))
         std::fprintf(stderr, "tessaro-scene-set: cannot read %s (./setup.sh deps)\n", qPrintable(file));
     QFile truth(folder + QStringLiteral("/truth.tsv"));

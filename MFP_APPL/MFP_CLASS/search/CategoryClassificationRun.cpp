@@ -1,6 +1,7 @@
 #include "CategoryClassificationRun.h"
 
 #include "MainThread.h"
+#include "ShelfwrightWrapper.h"
 
 #include <thread>
 #include <vector>
@@ -127,6 +128,7 @@ void CategoryClassificationRun::work()
 {
     mLock->acquire();
     qint64 count = 0;
+    qint64 unreadable = 0;
     bool complete = true;
     bool dropped = false;
     for (const QString& path : std::as_const(mPaths)) {
@@ -139,16 +141,21 @@ void CategoryClassificationRun::work()
             dropped = true;
             break;
         }
-        if (!usable)
+        if (!usable) {
+            ++unreadable;
             continue;
+        }
         if (!mLock->beginClassifying(mCancelled)) {
             complete = false;
             break;
         }
-        const bool filed = mClassify && mClassify(path) == 0;
+        const std::int32_t status = mClassify ? mClassify(path) : kIndexNotIndexedErr;
         mLock->set(ClassificationRunLock::kRunning);
+        const bool filed = status == 0;
         if (filed)
             ++count;
+        else if (status != kIndexNotIndexedErr)
+            ++unreadable;
         bool goOn = true;
         if (!MainThread::postAndWait([&] { goOn = !mSteps.pictureDone || mSteps.pictureDone(path, filed, count); })) {
             dropped = true;
@@ -160,7 +167,7 @@ void CategoryClassificationRun::work()
         }
     }
     if (!dropped && mSteps.finished)
-        MainThread::postAndWait([&] { mSteps.finished(complete, count); });
+        MainThread::postAndWait([&] { mSteps.finished(complete, count, unreadable); });
     // Inactive before idle: whoever sees the state idle sees the run ended.
     mActive = false;
     mLock->set(ClassificationRunLock::kIdle);

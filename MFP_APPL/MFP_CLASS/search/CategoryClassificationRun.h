@@ -56,18 +56,23 @@ private:
 
 // The main-thread steps of a run. Each is called with the worker waiting.
 struct ClassificationSteps {
-    // False skips the picture: no classification, no count, no progress step.
+    // False skips the picture: no classification, no count, no progress
+    // step; it is told among the pictures that could not be read.
     std::function<bool(const QString& path)> isUsable;
     // After each classified picture, `filed` when it was filed, `count` the
     // pictures filed so far; false ends the run as cancelled.
     std::function<bool(const QString& path, bool filed, qint64 count)> pictureDone;
-    // Once at the end: `complete` when every picture was gone through.
-    std::function<void(bool complete, qint64 count)> finished;
+    // Once at the end: `complete` when every picture was gone through,
+    // `unreadable` the pictures skipped or whose classification failed.
+    std::function<void(bool complete, qint64 count, qint64 unreadable)> finished;
 };
 
 class CategoryClassificationRun : public std::enable_shared_from_this<CategoryClassificationRun> {
 public:
-    // Classifies one picture; 0 when it was filed.
+    // Classifies one picture: 0 when it was filed, kIndexNotIndexedErr when
+    // the detection left it open (filing it under no category finds it not
+    // registered: it stays unclassified, as it may), any other status when
+    // it could not be read or filed.
     using Classifier = std::function<std::int32_t(const QString& path)>;
     // Runs the worker's body: by default on a new detached thread.
     using Starter = std::function<void(std::function<void()> body)>;

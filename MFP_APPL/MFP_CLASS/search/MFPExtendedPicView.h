@@ -219,5 +219,6 @@ private:
     QPointer<ImageCustomButton> _classificationButton;
     QStringList _listArray;
     qint64 _classificationCount = 0;
+    qint64 _unreadableCount = 0; // of the last run: skipped or failed
     std::shared_ptr<CategoryClassificationRun> mRun;
 };

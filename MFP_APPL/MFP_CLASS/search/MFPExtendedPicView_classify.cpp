@@ -148,6 +148,7 @@ void MFPExtendedPicView::mAutoClassificationBody()
         return;
     }
     _classificationCount = 0;
+    _unreadableCount = 0;
     mfpProgressSheetDelegate& sheet = mfpProgressSheetDelegate::sharedSheetDelegate();
     sheet.mInit(classificationProgressText(), 0, _listArray.size(), 0);
     if (QDialog* dialog = sheet.mGetDialog()) {
@@ -168,10 +169,11 @@ void MFPExtendedPicView::mAutoClassificationBody()
     steps.pictureDone = [self](const QString& path, bool filed, qint64 count) {
         return self && self->updatePicView(path, filed, count);
     };
-    steps.finished = [self](bool complete, qint64 count) {
+    steps.finished = [self](bool complete, qint64 count, qint64 unreadable) {
         if (!self)
             return;
         self->_classificationCount = count;
+        self->_unreadableCount = unreadable;
         if (complete)
             self->compliteClassification();
         else
@@ -252,12 +254,13 @@ void MFPExtendedPicView::compliteClassification()
 void MFPExtendedPicView::compliteResultDisplay()
 {
     mfpProgressSheetDelegate::sharedSheetDelegate().mAct_End();
-    qCInfo(lcCategoryFiling) << "classified" << _classificationCount << "of" << _listArray.size() << "pictures";
+    qCInfo(lcCategoryFiling) << "classified" << _classificationCount << "of" << _listArray.size() << "pictures,"
+                             << _unreadableCount << "could not be read";
     QPointer<MFPExtendedPicView> self(this);
     MFPIndexManager::sharedMFPIndexManager().showAutoClassificationEndDialog(window(), [self] {
         if (self)
             self->endAutoClassification();
-    }, std::int32_t(_classificationCount));
+    }, std::int32_t(_classificationCount), std::int32_t(_unreadableCount));
 }
 
 void MFPExtendedPicView::endAutoClassification()

@@ -101,9 +101,12 @@ public:
     // The notices that begin and end a classification run, window-modal on
     // `parent` (main thread). `ended` is called when the notice ends, at
     // once when the user asked not to see it again until the next launch;
-    // after the start notice it asks isAutoClassificationCanceled.
+    // after the start notice it asks isAutoClassificationCanceled. The end
+    // notice also tells how many pictures could not be read; with any, it
+    // is shown even when the user asked not to see it again.
     void showAutoClassificationStartDialog(QWidget* parent, std::function<void()> ended);
-    void showAutoClassificationEndDialog(QWidget* parent, std::function<void()> ended, std::int32_t classifiedNum);
+    void showAutoClassificationEndDialog(QWidget* parent, std::function<void()> ended, std::int32_t classifiedNum,
+        std::int32_t unreadableNum = 0);
     bool isAutoClassificationCanceled() const { return _isAutoClassificationCanceled; }
 
 private:

@@ -82,15 +82,19 @@ void MFPIndexManager::showAutoClassificationStartDialog(QWidget* parent, std::fu
 }
 
 void MFPIndexManager::showAutoClassificationEndDialog(QWidget* parent, std::function<void()> ended,
-    std::int32_t classifiedNum)
+    std::int32_t classifiedNum, std::int32_t unreadableNum)
 {
-    if (_ace_IsDontDisply) {
+    // Pictures that could not be read are told whatever the box said: the
+    // user would otherwise never learn why they stay unclassified.
+    if (_ace_IsDontDisply && unreadableNum <= 0) {
         if (ended)
             ended();
         return;
     }
-    const NoticeSheet notice = makeNoticeSheet(parent, QStringLiteral("AutoClassificationEndNotice"),
-        LocalizedCount(QStringLiteral("IDS_CATEGORY_MSG_32"), classifiedNum), false);
+    QString message = LocalizedCount(QStringLiteral("IDS_CATEGORY_MSG_32"), classifiedNum);
+    if (unreadableNum > 0)
+        message += QLatin1Char(' ') + LocalizedCount(QStringLiteral("IDS_CATEGORY_UNREADABLE"), unreadableNum);
+    const NoticeSheet notice = makeNoticeSheet(parent, QStringLiteral("AutoClassificationEndNotice"), message, false);
     QDialog* dialog = notice.dialog;
     QCheckBox* dontShow = notice.dontShow;
     DialogService::shared().beginSheet(*dialog, [this, dialog, dontShow, ended](int result) {

@@ -84,7 +84,7 @@ TEST_F(ClassificationRunThreads, SeededRunsBesideScanFilingsFileForGoodAndEndCle
         ClassificationSteps runSteps;
         runSteps.isUsable = [](const QString&) { return true; };
         runSteps.pictureDone = [&](const QString&, bool, qint64) { return ++steps != cancelAt; };
-        runSteps.finished = [&](bool complete, qint64 count) {
+        runSteps.finished = [&](bool complete, qint64 count, qint64) {
             finishedComplete = complete;
             finishedCount = count;
             done = true;
@@ -142,7 +142,7 @@ TEST_F(ClassificationRunThreads, ASecondRunWaitsForTheFirstToEnd)
             order.append(name);
             return true;
         };
-        steps.finished = [&finished](bool, qint64) { ++finished; };
+        steps.finished = [&finished](bool, qint64, qint64) { ++finished; };
         return CategoryClassificationRun::create(lock, pictures,
             [&](const QString&) {
                 if (inside.fetch_add(1) != 0)
@@ -179,7 +179,7 @@ TEST_F(ClassificationRunThreads, QuitLetsThePictureBeingFiledFinishAndStartsNoOt
     std::atomic<int> classified { 0 };
     std::shared_ptr<CategoryClassificationRun> run;
     ClassificationSteps steps;
-    steps.finished = [&](bool, qint64) { done = true; };
+    steps.finished = [&](bool, qint64, qint64) { done = true; };
     run = CategoryClassificationRun::create(std::make_shared<ClassificationRunLock>(), pictures,
         [&](const QString& picture) {
             entered = true;
@@ -216,7 +216,7 @@ TEST_F(ClassificationRunThreads, QuitGivesUpOnAPictureAtItsBound)
     std::latch release { 1 };
     std::atomic<int> classified { 0 };
     ClassificationSteps steps;
-    steps.finished = [&](bool, qint64) { done = true; };
+    steps.finished = [&](bool, qint64, qint64) { done = true; };
     auto run = CategoryClassificationRun::create(std::make_shared<ClassificationRunLock>(), pictures,
         [&](const QString&) {
             entered = true;

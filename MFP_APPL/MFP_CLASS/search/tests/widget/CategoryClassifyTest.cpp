@@ -42,7 +42,8 @@ namespace classifytest {
 constexpr IndexCode kFacesCode = 1010000;
 constexpr IndexCode kTextPageCode = 2030000;
 
-// Classifies by the picture's base name; every other picture stays open (7).
+// Classifies by the picture's base name; the pictures named in `real` go
+// through the program's own call; every other picture stays open (7).
 class ScriptedClassifier : public MFPIndexManager {
 public:
     std::int32_t autoClassificationForPath(const QString& path) override
@@ -51,12 +52,15 @@ public:
         asked.append(name);
         if (during)
             during(name);
+        if (real.contains(name))
+            return MFPIndexManager::autoClassificationForPath(path);
         const auto found = decided.find(name);
         if (found == decided.end())
             return kIndexNotIndexedErr;
         return ShelfwrightWrapper::sharedShelfwrightWrapper().easyChangeImage(path, found->second);
     }
     std::map<QString, IndexCode> decided;
+    QStringList real;
     QStringList asked;
     std::function<void(const QString&)> during;
 };
@@ -369,10 +373,50 @@ TEST_F(CategoryClassify, APictureWhoseRecordIsUnusableIsSkippedWithoutAStep)
     grid->mClassifyUnclassificationIDXCategoryItems();
     settle();
     EXPECT_EQ(classifier->asked, (QStringList { "C00", "C02" }));
-    EXPECT_EQ(result, QStringLiteral("1 picture was classified."));
+    EXPECT_EQ(result, QStringLiteral("1 picture was classified. 1 picture could not be read and stays unclassified."))
+        << "the skipped picture is told";
     QStringList left = shownUnder(kUnclassifiedIndex);
     left.sort();
     EXPECT_EQ(left, (QStringList { "C00", "C01" })) << "a gone file has no date to go by";
+}
+
+// A picture that cannot be read stays unclassified and the end notice says
+// how many did, once: a file whose bytes are no picture, through the
+// program's own call, and a picture whose record shows it unreadable, which
+// the run skips. A picture the detection leaves open is no failure. Before,
+// both were left out of the notice without a word. The count is told even
+// after the user switched the notice off.
+TEST_F(CategoryClassify, PicturesThatCannotBeReadAreToldInTheEndNotice)
+{
+    showGrouped(QList<IndexCode>(4, kUnclassifiedIndex));
+    QFile broken(files[1]);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(600, 'x'));
+    broken.close();
+    recordAt(indexOf(files[2])).status = PicData::kStatusUnreadable;
+    classifier->decided = { { "C00", kFacesCode } };
+    classifier->real = { "C01" };
+    QString result;
+    expectStartNotice(1, true);
+    expectEndNotice(&result, true);
+    grid->mClassifyUnclassificationIDXCategoryItems();
+    settle();
+    EXPECT_EQ(classifier->asked, (QStringList { "C00", "C01", "C03" }));
+    EXPECT_EQ(result, QStringLiteral("1 picture was classified. 2 pictures could not be read and stay unclassified."));
+    QStringList left = shownUnder(kUnclassifiedIndex);
+    left.sort();
+    EXPECT_EQ(left, (QStringList { "C01", "C02", "C03" }));
+
+    // Both notices switched off: the start notice stays away, the end
+    // notice still tells the picture that cannot be read.
+    recordAt(indexOf(files[2])).status = 0;
+    classifier->decided = { { "C02", kTextPageCode } };
+    expectEndNotice(&result);
+    grid->mClassifyUnclassificationIDXCategoryItems();
+    settle();
+    EXPECT_EQ(result, QStringLiteral("1 picture was classified. 1 picture could not be read and stays unclassified."));
+    EXPECT_EQ(filedUnder(files[2]), kTextPageCode);
+    EXPECT_EQ(filedUnder(files[1]), kUnclassifiedIndex);
 }
 
 // Break on the progress sheet during the third picture: that picture is
