@@ -50,6 +50,9 @@ PACKAGES=(
     tesseract-ocr
     # benchmark peers
     libvips-tools libvips-dev img2pdf libopencv-dev liblcms2-dev opencv-data libplist-utils
+    # the start-up benchmark: its peer, and the X protocol library it watches
+    # the first window with
+    simple-scan libxcb1-dev
     # where a benchmark's memory goes: heap profiles of its runs
     heaptrack valgrind
     # the file search: the desktop's file index (tracker3 also serves a test

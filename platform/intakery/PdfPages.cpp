@@ -2,8 +2,7 @@
 
 #include "ImageFormat_p.h"
 #include "IntakeryLog_p.h"
-
-#include <poppler-qt6.h>
+#include "PdfPageSource.h"
 
 #include <cmath>
 #include <memory>
@@ -19,24 +18,15 @@ std::mutex& popplerMutex()
     return *mutex;
 }
 
-void quietPoppler(const QString&, const QVariant&) { }
-
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+std::unique_ptr<PdfPageSource> openDocument(const QString& path)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction(quietPoppler, QVariant()); });
     const FileOps::InputFile file(path);
-    if (!file.isOpen())
-        return nullptr;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.descriptorPath());
-    if (!document || document->isLocked())
-        return nullptr;
-    return document;
+    return file.isOpen() ? PdfPageSource::open(file.descriptorPath()) : nullptr;
 }
 
 struct OpenPage {
-    std::unique_ptr<Poppler::Document> document;
-    std::unique_ptr<Poppler::Page> page;
+    std::unique_ptr<PdfPageSource> document;
+    QSizeF points;
 };
 
 // Call with the poppler lock held.
@@ -45,10 +35,10 @@ StatusCode openPage(const QString& path, int page, OpenPage* open)
     open->document = openDocument(path);
     if (!open->document)
         return kDamagedFileErr;
-    if (page < 1 || page > open->document->numPages())
+    if (page < 1 || page > open->document->pageCount())
         return kParamErr;
-    open->page = open->document->page(page - 1);
-    return open->page ? kNoErr : kDamagedFileErr;
+    open->points = open->document->pageSize(page - 1);
+    return open->points.isEmpty() ? kDamagedFileErr : kNoErr;
 }
 
 // A full-size page (no box) when the caller gives no resolution.
@@ -62,7 +52,7 @@ int pageCount(const QString& path)
 {
     std::scoped_lock lock(popplerMutex());
     const auto document = openDocument(path);
-    return document ? document->numPages() : -1;
+    return document ? document->pageCount() : -1;
 }
 
 StatusCode pageSize(const QString& path, int page, QSizeF* points)
@@ -72,8 +62,8 @@ StatusCode pageSize(const QString& path, int page, QSizeF* points)
     const StatusCode status = openPage(path, page, &open);
     if (status != kNoErr)
         return status;
-    *points = open.page->pageSizeF();
-    return points->isEmpty() ? kDamagedFileErr : kNoErr;
+    *points = open.points;
+    return kNoErr;
 }
 
 StatusCode renderPage(const QString& path, int page, const QSize& box, double dpi, QImage* image)
@@ -83,17 +73,13 @@ StatusCode renderPage(const QString& path, int page, const QSize& box, double dp
     const StatusCode status = openPage(path, page, &open);
     if (status != kNoErr)
         return status;
-    const QSizeF points = open.page->pageSizeF();
-    if (points.isEmpty())
-        return kDamagedFileErr;
+    const QSizeF points = open.points;
     double resolution = dpi > 0 ? dpi : kPageDpi;
     if (!box.isEmpty())
         resolution = 72.0 * std::min(box.width() / points.width(), box.height() / points.height());
     const double maxResolution = 72.0 * std::sqrt(double(kMaxDecodePixels) / (points.width() * points.height()));
     resolution = std::min(resolution, maxResolution);
-    open.document->setRenderHint(Poppler::Document::Antialiasing);
-    open.document->setRenderHint(Poppler::Document::TextAntialiasing);
-    QImage rendered = open.page->renderToImage(resolution, resolution);
+    QImage rendered = open.document->render(page - 1, resolution);
     if (rendered.isNull()) {
         qCWarning(lcIntakery) << path << "page" << page << "cannot be rendered";
         return kDamagedFileErr;

@@ -2,8 +2,7 @@
 
 #include "MetadataIndex_p.h"
 #include "MetadataLog_p.h"
-
-#include <QFileInfo>
+#include "SiblingModule.h"
 
 #include <mutex>
 
@@ -24,25 +23,17 @@ struct IndexModule {
 
 IndexModule loadIndexModule()
 {
-    Dl_info self {};
-    if (!dladdr(reinterpret_cast<const void*>(&loadIndexModule), &self) || !self.dli_fname) {
-        qCWarning(lcMetadata) << "file index module not loaded: the layer's own folder is unknown";
-        return {};
-    }
-    const QByteArray path =
-        QFile::encodeName(QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() + QLatin1Char('/')
-                          + QLatin1String(kMetadataIndexModule));
-    // Kept loaded until the process ends: its queries may outlive any owner.
-    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    QString error;
+    void* handle = openSiblingModule(reinterpret_cast<const void*>(&loadIndexModule), kMetadataIndexModule, error);
     if (!handle) {
-        qCWarning(lcMetadata) << "file index module not loaded:" << dlerror();
+        qCWarning(lcMetadata) << "file index module not loaded:" << error;
         return {};
     }
     IndexModule module;
     module.available = reinterpret_cast<decltype(module.available)>(dlsym(handle, "tsrMetadataIndexAvailable"));
     module.query = reinterpret_cast<decltype(module.query)>(dlsym(handle, "tsrMetadataIndexQuery"));
     if (!module.available || !module.query) {
-        qCWarning(lcMetadata) << "file index module" << path << "lacks its entry points";
+        qCWarning(lcMetadata) << "file index module" << kMetadataIndexModule << "lacks its entry points";
         return {};
     }
     return module;

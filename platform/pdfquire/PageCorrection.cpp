@@ -1,7 +1,7 @@
 #include "PageCorrection.h"
 
 #include "JpegCodec.h"
-#include "LeptonicaPix_p.h"
+#include "OcrModule_p.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -9,17 +9,6 @@
 #include <cmath>
 
 namespace {
-
-// A tilt under this is invisible on a page and not worth a re-encode.
-constexpr double kMinSkewDegrees = 0.1;
-// leptonica's ratio of best to mean score; lower values are noise.
-constexpr float kMinSkewConfidence = 2.5f;
-
-PixPtr toBinaryPix(const QImage& image)
-{
-    PixPtr grey = greyPix(image);
-    return grey ? PixPtr(pixConvertTo1(grey.get(), 128)) : nullptr;
-}
 
 bool isBilevel(const QImage& image)
 {
@@ -41,15 +30,8 @@ double skewDegrees(const QImage& image)
 {
     if (image.isNull())
         return 0;
-    PixPtr binary = toBinaryPix(image);
-    if (!binary)
-        return 0;
-    l_float32 angle = 0;
-    l_float32 confidence = 0;
-    if (pixFindSkew(binary.get(), &angle, &confidence) != 0 || confidence < kMinSkewConfidence
-        || std::abs(angle) < kMinSkewDegrees)
-        return 0;
-    return angle;
+    const OcrModule::EntryPoints& module = OcrModule::entryPoints();
+    return module.skewDegrees ? module.skewDegrees(image, JpegCodec::imageDpi(image)) : 0;
 }
 
 QImage deskewed(const QImage& image, double degrees)

@@ -3,8 +3,7 @@
 #include "DecodeBudget.h"
 #include "FileOps.h"
 #include "JpegCodec.h"
-
-#include <poppler-qt6.h>
+#include "PdfPageSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,18 +14,13 @@ namespace {
 
 std::atomic<int> openedDocuments {0};
 
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+std::unique_ptr<PdfPageSource> openDocument(const QString& path)
 {
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return nullptr;
     ++openedDocuments;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.descriptorPath());
-    if (!document || document->isLocked())
-        return nullptr;
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    return document;
+    return PdfPageSource::open(file.descriptorPath());
 }
 
 } // namespace
@@ -58,28 +52,20 @@ int Document::openedForTest()
 
 int Document::pageCount() const
 {
-    return document ? document->numPages() : -1;
+    return document ? document->pageCount() : -1;
 }
 
 QSizeF Document::pageSize(int pageIndex) const
 {
-    if (!document || pageIndex < 0 || pageIndex >= document->numPages())
-        return {};
-    const auto page = document->page(pageIndex);
-    return page ? page->pageSizeF() : QSizeF();
+    return document ? document->pageSize(pageIndex) : QSizeF();
 }
 
 QImage Document::render(int pageIndex, double dpi) const
 {
-    if (!document || pageIndex < 0 || pageIndex >= document->numPages())
-        return {};
-    const auto page = document->page(pageIndex);
-    if (!page)
-        return {};
-    const double resolution = budgetDpi(page->pageSizeF(), dpi);
+    const double resolution = budgetDpi(pageSize(pageIndex), dpi);
     if (resolution <= 0)
         return {};
-    QImage image = page->renderToImage(resolution, resolution);
+    QImage image = document->render(pageIndex, resolution);
     if (image.isNull())
         return image;
     image = image.convertToFormat(QImage::Format_RGB888);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Page counts and page pictures of PDF files through poppler. A Document is
+// Page counts and page pictures of PDF files through poppler (PdfPageSource). A Document is
 // one opened file for a run of calls (one thread at a time); the free
 // functions open their own for one call. Renderings stay within the decoding
 // budget: a page that would take more pixels at the asked resolution comes
@@ -12,9 +12,7 @@
 
 #include <memory>
 
-namespace Poppler {
-class Document;
-}
+class PdfPageSource;
 
 namespace PopplerPages {
 
@@ -25,7 +23,8 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // False when the file cannot be opened as a PDF or is locked.
+    // False when the file cannot be opened as a PDF or is locked, or poppler
+    // cannot be loaded.
     bool isOpen() const { return document != nullptr; }
     // -1 when not open.
     int pageCount() const;
@@ -41,7 +40,7 @@ public:
     static int openedForTest();
 
 private:
-    std::unique_ptr<Poppler::Document> document;
+    std::unique_ptr<PdfPageSource> document;
 };
 
 // -1 when the file cannot be opened as a PDF or is locked.

@@ -3,6 +3,7 @@
 // Pictures as leptonica and tesseract take them.
 
 #include <QImage>
+#include <QSizeF>
 
 #include <allheaders.h>
 
@@ -13,5 +14,5 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 
-// An 8-bit grey copy of the picture with its resolution; null when out of memory.
-PixPtr greyPix(const QImage& image);
+// An 8-bit grey copy of the picture at resolution `dpi`; null when out of memory.
+PixPtr greyPix(const QImage& image, const QSizeF& dpi);

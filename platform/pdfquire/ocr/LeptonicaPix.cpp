@@ -1,10 +1,8 @@
 #include "LeptonicaPix_p.h"
 
-#include "JpegCodec.h"
-
 #include <cmath>
 
-PixPtr greyPix(const QImage& image)
+PixPtr greyPix(const QImage& image, const QSizeF& dpi)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     PixPtr pix(pixCreate(grey.width(), grey.height(), 8));
@@ -18,7 +16,6 @@ PixPtr greyPix(const QImage& image)
         for (int x = 0; x < grey.width(); ++x)
             SET_DATA_BYTE(line, x, source[x]);
     }
-    const QSizeF dpi = JpegCodec::imageDpi(image);
     pixSetResolution(pix.get(), static_cast<l_int32>(std::lround(dpi.width())), static_cast<l_int32>(std::lround(dpi.height())));
     return pix;
 }
