@@ -875,6 +875,58 @@ TEST_F(DiskPanel, ALargeFolderGoesIntoTheGridAPartAtATimeInTheGridsOrder)
     EXPECT_EQ(grid->mGetNumOfSelectedItem(), 1) << "the finished listing selects its first picture";
 }
 
+// The grid opens at its top row and stays there while the rest of a large
+// folder goes in and its first picture is selected: no half row scrolled
+// away first and jumped back later.
+TEST_F(DiskPanel, ALargeFolderShowsItsTopRowFromTheFirstPartOn)
+{
+    const qsizetype total = 2 * qsizetype(mfpPicViewControl_DISK::kListedRecordsPerTurn) + 7;
+    const QString photos = folder("many");
+    QDir().mkpath(photos);
+    const QByteArray jpeg = [] {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }();
+    for (qsizetype i = 0; i < total; ++i) {
+        QFile file(QDir(photos).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(jpeg), jpeg.size());
+    }
+    ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
+    PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameAscending));
+    subType = 1;
+    gMFPGlobal.diskSubView = 1;
+    ASSERT_TRUE(panel->mModeStart());
+    panel->mShowInit();
+    panel->mExecute();
+    panel->waitForListing();
+    mfpPicView* grid = panel->grid(1);
+    // Grid coordinates grow upwards: the top row is shown when the visible
+    // part reaches the grid's height.
+    const auto hiddenAbove = [grid] {
+        const QRectF shown = grid->visibleDocumentRect();
+        return grid->height() - (shown.y() + shown.height());
+    };
+    QCoreApplication::processEvents();
+    QList<qreal> above { hiddenAbove() };
+    for (int turn = 0; turn < 20 && panel->listingBusy(); ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::processEvents();
+        above.append(hiddenAbove());
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    above.append(hiddenAbove());
+    ASSERT_EQ(grid->mGetNumOfItem(), total);
+    EXPECT_GT(grid->height(), grid->visibleDocumentRect().height()) << "the grid scrolls";
+    EXPECT_EQ(above, QList<qreal>(above.size(), 0.0)) << "pixels hidden above the top row, turn by turn";
+}
+
 TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)
 {
     StatusArea status(&window);
