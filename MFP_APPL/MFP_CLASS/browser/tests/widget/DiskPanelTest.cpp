@@ -220,6 +220,27 @@ protected:
 
     QString folder(const char* name) const { return path(QString::fromLatin1(name)); }
 
+    // `count` copies of one small JPEG in `photos`, named IMG_00000.jpg on;
+    // their names, or fewer when a file could not be written.
+    static QStringList writeCopies(const QString& photos, qsizetype count)
+    {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG") || !QDir().mkpath(photos))
+            return {};
+        QStringList names;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            QFile file(QDir(photos).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+                break;
+            names.append(name);
+        }
+        return names;
+    }
+
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     QWidget window;
@@ -829,21 +850,9 @@ TEST_F(DiskPanel, ALargeFolderGoesIntoTheGridAPartAtATimeInTheGridsOrder)
     const qsizetype total = 2 * part + part / 2;
     // Copies of one small JPEG, listed by name from the last: the grid's
     // order runs against the order the folder is read in.
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(image.save(&buffer, "JPEG"));
     const QString photos = folder("many");
-    QDir().mkpath(photos);
-    QStringList byName;
-    for (qsizetype i = 0; i < total; ++i) {
-        byName.append(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-        QFile file(QDir(photos).filePath(byName.last()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(jpeg), jpeg.size());
-    }
+    const QStringList byName = writeCopies(photos, total);
+    ASSERT_EQ(byName.size(), total);
     ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
     PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameDescending));
 
@@ -882,21 +891,7 @@ TEST_F(DiskPanel, ALargeFolderShowsItsTopRowFromTheFirstPartOn)
 {
     const qsizetype total = 2 * qsizetype(mfpPicViewControl_DISK::kListedRecordsPerTurn) + 7;
     const QString photos = folder("many");
-    QDir().mkpath(photos);
-    const QByteArray jpeg = [] {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
-    }();
-    for (qsizetype i = 0; i < total; ++i) {
-        QFile file(QDir(photos).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(jpeg), jpeg.size());
-    }
+    ASSERT_EQ(writeCopies(photos, total).size(), total);
     ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
     PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameAscending));
     subType = 1;
