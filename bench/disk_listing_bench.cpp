@@ -1,11 +1,17 @@
 // Listing a folder of 10,000 twelve-megapixel JPEGs, each with its own Exif
 // date, in the computer panel's chosen-folder view (tessaro-disk-list,
-// offscreen) against `find <folder> -type f` over
-// the same folder, each as a whole process started the same way, on the same
-// two processors. For ours it also prints, as the tool measures them, the time
-// to the grid's first screen, to all pictures listed, and the longest
-// main-thread stall. Runs alternate, five of each after one unmeasured run of
-// each; medians of wall and CPU time, peak memory and the ratio are printed.
+// offscreen, until its first screen is full of thumbnails and every picture
+// is listed) against `find <folder> -type f` over the same folder, each as a
+// whole process started the same way, on the same two processors. For ours
+// it also prints, as the tool measures them, the time to the grid's first
+// waiting icons, to the first screen full of thumbnails (and its number of
+// cells), to all pictures listed, the longest main-thread stall and the
+// longest wait between two thumbnails of the first screen. Runs alternate,
+// five of each after one unmeasured run of each; medians of wall and CPU
+// time, peak memory and the ratio are printed.
+//
+// DISK_LISTING_PICTURES=N lists a folder of N pictures instead of 10,000,
+// for a machine without the disk or the time for the whole one.
 //
 // The cold case runs the same rounds again with the folder's file contents
 // dropped from the page cache before each of our runs, outside the timing
@@ -36,15 +42,15 @@
 
 namespace {
 
-constexpr int kPictures = 10000;
+int gPictures = 10000;
 constexpr QSize kPixels(4000, 3000);
 constexpr int kRuns = 5;
 constexpr int kCpus = 2;
 
 // What the tool measures in one run of ours.
 struct Listing {
-    qint64 listed = 0;
-    double firstMs = 0, allMs = 0, stallMs = 0;
+    qint64 listed = 0, cells = 0;
+    double firstMs = 0, fullMs = 0, allMs = 0, stallMs = 0, gapMs = 0;
 };
 
 // Drops the folder's file contents from the page cache; false when a file
@@ -82,13 +88,15 @@ BenchSide oursSide(const char* name, const QString& folder, const QString& repor
         if (!run->ok || !file.open(QIODevice::ReadOnly))
             return false;
         const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
-        if (fields.size() != 4)
+        if (fields.size() != 7)
             return false;
-        listings->push_back({fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
-        return listings->back().listed == kPictures;
+        listings->push_back({fields[0].toLongLong(), fields[3].toLongLong(), fields[1].toDouble(), fields[2].toDouble(),
+                             fields[4].toDouble(), fields[5].toDouble(), fields[6].toDouble()});
+        return listings->back().listed == gPictures;
     };
     side.counters = [listings](benchmark::State& state) {
-        state.counters["first_screen_ms"] = listings->back().firstMs;
+        state.counters["first_icons_ms"] = listings->back().firstMs;
+        state.counters["full_screen_ms"] = listings->back().fullMs;
         state.counters["stall_ms"] = listings->back().stallMs;
     };
     return side;
@@ -109,15 +117,19 @@ void printListings(const char* label, std::vector<Listing> listings)
     // The first listing is the unmeasured run's.
     if (!listings.empty())
         listings.erase(listings.begin());
-    std::vector<double> first, all, stall;
+    std::vector<double> first, full, cells, all, stall, gap;
     for (const Listing& listing : listings) {
         first.push_back(listing.firstMs);
+        full.push_back(listing.fullMs);
+        cells.push_back(double(listing.cells));
         all.push_back(listing.allMs);
         stall.push_back(listing.stallMs);
+        gap.push_back(listing.gapMs);
     }
-    std::printf("  %s, as the tool measures it: first screen %.1f ms, all listed %.1f ms, longest main-thread stall "
-                "%.1f ms\n",
-                label, median(first), median(all), median(stall));
+    std::printf("  %s, as the tool measures it: first waiting icons %.1f ms, first screen full of thumbnails (%.0f "
+                "cells) %.1f ms, all listed %.1f ms, longest main-thread stall %.1f ms, longest wait between two "
+                "thumbnails %.1f ms\n",
+                label, median(first), median(cells), median(full), median(all), median(stall), median(gap));
 }
 
 // A smooth photo-like picture, its JPEG bytes at the usual quality.
@@ -180,6 +192,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (const int asked = qEnvironmentVariableIntValue("DISK_LISTING_PICTURES"); asked > 0)
+        gPictures = asked;
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/photos");
     const QString report = dir.path() + QStringLiteral("/listing.txt");
@@ -187,9 +201,9 @@ int main(int argc, char** argv)
     const QByteArray jpeg = pictureJpeg();
     const QDateTime firstDate(QDate(2026, 3, 1), QTime(8, 0));
     qint64 bytes = 0;
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < gPictures; ++i) {
         // The dates follow another order than the names.
-        const int minute = (i * 7919) % kPictures;
+        const int minute = (i * 7919) % gPictures;
         const QByteArray date = firstDate.addSecs(60LL * minute).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
         const QByteArray file = jpeg.left(2) + exifSegment(date) + jpeg.mid(2);
         QFile out(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
@@ -197,7 +211,7 @@ int main(int argc, char** argv)
             return 1;
         bytes += file.size();
     }
-    std::printf("%d pictures of %d x %d, %.2f GB\n", kPictures, kPixels.width(), kPixels.height(), double(bytes) / 1e9);
+    std::printf("%d pictures of %d x %d, %.2f GB\n", gPictures, kPixels.width(), kPixels.height(), double(bytes) / 1e9);
 
     // One set of rounds, each running every side once in turn: the measuring
     // loop ends the benchmark library when it is done.
@@ -210,7 +224,7 @@ int main(int argc, char** argv)
 
     std::printf("\nListing a folder of %d JPEGs of %d x %d with Exif dates, whole processes on %d processors, %d "
                 "alternating runs:\n",
-                kPictures, kPixels.width(), kPixels.height(), kCpus, kRuns);
+                gPictures, kPixels.width(), kPixels.height(), kCpus, kRuns);
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio("ours", sides[0].summary, "find", sides[1].summary);

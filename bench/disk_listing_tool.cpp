@@ -1,13 +1,18 @@
-// Lists one folder in the computer panel's chosen-folder view, offscreen, and
-// prints three times in milliseconds from the start of the listing: the
-// grid's first screen painted (its first pictures), all pictures listed and
-// painted, and the longest the event loop went without running meanwhile (a
-// timer ticks every 5 ms).
+// Lists one folder in the computer panel's chosen-folder view, offscreen,
+// with the program's 0.1 s idle tick driving thumbnail loading, and prints
+// in milliseconds from the start of the listing: the grid's first pictures
+// (waiting icons), the first screen full of thumbnails, then the number of
+// cells on that screen, all pictures listed, the longest the event loop went
+// without running (a timer ticks every 5 ms) and the longest wait between
+// two thumbnails arriving on the first screen.
 //
-//   tessaro-disk-list <folder>
+//   tessaro-disk-list <folder> [--report FILE]
 
+#include "Handle.h"
 #include "MFPGlobalRecord.h"
+#include "PicData.h"
 #include "SaveFolders.h"
+#include "Timer.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
 
@@ -19,6 +24,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+struct Screen {
+    qint64 cells = 0;
+    qint64 loaded = 0;
+};
+
+// The cells the grid shows now and how many of them hold their thumbnail.
+Screen visibleCells(const mfpPicView& grid)
+{
+    Screen screen;
+    const Handle<PicData>* block = grid.mGetPicDataH(nullptr);
+    if (!block)
+        return screen;
+    const QRectF bounds = grid.mGetVisibleBounds();
+    for (const PicData& record : block->values()) {
+        if (!record.itemRect.intersects(bounds) || record.itemRect.width() <= 0)
+            continue;
+        ++screen.cells;
+        screen.loaded += record.loadState == PicData::kLoaded ? 1 : 0;
+    }
+    return screen;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,6 +67,7 @@ int main(int argc, char** argv)
     if (!SaveFolders::resolveTessaroDir(false) || SaveFolders::setPicFolder(QString::fromLocal8Bit(argv[1])) != kNoErr)
         return 1;
     gMFPGlobal.diskSubView = 1;
+    gMFPGlobal.mediaMode = MediaMode::Computer;
 
     QWidget window;
     window.resize(1024, 700);
@@ -57,33 +89,59 @@ int main(int argc, char** argv)
     });
     clock.start();
     ticker.start();
+    // The program's idle tick, as its application delegate runs it.
+    const TimerHandle idle = Timer::scheduled(TimerInterval::kIdleTick, true, &window, [&panel] { panel.mIdle(); });
     panel.mShowInit();
     panel.mExecute();
-    // The first screen is the first time the grid holds pictures, painted:
-    // a large folder shows its first batch while the rest is listed.
     mfpPicView* grid = panel.grid(1);
-    double firstMs = -1;
-    while (panel.listingBusy()) {
+    double firstMs = -1, fullMs = -1, allMs = -1, lastArrivalMs = -1, gapMs = 0;
+    qint64 cells = 0, loadedBefore = 0;
+    const auto ms = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+    // Long enough for a cold folder on a slow disk; a run past it fails.
+    constexpr double kGiveUpMs = 300000;
+    while ((fullMs < 0 || allMs < 0) && ms() < kGiveUpMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (firstMs < 0 && grid->mGetNumOfItem() > 0) {
+        if (allMs < 0 && !panel.listingBusy()) {
             grid->repaint();
-            firstMs = double(clock.nsecsElapsed()) / 1e6;
+            allMs = ms();
+        }
+        if (grid->mGetNumOfItem() == 0)
+            continue;
+        if (firstMs < 0) {
+            grid->repaint();
+            firstMs = ms();
+            lastArrivalMs = firstMs;
+        }
+        if (fullMs >= 0)
+            continue;
+        const Screen screen = visibleCells(*grid);
+        if (screen.loaded > loadedBefore) {
+            const double now = ms();
+            gapMs = std::max(gapMs, now - lastArrivalMs);
+            lastArrivalMs = now;
+            loadedBefore = screen.loaded;
+        }
+        if (screen.cells > 0 && screen.loaded == screen.cells) {
+            grid->repaint();
+            fullMs = ms();
+            cells = screen.cells;
         }
     }
-    grid->repaint();
-    const double allMs = double(clock.nsecsElapsed()) / 1e6;
-    if (firstMs < 0)
-        firstMs = allMs;
+    if (fullMs < 0 || allMs < 0)
+        return 1;
     QCoreApplication::processEvents();
     const qint64 now = clock.nsecsElapsed();
     stallMs = std::max(stallMs, double(now - lastTick) / 1e6);
-    std::printf("%lld %.3f %.3f %.3f\n", static_cast<long long>(grid->mGetNumOfItem()), firstMs, allMs, stallMs);
+    char line[200];
+    std::snprintf(line, sizeof line, "%lld %.3f %.3f %lld %.3f %.3f %.3f\n",
+        static_cast<long long>(grid->mGetNumOfItem()), firstMs, fullMs, static_cast<long long>(cells), allMs, stallMs,
+        gapMs);
+    std::fputs(line, stdout);
     if (argc == 4) {
         std::FILE* report = std::fopen(argv[3], "w");
         if (!report)
             return 1;
-        std::fprintf(report, "%lld %.3f %.3f %.3f\n", static_cast<long long>(grid->mGetNumOfItem()), firstMs, allMs,
-            stallMs);
+        std::fputs(line, report);
         if (std::fclose(report) != 0)
             return 1;
     }

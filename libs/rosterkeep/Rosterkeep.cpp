@@ -334,6 +334,8 @@ const PicData* Rosterkeep::recordAt(qint64 index) const
 
 PicData* Rosterkeep::recordAt(qint64 index)
 {
+    // The caller may write the record: kept counts are no longer sure.
+    mPicDataH.touch();
     return const_cast<PicData*>(std::as_const(*this).recordAt(index));
 }
 
@@ -345,14 +347,44 @@ qint64 Rosterkeep::countWhere(bool (*test)(const PicData&)) const
     return count;
 }
 
+Rosterkeep::Counts Rosterkeep::counts() const
+{
+    const std::uint64_t generation = mPicDataH.generation() * 2 + (mHasBlock ? 1 : 0);
+    if (mCounts.known && mCounts.generation == generation)
+        return mCounts;
+    Counts counts;
+    for (qint64 i = 0; i < numOfItems(); ++i) {
+        const PicData& record = *recordAt(i);
+        counts.checked += record.checked ? 1 : 0;
+        counts.selected += record.selected && record.isValid() ? 1 : 0;
+        counts.valid += record.isValid() ? 1 : 0;
+        counts.loading += record.loadState == PicData::kWanted || record.loadState == PicData::kQueued ? 1 : 0;
+    }
+    // A locked block may still be written after this count.
+    counts.known = !mPicDataH.isLocked();
+    counts.generation = generation;
+    mCounts = counts;
+    return counts;
+}
+
 qint64 Rosterkeep::numOfCheckedItems() const
 {
-    return countWhere([](const PicData& r) { return r.checked; });
+    return counts().checked;
 }
 
 qint64 Rosterkeep::numOfSelectedItems() const
 {
-    return countWhere([](const PicData& r) { return r.selected && r.isValid(); });
+    return counts().selected;
+}
+
+qint64 Rosterkeep::numOfValidItems() const
+{
+    return counts().valid;
+}
+
+qint64 Rosterkeep::numOfLoadingItems() const
+{
+    return counts().loading;
 }
 
 qint64 Rosterkeep::numOfCorrectedItem() const

@@ -90,6 +90,9 @@ public:
 
     qint64 numOfCheckedItems() const;
     qint64 numOfSelectedItems() const;
+    qint64 numOfValidItems() const;
+    // Records whose thumbnail is wanted or queued (load states 1 and 2).
+    qint64 numOfLoadingItems() const;
     qint64 numOfCorrectedItem() const;
     qint64 selectedTopItem() const;
     std::int32_t firstSelectedItem() const;
@@ -126,6 +129,16 @@ private:
     StatusCode install(std::vector<PicData> records);
     void renumber();
     qint64 countWhere(bool (*test)(const PicData&)) const;
+    struct Counts {
+        std::uint64_t generation = 0;
+        bool known = false;
+        qint64 checked = 0, selected = 0, valid = 0, loading = 0;
+    };
+    // The counts the idle tick asks for, counted again only after the
+    // block changed or was locked: the tick asks many times a second and
+    // the list may hold many thousand records.
+    Counts counts() const;
+    mutable Counts mCounts;
 
     Handle<PicData> mPicDataH;
     bool mHasBlock = false;

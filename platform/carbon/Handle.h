@@ -3,11 +3,15 @@
 // A relocatable block of fixed-size records: a vector with a lock count.
 // While locked, the block must not grow or shrink, so spans handed out by
 // lock() stay valid. Main-thread use unless the owner states otherwise.
+// The generation changes with every change and every lock or unlock (a
+// locked record may be written), so a count kept beside the block can tell
+// whether it is still right.
 
 #include "MacTypes.h"
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -20,10 +24,14 @@ public:
     std::size_t size() const { return records.size(); }
     bool empty() const { return records.empty(); }
     bool isLocked() const { return lockCount > 0; }
+    std::uint64_t generation() const { return changes; }
+    // For an owner that writes a record through a pointer of its own.
+    void touch() { ++changes; }
 
     std::span<T> lock()
     {
         ++lockCount;
+        ++changes;
         return std::span<T>(records);
     }
     void unlock()
@@ -31,6 +39,7 @@ public:
         assert(lockCount > 0);
         if (lockCount > 0)
             --lockCount;
+        ++changes;
     }
 
     // Resizing a locked block is a programming error: asserted in debug builds,
@@ -40,6 +49,7 @@ public:
         if (refuseWhileLocked())
             return kMemFullErr;
         records.resize(count);
+        ++changes;
         return kNoErr;
     }
     StatusCode append(const T& record)
@@ -47,6 +57,7 @@ public:
         if (refuseWhileLocked())
             return kMemFullErr;
         records.push_back(record);
+        ++changes;
         return kNoErr;
     }
     StatusCode insert(std::size_t index, const T& record)
@@ -54,6 +65,7 @@ public:
         if (refuseWhileLocked() || index > records.size())
             return index > records.size() ? kParamErr : kMemFullErr;
         records.insert(records.begin() + static_cast<std::ptrdiff_t>(index), record);
+        ++changes;
         return kNoErr;
     }
     StatusCode erase(std::size_t index)
@@ -61,6 +73,7 @@ public:
         if (refuseWhileLocked() || index >= records.size())
             return index >= records.size() ? kParamErr : kMemFullErr;
         records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
+        ++changes;
         return kNoErr;
     }
     StatusCode replaceAll(std::vector<T> block)
@@ -68,6 +81,7 @@ public:
         if (refuseWhileLocked())
             return kMemFullErr;
         records = std::move(block);
+        ++changes;
         return kNoErr;
     }
 
@@ -84,6 +98,7 @@ public:
         if (index >= records.size())
             return false;
         records[index] = record;
+        ++changes;
         return true;
     }
 
@@ -98,6 +113,7 @@ private:
 
     std::vector<T> records;
     int lockCount = 0;
+    std::uint64_t changes = 0;
 };
 
 // Scoped lock: the block stays locked, and its span valid, for the scope.

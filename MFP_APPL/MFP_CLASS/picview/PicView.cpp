@@ -5,6 +5,7 @@
 #include "IntakeryImageExt.h"
 #include "PicData.h"
 #include "Rosterkeep.h"
+#include "RowImageWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,10 +51,7 @@ qint64 PicView::mGetTopSelectedPicDataNum() const
 
 qint64 PicView::mGetNumOfValidItem() const
 {
-    Handle<PicData>* block = mGetPicDataH(nullptr);
-    if (!block)
-        return 0;
-    return std::count_if(block->values().begin(), block->values().end(), [](const PicData& r) { return r.isValid(); });
+    return mRoster ? mRoster->numOfValidItems() : 0;
 }
 
 bool PicView::mQueryAllItemsInvalid() const
@@ -204,10 +202,17 @@ void PicView::mDelete1LineImage(ViewKeepRow* row)
 {
     if (!row || row->rowImagePath.isEmpty())
         return;
-    if (QFileInfo::exists(row->rowImagePath))
-        QFile::remove(row->rowImagePath);
+    // The file may still wait for its write: the writer drops that write.
+    rowImageWriter().remove(row->rowImagePath);
     mRowImageCache.remove(row->rowImagePath);
     row->rowImagePath.clear();
+}
+
+RowImageWriter& PicView::rowImageWriter()
+{
+    if (!mRowImageWriter)
+        mRowImageWriter = std::make_unique<RowImageWriter>();
+    return *mRowImageWriter;
 }
 
 void PicView::mFlushLineImage()

@@ -22,8 +22,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class Rosterkeep;
+class RowImageWriter;
 struct PicData;
 
 class PicView : public QWidget, public RosterkeepParentView {
@@ -103,6 +105,8 @@ protected:
     // The cached image of a row image file, kept beside the file so drawing
     // does not decode it again; dropped with the file.
     QHash<QString, QImage> mRowImageCache;
+    // Writes the row image files off the main thread; made on first use.
+    RowImageWriter& rowImageWriter();
 
     Rosterkeep* mRoster = nullptr;
     Handle<ViewKeepRow> mViewKeepH;
@@ -122,4 +126,5 @@ private:
     };
     QHash<qint64, ToolTipArea> mToolTips;
     qint64 mNextToolTipTag = 1;
+    std::unique_ptr<RowImageWriter> mRowImageWriter;
 };

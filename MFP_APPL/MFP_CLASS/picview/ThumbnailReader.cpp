@@ -28,8 +28,8 @@ PictureFacts ThumbnailReader::readFacts(const CIntakery* cache, std::int32_t ent
 
 ThumbnailReader::ThumbnailReader()
 {
-    // One read at a time is all the grid asks for; a second thread lets a
-    // new read start while a dropped one still finishes.
+    // The grid applies one thumbnail a tick and reads a few ahead: two
+    // reads at once keep ahead of the tick without taking every processor.
     pool.setMaxThreadCount(2);
 }
 
@@ -98,6 +98,16 @@ void ThumbnailReader::discard(qint64 index, quint32 age)
     finished.erase(key);
     if (running.count(key))
         dropped.insert(key);
+}
+
+void ThumbnailReader::keepOnly(quint32 age)
+{
+    std::scoped_lock lock(mutex);
+    std::erase_if(finished, [age](const auto& entry) { return entry.first.second != age; });
+    for (const Key& key : running) {
+        if (key.second != age)
+            dropped.insert(key);
+    }
 }
 
 void ThumbnailReader::waitForDone()

@@ -56,6 +56,9 @@ public:
     bool isKnown(qint64 index, quint32 age) const;
     // Forgets the read named (index, age); a running one is dropped when it ends.
     void discard(qint64 index, quint32 age);
+    // Forgets every read of another list age than `age`: reads made ahead
+    // under an older layout are never taken.
+    void keepOnly(quint32 age);
     void waitForDone();
 
 private:

@@ -292,12 +292,7 @@ void mfpPicView::dropPendingThumbnailWork(bool resetStates)
 
 qint64 mfpPicView::mNumOfReadingThread() const
 {
-    Handle<PicData>* block = mGetPicDataH(nullptr);
-    if (!block)
-        return 0;
-    return std::count_if(block->values().begin(), block->values().end(), [](const PicData& record) {
-        return record.loadState == PicData::kWanted || record.loadState == PicData::kQueued;
-    });
+    return mRoster ? mRoster->numOfLoadingItems() : 0;
 }
 
 void mfpPicView::mRequireMoreQuality()

@@ -204,6 +204,9 @@ public:
     // --- thumbnail loading -----------------------------------------------------
     // The idle tick: queues at most one thumbnail request, visible pictures first.
     void mIdle();
+    // Starts the reads of the records the next idle ticks will queue.
+    void readAhead(const std::vector<qint64>& indexes);
+    static constexpr std::size_t kThumbnailsReadAhead = 4;
     void mSetCacheDrawThread(qint64 index);
     void mSetThread(qint64 index);
     // The request timer's tick: applies the oldest request when its thumbnail
@@ -225,7 +228,8 @@ public:
     void mSetNetworkFlag(bool flag) { mIsNetwork = flag; }
     // Requests waiting for the timer, oldest first.
     QList<qint64> pendingThumbnailRequests() const { return mPicList; }
-    // Blocks until the background reads started so far have finished.
+    // Blocks until the background reads and row file writes started so far
+    // have finished.
     void waitForThumbnailReads();
 
     // --- scanned pages -----------------------------------------------------------

@@ -6,11 +6,11 @@
 
 #include "FileOps.h"
 #include "GridGeometry_p.h"
-#include "ImageFileWriter.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
 #include "Rosterkeep.h"
+#include "RowImageWriter.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -475,12 +475,11 @@ StatusCode mfpPicView::mSaveLineImage(const QImage& image, ViewKeepRow* info)
     if (status != kNoErr)
         return status;
     const QString path = QFileInfo(folder.pathNSStr).canonicalFilePath() + QLatin1Char('/') + QFileInfo(created).fileName();
-    if (ImageFileWriter::write(image, path, {}) != kNoErr) {
-        QFile::remove(created);
-        return -1;
-    }
+    // Drawing takes the row from memory: the file is written on the
+    // writer's thread, off the tick that rendered the thumbnail.
     info->rowImagePath = path;
     mRowImageCache.insert(path, image);
+    rowImageWriter().write(path, image);
     return kNoErr;
 }
 

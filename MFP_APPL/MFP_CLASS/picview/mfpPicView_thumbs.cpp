@@ -1,9 +1,10 @@
 // Thumbnail loading of the card and folder grids: one request at a time,
 // visible pictures first, applied on the grid's 0.1 s timer under the list
 // age, so a thumbnail never lands on a record or row that has meanwhile come
-// to mean another picture. The read itself runs on a worker (ThumbnailReader);
-// a tick whose read has not finished leaves the request at the head of the
-// queue for the next tick instead of waiting.
+// to mean another picture. The read itself runs on a worker (ThumbnailReader),
+// started ahead for the pictures the next ticks will pick, so each tick finds
+// its thumbnail read; a tick whose read has not finished leaves the request at
+// the head of the queue for the next tick instead of waiting.
 
 #include "mfpPicView.h"
 
@@ -15,6 +16,7 @@
 #include "NSImageImporter.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
+#include "RowImageWriter.h"
 #include "ThumbnailReader.h"
 #include "Timer.h"
 #include "SelectedImageList.h"
@@ -46,31 +48,51 @@ void mfpPicView::mIdle()
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || block->empty())
         return;
-    const qint64 count = qint64(block->size());
-    bool queued = false;
-    for (qint64 i = 0; i < count && mThreadVisible + mThreadInvisible <= 0; ++i) {
-        const HandleLock<PicData> lock(*block);
-        PicData& record = lock[std::size_t(i)];
-        if (record.loadState == PicData::kNotRequested && rectsMeet(record.itemRect, mVisibleBounds)) {
-            record.loadState = PicData::kQueued;
-            mSetCacheDrawThread(i);
-            record.visibleRequest = 1;
-            ++mThreadVisible;
-            queued = true;
-        }
-    }
-    if (queued)
-        return;
-    for (qint64 i = 0; i < count; ++i) {
-        const HandleLock<PicData> lock(*block);
-        PicData& record = lock[std::size_t(i)];
-        if (record.loadState == PicData::kNotRequested) {
-            record.loadState = PicData::kQueued;
-            mSetCacheDrawThread(i);
-            record.visibleRequest = 0;
-            ++mThreadInvisible;
+    // Looked at without the lock: only the record picked is written.
+    const std::vector<PicData>& records = block->values();
+    const qint64 count = qint64(records.size());
+    const auto waitingVisible = [this, &records](qint64 i) {
+        const PicData& record = records[std::size_t(i)];
+        return record.loadState == PicData::kNotRequested && rectsMeet(record.itemRect, mVisibleBounds);
+    };
+    const auto waiting = [&records](qint64 i) { return records[std::size_t(i)].loadState == PicData::kNotRequested; };
+    const bool visiblePass = mThreadVisible + mThreadInvisible <= 0;
+    for (int pass = visiblePass ? 0 : 1; pass < 2; ++pass) {
+        const auto wanted = [&](qint64 i) { return pass == 0 ? waitingVisible(i) : waiting(i); };
+        for (qint64 i = 0; i < count; ++i) {
+            if (!wanted(i))
+                continue;
+            {
+                const HandleLock<PicData> lock(*block);
+                PicData& record = lock[std::size_t(i)];
+                record.loadState = PicData::kQueued;
+                mSetCacheDrawThread(i);
+                record.visibleRequest = pass == 0 ? 1 : 0;
+            }
+            ++(pass == 0 ? mThreadVisible : mThreadInvisible);
+            // The pictures the next ticks will pick are read meanwhile, so
+            // each tick finds its thumbnail ready.
+            std::vector<qint64> ahead;
+            for (qint64 j = i + 1; j < count && ahead.size() < kThumbnailsReadAhead; ++j) {
+                if (wanted(j))
+                    ahead.push_back(j);
+            }
+            readAhead(ahead);
             return;
         }
+    }
+}
+
+void mfpPicView::readAhead(const std::vector<qint64>& indexes)
+{
+    mReader->keepOnly(mListAge);
+    if (!mStorageCache)
+        return;
+    const std::vector<PicData>& records = mGetPicDataH(nullptr)->values();
+    for (const qint64 index : indexes) {
+        const PicData& record = records[std::size_t(index)];
+        if (cacheEntry(record) > 0)
+            mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, mListAge);
     }
 }
 
@@ -425,4 +447,5 @@ void mfpPicView::mSetFlagIfReadPDF(qint64 index)
 void mfpPicView::waitForThumbnailReads()
 {
     mReader->waitForDone();
+    rowImageWriter().waitForDone();
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -307,6 +308,60 @@ TEST(RosterkeepQueries, CountsLookAtValidityAsDocumented)
     EXPECT_EQ(list.numOfCorrectedItem(), 1);
     EXPECT_EQ(list.selectedTopItem(), 1);
     EXPECT_EQ(list.firstSelectedItem(), 1);
+}
+
+// The counts are kept between changes: each way a record or the list can
+// change is seen by the next count, asked for before and after it.
+TEST(RosterkeepQueries, CountsFollowEveryKindOfChange)
+{
+    struct Case {
+        const char* change;
+        std::function<void(Rosterkeep&)> apply;
+        qint64 checked, selected, valid, loading;
+    };
+    const auto write = [](qint64 index, auto field) {
+        return [index, field](Rosterkeep& list) {
+            HandleLock<PicData> lock(*list.getPicDataH());
+            field(lock[std::size_t(index)]);
+        };
+    };
+    const std::vector<Case> cases {
+        { "nothing", [](Rosterkeep&) {}, 1, 1, 3, 0 },
+        { "checked under a lock", write(2, [](PicData& r) { r.checked = true; }), 2, 1, 3, 0 },
+        { "selected under a lock", write(1, [](PicData& r) { r.selected = true; }), 1, 2, 3, 0 },
+        { "made unreadable", write(0, [](PicData& r) { r.status = PicData::kStatusUnreadable; }), 1, 0, 2, 0 },
+        { "thumbnail wanted", write(1, [](PicData& r) { r.loadState = PicData::kWanted; }), 1, 1, 3, 1 },
+        { "thumbnail queued", write(2, [](PicData& r) { r.loadState = PicData::kQueued; }), 1, 1, 3, 1 },
+        { "checked through the list", [](Rosterkeep& list) { list.checkItemAtIndex(1, 1); }, 2, 1, 3, 0 },
+        { "record replaced",
+          [](Rosterkeep& list) {
+              PicData record = list.getPicDataH()->values()[2];
+              record.selected = true;
+              record.loadState = PicData::kQueued;
+              list.getPicDataH()->set(2, record);
+          },
+          1, 2, 3, 1 },
+        { "record removed", [](Rosterkeep& list) { list.getPicDataH()->erase(0); }, 0, 0, 2, 0 },
+        { "page added, checked", [](Rosterkeep& list) { list.addScanningImage(page(), 9); }, 2, 1, 4, 0 },
+        { "all deleted", [](Rosterkeep& list) { list.deleteAll(); }, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        FakeOwner owner;
+        const auto list = pages(&owner, 3);
+        {
+            // The first page selected and checked, the others neither.
+            HandleLock<PicData> lock(*list->getPicDataH());
+            for (std::size_t i = 0; i < lock.size(); ++i)
+                lock[i].selected = lock[i].checked = i == 0;
+        }
+        ASSERT_EQ(list->numOfCheckedItems(), 1);
+        ASSERT_EQ(list->numOfValidItems(), 3);
+        c.apply(*list);
+        EXPECT_EQ(list->numOfCheckedItems(), c.checked) << c.change;
+        EXPECT_EQ(list->numOfSelectedItems(), c.selected) << c.change;
+        EXPECT_EQ(list->numOfValidItems(), c.valid) << c.change;
+        EXPECT_EQ(list->numOfLoadingItems(), c.loading) << c.change;
+    }
 }
 
 TEST(RosterkeepEdits, RotationOutsideZeroToThreeStoresZero)

@@ -219,6 +219,27 @@ protected:
 
     QString folder(const char* name) const { return path(QString::fromLatin1(name)); }
 
+    // `count` copies of one small JPEG in `photos`, named IMG_00000.jpg on;
+    // their names, or fewer when a file could not be written.
+    static QStringList writeCopies(const QString& photos, qsizetype count)
+    {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG") || !QDir().mkpath(photos))
+            return {};
+        QStringList names;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            QFile file(QDir(photos).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+                break;
+            names.append(name);
+        }
+        return names;
+    }
+
     ScriptedAlerts* alerts = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     QWidget window;
@@ -826,21 +847,9 @@ TEST_F(DiskPanel, ALargeFolderGoesIntoTheGridAPartAtATimeInTheGridsOrder)
     const qsizetype total = 2 * part + part / 2;
     // Copies of one small JPEG, listed by name from the last: the grid's
     // order runs against the order the folder is read in.
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(image.save(&buffer, "JPEG"));
     const QString photos = folder("many");
-    QDir().mkpath(photos);
-    QStringList byName;
-    for (qsizetype i = 0; i < total; ++i) {
-        byName.append(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-        QFile file(QDir(photos).filePath(byName.last()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(jpeg), jpeg.size());
-    }
+    const QStringList byName = writeCopies(photos, total);
+    ASSERT_EQ(byName.size(), total);
     ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
     PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameDescending));
 
@@ -870,6 +879,44 @@ TEST_F(DiskPanel, ALargeFolderGoesIntoTheGridAPartAtATimeInTheGridsOrder)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(grid->mGetNumOfItem(), total);
     EXPECT_EQ(grid->mGetNumOfSelectedItem(), 1) << "the finished listing selects its first picture";
+}
+
+// The grid opens at its top row and stays there while the rest of a large
+// folder goes in and its first picture is selected: no half row scrolled
+// away first and jumped back later.
+TEST_F(DiskPanel, ALargeFolderShowsItsTopRowFromTheFirstPartOn)
+{
+    const qsizetype total = 2 * qsizetype(mfpPicViewControl_DISK::kListedRecordsPerTurn) + 7;
+    const QString photos = folder("many");
+    ASSERT_EQ(writeCopies(photos, total).size(), total);
+    ASSERT_EQ(SaveFolders::setPicFolder(photos), kNoErr);
+    PreferenceManager::sharedManager().setSortKind_Folder(std::int16_t(mfpPicView::kSortNameAscending));
+    subType = 1;
+    gMFPGlobal.diskSubView = 1;
+    ASSERT_TRUE(panel->mModeStart());
+    panel->mShowInit();
+    panel->mExecute();
+    panel->waitForListing();
+    mfpPicView* grid = panel->grid(1);
+    // Grid coordinates grow upwards: the top row is shown when the visible
+    // part reaches the grid's height.
+    const auto hiddenAbove = [grid] {
+        const QRectF shown = grid->visibleDocumentRect();
+        return grid->height() - (shown.y() + shown.height());
+    };
+    QCoreApplication::processEvents();
+    QList<qreal> above { hiddenAbove() };
+    for (int turn = 0; turn < 20 && panel->listingBusy(); ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::processEvents();
+        above.append(hiddenAbove());
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    above.append(hiddenAbove());
+    ASSERT_EQ(grid->mGetNumOfItem(), total);
+    EXPECT_GT(grid->height(), grid->visibleDocumentRect().height()) << "the grid scrolls";
+    EXPECT_EQ(above, QList<qreal>(above.size(), 0.0)) << "pixels hidden above the top row, turn by turn";
 }
 
 TEST_F(DiskPanel, TheStatusBarShowsThePathOfTheOneSelectedPicture)

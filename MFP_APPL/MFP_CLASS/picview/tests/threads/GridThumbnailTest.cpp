@@ -153,6 +153,22 @@ TEST_F(GridThumbnails, WaitingIconsFirstThenVisiblePicturesThenTheRest)
     EXPECT_NE(first.pixelColor(centre), done.pixelColor(centre));
 }
 
+// One picture per tick, each tick's picture ready when it comes: the reads
+// of the pictures the next ticks pick run meanwhile, so after the first
+// tick no tick waits for its read.
+TEST_F(GridThumbnails, EveryTickAfterTheFirstFindsItsPictureRead)
+{
+    const QList<qint64> visible = visibleRecords();
+    ASSERT_GE(visible.size(), 1 + int(mfpPicView::kThumbnailsReadAhead));
+    tick();
+    ASSERT_EQ(loaded(), visible.first(1));
+    for (std::size_t step = 1; step <= mfpPicView::kThumbnailsReadAhead; ++step) {
+        grid->mIdle();
+        clock.advance(100);
+        EXPECT_EQ(loaded(), visible.first(qsizetype(step) + 1)) << "tick " << step << " applied its picture unwaited";
+    }
+}
+
 TEST_F(GridThumbnails, ARequestMadeBeforeASizeChangeIsNotApplied)
 {
     for (int step = 0; step < 3; ++step)
