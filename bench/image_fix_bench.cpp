@@ -19,6 +19,7 @@
 // control to the painted preview against the same peer; the engine on the
 // whole picture, and the window's save (correction to the save callback),
 // against the peer on the whole picture.
+// An argument ("blur") runs only the tools whose name contains it.
 
 #include "BenchPhoto.h"
 #include "BenchTiming.h"
@@ -383,8 +384,11 @@ int main(int argc, char** argv)
         { "background blur", [slider](MendpixWindow&, bool on) { slider(&MendpixRecipe::backgroundBlur, on ? 6 : 0); },
             blur, [](const cv::Mat& in, cv::Mat& out, PeerWork& w, bool) { peerBackgroundBlur(in, out, w, 6); } },
     };
+    // An argument keeps only the tools whose name contains it.
+    const char* only = argc > 1 ? argv[1] : nullptr;
     std::vector<Side> sides;
     for (const Tool& tool : tools)
-        addSides(sides, b, tool);
+        if (!only || std::strstr(tool.name, only))
+            addSides(sides, b, tool);
     return runAndPrint(sides) ? 0 : 2;
 }
