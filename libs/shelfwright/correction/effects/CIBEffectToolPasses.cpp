@@ -199,13 +199,28 @@ void CIBEffectTool::ResizeAveVertical(CIBImageY8* src, CIBImageY8* dst)
 
 // ---- mask-aware 16-bit passes ----
 
+namespace {
+
+// The mask column and row of every source column and row, read by each
+// mask-aware pass.
+struct MaskMaps {
+    std::vector<int> column, row;
+};
+
+MaskMaps maskMaps(const CIBImageRAW8_8* src, const CIBImageY8* mask)
+{
+    return {proportionalMap(mask->GetWidth(), src->GetWidth(), false),
+            proportionalMap(mask->GetHeight(), src->GetHeight(), false)};
+}
+
+} // namespace
+
 void CIBEffectTool::ResizeAveHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, CIBImageY8* mask)
 {
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const AverageTaps taps(src->GetWidth(), dst->GetWidth());
-    const std::vector<int> mcol = proportionalMap(mask->GetWidth(), src->GetWidth(), false);
-    const std::vector<int> mrow = proportionalMap(mask->GetHeight(), src->GetHeight(), false);
+    const auto [mcol, mrow] = maskMaps(src, mask);
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
     for (int y = 0; y < rows; ++y) {
         const std::uint16_t* in = src->PictureRow(y);
@@ -227,8 +242,7 @@ void CIBEffectTool::ResizeAveVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, 
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const AverageTaps taps(src->GetHeight(), dst->GetHeight());
-    const std::vector<int> mcol = proportionalMap(mask->GetWidth(), src->GetWidth(), false);
-    const std::vector<int> mrow = proportionalMap(mask->GetHeight(), src->GetHeight(), false);
+    const auto [mcol, mrow] = maskMaps(src, mask);
     const int width = std::min(src->GetWidth(), dst->GetWidth());
     for (int i = 0; i < dst->GetHeight(); ++i) {
         std::uint16_t* out = dst->PictureRow(i);
@@ -252,8 +266,7 @@ void CIBEffectTool::ResizeLinearHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const std::vector<LinearStep> steps = linearSteps(src->GetWidth(), dst->GetWidth(), 0.5);
-    const std::vector<int> mcol = proportionalMap(mask->GetWidth(), src->GetWidth(), false);
-    const std::vector<int> mrow = proportionalMap(mask->GetHeight(), src->GetHeight(), false);
+    const auto [mcol, mrow] = maskMaps(src, mask);
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
     for (int y = 0; y < rows; ++y) {
         const std::uint16_t* in = src->PictureRow(y);
@@ -285,8 +298,7 @@ void CIBEffectTool::ResizeLinearVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* ds
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const std::vector<LinearStep> steps = linearSteps(src->GetHeight(), dst->GetHeight(), 0.5);
-    const std::vector<int> mcol = proportionalMap(mask->GetWidth(), src->GetWidth(), false);
-    const std::vector<int> mrow = proportionalMap(mask->GetHeight(), src->GetHeight(), false);
+    const auto [mcol, mrow] = maskMaps(src, mask);
     const int width = std::min(src->GetWidth(), dst->GetWidth());
     for (int y = 0; y < dst->GetHeight(); ++y) {
         const LinearStep& s = steps[static_cast<std::size_t>(y)];
