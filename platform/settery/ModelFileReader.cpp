@@ -224,24 +224,9 @@ bool parseScannerButtonLinks(PlistChecker& check, const QVariant& value, std::ar
     return true;
 }
 
-bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
+// Format version, names, scan sources and the SFS layout.
+bool parseIdentity(PlistChecker& check, const QVariantMap& root, ModelData* model)
 {
-    static const QStringList kTopKeys = {
-        QStringLiteral("FormatVersion"), QStringLiteral("ModelName"), QStringLiteral("DeviceName"),
-        QStringLiteral("DataSourceNames"), QStringLiteral("SFSLayout"), QStringLiteral("FilmAdapterUnit"),
-        QStringLiteral("NetworkDrive"), QStringLiteral("NetworkDriveURLs"), QStringLiteral("PushScanSimply"),
-        QStringLiteral("MultipagePushScan"), QStringLiteral("OriginType"), QStringLiteral("OneClick"),
-        QStringLiteral("PushScan"), QStringLiteral("HighSpeedScan"), QStringLiteral("HighSpeedResolutions"),
-        QStringLiteral("ApplicationList"), QStringLiteral("MailApplications"), QStringLiteral("PageLayoutApplication"),
-        QStringLiteral("CustomArea"), QStringLiteral("HelpFile"), QStringLiteral("HelpBook"),
-        QStringLiteral("CardReaderIDs"), QStringLiteral("ScannerSelectorPath"), QStringLiteral("Lists"),
-        QStringLiteral("AutoDuplex"), QStringLiteral("Merge"), QStringLiteral("ScannerButtonLinks")};
-    if (!check.onlyKeys(root, QStringLiteral("top"), kTopKeys))
-        return false;
-    for (const char* key : {"FormatVersion", "ModelName", "DataSourceNames", "SFSLayout", "ApplicationList", "CustomArea", "Lists"}) {
-        if (!check.required(root, QStringLiteral("top"), QLatin1String(key)))
-            return false;
-    }
     qint64 number = 0;
     if (!check.integer(root.value(QStringLiteral("FormatVersion")), QStringLiteral("FormatVersion"), kFormatVersion, kFormatVersion, &number)
         || !check.text(root.value(QStringLiteral("ModelName")), QStringLiteral("ModelName"), &model->modelName, false))
@@ -267,7 +252,12 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
     if (root.contains(QStringLiteral("ScannerButtonLinks"))
         && !parseScannerButtonLinks(check, root.value(QStringLiteral("ScannerButtonLinks")), &model->scannerButtonLinks))
         return false;
+    return true;
+}
 
+// The scanner's switches: film unit, network drive, push scan kinds, origin.
+bool parseScannerOptions(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
     const auto optionalBool = [&](const char* key, bool* out) {
         return !root.contains(QLatin1String(key)) || check.boolean(root.value(QLatin1String(key)), QLatin1String(key), out);
     };
@@ -285,7 +275,12 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
     if (root.contains(QStringLiteral("OriginType"))
         && !check.int32(root.value(QStringLiteral("OriginType")), QStringLiteral("OriginType"), 0, 3, &model->originType))
         return false;
+    return true;
+}
 
+// What one-click and push-scan jobs may save and start, and high-speed scanning.
+bool parseJobs(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
     if (root.contains(QStringLiteral("OneClick"))
         && !numberedEntries(check, root.value(QStringLiteral("OneClick")), QStringLiteral("OneClick"), kOneClickKinds,
                             [&](int kind, const QVariant& entry, const QString& entryAt) {
@@ -321,7 +316,12 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
             return false;
         model->highSpeedResolutions = resolutions;
     }
+    return true;
+}
 
+// The fixed application list, the mail applications and the page-layout one.
+bool parseApplications(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
     QVariantList applications;
     if (!check.array(root.value(QStringLiteral("ApplicationList")), QStringLiteral("ApplicationList"), &applications))
         return false;
@@ -350,7 +350,12 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
             return false;
         model->pageLayoutApplication = application;
     }
+    return true;
+}
 
+// The custom area, help, card readers and the scanner selector.
+bool parsePlaces(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
     if (!parseCustomArea(check, root.value(QStringLiteral("CustomArea")), QStringLiteral("CustomArea"), model))
         return false;
     if (root.contains(QStringLiteral("HelpFile")) && !parseRelativePath(check, root.value(QStringLiteral("HelpFile")), QStringLiteral("HelpFile"), &model->helpFile))
@@ -376,7 +381,12 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
         if (!model->scannerSelectorPath.isEmpty() && !QDir::isAbsolutePath(model->scannerSelectorPath))
             return check.fail(QStringLiteral("ScannerSelectorPath"), QStringLiteral("is not an absolute path"));
     }
+    return true;
+}
 
+// The per-model option lists and flags.
+bool parseListsAndFlags(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
     QVariantMap lists;
     QStringList listKeys;
     for (const ModelListCaps& caps : kModelListCaps)
@@ -394,6 +404,29 @@ bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
             return false;
     }
     return true;
+}
+
+bool parseModel(PlistChecker& check, const QVariantMap& root, ModelData* model)
+{
+    static const QStringList kTopKeys = {
+        QStringLiteral("FormatVersion"), QStringLiteral("ModelName"), QStringLiteral("DeviceName"),
+        QStringLiteral("DataSourceNames"), QStringLiteral("SFSLayout"), QStringLiteral("FilmAdapterUnit"),
+        QStringLiteral("NetworkDrive"), QStringLiteral("NetworkDriveURLs"), QStringLiteral("PushScanSimply"),
+        QStringLiteral("MultipagePushScan"), QStringLiteral("OriginType"), QStringLiteral("OneClick"),
+        QStringLiteral("PushScan"), QStringLiteral("HighSpeedScan"), QStringLiteral("HighSpeedResolutions"),
+        QStringLiteral("ApplicationList"), QStringLiteral("MailApplications"), QStringLiteral("PageLayoutApplication"),
+        QStringLiteral("CustomArea"), QStringLiteral("HelpFile"), QStringLiteral("HelpBook"),
+        QStringLiteral("CardReaderIDs"), QStringLiteral("ScannerSelectorPath"), QStringLiteral("Lists"),
+        QStringLiteral("AutoDuplex"), QStringLiteral("Merge"), QStringLiteral("ScannerButtonLinks")};
+    if (!check.onlyKeys(root, QStringLiteral("top"), kTopKeys))
+        return false;
+    for (const char* key : {"FormatVersion", "ModelName", "DataSourceNames", "SFSLayout", "ApplicationList", "CustomArea", "Lists"}) {
+        if (!check.required(root, QStringLiteral("top"), QLatin1String(key)))
+            return false;
+    }
+    return parseIdentity(check, root, model) && parseScannerOptions(check, root, model) && parseJobs(check, root, model)
+        && parseApplications(check, root, model) && parsePlaces(check, root, model)
+        && parseListsAndFlags(check, root, model);
 }
 
 } // namespace

@@ -338,6 +338,25 @@ private:
     // Runs `end` once no correction is outstanding (re-checked every 0.1 s).
     void afterCorrections(std::function<void()> end);
     void dispatchAction();
+    // How a scan pass ended: how its pages are taken, and whether a missing
+    // sheet or a finished scan ended it.
+    struct PassEnd {
+        ScanEnd taken;
+        bool noPaper;
+        bool finished;
+    };
+    // The steps of mAfterLaunchingVexlor, apart so each reads on its own.
+    // Tells the user why a pass failed; `code` becomes NoPaper when a
+    // missing sheet ends a back-side pass.
+    PassEnd takePassEnd(ScanEnd& code, const std::int32_t* param);
+    // True when the pass ended the job (no pages) or a merge part ended
+    // without one; may turn a failed end into a finished one.
+    bool endedWithoutPages(PassEnd& end);
+    // True when the back sides are scanned next or nothing is left after
+    // unmatched sides.
+    bool nextDuplexPass(ScanEnd code, ScanEnd taken);
+    // True when the user was offered to scan more pages and the job waits.
+    bool offerMorePages();
     // One-click PDF jobs on printers with seven or five scanner buttons ask
     // to go on with the scanner-button sheet.
     static bool offersScannerButtonSheet();

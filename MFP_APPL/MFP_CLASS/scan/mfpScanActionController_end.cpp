@@ -32,13 +32,11 @@ constexpr qint64 kRestartDelayMs = 500;
 
 } // namespace
 
-void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int32_t* param)
+mfpScanActionController::PassEnd mfpScanActionController::takePassEnd(ScanEnd& code, const std::int32_t* param)
 {
-    mNowScanning = false;
     // How the pages of this pass are taken: like `code`, but a missing sheet
     // ending a back-side pass and a page limit count as a finished scan.
-    ScanEnd taken = code;
-    bool noPaper = false;
+    PassEnd end {code, false, code == ScanEnd::Finished};
     bool errorEnd = false;
 
     if (code != ScanEnd::Finished) {
@@ -47,21 +45,20 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
         if ((mFeederType == 1 || mFeederType == 3) && endScanner())
             endScanner()->getFeederLoadedResult(&loaded);
         if (code == ScanEnd::NoPaper || ((mFeederType == 1 || mFeederType == 3) && loaded == 0))
-            noPaper = true;
+            end.noPaper = true;
         else if (notReady)
             mfp_Alert_StdOkAlert_ResStr(2, QStringLiteral("IDS_ERROR12_MSG_2"), {}, nullptr, nullptr);
         else if (code == ScanEnd::Failed)
             errorEnd = true;
     }
-    bool finished = code == ScanEnd::Finished;
-    if (noPaper) {
+    if (end.noPaper) {
         if (mScanADFContinue == kBackSidesPass) {
             mScanADFContinue = kFrontSidesPass;
             code = ScanEnd::NoPaper;
-            taken = ScanEnd::Finished;
-            finished = true;
+            end.taken = ScanEnd::Finished;
+            end.finished = true;
         } else {
-            taken = ScanEnd::NoPaper;
+            end.taken = ScanEnd::NoPaper;
         }
     }
     if (errorEnd) {
@@ -69,9 +66,9 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
         auto alert = [](const char* key) {
             mfp_Alert_StdOkAlert_ResStr(0, QLatin1String(key), {}, nullptr, nullptr);
         };
-        taken = ScanEnd::Failed;
+        end.taken = ScanEnd::Failed;
         switch (detail) {
-        case kScanDetailPageLimit: taken = ScanEnd::Finished; break;
+        case kScanDetailPageLimit: end.taken = ScanEnd::Finished; break;
         case kScanDetailCoverOpen: alert("IDS_ERROR12_MSG_4"); break;
         case kScanDetailHighSpeed:
             if (mHighSpeedCrop)
@@ -85,72 +82,75 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
                                        scanner() ? scanner()->SavedFolder() : QString());
             break;
         }
-        if (taken == ScanEnd::Finished)
-            finished = true;
+        if (end.taken == ScanEnd::Finished)
+            end.finished = true;
     }
+    return end;
+}
 
-    if (!(finished && taken == ScanEnd::Finished && mLVX_NumScanedFiles > 0)) {
-        if (mLVX_NumScanedFiles == 0 && !gMFPGlobal.mergeScanning) {
-            mCloseOneClick = false;
-            closeScanner();
-            mSetEnableTerm();
-            return;
-        }
-        if (taken == ScanEnd::Failed || (taken == ScanEnd::Cancelled && !mIsCalledOneclickPDF()))
-            mScanContinue = 0;
-        if (noPaper || taken == ScanEnd::Failed) {
-            mScanContinue = 0;
-            mScanADFContinue = 0;
-            taken = ScanEnd::Finished;
-        }
-        if (gMFPGlobal.mergeScanning) {
-            // A part scan ended without a part: the merge window stays and
-            // may scan again.
-            mEndHandled = false;
-            postMergeScannerClosed();
-            closeScanner();
-            return;
-        }
+bool mfpScanActionController::endedWithoutPages(PassEnd& end)
+{
+    if (end.finished && end.taken == ScanEnd::Finished && mLVX_NumScanedFiles > 0)
+        return false;
+    if (mLVX_NumScanedFiles == 0 && !gMFPGlobal.mergeScanning) {
+        mCloseOneClick = false;
+        closeScanner();
+        mSetEnableTerm();
+        return true;
     }
-
-    if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
-        int light = 0;
-        if (endScanner())
-            endScanner()->GetLightPath(&light);
-        _scanningType = light;
+    if (end.taken == ScanEnd::Failed || (end.taken == ScanEnd::Cancelled && !mIsCalledOneclickPDF()))
+        mScanContinue = 0;
+    if (end.noPaper || end.taken == ScanEnd::Failed) {
+        mScanContinue = 0;
+        mScanADFContinue = 0;
+        end.taken = ScanEnd::Finished;
     }
-    closeScanner();
+    if (gMFPGlobal.mergeScanning) {
+        // A part scan ended without a part: the merge window stays and may
+        // scan again.
+        mEndHandled = false;
+        postMergeScannerClosed();
+        closeScanner();
+        return true;
+    }
+    return false;
+}
 
+bool mfpScanActionController::nextDuplexPass(ScanEnd code, ScanEnd taken)
+{
     if (mScanADFContinue == kFrontSidesPass && (code == ScanEnd::Finished || code == ScanEnd::NoPaper)) {
         if (mScanADFContinueDialog()) {
             mScanADFContinue = kBackSidesPass;
             mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });
-            return;
+            return true;
         }
     }
-
-    if (mScanADFContinue == kBackSidesPass) {
-        if (taken != ScanEnd::Cancelled && mADFFrontSideScannedFiles != mADFBackSideScannedFiles
-            && !mScanADFResultNotMachPagesDialog()) {
-            mLVX_NumScanedFiles = std::max(0, mLVX_NumScanedFiles - mADFFrontSideScannedFiles
-                                                  - mADFBackSideScannedFiles);
-            if (mLVX_NumScanedFiles == 0) {
-                mCloseOneClick = false;
-                mSetEnableTerm();
-                return;
-            }
-            mScanContinue = 0;
+    if (mScanADFContinue != kBackSidesPass)
+        return false;
+    if (taken != ScanEnd::Cancelled && mADFFrontSideScannedFiles != mADFBackSideScannedFiles
+        && !mScanADFResultNotMachPagesDialog()) {
+        mLVX_NumScanedFiles = std::max(0, mLVX_NumScanedFiles - mADFFrontSideScannedFiles
+                                              - mADFBackSideScannedFiles);
+        if (mLVX_NumScanedFiles == 0) {
+            mCloseOneClick = false;
+            mSetEnableTerm();
+            return true;
         }
-        if (mScanContinue != 0) {
-            mScanADFContinue = kFrontSidesPass;
-            mSortOffset = 0;
-            mADFFrontSideScannedFiles = 0;
-            mADFBackSideScannedFiles = 0;
-        } else {
-            mScanADFContinue = 0;
-        }
+        mScanContinue = 0;
     }
+    if (mScanContinue != 0) {
+        mScanADFContinue = kFrontSidesPass;
+        mSortOffset = 0;
+        mADFFrontSideScannedFiles = 0;
+        mADFBackSideScannedFiles = 0;
+    } else {
+        mScanADFContinue = 0;
+    }
+    return false;
+}
 
+bool mfpScanActionController::offerMorePages()
+{
     if (mCalledOneClick && mScanContinue != 0 && mIsCalledOneclickPDF() && offersScannerButtonSheet()) {
         // The device's own buttons answer this offer too: the sheet waits
         // without blocking for the next page or the finish.
@@ -161,7 +161,7 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
                               if (*alive)
                                   SFSContinueDialogEnd(returnCode);
                           });
-        return;
+        return true;
     }
     if (mCalledOneClick && mScanContinue != 0) {
         // OK asks about free space first, unless the scan is a merge.
@@ -174,9 +174,29 @@ void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int
             if (typeInfo().nowMerge != 1)
                 mIsDiskSpaceCheckNon = true;
             mRestart = Timer::singleShot(kRestartDelayMs, [this] { mLaunchVexlorRealFormAfterLaunchingVexlor(); });
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void mfpScanActionController::mAfterLaunchingVexlor(ScanEnd code, const std::int32_t* param)
+{
+    mNowScanning = false;
+    PassEnd end = takePassEnd(code, param);
+    if (endedWithoutPages(end))
+        return;
+
+    if (mActionType == ScanActionType::Print || mActionType == ScanActionType::Copy) {
+        int light = 0;
+        if (endScanner())
+            endScanner()->GetLightPath(&light);
+        _scanningType = light;
+    }
+    closeScanner();
+
+    if (nextDuplexPass(code, end.taken) || offerMorePages())
+        return;
     dispatchAction();
 }
 

@@ -170,6 +170,104 @@ void CIB_MakeParamMain(CIBImageRAW8_8* work, CIBParamPrvImage* images, CIBParam*
             {prv.faceLuminance, prv.manualImageLuminance, 1});
 }
 
+namespace {
+
+// The stages of CIB_CorrectionMainCorrect that take more than a call each.
+
+// Image fix: glow mend, the red eyes it found when the flash fired, and its
+// noise reduction unless the noise stage runs later.
+void correctImageFix(CIBImageRAW8_8& W, CIBParamPrv& prv, int word, CIBImageRAW8_8* scratch)
+{
+    View view(W);
+    call(CIBRoutine::Glowmend, &view.image, &W);
+    const int* data = prv.JobGetData(kJobAutoMendpix);
+    if (!(word & 0x8) && data[0] == 1 && (prv.exif.flash & 1)) {
+        CIBClassArray<CIBRect, 256> eyes;
+        prv.transducer.transToTempImageSize(prv.autoFixRedEyes, eyes);
+        CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&view.image, &W, &eyes, prv.autoFixRedEyeCount,
+            &prv.autoFixRedEyeParam, 2);
+    }
+    if (!(word & 0x400)) {
+        copyInto(W, scratch);
+        call(CIBRoutine::NoiseReduction, scratch, &W);
+    }
+}
+
+// The user's red-eye rectangles, checked against the source picture.
+void correctManualRedEyes(CIBImageRAW8_8& W, CIBParamPrv& prv, int srcWidth, int srcHeight)
+{
+    Positions positions;
+    positionsOf(prv, kJobManualRedEye, positions);
+    for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
+        const CIBQuadrangle& q = positions.quadrangles[i];
+        CIBRect rect{std::min(q.corners[0].x, q.corners[3].x), std::min(q.corners[0].y, q.corners[3].y),
+            std::max(q.corners[0].x, q.corners[3].x), std::max(q.corners[0].y, q.corners[3].y)};
+        if (rect.left < 0 || rect.top < 0 || rect.right > srcWidth || rect.bottom > srcHeight
+            || rect.left >= rect.right || rect.top >= rect.bottom)
+            throw CIBException(CIBException::kArgument);
+        CIBRect converted;
+        prv.transducer.transToTempImageSize(rect, converted);
+        if (converted.right <= converted.left || converted.bottom <= converted.top)
+            continue;
+        CIBQuadrangle at;
+        at.corners[0] = {converted.left, converted.top};
+        at.corners[3] = {converted.right, converted.bottom};
+        call(CIBRoutine::ManualRedEye, &W, &W, positions.levels[i], {}, &at);
+    }
+}
+
+// Each of the user's quadrangles of `kind`, checked against the source
+// picture, in working coordinates, with the work image copied to scratch;
+// quadrangles that shrink to a line are skipped.
+template <typename Apply>
+void eachQuadrangle(CIBImageRAW8_8& W, CIBParamPrv& prv, int kind, int srcWidth, int srcHeight,
+    CIBImageRAW8_8* scratch, Apply&& apply)
+{
+    Positions positions;
+    positionsOf(prv, kind, positions);
+    for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
+        if (!IBQuadrangle_IsValid(&positions.quadrangles[i], srcWidth, srcHeight, nullptr))
+            throw CIBException(CIBException::kArgument);
+        CIBQuadrangle converted;
+        prv.transducer.transToTempImageSize(positions.quadrangles[i], converted);
+        const auto [minX, maxX] = std::minmax({converted.corners[0].x, converted.corners[1].x,
+            converted.corners[2].x, converted.corners[3].x});
+        const auto [minY, maxY] = std::minmax({converted.corners[0].y, converted.corners[1].y,
+            converted.corners[2].y, converted.corners[3].y});
+        if (minX == maxX || minY == maxY)
+            continue;
+        copyInto(W, scratch);
+        apply(converted, positions.levels[i]);
+    }
+}
+
+// The user's dust circles, their radius held to a sixteenth of the picture.
+void eraseDust(CIBImageRAW8_8& W, CIBParamPrv& prv, int srcWidth, int srcHeight, CIBImageRAW8_8* scratch)
+{
+    const int limit = std::min(W.GetWidth(), W.GetHeight()) / 16;
+    Positions positions;
+    positionsOf(prv, kJobRemoveDust, positions);
+    for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
+        const CIBPoint centre = positions.quadrangles[i].corners[0];
+        const int level = positions.levels[i];
+        if (!IBCircle_IsValid(srcWidth, srcHeight, centre.x, centre.y, std::min(level, limit)))
+            throw CIBException(CIBException::kArgument);
+        CIBPoint convertedCentre;
+        int convertedLevel = 0;
+        prv.transducer.transToTempImageSize(centre, convertedCentre);
+        prv.transducer.transToTempImageSize(level, convertedLevel);
+        const int radius = std::min(convertedLevel, limit);
+        if (radius == 0)
+            continue;
+        copyInto(W, scratch);
+        CIBQuadrangle at;
+        at.corners[0] = convertedCentre;
+        call(CIBRoutine::DustEraser, scratch, &W, radius, {}, &at);
+    }
+}
+
+} // namespace
+
 void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, CIBImageRAW8_8* scratch)
 {
     CIBParamPrv& prv = blockOf(param);
@@ -181,21 +279,8 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
     int srcHeight = 0;
     prv.transducer.getSrcImageSize(srcWidth, srcHeight);
 
-    if ((word & 0x1) && CIBImageFixApplies(prv)) {
-        View view(W);
-        call(CIBRoutine::Glowmend, &view.image, &W);
-        const int* data = prv.JobGetData(kJobAutoMendpix);
-        if (!(word & 0x8) && data[0] == 1 && (prv.exif.flash & 1)) {
-            CIBClassArray<CIBRect, 256> eyes;
-            prv.transducer.transToTempImageSize(prv.autoFixRedEyes, eyes);
-            CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&view.image, &W, &eyes, prv.autoFixRedEyeCount,
-                &prv.autoFixRedEyeParam, 2);
-        }
-        if (!(word & 0x400)) {
-            copyInto(W, scratch);
-            call(CIBRoutine::NoiseReduction, scratch, &W);
-        }
-    }
+    if ((word & 0x1) && CIBImageFixApplies(prv))
+        correctImageFix(W, prv, word, scratch);
     if ((word & 0x2) && prv.JobGetData(kJobAutoBackLight)) {
         View view(W);
         call(CIBRoutine::CorrectBackLight, &view.image, &W, 0, {0});
@@ -210,54 +295,17 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&W, &W, &eyes, prv.redEyeCount, &prv.redEyeParam,
             prv.JobGetLevel(kJobAutoRedEye));
     }
-    if (word & 0x10) {
-        Positions positions;
-        positionsOf(prv, kJobManualRedEye, positions);
-        for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
-            const CIBQuadrangle& q = positions.quadrangles[i];
-            CIBRect rect{std::min(q.corners[0].x, q.corners[3].x), std::min(q.corners[0].y, q.corners[3].y),
-                std::max(q.corners[0].x, q.corners[3].x), std::max(q.corners[0].y, q.corners[3].y)};
-            if (rect.left < 0 || rect.top < 0 || rect.right > srcWidth || rect.bottom > srcHeight
-                || rect.left >= rect.right || rect.top >= rect.bottom)
-                throw CIBException(CIBException::kArgument);
-            CIBRect converted;
-            prv.transducer.transToTempImageSize(rect, converted);
-            if (converted.right <= converted.left || converted.bottom <= converted.top)
-                continue;
-            CIBQuadrangle at;
-            at.corners[0] = {converted.left, converted.top};
-            at.corners[3] = {converted.right, converted.bottom};
-            call(CIBRoutine::ManualRedEye, &W, &W, positions.levels[i], {}, &at);
-        }
-    }
+    if (word & 0x10)
+        correctManualRedEyes(W, prv, srcWidth, srcHeight);
     if ((word & 0x20) && prv.JobGetData(kJobAutoSmartSkin)) {
         CIBFaceArray converted;
         prv.transducer.transToTempImageSize(prv.faces, converted);
         copyInto(W, scratch);
         callWithFaces(CIBRoutine::SmartSkin, scratch, &W, prv.JobGetLevel(kJobAutoSmartSkin), converted, nullptr);
     }
-    auto eachQuadrangle = [&](int kind, auto&& apply) {
-        Positions positions;
-        positionsOf(prv, kind, positions);
-        for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
-            if (!IBQuadrangle_IsValid(&positions.quadrangles[i], srcWidth, srcHeight, nullptr))
-                throw CIBException(CIBException::kArgument);
-            CIBQuadrangle converted;
-            prv.transducer.transToTempImageSize(positions.quadrangles[i], converted);
-            const auto [minX, maxX] = std::minmax({converted.corners[0].x, converted.corners[1].x,
-                converted.corners[2].x, converted.corners[3].x});
-            const auto [minY, maxY] = std::minmax({converted.corners[0].y, converted.corners[1].y,
-                converted.corners[2].y, converted.corners[3].y});
-            if (minX == maxX || minY == maxY)
-                continue;
-            copyInto(W, scratch);
-            apply(converted, positions.levels[i]);
-        }
-    };
     if (word & 0x40)
-        eachQuadrangle(kJobManualSmartSkin, [&](const CIBQuadrangle& at, int level) {
-            call(CIBRoutine::SmartSkin, scratch, &W, level, {}, &at, 1);
-        });
+        eachQuadrangle(W, prv, kJobManualSmartSkin, srcWidth, srcHeight, scratch,
+            [&](const CIBQuadrangle& at, int level) { call(CIBRoutine::SmartSkin, scratch, &W, level, {}, &at, 1); });
     if ((word & 0x80) && prv.JobGetData(kJobAutoFaceSharpness)) {
         copyInto(W, scratch);
         CIBStageCall stageCall = stageCallOf(CIBRoutine::FaceSharpnessCorrect, 0, {0}, nullptr);
@@ -265,32 +313,13 @@ void CIB_CorrectionMainCorrect(CIBImageRAW8_8* work, CIBParam* param, int word, 
         routines().run(stageCall, scratch, &W);
     }
     if (word & 0x100)
-        eachQuadrangle(kJobManualFaceSharpness, [&](const CIBQuadrangle& at, int level) {
-            call(CIBRoutine::MakeUnSharpMask, scratch, nullptr, level, {0}, &at, 1);
-            call(CIBRoutine::FaceSharpnessCorrect, scratch, &W, 0, {1});
-        });
-    if (word & 0x200) {
-        const int limit = std::min(W.GetWidth(), W.GetHeight()) / 16;
-        Positions positions;
-        positionsOf(prv, kJobRemoveDust, positions);
-        for (int i = 0; i < positions.quadrangles.GetCount(); ++i) {
-            const CIBPoint centre = positions.quadrangles[i].corners[0];
-            const int level = positions.levels[i];
-            if (!IBCircle_IsValid(srcWidth, srcHeight, centre.x, centre.y, std::min(level, limit)))
-                throw CIBException(CIBException::kArgument);
-            CIBPoint convertedCentre;
-            int convertedLevel = 0;
-            prv.transducer.transToTempImageSize(centre, convertedCentre);
-            prv.transducer.transToTempImageSize(level, convertedLevel);
-            const int radius = std::min(convertedLevel, limit);
-            if (radius == 0)
-                continue;
-            copyInto(W, scratch);
-            CIBQuadrangle at;
-            at.corners[0] = convertedCentre;
-            call(CIBRoutine::DustEraser, scratch, &W, radius, {}, &at);
-        }
-    }
+        eachQuadrangle(W, prv, kJobManualFaceSharpness, srcWidth, srcHeight, scratch,
+            [&](const CIBQuadrangle& at, int level) {
+                call(CIBRoutine::MakeUnSharpMask, scratch, nullptr, level, {0}, &at, 1);
+                call(CIBRoutine::FaceSharpnessCorrect, scratch, &W, 0, {1});
+            });
+    if (word & 0x200)
+        eraseDust(W, prv, srcWidth, srcHeight, scratch);
     if ((word & 0x400) && prv.JobGetData(kJobNoiseReduction)) {
         copyInto(W, scratch);
         call(CIBRoutine::NoiseReduction, scratch, &W);

@@ -256,6 +256,212 @@ __attribute__((target("avx2"))) void sharpenFour(const std::uint16_t* in, const 
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), _mm_packus_epi32(result[2], result[2]));
 }
 
+// The weighted box of a checked table, cut to the picture, and its radius.
+struct SharpenArea {
+    int x0, y0, y1, mapEnd, r;
+};
+
+// Throws when the table does not fit the picture or its radius is out of range.
+SharpenArea checkedArea(const UsmTable& table, int width, int height)
+{
+    if (table.xOffset < 0 || table.yOffset < 0
+        || static_cast<std::int64_t>(table.width) + table.xOffset > static_cast<std::int64_t>(width) + 1
+        || static_cast<std::int64_t>(table.height) + table.yOffset > static_cast<std::int64_t>(height) + 1
+        || table.width < 0 || table.height < 0
+        || static_cast<std::int64_t>(table.width) * table.height > table.map.GetSize())
+        throw CIBException(CIBException::kArgument);
+    const int r = table.radius;
+    if (r < 1 || r > 90)
+        throw CIBException(CIBException::kIncomplete);
+    return {table.xOffset, table.yOffset, std::min(height, table.yOffset + table.height),
+        std::min(width, table.xOffset + table.width), r};
+}
+
+const unsigned char* weightsOfRow(const UsmTable& table, int y)
+{
+    return table.map.GetData() + static_cast<std::size_t>(y - table.yOffset) * table.width;
+}
+
+// Each row's first and last weighted column, and the columns any row
+// weights: [first, end); the blur is needed only over those.
+struct WeightedSpans {
+    std::vector<int> rowFirst, rowEnd;
+    int first = 0, end = 0;
+};
+
+WeightedSpans weightedSpans(const UsmTable& table, const SharpenArea& a)
+{
+    const int rows = std::max(0, a.y1 - a.y0);
+    WeightedSpans spans {std::vector<int>(static_cast<std::size_t>(rows)),
+        std::vector<int>(static_cast<std::size_t>(rows)), a.mapEnd, a.x0};
+    for (int y = a.y0; y < a.y1; ++y) {
+        const unsigned char* weights = weightsOfRow(table, y);
+        const int f = a.x0 + firstWeighted(weights, a.mapEnd - a.x0);
+        const int e = a.x0 + endWeighted(weights, f - a.x0, a.mapEnd - a.x0);
+        spans.rowFirst[y - a.y0] = f;
+        spans.rowEnd[y - a.y0] = e;
+        if (e > f) {
+            spans.first = std::min(spans.first, f);
+            spans.end = std::max(spans.end, e);
+        }
+    }
+    return spans;
+}
+
+// The columns some row weights, in runs. Faces side by side leave columns
+// no window reaches: runs closer than a window share one set of box sums,
+// the columns between the others are never summed.
+std::vector<std::pair<int, int>> columnRuns(const UsmTable& table, const SharpenArea& a, const WeightedSpans& s)
+{
+    std::vector<unsigned char> used(static_cast<std::size_t>(s.end - s.first), 0);
+    for (int y = a.y0; y < a.y1; ++y) {
+        const int f = s.rowFirst[y - a.y0], e = s.rowEnd[y - a.y0];
+        if (e > f)
+            markUsed(used.data() + (f - s.first), weightsOfRow(table, y) + (f - a.x0), e - f);
+    }
+    std::vector<std::pair<int, int>> runs;
+    for (int x = s.first; x < s.end;) {
+        if (!used[static_cast<std::size_t>(x - s.first)]) {
+            ++x;
+            continue;
+        }
+        int e = x;
+        while (e < s.end && used[static_cast<std::size_t>(e - s.first)])
+            ++e;
+        if (!runs.empty() && x - runs.back().second <= 2 * a.r)
+            runs.back().second = e;
+        else
+            runs.emplace_back(x, e);
+        x = e;
+    }
+    return runs;
+}
+
+// What sharpening one row of a run reads: its weights, pixels, box means,
+// texture grid and the columns whose grid the vector path summed.
+struct SharpenRow {
+    const unsigned char* weights;
+    const std::uint16_t* in;
+    std::uint16_t* out;
+    const std::uint16_t* gridRows[3];
+    const std::uint16_t* means;
+    const std::uint32_t* textures;
+    int x0, r, width, runFirst, gridFirst, gridEnd;
+    double amount;
+};
+
+void sharpenPixel(const SharpenRow& row, int x)
+{
+    const int m = row.weights[x - row.x0];
+    if (m == 0)
+        return;
+    const std::uint16_t* pixel = row.in + x * 3;
+    std::int64_t difference = 0;
+    int points = 0;
+    const bool summed = x >= row.gridFirst && x < row.gridEnd;
+    if (summed) {
+        difference = row.textures[static_cast<std::size_t>(x - row.runFirst)];
+        points = 9;
+    }
+    for (const std::uint16_t* gridRow : row.gridRows) {
+        if (!gridRow || summed)
+            continue;
+        for (int i = -1; i <= 1; ++i) {
+            const int px = x + i * row.r;
+            if (px < 0 || px >= row.width)
+                continue;
+            const std::uint16_t* other = gridRow + px * 3;
+            difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
+                + std::abs(int(other[2]) - int(pixel[2]));
+            ++points;
+        }
+    }
+    const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
+    if (threshold <= 0)
+        throw CIBException(CIBException::kNothingToDo);
+    double pixelAmount = row.amount;
+    if (difference <= threshold)
+        pixelAmount = row.amount * static_cast<double>(difference) / static_cast<double>(threshold);
+    const double weighted = pixelAmount * m / 255;
+    const std::uint16_t* mean = row.means + (x - row.runFirst) * 3;
+    for (int c = 0; c < 3; ++c) {
+        const double value = pixel[c];
+        const double sharpened = (value - mean[c]) * weighted + value + 0.5;
+        row.out[x * 3 + c] = static_cast<std::uint16_t>(sharpened < 1 ? 0
+                : sharpened > 65280                             ? 65280
+                                                                : static_cast<int>(sharpened));
+    }
+}
+
+// Sharpens the row's weighted columns [rf, re).
+void sharpenColumns(const SharpenRow& row, int rf, int re)
+{
+    int x = rf;
+    while (x < re) {
+        // Four pixels with whole grids: skipped when none is weighted,
+        // sharpened together when all are.
+        if (x >= row.gridFirst && x + 4 <= row.gridEnd) {
+            std::uint32_t four;
+            std::memcpy(&four, row.weights + (x - row.x0), sizeof four);
+            if (four == 0) {
+                x += 4;
+                continue;
+            }
+            if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
+                sharpenFour(row.in + x * 3, row.means + (x - row.runFirst) * 3, row.textures + (x - row.runFirst),
+                    row.weights + (x - row.x0), row.amount, row.out + x * 3);
+                x += 4;
+                continue;
+            }
+        }
+        sharpenPixel(row, x);
+        ++x;
+    }
+}
+
+// Sharpens the weighted pixels of the columns [runFirst, runEnd) on one set
+// of box sums.
+void sharpenRun(CIBImageRAW8_8& input, CIBImageRAW8_8& destination, const UsmTable& table, const SharpenArea& a,
+    const WeightedSpans& spans, int runFirst, int runEnd, bool vector)
+{
+    const int width = input.GetWidth(), height = input.GetHeight(), r = a.r;
+    CIBRetouch::BoxSums box(input, r, runFirst, runEnd);
+    std::vector<std::uint16_t> means(static_cast<std::size_t>(runEnd - runFirst) * 3);
+    // Texture sums of a row's columns whose whole grid lies inside, from the
+    // vector path; the rest are summed point by point.
+    std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(runEnd - runFirst) : 0);
+    std::vector<std::uint32_t> textureSamples(textures.size() * 3);
+    for (int y = a.y0; y < a.y1; ++y) {
+        const unsigned char* weights = weightsOfRow(table, y);
+        // The row's weighted columns within the run: [rf, re).
+        const int from = std::max(spans.rowFirst[y - a.y0], runFirst);
+        const int to = std::min(spans.rowEnd[y - a.y0], runEnd);
+        if (to <= from)
+            continue;
+        const int rf = from + firstWeighted(weights + (from - a.x0), to - from);
+        const int re = a.x0 + endWeighted(weights, rf - a.x0, to - a.x0);
+        if (re <= rf)
+            continue;
+        box.meansOfRow(y, means.data());
+        const std::uint16_t* in = input.PictureRow(y);
+        // The rows of the texture grid; null where they leave the picture.
+        SharpenRow row {weights, in, destination.PictureRow(y),
+            {y - r >= 0 ? input.PictureRow(y - r) : nullptr, in, y + r < height ? input.PictureRow(y + r) : nullptr},
+            means.data(), textures.data(), a.x0, r, width, runFirst, 0, 0, table.amount};
+        // Columns with all nine grid points: [gridFirst, gridEnd).
+        int gridFirst = std::max(rf, r);
+        int gridEnd = std::min(re, width - r);
+        if (!vector || !row.gridRows[0] || !row.gridRows[2] || gridEnd <= gridFirst)
+            gridFirst = gridEnd = 0;
+        else
+            gridTextures(row.gridRows, r, gridFirst, gridEnd, textureSamples.data(),
+                textures.data() + (gridFirst - runFirst));
+        row.gridFirst = gridFirst;
+        row.gridEnd = gridEnd;
+        sharpenColumns(row, rf, re);
+    }
+}
+
 } // namespace
 
 void CIBFaceSharpness::CIBMakeUnSharpMask(CIBImageRAW8_8* image, const CIBFaceArray* faces, int level,
@@ -377,166 +583,12 @@ void CIBFaceSharpness::CIBFaceSharpnessCorrect(CIBImageRAW8_8* source, CIBImageR
     CIBRetouch::recoverByCopy(input, destination, [&] {
         if (!table || !table->valid || table->amount <= 0)
             throw CIBException(CIBException::kIncomplete);
-        const int width = input->GetWidth();
-        const int height = input->GetHeight();
-        if (table->xOffset < 0 || table->yOffset < 0
-            || static_cast<std::int64_t>(table->width) + table->xOffset > static_cast<std::int64_t>(width) + 1
-            || static_cast<std::int64_t>(table->height) + table->yOffset > static_cast<std::int64_t>(height) + 1
-            || table->width < 0 || table->height < 0
-            || static_cast<std::int64_t>(table->width) * table->height > table->map.GetSize())
-            throw CIBException(CIBException::kArgument);
-        const int r = table->radius;
-        if (r < 1 || r > 90)
-            throw CIBException(CIBException::kIncomplete);
-        const int x0 = table->xOffset;
-        const int y0 = table->yOffset;
-        const int y1 = std::min(height, table->yOffset + table->height);
-        const int mapEnd = std::min(width, table->xOffset + table->width);
-        // Each row's first and last weighted column; the blur is needed only
-        // over the columns some weight reaches.
-        const int rows = std::max(0, y1 - y0);
-        std::vector<int> rowFirst(static_cast<std::size_t>(rows));
-        std::vector<int> rowEnd(static_cast<std::size_t>(rows));
-        int first = mapEnd;
-        int end = x0;
-        for (int y = y0; y < y1; ++y) {
-            const unsigned char* weights =
-                table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            const int f = x0 + firstWeighted(weights, mapEnd - x0);
-            const int e = x0 + endWeighted(weights, f - x0, mapEnd - x0);
-            rowFirst[y - y0] = f;
-            rowEnd[y - y0] = e;
-            if (e > f) {
-                first = std::min(first, f);
-                end = std::max(end, e);
-            }
-        }
-        if (end <= first)
+        const SharpenArea area = checkedArea(*table, input->GetWidth(), input->GetHeight());
+        const WeightedSpans spans = weightedSpans(*table, area);
+        if (spans.end <= spans.first)
             return;
-        // The columns some row weights, in runs. Faces side by side leave
-        // columns no window reaches: runs closer than a window share one set
-        // of box sums, the columns between the others are never summed.
-        std::vector<unsigned char> used(static_cast<std::size_t>(end - first), 0);
-        for (int y = y0; y < y1; ++y) {
-            const unsigned char* weights =
-                table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-            if (rowEnd[y - y0] > rowFirst[y - y0])
-                markUsed(used.data() + (rowFirst[y - y0] - first), weights + (rowFirst[y - y0] - x0),
-                    rowEnd[y - y0] - rowFirst[y - y0]);
-        }
-        std::vector<std::pair<int, int>> runs;
-        for (int x = first; x < end;) {
-            if (!used[static_cast<std::size_t>(x - first)]) {
-                ++x;
-                continue;
-            }
-            int e = x;
-            while (e < end && used[static_cast<std::size_t>(e - first)])
-                ++e;
-            if (!runs.empty() && x - runs.back().second <= 2 * r)
-                runs.back().second = e;
-            else
-                runs.emplace_back(x, e);
-            x = e;
-        }
         const bool vector = CIBRetouch::vectorKernels();
-        for (const auto& run : runs) {
-            const int runFirst = run.first, runEnd = run.second;
-            CIBRetouch::BoxSums box(*input, r, runFirst, runEnd);
-            std::vector<std::uint16_t> means(static_cast<std::size_t>(runEnd - runFirst) * 3);
-            // Texture sums of a row's columns whose whole grid lies inside,
-            // from the vector path; the rest are summed point by point.
-            std::vector<std::uint32_t> textures(vector ? static_cast<std::size_t>(runEnd - runFirst) : 0);
-            std::vector<std::uint32_t> textureSamples(textures.size() * 3);
-            for (int y = y0; y < y1; ++y) {
-                const unsigned char* weights =
-                    table->map.GetData() + static_cast<std::size_t>(y - table->yOffset) * table->width;
-                // The row's weighted columns within the run: [rf, re).
-                const int from = std::max(rowFirst[y - y0], runFirst);
-                const int to = std::min(rowEnd[y - y0], runEnd);
-                if (to <= from)
-                    continue;
-                const int rf = from + firstWeighted(weights + (from - x0), to - from);
-                const int re = x0 + endWeighted(weights, rf - x0, to - x0);
-                if (re <= rf)
-                    continue;
-                box.meansOfRow(y, means.data());
-                const std::uint16_t* in = input->PictureRow(y);
-                std::uint16_t* out = destination->PictureRow(y);
-                // The rows of the texture grid; null where they leave the picture.
-                const std::uint16_t* gridRows[3] = {y - r >= 0 ? input->PictureRow(y - r) : nullptr, in,
-                    y + r < height ? input->PictureRow(y + r) : nullptr};
-                // Columns with all nine grid points: [gridFirst, gridEnd).
-                int gridFirst = std::max(rf, r);
-                int gridEnd = std::min(re, width - r);
-                if (!vector || !gridRows[0] || !gridRows[2] || gridEnd <= gridFirst)
-                    gridFirst = gridEnd = 0;
-                else
-                    gridTextures(gridRows, r, gridFirst, gridEnd, textureSamples.data(), textures.data() + (gridFirst - runFirst));
-                const double amount = table->amount;
-                auto sharpenPixel = [&](int x) {
-                    const int m = weights[x - x0];
-                    if (m == 0)
-                        return;
-                    const std::uint16_t* pixel = in + x * 3;
-                    std::int64_t difference = 0;
-                    int points = 0;
-                    const bool summed = x >= gridFirst && x < gridEnd;
-                    if (summed) {
-                        difference = textures[static_cast<std::size_t>(x - runFirst)];
-                        points = 9;
-                    }
-                    for (const std::uint16_t* gridRow : gridRows) {
-                        if (!gridRow || summed)
-                            continue;
-                        for (int i = -1; i <= 1; ++i) {
-                            const int px = x + i * r;
-                            if (px < 0 || px >= width)
-                                continue;
-                            const std::uint16_t* other = gridRow + px * 3;
-                            difference += std::abs(int(other[0]) - int(pixel[0])) + std::abs(int(other[1]) - int(pixel[1]))
-                                + std::abs(int(other[2]) - int(pixel[2]));
-                            ++points;
-                        }
-                    }
-                    const std::int64_t threshold = static_cast<std::int64_t>(points - 1) * 11520;
-                    if (threshold <= 0)
-                        throw CIBException(CIBException::kNothingToDo);
-                    double pixelAmount = amount;
-                    if (difference <= threshold)
-                        pixelAmount = amount * static_cast<double>(difference) / static_cast<double>(threshold);
-                    const double weighted = pixelAmount * m / 255;
-                    const std::uint16_t* mean = means.data() + (x - runFirst) * 3;
-                    for (int c = 0; c < 3; ++c) {
-                        const double value = pixel[c];
-                        const double sharpened = (value - mean[c]) * weighted + value + 0.5;
-                        out[x * 3 + c] = static_cast<std::uint16_t>(sharpened < 1 ? 0
-                                : sharpened > 65280                             ? 65280
-                                                                                : static_cast<int>(sharpened));
-                    }
-                };
-                int x = rf;
-                while (x < re) {
-                    // Four pixels with whole grids: skipped when none is
-                    // weighted, sharpened together when all are.
-                    if (x >= gridFirst && x + 4 <= gridEnd) {
-                        std::uint32_t four;
-                        std::memcpy(&four, weights + (x - x0), sizeof four);
-                        if (four == 0) {
-                            x += 4;
-                            continue;
-                        }
-                        if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
-                            sharpenFour(in + x * 3, means.data() + (x - runFirst) * 3, textures.data() + (x - runFirst),
-                                weights + (x - x0), amount, out + x * 3);
-                            x += 4;
-                            continue;
-                        }
-                    }
-                    sharpenPixel(x);
-                    ++x;
-                }
-            }
-        }
+        for (const auto& run : columnRuns(*table, area, spans))
+            sharpenRun(*input, *destination, *table, area, spans, run.first, run.second, vector);
     });
 }
