@@ -175,7 +175,7 @@ PY
     xdotool key Return
     if [ -n "${3:-}" ]; then
         for _ in $(seq 1200); do
-            grep -q "pictures$" <(grep "classified" "$3") && break
+            grep -q "classified [0-9]* of [0-9]* pictures" "$3" && break
             sleep 0.5
         done
     fi

@@ -208,6 +208,12 @@ void PicView::mDelete1LineImage(ViewKeepRow* row)
     row->rowImagePath.clear();
 }
 
+void PicView::waitForRowFiles()
+{
+    if (mRowImageWriter)
+        mRowImageWriter->waitForDone();
+}
+
 RowImageWriter& PicView::rowImageWriter()
 {
     if (!mRowImageWriter)

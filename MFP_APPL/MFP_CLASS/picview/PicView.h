@@ -96,6 +96,9 @@ public:
     QRectF viewRect(const QRectF& gridRect) const;
     QPointF gridPoint(const QPointF& viewPoint) const;
 
+    // Returns once every row file handed to the writer is on disk (tests).
+    void waitForRowFiles();
+
 protected:
     bool event(QEvent* event) override;
     // The rows of the layout: nullptr when there is none.

@@ -236,12 +236,14 @@ TEST_F(GridThumbnails, ThumbnailsAreAppliedWithThePictureListLocked)
 }
 
 // Drawing the grid half loaded touches no file: the row files are written
-// as thumbnails arrive, on the request timer, never while painting.
+// as thumbnails arrive, by the row writer, never while painting.
 TEST_F(GridThumbnails, DrawingWhileLoadingTouchesNoFile)
 {
     for (int step = 0; step < 4; ++step)
         tick();
     const QImage before = scroll->grab().toImage();
+    // The rows the arrivals wrote are on disk before the watch starts.
+    grid->waitForRowFiles();
     FileActivity activity({ path(QStringLiteral("pics")), gMFPGlobal.lineCacheDir.pathNSStr });
     grid->update();
     const QImage drawn = scroll->grab().toImage();
