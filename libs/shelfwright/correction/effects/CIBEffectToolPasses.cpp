@@ -220,7 +220,9 @@ void CIBEffectTool::ResizeAveHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, C
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const AverageTaps taps(src->GetWidth(), dst->GetWidth());
-    const auto [mcol, mrow] = maskMaps(src, mask);
+    const MaskMaps maps = maskMaps(src, mask);
+    const std::vector<int>& mcol = maps.column;
+    const std::vector<int>& mrow = maps.row;
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
     for (int y = 0; y < rows; ++y) {
         const std::uint16_t* in = src->PictureRow(y);
@@ -242,7 +244,9 @@ void CIBEffectTool::ResizeAveVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, 
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const AverageTaps taps(src->GetHeight(), dst->GetHeight());
-    const auto [mcol, mrow] = maskMaps(src, mask);
+    const MaskMaps maps = maskMaps(src, mask);
+    const std::vector<int>& mcol = maps.column;
+    const std::vector<int>& mrow = maps.row;
     const int width = std::min(src->GetWidth(), dst->GetWidth());
     for (int i = 0; i < dst->GetHeight(); ++i) {
         std::uint16_t* out = dst->PictureRow(i);
@@ -266,7 +270,9 @@ void CIBEffectTool::ResizeLinearHorizon(CIBImageRAW8_8* src, CIBImageRAW8_8* dst
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const std::vector<LinearStep> steps = linearSteps(src->GetWidth(), dst->GetWidth(), 0.5);
-    const auto [mcol, mrow] = maskMaps(src, mask);
+    const MaskMaps maps = maskMaps(src, mask);
+    const std::vector<int>& mcol = maps.column;
+    const std::vector<int>& mrow = maps.row;
     const int rows = std::min(src->GetHeight(), dst->GetHeight());
     for (int y = 0; y < rows; ++y) {
         const std::uint16_t* in = src->PictureRow(y);
@@ -298,7 +304,9 @@ void CIBEffectTool::ResizeLinearVertical(CIBImageRAW8_8* src, CIBImageRAW8_8* ds
     if (!hasPixels(src) || !hasPixels(dst) || !hasPixels(mask))
         return;
     const std::vector<LinearStep> steps = linearSteps(src->GetHeight(), dst->GetHeight(), 0.5);
-    const auto [mcol, mrow] = maskMaps(src, mask);
+    const MaskMaps maps = maskMaps(src, mask);
+    const std::vector<int>& mcol = maps.column;
+    const std::vector<int>& mrow = maps.row;
     const int width = std::min(src->GetWidth(), dst->GetWidth());
     for (int y = 0; y < dst->GetHeight(); ++y) {
         const LinearStep& s = steps[static_cast<std::size_t>(y)];
