@@ -10,7 +10,7 @@
 #
 # QUIT_CYCLES_JOBS="pdf save" runs only those jobs, in turn.
 # PROGRAM_DISPLAY=:N uses that display number for the virtual screen
-# (otherwise xvfb-run picks a free one). The logs of failed cycles stay in
+# (otherwise Xvfb picks a free one). The logs of failed cycles stay in
 # QUIT_CYCLES_LOGS when it is set.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -49,22 +49,33 @@ program_scanner() {
 # Xvfb keeps its screen in a file (XWD) in the folder -fbdir names, so a look
 # at the screen is a checksum of that file: taking a picture with ImageMagick
 # for every look took a second and more on a loaded machine.
-# PROGRAM_DISPLAY=:N puts the screen on that display number instead of one
-# xvfb-run picks.
+# Xvfb picks its own free display number (-displayfd) and says which: a
+# display picked by looking for a free one first, as xvfb-run -a does, can be
+# taken by another run in between, and the program then shows its windows on
+# that run's screen. PROGRAM_DISPLAY=:N puts the screen on that number instead.
 on_screen() {
-    local frames status=0
+    local frames status=0 display xvfb
     frames=$(mktemp -d)
     if [ -z "${PROGRAM_DISPLAY:-}" ]; then
-        SCREEN_FRAMES="$frames/Xvfb_screen0" \
-            xvfb-run -a -s "-screen 0 1440x900x24 -fbdir $frames" dbus-run-session -- "$@" || status=$?
+        Xvfb -displayfd 3 -screen 0 1440x900x24 -fbdir "$frames" -nolisten tcp 3>"$frames/display" >/dev/null 2>&1 &
     else
         Xvfb "$PROGRAM_DISPLAY" -screen 0 1440x900x24 -fbdir "$frames" -nolisten tcp >/dev/null 2>&1 &
-        local xvfb=$!
-        for _ in $(seq 40); do [ -e "$frames/Xvfb_screen0" ] && break; sleep 0.25; done
-        DISPLAY=$PROGRAM_DISPLAY SCREEN_FRAMES="$frames/Xvfb_screen0" dbus-run-session -- "$@" || status=$?
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null || true
     fi
+    xvfb=$!
+    for _ in $(seq 120); do [ -e "$frames/Xvfb_screen0" ] && break; sleep 0.25; done
+    display=${PROGRAM_DISPLAY:-}
+    if [ -z "$display" ]; then
+        for _ in $(seq 120); do grep -q . "$frames/display" 2>/dev/null && break; sleep 0.25; done
+        display=:$(head -n 1 "$frames/display" 2>/dev/null)
+    fi
+    if [ "$display" = : ] || ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "on_screen: Xvfb did not start" >&2
+        status=1
+    else
+        DISPLAY=$display SCREEN_FRAMES="$frames/Xvfb_screen0" dbus-run-session -- "$@" || status=$?
+    fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null || true
     rm -rf "$frames"
     return "$status"
 }
