@@ -11,7 +11,10 @@ namespace {
 
 constexpr int kScanTaskHeight = 64;
 constexpr int kMemTaskHeight = 36;
-constexpr int kButtonHeight = 28;
+constexpr int kButtonHeight = 26;
+// The buttons start under the header band the area paints at its top: the
+// band drawn at 5 to 10 showed only beside the first button, which covered it.
+constexpr int kButtonTop = 10;
 
 QImage slice(const QImage& image, bool right, int width, int height)
 {
@@ -39,9 +42,9 @@ ScanTaskBtnArea::ScanTaskBtnArea(QWidget* parent)
     mICBtn_SavePC = new ImageCustomButton(QString(), _scanTaskView);
     mICBtn_SavePDF = new ImageCustomButton(QString(), _scanTaskView);
     mICBtn_SaveDisk = new ImageCustomButton(QString(), _memTaskView);
-    mICBtn_SavePC->setGeometry(8, 4, 200, kButtonHeight);
-    mICBtn_SavePDF->setGeometry(8, 4 + kButtonHeight, 200, kButtonHeight);
-    mICBtn_SaveDisk->setGeometry(8, 4, 200, kButtonHeight);
+    mICBtn_SavePC->setGeometry(8, kButtonTop, 200, kButtonHeight);
+    mICBtn_SavePDF->setGeometry(8, kButtonTop + kButtonHeight, 200, kButtonHeight);
+    mICBtn_SaveDisk->setGeometry(8, kButtonTop, 200, kButtonHeight);
     const std::pair<ImageCustomButton*, std::pair<const char*, const char*>> texts[] = {
         { mICBtn_SavePC, { "IDS_SUB_MSG_4", "IDS_TESRX_MSG_29" } },
         { mICBtn_SavePDF, { "IDS_SUB_MSG_5", "IDS_TESRX_MSG_30" } },

@@ -250,4 +250,24 @@ TEST_F(BrowserStrips, WritesAPictureOfEveryButtonState)
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/browser-strips.png")));
 }
 
+TEST_F(BrowserStrips, TheSaveButtonsLeaveTheTaskAreasHeaderBandWhole)
+{
+    window.resize(260, 700);
+    window.show();
+    for (const std::int32_t mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        taskArea->setTaskMode(mode);
+        taskArea->setTaskVisible(true);
+        QApplication::processEvents();
+        const QImage shown = taskArea->grab().toImage();
+        ASSERT_GT(shown.width(), 200);
+        // One row of the band, from its left end piece to its right one: the
+        // first button drawn over its middle left two bits of it showing.
+        const QRgb band = shown.pixel(shown.width() / 2, 7);
+        for (int x = 5; x < shown.width() - 5; ++x)
+            ASSERT_EQ(shown.pixel(x, 7), band) << "x " << x;
+        taskArea->setTaskVisible(false);
+    }
+}
+
 } // namespace
