@@ -10,6 +10,7 @@
 #include "ShelfwrightWrapper.h"
 #include "Timer.h"
 #include "Workspace.h"
+#include "mfpAlert.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -84,17 +85,11 @@ FolderOperations::FolderOperations(const FolderTreeRules& rules, Tree tree, QWid
 
 void FolderOperations::alert(const char* key, const QString& argument, bool withArgument)
 {
-    QString text = LocalizedString(QString::fromLatin1(key));
+    const QString messageKey = QString::fromLatin1(key);
+    QString text = LocalizedString(messageKey);
     if (withArgument && text.contains(QLatin1String("%1")))
         text = text.arg(argument);
-    AlertRequest request;
-    request.messageKey = QString::fromLatin1(key);
-    request.messageText = text;
-    request.informativeText = QStringLiteral(" ");
-    request.alertType = 0;
-    request.buttons = {LocalizedString(QStringLiteral("IDS_COMMON_OK"))};
-    request.parent = mWindow;
-    AlertService::shared().runAlert(request);
+    mfp_Alert_StdOkAlert_Filled(0, messageKey, text, mWindow);
 }
 
 QString FolderOperations::conflictMessage(const QString& source, const QString& target) const
@@ -197,7 +192,6 @@ bool FolderOperations::pasteFolder(const QString& sourcePath, const QString& tar
     // The folder that holds the volumes takes no folders of its own.
     for (const QString& root : mRules.roots) {
         if (root != QLatin1String("/") && QFileInfo(root).path() == folder && !mRules.isRoot(folder)) {
-            AlertService::shared().beep();
             alert("IDS_TESRX_MSG_118", nameOf(source));
             return false;
         }
@@ -210,7 +204,6 @@ bool FolderOperations::pasteFolder(const QString& sourcePath, const QString& tar
     }
     const bool duplicate = target == source;
     if (source == QLatin1String("/") || (!duplicate && isSameOrChildFolder(source, target))) {
-        AlertService::shared().beep();
         alert("IDS_TESRX_MSG_118", name);
         return false;
     }
@@ -228,7 +221,6 @@ bool FolderOperations::pasteFolder(const QString& sourcePath, const QString& tar
         copied = copyReplacing(source, target);
     }
     if (!copied) {
-        AlertService::shared().beep();
         alert("IDS_TESRX_MSG_118", name);
         return false;
     }
@@ -245,7 +237,6 @@ bool FolderOperations::trash(const QString& path)
         return false;
     const QString folder = QDir::cleanPath(path);
     if (mRules.isUntouchable(folder)) {
-        AlertService::shared().beep();
         alert("IDS_FOLDERTREE_MSG_1", nameOf(folder));
         return false;
     }

@@ -55,6 +55,7 @@ public:
     static void setBeforeRenameHookForTest(BeforeRenameHook hook);
 
 private:
+    // The error alert of `key` (it beeps), `argument` filled in where the text has room for it.
     void alert(const char* key, const QString& argument = QString(), bool withArgument = true);
     QString conflictMessage(const QString& source, const QString& target) const;
 

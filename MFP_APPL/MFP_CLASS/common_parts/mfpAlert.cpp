@@ -247,6 +247,13 @@ QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder)
     return status == kNoErr ? QString() : writeError(status, folder).message.text;
 }
 
+void mfp_Alert_ForOversizedPage(std::int32_t limit)
+{
+    const QString key = QStringLiteral("IDS_TESRX_MSG_109");
+    const QString side = QString::number(limit);
+    okAlert(0, { key, LocalizedString(key).arg(side, side) }, QString(), nullptr, nullptr);
+}
+
 void mfp_Alert_ForDamagedFile(const QString& file, QWidget* window)
 {
     const QString key = QStringLiteral("IDS_FILE_DAMAGED");

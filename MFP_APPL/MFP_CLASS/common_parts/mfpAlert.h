@@ -56,6 +56,9 @@ void mfp_Alert_ForWriteFile(StatusCode status, QWidget* window, const QString& f
 // The text that alert shows, for a window that shows it itself (logged once
 // here as the alert is).
 QString mfp_Alert_TextForWriteFile(StatusCode status, const QString& folder);
+// A scanned picture is larger than `limit` x `limit` pixels and is not
+// used (error).
+void mfp_Alert_ForOversizedPage(std::int32_t limit);
 // `file` (a picture or PDF to read from) is damaged: names it (warning).
 void mfp_Alert_ForDamagedFile(const QString& file, QWidget* window);
 // For a PDF to be edited or opened as one of ours: true when it is; else one

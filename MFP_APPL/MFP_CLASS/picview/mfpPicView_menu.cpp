@@ -76,17 +76,11 @@ const char* titleKeyOf(int tag)
     return nullptr;
 }
 
-// A critical panel with the message, a blank explanation and OK.
-void criticalAlert(const char* key, const QString& message, QWidget* window)
+// The error alert of `key` with `argument` filled in (it beeps).
+void failureAlert(const char* key, const QString& argument, QWidget* window)
 {
-    AlertRequest request;
-    request.messageKey = QString::fromLatin1(key);
-    request.messageText = message;
-    request.informativeText = QStringLiteral(" ");
-    request.alertType = 0;
-    request.buttons = { LocalizedString(QStringLiteral("IDS_COMMON_OK")) };
-    request.parent = window;
-    AlertService::shared().runAlert(request);
+    const QString messageKey = QString::fromLatin1(key);
+    mfp_Alert_StdOkAlert_Filled(0, messageKey, LocalizedString(messageKey).arg(argument), window);
 }
 
 // The panel question for a file of the same name: by which one is newer.
@@ -329,8 +323,7 @@ void mfpPicView::performPasteAction()
                 == kNoErr) {
             changed = true;
         } else {
-            AlertService::shared().beep();
-            criticalAlert("IDS_TESRX_MSG_118", LocalizedString(QStringLiteral("IDS_TESRX_MSG_118")).arg(name), window());
+            failureAlert("IDS_TESRX_MSG_118", name, window());
         }
     }
     PicViewNeighbours& neighbours = PicViewNeighbours::current();
@@ -364,8 +357,7 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
             failed.append(name);
             return;
         }
-        alerts.beep();
-        criticalAlert("IDS_TESRX_MSG_118", LocalizedString(QStringLiteral("IDS_TESRX_MSG_118")).arg(name), window());
+        failureAlert("IDS_TESRX_MSG_118", name, window());
     };
     bool changed = false;
     CopyProgressSheet copying(window());
@@ -380,10 +372,7 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
             break;
         const QString name = source.fileName();
         if (QFile::encodeName(folder).size() + QFile::encodeName(name).size() >= kPathLimitBytes) {
-            if (report == CopyFailureReport::Summary)
-                failed.append(name);
-            else
-                criticalAlert("IDS_TESRX_MSG_118", LocalizedString(QStringLiteral("IDS_TESRX_MSG_118")).arg(name), window());
+            fail(name);
             continue;
         }
         copying.copying(name, folder);
@@ -421,9 +410,7 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
         changed = true;
     }
     if (!failed.isEmpty()) {
-        alerts.beep();
-        criticalAlert("IDS_DROP_MSG_1", LocalizedString(QStringLiteral("IDS_DROP_MSG_1")).arg(failed.join(QLatin1Char('\n'))),
-            window());
+        failureAlert("IDS_DROP_MSG_1", failed.join(QLatin1Char('\n')), window());
     }
     return changed;
 }

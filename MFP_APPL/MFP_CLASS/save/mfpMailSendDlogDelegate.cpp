@@ -27,7 +27,13 @@
 
 namespace {
 
-constinit SharedSlot<mfpMailSendDlogDelegate> sharedMfpMailSendDlogDelegateSlot;
+constinit SharedSlot<mfpMailSendDlogDelegate> sharedChooseKindMailSlot;
+constinit SharedSlot<mfpMailSendDlogDelegate> sharedOwnKindMailSlot;
+
+SharedSlot<mfpMailSendDlogDelegate>& sharedMailSlot(mfpMailSendDlogDelegate::Form form)
+{
+    return form == mfpMailSendDlogDelegate::Form::ChooseKind ? sharedChooseKindMailSlot : sharedOwnKindMailSlot;
+}
 
 QString mailSendText(const char* key)
 {
@@ -36,26 +42,55 @@ QString mailSendText(const char* key)
 
 } // namespace
 
-mfpMailSendDlogDelegate& mfpMailSendDlogDelegate::shared()
+mfpMailSendDlogDelegate& mfpMailSendDlogDelegate::shared(Form form)
 {
-    return sharedMfpMailSendDlogDelegateSlot.get();
+    SharedSlot<mfpMailSendDlogDelegate>& slot = sharedMailSlot(form);
+    if (mfpMailSendDlogDelegate* dialog = slot.peek())
+        return *dialog;
+    return *slot.set(std::make_unique<mfpMailSendDlogDelegate>(form));
 }
 
-void mfpMailSendDlogDelegate::setSharedForTest(std::unique_ptr<mfpMailSendDlogDelegate> dialog)
+void mfpMailSendDlogDelegate::setSharedForTest(Form form, std::unique_ptr<mfpMailSendDlogDelegate> dialog)
 {
-    sharedMfpMailSendDlogDelegateSlot.set(std::move(dialog));
+    sharedMailSlot(form).set(std::move(dialog));
 }
 
-mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
+mfpMailSendDlogDelegate::mfpMailSendDlogDelegate(Form form) : mForm(form)
 {
-    setObjectName(QStringLiteral("mfpMailSendDlogDelegate"));
+    // The names dialog scripts find each form by.
+    setObjectName(form == Form::ChooseKind ? QStringLiteral("mfpMailSendDlogDelegate")
+                                           : QStringLiteral("mfpMailSendNonJPEGDlogDelegate"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     mParts = SaveDialogParts::MailParts::make(this, layout, grid);
-    mExplanation = mParts.explanation;
     mDestPath = mParts.destPath;
     mSelectDirButton = mParts.selectDir;
     mNameField = mParts.name;
+    int row = 0;
+    if (form == Form::ChooseKind) {
+        buildKindRows(grid);
+        row = 5;
+    } else {
+        buildOwnKindRows(grid);
+        row = 4;
+    }
+    mParts.finish(this, layout, grid, row, [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
+    mMailPop = mParts.mailPop;
+
+    connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
+    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
+    connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
+    if (mFileKindPop) {
+        connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_FileKindPop(); });
+        connect(mDetail.pdf, &QPushButton::clicked, this, [this] { mAct_PDFSetting(); });
+    }
+
+    mPdf.regCode = RegionCode::current();
+}
+
+// The kind row with the detail button of the kind, then the size rows.
+void mfpMailSendDlogDelegate::buildKindRows(QGridLayout* grid)
+{
     mFileKindPop = new QComboBox(this);
     mFileKindPop->setToolTip(mailSendText("IDS_MAIL2_MSG_2"));
     mDetail = SaveDialogParts::DetailButtons::make(this, "IDS_ONECLICK_DLG_MSG_80", "IDS_MAIL1_MSG_12");
@@ -69,24 +104,28 @@ mfpMailSendDlogDelegate::mfpMailSendDlogDelegate()
     grid->addWidget(mChangeFileSizeCB, 3, 1, 1, 2);
     grid->addWidget(mFileSize_Title, 4, 0);
     grid->addWidget(mFileSizePop, 4, 1);
-    mParts.finish(this, layout, grid, 5, [this] { ok(); }, [this] { cancel(); }, &mOK, &mCancel);
-    mMailPop = mParts.mailPop;
-
-    connect(mFileKindPop, &QComboBox::activated, this, [this] { mAct_FileKindPop(); });
-    connect(mChangeFileSizeCB, &QCheckBox::clicked, this, [this] { mAct_ChangeFileSize(); });
-    connect(mSelectDirButton, &QPushButton::clicked, this, [this] { mAct_SelectDestDir(); });
-    connect(mDetail.pdf, &QPushButton::clicked, this, [this] { mAct_PDFSetting(); });
-    connect(mDetail.jpeg, &QPushButton::clicked, this, [this] { mAct_JPEGSetting(); });
-
-    mPdf.regCode = RegionCode::current();
-    mfpMailSendDlogDelegate::registered() = this;
 }
 
-mfpMailSendDlogDelegate::~mfpMailSendDlogDelegate()
+// The size switch with the JPEG-quality button beside it, then the size row.
+void mfpMailSendDlogDelegate::buildOwnKindRows(QGridLayout* grid)
 {
-    if (mfpMailSendDlogDelegate::registered() == this)
-        mfpMailSendDlogDelegate::registered() = nullptr;
+    mParts.makeSize(this);
+    mChangeFileSizeCB = mParts.changeFileSize;
+    mFileSize_Title = mParts.fileSizeTitle;
+    mFileSizePop = mParts.fileSize;
+    grid->addWidget(mChangeFileSizeCB, 2, 1);
+    mDetail.jpeg = new QPushButton(mailSendText("IDS_ONECLICK_DLG_MSG_80"), this);
+    mDetail.jpeg->setObjectName(QStringLiteral("jpegSettingButton"));
+    mDetail.jpeg->setToolTip(mailSendText("IDS_KEEP2_MSG_7"));
+    grid->addWidget(mDetail.jpeg, 2, 2);
+    // The quality button is tabbed to right after the switch it belongs to.
+    QWidget::setTabOrder(mChangeFileSizeCB, mDetail.jpeg);
+    QWidget::setTabOrder(mDetail.jpeg, mFileSizePop);
+    grid->addWidget(mFileSize_Title, 3, 0);
+    grid->addWidget(mFileSizePop, 3, 1);
 }
+
+mfpMailSendDlogDelegate::~mfpMailSendDlogDelegate() = default;
 
 void mfpMailSendDlogDelegate::mSetDetailSettingParam(std::int32_t jpegQuality, std::int32_t pdfQuality,
                                                      std::int32_t pdfCorrection, bool pdfQualityAvailable)
@@ -134,14 +173,8 @@ void mfpMailSendDlogDelegate::mInitDlog(const QString& name, bool noMultiPDF, bo
     mFileSize = pref.mailFileSize;
     fillKinds(noMultiPDF, noJPEG);
     mFileKindPop->setCurrentIndex(!noMultiPDF && noJPEG ? 1 : 0);
-    mFileKind = mCurrentFilePopKindIdx2FileKind();
-    mNameField->setText(SaveDialogParts::scanNameBase(name));
-    mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
-    mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
-    mAct_FileKindPop();
-    mDestDir = SaveDialogParts::resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr);
-    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
-    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, pref.mailApplKind);
+    fillRest(SaveDialogParts::scanNameBase(name), SaveDialogParts::resolvedFolder(gMFPGlobal.autoSaveDir.pathNSStr),
+             pref.mailApplKind);
 }
 
 void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QString& destDir, bool noMultiPDF,
@@ -163,13 +196,30 @@ void mfpMailSendDlogDelegate::mInitDlogForPushScan(const QString& name, const QS
     else if (fileKind == SaveFileKind::Pdf)
         item = pdfItem;
     mFileKindPop->setCurrentIndex(item);
-    mNameField->setText(name);
+    fillRest(name, destDir, mailAppl);
+}
+
+void mfpMailSendDlogDelegate::mInitDlogForOwnFiles(const QString& name, const QString& destDir, std::int32_t fileSize,
+                                                   std::int32_t changeFileSize)
+{
+    mContainPDFFiles = changeFileSize < 0;
+    mChangeFileSize = mContainPDFFiles ? 0 : changeFileSize;
+    mFileSize = fileSize;
+    GeneralPref pref;
+    PreferenceManager::sharedManager().getPref(&pref);
+    fillRest(SaveDialogParts::scanNameBase(name), SaveDialogParts::resolvedFolder(destDir), pref.mailApplKind);
+}
+
+void mfpMailSendDlogDelegate::fillRest(const QString& shownName, const QString& folder, std::int32_t mailer)
+{
+    mFileKind = mForm == Form::ChooseKind ? mCurrentFilePopKindIdx2FileKind() : SaveFileKind::KeepSource;
+    mNameField->setText(shownName);
     mChangeFileSizeCB->setChecked(mChangeFileSize == 1);
     mFileSizePop->setCurrentIndex(std::clamp(mFileSize, 0, 2));
-    mAct_FileKindPop();
-    mDestDir = destDir;
-    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, destDir));
-    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, mailAppl);
+    updateSizeControls();
+    mDestDir = folder;
+    mSetDestPathText(mfp_File_MakePathTodaySubDir(1, mDestDir));
+    mMailAppl = SaveDialogParts::fillMailPop(mMailPop, mailer);
 }
 
 int mfpMailSendDlogDelegate::mStartDialog()
@@ -182,18 +232,33 @@ int mfpMailSendDlogDelegate::mStartDialog()
 void mfpMailSendDlogDelegate::mAct_FileKindPop()
 {
     mFileKind = mCurrentFilePopKindIdx2FileKind();
-    const bool jpeg = mFileKind == SaveFileKind::Jpeg;
-    mDetail.showFor(mFileKind, jpeg);
-    mChangeFileSizeCB->setEnabled(jpeg);
-    mFileSizePop->setEnabled(jpeg && mChangeFileSize == 1);
-    mFileSize_Title->setEnabled(mFileSizePop->isEnabled());
+    updateSizeControls();
 }
 
 void mfpMailSendDlogDelegate::mAct_ChangeFileSize()
 {
     mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
-    mFileSizePop->setEnabled(mChangeFileSize == 1);
-    mFileSize_Title->setEnabled(mChangeFileSize == 1);
+    updateSizeControls();
+}
+
+void mfpMailSendDlogDelegate::updateSizeControls()
+{
+    // Only JPEG files are reduced: not a PDF kind, nor files among which
+    // there are PDFs.
+    const bool jpeg = mForm == Form::ChooseKind ? mFileKind == SaveFileKind::Jpeg : !mContainPDFFiles;
+    const bool reduce = jpeg && mChangeFileSize == 1;
+    mChangeFileSizeCB->setEnabled(jpeg);
+    mFileSizePop->setEnabled(reduce);
+    mFileSize_Title->setEnabled(reduce);
+    if (mForm == Form::ChooseKind) {
+        mDetail.showFor(mFileKind, jpeg);
+        return;
+    }
+    // The quality sheet is for reduced JPEG copies: with PDFs among the files
+    // nothing is reduced, so the button goes out of sight.
+    mDetail.jpeg->setVisible(jpeg);
+    if (jpeg)
+        mDetail.jpeg->setEnabled(reduce);
 }
 
 void mfpMailSendDlogDelegate::mSetDestPathText(const QString& path)
@@ -220,14 +285,17 @@ void mfpMailSendDlogDelegate::mAct_PDFSetting()
 
 void mfpMailSendDlogDelegate::ok()
 {
-    const SaveFileKind kind = mCurrentFilePopKindIdx2FileKind();
+    // Files in their own kind pass the folder check as JPEG: the picture
+    // check of the PDF kinds does not apply.
+    const SaveFileKind kind = mForm == Form::ChooseKind ? mCurrentFilePopKindIdx2FileKind() : SaveFileKind::Jpeg;
     if (!SaveDialogParts::acceptDestination(this, mDestDir, mDestPath->text(), kind, mContentView, mMediaMode))
         return;
     const QString name = mNameField->text();
     if (!SaveDialogParts::acceptName(this, mDestDir, name, mNameField))
         return;
     mName = name;
-    mFileKind = kind;
+    if (mForm == Form::ChooseKind)
+        mFileKind = kind;
     // A PDF goes as it is: -1 tells the job there is nothing to reduce.
     if (kind == SaveFileKind::Jpeg) {
         mChangeFileSize = mChangeFileSizeCB->isChecked() ? 1 : 0;
@@ -243,10 +311,4 @@ void mfpMailSendDlogDelegate::ok()
 void mfpMailSendDlogDelegate::cancel()
 {
     done(0);
-}
-
-mfpMailSendDlogDelegate*& mfpMailSendDlogDelegate::registered()
-{
-    static mfpMailSendDlogDelegate* slot = nullptr;
-    return slot;
 }

@@ -103,7 +103,7 @@ Answer pushScanSave(const Request& r)
 
 Answer mail(const Request& r)
 {
-    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
+    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared(mfpMailSendDlogDelegate::Form::ChooseKind);
     presetDetails(dialog, r);
     dialog.mInitDlogForPushScan(r.name, r.folder, r.noMultiPdf, false, r.kind, r.changeFileSize, r.fileSize,
                                 r.mailer, r.searchable, r.regCode, LocalizedString(r.titleKey));

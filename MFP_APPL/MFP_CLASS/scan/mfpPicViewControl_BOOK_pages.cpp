@@ -7,7 +7,6 @@
 #include "BookScanRules.h"
 #include "ScanActionLog_p.h"
 
-#include "AlertService.h"
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "OutputLimits.h"
@@ -38,18 +37,6 @@ constexpr qint64 kRetryMs = 500;
 CPlatenry* bookScanner()
 {
     return gMFPGlobal.scanner;
-}
-
-void showOversizedAlert()
-{
-    const QString limit = QString::number(BookScanRules::kMaxPageSide + 1);
-    AlertRequest request;
-    request.messageKey = QStringLiteral("IDS_TESRX_MSG_109");
-    request.messageText = LocalizedString(request.messageKey).arg(limit, limit);
-    request.informativeText = QStringLiteral("\t");
-    request.alertType = 0;
-    request.buttons = {LocalizedString(QStringLiteral("IDS_COMMON_OK"))};
-    AlertService::shared().runAlert(request);
 }
 
 } // namespace
@@ -225,7 +212,7 @@ void mfpPicViewControl_BOOK::runDeferredPages()
     // Only a page over the limit is dropped, with one alert for the scan;
     // the other pages of the scan are added.
     if (mHasInvalidImage)
-        showOversizedAlert();
+        mfp_Alert_ForOversizedPage(BookScanRules::kMaxPageSide + 1);
     mCorrectProgressSheetBegin();
     for (const DeferredPage& page : pages) {
         if (!page.oversized)

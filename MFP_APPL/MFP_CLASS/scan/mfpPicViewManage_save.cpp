@@ -26,7 +26,6 @@
 #include "mfpAlert.h"
 #include "mfpFile.h"
 #include "mfpMailSendDlogDelegate.h"
-#include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpSaveJob.h"
@@ -236,11 +235,11 @@ void mailOwnFiles(mfpPicViewManage& manager, Rosterkeep* list, bool anyPdf, Save
         return;
     lastMailDir = folder;
 
-    mfpMailSendNonJPEGDlogDelegate& dialog = mfpMailSendNonJPEGDlogDelegate::shared();
+    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared(mfpMailSendDlogDelegate::Form::OwnKind);
     dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, false);
     // A PDF is never reduced: -1 leaves the size switch off.
-    dialog.mInitDlog(pref.mailFileName.toString(), lastMailDir, pref.mailFileSize, false,
-                     anyPdf ? -1 : pref.mailChangeFileSize);
+    dialog.mInitDlogForOwnFiles(pref.mailFileName.toString(), lastMailDir, pref.mailFileSize,
+                                anyPdf ? -1 : pref.mailChangeFileSize);
     if (!runTaskDialog(manager, dialog))
         return;
 
@@ -541,7 +540,7 @@ void mfpPicViewManage::mAct_Mail(PicView* grid)
         }
     }
 
-    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared();
+    mfpMailSendDlogDelegate& dialog = mfpMailSendDlogDelegate::shared(mfpMailSendDlogDelegate::Form::ChooseKind);
     dialog.mSetDetailSettingParam(pref.mailJPEGQuality, pref.mailPDFQuality, pref.mailPDFCorrection, highCompression);
     dialog.mInitDlog(pref.mailFileName.toString(), checked == 1, noJpeg, pref.mailSearchablePDF != 0, pref.mailRegCode,
                      list, mode, LocalizedString(QStringLiteral("IDS_MAIL1_MSG_1")));

@@ -190,14 +190,7 @@ bool mfpScanActionController::mCheckValidScanedFiles()
         mLVX_NumScanedFiles = 0;
         return false;
     }
-    const QString limit = QStringLiteral("10001");
-    AlertRequest request;
-    request.messageKey = QStringLiteral("IDS_TESRX_MSG_109");
-    request.messageText = LocalizedString(request.messageKey).arg(limit, limit);
-    request.informativeText = QStringLiteral("\t");
-    request.alertType = 0;
-    request.buttons = {LocalizedString(QStringLiteral("IDS_COMMON_OK"))};
-    AlertService::shared().runAlert(request);
+    mfp_Alert_ForOversizedPage(OutputLimits::kMaxSide + 1);
     mLVX_NumScanedFiles = 0;
     return false;
 }

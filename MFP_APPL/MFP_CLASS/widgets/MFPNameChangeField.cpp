@@ -1,10 +1,10 @@
 #include "MFPNameChangeField.h"
 
-#include "AlertService.h"
 #include "FileOps.h"
 #include "LocalizedString.h"
 #include "NotificationCenter.h"
 #include "ShelfwrightWrapper.h"
+#include "mfpAlert.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -273,18 +273,7 @@ void MFPNameChangeField::showAlert(const QString& message, const QString& messag
         hide();
         setParent(nullptr);
     }
-    showAlertWithOutRemove(message, messageKey);
-}
-
-void MFPNameChangeField::showAlertWithOutRemove(const QString& message, const QString& messageKey)
-{
-    AlertRequest request;
-    request.messageKey = messageKey;
-    request.messageText = message;
-    request.informativeText = QStringLiteral(" ");
-    request.alertType = 0;
-    request.buttons = { LocalizedString(QStringLiteral("IDS_COMMON_OK")) };
-    AlertService::shared().runAlert(request);
+    mfp_Alert_StdOkAlert_Filled(0, messageKey, message, nullptr);
 }
 
 void MFPNameChangeField::endEditing(bool byClickOrWindow)

@@ -74,9 +74,8 @@ public:
     // The owner's history move; called after a successful rename.
     void setHistoryTransfer(std::function<void(const QString& from, const QString& to)> transfer);
 
-    // Takes the field off its parent, then shows the message.
+    // Takes the field off its parent, then shows the message as an error alert.
     void showAlert(const QString& message, const QString& messageKey);
-    void showAlertWithOutRemove(const QString& message, const QString& messageKey);
 
     // Test hook: called with the new path just before the file is moved.
     static void setBeforeRenameHookForTest(std::function<void(const QString& destination)> hook);

@@ -256,6 +256,26 @@ TEST_F(EngineSavePhase, UnreadablePageKeepsNoSizeLimit)
     EXPECT_EQ(engine.getNumScanedFiles(), 0) << "the pages of the scan are not used";
 }
 
+// A page over the size limit: the scan's pages are not used, and the one
+// alert names the limit, with the beep of every alert.
+TEST_F(EngineSavePhase, OversizedPageIsOneErrorAlertNamingTheLimit)
+{
+    const QString huge = path(QStringLiteral("OSCN_MFP/IMG_0004.png"));
+    ASSERT_TRUE(QImage(10'001, 1, QImage::Format_RGB32).save(huge));
+    Engine engine;
+    engine.addPage(huge);
+    EXPECT_FALSE(engine.mCheckValidScanSize(QUrl::fromLocalFile(huge)));
+    alerts->beeps = 0;
+    alerts->expect(QStringLiteral("IDS_TESRX_MSG_109"));
+    EXPECT_FALSE(engine.mCheckValidScanedFiles());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown.front().messageText,
+              QStringLiteral("A scanned picture is larger than 10001 x 10001 pixels and cannot be used."));
+    EXPECT_EQ(alerts->shown.front().alertType, 0);
+    EXPECT_EQ(alerts->beeps, 1);
+    EXPECT_EQ(engine.getNumScanedFiles(), 0);
+}
+
 TEST_F(EngineSavePhase, UnreadablePageIsReportedBeforeAMailCopyIsMade)
 {
     Engine engine;

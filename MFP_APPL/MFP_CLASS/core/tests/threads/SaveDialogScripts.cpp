@@ -63,7 +63,7 @@ void release()
 {
     MFPSaveFilesDlog::setSharedForTest(nullptr);
     mfpPDFSettingDlogDelegate::setSharedForTest(nullptr);
-    mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+    mfpMailSendDlogDelegate::setSharedForTest(mfpMailSendDlogDelegate::Form::ChooseKind, nullptr);
     MFPPrintManager::setSharedForTest(nullptr);
 }
 

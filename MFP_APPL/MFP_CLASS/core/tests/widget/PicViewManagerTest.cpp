@@ -13,7 +13,6 @@
 #include "mfpPicView.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpMailSendDlogDelegate.h"
-#include "mfpMailSendNonJPEGDlogDelegate.h"
 #include "mfpSaveJob.h"
 #include "mfpSavePCDlog.h"
 #include "mfpSavePDFDlog.h"
@@ -223,8 +222,8 @@ protected:
         mfpSavePCDlog::setSharedForTest(nullptr);
         MFPAutoSaveCaution::setSharedForTest(nullptr);
         MFPPDFEditWindow::setSharedForTest(nullptr);
-        mfpMailSendDlogDelegate::setSharedForTest(nullptr);
-        mfpMailSendNonJPEGDlogDelegate::setSharedForTest(nullptr);
+        mfpMailSendDlogDelegate::setSharedForTest(mfpMailSendDlogDelegate::Form::ChooseKind, nullptr);
+        mfpMailSendDlogDelegate::setSharedForTest(mfpMailSendDlogDelegate::Form::OwnKind, nullptr);
         mfpSaveJob::setSharedForTest(nullptr);
         PicViewNeighbours::setCurrent(nullptr);
         SelectedImageList::setCurrent(nullptr);
@@ -802,7 +801,8 @@ TEST_F(PanelManager, TheMailTaskOffersTheKindsThePagesAllowAndPreparesTheFiles)
 {
     ASSERT_TRUE(core->mChangeMediaMode(1, 0));
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
-    mfpMailSendDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendDlogDelegate>());
+    mfpMailSendDlogDelegate::setSharedForTest(mfpMailSendDlogDelegate::Form::ChooseKind,
+                                              std::make_unique<mfpMailSendDlogDelegate>());
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     const QString jpeg = LocalizedString(QStringLiteral("IDS_DLG6_MSG_2"));
     const QString pdf = LocalizedString(QStringLiteral("IDS_KEEP1_MSG_11"));
@@ -886,7 +886,8 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
     ASSERT_TRUE(core->mChangeMediaMode(1, 0));
     QDir(home()).mkpath(QStringLiteral("MailTo"));
     RecordingProcessLauncher& launcher = RecordingProcessLauncher::install();
-    mfpMailSendNonJPEGDlogDelegate::setSharedForTest(std::make_unique<mfpMailSendNonJPEGDlogDelegate>());
+    mfpMailSendDlogDelegate::setSharedForTest(
+        mfpMailSendDlogDelegate::Form::OwnKind, std::make_unique<mfpMailSendDlogDelegate>(mfpMailSendDlogDelegate::Form::OwnKind));
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     struct Case {
         const char* name;
@@ -950,7 +951,7 @@ TEST_F(PanelManager, MailOfCardAndComputerPicturesSendsTheFilesInTheirOwnKind)
             alerts->expect(QLatin1String(c.alert));
         } else {
             dialogs.expectDialog(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"), [&](QDialog& shown) {
-                auto& mail = static_cast<mfpMailSendNonJPEGDlogDelegate&>(shown);
+                auto& mail = static_cast<mfpMailSendDlogDelegate&>(shown);
                 opened = true;
                 sizeSwitchUsable = mail.sizeCheckBox()->isEnabled();
                 mail.nameField()->setText(QLatin1String(c.name));

@@ -4,7 +4,6 @@
 #include "TestOutputFolder.h"
 
 #include "mfpMailSendDlogDelegate.h"
-#include "mfpMailSendNonJPEGDlogDelegate.h"
 
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
@@ -151,13 +150,63 @@ TEST_F(MailDialog, TheMailProgramListEndsWithTheDesktopsOwnAndTheLaterMatchWins)
     EXPECT_EQ(dialog->mGetMailerKind(), -1);
 }
 
+// Both forms, filled for JPEG files: the size switch, clicked, frees the
+// size pop-up and its title, and OK gives what it shows; the quality button
+// of the kind form serves every JPEG mail, the other one only a reduced one.
+// Each form runs under its own name and only the kind form has a kind
+// pop-up and a PDF button.
+TEST_F(MailDialog, BothFormsFollowTheSizeSwitchForJpegFiles)
+{
+    using Form = mfpMailSendDlogDelegate::Form;
+    const struct {
+        const char* name;
+        Form form;
+        bool qualityFollowsSwitch;
+    } forms[] = {
+        {"mfpMailSendDlogDelegate", Form::ChooseKind, false},
+        {"mfpMailSendNonJPEGDlogDelegate", Form::OwnKind, true},
+    };
+    for (const auto& f : forms) {
+        for (const std::int32_t stored : {0, 1}) {
+            SCOPED_TRACE(std::string(f.name) + (stored ? " reduced" : " as they are"));
+            mfpMailSendDlogDelegate mail(f.form);
+            EXPECT_EQ(mail.objectName(), QLatin1String(f.name));
+            EXPECT_EQ(mail.fileKindPop() != nullptr, f.form == Form::ChooseKind);
+            EXPECT_EQ(mail.findChild<QPushButton*>(QStringLiteral("mPDFSettingButton")) != nullptr,
+                      f.form == Form::ChooseKind);
+            if (f.form == Form::ChooseKind)
+                mail.mInitDlogForPushScan(QStringLiteral("Scan"), destination(), false, false, SaveFileKind::Jpeg,
+                                          stored, 1, -1, false, 0, QStringLiteral("Mail"));
+            else
+                mail.mInitDlogForOwnFiles(QStringLiteral("Scan"), destination(), 1, stored);
+            for (const bool reduce : {stored == 1, stored != 1}) {
+                EXPECT_TRUE(mail.sizeCheckBox()->isEnabled());
+                EXPECT_EQ(mail.sizeCheckBox()->isChecked(), reduce);
+                EXPECT_EQ(mail.sizePop()->isEnabled(), reduce);
+                EXPECT_TRUE(mail.jpegSettingButton()->isVisibleTo(&mail));
+                EXPECT_EQ(mail.jpegSettingButton()->isEnabled(), reduce || !f.qualityFollowsSwitch);
+                if (reduce == (stored == 1))
+                    mail.sizeCheckBox()->click();
+            }
+            dialogs->expectDialog(QLatin1String(f.name), [](QDialog& shown) {
+                shown.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+                return shown.result();
+            });
+            ASSERT_EQ(mail.mStartDialog(), 1);
+            EXPECT_EQ(mail.mGetChangeFileSize(), stored == 1 ? 0 : 1);
+            EXPECT_EQ(mail.mGetFileSize(), 1);
+            EXPECT_EQ(mail.mGetFileKind(), f.form == Form::ChooseKind ? SaveFileKind::Jpeg : SaveFileKind::KeepSource);
+        }
+    }
+}
+
 // The dialog for files that go in their own kind: with PDFs among them
 // nothing is reduced (the size switch off and disabled, the quality sheet
 // out of sight, OK gives 0); JPEG files keep the stored choice.
 TEST_F(MailDialog, FilesInTheirOwnKindAreReducedOnlyWithoutPdfs)
 {
     mailer(QStringLiteral("post.desktop"), "post");
-    mfpMailSendNonJPEGDlogDelegate own;
+    mfpMailSendDlogDelegate own(mfpMailSendDlogDelegate::Form::OwnKind);
     const struct {
         const char* what;
         std::int32_t sizeSwitch;
@@ -172,7 +221,7 @@ TEST_F(MailDialog, FilesInTheirOwnKindAreReducedOnlyWithoutPdfs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         own.mSetDetailSettingParam(2, 0, 0, false);
-        own.mInitDlog(QStringLiteral("Card_0003.jpg"), destination(), 2, false, c.sizeSwitch);
+        own.mInitDlogForOwnFiles(QStringLiteral("Card_0003.jpg"), destination(), 2, c.sizeSwitch);
         EXPECT_EQ(own.nameField()->text(), QStringLiteral("Card"));
         EXPECT_EQ(own.sizeCheckBox()->isEnabled(), c.usable);
         EXPECT_EQ(own.sizeCheckBox()->isChecked(), c.sizeSwitch == 1);
@@ -197,10 +246,10 @@ TEST_F(MailDialog, FilesInTheirOwnKindAreReducedOnlyWithoutPdfs)
     }
 
     // A name the file system cannot take keeps the dialog open.
-    own.mInitDlog(QStringLiteral("Card"), destination(), 0, false, 0);
+    own.mInitDlogForOwnFiles(QStringLiteral("Card"), destination(), 0, 0);
     alerts->expect(QStringLiteral("IDS_ERROR4_MSG_11"));
     dialogs->expectDialog(QStringLiteral("mfpMailSendNonJPEGDlogDelegate"), [](QDialog& shown) {
-        auto& mail = static_cast<mfpMailSendNonJPEGDlogDelegate&>(shown);
+        auto& mail = static_cast<mfpMailSendDlogDelegate&>(shown);
         mail.nameField()->setText(QStringLiteral(".hidden"));
         mail.ok();
         EXPECT_EQ(mail.mGetFileName(), QStringLiteral("Card")) << "the refused name is not taken";

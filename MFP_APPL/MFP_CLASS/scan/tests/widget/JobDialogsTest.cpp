@@ -59,7 +59,7 @@ protected:
     {
         // The dialogs hold widgets: they go before the application.
         MFPSaveFilesDlog::setSharedForTest(nullptr);
-        mfpMailSendDlogDelegate::setSharedForTest(nullptr);
+        mfpMailSendDlogDelegate::setSharedForTest(mfpMailSendDlogDelegate::Form::ChooseKind, nullptr);
         mfpSavePCDlog::setSharedForTest(nullptr);
         MFPAutoSaveCaution::setSharedForTest(nullptr);
         MFPPrintManager::releaseShared();
