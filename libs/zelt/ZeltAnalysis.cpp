@@ -129,41 +129,29 @@ std::uint8_t Get_dstHL(std::uint8_t level)
     return std::uint8_t((((level * 140 + 249264) >> 10) + 224) % 256);
 }
 
-long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
-{
-    if (!p || !hues)
-        return kPZBadArgument;
-    enum { kOpen, kNeither = 5000, kKeep = 5001, kNoBalance = 5003 };
-    const double hV = p->highlightV / 1024.0, hU = p->highlightU / 1024.0;
-    const double sV = p->shadowV / 1024.0, sU = p->shadowU / 1024.0;
-    const std::int64_t CH = std::int64_t(std::sqrt(hV * hV + hU * hU));
-    const std::int64_t CS = std::int64_t(std::sqrt(sV * sV + sU * sU));
-    const double dV = hV - sV, dU = hU - sU;
-    const std::int64_t Dm = std::int64_t(std::sqrt(dV * dV + dU * dU));
-    const std::int64_t MC = std::int64_t(p->meanChroma);
-    const std::int64_t VB = std::int64_t(p->binHueVariance);
-    const std::int64_t VC = std::int64_t(p->chromaticHueVariance);
-    const std::int16_t Hh = hues->highlight, Hs = hues->shadow;
-    const bool hasH = Hh != kNone;
-    std::int64_t dH = -1; // none
-    if (Hh != kNone && Hs != kNone) {
-        dH = std::abs(Hh - Hs);
-        if (dH > 180)
-            dH = 360 - dH;
-    }
-    const bool hasDH = dH >= 0;
-    const std::int64_t R = CH ? CS * 1024 / CH : 0;
-    const double span = double(p->highlightReference) - double(p->shadowReference);
-    double X;
-    if (dU != 0)
-        X = p->shadowReference + ((((sU * dV - sV * dU) * dV) / (dV * dV + dU * dU) - sU) * span) / dU;
-    else if (dV != 0)
-        X = p->shadowReference - sV * span / dV;
-    else
-        X = 0;
-    const std::int64_t Xr = std::int64_t(X < 0 ? -std::floor(-X + 0.5) : std::floor(X + 0.5));
-    const int h = Hh; // none counts as -100 against a single bound
+namespace {
 
+// What the judgement's rules read, measured from the analysis's results:
+// chroma of highlight and shadow, their distance, mean chroma, the hue
+// variances, the two hues and the neutral point's place. The rules run in
+// order and the first that decides gives the outcome.
+struct JudgementMeasures {
+    enum { kOpen, kNeither = 5000, kKeep = 5001, kNoBalance = 5003 };
+
+    std::int64_t CH, CS, Dm, MC, VB, VC;
+    std::int16_t Hh, Hs;
+    bool hasH;
+    std::int64_t dH;
+    bool hasDH;
+    std::int64_t R, Xr;
+    int h;
+
+    int firstRules() const; // rules 1 to 9
+    int laterRules() const; // rules 10 to 18
+};
+
+int JudgementMeasures::firstRules() const
+{
     int outcome = kOpen;
     const auto decide = [&](int o) {
         if (outcome == kOpen)
@@ -237,6 +225,16 @@ long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
         else if (VB < 11)
             decide(kNeither);
     }
+    return outcome;
+}
+
+int JudgementMeasures::laterRules() const
+{
+    int outcome = kOpen;
+    const auto decide = [&](int o) {
+        if (outcome == kOpen)
+            outcome = o;
+    };
     // 10
     if (outcome == kOpen) {
         if (R > 8191)
@@ -290,9 +288,52 @@ long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
         else
             decide(Xr >= -149 || h >= 171 || VB >= 231 ? kKeep : kNoBalance);
     }
-    if (outcome == kNeither)
+    return outcome;
+}
+
+} // namespace
+
+long ZeltJudgement(PZPARAMETERS* p, const PZHUEPARAMS* hues)
+{
+    if (!p || !hues)
+        return kPZBadArgument;
+    const double hV = p->highlightV / 1024.0, hU = p->highlightU / 1024.0;
+    const double sV = p->shadowV / 1024.0, sU = p->shadowU / 1024.0;
+    const std::int64_t CH = std::int64_t(std::sqrt(hV * hV + hU * hU));
+    const std::int64_t CS = std::int64_t(std::sqrt(sV * sV + sU * sU));
+    const double dV = hV - sV, dU = hU - sU;
+    const std::int64_t Dm = std::int64_t(std::sqrt(dV * dV + dU * dU));
+    const std::int64_t MC = std::int64_t(p->meanChroma);
+    const std::int64_t VB = std::int64_t(p->binHueVariance);
+    const std::int64_t VC = std::int64_t(p->chromaticHueVariance);
+    const std::int16_t Hh = hues->highlight, Hs = hues->shadow;
+    const bool hasH = Hh != kNone;
+    std::int64_t dH = -1; // none
+    if (Hh != kNone && Hs != kNone) {
+        dH = std::abs(Hh - Hs);
+        if (dH > 180)
+            dH = 360 - dH;
+    }
+    const bool hasDH = dH >= 0;
+    const std::int64_t R = CH ? CS * 1024 / CH : 0;
+    const double span = double(p->highlightReference) - double(p->shadowReference);
+    double X;
+    if (dU != 0)
+        X = p->shadowReference + ((((sU * dV - sV * dU) * dV) / (dV * dV + dU * dU) - sU) * span) / dU;
+    else if (dV != 0)
+        X = p->shadowReference - sV * span / dV;
+    else
+        X = 0;
+    const std::int64_t Xr = std::int64_t(X < 0 ? -std::floor(-X + 0.5) : std::floor(X + 0.5));
+    const int h = Hh; // none counts as -100 against a single bound
+
+    const JudgementMeasures measures {CH, CS, Dm, MC, VB, VC, Hh, Hs, hasH, dH, hasDH, R, Xr, h};
+    int outcome = measures.firstRules();
+    if (outcome == JudgementMeasures::kOpen)
+        outcome = measures.laterRules();
+    if (outcome == JudgementMeasures::kNeither)
         p->switches &= std::uint16_t(~(Zelt::kLevel | Zelt::kBalance));
-    else if (outcome == kNoBalance)
+    else if (outcome == JudgementMeasures::kNoBalance)
         p->switches &= std::uint16_t(~Zelt::kBalance);
     return kPZNoErr;
 }

@@ -167,6 +167,110 @@ long ExecuteImageCorrection(const PZCONTENTS* contents, const PZPXLFORM* form, c
     return kPZNoErr;
 }
 
+namespace {
+
+// The colour spaces of TransformColorSpace a conversion goes from and to;
+// false for a pair it does not convert. Corrected input arrives as sYCC.
+bool conversionSpaces(const PZCPINFO* in, const PZCPINFO* out, bool correctedInput, int* from, int* to)
+{
+    if (correctedInput)
+        *from = kSycc;
+    else if (in->form.colorSpace == 1 && (in->form.order == 1 || in->form.order == 2))
+        *from = kSrgb;
+    else if (in->form.colorSpace == 1 && in->form.order == 3)
+        *from = kSycc;
+    else if (in->form.colorSpace == 3 && (in->form.order == 1 || in->form.order == 2))
+        *from = kAdobe;
+    else
+        return false;
+    const std::uint8_t space = out->form.colorSpace, order = out->form.order;
+    if (space == 1)
+        *to = kSrgb;
+    else if (space == 3)
+        *to = kAdobe;
+    else if (space == 6 && order == 2)
+        *to = kSrgb;
+    else if (space == 6 && order == 10)
+        *to = kLabD50;
+    else if (space == 6 && order == 11)
+        *to = kXyzD50;
+    else
+        return false;
+    return *to != kXyzD50;
+}
+
+// The profile's grid for a conversion into a destination profile, and the
+// form the conversion table takes for it (`gridOut`). `straight` is set when
+// rows go into the profile without a table.
+long prepareProfileGrid(PZWORK* work, const PZDSTPROFILE* profile, const PZCPINFO& source,
+                        const PZCPINFO* destination, bool correction, PZCPINFO* gridOut, bool* useExtended,
+                        bool* straight)
+{
+    if (profile->outputChannels != destination->form.channels)
+        return kPZBadArgument;
+    if (profile->kind != 1 && profile->kind != 10 && profile->kind != 20)
+        return kPZBadArgument;
+    if (profile->inputBits < 8 || profile->inputBits > 16 || profile->outputBits < 1 || profile->outputBits > 16)
+        return kPZBadArgument;
+    IPLSPEC ipl {};
+    ipl.inputBits = profile->inputBits;
+    ipl.outputBits = profile->outputBits;
+    for (int a = 0; a < 3; ++a) {
+        const std::int64_t nodes = profile->kind == 20 ? 23 : profile->gridPoints[a];
+        if (nodes < 2 || nodes > (std::int64_t(1) << profile->inputBits))
+            return kPZBadArgument;
+        ipl.nodes[a] = std::uint64_t(nodes);
+        ipl.positions[a] = profile->kind == 20 ? kExtendedPositions : profile->positions[0];
+    }
+    // One position table serves all three inputs, so their counts must
+    // agree, and its positions must span the inputs' element range.
+    if (profile->kind != 20 && profile->positions[0]) {
+        if (profile->gridPoints[1] != profile->gridPoints[0] || profile->gridPoints[2] != profile->gridPoints[0])
+            return kPZBadArgument;
+        std::vector<std::uint64_t> check;
+        try {
+            check.resize(std::uint64_t(profile->gridPoints[0]));
+        } catch (...) {
+            // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
+            return kPZNoMemory;
+        }
+        if (!axisPositions(profile->inputBits, check.size(), profile->positions[0], check.data()))
+            return kPZBadArgument;
+    }
+    // Extended-sRGB values reach 352: they need two-byte elements.
+    if (profile->kind == 20 && profile->inputBits <= 8)
+        return kPZBadArgument;
+    if (!profile->table)
+        return kPZBadArgument;
+    if (const long r = IPLAlloc(&work->profileGrid, &ipl); r != 0)
+        return r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
+    if (profile->kind != 1 && source.form.bits == 8 && source.form.colorSpace == 1 && !correction) {
+        // Rows go straight into the profile as bytes (kind 10) or as
+        // extended-sRGB words (kind 20).
+        *straight = true;
+        return profile->kind == 10 && profile->inputBits != 8 ? kPZBadArgument : kPZNoErr;
+    }
+    gridOut->form.colorSpace = 6;
+    gridOut->form.bits = profile->inputBits;
+    gridOut->form.channels = profile->inputChannels;
+    if (profile->kind == 1) {
+        if (profile->inputCode == 1)
+            gridOut->form.order = 10;
+        else if (profile->inputCode == 2)
+            gridOut->form.order = 11;
+        else
+            return kPZBadArgument;
+    } else {
+        if (profile->inputCode != 10)
+            return kPZBadArgument;
+        gridOut->form.order = 2;
+        *useExtended = profile->kind == 20;
+    }
+    return kPZNoErr;
+}
+
+} // namespace
+
 long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in, const PZCPINFO* out,
                              const PZEXTINFO* extended, const PZCONTENTS* contents, std::uint64_t vividMode)
 {
@@ -179,33 +283,10 @@ long TransformXRGBtoDstColor(const void* points, void* table, const PZCPINFO* in
     const bool wideIn = in->form.bits > 8;
     const bool wideOut = out->form.bits > 8;
     const double inMax = maximumOf(in->form.bits);
-    int from;
-    if (contents && !wideIn)
-        from = kSycc;
-    else if (in->form.colorSpace == 1 && (in->form.order == 1 || in->form.order == 2))
-        from = kSrgb;
-    else if (in->form.colorSpace == 1 && in->form.order == 3)
-        from = kSycc;
-    else if (in->form.colorSpace == 3 && (in->form.order == 1 || in->form.order == 2))
-        from = kAdobe;
-    else
+    int from = 0, to = 0;
+    if (!conversionSpaces(in, out, contents && !wideIn, &from, &to))
         return kPZBadArgument;
-    int to;
-    const std::uint8_t space = out->form.colorSpace, order = out->form.order;
-    if (space == 1)
-        to = kSrgb;
-    else if (space == 3)
-        to = kAdobe;
-    else if (space == 6 && order == 2)
-        to = kSrgb;
-    else if (space == 6 && order == 10)
-        to = kLabD50;
-    else if (space == 6 && order == 11)
-        to = kXyzD50;
-    else
-        return kPZBadArgument;
-    if (to == kXyzD50)
-        return kPZBadArgument;
+    const std::uint8_t order = out->form.order;
     std::unique_ptr<std::int64_t[]> corrected;
     if (contents && !wideIn) {
         corrected = scratch<std::int64_t>(3 * count);
@@ -317,65 +398,11 @@ long LFPZControlImageConversion(PZWORK* work, const PZSPEC* spec, const PZDSTPRO
         if (!correction && source.form.colorSpace == destination->form.colorSpace)
             return source.form.channels == destination->form.channels ? kPZNoErr : kPZBadArgument;
     } else {
-        if (profile->outputChannels != destination->form.channels)
-            return kPZBadArgument;
-        if (profile->kind != 1 && profile->kind != 10 && profile->kind != 20)
-            return kPZBadArgument;
-        if (profile->inputBits < 8 || profile->inputBits > 16 || profile->outputBits < 1 || profile->outputBits > 16)
-            return kPZBadArgument;
-        IPLSPEC ipl {};
-        ipl.inputBits = profile->inputBits;
-        ipl.outputBits = profile->outputBits;
-        for (int a = 0; a < 3; ++a) {
-            const std::int64_t nodes = profile->kind == 20 ? 23 : profile->gridPoints[a];
-            if (nodes < 2 || nodes > (std::int64_t(1) << profile->inputBits))
-                return kPZBadArgument;
-            ipl.nodes[a] = std::uint64_t(nodes);
-            ipl.positions[a] = profile->kind == 20 ? kExtendedPositions : profile->positions[0];
-        }
-        // One position table serves all three inputs, so their counts must
-        // agree, and its positions must span the inputs' element range.
-        if (profile->kind != 20 && profile->positions[0]) {
-            if (profile->gridPoints[1] != profile->gridPoints[0] || profile->gridPoints[2] != profile->gridPoints[0])
-                return kPZBadArgument;
-            std::vector<std::uint64_t> check;
-            try {
-                check.resize(std::uint64_t(profile->gridPoints[0]));
-            } catch (...) {
-                // A failed allocation (or a count past the vector's size) is the call's out-of-memory answer.
-                return kPZNoMemory;
-            }
-            if (!axisPositions(profile->inputBits, check.size(), profile->positions[0], check.data()))
-                return kPZBadArgument;
-        }
-        // Extended-sRGB values reach 352: they need two-byte elements.
-        if (profile->kind == 20 && profile->inputBits <= 8)
-            return kPZBadArgument;
-        if (!profile->table)
-            return kPZBadArgument;
-        if (const long r = IPLAlloc(&work->profileGrid, &ipl); r != 0)
-            return r == kPZNoMemory ? kPZNoMemory : kPZBadArgument;
-        if (profile->kind != 1 && source.form.bits == 8 && source.form.colorSpace == 1 && !correction) {
-            // Rows go straight into the profile as bytes (kind 10) or as
-            // extended-sRGB words (kind 20).
-            return profile->kind == 10 && profile->inputBits != 8 ? kPZBadArgument : kPZNoErr;
-        }
-        gridOut.form.colorSpace = 6;
-        gridOut.form.bits = profile->inputBits;
-        gridOut.form.channels = profile->inputChannels;
-        if (profile->kind == 1) {
-            if (profile->inputCode == 1)
-                gridOut.form.order = 10;
-            else if (profile->inputCode == 2)
-                gridOut.form.order = 11;
-            else
-                return kPZBadArgument;
-        } else {
-            if (profile->inputCode != 10)
-                return kPZBadArgument;
-            gridOut.form.order = 2;
-            useExtended = profile->kind == 20;
-        }
+        bool straight = false;
+        const long r = prepareProfileGrid(work, profile, source, destination, correction, &gridOut, &useExtended,
+                                          &straight);
+        if (r != kPZNoErr || straight)
+            return r;
     }
     // The grid over the source cube.
     PZGRID grid {};

@@ -48,6 +48,10 @@ class ThumbnailArea;
 class TitleArea;
 struct PicData;
 
+namespace BrowserViewModes {
+struct Mode;
+}
+
 class BrowserController : public QObject {
     Q_OBJECT
 
@@ -210,6 +214,13 @@ private:
     // the easy-search field on or off.
     void connectTabView(FramedTabView* tabs);
     void installMemCardPanel();
+    // The two halves of a switch to view mode `m`, whose row is `row`.
+    bool showModePanes(std::int32_t m, const BrowserViewModes::Mode& row);
+    void setModeTasks(std::int32_t m);
+    QWidget* buildScanSide();
+    QWidget* buildFileSide();
+    // Makes mImageListStrip in `rightView`, hidden until a mode shows it.
+    void buildImageListStrip(QWidget* rightView);
     void selectModeTab(int tab);
     void selectFileTab(int tab);
     void checkScanTabSelect();

@@ -255,6 +255,8 @@ private:
     // finishes the listing.
     enum class Parts { Next, All };
     void installListedParts(Parts parts);
+    void takeFolderListing(DiskListing::Result result, std::int32_t sub, std::int32_t grouping, std::int32_t kind,
+        bool initTree);
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     QStringList mPendingHits;
     TimerHandle mHitBatch;

@@ -158,6 +158,32 @@ QLabel* makeLabel(QWidget* parent, const QRect& frame, Qt::Alignment alignment)
     return label;
 }
 
+// The main-menu window's menu bar: Quit, whose key works in the browser
+// window too, and the manual; the bridge keeps the menus for later items.
+void buildMainMenuBar(MFPMainWindow& window, QObject* context)
+{
+    MainMenuItems items;
+    items.mainMenu = window.menuBar();
+    items.main = items.mainMenu->addMenu(LocalizedString(QStringLiteral("Tessaro")));
+    items.window = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_WINDOW")));
+    items.help = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_HELP")));
+    QAction* quit = items.main->addAction(LocalizedString(QStringLiteral("IDS_MENU_QUIT")));
+    // Platforms without a quit key of their own (the generic one) get Ctrl+Q.
+    const QKeySequence quitKey(QKeySequence::Quit);
+    quit->setShortcut(quitKey.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quitKey);
+    // The menu bar is the main-menu window's own, but Quit is the
+    // application's: its key quits from the browser window too.
+    BrowserController::sharedBrowserController().addWindowAction(quit);
+    QObject::connect(quit, &QAction::triggered, context, [] {
+        if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
+            core->mApplClose();
+    });
+    QAction* manual = items.help->addAction(LocalizedString(QStringLiteral("IDS_MENU_HELP_MANUAL")));
+    QObject::connect(
+        manual, &QAction::triggered, context, [] { AppDelegateBridge::sharedAppDelegateBridge().helpAction(); });
+    AppDelegateBridge::sharedAppDelegateBridge().setMainMenuItems(items);
+}
+
 } // namespace
 
 // ---- The interface file ----------------------------------------------------
@@ -269,25 +295,7 @@ void AppDelegate::loadMainMenuWindow()
     connect(oMainHelpBtn, &QAbstractButton::clicked, this, [this] { helpButton(); });
     connect(oChangeModeBtn, &QAbstractButton::clicked, this, [this] { changeModeAction(); });
 
-    MainMenuItems items;
-    items.mainMenu = oWindow->menuBar();
-    items.main = items.mainMenu->addMenu(LocalizedString(QStringLiteral("Tessaro")));
-    items.window = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_WINDOW")));
-    items.help = items.mainMenu->addMenu(LocalizedString(QStringLiteral("IDS_MENU_HELP")));
-    QAction* quit = items.main->addAction(LocalizedString(QStringLiteral("IDS_MENU_QUIT")));
-    // Platforms without a quit key of their own (the generic one) get Ctrl+Q.
-    const QKeySequence quitKey(QKeySequence::Quit);
-    quit->setShortcut(quitKey.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quitKey);
-    // The menu bar is the main-menu window's own, but Quit is the
-    // application's: its key quits from the browser window too.
-    BrowserController::sharedBrowserController().addWindowAction(quit);
-    connect(quit, &QAction::triggered, this, [] {
-        if (mfpAppDelegate* core = mfpAppDelegate::sharedDelegate())
-            core->mApplClose();
-    });
-    QAction* manual = items.help->addAction(LocalizedString(QStringLiteral("IDS_MENU_HELP_MANUAL")));
-    connect(manual, &QAction::triggered, this, [] { AppDelegateBridge::sharedAppDelegateBridge().helpAction(); });
-    AppDelegateBridge::sharedAppDelegateBridge().setMainMenuItems(items);
+    buildMainMenuBar(*oWindow, this);
     oWindow->setWindowTitle(LocalizedString(QStringLiteral("IDS_TITLE_MSG")));
     oWindow->adjustSize();
 }

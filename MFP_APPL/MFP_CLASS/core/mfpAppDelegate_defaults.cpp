@@ -73,6 +73,53 @@ int indexOf(const FourCharCode (&codes)[kNumSupportFileTypes], int searched, Fou
     return -1;
 }
 
+// A sheet type's size lists and their defaults: plain or automatic feeder
+// sizes, the custom area and its limits from the driver, merge sizes and
+// automatic duplex sizes.
+void fillDefaultSizes(const ModelDescription& database, CPlatenry& probe, ScanTypeInfo& info, std::int32_t sheetType,
+    std::int32_t scanType, FourCharCode scanInfoSig, std::int32_t oneClickKind)
+{
+    const std::int32_t color = static_cast<std::int32_t>(info.color);
+    std::int32_t sizes[kMaxSizes] {};
+    std::int32_t defaultSize = 0;
+    const bool feederAutoSizes = sheetType >= 6 && sheetType <= 8 && database.isADFAutoAvailable(scanType, scanInfoSig);
+    info.numSizes = feederAutoSizes
+        ? database.getSizeList_ADFAuto(scanType, scanInfoSig, color, sizes, &defaultSize, oneClickKind)
+        : database.getSizeList(scanType, scanInfoSig, color, sizes, &defaultSize, oneClickKind);
+    if (info.numSizes >= 1) {
+        info.sheetSize = defaultSize;
+        float left = 0, top = 0, right = 0, bottom = 0;
+        std::uint8_t unit = 0;
+        if (database.getCustomSize(&left, &top, &right, &bottom, &unit)) {
+            info.sheetSizeCustom.left = static_cast<std::int16_t>(left * 10);
+            info.sheetSizeCustom.top = static_cast<std::int16_t>(top * 10);
+            info.sheetSizeCustom.right = static_cast<std::int16_t>(right * 10);
+            info.sheetSizeCustom.bottom = static_cast<std::int16_t>(bottom * 10);
+            info.customScanSize_filler = unit;
+        }
+        Str255 dsName;
+        database.getTwainDSName(scanType, &dsName);
+        probe.SetDriverName(dsName);
+        probe.GetCustomMaxMinimum(scanType, &info.customScanSize_MiniWidth, &info.customScanSize_MiniHeight,
+                                  &info.customScanSize_MaxWidth, &info.customScanSize_MaxHeight);
+    }
+    if (database.isMergeAvailable(scanType, scanInfoSig)) {
+        std::int32_t defaultMerge = 0;
+        info.numSizes_Merge = database.getSizeList_Merge(scanType, scanInfoSig, color, sizes, &defaultMerge, oneClickKind);
+        if (info.numSizes_Merge > 0)
+            info.sheetSize_Merge = defaultMerge;
+    }
+    if (database.isADFAutoAvailable(scanType, scanInfoSig, oneClickKind)) {
+        std::int32_t defaultAuto = 0;
+        info.numSizes_ADFAuto = database.getSizeList_ADFAuto(scanType, scanInfoSig, color, sizes, &defaultAuto, oneClickKind);
+        if (info.numSizes_ADFAuto > 0) {
+            info.sheetSize_ADFAuto = defaultAuto;
+            if (defaultAuto != kNoSizeChosen)
+                info.nowADFAuto = 1;
+        }
+    }
+}
+
 } // namespace
 
 void mfpAppDelegate::mInitializeScanInfo(PrinterPref* record)
@@ -239,45 +286,7 @@ void mfpAppDelegate::mSetScanInfo(ScanPref* scanPref, FourCharCode scanInfoSig, 
         info.useForADF = sheetType == 0 && oneClickKind == -1 && scanInfoSig != kMSIT ? 1 : 0;
         const std::int32_t color = static_cast<std::int32_t>(info.color);
 
-        std::int32_t sizes[kMaxSizes] {};
-        std::int32_t defaultSize = 0;
-        const bool feederAutoSizes = sheetType >= 6 && sheetType <= 8 && database.isADFAutoAvailable(scanType, scanInfoSig);
-        info.numSizes = feederAutoSizes
-            ? database.getSizeList_ADFAuto(scanType, scanInfoSig, color, sizes, &defaultSize, oneClickKind)
-            : database.getSizeList(scanType, scanInfoSig, color, sizes, &defaultSize, oneClickKind);
-        if (info.numSizes >= 1) {
-            info.sheetSize = defaultSize;
-            float left = 0, top = 0, right = 0, bottom = 0;
-            std::uint8_t unit = 0;
-            if (database.getCustomSize(&left, &top, &right, &bottom, &unit)) {
-                info.sheetSizeCustom.left = static_cast<std::int16_t>(left * 10);
-                info.sheetSizeCustom.top = static_cast<std::int16_t>(top * 10);
-                info.sheetSizeCustom.right = static_cast<std::int16_t>(right * 10);
-                info.sheetSizeCustom.bottom = static_cast<std::int16_t>(bottom * 10);
-                info.customScanSize_filler = unit;
-            }
-            Str255 dsName;
-            database.getTwainDSName(scanType, &dsName);
-            mLimitsProbe->SetDriverName(dsName);
-            mLimitsProbe->GetCustomMaxMinimum(scanType, &info.customScanSize_MiniWidth,
-                                              &info.customScanSize_MiniHeight, &info.customScanSize_MaxWidth,
-                                              &info.customScanSize_MaxHeight);
-        }
-        if (database.isMergeAvailable(scanType, scanInfoSig)) {
-            std::int32_t defaultMerge = 0;
-            info.numSizes_Merge = database.getSizeList_Merge(scanType, scanInfoSig, color, sizes, &defaultMerge, oneClickKind);
-            if (info.numSizes_Merge > 0)
-                info.sheetSize_Merge = defaultMerge;
-        }
-        if (database.isADFAutoAvailable(scanType, scanInfoSig, oneClickKind)) {
-            std::int32_t defaultAuto = 0;
-            info.numSizes_ADFAuto = database.getSizeList_ADFAuto(scanType, scanInfoSig, color, sizes, &defaultAuto, oneClickKind);
-            if (info.numSizes_ADFAuto > 0) {
-                info.sheetSize_ADFAuto = defaultAuto;
-                if (defaultAuto != kNoSizeChosen)
-                    info.nowADFAuto = 1;
-            }
-        }
+        fillDefaultSizes(database, *mLimitsProbe, info, sheetType, scanType, scanInfoSig, oneClickKind);
 
         std::int32_t values[kMaxResolutions] {};
         std::int32_t defaultValue = 0;

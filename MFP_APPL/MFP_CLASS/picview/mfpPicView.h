@@ -188,6 +188,8 @@ public:
     virtual void mDraw_DISK(QPainter& painter, const QRectF& dirtyRect);
     virtual void mDrawBars(QPainter& painter, const QRectF& rect);
     void mDrawImages(QPainter& painter, bool* setThread, const QRectF& dirtyRect);
+    QImage cellPicture(PicData& record, ViewKeepRow& row, int column, bool cardOrDisk, bool* setThread,
+        bool* renderWanted, bool* icon);
     void mDrawFramesAndSetTooltip(QPainter& painter, const QRectF& dirtyRect);
     void mDrawSeparateLineFromPoint(QPainter& painter, const QPointF& from, const QPointF& to);
     void mSetPDFIconIfNeed(QPainter& painter, const PicData& record, const QRectF& destRect);

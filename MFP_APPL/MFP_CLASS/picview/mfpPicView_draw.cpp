@@ -179,6 +179,50 @@ QImage mfpPicView::rowImage(const ViewKeepRow& row)
     return image;
 }
 
+// What a grid cell shows for `record`: its picture, its thumbnail or an icon
+// (`icon` false for a picture). A record not yet loaded is marked wanted for
+// the thumbnail thread (`setThread`) or, outside the card and disk views,
+// for the request timer (`renderWanted`).
+QImage mfpPicView::cellPicture(PicData& record, ViewKeepRow& row, int column, bool cardOrDisk, bool* setThread,
+    bool* renderWanted, bool* icon)
+{
+    QImage picture = mPreparePicIcon;
+    const auto showPicture = [&](const QImage& image) {
+        picture = image;
+        *icon = false;
+    };
+    if (!record.isValid()) {
+        picture = mInvalidPicIcon;
+        record.selected = false;
+        record.checked = false;
+        record.loadState = PicData::kLoaded;
+        ++row.drawnCount;
+        row.itemDrawn[std::size_t(column)] = 1;
+    } else if (!record.image.isNull()) {
+        showPicture(record.image);
+    } else if (!cardOrDisk) {
+        // Decoded by the request timer, which draws the grid again.
+        record.loadState = PicData::kWanted;
+        *renderWanted = true;
+    } else if (record.loadState == PicData::kQueued && record.requestTicket != 0) {
+        if (!record.thumbnail.isNull())
+            showPicture(record.thumbnail);   // a sharper one is on its way
+    } else if (record.loadState == PicData::kLoaded && !record.thumbnail.isNull()) {
+        showPicture(record.thumbnail);
+        const bool sharper = gMFPGlobal.thumbnailSizeLevel == 4
+            && (record.qualityFlags & PicData::kQualityWanted) && !(record.qualityFlags & PicData::kQualityRead);
+        if (sharper) {
+            record.loadState = PicData::kWanted;
+            *setThread = true;
+        }
+    } else {
+        // Not asked for yet, or loaded once and let go since.
+        record.loadState = PicData::kWanted;
+        *setThread = true;
+    }
+    return picture;
+}
+
 void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& dirtyRect)
 {
     // Drawing only shows what is in memory: thumbnail reads, page decoding,
@@ -256,41 +300,8 @@ void mfpPicView::mDrawImages(QPainter& painter, bool* setThread, const QRectF& d
             if (record.isValid() && record.image.isNull())
                 mResolvePathAndName(record);
 
-            QImage picture = mPreparePicIcon;
             bool icon = true;
-            const auto showPicture = [&](const QImage& image) {
-                picture = image;
-                icon = false;
-            };
-            if (!record.isValid()) {
-                picture = mInvalidPicIcon;
-                record.selected = false;
-                record.checked = false;
-                record.loadState = PicData::kLoaded;
-                ++row.drawnCount;
-                row.itemDrawn[std::size_t(column)] = 1;
-            } else if (!record.image.isNull()) {
-                showPicture(record.image);
-            } else if (!cardOrDisk) {
-                // Decoded by the request timer, which draws the grid again.
-                record.loadState = PicData::kWanted;
-                renderWanted = true;
-            } else if (record.loadState == PicData::kQueued && record.requestTicket != 0) {
-                if (!record.thumbnail.isNull())
-                    showPicture(record.thumbnail);   // a sharper one is on its way
-            } else if (record.loadState == PicData::kLoaded && !record.thumbnail.isNull()) {
-                showPicture(record.thumbnail);
-                const bool sharper = gMFPGlobal.thumbnailSizeLevel == 4
-                    && (record.qualityFlags & PicData::kQualityWanted) && !(record.qualityFlags & PicData::kQualityRead);
-                if (sharper) {
-                    record.loadState = PicData::kWanted;
-                    *setThread = true;
-                }
-            } else {
-                // Not asked for yet, or loaded once and let go since.
-                record.loadState = PicData::kWanted;
-                *setThread = true;
-            }
+            const QImage picture = cellPicture(record, row, column, cardOrDisk, setThread, &renderWanted, &icon);
 
             record.pixelSize = picture.size();
             record.sizeKnown = true;

@@ -12,9 +12,9 @@
 //
 // Sources: mfpScanActionController.cpp (start and settings push), _pages.cpp
 // (the callback, page processing, the page list), _end.cpp (end of scanning),
-// _save.cpp (save preparation and save steps). Main thread only, except the
-// feeder-page correction, which runs on one worker thread and hands each page
-// back to the main thread in arrival order.
+// _save.cpp (save preparation), _saveSteps.cpp (save steps). Main thread
+// only, except the feeder-page correction, which runs on one worker thread and
+// hands each page back to the main thread in arrival order.
 
 #include "COutfoldry.h"
 #include "MergeStarter.h"

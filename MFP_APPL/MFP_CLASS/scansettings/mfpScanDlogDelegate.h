@@ -74,6 +74,7 @@ public:
     QComboBox* mMergePop = nullptr;
 
 protected:
+    void resetSizeControls(ScanTypeInfo& t, std::int64_t type, bool update, std::int32_t oneClickKind);
     DetailContext detailContext() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;
 

@@ -54,50 +54,7 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
 
     setColorCorrectWording(type);
 
-    // Sizes, the custom area and the part sizes of a merge.
-    std::array<std::int32_t, 28> sizes {};
-    std::int32_t defaultSize = static_cast<std::int32_t>(t.sheetSize);
-    const int numSizes
-        = askList(&ModelDescription::getSizeList, mScanInfoSig, type, sizes, &defaultSize, oneClickKind, false);
-    t.numSizes = numSizes;
-    const auto sizeList = firstOf(sizes, numSizes);
-    if (update || !listed(t.sheetSize, sizeList))
-        t.sheetSize = defaultSize;
-    if (update)
-        resetCustomArea(t);
-    if (numSizes >= 0) {
-        mMakeSizePop(sizeList, t.sheetSize, defaultSize);
-        mScanSizePop->setEnabled(true);
-    } else {
-        mScanSizePop->clear();
-        mScanSizePop->setEnabled(false);
-    }
-    // The titles of the custom item come from the block being shown.
-    for (int item = 0; item < mScanSizePop->count(); ++item) {
-        if (mSizePopIndex2ScanSize[item] == kCustomSizeCode && mMode != static_cast<std::int32_t>(ScanType::Auto))
-            mScanSizePop->setItemText(
-                item, mfp_Util_MakeCustomScanSizeTitle(t.sheetSizeCustom, t.customScanSize_filler));
-    }
-
-    std::array<std::int32_t, 28> merges {};
-    std::int32_t defaultMerge = static_cast<std::int32_t>(t.sheetSize_Merge);
-    const int numMerges
-        = askList(&ModelDescription::getSizeList_Merge, mScanInfoSig, type, merges, &defaultMerge, oneClickKind, false);
-    t.numSizes_Merge = numMerges;
-    const auto mergeList = firstOf(merges, numMerges);
-    if (update || !listed(t.sheetSize_Merge, mergeList))
-        t.sheetSize_Merge = defaultMerge;
-    if (numMerges >= 0) {
-        mMakeSizePop_Merge(mergeList, t.sheetSize_Merge, defaultMerge);
-    } else {
-        mMergePop->clear();
-    }
-    mMergePop->setEnabled(mMergePop->count() > 0);
-
-    if (mScanSizePop->count() > 0)
-        t.nowMerge = isMergeSizeCode(selectedSize()) ? 1 : 0;
-    mMergeCB->setChecked(t.nowMerge != 0);
-    mMergeCB->setEnabled(mMergePop->isEnabled());
+    resetSizeControls(t, type, update, oneClickKind);
 
     const FourCharCode listSignature = mHiSpeedNetwork ? kPHIT : mScanInfoSig;
     const bool highSpeed = highSpeedFlag();
@@ -182,6 +139,55 @@ void mfpScanDlogDelegate::mResetBySheetType(std::int64_t sheetType, bool update,
     mScanPrefNew = local;
     setAutoMode(!((isPushScanMode() && type == 7) || mMode == static_cast<std::int32_t>(ScanType::Auto)));
     checkDetailParams();
+}
+
+// The size, custom-area and merge controls of the platen's sheet type
+// `type`, from the model's lists; `t` is the type's block being reset.
+void mfpScanDlogDelegate::resetSizeControls(ScanTypeInfo& t, std::int64_t type, bool update, std::int32_t oneClickKind)
+{
+    std::array<std::int32_t, 28> sizes {};
+    std::int32_t defaultSize = static_cast<std::int32_t>(t.sheetSize);
+    const int numSizes
+        = askList(&ModelDescription::getSizeList, mScanInfoSig, type, sizes, &defaultSize, oneClickKind, false);
+    t.numSizes = numSizes;
+    const auto sizeList = firstOf(sizes, numSizes);
+    if (update || !listed(t.sheetSize, sizeList))
+        t.sheetSize = defaultSize;
+    if (update)
+        resetCustomArea(t);
+    if (numSizes >= 0) {
+        mMakeSizePop(sizeList, t.sheetSize, defaultSize);
+        mScanSizePop->setEnabled(true);
+    } else {
+        mScanSizePop->clear();
+        mScanSizePop->setEnabled(false);
+    }
+    // The titles of the custom item come from the block being shown.
+    for (int item = 0; item < mScanSizePop->count(); ++item) {
+        if (mSizePopIndex2ScanSize[item] == kCustomSizeCode && mMode != static_cast<std::int32_t>(ScanType::Auto))
+            mScanSizePop->setItemText(
+                item, mfp_Util_MakeCustomScanSizeTitle(t.sheetSizeCustom, t.customScanSize_filler));
+    }
+
+    std::array<std::int32_t, 28> merges {};
+    std::int32_t defaultMerge = static_cast<std::int32_t>(t.sheetSize_Merge);
+    const int numMerges
+        = askList(&ModelDescription::getSizeList_Merge, mScanInfoSig, type, merges, &defaultMerge, oneClickKind, false);
+    t.numSizes_Merge = numMerges;
+    const auto mergeList = firstOf(merges, numMerges);
+    if (update || !listed(t.sheetSize_Merge, mergeList))
+        t.sheetSize_Merge = defaultMerge;
+    if (numMerges >= 0) {
+        mMakeSizePop_Merge(mergeList, t.sheetSize_Merge, defaultMerge);
+    } else {
+        mMergePop->clear();
+    }
+    mMergePop->setEnabled(mMergePop->count() > 0);
+
+    if (mScanSizePop->count() > 0)
+        t.nowMerge = isMergeSizeCode(selectedSize()) ? 1 : 0;
+    mMergeCB->setChecked(t.nowMerge != 0);
+    mMergeCB->setEnabled(mMergePop->isEnabled());
 }
 
 void mfpScanDlogDelegate::setColorCorrectWording(std::int64_t sheetType)

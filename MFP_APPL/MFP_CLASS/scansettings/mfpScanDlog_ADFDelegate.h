@@ -80,6 +80,7 @@ public:
     QWidget* mDuplexRow = nullptr; // the 47-point row of the duplex controls
 
 protected:
+    void resetOptionBoxes(ScanTypeInfo& w, std::int64_t type, FourCharCode listSignature, bool update);
     DetailContext detailContext() const override;
     std::int64_t currentSizeCode() const override;
     bool pictAllows(std::int64_t sizeCode, std::int64_t dpi) const override;

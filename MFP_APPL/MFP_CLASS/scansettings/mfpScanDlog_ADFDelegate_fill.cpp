@@ -106,6 +106,22 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
         mScanRezPop->setEnabled(false);
     }
 
+    resetOptionBoxes(w, type, listSignature, update);
+
+    if (update)
+        w.regCode = RegionCode::current();
+    fillLanguagePop(w.regCode);
+
+    resetPushScanParamWithUpdate(update);
+    setAutoMode(!pushType7);
+    checkDetailParams();
+}
+
+// The on/off options of the feeder's sheet type `type`, each from the
+// model's list (`update` takes its default) into `w` and its check box.
+void mfpScanDlog_ADFDelegate::resetOptionBoxes(
+    ScanTypeInfo& w, std::int64_t type, FourCharCode listSignature, bool update)
+{
     const int numMoires = askOption(
         &ModelDescription::getMoireList, mScanInfoSig, type, -1, update, &w.numMoires, &w.moire, &mScanMoireStd);
     showOptionBox(mMoareCB, numMoires > 0, numMoires == 1, isOptionOn(w.moire));
@@ -145,14 +161,6 @@ void mfpScanDlog_ADFDelegate::mResetBySheetType(std::int64_t sheetType, bool upd
         &w.numAutoColorCorrect, &w.autoColorCorrect, &mAutoColorCorrectStd);
     showOptionBox(mAutoColorCorrectCB, numColors > 0, numColors == 1, isOptionOn(w.autoColorCorrect));
     numColors > 0 ? mShowObject(mAutoColorCorrectCB) : mHideObject(mAutoColorCorrectCB);
-
-    if (update)
-        w.regCode = RegionCode::current();
-    fillLanguagePop(w.regCode);
-
-    resetPushScanParamWithUpdate(update);
-    setAutoMode(!pushType7);
-    checkDetailParams();
 }
 
 void mfpScanDlog_ADFDelegate::rebuildSizePop(std::int64_t sheetType)

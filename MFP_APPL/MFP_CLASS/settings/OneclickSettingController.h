@@ -197,6 +197,10 @@ signals:
 
 private:
     void buildWindow();
+    void buildScanBox(QVBoxLayout* layout);
+    void buildSaveBox(QVBoxLayout* layout);
+    void buildApplicationBox(QVBoxLayout* layout);
+    void buildButtonRow(QVBoxLayout* layout);
     bool loadWorkingCopy();
     void showKind();
     void fillScanArea();

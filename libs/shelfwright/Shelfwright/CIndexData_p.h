@@ -267,3 +267,20 @@ private:
     // Set when a cell is linked into or out of a tree.
     mutable bool indexOrderStale = true;
 };
+
+// Rules the database's cell and picture operations share.
+namespace IndexDataRules {
+
+// The state bits of a removal or change that override a protection.
+inline bool isOverride(std::uint8_t state)
+{
+    return (state & 3) != 0;
+}
+
+// "." is the path of both roots.
+inline bool isRootPath(const CIDXString& path)
+{
+    return path == ".";
+}
+
+} // namespace IndexDataRules

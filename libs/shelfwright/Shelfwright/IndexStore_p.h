@@ -34,6 +34,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 class CIndexData;
@@ -59,6 +60,12 @@ IDXRESULT WriteKeyData(const QString& path, const char* key, const CIDXBuffer& b
 // for the index key and then WriteImageText, with one write and one sync.
 IDXRESULT WriteImageText(CIndexData& data, const QString& path, const CIDXBuffer* indexText = nullptr);
 QString LockFilePath(const QString& storePath);
+// The store's other key: the image key for the index key and back; nullptr
+// for any other.
+inline const char* OtherKey(const char* key)
+{
+    return std::strcmp(key, kIndexKey) == 0 ? kImageKey : std::strcmp(key, kImageKey) == 0 ? kIndexKey : nullptr;
+}
 
 // 0 for version 1.0, 1 for 2.0, -1 otherwise.
 std::int32_t ReadFileVersion(const CIDXBuffer& buffer);
