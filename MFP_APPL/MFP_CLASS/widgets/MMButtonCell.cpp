@@ -73,7 +73,7 @@ void MMButtonCell::setImage(const QString& name)
     mAlternateImage = optionalImageNamed(derivedName(base, "On"));
     _hilitedImage = optionalImageNamed(derivedName(base, "Hilite"));
     const QString strip = derivedName(base, "Anim");
-    if (!optionalImageNamed(strip).isNull()) {
+    if (imageSizeNamed(strip).isValid()) {
         if (_animator)
             _animator->setImage(strip, kHoverFrames);
     } else {
