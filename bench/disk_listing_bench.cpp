@@ -141,6 +141,57 @@ struct Display {
     quint16 width = 0, height = 0;
 };
 
+// Whether a pixel's colour is far from grey: a pixel of a thumbnail of the
+// bench's picture.
+bool coloured(const uint8_t* pixel)
+{
+    const int b = pixel[0], g = pixel[1], r = pixel[2];
+    return std::max({r, g, b}) - std::min({r, g, b}) > 48;
+}
+
+// The thumbnails on the screen: coloured areas at least 40 pixels wide and
+// high, found on every fourth pixel.
+int thumbnailsOnScreen(const Display& display)
+{
+    const xcb_get_image_cookie_t cookie = xcb_get_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.root, 0,
+                                                        0, display.width, display.height, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(display.connection, cookie, nullptr);
+    if (!reply)
+        return 0;
+    const uint8_t* data = xcb_get_image_data(reply);
+    constexpr int kStep = 4;
+    const int columns = display.width / kStep, rows = display.height / kStep;
+    std::vector<char> mask(std::size_t(columns) * rows, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            mask[std::size_t(y) * columns + x] = coloured(data + (std::size_t(y * kStep) * display.width + x * kStep) * 4);
+    std::free(reply);
+    int thumbnails = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (!mask[start])
+            continue;
+        int left = columns, right = -1, top = rows, bottom = -1;
+        mask[start] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % columns, y = at / columns;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            for (const int next : {at - 1, at + 1, at - columns, at + columns}) {
+                const bool inside = next >= 0 && next < columns * rows && (next / columns == y || next % columns == x);
+                if (inside && mask[next]) {
+                    mask[next] = 0;
+                    stack.push_back(next);
+                }
+            }
+        }
+        thumbnails += (right - left + 1) * kStep >= 40 && (bottom - top + 1) * kStep >= 40 ? 1 : 0;
+    }
+    return thumbnails;
+}
+
 // Pixels of the screen whose colour is far from grey: thumbnails of the
 // bench's picture. -1 when the screen cannot be read.
 qint64 colouredPixels(const Display& display)
@@ -152,14 +203,12 @@ qint64 colouredPixels(const Display& display)
         return -1;
     const uint8_t* data = xcb_get_image_data(reply);
     const int length = xcb_get_image_data_length(reply);
-    qint64 coloured = 0;
+    qint64 count = 0;
     // 24-bit depth: four bytes a pixel.
-    for (int i = 0; i + 3 < length; i += 4) {
-        const int b = data[i], g = data[i + 1], r = data[i + 2];
-        coloured += std::max({r, g, b}) - std::min({r, g, b}) > 48 ? 1 : 0;
-    }
+    for (int i = 0; i + 3 < length; i += 4)
+        count += coloured(data + i) ? 1 : 0;
     std::free(reply);
-    return coloured;
+    return count;
 }
 
 // Keeps the calling process on the first `cpus` processors it may use, as
@@ -200,7 +249,8 @@ void readUsage(pid_t pid, ProcessRun* run)
 }
 
 // One run of the viewer on the folder, timed to its first full screen.
-bool viewerRun(const Display& display, const QString& folder, const QString& homes, bool cold, ProcessRun* run)
+bool viewerRun(const Display& display, const QString& folder, const QString& homes, bool cold, ProcessRun* run,
+               std::vector<double>* thumbnails)
 {
     using Clock = std::chrono::steady_clock;
     constexpr auto kPoll = std::chrono::milliseconds(50);
@@ -256,6 +306,8 @@ bool viewerRun(const Display& display, const QString& folder, const QString& hom
         std::this_thread::sleep_for(kPoll);
     }
     const bool settled = alive && settledCount > 0 && Clock::now() - settledSince >= kSettled;
+    if (settled)
+        thumbnails->push_back(thumbnailsOnScreen(display));
     if (alive) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -265,9 +317,10 @@ bool viewerRun(const Display& display, const QString& folder, const QString& hom
     return settled;
 }
 
-BenchSide viewerSide(const char* name, const Display& display, const QString& folder, const QString& homes, bool cold)
+BenchSide viewerSide(const char* name, const Display& display, const QString& folder, const QString& homes, bool cold,
+                     std::vector<double>* thumbnails)
 {
-    return {name, [=](ProcessRun* run) { return viewerRun(display, folder, homes, cold, run); }, {}, {}};
+    return {name, [=](ProcessRun* run) { return viewerRun(display, folder, homes, cold, run, thumbnails); }, {}, {}};
 }
 
 void printListings(const char* label, std::vector<Listing> listings)
@@ -381,6 +434,7 @@ int main(int argc, char** argv)
     // manager: every pixel on it is the viewer's.
     Display display;
     QString noViewer;
+    std::vector<double> viewerThumbnails;
     if (!std::getenv("DISPLAY")) {
         noViewer = QStringLiteral("no X display in DISPLAY (run on Xvfb without a window manager)");
     } else {
@@ -397,8 +451,8 @@ int main(int argc, char** argv)
         }
     }
     if (noViewer.isEmpty()) {
-        sides.push_back(viewerSide("gthumb", display, folder, dir.path(), false));
-        sides.push_back(viewerSide("gthumb-cold", display, folder, dir.path(), true));
+        sides.push_back(viewerSide("gthumb", display, folder, dir.path(), false, &viewerThumbnails));
+        sides.push_back(viewerSide("gthumb-cold", display, folder, dir.path(), true, &viewerThumbnails));
     }
     if (!runRounds(sides, kRuns, "find: Debian package findutils; gthumb: Debian package gthumb"))
         return 1;
@@ -421,6 +475,10 @@ int main(int argc, char** argv)
     } else {
         printRuns("gthumb", sides[3].summary);
         printRuns("gthumb-cold", sides[4].summary);
+        const double thumbnails = median(viewerThumbnails);
+        std::printf("  gthumb's first screen (its own window size): %.0f whole thumbnails, %.0f ms each from its "
+                    "start (warm)\n",
+                    thumbnails, thumbnails > 0 ? sides[3].summary.wallMs() / thumbnails : 0.0);
         printRatio("ours", sides[0].summary, "gthumb", sides[3].summary);
         printRatio("ours cold", sides[2].summary, "gthumb cold", sides[4].summary);
     }
