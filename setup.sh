@@ -50,6 +50,9 @@ PACKAGES=(
     tesseract-ocr
     # benchmark peers
     libvips-tools libvips-dev img2pdf libopencv-dev liblcms2-dev opencv-data libplist-utils
+    # the folder-listing benchmark's peer: an image viewer's first screen of
+    # thumbnails, watched on the display
+    gthumb
     # the start-up benchmark: its peer, and the X protocol library it watches
     # the first window with
     simple-scan libxcb1-dev

@@ -19,6 +19,18 @@
 // other program's cache touched), as a folder opened for the first time
 // since the computer started.
 //
+// The peer a user would pick to browse the folder is an image viewer, gthumb
+// (Debian package gthumb), run on the X display in DISPLAY (Xvfb without a
+// window manager) with a home of its own, so no thumbnail of an earlier run
+// is kept, and timed from its start to the first frame that shows its first
+// screen full of thumbnails: the display is read every 50 ms, the frame's
+// coloured pixels counted (the bench's picture is coloured everywhere, the
+// viewer's controls and waiting icons are grey), and the first frame with
+// the count the window settles at (unchanged for five seconds) ends the
+// time. Our side is the whole tool, whose run ends after its screen is full
+// and every picture listed. Without a display the viewer's side is not run
+// and the bench says so.
+//
 // The folder is generated into a temporary folder and removed afterwards:
 // one 4000 x 3000 picture encoded once, each file that picture behind an
 // Exif block of its own (the original date a minute apart, in another order
@@ -34,10 +46,20 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +132,195 @@ BenchSide findSide(const QString& folder)
                 return run->ok;
             },
             {}, {}};
+}
+
+// The display the viewer is watched on.
+struct Display {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    quint16 width = 0, height = 0;
+};
+
+// Whether a pixel's colour is far from grey: a pixel of a thumbnail of the
+// bench's picture.
+bool coloured(const uint8_t* pixel)
+{
+    const int b = pixel[0], g = pixel[1], r = pixel[2];
+    return std::max({r, g, b}) - std::min({r, g, b}) > 48;
+}
+
+// The thumbnails on the screen: coloured areas at least 40 pixels wide and
+// high, found on every fourth pixel.
+int thumbnailsOnScreen(const Display& display)
+{
+    const xcb_get_image_cookie_t cookie = xcb_get_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.root, 0,
+                                                        0, display.width, display.height, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(display.connection, cookie, nullptr);
+    if (!reply)
+        return 0;
+    const uint8_t* data = xcb_get_image_data(reply);
+    constexpr int kStep = 4;
+    const int columns = display.width / kStep, rows = display.height / kStep;
+    std::vector<char> mask(std::size_t(columns) * rows, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            mask[std::size_t(y) * columns + x] = coloured(data + (std::size_t(y * kStep) * display.width + x * kStep) * 4);
+    std::free(reply);
+    int thumbnails = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (!mask[start])
+            continue;
+        int left = columns, right = -1, top = rows, bottom = -1;
+        mask[start] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % columns, y = at / columns;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            for (const int next : {at - 1, at + 1, at - columns, at + columns}) {
+                const bool inside = next >= 0 && next < columns * rows && (next / columns == y || next % columns == x);
+                if (inside && mask[next]) {
+                    mask[next] = 0;
+                    stack.push_back(next);
+                }
+            }
+        }
+        thumbnails += (right - left + 1) * kStep >= 40 && (bottom - top + 1) * kStep >= 40 ? 1 : 0;
+    }
+    return thumbnails;
+}
+
+// Pixels of the screen whose colour is far from grey: thumbnails of the
+// bench's picture. -1 when the screen cannot be read.
+qint64 colouredPixels(const Display& display)
+{
+    const xcb_get_image_cookie_t cookie = xcb_get_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.root, 0,
+                                                        0, display.width, display.height, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(display.connection, cookie, nullptr);
+    if (!reply)
+        return -1;
+    const uint8_t* data = xcb_get_image_data(reply);
+    const int length = xcb_get_image_data_length(reply);
+    qint64 count = 0;
+    // 24-bit depth: four bytes a pixel.
+    for (int i = 0; i + 3 < length; i += 4)
+        count += coloured(data + i) ? 1 : 0;
+    std::free(reply);
+    return count;
+}
+
+// Keeps the calling process on the first `cpus` processors it may use, as
+// tessaro-bench-run keeps ours.
+bool keepFirstCpus(int cpus)
+{
+    cpu_set_t allowed, kept;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    CPU_ZERO(&kept);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &kept);
+            ++taken;
+        }
+    }
+    return ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+// CPU time of all the process's threads and its peak resident memory, read
+// while it runs.
+void readUsage(pid_t pid, ProcessRun* run)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        // The fields after the command's closing parenthesis; utime and stime are 14th and 15th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            run->cpuMs = double(fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                run->peakRssMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+}
+
+// One run of the viewer on the folder, timed to its first full screen.
+bool viewerRun(const Display& display, const QString& folder, const QString& homes, bool cold, ProcessRun* run,
+               std::vector<double>* thumbnails)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPoll = std::chrono::milliseconds(50);
+    constexpr auto kSettled = std::chrono::seconds(5);
+    constexpr auto kGiveUp = std::chrono::seconds(300);
+    if (cold && !dropFromPageCache(folder))
+        return false;
+    // A home of its own: no thumbnail kept from an earlier run.
+    QTemporaryDir home(homes + QStringLiteral("/viewer-XXXXXX"));
+    const QByteArray homePath = QFile::encodeName(home.path());
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const auto begin = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!keepFirstCpus(kCpus))
+            ::_exit(127);
+        ::setenv("HOME", homePath.constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", (homePath + "/.config").constData(), 1);
+        ::setenv("XDG_CACHE_HOME", (homePath + "/.cache").constData(), 1);
+        ::setenv("XDG_DATA_HOME", (homePath + "/.local/share").constData(), 1);
+        // No session bus, accessibility bus or settings daemon: the viewer
+        // runs alone, as ours does.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("gthumb", "gthumb", folderPath.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    qint64 settledCount = -1;
+    Clock::time_point settledSince = begin, reachedAt = begin;
+    bool alive = true;
+    while (Clock::now() - begin < kGiveUp) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            alive = false;
+            break;
+        }
+        const qint64 count = colouredPixels(display);
+        const auto now = Clock::now();
+        if (count != settledCount) {
+            settledCount = count;
+            settledSince = reachedAt = now;
+            readUsage(child, run);
+        } else if (count > 0 && now - settledSince >= kSettled) {
+            break;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    const bool settled = alive && settledCount > 0 && Clock::now() - settledSince >= kSettled;
+    if (settled)
+        thumbnails->push_back(thumbnailsOnScreen(display));
+    if (alive) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    run->ok = settled;
+    run->wallMs = std::chrono::duration<double, std::milli>(reachedAt - begin).count();
+    return settled;
+}
+
+BenchSide viewerSide(const char* name, const Display& display, const QString& folder, const QString& homes, bool cold,
+                     std::vector<double>* thumbnails)
+{
+    return {name, [=](ProcessRun* run) { return viewerRun(display, folder, homes, cold, run, thumbnails); }, {}, {}};
 }
 
 void printListings(const char* label, std::vector<Listing> listings)
@@ -219,7 +430,31 @@ int main(int argc, char** argv)
     std::vector<BenchSide> sides {oursSide("tessaro-disk-list", folder, report, false, &warmListings),
                                   findSide(folder),
                                   oursSide("tessaro-disk-list-cold", folder, report, true, &coldListings)};
-    if (!runRounds(sides, kRuns, "find: Debian package findutils"))
+    // The viewer is watched on the display, which must have no window
+    // manager: every pixel on it is the viewer's.
+    Display display;
+    QString noViewer;
+    std::vector<double> viewerThumbnails;
+    if (!std::getenv("DISPLAY")) {
+        noViewer = QStringLiteral("no X display in DISPLAY (run on Xvfb without a window manager)");
+    } else {
+        display.connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(display.connection)) {
+            noViewer = QStringLiteral("the display in DISPLAY cannot be opened");
+        } else {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(display.connection)).data;
+            display.root = screen->root;
+            display.width = screen->width_in_pixels;
+            display.height = screen->height_in_pixels;
+            if (screen->root_depth != 24)
+                noViewer = QStringLiteral("the display's depth is not 24 bits");
+        }
+    }
+    if (noViewer.isEmpty()) {
+        sides.push_back(viewerSide("gthumb", display, folder, dir.path(), false, &viewerThumbnails));
+        sides.push_back(viewerSide("gthumb-cold", display, folder, dir.path(), true, &viewerThumbnails));
+    }
+    if (!runRounds(sides, kRuns, "find: Debian package findutils; gthumb: Debian package gthumb"))
         return 1;
 
     std::printf("\nListing a folder of %d JPEGs of %d x %d with Exif dates, whole processes on %d processors, %d "
@@ -232,5 +467,22 @@ int main(int argc, char** argv)
     std::printf("Cold: the folder's contents dropped from the page cache before each of those runs of ours\n");
     printRatio("ours cold", sides[2].summary, "find", sides[1].summary);
     printListings("cold", coldListings);
+    std::printf("\nThe image viewer gthumb on the same folder, from its start to its first screen full of thumbnails "
+                "(read from the display every 50 ms); ours to the end of its run, after its first screen is full and "
+                "every picture listed:\n");
+    if (!noViewer.isEmpty()) {
+        std::printf("  gthumb not run: %s\n", qPrintable(noViewer));
+    } else {
+        printRuns("gthumb", sides[3].summary);
+        printRuns("gthumb-cold", sides[4].summary);
+        const double thumbnails = median(viewerThumbnails);
+        std::printf("  gthumb's first screen (its own window size): %.0f whole thumbnails, %.0f ms each from its "
+                    "start (warm)\n",
+                    thumbnails, thumbnails > 0 ? sides[3].summary.wallMs() / thumbnails : 0.0);
+        printRatio("ours", sides[0].summary, "gthumb", sides[3].summary);
+        printRatio("ours cold", sides[2].summary, "gthumb cold", sides[4].summary);
+    }
+    if (display.connection)
+        xcb_disconnect(display.connection);
     return 0;
 }

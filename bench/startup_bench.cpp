@@ -10,8 +10,9 @@
 // Cold runs first drop from the page cache every file the side mapped in its
 // previous run (posix_fadvise; pages other processes keep mapped stay), warm
 // runs follow a run of the same side. Both sides run on the same two
-// processors; runs alternate, five of each kind after one unmeasured run of
-// each side, and the medians and ratios are printed.
+// processors (the first two the bench may use); runs alternate, five of each
+// kind after one unmeasured run of each side, and the medians and ratios are
+// printed. Each side has a home and a runtime folder of its own.
 //
 //   startup_bench TESSARO_BUNDLE      (e.g. build/Tessaro.app)
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -44,6 +46,7 @@ struct Side {
     QStringList command;
     QByteArray home;
     QSet<QString> mappedFiles;   // from the side's last run, for the cold runs
+    QSize windowSize;            // of the window its last run mapped first
     std::vector<double> coldMs, warmMs, coldMiB, warmMiB;
 };
 
@@ -100,15 +103,27 @@ pid_t start(const Side& side)
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        cpu_set_t cpus;
+        // The first two processors this bench may use, so a bench started
+        // under taskset runs both sides where it was put.
+        cpu_set_t allowed, cpus;
+        ::sched_getaffinity(0, sizeof allowed, &allowed);
         CPU_ZERO(&cpus);
-        CPU_SET(0, &cpus);
-        CPU_SET(1, &cpus);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &cpus);
+                ++taken;
+            }
+        }
         ::sched_setaffinity(0, sizeof cpus, &cpus);
         ::setenv("HOME", side.home.constData(), 1);
         ::setenv("XDG_CONFIG_HOME", (side.home + "/.config").constData(), 1);
         ::setenv("XDG_DATA_HOME", (side.home + "/.local/share").constData(), 1);
         ::setenv("XDG_CACHE_HOME", (side.home + "/.cache").constData(), 1);
+        // A runtime folder of its own too: Tessaro without a session bus
+        // finds a running instance through it, and one of another session
+        // sharing the default folder would make it show its already-running
+        // alert instead of its window.
+        ::setenv("XDG_RUNTIME_DIR", (side.home + "/runtime").constData(), 1);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
@@ -118,25 +133,38 @@ pid_t start(const Side& side)
     return child;
 }
 
-// Waits for the first top-level window to be mapped; false on a timeout or
+// Waits for the first top-level window to be mapped; 0 on a timeout or
 // when the program ends first.
-bool waitForMap(xcb_connection_t* connection, pid_t child)
+xcb_window_t waitForMap(xcb_connection_t* connection, pid_t child)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
     pollfd watch {xcb_get_file_descriptor(connection), POLLIN, 0};
     while (std::chrono::steady_clock::now() < deadline) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
             std::free(event);
             if (mapped)
-                return true;
+                return window;
         }
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child)
-            return false;
+            return 0;
         ::poll(&watch, 1, 5);
     }
-    return false;
+    return 0;
+}
+
+// The mapped window's size, so the output shows which window was timed (a
+// main window, not an alert).
+QSize windowSize(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return {};
+    const QSize size(geometry->width, geometry->height);
+    std::free(geometry);
+    return size;
 }
 
 // Asked to end, then stopped when it has not within three seconds.
@@ -162,10 +190,12 @@ StartRun runOnce(xcb_connection_t* connection, Side& side, bool cold)
     const pid_t child = start(side);
     if (child < 0)
         return run;
-    run.ok = waitForMap(connection, child);
+    const xcb_window_t window = waitForMap(connection, child);
     run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    run.ok = window != 0;
     if (run.ok) {
         run.rssMiB = residentMiB(child);
+        side.windowSize = windowSize(connection, window);
         side.mappedFiles.unite(mappedFiles(child));
     }
     endProgram(child);
@@ -185,7 +215,7 @@ void printSide(const Side& side)
     std::printf("; warm runs:");
     for (double ms : side.warmMs)
         std::printf(" %.0f", ms);
-    std::printf(")\n");
+    std::printf(")\n    first window %d x %d\n", side.windowSize.width(), side.windowSize.height());
 }
 
 } // namespace
@@ -215,11 +245,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir homes(QDir::tempPath() + QStringLiteral("/startup-bench-XXXXXX"));
     Side sides[] = {
-        {"Tessaro", {bundle + QStringLiteral("/bin/Tessaro")}, QFile::encodeName(homes.filePath("tessaro")), {}, {}, {}, {}, {}},
-        {"simple-scan", {QStringLiteral("simple-scan")}, QFile::encodeName(homes.filePath("simple-scan")), {}, {}, {}, {}, {}},
+        {"Tessaro", {bundle + QStringLiteral("/bin/Tessaro")}, QFile::encodeName(homes.filePath("tessaro")), {}, {}, {}, {}, {}, {}},
+        {"simple-scan", {QStringLiteral("simple-scan")}, QFile::encodeName(homes.filePath("simple-scan")), {}, {}, {}, {}, {}, {}},
     };
     for (Side& side : sides) {
-        QDir().mkpath(QFile::decodeName(side.home));
+        QDir().mkpath(QFile::decodeName(side.home + "/runtime"));
+        QFile::setPermissions(QFile::decodeName(side.home + "/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (!runOnce(connection, side, false).ok) {
             std::fprintf(stderr, "startup_bench: %s showed no window\n", side.name);
             return 1;

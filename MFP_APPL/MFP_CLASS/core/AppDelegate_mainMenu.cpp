@@ -322,10 +322,10 @@ void AppDelegate::buildMainMenuWindow()
         connect(tabs[i].first, &AnimButton::action, this, [this](AnimButton* sender) { changeTab(sender); });
     }
 
-    oViews[0]->setImage(imageNamed(QStringLiteral("Back01.tif")));
-    oViews[1]->setImage(imageNamed(QStringLiteral("Back02.tif")));
-    oViews[2]->setImage(imageNamed(QStringLiteral("Back03.tif")));
-    oViews[3]->setImage(imageNamed(QStringLiteral("Back03.tif")));
+    oViews[0]->setImageNamed(QStringLiteral("Back01.tif"));
+    oViews[1]->setImageNamed(QStringLiteral("Back02.tif"));
+    oViews[2]->setImageNamed(QStringLiteral("Back03.tif"));
+    oViews[3]->setImageNamed(QStringLiteral("Back03.tif"));
 
     setupButtons();
     applyTexts();
@@ -402,8 +402,8 @@ void AppDelegate::setupButtons()
                                                              : QString());
     }
 
-    oViews[0]->setImage(imageNamed(bridge.isNetworkAvailable() ? QStringLiteral("Back01_network.tif")
-                                                                : QStringLiteral("Back01.tif")));
+    oViews[0]->setImageNamed(bridge.isNetworkAvailable() ? QStringLiteral("Back01_network.tif")
+                                                          : QStringLiteral("Back01.tif"));
 
     const QVariantList oneClick = buttons.value(QLatin1String(kOneClickTabButtonsKey)).toList();
     mHasSFSLayout = buttons.value(QLatin1String(kIsSFSKey)).toInt() == 1;

@@ -21,6 +21,21 @@ double clockSeconds()
     return double(Clock::current().monotonicMs()) / 1000.0;
 }
 
+// A band of the strip's rows read in place, not copied: the strip stays
+// alive until the last frame cut from it goes, and a frame written to
+// copies itself first.
+QImage bandOf(const QImage& strip, int top, int height)
+{
+    auto* kept = new QImage(strip);
+    QImage band(kept->constScanLine(top), kept->width(), height, kept->bytesPerLine(), kept->format(),
+                [](void* info) { delete static_cast<QImage*>(info); }, kept);
+    band.setColorTable(kept->colorTable());
+    band.setDevicePixelRatio(kept->devicePixelRatio());
+    band.setDotsPerMeterX(kept->dotsPerMeterX());
+    band.setDotsPerMeterY(kept->dotsPerMeterY());
+    return band;
+}
+
 } // namespace
 
 Animator::Animator() = default;
@@ -39,25 +54,37 @@ void Animator::setView(QWidget* view, const QRectF& frame)
 
 void Animator::setImage(const QString& name, std::int32_t frames)
 {
-    _image = imageNamed(name);
     _numOfFrames = std::max(frames, 0);
     _images.clear();
-    if (_numOfFrames == 0 || _image.isNull()) {
+    _image = {};
+    _pendingStrip.clear();
+    const QSize strip = imageSizeNamed(name);
+    if (_numOfFrames == 0 || strip.isEmpty()) {
         _frameSize = {};
-        _image = {};
         return;
     }
-    const int band = _image.height() / _numOfFrames;
-    _frameSize = QSizeF(_image.width(), qreal(_image.height()) / _numOfFrames);
+    _frameSize = QSizeF(strip.width(), qreal(strip.height()) / _numOfFrames);
+    _pendingStrip = name;
+}
+
+void Animator::cutPendingStrip() const
+{
+    if (_pendingStrip.isEmpty())
+        return;
+    const QImage strip = imageNamed(_pendingStrip);
+    _pendingStrip.clear();
+    if (strip.isNull())
+        return;
+    const int band = strip.height() / _numOfFrames;
     for (std::int32_t i = 0; i < _numOfFrames; ++i)
-        _images.append(_image.copy(0, i * band, _image.width(), band));
-    _image = {};
+        _images.append(bandOf(strip, i * band, band));
 }
 
 void Animator::setImageByName(const QString& name)
 {
     _image = imageNamed(name);
     _images.clear();
+    _pendingStrip.clear();
     const QStringList parts = name.split(QLatin1Char('-'));
     _numOfFrames = parts.size() > 1 ? std::max(parts.at(1).toInt(), 0) : 0;
     _frameSize = _numOfFrames > 0 ? QSizeF(_image.width(), qreal(_image.height()) / _numOfFrames) : QSizeF();
@@ -71,6 +98,7 @@ void Animator::setFps(std::int32_t fps)
 
 QImage Animator::currentImage() const
 {
+    cutPendingStrip();
     return _seq >= 0 && _seq < _images.size() ? _images.at(_seq) : QImage();
 }
 

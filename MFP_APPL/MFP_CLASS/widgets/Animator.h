@@ -41,7 +41,9 @@ public:
 
     // The view drawn into and the rectangle of it the frames fill.
     void setView(QWidget* view, const QRectF& frame);
-    // Cuts the named strip into `frames` frames.
+    // Cuts the named strip into `frames` frames; the strip is decoded when a
+    // frame is first asked for, so a hover animation never run costs
+    // nothing.
     void setImage(const QString& name, std::int32_t frames);
     // Keeps the named strip uncut; the frame count is the number after the
     // first "-" of the name ("Wave-12-Blue" has 12). A name without one
@@ -80,6 +82,7 @@ public:
 
 private:
     void endTimer();
+    void cutPendingStrip() const;
 
     QPointer<QWidget> _view;
     QRectF _area;
@@ -96,6 +99,8 @@ private:
     std::int32_t _fps = 0;
     double _startTime = 0;
     std::int32_t _dispCnt = 0;
-    QList<QImage> _images;
+    mutable QList<QImage> _images;
+    // The strip setImage() named, cut into _images when a frame is first asked for.
+    mutable QString _pendingStrip;
     TimerHandle mTimer;
 };

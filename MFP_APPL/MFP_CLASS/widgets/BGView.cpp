@@ -1,6 +1,7 @@
 #include "BGView.h"
 
 #include "ImageDrawExt.h"
+#include "ImageNamed.h"
 
 #include <QPainter>
 
@@ -11,6 +12,14 @@ BGView::BGView(QWidget* parent) : QWidget(parent) { }
 void BGView::setImage(const QImage& image)
 {
     _image = image;
+    _imageName.clear();
+    update();
+}
+
+void BGView::setImageNamed(const QString& name)
+{
+    _image = {};
+    _imageName = name;
     update();
 }
 
@@ -60,6 +69,10 @@ void BGView::paintEvent(QPaintEvent*)
         painter.fillRect(bounds, _backgroundColor);
     if (!_tileImage.isNull())
         ImageExt::drawTileUpwardInRect(painter, _tileImage, bounds);
+    if (!_imageName.isEmpty()) {
+        _image = imageNamed(_imageName);
+        _imageName.clear();
+    }
     if (!_image.isNull()) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     explicit BGView(QWidget* parent = nullptr);
 
     void setImage(const QImage& image);
+    // The picture by its resource name (imageNamed), read when the view is
+    // first painted: a page not shown yet costs no decoding or memory.
+    void setImageNamed(const QString& name);
     void setImageLeft(const QImage& left, const QImage& center, const QImage& right);
     void setBackgroundColor(const QColor& color) { _backgroundColor = color; }
     void setFill(bool fill) { _bFill = fill; }
@@ -46,6 +50,7 @@ private:
     void drawThreeParts(QPainter& painter) const;
 
     QImage _image;
+    QString _imageName;   // read into _image at the next paint
     QImage _tileImage;
     QList<FillObject> _fillObjects;
     QColor _backgroundColor = Qt::white;

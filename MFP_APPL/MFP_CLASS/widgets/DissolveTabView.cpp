@@ -22,9 +22,19 @@ void DissolveTabView::addOverlayView(QWidget* view)
 
 void DissolveTabView::cacheImage()
 {
+    // Rendered when a dissolve first needs them: every page rendered while
+    // the window is built costs the first window its time and memory, and
+    // most runs never switch.
+    _caches = QList<QImage>();
+    _snapshotsDue = true;
+}
+
+void DissolveTabView::takeSnapshots()
+{
     _caches = QList<QImage>();
     for (int i = 0; i < numberOfTabViewItems(); ++i)
         _caches->append(imageOfTabItem(i));
+    _snapshotsDue = false;
 }
 
 QImage DissolveTabView::imageOfTabItem(int index) const
@@ -54,6 +64,8 @@ void DissolveTabView::selectTabViewItem(QWidget* view)
         QApplication::beep();
         cacheImage();
     }
+    if (_snapshotsDue)
+        takeSnapshots();
     _newImg = index < _caches->size() ? _caches->at(index) : QImage();
 
     const QRect content = contentRect();

@@ -3,9 +3,10 @@
 // A tab view that cross-fades from the selected item to a newly selected
 // one before it switches: ten ticks of 0.05 s blend a snapshot of the new
 // item over one of the old, shown in place of the views, then the switch
-// happens. Snapshots are taken by cacheImage(), which the owner calls after
-// filling the items and again when their content changes; a dissolve shows
-// them, not the live views. In a hidden window, or with animation off, the
+// happens. Snapshots are asked for by cacheImage(), which the owner calls
+// after filling the items and again when their content changes, and
+// rendered when the next dissolve starts; a dissolve shows them, not the
+// live views. In a hidden window, or with animation off, the
 // switch happens at once.
 //
 // A selection during a dissolve completes the running switch at once and
@@ -57,6 +58,7 @@ protected:
 private:
     // One tick of the timer `timer`.
     void animation(TimerHandle& timer);
+    void takeSnapshots();
 
     bool _useAnimation = true;
     float _alpha = 0;
@@ -67,6 +69,7 @@ private:
     QPoint _saveOrigin;
     QPointer<QWidget> mMovedView;
     std::optional<QList<QImage>> _caches;
+    bool _snapshotsDue = false;
     QImage _image;
     QList<QPointer<QWidget>> _overlayedView;
     std::vector<std::shared_ptr<TimerHandle>> mTimers;

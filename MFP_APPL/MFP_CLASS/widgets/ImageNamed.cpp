@@ -1,6 +1,7 @@
 #include "ImageNamed.h"
 
 #include <QHash>
+#include <QImageReader>
 #include <QLoggingCategory>
 
 #include <mutex>
@@ -62,4 +63,18 @@ QImage imageNamed(const QString& name)
 QImage optionalImageNamed(const QString& name)
 {
     return lookUp(name, false);
+}
+
+QSize imageSizeNamed(const QString& name)
+{
+    const QString key = resourceName(name);
+    {
+        std::scoped_lock lock(mutex);
+        if (auto it = standIns.constFind(key); it != standIns.constEnd())
+            return it->size();
+        if (auto it = loaded.constFind(key); it != loaded.constEnd())
+            return it->isNull() ? QSize() : it->size();
+    }
+    QImageReader reader(QStringLiteral(":/images/%1.png").arg(key));
+    return reader.canRead() ? reader.size() : QSize();
 }

@@ -12,6 +12,9 @@ QImage imageNamed(const QString& name);
 // The same for an image that may be missing by design (a state variant, a
 // hover strip): a missing one is not logged.
 QImage optionalImageNamed(const QString& name);
+// The size of the named image, read from its header without decoding it;
+// invalid when there is no such image.
+QSize imageSizeNamed(const QString& name);
 
 // Tests: the image `name` stands for from now on; a null image takes the
 // stand-in away again.

@@ -13,7 +13,7 @@ MMButton::MMButton(const QString& imageName, QWidget* parent) :
     mCell->setImage(imageName);
     if (!imageName.isEmpty()) {
         const QString strip = imageName.left(imageName.size() - 3) + QStringLiteral("Anim");
-        if (!optionalImageNamed(strip).isNull()) {
+        if (imageSizeNamed(strip).isValid()) {
             auto animator = std::make_unique<Animator>();
             animator->setImage(strip, MMButtonCell::kHoverFrames);
             animator->setFps(kHoverFps);

@@ -70,15 +70,35 @@ void MMButtonCell::setImage(const QString& name)
     // "Save-Off" less its last three characters is "Save-".
     const QString base = name.left(name.size() - 3);
     _inactiveImage = optionalImageNamed(derivedName(base, "Inactive"));
-    mAlternateImage = optionalImageNamed(derivedName(base, "On"));
-    _hilitedImage = optionalImageNamed(derivedName(base, "Hilite"));
+    mAlternateImage = {};
+    mAlternateName = derivedName(base, "On");
+    _hilitedImage = {};
+    _hilitedName = derivedName(base, "Hilite");
     const QString strip = derivedName(base, "Anim");
-    if (!optionalImageNamed(strip).isNull()) {
+    if (imageSizeNamed(strip).isValid()) {
         if (_animator)
             _animator->setImage(strip, kHoverFrames);
     } else {
         _animator.reset();
     }
+}
+
+QImage MMButtonCell::alternateImage() const
+{
+    if (!mAlternateName.isEmpty()) {
+        mAlternateImage = optionalImageNamed(mAlternateName);
+        mAlternateName.clear();
+    }
+    return mAlternateImage;
+}
+
+QImage MMButtonCell::hilitedImage() const
+{
+    if (!_hilitedName.isEmpty()) {
+        _hilitedImage = optionalImageNamed(_hilitedName);
+        _hilitedName.clear();
+    }
+    return _hilitedImage;
 }
 
 bool MMButtonCell::isVisible() const
@@ -110,9 +130,9 @@ QImage MMButtonCell::currentImage(QPainter* painter)
 {
     QImage image = mImage;
     if (isHighlighted())
-        image = mAlternateImage;
+        image = alternateImage();
     else if (_mouseIsInside)
-        image = _hilitedImage;
+        image = hilitedImage();
 
     if (_mouseClicked) {
         if (_animator && _animator->isAnimating())

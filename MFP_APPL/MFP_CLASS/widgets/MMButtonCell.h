@@ -33,12 +33,17 @@ public:
     void setImage(const QString& name);
     QString imageName() const { return mImageName; }
     QImage image() const { return mImage; }
-    QImage alternateImage() const { return mAlternateImage; }
-    QImage hilitedImage() const { return _hilitedImage; }
+    // The pressed and pointed-at icons are read when first drawn or asked for.
+    QImage alternateImage() const;
+    QImage hilitedImage() const;
     QImage inactiveImage() const { return _inactiveImage; }
     void setOffLineColor(const QColor& color) { _lineColor_off = color; }
     void setOnLineColor(const QColor& color) { _lineColor_on = color; }
-    void setHilitedImage(const QImage& image) { _hilitedImage = image; }
+    void setHilitedImage(const QImage& image)
+    {
+        _hilitedImage = image;
+        _hilitedName.clear();
+    }
     void setAnimator(std::unique_ptr<Animator> animator) { _animator = std::move(animator); }
     Animator* animator() const { return _animator.get(); }
     void setOneLineText(bool oneLine) { _isOneLineText = oneLine; }
@@ -77,9 +82,11 @@ private:
     MMButton* mControlView;
     QString mImageName;
     QImage mImage;
-    QImage mAlternateImage;
+    mutable QImage mAlternateImage;
+    mutable QString mAlternateName;   // read into mAlternateImage when first needed
     bool _mouseIsInside = false;
-    QImage _hilitedImage;
+    mutable QImage _hilitedImage;
+    mutable QString _hilitedName;     // read into _hilitedImage when first needed
     QImage _inactiveImage;
     QColor _lineColor_off;
     QColor _lineColor_on;

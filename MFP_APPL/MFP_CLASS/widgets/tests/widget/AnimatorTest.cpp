@@ -4,6 +4,7 @@
 
 #include "Animator.h"
 #include "KitTestSupport.h"
+#include "ImageNamed.h"
 
 #include <QPainter>
 
@@ -205,5 +206,91 @@ TEST_F(AnimatorRun, WithoutAnIntervalItDoesNotStart)
     EXPECT_FALSE(still.isAnimating());
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// The frames read the strip's rows in place (no copy of the strip per
+// animator), show the right rows, and stay whole after their animator and
+// the strip's other holders are gone.
+TEST_F(AnimatorRun, FramesShareTheStripsPixelsAndOutliveTheirAnimator)
+{
+    QImage kept;
+    {
+        const QImage strip = frameStrip(kFrames, kFrameSize);
+        standIn(QStringLiteral("Shared"), strip);
+        Animator shared;
+        shared.setImage(QStringLiteral("Shared"), kFrames);
+        shared.drawLastFrame();
+        kept = shared.currentImage();
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_EQ(kept.size(), kFrameSize);
+        const int index = frameIndex(kept);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(kept.constBits(), strip.constScanLine(index * kFrameSize.height()))
+            << "the frame is not a copy";
+        standIn(QStringLiteral("Shared"), QImage());
+    }
+    const int index = frameIndex(kept);
+    EXPECT_GE(index, 0);
+    EXPECT_EQ(kept.pixelColor(kFrameSize.width() - 1, kFrameSize.height() - 1), kept.pixelColor(0, 0));
+    // Writing to a frame copies it, the strip's other frames stay as they were.
+    kept.setPixelColor(0, 0, Qt::white);
+    EXPECT_EQ(kept.pixelColor(0, 0), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+// A strip is read when a frame is first shown, not when it is named: the
+// strip named then is the one shown, and its size comes from the header.
+TEST_F(AnimatorRun, TheStripIsReadWhenAFrameIsFirstShown)
+{
+    standIn(QStringLiteral("Late"), frameStrip(kFrames, kFrameSize));
+    Animator late;
+    late.setImage(QStringLiteral("Late"), kFrames);
+    EXPECT_EQ(late.imageSize(), QSizeF(kFrameSize));
+    EXPECT_EQ(late.numOfFrames(), kFrames);
+    // Frames of colours 4..7 in place of 0..3.
+    QImage other(kFrameSize.width(), kFrameSize.height() * kFrames, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < kFrames; ++i) {
+        for (int y = 0; y < kFrameSize.height(); ++y)
+            for (int x = 0; x < kFrameSize.width(); ++x)
+                other.setPixelColor(x, i * kFrameSize.height() + y, frameColour(kFrames + i));
+    }
+    standIn(QStringLiteral("Late"), other);
+    late.setStep(1);
+    late.drawLastFrame();
+    EXPECT_EQ(frameIndex(late.currentImage()), 2 * kFrames - 1);
+    standIn(QStringLiteral("Late"), QImage());
+}
+
+struct SizeCase {
+    const char* name;
+    const char* imageName;
+    QSize size;
+};
+
+class ImageSizeNamed : public KitTest, public ::testing::WithParamInterface<SizeCase> { };
+
+// The header's size is the decoded image's, for the shipped images; a
+// missing image has none.
+TEST_P(ImageSizeNamed, MatchesTheDecodedImage)
+{
+    const QString name = QLatin1String(GetParam().imageName);
+    EXPECT_EQ(imageSizeNamed(name), GetParam().size);
+    if (GetParam().size.isValid())
+        EXPECT_EQ(optionalImageNamed(name).size(), GetParam().size);
+    else
+        EXPECT_TRUE(optionalImageNamed(name).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Animator, ImageSizeNamed,
+    ::testing::Values(SizeCase {"tabStrip", "Anim-Scan", QSize(190, 1920)},
+        SizeCase {"hoverStrip", "Save-Anim", QSize(72, 360)}, SizeCase {"tiffName", "Back01.tif", QSize(614, 470)},
+        SizeCase {"missing", "No-Such-Image", QSize()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -44,6 +44,25 @@ TEST_F(Backgrounds, ANarrowViewDrawsNoCentreAndTheRightPartOverlapsTheLeft)
         EXPECT_NE(canvas.pixelColor(x, 5), QColor(Qt::green)) << x;
 }
 
+// A picture given by name is read when the view is first painted: the
+// image the name stands for then is drawn, and a later picture replaces it.
+TEST_F(Backgrounds, ANamedPictureIsReadAtTheFirstPaint)
+{
+    BGView view;
+    view.resize(20, 20);
+    standIn(QStringLiteral("Page"), solidImage({20, 20}, Qt::red));
+    view.setImageNamed(QStringLiteral("Page.tif"));
+    standIn(QStringLiteral("Page"), solidImage({20, 20}, Qt::green));
+    EXPECT_EQ(rendered(view).pixelColor(5, 5), QColor(Qt::green));
+    standIn(QStringLiteral("Page"), solidImage({20, 20}, Qt::blue));
+    EXPECT_EQ(rendered(view).pixelColor(5, 5), QColor(Qt::green)) << "read once";
+    view.setImage(solidImage({20, 20}, Qt::yellow));
+    EXPECT_EQ(rendered(view).pixelColor(5, 5), QColor(Qt::yellow));
+    view.setImageNamed(QStringLiteral("Page"));
+    EXPECT_EQ(rendered(view).pixelColor(5, 5), QColor(Qt::blue));
+    standIn(QStringLiteral("Page"), QImage());
+}
+
 TEST_F(Backgrounds, TwoOfThreePartsDrawTheOrdinaryLayers)
 {
     BGView view;

@@ -110,6 +110,42 @@ TEST_F(Dissolve, WithoutSnapshotsTheyAreTakenFirst)
     EXPECT_TRUE(fresh.isDissolving());
 }
 
+// A page that counts how often it is painted.
+class CountingPage : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_F(Dissolve, SnapshotsAreRenderedByTheFirstDissolveNotWhenAskedFor)
+{
+    DissolveTabView fresh(&window);
+    fresh.resize(120, 80);
+    auto* first = new CountingPage;
+    auto* second = new CountingPage;
+    fresh.addTabViewItem(first);
+    fresh.addTabViewItem(second);
+    fresh.cacheImage();
+    fresh.cacheImage();
+    EXPECT_TRUE(fresh.hasCaches());
+    EXPECT_EQ(second->paints, 0) << "a hidden page is not rendered while the window is built";
+    activate(&window);
+    const int shown = first->paints;
+    fresh.selectTabViewItemAtIndex(1);
+    EXPECT_TRUE(fresh.isDissolving());
+    EXPECT_EQ(second->paints, 1) << "the dissolve renders each page once";
+    EXPECT_EQ(first->paints, shown + 1);
+    for (int tick = 0; tick < 10; ++tick)
+        clock.advance(DissolveTabView::kDissolveTickMs);
+    ASSERT_FALSE(fresh.isDissolving());
+    // A second switch without new content reuses the snapshots.
+    const int before = first->paints + second->paints;
+    fresh.selectTabViewItemAtIndex(0);
+    EXPECT_EQ(first->paints + second->paints, before);
+}
+
 struct AtOnceCase {
     const char* name;
     bool windowShown;

@@ -55,6 +55,24 @@ TEST_F(MainMenuButton, IconsAreDerivedFromTheNormalIconsName)
     EXPECT_EQ(iconColour(), QColor(Qt::blue));
 }
 
+// The pressed and pointed-at icons are read when first needed: the images
+// their names stand for then are the ones drawn.
+TEST_F(MainMenuButton, ThePressedAndPointedAtIconsAreReadWhenFirstNeeded)
+{
+    MMButton late(QStringLiteral("Late-Off"), &window);
+    late.setGeometry(150, 10, 131, 130);
+    standIn(QStringLiteral("Late-On"), solidImage(kIcon, Qt::cyan));
+    standIn(QStringLiteral("Late-Hilite"), solidImage(kIcon, Qt::magenta));
+    EXPECT_EQ(late.cell().alternateImage().pixelColor(0, 0), QColor(Qt::cyan));
+    late.setDown(true);
+    const QImage pressed = late.cell().currentImage();
+    ASSERT_FALSE(pressed.isNull());
+    EXPECT_EQ(pressed.pixelColor(5, 5), QColor(Qt::cyan));
+    EXPECT_EQ(late.cell().hilitedImage().pixelColor(0, 0), QColor(Qt::magenta));
+    standIn(QStringLiteral("Late-On"), QImage());
+    standIn(QStringLiteral("Late-Hilite"), QImage());
+}
+
 TEST_F(MainMenuButton, TheHoverStripPlaysWhileThePointerIsOverTheButton)
 {
     ASSERT_NE(button->cell().animator(), nullptr);
