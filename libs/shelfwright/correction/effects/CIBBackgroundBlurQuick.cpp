@@ -15,6 +15,41 @@ using namespace CIBEffectKernels;
 
 namespace {
 
+// ThreadSanitizer's runtime is not ready when the loader runs the clones'
+// resolvers in a program that links this statically: one plain copy there.
+#if defined(__SANITIZE_THREAD__)
+#define QUICK_BLUR_TARGETS
+#else
+#define QUICK_BLUR_TARGETS __attribute__((target_clones("avx2", "default")))
+#endif
+
+// The row loops, one copy per instruction set.
+QUICK_BLUR_TARGETS void addBandRow(const std::uint16_t* __restrict in, const std::uint32_t* __restrict flags,
+                                   std::uint32_t* __restrict sum, std::uint32_t* __restrict all, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        sum[k] += in[k] * flags[k];
+        all[k] += in[k];
+    }
+}
+
+// At most 65280 x 256 x 256 + 32768: within 32 bits, and shifted back never
+// above 65280.
+QUICK_BLUR_TARGETS void interpolateRow(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b,
+                                       std::uint32_t fb, std::uint16_t* __restrict out, std::size_t count)
+{
+    const std::uint32_t fa = 256 - fb;
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = static_cast<std::uint16_t>((a[k] * fa + b[k] * fb + 32768) >> 16);
+}
+
+QUICK_BLUR_TARGETS void blendRow(const std::uint16_t* __restrict in, const std::uint32_t* __restrict alpha,
+                                 std::uint16_t* __restrict out, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = static_cast<std::uint16_t>((in[k] * alpha[k] + out[k] * (256 - alpha[k]) + 128) >> 8);
+}
+
 // The mask cell of every picture column (or row), as the full form reads it.
 std::vector<int> maskCells(int maskLength, int length)
 {
@@ -85,14 +120,7 @@ Cells backgroundCells(CIBImageRAW8_8* src, CIBImageY8* mask, int width, int heig
                         = background[static_cast<std::size_t>(x) * 3 + 2] = flag;
                 }
             }
-            const std::uint16_t* in = src->PictureRow(y);
-            const std::uint32_t* flags = background.data();
-            std::uint32_t* sum = columnSums.data();
-            std::uint32_t* all = columnAll.data();
-            for (std::size_t k = 0; k < rowLength; ++k) {
-                sum[k] += in[k] * flags[k];
-                all[k] += in[k];
-            }
+            addBandRow(src->PictureRow(y), background.data(), columnSums.data(), columnAll.data(), rowLength);
             const std::uint32_t* pixels = backgroundPixels.data();
             std::uint32_t* count = columnCounts.data();
             for (int x = 0; x < W; ++x)
@@ -253,11 +281,7 @@ void grow(const Cells& cells, CIBImageRAW8_8* dst)
         const std::uint32_t* a = widened(s.p);
         const std::uint32_t* b = widened(std::min(s.p + 1, lastRow));
         std::uint16_t* out = dst->PictureRow(y);
-        // At most 65280 x 256 x 256 + 32768: within 32 bits, and shifted
-        // back never above 65280.
-        const std::uint32_t fa = 256 - s.f, fb = s.f;
-        for (std::size_t k = 0; k < rowLength; ++k)
-            out[k] = static_cast<std::uint16_t>((a[k] * fa + b[k] * fb + 32768) >> 16);
+        interpolateRow(a, b, s.f, out, rowLength);
     }
 }
 
@@ -282,18 +306,8 @@ void CIBBackgroundBlur::backgroundBlurQuick(CIBImageRAW8_8* src, CIBImageRAW8_8*
         // The full form's shrink, relative to the picture.
         const int smallWidth = std::max(1, static_cast<int>(static_cast<double>(W) / level * 0.5 + 0.5));
         const int smallHeight = std::max(1, static_cast<int>(static_cast<double>(H) / level * 0.5 + 0.5));
-        Cells cells = backgroundCells(src, mask, smallWidth, smallHeight);
-        binomial3(cells);
-        while (4 * static_cast<std::int64_t>(cells.width) <= W && 4 * static_cast<std::int64_t>(cells.height) <= H) {
-            cells = doubled(cells);
-            binomial3(cells);
-        }
-        adoptSpace(src, dst);
-        if (dst->GetWidth() != W || dst->GetHeight() != H || !dst->GetImagePtr())
-            dst->CreateToOverwrite(W, H);
-        grow(cells, dst);
-
-        // The highlights on every second pixel of every second row.
+        // Every second pixel of every second row: the background cells are
+        // averaged from it and the highlights found on it.
         CIBImageRAW8_8 half;
         half.SetColorSpace(src->GetColorSpace());
         half.CreateToOverwrite(std::max(1, W / 2), std::max(1, H / 2));
@@ -307,6 +321,17 @@ void CIBBackgroundBlur::backgroundBlurQuick(CIBImageRAW8_8* src, CIBImageRAW8_8*
                 out[x * 3 + 2] = in[from + 2];
             }
         }
+        Cells cells = backgroundCells(&half, mask, smallWidth, smallHeight);
+        binomial3(cells);
+        while (4 * static_cast<std::int64_t>(cells.width) <= W && 4 * static_cast<std::int64_t>(cells.height) <= H) {
+            cells = doubled(cells);
+            binomial3(cells);
+        }
+        adoptSpace(src, dst);
+        if (dst->GetWidth() != W || dst->GetHeight() != H || !dst->GetImagePtr())
+            dst->CreateToOverwrite(W, H);
+        grow(cells, dst);
+
         CIBClassArray<CIBPoint, 64> points;
         hightLightSensing(&half, &points, mask);
         spreadHighlights(dst, &half, points, mask, level);
@@ -327,29 +352,44 @@ void CIBBackgroundBlur::backgroundBlurQuick(CIBImageRAW8_8* src, CIBImageRAW8_8*
         // The edge's 0..255 as 0..256, so the blend divides by a shift and
         // 255 still lays the source back exactly.
         std::vector<std::uint32_t> alpha(rowLength);
+        // The row's stretches where the source comes back whole, where it is
+        // blended and where the blur stays.
+        struct Stretch {
+            int from, to;
+            bool whole;
+        };
+        std::vector<Stretch> stretches;
         int spread = -1;
-        bool any = false;
         for (int y = 0; y < H; ++y) {
             if (edgeRow[static_cast<std::size_t>(y)] != spread) {
                 spread = edgeRow[static_cast<std::size_t>(y)];
                 const std::uint8_t* e = edge.PictureRow(spread);
-                any = false;
+                stretches.clear();
                 for (int x = 0; x < W; ++x) {
                     const std::uint32_t level = e[edgeColumn[static_cast<std::size_t>(x)]];
                     const std::uint32_t a = level + (level >> 7);
                     alpha[static_cast<std::size_t>(x) * 3] = alpha[static_cast<std::size_t>(x) * 3 + 1]
                         = alpha[static_cast<std::size_t>(x) * 3 + 2] = a;
-                    any = any || a != 0;
+                    if (a == 0)
+                        continue;
+                    const bool whole = a == 256;
+                    if (!stretches.empty() && stretches.back().to == x && stretches.back().whole == whole)
+                        ++stretches.back().to;
+                    else
+                        stretches.push_back({x, x + 1, whole});
                 }
             }
-            if (!any)
-                continue;
-            // Where alpha is 0 this gives back the blurred level exactly.
             const std::uint16_t* in = src->PictureRow(y);
             std::uint16_t* out = dst->PictureRow(y);
-            const std::uint32_t* a = alpha.data();
-            for (std::size_t k = 0; k < rowLength; ++k)
-                out[k] = static_cast<std::uint16_t>((in[k] * a[k] + out[k] * (256 - a[k]) + 128) >> 8);
+            for (const Stretch& stretch : stretches) {
+                const std::size_t from = static_cast<std::size_t>(stretch.from) * 3;
+                const std::size_t to = static_cast<std::size_t>(stretch.to) * 3;
+                if (stretch.whole) {
+                    std::memcpy(out + from, in + from, (to - from) * sizeof(std::uint16_t));
+                    continue;
+                }
+                blendRow(in + from, alpha.data() + from, out + from, to - from);
+            }
         }
     });
 }

@@ -45,9 +45,10 @@ public:
 
     void backgroundBlur(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBImageY8* mask);
     // The same look for a screen-sized preview, at the picture's own size:
-    // the background averaged into cells of twice the level, the cells the
-    // subject covers filled from their neighbours, grown back smoothly, the
-    // highlights' discs and the soft-edged subject as in the full form. Not
+    // the background (read on every second pixel and row) averaged into
+    // cells of twice the level, the cells the subject covers filled from
+    // their neighbours, grown back smoothly, the highlights' discs as in the
+    // full form and the subject laid back with a rim one mask cell soft. Not
     // the full form's bytes; the arguments are checked alike.
     void backgroundBlurQuick(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBImageY8* mask);
     void hightLightSensing(CIBImageRAW8_8* img, CIBClassArray<CIBPoint, 64>* points, CIBImageY8* mask);
