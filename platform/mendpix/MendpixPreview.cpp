@@ -33,8 +33,14 @@ MendpixPreview::MendpixPreview(QWidget* parent)
 
 void MendpixPreview::setPicture(const QImage& shown, QSize size, std::uint64_t name)
 {
+    const QSize newSize = size.isValid() ? size : shown.size();
+    // The same picture again (a control moved, its preview not made yet)
+    // keeps the fitted pixmap: converting it anew would take the main
+    // thread from the preview's worker for nothing.
+    if (shown.cacheKey() == image.cacheKey() && newSize == pictureSize && name == serial)
+        return;
     image = shown;
-    pictureSize = size.isValid() ? size : shown.size();
+    pictureSize = newSize;
     serial = name;
     fitted = QPixmap();
     update();

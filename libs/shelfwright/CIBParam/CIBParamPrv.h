@@ -168,6 +168,10 @@ public:
     CIBArray<unsigned short, 256> autoBacklightCurve;
     CIBArray<unsigned short, 256> manualBacklightCurve;
     CIBImageY8 blurGrey;
+    // Set by a caller whose runs only feed a screen-sized preview: the
+    // background blur then takes its quick form. Not part of the restored
+    // state.
+    bool quickPreview = false;
     CIBExif exif;
     CIBPositionTransducer transducer;
     CIBDebug debug;

@@ -100,11 +100,12 @@ void enterAll(CIBJobManager& manager, const std::vector<CIBParamJobInfo>& jobs)
         manager.getNewJobFlg()->setUpFlg(info.kind);
 }
 
-// The background blur's subject: 255 inside the ellipse of `subject`, at a
-// quarter of the picture's size (the effect reads its mask proportionally).
-void makeSubjectMask(CIBImageY8& mask, const MendpixRect& subject, int width, int height)
+// The background blur's subject: 255 inside the ellipse of `subject` (in
+// the pixels of the width x height picture), at a quarter of the size of the
+// picture the run works on (the effect reads its mask proportionally).
+void makeSubjectMask(CIBImageY8& mask, const MendpixRect& subject, int width, int height, int workWidth, int workHeight)
 {
-    const int maskWidth = (width + 3) / 4, maskHeight = (height + 3) / 4;
+    const int maskWidth = (workWidth + 3) / 4, maskHeight = (workHeight + 3) / 4;
     mask.Create(maskWidth, maskHeight);
     const double cx = (subject.left + subject.right) / 2.0, cy = (subject.top + subject.bottom) / 2.0;
     const double rx = std::max(1.0, (subject.right - subject.left) / 2.0);
@@ -121,7 +122,8 @@ void makeSubjectMask(CIBImageY8& mask, const MendpixRect& subject, int width, in
 
 } // namespace
 
-void enterImageFixRecipe(CIBParamPrv& prv, const MendpixRecipe& recipe, int width, int height)
+void enterImageFixRecipe(
+    CIBParamPrv& prv, const MendpixRecipe& recipe, int width, int height, int workWidth, int workHeight)
 {
     std::vector<CIBParamJobInfo> jobs;
     if (recipe.autoFix) {
@@ -137,7 +139,7 @@ void enterImageFixRecipe(CIBParamPrv& prv, const MendpixRecipe& recipe, int widt
     addEffects(jobs, recipe);
     enterAll(prv.jobManager, jobs);
     if (recipe.backgroundBlur != 0)
-        makeSubjectMask(prv.blurGrey, recipe.subject, width, height);
+        makeSubjectMask(prv.blurGrey, recipe.subject, width, height, workWidth, workHeight);
     else
         prv.blurGrey.Delete();
 }

@@ -78,6 +78,9 @@ std::unique_ptr<ImageFixSession> ImageFixSession::open(const MendpixPixels& pict
         CIBImageBase source;
         describe(source, picture);
         session->engine.SetCIBShortSize(previewShortSide(picture.width, picture.height, longSide));
+        // This handle only ever makes previews; a save runs on a handle of
+        // its own at full size.
+        session->param.GetHandle()->quickPreview = true;
         if (!session->engine.SetImage(session->param, source))
             return imageFixResultOf(session->param.errorCode);
         return kMendpixDone;
@@ -111,7 +114,7 @@ std::int32_t ImageFixSession::preview(const MendpixRecipe& recipe, const Mendpix
         // sensing results stay.
         param.errorCode = 0;
         CIB_RemoveAllJob(&param);
-        enterImageFixRecipe(*param.GetHandle(), recipe, width, height);
+        enterImageFixRecipe(*param.GetHandle(), recipe, width, height, w, h);
         // The engine writes packed rows: straight into `out` when its rows
         // are packed, else through a buffer of ours.
         const bool packedOut = out.rowBytes == 3 * w;
@@ -139,7 +142,7 @@ std::int32_t ImageFixSession::correct(const MendpixRecipe& recipe, const Mendpix
         if (!whole.handle)
             return kMendpixNoMemory;
         CIB fullSize;
-        enterImageFixRecipe(*whole.GetHandle(), recipe, width, height);
+        enterImageFixRecipe(*whole.GetHandle(), recipe, width, height, width, height);
         CIBImageBase source, target;
         describe(source, in);
         describe(target, out);

@@ -40,8 +40,10 @@ private:
 
 // The recipe as the engine's jobs on a handle of a width x height picture,
 // entered as pending jobs of the next run, with the subject mask of the
-// background blur. The handle's own jobs go first.
-void enterImageFixRecipe(CIBParamPrv& prv, const MendpixRecipe& recipe, int width, int height);
+// background blur made for a run on a workWidth x workHeight picture (the
+// picture itself, or its preview). The handle's own jobs go first.
+void enterImageFixRecipe(
+    CIBParamPrv& prv, const MendpixRecipe& recipe, int width, int height, int workWidth, int workHeight);
 
 // The result code of the window's contract for an engine result.
 std::int32_t imageFixResultOf(int engineResult);

@@ -134,6 +134,71 @@ void CIBBackgroundBlur::hightLightSensing(CIBImageRAW8_8* img, CIBClassArray<CIB
     }
 }
 
+void CIBBackgroundBlur::spreadHighlights(CIBImageRAW8_8* dst, CIBImageRAW8_8* half,
+                                         const CIBClassArray<CIBPoint, 64>& points, CIBImageY8* mask, int level)
+{
+    const int w = dst->GetWidth();
+    const int h = dst->GetHeight();
+    const int MW = mask->GetWidth();
+    const int MH = mask->GetHeight();
+    const BokehDisc disc(level);
+    const int R = disc.radius;
+    const int K = disc.size;
+    const double mxScale = static_cast<double>(MW) / w;
+    const double myScale = static_cast<double>(MH) / h;
+    for (int n = 0; n < points.GetCount(); ++n) {
+        const CIBPoint point = points.GetAt(n);
+        if (n > 0 && point == points.GetAt(n - 1))
+            continue;
+        const std::uint16_t* light = half->PictureRow(point.y) + point.x * 3;
+        const int lightness = brightness(light);
+        const int cx = 2 * point.x;
+        const int cy = 2 * point.y;
+        for (int y = std::max(cy - R, 0); y <= std::min(cy + R, h - 1); ++y) {
+            const int l = y - cy + R;
+            const std::uint8_t* m = mask->PictureRow(std::min(static_cast<int>(myScale * y), MH - 1));
+            std::uint16_t* row = dst->PictureRow(y);
+            const int from = std::max(cx + disc.start[static_cast<std::size_t>(l)], 0);
+            const int to = std::min(cx + disc.end[static_cast<std::size_t>(l)], w);
+            // The weight column starts where the disc meets the left
+            // edge, not at the row's own start: kept as it is.
+            const int shift = std::max(0, R - cx);
+            for (int x = from, i = 0; x < to; ++x, ++i) {
+                if (m[std::min(static_cast<int>(mxScale * x), MW - 1)] != 0)
+                    continue;
+                std::uint16_t* p = row + x * 3;
+                if (brightness(p) > lightness)
+                    continue;
+                const int column = std::min(i + shift, K - 1);
+                const double weight = disc.weights[static_cast<std::size_t>(l) * K + column];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint16_t>(std::clamp(
+                        static_cast<int>(p[c] * (1 - weight) + light[c] * weight), 0, kFull16));
+            }
+        }
+    }
+}
+
+void CIBBackgroundBlur::featheredEdge(CIBImageY8* mask, CIBImageY8* edge)
+{
+    const int MW = mask->GetWidth();
+    const int MH = mask->GetHeight();
+    CIBEffectTool tool;
+    edge->CreateToOverwrite(MW, MH);
+    for (int y = 0; y < MH; ++y) {
+        const std::uint8_t* in = mask->PictureRow(y);
+        std::uint8_t* out = edge->PictureRow(y);
+        for (int x = 0; x < MW; ++x)
+            out[x] = in[x] ? 255 : 0;
+    }
+    if (MW >= MH)
+        tool.ResizeFast(edge, static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(MW) * 480 / MH, 2400)), 480);
+    else
+        tool.ResizeFast(edge, 480, static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(MH) * 480 / MW, 2400)));
+    GaussianFiller(edge, 1);
+    tool.ResizeFast(edge, MW, MH);
+}
+
 void CIBBackgroundBlur::backgroundBlur(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBImageY8* mask)
 {
     if (level < 1 || level > 10 || !hasPixels(src) || !hasPixels(mask))
@@ -156,60 +221,13 @@ void CIBBackgroundBlur::backgroundBlur(CIBImageRAW8_8* src, CIBImageRAW8_8* dst,
             tool.ExpandShrinkBlur(dst, static_cast<int>(static_cast<double>(w) / level * 0.5 + 0.5),
                                   static_cast<int>(static_cast<double>(h) / level * 0.5 + 0.5), &M);
             hightLightSensing(&S, &points, mask);
-            const BokehDisc disc(level);
-            const int R = disc.radius;
-            const int K = disc.size;
-            const double mxScale = static_cast<double>(MW) / w;
-            const double myScale = static_cast<double>(MH) / h;
-            for (int n = 0; n < points.GetCount(); ++n) {
-                const CIBPoint point = points.GetAt(n);
-                if (n > 0 && point == points.GetAt(n - 1))
-                    continue;
-                const std::uint16_t* light = S.PictureRow(point.y) + point.x * 3;
-                const int lightness = brightness(light);
-                const int cx = 2 * point.x;
-                const int cy = 2 * point.y;
-                for (int y = std::max(cy - R, 0); y <= std::min(cy + R, h - 1); ++y) {
-                    const int l = y - cy + R;
-                    const std::uint8_t* m = mask->PictureRow(std::min(static_cast<int>(myScale * y), MH - 1));
-                    std::uint16_t* row = dst->PictureRow(y);
-                    const int from = std::max(cx + disc.start[static_cast<std::size_t>(l)], 0);
-                    const int to = std::min(cx + disc.end[static_cast<std::size_t>(l)], w);
-                    // The weight column starts where the disc meets the left
-                    // edge, not at the row's own start: kept as it is.
-                    const int shift = std::max(0, R - cx);
-                    for (int x = from, i = 0; x < to; ++x, ++i) {
-                        if (m[std::min(static_cast<int>(mxScale * x), MW - 1)] != 0)
-                            continue;
-                        std::uint16_t* p = row + x * 3;
-                        if (brightness(p) > lightness)
-                            continue;
-                        const int column = std::min(i + shift, K - 1);
-                        const double weight = disc.weights[static_cast<std::size_t>(l) * K + column];
-                        for (int c = 0; c < 3; ++c)
-                            p[c] = static_cast<std::uint16_t>(std::clamp(
-                                static_cast<int>(p[c] * (1 - weight) + light[c] * weight), 0, kFull16));
-                    }
-                }
-            }
+            spreadHighlights(dst, &S, points, mask, level);
         }
         while (2 * static_cast<std::int64_t>(dst->GetWidth()) <= W && 2 * static_cast<std::int64_t>(dst->GetHeight()) <= H)
             tool.LinearResizeDouble(dst);
         tool.ResizeFast(dst, W, H);
         CIBImageY8 edge;
-        edge.CreateToOverwrite(MW, MH);
-        for (int y = 0; y < MH; ++y) {
-            const std::uint8_t* in = mask->PictureRow(y);
-            std::uint8_t* out = edge.PictureRow(y);
-            for (int x = 0; x < MW; ++x)
-                out[x] = in[x] ? 255 : 0;
-        }
-        if (MW >= MH)
-            tool.ResizeFast(&edge, static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(MW) * 480 / MH, 2400)), 480);
-        else
-            tool.ResizeFast(&edge, 480, static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(MH) * 480 / MW, 2400)));
-        GaussianFiller(&edge, 1);
-        tool.ResizeFast(&edge, MW, MH);
+        featheredEdge(mask, &edge);
         const double exScale = static_cast<double>(MW) / W;
         const double eyScale = static_cast<double>(MH) / H;
         for (int y = 0; y < H; ++y) {

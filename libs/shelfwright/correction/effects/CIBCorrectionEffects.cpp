@@ -20,7 +20,10 @@ bool CIBRunEffectsRoutine(const CIBStageCall& call, CIBImageRAW8_8* source, CIBI
         // refuses an empty one with kind 3.
         if (!call.block)
             throw CIBException(CIBException::kArgument);
-        CIBBackgroundBlur().backgroundBlur(source, target, call.level, &call.block->blurGrey);
+        if (call.block->quickPreview)
+            CIBBackgroundBlur().backgroundBlurQuick(source, target, call.level, &call.block->blurGrey);
+        else
+            CIBBackgroundBlur().backgroundBlur(source, target, call.level, &call.block->blurGrey);
         return true;
     }
     case CIBRoutine::Pinhole: {

@@ -44,10 +44,25 @@ public:
     static const double GaussianFillter7x7[7];
 
     void backgroundBlur(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBImageY8* mask);
+    // The same look for a screen-sized preview, at the picture's own size:
+    // the background (read on every second pixel and row) averaged into
+    // cells of twice the level, the cells the subject covers filled from
+    // their neighbours, grown back smoothly, the highlights' discs as in the
+    // full form and the subject laid back with a rim one mask cell soft. Not
+    // the full form's bytes; the arguments are checked alike.
+    void backgroundBlurQuick(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int level, CIBImageY8* mask);
     void hightLightSensing(CIBImageRAW8_8* img, CIBClassArray<CIBPoint, 64>* points, CIBImageY8* mask);
     void GaussianFiller(CIBImageY8* src, CIBImageY8* dst, int radius);
     void GaussianFiller(CIBImageY8* img, int radius);
     void ShadeOff(CIBImageY8* src, CIBImageY8* dst, int radius);
+
+private:
+    // The discs of the isolated highlights found on the half-size picture
+    // `half` spread over the background of the blurred `dst` (twice its size).
+    void spreadHighlights(CIBImageRAW8_8* dst, CIBImageRAW8_8* half, const CIBClassArray<CIBPoint, 64>& points,
+                          CIBImageY8* mask, int level);
+    // The subject's share per mask cell, 0..255, with a soft rim.
+    void featheredEdge(CIBImageY8* mask, CIBImageY8* edge);
 };
 
 // The picture blended with a strongly blurred copy of itself.

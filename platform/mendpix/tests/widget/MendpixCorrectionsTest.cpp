@@ -425,6 +425,29 @@ TEST_F(MendpixCorrectionsRun, APlaceOnThePictureStaysThroughTheNextMoveAndOneSli
     EXPECT_EQ(state.ends, 1) << "back at the picture as it was: nothing to ask";
 }
 
+// A picture no larger than the preview is previewed at its own size: the
+// blur's preview is its quick form and differs from the saved full form,
+// while both lay the same subject back.
+TEST_F(MendpixCorrectionsRun, TheBlursPreviewIsItsQuickFormAndTheSaveItsFullForm)
+{
+    const QImage picture = astronaut().convertToFormat(QImage::Format_RGB888);
+    MendpixWindow* window = open(picture);
+    slide(*window, &MendpixRecipe::backgroundBlur, 6);
+    window->drawSubject(QRect(140, 20, 180, 220));
+    ASSERT_TRUE(settle(*window));
+    const QImage preview = window->shownImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(preview.size(), picture.size());
+    const MendpixRecipe recipe = window->state().recipe;
+    window->save();
+    settle(*window);
+    ASSERT_EQ(state.saved.size(), 1);
+    const QImage saved = state.saved[0].image.convertToFormat(QImage::Format_RGB888);
+    EXPECT_TRUE(saved == engineResult(picture, recipe));
+    EXPECT_FALSE(samePixels(preview, saved)) << "the preview took the full form, or the save the quick one";
+    EXPECT_TRUE(sameArea(preview, saved, QRect(200, 90, 60, 60))) << "the subject differs";
+    window->close();
+}
+
 TEST_F(MendpixCorrectionsRun, ACorrectionTheEngineRefusesLeavesThePictureAndSaysSoOnce)
 {
     // Below the engine's 32 pixels a side.

@@ -83,14 +83,27 @@ TEST_F(EffectStages, BackgroundBlurTakesTheHandlesSubjectMask)
     for (int y = 0; y < kHeight / 4; ++y)
         for (int x = 0; x < kWidth / 4; ++x)
             mask[y * block().blurGrey.GetStride() + x] = x >= kWidth / 16 && x < kWidth / 8 ? 255 : 0;
-    CIBImageRAW8_8 expected, copy;
-    work.CopyTo(&expected);
-    expected.CopyTo(&copy);
-    CIBBackgroundBlur().backgroundBlur(&copy, &expected, 3, &block().blurGrey);
-
+    CIBImageRAW8_8 original, full;
+    work.CopyTo(&original);
     enter(enginestage::stageJob(24, 3, {1}));
-    CIB_CorrectionMainAdjustLate(&work, &param, 0x2000, nullptr, nullptr, &scratch);
-    EXPECT_TRUE(EffectImages::sameImage(work, expected));
+    // The full form, and the quick one on a handle marked for previews.
+    for (const bool quick : {false, true}) {
+        CIBImageRAW8_8 expected, copy;
+        original.CopyTo(&work);
+        original.CopyTo(&expected);
+        original.CopyTo(&copy);
+        if (quick)
+            CIBBackgroundBlur().backgroundBlurQuick(&copy, &expected, 3, &block().blurGrey);
+        else
+            CIBBackgroundBlur().backgroundBlur(&copy, &expected, 3, &block().blurGrey);
+        block().quickPreview = quick;
+        CIB_CorrectionMainAdjustLate(&work, &param, 0x2000, nullptr, nullptr, &scratch);
+        EXPECT_TRUE(EffectImages::sameImage(work, expected)) << (quick ? "quick" : "full");
+        if (quick)
+            EXPECT_FALSE(EffectImages::sameImage(work, full)) << "the two forms differ";
+        else
+            work.CopyTo(&full);
+    }
 }
 
 } // namespace

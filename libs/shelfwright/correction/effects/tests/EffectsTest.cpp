@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace EffectImages;
@@ -112,6 +114,10 @@ TEST(Effects, OutOfRangeArgumentsAreRefusedBeforeAnyWrite)
         {"background blur 0", [&] { CIBBackgroundBlur().backgroundBlur(&src, &dst, 0, &mask); }},
         {"background blur 11", [&] { CIBBackgroundBlur().backgroundBlur(&src, &dst, 11, &mask); }},
         {"background blur without mask", [&] { CIBBackgroundBlur().backgroundBlur(&src, &dst, 3, &noMask); }},
+        {"quick background blur 0", [&] { CIBBackgroundBlur().backgroundBlurQuick(&src, &dst, 0, &mask); }},
+        {"quick background blur 11", [&] { CIBBackgroundBlur().backgroundBlurQuick(&src, &dst, 11, &mask); }},
+        {"quick background blur without mask",
+         [&] { CIBBackgroundBlur().backgroundBlurQuick(&src, &dst, 3, &noMask); }},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(kindOf(row.call), CIBException::kArgument) << row.what;
@@ -212,13 +218,102 @@ TEST(Effects, HighlightsAreIsolatedBrightBackgroundPixelsOffTheBorder)
 // composite lays the source back wherever the edge mask is 255.
 TEST(Effects, BackgroundBlurKeepsAnAllSubjectPicture)
 {
-    CIBImageRAW8_8 src, dst;
+    CIBImageRAW8_8 src;
     fillRandom(src, 300, 200, 12);
     CIBImageY8 subject;
     fill(subject, 60, 40, [](int, int) { return std::uint8_t{255}; });
-    dst.Create(300, 200);
-    CIBBackgroundBlur().backgroundBlur(&src, &dst, 4, &subject);
-    EXPECT_TRUE(sameImage(src, dst));
+    for (const bool quick : {false, true}) {
+        CIBImageRAW8_8 dst;
+        dst.Create(300, 200);
+        if (quick)
+            CIBBackgroundBlur().backgroundBlurQuick(&src, &dst, 4, &subject);
+        else
+            CIBBackgroundBlur().backgroundBlur(&src, &dst, 4, &subject);
+        EXPECT_TRUE(sameImage(src, dst)) << (quick ? "quick" : "full");
+    }
+}
+
+namespace {
+
+// Grey noise around 24000 with a red disc in the middle, and a disc a little
+// larger as the subject mask at a quarter of the size.
+struct RedSubject {
+    static constexpr int W = 320, H = 240, CX = 160, CY = 120, R = 60;
+    CIBImageRAW8_8 picture;
+    CIBImageY8 mask;
+
+    RedSubject()
+    {
+        CIBImageRAW8_8 noise;
+        fillRandom(noise, W, H, 21);
+        fill(picture, W, H, [&](int x, int y, std::uint16_t* rgb) {
+            if ((x - CX) * (x - CX) + (y - CY) * (y - CY) <= R * R) {
+                rgb[0] = 60000;
+                rgb[1] = rgb[2] = 4000;
+                return;
+            }
+            const int grey = 20000 + noise.PictureRow(y)[x * 3] / 8;
+            rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint16_t>(grey);
+        });
+        fill(mask, W / 4, H / 4, [](int x, int y) {
+            const int dx = 4 * x + 2 - CX, dy = 4 * y + 2 - CY;
+            return std::uint8_t(dx * dx + dy * dy <= (R + 4) * (R + 4) ? 255 : 0);
+        });
+    }
+};
+
+// The spread of the grey level over a square of the picture.
+double greyDeviation(const CIBImageRAW8_8& image, int left, int top, int side)
+{
+    double sum = 0, squares = 0;
+    for (int y = top; y < top + side; ++y)
+        for (int x = left; x < left + side; ++x) {
+            const double v = image.PictureRow(y)[x * 3 + 1];
+            sum += v;
+            squares += v * v;
+        }
+    const double n = double(side) * side;
+    return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+}
+
+} // namespace
+
+// The quick form smooths the background, lays the subject back as it was
+// and blurs no subject colour into the background around it.
+TEST(Effects, QuickBackgroundBlurKeepsTheSubjectOutOfTheBackground)
+{
+    RedSubject scene;
+    CIBImageRAW8_8 src, dst;
+    scene.picture.CopyTo(&src);
+    dst.Create(RedSubject::W, RedSubject::H);
+    CIBBackgroundBlur().backgroundBlurQuick(&src, &dst, 6, &scene.mask);
+    EXPECT_TRUE(sameImage(src, scene.picture)) << "the source is only read";
+    for (int y = RedSubject::CY - 30; y <= RedSubject::CY + 30; ++y)
+        for (int x = RedSubject::CX - 30; x <= RedSubject::CX + 30; ++x)
+            ASSERT_EQ(std::memcmp(dst.PictureRow(y) + x * 3, src.PictureRow(y) + x * 3, 6), 0) << x << "," << y;
+    EXPECT_LT(greyDeviation(dst, 4, 4, 40), greyDeviation(src, 4, 4, 40) * 0.3);
+    // A ring just outside the mask's soft rim stays grey.
+    for (int a = 0; a < 360; a += 15) {
+        const double t = a * 3.14159265358979 / 180;
+        const int x = RedSubject::CX + int(std::lround((RedSubject::R + 16) * std::cos(t)));
+        const int y = RedSubject::CY + int(std::lround((RedSubject::R + 16) * std::sin(t)));
+        const std::uint16_t* p = dst.PictureRow(y) + x * 3;
+        EXPECT_LT(std::abs(p[0] - p[1]), 600) << "red at " << x << "," << y;
+    }
+
+    // The same bytes in place, at odd sizes and at each end of the levels.
+    CIBImageRAW8_8 same;
+    src.CopyTo(&same);
+    CIBBackgroundBlur().backgroundBlurQuick(&same, &same, 6, &scene.mask);
+    EXPECT_TRUE(sameImage(same, dst));
+    for (const auto& [width, height, level] : {std::tuple{301, 199, 1}, std::tuple{301, 199, 10}, std::tuple{5, 3, 10}}) {
+        CIBImageRAW8_8 odd, out;
+        fillRandom(odd, width, height, 22);
+        out.Create(width, height);
+        CIBBackgroundBlur().backgroundBlurQuick(&odd, &out, level, &scene.mask);
+        EXPECT_EQ(out.GetWidth(), width);
+        EXPECT_EQ(out.GetHeight(), height);
+    }
 }
 
 // Each truncated average contribution may lose a unit, no more than a few
