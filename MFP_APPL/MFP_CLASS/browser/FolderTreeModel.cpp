@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <iterator>
 #include <utility>
@@ -40,6 +41,18 @@ QString childPath(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// A listed name as the tree shows it. Plain ASCII, which most names are,
+// needs no check of its byte sequences: a wide folder is read name by name.
+QString nameFromNative(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return FileOps::pathFromNative(QByteArray(name, qsizetype(length)));
+    }
+    return QString::fromLatin1(name, qsizetype(length));
+}
+
 // Calls `take` with the name of each displayable sub-folder of `path` until
 // it returns false. The listing's own entry types answer most questions:
 // a wide folder is read quickly only without a look at each entry.
@@ -60,7 +73,7 @@ void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take ta
             continue;
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString name = FileOps::pathFromNative(QByteArray(entry->d_name));
+        const QString name = nameFromNative(entry->d_name);
         const bool displayable = entry->d_type == DT_DIR
             ? !(systemRoot && FolderTreeRules::isExcludedName(name))
             : rules.isDisplayableDirectory(childPath(path, name));
