@@ -22,10 +22,14 @@ void quietPoppler(const QString&, const QVariant&) { }
 
 // The file as poppler reads it. Its own file reader asks the system for 256
 // bytes at a time, thousands of calls for one page of a scanned picture;
-// this one reads ahead a window at a time, and a seek costs no call.
+// this one reads ahead a window at a time, and a seek costs no call. The
+// window starts small, since opening a document jumps from object to
+// object, and doubles while the reads go on where it ended (a picture's
+// data).
 class WindowedFile final : public QIODevice {
 public:
-    static constexpr qint64 kWindowBytes = 256 * 1024;
+    static constexpr qint64 kFirstWindowBytes = 16 * 1024;
+    static constexpr qint64 kLargestWindowBytes = 256 * 1024;
 
     // Null when the file cannot be opened.
     static std::unique_ptr<WindowedFile> open(const QString& path)
@@ -70,11 +74,15 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    WindowedFile(int fd, qint64 size) : fd(fd), fileSize(size), window(std::size_t(std::min(size, kWindowBytes))) {}
+    WindowedFile(int fd, qint64 size) : fd(fd), fileSize(size) {}
 
     bool fill(qint64 at)
     {
-        const qint64 wanted = std::min(qint64(window.size()), fileSize - at);
+        const bool goesOn = windowBytes > 0 && at == windowStart + windowBytes;
+        const qint64 span = goesOn ? std::min(2 * qint64(windowBytes), kLargestWindowBytes) : kFirstWindowBytes;
+        const qint64 wanted = std::min(span, fileSize - at);
+        if (qint64(window.size()) < wanted)
+            window.resize(std::size_t(wanted));
         qint64 got = 0;
         while (got < wanted) {
             const ssize_t n = ::pread(fd, window.data() + got, std::size_t(wanted - got), off_t(at + got));
