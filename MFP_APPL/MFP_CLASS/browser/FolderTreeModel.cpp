@@ -13,8 +13,11 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iterator>
 #include <utility>
 
@@ -88,6 +91,45 @@ bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
 {
     bool found = false;
     forEachSubFolder(path, rules, [&](const QString&) { return !(found = true); });
+    return found;
+}
+
+// hasDisplayableSubFolder for the sub-folder `name` of `path`, which is open
+// as `parent`: the same answer, read relative to the open folder into a
+// small buffer. A wide folder's rows each ask this of their own folder, and
+// the path, the listing's buffer and the system-root check cost more than
+// the look itself; entries that are plainly not folders cost nothing more.
+bool hasDisplayableSubFolderIn(int parent, const QString& path, const QString& name, const FolderTreeRules& rules)
+{
+    const int folder = ::openat(parent, FileOps::nativePath(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const QString child = childPath(path, name);
+    // Only the system root's entries can be excluded; asked once, when needed.
+    int systemRoot = -1;
+    bool found = false;
+    alignas(dirent64) char block[4096];
+    while (!found) {
+        const ssize_t got = ::getdents64(folder, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got && !found;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            if (entry->d_type == DT_UNKNOWN) {
+                found = rules.isDisplayableDirectory(childPath(child, nameFromNative(entry->d_name)));
+                continue;
+            }
+            if (systemRoot < 0)
+                systemRoot = rules.isSystemRoot(child) ? 1 : 0;
+            found = !(systemRoot && FolderTreeRules::isExcludedName(nameFromNative(entry->d_name)));
+        }
+    }
+    ::close(folder);
     return found;
 }
 
@@ -254,17 +296,22 @@ void FolderTreeModel::startRead(FolderNode* node)
         std::partial_sort(names.begin(), head, names.end());
         std::vector<Entry> batch;
         size_t limit = kFirstBatch;
+        const int folder = ::open(FileOps::nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (auto it = names.begin(); it != names.end(); ++it) {
             if (generation != mGeneration)
                 break;
             if (it == head)
                 std::sort(head, names.end());
-            batch.push_back({it->second, hasDisplayableSubFolder(childPath(path, it->second), rules)});
+            const bool hasSubFolders = folder >= 0 ? hasDisplayableSubFolderIn(folder, path, it->second, rules)
+                                                   : hasDisplayableSubFolder(childPath(path, it->second), rules);
+            batch.push_back({it->second, hasSubFolders});
             if (batch.size() == limit && std::next(it) != names.end()) {
                 post(std::exchange(batch, {}), false);
                 limit = std::min(limit * 4, kLargestBatch);
             }
         }
+        if (folder >= 0)
+            ::close(folder);
         post(std::move(batch), true);
     });
 }
