@@ -91,6 +91,18 @@ StatusCode NSImageImporter::getNSImageFromPDFFromURL(
     return PdfPages::renderPage(path, targetPageNum, QSize(limit, limit), 0, outImage);
 }
 
+StatusCode NSImageImporter::getNSImageFromPDFInBoxFromURL(
+    const QUrl& url, QImage* outImage, std::int32_t targetPageNum, const QSize& box)
+{
+    QString path;
+    const StatusCode status = pathOf(url, &path);
+    if (status != kNoErr)
+        return status;
+    if (box.isEmpty())
+        return kParamErr;
+    return PdfPages::renderPage(path, targetPageNum, box, 0, outImage);
+}
+
 StatusCode NSImageImporter::getRetouchedNSImage(const QUrl& url, const QRectF& inTrimRatioR, bool bThumbnail,
     std::int32_t rotateKind, bool reverseH, bool reverseV, QImage* outImage)
 {

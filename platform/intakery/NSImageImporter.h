@@ -40,6 +40,10 @@ public:
     // pixels; 0 or less renders the page at 150 dpi.
     static StatusCode getNSImageFromPDFFromURL(
         const QUrl& url, QImage* outImage, std::int32_t targetPageNum, float limitSize);
+    // The same page drawn to fit `box`: a strip draws a page at the size it
+    // shows it, since the drawing costs more the larger it is.
+    static StatusCode getNSImageFromPDFInBoxFromURL(
+        const QUrl& url, QImage* outImage, std::int32_t targetPageNum, const QSize& box);
     // The `inTrimRatioR` part of the upright picture (fractions, origin top-left;
     // the all-zero rectangle is the whole picture), mirrored left-right by
     // `reverseH` and top-bottom by `reverseV`, then turned `rotateKind`

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,8 @@ StatusCode writeBytes(const QString& path, const QByteArray& data)
 }
 
 // Flate rows go straight to the spill file, so a page never sits in memory
-// twice.
+// twice. `image` is grey, RGB888, or RGB32 (packed to RGB a row at a time:
+// a whole RGB copy of a 300-dpi page would be 26 MB of fresh memory).
 StatusCode writeFlateRows(const QImage& image, const QString& path)
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
@@ -87,8 +89,21 @@ StatusCode writeFlateRows(const QImage& image, const QString& path)
         Pl_StdioFile out("spill", file);
         Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
         const size_t rowBytes = static_cast<size_t>(image.width()) * (image.format() == QImage::Format_Grayscale8 ? 1 : 3);
-        for (int y = 0; y < image.height(); ++y)
-            flate.write(image.constScanLine(y), rowBytes);
+        const bool packed = image.format() == QImage::Format_RGB32;
+        std::vector<unsigned char> row(packed ? rowBytes : 0);
+        for (int y = 0; y < image.height(); ++y) {
+            if (!packed) {
+                flate.write(image.constScanLine(y), rowBytes);
+                continue;
+            }
+            const auto* pixel = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                row[size_t(x) * 3] = static_cast<unsigned char>(qRed(pixel[x]));
+                row[size_t(x) * 3 + 1] = static_cast<unsigned char>(qGreen(pixel[x]));
+                row[size_t(x) * 3 + 2] = static_cast<unsigned char>(qBlue(pixel[x]));
+            }
+            flate.write(row.data(), rowBytes);
+        }
         flate.finish();
     } catch (const std::exception& error) {
         qCWarning(lcPdfBuilder) << "spill write failed:" << error.what();
@@ -320,10 +335,18 @@ StatusCode PdfBuilder::Private::encodePixels(const QImage& pixels, bool fromJpeg
         page->bitsPerComponent = 1;
         return writeBytes(path, group4);
     }
+    const bool reduce = options.images == PdfImageHandling::Reduce;
+    if (!reduce && !fromJpeg && pixels.format() == QImage::Format_RGB32) {
+        // Kept as it is: packed row by row, without an RGB copy first.
+        page->width = pixels.width();
+        page->height = pixels.height();
+        page->components = 3;
+        page->filter = "/FlateDecode";
+        return writeFlateRows(pixels, path);
+    }
     QImage image = opaque(pixels);
     if (image.isNull())
         return kMemFullErr;
-    const bool reduce = options.images == PdfImageHandling::Reduce;
     if (reduce && dpi.width() > kReducedPdfDpi) {
         const double factor = kReducedPdfDpi / dpi.width();
         image = image.scaled(std::max(1, int(std::lround(image.width() * factor))),

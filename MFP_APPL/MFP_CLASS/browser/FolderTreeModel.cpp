@@ -13,7 +13,11 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iterator>
 #include <utility>
 
@@ -40,6 +44,18 @@ QString childPath(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// A listed name as the tree shows it. Plain ASCII, which most names are,
+// needs no check of its byte sequences: a wide folder is read name by name.
+QString nameFromNative(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return FileOps::pathFromNative(QByteArray(name, qsizetype(length)));
+    }
+    return QString::fromLatin1(name, qsizetype(length));
+}
+
 // Calls `take` with the name of each displayable sub-folder of `path` until
 // it returns false. The listing's own entry types answer most questions:
 // a wide folder is read quickly only without a look at each entry.
@@ -60,7 +76,7 @@ void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take ta
             continue;
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString name = FileOps::pathFromNative(QByteArray(entry->d_name));
+        const QString name = nameFromNative(entry->d_name);
         const bool displayable = entry->d_type == DT_DIR
             ? !(systemRoot && FolderTreeRules::isExcludedName(name))
             : rules.isDisplayableDirectory(childPath(path, name));
@@ -75,6 +91,45 @@ bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
 {
     bool found = false;
     forEachSubFolder(path, rules, [&](const QString&) { return !(found = true); });
+    return found;
+}
+
+// hasDisplayableSubFolder for the sub-folder `name` of `path`, which is open
+// as `parent`: the same answer, read relative to the open folder into a
+// small buffer. A wide folder's rows each ask this of their own folder, and
+// the path, the listing's buffer and the system-root check cost more than
+// the look itself; entries that are plainly not folders cost nothing more.
+bool hasDisplayableSubFolderIn(int parent, const QString& path, const QString& name, const FolderTreeRules& rules)
+{
+    const int folder = ::openat(parent, FileOps::nativePath(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const QString child = childPath(path, name);
+    // Only the system root's entries can be excluded; asked once, when needed.
+    int systemRoot = -1;
+    bool found = false;
+    alignas(dirent64) char block[4096];
+    while (!found) {
+        const ssize_t got = ::getdents64(folder, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got && !found;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            if (entry->d_type == DT_UNKNOWN) {
+                found = rules.isDisplayableDirectory(childPath(child, nameFromNative(entry->d_name)));
+                continue;
+            }
+            if (systemRoot < 0)
+                systemRoot = rules.isSystemRoot(child) ? 1 : 0;
+            found = !(systemRoot && FolderTreeRules::isExcludedName(nameFromNative(entry->d_name)));
+        }
+    }
+    ::close(folder);
     return found;
 }
 
@@ -241,17 +296,22 @@ void FolderTreeModel::startRead(FolderNode* node)
         std::partial_sort(names.begin(), head, names.end());
         std::vector<Entry> batch;
         size_t limit = kFirstBatch;
+        const int folder = ::open(FileOps::nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (auto it = names.begin(); it != names.end(); ++it) {
             if (generation != mGeneration)
                 break;
             if (it == head)
                 std::sort(head, names.end());
-            batch.push_back({it->second, hasDisplayableSubFolder(childPath(path, it->second), rules)});
+            const bool hasSubFolders = folder >= 0 ? hasDisplayableSubFolderIn(folder, path, it->second, rules)
+                                                   : hasDisplayableSubFolder(childPath(path, it->second), rules);
+            batch.push_back({it->second, hasSubFolders});
             if (batch.size() == limit && std::next(it) != names.end()) {
                 post(std::exchange(batch, {}), false);
                 limit = std::min(limit * 4, kLargestBatch);
             }
         }
+        if (folder >= 0)
+            ::close(folder);
         post(std::move(batch), true);
     });
 }

@@ -24,8 +24,6 @@ namespace {
 
 constexpr qint64 kLoadingTick = 100;
 constexpr qint64 kRequestDelay = 10;
-// PDF pages are made this small before they are fitted to a card.
-constexpr float kPageScaleDown = 240;
 
 } // namespace
 
@@ -293,13 +291,14 @@ QImage mfpSavePDFPreviewController::getPDFThumbnail(const QString& path, std::in
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         return {};
-    // The page is rendered no larger than the scale-down limit: a whole page
-    // at full size would be drawn only to be shrunk again.
+    const mfpSavePDFThumbnailCell* first = _addImageMatrix->cellAtColumn(0);
+    const QSizeF frame = first ? first->imageFrameRect().size() : mfpSavePDFThumbnailCell::imageFrameSize();
+    // The page is drawn at the size the card shows it: drawing it larger
+    // costs more, only for the picture to be shrunk again.
+    const QSize box(std::max(1, int(std::ceil(frame.width()))), std::max(1, int(std::ceil(frame.height()))));
     QImage image;
-    if (NSImageImporter::getNSImageFromPDFFromURL(QUrl::fromLocalFile(path), &image, page, kPageScaleDown) != kNoErr
+    if (NSImageImporter::getNSImageFromPDFInBoxFromURL(QUrl::fromLocalFile(path), &image, page, box) != kNoErr
         || image.isNull())
         return {};
-    image = NSImageImporter::scaleDownImageWithQuality(image, kPageScaleDown);
-    const mfpSavePDFThumbnailCell* first = _addImageMatrix->cellAtColumn(0);
-    return fitted(image, first ? first->imageFrameRect().size() : mfpSavePDFThumbnailCell::imageFrameSize());
+    return fitted(image, frame);
 }

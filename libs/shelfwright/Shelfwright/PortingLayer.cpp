@@ -101,6 +101,45 @@ FilePresence CheckFilePresenceAPI(const char* path, const std::vector<std::strin
     return FilePresence::Gone;
 }
 
+FolderPresence::Folder& FolderPresence::FolderOf(std::string_view path)
+{
+    if (lastPath && *lastPath == path)
+        return *lastFolder;
+    auto found = folders.find(path);
+    if (found == folders.end()) {
+        // A bound on the folders remembered too: each costs its path.
+        if (folders.size() >= kMaxListedNames) {
+            folders.clear();
+            keptNames = 0;
+        }
+        found = folders.emplace(std::string(path), Folder()).first;
+    }
+    lastPath = &found->first;
+    lastFolder = &found->second;
+    return found->second;
+}
+
+void FolderPresence::ListLast()
+{
+    Folder& folder = *lastFolder;
+    if (!List(*lastPath, folder)) {
+        folder.listing = Listing::Unreadable;
+        return;
+    }
+    if (keptNames + folder.names.size() > kMaxKeptNames) {
+        // The other listings go; their folders are read again when met again.
+        for (auto& [path, other] : folders) {
+            if (&other != &folder && other.listing == Listing::Read) {
+                other = Folder();
+                other.met = 1;
+            }
+        }
+        keptNames = 0;
+    }
+    keptNames += folder.names.size();
+    folder.listing = Listing::Read;
+}
+
 FilePresence FolderPresence::Check(const char* path)
 {
     const char* slash = path ? std::strrchr(path, '/') : nullptr;
@@ -108,23 +147,21 @@ FilePresence FolderPresence::Check(const char* path)
         return CheckFilePresenceAPI(path, removableRoots);
     const std::string_view pathFolder(path, slash == path ? 1 : std::size_t(slash - path));
     const std::string_view name(slash + 1);
-    if (pathFolder == folder) {
-        if (listing == Listing::NotYet)
-            listing = List() ? Listing::Read : Listing::Unreadable;
-        if (listing == Listing::Read && std::binary_search(names.cbegin(), names.cend(), name))
-            return FilePresence::Present;
-    } else {
-        folder.assign(pathFolder);
-        listing = Listing::NotYet;
-    }
+    Folder& folder = FolderOf(pathFolder);
+    // The first picture of a folder is asked about alone: a folder with one
+    // registered picture is not worth reading whole.
+    if (folder.listing == Listing::NotYet && folder.met++ > 0)
+        ListLast();
+    if (folder.listing == Listing::Read && std::binary_search(folder.names.cbegin(), folder.names.cend(), name))
+        return FilePresence::Present;
     return CheckFilePresenceAPI(path, removableRoots);
 }
 
-bool FolderPresence::List()
+bool FolderPresence::List(const std::string& path, Folder& folder)
 {
-    nameBytes.clear();
-    names.clear();
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder.nameBytes.clear();
+    folder.names.clear();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     bool complete = true;
@@ -145,9 +182,9 @@ bool FolderPresence::List()
             // "." and ".." are left to the system's own answer.
             if (entryName == "." || entryName == "..")
                 continue;
-            starts.push_back(nameBytes.size());
-            nameBytes.append(entryName);
-            nameBytes.push_back('\0');
+            starts.push_back(folder.nameBytes.size());
+            folder.nameBytes.append(entryName);
+            folder.nameBytes.push_back('\0');
         }
         if (starts.size() > kMaxListedNames) {
             complete = false;
@@ -155,13 +192,16 @@ bool FolderPresence::List()
         }
     }
     ::close(descriptor);
-    if (!complete)
+    if (!complete) {
+        folder.nameBytes.clear();
+        folder.nameBytes.shrink_to_fit();
         return false;
+    }
     // Views only once the bytes have stopped moving.
-    names.reserve(starts.size());
+    folder.names.reserve(starts.size());
     for (const std::size_t start : starts)
-        names.emplace_back(nameBytes.data() + start);
-    std::sort(names.begin(), names.end());
+        folder.names.emplace_back(folder.nameBytes.data() + start);
+    std::sort(folder.names.begin(), folder.names.end());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A critical region: recursive, so the thread that holds it may enter again
@@ -49,32 +50,49 @@ enum class FilePresence {
 // share keep their filing.
 FilePresence CheckFilePresenceAPI(const char* path, const std::vector<std::string>& removableRoots);
 
-// CheckFilePresenceAPI for the pictures of a whole index text, which come
-// folder by folder: the second picture met in a row from one folder has the
-// folder read once, and a picture named in that listing is not gone without
-// a system call of its own. The first picture of a folder, a name the
-// listing lacks and a folder that cannot be read or holds more than
-// kMaxListedNames entries take CheckFilePresenceAPI, so what counts as gone
-// stays the same; only the answer for a listed name is Present where a
-// folder readable but not searchable would make it Unknown (neither is
-// gone).
+// CheckFilePresenceAPI for the pictures of a whole index text. A folder met
+// a second time (not necessarily in a row: a text lists a category's
+// pictures in the order they were filed, which may go round many folders)
+// is read once, and a picture named in its listing is not gone without a
+// system call of its own. The first picture of a folder, a name the listing
+// lacks and a folder that cannot be read or holds more than kMaxListedNames
+// entries take CheckFilePresenceAPI, so what counts as gone stays the same;
+// only the answer for a listed name is Present where a folder readable but
+// not searchable would make it Unknown (neither is gone). The listings kept
+// hold at most kMaxKeptNames names together; past that they are read again.
 class FolderPresence {
 public:
     static constexpr std::size_t kMaxListedNames = 65536;
+    static constexpr std::size_t kMaxKeptNames = 1u << 20;
 
     explicit FolderPresence(const std::vector<std::string>& removableRoots) : removableRoots(removableRoots) {}
     FilePresence Check(const char* path);
 
 private:
-    bool List();
+    enum class Listing { NotYet, Read, Unreadable };
+    struct Folder {
+        // Pictures of the folder asked about, counted up to two.
+        int met = 0;
+        Listing listing = Listing::NotYet;
+        std::string nameBytes;
+        std::vector<std::string_view> names;
+    };
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+    // Reads `path` into `folder`: false when it cannot be listed whole.
+    static bool List(const std::string& path, Folder& folder);
+    // The previous picture's folder's listing, kept within kMaxKeptNames.
+    void ListLast();
+    Folder& FolderOf(std::string_view path);
 
     const std::vector<std::string>& removableRoots;
-    enum class Listing { NotYet, Read, Unreadable };
-    // The previous picture's folder, and whether `names` lists it.
-    std::string folder;
-    Listing listing = Listing::NotYet;
-    std::string nameBytes;
-    std::vector<std::string_view> names;
+    std::unordered_map<std::string, Folder, PathHash, std::equal_to<>> folders;
+    // The previous picture's folder: pictures often come several from one.
+    const std::string* lastPath = nullptr;
+    Folder* lastFolder = nullptr;
+    std::size_t keptNames = 0;
 };
 
 // The folders under which other volumes are mounted: /media, /run/media,

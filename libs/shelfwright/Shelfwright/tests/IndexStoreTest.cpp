@@ -641,6 +641,15 @@ TEST(IndexFilePresence, FolderListingsAnswerAsTheSystemDoes)
         {root + "/b/x.jpg", FilePresence::Present},
         {root + "/a/two.jpg", FilePresence::Present},
         {root + "/a/sub", FilePresence::Present},
+        // Going round the folders, as a category filed from several does:
+        // each keeps its listing, and what a listing lacks is still asked.
+        {root + "/b/x.jpg", FilePresence::Present},
+        {root + "/a/missing.jpg", FilePresence::Gone},
+        {root + "/b/gone.jpg", FilePresence::Gone},
+        {root + "/a/one.jpg", FilePresence::Present},
+        {root + "/a/sub/one.jpg", FilePresence::Present},
+        {root + "/b/later.jpg", FilePresence::Present, true},
+        {root + "/a/sub/two.jpg", FilePresence::Gone},
         {root + "/mounts/card/a.jpg", FilePresence::Unknown},
         {root + "/mounts/card/b.jpg", FilePresence::Unknown},
         {"relative.jpg", FilePresence::Gone},

@@ -276,6 +276,36 @@ TEST_F(FolderTree, AWideFolderArrivesInSortedBatchesAScreenfulFirst)
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
 }
 
+// A read's rows tell whether each sub-folder holds a folder that shows: the
+// system root's own excluded names, hidden folders and files do not count,
+// and every row answers as a single folder's read does.
+TEST_F(FolderTree, EachRowOfAReadKnowsWhetherItHoldsAFolderThatShows)
+{
+    for (const char* folder : {"r/sysroot/lib", "r/sysroot/proc", "r/plain/lib", "r/hidden/.x", "r/empty", "r/files"})
+        QDir().mkpath(path(QString::fromLatin1(folder)));
+    writeTestFile(path(QStringLiteral("r/files/a.jpg")), "x");
+    FolderTreeRules rules;
+    rules.roots = {path(QStringLiteral("r"))};
+    rules.systemRoot = path(QStringLiteral("r/sysroot"));
+    FolderTreeModel model(rules);
+    model.initDataSource();
+    const QModelIndex folder = model.index(0, 0);
+    model.fetchMore(folder);
+    model.waitForReads();
+    const struct {
+        const char* name;
+        bool hasSubFolders;
+    } cases[] = {{"empty", false}, {"files", false}, {"hidden", false}, {"plain", true}, {"sysroot", false}};
+    ASSERT_EQ(model.rowCount(folder), int(std::size(cases)));
+    const auto single = FolderTreeModel::readFolder(path(QStringLiteral("r")), rules);
+    for (int row = 0; row < model.rowCount(folder); ++row) {
+        const FolderNode* node = model.nodeAt(model.index(row, 0, folder));
+        EXPECT_EQ(node->name, QLatin1String(cases[row].name));
+        EXPECT_EQ(node->hasSubFolders == 1, cases[row].hasSubFolders) << cases[row].name;
+        EXPECT_EQ(node->hasSubFolders == 1, single[size_t(row)].hasSubFolders) << cases[row].name;
+    }
+}
+
 TEST(FolderTreeRulesOfThisSystem, SystemFoldersOfTheRealRootNeverShow)
 {
     const FolderTreeRules rules = FolderTreeRules::forThisSystem();
