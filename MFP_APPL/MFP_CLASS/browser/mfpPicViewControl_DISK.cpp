@@ -23,6 +23,7 @@
 #include "StatusArea.h"
 #include "ThumbnailArea.h"
 #include "mfpAlert.h"
+#include "mfpCloseviewDelegate.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -1124,7 +1125,8 @@ void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
         AlertService::shared().beep();
         return;
     }
-    browserSide().setDetailViewMode(0);
+    if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+        detail->setViewMode(0);
     if (manager)
         manager->mAct_Detail(target, item, false);
 }
@@ -1208,16 +1210,16 @@ void mfpPicViewControl_DISK::mSetAllSelectUnselectButtonsEnabled(bool enabled)
 
 void mfpPicViewControl_DISK::mAct_AllSelect()
 {
-    if (mContentViewCurrent)
-        browserSide().mAct_AllSelect(mContentViewCurrent);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentViewCurrent, true);
     passCounts();
     mMaintainButtons();
 }
 
 void mfpPicViewControl_DISK::mAct_AllUnselect()
 {
-    if (mContentViewCurrent)
-        browserSide().mAct_AllUnselect(mContentViewCurrent);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentViewCurrent, false);
     passCounts();
     mMaintainButtons();
 }
@@ -1304,6 +1306,7 @@ void mfpPicViewControl_DISK::showGrid()
 void mfpPicViewControl_DISK::passCounts()
 {
     mfpPicView* target = mContentViewCurrent;
-    if (target)
-        browserSide().mSetItemEntryNum(target->mGetNumOfItem(), target->mGetNumOfSelectedItem());
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (target && manager)
+        manager->mSetItemEntryNum(std::int32_t(target->mGetNumOfItem()), std::int32_t(target->mGetNumOfSelectedItem()));
 }
