@@ -1,10 +1,8 @@
 #include "DetailWindow.h"
 
-#include "Handle.h"
+#include "DetailPictures.h"
 #include "LocalizedString.h"
 #include "NotificationCenter.h"
-#include "PicData.h"
-#include "Rosterkeep.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,20 +32,16 @@ QString gui(const char* key)
     return LocalizedString(QLatin1String(key), QStringLiteral("GUI"));
 }
 
-std::optional<PicData> recordAt(Rosterkeep* list, qint64 index)
+std::optional<DetailPicture> recordAt(const DetailPictures* list, qint64 index)
 {
-    Handle<PicData>* block = list ? list->getPicDataH() : nullptr;
-    if (!block || index < 0)
+    if (!list || index < 0)
         return std::nullopt;
-    const HandleLock<PicData> lock(*block);
-    if (index >= qint64(lock.size()))
-        return std::nullopt;
-    return lock[std::size_t(index)];
+    return list->pictureAt(index);
 }
 
 bool untrimmed(const QRectF& frame)
 {
-    return frame.isNull() || frame == PicData::wholeRect();
+    return frame.isNull() || frame == DetailPicture::wholeFrame();
 }
 
 } // namespace
@@ -210,10 +204,10 @@ DetailWindow::DetailWindow() : QWidget(nullptr, Qt::Window)
 
 qint64 DetailWindow::count() const
 {
-    return mList ? mList->numOfItems() : 0;
+    return mList ? mList->count() : 0;
 }
 
-void DetailWindow::showRecord(Rosterkeep* list, qint64 index, bool trimming, std::int32_t viewMode,
+void DetailWindow::showRecord(DetailPictures* list, qint64 index, bool trimming, std::int32_t viewMode,
                               const QImage& spImage, bool thumbnailFirst)
 {
     mList = list;
@@ -225,8 +219,8 @@ void DetailWindow::showRecord(Rosterkeep* list, qint64 index, bool trimming, std
     // Trimming edits one page; it is a dialog over the whole application.
     setWindowModality(trimming ? Qt::ApplicationModal : Qt::NonModal);
     mCanvas->setTrimming(trimming);
-    const std::optional<PicData> record = recordAt(mList, mIndex);
-    mCanvas->setFrame(record && !untrimmed(record->trimRect) ? record->trimRect : PicData::wholeRect());
+    const std::optional<DetailPicture> record = recordAt(mList, mIndex);
+    mCanvas->setFrame(record && !untrimmed(record->trimFrame) ? record->trimFrame : DetailPicture::wholeFrame());
     loadPicture(thumbnailFirst);
     applyZoom(0);
     show();
@@ -237,7 +231,7 @@ void DetailWindow::showRecord(Rosterkeep* list, qint64 index, bool trimming, std
 void DetailWindow::loadPicture(bool thumbnailFirst)
 {
     ++mLoadTicket;
-    const std::optional<PicData> record = recordAt(mList, mIndex);
+    const std::optional<DetailPicture> record = recordAt(mList, mIndex);
     if (!mSpImage.isNull()) {
         mCanvas->setPicture(mSpImage);
     } else if (record && !record->image.isNull()) {
@@ -258,7 +252,7 @@ void DetailWindow::loadPicture(bool thumbnailFirst)
 
 void DetailWindow::readFullPicture()
 {
-    const std::optional<PicData> record = recordAt(mList, mIndex);
+    const std::optional<DetailPicture> record = recordAt(mList, mIndex);
     QImage picture;
     if (record && !record->path.isEmpty()) {
         QImageReader reader(record->path);
@@ -340,7 +334,7 @@ void DetailWindow::acceptTrimming()
         return;
     if (recordAt(mList, mIndex)) {
         const QRectF frame = mCanvas->frame();
-        mList->setTrimRatio(untrimmed(frame) ? PicData::wholeRect() : frame, mIndex);
+        mList->setTrimFrame(mIndex, untrimmed(frame) ? DetailPicture::wholeFrame() : frame);
         post("MFPDetailRetouchUpdate");
     }
     close();

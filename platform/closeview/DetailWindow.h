@@ -2,7 +2,7 @@
 
 // The detail window behind mfpCloseviewDelegate: one picture of a list,
 // fitted or zoomed, with previous and next; in trimming mode a frame the
-// user draws over the picture, written to the record's trimRect on OK.
+// user draws over the picture, stored in the list on OK.
 
 #include <QImage>
 #include <QPointer>
@@ -14,7 +14,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class Rosterkeep;
+class DetailPictures;
 
 namespace closeview {
 
@@ -65,9 +65,9 @@ class DetailWindow : public QWidget {
 public:
     DetailWindow();
 
-    // Shows record `index` of `list`; `viewMode` 1 marks the selected-image
+    // Shows picture `index` of `list`; `viewMode` 1 marks the selected-image
     // list in what the window posts.
-    void showRecord(Rosterkeep* list, qint64 index, bool trimming, std::int32_t viewMode, const QImage& spImage,
+    void showRecord(DetailPictures* list, qint64 index, bool trimming, std::int32_t viewMode, const QImage& spImage,
                     bool thumbnailFirst);
 
     qint64 index() const { return mIndex; }
@@ -95,7 +95,7 @@ private:
     void updateControls();
     qint64 count() const;
 
-    Rosterkeep* mList = nullptr;
+    DetailPictures* mList = nullptr;
     qint64 mIndex = -1;
     bool mTrimming = false;
     std::int32_t mViewMode = 0;

@@ -1,7 +1,6 @@
 #include "mfpCloseviewDelegate.h"
 
 #include "DetailWindow.h"
-#include "Rosterkeep.h"
 
 mfpCloseviewDelegate::mfpCloseviewDelegate() = default;
 
@@ -33,11 +32,11 @@ void mfpCloseviewDelegate::setImageListArea(QWidget* area)
     mImageListArea = area;
 }
 
-void mfpCloseviewDelegate::mAct_Show(qint64 index, bool trimmingMode, std::int32_t, const void*,
-                                     const QImage& spImage, bool thumbnailFirst)
+void mfpCloseviewDelegate::mAct_Show(DetailPictures* pictures, qint64 index, bool trimmingMode, std::int32_t,
+                                     const void*, const QImage& spImage, bool thumbnailFirst)
 {
     loadWindow();
-    mWindow->showRecord(Rosterkeep::currentRosterkeep(), index, trimmingMode, mViewMode, spImage, thumbnailFirst);
+    mWindow->showRecord(pictures, index, trimmingMode, mViewMode, spImage, thumbnailFirst);
 }
 
 void mfpCloseviewDelegate::ending()

@@ -5,9 +5,9 @@
 // fitted to the window or zoomed, and steps through the list; in trimming
 // mode it edits the record's trimming frame instead.
 //
-// The list is the one current when the window is shown: callers make a list
-// current only around mAct_Show, so the window keeps its own pointer to it.
-// The list must outlive the open window (ending closes it).
+// The list is the caller's, handed in through DetailPictures when the window
+// is shown; the window keeps the pointer, so the list must outlive the open
+// window (ending closes it).
 //
 // What the window tells the application goes out as notifications with the
 // user-info keys "ItemID" (record index), "IsSltView" (the window shows the
@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
+class DetailPictures;
 class QWidget;
-class Rosterkeep;
 
 namespace closeview {
 class DetailWindow;
@@ -51,12 +51,12 @@ public:
     virtual void setImageListArea(QWidget* area);
     QWidget* imageListArea() const { return mImageListArea; }
 
-    // Shows record `index` of the current list: zoomed or with the trimming
+    // Shows picture `index` of `pictures`: zoomed or with the trimming
     // frame. `currentViewController` names the panel that asked (not used
     // by the window); `spImage`, when not null, is shown instead of the
-    // record's picture; `thumbnailFirst` shows the record's thumbnail while
-    // the picture itself is read (slow drives).
-    virtual void mAct_Show(qint64 index, bool trimmingMode, std::int32_t mediaMode,
+    // picture; `thumbnailFirst` shows the picture's thumbnail while the
+    // picture itself is read (slow drives).
+    virtual void mAct_Show(DetailPictures* pictures, qint64 index, bool trimmingMode, std::int32_t mediaMode,
                            const void* currentViewController, const QImage& spImage, bool thumbnailFirst);
     // Closes the window when it is open (posting "MFPDetailClose").
     virtual void ending();

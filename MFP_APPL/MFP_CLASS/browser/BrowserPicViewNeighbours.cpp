@@ -12,7 +12,6 @@
 #include "mfpPicViewControl_MEMCARD.h"
 #include "mfpPicViewControlScan.h"
 #include "mfpPicViewManage.h"
-#include "mfpStaticTextButton.h"
 
 #include <QApplication>
 
@@ -37,28 +36,10 @@ void BrowserPicViewNeighbours::updateSelectedImageInfo(const QString& path, cons
     browser().updateSelectedImageInfo(path, dstPath, record);
 }
 
-void BrowserPicViewNeighbours::updateSelectedImagesAfterCopyFile(const QString& path)
-{
-    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
-        manager->updateSelectedImagesAfterCopyFile(path);
-}
-
-void BrowserPicViewNeighbours::mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected)
-{
-    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
-        manager->mSetItemEntryNum(std::int32_t(numOfItems), std::int32_t(numOfSelected));
-}
-
 bool BrowserPicViewNeighbours::mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode)
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager && manager->mAct_Detail(grid, item, trimmingMode);
-}
-
-void BrowserPicViewNeighbours::setDetailViewMode(std::int32_t mode)
-{
-    if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
-        detail->setViewMode(mode);
 }
 
 namespace {
@@ -67,12 +48,6 @@ mfpPicViewControl* currentPanel()
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     return manager ? manager->mGetCurrentViewController() : nullptr;
-}
-
-void showCounts(mfpPicView* grid)
-{
-    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
-        manager->mSetItemEntryNum(std::int32_t(grid->mGetNumOfItem()), std::int32_t(grid->mGetNumOfCheckedItem()));
 }
 
 } // namespace
@@ -133,34 +108,9 @@ void BrowserPicViewNeighbours::mAct_Zoom(mfpPicView* grid)
         QApplication::beep();
         return;
     }
-    setDetailViewMode(0);
+    if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+        detail->setViewMode(0);
     manager->mAct_Detail(grid, index, false);
-}
-
-void BrowserPicViewNeighbours::mAct_AllSelect(mfpPicView* grid)
-{
-    mfpPicViewManage* manager = mfpPicViewManage::registered();
-    if (!manager || !grid)
-        return;
-    manager->mAct_AllSelect(grid);
-    showCounts(grid);
-}
-
-void BrowserPicViewNeighbours::mAct_AllUnselect(mfpPicView* grid)
-{
-    mfpPicViewManage* manager = mfpPicViewManage::registered();
-    if (!manager || !grid)
-        return;
-    manager->mAct_AllUnselect(grid);
-    showCounts(grid);
-}
-
-void BrowserPicViewNeighbours::mAct_FlushCache(mfpPicView* grid)
-{
-    // Only the card and computer panels keep pictures to read again.
-    if (currentPanelKind() == PanelKind::Other)
-        return;
-    currentPanel()->mAct_FlushCache(grid != nullptr);
 }
 
 void BrowserPicViewNeighbours::selectThumbnailItem(PanelKind panel, const QVariantMap& info)
@@ -174,36 +124,9 @@ void BrowserPicViewNeighbours::selectThumbnailItem(PanelKind panel, const QVaria
     }
 }
 
-void BrowserPicViewNeighbours::setTrimmingButtonPushed(bool pushed)
-{
-    mfpPicViewControl* panel = currentPanel();
-    if (mfpStaticTextButton* button = panel ? panel->mGetViewCntrl_Trimming() : nullptr)
-        button->mSetButtonTogglePushed(pushed);
-}
-
-void BrowserPicViewNeighbours::setColorCorrectButtonPushed(bool pushed)
-{
-    mfpPicViewControl* panel = currentPanel();
-    if (mfpStaticTextButton* button = panel ? panel->mGetColorCorrectButton() : nullptr)
-        button->mSetButtonTogglePushed(pushed);
-}
-
 bool BrowserPicViewNeighbours::mGetNowScanning()
 {
     mfpPicViewManage* manager = mfpPicViewManage::registered();
     auto* film = manager ? dynamic_cast<mfpPicViewControlScan*>(manager->controllerForMode(2)) : nullptr;
     return film && film->mGetNowScanning();
-}
-
-void BrowserPicViewNeighbours::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp,
-                                                std::int32_t mediaMode)
-{
-    mfpPicViewManage::addItemToHistory(path, forSendMail, forSendApp, mediaMode);
-}
-
-void BrowserPicViewNeighbours::redrawCurrentView()
-{
-    mfpPicViewControl* panel = currentPanel();
-    if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
-        grid->update();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 // The browser's answer to the areas below it: what they ask of the window
-// and its areas goes at call time to the browser
-// controller (so one a test installed is reached too) and the window's areas (BrowserPicViewNeighbours_window.cpp); the counts, the
-// detail window, check-all and uncheck-all go to the picture-view manager;
-// refresh, zoom and the tool toggles to the panel it shows, and the tree
-// rows to the tab view or the card tree. The application delegate registers
-// the one object with PicViewNeighbours at start. Main thread only.
+// and its areas goes at call time to the browser controller (so one a test
+// installed is reached too) and the window's areas
+// (BrowserPicViewNeighbours_window.cpp); the detail window to the
+// picture-view manager; zoom and the film panel's scanning to the panel
+// it shows, and the tree rows to the tab view or the card tree. The
+// application delegate registers the one object with PicViewNeighbours at
+// start. Main thread only.
 
 #include "PicViewNeighbours.h"
 
@@ -18,8 +19,6 @@ public:
     bool isNameChangeMode() override;
     void setNameChangeMode(bool on) override;
     void renameHistoryName(const QString& oldPath, const QString& newPath) override;
-
-    void updateSelectedImagesAfterCopyFile(const QString& path) override;
 
     QWidget* browserWindow() override;
     QRectF thumbnailAreaFrame() override;
@@ -48,21 +47,12 @@ public:
     void memCardTreeSelectThumbnailItem(const QVariantMap& item) override;
     void memCardTreeShowRetrieving(bool shown) override;
 
-    void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
-    void setDetailViewMode(std::int32_t mode) override;
-    void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode) override;
-    void redrawCurrentView() override;
 
     PanelKind currentPanelKind() override;
     bool isSearchResultViewController() override;
     QStringList recentViewFiles() override;
     void mAct_Zoom(mfpPicView* grid) override;
-    void mAct_AllSelect(mfpPicView* grid) override;
-    void mAct_AllUnselect(mfpPicView* grid) override;
-    void mAct_FlushCache(mfpPicView* grid) override;
     void selectThumbnailItem(PanelKind panel, const QVariantMap& info) override;
-    void setTrimmingButtonPushed(bool pushed) override;
-    void setColorCorrectButtonPushed(bool pushed) override;
     bool mGetNowScanning() override;
 };

@@ -4,6 +4,7 @@
 #include "MFPPDFEditWindow.h"
 #include "MFPNameChangeField.h"
 #include "NotificationCenter.h"
+#include "mfpPicViewManage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,8 +163,11 @@ bool BrowserWindow::windowShouldClose()
     if (!mAcceptsLeftMouseEvent || !mCloseButtonEnabled)
         return false;
     mIsUserClose = true;
-    CoreAccess& core = CoreAccess::current();
-    return core.mainMenuShown() || core.applicationCanQuit();
+    if (CoreAccess::current().mainMenuShown())
+        return true;
+    // The last window closes when the source panels let the application quit.
+    mfpPicViewManage* panels = mfpPicViewManage::registered();
+    return !panels || panels->mQuitEnd();
 }
 
 void BrowserWindow::closeEvent(QCloseEvent* event)

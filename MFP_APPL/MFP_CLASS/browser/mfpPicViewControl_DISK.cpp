@@ -24,6 +24,7 @@
 #include "StatusArea.h"
 #include "ThumbnailArea.h"
 #include "mfpAlert.h"
+#include "mfpCloseviewDelegate.h"
 #include "mfpPicScrollView.h"
 #include "mfpPicView.h"
 #include "mfpPicViewManage.h"
@@ -666,6 +667,7 @@ void mfpPicViewControl_DISK::showGrid()
 void mfpPicViewControl_DISK::passCounts()
 {
     mfpPicView* target = mContentViewCurrent;
-    if (target)
-        browserSide().mSetItemEntryNum(target->mGetNumOfItem(), target->mGetNumOfSelectedItem());
+    mfpPicViewManage* manager = mfpPicViewManage::registered();
+    if (target && manager)
+        manager->mSetItemEntryNum(std::int32_t(target->mGetNumOfItem()), std::int32_t(target->mGetNumOfSelectedItem()));
 }

@@ -18,6 +18,7 @@
 #include "LocalizedString.h"
 #include "MainThread.h"
 #include "mfpAlert.h"
+#include "mfpCloseviewDelegate.h"
 #include "MFPExtendedPicView.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
@@ -65,7 +66,8 @@ void mfpPicViewControl_DISK::mAct_Zoom(bool fromButton)
         AlertService::shared().beep();
         return;
     }
-    browserSide().setDetailViewMode(0);
+    if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+        detail->setViewMode(0);
     if (manager)
         manager->mAct_Detail(target, item, false);
 }
@@ -149,16 +151,16 @@ void mfpPicViewControl_DISK::mSetAllSelectUnselectButtonsEnabled(bool enabled)
 
 void mfpPicViewControl_DISK::mAct_AllSelect()
 {
-    if (mContentViewCurrent)
-        browserSide().mAct_AllSelect(mContentViewCurrent);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentViewCurrent, true);
     passCounts();
     mMaintainButtons();
 }
 
 void mfpPicViewControl_DISK::mAct_AllUnselect()
 {
-    if (mContentViewCurrent)
-        browserSide().mAct_AllUnselect(mContentViewCurrent);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentViewCurrent, false);
     passCounts();
     mMaintainButtons();
 }

@@ -24,12 +24,10 @@ bool CoreAccess::mGetPushScanPrefByDSName(PushScanPref*, const Str255&) { return
 std::optional<QVariantMap> CoreAccess::mGetJHSTInfoByDSName(const Str255&) { return std::nullopt; }
 bool CoreAccess::mGetCurrentJHST() { return false; }
 QWidget* CoreAccess::mainWindow() { return nullptr; }
-void CoreAccess::setMainMenuAcceptsLeftMouseEvent(bool) { }
 
 bool CoreAccess::returnMain() { return false; }
 bool CoreAccess::changeMediaMode(std::int32_t, std::int32_t) { return false; }
 bool CoreAccess::mainMenuShown() { return false; }
-bool CoreAccess::applicationCanQuit() { return false; }
 
 std::int32_t CoreAccess::numOnclickMenuButtons() { return 0; }
 QList<std::int32_t> CoreAccess::scanSourceIds() { return {}; }

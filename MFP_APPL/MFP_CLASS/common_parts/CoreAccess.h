@@ -3,9 +3,8 @@
 // What the areas below the core must ask of it and get an answer to: copies
 // of the current printer's records (and storing the scan settings back), the
 // main window, what the browser asks (source panel modes, whether the
-// main-menu window is shown, whether the application may quit), what the
-// widget kit asks (the main menu's one-click buttons, the printer's scan
-// sources), whether the running application agrees to end, and what the
+// main-menu window is shown), what the widget kit asks (the main menu's
+// one-click buttons, the printer's scan sources), whether the running application agrees to end, and what the
 // one-click settings window and the preferences dialog read. Requests that
 // need no answer are signals of the lower object, connected by the
 // application delegate. The core sits at the top of the stack, so these calls
@@ -52,8 +51,6 @@ public:
 
     // The main window; nullptr while there is none.
     virtual QWidget* mainWindow();
-    // Blocks (false) or allows the pointer and keys in the current main-menu window.
-    virtual void setMainMenuAcceptsLeftMouseEvent(bool accepts);
 
     // For the browser. Ends the current source panel's mode; false when it refuses.
     virtual bool returnMain();
@@ -61,8 +58,6 @@ public:
     virtual bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode);
     // The current main-menu window is visible or minimised.
     virtual bool mainMenuShown();
-    // The core lets the application quit now.
-    virtual bool applicationCanQuit();
 
     // For the widget kit. The number of one-click buttons of the main-menu window.
     virtual std::int32_t numOnclickMenuButtons();

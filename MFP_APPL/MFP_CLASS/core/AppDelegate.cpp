@@ -34,7 +34,9 @@
 #include "mfpPicView.h"
 #include "mfpMergeWindowController.h"
 #include "mfpPicViewManage.h"
+#include "mfpPushScanController.h"
 #include "mfpReopen.h"
+#include "mfpSaveJob.h"
 #include "PushScanReceiver.h"
 #include "SelectedImageList.h"
 
@@ -158,12 +160,39 @@ void AppDelegate::connectRequests()
         });
     }
 
+    // Each picture grid asks the panel that shows it, through the manager.
+    mfpPicView::setWiring([this](mfpPicView& grid) {
+        mfpPicViewManage* manager = mPicViewManage.get();
+        connect(&grid, &PicView::countsChanged, manager, [manager](qint64 items, qint64 checked) {
+            manager->mSetItemEntryNum(std::int32_t(items), std::int32_t(checked));
+        });
+        connect(&grid, &mfpPicView::checkAllRequested, manager, [manager, &grid] { manager->checkAll(&grid, true); });
+        connect(&grid, &mfpPicView::uncheckAllRequested, manager, [manager, &grid] { manager->checkAll(&grid, false); });
+        connect(&grid, &mfpPicView::refreshRequested, manager, &mfpPicViewManage::refreshCurrentPanel);
+        connect(&grid, &mfpPicView::trimmingButtonPushRequested, manager, &mfpPicViewManage::setTrimmingButtonPushed);
+        connect(&grid, &mfpPicView::colorCorrectButtonPushRequested, manager,
+            &mfpPicViewManage::setColorCorrectButtonPushed);
+    });
+
+    // The save job files its saved files in the history and redraws the
+    // current panel's grid through the manager.
+    mfpSaveJob::setWiring([this](mfpSaveJob& job) {
+        connect(&job, &mfpSaveJob::historyItemAdded, mPicViewManage.get(), &mfpPicViewManage::addItemToHistory);
+        connect(&job, &mfpSaveJob::currentViewRedrawRequested, mPicViewManage.get(),
+            &mfpPicViewManage::redrawCurrentView);
+    });
+
     MyBoxViewMgr::setWiring([this](MyBoxViewMgr& tree) {
         connect(&tree, &MyBoxViewMgr::categoriesEdited, mPicViewManage.get(), &mfpPicViewManage::chengeCategory);
     });
 
     mfpMergeWindowController::setWiring([core](mfpMergeWindowController& window) {
         connect(&window, &mfpMergeWindowController::mainMenuEnableRequested, core, &mfpAppDelegate::mSetMainMenuEnable);
+    });
+
+    mfpPushScanController::setWiring([core](mfpPushScanController& pushScan) {
+        connect(&pushScan, &mfpPushScanController::mainMenuAcceptsClicksRequested, core,
+            &mfpAppDelegate::setMainMenuAcceptsLeftMouseEvent);
     });
 
     OneclickSettingController::setWiring([core](OneclickSettingController& settings) {
@@ -227,8 +256,11 @@ void AppDelegate::connectRequests()
 void AppDelegate::disconnectRequests()
 {
     BrowserController::setWiring({});
+    mfpPicView::setWiring({});
+    mfpSaveJob::setWiring({});
     MyBoxViewMgr::setWiring({});
     mfpMergeWindowController::setWiring({});
+    mfpPushScanController::setWiring({});
     OneclickSettingController::setWiring({});
     mfpApplPrefDelegate::setWiring({});
     mfpApplPrefLinkTab::setWiring({});

@@ -133,7 +133,8 @@ public:
     // The window sheets and alerts attach to: the browser while it is shown,
     // else the current main-menu window, else the window the bridge holds.
     QWidget* mainWindow() override;
-    void setMainMenuAcceptsLeftMouseEvent(bool accepts) override;
+    // Blocks (false) or allows the pointer and keys in the current main-menu window.
+    void setMainMenuAcceptsLeftMouseEvent(bool accepts);
 
     // What the browser and the widget kit ask, and the slots their signals
     // reach (mfpAppDelegate_access.cpp).
@@ -141,7 +142,6 @@ public:
     bool changeMediaMode(std::int32_t mediaMode, std::int32_t adfMode) override;
     void bringMainMenuToFront();
     bool mainMenuShown() override;
-    bool applicationCanQuit() override;
     void vexlorUIAction(QObject* sender);
     void setMainMenuItemsEnabled(bool enabled);
     void openGuidance();

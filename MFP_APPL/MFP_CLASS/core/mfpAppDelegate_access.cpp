@@ -36,11 +36,6 @@ bool mfpAppDelegate::mainMenuShown()
     return window && (window->isVisible() || window->isMinimized());
 }
 
-bool mfpAppDelegate::applicationCanQuit()
-{
-    return mApplCanQuit();
-}
-
 void mfpAppDelegate::vexlorUIAction(QObject*)
 {
     mLanchVexlor();

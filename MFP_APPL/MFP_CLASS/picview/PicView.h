@@ -99,6 +99,11 @@ public:
     // Returns once every row file handed to the writer is on disk (tests).
     void waitForRowFiles();
 
+signals:
+    // The counts the panel showing this view shows changed: its pictures and
+    // the checked ones.
+    void countsChanged(qint64 numOfItems, qint64 numOfChecked);
+
 protected:
     bool event(QEvent* event) override;
     // The rows of the layout: nullptr when there is none.

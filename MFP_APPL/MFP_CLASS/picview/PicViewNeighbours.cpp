@@ -27,20 +27,9 @@ PicViewNeighbours::PanelKind PicViewNeighbours::currentPanelKind() { return Pane
 bool PicViewNeighbours::isSearchResultViewController() { return false; }
 QStringList PicViewNeighbours::recentViewFiles() { return {}; }
 void PicViewNeighbours::mAct_Zoom(mfpPicView*) { }
-void PicViewNeighbours::mAct_AllSelect(mfpPicView*) { }
-void PicViewNeighbours::mAct_AllUnselect(mfpPicView*) { }
-void PicViewNeighbours::mAct_FlushCache(mfpPicView*) { }
-void PicViewNeighbours::updateSelectedImagesAfterCopyFile(const QString&) { }
 void PicViewNeighbours::selectThumbnailItem(PanelKind, const QVariantMap&) { }
-void PicViewNeighbours::mSetItemEntryNum(qint64, qint64) { }
 bool PicViewNeighbours::mAct_Detail(mfpPicView*, qint64, bool) { return false; }
-void PicViewNeighbours::setDetailViewMode(std::int32_t) { }
-void PicViewNeighbours::setTrimmingButtonPushed(bool) { }
-void PicViewNeighbours::setColorCorrectButtonPushed(bool) { }
 bool PicViewNeighbours::mGetNowScanning() { return false; }
-
-void PicViewNeighbours::addItemToHistory(const QString&, bool, bool, std::int32_t) { }
-void PicViewNeighbours::redrawCurrentView() { }
 
 QWidget* PicViewNeighbours::browserWindow() { return nullptr; }
 QRectF PicViewNeighbours::thumbnailAreaFrame() { return {}; }
@@ -48,7 +37,6 @@ QWidget* PicViewNeighbours::thumbnailAreaView() { return nullptr; }
 void PicViewNeighbours::setViewMode(std::int32_t, bool) { }
 void PicViewNeighbours::showWindow() { }
 void PicViewNeighbours::setAcceptsLeftMouseEvent(bool) { }
-
 
 void PicViewNeighbours::setScanAreaActions(const ScanAreaActions&) { }
 void PicViewNeighbours::resetScanPopup() { }

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the areas below the browser ask of the browser window: the picture
-// views, the save job, the source panels, the picture-view manager and the
-// scan engine. It answers for the window itself (its picture pane, view
+// views, the source panels, the picture-view manager and the scan engine. It answers for the window itself (its picture pane, view
 // mode, clicks, title guide, task and scan-settings areas, card tree), the
 // picture-view manager and the current source panel.
 // The browser implements it and the application delegate registers the one
@@ -53,34 +52,24 @@ public:
     virtual void renameHistoryName(const QString& oldPath, const QString& newPath);
 
     // ---- The selected-image list ----------------------------------------
-    // The list itself is the browser's SelectedImageList model; these also
-    // touch the window or the picture-view manager.
+    // The list itself is the browser's SelectedImageList model; this also
+    // touches the window.
 
     // The entry of a renamed or moved file follows it, and the status bar
     // shows the new path.
     virtual void updateSelectedImageInfo(const QString& path, const QString& dstPath, const PicData& record);
-    // A copy was written to `path`: the selected-image list drops that entry.
-    virtual void updateSelectedImagesAfterCopyFile(const QString& path);
 
     // ---- The picture-view manager ---------------------------------------
 
-    // The counts shown by the current panel, and the detail window on a
-    // record of `grid` (true when it opened).
-    virtual void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected);
+    // The detail window on a record of `grid` (true when it opened).
     virtual bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode);
-    // The detail window's view mode, set before it is opened from a double-click.
-    virtual void setDetailViewMode(std::int32_t mode);
-    // A saved file goes into the history: mailed, handed to an application,
-    // or read in `mediaMode`.
-    virtual void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
-    // The current panel's grid draws again (a save changed its pictures).
-    virtual void redrawCurrentView();
 
     // ---- The current source panel ---------------------------------------
 
-    // Which one it is, whether it shows search results, and its actions on a
-    // grid (the detail window, check all, uncheck all, reading the card or
-    // folder again).
+    // Which one it is, whether it shows search results, and the detail
+    // window on a grid's top selected picture. A grid's requests that need
+    // no answer (its counts, check all, uncheck all, reading the pictures
+    // again, the tool buttons) are its signals, wired by the application.
     enum class PanelKind { Other, MemoryCard, Disk };
     virtual PanelKind currentPanelKind();
     virtual bool isSearchResultViewController();
@@ -88,16 +77,10 @@ public:
     // panel searches them for its place "recent").
     virtual QStringList recentViewFiles();
     virtual void mAct_Zoom(mfpPicView* grid);
-    virtual void mAct_AllSelect(mfpPicView* grid);
-    virtual void mAct_AllUnselect(mfpPicView* grid);
-    virtual void mAct_FlushCache(mfpPicView* grid);
     // The navigation tree of `panel` highlights the row of a picture
     // (year, month, day, history kind or category, as keys of `info`).
     virtual void selectThumbnailItem(PanelKind panel, const QVariantMap& info);
-    // The current scan panel's trimming and colour-correction buttons, and
-    // whether the film panel is scanning.
-    virtual void setTrimmingButtonPushed(bool pushed);
-    virtual void setColorCorrectButtonPushed(bool pushed);
+    // Whether the film panel is scanning.
     virtual bool mGetNowScanning();
 
     // ---- The window's areas beside the grid -----------------------------

@@ -7,7 +7,6 @@
 #include "FileOps.h"
 #include "MFPGlobalRecord.h"
 #include "PicData.h"
-#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "SelectedImageList.h"
 
@@ -48,7 +47,6 @@ QStringList vanishedInSelectedImageList(const PicView* self, bool wholeList, boo
 
 bool PicView::mIsCacheDBInvalid(qint64* numOfValidCheckedData, qint64* numOfValidSelectedData)
 {
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     bool collected = false;
     const QStringList vanished
         = vanishedInSelectedImageList(this, numOfValidCheckedData != nullptr, numOfValidSelectedData != nullptr);
@@ -145,7 +143,7 @@ bool PicView::mIsCacheDBInvalid(qint64* numOfValidCheckedData, qint64* numOfVali
         rowBlock->unlock();
     if (changed) {
         mRemoveAllToolTips();
-        neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+        emit countsChanged(mGetNumOfItem(), mGetNumOfCheckedItem());
     }
     return collected;
 }

@@ -7,14 +7,24 @@
 #include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
-#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "ThumbnailReader.h"
 #include "Timer.h"
+#include "Wiring.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
+
+namespace {
+
+Wiring<mfpPicView>& gridWiring()
+{
+    static Wiring<mfpPicView> wiring;
+    return wiring;
+}
+
+} // namespace
 
 mfpPicView::mfpPicView(QWidget* parent) : PicView(parent), mReader(std::make_unique<ThumbnailReader>())
 {
@@ -52,6 +62,7 @@ mfpPicView::mfpPicView(QWidget* parent) : PicView(parent), mReader(std::make_uni
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     mMakeMenu();
+    gridWiring().wire(*this);
 }
 
 mfpPicView::~mfpPicView()
@@ -157,7 +168,7 @@ void mfpPicView::updatePicViewInfo()
     if (top < 0)
         return;
     const QRectF trim = mRoster->getPicDataH()->values()[std::size_t(top)].trimRect;
-    PicViewNeighbours::current().setTrimmingButtonPushed(trim != PicData::wholeRect());
+    emit trimmingButtonPushRequested(trim != PicData::wholeRect());
 }
 
 void mfpPicView::mClearContent()
@@ -328,6 +339,12 @@ QPointer<const ViewModeModel>& viewModesSlot()
 void mfpPicView::setViewModes(const ViewModeModel* modes)
 {
     viewModesSlot() = modes;
+}
+
+void mfpPicView::setWiring(std::function<void(mfpPicView&)> wiring)
+{
+    // Grids are made with the panels, after the start.
+    gridWiring().set(std::move(wiring));
 }
 
 std::int32_t mfpPicView::browserViewMode()

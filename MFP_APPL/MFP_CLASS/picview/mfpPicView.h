@@ -333,6 +333,9 @@ public:
     static void setViewModes(const ViewModeModel* modes);
     static std::int32_t browserViewMode();
     static std::int32_t diskViewMode();
+    // Runs on each grid as it is made: the application connects its signals
+    // there (tests install their own or nothing).
+    static void setWiring(std::function<void(mfpPicView&)> wiring);
 
     // --- end of in-place renaming (mfpPicView_rename.cpp) -----------------
     MFPNameChangeField* nameChangeField() const { return _nameChangeField; }
@@ -389,6 +392,17 @@ public:
     QSizeF itemSize() const { return mSplit1Size; }
     QSizeF maxPicSize() const { return mMaxPicSize; }
     QSizeF checkBoxSize() const { return mCheckBox_Size; }
+
+signals:
+    // What the grid asks of the panel that shows it (and countsChanged).
+    // Check every picture of this grid, or none; the counts follow.
+    void checkAllRequested();
+    void uncheckAllRequested();
+    // Read the panel's pictures again.
+    void refreshRequested();
+    // The panel's trimming and colour-correction buttons show pushed or not.
+    void trimmingButtonPushRequested(bool pushed);
+    void colorCorrectButtonPushRequested(bool pushed);
 
 protected:
     // mSort, ordering the records itself unless `ordered` brings them.

@@ -11,7 +11,6 @@
 
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
-#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "SelectedImageList.h"
 
@@ -212,7 +211,7 @@ void mfpPicView::dropEvent(QDropEvent* event)
     event->accept();
     if (mCopyFilesToFolder(files, gMFPGlobal.picturesDir.pathNSStr, CopyFailureReport::Summary)) {
         MFPPCInfoManager::setCountStop_class(true);
-        PicViewNeighbours::current().mAct_FlushCache(this);
+        emit refreshRequested();
         MFPPCInfoManager::setCountStop_class(false);
     }
 }

@@ -245,10 +245,10 @@ void mfpPicView::menuButtonAction(QAction* item)
         performUnselectAction(targets);
         break;
     case kMenuCheckAll:
-        neighbours.mAct_AllSelect(this);
+        emit checkAllRequested();
         break;
     case kMenuUncheckAll:
-        neighbours.mAct_AllUnselect(this);
+        emit uncheckAllRequested();
         break;
     case kMenuCopy:
         performCopyAction(targets);
@@ -260,7 +260,7 @@ void mfpPicView::menuButtonAction(QAction* item)
         performTrashAction(targets);
         break;
     case kMenuRefresh:
-        neighbours.mAct_FlushCache(this);
+        emit refreshRequested();
         break;
     case kMenuRename:
         performNameChangeAction(targets);
@@ -326,10 +326,9 @@ void mfpPicView::performPasteAction()
             failureAlert("IDS_TESRX_MSG_118", name, window());
         }
     }
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
-    const auto refresh = [this, &neighbours] {
+    const auto refresh = [this] {
         MFPPCInfoManager::setCountStop_class(true);
-        neighbours.mAct_FlushCache(this);
+        emit refreshRequested();
         MFPPCInfoManager::setCountStop_class(false);
     };
     if (changed)
@@ -339,7 +338,6 @@ void mfpPicView::performPasteAction()
 
 bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& folder, CopyFailureReport report)
 {
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     AlertService& alerts = AlertService::shared();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         alerts.beep();
@@ -406,7 +404,8 @@ bool mfpPicView::mCopyFilesToFolder(const QStringList& paths, const QString& fol
         index.easySearchImage(path, &category);
         index.easyChangeImage(written, category);
         if (isCopy)
-            neighbours.updateSelectedImagesAfterCopyFile(written);
+            // A copy written over a listed picture leaves the selected-image list.
+            SelectedImageList::current().removeImageFile(written);
         changed = true;
     }
     if (!failed.isEmpty()) {
@@ -427,7 +426,7 @@ void mfpPicView::performTrashAction(const QStringList& paths)
     }
     // Files moved before a failure are gone from the folder: the grid must not show them.
     MFPPCInfoManager::setCountStop_class(true);
-    PicViewNeighbours::current().mAct_FlushCache(this);
+    emit refreshRequested();
     MFPPCInfoManager::setCountStop_class(false);
 }
 

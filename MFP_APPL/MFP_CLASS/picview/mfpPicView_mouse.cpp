@@ -9,9 +9,11 @@
 #include "mfpPicView.h"
 
 #include "GridGeometry_p.h"
+#include "MFPGlobalRecord.h"
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "SelectedImageList.h"
+#include "mfpCloseviewDelegate.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -212,7 +214,8 @@ void mfpPicView::mouseUp(QMouseEvent* event)
         if (doubleClick && kind == kClickItem) {
             if (record.loadState == PicData::kLoaded && record.isValid()) {
                 repaint();
-                neighbours.setDetailViewMode(0);
+                if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+                    detail->setViewMode(0);
                 neighbours.mAct_Detail(this, mClickedDataIndex, false);
             }
         } else {
@@ -220,8 +223,8 @@ void mfpPicView::mouseUp(QMouseEvent* event)
                 mLastSelectedPath.clear();
             } else {
                 if (mMode == kModeBook || mMode == kModeFilm) {
-                    neighbours.setTrimmingButtonPushed(record.trimRect != PicData::wholeRect());
-                    neighbours.setColorCorrectButtonPushed(false);
+                    emit trimmingButtonPushRequested(record.trimRect != PicData::wholeRect());
+                    emit colorCorrectButtonPushRequested(false);
                 }
                 const bool wasChecked = record.checked;
                 if (menuEvent || kind == kClickCheckBox || !record.checked)
@@ -262,7 +265,7 @@ void mfpPicView::mouseUp(QMouseEvent* event)
     }
     clearPressMarks();
     mClickeModifiers = 0;
-    neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+    emit countsChanged(mGetNumOfItem(), mGetNumOfCheckedItem());
 }
 
 void mfpPicView::mClearAllSelection()

@@ -12,6 +12,7 @@
 #include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "SelectedImageList.h"
+#include "mfpCloseviewDelegate.h"
 
 #include <QFileInfo>
 
@@ -95,7 +96,8 @@ bool mfpPicView::mImageTrimming(bool on)
         return false;
     }
     if (on) {
-        neighbours.setDetailViewMode(0);
+        if (mfpCloseviewDelegate* detail = gMFPGlobal.closeviewDelegate)
+            detail->setViewMode(0);
         Rosterkeep* remembered = Rosterkeep::currentRosterkeep();
         Rosterkeep::setCurrentRosterkeep(mRoster);
         const bool opened = neighbours.mAct_Detail(this, index, true);
@@ -129,11 +131,11 @@ bool mfpPicView::mImageTrimming(bool on)
 void mfpPicView::mSetTrimmingButtonToggle(bool flag)
 {
     if (isScanMediaMode())
-        PicViewNeighbours::current().setTrimmingButtonPushed(flag);
+        emit trimmingButtonPushRequested(flag);
 }
 
 void mfpPicView::mSetColorCorrectButtonToggle(bool flag)
 {
     if (isScanMediaMode())
-        PicViewNeighbours::current().setColorCorrectButtonPushed(flag);
+        emit colorCorrectButtonPushRequested(flag);
 }

@@ -5,7 +5,6 @@
 #include "mfpPicView.h"
 
 #include "COutfoldry.h"
-#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 
 #include <QAbstractScrollArea>
@@ -18,9 +17,8 @@ void mfpPicView::mAddScanningImage(const QImage& image, std::int32_t imageID)
 
 void mfpPicView::mAddScanningImage(const QImage& image, std::int32_t imageID, bool corrected)
 {
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     if (!mRoster || mRoster->addScanningImage(image, imageID, corrected) != kNoErr) {
-        neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+        emit countsChanged(mGetNumOfItem(), mGetNumOfCheckedItem());
         return;
     }
     const qint64 count = mGetNumOfItem();
@@ -75,7 +73,7 @@ void mfpPicView::showScannedPages(float contentHeight)
     refreshVisibleBounds();
     recomputeItemRects();
     repaint();
-    PicViewNeighbours::current().mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+    emit countsChanged(mGetNumOfItem(), mGetNumOfCheckedItem());
 }
 
 void mfpPicView::mResolveScanningImage(const QUrl& url, std::int32_t imageID)

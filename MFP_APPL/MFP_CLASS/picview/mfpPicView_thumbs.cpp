@@ -14,7 +14,6 @@
 #include "IntakeryFileTypes.h"
 #include "MFPGlobalRecord.h"
 #include "NSImageImporter.h"
-#include "PicViewNeighbours.h"
 #include "Rosterkeep.h"
 #include "RowImageWriter.h"
 #include "ThumbnailReader.h"
@@ -199,7 +198,6 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
     if (wantsRequiredQuality(record))
         record.qualityFlags |= PicData::kQualityRead;
 
-    PicViewNeighbours& neighbours = PicViewNeighbours::current();
     bool redraw = false;
     const bool success = status == kNoErr && !image.isNull();
     if (success) {
@@ -220,7 +218,7 @@ bool mfpPicView::mCacheDrawThread(qint64 index, quint32 listAge)
         record.status = PicData::kStatusUnreadable;
         redraw = redraw || record.checked;
         record.checked = false;
-        neighbours.mSetItemEntryNum(mGetNumOfItem(), mGetNumOfCheckedItem());
+        emit countsChanged(mGetNumOfItem(), mGetNumOfCheckedItem());
         image = mInvalidPicIcon;
     }
 

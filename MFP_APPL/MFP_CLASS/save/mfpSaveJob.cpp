@@ -12,8 +12,8 @@
 #include "ModelDescription.h"
 #include "PdfStatus.h"
 #include "Rosterkeep.h"
-#include "PicViewNeighbours.h"
 #include "SharedSlot.h"
+#include "Wiring.h"
 #include "Startwick.h"
 #include "mfpAlert.h"
 #include "mfpMessageDlgDelegate.h"
@@ -40,6 +40,7 @@ using SaveJobPrivate::pictureAt;
 namespace {
 
 constinit SharedSlot<mfpSaveJob> sharedMfpSaveJobSlot;
+Wiring<mfpSaveJob> saveJobWiring;
 
 // The save-complete message's follow-ups.
 bool MoveToFolderViewMode(mfpMessageDlgDelegate*)
@@ -77,7 +78,16 @@ void mfpSaveJob::releaseSaveJob()
     sharedMfpSaveJobSlot.reset();
 }
 
-mfpSaveJob::mfpSaveJob() = default;
+void mfpSaveJob::setWiring(std::function<void(mfpSaveJob&)> wiring)
+{
+    // The shared job is made on first use, before or after the start.
+    saveJobWiring.set(std::move(wiring), sharedMfpSaveJobSlot.peek());
+}
+
+mfpSaveJob::mfpSaveJob()
+{
+    saveJobWiring.wire(*this);
+}
 
 mfpSaveJob::~mfpSaveJob()
 {
@@ -437,7 +447,7 @@ void mfpSaveJob::mRemoveImageFromSelectedImageView(const QString& path)
 
 void mfpSaveJob::mRedrawCurrentView()
 {
-    PicViewNeighbours::current().redrawCurrentView();
+    emit currentViewRedrawRequested();
 }
 
 void mfpSaveJob::mChangeToFolderView(const QString& folder)

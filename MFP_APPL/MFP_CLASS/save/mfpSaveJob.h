@@ -20,9 +20,10 @@
 //
 // The operations that reach other windows (selected-image list, folder view,
 // mail application, grid redraw) are virtual so tests can watch them; the
-// defaults reach the browser and the manager's current panel through
-// PicViewNeighbours, or do what is possible without the windows that do not
-// exist yet. Main thread only.
+// defaults reach the selected-image list's model, or do what is possible
+// without the windows that do not exist yet. The history and the current
+// panel's grid are asked by signals the application connects to the
+// picture-view manager. Main thread only.
 
 #include "COutfoldry.h"
 #include "MFPGlobalRecord.h"
@@ -31,6 +32,7 @@
 #include "mfpSaveFileParam.h"
 
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -47,12 +49,17 @@ class Rosterkeep;
 class mfpProgressSheetDelegate;
 struct PicData;
 
-class mfpSaveJob {
+class mfpSaveJob : public QObject {
+    Q_OBJECT
+
 public:
     static mfpSaveJob& sharedSaveJob();
     static void setSharedForTest(std::unique_ptr<mfpSaveJob> job);
     // Deletes the shared job (the core's quit); an unfinished job is dropped.
     static void releaseSaveJob();
+    // Runs on each job as it is made, and at once on the one made already:
+    // the application connects its signals there (tests install their own).
+    static void setWiring(std::function<void(mfpSaveJob&)> wiring);
 
     mfpSaveJob();
     virtual ~mfpSaveJob();
@@ -161,6 +168,12 @@ public:
     // Adds the path to the history as the picture-view manager files it.
     void addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode);
 
+signals:
+    // A saved file goes into the history: mailed, handed to an application,
+    // or read in `mediaMode`.
+    void historyItemAdded(const QString& path, bool forSendMail, bool forSendApp, std::int32_t mediaMode);
+    // The current panel's grid draws again: the job changed its pictures.
+    void currentViewRedrawRequested();
 
 protected:
     // Hooks to the windows of the picture-view manager and the browser.

@@ -12,7 +12,6 @@
 #include "Outfoldry.h"
 #include "Rosterkeep.h"
 #include "SaveExecutor.h"
-#include "PicViewNeighbours.h"
 #include "MFPIndexManager.h"
 #include "ShelfwrightWrapper.h"
 #include "mfpAlert.h"
@@ -319,5 +318,5 @@ StatusCode mfpSaveJob::mMailSend1File(mfpSaveFileParam& param, std::int32_t* add
 
 void mfpSaveJob::addItemToHistory(const QString& path, bool forSendMail, bool forSendApp, MediaMode mediaMode)
 {
-    PicViewNeighbours::current().addItemToHistory(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
+    emit historyItemAdded(path, forSendMail, forSendApp, static_cast<std::int32_t>(mediaMode));
 }

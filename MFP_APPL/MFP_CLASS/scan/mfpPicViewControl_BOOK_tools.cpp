@@ -177,15 +177,15 @@ void mfpPicViewControl_BOOK::mMaintainButtons()
 
 void mfpPicViewControl_BOOK::mAct_AllSelect()
 {
-    if (mContentView)
-        PicViewNeighbours::current().mAct_AllSelect(mContentView);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentView, true);
     mMaintainButtons();
 }
 
 void mfpPicViewControl_BOOK::mAct_AllUnselect()
 {
-    if (mContentView)
-        PicViewNeighbours::current().mAct_AllUnselect(mContentView);
+    if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+        manager->checkAll(mContentView, false);
     mMaintainButtons();
 }
 

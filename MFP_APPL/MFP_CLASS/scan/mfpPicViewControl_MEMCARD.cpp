@@ -229,14 +229,14 @@ bool mfpPicViewControl_MEMCARD::mModeStart()
     }
     if (v.allSelect)
         v.allSelect->mSetAction([this](mfpStaticTextButton*) {
-            if (mfpPicView* grid = shownGrid())
-                PicViewNeighbours::current().mAct_AllSelect(grid);
+            if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+                manager->checkAll(shownGrid(), true);
             mMaintainButtons();
         });
     if (v.allUnselect)
         v.allUnselect->mSetAction([this](mfpStaticTextButton*) {
-            if (mfpPicView* grid = shownGrid())
-                PicViewNeighbours::current().mAct_AllUnselect(grid);
+            if (mfpPicViewManage* manager = mfpPicViewManage::registered())
+                manager->checkAll(shownGrid(), false);
             mMaintainButtons();
         });
     if (v.flushCache)

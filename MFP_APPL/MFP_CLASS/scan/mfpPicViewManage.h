@@ -227,6 +227,16 @@ public:
     // list; unchecks every picture and takes it out of that list.
     virtual void mAct_AllSelect(PicView* grid);
     virtual void mAct_AllUnselect(PicView* grid);
+    // Either of them, then the current panel shows the grid's counts.
+    void checkAll(PicView* grid, bool checked);
+    // The current panel reads its pictures again (the card and computer
+    // panels; the others keep none to read).
+    void refreshCurrentPanel();
+    // The current panel's trimming and colour-correction buttons.
+    void setTrimmingButtonPushed(bool pushed);
+    void setColorCorrectButtonPushed(bool pushed);
+    // The current panel's grid draws again (a save changed its pictures).
+    void redrawCurrentView();
     // A file the image fix or the PDF editor just wrote: the current panel
     // reads its pictures again, the file's picture is checked and listed in
     // the selected-image list (added from the file when the panel does not

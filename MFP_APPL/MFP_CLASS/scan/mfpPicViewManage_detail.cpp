@@ -12,6 +12,7 @@
 #include "ModelDescription.h"
 #include "NotificationCenter.h"
 #include "PicViewNeighbours.h"
+#include "RosterDetailPictures.h"
 #include "Rosterkeep.h"
 #include "SearchViewMgr.h"
 #include "mfpAlert.h"
@@ -19,6 +20,7 @@
 #include "mfpCloseviewDelegate.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl.h"
+#include "mfpStaticTextButton.h"
 #include "SelectedImageList.h"
 
 #include <QFileInfo>
@@ -50,6 +52,13 @@ bool fromSelectedList(const Notification& note)
 mfpPicView* gridOf(Rosterkeep* list)
 {
     return list ? dynamic_cast<mfpPicView*>(list->parentView()) : nullptr;
+}
+
+// The list the detail window shows, kept for as long as it may be open.
+RosterDetailPictures& detailPictures()
+{
+    static RosterDetailPictures pictures;
+    return pictures;
 }
 
 void redraw(mfpPicView* grid)
@@ -153,10 +162,9 @@ void mfpPicViewManage::closeviewRetouchUpdate(const Notification& note)
         return;
     const std::int32_t mode = static_cast<std::int32_t>(gMFPGlobal.mediaMode);
     if (mode == 1 || mode == 2) {
-        PicViewNeighbours::current().setTrimmingButtonPushed(!updated->trimRect.isNull()
-            && updated->trimRect != PicData::wholeRect());
+        setTrimmingButtonPushed(!updated->trimRect.isNull() && updated->trimRect != PicData::wholeRect());
     }
-    PicViewNeighbours::current().setColorCorrectButtonPushed(false);
+    setColorCorrectButtonPushed(false);
     SelectedImageList::current().updatePicData(updated->path, *updated);
     if (grid) {
         grid->mFlushLineImage();
@@ -273,7 +281,8 @@ bool mfpPicViewManage::mAct_Detail(PicView* view, qint64 item, bool trimmingMode
     detail->setImageListArea(SelectedImageList::current().picView());
     const ModelDescription* model = gMFPGlobal.modelDescription;
     const bool thumbnailFirst = mode == 3 && model && model->isNetworkDriveAvailable();
-    detail->mAct_Show(item, trimmingMode, mode, controller, QImage(), thumbnailFirst);
+    detailPictures().setList(list);
+    detail->mAct_Show(&detailPictures(), item, trimmingMode, mode, controller, QImage(), thumbnailFirst);
     if (view)
         view->update();
     return true;
@@ -447,6 +456,44 @@ void mfpPicViewManage::mAct_AllUnselect(PicView* grid)
         selected.setSelectingMultiImage(false);
     }
     grid->update();
+}
+
+void mfpPicViewManage::checkAll(PicView* grid, bool checked)
+{
+    if (!grid)
+        return;
+    if (checked)
+        mAct_AllSelect(grid);
+    else
+        mAct_AllUnselect(grid);
+    mSetItemEntryNum(std::int32_t(grid->mGetNumOfItem()), std::int32_t(grid->mGetNumOfCheckedItem()));
+}
+
+void mfpPicViewManage::refreshCurrentPanel()
+{
+    if (mfpPicViewControl* panel = mGetCurrentViewController())
+        panel->mAct_FlushCache(true);
+}
+
+void mfpPicViewManage::setTrimmingButtonPushed(bool pushed)
+{
+    mfpPicViewControl* panel = mGetCurrentViewController();
+    if (mfpStaticTextButton* button = panel ? panel->mGetViewCntrl_Trimming() : nullptr)
+        button->mSetButtonTogglePushed(pushed);
+}
+
+void mfpPicViewManage::setColorCorrectButtonPushed(bool pushed)
+{
+    mfpPicViewControl* panel = mGetCurrentViewController();
+    if (mfpStaticTextButton* button = panel ? panel->mGetColorCorrectButton() : nullptr)
+        button->mSetButtonTogglePushed(pushed);
+}
+
+void mfpPicViewManage::redrawCurrentView()
+{
+    mfpPicViewControl* panel = mGetCurrentViewController();
+    if (QWidget* grid = panel ? panel->mGetCurrentContentView() : nullptr)
+        grid->update();
 }
 
 namespace {

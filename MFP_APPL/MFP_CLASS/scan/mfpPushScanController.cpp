@@ -8,6 +8,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoManager.h"
 #include "MFPPCInfoNames.h"
+#include "Wiring.h"
 #include "mfpAlert.h"
 
 #include "CIntakery.h"
@@ -20,6 +21,7 @@
 namespace {
 constexpr qint64 kReplyTimeoutMs = 30'000;
 const QString kPageFolderBase = QStringLiteral("PSCN_MFP");
+Wiring<mfpPushScanController> pushScanWiring;
 
 CPlatenry* pushScanner()
 {
@@ -39,15 +41,22 @@ std::int32_t currentSheetType(bool storeBack)
 } // namespace
 
 mfpPushScanController::mfpPushScanController(CoreAccess* core, QApplication* application)
-    : core(core), mAppl(application), mPushScanPref(std::make_unique<PushScanPref>())
+    : mAppl(application), mPushScanPref(std::make_unique<PushScanPref>())
 {
     Str255 dsName;
-    if (!core || !dsName.assign(gMFPGlobal.scannerName))
-        return;
-    // Without a record the copy stays zero-filled; the job then refuses to run.
-    settingsFound = core->mGetPushScanPrefByDSName(mPushScanPref.get(), dsName);
-    const auto speed = core->mGetJHSTInfoByDSName(dsName);
-    highSpeed = speed && speed->value(QStringLiteral("curItem")).toBool();
+    if (core && dsName.assign(gMFPGlobal.scannerName)) {
+        // Without a record the copy stays zero-filled; the job then refuses to run.
+        settingsFound = core->mGetPushScanPrefByDSName(mPushScanPref.get(), dsName);
+        const auto speed = core->mGetJHSTInfoByDSName(dsName);
+        highSpeed = speed && speed->value(QStringLiteral("curItem")).toBool();
+    }
+    pushScanWiring.wire(*this);
+}
+
+void mfpPushScanController::setWiring(std::function<void(mfpPushScanController&)> wiring)
+{
+    // The controller is made at the launch, after the start.
+    pushScanWiring.set(std::move(wiring));
 }
 
 mfpPushScanController::~mfpPushScanController()
@@ -220,8 +229,7 @@ void mfpPushScanController::mIdle()
         return;
     ending = true;
     qCInfo(lcScanAction) << "push scan done: the application ends";
-    if (core)
-        core->setMainMenuAcceptsLeftMouseEvent(true);
+    emit mainMenuAcceptsClicksRequested(true);
     terminateApplication();
 }
 

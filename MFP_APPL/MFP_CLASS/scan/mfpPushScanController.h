@@ -16,20 +16,27 @@
 #include "PushScanPref.h"
 #include "Timer.h"
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
 class CoreAccess;
 
-class mfpPushScanController : public mfpScanActionController, public HandOverTarget {
+class mfpPushScanController : public QObject, public mfpScanActionController, public HandOverTarget {
+    Q_OBJECT
+
 public:
     // The one its owner registered, or nullptr: set when it is made, cleared
     // when it goes.
     static mfpPushScanController*& registered();
     static std::unique_ptr<mfpPushScanController> mInitWithObject(CoreAccess* core, QApplication* application);
     ~mfpPushScanController() override;
+    // Runs on each controller as it is made: the application connects its
+    // signals there (tests install nothing).
+    static void setWiring(std::function<void(mfpPushScanController&)> wiring);
 
     // Starts the push scan (the core asks 1.0 s after start-up).
     virtual void mLanchVexlor();
@@ -60,6 +67,10 @@ public:
     // The engine's action for a push-scan event.
     static ScanActionType actionForEvent(std::int32_t event);
 
+signals:
+    // The main-menu window takes clicks again: the run is over.
+    void mainMenuAcceptsClicksRequested(bool accepts);
+
 protected:
     mfpPushScanController(CoreAccess* core, QApplication* application);
     void mHandOverEnded() override { mSetEnableTermForTSR(TermSender::None); }
@@ -67,7 +78,6 @@ protected:
 private:
     void endWithMessage(const char* why);
 
-    CoreAccess* core;
     QApplication* mAppl;
     std::unique_ptr<PushScanPref> mPushScanPref;
     TimerHandle mReplyCheckTimer;

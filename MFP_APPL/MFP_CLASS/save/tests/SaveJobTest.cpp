@@ -7,7 +7,6 @@
 #include "RecordingProcessLauncher.h"
 #include "Rosterkeep.h"
 #include "RosterkeepParentView.h"
-#include "PicViewNeighbours.h"
 #include "OcrEngine.h"
 #include "OutputFile.h"
 #include "SaveExecutor.h"
@@ -68,9 +67,7 @@ public:
 
 // The picture-view manager's side of a save: the files it was asked to put
 // in the history.
-class HistoryNotes final : public PicViewNeighbours {
-public:
-    void addItemToHistory(const QString& path, bool, bool, std::int32_t) override { history << path; }
+struct HistoryNotes {
     QStringList history;
 };
 
@@ -88,11 +85,12 @@ protected:
         launcher = &RecordingProcessLauncher::install();
         ShelfwrightWrapper::setSharedForTest(std::make_unique<ShelfwrightWrapper>());
         MFPIndexManager::setSharedForTest(std::make_unique<MFPIndexManager>());
-        PicViewNeighbours::setCurrent(&notes);
         mfpProgressSheetDelegate::setSharedForTest(std::make_unique<mfpProgressSheetDelegate>());
         mfpMessageDlgDelegate::setSharedForTest(std::make_unique<mfpMessageDlgDelegate>());
         auto made = std::make_unique<NotedSaveJob>();
         job = made.get();
+        QObject::connect(job, &mfpSaveJob::historyItemAdded, job,
+            [this](const QString& path) { notes.history << path; });
         mfpSaveJob::setSharedForTest(std::move(made));
         gMFPGlobal.mediaMode = MediaMode::Document;
         QDir().mkpath(root() + QStringLiteral("/work"));
@@ -107,7 +105,6 @@ protected:
         mfpMessageDlgDelegate::setSharedForTest(nullptr);
         ShelfwrightWrapper::setSharedForTest(nullptr);
         MFPIndexManager::setSharedForTest(nullptr);
-        PicViewNeighbours::setCurrent(nullptr);
         gMFPGlobal.mediaMode = MediaMode::None;
         gMFPGlobal.workDir.clear();
         gMFPGlobal.cardSlot1.url.clear();

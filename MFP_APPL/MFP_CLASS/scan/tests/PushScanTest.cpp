@@ -17,6 +17,7 @@
 #include "MFPGlobalRecord.h"
 #include "MFPPCInfoNames.h"
 #include "ScanCodes.h"
+#include "TerminateApplication.h"
 
 #include "CPlatenry.h"
 #include "Clock.h"
@@ -310,8 +311,20 @@ INSTANTIATE_TEST_SUITE_P(PushScan, HandOverAnswer,
 TEST_F(PushScan, WithoutAHandOverTheRunEndsWhenTheJobEnds)
 {
     PushController controller(&core);
+    // What the end asks of the application, in order.
+    QStringList requests;
+    QObject::connect(&controller, &mfpPushScanController::mainMenuAcceptsClicksRequested, &controller,
+        [&requests](bool accepts) { requests << QStringLiteral("clicks %1").arg(accepts); });
+    setTerminateApplicationForTest([&requests] { requests << QStringLiteral("terminate"); });
+    controller.mIdle();
+    EXPECT_TRUE(requests.isEmpty()) << "the job has not ended";
     controller.mSetEnableTermForTSR(mfpPushScanController::TermSender::None);
     EXPECT_TRUE(controller.mGetEnableTerm());
+    controller.mIdle();
+    controller.mIdle();
+    setTerminateApplicationForTest({});
+    EXPECT_EQ(requests, QStringList({QStringLiteral("clicks 1"), QStringLiteral("terminate")}))
+        << "the main menu takes clicks again, then the application ends, once";
 }
 
 // ---- Starting a normal instance on the folder ---------------------------------

@@ -2,9 +2,9 @@
 // list, the trimming frame written to the record, and what it posts.
 
 #include "DetailWindow.h"
+#include "DetailPictures.h"
 #include "TestPaths.h"
 #include "NotificationCenter.h"
-#include "Rosterkeep.h"
 #include "TempHome.h"
 #include "mfpCloseviewDelegate.h"
 
@@ -15,7 +15,24 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// A list of pictures as its owner keeps it.
+class PictureList final : public DetailPictures {
+public:
+    qint64 count() const override { return qint64(pictures.size()); }
+    std::optional<DetailPicture> pictureAt(qint64 index) const override
+    {
+        if (index < 0 || index >= count())
+            return std::nullopt;
+        return pictures[std::size_t(index)];
+    }
+    void setTrimFrame(qint64 index, const QRectF& frame) override { pictures.at(std::size_t(index)).trimFrame = frame; }
+
+    std::vector<DetailPicture> pictures;
+};
 
 struct Posted {
     QString name;
@@ -52,11 +69,10 @@ protected:
         for (const auto& p : pictures) {
             const QString path = home() + QLatin1Char('/') + QLatin1String(p.name);
             ASSERT_TRUE(testPicture(p.size, p.colour).save(path));
-            PicData record;
-            record.path = path;
-            list.addData(record);
+            DetailPicture picture;
+            picture.path = path;
+            list.pictures.push_back(picture);
         }
-        Rosterkeep::setCurrentRosterkeep(&list);
         NotificationCenter::defaultCenter().addObserver(&observer, QString(), nullptr, [this](const Notification& n) {
             posted.push_back({n.name, n.userInfo.value(QStringLiteral("ItemID"), -1).toLongLong(),
                               n.userInfo.value(QStringLiteral("IsSltView")).toBool()});
@@ -66,7 +82,6 @@ protected:
     {
         NotificationCenter::defaultCenter().removeObserver(&observer);
         detail.reset();
-        Rosterkeep::setCurrentRosterkeep(nullptr);
         TempHome::TearDown();
     }
     closeview::DetailWindow& window() { return *static_cast<closeview::DetailWindow*>(detail->window()); }
@@ -90,8 +105,7 @@ protected:
         EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name)));
     }
 
-    std::int32_t status = 0;
-    Rosterkeep list {0, &status, nullptr};
+    PictureList list;
     std::unique_ptr<mfpCloseviewDelegate> detail = std::make_unique<mfpCloseviewDelegate>();
     QObject observer;
     std::vector<Posted> posted;
@@ -99,7 +113,7 @@ protected:
 
 TEST_F(DetailWindowTest, ShowsTheRecordFittedAndStepsThroughTheList)
 {
-    detail->mAct_Show(1, false, 4, nullptr, QImage(), false);
+    detail->mAct_Show(&list, 1, false, 4, nullptr, QImage(), false);
     ASSERT_TRUE(detail->window() && detail->window()->isVisible());
     EXPECT_EQ(window().canvas()->picture().size(), QSize(300, 400));
     const QRectF shown = window().canvas()->pictureRect();
@@ -131,7 +145,7 @@ TEST_F(DetailWindowTest, ShowsTheRecordFittedAndStepsThroughTheList)
 TEST_F(DetailWindowTest, TheSelectedImageListIsNamedInWhatTheWindowPosts)
 {
     detail->setViewMode(1);
-    detail->mAct_Show(0, false, 4, nullptr, QImage(), false);
+    detail->mAct_Show(&list, 0, false, 4, nullptr, QImage(), false);
     click("next");
     ASSERT_FALSE(posted.empty());
     EXPECT_TRUE(posted.back().fromSelectedList);
@@ -139,7 +153,7 @@ TEST_F(DetailWindowTest, TheSelectedImageListIsNamedInWhatTheWindowPosts)
 
 TEST_F(DetailWindowTest, ZoomGoesFromFitToActualSizeAndBack)
 {
-    detail->mAct_Show(2, false, 4, nullptr, QImage(), false);
+    detail->mAct_Show(&list, 2, false, 4, nullptr, QImage(), false);
     closeview::PictureCanvas& canvas = *window().canvas();
     const double fitted = canvas.shownScale();
     EXPECT_LT(fitted, 1.0) << "a 1280-wide picture is shrunk into the window";
@@ -170,8 +184,8 @@ TEST_F(DetailWindowTest, TrimmingWritesTheFrameOnlyWhenAccepted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         posted.clear();
-        list.getPicDataP()[0].trimRect = QRectF();
-        detail->mAct_Show(0, true, 1, nullptr, QImage(), false);
+        list.pictures[0].trimFrame = QRectF();
+        detail->mAct_Show(&list, 0, true, 1, nullptr, QImage(), false);
         EXPECT_FALSE(button("next").isVisible()) << "trimming edits one page";
         closeview::PictureCanvas& canvas = *window().canvas();
         const QRectF shown = canvas.pictureRect();
@@ -184,7 +198,7 @@ TEST_F(DetailWindowTest, TrimmingWritesTheFrameOnlyWhenAccepted)
         if (c.button == std::string("trimOK"))
             saveShot(window(), "detail-window-trimming.png");
         click(c.button);
-        const QRectF trimmed = list.getPicDataP()[0].trimRect;
+        const QRectF trimmed = list.pictures[0].trimFrame;
         EXPECT_NEAR(trimmed.x(), c.trimRect.x(), 0.01);
         EXPECT_NEAR(trimmed.y(), c.trimRect.y(), 0.01);
         EXPECT_NEAR(trimmed.width(), c.trimRect.width(), 0.01);
@@ -200,11 +214,11 @@ TEST_F(DetailWindowTest, TrimmingWritesTheFrameOnlyWhenAccepted)
 
 TEST_F(DetailWindowTest, AnUnreadablePictureIsReported)
 {
-    PicData broken;
+    DetailPicture broken;
     broken.path = home() + QStringLiteral("/broken.jpg");
     writeTestFile(broken.path, "not a picture");
-    list.addData(broken);
-    detail->mAct_Show(3, false, 4, nullptr, QImage(), false);
+    list.pictures.push_back(broken);
+    detail->mAct_Show(&list, 3, false, 4, nullptr, QImage(), false);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].name, QStringLiteral("MPFDetailInvalidImage"));
     EXPECT_EQ(posted[0].item, 3);
@@ -215,7 +229,7 @@ TEST_F(DetailWindowTest, EndingClosesAnOpenWindowOnly)
 {
     detail->ending();
     EXPECT_TRUE(posted.empty()) << "no window yet";
-    detail->mAct_Show(0, false, 4, nullptr, QImage(), false);
+    detail->mAct_Show(&list, 0, false, 4, nullptr, QImage(), false);
     detail->ending();
     EXPECT_FALSE(detail->window()->isVisible());
     detail->ending();

@@ -86,7 +86,6 @@ public:
         return agreeToShow;
     }
     bool mainMenuShown() override { return menuShown; }
-    bool applicationCanQuit() override { return canQuit; }
     // The printer's source buttons as the core lists them.
     QList<std::int32_t> scanSourceIds() override { return ids; }
 
@@ -94,8 +93,15 @@ public:
     bool agreeToReturn = true;
     bool agreeToShow = true;
     bool menuShown = false;
-    bool canQuit = true;
     QList<std::int32_t> ids{16, 11, 15, 12};
+};
+
+// The source panels' answer to a quit: they refuse while they hold pages
+// never saved.
+class QuitAnsweringPanels final : public mfpPicViewManage {
+public:
+    bool mQuitEnd() override { return agree; }
+    bool agree = true;
 };
 
 constexpr Sources kEverySource{true, true, true, 1};
@@ -622,11 +628,15 @@ TEST_F(Browser, BlockedWindowDropsInputAndRefusesToClose)
     EXPECT_FALSE(window->isUserClose());
 
     browser().setAcceptsLeftMouseEvent(true);
-    core.canQuit = false;
-    EXPECT_FALSE(window->windowShouldClose()) << "the core keeps the last window open";
+    QuitAnsweringPanels panels;
+    mfpPicViewManage::registered() = &panels;
+    EXPECT_TRUE(window->windowShouldClose()) << "the panels let the last window close";
+    panels.agree = false;
+    EXPECT_FALSE(window->windowShouldClose()) << "the panels keep the last window open";
     EXPECT_TRUE(window->isUserClose());
     core.menuShown = true;
-    EXPECT_TRUE(window->windowShouldClose());
+    EXPECT_TRUE(window->windowShouldClose()) << "not the last window: the main menu is shown";
+    mfpPicViewManage::registered() = nullptr;
 }
 
 TEST_F(Browser, TitleColourFollowsTheMediaModeAndTheBarsKeepTheirFields)

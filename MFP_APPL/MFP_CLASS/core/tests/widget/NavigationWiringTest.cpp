@@ -21,6 +21,7 @@
 #include "PushScanReceiver.h"
 #include "SearchViewMgr.h"
 #include "SaveFolders.h"
+#include "SelectedImageList.h"
 #include "StartedBrowser.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_DISK.h"
@@ -107,6 +108,24 @@ TEST_F(NavigationWiring, AFolderPickedInTheFolderTreeIsListedByTheComputerPanel)
                                           << row[j]->objectName().toStdString();
         }
     }
+}
+
+// The grid's check all and uncheck all (its menu's) reach the panel that
+// shows it: the application wires every grid as it is made.
+TEST_F(NavigationWiring, AGridsCheckAllAndUncheckAllReachItsPanel)
+{
+    const QString folder = home() + QStringLiteral("/photos/checked");
+    writePictures(folder, 3);
+    mfpPicViewControl_DISK* panel = openChosenFolder(folder);
+    ASSERT_NE(panel, nullptr);
+    mfpPicView* grid = panel->grid(1);
+    ASSERT_EQ(grid->mGetNumOfItem(), 3);
+    emit grid->checkAllRequested();
+    EXPECT_EQ(grid->mGetNumOfCheckedItem(), 3);
+    EXPECT_EQ(SelectedImageList::current().images().size(), 3);
+    emit grid->uncheckAllRequested();
+    EXPECT_EQ(grid->mGetNumOfCheckedItem(), 0);
+    EXPECT_TRUE(SelectedImageList::current().images().isEmpty());
 }
 
 // The folder listed in category order: the category tool bar takes its own

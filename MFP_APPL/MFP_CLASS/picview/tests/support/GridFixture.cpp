@@ -52,10 +52,19 @@ void RecordingList::list(const QStringList& paths)
     }
 }
 
-void RecordingNeighbours::mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected)
+void RecordingNeighbours::watch(mfpPicView& grid)
 {
-    reportedItems = numOfItems;
-    reportedChecked = numOfSelected;
+    QObject::connect(&grid, &PicView::countsChanged, &grid, [this](qint64 items, qint64 checked) {
+        reportedItems = items;
+        reportedChecked = checked;
+    });
+    QObject::connect(&grid, &mfpPicView::trimmingButtonPushRequested, &grid, [this](bool pushed) { trimmingPushed = pushed; });
+    const auto action = [this, &grid](auto signal, const char* name) {
+        QObject::connect(&grid, signal, &grid, [this, name] { actions.append(QLatin1String(name)); });
+    };
+    action(&mfpPicView::checkAllRequested, "checkAll");
+    action(&mfpPicView::uncheckAllRequested, "uncheckAll");
+    action(&mfpPicView::refreshRequested, "refresh");
 }
 
 bool RecordingNeighbours::mAct_Detail(mfpPicView*, qint64 item, bool)
@@ -167,6 +176,7 @@ void GridFixture::SetUp()
 {
     TempHome::SetUp();
     PicViewNeighbours::setCurrent(&neighbours);
+    mfpPicView::setWiring([this](mfpPicView& made) { neighbours.watch(made); });
     viewModes.setModes(6, 6);
     mfpPicView::setViewModes(&viewModes);
     const QString lineCache = path(QStringLiteral("cache/LINECACHE"));
@@ -180,6 +190,7 @@ void GridFixture::TearDown()
     grid = nullptr;
     cache.reset();
     PicViewNeighbours::setCurrent(nullptr);
+    mfpPicView::setWiring({});
     mfpPicView::setViewModes(nullptr);
     gMFPGlobal.lineCacheDir = DirInfo {};
     gMFPGlobal.thumbnailSizeLevel = 1;

@@ -18,11 +18,12 @@
 
 #include "CIntakery.h"
 
+// What the grids ask above them: through the neighbours, and by their
+// signals for every grid it watches.
 class RecordingNeighbours : public PicViewNeighbours {
 public:
-    void mSetItemEntryNum(qint64 numOfItems, qint64 numOfSelected) override;
+    void watch(mfpPicView& grid);
     bool mAct_Detail(mfpPicView* grid, qint64 item, bool trimmingMode) override;
-    void setTrimmingButtonPushed(bool pushed) override { trimmingPushed = pushed; }
     bool mGetNowScanning() override { return scanning; }
     bool isNameChangeMode() override { return nameChangeMode; }
     void setNameChangeMode(bool on) override { nameChangeMode = on; }
@@ -37,10 +38,6 @@ public:
     PanelKind currentPanelKind() override { return panel; }
     bool isSearchResultViewController() override { return searchResults; }
     void mAct_Zoom(mfpPicView*) override { actions.append(QStringLiteral("zoom")); }
-    void mAct_AllSelect(mfpPicView*) override { actions.append(QStringLiteral("checkAll")); }
-    void mAct_AllUnselect(mfpPicView*) override { actions.append(QStringLiteral("uncheckAll")); }
-    void mAct_FlushCache(mfpPicView*) override { actions.append(QStringLiteral("refresh")); }
-    void updateSelectedImagesAfterCopyFile(const QString& path) override { copiedTo.append(path); }
     void selectThumbnailItem(PanelKind kind, const QVariantMap& info) override { treeRows.append({ kind, info }); }
 
     qint64 reportedItems = -1;
@@ -54,7 +51,6 @@ public:
     PanelKind panel = PanelKind::Disk;
     bool searchResults = false;
     QStringList actions; // the panel actions asked for, in order
-    QStringList copiedTo;
     QList<std::pair<PanelKind, QVariantMap>> treeRows;
 };
 

@@ -63,13 +63,15 @@ TEST_F(GridClipboard, AFileCopiedElsewherePastesIntoThePictureFolderWithItsCateg
     otherApplicationCopies({ outside });
     ASSERT_EQ(mfpPicView::filesInClipboard(), QStringList { outside });
 
-    grid->performPasteAction();
+    // The selected-image list names the file the paste writes over.
     const QString pasted = folder() + QStringLiteral("/holiday.jpg");
+    imageList.list({ pasted });
+    grid->performPasteAction();
     EXPECT_EQ(fileBytes(pasted), QByteArray("from a file manager"));
     IndexCode code = -1;
     ShelfwrightWrapper::sharedShelfwrightWrapper().easySearchImage(pasted, &code);
     EXPECT_EQ(code, 1010000);
-    EXPECT_EQ(neighbours.copiedTo, QStringList { pasted });
+    EXPECT_EQ(imageList.removed, QStringList { pasted }) << "the copy leaves the selected-image list";
     EXPECT_EQ(refreshes(), 2) << "once more because something changed";
 }
 
@@ -105,12 +107,13 @@ TEST_F(GridClipboard, APasteGoesIntoTheFolderThePanelShows)
 TEST_F(GridClipboard, PastingIntoTheSourceFolderDuplicatesUnderAFreeName)
 {
     showFolder(1);
+    imageList.list({ folder() + QStringLiteral("/IMG_0001_0001.jpg") });
     grid->performCopyAction({ files[0] });
     grid->performPasteAction();
     EXPECT_EQ(folderFiles(), QStringList({ QStringLiteral("IMG_0001.jpg"), QStringLiteral("IMG_0001_0001.jpg") }));
     EXPECT_EQ(fileBytes(folder() + QStringLiteral("/IMG_0001_0001.jpg")), fileBytes(files[0]));
     EXPECT_TRUE(dialogs->seen.isEmpty()) << "no question";
-    EXPECT_TRUE(neighbours.copiedTo.isEmpty()) << "a duplicate is no copy into the list's folder";
+    EXPECT_TRUE(imageList.removed.isEmpty()) << "a duplicate is no copy into the list's folder";
 }
 
 struct ConflictCase {
