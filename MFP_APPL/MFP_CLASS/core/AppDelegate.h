@@ -196,6 +196,10 @@ private:
     // Connects what the areas below ask of the windows above them, and
     // undoes it.
     void connectRequests();
+    void connectWindowRequests();
+    void connectPictureRequests();
+    void connectSettingsRequests();
+    void connectEditorRequests();
     void disconnectRequests();
 
     // The interface file's objects: the window, its tab view and pages, the
