@@ -1,4 +1,5 @@
 #include "Rosterkeep.h"
+#include "RosterkeepViewGone.h"
 
 #include "CIntakery.h"
 #include "RosterkeepParentView.h"
@@ -56,6 +57,23 @@ bool isCacheEntry(qint64 entry)
 
 } // namespace
 
+namespace {
+// Every list alive, for a view that goes before the lists naming it.
+std::vector<Rosterkeep*>& liveRosterkeeps()
+{
+    static auto* lists = new std::vector<Rosterkeep*>;
+    return *lists;
+}
+} // namespace
+
+void rosterkeepParentViewGone(const RosterkeepParentView* view)
+{
+    for (Rosterkeep* list : liveRosterkeeps()) {
+        if (list->parentView() == view)
+            list->setParentView(nullptr);
+    }
+}
+
 Rosterkeep::Rosterkeep(std::int32_t count, std::int32_t* osErr, RosterkeepParentView* view) : mParentView(view)
 {
     std::int32_t status = kNoErr;
@@ -72,6 +90,7 @@ Rosterkeep::Rosterkeep(std::int32_t count, std::int32_t* osErr, RosterkeepParent
     if (osErr)
         *osErr = status;
     gCurrentRosterkeep = this;
+    liveRosterkeeps().push_back(this);
 }
 
 Rosterkeep::~Rosterkeep()
@@ -92,6 +111,7 @@ Rosterkeep::~Rosterkeep()
         }
     }
     gCurrentRosterkeep = nullptr;
+    std::erase(liveRosterkeeps(), this);
 }
 
 Rosterkeep* Rosterkeep::currentRosterkeep()

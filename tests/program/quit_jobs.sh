@@ -73,15 +73,26 @@ files_at_least() {   # folder, count, pattern
     [ "$(find "$1" -maxdepth 1 -name "$3" 2>/dev/null | wc -l)" -ge "$2" ]
 }
 
+# The program's visible windows whose title matches (a regular expression),
+# one a line. The title is the one the window manager shows (_NET_WM_NAME):
+# xdotool's --name looks only at WM_NAME, which Qt leaves empty on some
+# dialogs.
+job_windows_titled() {   # title
+    local window
+    for window in $(xdotool search --all --onlyvisible --pid "$job_pid" 2>/dev/null); do
+        [[ "$(xdotool getwindowname "$window" 2>/dev/null)" =~ $1 ]] && echo "$window"
+    done
+    return 0
+}
+
 job_window_up() {   # title (a regular expression)
-    xdotool search --all --onlyvisible --pid "$job_pid" --name "$1" >/dev/null 2>&1
+    [ -n "$(job_windows_titled "$1")" ]
 }
 
 # The scan's progress is gone and a second window titled Tessaro (beside
 # the document scan view's) is up.
 job_more_pages_asked() {
-    ! job_window_up "^Scanning$" \
-        && [ "$(xdotool search --all --onlyvisible --pid "$job_pid" --name "^Tessaro$" 2>/dev/null | wc -l)" -ge 2 ]
+    ! job_window_up "^Scanning$" && [ "$(job_windows_titled "^Tessaro$" | wc -l)" -ge 2 ]
 }
 
 job_window_active() {   # title (a regular expression)
@@ -116,6 +127,8 @@ job_save() {
     job_click 337 614 "Save to the Computer" || return 1
     job_click 756 425 "the file name field" || return 1
     # The caret blinks in the field from now on: the typed keys come first.
+    # The field offers a name already: the typed one replaces it.
+    xdotool key ctrl+a
     xdotool type --delay 40 Quit
     xdotool mousemove 872 507 click 1
     job_wait "the saved pages" files_at_least "$QUIT_JOBS_SAVED" $((before + 2)) "Quit*.jpg" || return 1
@@ -134,6 +147,7 @@ job_pdf() {
     # The caret blinks in its name field: the screen never settles again.
     job_wait "the Save as PDF dialog" job_window_active "^Save as PDF$" || return 1
     xdotool mousemove 750 371 click 1
+    xdotool key ctrl+a
     xdotool type --delay 40 Quit
     xdotool mousemove 939 590 click 1
     job_wait "the PDF" files_at_least "$QUIT_JOBS_SAVED" $((before + 1)) "Quit*.pdf" || return 1

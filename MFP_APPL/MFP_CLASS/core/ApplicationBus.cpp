@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -21,6 +22,8 @@ namespace {
 
 // The running instance answers at once and acts afterwards.
 constexpr int kOpenReplyTimeoutMs = 10'000;
+// An owner that does not answer an introspection in this time is not ours.
+constexpr int kIntrospectTimeoutMs = 5'000;
 
 } // namespace
 
@@ -40,6 +43,32 @@ Claim claimName(const QString& name, qint64* ownerPid)
         *ownerPid = pid.isValid() ? pid.value() : 0;
     }
     return Claim::Taken;
+}
+
+bool ownerIsOurProgram(const QString& name, qint64 ownerPid)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<uint> uid = bus.interface()->serviceUid(name);
+    if (!uid.isValid() || uid.value() != ::geteuid())
+        return false;
+    if (ProcessServices::isOurProcess(ownerPid))
+        return true;
+    const QDBusMessage call = QDBusMessage::createMethodCall(name, QLatin1String(kObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kIntrospectTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const QString ours = QStringLiteral("<interface name=\"%1\"").arg(QLatin1String(kApplicationInterface));
+    return reply.arguments().constFirst().toString().contains(ours);
+}
+
+QString executableOf(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }
 
 bool sendOpen(const QStringList& words)

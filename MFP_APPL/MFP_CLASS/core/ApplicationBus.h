@@ -51,6 +51,13 @@ enum class Claim {
 // Claims `name` without queueing. With Taken, *ownerPid is the owner's pid
 // (0 when the bus does not say).
 Claim claimName(const QString& name, qint64* ownerPid);
+// Whether the owner of `name` is an instance of this program: it runs as our
+// user, and it runs our executable or serves our interface on our object
+// (another copy of the program). False for any other owner, and when the bus
+// does not say.
+bool ownerIsOurProgram(const QString& name, qint64 ownerPid);
+// The executable `pid` runs, for a message; empty when the system does not say.
+QString executableOf(qint64 pid);
 // Hands the words to the owner of kServiceName; true when it accepted them.
 bool sendOpen(const QStringList& words);
 // Asks the instance with `pid` to come to the front, when it owns one of

@@ -32,11 +32,15 @@ QString title()
 
 // The second-instance check ends the process at once, without the quit
 // sequence: this instance owns nothing yet.
-[[noreturn]] void exitAtOnce()
+[[noreturn]] void exitAtOnce(int status = 0)
 {
     std::fflush(nullptr);
-    ::_exit(0);
+    ::_exit(status);
 }
+
+// A start that found our bus name held by another program: no instance of
+// ours runs, and this one could not be reached by later launches.
+constexpr int kExitNameTakenByAnother = 1;
 
 } // namespace
 
@@ -69,8 +73,8 @@ bool mfpAppDelegate::checkSingleInstance()
     const bool pushScan = g.launchMode == LaunchMode::PushScan;
     const qint64 self = ProcessServices::currentPid();
     qint64 owner = 0;
-    const ApplicationBus::Claim claim = ApplicationBus::claimName(
-        QLatin1String(pushScan ? ApplicationBus::kPushScanServiceName : ApplicationBus::kServiceName), &owner);
+    const QString name = QLatin1String(pushScan ? ApplicationBus::kPushScanServiceName : ApplicationBus::kServiceName);
+    const ApplicationBus::Claim claim = ApplicationBus::claimName(name, &owner);
     if (claim == ApplicationBus::Claim::Owned) {
         qCInfo(lcCore) << "this instance owns"
                        << (pushScan ? ApplicationBus::kPushScanServiceName : ApplicationBus::kServiceName);
@@ -85,6 +89,17 @@ bool mfpAppDelegate::checkSingleInstance()
         const qint64 before = mfpReplacedProcessInfoEntry();
         if (before == 0 || before == self || !ProcessServices::isOurProcess(before))
             return true;
+    }
+    if (claim == ApplicationBus::Claim::Taken && !ApplicationBus::ownerIsOurProgram(name, owner)) {
+        mfp_Util_OverwritePID_INFO(mfpReplacedProcessInfoEntry());
+        const QString executable = ApplicationBus::executableOf(owner);
+        const QString holder = !executable.isEmpty() ? QStringLiteral("%1 (process %2)").arg(executable).arg(owner)
+            : owner > 0                              ? QStringLiteral("process %1").arg(owner)
+                                                     : QStringLiteral("a program the bus does not name");
+        qCWarning(lcCore).noquote() << "the session bus name" << name << "is held by another program:" << holder;
+        const QString key = QStringLiteral("IDS_START_NAME_TAKEN");
+        mfp_Alert_StdOkAlert_Filled(2, key, LocalizedString(key).arg(title(), holder, name), nullptr);
+        exitAtOnce(kExitNameTakenByAnother);
     }
     if (owner > 0 && ProcessServices::isOurProcess(owner)) {
         // This launch recorded itself in the process information at its

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "mfpFile.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -40,6 +43,23 @@ void addActionFolders(const ScanActionInfo& info, QSet<QString>* folders)
     const QString added = storedPath(info.addSrcFileCStr);
     if (!added.isEmpty())
         folders->insert(QFileInfo(added).absolutePath());
+}
+
+// The dated sub-folders saves make in `folder` ("Save_20240101"): a save
+// killed in one left its temporary there, and no later save may go there.
+// Real folders only, never a link.
+QStringList datedSubFolders(const QString& folder)
+{
+    const QString prefix = mfp_File_TodaySubDirName().chopped(8);
+    QStringList found;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString name = entry.fileName();
+        const QStringView date = QStringView(name).mid(prefix.size());
+        if (name.startsWith(prefix) && date.size() == 8
+            && std::ranges::all_of(date, [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            found << entry.filePath();
+    }
+    return found;
 }
 
 } // namespace
@@ -130,8 +150,10 @@ void mfpAppDelegate::removeStaleSaveTemporaries()
     for (const QString& folder : std::as_const(folders)) {
         if (!QDir::isAbsolutePath(folder))
             continue;
-        if (const int removed = FileOps::removeStaleTemporaries(folder))
-            qCInfo(lcCore) << "removed" << removed << "temporaries a killed save left in" << folder;
+        for (const QString& swept : QStringList {folder} + datedSubFolders(folder)) {
+            if (const int removed = FileOps::removeStaleTemporaries(swept))
+                qCInfo(lcCore) << "removed" << removed << "temporaries a killed save left in" << swept;
+        }
     }
 }
 

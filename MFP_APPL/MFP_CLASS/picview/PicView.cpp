@@ -1,5 +1,7 @@
 #include "PicView.h"
 
+#include "RosterkeepViewGone.h"
+
 #include "CIntakery.h"
 #include "FileOps.h"
 #include "IntakeryImageExt.h"
@@ -20,6 +22,9 @@ PicView::PicView(QWidget* parent) : QWidget(parent) { }
 PicView::~PicView()
 {
     clearRows();
+    // A list this grid owned can outlive it (a shared list of the scan
+    // panels, ended at quit): it must not remove its tool-tip areas here.
+    rosterkeepParentViewGone(this);
 }
 
 Handle<PicData>* PicView::mGetPicDataH(std::int32_t* count) const

@@ -88,6 +88,7 @@ void OneClickActionController::deallocObject()
         return;
     qCInfo(lcScanAction) << "one-click job ended:" << job->operationID() << "files written"
                          << job->mGetSavedFileCount();
+    job->forgetSavedPages();
     sharedOneClickActionControllerSlot.reset();
 }
 

@@ -149,6 +149,7 @@ bool mfpScanActionController::mLaunchVexlor(const ScanPref*, const Str255& drive
     _scanningType = -1;
     mLVX_SaveTarget = 0;
     mLVX_SaveSuccessed = 0;
+    mPagesSaved = false;
     mLVX_NumScanedFiles = 0;
     mLVX_SaveRemain = 0;
     mLVX_Status = kUserCanceledErr;

@@ -107,6 +107,11 @@ public:
     std::int32_t mGetSavedFileCount() const { return mLVX_SaveSuccessed; }
     QString mGetDestDirPath() const { return mLVX_DestDirPathReal; }
     const QList<QUrl>& mGetFileArray() const { return mFileArray; }
+    // Removes the scanned pages from the page folder once every file of the
+    // save phase was written: left there, a run killed later would offer
+    // them again as pages of a job that did not end. Pages of a save that
+    // failed, or of a job that prints them, stay.
+    void forgetSavedPages();
 
     // ---- Callback and pages ------------------------------------------------
 
@@ -297,6 +302,7 @@ protected:
     QString mLVX_DestDirPathReal;
     QList<QUrl> mFileArray;
     QString mPageFolder;   // where the scanner writes the pages
+    bool mPagesSaved = false;   // every file of the save phase was written
     ScanActionType mActionType = ScanActionType::Save;
     ScanActionInfo mScanActionInfo {};
     std::int32_t mFeederType = 0;

@@ -67,6 +67,8 @@ void mfpScanActionController::mMonitorDuringSaving()
     services.mSavingProgressSheet_End();
     mUnfiled.tell(nullptr);
     const bool written = mLVX_SaveSuccessed > 0;
+    mPagesSaved = mCalledOneClick && !isOneClickJob({OneClickKind::Print, OneClickKind::Copy}) && mLVX_SaveRemain > 0
+        && mLVX_SaveSuccessed >= mLVX_SaveRemain;
     if (written) {
         services.mSetOpenDirAfterSaveAction(mScanActionInfo.makeTodayDir ? mLVX_DestDirFSRef : mLVX_DestDirPathReal);
         services.mSetSaveFileKind(mLVX_fileKind);
@@ -123,6 +125,19 @@ void mfpScanActionController::mMonitorDuringSaving()
         endHere = false;
     if (endHere)
         mSetEnableTerm();
+}
+
+void mfpScanActionController::forgetSavedPages()
+{
+    if (!mPagesSaved)
+        return;
+    const QString folder = QFileInfo(mPageFolder).absoluteFilePath();
+    for (std::int32_t i = 0; i < mLVX_NumScanedFiles; ++i) {
+        const QFileInfo page(getImageURL(i).toLocalFile());
+        if (!folder.isEmpty() && page.absolutePath() == folder && !QFile::remove(page.absoluteFilePath()) && page.exists())
+            qCWarning(lcScanAction) << "a saved page stays in the page folder:" << page.absoluteFilePath();
+    }
+    mPagesSaved = false;
 }
 
 void mfpScanActionController::addToHistory(const QString& path)

@@ -1,6 +1,7 @@
-// A save that was killed leaves its hidden temporary in the user's folder;
-// the next start removes those of ours whose writer no longer runs from every
-// stored save folder, and nothing else.
+// A save that was killed leaves its hidden temporary in the user's folder or
+// in a dated sub-folder of it; the next start removes those of ours whose
+// writer no longer runs from every stored save folder and its dated
+// sub-folders, and nothing else.
 
 #include "CoreFixture.h"
 
@@ -58,17 +59,38 @@ TEST_F(StaleTemporaries, AreRemovedAtStartFromEveryStoredSaveFolder)
         QStringLiteral(".tsr-AbCdEfGh.pdf"),                                                      // not a name of ours
         QStringLiteral("Scan_0001.pdf"),
     };
+    // Where in a save folder the temporaries lie, and whether the stale one goes.
+    struct Place {
+        const char* subFolder;
+        bool swept;
+    };
+    const Place places[] = {
+        {"", true},
+        {"Save_20240101", true},        // a dated sub-folder of an earlier day
+        {"Save_2024010", false},        // not a date
+        {"Letters", false},             // the user's own sub-folder
+        {"Save_20240102/Save_20240103", false}, // only the first level
+    };
     for (const QString& folder : {autoSave, lastSave, oneClick})
-        for (const QString& name : kept + QStringList {stale})
-            writeTestFile(folder + QLatin1Char('/') + name, "");
+        for (const Place& place : places)
+            for (const QString& name : kept + QStringList {stale})
+                writeTestFile(folder + QLatin1Char('/') + QLatin1String(place.subFolder) + QLatin1Char('/') + name, "");
+    // A link to a dated folder elsewhere is not followed.
+    const QString elsewhere = path(QStringLiteral("Elsewhere"));
+    writeTestFile(elsewhere + QLatin1Char('/') + stale, "");
+    ASSERT_TRUE(QFile::link(elsewhere, autoSave + QStringLiteral("/Save_20240104")));
 
     start();
     EXPECT_EQ(gMFPGlobal.autoSaveDir.pathNSStr, autoSave);
     for (const QString& folder : {autoSave, lastSave, oneClick}) {
-        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + stale)) << folder.toStdString();
-        for (const QString& name : kept)
-            EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << (folder + QLatin1Char('/') + name).toStdString();
+        for (const Place& place : places) {
+            const QString at = folder + QLatin1Char('/') + QLatin1String(place.subFolder) + QLatin1Char('/');
+            EXPECT_EQ(QFileInfo::exists(at + stale), !place.swept) << at.toStdString();
+            for (const QString& name : kept)
+                EXPECT_TRUE(QFileInfo::exists(at + name)) << (at + name).toStdString();
+        }
     }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QLatin1Char('/') + stale));
 }
 
 } // namespace

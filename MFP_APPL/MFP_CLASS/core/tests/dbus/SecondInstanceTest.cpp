@@ -1,14 +1,19 @@
 // Two launches of the built program on one session bus: the second hands
-// its launch words to the first and ends with status 0.
+// its launch words to the first and ends with status 0. A start that finds
+// the program's name held by another program says so and fails.
 
 #include "ApplicationBus.h"
 #include "ProgramProcess.h"
 #include "TempHome.h"
 #include "mfpUtil.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,62 @@ TEST_F(SecondInstance, HandsItsWordsToTheRunningInstanceAndEnds)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.cache/Tessaro/Temp")));
+}
+
+struct HolderCase {
+    const char* name;
+    bool servesOurInterface;  // a copy of the program elsewhere answers for our interface
+    const char* alert;
+    int status;
+};
+
+TEST_F(SecondInstance, AStartFindingItsNameHeldSaysWhoHoldsIt)
+{
+    const HolderCase cases[] = {
+        {"another program", false, "alert IDS_START_NAME_TAKEN", 1},
+        {"a copy of the program", true, "alert Tessaro is already running", 0},
+    };
+    for (const HolderCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        // The holder is this test process, on a connection of its own whose
+        // object answers from a thread of its own while the test waits.
+        const QString connectionName = QStringLiteral("holder");
+        QDBusConnection holder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        ASSERT_TRUE(holder.isConnected());
+        ASSERT_TRUE(holder.registerService(QLatin1String(ApplicationBus::kServiceName)));
+        QThread served;
+        std::unique_ptr<ApplicationBusService> service;
+        if (row.servesOurInterface) {
+            served.start();
+            service = std::make_unique<ApplicationBusService>([](const QStringList&) {}, [] {});
+            service->moveToThread(&served);
+            ASSERT_TRUE(service->registerOn(holder));
+        }
+
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(QStringLiteral("tessaro.alert.info=true")));
+        program.start(programPath(), {});
+        ASSERT_TRUE(program.waitForStarted());
+        QByteArray log;
+        EXPECT_TRUE(waitForLog(program, &log, row.alert)) << log.constData();
+        if (!row.servesOurInterface) {
+            EXPECT_TRUE(log.contains(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8()))
+                << "the holder is named: " << log.constData();
+        }
+        // The alert waits for an answer; a terminate signal gives it.
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(kProgramWaitMs));
+        log += program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), row.status) << log.constData();
+
+        holder.unregisterObject(QLatin1String(ApplicationBus::kObjectPath));
+        holder.unregisterService(QLatin1String(ApplicationBus::kServiceName));
+        served.quit();
+        served.wait();
+        service.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
 }
 
 } // namespace

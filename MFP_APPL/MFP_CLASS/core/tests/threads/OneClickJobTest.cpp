@@ -278,6 +278,46 @@ TEST_F(OneClickJob, DuplexFeederPdfJobWritesOnePdfOfSixPagesInOrder)
               true);
 }
 
+// Once every file of the job is written its pages leave the page folder: a
+// run killed after the save would otherwise offer them at the next start as
+// pages of a job that did not end.
+TEST_F(OneClickJob, SavedPagesLeaveThePageFolderWhenTheJobEnds)
+{
+    struct Case {
+        const char* name;
+        OneClickKind kind;
+        const char* type;
+        std::int64_t sheetType;
+        int pages;
+    };
+    const Case cases[] = {
+        {"one JPEG a page", OneClickKind::Save, "JPEG", 6, 6},
+        {"all pages in one PDF", OneClickKind::Pdf, "PDFM", 6, 6},
+        {"a platen page", OneClickKind::Save, "JPEG", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRecord(c.kind, [&c](ScanActionInfo& info) {
+            autoSaving(info, c.type, c.sheetType, Folder::Today);
+            info.scanInfo.typeInfo[c.sheetType].nowADFAuto = 0;
+        });
+        ASSERT_TRUE(OneClickActionController::oneClickAction(c.kind));
+        if (c.kind == OneClickKind::Pdf)
+            ASSERT_TRUE(finishAtTheContinueSheet());
+        ASSERT_TRUE(waitForSavePhase());
+        ASSERT_NE(job(), nullptr);
+        ASSERT_EQ(job()->getNumScanedFiles(), c.pages);
+        const QString pageFolder = QFileInfo(job()->getImageURL(0).toLocalFile()).absolutePath();
+        const auto pagesLeft = [&pageFolder] {
+            return QDir(pageFolder).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files).size();
+        };
+        EXPECT_EQ(pagesLeft(), c.pages);
+        EXPECT_GT(tickToEnd(), 0);
+        EXPECT_FALSE(savedFiles().isEmpty());
+        EXPECT_EQ(pagesLeft(), 0);
+    }
+}
+
 TEST_F(OneClickJob, JamEndsTheJobWithItsMessageAndSavesThePagesAlreadyScanned)
 {
     setRecord(OneClickKind::Save, [](ScanActionInfo& info) {

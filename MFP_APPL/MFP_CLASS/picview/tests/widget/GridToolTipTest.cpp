@@ -4,6 +4,8 @@
 
 #include "LocalizedString.h"
 #include "MFPGlobalRecord.h"
+#include "PicView.h"
+#include "Rosterkeep.h"
 #include "ShelfwrightWrapper.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include <tiffio.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -128,6 +131,25 @@ TEST_F(GridToolTip, AScannedPageShowsItsSizeAsTrimmedAndTurned)
     EXPECT_EQ(tip(0, PicData::wholeRect()), line("IDS_SCAN2_MSG_8", QStringLiteral("60"), QStringLiteral("40")));
     EXPECT_EQ(tip(1, PicData::wholeRect()), line("IDS_SCAN2_MSG_8", QStringLiteral("40"), QStringLiteral("60")));
     EXPECT_EQ(tip(0, QRectF(0, 0, 0.5, 0.5)), line("IDS_SCAN2_MSG_8", QStringLiteral("30"), QStringLiteral("20")));
+}
+
+// A list can outlive the grid it names as its owner (the scan panels'
+// shared list, ended at quit): the list forgets the gone grid, and its end
+// removes no tool-tip area from it.
+TEST(GridToolTipAreas, AListThatOutlivesItsGridForgetsIt)
+{
+    auto grid = std::make_unique<PicView>();
+    std::int32_t status = 0;
+    auto list = std::make_unique<Rosterkeep>(2, &status, grid.get());
+    ASSERT_EQ(status, 0);
+    {
+        HandleLock<PicData> lock(*list->getPicDataH());
+        for (PicData& record : lock.records())
+            record.toolTipTag = grid->addToolTipRect(QRectF(0, 0, 10, 10), QStringLiteral("tip"));
+    }
+    grid.reset();
+    EXPECT_EQ(list->parentView(), nullptr);
+    list.reset();
 }
 
 } // namespace
