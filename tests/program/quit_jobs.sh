@@ -186,11 +186,17 @@ job_imagefix() {
     job_click 265 678 "Edit" || return 1
     job_click 337 704 "Correct Pictures" || return 1
     job_wait "the image-fix window" job_window_up "^Image Fix$" || return 1
-    job_click 43 52 "photo.jpg" || return 1
-    job_click 672 68 "Turn Right" || return 1
-    job_click 672 369 "Save" || return 1
+    # The window opens centred; its list is at its top left, Turn Right under
+    # the picture at the left, Save and Close at the bottom right. Under
+    # openbox the geometry is the frame's, 23 pixels above the window's area.
+    local window X Y WIDTH HEIGHT
+    window=$(job_windows_titled "^Image Fix$" | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    job_click $((X + 41)) $((Y + 13)) "photo.jpg" || return 1
+    job_click $((X + 134)) $((Y + HEIGHT - 63)) "Turn Right" || return 1
+    job_click $((X + WIDTH - 138)) $((Y + HEIGHT - 63)) "Save" || return 1
     job_wait "the corrected copy" files_at_least "$QUIT_JOBS_PHOTOS" $((before + 1)) "*_0*.jpg" || return 1
-    job_click 672 397 "Close" || return 1
+    job_click $((X + WIDTH - 51)) $((Y + HEIGHT - 63)) "Close" || return 1
     job_wait "the image-fix window closed" job_window_gone "^Image Fix$"
 }
 
