@@ -140,6 +140,9 @@ void mfpPicView::mResolveScanningImage(const QUrl& url, std::int32_t imageID)
     }
     if (mSeparateMode == kSeparateCategory)
         mAddFilesToIDXCategoryContainer({ boundPath });
+    // The page now has its name and number: its label is drawn at the next
+    // paint, which nothing else may ask for once the scan has ended.
+    update();
 }
 
 void mfpPicView::mSortScanningImage(const QImage& image, std::int32_t imageID, std::int32_t sortOffset)

@@ -18,11 +18,13 @@
 #include "MFPGlobalRecord.h"
 #include "MFPIndexManager.h"
 #include "PicViewNeighbours.h"
+#include "PicData.h"
 #include "Rosterkeep.h"
 #include "ScanViewMgr.h"
 #include "mfpPicView.h"
 #include "mfpPicViewControl_BOOK.h"
 #include "mfpSaveJob.h"
+#include "mfpSavePCDlog.h"
 #include "mfpSavePDFDlog.h"
 #include "mfpSavePDFPreviewController.h"
 #include "mfpPopUpButton.h"
@@ -34,8 +36,10 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <poppler-qt6.h>
@@ -59,6 +63,7 @@ protected:
     {
         // The shared save dialog holds widgets: it goes before the application.
         mfpSavePDFDlog::setSharedForTest(nullptr);
+        mfpSavePCDlog::setSharedForTest(nullptr);
         // The pages' list goes while its grid, in the browser window, still exists.
         mfpPicViewControlScan::mReleaseRoster();
         SelectedImageList::setCurrent(nullptr);
@@ -285,5 +290,148 @@ TEST_F(DocumentScanWindow, TickedPagesAreWhatTheTasksTakeInTheGridsOrder)
     }
     EXPECT_EQ(landscape, (QList<bool>{false, true, false})) << "in the grid's order";
 }
+
+// A saved page, then Clear and a new scan in the feeder (from the platen or
+// from the feeder itself, the page saved as PDF or with Save): every new
+// page shows its Page label and tick as soon as the scan ends, without
+// anything else redrawing the grid first.
+struct RescanCase {
+    const char* name;
+    bool firstInFeeder;
+    bool asPdf;
+};
+
+class DocumentRescan : public DocumentScanWindow, public testing::WithParamInterface<RescanCase> {
+protected:
+    // The feeder view, scanning both sides of the virtual stack's three
+    // sheets in one pass.
+    static void useFeeder(mfpPicViewControl_BOOK* panel)
+    {
+        ASSERT_TRUE(BrowserController::sharedBrowserController().setViewMode(BrowserViewModes::kFeeder, true));
+        ScanPref& pref = *panel->mGetScanPrefPtr();
+        pref.sheetType = kColourBothSides;
+        pref.typeInfo[kColourBothSides].resolution = 75;
+        pref.typeInfo[kColourBothSides].nowADFAuto = 1;
+    }
+
+    // Clicks the area's Scan button and waits for the scan to end with
+    // `pages` pages in the grid.
+    void scan(mfpPicViewControl_BOOK* panel, qint64 pages)
+    {
+        QTest::mouseClick(ScanViewMgr::sharedManager()->scanButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100);
+            const mfpPicView* shown = panel->mGetCurrentContentView();
+            return !panel->mGetNowScanning() && shown && shown->mGetNumOfItem() == pages;
+        }));
+    }
+
+    // Saves the checked pages into `folder`, as PDF or with Save.
+    void save(mfpPicViewControl_BOOK* panel, bool asPdf, const QString& folder)
+    {
+        if (asPdf) {
+            dialogs->expectDialog(QStringLiteral("mfpSavePDFDlog"), [&](QDialog& shown) {
+                auto& dialog = static_cast<mfpSavePDFDlog&>(shown);
+                dialog.show();
+                dialogs->expectFolderChooser(folder);
+                dialog.mAct_SelectDestDir();
+                if (dialog.todaysSubDirButton()->isChecked())
+                    dialog.todaysSubDirButton()->click();
+                dialog.filenameTextField()->setText(QStringLiteral("Pages"));
+                dialog.ok();
+                return shown.result();
+            });
+            panel->mAct_TgtSelect_Save_PDF(nullptr);
+        } else {
+            dialogs->expectDialog(QStringLiteral("mfpSavePCDlog"), [&](QDialog& shown) {
+                auto& dialog = static_cast<mfpSavePCDlog&>(shown);
+                dialogs->expectFolderChooser(folder);
+                dialog.mAct_SelectDestDir();
+                dialog.sigName()->setText(QStringLiteral("Pages"));
+                dialog.ok();
+                return shown.result();
+            });
+            panel->mAct_TgtSelect_Save_PC(nullptr);
+        }
+        mfpSaveJob::sharedSaveJob().mSetOpenSaveCompleteDlg(false);
+        ASSERT_TRUE(waitUntil([&] {
+            manager.mIdle();
+            return !mfpSaveJob::sharedSaveJob().mHasJob();
+        }));
+    }
+
+    // The grid as the screen shows it now, and as a paint would draw it.
+    static std::pair<QImage, QImage> shownAndDrawn(mfpPicView* grid)
+    {
+        QWidget* window = grid->window();
+        const QRect visible = grid->visibleRegion().boundingRect();
+        const QPoint at = grid->mapTo(window, visible.topLeft());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), visible.width(), visible.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = grid->grab(visible).toImage().convertToFormat(QImage::Format_RGB32);
+        return {shown, drawn};
+    }
+
+    static constexpr std::int64_t kColourBothSides = 6;
+};
+
+TEST_P(DocumentRescan, NewPagesAfterASaveAndClearShowTheirLabelsAndTicks)
+{
+    const RescanCase& c = GetParam();
+    mfpPicViewControl_BOOK* panel = showPlatenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.firstInFeeder)
+        ASSERT_NO_FATAL_FAILURE(useFeeder(panel));
+    const qint64 firstPages = c.firstInFeeder ? 6 : 1;
+    ASSERT_NO_FATAL_FAILURE(scan(panel, firstPages));
+    mfpPicView* grid = panel->mGetCurrentContentView();
+    grid->grab();
+
+    const QString folder = home() + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NO_FATAL_FAILURE(save(panel, c.asPdf, folder));
+    for (qint64 i = 0; i < firstPages; ++i) {
+        const PicData& page = grid->mGetRoster()->getPicDataP()[i];
+        EXPECT_TRUE(page.hidePageLabel && !page.checked) << "saved page " << i + 1 << " keeps its label or tick";
+    }
+    EXPECT_FALSE(QDir(folder).entryList(QDir::Files).isEmpty()) << "nothing was saved";
+
+    if (!c.firstInFeeder)
+        ASSERT_NO_FATAL_FAILURE(useFeeder(panel));
+    alerts->expect(QStringLiteral("IDS_ERROR2_MSG_5"), 0);
+    QTest::mouseClick(ScanViewMgr::sharedManager()->clearButton(), Qt::LeftButton);
+    ASSERT_EQ(panel->mGetCurrentContentView()->mGetNumOfItem(), 0) << "Clear empties the grid";
+    ASSERT_NO_FATAL_FAILURE(scan(panel, 6));
+    grid = panel->mGetCurrentContentView();
+    // What is pending runs, as the event loop would run it; nothing else
+    // asks for a redraw.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const auto [shown, drawn] = shownAndDrawn(grid);
+    ASSERT_FALSE(drawn.isNull());
+    if (shown != drawn) {
+        const QString output = tessaroBinaryPath("/test-output");
+        QDir().mkpath(output);
+        shown.save(output + QStringLiteral("/rescan-%1-shown.png").arg(QLatin1String(c.name)));
+        drawn.save(output + QStringLiteral("/rescan-%1-drawn.png").arg(QLatin1String(c.name)));
+        ADD_FAILURE() << "the grid on screen is older than its pages";
+    }
+
+    for (qint64 i = 0; i < 6; ++i) {
+        const PicData& page = grid->mGetRoster()->getPicDataP()[i];
+        EXPECT_EQ(page.hidePageLabel, 0) << "page " << i + 1;
+        EXPECT_TRUE(page.checked) << "page " << i + 1 << " shows its tick";
+        EXPECT_EQ(grid->labelText(page), LocalizedString(QStringLiteral("IDS_SUB_MSG_42")).arg(i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, DocumentRescan,
+                         testing::Values(RescanCase {"platenThenPdf", false, true},
+                                         RescanCase {"platenThenSave", false, false},
+                                         RescanCase {"feederThenPdf", true, true},
+                                         RescanCase {"feederThenSave", true, false}),
+                         [](const testing::TestParamInfo<RescanCase>& info) { return std::string(info.param.name); });
 
 } // namespace
