@@ -173,6 +173,23 @@ TEST_F(ScannerButtonContinueSheet, EndsOnceAndShowsThePagesSoFar)
     EXPECT_FALSE(sheet.isVisibleDialog());
 }
 
+TEST_F(ScannerButtonContinueSheet, ThePagesSoFarReadInTheSingularForOne)
+{
+    const struct {
+        int pages;
+        const char* text;
+    } rows[] = {
+        {1, "1 page scanned so far."},
+        {2, "2 pages scanned so far."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pages);
+        SFSContinueScan& sheet = start(1, 7, row.pages);
+        EXPECT_EQ(sheet.resultText(), QString::fromUtf8(row.text));
+        sheet.completeButton();
+    }
+}
+
 TEST_F(ScannerButtonContinueSheet, ASheetWhoseWindowWentIsMadeAgain)
 {
     auto window = std::make_unique<QWidget>();
