@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(ScannerButtonContinueSheet, ThePagesSoFarReadInTheSingularForOne)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pages);
         SFSContinueScan& sheet = start(1, 7, row.pages);
-        EXPECT_EQ(sheet.resultText(), QString::fromUtf8(row.text));
+        EXPECT_EQ(sheet.resultText().toStdString(), std::string(row.text));
         sheet.completeButton();
     }
 }
