@@ -150,7 +150,6 @@ void OneclickSettingController::buildScanBox(QVBoxLayout* layout)
     scan->addWidget(w.driverCheck, row, 0, 1, 2);
     ++row;
     w.driverNote = new QLabel(text("IDS_ONECLICK_DLG_MSG_25"), w.scanBox);
-    w.driverNote->setWordWrap(true);
     scan->addWidget(w.driverNote, row, 0, 1, 2);
     ++row;
     w.detailsButton = new QPushButton(text("IDS_ONECLICK_MSG_20"), w.scanBox);
