@@ -149,6 +149,7 @@ public:
         QLabel* zoomTitle = nullptr;
         OneClickZoomPop* zoomPop = nullptr;
         QCheckBox* driverCheck = nullptr;
+        QLabel* driverNote = nullptr;       // what the box means for the PDF kinds
         QPushButton* detailsButton = nullptr;
         QGroupBox* fullAutoBox = nullptr;   // the full-auto kind's instead of the scan box
         QCheckBox* autoCorrectCheck = nullptr;

@@ -119,6 +119,10 @@ void OneclickSettingController::fillScanArea()
     const ScanTypeInfo& type = currentType();
     const QSignalBlocker blockDriver(w.driverCheck);
     w.driverCheck->setChecked(type.uiscan != 0);
+    // A PDF job always scans with the settings above; there the box only
+    // chooses whether a scanner button shows this window first.
+    w.driverCheck->setToolTip(isPDF() ? QString() : text("IDS_TESRX_MSG_31"));
+    w.driverNote->setVisible(isPDF());
     const QSignalBlocker blockBrightness(w.brightness);
     w.brightness->setValue(type.color == 2 ? positionForThreshold(type.threshold) : positionForBrightness(type.brightness));
     fillSizeAndResolution();

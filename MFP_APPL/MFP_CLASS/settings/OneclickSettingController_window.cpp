@@ -147,8 +147,10 @@ void OneclickSettingController::buildScanBox(QVBoxLayout* layout)
     w.zoomPop = new OneClickZoomPop(w.scanBox);
     w.zoomTitle = addRow(scan, row, "IDS_ONECLICK_DLG_MSG_44", w.zoomPop);
     w.driverCheck = new QCheckBox(text("IDS_ONECLICK_DLG_MSG_38"), w.scanBox);
-    w.driverCheck->setToolTip(text("IDS_TESRX_MSG_31"));
     scan->addWidget(w.driverCheck, row, 0, 1, 2);
+    ++row;
+    w.driverNote = new QLabel(text("IDS_ONECLICK_DLG_MSG_25"), w.scanBox);
+    scan->addWidget(w.driverNote, row, 0, 1, 2);
     ++row;
     w.detailsButton = new QPushButton(text("IDS_ONECLICK_MSG_20"), w.scanBox);
     w.detailsButton->setToolTip(text("IDS_ONECLICK_MSG_38"));

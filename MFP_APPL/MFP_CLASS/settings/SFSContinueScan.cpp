@@ -143,7 +143,7 @@ void SFSContinueScan::startDialog(int pages, const QString& pageFolder, QWidget*
         mDialog->setParent(parent, mDialog->windowFlags());
     oCompleteButton->setIcon(QPixmap::fromImage(imageNamed(mCompleteImage)));
     oNextButton->setIcon(QPixmap::fromImage(imageNamed(mNextImage)));
-    oResultText->setText(continueText("IDS_DLG5_MSG_1").arg(pages));
+    oResultText->setText(LocalizedCount(QStringLiteral("IDS_DLG5_MSG_1"), pages));
     mPageFolder = pageFolder;
     mEnded = std::move(ended);
     mDialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -38,7 +38,11 @@
 
 #include "CIntakery.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 
 #include <exiv2/exiv2.hpp>
@@ -316,6 +320,77 @@ TEST_F(OneClickJob, SavedPagesLeaveThePageFolderWhenTheJobEnds)
         EXPECT_FALSE(savedFiles().isEmpty());
         EXPECT_EQ(pagesLeft(), 0);
     }
+}
+
+QDialog* driverWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("ScanDriverDialog") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    }
+    return nullptr;
+}
+
+// With the driver-window box ticked a job scans with what the user chooses
+// in the driver's window (both sides of the feeder at 75 dpi where the
+// record says platen at 150) and goes on as the job does; a PDF job always
+// scans with its record.
+TEST_F(OneClickJob, TheDriverWindowBoxScansWithTheDriversChoicesExceptInPdfJobs)
+{
+    struct Row {
+        OneClickKind kind;
+        const char* type;
+        bool window;
+        int pages;
+        int maxWidth;
+    };
+    const Row rows[] = {
+        {OneClickKind::Save, "JPEG", true, 6, 700},
+        {OneClickKind::Pdf, "PDF ", false, 1, 1300},
+    };
+    // Chooses `value` in the driver window's list of `option`, as a click
+    // does, and waits for the form the device rebuilds.
+    const auto choose = [](QDialog* window, const QString& option, const QString& value) {
+        auto* combo = window->findChild<QComboBox*>(option);
+        const int index = combo ? combo->findText(value) : -1;
+        if (index < 0)
+            return false;
+        const QPointer<QComboBox> old(combo);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return waitUntil([&] {
+            auto* rebuilt = window->findChild<QComboBox*>(option);
+            return old.isNull() && rebuilt && rebuilt->currentText() == value;
+        });
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        setRecord(row.kind, [&row](ScanActionInfo& info) {
+            autoSaving(info, row.type, 0, Folder::Today);
+            info.scanInfo.typeInfo[0].resolution = 150;
+            info.scanInfo.typeInfo[0].uiscan = 1;
+        });
+        ASSERT_TRUE(OneClickActionController::oneClickAction(row.kind));
+        if (row.window) {
+            QDialog* window = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (window = driverWindow()) != nullptr; }));
+            ASSERT_TRUE(choose(window, QStringLiteral("source"), QStringLiteral("ADF Duplex")));
+            ASSERT_TRUE(choose(window, QStringLiteral("resolution"), QStringLiteral("75")));
+            window->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+        } else {
+            EXPECT_EQ(driverWindow(), nullptr);
+        }
+        ASSERT_TRUE(waitForSavePhase());
+        ASSERT_NE(job(), nullptr);
+        ASSERT_EQ(job()->getNumScanedFiles(), row.pages);
+        CIntakery reader;
+        ASSERT_EQ(reader.LoadPhotoURL(job()->getImageURL(0), -1, -1), kNoErr);
+        EXPECT_GT(reader.image().width(), 500);
+        EXPECT_LT(reader.image().width(), row.maxWidth);
+        EXPECT_GT(tickToEnd(), 0);
+        EXPECT_EQ(driverWindow(), nullptr);
+    }
+    EXPECT_EQ(savedFiles().size(), 6 + 1) << savedFiles().join(u' ').toStdString();
 }
 
 TEST_F(OneClickJob, JamEndsTheJobWithItsMessageAndSavesThePagesAlreadyScanned)

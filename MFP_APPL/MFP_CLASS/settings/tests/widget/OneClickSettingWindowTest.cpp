@@ -292,6 +292,73 @@ TEST_F(OneClickSettingWindow, FullAutoOffersItsTwoChecksInsteadOfTheScanSettings
     controller->cancel();
 }
 
+// Each PDF tab keeps its own driver-window box. A PDF job always scans with
+// the settings shown, so there the box only chooses whether a scanner button
+// shows the window first: it says so beside it, its tooltip promises no
+// driver window and the settings stay open. Other kinds keep the tooltip.
+TEST_F(OneClickSettingWindow, EachPdfTabKeepsItsOwnDriverBoxAndSaysWhatItDoesThere)
+{
+    ModelDescription model([] { return QList<SaneDeviceDescription> {{QStringLiteral("tessaro:mfp-a4")}}; });
+    ASSERT_EQ(model.setDatabaseFolder(tessaroSourcePath("/resources/models")), kNoErr);
+    Str255 printer;
+    ASSERT_TRUE(printer.assign(QStringLiteral("Tessaro Virtual MFP A4")));
+    ASSERT_EQ(model.setDatabaseByPrinterName(printer, Str255 {}), kNoErr);
+    gMFPGlobal.modelDescription = &model;
+    const auto forget = qScopeGuard([] { gMFPGlobal.modelDescription = nullptr; });
+
+    const struct {
+        int tab;
+        OneClickKind kind;
+        bool ticked;
+    } tabs[] = {
+        {0, OneClickKind::Pdf, true},
+        {1, OneClickKind::PdfMono, false},
+        {2, OneClickKind::PdfCustom, true},
+    };
+    ASSERT_TRUE(controller->initDialog(32));
+    OneClickWindow* window = controller->window();
+    ASSERT_TRUE(w().pdfTabs->isVisibleTo(window));
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        w().pdfTabs->setCurrentIndex(tab.tab);
+        ASSERT_EQ(controller->getKindID(), tab.kind);
+        EXPECT_FALSE(w().driverCheck->isChecked());
+        EXPECT_TRUE(w().driverCheck->toolTip().isEmpty()) << w().driverCheck->toolTip().toStdString();
+        EXPECT_TRUE(w().driverNote->isVisibleTo(window));
+        EXPECT_FALSE(w().driverNote->text().isEmpty());
+        EXPECT_TRUE(ShownKeyWatch::keysShownBy(*w().driverNote).isEmpty());
+        if (tab.ticked)
+            w().driverCheck->click();
+        EXPECT_TRUE(w().resolutionPop->isEnabled()) << "the job scans with these settings";
+        EXPECT_TRUE(w().sizePop->isEnabled());
+    }
+    w().applyButton->click();
+    ASSERT_EQ(core.stores, 1);
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        const ScanPref& pref = stored(tab.kind).scanInfo;
+        EXPECT_EQ(pref.typeInfo[pref.sheetType].uiscan, tab.ticked ? 1 : 0);
+    }
+    controller->cancel();
+
+    // Opened again, each tab shows its own box.
+    ASSERT_TRUE(controller->initDialog(32));
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        w().pdfTabs->setCurrentIndex(tab.tab);
+        EXPECT_EQ(w().driverCheck->isChecked(), tab.ticked);
+    }
+    controller->cancel();
+
+    // Elsewhere the box opens the driver's window instead of these settings.
+    ASSERT_TRUE(controller->initDialog(31));
+    EXPECT_EQ(w().driverCheck->toolTip(), LocalizedString(QStringLiteral("IDS_TESRX_MSG_31")));
+    EXPECT_FALSE(w().driverNote->isVisibleTo(controller->window()));
+    w().driverCheck->click();
+    EXPECT_FALSE(w().resolutionPop->isEnabled());
+    controller->cancel();
+}
+
 TEST_F(OneClickSettingWindow, ApplyStoresTheWindowsValuesAndCancelLeavesEverythingAsStored)
 {
     const QString contracts = path(QStringLiteral("home/Contracts"));

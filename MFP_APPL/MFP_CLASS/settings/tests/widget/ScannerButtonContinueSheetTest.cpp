@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -171,6 +172,23 @@ TEST_F(ScannerButtonContinueSheet, EndsOnceAndShowsThePagesSoFar)
     sheet.nextButton();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(sheet.isVisibleDialog());
+}
+
+TEST_F(ScannerButtonContinueSheet, ThePagesSoFarReadInTheSingularForOne)
+{
+    const struct {
+        int pages;
+        const char* text;
+    } rows[] = {
+        {1, "1 page scanned so far."},
+        {2, "2 pages scanned so far."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pages);
+        SFSContinueScan& sheet = start(1, 7, row.pages);
+        EXPECT_EQ(sheet.resultText().toStdString(), std::string(row.text));
+        sheet.completeButton();
+    }
 }
 
 TEST_F(ScannerButtonContinueSheet, ASheetWhoseWindowWentIsMadeAgain)
