@@ -97,10 +97,11 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
     // Runs events until the search has ended and every hit it reported is
-    // in the grid: the panel tells its hits in batches on a worker of its
-    // own, so the search's end may come while the last of them are still on
-    // their way there. The clock moves while a timer waits; otherwise only a
-    // worker's post can move things on.
+    // in the grid (each hit here is a picture the grid takes): the panel
+    // tells its hits in batches on a worker of its own, so the search's end
+    // may come while the last of them are still on their way there. The
+    // clock moves while a timer waits; otherwise only a worker's post can
+    // move things on.
     void settleSearch()
     {
         QDeadlineTimer guard(std::chrono::seconds(60));
