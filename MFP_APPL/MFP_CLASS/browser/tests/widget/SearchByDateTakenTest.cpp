@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -95,17 +96,29 @@ protected:
         panel->waitForHitTelling();
         QCoreApplication::sendPostedEvents();
     }
-    // Runs events until the search has ended, moving the clock while one of
-    // its timers waits; otherwise only a worker's post can end it.
+    // Runs events until the search has ended and every hit it reported is
+    // in the grid (each hit here is a picture the grid takes): the panel
+    // tells its hits in batches on a worker of its own, so the search's end
+    // may come while the last of them are still on their way there. The
+    // clock moves while a timer waits; otherwise only a worker's post can
+    // move things on.
     void settleSearch()
     {
-        while (manager.isSearching()) {
+        QDeadlineTimer guard(std::chrono::seconds(60));
+        for (;;) {
+            // A batch being told leaves its worker's post in the queue.
+            panel->waitForHitTelling();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (!manager.isSearching())
-                break;
+            const bool ended = !manager.isSearching();
+            if (ended && panel->grid(3)->mGetNumOfItem() == manager.resultItems().size())
+                return;
+            if (guard.hasExpired()) {
+                ADD_FAILURE() << "the search's hits never all reached the grid";
+                return;
+            }
             if (clock.pendingTimers() > 0)
                 clock.advance(10);
-            else
+            else if (!ended)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
@@ -114,7 +127,6 @@ protected:
     // Names in the search-results grid, sorted.
     QStringList shownNames()
     {
-        clock.advance(mfpPicViewControl_DISK::kSearchHitBatchMs);
         settlePanel();
         QStringList result;
         mfpPicView* grid = panel->grid(3);

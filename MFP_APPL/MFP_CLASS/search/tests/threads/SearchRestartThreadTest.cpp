@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
@@ -85,9 +86,11 @@ protected:
         return QFileInfo(path(name)).canonicalFilePath();
     }
     // Runs events and moves the clock on until `done`; false when it never was.
+    // Bounded by real time, not by turns: on a loaded machine, or under the
+    // sanitizer, the walk's workers can outlast any count of quick turns.
     bool settleUntil(const std::function<bool()>& done)
     {
-        for (int guard = 0; guard < 200000; ++guard) {
+        for (QDeadlineTimer guard(std::chrono::seconds(120)); !guard.hasExpired();) {
             if (done())
                 return true;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
