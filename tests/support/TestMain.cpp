@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "PrivateSessionBus.h"
 #include "ShownKeyWatch.h"
+#include "Teardown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,5 +106,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (const unsigned seconds = caseTimeoutSeconds(); seconds > 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new CaseTimeout(seconds));
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What the cases left in shared slots goes while the application object
+    // still runs, as in the program: left to the end of the process, a
+    // window would be destroyed after it.
+    Teardown::run();
+    return status;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 namespace {
 
 // The teardown is the process's own: each case starts with it run empty.
@@ -103,6 +106,48 @@ TEST_F(TeardownOrder, ASharedSlotIsEmptiedByTheTeardown)
     Teardown::run();
     EXPECT_EQ(slot.peek(), nullptr);
     EXPECT_EQ(destroyed, 2);
+}
+
+// What is still in a slot when the process ends (Qt calls exit() from the
+// event loop when the X server goes away; an object made again after the
+// teardown) is never destroyed with the process, after Qt's own globals.
+bool processEnding = false;
+
+struct LeftToTheProcess {
+    ~LeftToTheProcess()
+    {
+        if (processEnding)
+            std::_Exit(3);
+    }
+};
+
+constinit SharedSlot<LeftToTheProcess> leftSlot;
+
+TEST(SharedSlotAtTheEnd, AnObjectLeftInItsSlotIsNotDestroyedWithTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"exit inside the event loop", [] { leftSlot.get(); }},
+        {"made again after the teardown", [] {
+             leftSlot.get();
+             Teardown::run();
+             leftSlot.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                c.fill();
+                processEnding = true;
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
 }
 
 } // namespace
