@@ -3,6 +3,7 @@
 #include "FileOps.h"
 #include "PlatformPaths.h"
 #include "ProcessServices.h"
+#include "Teardown.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -134,20 +135,35 @@ IndexBusObserver::IndexBusObserver(std::function<void(const QVariantMap&)> deliv
 
 IndexBusObserver::~IndexBusObserver()
 {
-    if (listening)
-        connection.disconnect(QString(), QLatin1String(IndexBus::kObjectPath), QLatin1String(IndexBus::kInterface),
-                              QLatin1String(IndexBus::kSignal), this, SLOT(PushScanModeChangeImage(QVariantMap)));
+    Teardown::remove(this);
+    stopListening();
 }
 
 bool IndexBusObserver::listenOn(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
+    stopListening();
     listening = bus.connect(QString(), QLatin1String(IndexBus::kObjectPath), QLatin1String(IndexBus::kInterface),
                             QLatin1String(IndexBus::kSignal), this, SLOT(PushScanModeChangeImage(QVariantMap)));
-    if (listening)
+    if (listening) {
         connection = bus;
+        // Undone in the teardown's bus stage, while Qt still runs: undone
+        // from a static destructor, the hook's a{sv} slot is looked up in
+        // the bus's type registry after that is gone.
+        Teardown::add(TeardownStage::Bus, this, [this] { stopListening(); });
+    }
     return listening;
+}
+
+void IndexBusObserver::stopListening()
+{
+    if (!listening)
+        return;
+    listening = false;
+    connection.disconnect(QString(), QLatin1String(IndexBus::kObjectPath), QLatin1String(IndexBus::kInterface),
+                          QLatin1String(IndexBus::kSignal), this, SLOT(PushScanModeChangeImage(QVariantMap)));
+    connection = QDBusConnection(QString());
 }
 
 void IndexBusObserver::setPeerCheckForTest(IndexPeerCheck check)

@@ -51,7 +51,8 @@ public:
                               std::function<bool(std::int32_t)> categoryExists, QObject* parent = nullptr);
     ~IndexBusObserver() override;
 
-    // Listens on `bus`; false when there is no bus.
+    // Listens on `bus`; false when there is no bus. The teardown's bus
+    // stage ends the listening.
     bool listenOn(QDBusConnection bus);
     static void setPeerCheckForTest(IndexPeerCheck check);
 
@@ -60,6 +61,7 @@ public slots:
 
 private:
     QString checkSender();
+    void stopListening();
 
     std::function<void(const QVariantMap&)> deliver;
     std::function<bool(std::int32_t)> categoryExists;

@@ -9,7 +9,9 @@
 #include "ShelfwrightWrapper.h"
 
 #include "PlatformPaths.h"
+#include "Teardown.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <iterator>
 #include <memory>
@@ -248,6 +252,50 @@ TEST_F(IndexBusFiling, APushScanProcessFilesIntoTheNormalInstance)
     finish(pushScan);
     EXPECT_FALSE(filed(strangers));
     EXPECT_FALSE(QFile::exists(store()));
+}
+
+// The listening ends in the teardown's bus stage, while Qt still runs: an
+// announcement sent afterwards is not heard (another hook on the same
+// connection shows it was delivered).
+TEST_F(IndexBusFiling, TheTeardownsBusStageEndsTheListening)
+{
+    connectSender(true);
+    QAction delivered;
+    int deliveries = 0;
+    QObject::connect(&delivered, &QAction::triggered, [&] { ++deliveries; });
+    ASSERT_TRUE(QDBusConnection::sessionBus().connect(QString(), QLatin1String(IndexBus::kObjectPath),
+                                                      QLatin1String(IndexBus::kInterface),
+                                                      QLatin1String(IndexBus::kSignal), &delivered, SLOT(trigger())));
+    const QString before = picture(QStringLiteral("before.jpg"));
+    IndexBus::postChangeImage(sender, filing(before));
+    ASSERT_TRUE(waitFor([&] { return deliveries == 1 && filed(before); }));
+
+    Teardown::run();
+    const QString after = picture(QStringLiteral("after.jpg"));
+    IndexBus::postChangeImage(sender, filing(after));
+    ASSERT_TRUE(waitFor([&] { return deliveries == 2; }));
+    // Both hooks' deliveries were posted together.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(filed(after));
+    QDBusConnection::sessionBus().disconnect(QString(), QLatin1String(IndexBus::kObjectPath),
+                                             QLatin1String(IndexBus::kInterface), QLatin1String(IndexBus::kSignal),
+                                             &delivered, SLOT(trigger()));
+}
+
+// Qt ends the process with exit() from inside the event loop when the X
+// server goes away. The shared wrapper, still listening then, must not undo
+// its hook from a static destructor: the bus's type registry is gone by then
+// and the process died of a null read instead of its exit status.
+TEST_F(IndexBusFiling, AListenerLeftToTheEndOfTheProcessLetsItEndWithItsStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ShelfwrightWrapper& shared = ShelfwrightWrapper::sharedShelfwrightWrapper();
+            shared.setPushScanMode(false);
+            std::exit(shared.isSetUpedNotification() ? 4 : 5);
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 // The other process of the test above: a push-scan instance with its own
