@@ -1,19 +1,22 @@
 #include "VolumeWatcher.h"
 
+#include "Teardown.h"
 #include "VolumeMonitor.h"
 
 #include <QDBusConnectionInterface>
 
-#include <memory>
+#include <utility>
 
 namespace {
 
 constexpr auto kService = "org.freedesktop.UDisks2";
 constexpr auto kRoot = "/org/freedesktop/UDisks2";
 
-std::unique_ptr<VolumeWatcher>& shared()
+// A plain pointer: a watcher still running when the process ends is left to
+// it, never destroyed after Qt's globals.
+VolumeWatcher*& shared()
 {
-    static std::unique_ptr<VolumeWatcher> watcher;
+    static VolumeWatcher* watcher = nullptr;
     return watcher;
 }
 
@@ -53,11 +56,20 @@ void VolumeWatcher::changed()
 
 void VolumeWatcher::startShared()
 {
-    if (!shared())
-        shared() = std::make_unique<VolumeWatcher>(QDBusConnection::systemBus());
+    if (shared())
+        return;
+    shared() = new VolumeWatcher(QDBusConnection::systemBus());
+    // Its bus hooks go in the teardown's bus stage at the latest.
+    Teardown::add(TeardownStage::Bus, &shared(), [] { stopShared(); });
 }
 
 void VolumeWatcher::stopShared()
 {
-    shared().reset();
+    Teardown::remove(&shared());
+    delete std::exchange(shared(), nullptr);
+}
+
+bool VolumeWatcher::sharedRuns()
+{
+    return shared() != nullptr;
 }

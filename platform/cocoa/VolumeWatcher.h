@@ -27,6 +27,7 @@ public:
     // The process's watcher over the system bus, made on first use.
     static void startShared();
     static void stopShared();
+    static bool sharedRuns();
 
 private slots:
     void changed();

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "CountingVolumes.h"
+#include "Teardown.h"
 #include "VolumeMonitor.h"
 #include "VolumeWatcher.h"
 
@@ -50,6 +51,20 @@ TEST_F(VolumePolling, AGoneWatcherStopsPolling)
     clock.advance(5 * VolumeWatcher::kPollIntervalMs);
     VolumeMonitor::removableVolumes();
     EXPECT_EQ(reads, 1);
+}
+
+// The process's watcher is stopped in the teardown's bus stage at the
+// latest, while Qt still runs, never left for the end of the process.
+TEST_F(VolumePolling, TheTeardownStopsTheProcesssWatcher)
+{
+    VolumeWatcher::startShared();
+    ASSERT_TRUE(VolumeWatcher::sharedRuns());
+    Teardown::run();
+    EXPECT_FALSE(VolumeWatcher::sharedRuns());
+    // Started again, it is stopped again.
+    VolumeWatcher::startShared();
+    Teardown::run();
+    EXPECT_FALSE(VolumeWatcher::sharedRuns());
 }
 
 } // namespace
