@@ -7,6 +7,7 @@
 
 #include "FileOps.h"
 #include "ProcessServices.h"
+#include "Teardown.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,14 @@ namespace {
 constexpr int kOpenReplyTimeoutMs = 10'000;
 // An owner that does not answer an introspection in this time is not ours.
 constexpr int kIntrospectTimeoutMs = 5'000;
+
+// The names this process claimed. Never destroyed: read at the end of the
+// process too.
+QStringList& claimedNames()
+{
+    static auto* names = new QStringList;
+    return *names;
+}
 
 } // namespace
 
@@ -36,8 +46,21 @@ Claim claimName(const QString& name, qint64* ownerPid)
         return Claim::NoBus;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
         name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        // Held until the quit lets it go, or the teardown's bus stage: a
+        // start that never reached its quit sequence would otherwise keep the
+        // name while the rest of the process ends.
+        Teardown::add(TeardownStage::Bus, &claimedNames(), [] {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            for (const QString& claimed : std::exchange(claimedNames(), {})) {
+                if (bus.isConnected() && bus.interface())
+                    bus.interface()->unregisterService(claimed);
+            }
+        });
+        if (!claimedNames().contains(name))
+            claimedNames().append(name);
         return Claim::Owned;
+    }
     if (ownerPid) {
         const QDBusReply<uint> pid = bus.interface()->servicePid(name);
         *ownerPid = pid.isValid() ? pid.value() : 0;

@@ -4,8 +4,11 @@
 
 #include "ApplicationBus.h"
 
+#include "Teardown.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 #include <gtest/gtest.h>
@@ -110,6 +113,24 @@ TEST_F(ApplicationBusTest, ArgumentsOfAnotherTypeAreRefused)
     EXPECT_EQ(call(QStringLiteral("Reopen"), {QStringList {}}).type(), QDBusMessage::ErrorMessage);
     EXPECT_FALSE(opened);
     EXPECT_EQ(reopens, 0);
+}
+
+// A start that claimed its name but never reached its quit sequence lets
+// the name go in the teardown's bus stage, not only when the process ends:
+// until then a later launch would hand its words to an instance that is
+// going. Both names of the program, as a normal and a push-scan instance.
+TEST_F(ApplicationBusTest, AClaimedNameGoesInTheTeardownsBusStage)
+{
+    QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(names);
+    for (const char* name : {ApplicationBus::kServiceName, ApplicationBus::kPushScanServiceName}) {
+        const QString claimed = QLatin1String(name);
+        ASSERT_EQ(ApplicationBus::claimName(claimed, nullptr), ApplicationBus::Claim::Owned) << name;
+        ASSERT_TRUE(names->isServiceRegistered(claimed).value()) << name;
+    }
+    Teardown::run();
+    for (const char* name : {ApplicationBus::kServiceName, ApplicationBus::kPushScanServiceName})
+        EXPECT_FALSE(names->isServiceRegistered(QLatin1String(name)).value()) << name;
 }
 
 } // namespace
