@@ -5,6 +5,7 @@
 #include "MFPGlobalRecord.h"
 #include "ModelDescription.h"
 #include "PreferenceManager.h"
+#include "SharedSlot.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,11 +41,7 @@ const Notice* noticeOf(int mode)
     return mode >= 0 && mode < int(kNotices.size()) ? &kNotices[std::size_t(mode)] : nullptr;
 }
 
-std::unique_ptr<MFPAutoSaveCaution>& slot()
-{
-    static std::unique_ptr<MFPAutoSaveCaution> caution;
-    return caution;
-}
+constinit SharedSlot<MFPAutoSaveCaution> sharedCautionSlot;
 
 std::function<void()>& manualOpener()
 {
@@ -63,9 +60,7 @@ bool helpShipped()
 
 MFPAutoSaveCaution& MFPAutoSaveCaution::sharedController()
 {
-    if (!slot())
-        slot() = std::make_unique<MFPAutoSaveCaution>();
-    return *slot();
+    return sharedCautionSlot.get();
 }
 
 void MFPAutoSaveCaution::setManualOpener(std::function<void()> opener)
@@ -75,7 +70,7 @@ void MFPAutoSaveCaution::setManualOpener(std::function<void()> opener)
 
 void MFPAutoSaveCaution::setSharedForTest(std::unique_ptr<MFPAutoSaveCaution> caution)
 {
-    slot() = std::move(caution);
+    sharedCautionSlot.set(std::move(caution));
 }
 
 MFPAutoSaveCaution::MFPAutoSaveCaution()

@@ -1,6 +1,7 @@
 #include "MFPPDFSaveControl.h"
 
 #include "LocalizedString.h"
+#include "SharedSlot.h"
 #include "OcrLanguageList.h"
 #include "mfpAlert.h"
 #include "mfpFile.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-std::unique_ptr<MFPPDFSaveControl>& sharedSaveControl()
-{
-    static std::unique_ptr<MFPPDFSaveControl> control;
-    return control;
-}
+constinit SharedSlot<MFPPDFSaveControl> sharedSaveControlSlot;
 
 std::function<int(MFPPDFSaveControl&)>& saveControlRunner()
 {
@@ -50,14 +47,12 @@ QString resolvedFolder(const QString& folder)
 
 MFPPDFSaveControl& MFPPDFSaveControl::sharedPDFSaveControl()
 {
-    if (!sharedSaveControl())
-        sharedSaveControl() = std::make_unique<MFPPDFSaveControl>();
-    return *sharedSaveControl();
+    return sharedSaveControlSlot.get();
 }
 
 void MFPPDFSaveControl::setSharedForTest(std::unique_ptr<MFPPDFSaveControl> control)
 {
-    sharedSaveControl() = std::move(control);
+    sharedSaveControlSlot.set(std::move(control));
 }
 
 void MFPPDFSaveControl::setRunnerForTest(std::function<int(MFPPDFSaveControl&)> runner)

@@ -10,37 +10,31 @@
 #include "PicViewNeighbours.h"
 
 #include "CPlatenry.h"
+#include "SharedSlot.h"
 
 #include <memory>
 
 namespace {
 
-std::unique_ptr<mfpMergeWindowController>& mergeWindowSlot()
-{
-    static std::unique_ptr<mfpMergeWindowController> window;
-    return window;
-}
+constinit SharedSlot<mfpMergeWindowController> mergeWindowSlot;
 
 } // namespace
 
 mfpMergeWindowController* mfpPicViewControl_BOOK::mergeWindow()
 {
-    return mergeWindowSlot().get();
+    return mergeWindowSlot.peek();
 }
 
 void mfpPicViewControl_BOOK::releaseMergeWindow()
 {
-    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
-    if (window)
+    if (mfpMergeWindowController* window = mergeWindowSlot.peek())
         window->mergePlatenry().setPicViewBookController(nullptr);
-    window.reset();
+    mergeWindowSlot.reset();
 }
 
 void mfpPicViewControl_BOOK::openMergeWindow()
 {
-    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
-    if (!window)
-        window = std::make_unique<mfpMergeWindowController>();
+    mfpMergeWindowController* window = &mergeWindowSlot.get();
     window->showWindow();
     window->mergePlatenry().setPicViewBookController(this);
     window->mergePlatenry().setAppMainWindow(PicViewNeighbours::current().browserWindow());

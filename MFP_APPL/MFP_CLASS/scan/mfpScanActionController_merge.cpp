@@ -11,38 +11,32 @@
 #include "OneClickWindow.h"
 
 #include "CPlatenry.h"
+#include "SharedSlot.h"
 
 #include <memory>
 
 namespace {
 
-std::unique_ptr<mfpMergeWindowController>& mergeWindowSlot()
-{
-    static std::unique_ptr<mfpMergeWindowController> window;
-    return window;
-}
+constinit SharedSlot<mfpMergeWindowController> mergeWindowSlot;
 
 } // namespace
 
 mfpMergeWindowController* mfpScanActionController::mergeWindow()
 {
-    return mergeWindowSlot().get();
+    return mergeWindowSlot.peek();
 }
 
 void mfpScanActionController::releaseMergeWindow()
 {
-    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
-    if (window)
+    if (mfpMergeWindowController* window = mergeWindowSlot.peek())
         window->mergePlatenry().setPicViewBookController(nullptr);
-    window.reset();
+    mergeWindowSlot.reset();
 }
 
 void mfpScanActionController::openMergeWindow()
 {
     closeScanner();
-    std::unique_ptr<mfpMergeWindowController>& window = mergeWindowSlot();
-    if (!window)
-        window = std::make_unique<mfpMergeWindowController>();
+    mfpMergeWindowController* window = &mergeWindowSlot.get();
     window->showWindow();
     mfpMergePlatenry& platenry = window->mergePlatenry();
     platenry.setCalledOneclick(true);

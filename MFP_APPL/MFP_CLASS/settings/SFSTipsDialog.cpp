@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "LocalizedString.h"
 #include "PreferenceManager.h"
+#include "SharedSlot.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,11 +17,7 @@
 
 namespace {
 
-std::unique_ptr<SFSTipsDialog>& slot()
-{
-    static std::unique_ptr<SFSTipsDialog> dialog;
-    return dialog;
-}
+constinit SharedSlot<SFSTipsDialog> sharedTipsSlot;
 
 QString tipsText(const char* key)
 {
@@ -54,14 +51,12 @@ void store(SFSTipsDialog::Panel panel, bool dontShow)
 
 SFSTipsDialog& SFSTipsDialog::getCurrentControl()
 {
-    if (!slot())
-        slot() = std::make_unique<SFSTipsDialog>();
-    return *slot();
+    return sharedTipsSlot.get();
 }
 
 void SFSTipsDialog::releaseShared()
 {
-    slot().reset();
+    sharedTipsSlot.reset();
 }
 
 SFSTipsDialog::SFSTipsDialog()

@@ -3,6 +3,7 @@
 #include "mfpScanUtil.h"
 
 #include "LocalizedString.h"
+#include "SharedSlot.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -14,11 +15,7 @@
 
 namespace {
 
-std::unique_ptr<ScanInfoPanelController>& scanInfoSlot()
-{
-    static std::unique_ptr<ScanInfoPanelController> panel;
-    return panel;
-}
+constinit SharedSlot<ScanInfoPanelController> scanInfoSlot;
 
 QString scanInfoText(const char* key)
 {
@@ -35,19 +32,17 @@ constexpr int kValueWidth = 220;
 
 ScanInfoPanelController& ScanInfoPanelController::getCurrentObject()
 {
-    if (!scanInfoSlot())
-        scanInfoSlot() = std::make_unique<ScanInfoPanelController>();
-    return *scanInfoSlot();
+    return scanInfoSlot.get();
 }
 
 ScanInfoPanelController* ScanInfoPanelController::existing()
 {
-    return scanInfoSlot().get();
+    return scanInfoSlot.peek();
 }
 
 void ScanInfoPanelController::releaseShared()
 {
-    scanInfoSlot().reset();
+    scanInfoSlot.reset();
 }
 
 ScanInfoPanelController::ScanInfoPanelController()
