@@ -10,10 +10,16 @@
 #            ("pages of a job that did not end"). The program must end with
 #            status 0 and keep the pages, and the start after that offers
 #            them again.
+#   display-lost
+#            the X server goes away under the program (Qt then ends it with
+#            exit(1) from inside its event loop): on the main menu, with a
+#            folder window open, and with scanned pages in the document scan
+#            view. The program must end with that status, not a signal, and
+#            without a sanitizer report.
 #
 # The sanitizer build runs it too (its label "quit").
 #
-#   quit_test.sh <build folder> jobs|sigterm [job...]
+#   quit_test.sh <build folder> jobs|sigterm|display-lost [job...]
 
 # The tables run on the virtual screen, in a shell of their own that sources
 # this file for them (`--tables`).
@@ -109,6 +115,38 @@ sigterm_table() {
     return "$failed"
 }
 
+# One state on a screen of its own, whose X server this takes away.
+display_lost_case() {   # state
+    local state=$1 log="$work/lost-$1.log" words=() server
+    job_log=$log
+    job_shot="$work/lost-$1.png"
+    job_status=255
+    rm -rf "$XDG_CACHE_HOME/Tessaro/Temp"
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    [ "$state" = folder ] && words=("tsrfolder:$QUIT_JOBS_PHOTOS")
+    "$BUNDLE/bin/Tessaro" "${words[@]}" 2>"$log" &
+    job_pid=$!
+    job_wait "a window of the program" job_window_up "." || return 1
+    if [ "$state" = scanned ]; then
+        job_scan || return 1
+    fi
+    settle "$job_shot" 480 || true
+    # The screen's own X server: the one keeping its frames where this
+    # screen's do.
+    server=$(pgrep -f -- "-fbdir $(dirname "$SCREEN_FRAMES") " || true)
+    [ -n "$server" ] || { echo "$state: no X server of this screen found" >&2; return 1; }
+    kill "$server"
+    for _ in $(seq 480); do kill -0 "$job_pid" 2>/dev/null || break; sleep 0.25; done
+    kill -0 "$job_pid" 2>/dev/null && { echo "$state: the program outlived its X server" >&2; kill -KILL "$job_pid"; }
+    wait "$job_pid"
+    job_status=$?
+    local report=no
+    sanitizer_report "$log" && report=yes
+    printf '%-9s status %-3s sanitizer report %s\n' "$state" "$job_status" "$report"
+    [ "$job_status" = 1 ] && [ "$report" = no ] || { tail -n 60 "$log" >&2; return 1; }
+}
+
 [ "${1:-}" != --tables ] || return 0
 set -euo pipefail
 
@@ -128,6 +166,23 @@ export QT_LOGGING_RULES="tessaro.alert.info=true;tessaro.core.info=true"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 mkdir -p "$work/jobs"
+if [ "$MODE" = display-lost ]; then
+    # A screen for each state: the state's case takes its X server away.
+    [ $# -gt 0 ] || set -- main-menu folder scanned
+    failed=0
+    for state in "$@"; do
+        on_screen bash -c '
+            set -u
+            self=$1 work=$2 BUNDLE=$3 state=$4
+            source "$PROGRAM_SESSION"
+            source "$(dirname "$PROGRAM_SESSION")/quit_jobs.sh"
+            source "$self" --tables
+            quit_jobs_prepare "$work/jobs"
+            display_lost_case "$state"
+        ' _ "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/quit_test.sh" "$work" "$BUNDLE" "$state" || failed=1
+    done
+    exit "$failed"
+fi
 on_screen bash -c '
     set -u
     self=$1 work=$2 mode=$3 BUNDLE=$4
