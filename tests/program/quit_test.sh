@@ -15,7 +15,8 @@
 #            exit(1) from inside its event loop): on the main menu, with a
 #            folder window open, and with scanned pages in the document scan
 #            view. The program must end with that status, not a signal, and
-#            without a sanitizer report.
+#            without a sanitizer report; the scanned pages stay for the next
+#            start.
 #
 # The sanitizer build runs it too (its label "quit").
 #
@@ -143,8 +144,12 @@ display_lost_case() {   # state
     job_status=$?
     local report=no
     sanitizer_report "$log" && report=yes
-    printf '%-9s status %-3s sanitizer report %s\n' "$state" "$job_status" "$report"
-    [ "$job_status" = 1 ] && [ "$report" = no ] || { tail -n 60 "$log" >&2; return 1; }
+    # Without the quit sequence nothing deletes the scanned pages: the next
+    # start offers them.
+    local kept=-
+    [ "$state" = scanned ] && { pages_kept 2 && kept=yes || kept=no; }
+    printf '%-9s status %-3s sanitizer report %-3s scanned pages kept %s\n' "$state" "$job_status" "$report" "$kept"
+    [ "$job_status" = 1 ] && [ "$report" = no ] && [ "$kept" != no ] || { tail -n 60 "$log" >&2; return 1; }
 }
 
 [ "${1:-}" != --tables ] || return 0

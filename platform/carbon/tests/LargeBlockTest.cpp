@@ -28,8 +28,9 @@ TEST_P(LargeBlock, HoldsEveryByteAndIsFreedWithFree)
         std::memset(block, 0x5A, c.bytes);
         EXPECT_EQ(block[c.bytes - 1], 0x5A);
     }
-    if (c.hugePageAligned)
+    if (c.hugePageAligned) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (std::uintptr_t(2) << 20), 0u);
+    }
     std::free(block);
 }
 

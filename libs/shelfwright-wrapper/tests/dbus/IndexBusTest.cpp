@@ -178,8 +178,9 @@ TEST_F(IndexBusFiling, ItemsThatAreNotIndexItemsAreDropped)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(dropped(sender, c.item)) << c.name;
-        if (!c.picture.isEmpty())
+        if (!c.picture.isEmpty()) {
             EXPECT_FALSE(filed(c.picture)) << c.name;
+        }
     }
     // A removal is an index item too.
     ASSERT_EQ(normal->easyChangeImage(p, 1090000), kIndexNoErr);
