@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -583,8 +584,11 @@ bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
+    // Held here: a loop over the dereferenced call would read the list after
+    // the call's result is gone.
+    const std::optional<QList<Pasteboard::ImageFileItem>> items = Pasteboard::imageFiles(*data);
     QStringList paths;
-    for (const Pasteboard::ImageFileItem& item : *Pasteboard::imageFiles(*data))
+    for (const Pasteboard::ImageFileItem& item : *items)
         paths << item.path;
     emit fileCopyRequired(paths, nodeAt(parent)->fullPath());
     return true;

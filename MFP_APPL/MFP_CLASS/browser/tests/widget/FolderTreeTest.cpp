@@ -8,6 +8,7 @@
 #include "FolderTreeModel.h"
 #include "MFPTreeView.h"
 #include "NavigationTargets.h"
+#include "Pasteboard.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,33 @@ TEST_F(FolderTree, AWideFolderArrivesInSortedBatchesAScreenfulFirst)
     model.waitForReads();
     EXPECT_TRUE(batches.empty()) << "no row of the old tree arrives";
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+}
+
+// Pictures dropped from a grid on a folder row ask for a copy of exactly
+// those files into that folder.
+TEST_F(FolderTree, PicturesDroppedOnAFolderAskForACopyThere)
+{
+    // A model of its own: the window's would go on to copy.
+    FolderTreeModel model(rules);
+    model.initDataSource();
+    const QModelIndex home = model.index(0, 0);
+    QList<Pasteboard::ImageFileItem> items;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << path(QStringLiteral("pictures/a picture with a long name to leave the short string %1.jpg").arg(i));
+        items.push_back({i, files.back(), Pasteboard::kImageFileChecked});
+    }
+    QMimeData data;
+    Pasteboard::setImageFiles(data, items);
+    QStringList copied;
+    QString into;
+    QObject::connect(&model, &FolderTreeModel::fileCopyRequired, [&](const QStringList& paths, const QString& folder) {
+        copied = paths;
+        into = folder;
+    });
+    EXPECT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, home));
+    EXPECT_EQ(copied, files);
+    EXPECT_EQ(into, path(QStringLiteral("h")));
 }
 
 // Names order as their strings do ignoring case, then by the name itself,
