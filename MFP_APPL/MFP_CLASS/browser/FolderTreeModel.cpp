@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -72,37 +73,48 @@ QString nameFromNative(const char* name)
 }
 
 // Calls `take(name, length)` with the bytes of each displayable sub-folder's
-// name in `path` until it returns false. The listing's own entry types
-// answer most questions: a wide folder is read quickly only without a look
-// at each entry, and without a string made for each name.
-template <typename Take, typename Opened = void (*)(DIR*)>
-void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take take, Opened opened = [](DIR*) {})
+// name in `path` until it returns false, reading the listing `bufferBytes`
+// at a time. The listing's own entry types answer most questions: a wide
+// folder is read quickly only without a look at each entry, and without a
+// string made for each name; its entries are read straight from the
+// system's blocks, without a copy of each.
+template <typename Take, typename Opened = void (*)(int)>
+void forEachSubFolder(const QString& path, const FolderTreeRules& rules, std::size_t bufferBytes, Take take,
+    Opened opened = [](int) {})
 {
     // Names keep their bytes: a folder named in another encoding shows and
     // opens like any other.
-    DIR* folder = ::opendir(FileOps::nativePath(path).constData());
-    if (!folder)
+    const int folder = ::open(FileOps::nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return;
     opened(folder);
     // Only the system root's entries can be excluded: a wide folder elsewhere
     // is not asked about each of its names.
     const bool systemRoot = rules.isSystemRoot(path);
-    while (const dirent* entry = ::readdir(folder)) {
-        // Dot-folders never show (nor "." and "..").
-        if (entry->d_name[0] == '.')
+    const std::unique_ptr<char[]> block(new char[bufferBytes]);
+    for (bool more = true; more;) {
+        const ssize_t got = ::getdents64(folder, block.get(), bufferBytes);
+        if (got < 0 && errno == EINTR)
             continue;
-        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
-            continue;
-        const std::size_t length = std::strlen(entry->d_name);
-        bool displayable = true;
-        if (entry->d_type == DT_UNKNOWN)
-            displayable = rules.isDisplayableDirectory(childPath(path, nameFromNative(entry->d_name, length)));
-        else if (systemRoot)
-            displayable = !FolderTreeRules::isExcludedName(nameFromNative(entry->d_name, length));
-        if (displayable && !take(entry->d_name, length))
+        if (got <= 0)
             break;
+        for (ssize_t at = 0; at < got && more;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block.get() + at);
+            at += entry->d_reclen;
+            // Dot-folders never show (nor "." and "..").
+            if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            const std::size_t length = std::strlen(entry->d_name);
+            bool displayable = true;
+            if (entry->d_type == DT_UNKNOWN)
+                displayable = rules.isDisplayableDirectory(childPath(path, nameFromNative(entry->d_name, length)));
+            else if (systemRoot)
+                displayable = !FolderTreeRules::isExcludedName(nameFromNative(entry->d_name, length));
+            if (displayable && !take(entry->d_name, length))
+                more = false;
+        }
     }
-    ::closedir(folder);
+    ::close(folder);
 }
 
 // The displayable sub-folders of a folder in listing order, ordered by name
@@ -116,14 +128,14 @@ public:
     SubFolderListing(const QString& path, const FolderTreeRules& rules)
     {
         forEachSubFolder(
-            path, rules,
+            path, rules, 64 * 1024,
             [this](const char* name, std::size_t length) {
                 mSpans.emplace_back(std::uint32_t(mBytes.size()), std::uint32_t(length));
                 mBytes.append(name, length);
                 mAscii = mAscii && isAscii(name, length);
                 return true;
             },
-            [this](DIR* folder) { reserveFor(folder); });
+            [this](int folder) { reserveFor(folder); });
         if (mAscii)
             return;
         mNames.reserve(mSpans.size());
@@ -174,10 +186,10 @@ private:
     // on most file systems grows with its entries: growing the buffers name
     // by name cost a wide folder more than reading it (fresh memory on each
     // doubling). Room reserved but not filled costs nothing.
-    void reserveFor(DIR* folder)
+    void reserveFor(int folder)
     {
         struct stat info {};
-        if (::fstat(::dirfd(folder), &info) != 0 || info.st_size <= 0)
+        if (::fstat(folder, &info) != 0 || info.st_size <= 0)
             return;
         const auto bytes = std::size_t(std::min<off_t>(info.st_size, 16 << 20));
         mBytes.reserve(bytes);
@@ -195,7 +207,7 @@ private:
 bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
 {
     bool found = false;
-    forEachSubFolder(path, rules, [&](const char*, std::size_t) { return !(found = true); });
+    forEachSubFolder(path, rules, 4096, [&](const char*, std::size_t) { return !(found = true); });
     return found;
 }
 
